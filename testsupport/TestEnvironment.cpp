@@ -1,0 +1,44 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace qx::test {
+namespace {
+std::unique_ptr<QTemporaryDir> g_root;
+}
+
+QString testRoot() { return g_root ? g_root->path() : QString(); }
+
+void isolateEnvironment() {
+  g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/qxtest-XXXXXX");
+  const QString root = g_root->path();
+  const struct { const char* var; const char* sub; } vars[] = {
+      {"HOME", "home"},
+      {"XDG_CONFIG_HOME", "home/.config"},
+      {"XDG_DATA_HOME", "home/.local/share"},
+      {"XDG_CACHE_HOME", "home/.cache"},
+      {"XDG_STATE_HOME", "home/.local/state"},
+      {"TMPDIR", "tmp"},
+      {"QX_MACHINE_ROOT", "machine"},
+  };
+  for (const auto& v : vars) {
+    const QString dir = root + "/" + v.sub;
+    QDir().mkpath(dir);
+    qputenv(v.var, QFile::encodeName(dir));
+  }
+}
+
+void writeTextFile(const QString& path, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+  f.write(content);
+}
+
+}  // namespace qx::test

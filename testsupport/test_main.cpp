@@ -1,0 +1,19 @@
+// Shared main of the test programs: isolate the environment, start Qt, run the tests.
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#ifdef QX_TEST_GUI
+#include <QApplication>
+using TestApp = QApplication;
+#else
+#include <QCoreApplication>
+using TestApp = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+  qx::test::isolateEnvironment();
+  ::testing::InitGoogleTest(&argc, argv);
+  TestApp app(argc, argv);
+  return RUN_ALL_TESTS();
+}
