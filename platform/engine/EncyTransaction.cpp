@@ -1,0 +1,51 @@
+#include "EncyTransaction.h"
+
+namespace qx::engine {
+namespace {
+// Savepoint names come from our own nesting counter, never from outside input.
+QString savepoint(int level) { return QStringLiteral("qx_tx_%1").arg(level); }
+}  // namespace
+
+EncyTransaction::EncyTransaction(EncyConnection& connection) : connection_(connection) {
+  int& depth = connection_.transactionDepth();
+  const int level = depth + 1;
+  const bool begun = level == 1 ? connection_.run(QStringLiteral("BEGIN IMMEDIATE"), &beginError_)
+                                : connection_.run(QStringLiteral("SAVEPOINT ") + savepoint(level), &beginError_);
+  if (begun) {
+    level_ = level;
+    depth = level;
+  }
+}
+
+EncyTransaction::~EncyTransaction() {
+  if (level_ && !done_) rollback();
+}
+
+bool EncyTransaction::ok(Error* err) const {
+  if (level_) return true;
+  if (err) *err = beginError_;
+  return false;
+}
+
+bool EncyTransaction::commit(Error* err) {
+  if (!level_ || done_) return ok(err) && fail(err, ErrorCode::Database, QStringLiteral("Transaction already ended."));
+  const bool committed = level_ == 1 ? connection_.run(QStringLiteral("COMMIT"), err)
+                                     : connection_.run(QStringLiteral("RELEASE ") + savepoint(level_), err);
+  if (!committed) return false;  // still open: the destructor rolls it back
+  done_ = true;
+  connection_.transactionDepth() = level_ - 1;
+  return true;
+}
+
+void EncyTransaction::rollback() {
+  if (level_ == 1) {
+    connection_.run(QStringLiteral("ROLLBACK"));
+  } else {
+    connection_.run(QStringLiteral("ROLLBACK TO ") + savepoint(level_));
+    connection_.run(QStringLiteral("RELEASE ") + savepoint(level_));
+  }
+  done_ = true;
+  connection_.transactionDepth() = level_ - 1;
+}
+
+}  // namespace qx::engine
