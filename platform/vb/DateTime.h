@@ -1,0 +1,48 @@
+#pragma once
+// VB's date functions over QDateTime values: serial numbers (days since 12/30/1899 as a
+// double, the time as the fraction), Now/Date/Time/Timer, DateDiff (counting boundaries
+// crossed), DateAdd, DateSerial and the date parts. A date's wall-clock fields are used as
+// they stand, as VB dates carry no time zone; an invalid QDateTime is VB's zero date.
+#include <QDateTime>
+#include <QString>
+
+namespace qx::vb {
+
+// CDbl(date): days since 12/30/1899 plus the time as a fraction of a day; before that day
+// the whole part is negative and the fraction still counts forward (-1.25 = 12/29/1899 6:00).
+double dateSerialNumber(const QDateTime& date);
+// CDate(number): the date of a serial number; error 6 outside 1/1/100 to 12/31/9999.
+QDateTime dateFromSerialNumber(double serial);
+
+QDateTime Now();   // the local date and time, whole seconds
+QDateTime Date();  // today at midnight
+QDateTime Time();  // the local time of day on the zero date, whole seconds
+double Timer();    // seconds since midnight, with fractions
+
+// Intervals of DateDiff and DateAdd, any letter case: "yyyy" year, "q" quarter, "m" month,
+// "y" day of year, "d" day, "w" weekday, "ww" week, "h" hour, "n" minute, "s" second.
+// Another interval raises error 5.
+
+// The number of interval boundaries between the two dates: DateDiff("d", 23:59, 00:01 of the
+// next day) is 1, DateDiff("yyyy", 12/31, 1/1) is 1. "w" counts whole 7-day spans; "ww"
+// counts the Sundays crossed. Negative when date2 is before date1; error 6 beyond 32 bits.
+qint32 DateDiff(const QString& interval, const QDateTime& date1, const QDateTime& date2);
+
+// The date moved by `number` intervals; months and years keep the day, or take the last day of
+// a shorter month (1/31 + 1 month = 2/29 in a leap year). Error 5 outside years 100..9999.
+QDateTime DateAdd(const QString& interval, int number, const QDateTime& date);
+
+// The date of year, month and day, where months and days beyond their range roll over
+// (DateSerial(2024, 13, 1) = 1/1/2025, DateSerial(2024, 3, 0) = 2/29/2024) and years 0..29
+// and 30..99 mean 2000..2029 and 1930..1999. Error 5 outside years 100..9999.
+QDateTime DateSerial(int year, int month, int day);
+
+int Year(const QDateTime& date);
+int Month(const QDateTime& date);
+int Day(const QDateTime& date);
+int Hour(const QDateTime& date);
+int Minute(const QDateTime& date);
+int Second(const QDateTime& date);
+int Weekday(const QDateTime& date);  // 1 = Sunday .. 7 = Saturday
+
+}  // namespace qx::vb
