@@ -13,6 +13,8 @@ using TestApp = QCoreApplication;
 
 int main(int argc, char** argv) {
   qx::test::isolateEnvironment();
+  // Tests never need a display; test listing runs without CTest's environment too.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   TestApp app(argc, argv);
   return RUN_ALL_TESTS();
