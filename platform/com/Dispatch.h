@@ -29,7 +29,9 @@
 // Names match ignoring case; the lookup is cached per class (per QMetaObject), and calls go
 // through Qt's static metacall with the cached index. Members of QObject itself
 // (objectName, deleteLater, ...) are not published.
-// Objects returned as QObject pointers (T*) become ObjectRef values; enums become int.
+// Object parameters, properties and results are declared as qx::com::ObjectRef (or as a
+// QObject-derived pointer T*, which comes back as an ObjectRef); Ptr<T> is for C++ code and
+// is not a published type. Enums come back as int.
 //
 // Errors: unknown member -> DISP_E_MEMBERNOTFOUND; wrong argument count ->
 // DISP_E_BADPARAMCOUNT; an argument that cannot convert -> 13 (type mismatch), 6
@@ -63,11 +65,13 @@ class Arg {
   Arg(const QVariant& v) : m_value(v) {}
   Arg(QVariant&& v) noexcept : m_value(std::move(v)) {}
   Arg(const ObjectRef& r) : m_value(QVariant::fromValue(r)) {}
+  Arg(const SafeArray& a) : m_value(QVariant::fromValue(a)) {}
   template <class T, class = std::enable_if_t<std::is_convertible_v<T*, Object*>>>
   Arg(const Ptr<T>& p) : m_value(toVariant(p)) {}
   template <class T, class D = std::decay_t<T>,
             class = std::enable_if_t<!std::is_same_v<D, QVariant> && !std::is_same_v<D, Arg> &&
-                                     !std::is_same_v<D, ByRef> && std::is_constructible_v<QVariant, T&&>>>
+                                     !std::is_same_v<D, ByRef> && !std::is_same_v<D, SafeArray> &&
+                                     std::is_constructible_v<QVariant, T&&>>>
   Arg(T&& v) : m_value(std::forward<T>(v)) {}
 
   QVariant* slot() const noexcept { return m_ref ? m_ref : &m_value; }

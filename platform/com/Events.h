@@ -18,7 +18,9 @@
 // when its object is destroyed, e.g. when a counted sink's last reference is released.
 // Sinks:
 //   - C++ callables: connectEvent(source, &Source::Signal, context, handler); the handler
-//     takes the event's arguments; it is dropped with the context object.
+//     takes all of the event's arguments (QVariant& for a by-reference QVariant); it is
+//     dropped with the context object. (A plain QObject::connect works too, but a handler
+//     that throws through Qt's signal delivery is undefined behaviour; connectEvent catches.)
 //   - late-bound objects: connectEvents(source, sink, "Application_") calls the sink's member
 //     Application_<Event> by name (any case) with the event's arguments, by reference; events
 //     the sink has no member for are skipped. Dropped with the sink.

@@ -170,6 +170,7 @@ TEST(Dispatch, ErrorsALateBoundCallerSees) {
       {"text for a number", [&] { call(s, "Half", {QStringLiteral("abc")}); }, TypeMismatch},
       {"text put", [&] { put(s, "Size", QStringLiteral("abc")); }, TypeMismatch},
       {"object for a number", [&] { call(s, "Half", {toVariant(s)}); }, TypeMismatch},
+      {"array for a number", [&] { call(s, "Half", {SafeArray({1})}); }, TypeMismatch},
       {"array for a text", [&] { put(s, "Name", QVariant::fromValue(SafeArray({1}))); }, TypeMismatch},
       {"wrong class of object", [&] { call(s, "Describe", {toVariant(makePtr<Other>())}); }, TypeMismatch},
       {"text for a boolean", [&] { call(s, "Flag", {QStringLiteral("maybe")}); }, TypeMismatch},
