@@ -1,1 +1,27 @@
 #include "Variant.h"
+
+#include <cmath>
+
+namespace qx::com {
+namespace {
+const QDate kOleEpoch(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+}  // namespace
+
+double toOleDate(const QDateTime& dt) {
+  const double days = double(kOleEpoch.daysTo(dt.date()));
+  const double frac = dt.time().msecsSinceStartOfDay() / kMsPerDay;
+  return days >= 0 ? days + frac : days - frac;
+}
+
+QDateTime fromOleDate(double d) {
+  double whole = std::trunc(d);
+  qint64 ms = std::llround(std::fabs(d - whole) * kMsPerDay);
+  if (ms >= qint64(kMsPerDay)) {  // rounding reached the next day
+    ms = 0;
+    whole += d < 0 ? -1 : 1;
+  }
+  return QDateTime(kOleEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+}  // namespace qx::com

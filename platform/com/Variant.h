@@ -6,6 +6,7 @@
 //   Missing - an optional argument left out by the caller
 //   Nothing - an object reference that is null (see ObjectRef in Object.h)
 // Arrays with VB bounds are SafeArray values; byte arrays are QByteArray; dates QDateTime.
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QVariant>
@@ -68,5 +69,11 @@ Q_DECLARE_METATYPE(qx::com::SafeArray)
 namespace qx::com {
 
 inline bool isArray(const QVariant& v) { return v.metaType() == QMetaType::fromType<SafeArray>(); }
+
+// VB dates as numbers (OLE automation dates): days since 1899-12-30, the time of day as the
+// fraction, which counts away from zero for dates before that day (-1.25 = 1899-12-29 06:00).
+// Local time, to the millisecond.
+double toOleDate(const QDateTime& dt);
+QDateTime fromOleDate(double d);
 
 }  // namespace qx::com

@@ -1,0 +1,214 @@
+#include "ClassRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
+#include <QRecursiveMutex>
+#include <QtDebug>
+
+#include <memory>
+
+namespace qx::com {
+namespace {
+
+struct ClassEntry {
+  QString progId;
+  QUuid clsid;
+  Factory factory;
+  Instancing instancing = Instancing::MultiUse;
+  Ptr<Object> globalInstance;
+};
+
+struct Registry {
+  // Recursive: a factory or a library's registrations may come back into the registry.
+  QRecursiveMutex lock;
+  QHash<QString, std::shared_ptr<ClassEntry>> byProgId;  // key: lower-case ProgID
+  QHash<QUuid, std::shared_ptr<ClassEntry>> byClsid;
+  QHash<QString, QString> servers;  // key: lower-case ProgID or "{clsid}" -> library path
+  QHash<QString, bool> loaded;      // library paths loaded
+  Resolver resolver;
+};
+
+// Never destroyed: registrations of libraries and objects may outlive static destruction.
+Registry& registry() {
+  static Registry* r = new Registry;
+  return *r;
+}
+
+QString keyOf(const QString& name) {
+  const QString trimmed = name.trimmed();
+  const QUuid id = QUuid::fromString(trimmed);
+  return id.isNull() ? trimmed.toLower() : id.toString(QUuid::WithBraces).toLower();
+}
+
+std::shared_ptr<ClassEntry> find(Registry& r, const QString& key) {
+  if (key.startsWith(QLatin1Char('{'))) return r.byClsid.value(QUuid::fromString(key));
+  return r.byProgId.value(key);
+}
+
+QString libraryFile(QString path) {
+  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (QFileInfo(path).isRelative() && QCoreApplication::instance())
+    path = QDir(QCoreApplication::applicationDirPath()).filePath(path);
+  return QDir::cleanPath(path);
+}
+
+// Loads the server library mapped to key once; true when it was loaded by this call.
+bool loadServer(Registry& r, const QString& key) {
+  QString file;
+  {
+    QMutexLocker lock(&r.lock);
+    const auto it = r.servers.constFind(key);
+    if (it == r.servers.constEnd()) return false;
+    file = libraryFile(*it);
+    if (r.loaded.value(file)) return false;
+  }
+  // Loading runs the library's static registrations; the library stays loaded for good.
+  QLibrary library(file);
+  if (!library.load()) {
+    qWarning("Cannot load the server library of %s: %s", qPrintable(key), qPrintable(library.errorString()));
+    return false;
+  }
+  QMutexLocker lock(&r.lock);
+  r.loaded[file] = true;
+  return true;
+}
+
+std::shared_ptr<ClassEntry> resolve(const QString& name) {
+  Registry& r = registry();
+  const QString key = keyOf(name);
+  {
+    QMutexLocker lock(&r.lock);
+    if (auto e = find(r, key)) return e;
+  }
+  if (loadServer(r, key)) {
+    QMutexLocker lock(&r.lock);
+    if (auto e = find(r, key)) return e;
+  }
+  Resolver resolver;
+  {
+    QMutexLocker lock(&r.lock);
+    resolver = r.resolver;
+  }
+  if (resolver && resolver(name)) {
+    {
+      QMutexLocker lock(&r.lock);
+      if (auto e = find(r, key)) return e;
+    }
+    if (loadServer(r, key)) {
+      QMutexLocker lock(&r.lock);
+      return find(r, key);
+    }
+  }
+  return nullptr;
+}
+
+Ptr<Object> create(const std::shared_ptr<ClassEntry>& e, const QString& name) {
+  Ptr<Object> obj = e->factory ? e->factory() : Ptr<Object>();
+  if (!obj) throw ComError(CantCreateObject, {}, name);
+  return obj;
+}
+
+}  // namespace
+
+void registerClass(const QString& progId, Factory factory, const QUuid& clsid, Instancing instancing) {
+  auto e = std::make_shared<ClassEntry>();
+  e->progId = progId;
+  e->clsid = clsid;
+  e->factory = std::move(factory);
+  e->instancing = instancing;
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  if (!progId.isEmpty()) r.byProgId.insert(progId.trimmed().toLower(), e);
+  if (!clsid.isNull()) r.byClsid.insert(clsid, e);
+}
+
+void unregisterClass(const QString& progId) {
+  Registry& r = registry();
+  std::shared_ptr<ClassEntry> e;
+  {
+    QMutexLocker lock(&r.lock);
+    e = r.byProgId.take(keyOf(progId));
+    if (e && !e->clsid.isNull() && r.byClsid.value(e->clsid) == e) r.byClsid.remove(e->clsid);
+  }
+  // The default instance goes outside the lock: its destructor may use the registry.
+  if (e) e->globalInstance.reset();
+}
+
+void registerServer(const QString& progIdOrClsid, const QString& libraryPath) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  r.servers.insert(keyOf(progIdOrClsid), libraryPath);
+}
+
+Resolver setResolver(Resolver resolver) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  return std::exchange(r.resolver, std::move(resolver));
+}
+
+bool isRegistered(const QString& progIdOrClsid) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  return find(r, keyOf(progIdOrClsid)) != nullptr;
+}
+
+QUuid clsidFromProgId(const QString& progId) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  const auto e = find(r, keyOf(progId));
+  return e ? e->clsid : QUuid();
+}
+
+QString progIdFromClsid(const QUuid& clsid) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  const auto e = r.byClsid.value(clsid);
+  return e ? e->progId : QString();
+}
+
+Ptr<Object> createObject(const QString& progIdOrClsid) {
+  const auto e = resolve(progIdOrClsid);
+  if (!e) throw ComError(CantCreateObject, {}, progIdOrClsid);
+  return create(e, progIdOrClsid);
+}
+
+Ptr<Object> createObject(const QUuid& clsid) { return createObject(clsid.toString(QUuid::WithBraces)); }
+
+Ptr<Object> tryCreateObject(const QString& progIdOrClsid) {
+  const auto e = resolve(progIdOrClsid);
+  if (!e || !e->factory) return nullptr;
+  return e->factory();
+}
+
+Ptr<Object> globalInstance(const QString& progIdOrClsid) {
+  const auto e = resolve(progIdOrClsid);
+  if (!e || e->instancing != Instancing::GlobalMultiUse) throw ComError(CantCreateObject, {}, progIdOrClsid);
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);  // recursive: the factory may ask for other default instances
+  if (!e->globalInstance) e->globalInstance = create(e, progIdOrClsid);
+  return e->globalInstance;
+}
+
+void releaseGlobalInstances() {
+  Registry& r = registry();
+  QList<Ptr<Object>> instances;
+  {
+    QMutexLocker lock(&r.lock);
+    for (const auto& e : std::as_const(r.byProgId))
+      if (e->globalInstance) instances << std::move(e->globalInstance);
+    for (const auto& e : std::as_const(r.byClsid))
+      if (e->globalInstance) instances << std::move(e->globalInstance);
+  }
+  instances.clear();  // released outside the lock
+}
+
+ClassRegistration::ClassRegistration(const char* progId, Factory factory, const char* clsid,
+                                     Instancing instancing) {
+  registerClass(QString::fromUtf8(progId), std::move(factory), clsid ? QUuid::fromString(QLatin1String(clsid)) : QUuid(),
+                instancing);
+}
+
+}  // namespace qx::com

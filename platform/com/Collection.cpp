@@ -1,0 +1,82 @@
+#include "Collection.h"
+
+#include "ComError.h"
+#include "Dispatch.h"
+
+namespace qx::com {
+namespace {
+
+bool given(const QVariant& v) { return v.isValid() && !isMissing(v); }
+
+bool isNumeric(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Double:
+    case QMetaType::Float: case QMetaType::Bool:
+      return true;
+    default:
+      return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
+  }
+}
+
+QString foldKey(const QString& key) { return key.toCaseFolded(); }
+
+}  // namespace
+
+Collection::Collection(QObject* parent) : Object(parent) {}
+
+Collection::~Collection() { qDeleteAll(m_items); }
+
+qsizetype Collection::position(const QVariant& index) const {
+  if (index.metaType().id() == QMetaType::QString) {
+    Entry* e = m_keys.value(foldKey(index.toString()));
+    if (!e) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+    return m_items.indexOf(e);
+  }
+  if (!isNumeric(index)) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+  qint64 i = 0;
+  try {
+    i = convertTo(index, QMetaType::fromType<qint64>()).toLongLong();
+  } catch (const ComError&) {
+    throw ComError(SubscriptOutOfRange, {}, QStringLiteral("Collection"));
+  }
+  if (i < 1 || i > m_items.size()) throw ComError(SubscriptOutOfRange, {}, QStringLiteral("Collection"));
+  return qsizetype(i - 1);
+}
+
+void Collection::Add(const QVariant& item, const QVariant& key, const QVariant& before, const QVariant& after) {
+  QString folded;
+  const bool keyed = given(key);
+  if (keyed) {
+    if (key.metaType().id() != QMetaType::QString) throw ComError(TypeMismatch, {}, QStringLiteral("Collection"));
+    folded = foldKey(key.toString());
+    if (m_keys.contains(folded)) throw ComError(KeyAlreadyAssociated, {}, QStringLiteral("Collection"));
+  }
+  qsizetype at = m_items.size();
+  if (given(before) && given(after)) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+  if (given(before)) at = position(before);
+  if (given(after)) at = position(after) + 1;
+  auto* e = new Entry{item, folded, keyed};
+  m_items.insert(at, e);
+  if (keyed) m_keys.insert(folded, e);
+}
+
+QVariant Collection::Item(const QVariant& index) const { return m_items.at(position(index))->value; }
+
+void Collection::Remove(const QVariant& index) {
+  Entry* e = m_items.takeAt(position(index));
+  if (e->hasKey) m_keys.remove(e->key);
+  delete e;
+}
+
+bool Collection::containsKey(const QString& key) const { return m_keys.contains(foldKey(key)); }
+
+QVariantList Collection::items() const {
+  QVariantList out;
+  out.reserve(m_items.size());
+  for (const Entry* e : m_items) out << e->value;
+  return out;
+}
+
+}  // namespace qx::com

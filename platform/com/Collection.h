@@ -1,0 +1,53 @@
+#pragma once
+// VB's Collection: 1-based, insertion order, optional unique string keys compared ignoring
+// case. Errors as VB raises them: 457 for a key already used, 5 for a key that is not there
+// (and for an index of the wrong kind or Before with After), 9 for an index out of range,
+// 13 for a key that is not a string.
+// Late-bound members: Add(Item, [Key], [Before], [After]), Item(Index) (the default member),
+// Remove(Index), Count; For Each gives the items.
+#include "Object.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace qx::com {
+
+class Collection : public Object {
+  Q_OBJECT
+  Q_CLASSINFO("DefaultMember", "Item")
+  Q_PROPERTY(int Count READ Count)
+
+ public:
+  explicit Collection(QObject* parent = nullptr);
+  ~Collection() override;
+
+  // Before / After: a 1-based position or a key; at most one of them. Empty or Missing
+  // arguments count as not given.
+  Q_INVOKABLE void Add(const QVariant& Item, const QVariant& Key = QVariant(), const QVariant& Before = QVariant(),
+                       const QVariant& After = QVariant());
+  // Index: a number (position, rounded as VB rounds) or a string (key).
+  Q_INVOKABLE QVariant Item(const QVariant& Index) const;
+  Q_INVOKABLE void Remove(const QVariant& Index);
+  int Count() const { return int(m_items.size()); }
+
+  // C++ conveniences: whether a key is present; the items in order.
+  bool containsKey(const QString& key) const;
+  QVariantList items() const;
+  QVariantList enumerate() const override { return items(); }
+
+ private:
+  struct Entry {
+    QVariant value;
+    QString key;  // folded; empty when the item has no key
+    bool hasKey = false;
+  };
+  // 0-based position for an index or key; raises as VB does.
+  qsizetype position(const QVariant& index) const;
+
+  QList<Entry*> m_items;
+  QHash<QString, Entry*> m_keys;
+};
+
+}  // namespace qx::com

@@ -1,0 +1,156 @@
+#include "Events.h"
+
+#include "Dispatch.h"
+#include "Err.h"
+
+#include <QMutex>
+#include <QtDebug>
+
+#include <vector>
+
+namespace qx::com {
+namespace {
+
+QMutex g_reporterLock;
+EventErrorReporter g_reporter;
+
+// Receives every signal of a source (as QSignalSpy does: a QObject whose qt_metacall takes
+// method indexes past QObject's own) and hands it to a late-bound sink or a handler. The
+// relay is a child of the sink (or context) object, so it dies with it and Qt drops its
+// connections.
+class EventRelay : public QObject {
+ public:
+  EventRelay(QObject* source, QObject* owner, QString prefix, EventHandler handler)
+      : m_source(source), m_prefix(std::move(prefix)), m_handler(std::move(handler)) {
+    setParent(owner);
+    const QMetaObject* mo = source->metaObject();
+    const int base = QObject::staticMetaObject.methodCount();
+    for (int i = base; i < mo->methodCount(); ++i) {
+      const QMetaMethod mm = mo->method(i);
+      if (mm.methodType() != QMetaMethod::Signal) continue;
+      Event e;
+      e.name = QString::fromLatin1(mm.name());
+      e.member = m_prefix + e.name;
+      const QList<QByteArray> typeNames = mm.parameterTypes();
+      for (int p = 0; p < mm.parameterCount(); ++p) {
+        const bool byRef = typeNames.value(p).endsWith('&');
+        // Qt keeps no meta-type for a reference parameter: take the referenced type by name.
+        e.types << (byRef ? QMetaType::fromName(typeNames.value(p).chopped(1)) : mm.parameterMetaType(p));
+        e.byRef << byRef;
+      }
+      QMetaObject::connect(source, i, this, base + int(m_events.size()), Qt::DirectConnection);
+      m_events.push_back(std::move(e));
+    }
+  }
+
+  QObject* source() const { return m_source; }
+
+  int qt_metacall(QMetaObject::Call call, int id, void** a) override {
+    id = QObject::qt_metacall(call, id, a);
+    if (id < 0 || call != QMetaObject::InvokeMetaMethod) return id;
+    if (id < int(m_events.size())) deliver(m_events[size_t(id)], a);
+    return -1;
+  }
+
+ private:
+  struct Event {
+    QString name;
+    QString member;
+    QList<QMetaType> types;
+    QList<bool> byRef;
+    int handled = -1;  // late-bound sink: whether it has the member (-1: not looked up yet)
+  };
+
+  void deliver(Event& e, void** a) {
+    QObject* sink = parent();
+    if (!m_handler) {
+      if (!sink) return;
+      if (e.handled < 0) e.handled = hasMember(sink, e.member) ? 1 : 0;
+      if (!e.handled) return;
+    }
+    QVariantList args;
+    args.reserve(e.types.size());
+    for (int i = 0; i < e.types.size(); ++i) {
+      if (e.types[i].id() == QMetaType::QVariant)
+        args << *static_cast<const QVariant*>(a[i + 1]);
+      else
+        args << QVariant(e.types[i], a[i + 1]);
+    }
+    try {
+      if (m_handler)
+        m_handler(e.name, args);
+      else
+        call(sink, e.member, args);
+    } catch (...) {
+      detail::reportCurrentEventException(e.name);
+    }
+    for (int i = 0; i < e.types.size(); ++i) {
+      if (!e.byRef[i]) continue;
+      if (e.types[i].id() == QMetaType::QVariant) {
+        *static_cast<QVariant*>(a[i + 1]) = args[i];
+        continue;
+      }
+      try {
+        const QVariant v = convertTo(args[i], e.types[i]);
+        e.types[i].destruct(a[i + 1]);
+        e.types[i].construct(a[i + 1], v.constData());
+      } catch (const ComError& err) {
+        reportEventError(e.name, err);
+      }
+    }
+  }
+
+  QPointer<QObject> m_source;
+  QString m_prefix;
+  EventHandler m_handler;
+  std::vector<Event> m_events;
+};
+
+}  // namespace
+
+EventErrorReporter setEventErrorReporter(EventErrorReporter reporter) {
+  QMutexLocker lock(&g_reporterLock);
+  return std::exchange(g_reporter, std::move(reporter));
+}
+
+void reportEventError(const QString& event, const ComError& error) {
+  EventErrorReporter reporter;
+  {
+    QMutexLocker lock(&g_reporterLock);
+    reporter = g_reporter;
+  }
+  if (reporter)
+    reporter(event, error);
+  else
+    qWarning("Event %s: a sink raised error %s", qPrintable(event), error.what());
+}
+
+namespace detail {
+void reportCurrentEventException(const QString& event) {
+  ErrObject err;
+  err.captureCurrentException();
+  reportEventError(event, err.toError());
+}
+}  // namespace detail
+
+void EventConnection::disconnect() { delete m_relay.data(); }
+
+EventConnection connectEvents(QObject* source, QObject* sink, const QString& prefix) {
+  if (!source || !sink) throw ComError(ObjectVariableNotSet);
+  return EventConnection(new EventRelay(source, sink, prefix, {}));
+}
+
+EventConnection connectEventHandler(QObject* source, QObject* context, EventHandler handler) {
+  if (!source || !context) throw ComError(ObjectVariableNotSet);
+  return EventConnection(new EventRelay(source, context, {}, std::move(handler)));
+}
+
+void disconnectEvents(QObject* source, QObject* sink) {
+  if (!sink) return;
+  std::vector<EventRelay*> relays;
+  for (QObject* child : sink->children())
+    if (auto* relay = dynamic_cast<EventRelay*>(child); relay && relay->source() == source) relays.push_back(relay);
+  for (EventRelay* relay : relays) delete relay;
+}
+
+}  // namespace qx::com
