@@ -1,7 +1,7 @@
 #pragma once
 // VB's conversion functions over automation values (QVariant, with the Empty/Null/Missing
 // conventions of Variant.h). Numbers are read and written as in the US English locale.
-// Errors are VbError: 6 overflow, 13 type mismatch, 94 invalid use of Null.
+// Errors are ComErrors: 6 overflow, 13 type mismatch, 94 invalid use of Null.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>

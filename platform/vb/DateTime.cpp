@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "VbError.h"
+#include "Variant.h"
 
 #include <cmath>
 #include <limits>
@@ -45,21 +46,13 @@ QDate weekStart(QDate d) { return d.addDays(-(d.dayOfWeek() % 7)); }
 
 double dateSerialNumber(const QDateTime& date) {
   const auto [d, t] = wallClock(date);
-  const qint64 days = kZeroDate.daysTo(d);
-  const double fraction = double(t.msecsSinceStartOfDay()) / kMsPerDay;
-  return days >= 0 ? double(days) + fraction : double(days) - fraction;
+  return qx::com::toOleDate(QDateTime(d, t));
 }
 
 QDateTime dateFromSerialNumber(double serial) {
   if (!(serial > -657435.0 && serial < 2958466.0)) raiseVbError(6);
-  const double whole = std::trunc(serial);
-  qint64 days = qint64(whole);
-  qint64 ms = std::llround(std::fabs(serial - whole) * kMsPerDay);
-  if (ms >= kMsPerDay) {
-    ms -= kMsPerDay;
-    days += 1;
-  }
-  return makeDate(kZeroDate.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)), 6);
+  const QDateTime dt = qx::com::fromOleDate(serial);
+  return makeDate(dt.date(), dt.time(), 6);
 }
 
 QDateTime Now() {

@@ -1,7 +1,7 @@
 #pragma once
 // VB's string functions over QString (UTF-16, so VB's lengths and positions carry over).
 // Positions are 1-based as in VB; "text compare" ignores letter case. Bad arguments
-// (a start below 1, a negative length or count) raise VbError 5.
+// (a start below 1, a negative length or count) raise error 5.
 #include <QString>
 #include <QStringList>
 

@@ -6,11 +6,11 @@
 
 namespace qx::vb::test {
 
-// The number of the VbError that `call` raises, or 0 when it returns normally.
+// The number of the error that `call` raises, or 0 when it returns normally.
 inline int errorOf(const std::function<void()>& call) {
   try {
     call();
-  } catch (const VbError& e) {
+  } catch (const qx::com::ComError& e) {
     return e.number();
   }
   return 0;
