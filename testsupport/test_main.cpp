@@ -14,6 +14,10 @@ using TestApp = QCoreApplication;
 int main(int argc, char** argv) {
   qx::test::isolateEnvironment();
   ::testing::InitGoogleTest(&argc, argv);
+#ifdef QX_TEST_GUI
+  // Also when CTest lists the tests (its test environment is not set then): no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   TestApp app(argc, argv);
   return RUN_ALL_TESTS();
 }
