@@ -1,0 +1,86 @@
+// platform/win: profile reads from a 500-key file, answered from the cached parse against
+// parsing the file for every read (goal: cached at least 20 times faster).
+#include "Profile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+#include <vector>
+
+using namespace qx::win;
+
+namespace {
+
+constexpr int kKeys = 500;
+constexpr int kReads = 10000;
+
+struct Fixture {
+  QTemporaryDir dir;
+  QString file;
+  std::vector<QByteArray> keys;
+
+  Fixture() {
+    qputenv("QX_MACHINE_ROOT", QFile::encodeName(dir.path() + "/machine"));
+    file = dir.path() + "/settings.ini";
+    QByteArray content = "; benchmark settings\n";
+    for (int s = 0; s < 10; ++s) {
+      content += "[Section" + QByteArray::number(s) + "]\n";
+      for (int k = 0; k < kKeys / 10; ++k) {
+        const QByteArray key = "Key" + QByteArray::number(s) + "_" + QByteArray::number(k);
+        content += key + " = \"value of " + key + " with some text\"\n";
+        keys.push_back(QByteArray::number(s) + '\n' + key);
+      }
+    }
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    f.close();
+    // An old time stamp, like a settings file written in an earlier session.
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void readKeys(benchmark::State& state, bool cold) {
+  Fixture& fx = fixture();
+  const QByteArray fileName = fx.file.toUtf8();
+  std::mt19937 rng(7);
+  std::vector<std::pair<QByteArray, QByteArray>> order;
+  for (int i = 0; i < kReads; ++i) {
+    const QByteArray& k = fx.keys[rng() % fx.keys.size()];
+    const int nl = k.indexOf('\n');
+    order.emplace_back("Section" + k.left(nl), k.mid(nl + 1));
+  }
+  char buffer[256];
+  for (auto _ : state) {
+    for (const auto& [section, key] : order) {
+      // Dropping the cached copy (Windows' flush call) makes every read parse the file.
+      if (cold) WritePrivateProfileStringA(nullptr, nullptr, nullptr, fileName.constData());
+      const DWORD n = GetPrivateProfileStringA(section.constData(), key.constData(), "", buffer,
+                                               sizeof buffer, fileName.constData());
+      benchmark::DoNotOptimize(n);
+      if (n == 0) state.SkipWithError("key not found");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kReads);
+}
+
+void BM_Profile10000ReadsCached(benchmark::State& state) { readKeys(state, false); }
+void BM_Profile10000ReadsCold(benchmark::State& state) { readKeys(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_Profile10000ReadsCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Profile10000ReadsCold)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

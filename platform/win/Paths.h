@@ -1,0 +1,60 @@
+#pragma once
+// Path helpers with the Windows shapes callers expect: both separators and drive letters
+// accepted on input, disk paths built with '/', names matched ignoring case when the exact
+// name is not on disk, short paths as the identity, file attributes and times.
+#include "WinTypes.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace qx::win {
+
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// True when the name holds neither '/' nor '\'.
+bool isBareFileName(QStringView name);
+
+// True when the path ends in '/' or '\'.
+bool endsWithSeparator(QStringView path);
+
+// The disk form of a path given in either style: '\' becomes '/', a drive prefix ("C:")
+// is dropped. Nothing else changes (no case folding, no clean-up of "..").
+QString toDiskPath(const QString& path);
+
+// The disk path with every leading component that exists on disk under a name differing
+// only in case replaced by its name on disk; components from the first missing one on
+// stay as given. Used before creating a file so that an existing one is reused.
+QString resolvePathCase(const QString& path);
+
+// The disk path of an existing file or folder whose name equals the given one ignoring
+// case (the exact name wins); an empty string when there is none.
+QString findExistingPath(const QString& path);
+
+// Short (8.3) and long forms are the identity here. Like Windows they fail (return 0)
+// for a path that does not exist; otherwise the result is the path unchanged and its length.
+DWORD GetShortPathName(const QString& longPath, QString* shortPath);
+DWORD GetLongPathName(const QString& shortPath, QString* longPath);
+
+// FILE_ATTRIBUTE_* bits of an existing file or folder (name matched ignoring case), or
+// INVALID_FILE_ATTRIBUTES. Read-only means the owner may not write; hidden means a
+// name starting with '.'.
+DWORD GetFileAttributes(const QString& path);
+
+// Sets or clears FILE_ATTRIBUTE_READONLY (the write permission bits); other bits are ignored.
+BOOL SetFileAttributes(const QString& path, DWORD attributes);
+
+struct FileTimes {
+  QDateTime creation;  // the birth time where the file system keeps one, else the last write
+  QDateTime lastAccess;
+  QDateTime lastWrite;
+};
+
+// Times of an existing file or folder (name matched ignoring case); false when missing.
+bool GetFileTimes(const QString& path, FileTimes* times);
+
+}  // namespace qx::win

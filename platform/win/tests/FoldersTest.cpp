@@ -1,0 +1,192 @@
+// Special folders, the temporary folder and files, and the path helpers.
+#include "Folders.h"
+#include "Paths.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qx::win;
+
+namespace {
+
+QString root() { return qx::test::testRoot(); }
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  ::lstat(QFile::encodeName(path).constData(), &st);
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(Folders, ShellFoldersMapOntoTheMachineRootAndXdgFolders) {
+  const struct {
+    int csidl;
+    const char* below;  // below the test root
+  } cases[] = {
+      {CSIDL_WINDOWS, "machine/Windows"},
+      {CSIDL_SYSTEM, "machine/Windows/System32"},
+      {CSIDL_SYSTEMX86, "machine/Windows/System32"},
+      {CSIDL_PROGRAM_FILES, "machine/Program Files"},
+      {CSIDL_PROGRAM_FILESX86, "machine/Program Files"},
+      {CSIDL_PROGRAM_FILES_COMMON, "machine/Program Files/Common Files"},
+      {CSIDL_PROGRAM_FILES_COMMONX86, "machine/Program Files/Common Files"},
+      {CSIDL_COMMON_APPDATA, "machine/ProgramData"},
+      {CSIDL_COMMON_DOCUMENTS, "machine/Users/Public/Documents"},
+      {CSIDL_APPDATA, "home/.config"},
+      {CSIDL_LOCAL_APPDATA, "home/.local/share"},
+      {CSIDL_INTERNET_CACHE, "home/.cache"},
+      {CSIDL_PROFILE, "home"},
+      {CSIDL_PERSONAL, "home/Documents"},
+      {CSIDL_MYPICTURES, "home/Pictures"},
+      {CSIDL_DESKTOP, "home/Desktop"},
+      {CSIDL_DESKTOPDIRECTORY, "home/Desktop"},
+      {7, "home/.local/share/qxmodeler/shell/7"},
+      {CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, "home/.local/share"},  // flags ignored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csidl);
+    EXPECT_EQ(specialFolderPath(c.csidl), root() + "/" + c.below);
+  }
+  EXPECT_EQ(specialFolderPath(49), QString());
+  EXPECT_EQ(GetWindowsDirectory(), root() + "/machine/Windows");
+  EXPECT_EQ(GetSystemDirectory(), root() + "/machine/Windows/System32");
+}
+
+TEST(Folders, OneVariableMovesTheMachineTree) {
+  qputenv("QX_MACHINE_ROOT", QFile::encodeName(root() + "/elsewhere"));
+  EXPECT_EQ(machineRoot(), root() + "/elsewhere");
+  EXPECT_EQ(specialFolderPath(CSIDL_COMMON_APPDATA), root() + "/elsewhere/ProgramData");
+  EXPECT_EQ(GetWindowsDirectory(), root() + "/elsewhere/Windows");
+  // Without it, the per-user default below the XDG state folder.
+  qunsetenv("QX_MACHINE_ROOT");
+  qputenv("XDG_STATE_HOME", QFile::encodeName(root() + "/state"));
+  EXPECT_EQ(machineRoot(), root() + "/state/qxmodeler/machine");
+  qunsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(machineRoot(), root() + "/home/.local/state/qxmodeler/machine");
+}
+
+TEST(Folders, ShellCallsCreateOnRequest) {
+  QString path;
+  EXPECT_EQ(SHGetFolderPath(0, CSIDL_COMMON_APPDATA, nullptr, 0, &path), E_FAIL);
+  EXPECT_EQ(SHGetFolderPath(0, CSIDL_COMMON_APPDATA | CSIDL_FLAG_DONT_VERIFY, nullptr, 0, &path),
+            S_OK);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(SHGetFolderPath(0, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, &path), S_OK);
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(SHGetFolderPath(0, 200, nullptr, 0, &path), E_INVALIDARG);
+
+  EXPECT_TRUE(SHGetSpecialFolderPath(0, &path, CSIDL_PROGRAM_FILES, 0));
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_TRUE(SHGetSpecialFolderPath(0, &path, CSIDL_PROGRAM_FILES, 1));
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_FALSE(SHGetSpecialFolderPath(0, &path, 60, 1));
+}
+
+TEST(Folders, TemporaryFolderIsPrivateToTheUser) {
+  const QString expected = root() + "/tmp/qxmodeler-" + QString::number(::geteuid()) + "/";
+  EXPECT_EQ(GetTempPath(), expected);
+  EXPECT_EQ(modeOf(expected), 0700u);
+  // Wider permissions are narrowed.
+  ::chmod(QFile::encodeName(expected).constData(), 0777);
+  EXPECT_EQ(GetTempPath(), expected);
+  EXPECT_EQ(modeOf(expected), 0700u);
+}
+
+TEST(Folders, TemporaryFolderTakenBySomeoneElseIsNotUsed) {
+  const QString shared = root() + "/tmp/qxmodeler-" + QString::number(::geteuid());
+  // A link planted under the name (it could point anywhere).
+  QDir().mkpath(root() + "/victim");
+  ASSERT_TRUE(QFile::link(root() + "/victim", shared));
+  const QString t = GetTempPath();
+  ASSERT_FALSE(t.isEmpty());
+  EXPECT_TRUE(t.startsWith(shared + "-")) << t.toStdString();
+  EXPECT_EQ(modeOf(t), 0700u);
+  EXPECT_EQ(GetTempPath(), t);  // the same folder for the rest of the process
+  EXPECT_TRUE(QDir(root() + "/victim").isEmpty());
+}
+
+TEST(Folders, TemporaryFolderOwnedByAnotherUserIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's folder";
+  const QString shared = root() + "/tmp/qxmodeler-0";
+  QDir().mkpath(shared);
+  ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 12345, 12345), 0);
+  const QString t = GetTempPath();
+  EXPECT_TRUE(t.startsWith(shared + "-")) << t.toStdString();
+}
+
+TEST(Folders, TemporaryFileNames) {
+  const QString dir = root() + "/data";
+  QDir().mkpath(dir);
+  QString first;
+  QString second;
+  const UINT n1 = GetTempFileName(dir, "QXDiagram", 0, &first);
+  const UINT n2 = GetTempFileName(dir + "/", "QXDiagram", 0, &second);
+  ASSERT_NE(n1, 0u);
+  ASSERT_NE(n2, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first, dir + "/QXD" + QString::number(n1, 16).toUpper() + ".tmp");
+  EXPECT_TRUE(QFileInfo(first).isFile());
+  EXPECT_TRUE(QFileInfo(second).isFile());
+  // A given number only forms the name (its low 16 bits).
+  QString named;
+  EXPECT_EQ(GetTempFileName(dir, "ab", 0x1ABCD, &named), 0x1ABCDu);
+  EXPECT_EQ(named, dir + "/abABCD.tmp");
+  EXPECT_FALSE(QFileInfo::exists(named));
+  // A folder that does not exist gives 0.
+  EXPECT_EQ(GetTempFileName(root() + "/missing", "x", 0, &named), 0u);
+}
+
+TEST(Paths, SeparatorsDrivesAndCase) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"C:\\T\\a.ini", "/T/a.ini"}, {"c:/T/a.ini", "/T/a.ini"}, {"sub\\a.ini", "sub/a.ini"},
+               {"\\\\server\\share\\x", "//server/share/x"}, {"C:", "/"}, {"CD:\\x", "CD:/x"}};
+  for (const auto& c : cases) EXPECT_EQ(toDiskPath(c.in), c.out) << c.in;
+  EXPECT_TRUE(isBareFileName(u"qxmodeler.ini"));
+  EXPECT_FALSE(isBareFileName(u"a\\b"));
+  EXPECT_FALSE(isBareFileName(u"a/b"));
+  EXPECT_TRUE(endsWithSeparator(u"C:\\T\\"));
+
+  qx::test::writeTextFile(root() + "/data/Images/Logo.PNG", "x");
+  EXPECT_EQ(findExistingPath(root() + "/DATA/images/logo.png"), root() + "/data/Images/Logo.PNG");
+  EXPECT_EQ(findExistingPath(root() + "\\data\\Images\\Logo.PNG"), root() + "/data/Images/Logo.PNG");
+  EXPECT_EQ(findExistingPath(root() + "/data/images/none.png"), QString());
+  EXPECT_EQ(resolvePathCase(root() + "/DATA/images/New/x.png"), root() + "/data/Images/New/x.png");
+
+  QString shortPath;
+  EXPECT_EQ(GetShortPathName(root() + "/data/Images/Logo.PNG", &shortPath),
+            DWORD((root() + "/data/Images/Logo.PNG").size()));
+  EXPECT_EQ(shortPath, root() + "/data/Images/Logo.PNG");
+  EXPECT_EQ(GetShortPathName(root() + "/data/nothing", &shortPath), 0u);
+}
+
+TEST(Paths, AttributesAndTimes) {
+  qx::test::writeTextFile(root() + "/data/file.txt", "x");
+  qx::test::writeTextFile(root() + "/data/.hidden", "x");
+  EXPECT_EQ(GetFileAttributes(root() + "/data"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributes(root() + "/data/FILE.TXT"), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(GetFileAttributes(root() + "/data/.hidden"),
+            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(GetFileAttributes(root() + "/data/none"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(SetFileAttributes(root() + "/data/file.txt", FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributes(root() + "/data/file.txt"),
+            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(SetFileAttributes(root() + "/data/file.txt", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributes(root() + "/data/file.txt"), FILE_ATTRIBUTE_ARCHIVE);
+
+  FileTimes times;
+  ASSERT_TRUE(GetFileTimes(root() + "/data/file.txt", &times));
+  EXPECT_TRUE(times.lastWrite.isValid());
+  EXPECT_TRUE(times.creation.isValid());
+  EXPECT_LE(qAbs(times.lastWrite.secsTo(QDateTime::currentDateTime())), 60);
+  EXPECT_FALSE(GetFileTimes(root() + "/data/none", &times));
+}
