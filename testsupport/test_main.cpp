@@ -16,10 +16,6 @@ int main(int argc, char** argv) {
   // Tests never need a display; test listing runs without CTest's environment too.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
-#ifdef QX_TEST_GUI
-  // Also when CTest lists the tests (its test environment is not set then): no display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
   TestApp app(argc, argv);
   return RUN_ALL_TESTS();
 }
