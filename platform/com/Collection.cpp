@@ -8,17 +8,6 @@ namespace {
 
 bool given(const QVariant& v) { return v.isValid() && !isMissing(v); }
 
-bool isNumeric(const QVariant& v) {
-  switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Double:
-    case QMetaType::Float: case QMetaType::Bool:
-      return true;
-    default:
-      return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
-  }
-}
 
 QString foldKey(const QString& key) { return key.toCaseFolded(); }
 
@@ -34,7 +23,7 @@ qsizetype Collection::position(const QVariant& index) const {
     if (!e) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
     return m_items.indexOf(e);
   }
-  if (!isNumeric(index)) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+  if (!isNumericVariant(index)) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
   qint64 i = 0;
   try {
     i = convertTo(index, QMetaType::fromType<qint64>()).toLongLong();

@@ -13,17 +13,6 @@ QX_REGISTER_CLASS(Dictionary, "Scripting.Dictionary")
 namespace {
 const QString kSource = QStringLiteral("Dictionary");
 
-bool isNumber(const QVariant& v) {
-  switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Double:
-    case QMetaType::Float: case QMetaType::Bool:
-      return true;
-    default:
-      return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
-  }
-}
 }  // namespace
 
 size_t qHash(const Dictionary::KeyId& k, size_t seed) noexcept {
@@ -49,7 +38,7 @@ Dictionary::KeyId Dictionary::idOf(const QVariant& key) const {
   } else if (key.metaType().id() == QMetaType::QString || key.metaType().id() == QMetaType::QChar) {
     id.kind = KeyId::String;
     id.text = m_compare == BinaryCompare ? key.toString() : key.toString().toCaseFolded();
-  } else if (isNumber(key)) {
+  } else if (isNumericVariant(key)) {
     id.kind = KeyId::Number;
     id.number = key.metaType().id() == QMetaType::Bool ? (key.toBool() ? -1.0 : 0.0) : key.toDouble();
     if (id.number == 0) id.number = 0;  // -0 and 0 are one key

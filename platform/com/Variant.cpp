@@ -24,4 +24,16 @@ QDateTime fromOleDate(double d) {
   return QDateTime(kOleEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
+bool isNumericVariant(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Double:
+    case QMetaType::Float: case QMetaType::Bool:
+      return true;
+    default:
+      return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
+  }
+}
+
 }  // namespace qx::com

@@ -68,6 +68,9 @@ struct SafeArray {
 Q_DECLARE_METATYPE(qx::com::SafeArray)
 namespace qx::com {
 
+// True for the numeric (and Boolean and enum) types that VB treats as numbers.
+bool isNumericVariant(const QVariant& v);
+
 inline bool isArray(const QVariant& v) { return v.metaType() == QMetaType::fromType<SafeArray>(); }
 
 // VB dates as numbers (OLE automation dates): days since 1899-12-30, the time of day as the
