@@ -236,7 +236,11 @@ void Resource::loadText(qint32 id, Form form, Stamp& stamp, QString& text) {
 QString Resource::annotation(qint32 id) {
   if (!m_annotator) {
     m_annotator = qx::com::tryCreateObject(kAnnotatorClsid);
-    if (!m_annotator) throw ComError(qx::com::CantCreateObject, {}, kAnnotatorClsid);
+    if (!m_annotator) {
+      // Only the log would hear of it: without one, the bare text comes without an error.
+      if (!m_recordWarnings) return QString();
+      throw ComError(qx::com::CantCreateObject, {}, kAnnotatorClsid);
+    }
   }
   QVariant idArg = id;
   return qx::vb::CStr(qx::com::call(m_annotator, "Annotate", {qx::com::byRef(idArg)}));
