@@ -1,2 +1,0 @@
-// QXXRes: the resource library (localised strings and form icons). Its classes are
-// added to this target as they are built.

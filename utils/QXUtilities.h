@@ -1,0 +1,78 @@
+#pragma once
+// QXUtils.QXUtilities: the general-purpose service class. Here: product settings through the
+// shared settings forwarder, quoting of item names, trimming, version comparison, error
+// information records, the property-text parser, the null check and the sort by key.
+// Settings reads and writes never raise (their result says whether they worked); the other
+// members raise their run-time errors to the caller.
+#include "QXEnums.h"
+
+#include "Err.h"
+#include "Object.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace qx::utils {
+
+class QXUtilities : public qx::com::Object {
+  Q_OBJECT
+
+ public:
+  explicit QXUtilities(QObject* parent = nullptr);
+  ~QXUtilities() override;
+
+  // The larger / smaller of two values as VB compares variants; b on equal values.
+  Q_INVOKABLE QVariant QXMax(const QVariant& vValue1, const QVariant& vValue2);
+  Q_INVOKABLE QVariant QXMin(const QVariant& vValue1, const QVariant& vValue2);
+  // Reads a product setting (qxmodeler.ini): true with at most lenValue characters in Value,
+  // false with an empty Value when the key is absent or the read fails.
+  Q_INVOKABLE bool QXGetSetting(const QString& itemName, QString& Value, qint32 lenValue,
+                                const QString& SectionName = QStringLiteral("Wizard"));
+  Q_INVOKABLE bool QXSetSetting(const QString& settingName, const QString& Value,
+                                const QString& SectionName = QStringLiteral("Wizard"));
+  // The text up to its first NUL.
+  Q_INVOKABLE QString QXCStringToVBString(const QString& cstring);
+  // The name in double quotes when it holds a special character or starts with a digit; a
+  // text that starts with a double quote is returned as it is. The special characters are
+  // " ,+.;[{()}]/@'\*|`", CR, LF, tab and the double quote, or, with the setting
+  // Modelhall/RevertQuotingChange = "Y" (read once per object), the earlier set without
+  // "*|`" and the double quote.
+  Q_INVOKABLE QString QXQuoteIfNeeded(const QString& str, bool bQuoteBlank = false);
+  // The text without its first and last character when both are double quotes. A lone double
+  // quote raises 5.
+  Q_INVOKABLE QString QXUnQuote(const QString& str);
+  Q_INVOKABLE qint32 QXCompareVersionStrings(const QString& v_strVersionA, const QString& v_strVersionB,
+                                             const QString& v_strSeperator = QStringLiteral("."));
+  // White space is space, CR, LF and tab.
+  Q_INVOKABLE QString QXTrimLeftWhiteSpace(const QString& s);
+  Q_INVOKABLE QString QXTrimRightWhiteSpace(const QString& s);
+  Q_INVOKABLE QString QXTrimWhiteSpace(const QString& s);
+  // A QXErrInfo record (as a QVariant) of the five values.
+  Q_INVOKABLE QVariant QXSaveErrInfo(qint32 v_lngNumber, const QString& v_strSource, const QString& v_strDescription,
+                                     const QString& v_strHelpFile = QString(),
+                                     const QVariant& v_varHelpContextID = QString());
+  // From an error object with Number, Source, Description, HelpFile and HelpContext members.
+  Q_INVOKABLE QVariant QXSaveErrInfoFromErr(const QVariant& v_objErr);
+  // The setting MSOfficeValues/Value_<v> (string ids 55812 and 55811), or v when absent.
+  Q_INVOKABLE QString QXGetLocalValueForMSOffice(const QString& v_strDefaultEnglishSettingValue);
+  // The text after the first "|", or the whole text when it holds none.
+  Q_INVOKABLE QString QX_GetConnectStringFromQX(const QString& strCon);
+  // "" for Null, else the value.
+  Q_INVOKABLE QVariant QXUtil_CheckForNull(const QVariant& oObj);
+  // The next "[[[name]]]value" entry of a property text from position r_lngPos (1-based);
+  // true while more entries follow, false with the last entry (r_lngPos then 0) or when none
+  // is found (nothing changed).
+  Q_INVOKABLE bool QXUtil_GetNextProperty(const QString& strMemo, qint32& r_lngPos, QString& r_strProperty,
+                                          QString& r_strValue);
+  Q_INVOKABLE void QuickSort(QVariant& pvarArray, qint32 plngLeft = 0, qint32 plngRight = 0);
+
+  // C++ forms of the error-information members.
+  static QXErrInfo saveErrInfo(qint32 number, const QString& source, const QString& description,
+                               const QString& helpFile = QString(), const QVariant& helpContextID = QString());
+  static QXErrInfo saveErrInfoFromErr(const qx::com::ErrObject& err);
+
+ private:
+  qint16 m_intQuotingMode = 0;
+};
+
+}  // namespace qx::utils
