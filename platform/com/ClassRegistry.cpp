@@ -8,6 +8,8 @@
 #include <QRecursiveMutex>
 #include <QtDebug>
 
+#include <dlfcn.h>
+
 #include <memory>
 
 namespace qx::com {
@@ -18,6 +20,7 @@ struct ClassEntry {
   QUuid clsid;
   Factory factory;
   Instancing instancing = Instancing::MultiUse;
+  QString libraryPath;  // the shared object whose static registration made the entry
   Ptr<Object> globalInstance;
 };
 
@@ -207,8 +210,26 @@ void releaseGlobalInstances() {
 
 ClassRegistration::ClassRegistration(const char* progId, Factory factory, const char* clsid,
                                      Instancing instancing) {
-  registerClass(QString::fromUtf8(progId), std::move(factory), clsid ? QUuid::fromString(QLatin1String(clsid)) : QUuid(),
-                instancing);
+  const QString name = QString::fromUtf8(progId);
+  registerClass(name, std::move(factory), clsid ? QUuid::fromString(QLatin1String(clsid)) : QUuid(), instancing);
+  // This object lives in the data of the program or library that registers the class, so
+  // the shared object that holds it is the class's server.
+  Dl_info info{};
+  if (dladdr(this, &info) && info.dli_fname) {
+    Registry& r = registry();
+    QMutexLocker lock(&r.lock);
+    if (const auto e = r.byProgId.value(keyOf(name)))
+      e->libraryPath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+  }
+}
+
+QList<ClassInfo> registeredClasses() {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  QList<ClassInfo> out;
+  for (const auto& e : std::as_const(r.byProgId))
+    out.append({e->progId, e->clsid, e->libraryPath, e->instancing});
+  return out;
 }
 
 }  // namespace qx::com

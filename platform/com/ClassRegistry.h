@@ -80,6 +80,16 @@ Ptr<T> globalInstance(const QString& progIdOrClsid) {
   if (!p) throw ComError(TypeMismatch, {}, progIdOrClsid);
   return p;
 }
+// What the registry knows of a class; libraryPath is the canonical path of the program or
+// shared library whose QX_REGISTER_CLASS made it ("" for classes registered at run time).
+struct ClassInfo {
+  QString progId;
+  QUuid clsid;
+  QString libraryPath;
+  Instancing instancing = Instancing::MultiUse;
+};
+QList<ClassInfo> registeredClasses();
+
 // Releases every default instance (at shutdown, before the application object goes).
 void releaseGlobalInstances();
 

@@ -1,0 +1,118 @@
+#include "ComServers.h"
+
+#include "ClassRegistry.h"
+#include "Registry.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QUuid>
+
+namespace qx::win {
+namespace {
+
+const QString kClsidKey = QStringLiteral("CLSID\\");
+const QString kServerKey = QStringLiteral("\\InprocServer32");
+
+// A stable CLSID for a class registered without one (name-based, so every registration of
+// the same ProgID agrees).
+QUuid clsidFor(const qx::com::ClassInfo& c) {
+  static const QUuid ns = QUuid::fromString(QStringLiteral("{4f2b0a9e-6c1d-4e57-9a0b-5d3c2e1f7a68}"));
+  return c.clsid.isNull() ? QUuid::createUuidV5(ns, c.progId.toLower()) : c.clsid;
+}
+
+QString braced(const QUuid& id) { return id.toString(QUuid::WithBraces).toUpper(); }
+
+LSTATUS writeDefault(const QString& keyPath, const QString& value) {
+  HKEY key = 0;
+  LSTATUS st = RegCreateKey(HKEY_CLASSES_ROOT, keyPath, &key);
+  if (st != ERROR_SUCCESS) return st;
+  st = RegSetValueEx(key, QString(), REG_SZ, regStringData(value));
+  RegCloseKey(key);
+  return st;
+}
+
+QString readDefault(const QString& keyPath) {
+  HKEY key = 0;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
+  DWORD type = 0;
+  QByteArray data;
+  const LSTATUS st = RegQueryValueEx(key, QString(), &type, &data);
+  RegCloseKey(key);
+  return st == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? regStringFromData(data) : QString();
+}
+
+// The CLSID key text of a ProgID or "{clsid}" name.
+QString clsidOf(const QString& progIdOrClsid) {
+  const QString name = progIdOrClsid.trimmed();
+  const QUuid id = QUuid::fromString(name);
+  if (!id.isNull()) return braced(id);
+  // A ProgID may not carry a key separator; anything else is not a name we look up.
+  if (name.isEmpty() || name.contains(QLatin1Char('\\'))) return {};
+  return readDefault(name + QStringLiteral("\\CLSID"));
+}
+
+// A registration at library load, so every program and library that links this layer
+// resolves registered classes.
+const bool g_resolverInstalled = (installRegistryClassResolver(), true);
+
+}  // namespace
+
+QStringList registerComServer(const QString& libraryPath, LSTATUS* error) {
+  auto fail = [&](LSTATUS st) {
+    if (error) *error = st;
+    return QStringList();
+  };
+  QLibrary library(libraryPath);
+  if (!library.load()) return fail(ERROR_MOD_NOT_FOUND);  // stays loaded: its classes are in use
+  const QString file = QFileInfo(libraryPath).canonicalFilePath();
+  QStringList written;
+  for (const qx::com::ClassInfo& c : qx::com::registeredClasses()) {
+    if (c.libraryPath != file) continue;
+    const QString clsid = braced(clsidFor(c));
+    for (const auto& [key, value] : {std::pair{c.progId + QStringLiteral("\\CLSID"), clsid},
+                                     std::pair{kClsidKey + clsid, c.progId},
+                                     std::pair{kClsidKey + clsid + QStringLiteral("\\ProgID"), c.progId},
+                                     std::pair{kClsidKey + clsid + kServerKey, file}}) {
+      if (const LSTATUS st = writeDefault(key, value); st != ERROR_SUCCESS) return fail(st);
+    }
+    written.append(c.progId);
+  }
+  if (error) *error = ERROR_SUCCESS;
+  return written;
+}
+
+LSTATUS unregisterComServer(const QString& libraryPath) {
+  const QString file = QFileInfo(libraryPath).canonicalFilePath();
+  for (const qx::com::ClassInfo& c : qx::com::registeredClasses()) {
+    if (c.libraryPath != file) continue;
+    const QString clsid = braced(clsidFor(c));
+    for (const QString& key : {c.progId, kClsidKey + clsid}) {
+      const LSTATUS st = RegDeleteTree(HKEY_CLASSES_ROOT, key);
+      if (st != ERROR_SUCCESS && st != ERROR_FILE_NOT_FOUND) return st;
+      RegDeleteKey(HKEY_CLASSES_ROOT, key);
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+QString registeredComServer(const QString& progIdOrClsid) {
+  const QString clsid = clsidOf(progIdOrClsid);
+  return clsid.isEmpty() ? QString() : readDefault(kClsidKey + clsid + kServerKey);
+}
+
+void installRegistryClassResolver() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto previous = std::make_shared<qx::com::Resolver>();
+  *previous = qx::com::setResolver([previous](const QString& name) {
+    const QString server = registeredComServer(name);
+    if (!server.isEmpty()) {
+      qx::com::registerServer(name, server);
+      return true;
+    }
+    return *previous && (*previous)(name);
+  });
+}
+
+}  // namespace qx::win
