@@ -140,6 +140,7 @@ Node Document::createNode(NodeType type, const QString& name, const QString& nam
       const QByteArray local = colon > 0 ? q.mid(colon + 1) : q;
       if (uri.isEmpty())
         return type == NodeType::Element ? createElement(name) : createAttribute(name);
+      noteNamespace(d, xc(uri));
       if (prefix == "xml" && uri != reinterpret_cast<const char*>(XML_XML_NAMESPACE))
         throw Error(Error::InvalidArgument, QStringLiteral("the prefix xml belongs to the XML namespace"));
       if (type == NodeType::Element) {
@@ -208,6 +209,7 @@ Node Document::importNode(const Node& node, bool deep) {
     throw Error(Error::WrongNodeType, QStringLiteral("documents and document types cannot be imported"));
   xmlNodePtr copy = xmlDocCopyNode(n, d, deep ? 1 : 2);
   if (!copy) throw Error(Error::InvalidArgument, QStringLiteral("the node cannot be copied"));
+  treeOf(d)->unusualNamespaces |= treeOf(n->doc)->unusualNamespaces;
   if (n->type == XML_ATTRIBUTE_NODE) {
     auto* from = reinterpret_cast<xmlAttrPtr>(n);
     if (from->ns) setDetachedNamespace(reinterpret_cast<xmlAttrPtr>(copy), from->ns->href, from->ns->prefix);

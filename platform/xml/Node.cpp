@@ -379,6 +379,7 @@ Node Node::cloneNode(bool deep) const {
     DocCore* from = coreOf(n);
     DocCore* core = newCore();
     installTree(core, copy);
+    treeOf(copy)->unusualNamespaces = treeOf(n->doc)->unusualNamespaces;
     core->preserveWhiteSpace = from->preserveWhiteSpace;
     core->validateOnParse = from->validateOnParse;
     core->resolveExternals = from->resolveExternals;
@@ -464,6 +465,7 @@ void Node::setAttribute(const QString& name, const QString& value) {
         throw Error(Error::InvalidArgument, QStringLiteral("the element already declares ") + name);
       }
     if (!xmlNewNs(el, xc(v), p)) throw std::bad_alloc();
+    noteNamespace(el->doc, xc(v));
     return;
   }
   if (xmlAttrPtr a = findAttribute(el, q)) {

@@ -205,6 +205,16 @@ void setDetachedNamespace(xmlAttrPtr attr, const xmlChar* href, const xmlChar* p
   attr->ns = copy;
 }
 
+bool namespaceNeedsEscape(const xmlChar* s) {
+  for (; s && *s; ++s)
+    if (*s == '&' || *s == '<' || *s == '>' || *s == '\n' || *s == '\r' || *s == '\t') return true;
+  return false;
+}
+
+void noteNamespace(xmlDocPtr doc, const xmlChar* href) {
+  if (namespaceNeedsEscape(href)) treeOf(doc)->unusualNamespaces = true;
+}
+
 bool hasUsableDtd(xmlDocPtr doc) {
   if (!doc->intSubset) return false;
   if ((doc->intSubset->SystemID || doc->intSubset->ExternalID) && !doc->extSubset) return false;
@@ -329,6 +339,7 @@ void adoptInto(xmlNodePtr node, xmlDocPtr doc) {
   dropIdTables(doc);
   TreeInfo* from = treeOf(src);
   TreeInfo* to = treeOf(doc);
+  to->unusualNamespaces |= from->unusualNamespaces;
   std::vector<DocCore*> released;
   for (Anchor* a : moved) {
     --from->anchors;

@@ -38,6 +38,7 @@ struct TreeInfo {
   int anchors = 0;             // anchors on nodes of this tree, detached ones included
   Anchor* docAnchor = nullptr; // anchor of the document node itself
   std::vector<xmlNsPtr> stash; // namespaces of detached attributes (they cannot declare one)
+  bool unusualNamespaces = false;  // some namespace name needs escaping when written
 };
 
 struct DocCore {
@@ -103,6 +104,27 @@ void walk(xmlNodePtr root, F&& f) {
     cur = cur->next;
   }
 }
+
+// Visits the element and its descendant elements in document order.
+template <class F>
+void walkElements(xmlNodePtr root, F&& f) {
+  xmlNodePtr cur = root;
+  while (cur) {
+    if (cur->type == XML_ELEMENT_NODE) f(cur);
+    if (cur->children && (cur->type == XML_ELEMENT_NODE || isDocNode(cur))) {
+      cur = cur->children;
+      continue;
+    }
+    while (cur != root && !cur->next) cur = cur->parent;
+    if (cur == root) break;
+    cur = cur->next;
+  }
+}
+
+// A namespace name with characters that must be escaped in a declaration (libxml2 writes
+// them as they are); trees that get one are marked (TreeInfo::unusualNamespaces).
+bool namespaceNeedsEscape(const xmlChar* href);
+void noteNamespace(xmlDocPtr doc, const xmlChar* href);
 
 // Tree changes that keep handles valid.
 void detach(xmlNodePtr node);              // unlinks from its parent; namespaces made self-contained

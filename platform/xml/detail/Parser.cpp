@@ -121,23 +121,37 @@ void stripBlankText(xmlDocPtr doc) {
 
 // libxml2, when it does not substitute entities, keeps "&" of a namespace name in its internal
 // form "&#38;" (a value cannot hold that text otherwise); namespace names get their "&" back.
-// Returns the entity references of the tree.
-std::vector<xmlNodePtr> fixUpParsedTree(xmlDocPtr doc) {
-  std::vector<xmlNodePtr> refs;
-  const bool entities = doc->intSubset || doc->extSubset;
-  walk(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr n) {
-    if (n->type == XML_ELEMENT_NODE) {
-      for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-        if (ns->href && xmlStrstr(ns->href, BAD_CAST "&#38;")) {
-          QByteArray href(reinterpret_cast<const char*>(ns->href));
-          href.replace("&#38;", "&");
-          xmlFree(const_cast<xmlChar*>(ns->href));
-          ns->href = xmlStrdup(xc(href));
-        }
-    } else if (entities && n->type == XML_ENTITY_REF_NODE) {
-      refs.push_back(n);
+// True when some namespace name needs escaping when written.
+bool fixNamespaceNames(xmlDocPtr doc) {
+  bool unusual = false;
+  walkElements(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr n) {
+    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
+      if (ns->href && xmlStrstr(ns->href, BAD_CAST "&#38;")) {
+        QByteArray href(reinterpret_cast<const char*>(ns->href));
+        href.replace("&#38;", "&");
+        xmlFree(const_cast<xmlChar*>(ns->href));
+        ns->href = xmlStrdup(xc(href));
+      }
+      unusual |= namespaceNeedsEscape(ns->href);
     }
   });
+  return unusual;
+}
+
+// Whether the source can declare namespaces at all (a cheap search instead of a tree walk).
+bool mayDeclareNamespaces(const QByteArray& data) {
+  int skip = 0;
+  const SourceEncoding enc = detectEncoding(data, &skip);
+  if (enc == SourceEncoding::Utf16LE || enc == SourceEncoding::Utf16BE) return true;
+  return data.contains("xmlns");
+}
+
+std::vector<xmlNodePtr> entityReferences(xmlDocPtr doc) {
+  std::vector<xmlNodePtr> refs;
+  if (doc->intSubset || doc->extSubset)
+    walk(reinterpret_cast<xmlNodePtr>(doc), [&](xmlNodePtr n) {
+      if (n->type == XML_ENTITY_REF_NODE) refs.push_back(n);
+    });
   return refs;
 }
 
@@ -240,8 +254,9 @@ ParseError makeParseError(const Message* m, const QString& fallback, int fallbac
 }
 
 xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText, const ParseSettings& settings,
-                    ParseError& error) {
+                    ParseError& error, bool* unusualNamespaces) {
   ErrorScope scope;
+  if (unusualNamespaces) *unusualNamespaces = false;
   error = ParseError{};
   if (data.size() > INT_MAX) {
     error = makeParseError(nullptr, QStringLiteral("the document is too large"), XML_ERR_NO_MEMORY, {}, url);
@@ -290,12 +305,13 @@ xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText
       return nullptr;
     }
   }
-  if (!expandInternalEntities(doc, fixUpParsedTree(doc), 8 * qint64(data.size()) + (16 << 20))) {
+  if (!expandInternalEntities(doc, entityReferences(doc), 8 * qint64(data.size()) + (16 << 20))) {
     xmlFreeDoc(doc);
     error = makeParseError(nullptr, QStringLiteral("the entities of the document expand beyond the allowed size"),
                            XML_ERR_ENTITY_LOOP, data, url);
     return nullptr;
   }
+  if (mayDeclareNamespaces(data) && fixNamespaceNames(doc) && unusualNamespaces) *unusualNamespaces = true;
   if (!settings.preserveWhiteSpace) stripBlankText(doc);
   if (doc->standalone != -1) addDeclarationNode(doc, data);
   return doc;
@@ -308,8 +324,10 @@ bool loadInto(DocCore* core, const QByteArray& data, const QString& url, bool de
   s.resolveExternals = core->resolveExternals;
   s.schemas = core->schemas;
   ParseError err;
-  if (xmlDocPtr t = parseTree(data, url, decodedText, s, err)) {
+  bool unusual = false;
+  if (xmlDocPtr t = parseTree(data, url, decodedText, s, err, &unusual)) {
     installTree(core, t);
+    treeOf(t)->unusualNamespaces = unusual;
     core->parseError = ParseError{};
     return true;
   }

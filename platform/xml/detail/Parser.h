@@ -24,7 +24,7 @@ struct ParseSettings {
 // A new tree (not yet given to a core), or null with the error filled in. decodedText: data
 // is UTF-8 that came from a decoded string, so its declared encoding is ignored.
 xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText, const ParseSettings& settings,
-                    ParseError& error);
+                    ParseError& error, bool* unusualNamespaces = nullptr);
 // Parses into the core: its tree is replaced by the result, or by an empty tree on failure;
 // its parseError is set either way.
 bool loadInto(DocCore* core, const QByteArray& data, const QString& url, bool decodedText);

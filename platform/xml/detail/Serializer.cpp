@@ -95,22 +95,18 @@ bool usesOuterNamespaces(xmlNodePtr el) {
   return outer;
 }
 
-bool needsEscape(const xmlChar* s) {
-  for (; s && *s; ++s)
-    if (*s == '&' || *s == '<' || *s == '>' || *s == '\n' || *s == '\r' || *s == '\t') return true;
-  return false;
-}
-
 // libxml2 writes namespace names as they are; one with markup characters (legal, as &amp; or
 // &lt; in the source) would not read back. While the object lives, such names are replaced
 // by their escaped form.
 class NamespaceEscaper {
  public:
   explicit NamespaceEscaper(xmlNodePtr root) {
-    walk(root, [&](xmlNodePtr n) {
-      if (n->type != XML_ELEMENT_NODE) return;
+    // Only trees that were given such a name are searched.
+    const TreeInfo* t = root->doc ? treeOf(root->doc) : nullptr;
+    if (t && !t->unusualNamespaces) return;
+    walkElements(root, [&](xmlNodePtr n) {
       for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-        if (needsEscape(ns->href)) {
+        if (namespaceNeedsEscape(ns->href)) {
           QByteArray e;
           for (const xmlChar* c = ns->href; *c; ++c) {
             switch (*c) {
@@ -141,7 +137,41 @@ class NamespaceEscaper {
   std::vector<std::pair<xmlNsPtr, const xmlChar*>> swapped_;
 };
 
+// The same for default values of attribute declarations in an internal DTD subset, which
+// libxml2 writes with a raw "<" ("&" it keeps as "&#38;").
+class DefaultValueEscaper {
+ public:
+  explicit DefaultValueEscaper(xmlNodePtr dtd) {
+    if (dtd->type != XML_DTD_NODE) return;
+    for (xmlNodePtr c = dtd->children; c; c = c->next) {
+      if (c->type != XML_ATTRIBUTE_DECL) continue;
+      auto* decl = reinterpret_cast<xmlAttributePtr>(c);
+      if (!decl->defaultValue || !xmlStrchr(decl->defaultValue, '<')) continue;
+      QByteArray e(reinterpret_cast<const char*>(decl->defaultValue));
+      e.replace("<", "&lt;");
+      swapped_.emplace_back(decl, decl->defaultValue);
+      decl->defaultValue = xmlStrdup(xc(e));
+    }
+  }
+  ~DefaultValueEscaper() {
+    for (auto& [decl, original] : swapped_) {
+      xmlFree(const_cast<xmlChar*>(decl->defaultValue));
+      decl->defaultValue = original;
+    }
+  }
+  DefaultValueEscaper(const DefaultValueEscaper&) = delete;
+  DefaultValueEscaper& operator=(const DefaultValueEscaper&) = delete;
+
+ private:
+  std::vector<std::pair<xmlAttributePtr, const xmlChar*>> swapped_;
+};
+
 void dumpNode(Output& out, xmlNodePtr node) {
+  if (node->type == XML_DTD_NODE) {
+    DefaultValueEscaper escape(node);
+    xmlNodeDumpOutput(out.buf(), node->doc, node, 0, 0, "UTF-8");
+    return;
+  }
   if (node->type == XML_ELEMENT_NODE && usesOuterNamespaces(node)) {
     // A copy declares the namespaces it needs on itself.
     xmlNodePtr copy = xmlDocCopyNode(node, node->doc, 1);

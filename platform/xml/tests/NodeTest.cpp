@@ -236,6 +236,14 @@ TEST(XmlNode, NamespacesFollowTheDom) {
   // A node's own text declares what it uses.
   EXPECT_EQ(item.xml(), "<y:item xmlns:y=\"urn:y\"/>");
   EXPECT_EQ(root.getAttribute("xmlns:y"), "urn:y");
+  // Namespace names with markup characters, set through the DOM and moved to another document.
+  Node odd = root.appendChild(d.createNode(NodeType::Element, "o:odd", "urn:a&b<c"));
+  odd.setAttribute("xmlns:z", "tab\there");
+  Document other = Document::create();
+  other.appendChild(odd);
+  Document oddBack = loaded(other.xml());
+  EXPECT_EQ(oddBack.documentElement().namespaceURI(), "urn:a&b<c");
+  EXPECT_EQ(oddBack.documentElement().getAttribute("xmlns:z"), "tab\there");
   Document reloaded = loaded(d.xml());
   reloaded.setProperty("SelectionNamespaces", "xmlns:x='urn:x'");
   EXPECT_EQ(reloaded.selectNodes("/x:root/x:child").length(), 1);
