@@ -137,8 +137,9 @@ class NamespaceEscaper {
   std::vector<std::pair<xmlNsPtr, const xmlChar*>> swapped_;
 };
 
-// The same for default values of attribute declarations in an internal DTD subset, which
-// libxml2 writes with a raw "<" ("&" it keeps as "&#38;").
+// The same for attribute declarations in an internal DTD subset: libxml2 writes default values
+// with a raw "<" ("&" it keeps as "&#38;"), and a declaration whose invalid default value it
+// dropped with no default at all; that one is written as #IMPLIED, what it now means.
 class DefaultValueEscaper {
  public:
   explicit DefaultValueEscaper(xmlNodePtr dtd) {
@@ -146,6 +147,10 @@ class DefaultValueEscaper {
     for (xmlNodePtr c = dtd->children; c; c = c->next) {
       if (c->type != XML_ATTRIBUTE_DECL) continue;
       auto* decl = reinterpret_cast<xmlAttributePtr>(c);
+      if (decl->def == XML_ATTRIBUTE_NONE && !decl->defaultValue) {
+        decl->def = XML_ATTRIBUTE_IMPLIED;
+        implied_.push_back(decl);
+      }
       if (!decl->defaultValue || !xmlStrchr(decl->defaultValue, '<')) continue;
       QByteArray e(reinterpret_cast<const char*>(decl->defaultValue));
       e.replace("<", "&lt;");
@@ -158,12 +163,14 @@ class DefaultValueEscaper {
       xmlFree(const_cast<xmlChar*>(decl->defaultValue));
       decl->defaultValue = original;
     }
+    for (xmlAttributePtr decl : implied_) decl->def = XML_ATTRIBUTE_NONE;
   }
   DefaultValueEscaper(const DefaultValueEscaper&) = delete;
   DefaultValueEscaper& operator=(const DefaultValueEscaper&) = delete;
 
  private:
   std::vector<std::pair<xmlAttributePtr, const xmlChar*>> swapped_;
+  std::vector<xmlAttributePtr> implied_;
 };
 
 void dumpNode(Output& out, xmlNodePtr node) {

@@ -62,6 +62,7 @@ TEST(XmlDocument, WrittenTextReadsBackTheSame) {
       "<r>cr&#13;lf\r\nend</r>",
       "<r><![CDATA[one ]]]]><![CDATA[> two]]></r>",
       "<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r x CDATA \"a&lt;b&amp;c&quot;d'e\">]><r/>",  // DTD defaults
+      "<!DOCTYPE r [<!ELEMENT r EMPTY><!ATTLIST r id ID \"#60;y\">]><r/>",  // a default libxml2 drops
       "<!DOCTYPE r [<!ENTITY e \"q&#34;s &#38;#38; t\"><!ELEMENT r (#PCDATA)><!ATTLIST r x CDATA 'd'>]><r x=\"&e;\">&e;</r>",
   };
   for (const QString& in : inputs) {
