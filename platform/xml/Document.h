@@ -7,8 +7,8 @@
 // Loading is always synchronous. By default nothing is fetched from outside the document: no
 // network access ever, no external entity is substituted (a reference stays a reference), and
 // the external DTD is read only with resolveExternals on. References to internal entities are
-// replaced by their text, within a size limit that stops expansion bombs. White space-only text is dropped
-// unless preserveWhiteSpace is on or xml:space="preserve" applies. The XML declaration, when
+// replaced by their text, within a size limit that stops expansion bombs. White space-only
+// text is dropped unless preserveWhiteSpace is on or xml:space="preserve" applies. The XML declaration, when
 // the text has one, is the first child node (a processing instruction named "xml").
 #include "xml/Node.h"
 #include "xml/NodeList.h"
