@@ -1,0 +1,37 @@
+#include "xml/XslTemplate.h"
+
+#include "xml/detail/Access.h"
+#include "xml/detail/Library.h"
+#include "xml/detail/Xslt.h"
+
+#include <libxslt/xslt.h>
+
+namespace qx::xml {
+
+using namespace detail;
+
+CompiledStylesheet::~CompiledStylesheet() {
+  if (style) xsltFreeStylesheet(style);
+}
+
+XslTemplate XslTemplate::compile(const Node& stylesheet) {
+  xmlDocPtr copy = privateDocumentCopy(checked(NodeAccess::raw(stylesheet)));
+  ErrorScope scope;
+  xsltStylesheetPtr style = xsltParseStylesheetDoc(copy);
+  if (!style) {
+    // On failure libxslt leaves the document to the caller.
+    xmlFreeDoc(copy);
+    throw Error(Error::TransformFailed, scope.firstErrorText(QStringLiteral("the style sheet cannot be compiled")));
+  }
+  XslTemplate t;
+  t.d_ = std::make_shared<CompiledStylesheet>();
+  t.d_->style = style;
+  return t;
+}
+
+XslProcessor XslTemplate::createProcessor() const {
+  if (!d_) throw Error(Error::EmptyObject, QStringLiteral("the template has no style sheet"));
+  return XslProcessor(d_);
+}
+
+}  // namespace qx::xml

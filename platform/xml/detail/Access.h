@@ -1,0 +1,15 @@
+#pragma once
+// Internal access from the layer's classes to the libxml2 node behind a handle.
+#include "xml/Document.h"
+#include "xml/detail/Core.h"
+
+namespace qx::xml::detail {
+
+struct NodeAccess {
+  static xmlNodePtr raw(const Node& n);   // null for an empty handle
+  static Node wrap(xmlNodePtr n);         // empty for null
+  static Document document(DocCore* core);
+  static DocCore* core(const Node& n);    // the core of a document handle, else null
+};
+
+}  // namespace qx::xml::detail
