@@ -10,6 +10,8 @@
 #include "xml/NodeList.h"
 #include "xml/SchemaCache.h"
 
+#include <algorithm>
+
 namespace qx::utils {
 namespace {
 
