@@ -18,7 +18,8 @@ bool hasOption(int argc, char** argv, const char* option) {
 // The registration step needs no display: it runs before any window system is touched.
 int registerServers(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList failures = qx::main::registerServerLibraries(QCoreApplication::applicationDirPath());
+  const QStringList failures = qx::main::registerProgram(QCoreApplication::applicationFilePath()) +
+                               qx::main::registerServerLibraries(QCoreApplication::applicationDirPath());
   QTextStream err(stderr);
   for (const QString& f : failures) err << f << '\n';
   return failures.isEmpty() ? 0 : 1;

@@ -15,9 +15,9 @@ const QString kServerKey = QStringLiteral("\\InprocServer32");
 
 // A stable CLSID for a class registered without one (name-based, so every registration of
 // the same ProgID agrees).
-QUuid clsidFor(const qx::com::ClassInfo& c) {
+QUuid clsidFor(const QString& progId, const QUuid& clsid) {
   static const QUuid ns = QUuid::fromString(QStringLiteral("{4f2b0a9e-6c1d-4e57-9a0b-5d3c2e1f7a68}"));
-  return c.clsid.isNull() ? QUuid::createUuidV5(ns, c.progId.toLower()) : c.clsid;
+  return clsid.isNull() ? QUuid::createUuidV5(ns, progId.toLower()) : clsid;
 }
 
 QString braced(const QUuid& id) { return id.toString(QUuid::WithBraces).toUpper(); }
@@ -51,6 +51,17 @@ QString clsidOf(const QString& progIdOrClsid) {
   return readDefault(name + QStringLiteral("\\CLSID"));
 }
 
+// The keys of one class: ProgID -> CLSID, CLSID -> ProgID, and the server key.
+LSTATUS writeClass(const QString& progId, const QString& clsid, const QString& serverKey, const QString& server) {
+  for (const auto& [key, value] : {std::pair{progId + QStringLiteral("\\CLSID"), clsid},
+                                   std::pair{kClsidKey + clsid, progId},
+                                   std::pair{kClsidKey + clsid + QStringLiteral("\\ProgID"), progId},
+                                   std::pair{kClsidKey + clsid + serverKey, server}}) {
+    if (const LSTATUS st = writeDefault(key, value); st != ERROR_SUCCESS) return st;
+  }
+  return ERROR_SUCCESS;
+}
+
 // A registration at library load, so every program and library that links this layer
 // resolves registered classes.
 const bool g_resolverInstalled = (installRegistryClassResolver(), true);
@@ -68,24 +79,23 @@ QStringList registerComServer(const QString& libraryPath, LSTATUS* error) {
   QStringList written;
   for (const qx::com::ClassInfo& c : qx::com::registeredClasses()) {
     if (c.libraryPath != file) continue;
-    const QString clsid = braced(clsidFor(c));
-    for (const auto& [key, value] : {std::pair{c.progId + QStringLiteral("\\CLSID"), clsid},
-                                     std::pair{kClsidKey + clsid, c.progId},
-                                     std::pair{kClsidKey + clsid + QStringLiteral("\\ProgID"), c.progId},
-                                     std::pair{kClsidKey + clsid + kServerKey, file}}) {
-      if (const LSTATUS st = writeDefault(key, value); st != ERROR_SUCCESS) return fail(st);
-    }
+    const QString clsid = braced(clsidFor(c.progId, c.clsid));
+    if (const LSTATUS st = writeClass(c.progId, clsid, kServerKey, file); st != ERROR_SUCCESS) return fail(st);
     written.append(c.progId);
   }
   if (error) *error = ERROR_SUCCESS;
   return written;
 }
 
+LSTATUS registerLocalServer(const QString& progId, const QString& commandLine, const QUuid& clsid) {
+  return writeClass(progId, braced(clsidFor(progId, clsid)), QStringLiteral("\\LocalServer32"), commandLine);
+}
+
 LSTATUS unregisterComServer(const QString& libraryPath) {
   const QString file = QFileInfo(libraryPath).canonicalFilePath();
   for (const qx::com::ClassInfo& c : qx::com::registeredClasses()) {
     if (c.libraryPath != file) continue;
-    const QString clsid = braced(clsidFor(c));
+    const QString clsid = braced(clsidFor(c.progId, c.clsid));
     for (const QString& key : {c.progId, kClsidKey + clsid}) {
       const LSTATUS st = RegDeleteTree(HKEY_CLASSES_ROOT, key);
       if (st != ERROR_SUCCESS && st != ERROR_FILE_NOT_FOUND) return st;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 namespace qx::win {
 
@@ -15,6 +16,10 @@ namespace qx::win {
 // stable one made from the ProgID. Returns the ProgIDs written, or an empty list with
 // *error set (ERROR_MOD_NOT_FOUND when the library cannot be loaded, or the registry's code).
 QStringList registerComServer(const QString& libraryPath, LSTATUS* error = nullptr);
+
+// Registers a class served by a program (a local server): ProgID -> CLSID -> LocalServer32 =
+// the command line that starts it. A null clsid takes the stable one made from the ProgID.
+LSTATUS registerLocalServer(const QString& progId, const QString& commandLine, const QUuid& clsid = {});
 
 // Removes the registry entries of every class that names the library as its server.
 LSTATUS unregisterComServer(const QString& libraryPath);
