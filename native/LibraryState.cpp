@@ -4,6 +4,8 @@
 #include <Profile.h>
 #include <Registry.h>
 
+#include <QxDbio.h>
+
 #include <QCoreApplication>
 
 namespace qx::native {
@@ -20,6 +22,7 @@ bool primePlatform() {
   const QByteArray probe = (qx::win::GetTempPath() + QStringLiteral("qxdutils-none.ini")).toUtf8();
   char buffer[2] = {};
   qx::win::GetPrivateProfileStringA("none", "none", "", buffer, sizeof buffer, probe.constData());
+  qx::engine::QXDBIO_GetControlBlock();
   return true;
 }
 
@@ -39,13 +42,18 @@ Holder& holder() {
 
 }  // namespace
 
-LibraryState::LibraryState() = default;
+LibraryState::LibraryState() {
+  LoadReservedFiles(reservedFiles, BuiltInReservedFilesXml(), ReservedFilesConfigPath());
+}
 
 LibraryState::~LibraryState() {
-  // The reverse of the order of building.
+  // The reverse of the order of building, except that the repository copies are written back
+  // before the temporary folders go: a per-run product folder registered for deletion holds
+  // the copies folder, and its deletion must not take unsaved repository changes with it.
+  reservedFiles = ReservedFileList();
+  CloseAllEncyFileCopies();
   tempData.DeleteAll();
   userIniFolders.RemoveAll();
-  CloseAllEncyFileCopies();
   fileLocations.RemoveAll();  // releases the INI cache copies
   fileLocations.loaded = false;
 }

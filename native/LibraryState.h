@@ -2,10 +2,11 @@
 // The native library's process-wide state, built on first use in a fixed order and torn
 // down in the reverse order when the library unloads (or when unloadLibraryState() is called):
 // settings, file-location list, repository copies, user-defined folders, temporary files and
-// folders to delete.
+// folders to delete, reserved files (read at once, so "ReservedFiles.cfg" is read on load).
 #include "EncyFiles.h"
 #include "FileLocationList.h"
 #include "LibrarySettings.h"
+#include "ReservedFiles.h"
 #include "TempData.h"
 #include "FileLocationQueries.h"
 
@@ -26,15 +27,16 @@ class LibraryState {
   EncyFileCopies encyFileCopies;
   UserIniFolders userIniFolders;
   TempDataToDelete tempData;
+  ReservedFileList reservedFiles;
   std::optional<bool> dbcsSupport;  // the multibyte decision, made on first need
 };
 
 // The state, built on first use.
 LibraryState& libraryState();
 
-// Tears the state down as an unload does: registered temporary files and folders deleted,
-// repository copies written back and deleted, INI cache copies released (written back by
-// their last user), settings dropped. The next use builds a fresh state. Also run when
+// Tears the state down as an unload does: reserved files dropped, repository copies written
+// back and deleted, registered temporary files and folders deleted, user-defined folders
+// forgotten, INI cache copies released (written back by their last user), settings dropped. The next use builds a fresh state. Also run when
 // the application object goes away and, failing that, at process exit.
 void unloadLibraryState();
 
