@@ -365,8 +365,10 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, QString* name) {
 
 LSTATUS RegEnumKey(HKEY key, DWORD index, QString* name) { return RegEnumKeyEx(key, index, name); }
 
-LSTATUS RegEnumValue(HKEY key, DWORD index, QString* valueName, DWORD*, DWORD* type, quint8* data,
-                     DWORD* dataSize) {
+namespace {
+// Value number `index` of a key: its name and type go to the caller, its data to `takeData`.
+template <class TakeData>
+LSTATUS enumValue(HKEY key, DWORD index, QString* valueName, DWORD* type, TakeData takeData) {
   std::lock_guard<std::recursive_mutex> lock(registryMutex());
   std::shared_ptr<const RegKeyNode> tree;
   const RegKeyNode* node = nullptr;
@@ -376,21 +378,21 @@ LSTATUS RegEnumValue(HKEY key, DWORD index, QString* valueName, DWORD*, DWORD* t
   const RegValueNode& v = node->values.at(index);
   if (valueName) *valueName = v.name;
   if (type) *type = v.type;
-  return copyData(v.data, data, dataSize);
+  return takeData(v.data);
+}
+}  // namespace
+
+LSTATUS RegEnumValue(HKEY key, DWORD index, QString* valueName, DWORD*, DWORD* type, quint8* data,
+                     DWORD* dataSize) {
+  return enumValue(key, index, valueName, type,
+                   [&](const QByteArray& bytes) { return copyData(bytes, data, dataSize); });
 }
 
 LSTATUS RegEnumValue(HKEY key, DWORD index, QString* valueName, DWORD* type, QByteArray* data) {
-  std::lock_guard<std::recursive_mutex> lock(registryMutex());
-  std::shared_ptr<const RegKeyNode> tree;
-  const RegKeyNode* node = nullptr;
-  if (const LSTATUS st = readKey(key, KEY_QUERY_VALUE, &tree, &node); st != ERROR_SUCCESS)
-    return st;
-  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-  const RegValueNode& v = node->values.at(index);
-  if (valueName) *valueName = v.name;
-  if (type) *type = v.type;
-  if (data) *data = v.data;
-  return ERROR_SUCCESS;
+  return enumValue(key, index, valueName, type, [&](const QByteArray& bytes) {
+    if (data) *data = bytes;
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegDeleteValue(HKEY key, const QString& valueName) {
