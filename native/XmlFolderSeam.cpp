@@ -1,9 +1,9 @@
 #include "XmlFolderSeam.h"
 
+#include "FolderService.h"
+
 namespace qx::native {
 
-// The special-folder lookup of the library answers this; until it is linked in here there is
-// nothing to look up, and the transformation does not depend on the folder.
-void touchLocalTempFolder() {}
+void touchLocalTempFolder() { GetSpecialFolderPath(QXSF_QXLocalAppDataTemp, false); }
 
 }  // namespace qx::native
