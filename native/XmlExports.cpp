@@ -3,7 +3,7 @@
 // COM strings. Every error inside becomes the failure result 1.
 #include "XmlExports.h"
 
-#include "XmlCallerBuffer.h"
+#include "DbcsText.h"
 #include "XmlExportSupport.h"
 #include "XmlHandles.h"
 
@@ -43,7 +43,7 @@ xml::Node parentOrDocument(QXXmlHandle parent, const xml::Document& doc) {
 
 int32_t copyOut(char* buffer, int32_t size, const QString& text) {
   if (!buffer || size <= 0) return kFailed;
-  qx::native::xmlCopyToCallerBuffer(buffer, text.toUtf8(), size);
+  qx::native::CopyToCallerBuffer(buffer, text.toUtf8(), size);
   return kOk;
 }
 
@@ -333,7 +333,7 @@ int32_t QXDUtilsXML_lAddStandardCopyrightComment(const char* path, int32_t first
                                     QString::number(currentYear));
     // The notice is kept within 1,024 bytes, its NUL included.
     char limited[1024];
-    qx::native::xmlCopyToCallerBuffer(limited, notice.toUtf8(), sizeof limited);
+    qx::native::CopyToCallerBuffer(limited, notice.toUtf8(), sizeof limited);
     return addComment(QString::fromUtf8(limited), doc, parent);
   });
 }
