@@ -1,7 +1,6 @@
 # The QXDUtilsXML_l* exports: XML documents, elements and node lists behind handles, saving
 # and XSLT transformation, over platform/xml.
 target_sources(QXDUtils PRIVATE
-
   ${CMAKE_CURRENT_LIST_DIR}/XmlExportSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlExports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlFolderSeam.cpp
