@@ -14,6 +14,8 @@
 
 namespace qx::utils {
 
+class QXUtilitiesUi;
+
 class QXUtilities : public qx::com::Object {
   Q_OBJECT
 
@@ -66,6 +68,13 @@ class QXUtilities : public qx::com::Object {
                                           QString& r_strValue);
   Q_INVOKABLE void QuickSort(QVariant& pvarArray, qint32 plngLeft = 0, qint32 plngRight = 0);
 
+  // Windows, processes and help (QXUtilitiesWindows.cpp). The help's topic may be changed for
+  // the caller (a retired topic becomes empty).
+  Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode = 0);
+  Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode, QVariant& szHelpID, qint32 lParentWnd = 0);
+  bool QX_Util_Help(qint32 eHelpMode, QString& szHelpID, qint32 lParentWnd = 0);
+  Q_INVOKABLE QVariant QX_Util_CloseHelp();
+
   // C++ forms of the error-information members.
   static QXErrInfo saveErrInfo(qint32 number, const QString& source, const QString& description,
                                const QString& helpFile = QString(), const QVariant& helpContextID = QString());
@@ -73,6 +82,10 @@ class QXUtilities : public qx::com::Object {
 
  private:
   qint16 m_intQuotingMode = 0;
+  // State of the window members (tooltip, selected font, help program), a child object made
+  // on first use (QXUtilitiesUi.cpp).
+  QXUtilitiesUi* m_ui = nullptr;
+  QXUtilitiesUi& ui();
 };
 
 }  // namespace qx::utils

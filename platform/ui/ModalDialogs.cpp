@@ -1,7 +1,9 @@
 #include "ModalDialogs.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QList>
@@ -31,6 +33,11 @@ int showModal(QDialog* dialog, QWidget* owner) {
   if (!handlers().isEmpty()) {
     ModalHandler handler = handlers().takeFirst();
     QTimer::singleShot(0, dialog, [guard, handler] {
+      // A user acts once the dialog is up: shown, laid out and active.
+      QElapsedTimer wait;
+      wait.start();
+      while (guard && guard->isVisible() && QApplication::activeWindow() != guard && wait.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       if (guard && guard->isVisible()) handler(guard.data());
     });
   } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
