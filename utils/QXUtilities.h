@@ -8,6 +8,7 @@
 
 #include "Err.h"
 #include "Object.h"
+#include "Variant.h"
 
 #include <QString>
 #include <QVariant>
@@ -68,8 +69,30 @@ class QXUtilities : public qx::com::Object {
                                           QString& r_strValue);
   Q_INVOKABLE void QuickSort(QVariant& pvarArray, qint32 plngLeft = 0, qint32 plngRight = 0);
 
-  // Windows, processes and help (QXUtilitiesWindows.cpp). The help's topic may be changed for
-  // the caller (a retired topic becomes empty).
+  // Windows, processes and help (QXUtilitiesWindows.cpp). Windows are handles of platform/ui;
+  // windows of other processes are not reachable. The help's topic may be changed for the
+  // caller (a retired topic becomes empty).
+  Q_INVOKABLE QVariant QX_FindWindowByPrefixPostFix(qint32 v_lngParenthWnd = 0, qint32 v_lngChildHwnd = 0,
+                                                    const QString& v_strClassNamePrefix = QString(),
+                                                    const QString& v_strClassNamePostFix = QString(),
+                                                    const QString& v_strWindowNamePrefix = QString(),
+                                                    qint32 v_lngWindowUserData = -1);
+  Q_INVOKABLE QString QX_ReadWindowText(qint32 window_hwnd);
+  Q_INVOKABLE qint32 QX_WriteWindowText(qint32 v_lngHwnd, const QString& v_strText);
+  Q_INVOKABLE void QX_SetWindowUserData(qint32 v_lngHwnd, qint32 v_lngValue);
+  Q_INVOKABLE qint32 QX_GetWindowUserData(const QVariant& v_lngHwnd);
+  // sError (optional, by reference) receives the failure's text; lTimeOut 0 or less waits for ever.
+  Q_INVOKABLE bool QX_ShellAndWaitForTermination(const QString& sShell, qint32 eWindowStyle = 1);
+  Q_INVOKABLE bool QX_ShellAndWaitForTermination(const QString& sShell, qint32 eWindowStyle, QVariant& sError,
+                                                 qint32 lTimeOut = 2000000000);
+  Q_INVOKABLE qint32 QX_MsgBox(const QString& Prompt, qint32 Buttons = 0, const QVariant& Title = qx::com::missing(),
+                               const QVariant& hWnd = qx::com::missing());
+  Q_INVOKABLE void QX_RemoveFormStyleButtons(qint32 v_lngHwnd, bool v_blnRemoveMinButton, bool v_blnRemoveMaxButton,
+                                             bool v_blnRemoveSysMenu);
+  Q_INVOKABLE void QX_RemoveFormSysMenus(qint32 v_lngHwnd, bool v_blnRemoveClose, bool v_blnRemoveRestore,
+                                         bool v_blnRemoveMinimize, bool v_blnRemoveMaximize, bool v_blnRemoveMove,
+                                         bool v_blnRemoveSize, bool v_blnRemoveSeperator);
+  Q_INVOKABLE bool QXUtil_IsQXActive();
   Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode = 0);
   Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode, QVariant& szHelpID, qint32 lParentWnd = 0);
   bool QX_Util_Help(qint32 eHelpMode, QString& szHelpID, qint32 lParentWnd = 0);

@@ -26,6 +26,7 @@ qx_add_test(test_utils_ui GUI
     tests/test_errorchain.cpp
     tests/test_errordialog.cpp
     tests/test_formfonts.cpp
+    tests/test_windows.cpp
   LIBS QXUtils qxplatform_ui qxplatform_com qxplatform_vb qxplatform_win qxplatform_xml)
 target_compile_definitions(test_utils_ui PRIVATE
   QX_FAKE_NATIVE="$<TARGET_FILE:qxutils_fakenative>"
