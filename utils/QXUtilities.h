@@ -69,6 +69,23 @@ class QXUtilities : public qx::com::Object {
                                           QString& r_strValue);
   Q_INVOKABLE void QuickSort(QVariant& pvarArray, qint32 plngLeft = 0, qint32 plngRight = 0);
 
+  // Text drawing and fonts (QXUtilitiesText.cpp). Device contexts are platform/gfx handles;
+  // QXSetFont and QXRemoveFont come in pairs on one context, without nesting.
+  Q_INVOKABLE void QXSetFont(qint32 lngDC, const QString& strFontName, qint16 intFontSize);
+  Q_INVOKABLE void QXRemoveFont(qint32 lngDC);
+  Q_INVOKABLE void QXDrawText(const QString& strText, qint16 intX, qint16 intY, qint32 lngDC, qint32 lngColour,
+                              const QString& strFontName = QString(), qint16 intFontSize = -1,
+                              qint32 lngBackColour = 0, bool blnOpaque = false);
+  // The text, or its longest beginning followed by the suffix ("..." or none), that fits in
+  // v_lngMaxLen logical units with the context's font.
+  Q_INVOKABLE QString QXGetTextForSize(qint32 v_hdc, const QString& v_strText, qint32 v_lngMaxLen,
+                                       bool v_blnEllipsisSuffix);
+  // The product's dialog / menu font for the current language; true when there is one.
+  Q_INVOKABLE bool GetQXFont(QString& QXFontName, qint32& QXFontSize, qint16& QXCharSet);
+  Q_INVOKABLE bool GetQXMenuFont(QString& QXFontName, qint32& QXFontSize, qint16& QXCharSet);
+  Q_INVOKABLE double GetQXVBFontSize(const QString& strFont, qint32 lSize);
+  Q_INVOKABLE void QXFormLanguageSetUp(const QVariant& obj);
+
   // Windows, processes and help (QXUtilitiesWindows.cpp). Windows are handles of platform/ui;
   // windows of other processes are not reachable. The help's topic may be changed for the
   // caller (a retired topic becomes empty).

@@ -13,6 +13,8 @@ class QXUtilitiesUi : public QObject {
 
   QString m_strHelpProgram;
   QString m_strHelpArguments;
+  quint32 m_hFont = 0;     // the font made by the last QXSetFont
+  quint32 m_hOldFont = 0;  // the font it replaced in the device context
 };
 
 }  // namespace qx::utils

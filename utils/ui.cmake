@@ -6,6 +6,7 @@ target_sources(QXUtils PRIVATE
   FontLibrary.cpp FontLibrary.h
   HelpCommand.cpp HelpCommand.h
   QXUtilitiesUi.cpp QXUtilitiesUi.h
+  QXUtilitiesText.cpp
   QXUtilitiesWindows.cpp
   QX_ErrorHelper.cpp QX_ErrorHelper.h
   UiResources.cpp UiResources.h
@@ -26,6 +27,7 @@ qx_add_test(test_utils_ui GUI
     tests/test_errorchain.cpp
     tests/test_errordialog.cpp
     tests/test_formfonts.cpp
+    tests/test_textdrawing.cpp
     tests/test_windows.cpp
   LIBS QXUtils qxplatform_ui qxplatform_com qxplatform_vb qxplatform_win qxplatform_xml)
 target_compile_definitions(test_utils_ui PRIVATE
