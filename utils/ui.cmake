@@ -10,7 +10,9 @@ target_sources(QXUtils PRIVATE
   QXUtilitiesWindows.cpp
   QX_ErrorHelper.cpp QX_ErrorHelper.h
   UiResources.cpp UiResources.h
-  frmErrorDialog.cpp frmErrorDialog.h)
+  QX_Progress.cpp QX_Progress.h
+  frmErrorDialog.cpp frmErrorDialog.h
+  frmProgress.cpp frmProgress.h)
 target_link_libraries(QXUtils PUBLIC qxplatform_ui qxplatform_xml qxplatform_win qxplatform_gfx Qt6::Widgets)
 
 # The font library "fonts" the forms ask for their localised font (libfonts.so beside QXUtils).
@@ -27,6 +29,7 @@ qx_add_test(test_utils_ui GUI
     tests/test_errorchain.cpp
     tests/test_errordialog.cpp
     tests/test_formfonts.cpp
+    tests/test_progress.cpp
     tests/test_textdrawing.cpp
     tests/test_windows.cpp
   LIBS QXUtils qxplatform_ui qxplatform_com qxplatform_vb qxplatform_win qxplatform_xml)
