@@ -86,6 +86,15 @@ class QXUtilities : public qx::com::Object {
   Q_INVOKABLE double GetQXVBFontSize(const QString& strFont, qint32 lSize);
   Q_INVOKABLE void QXFormLanguageSetUp(const QVariant& obj);
 
+  // The list selector (QXUtilitiesLists.cpp): the one text the user confirmed, or "" when
+  // cancelled or when none or several were selected. r_colList: a collection or list of texts.
+  Q_INVOKABLE QString ShowListSelector(const QString& v_strCaption, const QVariant& r_colList,
+                                       const QString& v_strInitialSelectedValue, bool v_blnMultipleRowSelect = false,
+                                       bool v_blnPositionNextToMouse = false);
+  Q_INVOKABLE QString ShowListSelector2(const QString& v_strCaption, const QVariant& r_colList,
+                                        const QString& v_strInitialSelectedValue, bool v_blnMultipleRowSelect = false,
+                                        bool v_blnPositionNextToMouse = false, bool v_blnSorted = false);
+
   // Windows, processes and help (QXUtilitiesWindows.cpp). Windows are handles of platform/ui;
   // windows of other processes are not reachable. The help's topic may be changed for the
   // caller (a retired topic becomes empty).

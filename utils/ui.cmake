@@ -6,12 +6,15 @@ target_sources(QXUtils PRIVATE
   FontLibrary.cpp FontLibrary.h
   HelpCommand.cpp HelpCommand.h
   QXUtilitiesUi.cpp QXUtilitiesUi.h
+  QXUtilitiesLists.cpp
   QXUtilitiesText.cpp
   QXUtilitiesWindows.cpp
   QX_ErrorHelper.cpp QX_ErrorHelper.h
   UiResources.cpp UiResources.h
   QX_Progress.cpp QX_Progress.h
+  QX_clsMinMaxFlickerFreeForm.cpp QX_clsMinMaxFlickerFreeForm.h
   frmErrorDialog.cpp frmErrorDialog.h
+  frmListSelector.cpp frmListSelector.h
   frmProgress.cpp frmProgress.h)
 target_link_libraries(QXUtils PUBLIC qxplatform_ui qxplatform_xml qxplatform_win qxplatform_gfx Qt6::Widgets)
 
@@ -29,6 +32,8 @@ qx_add_test(test_utils_ui GUI
     tests/test_errorchain.cpp
     tests/test_errordialog.cpp
     tests/test_formfonts.cpp
+    tests/test_listselector.cpp
+    tests/test_minmax.cpp
     tests/test_progress.cpp
     tests/test_textdrawing.cpp
     tests/test_windows.cpp
