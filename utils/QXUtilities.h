@@ -118,6 +118,8 @@ class QXUtilities : public qx::com::Object {
   Q_INVOKABLE void QX_RemoveFormSysMenus(qint32 v_lngHwnd, bool v_blnRemoveClose, bool v_blnRemoveRestore,
                                          bool v_blnRemoveMinimize, bool v_blnRemoveMaximize, bool v_blnRemoveMove,
                                          bool v_blnRemoveSize, bool v_blnRemoveSeperator);
+  // The tooltip beside the pointer (after a rest of 800 ms), or closes it; "&" shows as itself.
+  Q_INVOKABLE void QXShowToolTip(qint32 v_lngHwnd, const QString& v_strTipText, bool v_blnShow);
   Q_INVOKABLE bool QXUtil_IsQXActive();
   Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode = 0);
   Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode, QVariant& szHelpID, qint32 lParentWnd = 0);

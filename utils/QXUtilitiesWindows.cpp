@@ -6,6 +6,7 @@
 #include "QXDUtilsVB.h"
 #include "QXUtilitiesUi.h"
 #include "UiResources.h"
+#include "frmTooltip.h"
 
 #include "WindowHandles.h"
 #include "WindowStyle.h"
@@ -109,6 +110,17 @@ void QXUtilities::QX_RemoveFormSysMenus(qint32 v_lngHwnd, bool v_blnRemoveClose,
   };
   for (const auto& [remove, command] : entries)
     if (remove) qx::ui::removeSystemMenuEntry(h, command);
+}
+
+void QXUtilities::QXShowToolTip(qint32 v_lngHwnd, const QString& v_strTipText, bool v_blnShow) {
+  QXUtilitiesUi& state = ui();
+  if (!state.m_frmTooltip) state.m_frmTooltip = new frmTooltip;
+  state.m_frmTooltip->m_lngTargetHwnd = v_lngHwnd;
+  // Every "&" doubled, so that the label shows it instead of taking it for an access key.
+  QString escaped = v_strTipText;
+  escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  state.m_frmTooltip->m_strTipText = escaped;
+  state.m_frmTooltip->Display(v_blnShow);
 }
 
 bool QXUtilities::QXUtil_IsQXActive() { return IsMainWindowRunning(); }

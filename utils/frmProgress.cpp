@@ -32,7 +32,8 @@ frmProgressWindow* frmProgress::window() {
 }
 
 void frmProgress::Unload() {
-  if (m_window) {
+  // A window that went with the application object is not deleted again.
+  if (m_window && QCoreApplication::instance()) {
     m_window->hide();
     delete m_window.data();
   }

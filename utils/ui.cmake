@@ -15,7 +15,8 @@ target_sources(QXUtils PRIVATE
   QX_clsMinMaxFlickerFreeForm.cpp QX_clsMinMaxFlickerFreeForm.h
   frmErrorDialog.cpp frmErrorDialog.h
   frmListSelector.cpp frmListSelector.h
-  frmProgress.cpp frmProgress.h)
+  frmProgress.cpp frmProgress.h
+  frmTooltip.cpp frmTooltip.h)
 target_link_libraries(QXUtils PUBLIC qxplatform_ui qxplatform_xml qxplatform_win qxplatform_gfx Qt6::Widgets)
 
 # The font library "fonts" the forms ask for their localised font (libfonts.so beside QXUtils).
@@ -36,6 +37,7 @@ qx_add_test(test_utils_ui GUI
     tests/test_minmax.cpp
     tests/test_progress.cpp
     tests/test_textdrawing.cpp
+    tests/test_tooltip.cpp
     tests/test_windows.cpp
   LIBS QXUtils qxplatform_ui qxplatform_com qxplatform_vb qxplatform_win qxplatform_xml)
 target_compile_definitions(test_utils_ui PRIVATE
