@@ -8,11 +8,14 @@
 
 #include "Err.h"
 #include "Object.h"
+#include "Variant.h"
 
 #include <QString>
 #include <QVariant>
 
 namespace qx::utils {
+
+class QXUtilitiesUi;
 
 class QXUtilities : public qx::com::Object {
   Q_OBJECT
@@ -66,6 +69,63 @@ class QXUtilities : public qx::com::Object {
                                           QString& r_strValue);
   Q_INVOKABLE void QuickSort(QVariant& pvarArray, qint32 plngLeft = 0, qint32 plngRight = 0);
 
+  // Text drawing and fonts (QXUtilitiesText.cpp). Device contexts are platform/gfx handles;
+  // QXSetFont and QXRemoveFont come in pairs on one context, without nesting.
+  Q_INVOKABLE void QXSetFont(qint32 lngDC, const QString& strFontName, qint16 intFontSize);
+  Q_INVOKABLE void QXRemoveFont(qint32 lngDC);
+  Q_INVOKABLE void QXDrawText(const QString& strText, qint16 intX, qint16 intY, qint32 lngDC, qint32 lngColour,
+                              const QString& strFontName = QString(), qint16 intFontSize = -1,
+                              qint32 lngBackColour = 0, bool blnOpaque = false);
+  // The text, or its longest beginning followed by the suffix ("..." or none), that fits in
+  // v_lngMaxLen logical units with the context's font.
+  Q_INVOKABLE QString QXGetTextForSize(qint32 v_hdc, const QString& v_strText, qint32 v_lngMaxLen,
+                                       bool v_blnEllipsisSuffix);
+  // The product's dialog / menu font for the current language; true when there is one.
+  Q_INVOKABLE bool GetQXFont(QString& QXFontName, qint32& QXFontSize, qint16& QXCharSet);
+  Q_INVOKABLE bool GetQXMenuFont(QString& QXFontName, qint32& QXFontSize, qint16& QXCharSet);
+  Q_INVOKABLE double GetQXVBFontSize(const QString& strFont, qint32 lSize);
+  Q_INVOKABLE void QXFormLanguageSetUp(const QVariant& obj);
+
+  // The list selector (QXUtilitiesLists.cpp): the one text the user confirmed, or "" when
+  // cancelled or when none or several were selected. r_colList: a collection or list of texts.
+  Q_INVOKABLE QString ShowListSelector(const QString& v_strCaption, const QVariant& r_colList,
+                                       const QString& v_strInitialSelectedValue, bool v_blnMultipleRowSelect = false,
+                                       bool v_blnPositionNextToMouse = false);
+  Q_INVOKABLE QString ShowListSelector2(const QString& v_strCaption, const QVariant& r_colList,
+                                        const QString& v_strInitialSelectedValue, bool v_blnMultipleRowSelect = false,
+                                        bool v_blnPositionNextToMouse = false, bool v_blnSorted = false);
+
+  // Windows, processes and help (QXUtilitiesWindows.cpp). Windows are handles of platform/ui;
+  // windows of other processes are not reachable. The help's topic may be changed for the
+  // caller (a retired topic becomes empty).
+  Q_INVOKABLE QVariant QX_FindWindowByPrefixPostFix(qint32 v_lngParenthWnd = 0, qint32 v_lngChildHwnd = 0,
+                                                    const QString& v_strClassNamePrefix = QString(),
+                                                    const QString& v_strClassNamePostFix = QString(),
+                                                    const QString& v_strWindowNamePrefix = QString(),
+                                                    qint32 v_lngWindowUserData = -1);
+  Q_INVOKABLE QString QX_ReadWindowText(qint32 window_hwnd);
+  Q_INVOKABLE qint32 QX_WriteWindowText(qint32 v_lngHwnd, const QString& v_strText);
+  Q_INVOKABLE void QX_SetWindowUserData(qint32 v_lngHwnd, qint32 v_lngValue);
+  Q_INVOKABLE qint32 QX_GetWindowUserData(const QVariant& v_lngHwnd);
+  // sError (optional, by reference) receives the failure's text; lTimeOut 0 or less waits for ever.
+  Q_INVOKABLE bool QX_ShellAndWaitForTermination(const QString& sShell, qint32 eWindowStyle = 1);
+  Q_INVOKABLE bool QX_ShellAndWaitForTermination(const QString& sShell, qint32 eWindowStyle, QVariant& sError,
+                                                 qint32 lTimeOut = 2000000000);
+  Q_INVOKABLE qint32 QX_MsgBox(const QString& Prompt, qint32 Buttons = 0, const QVariant& Title = qx::com::missing(),
+                               const QVariant& hWnd = qx::com::missing());
+  Q_INVOKABLE void QX_RemoveFormStyleButtons(qint32 v_lngHwnd, bool v_blnRemoveMinButton, bool v_blnRemoveMaxButton,
+                                             bool v_blnRemoveSysMenu);
+  Q_INVOKABLE void QX_RemoveFormSysMenus(qint32 v_lngHwnd, bool v_blnRemoveClose, bool v_blnRemoveRestore,
+                                         bool v_blnRemoveMinimize, bool v_blnRemoveMaximize, bool v_blnRemoveMove,
+                                         bool v_blnRemoveSize, bool v_blnRemoveSeperator);
+  // The tooltip beside the pointer (after a rest of 800 ms), or closes it; "&" shows as itself.
+  Q_INVOKABLE void QXShowToolTip(qint32 v_lngHwnd, const QString& v_strTipText, bool v_blnShow);
+  Q_INVOKABLE bool QXUtil_IsQXActive();
+  Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode = 0);
+  Q_INVOKABLE bool QX_Util_Help(qint32 eHelpMode, QVariant& szHelpID, qint32 lParentWnd = 0);
+  bool QX_Util_Help(qint32 eHelpMode, QString& szHelpID, qint32 lParentWnd = 0);
+  Q_INVOKABLE QVariant QX_Util_CloseHelp();
+
   // C++ forms of the error-information members.
   static QXErrInfo saveErrInfo(qint32 number, const QString& source, const QString& description,
                                const QString& helpFile = QString(), const QVariant& helpContextID = QString());
@@ -73,6 +133,10 @@ class QXUtilities : public qx::com::Object {
 
  private:
   qint16 m_intQuotingMode = 0;
+  // State of the window members (tooltip, selected font, help program), a child object made
+  // on first use (QXUtilitiesUi.cpp).
+  QXUtilitiesUi* m_ui = nullptr;
+  QXUtilitiesUi& ui();
 };
 
 }  // namespace qx::utils
