@@ -52,18 +52,6 @@ QString withTrailingSeparator(const QString& path) {
 }
 
 QString GetSpecialFolderPath(int number, bool shortForm) {
-  // The file utilities may come back for the folder they are working out: a folder's name comes
-  // from the resource library, whose first use reads the locale setting, which may need a
-  // temporary copy of a repository file in the temporary folder. That inner request gets no
-  // folder (the read passes that location over), and the outer one goes on.
-  thread_local bool inProgress[512] = {};
-  bool& busy = inProgress[number & 511];
-  if (busy) return QString();
-  struct Busy {
-    bool& flag;
-    explicit Busy(bool& f) : flag(f) { flag = true; }
-    ~Busy() { flag = false; }
-  } mark(busy);
   const auto folder = CallUtilitiesObject(kFileUtilsProgId, [&](qx::com::Object* utils) {
     return call(utils, "QX_File_GetFolderLocation", {0, number, shortForm}).toString();
   });
