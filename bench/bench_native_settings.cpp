@@ -6,6 +6,7 @@
 #include "LibraryState.h"
 #include "SettingsStore.h"
 
+#include <ComServers.h>
 #include <Profile.h>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,11 @@ struct Fixture {
       qputenv(var, QFile::encodeName(folder));
     }
     setInstallFolderOverride(root + "/install");
+    // The folders come from QX_File_Utils of the utilities library, registered as the program's
+    // registration step does it.
+    qx::win::registerComServer(QStringLiteral(QX_UTILS_LIBRARY));
+    qx::win::registerComServer(QStringLiteral(QX_XRES_LIBRARY));
+    qx::win::registerLocalServer(QStringLiteral("QXModeler.Application"), root + "/install/qxmodeler");
     write(root + "/install/FilePaths.xml", R"(<FileLocations>
   <File Name="bench.ini">
     <Current Location="///QXCommonAppData" FileName="bench.mst" Writeable="FALSE"/>

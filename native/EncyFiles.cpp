@@ -201,6 +201,17 @@ QString GetEncyFileCopy(const QString& fileName, bool create, bool refresh) {
     auto made = std::make_unique<EncyFileCopy>();
     made->Name = key;
     makeCopy(*made, create);
+    // Making the copy asks the file utilities for the copies folder, and they may come back
+    // into this library with a settings read that wants the same copy: one record per name.
+    if (EncyFileCopy* nested = copies.Lookup(key)) {
+      if (nested->CopyPath.isEmpty() && !made->CopyPath.isEmpty()) {
+        nested->CopyPath = made->CopyPath;
+        nested->DateStamp = made->DateStamp;
+      } else if (!made->CopyPath.isEmpty() && made->CopyPath != nested->CopyPath) {
+        QFile::remove(made->CopyPath);
+      }
+      return nested->CopyPath;
+    }
     return copies.Add(key, std::move(made))->CopyPath;
   }
   if (!refresh) return copy->CopyPath;

@@ -2,14 +2,12 @@
 
 #include "FolderService.h"
 #include "LibraryState.h"
+#include "UtilitiesClasses.h"
 
-#include <Folders.h>
+#include <Dispatch.h>
 #include <Paths.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <memory>
 
@@ -27,7 +25,9 @@ void TempDataToDelete::AddFolder(const QString& path) {
 void TempDataToDelete::DeleteAll() {
   for (qsizetype i = 0; i < files.Count(); ++i)
     QFile::remove(qx::win::toDiskPath(*files.ValueAt(i)));
-  for (qsizetype i = 0; i < folders.Count(); ++i) DeleteFolder(*folders.ValueAt(i), true);
+  // The library's own deletion: this may run at process exit, when the file utilities of the
+  // other library are gone already.
+  for (qsizetype i = 0; i < folders.Count(); ++i) RemoveFolderTree(*folders.ValueAt(i));
   files.RemoveAll();
   folders.RemoveAll();
 }
@@ -41,35 +41,23 @@ QString TemporaryFolderPath(bool shortForm) {
 }
 
 QString TemporaryFileName(const QString& folder, const QString& prefix, bool shortForm) {
-  const QString in = folder.isEmpty() ? TemporaryFolderPath(shortForm) : folder;
-  QString name;
-  if (qx::win::GetTempFileName(in, prefix, 0, &name) == 0) return QString();
-  return qx::win::toDiskPath(name);
+  const auto name = CallUtilitiesObject(kFileUtilsProgId, [&](qx::com::Object* utils) {
+    return qx::com::call(utils, "QX_File_GetTempFile", {folder, prefix, 0, shortForm, false}).toString();
+  });
+  return name.value_or(QString());
 }
 
 QString CreateTempFolderEx(const QString& folderName, const QString& parentPath, bool ensureUnique,
-                           bool autoDelete, bool /*delayAutoDeleteUntilExit*/) {
-  const QString base = parentPath.isEmpty() ? TemporaryFolderPath(false) : withTrailingSeparator(parentPath);
-  if (base.isEmpty()) return QString();
-  int suffix = 0;
-  QString taken;
-  for (int attempt = 1; taken.isEmpty(); ++attempt) {
-    const QString candidate =
-        base + folderName + (suffix ? u'_' + QString::number(suffix, 16).toUpper() : QString());
-    if (!QFileInfo::exists(candidate)) {
-      if (CheckFolderExists(candidate, true)) taken = candidate;
-    } else if (!ensureUnique && QFileInfo(candidate).isDir()) {
-      taken = candidate;
-    }
-    suffix = int(QRandomGenerator::global()->bounded(10001));
-    if (!ensureUnique || attempt >= 1000) break;
-  }
-  if (taken.isEmpty()) return QString();
-  taken = withTrailingSeparator(taken);
-  // Registered with this library whatever the delay flag says: the object that would otherwise
-  // keep the registration lives only for this call, and would delete the folder at once.
-  if (autoDelete) TempDataFolderToDelete(taken);
-  return taken;
+                           bool autoDelete, bool delayAutoDeleteUntilExit) {
+  // An automatic deletion is always registered with this library: the file-utilities object
+  // that would otherwise keep it lives for this one call and would delete the folder at once.
+  const auto folder = CallUtilitiesObject(kFileUtilsProgId, [&](qx::com::Object* utils) {
+    return qx::com::call(utils, "QX_File_CreateTempFolder2",
+                         {folderName, parentPath, ensureUnique, autoDelete,
+                          delayAutoDeleteUntilExit || autoDelete})
+        .toString();
+  });
+  return withTrailingSeparator(folder.value_or(QString()));
 }
 
 }  // namespace qx::native

@@ -34,13 +34,14 @@ void TempDataFolderToDelete(const QString& path);
 QString TemporaryFolderPath(bool shortForm);
 
 // A new empty file with a unique name in the folder (the product's temporary folder when
-// "") made from up to three characters of the prefix; "" when none could be made.
+// "") made from up to three characters of the prefix (QX_File_GetTempFile, unique number 0,
+// no automatic deletion); "" when none could be made.
 QString TemporaryFileName(const QString& folder, const QString& prefix, bool shortForm);
 
 // Creates the folder `folderName` below `parentPath` (the product's temporary folder when "")
-// and returns it ending in '/'. An existing folder is used, unless `ensureUnique` asks for a
-// new one, which then gets "_" and a hexadecimal number added (up to 1000 attempts). With
-// `autoDelete` the folder is deleted when the library unloads. "" when no folder was made.
+// through QX_File_CreateTempFolder2 and returns it ending in '/'. An existing folder is used,
+// unless `ensureUnique` asks for a new one. With `autoDelete` the folder is deleted when this
+// library unloads (whatever the delay flag says). "" when no folder was made.
 QString CreateTempFolderEx(const QString& folderName, const QString& parentPath, bool ensureUnique,
                            bool autoDelete, bool delayAutoDeleteUntilExit);
 

@@ -126,6 +126,18 @@ QString Resource::readSetting(qx::com::Object* forwarder, const QString& section
 
 bool Resource::ensureStringTablesLoaded() {
   if (isLoaded() && !m_reloadNeeded) return true;
+  // Reading the settings can come back here (the settings road may name a folder, whose name
+  // is a string of this table): such a nested lookup is answered from the US table alone.
+  if (m_loading) {
+    if (!m_usTable) return false;
+    if (!m_localeTable) m_localeTable = m_usTable;
+    return true;
+  }
+  m_loading = true;
+  const struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_loading};
   m_reloadNeeded = false;
   if (m_localeTable || m_usTable) freeStringTables();
   const qx::com::Ptr<qx::com::Object> forwarder = qx::com::createObject(kForwarderProgId);

@@ -99,6 +99,7 @@ class Resource : public qx::com::Object {
   bool m_reloadNeeded = false;
   bool m_pathSet = false;
   bool m_localeRead = false;
+  bool m_loading = false;  // the tables are being loaded (settings are being read)
   bool m_recordWarnings = false;
   QString m_logFolder;
   QString m_callingModule;

@@ -1,9 +1,11 @@
 #pragma once
 // Shared fixture of the native library's tests: a fresh library state per test, the install
-// folder moved into the test's temporary tree, and helpers for the folders, files and
-// registry switches the settings store reads.
+// folder moved into the test's temporary tree, the utilities library registered (the folders
+// come from its QX_File_Utils), and helpers for the folders, files and registry switches the
+// settings store reads.
 #include "FolderService.h"
 #include "LibraryState.h"
+#include "UtilitiesLibraries.h"
 
 #include <MessageBox.h>
 #include <Registry.h>
@@ -61,6 +63,7 @@ class NativeTest : public ::testing::Test {
     unloadLibraryState();
     QDir().mkpath(installFolder());
     setInstallFolderOverride(installFolder());
+    registerUtilitiesLibraries(installFolder());
     qx::win::MessageBoxService::reset();
   }
   void TearDown() override {

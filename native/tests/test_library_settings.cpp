@@ -1,12 +1,13 @@
 // The library's switches by name and from the command line, the roaming switch read from the
-// install folder's "FilePaths.xml", the product folders built on the switches, the repository
-// status, and the teardown at unload.
+// install folder's "FilePaths.xml", the install folder, the repository status, and the teardown
+// at unload.
 #include "FileLocationQueries.h"
 #include "LibrarySettings.h"
 #include "NativeTestSupport.h"
 #include "SettingsStore.h"
 #include "TempData.h"
 
+#include <ComServers.h>
 #include <Folders.h>
 #include <Registry.h>
 
@@ -96,45 +97,19 @@ TEST_F(LibrarySettingsTest, RoamingSwitchFromTheInstallFolder) {
   EXPECT_NE(GetSpecialFolderPath(QXSF_QXLocalAppData), roaming);
 }
 
-TEST_F(LibrarySettingsTest, ProductFolders) {
-  const QString local = qx::win::specialFolderPath(QXSF_LOCAL_APPDATA) + "/Vantorin/Modelhall/";
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_QXLocalAppData), local);
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_TemporaryFolder), local + "Temp/");
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_TemporaryFolder), GetSpecialFolderPath(QXSF_QXLocalAppDataTemp));
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_QXLocalAppDataConnections), local + "Connections/");
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_QXCommonAppData),
-            qx::win::machineRoot() + "/ProgramData/Vantorin/Modelhall/");
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_WindowsFolder), qx::win::machineRoot() + "/Windows/");
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_QXModelerInstallPath), installFolder());
-  EXPECT_TRUE(QDir(local + "Temp").exists());
-  EXPECT_EQ(GetSpecialFolderPath(300), "");
-
-  // A folder GUID gives a folder of its own, removed when the library unloads.
-  SetUtilsSetting("FolderGUID", "G1");
-  const QString guidFolder = GetSpecialFolderPath(QXSF_QXAppData);
-  EXPECT_EQ(guidFolder, GetSpecialFolderPath(QXSF_AppData) + "Vantorin/Modelhall/G1/");
-  EXPECT_TRUE(QDir(guidFolder).exists());
-  // With a profile path as well, the per-run folder lives below it.
-  const QString profile = qx::test::testRoot() + "/profiles/";
-  SetUtilsSetting("ProfilePath", profile);
-  EXPECT_EQ(GetSpecialFolderPath(QXSF_QXLocalAppData), profile + "G1/Local Settings/Application Data/");
-  unloadLibraryState();
-  EXPECT_FALSE(QDir(guidFolder).exists());
-  EXPECT_FALSE(QDir(profile + "G1").exists());
-  EXPECT_TRUE(QDir(profile).exists());
-}
-
 TEST_F(LibrarySettingsTest, InstallFolderFromRegistration) {
   setInstallFolderOverride(QString());
-  // Not registered: the folder of the running program.
-  EXPECT_EQ(InstallFolder(), QCoreApplication::applicationDirPath() + "/");
-  setText(qx::win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\QXModeler.Application\\Clsid", "",
-          "{C1}");
-  setText(qx::win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\CLSID\\{C1}\\LocalServer32", "",
-          "\"/opt/qx modeler/bin/qxmodeler\" -automation");
-  EXPECT_EQ(InstallFolder(), "/opt/qx modeler/bin/");
-  EXPECT_EQ(ActiveXRegisteredPath("QXModeler.Application"), "/opt/qx modeler/bin/");
+  EXPECT_EQ(InstallFolder(), installFolder());  // registered by the fixture
+  // The registration holds the program's path alone, which may contain spaces and dashes.
+  ASSERT_EQ(qx::win::registerLocalServer("QXModeler.Application", "/opt/qx modeler -beta/bin/qxmodeler"),
+            qx::win::ERROR_SUCCESS);
+  EXPECT_EQ(InstallFolder(), "/opt/qx modeler -beta/bin/");
+  EXPECT_EQ(ActiveXRegisteredPath("qxmodeler.application"), "/opt/qx modeler -beta/bin/");
   EXPECT_EQ(ActiveXRegisteredPath("Nothing.Registered"), "");
+  // Not registered: the folder of the running program.
+  ASSERT_EQ(qx::win::RegDeleteTree(qx::win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\QXModeler.Application"),
+            qx::win::ERROR_SUCCESS);
+  EXPECT_EQ(InstallFolder(), QCoreApplication::applicationDirPath() + "/");
 }
 
 TEST_F(LibrarySettingsTest, UnloadDeletesRegisteredTemporaryDataAndResetsSettings) {

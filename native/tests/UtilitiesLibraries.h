@@ -1,0 +1,23 @@
+#pragma once
+// Registration of the utilities and resource libraries for the native library's tests, as the
+// program's registration step does it: their classes written into the registry (so that child
+// processes find them too) and the main program's automation server in the install folder.
+#include <ComServers.h>
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace qx::native::test {
+
+inline void registerUtilitiesLibraries(const QString& installFolder) {
+  for (const char* library : {QX_UTILS_LIBRARY, QX_XRES_LIBRARY}) {
+    qx::win::LSTATUS status = 0;
+    ASSERT_FALSE(qx::win::registerComServer(QString::fromUtf8(library), &status).isEmpty())
+        << library << " " << status;
+  }
+  ASSERT_EQ(qx::win::registerLocalServer(QStringLiteral("QXModeler.Application"), installFolder + "qxmodeler"),
+            qx::win::ERROR_SUCCESS);
+}
+
+}  // namespace qx::native::test
