@@ -137,6 +137,53 @@ class QXUtilities : public qx::com::Object {
   // on first use (QXUtilitiesUi.cpp).
   QXUtilitiesUi* m_ui = nullptr;
   QXUtilitiesUi& ui();
+
+ public:
+  // ---- identity, audit ids and item names (QXUtilitiesIdentity.cpp, Identity.h)
+  // A new GUID in braces: 38 characters.
+  Q_INVOKABLE QString QXGuidGen();
+  // The user's login name; "" when it cannot be found or is longer than 31 characters.
+  Q_INVOKABLE QString QXGetWindowsUserName();
+  // Format 2 (domain\user) with the setting UserNameMode (string 56375) = 1: the domain name of
+  // QX_NetworkParams, "\" and the login name. Otherwise the name in that format; "" when this
+  // system cannot give it.
+  Q_INVOKABLE QString QXGetWindowsUserNameEx(qint32 v_enuExtendedFormat = QXEnums::QX_NF_NameSamCompatible);
+  // The audit id for a user name: "'" as "`", a double quote as "``", only the part after the
+  // last "\", at most 7 characters. Raises 45489 for "" and 45490 for a reserved id.
+  Q_INVOKABLE QString QX_Util_FixAuditID(const QString& v_strAuditID);
+  Q_INVOKABLE QString QX_Util_AutidIDFromString(const QString& v_strString);
+  Q_INVOKABLE bool QX_Util_IsPermittedAuditId(const QVariant& strAuditID);
+  // The label that the dialog-manager library gives the property; 53 or 453 when the library
+  // or its function is missing.
+  Q_INVOKABLE QString QX_Util_GetLabelForPropertyInType(qint16 v_intMajor, qint16 v_intMinor,
+                                                        const QString& v_strProperty);
+  Q_INVOKABLE qint32 QX_Util_GetMaximumItemNameLength();
+  // Not blank, at most 80 characters, none of: double quote, tab, CR, LF, NUL, backspace.
+  Q_INVOKABLE bool QX_Util_IsValidItemName(const QString& v_strName);
+  // Every character A-Z or a-z / also 0-9 / 0-9 only; false for "".
+  Q_INVOKABLE bool QX_Util_IsAlphaBetical(const QString& v_strString);
+  Q_INVOKABLE bool QX_Util_IsAlphaNumeric(const QString& v_strString);
+  Q_INVOKABLE bool QX_Util_IsNumericOnly(const QString& v_strString);
+
+  // ---- pictures, Base64 and explorer icons (QXUtilitiesPictures.cpp, PictureBytes.h, ExplorerIcons.h)
+  // The picture in a file image (BMP, ICO, GIF, JPEG, metafile), Nothing when it holds none;
+  // 9 for an empty array.
+  Q_INVOKABLE qx::com::ObjectRef QX_Util_PictureFromByteArray(const QByteArray& b);
+  // The picture's file image into bBitmap; its length (0 and bBitmap unchanged for Nothing).
+  Q_INVOKABLE qint32 QX_Util_PictureToByteArray(QByteArray& bBitmap, const qx::com::ObjectRef& pic);
+  Q_INVOKABLE QString QX_Util_EncodeBase64(const QByteArray& arrData);
+  Q_INVOKABLE QByteArray QX_Util_DecodeBase64(const QString& strData);
+  // The icon of a class and type from the open repository's icon archive, loaded at the first
+  // lookup after creation or a reset; the flag tells whether the archive gave any icon.
+  Q_INVOKABLE qx::com::ObjectRef QX_GetUserSuppliedIconForExplorer(qint32 lngMajorKey, qint32 lngMinorKey,
+                                                                   bool& booUserSuppliedExplorerIconsExist);
+  Q_INVOKABLE QVariant QX_ResetExplorerIconsForNewEncy();
+  // The error of the last icon load; cleared by every later lookup.
+  Q_INVOKABLE QVariant QX_GetLastIconForExplorerErrorMsg(QString& strLastIconForExplorerErrorMsg);
+
+ private:
+  class ExplorerIconState;
+  std::shared_ptr<ExplorerIconState> m_explorerIcons;
 };
 
 }  // namespace qx::utils

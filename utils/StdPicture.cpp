@@ -2,6 +2,7 @@
 
 #include "FilePathForms.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -16,10 +17,7 @@ constexpr double kHimetricPerPixel = 2540.0 / 96.0;
 qint32 himetric(int pixels) { return qint32(std::lround(pixels * kHimetricPerPixel)); }
 
 // The first bytes of a file written by QPicture::save.
-bool isMetafileFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && file.read(4) == "QPIC";
-}
+bool isMetafileData(const QByteArray& data) { return data.startsWith("QPIC"); }
 
 }  // namespace
 
@@ -62,7 +60,16 @@ QImage StdPicture::image() const {
 qx::com::Ptr<StdPicture> loadPictureFile(const QString& fileName) {
   const QString path = existingDiskPath(fileName);
   if (path.isEmpty()) return {};
-  QImageReader reader(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return loadPictureData(file.readAll());
+}
+
+qx::com::Ptr<StdPicture> loadPictureData(const QByteArray& data) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
   if (reader.canRead()) {
     const QByteArray format = reader.format().toLower();
@@ -71,9 +78,10 @@ qx::com::Ptr<StdPicture> loadPictureFile(const QString& fileName) {
     if (format == "ico" || format == "cur") return StdPicture::fromImage(reader.read(), StdPicture::PICTYPE_ICON);
     return {};
   }
-  if (isMetafileFile(path)) {
+  if (isMetafileData(data)) {
     QPicture picture;
-    if (picture.load(path)) return StdPicture::fromMetafile(picture);
+    buffer.seek(0);
+    if (picture.load(&buffer)) return StdPicture::fromMetafile(picture);
   }
   return {};
 }

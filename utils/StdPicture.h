@@ -5,6 +5,7 @@
 // metafiles. Other formats (PNG and SVG among them) are not pictures to this loader.
 #include "Object.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPicture>
 #include <QSize>
@@ -46,5 +47,7 @@ class StdPicture : public qx::com::Object {
 // The loader: the picture in the file, or null when the file is missing or holds no picture
 // of a kind it reads. Both separators are accepted.
 qx::com::Ptr<StdPicture> loadPictureFile(const QString& fileName);
+// The same for a file image held in memory.
+qx::com::Ptr<StdPicture> loadPictureData(const QByteArray& data);
 
 }  // namespace qx::utils

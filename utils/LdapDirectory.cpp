@@ -1,0 +1,328 @@
+#include "LdapDirectory.h"
+
+#include "ProjectGlobals.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+
+#include <QRegularExpression>
+
+#include <ldap.h>
+
+#include <sys/time.h>
+
+namespace qx::utils::ldap {
+namespace {
+
+const QString kSource = QStringLiteral("Directory");
+constexpr int kGlobalCatalogPort = 3268;
+constexpr qint32 kDomainUnreachableText = 41143;
+
+[[noreturn]] void raise(int number, const QString& description) {
+  throw qx::com::ComError(number, description, kSource);
+}
+
+QString domainUnreachableText() {
+  // The description the directory members recognise; a missing string table leaves a plain text.
+  try {
+    return qx::vb::CStr(qx::com::call(g_objResource(), "GetLocalString", {kDomainUnreachableText}));
+  } catch (const qx::com::ComError&) {
+    return QStringLiteral("The domain cannot be contacted.");
+  }
+}
+
+bool isUnreachable(int rc) { return rc == LDAP_SERVER_DOWN || rc == LDAP_CONNECT_ERROR || rc == LDAP_TIMEOUT; }
+
+[[noreturn]] void raiseFailure(LDAP* ld, int rc, const DirectoryPath& path) {
+  if (isUnreachable(rc)) {
+    if (path.server.isEmpty()) raise(kNoSuchDomain, domainUnreachableText());
+    raise(kServerDown, QStringLiteral("The directory server %1 cannot be reached.").arg(path.server));
+  }
+  QString description = QString::fromUtf8(ldap_err2string(rc));
+  char* diagnostic = nullptr;
+  if (ld && ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS && diagnostic) {
+    if (*diagnostic) description += QStringLiteral(": ") + QString::fromUtf8(diagnostic);
+    ldap_memfree(diagnostic);
+  }
+  raise(kDirectoryError, description);
+}
+
+// The first URL of the client's default server list, "" when none is configured.
+QString defaultServerUrl() {
+  char* uri = nullptr;
+  if (ldap_get_option(nullptr, LDAP_OPT_URI, &uri) != LDAP_OPT_SUCCESS || !uri) return QString();
+  const QString list = QString::fromUtf8(uri);
+  ldap_memfree(uri);
+  return list.section(QRegularExpression(QStringLiteral("[\\s,]+")), 0, 0, QString::SectionSkipEmpty);
+}
+
+// The URL with another port.
+QString withPort(const QString& url, int port) {
+  LDAPURLDesc* desc = nullptr;
+  if (ldap_url_parse(url.toUtf8().constData(), &desc) != LDAP_URL_SUCCESS || !desc) return QString();
+  desc->lud_port = port;
+  char* text = ldap_url_desc2str(desc);
+  ldap_free_urldesc(desc);
+  if (!text) return QString();
+  const QString result = QString::fromUtf8(text);
+  ldap_memfree(text);
+  return result;
+}
+
+struct Message {
+  LDAPMessage* p = nullptr;
+  ~Message() {
+    if (p) ldap_msgfree(p);
+  }
+};
+
+Attributes readAttributes(LDAP* ld, LDAPMessage* entry) {
+  Attributes attributes;
+  BerElement* ber = nullptr;
+  for (char* name = ldap_first_attribute(ld, entry, &ber); name; name = ldap_next_attribute(ld, entry, ber)) {
+    QStringList values;
+    if (berval** list = ldap_get_values_len(ld, entry, name)) {
+      for (berval** v = list; *v; ++v) values << QString::fromUtf8((*v)->bv_val, qsizetype((*v)->bv_len));
+      ldap_value_free_len(list);
+    }
+    attributes.add(QString::fromUtf8(name), values);
+    ldap_memfree(name);
+  }
+  if (ber) ber_free(ber, 0);
+  return attributes;
+}
+
+QString entryDn(LDAP* ld, LDAPMessage* entry) {
+  char* dn = ldap_get_dn(ld, entry);
+  const QString text = dn ? QString::fromUtf8(dn) : QString();
+  if (dn) ldap_memfree(dn);
+  return text;
+}
+
+// Attribute names as the library takes them: a NULL-ended list of C strings.
+struct AttributeList {
+  QList<QByteArray> names;
+  QList<char*> pointers;
+  explicit AttributeList(const QStringList& list) {
+    for (const QString& name : list)
+      if (name.compare(QStringLiteral("adsPath"), Qt::CaseInsensitive) != 0) names << name.toUtf8();
+    // Only the name wanted: ask for no attributes at all.
+    if (names.isEmpty() && !list.isEmpty()) names << QByteArrayLiteral(LDAP_NO_ATTRS);
+    for (QByteArray& n : names) pointers << n.data();
+    pointers << nullptr;
+  }
+  char** get() { return names.isEmpty() ? nullptr : pointers.data(); }
+};
+
+int scopeOf(const QString& scope) {
+  if (scope.compare(QStringLiteral("base"), Qt::CaseInsensitive) == 0) return LDAP_SCOPE_BASE;
+  if (scope.compare(QStringLiteral("onelevel"), Qt::CaseInsensitive) == 0) return LDAP_SCOPE_ONELEVEL;
+  if (scope.compare(QStringLiteral("subtree"), Qt::CaseInsensitive) == 0) return LDAP_SCOPE_SUBTREE;
+  raise(kDirectoryError, QStringLiteral("Unknown search scope: %1").arg(scope));
+}
+
+QString searchBaseOf(const DirectoryPath& path) {
+  return path.dn.compare(QStringLiteral("rootDSE"), Qt::CaseInsensitive) == 0 ? QString() : path.dn;
+}
+
+DirectoryPath parseOrRaise(const QString& path) {
+  const std::optional<DirectoryPath> parsed = parsePath(path);
+  if (!parsed) raise(kInvalidSyntax, QStringLiteral("Invalid syntax: %1").arg(path));
+  return *parsed;
+}
+
+}  // namespace
+
+QString escapeFilterValue(const QString& value) {
+  QString escaped;
+  escaped.reserve(value.size());
+  for (const QChar c : value) {
+    switch (c.unicode()) {
+      case u'*': escaped += QStringLiteral("\\2a"); break;
+      case u'(': escaped += QStringLiteral("\\28"); break;
+      case u')': escaped += QStringLiteral("\\29"); break;
+      case u'\\': escaped += QStringLiteral("\\5c"); break;
+      case 0: escaped += QStringLiteral("\\00"); break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::optional<DirectoryPath> parsePath(const QString& path) {
+  DirectoryPath parsed;
+  for (const QString& provider : {QStringLiteral("LDAP"), QStringLiteral("GC")}) {
+    if (!path.startsWith(provider + u':')) continue;
+    if (!path.startsWith(provider + QStringLiteral("://")))
+      raise(kBadPathName, QStringLiteral("The directory path is not valid: %1").arg(path));
+    parsed.provider = provider;
+  }
+  if (parsed.provider.isEmpty()) return std::nullopt;
+  const QString rest = path.mid(parsed.provider.size() + 3);
+  // The first "/" that is not written "\/" ends a server name.
+  qsizetype slash = -1;
+  for (qsizetype i = 0; i < rest.size(); ++i) {
+    if (rest.at(i) == u'\\') {
+      ++i;
+      continue;
+    }
+    if (rest.at(i) == u'/') {
+      slash = i;
+      break;
+    }
+  }
+  QString dn = rest;
+  if (slash >= 0 && !rest.left(slash).contains(u'=')) {
+    parsed.server = rest.left(slash);
+    dn = rest.mid(slash + 1);
+    if (parsed.server.isEmpty()) raise(kBadPathName, QStringLiteral("The directory path is not valid: %1").arg(path));
+  }
+  parsed.dn = dn.replace(QStringLiteral("\\/"), QStringLiteral("/"));
+  return parsed;
+}
+
+QString formatPath(const DirectoryPath& path) {
+  QString text = path.provider + QStringLiteral("://");
+  if (!path.server.isEmpty()) text += path.server + u'/';
+  return text + QString(path.dn).replace(u'/', QStringLiteral("\\/"));
+}
+
+QString serverUrl(const DirectoryPath& path) {
+  const bool catalog = path.provider == u"GC";
+  if (path.server.isEmpty()) {
+    if (!catalog) return QString();
+    const QString base = defaultServerUrl();
+    const QString url = withPort(base.isEmpty() ? QStringLiteral("ldap://localhost") : base, kGlobalCatalogPort);
+    return url.isEmpty() ? QStringLiteral("ldap://localhost:%1").arg(kGlobalCatalogPort) : url;
+  }
+  const bool hasPort = path.server.contains(u':') && !path.server.endsWith(u']');
+  return QStringLiteral("ldap://") + path.server +
+         (catalog && !hasPort ? QStringLiteral(":%1").arg(kGlobalCatalogPort) : QString());
+}
+
+void Attributes::add(const QString& name, const QStringList& values) { m_values[name.toLower()] += values; }
+bool Attributes::contains(const QString& name) const { return m_values.contains(name.toLower()); }
+QStringList Attributes::values(const QString& name) const { return m_values.value(name.toLower()); }
+QString Attributes::value(const QString& name) const {
+  const QStringList list = values(name);
+  return list.isEmpty() ? QString() : list.first();
+}
+
+QString DirectoryObject::get(const QString& name) const {
+  if (!attributes.contains(name))
+    raise(kPropertyNotFound, QStringLiteral("The directory object has no property %1.").arg(name));
+  return attributes.value(name);
+}
+
+struct Session::Connections {
+  QHash<QString, LDAP*> byUrl;
+
+  ~Connections() {
+    for (LDAP* ld : std::as_const(byUrl)) ldap_unbind_ext_s(ld, nullptr, nullptr);
+  }
+
+  LDAP* connection(const DirectoryPath& path) {
+    const QString url = serverUrl(path);
+    if (LDAP* ld = byUrl.value(url)) return ld;
+    LDAP* ld = nullptr;
+    int rc = ldap_initialize(&ld, url.isEmpty() ? nullptr : url.toUtf8().constData());
+    if (rc != LDAP_SUCCESS || !ld) raiseFailure(nullptr, rc == LDAP_SUCCESS ? LDAP_LOCAL_ERROR : rc, path);
+    const int version = LDAP_VERSION3;
+    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    berval none{0, nullptr};
+    rc = ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &none, nullptr, nullptr, nullptr);
+    if (rc != LDAP_SUCCESS) {
+      try {
+        raiseFailure(ld, rc, path);
+      } catch (...) {
+        ldap_unbind_ext_s(ld, nullptr, nullptr);
+        throw;
+      }
+    }
+    byUrl.insert(url, ld);
+    return ld;
+  }
+};
+
+Session::Session() : m_connections(std::make_unique<Connections>()) {}
+Session::~Session() = default;
+
+std::optional<DirectoryObject> Session::bindObject(const QString& path, const QStringList& attributes) {
+  const DirectoryPath parsed = parseOrRaise(path);
+  LDAP* ld = m_connections->connection(parsed);
+  ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+  AttributeList names(attributes);
+  Message result;
+  const int rc = ldap_search_ext_s(ld, searchBaseOf(parsed).toUtf8().constData(), LDAP_SCOPE_BASE,
+                                   "(objectClass=*)", names.get(), 0, nullptr, nullptr, nullptr, LDAP_NO_LIMIT,
+                                   &result.p);
+  if (rc == LDAP_NO_SUCH_OBJECT) return std::nullopt;
+  if (rc != LDAP_SUCCESS) raiseFailure(ld, rc, parsed);
+  LDAPMessage* entry = ldap_first_entry(ld, result.p);
+  if (!entry) return std::nullopt;
+  DirectoryObject object;
+  object.dn = entryDn(ld, entry);
+  object.adsPath = searchBaseOf(parsed).isEmpty() ? formatPath(parsed)
+                                                  : formatPath({parsed.provider, parsed.server, object.dn});
+  object.attributes = readAttributes(ld, entry);
+  return object;
+}
+
+QList<Record> Session::search(const SearchRequest& request) {
+  const DirectoryPath parsed = parseOrRaise(request.base);
+  LDAP* ld = m_connections->connection(parsed);
+  ldap_set_option(ld, LDAP_OPT_REFERRALS, request.chaseReferrals ? LDAP_OPT_ON : LDAP_OPT_OFF);
+  const int scope = scopeOf(request.scope);
+  AttributeList names(request.attributes);
+  const QByteArray base = searchBaseOf(parsed).toUtf8();
+  const QByteArray filter = request.filter.toUtf8();
+  timeval limit{request.timeLimitSeconds, 0};
+
+  QList<Record> records;
+  QByteArray cookie;
+  for (;;) {
+    LDAPControl* page = nullptr;
+    if (request.pageSize > 0) {
+      berval current{ber_len_t(cookie.size()), cookie.data()};
+      const int rc = ldap_create_page_control(ld, request.pageSize, &current, 0, &page);
+      if (rc != LDAP_SUCCESS) raiseFailure(ld, rc, parsed);
+    }
+    LDAPControl* controls[] = {page, nullptr};
+    Message result;
+    const int rc = ldap_search_ext_s(ld, base.constData(), scope, filter.constData(), names.get(), 0,
+                                     page ? controls : nullptr, nullptr,
+                                     request.timeLimitSeconds > 0 ? &limit : nullptr, LDAP_NO_LIMIT, &result.p);
+    if (page) ldap_control_free(page);
+    if (rc != LDAP_SUCCESS && rc != LDAP_SIZELIMIT_EXCEEDED) raiseFailure(ld, rc, parsed);
+
+    for (LDAPMessage* entry = ldap_first_entry(ld, result.p); entry; entry = ldap_next_entry(ld, entry)) {
+      Record record;
+      record.adsPath = formatPath({parsed.provider, parsed.server, entryDn(ld, entry)});
+      record.attributes = readAttributes(ld, entry);
+      records << record;
+    }
+    if (rc == LDAP_SIZELIMIT_EXCEEDED || request.pageSize <= 0) break;
+
+    // The next page, while the server hands out a cookie.
+    cookie.clear();
+    LDAPControl** returned = nullptr;
+    if (ldap_parse_result(ld, result.p, nullptr, nullptr, nullptr, nullptr, &returned, 0) == LDAP_SUCCESS &&
+        returned) {
+      if (LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, returned, nullptr)) {
+        ber_int_t estimate = 0;
+        berval next{0, nullptr};
+        if (ldap_parse_pageresponse_control(ld, response, &estimate, &next) == LDAP_SUCCESS && next.bv_val) {
+          cookie = QByteArray(next.bv_val, qsizetype(next.bv_len));
+          ber_memfree(next.bv_val);
+        }
+      }
+      ldap_controls_free(returned);
+    }
+    if (cookie.isEmpty()) break;
+  }
+  return records;
+}
+
+}  // namespace qx::utils::ldap

@@ -1,0 +1,251 @@
+// Pictures as bytes, Base64 with line breaks, ZIP archives with unsafe entry names, and the
+// explorer icons unpacked from an archive stored in a test encyclopedia.
+#include "ExplorerIcons.h"
+#include "QXUtilities.h"
+#include "StdPicture.h"
+#include "UtilsTestSupport.h"
+#include "ZipArchive.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "Dispatch.h"
+#include "Encyclopedia.h"
+#include "EngineState.h"
+#include "QxDbio.h"
+#include "TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <utility>
+
+using namespace qx::utils;
+using namespace qx::utils::test;
+using qx::com::ComError;
+
+namespace {
+
+QByteArray bmpFile(int width, int height, QColor colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes;
+}
+
+// A ZIP archive of the given entries, written to `path`.
+void writeZip(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_TRUE(archive);
+  for (const auto& [name, data] : entries) {
+    // The entries' data lives in `entries` until the archive is written at its close.
+    zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+    ASSERT_GE(zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8), 0) << name.constData();
+  }
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString localString(qint32 id) {
+  return qx::com::call(qx::com::createObject(QStringLiteral("QXXRes.Resource")), "GetLocalString", {id}).toString();
+}
+
+class PicturesTest : public UtilsTest {
+ protected:
+  qx::com::Ptr<QXUtilities> u = qx::com::makePtr<QXUtilities>();
+};
+
+// A test encyclopedia open for the engine calls, into which the tests store icon archives.
+class ExplorerIconsTest : public PicturesTest {
+ protected:
+  void TearDown() override { qx::engine::EngineState::instance().closeEncyclopedia(); }
+  void openEncyclopedia() {
+    const QString path = qx::test::testRoot() + QStringLiteral("/model.qxe");
+    ASSERT_TRUE(qx::engine::Encyclopedia::create(path));
+    ASSERT_TRUE(qx::engine::EngineState::instance().openEncyclopedia(path));
+  }
+  void storeArchive(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    const QString zip = qx::test::testRoot() + QStringLiteral("/icons.zip");
+    writeZip(zip, entries);
+    const QByteArray data = fileBytes(zip);
+    ASSERT_EQ(qx::engine::QXDBIO_EncyFileWrite_Old(qx::engine::QXDBIO_GetControlBlock(), "ExplorerIconBitmaps.zip",
+                                                   data.constData(), qint32(data.size()),
+                                                   qx::engine::kEncyFileWriteCall),
+              qx::engine::kDbioOk);
+  }
+  QString lastError() {
+    QString text = QStringLiteral("unset");
+    u->QX_GetLastIconForExplorerErrorMsg(text);
+    return text;
+  }
+  // Every file or folder left below the temporary tree whose name starts with "Icons".
+  QStringList iconFoldersLeft() {
+    QStringList left;
+    QDirIterator it(qx::test::testRoot(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      if (QFileInfo(path).fileName().startsWith(QStringLiteral("Icons"))) left << path;
+    }
+    return left;
+  }
+};
+
+}  // namespace
+
+TEST_F(PicturesTest, Base64RoundTripsWithLineBreaks) {
+  QByteArray random(300, '\0');
+  for (char& c : random) c = char(QRandomGenerator::global()->bounded(256));
+  const QByteArray cases[] = {QByteArray(), QByteArray("a"), QByteArray("ab"), QByteArray("abc"),
+                              QByteArray(57, 'x'), QByteArray(58, 'y'), random};
+  for (const QByteArray& bytes : cases) {
+    SCOPED_TRACE(bytes.size());
+    const QString text = u->QX_Util_EncodeBase64(bytes);
+    for (const QString& line : text.split(u'\n')) EXPECT_LE(line.size(), 76);
+    EXPECT_EQ(text.count(u'\n'), bytes.isEmpty() ? 0 : (bytes.size() - 1) / 57);
+    EXPECT_EQ(u->QX_Util_DecodeBase64(text), bytes);
+    // As stored toolbar images carry them: CR LF line breaks, indentation, a final break.
+    QString stored = text;
+    stored.replace(u'\n', QStringLiteral("\r\n    "));
+    EXPECT_EQ(u->QX_Util_DecodeBase64(stored + QStringLiteral("\r\n")), bytes);
+  }
+  EXPECT_EQ(u->QX_Util_DecodeBase64(QStringLiteral("QUJD\nREVG")), QByteArray("ABCDEF"));
+  EXPECT_EQ(errorOf([&] { u->QX_Util_DecodeBase64(QStringLiteral("QUJD!")); }), qx::com::E_FAIL);
+  EXPECT_EQ(errorOf([&] { u->QX_Util_DecodeBase64(QStringLiteral("QUJDé")); }), qx::com::E_FAIL);
+}
+
+TEST_F(PicturesTest, PicturesToAndFromBytes) {
+  const QByteArray bmp = bmpFile(3, 2, Qt::red);
+  const qx::com::ObjectRef pic = u->QX_Util_PictureFromByteArray(bmp);
+  ASSERT_FALSE(pic.isNothing());
+  const StdPicture* picture = pic.as<StdPicture>();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Type(), StdPicture::PICTYPE_BITMAP);
+  EXPECT_EQ(picture->pixelSize(), QSize(3, 2));
+
+  QByteArray bytes("unchanged");
+  const qint32 n = u->QX_Util_PictureToByteArray(bytes, pic);
+  EXPECT_TRUE(bytes.startsWith("BM"));
+  EXPECT_EQ(n, bytes.size());
+  const qx::com::ObjectRef again = u->QX_Util_PictureFromByteArray(bytes);
+  ASSERT_FALSE(again.isNothing());
+  EXPECT_EQ(again.as<StdPicture>()->image().pixelColor(2, 1), QColor(Qt::red));
+
+  // Through Base64, as the toolbar keeps its images.
+  const QVariant decoded = qx::com::call(u, "QX_Util_DecodeBase64", {u->QX_Util_EncodeBase64(bmp)});
+  EXPECT_FALSE(qx::com::toObjectRef(qx::com::call(u, "QX_Util_PictureFromByteArray", {decoded})).isNothing());
+
+  EXPECT_EQ(u->QX_Util_PictureToByteArray(bytes = "same", qx::com::ObjectRef()), 0);
+  EXPECT_EQ(bytes, QByteArray("same"));
+  EXPECT_TRUE(u->QX_Util_PictureFromByteArray(QByteArray("no picture")).isNothing());
+  EXPECT_EQ(errorOf([&] { u->QX_Util_PictureFromByteArray(QByteArray()); }), qx::com::SubscriptOutOfRange);
+}
+
+TEST(ExplorerIconNamesTest, NamesOfIconFiles) {
+  const struct {
+    const char* name;
+    bool accepted;
+  } cases[] = {{"2_0005.bmp", true},  {"2_0005.BMP", true},  {"9_9999.Bmp", true}, {"2-0005.bmp", false},
+               {"2_005.bmp", false},  {"a_0005.bmp", false}, {"2_0005.png", false}, {"2_00005.bmp", false},
+               {"_20005.bmp", false}, {"2_000x.bmp", false}};
+  for (const auto& c : cases) EXPECT_EQ(isExplorerIconFileName(QString::fromLatin1(c.name)), c.accepted) << c.name;
+  EXPECT_EQ(explorerIconFileName(2, 5), QStringLiteral("2_0005.bmp"));
+  EXPECT_EQ(explorerIconFileName(12, 5), QStringLiteral("12_0005.bmp"));
+  EXPECT_EQ(explorerIconFileName(3, 12345), QStringLiteral("3_12345.bmp"));
+}
+
+TEST(ZipArchiveTest, EntriesOutsideTheFolderAreRefused) {
+  const QString root = qx::test::testRoot() + QStringLiteral("/zip");
+  // The absolute name points into the test's own tree, so that a regression writes nowhere else.
+  const QByteArray unsafe[] = {"../evil.bmp", "ok/../../evil.bmp", (root + QStringLiteral("/evil.bmp")).toUtf8(),
+                               "..\\evil.bmp", "C:\\evil.bmp", "\\evil.bmp"};
+  for (const QByteArray& name : unsafe) {
+    SCOPED_TRACE(name.constData());
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + QStringLiteral("/out"));
+    writeZip(root + QStringLiteral("/a.zip"), {{"first.bmp", "x"}, {name, "evil"}});
+    const QString message = extractZipFile(root + QStringLiteral("/a.zip"), root + QStringLiteral("/out"));
+    EXPECT_TRUE(message.contains(QString::fromUtf8(name))) << message.toStdString();
+    EXPECT_TRUE(QDir(root + QStringLiteral("/out")).isEmpty());  // nothing written at all
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/evil.bmp")));
+  }
+  // A safe archive, with a folder.
+  writeZip(root + QStringLiteral("/b.zip"), {{"a.bmp", "1"}, {"sub/b.bmp", "22"}, {"dots..bmp", "3"}});
+  EXPECT_EQ(extractZipFile(root + QStringLiteral("/b.zip"), root + QStringLiteral("/out")), QString());
+  EXPECT_EQ(fileBytes(root + QStringLiteral("/out/sub/b.bmp")), QByteArray("22"));
+  EXPECT_EQ(fileBytes(root + QStringLiteral("/out/dots..bmp")), QByteArray("3"));
+  EXPECT_FALSE(extractZipFile(root + QStringLiteral("/missing.zip"), root + QStringLiteral("/out")).isEmpty());
+}
+
+TEST_F(ExplorerIconsTest, IconsFromTheRepositoryArchive) {
+  openEncyclopedia();
+  storeArchive({{"2_0005.bmp", bmpFile(20, 20, Qt::blue)},
+                {"3_0001.BMP", bmpFile(16, 16, Qt::green)},
+                {"2-0006.bmp", bmpFile(16, 16, Qt::red)},
+                {"readme.txt", "icons"}});
+  bool exists = false;
+  const qx::com::ObjectRef icon = u->QX_GetUserSuppliedIconForExplorer(2, 5, exists);
+  EXPECT_TRUE(exists);
+  ASSERT_FALSE(icon.isNothing());
+  EXPECT_EQ(icon.as<StdPicture>()->pixelSize(), QSize(16, 16));
+  EXPECT_EQ(icon.as<StdPicture>()->image().pixelColor(8, 8), QColor(Qt::blue));
+  EXPECT_EQ(lastError(), QString());
+  EXPECT_FALSE(u->QX_GetUserSuppliedIconForExplorer(3, 1, exists).isNothing());  // name in another case
+  EXPECT_TRUE(u->QX_GetUserSuppliedIconForExplorer(2, 6, exists).isNothing());   // not an icon name
+  EXPECT_TRUE(u->QX_GetUserSuppliedIconForExplorer(12, 5, exists).isNothing());
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(iconFoldersLeft(), QStringList());  // unpacked only while loading
+
+  // Late-bound, as the explorer calls it.
+  QVariant flag = false;
+  EXPECT_FALSE(qx::com::toObjectRef(qx::com::call(u, "QX_GetUserSuppliedIconForExplorer", {2, 5, qx::com::byRef(flag)}))
+                   .isNothing());
+  EXPECT_TRUE(flag.toBool());
+}
+
+TEST_F(ExplorerIconsTest, LoadFailuresAndTheirMessages) {
+  bool exists = true;
+  // No repository open: nothing to export; the message stays for the first lookup only.
+  EXPECT_TRUE(u->QX_GetUserSuppliedIconForExplorer(2, 5, exists).isNothing());
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(lastError(), localString(41150));
+  u->QX_GetUserSuppliedIconForExplorer(2, 5, exists);
+  EXPECT_EQ(lastError(), QString());
+
+  // An archive with an entry that would land outside the folder is not unpacked.
+  openEncyclopedia();
+  storeArchive({{"2_0005.bmp", bmpFile(16, 16, Qt::blue)}, {"../2_0006.bmp", bmpFile(16, 16, Qt::red)}});
+  u->QX_ResetExplorerIconsForNewEncy();
+  EXPECT_TRUE(u->QX_GetUserSuppliedIconForExplorer(2, 5, exists).isNothing());
+  EXPECT_FALSE(exists);
+  EXPECT_TRUE(lastError().startsWith(localString(41151)));
+  EXPECT_EQ(iconFoldersLeft(), QStringList());
+  QDirIterator all(qx::test::testRoot(), {QStringLiteral("2_000*")}, QDir::Files, QDirIterator::Subdirectories);
+  EXPECT_FALSE(all.hasNext());
+
+  // An archive without icon files.
+  storeArchive({{"readme.txt", "none"}});
+  u->QX_ResetExplorerIconsForNewEncy();
+  u->QX_GetUserSuppliedIconForExplorer(2, 5, exists);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(lastError(), localString(41152));
+
+  // A good archive after a failed load: no message of the failed load stays behind.
+  storeArchive({{"2_0005.bmp", bmpFile(16, 16, Qt::blue)}});
+  u->QX_ResetExplorerIconsForNewEncy();
+  EXPECT_FALSE(u->QX_GetUserSuppliedIconForExplorer(2, 5, exists).isNothing());
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(lastError(), QString());
+}
