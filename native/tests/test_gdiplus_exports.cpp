@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "ExportApi.h"
 
 #include <cmath>
 #include <string>
@@ -19,35 +19,12 @@ namespace gfx = qx::gfx;
 namespace {
 
 // The exports as an outside caller binds them: by name from the loaded library.
-struct Api {
-#define QX_GDIPLUS_FUNCTIONS(X)                                                                          \
-  X(Init) X(Shutdown) X(MoveTo) X(LineTo) X(DrawEllipse) X(DrawRectangle) X(DrawRoundRectangle)         \
-  X(FillRectangle) X(DrawPolygon) X(DrawPolyline) X(DrawArc) X(DrawChord) X(DrawPie) X(AddPolyPolygon) \
-  X(DrawPolyPolygon) X(PlayMetaFile) X(EnumerateMetafile) X(PlayMetaFileRecord)                        \
-  X(GetMetaFileBoundsDPIType) X(CloneMetaFile) X(DeleteMetaFile) X(ConvertMetaFile) X(LightenColour)
-#define QX_MEMBER(name) decltype(&QXGDIPlus_##name) name = nullptr;
-  QX_GDIPLUS_FUNCTIONS(QX_MEMBER)
-#undef QX_MEMBER
-  std::string error;
-};
-
-const Api& api() {
-  static const Api loaded = [] {
-    Api a;
-    void* library = dlopen(QXDUTILS_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      a.error = dlerror();
-      return a;
-    }
-#define QX_RESOLVE(name)                                                                       \
-  a.name = reinterpret_cast<decltype(a.name)>(dlsym(library, "QXGDIPlus_" #name));            \
-  if (!a.name) a.error += " missing QXGDIPlus_" #name;
-    QX_GDIPLUS_FUNCTIONS(QX_RESOLVE)
-#undef QX_RESOLVE
-    return a;
-  }();
-  return loaded;
-}
+#define QX_GDIPLUS_FUNCTIONS(X, P) \
+  X(P, Init) X(P, Shutdown) X(P, MoveTo) X(P, LineTo) X(P, DrawEllipse) X(P, DrawRectangle) X(P, DrawRoundRectangle) \
+  X(P, FillRectangle) X(P, DrawPolygon) X(P, DrawPolyline) X(P, DrawArc) X(P, DrawChord) X(P, DrawPie) X(P, AddPolyPolygon) \
+  X(P, DrawPolyPolygon) X(P, PlayMetaFile) X(P, EnumerateMetafile) X(P, PlayMetaFileRecord) \
+  X(P, GetMetaFileBoundsDPIType) X(P, CloneMetaFile) X(P, DeleteMetaFile) X(P, ConvertMetaFile) X(P, LightenColour)
+QX_EXPORT_API(QX_GDIPLUS_FUNCTIONS, QXGDIPlus_, QXDUTILS_PATH)
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;

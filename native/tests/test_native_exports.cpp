@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "ExportApi.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,46 +36,23 @@ using namespace qx::native::test;
 
 namespace {
 
-struct Api {
-#define QXN_EXPORTS(X)                                                                                      \
-  X(QXDUtils_ReadSetting) X(QXDUtils_ReadSettingCheckWriteable) X(QXDUtils_ReadSettingSection)              \
-  X(QXDUtils_ReadSettingInt) X(QXDUtils_ReadSettingAndCompare) X(QXDUtils_WriteSetting)                     \
-  X(QXDUtils_WriteSettingSection) X(QXDUtils_ReadFileLocation) X(QXDUtils_WriteFileLocation)                \
-  X(QXDUtils_ReadInternalApplicationFileLocationList) X(QXDUtils_EncyFileExists) X(QXDUtils_ExportToFile)   \
-  X(QXDUtils_ImportFromFile) X(QXDUtils_ReadEncyFile) X(QXDUtils_WriteEncyFile) X(QXDUTils_UpdateEncyFile)  \
-  X(QXDUTils_UpdateEncyFiles) X(QXDUTils_CloseEncyFile) X(QXDUtils_TemporaryFilePath)                       \
-  X(QXDUtils_TemporaryFileName) X(QXDUtils_CreateTempFolderEx) X(QXDUtils_SpecialFolderLocation)            \
-  X(QXDUtils_CheckFolderExists) X(QXDUtils_CopyFolder) X(QXDUtils_DeleteFolder) X(QXDUtils_IsReservedFile)  \
-  X(QXDUtils_ReservedFilesAsXML) X(QXDUtils_ConvertWideCharToMultiByte) X(QXDUtils_GuidGen)                 \
-  X(QXDUtils_QXVersionCheck) X(QXDUtils_GetInternationalSeparators) X(QXDUtils_ActiveX_RegisteredPath)      \
-  X(QXDUtils_ShowFontPicker) X(QXDUtils_GetConnectionStringODBCDriverName)                                  \
-  X(QXDUtils_GetConnectionStringProviderTagValueForSQL) X(QXDUtils_GetConnectionUsingODBC)                  \
-  X(QXDUtils_GetConnectionStringIntegratedSecurityComplete) X(QXDUtils_GetConnectionStringProviderIsSQL)    \
-  X(QXDUtils_SQLExclusiveAccessCheck) X(QXDUtils_SQLExclusiveAccessCheck2) X(QXDUTILS_DiagramToBitmap)      \
-  X(QXDUTILS_DiagramToJPEG) X(QXDUTILS_DiagramToPNG) X(QXDUTILS_DiagramToSVG) X(AlterAccessibilityValues)
-#define QXN_MEMBER(name) decltype(&::name) name = nullptr;
-  QXN_EXPORTS(QXN_MEMBER)
-#undef QXN_MEMBER
-  std::string error;
-};
-
-const Api& api() {
-  static const Api loaded = [] {
-    Api a;
-    void* library = dlopen(QXDUTILS_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      a.error = dlerror();
-      return a;
-    }
-#define QXN_RESOLVE(name)                                                   \
-  a.name = reinterpret_cast<decltype(a.name)>(dlsym(library, #name)); \
-  if (!a.name) a.error += " missing " #name;
-    QXN_EXPORTS(QXN_RESOLVE)
-#undef QXN_RESOLVE
-    return a;
-  }();
-  return loaded;
-}
+#define QXN_EXPORTS(X, P) \
+  X(P, QXDUtils_ReadSetting) X(P, QXDUtils_ReadSettingCheckWriteable) X(P, QXDUtils_ReadSettingSection) \
+  X(P, QXDUtils_ReadSettingInt) X(P, QXDUtils_ReadSettingAndCompare) X(P, QXDUtils_WriteSetting) \
+  X(P, QXDUtils_WriteSettingSection) X(P, QXDUtils_ReadFileLocation) X(P, QXDUtils_WriteFileLocation) \
+  X(P, QXDUtils_ReadInternalApplicationFileLocationList) X(P, QXDUtils_EncyFileExists) X(P, QXDUtils_ExportToFile) \
+  X(P, QXDUtils_ImportFromFile) X(P, QXDUtils_ReadEncyFile) X(P, QXDUtils_WriteEncyFile) X(P, QXDUTils_UpdateEncyFile) \
+  X(P, QXDUTils_UpdateEncyFiles) X(P, QXDUTils_CloseEncyFile) X(P, QXDUtils_TemporaryFilePath) \
+  X(P, QXDUtils_TemporaryFileName) X(P, QXDUtils_CreateTempFolderEx) X(P, QXDUtils_SpecialFolderLocation) \
+  X(P, QXDUtils_CheckFolderExists) X(P, QXDUtils_CopyFolder) X(P, QXDUtils_DeleteFolder) X(P, QXDUtils_IsReservedFile) \
+  X(P, QXDUtils_ReservedFilesAsXML) X(P, QXDUtils_ConvertWideCharToMultiByte) X(P, QXDUtils_GuidGen) \
+  X(P, QXDUtils_QXVersionCheck) X(P, QXDUtils_GetInternationalSeparators) X(P, QXDUtils_ActiveX_RegisteredPath) \
+  X(P, QXDUtils_ShowFontPicker) X(P, QXDUtils_GetConnectionStringODBCDriverName) \
+  X(P, QXDUtils_GetConnectionStringProviderTagValueForSQL) X(P, QXDUtils_GetConnectionUsingODBC) \
+  X(P, QXDUtils_GetConnectionStringIntegratedSecurityComplete) X(P, QXDUtils_GetConnectionStringProviderIsSQL) \
+  X(P, QXDUtils_SQLExclusiveAccessCheck) X(P, QXDUtils_SQLExclusiveAccessCheck2) X(P, QXDUTILS_DiagramToBitmap) \
+  X(P, QXDUTILS_DiagramToJPEG) X(P, QXDUTILS_DiagramToPNG) X(P, QXDUTILS_DiagramToSVG) X(P, AlterAccessibilityValues)
+QX_EXPORT_API(QXN_EXPORTS, , QXDUTILS_PATH)
 
 QString root() { return qx::test::testRoot(); }
 QString installFolder() { return root() + "/install/"; }

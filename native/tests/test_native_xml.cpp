@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "ExportApi.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,40 +20,17 @@
 
 namespace {
 
-struct Api {
-#define QX_XML_FUNCTIONS(X)                                                                                    \
-  X(CreateDocument) X(LoadXML) X(LoadXMLString) X(LoadXMLFile) X(GetDocumentBSTR) X(GetDocumentSize)          \
-  X(GetDocument) X(ReleaseDocument) X(GetElement) X(GetNextElement) X(CreateElement) X(CreateNode)             \
-  X(CopyElement) X(RemoveElement) X(GetElementBSTR) X(GetNodeWOChildrenXMLLength) X(GetNodeWOChildrenXML)      \
-  X(ReleaseElement) X(AddTextToElement) X(AddTextNodeToElement) X(GetTextLength) X(GetTextFromElement)         \
-  X(AddComment) X(AddStandardCopyrightComment) X(CreateAttribute) X(DestroyAttribute) X(UpdateAttribute)       \
-  X(AppendToAttribute) X(GetAttributesLength) X(GetAttributeiLength) X(GetAttributei) X(GetAttributeLength)    \
-  X(GetAttribute) X(GetAttributeValueLength) X(GetAttributeValue) X(SelectSingleNode) X(GetNodeListViaXPath)   \
-  X(GetCountFromNodeList) X(GetNextElementFromNodeList) X(FreeNodeList) X(SaveDocument) X(TransformDocument)   \
-  X(TransformAndSaveDocument) X(TransformXML) X(VerifyStyleSheetXML)
-#define QX_MEMBER(name) decltype(&QXDUtilsXML_l##name) name = nullptr;
-  QX_XML_FUNCTIONS(QX_MEMBER)
-#undef QX_MEMBER
-  std::string error;
-};
-
-const Api& api() {
-  static const Api loaded = [] {
-    Api a;
-    void* library = dlopen(QXDUTILS_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      a.error = dlerror();
-      return a;
-    }
-#define QX_RESOLVE(name)                                                               \
-  a.name = reinterpret_cast<decltype(a.name)>(dlsym(library, "QXDUtilsXML_l" #name)); \
-  if (!a.name) a.error += " missing QXDUtilsXML_l" #name;
-    QX_XML_FUNCTIONS(QX_RESOLVE)
-#undef QX_RESOLVE
-    return a;
-  }();
-  return loaded;
-}
+#define QX_XML_FUNCTIONS(X, P) \
+  X(P, CreateDocument) X(P, LoadXML) X(P, LoadXMLString) X(P, LoadXMLFile) X(P, GetDocumentBSTR) X(P, GetDocumentSize) \
+  X(P, GetDocument) X(P, ReleaseDocument) X(P, GetElement) X(P, GetNextElement) X(P, CreateElement) X(P, CreateNode) \
+  X(P, CopyElement) X(P, RemoveElement) X(P, GetElementBSTR) X(P, GetNodeWOChildrenXMLLength) X(P, GetNodeWOChildrenXML) \
+  X(P, ReleaseElement) X(P, AddTextToElement) X(P, AddTextNodeToElement) X(P, GetTextLength) X(P, GetTextFromElement) \
+  X(P, AddComment) X(P, AddStandardCopyrightComment) X(P, CreateAttribute) X(P, DestroyAttribute) X(P, UpdateAttribute) \
+  X(P, AppendToAttribute) X(P, GetAttributesLength) X(P, GetAttributeiLength) X(P, GetAttributei) X(P, GetAttributeLength) \
+  X(P, GetAttribute) X(P, GetAttributeValueLength) X(P, GetAttributeValue) X(P, SelectSingleNode) X(P, GetNodeListViaXPath) \
+  X(P, GetCountFromNodeList) X(P, GetNextElementFromNodeList) X(P, FreeNodeList) X(P, SaveDocument) X(P, TransformDocument) \
+  X(P, TransformAndSaveDocument) X(P, TransformXML) X(P, VerifyStyleSheetXML)
+QX_EXPORT_API(QX_XML_FUNCTIONS, QXDUtilsXML_l, QXDUTILS_PATH)
 
 QString path(const QString& name) { return qx::test::testRoot() + u'/' + name; }
 std::string file(const QString& name) { return path(name).toStdString(); }
