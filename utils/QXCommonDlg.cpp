@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -107,6 +108,19 @@ void setFaceName(LOGFONT& lf, const QString& face, qsizetype room) {
   if (n < bytes.size())
     while (n > 0 && (quint8(bytes[n]) & 0xC0) == 0x80) --n;  // never cut a UTF-8 sequence
   for (qsizetype i = 0; i < n; ++i) lf.lfFaceName[size_t(i)] = quint8(bytes[i]);
+}
+
+// The family's style that shows the font's weight and slant, so that Qt's font dialog selects it
+// (it matches styles by name, and a plain font would otherwise show the family's first style,
+// which may be an oblique one). Among several, the shortest name ("Bold" before "Condensed Bold").
+QString styleNameFor(const QFont& font) {
+  QString best;
+  for (const QString& style : QFontDatabase::styles(font.family())) {
+    if (QFontDatabase::italic(font.family(), style) != font.italic()) continue;
+    if (QFontDatabase::weight(font.family(), style) != font.weight()) continue;
+    if (best.isEmpty() || style.size() < best.size()) best = style;
+  }
+  return best;
 }
 
 QIcon swatch(qint32 colour) {
@@ -315,6 +329,7 @@ SelectedFont QXCommonDlg::ShowFontCore(qint32 ownerHandle, bool full, const Sele
   font.setUnderline(lf.lfUnderline != 0);
   font.setStrikeOut(lf.lfStrikeOut != 0);
   if (lf.lfHeight < 0) font.setPointSize(std::max(1, mulDiv(-lf.lfHeight, 72, logicalDpiY(owner))));
+  if (const QString style = styleNameFor(font); !style.isEmpty()) font.setStyleName(style);
 
   QFontDialog dialog;
   dialog.setObjectName(QStringLiteral("dlgFont"));

@@ -341,9 +341,15 @@ QString fontFamily() {
   return families.value(0);
 }
 
-void chooseFont(QDialog* d, const QFont& font, const QString& shot, int colourIndex = -1) {
+// Picks the font in the dialog: family, the style of its weight and slant, size.
+void chooseFont(QDialog* d, QFont font, const QString& shot, int colourIndex = -1) {
   auto* fd = qobject_cast<QFontDialog*>(d);
   ASSERT_NE(fd, nullptr);
+  for (const QString& style : QFontDatabase::styles(font.family()))
+    if (QFontDatabase::italic(font.family(), style) == font.italic() &&
+        QFontDatabase::weight(font.family(), style) == font.weight() &&
+        (font.styleName().isEmpty() || style.size() < font.styleName().size()))
+      font.setStyleName(style);
   fd->setCurrentFont(font);
   if (colourIndex >= 0) fd->findChild<QComboBox*>(QStringLiteral("cboColor"))->setCurrentIndex(colourIndex);
   screenshot(fd, shot);
@@ -413,6 +419,23 @@ TEST_F(CommonDialogs, ShowFontDialogWithColourShowsTheListAfterAHookedCall) {
   EXPECT_EQ(r.nSize, 12);
   EXPECT_EQ(dlg->fontBag().record().flags & QXEnums::CF_ENABLEHOOK, 0);
   EXPECT_EQ(dlg->fontBag().record().lpfnHook, 0);
+}
+
+TEST_F(CommonDialogs, FontConfirmedAtOnceKeepsAPlainStartingFont) {
+  const QString family = fontFamily();
+  if (family.isEmpty()) GTEST_SKIP() << "no fonts";
+  const Ptr<QXCommonDlg> dlg = qx::com::makePtr<QXCommonDlg>();
+  SelectedFont start;
+  start.sSelectedFont = family;
+  start.nSize = 11;
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  const SelectedFont r = dlg->ShowFontDialog(0, start, QVariant(true));
+  EXPECT_EQ(r.sSelectedFont, family);
+  EXPECT_EQ(r.nSize, 11);
+  EXPECT_EQ(r.bBold, 0);
+  EXPECT_EQ(r.bItalic, 0);
 }
 
 TEST_F(CommonDialogs, FontCancelAndOverlongFaceName) {
