@@ -19,10 +19,4 @@ QXDUTILS_DIAGRAM_API int32_t QXDUTILS_DiagramToPNG(int32_t diagramId, const char
                                                    int32_t* height, int32_t maxPixelWidth);
 QXDUTILS_DIAGRAM_API int32_t QXDUTILS_DiagramToSVG(int32_t diagramId, const char* fileName);
 
-// Makes the window (its native window id, as QWidget::winId gives it) present itself to
-// accessibility tools as an outline item with the given name and the value "1". An HRESULT:
-// 0 (S_OK); REGDB_E_CLASSNOTREG when the process has no widget application (no accessibility
-// service); E_INVALIDARG when the handle names no window of this process.
-QXDUTILS_DIAGRAM_API int32_t AlterAccessibilityValues(uintptr_t window, const char* name);
-
 }  // extern "C"

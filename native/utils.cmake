@@ -8,7 +8,7 @@ target_sources(QXDUtils PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UtilityFunctions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UtilsExports.cpp)
-target_link_libraries(QXDUtils PUBLIC qxplatform_com PRIVATE Qt6::Widgets)
+target_link_libraries(QXDUtils PUBLIC qxplatform_com)
 
 # The libraries the tests register, as the program's registration step does, so that the
 # folder service reaches QX_File_Utils (which reads its folder names from the resource library).

@@ -15,11 +15,9 @@
 #include <EngineState.h>
 #include <Profile.h>
 
-#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +49,7 @@ namespace {
   X(P, QXDUtils_GetConnectionStringProviderTagValueForSQL) X(P, QXDUtils_GetConnectionUsingODBC) \
   X(P, QXDUtils_GetConnectionStringIntegratedSecurityComplete) X(P, QXDUtils_GetConnectionStringProviderIsSQL) \
   X(P, QXDUtils_SQLExclusiveAccessCheck) X(P, QXDUtils_SQLExclusiveAccessCheck2) X(P, QXDUTILS_DiagramToBitmap) \
-  X(P, QXDUTILS_DiagramToJPEG) X(P, QXDUTILS_DiagramToPNG) X(P, QXDUTILS_DiagramToSVG) X(P, AlterAccessibilityValues)
+  X(P, QXDUTILS_DiagramToJPEG) X(P, QXDUTILS_DiagramToPNG) X(P, QXDUTILS_DiagramToSVG)
 QX_EXPORT_API(QXN_EXPORTS, , QXDUTILS_PATH)
 
 QString root() { return qx::test::testRoot(); }
@@ -586,19 +584,6 @@ TEST_F(NativeExports, DiagramExport) {
   EXPECT_EQ(f.QXDUTILS_DiagramToSVG(6, name.constData()), 0);
   ASSERT_EQ(Fakes::calls.size(), 1);
   EXPECT_EQ(Fakes::calls[0].args, (QVariantList{6, file}));
-}
-
-TEST_F(NativeExports, AccessibleOutlineItem) {
-  QWidget window;
-  window.setAccessibleName("before");
-  ASSERT_TRUE(QAccessible::queryAccessibleInterface(&window));  // made before the call
-  EXPECT_EQ(f.AlterAccessibilityValues(uintptr_t(window.winId()), "Model tree"), 0);
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
-  ASSERT_TRUE(accessible);
-  EXPECT_EQ(accessible->text(QAccessible::Name), "Model tree");
-  EXPECT_EQ(accessible->text(QAccessible::Value), "1");
-  EXPECT_EQ(int(accessible->role()), 36);  // an outline item
-  EXPECT_EQ(uint32_t(f.AlterAccessibilityValues(0x7fff0000, "none")), 0x80070057u);  // E_INVALIDARG
 }
 
 }  // namespace

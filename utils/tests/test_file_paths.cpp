@@ -126,6 +126,7 @@ class FakePicker : public qx::com::Object {
 
 TEST_F(PathsTest, FolderBrowserOpensThePickerWithoutValidation) {
   const Ptr<qx::com::Object> files = qx::com::createObject(QStringLiteral("QXUtils.QX_File_Utils"));
+  qx::com::unregisterClass(QStringLiteral("QXUtils.ShOpenDirTV"));  // the library's own picker is registered
   EXPECT_EQ(errorOf([&] { qx::com::call(files, "QX_File_FolderBrowser", {0, QStringLiteral("m"), QStringLiteral("t")}); }),
             qx::com::CantCreateObject);
   qx::com::registerClass<FakePicker>(QStringLiteral("QXUtils.ShOpenDirTV"));

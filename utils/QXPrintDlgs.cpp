@@ -1,0 +1,15 @@
+#include "QXPrintDlgs.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+
+namespace qx::utils {
+
+void QXPrintDlgs::setStruct(const QVariant& record) {
+  if (record.metaType() != QMetaType::fromType<PRINTDLGS>()) throw qx::com::ComError(qx::com::TypeMismatch);
+  m_record = record.value<PRINTDLGS>();
+}
+
+}  // namespace qx::utils
+
+QX_REGISTER_CLASS(qx::utils::QXPrintDlgs, "QXUtils.QXPrintDlgs", "{F45DB197-F157-48CC-B023-5EB43FDF4978}")

@@ -1,0 +1,84 @@
+#include "XmlCommandDialog.h"
+
+#include "CentringHook.h"
+#include "CommonDlgReplies.h"
+#include "SvgCommands.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "ModalDialogs.h"
+#include "Process.h"
+#include "WindowHandles.h"
+
+#include "xml/Document.h"
+
+#include <QColor>
+#include <QColorDialog>
+
+namespace qx::utils {
+namespace {
+
+const QString kSource = QStringLiteral("XmlCommandDialog");
+
+[[noreturn]] void badCommand(const QString& why) { qx::com::raiseError(qx::com::E_INVALIDARG, why, kSource); }
+
+// 0x00BBGGRR from the six digits red, green, blue.
+QColor colourOfDigits(const QString& digits) {
+  bool ok = false;
+  const quint32 rgb = digits.toUInt(&ok, 16);
+  if (!ok || digits.size() != 6) return QColor(Qt::black);
+  return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+}  // namespace
+
+bool XmlCommandDialog::OpenHelp(const QString& commandLine) {
+  const QStringList arguments = qx::win::CommandLineToArgv(commandLine.trimmed());
+  if (arguments.isEmpty() || arguments.first().isEmpty()) return false;
+  return qx::win::startCommandLine(commandLine.trimmed());
+}
+
+qint32 XmlCommandDialog::SvgToMetafile(const QString& sourceFile, const QString& targetFile, qint32 mode,
+                                       qint32 reserved) {
+  return svgcommands::SvgToMetafile(sourceFile, targetFile, mode, reserved);
+}
+
+qint32 XmlCommandDialog::SvgToBitmap(const QString& sourceFile, const QString& targetFile, qint32 mode, qint32 width,
+                                     qint32 height, qint32 red, qint32 green, qint32 blue, qint32 reserved) {
+  return svgcommands::SvgToBitmap(sourceFile, targetFile, mode, width, height, red, green, blue, reserved);
+}
+
+qint32 XmlCommandDialog::SvgSize(const QString& sourceFile, qint32& width, qint32& height) {
+  return svgcommands::SvgSize(sourceFile, width, height);
+}
+
+void XmlCommandDialog::RunDialogXml(const QString& command, QString& reply, qint32& cancelled) {
+  qx::xml::Document doc = qx::xml::Document::create();
+  if (!doc.loadXML(command)) badCommand(QStringLiteral("The dialog command is not XML."));
+  const qx::xml::Node root = doc.documentElement();
+  if (root.isNull() || root.nodeName() != QLatin1String("c")) badCommand(QStringLiteral("Unknown dialog command."));
+
+  QWidget* owner = qx::ui::windowFromHandle(root.getAttribute(QStringLiteral("hWnd")).toInt());
+  const bool overOwner = root.getAttribute(QStringLiteral("center")) == QLatin1String("T");
+  const QString start = root.getAttribute(QStringLiteral("hrgb"));
+
+  QColorDialog dialog;
+  dialog.setObjectName(QStringLiteral("dlgColourPicker"));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (!start.isNull()) dialog.setCurrentColor(colourOfDigits(start));
+  installCentringHook(&dialog, owner, overOwner);
+  if (qx::ui::showModal(&dialog, owner) != QDialog::Accepted) {
+    reply.clear();
+    cancelled = 1;
+    return;
+  }
+  const QColor c = dialog.selectedColor();
+  const qint32 colour = qint32(quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16));
+  reply = QStringLiteral("<c hrgb='") + colourDigits(colour) + QStringLiteral("'/>");
+  cancelled = 0;
+}
+
+}  // namespace qx::utils
+
+QX_REGISTER_CLASS(qx::utils::XmlCommandDialog, "XmlCommandDialog.XmlCommandDialog",
+                  "{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}")
