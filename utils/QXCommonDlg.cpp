@@ -279,7 +279,10 @@ QVariant QXCommonDlg::ShowFont(qint32 hWnd, const QString& startingFontName, con
 }
 
 QVariant QXCommonDlg::ShowFontDialog(qint32 hWnd, QVariant& startingFont, const QVariant& centerForm) {
-  if (startingFont.metaType() != QMetaType::fromType<SelectedFont>()) throw qx::com::ComError(qx::com::TypeMismatch);
+  // The record itself, or (from a library that does not share its type) a map of its fields.
+  if (startingFont.metaType() != QMetaType::fromType<SelectedFont>() &&
+      startingFont.metaType() != QMetaType::fromType<QVariantMap>())
+    throw qx::com::ComError(qx::com::TypeMismatch);
   return QVariant::fromValue(ShowFontCore(hWnd, true, startingFont.value<SelectedFont>(), centerForm));
 }
 

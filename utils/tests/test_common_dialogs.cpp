@@ -438,6 +438,22 @@ TEST_F(CommonDialogs, FontConfirmedAtOnceKeepsAPlainStartingFont) {
   EXPECT_EQ(r.bItalic, 0);
 }
 
+// The native library's font picker does not share the record's type: it passes the fields as
+// a map and reads the answer as one.
+TEST_F(CommonDialogs, FontRecordAsAFieldMapFromAnotherLibrary) {
+  const QString family = fontFamily();
+  if (family.isEmpty()) GTEST_SKIP() << "no fonts";
+  const Ptr<QXCommonDlg> dlg = qx::com::makePtr<QXCommonDlg>();
+  QVariant start = QVariantMap{{"sSelectedFont", family}, {"nSize", 11}, {"bItalic", 0}};
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  const QVariantMap r = qx::com::call(dlg, "ShowFontDialog", {0, qx::com::byRef(start), 1}).toMap();
+  EXPECT_EQ(r.value("sSelectedFont").toString(), family);
+  EXPECT_EQ(r.value("nSize").toInt(), 11);
+  EXPECT_EQ(r.value("bCanceled").toInt(), 0);
+}
+
 TEST_F(CommonDialogs, FontCancelAndOverlongFaceName) {
   const Ptr<QXCommonDlg> dlg = qx::com::makePtr<QXCommonDlg>();
   qx::ui::onNextModalDialog([](QDialog* d) { d->reject(); });
