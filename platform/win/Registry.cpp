@@ -303,8 +303,10 @@ LSTATUS RegFlushKey(HKEY key) {
   return resolveHandle(key, &ref);
 }
 
-LSTATUS RegQueryValueEx(HKEY key, const QString& valueName, DWORD*, DWORD* type, quint8* data,
-                        DWORD* dataSize) {
+namespace {
+// The named value of a key: its type goes to the caller, its data to `takeData`.
+template <class TakeData>
+LSTATUS queryValue(HKEY key, const QString& valueName, DWORD* type, TakeData takeData) {
   std::lock_guard<std::recursive_mutex> lock(registryMutex());
   std::shared_ptr<const RegKeyNode> tree;
   const RegKeyNode* node = nullptr;
@@ -313,20 +315,20 @@ LSTATUS RegQueryValueEx(HKEY key, const QString& valueName, DWORD*, DWORD* type,
   const RegValueNode* v = node->findValue(valueName);
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
-  return copyData(v->data, data, dataSize);
+  return takeData(v->data);
+}
+}  // namespace
+
+LSTATUS RegQueryValueEx(HKEY key, const QString& valueName, DWORD*, DWORD* type, quint8* data,
+                        DWORD* dataSize) {
+  return queryValue(key, valueName, type, [&](const QByteArray& bytes) { return copyData(bytes, data, dataSize); });
 }
 
 LSTATUS RegQueryValueEx(HKEY key, const QString& valueName, DWORD* type, QByteArray* data) {
-  std::lock_guard<std::recursive_mutex> lock(registryMutex());
-  std::shared_ptr<const RegKeyNode> tree;
-  const RegKeyNode* node = nullptr;
-  if (const LSTATUS st = readKey(key, KEY_QUERY_VALUE, &tree, &node); st != ERROR_SUCCESS)
-    return st;
-  const RegValueNode* v = node->findValue(valueName);
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = v->type;
-  if (data) *data = v->data;
-  return ERROR_SUCCESS;
+  return queryValue(key, valueName, type, [&](const QByteArray& bytes) {
+    if (data) *data = bytes;
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegSetValueEx(HKEY key, const QString& valueName, DWORD, DWORD type, const quint8* data,

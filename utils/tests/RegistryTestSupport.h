@@ -3,6 +3,8 @@
 // tests set and check data independently of QX_Registry.
 #include "UtilsTestSupport.h"
 
+#include "QX_Registry.h"
+
 #include "Registry.h"
 
 #include <QByteArray>
@@ -51,5 +53,15 @@ inline bool keyExists(qint32 root, const QString& path) {
   qx::win::RegCloseKey(key);
   return true;
 }
+
+// A test with a fresh QX_Registry over the test's own registry.
+class RegistryFixture : public UtilsTest {
+ protected:
+  void SetUp() override {
+    UtilsTest::SetUp();
+    reg = qx::com::makePtr<QX_Registry>();
+  }
+  qx::com::Ptr<QX_Registry> reg;
+};
 
 }  // namespace qx::utils::test

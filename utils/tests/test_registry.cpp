@@ -16,14 +16,7 @@ namespace {
 const QString kBase = QStringLiteral("Software\\Vantorin");
 const QString kSettings = QStringLiteral("Software\\Vantorin\\App\\Sec");
 
-class RegistryTest : public UtilsTest {
- protected:
-  void SetUp() override {
-    UtilsTest::SetUp();
-    reg = qx::com::makePtr<QX_Registry>();
-  }
-  Ptr<QX_Registry> reg;
-};
+using RegistryTest = RegistryFixture;
 
 QStringList names(const qx::com::ObjectRef& collection, const char* member = "Name") {
   QStringList out;

@@ -16,14 +16,7 @@ namespace {
 const QString kApp = QStringLiteral("App");
 const QString kSettings = QStringLiteral("Software\\Vantorin\\App\\Sec");
 
-class RegistryBranchTest : public UtilsTest {
- protected:
-  void SetUp() override {
-    UtilsTest::SetUp();
-    reg = qx::com::makePtr<QX_Registry>();
-  }
-  Ptr<QX_Registry> reg;
-};
+using RegistryBranchTest = RegistryFixture;
 
 TEST_F(RegistryBranchTest, BranchReadsAsXmlAndWritesBackAfterDeletion) {
   setRaw(kCurrentUser, kSettings, QStringLiteral("s"), qx::win::REG_SZ, qx::win::regStringData(QStringLiteral("Grüße <&>")));
