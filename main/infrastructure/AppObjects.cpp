@@ -1,0 +1,21 @@
+#include "AppObjects.h"
+
+#include "ClassRegistry.h"
+
+namespace qx::main {
+
+qx::com::Ptr<qx::com::Object> ResourceObject() { return qx::com::globalInstance(QStringLiteral("QXXRes.Resource")); }
+
+qx::com::Ptr<qx::com::Object> QXUtilitiesObject() {
+  return qx::com::globalInstance(QStringLiteral("QXUtils.QXUtilities"));
+}
+
+qx::com::Ptr<qx::com::Object> QXDUtilsVBObject() {
+  return qx::com::globalInstance(QStringLiteral("QXUtils.QXDUtilsVB"));
+}
+
+qx::com::Ptr<qx::com::Object> FileUtilsObject() {
+  return qx::com::globalInstance(QStringLiteral("QXUtils.QX_File_Utils"));
+}
+
+}  // namespace qx::main

@@ -1,0 +1,92 @@
+#include "Logging.h"
+
+#include "AppObjects.h"
+#include "AppPath.h"
+#include "MainStrings.h"
+#include "ProgramState.h"
+#include "Timing.h"
+
+#include "Conversions.h"
+#include "DateTime.h"
+#include "Dispatch.h"
+#include "EventLog.h"
+#include "Paths.h"
+
+#include <QFile>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kSwitchLength = 255;
+
+// Whether logging is on, and the folder the value names (empty when it names none).
+struct LogSwitch {
+  bool on = false;
+  bool folderGiven = false;
+  QString folder;
+};
+
+LogSwitch readLogSwitch() {
+  QVariant value = QString();
+  qx::com::call(QXUtilitiesObject(), "QXGetSetting",
+                {QStringLiteral("Log"), qx::com::byRef(value), kSwitchLength, MainSection()});
+  const QString text = value.toString();
+  LogSwitch s;
+  s.on = text.left(1).toLower() == u"y" || state().gAppLogging;
+  const qsizetype comma = text.indexOf(u',');
+  if (comma >= 0) {
+    s.folderGiven = true;
+    s.folder = text.mid(comma + 1);
+  }
+  return s;
+}
+
+QString logFilePath(const QString& folder) {
+  return qx::win::toDiskPath(folder + u'\\' + LocalString(55030));
+}
+
+QString now() { return qx::vb::CStr(QVariant(qx::vb::Now())); }
+
+void appendLine(const QString& folder, const QString& line) {
+  QFile file(logFilePath(folder));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  file.write((line + QStringLiteral("\r\n")).toUtf8());
+}
+
+}  // namespace
+
+void WriteLog(const QString& message) {
+  QString folder = GetAppPath();
+  const LogSwitch logSwitch = readLogSwitch();
+  TimingState& timing = state().timing;
+  if (!timing.processClockStarted) {
+    InitTiming(timing.processStartCount);
+    timing.processClockStarted = true;
+  }
+  if (!logSwitch.on) return;
+  if (logSwitch.folderGiven) folder = logSwitch.folder;
+  // From here a failure only loses the line.
+  try {
+    const QString line =
+        FormatLocalString(LocalString(405), {now(), GetElapsedTimeText(), state().gVersionText, message});
+    if (state().gQuietMode)
+      qx::win::LogEvent(line, qx::win::EventType::Information);
+    else
+      appendLine(folder, line);
+  } catch (...) {
+  }
+}
+
+void WriteLogLine(const QString& message) {
+  try {
+    QString folder = GetAppPath();
+    const LogSwitch logSwitch = readLogSwitch();
+    if (!logSwitch.on) return;
+    if (logSwitch.folderGiven) folder = logSwitch.folder;
+    appendLine(folder, now() + u' ' + state().gVersionText + u' ' + message);
+  } catch (...) {
+    // The short writer never reports a failure: the line is lost.
+  }
+}
+
+}  // namespace qx::main

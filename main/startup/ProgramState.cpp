@@ -1,0 +1,35 @@
+#include "ProgramState.h"
+
+#include "ComError.h"
+
+namespace qx::main {
+namespace {
+
+HostContainerFactory& hostContainerFactory() {
+  static HostContainerFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+ProgramState& state() {
+  static ProgramState s;
+  return s;
+}
+
+void resetProgramState() { state() = ProgramState{}; }
+
+qx::com::Ptr<qx::com::Object> EnsureHostContainer() {
+  ProgramState& s = state();
+  if (!s.gHostContainer) {
+    if (!hostContainerFactory())
+      qx::com::raiseError(qx::com::CantCreateObject, {}, QStringLiteral("HostContainer"));
+    s.gHostContainer = hostContainerFactory()();
+    if (!s.gHostContainer) qx::com::raiseError(qx::com::CantCreateObject, {}, QStringLiteral("HostContainer"));
+  }
+  return s.gHostContainer;
+}
+
+void setHostContainerFactory(HostContainerFactory factory) { hostContainerFactory() = std::move(factory); }
+
+}  // namespace qx::main

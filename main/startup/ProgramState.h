@@ -1,0 +1,201 @@
+#pragma once
+// The program-wide state of the main program: the main module's application-wide objects,
+// run-wide values, start-up and shutdown flags, help state and one field per command-line
+// option; the start-up settings kept in memory; the menu module's update flags; and the
+// private state of the timing helpers. There is one instance per process, reached through
+// state(); every part of the program reads and writes the globals there and keeps no copy of
+// its own. Code that owns a further program-wide global adds it here, in its own section.
+//
+// Flags are plain bools (the automation layer turns them into -1/0 where they cross it).
+// Everything starts cleared, empty or null; start-up sets the start values it is told to.
+// Tests call resetProgramState() to begin from that state again.
+#include "Object.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace qx::main {
+
+class FQXMain;
+
+// Left, top, width, height and window state (0 normal, 1 minimised, 2 maximised) of the
+// main window, as the settings keep them.
+struct WindowPlacement {
+  qint32 left = 0;
+  qint32 top = 0;
+  qint32 width = 0;
+  qint32 height = 0;
+  qint32 windowState = 0;
+};
+
+// The modifier keys held when help was asked for.
+struct HelpModifiers {
+  bool ctrl = false;
+  bool ctrlShift = false;
+  bool shift = false;
+};
+
+// The planning-tool credentials taken out of the working command line as soon as it is made
+// (see CommandLine.h); kept in memory only until the option pass copies them.
+struct CommandLineCredentials {
+  bool userGiven = false;
+  QString user;
+  bool passwordGiven = false;
+  QString password;
+};
+
+// State of the timing helpers (Timing.h): counter readings and seconds in ten-thousandths.
+struct TimingState {
+  qint64 frequency = 0;  // counts per second; 0 until the process clock starts
+  bool processClockStarted = false;
+  qint64 processStartCount = 0;
+  qint64 processSeconds = 0;
+  qint64 operationStartCount = 0;
+  qint64 pausedTotal = 0;
+  qint64 pauseStartCount = 0;
+  qint64 operationSeconds = 0;
+  qint64 pauseSeconds = 0;
+};
+
+struct ProgramState {
+  // ---- application-wide objects (created by start-up, released by the end routine)
+  QPointer<FQXMain> gMainForm;              // the main window; its toolbar is its ATB
+  qx::com::Ptr<qx::com::Object> gApplication;     // the main Application object
+  qx::com::Ptr<qx::com::Object> gImfEngine;        // the IMF engine object
+  qx::com::Ptr<qx::com::Object> gServicesEngine;   // the services engine object
+  qx::com::Ptr<qx::com::Object> gHostContainer;    // the macro host container (EnsureHostContainer)
+
+  // ---- run-wide values
+  QString gVersionText;        // version text of every log line
+  QString gCommandLine;        // the working command line
+  bool gQuietMode = false;     // no user interface
+  bool gAppLogging = false;    // logging forced on
+  QString gQXZWProfilePath;    // quiet mode: profile path handed to the settings store
+  QString gFolderGUID;         // quiet mode: folder GUID handed to the settings store
+  qint32 gNextMacroToolId = 0; // next free macro tool id (start-up: 31000)
+  QString gShellVerb;          // verb of the set-up wizard launch
+  qint32 gEngineMainMenu = 0;  // the engine's main-menu handle
+  bool InterceptMessages = false;       // the command router handles window commands
+  std::array<qint32, 6> gHookHandles{};  // the six thread hooks
+  QString appPathCache;        // GetAppPath's cache of the registered program folder
+
+  // ---- start-up and shutdown
+  bool gHoldBackUI = false;
+  bool gCreatingMainApplication = false;
+  qint64 gInitiatorRef = 0;  // identity of the client that started the process; 0: a user
+  bool gAppRunning = false;
+  bool gStartupDone = false;
+  bool gFullyStarted = false;
+  bool gPendingEncyclopediaOpen = false;
+  bool gShutdownRequested = false;
+  bool gShutdownDuringStartup = false;
+  bool gStartupAborted = false;
+  bool gHooksInstalled = false;
+
+  // ---- help state (keyboard hooks, command router, main window timer, command routine)
+  qint32 gHelpContext = 0;
+  QString gHelpToolName;
+  QString gHelpToolCaption;
+  HelpModifiers gHelpModifiers;
+  qint32 gHelpCountdown = 0;
+  qint32 gPendingToolId = 0;  // tool run by the main window's timer on its next tick
+  bool gSwallowKeyUp = false;
+
+  // ---- start values that start-up gives to state of other parts
+  bool gShowExplorerSetting = false;
+  bool gShowExplorer = false;
+  bool gShowDrawToolbox = false;  // Draw toolbox band shown
+  bool gDrawBandsCreated = false; // draw bands built
+  QString gDrawToolbarBand;       // "Draw"
+  QString gDrawMenuBand;          // "id_Draw" or "id_Draw" + type + mode
+  QString gMainMenuBandName;      // text of string 55910
+  bool gDetailKnownOnly = false;  // the detail pane asks only for known attributes
+  bool gDetailFormatted = false;  // ... and for formatted values
+
+  // ---- command-line options (CommandLine.h)
+  bool gNoOMStatusChecks = false;
+  bool gToolCheck = false;
+  bool gExportMacro = false;
+  bool gQAReporting = false;
+  bool gWorkspacesOn = false;
+  bool gRWQXMacros = false;
+  bool gVTQTesting = false;
+  QString gEncyclopediaOption;
+  qint16 gWorkspaceIDOption = 0;
+  bool gNoEngineMessages = false;
+  bool gTiming = false;
+  bool gRunBatchFile = false;
+  QString gBatchFile;
+  bool gMacroGen = false;
+  bool gDDLGen = false;
+  bool gAllowDBase = false;
+  bool gOracle2 = false;
+  bool gOracle2Version = false;
+  bool gMenuTest = false;
+  bool gAutoLoadGen = false;
+  bool gPermMapGen = false;
+  bool gLSExport = false;
+  bool gLSImport = false;
+  QString gLSProfile;
+  bool gLSAutomation = false;
+  QString gLSUser;
+  QString gLSPassword;  // memory only: never logged, stored or put back into a command line
+  bool gUniformSelection = false;
+  bool gOldPropertyGrid = false;
+  bool gMinimalStart = false;
+  bool gNoVBA = false;
+  bool gNoExtProjects = false;
+  QString gStartupMacro;
+  QString gStartupMacroArg;
+  CommandLineCredentials commandLineCredentials;
+
+  // ---- start-up settings (StartupSettings.h)
+  QString gIconBase;
+  bool gBrowserUserFilters = false;
+  bool gEnableClassicExplorer = false;
+  bool gShowPicturesInOpenDialog = false;
+  bool gCheckEncyLocks = false;
+  qint16 gSystemResourcesExit = 0;
+  qint16 gSystemResourcesCritical = 0;
+  qint16 gSystemResourcesLow = 0;
+  WindowPlacement gInitialWindowPos;
+  QString gLastMacroPath;
+  bool gOpenMacrosReadOnly = false;
+  bool gQTEnabled = false;
+  qint32 gQTNextLine = 0;
+  bool gIncludeJPEGinKestor = false;
+  QString gBPMNTempFolder;
+  bool gOSLCHoverEnabled = false;
+  // Symbol Style commands: selections of this many symbols or more are not inspected.
+  qint32 gMaxSymbolSelectStyle = 0;
+
+  // ---- menu module: pending tool updates
+  bool gMenusDirty = false;
+  bool gMenusDue = false;
+  bool gMenusDelayed = false;
+  bool gEngineInDiagramLogic = false;
+  bool gMenuUpdateBusy = false;
+  bool gSymbolStyleRefreshDue = false;
+  qint32 gActivatedChildKind = 0;  // 0 none, 1 diagram, 2 matrix, 3 other child with commands
+  bool gContextMenuShowing = false;
+
+  // ---- timing helpers
+  TimingState timing;
+};
+
+// The one instance.
+ProgramState& state();
+
+// Back to the cleared state (tests). Objects held are released.
+void resetProgramState();
+
+// gHostContainer, created first when it holds nothing, by the factory the macro host
+// installs. Without a factory creation fails with error 429.
+qx::com::Ptr<qx::com::Object> EnsureHostContainer();
+using HostContainerFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
+void setHostContainerFactory(HostContainerFactory factory);
+
+}  // namespace qx::main

@@ -1,0 +1,30 @@
+#pragma once
+// The settings the main program keeps in memory for the whole run. LoadSettings reads them
+// once at start-up into the program state and hands a few to their owners (the macro host
+// container, the tip dialog, the Symbol Style commands); SaveSettings writes back those that
+// change during a run, at shutdown. Errors of the settings calls pass to the caller; values
+// read before a failure keep their new values.
+//
+// Keys: main section (string 55025) "IconBase", "BrowserUserFilters", "EnableClassicExplorer",
+// "ShowPicturesInOpenDialog", "CheckEncyLocks", "SystemResourcesExit", "...Critical",
+// "...Low", "QTEnabled", "QTNextLine", "IncludeJPEGinKestor", the hover key (string 56480),
+// "<product name> version" and "XML_Encoding"; "Initial" Left, Top, Width, Height,
+// WindowState; "Macros" LastMacroPath, OpenReadOnly, RunTemporaryAutoMacros,
+// RunPermanentAutoMacros, BlockAutoMacros; "Toolbox" MaxSymbolSelectStyle; "QX BPMN"
+// BPMNTempFolder.
+#include <QtGlobal>
+
+#include <functional>
+
+namespace qx::main {
+
+void LoadSettings();
+void SaveSettings();
+
+// The tip dialog's "show tips at start-up" check box: LoadSettings sets it to 1 (ticked) or 0
+// through this setter when the dialog has installed one; a dialog made later takes its state
+// from gQTEnabled.
+using TipCheckBoxSetter = std::function<void(qint32 value)>;
+void setTipCheckBoxSetter(TipCheckBoxSetter setter);
+
+}  // namespace qx::main

@@ -1,0 +1,80 @@
+#include "MainTestSupport.h"
+
+#include "ProgramState.h"
+#include "Registration.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "MessageBox.h"
+
+#include <TestEnvironment.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace qx::main::test {
+
+void RecordingEngine::WriteTraceLog(const QByteArray& message, qint32 level) {
+  calls << QStringLiteral("WriteTraceLog");
+  if (failTrace) qx::com::raiseError(qx::com::E_FAIL, {}, QStringLiteral("qxdesign"));
+  traces.append({message, level});
+}
+
+qint32 RecordingEngine::SetStatusTextCallback(StatusTextCallbackProc callback) {
+  calls << QStringLiteral("SetStatusTextCallback");
+  textCallbacks << callback;
+  return 0;
+}
+
+qint32 RecordingEngine::SetStatusPanelCallback(StatusPanelCallbackProc callback) {
+  calls << QStringLiteral("SetStatusPanelCallback");
+  panelCallbacks << callback;
+  return 0;
+}
+
+void RecordingStatusBar::SetText(qint32 panel, const QString& text) {
+  ++calls;
+  panels[panel].text = text;
+}
+void RecordingStatusBar::SetState(qint32 panel, bool visible) {
+  ++calls;
+  panels[panel].visible = visible;
+}
+void RecordingStatusBar::SetTextColor(qint32 panel, qint32 colour) {
+  ++calls;
+  panels[panel].textColour = colour;
+}
+void RecordingStatusBar::SetBackgroundColor(qint32 panel, qint32 colour) {
+  ++calls;
+  panels[panel].backColour = colour;
+}
+
+QString installFolder() { return qx::test::testRoot() + QStringLiteral("/install"); }
+QString binFolder() { return QStringLiteral(QX_BIN_DIR); }
+QString logFileIn(const QString& folder) { return folder + QStringLiteral("/qxmodeler.log"); }
+
+QString readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void MainTest::SetUp() {
+  QDir().mkpath(installFolder());
+  const QStringList failures =
+      registerProgram(installFolder() + QStringLiteral("/qxmodeler")) + registerServerLibraries(binFolder());
+  ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+  resetProgramState();
+  setEngineCalls(engine);
+  setStatusBar(&statusBar);
+  setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new FakeHostContainer); });
+  qx::win::MessageBoxService::reset();
+}
+
+void MainTest::TearDown() {
+  setHostContainerFactory({});
+  setStatusBar(nullptr);
+  setEngineCalls(nullptr);
+  resetProgramState();
+}
+
+}  // namespace qx::main::test

@@ -1,0 +1,87 @@
+#pragma once
+// Shared pieces of the main program's tests: an engine that records the calls it gets, a
+// status bar that keeps what it is told, a stand-in macro host container, and the fixture
+// MainTest, which registers the real libraries (QXDUtils, QXUtils, QXXRes) and the program in
+// the test's own machine root, starts from a cleared program state and installs the recording
+// engine and status bar.
+#include "EngineCalls.h"
+#include "Object.h"
+#include "Statline.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace qx::main::test {
+
+class RecordingEngine : public EngineCalls {
+ public:
+  struct Trace {
+    QByteArray message;
+    qint32 level;
+  };
+  QList<Trace> traces;
+  QList<StatusTextCallbackProc> textCallbacks;    // every registration, in order
+  QList<StatusPanelCallbackProc> panelCallbacks;
+  QStringList calls;                              // member names in call order
+  bool failTrace = false;                         // WriteTraceLog raises E_FAIL
+
+  void WriteTraceLog(const QByteArray& message, qint32 level) override;
+  qint32 SetStatusTextCallback(StatusTextCallbackProc callback) override;
+  qint32 SetStatusPanelCallback(StatusPanelCallbackProc callback) override;
+};
+
+class RecordingStatusBar : public StatusBarTarget {
+ public:
+  struct Panel {
+    QString text;
+    bool visible = false;
+    qint32 textColour = 0;
+    qint32 backColour = 0;
+  };
+  QMap<qint32, Panel> panels;
+  int calls = 0;
+
+  void SetText(qint32 panel, const QString& text) override;
+  void SetState(qint32 panel, bool visible) override;
+  void SetTextColor(qint32 panel, qint32 colour) override;
+  void SetBackgroundColor(qint32 panel, qint32 colour) override;
+};
+
+// The macro host container's three switches.
+class FakeHostContainer : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(bool bRunTemporaryAutoMacros MEMBER bRunTemporaryAutoMacros)
+  Q_PROPERTY(bool bRunPermanentAutoMacros MEMBER bRunPermanentAutoMacros)
+  Q_PROPERTY(bool bBlockAutoMacros MEMBER bBlockAutoMacros)
+ public:
+  bool bRunTemporaryAutoMacros = false;
+  bool bRunPermanentAutoMacros = false;
+  bool bBlockAutoMacros = false;
+};
+
+// The registered program folder of the tests (below the test's temporary tree).
+QString installFolder();
+// The folder of the built programs, libraries and data.
+QString binFolder();
+// The main program's log file in a folder.
+QString logFileIn(const QString& folder);
+QString readFile(const QString& path);
+
+class MainTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+  RecordingStatusBar statusBar;
+};
+
+}  // namespace qx::main::test
