@@ -1,0 +1,247 @@
+// The working command line: option reading and removal, the option pass, and the
+// planning-tool credentials that never stay in it.
+#include "CommandLine.h"
+#include "MainStrings.h"
+#include "MainTestSupport.h"
+#include "ProgramState.h"
+#include "SettingsAccess.h"
+
+#include "ComError.h"
+
+#include <TestEnvironment.h>
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace qx::main;
+using namespace qx::main::test;
+
+namespace {
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const qx::com::ComError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+class MainOptionsTest : public MainTest {
+ protected:
+  // The option pass over a working command line (with the separating blank of the entry).
+  void readOptions(const QString& commandLine) {
+    state().gCommandLine = commandLine;
+    TakeCredentialOptions();
+    ReadCommandLineOptions();
+    ReadLateCommandLineOptions();
+  }
+};
+
+}  // namespace
+
+TEST(MainOptions, FindValueAndRemove) {
+  enum Op { Has, Value };
+  const struct {
+    const char* commandLine;
+    Op op;
+    const char* option;
+    bool remove;
+    const char* result;  // "1"/"0" for Has, the value for Value
+    const char* after;
+  } cases[] = {
+      // An option must be followed by a blank or the end: a prefix of another option is not it.
+      {"-ExecuteMacroOnStartArg x ", Has, "-ExecuteMacroOnStart", false, "0", "-ExecuteMacroOnStartArg x "},
+      {"-allowdbase ", Has, "-allowd", false, "0", "-allowdbase "},
+      {"-allowdbase ", Has, "-allowdbase", true, "1", ""},
+      // ... but it may end a longer word.
+      {"prog x-log ", Has, "-log", false, "1", "prog x-log "},
+      // Case does not matter; the blank after the option goes with it.
+      {"a -NOMSG b ", Has, "-nomsg", true, "1", "a b "},
+      // The first occurrence counts and is removed; the second stays.
+      {"-log -x -log ", Has, "-log", true, "1", "-x -log "},
+      // An option at the very end.
+      {"a -nomsg", Has, "-nomsg", true, "1", "a "},
+      {"a -Encyclopedia", Value, "-Encyclopedia", true, "", "a "},
+      // Quoted values with blanks; the blank after the value stays for the next option.
+      {"q -Encyclopedia \"C:\\My Ency\" -nomsg ", Value, "-Encyclopedia", true, "C:\\My Ency", "q  -nomsg "},
+      {"-Encyclopedia \"C:\\x y", Value, "-Encyclopedia", true, "C:\\x y", ""},
+      {"-WorkspaceID    12 -x ", Value, "-WorkspaceID", false, "12", "-WorkspaceID    12 -x "},
+      {"-WorkspaceID    12 -x ", Value, "-workspaceid", true, "12", " -x "},
+      {"a -ExecuteMacroOnStart m -ExecuteMacroOnStartArg x ", Value, "-ExecuteMacroOnStart", true, "m",
+       "a  -ExecuteMacroOnStartArg x "},
+      {"-ExecuteMacroOnStartArg x ", Value, "-ExecuteMacroOnStart", true, "", "-ExecuteMacroOnStartArg x "},
+      // Absent, and an empty option name, which is no option.
+      {"-a -b ", Value, "-c", true, "", "-a -b "},
+      {"-a -b ", Has, "", true, "0", "-a -b "},
+  };
+  for (const auto& c : cases) {
+    resetProgramState();
+    state().gCommandLine = c.commandLine;
+    const QString result = c.op == Has ? QString::number(HasOption(c.option, c.remove))
+                                       : GetOptionValue(c.option, c.remove);
+    EXPECT_EQ(result, c.result) << c.commandLine << " / " << c.option;
+    EXPECT_EQ(state().gCommandLine, c.after) << c.commandLine << " / " << c.option;
+  }
+  resetProgramState();
+}
+
+TEST(MainOptions, ProcessCommandLineQuotesWhatHoldsBlanks) {
+  EXPECT_EQ(ProcessCommandLine({"-Encyclopedia", "/data/My Ency", "", "-nomsg"}),
+            "-Encyclopedia \"/data/My Ency\" \"\" -nomsg");
+  EXPECT_EQ(ProcessCommandLine({}), "");
+}
+
+TEST_F(MainOptionsTest, WorkingCommandLineAddsTheSettingsOptions) {
+  BuildWorkingCommandLine({"-log"});
+  EXPECT_EQ(state().gCommandLine, "-log ");  // the separating blank stays when nothing is stored
+  WriteIni(MainSection(), LocalString(56317), "-timing -Encyclopedia \"/data/a b\"");
+  BuildWorkingCommandLine({});
+  EXPECT_EQ(state().gCommandLine, " -timing -Encyclopedia \"/data/a b\"");
+  ReadCommandLineOptions();
+  EXPECT_TRUE(state().gTiming);
+  EXPECT_EQ(state().gEncyclopediaOption, "/data/a b");
+}
+
+TEST_F(MainOptionsTest, TheOptionPassSetsItsGlobals) {
+  ProgramState& s = state();
+  // Start values of start-up that one option clears.
+  auto fresh = [&] {
+    resetProgramState();
+    state().gDetailKnownOnly = state().gDetailFormatted = true;
+  };
+  fresh();
+  readOptions("-QAReporting -WSOff -NoUniform -ExportMacro -RWQXMacros -ToolCheck -NoOMStatusChecks -timing ");
+  EXPECT_TRUE(s.gQAReporting && s.gExportMacro && s.gRWQXMacros && s.gToolCheck && s.gNoOMStatusChecks && s.gTiming);
+  EXPECT_FALSE(s.gWorkspacesOn);
+  EXPECT_FALSE(s.gUniformSelection);
+  EXPECT_EQ(s.gCommandLine, "-QAReporting -WSOff -NoUniform -ToolCheck -NoOMStatusChecks -timing ");
+
+  fresh();
+  readOptions("x ");
+  EXPECT_TRUE(s.gWorkspacesOn);
+  EXPECT_TRUE(s.gUniformSelection);
+  EXPECT_TRUE(s.gOracle2Version);  // every start
+  EXPECT_FALSE(s.gOracle2);
+  EXPECT_TRUE(s.gDetailKnownOnly && s.gDetailFormatted);
+  EXPECT_EQ(s.gWorkspaceIDOption, 0);
+
+  fresh();
+  readOptions("-macrogen -fulldetails -allowdbase -oracle2version -VTQtesting -menutest -batchfile ");
+  EXPECT_TRUE(s.gMacroGen && s.gRWQXMacros && s.gAllowDBase && s.gOracle2 && s.gVTQTesting && s.gMenuTest);
+  EXPECT_FALSE(s.gDetailKnownOnly || s.gDetailFormatted);
+  EXPECT_TRUE(s.gRunBatchFile);  // present without a value: nothing will run
+  EXPECT_EQ(s.gBatchFile, "");
+  EXPECT_EQ(s.gCommandLine, "-allowdbase -oracle2version ");
+
+  fresh();
+  readOptions("-lsexport P1 -lsimport P2 -batchfile /tmp/b.txt -ddlgen -permmapgen -autoloadgen ");
+  EXPECT_TRUE(s.gLSExport && s.gLSAutomation && s.gRunBatchFile && s.gDDLGen && s.gPermMapGen && s.gAutoLoadGen);
+  EXPECT_FALSE(s.gLSImport);
+  EXPECT_EQ(s.gLSProfile, "P1");
+  EXPECT_EQ(s.gBatchFile, "/tmp/b.txt");
+  EXPECT_EQ(s.gCommandLine, "-lsexport P1 -lsimport P2  -autoloadgen ");
+
+  fresh();
+  readOptions("-minimal -novba -noextprjs -ExecuteMacroOnStart \"Proj.Mod.Run\" -ExecuteMacroOnStartArg 42 -OldPropertyGrid ");
+  EXPECT_TRUE(s.gMinimalStart && s.gNoVBA && s.gNoExtProjects && s.gOldPropertyGrid);
+  EXPECT_EQ(s.gStartupMacro, "Proj.Mod.Run");
+  EXPECT_EQ(s.gStartupMacroArg, "42");
+  EXPECT_EQ(s.gCommandLine, "-novba -noextprjs   -OldPropertyGrid ");
+}
+
+TEST_F(MainOptionsTest, WorkspaceIdAndTheOracleSwitch) {
+  const struct {
+    const char* value;
+    qint16 id;
+  } cases[] = {{"7", 7}, {"7.5", 8}, {"6.5", 6}, {"abc", 0}, {"-3", -3}};
+  for (const auto& c : cases) {
+    resetProgramState();
+    readOptions(QStringLiteral("-WorkspaceID %1 ").arg(c.value));
+    EXPECT_EQ(state().gWorkspaceIDOption, c.id) << c.value;
+  }
+  resetProgramState();
+  EXPECT_EQ(errorOf([this] { readOptions("-WorkspaceID 99999 "); }), qx::com::Overflow);
+
+  resetProgramState();
+  WriteIni(MainSection(), LocalString(56476), "T");
+  readOptions(" ");
+  EXPECT_TRUE(state().gOracle2);
+  resetProgramState();
+  WriteIni(MainSection(), LocalString(56476), "True");  // exactly "T" only
+  readOptions(" ");
+  EXPECT_FALSE(state().gOracle2);
+}
+
+TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
+  ProgramState& s = state();
+  WriteIni(MainSection(), LocalString(56317), "-lspassword stored -nomsg");
+  BuildWorkingCommandLine({"-lsexport", "P", "-LSUSER", "bob", "-lspassword", "secret word", "-lsuser", "eve",
+                           "-Encyclopedia", "/e"});
+  EXPECT_FALSE(s.gCommandLine.contains("secret", Qt::CaseInsensitive));
+  EXPECT_FALSE(s.gCommandLine.contains("stored"));
+  EXPECT_FALSE(s.gCommandLine.contains("bob") || s.gCommandLine.contains("eve"));
+  EXPECT_EQ(s.gCommandLine, "-lsexport P    -Encyclopedia /e  -nomsg");
+  ReadCommandLineOptions();
+  EXPECT_EQ(s.gLSUser, "bob");  // the first occurrence counts
+  EXPECT_EQ(s.gLSPassword, "secret word");
+  EXPECT_TRUE(s.gLSAutomation && s.gLSExport);
+  EXPECT_FALSE(s.commandLineCredentials.passwordGiven);  // the copy taken early is gone
+  EXPECT_TRUE(s.commandLineCredentials.password.isEmpty());
+  EXPECT_FALSE(s.gCommandLine.contains("secret"));
+
+  // A password without a user is not used, and still leaves the command line.
+  resetProgramState();
+  WriteIni(MainSection(), LocalString(56317), "");
+  BuildWorkingCommandLine({"-lspassword", "alone"});
+  ReadCommandLineOptions();
+  EXPECT_EQ(s.gLSPassword, "");
+  EXPECT_FALSE(s.gLSAutomation);
+  EXPECT_FALSE(s.gCommandLine.contains("alone"));
+}
+
+TEST_F(MainOptionsTest, PasswordFromAFileOnlyItsOwnerMayUse) {
+  const QString file = qx::test::testRoot() + "/ls.pw";
+  qx::test::writeTextFile(file, "from file\r\nsecond line\n");
+  const QByteArray path = QFile::encodeName(file);
+
+  ::chmod(path.constData(), 0600);
+  BuildWorkingCommandLine({"-lsuser", "bob", "-lspasswordfile", file});
+  ReadCommandLineOptions();
+  EXPECT_EQ(state().gLSPassword, "from file");
+  EXPECT_FALSE(state().gCommandLine.contains("ls.pw"));
+
+  // "-lspassword" given as well wins over the file.
+  resetProgramState();
+  BuildWorkingCommandLine({"-lsuser", "bob", "-lspasswordfile", file, "-lspassword", "typed"});
+  ReadCommandLineOptions();
+  EXPECT_EQ(state().gLSPassword, "typed");
+
+  // Readable or writable by others, missing, or not a file: refused with 75.
+  for (mode_t mode : {0640, 0604, 0620, 0602}) {
+    ::chmod(path.constData(), mode);
+    resetProgramState();
+    EXPECT_EQ(errorOf([&] { BuildWorkingCommandLine({"-lsuser", "b", "-lspasswordfile", file}); }), 75) << mode;
+  }
+  resetProgramState();
+  EXPECT_EQ(errorOf([&] { BuildWorkingCommandLine({"-lspasswordfile", file + ".missing"}); }), 75);
+  resetProgramState();
+  EXPECT_EQ(errorOf([&] { BuildWorkingCommandLine({"-lspasswordfile", qx::test::testRoot()}); }), 75);
+}
+
+TEST(MainOptions, PasswordsAreBlankedInTheArgumentVector) {
+  std::vector<std::string> storage = {"qxmodeler", "-lsuser", "bob", "-LSPassword", "secret",
+                                      "-lspasswordfile", "/home/u/pw", "-x-lspassword", "two",
+                                      "-lspassword three -nomsg", "-lspassword"};
+  std::vector<char*> argv;
+  for (std::string& s : storage) argv.push_back(s.data());
+  ScrubPasswordArguments(int(argv.size()), argv.data());
+  const std::vector<std::string> expected = {"qxmodeler", "-lsuser", "bob", "-LSPassword", "******",
+                                             "-lspasswordfile", "/home/u/pw", "-x-lspassword", "***",
+                                             "-lspassword ************", "-lspassword"};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(std::string(argv[i]), expected[i]) << i;
+}
