@@ -55,24 +55,42 @@ bool groupShown(const DockNode* group) {
   return false;
 }
 
-// The rectangles of a floating frame's groups: the frame divided as its splits say.
+// The size of what a node shows: DockNode::extent over the shown groups only.
+QSize shownExtent(const DockNode* node) {
+  if (!node->split) return groupShown(node) ? node->size : QSize(0, 0);
+  QSize total(0, 0);
+  for (const auto& child : node->children) {
+    const QSize s = shownExtent(child.get());
+    if (node->orientation == Qt::Horizontal)
+      total = QSize(total.width() + s.width(), std::max(total.height(), s.height()));
+    else
+      total = QSize(std::max(total.width(), s.width()), total.height() + s.height());
+  }
+  return total;
+}
+
+// The rectangles of a floating frame's groups: the frame divided as its splits say, among
+// the groups that show something.
 void divide(const DockNode* node, const QRect& rect, QHash<const DockNode*, QRect>& out) {
   if (!node->split) {
     out.insert(node, rect);
     return;
   }
-  const QSize whole = node->extent();
-  const int total = node->orientation == Qt::Horizontal ? whole.width() : whole.height();
-  const int length = node->orientation == Qt::Horizontal ? rect.width() : rect.height();
+  const bool across = node->orientation == Qt::Horizontal;
+  auto along = [across](const QSize& s) { return across ? s.width() : s.height(); };
+  const int total = along(shownExtent(node));
+  const int length = across ? rect.width() : rect.height();
   int pos = 0;
-  for (size_t i = 0; i < node->children.size(); ++i) {
-    const QSize s = node->children[i]->extent();
-    const int part = s.isEmpty() || total <= 0 ? length / int(node->children.size())
-                                               : length * (node->orientation == Qt::Horizontal ? s.width() : s.height()) / total;
-    const int size = i + 1 == node->children.size() ? length - pos : part;
-    const QRect r = node->orientation == Qt::Horizontal ? QRect(rect.left() + pos, rect.top(), size, rect.height())
-                                                        : QRect(rect.left(), rect.top() + pos, rect.width(), size);
-    divide(node->children[i].get(), r, out);
+  int remaining = 0;
+  for (const auto& c : node->children)
+    if (along(shownExtent(c.get())) > 0) ++remaining;
+  for (const auto& c : node->children) {
+    const int share = along(shownExtent(c.get()));
+    if (share <= 0 || total <= 0) continue;
+    const int size = --remaining == 0 ? length - pos : length * share / total;
+    divide(c.get(), across ? QRect(rect.left() + pos, rect.top(), size, rect.height())
+                           : QRect(rect.left(), rect.top() + pos, rect.width(), size),
+           out);
     pos += size;
   }
 }
@@ -513,7 +531,7 @@ void DockingView::applySizes(const DockNode* node, Qt::Orientation across, bool 
   QDockWidget* rep = firstShownDock(node);
   if (!rep) return;
   if (top) {
-    const QSize e = node->extent();
+    const QSize e = shownExtent(node);
     const int size = across == Qt::Horizontal ? e.width() : e.height();
     if (size > 0) m_window->resizeDocks({rep}, {size}, across);
   }
@@ -522,7 +540,7 @@ void DockingView::applySizes(const DockNode* node, Qt::Orientation across, bool 
   QList<int> sizes;
   for (const auto& c : node->children)
     if (QDockWidget* d = firstShownDock(c.get())) {
-      const QSize e = c->extent();
+      const QSize e = shownExtent(c.get());
       docks << d;
       sizes << std::max(1, node->orientation == Qt::Horizontal ? e.width() : e.height());
     }

@@ -277,6 +277,15 @@ TEST(DockingControl, DestroyRemovesThePaneAndLetsItsWindowGo) {
   c->destroyPane(p1);
   c->destroyPane(p3);
   EXPECT_EQ(describe(*c), QString());
+
+  // A split left with one child gives way to it; a row inside a row joins it.
+  DockingPane* a = c->createPane(1, 100, 100, L);
+  DockingPane* b = c->createPane(2, 100, 100, B, a);
+  c->createPane(3, 100, 100, R, b);
+  c->createPane(4, 100, 100, L);
+  EXPECT_EQ(describe(*c), QStringLiteral("left:h([4],v([1],h([2],[3])))"));
+  c->destroyPane(a);
+  EXPECT_EQ(describe(*c), QStringLiteral("left:h([4],[2],[3])"));
 }
 
 TEST(DockingControl, AParkedPaneKeepsItsPlaceIdAndTag) {
@@ -362,6 +371,11 @@ TEST(DockingControl, LateBoundMembersAndEvents) {
   qx::com::put(qx::com::get(c, "TipSettings"), {}, 1, {1});
   qx::com::put(c, "Theme", 2);
   EXPECT_EQ(qx::com::get(c, "Theme").toInt(), 2);
+  // The command-bar link and the icon source are kept references.
+  qx::com::putRef(c, "Icons", qx::com::toVariant(sink));
+  qx::com::putRef(c, "CommandBars", qx::com::toVariant(sink));
+  EXPECT_EQ(qx::com::toObjectRef(qx::com::get(c, "Icons")).get(), sink.get());
+  EXPECT_EQ(qx::com::toObjectRef(qx::com::get(c, "CommandBars")).get(), sink.get());
 
   // Bad arguments.
   auto number = [](const std::function<void()>& f) {
