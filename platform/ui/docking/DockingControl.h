@@ -4,9 +4,7 @@
 // shows it on a QMainWindow; without a view it keeps the same state and raises the same
 // events, so the program's docking logic runs headless too.
 //
-//   auto* dock = new DockingControl(mainWindow);          // owned by the window
-//   new DockingView(dock, mainWindow);                    // shows it
-//   QVariant id = 5, dir = int(DockSide::Right);
+//   DockingControl* dock = DockingView::install(mainWindow);   // owned by the window
 //   DockingPane* pane = dock->createPane(5, 250, 400, DockSide::Right);
 //   pane->setTitle("Properties");  pane->setTag(1 | 0x10000);
 //   connectEvent(dock, &DockingControl::AttachRequest, ctx,

@@ -69,7 +69,7 @@ class DockingLayout {
   // Takes the node out of the layout; a split left with one child gives way to that child
   // and a frame left empty goes.
   std::unique_ptr<DockNode> take(DockNode* node);
-  // Tidies a layout built piece by piece: splits without children go, a split with one
+  // Tidies a layout built record by record: splits without children go, a split with one
   // child gives way to it, and frames without a node go.
   void prune();
   void clear() { m_frames.clear(); }
