@@ -5,6 +5,7 @@
 #include "WorkspaceXml.h"
 
 #include "ComError.h"
+#include <TestEnvironment.h>
 #include "xml/NodeList.h"
 
 using namespace qx::main;
@@ -121,6 +122,12 @@ TEST_F(WorkspaceXmlTest, NamesByIdFromAGivenOrAFetchedTree) {
 
   engine->workspaceTree = "not xml";
   EXPECT_EQ(GetWorkspaceNameById(qx::xml::Document(), 2), "");
+
+  // Entities of the engine's text are not fetched from outside.
+  qx::test::writeTextFile(qx::test::testRoot() + "/secret.txt", "top secret");
+  engine->workspaceTree = "<!DOCTYPE W [<!ENTITY x SYSTEM \"file://" + qx::test::testRoot() +
+                          "/secret.txt\">]><W><Workspace ID=\"2\" Name=\"a&x;\"/></W>";
+  EXPECT_FALSE(GetWorkspaceNameById(qx::xml::Document(), 2).contains("secret"));
 
   // A failure to fetch the tree reaches the caller.
   engine->failWorkspaceTree = true;
