@@ -1,5 +1,6 @@
 // Process entry of qxmodeler.
 #include "CommandLine.h"
+#include "InstallationChange.h"
 #include "Logging.h"
 #include "MainStrings.h"
 #include "ProgramState.h"
@@ -34,13 +35,15 @@ int registerServers(int argc, char** argv) {
 }
 
 // The part of the start that this build has: the version text, the working command line
-// (credentials taken out), the settings store told of it, logging, the banner and the options.
+// (credentials taken out), the settings store told of it, the upkeep after a new installation,
+// logging, the banner and the options.
 void prepareRun(const QStringList& arguments) {
   using namespace qx::main;
   ProgramState& s = state();
   s.gVersionText = VersionText();
   BuildWorkingCommandLine(arguments);
   qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_SetUtilSettingsCmdLine", {s.gCommandLine});
+  HandleInstallationChange();
   if (HasOption(QStringLiteral("-log"))) s.gAppLogging = true;
   WriteLog(QString(56, u'*'));
   WriteLog(ProductName() + QStringLiteral(" Startup"));

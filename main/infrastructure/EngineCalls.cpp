@@ -7,12 +7,14 @@
 namespace qx::main {
 namespace {
 
+[[noreturn]] void raiseNoLibrary() {
+  qx::com::raiseError(53, QStringLiteral("File not found: qxdesign"), QStringLiteral("qxdesign"));
+}
+
 // No engine: the library and the services engine are not there.
 class NoEngine final : public EngineCalls {
  public:
-  void WriteTraceLog(const QByteArray&, qint32) override {
-    qx::com::raiseError(53, QStringLiteral("File not found: qxdesign"), QStringLiteral("qxdesign"));
-  }
+  void WriteTraceLog(const QByteArray&, qint32) override { raiseNoLibrary(); }
   qint32 SetStatusTextCallback(StatusTextCallbackProc) override {
     qx::com::raiseError(qx::com::ObjectVariableNotSet);
   }
@@ -27,6 +29,13 @@ std::shared_ptr<EngineCalls>& installed() {
 }
 
 }  // namespace
+
+qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
+QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::ShowTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::EnableTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+bool EngineCalls::CEPDisabled() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::UnloadMainForm() {}
 
 EngineCalls& engineCalls() {
   static NoEngine none;

@@ -1,12 +1,17 @@
 #pragma once
 // The calls the main program's core makes on the outside engine: the engine library's trace
-// function and the services engine's registration of the two status callbacks. The engine
-// plugs in by installing an EngineCalls implementation at start-up (setEngineCalls); tests
-// install a recording one.
+// function and lock count, the services engine's registration of the two status callbacks,
+// the open encyclopedia's workspace tree; and, until the main window and its command bars are
+// there to answer them, the few requests the core makes of the main window (tool requests,
+// the usage-programme switch, unloading). The engine plugs in by installing an EngineCalls
+// implementation at start-up (setEngineCalls); tests install a recording one.
 //
-// Until one is installed the calls fail as they would with no engine: WriteTraceLog raises 53
-// (the library file is missing) and the callback registrations raise 91 (no services engine).
+// Until one is installed the calls fail as they would with no engine: the engine library's
+// functions raise 53 (the library file is missing), the callback registrations raise 91 (no
+// services engine), and so do the workspace tree (no encyclopedia) and the main-window calls
+// (no main window); UnloadMainForm has nothing to unload and does nothing.
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -28,6 +33,25 @@ class EngineCalls {
   // Services engine: registers the callbacks; null removes them. Results are not read.
   virtual qint32 SetStatusTextCallback(StatusTextCallbackProc callback) = 0;
   virtual qint32 SetStatusPanelCallback(StatusPanelCallbackProc callback) = 0;
+
+  // Engine library: the number of encyclopedia locks the engine holds at this moment.
+  virtual qint32 GetEncyLockCount();
+
+  // The open encyclopedia (Encyclopedia.GetWorkspaceTree): the workspace tree as XML text,
+  // nested "Workspace" elements with "ID", "Name" and "Baseline". Raises when there is no
+  // encyclopedia or the repository has no workspaces.
+  virtual QString GetWorkspaceTree();
+
+  // The command handlers' requests on a tool of the main window's toolbar, by tool name:
+  // show or hide it, enable or disable it. They are combined with the engine's command state
+  // and carried out with the pending tool updates.
+  virtual void ShowTool(const QString& toolName, bool visible);
+  virtual void EnableTool(const QString& toolName, bool enable);
+
+  // The main window: true when the usage programme is switched off for the machine
+  // (CEPDisabled); unloading it, which ends the program.
+  virtual bool CEPDisabled();
+  virtual void UnloadMainForm();
 };
 
 // The installed implementation, or the failing stand-in when none is installed.

@@ -1,6 +1,7 @@
 #include "AppPath.h"
 
 #include "ProgramState.h"
+#include "TextHelpers.h"
 
 #include "Registry.h"
 
@@ -9,17 +10,10 @@ namespace qx::main {
 QString GetAppPath() {
   QString& cache = state().appPathCache;
   if (cache.isEmpty()) {
-    using namespace qx::win;
-    HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe"),
-                     0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-      DWORD type = 0;
-      QByteArray data;
-      if (RegQueryValueEx(key, QStringLiteral("Path"), &type, &data) == ERROR_SUCCESS &&
-          (type == REG_SZ || type == REG_EXPAND_SZ))
-        cache = regStringFromData(data);
-      RegCloseKey(key);
-    }
+    const QVariant path = QueryRegistryValue(
+        qx::win::HKEY_LOCAL_MACHINE,
+        QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe"), QStringLiteral("Path"));
+    if (path.typeId() == QMetaType::QString) cache = path.toString();
   }
   return cache;
 }

@@ -184,6 +184,10 @@ struct ProgramState {
 
   // ---- timing helpers
   TimingState timing;
+
+  // ---- object-model conventions (ObjMdl.h)
+  qx::com::Ptr<qx::com::Object> gEncyclopedia;  // the open Encyclopedia object; set by Application
+  qint32 quotingMode = 0;  // QuoteNameIfNeeded: 0 not yet read, 1 new rule, 2 old rule
 };
 
 // The one instance.

@@ -32,6 +32,39 @@ qint32 RecordingEngine::SetStatusPanelCallback(StatusPanelCallbackProc callback)
   return 0;
 }
 
+qint32 RecordingEngine::GetEncyLockCount() {
+  calls << QStringLiteral("GetEncyLockCount");
+  if (failLockCount) qx::com::raiseError(53, QStringLiteral("File not found: qxdesign"), QStringLiteral("qxdesign"));
+  return lockCounts.size() > 1 ? lockCounts.takeFirst() : lockCounts.value(0);
+}
+
+QString RecordingEngine::GetWorkspaceTree() {
+  calls << QStringLiteral("GetWorkspaceTree");
+  if (failWorkspaceTree) qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("No workspaces"), QStringLiteral("Encyclopedia"));
+  return workspaceTree;
+}
+
+void RecordingEngine::toolRequest(const QString& kind, const QString& toolName, bool value) {
+  calls << kind + QStringLiteral("Tool");
+  if (failToolRequest) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  toolRequests << QStringLiteral("%1 %2 %3").arg(kind, toolName).arg(value ? 1 : 0);
+}
+
+void RecordingEngine::ShowTool(const QString& toolName, bool visible) { toolRequest(QStringLiteral("Show"), toolName, visible); }
+void RecordingEngine::EnableTool(const QString& toolName, bool enable) {
+  toolRequest(QStringLiteral("Enable"), toolName, enable);
+}
+
+bool RecordingEngine::CEPDisabled() {
+  calls << QStringLiteral("CEPDisabled");
+  return cepDisabled;
+}
+
+void RecordingEngine::UnloadMainForm() {
+  calls << QStringLiteral("UnloadMainForm");
+  ++unloads;
+}
+
 void RecordingStatusBar::SetText(qint32 panel, const QString& text) {
   ++calls;
   panels[panel].text = text;

@@ -36,6 +36,30 @@ class RecordingEngine : public EngineCalls {
   void WriteTraceLog(const QByteArray& message, qint32 level) override;
   qint32 SetStatusTextCallback(StatusTextCallbackProc callback) override;
   qint32 SetStatusPanelCallback(StatusPanelCallbackProc callback) override;
+
+  // Lock counts answered in turn (the last one again once the list is used up); with
+  // failLockCount set the call raises 53 as a missing engine library does.
+  QList<qint32> lockCounts{0};
+  bool failLockCount = false;
+  // The workspace tree; with failWorkspaceTree set the call raises E_FAIL.
+  QString workspaceTree;
+  bool failWorkspaceTree = false;
+  // Tool requests in order, as "Show QXIDM_421 1" / "Enable QXIDM_421 0"; with failToolRequest
+  // set the first request raises 91.
+  QStringList toolRequests;
+  bool failToolRequest = false;
+  bool cepDisabled = false;
+  int unloads = 0;
+
+  qint32 GetEncyLockCount() override;
+  QString GetWorkspaceTree() override;
+  void ShowTool(const QString& toolName, bool visible) override;
+  void EnableTool(const QString& toolName, bool enable) override;
+  bool CEPDisabled() override;
+  void UnloadMainForm() override;
+
+ private:
+  void toolRequest(const QString& kind, const QString& toolName, bool value);
 };
 
 class RecordingStatusBar : public StatusBarTarget {

@@ -1,0 +1,204 @@
+#include "ShellHelpers.h"
+
+#include "AppObjects.h"
+#include "AppPath.h"
+#include "EngineCalls.h"
+#include "MainStrings.h"
+#include "ProgramState.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+#include "Metafile.h"
+#include "MessageBox.h"
+#include "Paths.h"
+#include "Process.h"
+#include "VbSettings.h"
+#include "WindowHandles.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPicture>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace qx::main {
+namespace {
+
+// A picture resource file of the program; nothing for a kind other than 0 and 1, a name that
+// is no resource name, or a missing file.
+qx::com::ObjectRef loadResourcePicture(const QString& name, qint32 kind) {
+  static const QRegularExpression resourceName(QStringLiteral("^[A-Za-z0-9_]+$"));
+  if ((kind != 0 && kind != 1) || !resourceName.match(name).hasMatch()) return {};
+  const QString folder = GetAppPath();
+  if (folder.isEmpty()) return {};
+  const QString path = qx::win::findExistingPath(
+      QDir(folder).filePath(QStringLiteral("data/resources/") + name.toLower() + (kind == 1 ? QStringLiteral(".ico") : QStringLiteral(".bmp"))));
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  if (bytes.isEmpty()) return {};
+  return qx::com::toObjectRef(qx::com::call(QXUtilitiesObject(), "QX_Util_PictureFromByteArray", {bytes}));
+}
+
+qx::com::ObjectRef loadIgnoringErrors(const QString& name, qint32 kind) {
+  try {
+    return loadResourcePicture(name, kind);
+  } catch (const qx::com::ComError&) {
+    return {};
+  }
+}
+
+// Hands the target to the desktop's handler. A failure of the call itself (not a refusal) is
+// shown in the platform's plain message box, in the quiet mode too.
+bool openWithShell(const QString& target) {
+  try {
+    if (!IsOpenableTarget(target)) return false;
+    return qx::win::ShellExecute(0, QStringLiteral("open"), target) > 32;
+  } catch (const qx::com::ComError& e) {
+    qx::win::MsgBox(e.description() + QStringLiteral("\r\n\r\n") + LocalString(314) + QString::number(e.number()),
+                    qx::win::vbExclamation, LocalString(55022));
+    return false;
+  }
+}
+
+}  // namespace
+
+qint32 GetScreenColourDepth() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->depth() : 0;
+}
+
+qx::win::HWND GetTopLevelWindow(qx::win::HWND window) {
+  while (window != 0) {
+    const QWidget* widget = qx::ui::windowFromHandle(window);
+    if (!widget || widget->isWindow()) break;
+    window = qx::ui::handleOf(widget->parentWidget());
+  }
+  return window;
+}
+
+qx::com::ObjectRef CreatePictureFromHandle(quint32 metafile, qint32 width, qint32 height, bool plainMetafile) {
+  if (metafile == 0) return {};
+  try {
+    std::optional<QPicture> drawing = qx::gfx::metafilePicture(metafile);
+    if (!drawing) return {};
+    if (plainMetafile) {
+      // The drawing stretched over the extents (HIMETRIC, at 96 pixels per inch); a clear
+      // rectangle over the whole frame makes the frame the picture's bounds.
+      const auto pixels = [](qint32 himetric) { return int(std::lround(himetric * 96.0 / 2540.0)); };
+      const QRect frame(0, 0, pixels(width), pixels(height));
+      const QRect bounds = drawing->boundingRect();
+      QPicture stretched;
+      QPainter painter(&stretched);
+      painter.setPen(Qt::NoPen);
+      painter.fillRect(frame, Qt::transparent);
+      if (!bounds.isEmpty() && !frame.isEmpty()) {
+        painter.scale(double(frame.width()) / bounds.width(), double(frame.height()) / bounds.height());
+        painter.translate(-bounds.topLeft());
+        painter.drawPicture(0, 0, *drawing);
+      }
+      painter.end();
+      drawing = stretched;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!drawing->save(&buffer)) return {};
+    qx::com::ObjectRef picture =
+        qx::com::toObjectRef(qx::com::call(QXUtilitiesObject(), "QX_Util_PictureFromByteArray", {bytes}));
+    // The picture owns the drawing from now on.
+    if (picture) qx::gfx::deleteMetafile(metafile);
+    return picture;
+  } catch (const qx::com::ComError&) {
+    return {};
+  }
+}
+
+qx::com::ObjectRef LoadIconSetPicture(qint32 number, qint32 kind) {
+  const QString iconSet = state().gIconBase;
+  const QString plain = QString::number(number);
+  if (iconSet != u"ORG") {
+    if (qx::com::ObjectRef picture = loadIgnoringErrors(iconSet + plain, kind)) return picture;
+  }
+  return loadIgnoringErrors(plain, kind);
+}
+
+void RefreshAllBrowsers() {
+  QList<QPointer<QWidget>> forms;
+  for (QWidget* w : QApplication::allWidgets()) forms.append(w);
+  for (const QPointer<QWidget>& form : forms) {
+    if (!form) continue;  // closed by an earlier refresh
+    const QString kind = qx::com::className(form);
+    if (kind == u"FBrowse") {
+      qx::com::call(form.data(), "RefreshAllTabs");
+    } else if (kind == u"FViewBrowser") {
+      qx::com::call(form.data(), "RefreshViewBrowser");
+    } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
+      const qx::com::ObjectRef control = qx::com::toObjectRef(qx::com::get(form.data(), "ctlUser"));
+      if (control && qx::com::className(control.get()) == u"QXBrowser") qx::com::call(control, "Refresh");
+    }
+  }
+}
+
+void CountToolUsage(const QString& key) {
+  // Every failure is ignored: the usage report is no reason to stop a command.
+  try {
+    if (engineCalls().CEPDisabled()) return;
+    const QString application = LocalString(55898);
+    const QString section = QStringLiteral("ToolUsage");
+    const qint32 count = qx::vb::CLng(qx::win::GetSetting(application, section, key, QStringLiteral("0")));
+    if (count == std::numeric_limits<qint32>::max()) return;  // would overflow
+    qx::win::SaveSetting(application, section, key, QString::number(count + 1));
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+bool OpenMailTo(const QString& address, const QString& subject, const QString& body) {
+  QString url = address;
+  if (url.left(7).toLower() != u"mailto:") url.prepend(QStringLiteral("mailto:"));
+  if (!subject.isEmpty()) url += QStringLiteral("?subject=") + subject;
+  if (!body.isEmpty()) url += (subject.isEmpty() ? QStringLiteral("?") : QStringLiteral("&")) + QStringLiteral("body=") + body;
+  return openWithShell(url);
+}
+
+bool ShellOpen(const QString& target) { return openWithShell(target); }
+
+bool IsOpenableTarget(const QString& target) {
+  // A scheme has two or more characters: "C:" is a drive, not a scheme.
+  static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]+):"));
+  const QRegularExpressionMatch scheme = schemePattern.match(target);
+  if (!scheme.hasMatch()) return !target.isEmpty();
+  const QString name = scheme.captured(1).toLower();
+  if (name == u"mailto") return true;
+  if (name != u"http" && name != u"https") return false;
+  // //[user@]host[:port] up to the first "/", "?" or "#".
+  static const QRegularExpression authorityPattern(
+      QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+://([^/?#]*)"));
+  const QRegularExpressionMatch authority = authorityPattern.match(target);
+  if (!authority.hasMatch()) return false;
+  QString hostPort = authority.captured(1);
+  hostPort = hostPort.mid(hostPort.lastIndexOf(u'@') + 1);  // without user information
+  // The port follows the host; an IPv6 host is in brackets and holds colons of its own.
+  const bool bracketed = hostPort.startsWith(u'[');
+  const qsizetype hostEnd = bracketed ? hostPort.indexOf(u']') + 1 : 0;
+  if (bracketed && hostEnd == 0) return false;
+  const qsizetype colon = hostPort.indexOf(u':', hostEnd);
+  const QString host = colon < 0 ? hostPort : hostPort.left(colon);
+  if (host.isEmpty() || host == u"[]") return false;
+  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+  if (colon >= 0 && !digits.match(hostPort.mid(colon + 1)).hasMatch()) return false;
+  return QUrl(target, QUrl::TolerantMode).isValid();
+}
+
+}  // namespace qx::main

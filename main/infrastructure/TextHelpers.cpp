@@ -1,0 +1,122 @@
+#include "TextHelpers.h"
+
+#include "MainStrings.h"
+
+#include "Conversions.h"
+#include "Registry.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx::main {
+namespace {
+
+// The characters SanitiseFileName replaces; the code written for each is its index.
+const QString& fileNameCharacters() {
+  static const QString chars = QStringLiteral("\\/:*?\"<>|\r\n");
+  return chars;
+}
+
+bool startsWithIgnoringCase(const QString& text, QLatin1StringView start) {
+  return text.startsWith(start, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString StringFromCStringPtr(const char* address) {
+  if (!address || !*address) return QString();
+  return TrimAtNull(QString::fromUtf8(address));
+}
+
+QString TrimAtNull(const QString& text) {
+  const qsizetype nul = text.indexOf(QChar(u'\0'));
+  return nul < 0 ? text : text.left(nul);
+}
+
+qsizetype StringToAnsiBytes(const QString& text, char* target, qsizetype capacity) {
+  if (!target || capacity <= 0) return 0;
+  const QByteArray bytes = text.toUtf8();
+  qsizetype length = std::min(bytes.size(), capacity - 1);
+  // Never end inside a multibyte sequence: step back over continuation bytes.
+  if (length < bytes.size())
+    while (length > 0 && (quint8(bytes[length]) & 0xC0) == 0x80) --length;
+  std::memcpy(target, bytes.constData(), size_t(length));
+  target[length] = '\0';
+  return length;
+}
+
+bool IsTrueValue(const QVariant& value) {
+  if (value.typeId() == QMetaType::QString) return value.toString().compare(u"true", Qt::CaseInsensitive) == 0;
+  return qx::vb::CBool(value);
+}
+
+QString HexCToVB(const QString& text) {
+  if (startsWithIgnoringCase(text, QLatin1StringView("0x"))) return QStringLiteral("&H") + text.mid(2);
+  if (startsWithIgnoringCase(text, QLatin1StringView("&H"))) return text;
+  return QStringLiteral("&H") + text;
+}
+
+QString HexVBToC(const QString& text) {
+  if (startsWithIgnoringCase(text, QLatin1StringView("&H"))) return QStringLiteral("0x") + text.mid(2);
+  if (startsWithIgnoringCase(text, QLatin1StringView("0x"))) return text;
+  return QStringLiteral("0x") + text;
+}
+
+QString SanitiseFileName(QString& name, const QString& prefix) {
+  const QString& chars = fileNameCharacters();
+  // A prefix holding one of the characters would bring it back into the name.
+  if (std::any_of(prefix.begin(), prefix.end(), [&](QChar c) { return chars.contains(c); })) {
+    name.clear();
+    return name;
+  }
+  for (qsizetype code = 0; code < chars.size(); ++code) {
+    const QString replacement = prefix + QString::number(code);
+    qsizetype position = name.indexOf(chars[code]);
+    while (position >= 0) {
+      name.replace(position, 1, replacement);
+      position = name.indexOf(chars[code], position + 1);
+    }
+  }
+  return name;
+}
+
+QString MajorTypeName(qint32 majorType) {
+  if (majorType >= 1 && majorType <= 3) return LocalString(491 + majorType);
+  return QString();
+}
+
+qint32 MajorTypeFromName(const QString& name) {
+  for (qint32 type = 1; type <= 3; ++type)
+    if (name == LocalString(491 + type)) return type;
+  return 0;
+}
+
+QString GetExtensionToolKey(const QString& extensionGuid, qint32 toolId) {
+  return QStringLiteral("EXT_") + extensionGuid + u'_' + QString::number(toolId);
+}
+
+void CopyStreamText(QTextStream* source, QTextStream* target) {
+  if (!source || !target) return;
+  while (!source->atEnd()) *target << source->read(10000);
+}
+
+QVariant QueryRegistryValue(qx::win::HKEY root, const QString& subKey, const QString& valueName) {
+  using namespace qx::win;
+  HKEY key = 0;
+  if (RegOpenKeyEx(root, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return QString();
+  QVariant result = QString();
+  DWORD type = REG_NONE;
+  QByteArray data;
+  if (RegQueryValueEx(key, valueName, &type, &data) == ERROR_SUCCESS) {
+    if (type == REG_SZ)
+      result = regStringFromData(data);
+    else if (type == REG_DWORD && data.size() >= 4)
+      result = qint32(regDwordFromData(data));
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+}  // namespace qx::main
