@@ -20,4 +20,5 @@ target_link_libraries(qxplatform_ui PRIVATE qxplatform_xml)
 qx_add_test(qxplatform_ui_commandbars_tests GUI
   SOURCES
     commandbars/tests/CommandBarsModelTest.cpp
+    commandbars/tests/DesignerStateTest.cpp
   LIBS qxplatform_ui qxplatform_xml)
