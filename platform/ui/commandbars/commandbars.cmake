@@ -17,8 +17,10 @@ target_sources(qxplatform_ui PRIVATE
   commandbars/detail/BarView.cpp)
 target_link_libraries(qxplatform_ui PRIVATE qxplatform_xml)
 
+find_package(Qt6 REQUIRED COMPONENTS Test)
 qx_add_test(qxplatform_ui_commandbars_tests GUI
   SOURCES
     commandbars/tests/CommandBarsModelTest.cpp
+    commandbars/tests/CommandBarsViewTest.cpp
     commandbars/tests/DesignerStateTest.cpp
-  LIBS qxplatform_ui qxplatform_xml)
+  LIBS qxplatform_ui qxplatform_xml Qt6::Test)

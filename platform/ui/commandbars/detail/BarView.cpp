@@ -161,6 +161,8 @@ class BarView::Item : public ControlObserver {
         label->setContentsMargins(4, 0, 4, 0);
         w = label;
       }
+      // A box takes the focus when clicked, not when the window opens.
+      w->setFocusPolicy(Qt::ClickFocus);
       w->installEventFilter(&m_context);
       wa->setDefaultWidget(w);
       m_box = w;

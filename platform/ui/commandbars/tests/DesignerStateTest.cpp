@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace qx::ui;
 using qx::com::ComError;
 using qx::com::Ptr;
