@@ -486,6 +486,12 @@ CommandBarsFrame* CommandBars::attach(QMainWindow* window) {
   detach();
   if (!window) return nullptr;
   m_frame = new CommandBarsFrame(this, window);
+  // The views end with the window: its widgets are gone by the time it reports its end.
+  connect(window, &QObject::destroyed, m_frame.data(), [this] {
+    // The window reports its end before its widgets go: leave them to it.
+    if (m_frame) m_frame->releaseWindow();
+    detach();
+  });
   return m_frame.data();
 }
 

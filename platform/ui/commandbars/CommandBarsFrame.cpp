@@ -66,8 +66,7 @@ QColor oleColour(qint32 c) {
 
 }  // namespace
 
-CommandBarsFrame::CommandBarsFrame(CommandBars* root, QMainWindow* window)
-    : QObject(window), m_root(root), m_window(window) {
+CommandBarsFrame::CommandBarsFrame(CommandBars* root, QMainWindow* window) : m_root(root), m_window(window) {
   auto* menuBar = new QMenuBar(window);
   window->setMenuBar(menuBar);
   menuBar->installEventFilter(this);
@@ -107,6 +106,16 @@ CommandBarsFrame::~CommandBarsFrame() {
   m_toolBarViews.clear();
   qDeleteAll(m_shortcuts);
   for (const auto& w : std::as_const(m_ownedPaneWidgets)) delete w.data();
+}
+
+void CommandBarsFrame::releaseWindow() {
+  m_window = nullptr;
+  m_mdi = nullptr;
+  if (m_menuBarView) m_menuBarView->releaseHost();
+  for (BarView* view : std::as_const(m_toolBarViews)) view->releaseHost();
+  m_shortcuts.clear();
+  m_paneWidgets.clear();
+  m_ownedPaneWidgets.clear();
 }
 
 QMenuBar* CommandBarsFrame::menuBar() const {

@@ -6,7 +6,7 @@
 // The views follow every change of the model; what the user does comes back to the model as
 // its notifications. Control changes reach the actions at once; structure changes (controls
 // added, removed or moved, bars added) are applied together on the next pass of the event
-// loop, or at once by RecalcLayout.
+// loop, or at once by RecalcLayout. The frame ends with the window or with the command bars.
 #include <QHash>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -67,6 +67,8 @@ class CommandBarsFrame : public QObject {
   void optionsChanged();
   void bindingsChanged();
   void workspaceModeChanged();
+  // The window is going: its widgets are left to it.
+  void releaseWindow();
   // Applies pending structure changes now.
   void flush();
   void scheduleFlush();

@@ -31,7 +31,7 @@ void CommandBarsOptions::setAlwaysShowFullMenus(bool on) {
 
 QVariant CommandBarsOptions::Font() const {
   if (!m_hasFont) return qx::com::nothing();
-  return qx::com::toVariant(qx::com::Ptr<StdFont>(new StdFont(m_font)));
+  return qx::com::toVariant(qx::com::Ptr<StdFont>(new StdFont(m_font, m_fontCharset)));
 }
 
 void CommandBarsOptions::setFont(const QVariant& font) {
@@ -40,7 +40,9 @@ void CommandBarsOptions::setFont(const QVariant& font) {
     return;
   }
   QFont f;
-  if (!StdFont::fromVariant(font, f)) throw ComError(qx::com::TypeMismatch);
+  int charset = 1;
+  if (!StdFont::fromVariant(font, f, &charset)) throw ComError(qx::com::TypeMismatch);
+  m_fontCharset = charset;
   setQFont(f);
 }
 

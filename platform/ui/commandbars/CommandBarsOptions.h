@@ -96,6 +96,7 @@ class CommandBarsOptions : public qx::com::Object {
   qint16 m_keyboardCues = 0;
   bool m_hasFont = false;
   QFont m_font;
+  int m_fontCharset = 1;
   qint32 m_toolTipStyle = 1;
   qint32 m_toolTipWidth = 0;
   bool m_luna = true;

@@ -24,3 +24,9 @@ qx_add_test(qxplatform_ui_commandbars_tests GUI
     commandbars/tests/CommandBarsViewTest.cpp
     commandbars/tests/DesignerStateTest.cpp
   LIBS qxplatform_ui qxplatform_xml Qt6::Test)
+
+qx_add_bench(bench_commandbars SOURCES ${PROJECT_SOURCE_DIR}/bench/bench_commandbars.cpp LIBS qxplatform_ui)
+
+qx_add_test(qxplatform_ui_commandbars_headless_tests
+  SOURCES commandbars/tests/CommandBarsHeadlessTest.cpp
+  LIBS qxplatform_ui)

@@ -302,6 +302,14 @@ BarView::~BarView() {
   if (m_ownsHost && m_host) m_host->deleteLater();
 }
 
+void BarView::releaseHost() {
+  for (const auto& item : m_items)
+    if (item->submenu()) item->submenu()->releaseHost();
+  m_host = nullptr;
+  m_ownsHost = false;
+  m_expandAction = nullptr;
+}
+
 void BarView::clear() {
   m_items.clear();
   if (m_expandAction) {
@@ -340,18 +348,21 @@ void BarView::sync() {
     m_host->addActions(actions);
   }
   for (const auto& item : m_items) item->apply(~0u);
-  if (m_kind == HostKind::Menu) {
-    bool anyHidden = false;
-    for (const auto& item : m_items) anyHidden |= item->control()->Visible() && hidesCommand(item->control());
-    if (anyHidden && !m_expandAction) {
-      m_expandAction = new QAction(QStringLiteral("\u00BB"), m_host);
-      m_expandAction->setToolTip(QObject::tr("Show all commands"));
-      QObject::connect(m_expandAction, &QAction::triggered, this, [this] { expandHidden(); });
-    }
-    if (m_expandAction) {
-      m_host->removeAction(m_expandAction);
-      if (anyHidden) m_host->addAction(m_expandAction);
-    }
+  updateExpandAction();
+}
+
+void BarView::updateExpandAction() {
+  if (m_kind != HostKind::Menu || !m_host) return;
+  bool anyHidden = false;
+  for (const auto& item : m_items) anyHidden |= item->control()->Visible() && hidesCommand(item->control());
+  if (anyHidden && !m_expandAction) {
+    m_expandAction = new QAction(QStringLiteral("\u00BB"), m_host);
+    m_expandAction->setToolTip(QObject::tr("Show all commands"));
+    QObject::connect(m_expandAction, &QAction::triggered, this, [this] { expandHidden(); });
+  }
+  if (m_expandAction) {
+    m_host->removeAction(m_expandAction);
+    if (anyHidden) m_host->addAction(m_expandAction);
   }
 }
 
@@ -364,6 +375,7 @@ void BarView::refreshAll() {
     item->apply(~0u);
     if (item->submenu()) item->submenu()->refreshAll();
   }
+  updateExpandAction();
 }
 
 void BarView::refreshIcons(int id) {
@@ -442,6 +454,8 @@ void BarView::menuAboutToShow() {
   if (CommandBarControl* from = m_openedFrom.get()) keep->setParentControl(from);
   m_root->raiseInitCommandsPopup(keep.get());
   sync();
+  for (const auto& item : m_items) item->apply(ChangeVisible);
+  updateExpandAction();
   m_root->updatePopup(keep.get());
   m_root->popupOpened(keep.get());
 }

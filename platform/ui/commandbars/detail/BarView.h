@@ -45,6 +45,8 @@ class BarView : public QObject, public BarObserver {
   QAction* actionFor(const CommandBarControl* control) const;
   QWidget* boxWidgetFor(const CommandBarControl* control) const;
   QMenu* menuFor(const CommandBarControl* control) const;
+  // Forgets the host (and the menus below) without touching them: their window is going.
+  void releaseHost();
   // Menus: the control the pop-up was opened from.
   void setOpenedFrom(CommandBarControl* control) { m_openedFrom = control; }
 
@@ -59,6 +61,7 @@ class BarView : public QObject, public BarObserver {
   void menuAboutToShow();
   void menuAboutToHide();
   void expandHidden();
+  void updateExpandAction();
   bool hidesCommand(const CommandBarControl* c) const;
   void contextMenuAt(const QPoint& global, QAction* action);
 

@@ -425,3 +425,53 @@ TEST(CommandBarsView, AScreenshotShowsTheBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandBarsView, HiddenCommandsShowWhenTheMenuIsExpanded) {
+  Window w;
+  w.show();
+  w.bars->Options()->setAlwaysShowFullMenus(false);
+  w.bars->Options()->AddHiddenCommand(102);
+  QMenu* fileMenu = w.frame->menuFor(w.file);
+  fileMenu->popup(w.window.mapToGlobal(QPoint(10, 30)));
+  QAction* saveAction = nullptr;
+  QAction* expand = nullptr;
+  for (QAction* a : fileMenu->actions()) {
+    if (a->text() == QLatin1String("&Save")) saveAction = a;
+    if (a->text() == QStringLiteral("\u00BB")) expand = a;
+  }
+  ASSERT_TRUE(saveAction);
+  ASSERT_TRUE(expand);
+  EXPECT_FALSE(saveAction->isVisible());
+  expand->trigger();
+  EXPECT_TRUE(saveAction->isVisible());
+  fileMenu->hide();
+  // With full menus every command shows at once.
+  w.bars->Options()->setAlwaysShowFullMenus(true);
+  fileMenu->popup(w.window.mapToGlobal(QPoint(10, 30)));
+  EXPECT_TRUE(saveAction->isVisible());
+  fileMenu->hide();
+}
+
+TEST(CommandBarsView, TheMenuFontAndTheWindowsEndLeaveTheModelWorking) {
+  auto* window = new QMainWindow;
+  auto bars = qx::com::makePtr<CommandBars>();
+  CommandBar* tb = bars->Add(QStringLiteral("T"));
+  tb->Controls()->Add(ControlButton, 1, QStringLiteral("One"));
+  CommandBarsFrame* frame = bars->attach(window);
+  QFont font(QStringLiteral("Serif"));
+  font.setPointSize(14);
+  bars->Options()->setFont(QVariant::fromValue(font));
+  EXPECT_EQ(frame->menuBar()->font().pointSize(), 14);
+  const QVariant f = qx::com::get(bars->Options(), "Font");
+  EXPECT_EQ(qx::com::get(f, "Charset").toInt(), 1);
+  EXPECT_GT(qx::com::get(f, "Size").toDouble(), 13.0);
+  delete window;  // the views go with the window
+  EXPECT_EQ(bars->frame(), nullptr);
+  tb->Controls()->Add(ControlButton, 2, QStringLiteral("Two"))->setEnabled(false);
+  bars->RecalcLayout();
+  EXPECT_EQ(tb->controls().size(), 2);
+}
+
+}  // namespace
