@@ -520,6 +520,15 @@ bool CommandBarsFrame::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::Leave: {
+      // The pointer left a bar: nothing is highlighted there any more, unless the bar tracks
+      // the keyboard (a box of it has the focus).
+      for (BarView* view : std::as_const(m_toolBarViews))
+        if (view->host() == watched && m_root->trackingBar() != view->bar()) view->bar()->setSelectedControl(nullptr);
+      if (watched == menuBar() && m_root->trackingBar() != m_root->ActiveMenuBar())
+        m_root->ActiveMenuBar()->setSelectedControl(nullptr);
+      break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       const QVariant id = watched->property(kPaneId);

@@ -455,6 +455,15 @@ TEST(CommandBarsModel, ObjectsAreReachableLateBound) {
   qx::com::call(qx::com::get(bars.get(), "KeyBindings"), "Add", {KeyControl, 'Z', 42});
   qx::com::call(qx::com::get(bars.get(), "Options"), "AddHiddenCommand", {42});
   EXPECT_TRUE(bars->Options()->IsHiddenCommand(42));
+  // The pictures of an image manager, shared by reference.
+  auto manager = qx::com::makePtr<ImageManager>();
+  qx::com::putRef(bars.get(), "Icons", qx::com::get(manager.get(), "Icons"));
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::yellow);
+  qx::com::call(qx::com::get(manager.get(), "Icons"), "AddBitmap", {image, 42, 0, false});
+  EXPECT_TRUE(bars->Icons()->HasIcon(42));
+  EXPECT_EQ(errorOf([&] { qx::com::call(bars->Icons(), "AddBitmap", {QStringLiteral("no picture"), 1}); }),
+            qx::com::TypeMismatch);
   const QVariant found = qx::com::call(bars.get(), "FindControl", {qx::com::missing(), 42});
   EXPECT_EQ(qx::com::get(found, "Parameter").toString(), QStringLiteral("QXIDM_42"));
 

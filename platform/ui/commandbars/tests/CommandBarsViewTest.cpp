@@ -232,6 +232,13 @@ TEST(CommandBarsView, ClicksChoicesKeysAndMenusRaiseTheNotifications) {
   EXPECT_TRUE(lines.contains(QStringLiteral("Execute:101"))) << lines.join(' ').toStdString();
   EXPECT_TRUE(lines.contains(QStringLiteral("Tracking:&File:0")));
   EXPECT_EQ(w.bars->trackingBar(), nullptr);
+
+  // Highlighting a toolbar button selects its control until the pointer leaves the bar.
+  w.frame->actionFor(w.bold)->hover();
+  EXPECT_EQ(w.standard->selectedControl(), w.bold);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w.frame->toolBar(w.standard), &leave);
+  EXPECT_EQ(w.standard->selectedControl(), nullptr);
 }
 
 TEST(CommandBarsView, TheUpdatePassEnablesChecksAndHidesControlsInTheViews) {
