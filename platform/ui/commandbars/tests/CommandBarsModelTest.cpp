@@ -77,7 +77,9 @@ TEST(CommandBarsModel, ControlsOfEachTypeAreAddedFoundCopiedDeletedAndExecuted) 
     EXPECT_EQ(ctl->Index(), 2);
     EXPECT_EQ(ctl->parentBar(), tb);
     EXPECT_EQ(ctl->popupBar() != nullptr, c.hasPopup);
-    if (c.hasPopup) EXPECT_EQ(ctl->popupBar()->Type(), BarPopup);
+    if (c.hasPopup) {
+      EXPECT_EQ(ctl->popupBar()->Type(), BarPopup);
+    }
     EXPECT_EQ(tb->FindControl(c.type, 100), ctl);
     EXPECT_EQ(tb->FindControl(ControlAny, 100), ctl);
     EXPECT_EQ(tb->FindControl(QVariant(), 100), ctl);

@@ -104,8 +104,8 @@ struct Window {
   void show() {
     window.show();
     QApplication::setActiveWindow(&window);
-    QTest::qWaitForWindowExposed(&window);
-    QTest::qWaitForWindowActive(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   }
 
   QMainWindow window;
