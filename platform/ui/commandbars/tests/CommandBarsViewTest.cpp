@@ -429,6 +429,15 @@ TEST(CommandBarsView, AScreenshotShowsTheBars) {
   for (int y = 0; y < 80 && !red; ++y)
     for (int x = 0; x < 200 && !red; ++x) red = shot.pixelColor(x, y) == QColor(200, 40, 40);
   EXPECT_TRUE(red);
+
+  // The Customize dialog as the user sees it.
+  w.bars->DesignerControls()->Add(ControlButton, 300, QStringLiteral("&Print"))->setCategory(QStringLiteral("File"));
+  onNextModalDialog([&](QDialog* d) {
+    d->resize(720, 360);
+    EXPECT_TRUE(saveScreenshot(d, QDir(dir).filePath(QStringLiteral("customize.png"))));
+    d->accept();
+  });
+  w.bars->ShowCustomizeDialog();
 }
 
 }  // namespace
