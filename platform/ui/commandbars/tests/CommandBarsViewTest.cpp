@@ -1,0 +1,493 @@
+// The command bars shown in a main window (offscreen): user actions in the views raise the
+// model's notifications, and the model's changes show in the views.
+#include "commandbars/CommandBars.h"
+#include "commandbars/CommandBarsFrame.h"
+#include "commandbars/CustomizeDialog.h"
+
+#include "ModalDialogs.h"
+#include "Timer.h"
+#include "WindowHandles.h"
+
+#include "Com.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace qx::ui;
+using qx::com::ObjectRef;
+using qx::com::Ptr;
+
+namespace {
+
+struct Log : QObject {
+  explicit Log(CommandBars* bars) {
+    auto id = [](const ObjectRef& r) -> QString {
+      if (auto* c = r.as<CommandBarControl>()) return QString::number(c->Id());
+      if (auto* b = r.as<CommandBar>()) return b->Title();
+      return QStringLiteral("nothing");
+    };
+    qx::com::connectEvent(bars, &CommandBars::Execute, this, [this, id](ObjectRef c) { lines << "Execute:" + id(c); });
+    qx::com::connectEvent(bars, &CommandBars::InitCommandsPopup, this,
+                          [this, id](ObjectRef b) { lines << "InitCommandsPopup:" + id(b); });
+    qx::com::connectEvent(bars, &CommandBars::ControlSelected, this,
+                          [this, id](ObjectRef c) { lines << "ControlSelected:" + id(c); });
+    qx::com::connectEvent(bars, &CommandBars::TrackingModeChanged, this,
+                          [this, id](ObjectRef b, bool on) { lines << QStringLiteral("Tracking:%1:%2").arg(id(b)).arg(on); });
+    qx::com::connectEvent(bars, &CommandBars::ToolBarVisibleChanged, this,
+                          [this, id](ObjectRef b) { lines << "ToolBarVisibleChanged:" + id(b); });
+  }
+  QStringList take() { return std::exchange(lines, {}); }
+  QStringList lines;
+};
+
+// A main window with a menu, two toolbars (one with a combo and an edit box) and a status bar.
+struct Window {
+  Window() : bars(qx::com::makePtr<CommandBars>()) {
+    window.resize(640, 400);
+    window.setCentralWidget(new QMdiArea);
+    CommandBar* menu = bars->ActiveMenuBar();
+    file = menu->Controls()->Add(ControlPopup, 1000, QStringLiteral("&File"));
+    open = file->popupBar()->Controls()->Add(ControlButton, 101, QStringLiteral("&Open..."));
+    save = file->popupBar()->Controls()->Add(ControlButton, 102, QStringLiteral("&Save"));
+    save->setBeginGroup(true);
+    menu->Controls()->Add(ControlPopup, 1001, QStringLiteral("&Edit"))
+        ->popupBar()->Controls()->Add(ControlButton, 201, QStringLiteral("&Undo"));
+    standard = bars->Add(QStringLiteral("Standard"));
+    newButton = standard->Controls()->Add(ControlButton, 100, QStringLiteral("New"));
+    standard->Controls()->Add(ControlButton, 101, QStringLiteral("Open"));
+    bold = standard->Controls()->Add(ControlButton, 103, QStringLiteral("Bold"));
+    bold->setBeginGroup(true);
+    format = bars->Add(QStringLiteral("Format"));
+    zoom = format->Controls()->Add(ControlComboBox, 400, QStringLiteral("Zoom"));
+    for (const char* z : {"50%", "100%", "200%"}) zoom->AddItem(QLatin1String(z));
+    zoom->setDropDownListStyle(false);
+    zoom->setListIndex(2);
+    find = format->Controls()->Add(ControlEdit, 401, QStringLiteral("Find"));
+    find->setWidth(120);
+    bars->KeyBindings()->Add(KeyControl, 'N', 100);
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(QColor(200, 40, 40));
+    bars->Icons()->AddBitmap(red, 100);
+    StatusBar* sb = bars->StatusBar();
+    StatusBarPane* ready = sb->AddPane(1);
+    ready->setText(QStringLiteral("Ready"));
+    ready->setStyle(PaneStretch);
+    sb->AddPane(4)->setText(QStringLiteral("NUM"));
+    frame = bars->attach(&window);
+    bars->RecalcLayout();
+  }
+
+  QToolButton* button(CommandBarControl* c) {
+    return qobject_cast<QToolButton*>(frame->toolBar(c->parentBar())->widgetForAction(frame->actionFor(c)));
+  }
+  void show() {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  QMainWindow window;
+  Ptr<CommandBars> bars;
+  CommandBarsFrame* frame = nullptr;
+  CommandBarControl *file, *open, *save, *newButton, *bold, *zoom, *find;
+  CommandBar *standard, *format;
+};
+
+TEST(CommandBarsView, TheWindowShowsTheModel) {
+  Window w;
+  QMenuBar* mb = w.frame->menuBar();
+  ASSERT_EQ(mb, w.window.menuBar());
+  ASSERT_EQ(mb->actions().size(), 2 * 2);  // each control with its (hidden) separator
+  EXPECT_EQ(w.frame->actionFor(w.file)->text(), QStringLiteral("&File"));
+  QToolBar* tb = w.frame->toolBar(w.standard);
+  ASSERT_TRUE(tb);
+  EXPECT_EQ(tb->windowTitle(), QStringLiteral("Standard"));
+  EXPECT_EQ(w.window.toolBarArea(tb), Qt::TopToolBarArea);
+  EXPECT_FALSE(w.frame->actionFor(w.newButton)->icon().isNull());
+  EXPECT_TRUE(w.frame->actionFor(w.bold)->isCheckable());
+  auto* combo = qobject_cast<QComboBox*>(w.frame->boxWidgetFor(w.zoom));
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("100%"));
+  EXPECT_FALSE(combo->isEditable());
+  EXPECT_EQ(w.zoom->hWnd(), qint32(handleOf(combo)));
+  EXPECT_EQ(w.frame->boxWidgetFor(w.find)->width(), 120);
+  QList<QLabel*> panes;
+  for (QLabel* l : w.window.statusBar()->findChildren<QLabel*>())
+    if (l->property("qxPaneId").isValid()) panes << l;
+  ASSERT_EQ(panes.size(), 2);
+
+  // Changes of the model reach the views.
+  w.newButton->setEnabled(false);
+  w.bold->setChecked(true);
+  w.open->setCaption(QStringLiteral("&Open file"));
+  EXPECT_FALSE(w.frame->actionFor(w.newButton)->isEnabled());
+  EXPECT_TRUE(w.frame->actionFor(w.bold)->isChecked());
+  w.standard->Controls()->Add(ControlButton, 104, QStringLiteral("Italic"));
+  w.bars->RecalcLayout();
+  EXPECT_EQ(tb->actions().size(), 4 * 2);
+  w.standard->setVisible(false);
+  EXPECT_TRUE(tb->isHidden());
+  w.zoom->AddItem(QStringLiteral("400%"));
+  w.zoom->setListIndex(4);
+  EXPECT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("400%"));
+  w.bars->StatusBar()->FindPane(1)->setText(QStringLiteral("Busy"));
+  EXPECT_EQ(panes[0]->text(), QStringLiteral("Busy"));
+  w.bars->StatusBar()->FindPane(4)->setVisible(false);
+  EXPECT_TRUE(panes[1]->isHidden());
+  // A new toolbar gets its view; a deleted one loses it.
+  CommandBar* extra = w.bars->Add(QStringLiteral("Extra"), PositionLeft);
+  w.bars->RecalcLayout();
+  ASSERT_TRUE(w.frame->toolBar(extra));
+  EXPECT_EQ(w.window.toolBarArea(w.frame->toolBar(extra)), Qt::LeftToolBarArea);
+  extra->Delete();
+  w.bars->RecalcLayout();
+  EXPECT_FALSE(w.frame->toolBar(extra));
+}
+
+TEST(CommandBarsView, ClicksChoicesKeysAndMenusRaiseTheNotifications) {
+  Window w;
+  Log log(w.bars.get());
+  w.show();
+
+  // A toolbar button.
+  w.button(w.newButton)->click();
+  w.button(w.bold)->click();
+  EXPECT_FALSE(w.frame->actionFor(w.bold)->isChecked());  // the control's state is the truth
+  EXPECT_EQ(log.take(), (QStringList{"Execute:100", "Execute:103"}));
+
+  // A combo entry.
+  auto* combo = qobject_cast<QComboBox*>(w.frame->boxWidgetFor(w.zoom));
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(w.zoom->Text(), QStringLiteral("200%"));
+  EXPECT_EQ(w.zoom->ListIndex(), 3);
+  QStringList lines = log.take();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Execute:400"))) << lines.join(' ').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Tracking:Format:1")));
+  EXPECT_EQ(w.bars->trackingBar(), w.format);
+  EXPECT_EQ(w.format->selectedControl(), w.zoom);
+
+  // Typing into the edit box: the text is the control's at once, Enter runs it.
+  auto* edit = qobject_cast<QLineEdit*>(w.frame->boxWidgetFor(w.find));
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("a<b"));
+  EXPECT_EQ(w.find->Text(), QStringLiteral("a<b"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  lines = log.take();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Execute:401"))) << lines.join(' ').toStdString();
+  EXPECT_EQ(w.bars->trackingBar(), w.format);
+
+  // A bound key.
+  w.window.setFocus();
+  QTest::keyClick(&w.window, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(log.take().filter(QStringLiteral("Execute")), QStringList{"Execute:100"});
+  w.newButton->setEnabled(false);
+  w.bars->DesignerControls()->Add(ControlButton, 100, QStringLiteral("New"))->setEnabled(false);
+  QTest::keyClick(&w.window, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_TRUE(log.take().filter(QStringLiteral("Execute")).isEmpty());
+
+  // A menu: opening it, highlighting and choosing an entry.
+  QMenu* fileMenu = w.frame->menuFor(w.file);
+  ASSERT_TRUE(fileMenu);
+  fileMenu->popup(w.window.mapToGlobal(QPoint(10, 30)));
+  QTest::qWait(0);
+  lines = log.take();
+  EXPECT_TRUE(lines.contains(QStringLiteral("InitCommandsPopup:&File"))) << lines.join(' ').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Tracking:&File:1")));
+  EXPECT_EQ(w.file->popupBar()->parentControl(), w.file);
+  QAction* openAction = nullptr;
+  for (QAction* a : fileMenu->actions())
+    if (a->text().startsWith(QStringLiteral("&Open"))) openAction = a;
+  ASSERT_TRUE(openAction);
+  openAction->hover();
+  EXPECT_EQ(log.take(), QStringList{"ControlSelected:101"});
+  EXPECT_EQ(w.file->popupBar()->selectedControl(), w.open);
+  openAction->trigger();
+  fileMenu->hide();
+  lines = log.take();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Execute:101"))) << lines.join(' ').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Tracking:&File:0")));
+  EXPECT_EQ(w.bars->trackingBar(), nullptr);
+
+  // Highlighting a toolbar button selects its control until the pointer leaves the bar.
+  w.frame->actionFor(w.bold)->hover();
+  EXPECT_EQ(w.standard->selectedControl(), w.bold);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w.frame->toolBar(w.standard), &leave);
+  EXPECT_EQ(w.standard->selectedControl(), nullptr);
+}
+
+TEST(CommandBarsView, TheUpdatePassEnablesChecksAndHidesControlsInTheViews) {
+  ManualClock clock;
+  Window w;
+  qx::com::connectEvent(w.bars.get(), &CommandBars::Update, &w.window, [](ObjectRef r) {
+    auto* c = r.as<CommandBarControl>();
+    if (c->Id() == 100) c->setEnabled(false);
+    if (c->Id() == 103) c->setChecked(true);
+    if (c->Id() == 101) c->setVisible(false);
+  });
+  QAction* newAction = w.frame->actionFor(w.newButton);
+  QAction* bold = w.frame->actionFor(w.bold);
+  QAction* open = w.frame->actionFor(w.standard->controls()[1].get());
+  EXPECT_TRUE(newAction->isEnabled());
+  EXPECT_FALSE(bold->isChecked());
+  EXPECT_TRUE(open->isVisible());
+  clock.advance(w.bars->Options()->UpdatePeriod());
+  EXPECT_FALSE(newAction->isEnabled());
+  EXPECT_TRUE(bold->isChecked());
+  EXPECT_FALSE(open->isVisible());
+}
+
+TEST(CommandBarsView, PopupsShownModallyRunTheChosenEntry) {
+  Window w;
+  Log log(w.bars.get());
+  w.show();
+  CommandBar* popup = w.bars->Add(QStringLiteral("Popup"), PositionPopup);
+  popup->Controls()->Add(ControlButton, 157, QStringLiteral("Tile"));
+  popup->Controls()->Add(ControlButton, 259, QStringLiteral("Cascade"));
+  QStringList seen;
+  CommandBars::onNextPopupMenu([&](QMenu* menu) {
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && a->isVisible()) seen << a->text();
+    menu->actions()[3]->trigger();  // Cascade (after Tile and the separators)
+    menu->close();
+  });
+  popup->ShowPopup(QVariant(), 100, 100);
+  EXPECT_EQ(seen, (QStringList{"Tile", "Cascade"}));
+  EXPECT_EQ(log.take(), (QStringList{"InitCommandsPopup:Popup", "Tracking:Popup:1", "Execute:259", "Tracking:Popup:0"}));
+  // Without a handler nothing is shown under the offscreen platform, and the call returns.
+  popup->ShowPopup();
+  EXPECT_TRUE(log.take().isEmpty());
+
+  // A right-click on a toolbar offers the toolbars: hiding one from there.
+  CommandBars::onNextPopupMenu([&](QMenu* menu) {
+    for (QAction* a : menu->actions())
+      if (a->text() == QLatin1String("Format")) a->trigger();
+    menu->close();
+  });
+  QToolBar* tb = w.frame->toolBar(w.standard);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), tb->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(tb, &event);
+  EXPECT_FALSE(w.format->Visible());
+  EXPECT_TRUE(w.frame->toolBar(w.format)->isHidden());
+  EXPECT_TRUE(log.take().contains(QStringLiteral("ToolBarVisibleChanged:Format")));
+  EXPECT_EQ(CommandBars::pendingPopupHandlers(), 0);
+}
+
+TEST(CommandBarsView, TheCustomizeDialogChangesTheBarsThroughTheModel) {
+  Window w;
+  w.show();
+  CommandBarControl* designed = w.bars->DesignerControls()->Add(ControlButton, 300, QStringLiteral("&Print"));
+  designed->setCategory(QStringLiteral("File"));
+  w.bars->DesignerControls()->Add(ControlButton, 301, QStringLiteral("Hidden one"))->setVisible(false);
+  CommandBarControl* customize = w.bars->DesignerControls()->Add(ControlButton, CustomizeCommandId, QStringLiteral("Customize"));
+  bool updateRequested = false;
+  qx::com::connectEvent(w.bars.get(), &CommandBars::UpdateRequest, &w.window, [&] { updateRequested = true; });
+  int listed = -1;
+  onNextModalDialog([&](QDialog* d) {
+    auto* dialog = qobject_cast<CustomizeDialog*>(d);
+    ASSERT_TRUE(dialog);
+    listed = dialog->commands()->count();
+    dialog->barList()->setCurrentRow(1);  // Standard (after the menu bar)
+    ASSERT_EQ(dialog->currentBar(), w.standard);
+    dialog->barControls()->setCurrentRow(0);
+    dialog->commands()->setCurrentRow(0);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();  // before New
+    dialog->barControls()->setCurrentRow(2);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnRemove"))->click();  // Open
+    dialog->barControls()->setCurrentRow(0);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnDown"))->click();
+    dialog->barList()->item(2)->setCheckState(Qt::Unchecked);  // hides Format
+    dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+  });
+  customize->Execute();
+  EXPECT_EQ(listed, 2);  // the visible designed controls
+  QStringList captions;
+  for (const auto& c : w.standard->controls()) captions << c->Caption();
+  EXPECT_EQ(captions, (QStringList{"New", "&Print", "Bold"}));
+  EXPECT_FALSE(w.format->Visible());
+  EXPECT_TRUE(updateRequested);
+  w.bars->RecalcLayout();
+  EXPECT_EQ(w.frame->toolBar(w.standard)->actions().size(), 3 * 2);
+
+  // Reset puts the bar back as it was when the dialog opened.
+  onNextModalDialog([&](QDialog* d) {
+    auto* dialog = qobject_cast<CustomizeDialog*>(d);
+    dialog->barList()->setCurrentRow(1);
+    dialog->barControls()->setCurrentRow(0);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnRemove"))->click();
+    dialog->moveTarget()->setCurrentIndex(0);
+    dialog->barControls()->setCurrentRow(0);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnMove"))->click();  // to the menu bar
+    EXPECT_EQ(w.standard->controls().size(), 1);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnReset"))->click();
+    dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+  });
+  w.bars->ShowCustomizeDialog();
+  captions.clear();
+  for (const auto& c : w.standard->controls()) captions << c->Caption();
+  EXPECT_EQ(captions, (QStringList{"New", "&Print", "Bold"}));
+  EXPECT_EQ(w.bars->ActiveMenuBar()->controls().last()->Caption(), QStringLiteral("&Print"));
+}
+
+TEST(CommandBarsView, StatusPanesAndWorkspaceTabsReportClicks) {
+  Window w;
+  w.show();
+  StatusBar* sb = w.bars->StatusBar();
+  QList<int> clicks;
+  qx::com::connectEvent(sb, &StatusBar::PaneClick, &w.window, [&](ObjectRef p) { clicks << p.as<StatusBarPane>()->Id(); });
+  qx::com::connectEvent(sb, &StatusBar::PaneDblClick, &w.window, [&](ObjectRef p) { clicks << -p.as<StatusBarPane>()->Id(); });
+  QLabel* ready = nullptr;
+  for (QLabel* l : w.window.statusBar()->findChildren<QLabel*>())
+    if (l->property("qxPaneId").toInt() == 4) ready = l;
+  ASSERT_TRUE(ready);
+  QTest::mouseClick(ready, Qt::LeftButton);
+  QTest::mouseDClick(ready, Qt::LeftButton);
+  EXPECT_TRUE(clicks.contains(4));
+  EXPECT_TRUE(clicks.contains(-4));
+  // A window hosted in a pane.
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  StatusBarPane* six = sb->AddPane(6);
+  six->setHandle(qint32(handleOf(cancel)));
+  EXPECT_EQ(cancel->parentWidget(), w.window.statusBar());
+
+  // The tabs of the MDI area.
+  auto* mdi = qobject_cast<QMdiArea*>(w.window.centralWidget());
+  QWidget* a = new QTextEdit;
+  QWidget* b = new QTextEdit;
+  mdi->addSubWindow(a)->setWindowTitle(QStringLiteral("Diagram A"));
+  mdi->addSubWindow(b)->setWindowTitle(QStringLiteral("Diagram B"));
+  a->parentWidget()->show();
+  b->parentWidget()->show();
+  TabWorkspace* ws = w.bars->ShowTabWorkspace(true);
+  QStringList events;
+  qx::com::connectEvent(ws, &TabWorkspace::SelectedChanged, &w.window,
+                        [&](ObjectRef i) { events << "Selected:" + i.as<TabWorkspaceItem>()->Caption(); });
+  qx::com::connectEvent(ws, &TabWorkspace::RClick, &w.window,
+                        [&](ObjectRef i) { events << "RClick:" + i.as<TabWorkspaceItem>()->Caption(); });
+  EXPECT_EQ(mdi->viewMode(), QMdiArea::TabbedView);
+  w.bars->RecalcLayout();
+  ASSERT_EQ(ws->ItemCount(), 2);
+  EXPECT_EQ(ws->Item(1)->Handle(), qint32(handleOf(a)));
+  mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+  ws->Item(2)->setSelected(true);
+  EXPECT_EQ(mdi->activeSubWindow()->widget(), b);
+  auto* tabs = mdi->findChild<QTabBar*>();
+  ASSERT_TRUE(tabs);
+  const QPoint onFirst = tabs->tabRect(0).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, onFirst, tabs->mapToGlobal(onFirst));
+  QApplication::sendEvent(tabs, &event);
+  EXPECT_TRUE(events.contains(QStringLiteral("Selected:Diagram A"))) << events.join(' ').toStdString();
+  EXPECT_TRUE(events.contains(QStringLiteral("Selected:Diagram B")));
+  EXPECT_EQ(events.last(), QStringLiteral("RClick:Diagram A"));
+  // The command bars' own workspace command closes the selected tab's window.
+  CommandBar* popup = w.bars->Add(QStringLiteral("Popup"), PositionPopup);
+  popup->Controls()->Add(ControlButton, CloseWorkspaceWindowId, QStringLiteral("Close"))->Execute();
+  QTest::qWait(0);
+  w.bars->RecalcLayout();
+  EXPECT_EQ(ws->ItemCount(), 1);
+}
+
+TEST(CommandBarsView, AScreenshotShowsTheBars) {
+  Window w;
+  w.bold->setChecked(true);
+  w.bars->setVisualTheme(2);
+  w.show();
+  w.bars->RecalcLayout();
+  const QString dir = qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath());
+  const QString path = QDir(dir).filePath(QStringLiteral("commandbars.png"));
+  ASSERT_TRUE(saveScreenshot(&w.window, path));
+  const QImage shot(path);
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.size(), w.window.size() * w.window.devicePixelRatio());
+  // The red picture of the New button is in the picture.
+  bool red = false;
+  for (int y = 0; y < 80 && !red; ++y)
+    for (int x = 0; x < 200 && !red; ++x) red = shot.pixelColor(x, y) == QColor(200, 40, 40);
+  EXPECT_TRUE(red);
+
+  // The Customize dialog as the user sees it.
+  w.bars->DesignerControls()->Add(ControlButton, 300, QStringLiteral("&Print"))->setCategory(QStringLiteral("File"));
+  onNextModalDialog([&](QDialog* d) {
+    d->resize(720, 360);
+    EXPECT_TRUE(saveScreenshot(d, QDir(dir).filePath(QStringLiteral("customize.png"))));
+    d->accept();
+  });
+  w.bars->ShowCustomizeDialog();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandBarsView, HiddenCommandsShowWhenTheMenuIsExpanded) {
+  Window w;
+  w.show();
+  w.bars->Options()->setAlwaysShowFullMenus(false);
+  w.bars->Options()->AddHiddenCommand(102);
+  QMenu* fileMenu = w.frame->menuFor(w.file);
+  fileMenu->popup(w.window.mapToGlobal(QPoint(10, 30)));
+  QAction* saveAction = nullptr;
+  QAction* expand = nullptr;
+  for (QAction* a : fileMenu->actions()) {
+    if (a->text() == QLatin1String("&Save")) saveAction = a;
+    if (a->text() == QStringLiteral("\u00BB")) expand = a;
+  }
+  ASSERT_TRUE(saveAction);
+  ASSERT_TRUE(expand);
+  EXPECT_FALSE(saveAction->isVisible());
+  expand->trigger();
+  EXPECT_TRUE(saveAction->isVisible());
+  fileMenu->hide();
+  // With full menus every command shows at once.
+  w.bars->Options()->setAlwaysShowFullMenus(true);
+  fileMenu->popup(w.window.mapToGlobal(QPoint(10, 30)));
+  EXPECT_TRUE(saveAction->isVisible());
+  fileMenu->hide();
+}
+
+TEST(CommandBarsView, TheMenuFontAndTheWindowsEndLeaveTheModelWorking) {
+  auto* window = new QMainWindow;
+  auto bars = qx::com::makePtr<CommandBars>();
+  CommandBar* tb = bars->Add(QStringLiteral("T"));
+  tb->Controls()->Add(ControlButton, 1, QStringLiteral("One"));
+  CommandBarsFrame* frame = bars->attach(window);
+  QFont font(QStringLiteral("Serif"));
+  font.setPointSize(14);
+  bars->Options()->setFont(QVariant::fromValue(font));
+  EXPECT_EQ(frame->menuBar()->font().pointSize(), 14);
+  const QVariant f = qx::com::get(bars->Options(), "Font");
+  EXPECT_EQ(qx::com::get(f, "Charset").toInt(), 1);
+  EXPECT_GT(qx::com::get(f, "Size").toDouble(), 13.0);
+  delete window;  // the views go with the window
+  EXPECT_EQ(bars->frame(), nullptr);
+  tb->Controls()->Add(ControlButton, 2, QStringLiteral("Two"))->setEnabled(false);
+  bars->RecalcLayout();
+  EXPECT_EQ(tb->controls().size(), 2);
+}
+
+}  // namespace
