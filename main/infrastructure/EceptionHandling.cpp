@@ -130,7 +130,7 @@ void finishCrash(int signal) noexcept {
   char crashReport[] = "--crash-report";
   char rollingLog[] = "--rolling-log";
   char quiet[] = "--quiet";
-  char* argv[] = {h.program.data(), crashReport, h.reportPath, rollingLog, h.rollingLogPath,
+  char* argv[] = {const_cast<char*>(h.program.constData()), crashReport, h.reportPath, rollingLog, h.rollingLogPath,
                   h.quiet ? quiet : nullptr, nullptr};
   if (!h.program.isEmpty()) {
     const pid_t child = ::_Fork();
