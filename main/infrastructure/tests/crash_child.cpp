@@ -1,8 +1,8 @@
 // A program that installs the crash safety net and then crashes on purpose, for the crash
 // tests:
-//   qxmain_crash_child segv | abort
+//   qxmain_crash_child segv | abort | segv-unlogged
 // installs the net (in the environment of the test that runs it), records three trace lines
-// and crashes with a null write or abort(). The handler then starts this same program as the
+// (none for segv-unlogged) and crashes with a null write or abort(). The handler then starts this same program as the
 // crash report process:
 //   qxmain_crash_child --crash-report <report> --rolling-log <log> ...
 // which, standing in for the real one, writes its arguments one per line into the file that
@@ -40,11 +40,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "crash_child: %s\n", e.what());
     return 3;
   }
-  qx::main::AddToRollingLog(QStringLiteral("first line"), 257);
-  qx::main::AddToRollingLog(QStringLiteral("zweite Zeile \u00e4\u00f6\u00fc"), 513);
-  qx::main::AddToRollingLog(QStringLiteral("third line"), 258);
+  if (std::strcmp(argv[1], "segv-unlogged") != 0) {
+    qx::main::AddToRollingLog(QStringLiteral("first line"), 257);
+    qx::main::AddToRollingLog(QStringLiteral("zweite Zeile \u00e4\u00f6\u00fc"), 513);
+    qx::main::AddToRollingLog(QStringLiteral("third line"), 258);
+  }
 
-  if (std::strcmp(argv[1], "segv") == 0) {
+  if (std::strncmp(argv[1], "segv", 4) == 0) {
     volatile int* nowhere = nullptr;
     *nowhere = 42;
   } else if (std::strcmp(argv[1], "abort") == 0) {

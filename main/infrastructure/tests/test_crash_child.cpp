@@ -57,10 +57,14 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
     const char* mode;
     int signal;
     const char* faultLines;  // the code, flags and parameter lines of the header block
+    bool logged;             // the child traced lines before it crashed
   } cases[] = {
       {"segv", SIGSEGV,
-       "Code: -1073741819, Access violation\r\nFlags: 0, continuable\r\nParameter: write at address 0\r\n"},
-      {"abort", SIGABRT, "Code: 6, Unknown (&H00000006)\r\nFlags: 1, non-continuable\r\n\r\n"},
+       "Code: -1073741819, Access violation\r\nFlags: 0, continuable\r\nParameter: write at address 0\r\n", true},
+      {"abort", SIGABRT, "Code: 6, Unknown (&H00000006)\r\nFlags: 1, non-continuable\r\n\r\n", true},
+      // An empty rolling log gives no file: the crash report process gets "" for it.
+      {"segv-unlogged", SIGSEGV,
+       "Code: -1073741819, Access violation\r\nFlags: 0, continuable\r\nParameter: write at address 0\r\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -72,7 +76,8 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
     EXPECT_EQ(WTERMSIG(status), c.signal);
 
     // The crash report process was started with the two files.
-    const QStringList args = readFile(recordPath).split(u'\n', Qt::SkipEmptyParts);
+    QStringList args = readFile(recordPath).split(u'\n');
+    args.removeLast();
     ASSERT_EQ(args.size(), 5) << args.join(u' ').toStdString();
     EXPECT_EQ(args[0], QStringLiteral(QX_CRASH_CHILD));
     EXPECT_EQ(args[1], "--crash-report");
@@ -80,7 +85,11 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
     const QString report = args[2], rollingLog = args[4];
     EXPECT_EQ(QFileInfo(report).absolutePath(), tempFolder());
     EXPECT_TRUE(QRegularExpression("^QXR[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(report).fileName()).hasMatch());
-    EXPECT_TRUE(QRegularExpression("^QXL[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(rollingLog).fileName()).hasMatch());
+    if (c.logged) {
+      EXPECT_TRUE(QRegularExpression("^QXL[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(rollingLog).fileName()).hasMatch());
+    } else {
+      EXPECT_EQ(rollingLog, "");
+    }
 
     const QString text = readFile(report);
     const QRegularExpression header(
@@ -93,7 +102,9 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
     // The stack follows the registers; the child's own frames are named.
     EXPECT_TRUE(text.contains(QStringLiteral("qxmain_crash_child"))) << text.toStdString();
 
-    EXPECT_EQ(readFile(rollingLog),
-              QStringLiteral("first line\r\nzweite Zeile \u00e4\u00f6\u00fc\r\nthird line\r\n"));
+    if (c.logged) {
+      EXPECT_EQ(readFile(rollingLog),
+                QStringLiteral("first line\r\nzweite Zeile \u00e4\u00f6\u00fc\r\nthird line\r\n"));
+    }
   }
 }

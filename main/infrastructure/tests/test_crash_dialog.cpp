@@ -376,7 +376,9 @@ TEST_F(CrashProcess, TheSavedCrashLogHasTitleBoxesAndIsCutAtItsLimit) {
     WriteCrashLog(c.attachments);
     EXPECT_EQ(title, "Save Error Report");
     EXPECT_EQ(readFile(target), c.expected);
-    if (!c.limit) EXPECT_EQ(GetIni(kSection, "CrashLogLimit"), "32768");
+    if (!c.limit) {
+      EXPECT_EQ(GetIni(kSection, "CrashLogLimit"), "32768");
+    }
     EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
   }
   // The work file was moved, not copied: only the attachments are left in the folder.
