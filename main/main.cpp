@@ -1,6 +1,8 @@
 // Process entry of qxmodeler.
 #include "CommandLine.h"
 #include "InstallationChange.h"
+
+#include "CrashReport.h"
 #include "Logging.h"
 #include "MainStrings.h"
 #include "ProgramState.h"
@@ -55,6 +57,8 @@ void prepareRun(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
   if (hasOption(argc, argv, "-regserver")) return registerServers(argc, argv);
+  // A crashed run of the program started this one to report its crash: nothing else runs.
+  if (qx::main::isCrashReportCommand(argc, argv)) return qx::main::crashReportMain(argc, argv);
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // Before anything else can read the argument vector: no password stays visible in it.

@@ -16,10 +16,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace qx::main {
 
 class FQXMain;
+class RollingLog;
 
 // Left, top, width, height and window state (0 normal, 1 minimised, 2 maximised) of the
 // main window, as the settings keep them.
@@ -188,6 +190,10 @@ struct ProgramState {
   // ---- object-model conventions (ObjMdl.h)
   qx::com::Ptr<qx::com::Object> gEncyclopedia;  // the open Encyclopedia object; set by Application
   qint32 quotingMode = 0;  // QuoteNameIfNeeded: 0 not yet read, 1 new rule, 2 old rule
+
+  // ---- crash safety net (EceptionHandling.h)
+  std::shared_ptr<RollingLog> gRollingLog;  // none until the net is installed
+  qint32 gTraceMask = 0;                    // trace levels the rolling log keeps; -1: every level
 };
 
 // The one instance.
