@@ -36,8 +36,7 @@ void QXToolbarTools::Init(const QString& bandName, qx::ui::CommandBarControls* c
     m_tools = qx::com::makePtr<qx::com::Collection>();
     m_bandBar.reset();
   } else {
-    m_isMain = false;
-    m_bandBar = catalogue ? catalogue->bar() : nullptr;
+    initBand(bandName, catalogue ? catalogue->bar() : nullptr);
   }
 }
 
