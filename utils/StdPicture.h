@@ -18,6 +18,8 @@ class StdPicture : public qx::com::Object {
   Q_PROPERTY(qint16 Type READ Type)
   Q_PROPERTY(qint32 Width READ Width)
   Q_PROPERTY(qint32 Height READ Height)
+  // The pixels, as image collections (the command bars' icons) take a picture.
+  Q_PROPERTY(QImage Image READ image)
 
  public:
   enum PictureType : qint16 { PICTYPE_BITMAP = 1, PICTYPE_ICON = 3, PICTYPE_ENHMETAFILE = 4 };

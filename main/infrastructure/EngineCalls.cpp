@@ -36,6 +36,11 @@ void EngineCalls::ShowTool(const QString&, bool) { qx::com::raiseError(qx::com::
 void EngineCalls::EnableTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 bool EngineCalls::CEPDisabled() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::UnloadMainForm() {}
+void EngineCalls::CheckTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+bool EngineCalls::IsInternalToolID(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+bool EngineCalls::IsNonCommandToolID(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+bool EngineCalls::IsColorTool(const QString&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+QString EngineCalls::GetUserToolbarFile() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
 EngineCalls& engineCalls() {
   static NoEngine none;

@@ -1,15 +1,17 @@
 #pragma once
 // The calls the main program's core makes on the outside engine: the engine library's trace
 // function and lock count, the services engine's registration of the two status callbacks,
-// the open encyclopedia's workspace tree; and, until the main window and its command bars are
+// the open encyclopedia's workspace tree; until the main window and its command bars are
 // there to answer them, the few requests the core makes of the main window (tool requests,
-// the usage-programme switch, unloading). The engine plugs in by installing an EngineCalls
+// the usage-programme switch, unloading); and, until the command handlers are there, their
+// services that the command bars use. The engine plugs in by installing an EngineCalls
 // implementation at start-up (setEngineCalls); tests install a recording one.
 //
 // Until one is installed the calls fail as they would with no engine: the engine library's
 // functions raise 53 (the library file is missing), the callback registrations raise 91 (no
-// services engine), and so do the workspace tree (no encyclopedia) and the main-window calls
-// (no main window); UnloadMainForm has nothing to unload and does nothing.
+// services engine), and so do the workspace tree (no encyclopedia), the main-window calls
+// (no main window) and the command handlers' services; UnloadMainForm has nothing to unload
+// and does nothing.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -52,6 +54,17 @@ class EngineCalls {
   // (CEPDisabled); unloading it, which ends the program.
   virtual bool CEPDisabled();
   virtual void UnloadMainForm();
+
+  // The command handlers' services that the command bars use. CheckTool records a check
+  // mark (True) or its removal as a pending update of the tool of that name. The tool-id
+  // classes: ids the shell hands out itself (IsInternalToolID), ids that carry no engine
+  // command (IsNonCommandToolID), colour-picker tools by name (IsColorTool).
+  // GetUserToolbarFile is the path of the user toolbar file.
+  virtual void CheckTool(const QString& toolName, bool check);
+  virtual bool IsInternalToolID(qint32 toolId);
+  virtual bool IsNonCommandToolID(qint32 toolId);
+  virtual bool IsColorTool(const QString& toolName);
+  virtual QString GetUserToolbarFile();
 };
 
 // The installed implementation, or the failing stand-in when none is installed.

@@ -15,6 +15,10 @@ QString LocalString(qint32 mainId) {
   return qx::vb::CStr(qx::com::call(ResourceObject(), "GetLocalString", {shipId(mainId)}));
 }
 
+QString USEnglishString(qint32 mainId) {
+  return qx::vb::CStr(qx::com::call(ResourceObject(), "GetUSEnglishString", {shipId(mainId)}));
+}
+
 QString FormatLocalString(const QString& source, const QVariantList& values) {
   QVariantList args;
   args.reserve(values.size() + 1);

@@ -22,6 +22,8 @@ constexpr qint32 shipId(qint32 mainId) {
 // The text of a main-program string id, from the application-wide Resource object (its
 // locale, with the US-English fallback). Lookups do not fail: a missing text is empty.
 QString LocalString(qint32 mainId);
+// The US-English text of a main-program string id, whatever the locale; empty when missing.
+QString USEnglishString(qint32 mainId);
 
 // The source text with "{0}", "{1}", ... replaced by the values in order (Resource's
 // FormatLocalString: text put in by the last value is not searched again). At most ten values.

@@ -65,6 +65,27 @@ void RecordingEngine::UnloadMainForm() {
   ++unloads;
 }
 
+void RecordingEngine::CheckTool(const QString& toolName, bool check) {
+  calls << QStringLiteral("CheckTool");
+  checkRequests << QStringLiteral("Check %1 %2").arg(toolName).arg(check ? 1 : 0);
+}
+
+bool RecordingEngine::IsInternalToolID(qint32 toolId) {
+  return toolId == 299 || (toolId >= 11000 && toolId <= 13998) || (toolId >= 14000 && toolId <= 16998) ||
+         (toolId >= 39001 && toolId <= 59998);
+}
+
+bool RecordingEngine::IsNonCommandToolID(qint32 toolId) {
+  return toolId == -1 || toolId == 0 || toolId == 60001 || (toolId >= 35000 && toolId <= 35002);
+}
+
+bool RecordingEngine::IsColorTool(const QString& toolName) { return toolName.startsWith(QStringLiteral("COLOR_")); }
+
+QString RecordingEngine::GetUserToolbarFile() {
+  calls << QStringLiteral("GetUserToolbarFile");
+  return userToolbarFile;
+}
+
 void RecordingStatusBar::SetText(qint32 panel, const QString& text) {
   ++calls;
   panels[panel].text = text;

@@ -58,6 +58,17 @@ class RecordingEngine : public EngineCalls {
   bool CEPDisabled() override;
   void UnloadMainForm() override;
 
+  // The command handlers' services: check requests in order, as "Check QXIDM_5 0"; the tool-id
+  // classes and the colour-tool test answer by the command handlers' rules; the user toolbar
+  // file is userToolbarFile.
+  QStringList checkRequests;
+  QString userToolbarFile = QStringLiteral("/home/user/.local/share/Modelhall/qxuser.tbf");
+  void CheckTool(const QString& toolName, bool check) override;
+  bool IsInternalToolID(qint32 toolId) override;
+  bool IsNonCommandToolID(qint32 toolId) override;
+  bool IsColorTool(const QString& toolName) override;
+  QString GetUserToolbarFile() override;
+
  private:
   void toolRequest(const QString& kind, const QString& toolName, bool value);
 };
