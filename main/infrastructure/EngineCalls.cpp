@@ -34,6 +34,8 @@ qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
 QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::ShowTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::EnableTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::SetToolChecked(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::SetToolbarUpdating(bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 bool EngineCalls::CEPDisabled() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::UnloadMainForm() {}
 void EngineCalls::CheckTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }

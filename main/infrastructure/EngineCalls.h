@@ -49,6 +49,11 @@ class EngineCalls {
   // and carried out with the pending tool updates.
   virtual void ShowTool(const QString& toolName, bool visible);
   virtual void EnableTool(const QString& toolName, bool enable);
+  // Sets a tool's check mark at once (the toolbar's tool by name, Checked).
+  virtual void SetToolChecked(const QString& toolName, bool checked);
+  // The main window's flag that the command bars are being updated (SQXtbUpdating); tool
+  // clicks are ignored while it is set.
+  virtual void SetToolbarUpdating(bool updating);
 
   // The main window: true when the usage programme is switched off for the machine
   // (CEPDisabled); unloading it, which ends the program.

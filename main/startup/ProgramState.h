@@ -9,6 +9,7 @@
 // Flags are plain bools (the automation layer turns them into -1/0 where they cross it).
 // Everything starts cleared, empty or null; start-up sets the start values it is told to.
 // Tests call resetProgramState() to begin from that state again.
+#include "Collection.h"
 #include "Object.h"
 
 #include <QPointer>
@@ -17,6 +18,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace qx::main {
 
@@ -194,6 +197,23 @@ struct ProgramState {
   // ---- crash safety net (EceptionHandling.h)
   std::shared_ptr<RollingLog> gRollingLog;  // none until the net is installed
   qint32 gTraceMask = 0;                    // trace levels the rolling log keeps; -1: every level
+
+  // ---- docking panes and status bar (QXDockSystem.h, QXStatusBar.h): the pane forms and the
+  // flags the pane openers set and the docking system clears when their panes close
+  bool gCancelRequested = false;            // the user asked to cancel the running engine operation
+  QPointer<QWidget> gLastActivatedForm;     // the form activated last (child window or pane)
+  bool gShowClassicExplorerSetting = false; // "ShowClassicExplorer" as read on restore
+  bool gShowClassicExplorer = false;        // the classic explorer is wanted
+  bool gClassicExplorerLoaded = false;      // its form is loaded
+  QPointer<QWidget> gClassicExplorerForm;   // its FBrowse form, while its pane is open
+  // The open views-explorer forms (FViewBrowser), key: window handle followed by "hWnd".
+  qx::com::Ptr<qx::com::Collection> gViewsExplorers = qx::com::makePtr<qx::com::Collection>();
+  bool gPropertiesPaneOpen = false;      // pane type 1
+  bool gReferencedByPaneOpen = false;    // pane type 14
+  bool gObjectHistoryPaneOpen = false;   // pane type 11
+  bool bDVMOpen = false;                 // the heat-map host pane (type 12) is open
+  bool g_bHMPaneHide = false;            // the heat-map host pane is being hidden (auto-hide)
+  QPointer<QWidget> g_frmHMHost;         // the heat-map host form frmHMHost
 };
 
 // The one instance.

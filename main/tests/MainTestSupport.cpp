@@ -55,6 +55,16 @@ void RecordingEngine::EnableTool(const QString& toolName, bool enable) {
   toolRequest(QStringLiteral("Enable"), toolName, enable);
 }
 
+void RecordingEngine::SetToolChecked(const QString& toolName, bool checked) {
+  toolRequest(QStringLiteral("Check"), toolName, checked);
+}
+
+void RecordingEngine::SetToolbarUpdating(bool updating) {
+  calls << QStringLiteral("SetToolbarUpdating");
+  if (failToolRequest) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  toolRequests << QStringLiteral("Updating %1").arg(updating ? 1 : 0);
+}
+
 bool RecordingEngine::CEPDisabled() {
   calls << QStringLiteral("CEPDisabled");
   return cepDisabled;

@@ -44,7 +44,8 @@ class RecordingEngine : public EngineCalls {
   // The workspace tree; with failWorkspaceTree set the call raises E_FAIL.
   QString workspaceTree;
   bool failWorkspaceTree = false;
-  // Tool requests in order, as "Show QXIDM_421 1" / "Enable QXIDM_421 0"; with failToolRequest
+  // Tool requests in order, as "Show QXIDM_421 1" / "Enable QXIDM_421 0" / "Check QXIDM_503 1"
+  // / "Updating 1" (SetToolbarUpdating, without a tool name); with failToolRequest
   // set the first request raises 91.
   QStringList toolRequests;
   bool failToolRequest = false;
@@ -55,6 +56,8 @@ class RecordingEngine : public EngineCalls {
   QString GetWorkspaceTree() override;
   void ShowTool(const QString& toolName, bool visible) override;
   void EnableTool(const QString& toolName, bool enable) override;
+  void SetToolChecked(const QString& toolName, bool checked) override;  // "Check QXIDM_503 1"
+  void SetToolbarUpdating(bool updating) override;
   bool CEPDisabled() override;
   void UnloadMainForm() override;
 

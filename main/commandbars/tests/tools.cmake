@@ -1,0 +1,9 @@
+# Tools, bands, the tool-id pool and their views.
+qx_add_test(test_main_commandbars GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/test_tool_ids.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_tools.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_toolbar_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_bands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.h
+  LIBS qxmain_testsupport)

@@ -1,0 +1,9 @@
+# Tools, bands and the tool-id pool over the command-bar control, and the tool check's hooks.
+target_sources(qxmain PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/QXToolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbar.h
+  ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBand.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBand.h
+  ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBands.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBands.h
+  ${CMAKE_CURRENT_LIST_DIR}/QXToolbarTool.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbarTool.h
+  ${CMAKE_CURRENT_LIST_DIR}/QXToolbarTools.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbarTools.h
+  ${CMAKE_CURRENT_LIST_DIR}/ToolCheckHooks.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolCheckHooks.h
+  ${CMAKE_CURRENT_LIST_DIR}/ToolIdPool.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolIdPool.h)
