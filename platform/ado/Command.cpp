@@ -8,6 +8,7 @@
 #include "ado/Parameter.h"
 #include "ado/Procedure.h"
 #include "ado/Recordset.h"
+#include "ado/RowSource.h"
 #include "ado/SqlDialect.h"
 #include "ado/SqlTypes.h"
 
@@ -216,7 +217,7 @@ void Command::open(Recordset* rs, qint32 cursorType, qint32 lockType, const QVar
     Connection* c = m_conn.get();
     rs->openWith(
         m_conn,
-        [self, c, info, values](qint64* aff) -> std::unique_ptr<QSqlQuery> {
+        [self, c, info, values](qint64* aff) -> std::unique_ptr<RowSource> {
           ProcedureCall call;
           call.inputs = procedureInputs(info, self->m_parameters->list(), values);
           auto q = std::make_unique<QSqlQuery>(c->database());
@@ -225,7 +226,7 @@ void Command::open(Recordset* rs, qint32 cursorType, qint32 lockType, const QVar
           assignOutputs(info, self->m_parameters->list(), r);
           if (aff) *aff = -1;
           if (!rows) return nullptr;
-          return q;
+          return rowsOfQuery(*c, std::move(q));
         },
         m_text, cursorType, lockType, affected);
     return;

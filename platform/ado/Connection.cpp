@@ -11,6 +11,7 @@
 #include "ado/Procedure.h"
 #include "ado/Properties.h"
 #include "ado/Recordset.h"
+#include "ado/RowSource.h"
 #include "ado/SqlTypes.h"
 
 #include <QFileInfo>
@@ -295,6 +296,22 @@ bool Connection::run(QSqlQuery& query, const Statement& statement, bool forwardO
   query.setForwardOnly(forwardOnly);
   if (!execMapped(query, mapped)) fail(query.lastError(), provider::DB_E_ERRORSINCOMMAND);
   return true;
+}
+
+std::unique_ptr<RowSource> Connection::openRows(const Statement& statement) {
+  requireOpen(kClass);
+  const Statement mapped = mapStatement({m_source.kind, m_source.dialect}, statement);
+  if (mapped.precondition) {
+    QSqlQuery pre(database());
+    pre.setForwardOnly(true);
+    if (!execMapped(pre, *mapped.precondition)) fail(pre.lastError(), provider::DB_E_ERRORSINCOMMAND);
+    if (!pre.next()) return nullptr;
+  }
+  if (m_source.kind == ProviderKind::SQLite) return runSqlite(*this, mapped);
+  auto query = std::make_unique<QSqlQuery>(database());
+  query->setForwardOnly(true);
+  if (!execMapped(*query, mapped)) fail(query->lastError(), provider::DB_E_ERRORSINCOMMAND);
+  return rowsOfQuery(*this, std::move(query));
 }
 
 void Connection::runNative(QSqlQuery& query, const Statement& statement) {

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class QSqlError;
 class QSqlQuery;
 
@@ -32,6 +34,7 @@ namespace qx::ado {
 class Errors;
 class Properties;
 class Recordset;
+class RowSource;
 struct ProcedureInfo;
 
 class Connection : public com::Object {
@@ -104,6 +107,9 @@ class Connection : public com::Object {
   // when the statement's precondition gave no row (nothing was run). A failure is kept in
   // Errors and raised as the provider's error.
   bool run(QSqlQuery& query, const Statement& statement, bool forwardOnly);
+  // Maps and runs a statement and hands its rows over; null when the statement's precondition
+  // gave no row (nothing was run).
+  std::unique_ptr<RowSource> openRows(const Statement& statement);
   // The same for a statement already in the engine's own form (no mapping).
   void runNative(QSqlQuery& query, const Statement& statement);
   // Records a provider failure in Errors and raises it.

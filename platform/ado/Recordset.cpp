@@ -7,6 +7,7 @@
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Field.h"
+#include "ado/RowSource.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -17,7 +18,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
-#include <sqlite3.h>
 
 namespace qx::ado {
 
@@ -28,18 +28,6 @@ namespace {
 constexpr char kClass[] = "Recordset";
 
 bool given(const QVariant& v) { return !com::isEmpty(v) && !com::isMissing(v) && !com::isNull(v); }
-
-// The declared type of a SQLite result column, read from the statement Qt keeps.
-QByteArray sqliteDeclType(const QSqlQuery& q, int column) {
-  const QSqlResult* result = q.result();
-  if (!result) return {};
-  const QVariant h = result->handle();
-  if (qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return {};
-  sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-  if (!stmt) return {};
-  const char* decl = sqlite3_column_decltype(stmt, column);
-  return decl ? QByteArray(decl) : QByteArray();
-}
 
 // The table of a single-table SELECT ("SELECT cols FROM t [alias] [WHERE|ORDER BY ...]").
 QString singleTable(const QString& sql) {
@@ -144,6 +132,7 @@ bool Recordset::isBOF() const {
 }
 
 bool Recordset::isEOF() const {
+  if (m_query && m_editMode == adEditNone) return !m_streamOnRow;
   requireOpen();
   if (m_editMode == adEditAdd) return false;
   if (streaming()) return !m_streamOnRow;
@@ -313,14 +302,10 @@ void Recordset::openStatement(com::Ptr<Connection> connection, const Statement& 
   Connection* c = connection.get();
   openWith(
       connection,
-      [c, statement](qint64* aff) -> std::unique_ptr<QSqlQuery> {
-        auto q = std::make_unique<QSqlQuery>(c->database());
-        if (!c->run(*q, statement, true)) {
-          if (aff) *aff = -1;
-          return nullptr;
-        }
-        if (aff) *aff = q->isSelect() ? -1 : q->numRowsAffected();
-        return q;
+      [c, statement](qint64* aff) -> std::unique_ptr<RowSource> {
+        std::unique_ptr<RowSource> rows = c->openRows(statement);
+        if (aff) *aff = rows ? rows->rowsAffected() : -1;
+        return rows;
       },
       statement.text, cursorType, lockType, affected);
 }
@@ -342,21 +327,16 @@ void Recordset::openWith(com::Ptr<Connection> connection, Producer producer, con
   adopt(m_producer(affected));
 }
 
-void Recordset::adopt(std::unique_ptr<QSqlQuery> query) {
+void Recordset::adopt(std::unique_ptr<RowSource> rows) {
   resetState();
-  if (!query || !query->isSelect()) {
+  if (!rows || !rows->hasRows()) {
     // A statement without rows gives a closed recordset.
     ++m_generation;
     m_columns.clear();
     m_fields->reset(0, m_generation);
     return;
   }
-  const QSqlRecord record = query->record();
-  const ProviderKind kind = m_conn->providerKind();
-  QList<Column> columns;
-  columns.reserve(record.count());
-  for (int i = 0; i < record.count(); ++i)
-    columns.push_back(describeColumn(kind, record.field(i), kind == ProviderKind::SQLite ? sqliteDeclType(*query, i) : QByteArray()));
+  const QList<Column>& columns = rows->columns();
   bool same = columns.size() == m_columns.size();
   for (qsizetype i = 0; same && i < columns.size(); ++i)
     same = columns[i].name == m_columns[i].name && columns[i].type == m_columns[i].type;
@@ -367,31 +347,31 @@ void Recordset::adopt(std::unique_ptr<QSqlQuery> query) {
   }
   m_chunkPos = QList<qint64>(m_columns.size(), 0);
   m_appendStarted = QList<bool>(m_columns.size(), false);
+  m_chunksUsed = false;
   m_open = true;
   m_conn->registerRecordset(this);
 
   const bool snapshot = m_cursorType != adOpenForwardOnly || m_lockType != adLockReadOnly;
   if (!snapshot) {
-    m_query = std::move(query);
+    m_query = std::move(rows);
     m_streamAtStart = true;
     m_streamRead = 0;
     fetchStream();
     return;
   }
   const int n = int(m_columns.size());
-  while (query->next()) {
-    if (m_maxRecords > 0 && m_rows.size() >= m_maxRecords) break;
-    Row row;
-    row.values.reserve(n);
-    for (int i = 0; i < n; ++i)
-      row.values.push_back(query->isNull(i) ? com::null() : fromDatabase(query->value(i), m_columns[i].type));
-    m_rows.push_back(std::move(row));
-  }
-  if (query->lastError().isValid()) {
-    const QSqlError e = query->lastError();
+  try {
+    while (rows->next()) {
+      if (m_maxRecords > 0 && m_rows.size() >= m_maxRecords) break;
+      Row row;
+      row.values.reserve(n);
+      for (int i = 0; i < n; ++i) row.values.push_back(rows->value(i));
+      m_rows.push_back(std::move(row));
+    }
+  } catch (...) {
     resetState();
     m_open = false;
-    m_conn->fail(e, provider::DB_E_ERRORSINCOMMAND);
+    throw;
   }
   m_pos = m_rows.isEmpty() ? -1 : 0;
 }
@@ -402,12 +382,7 @@ void Recordset::fetchStream() {
     return;
   }
   m_streamOnRow = m_query->next();
-  if (m_streamOnRow) {
-    ++m_streamRead;
-  } else if (m_query->lastError().isValid()) {
-    const QSqlError e = m_query->lastError();
-    m_conn->fail(e, provider::DB_E_ERRORSINCOMMAND);
-  }
+  if (m_streamOnRow) ++m_streamRead;
 }
 
 void Recordset::resetState() {
@@ -472,8 +447,10 @@ void Recordset::Requery(qint32) {
 // ---- moving ---------------------------------------------------------------------------------------
 
 void Recordset::moved() {
+  if (!m_chunksUsed) return;
   m_chunkPos.fill(0);
   m_appendStarted.fill(false);
+  m_chunksUsed = false;
 }
 
 void Recordset::finishEditBeforeMove() {
@@ -510,6 +487,13 @@ void Recordset::MoveLast() {
 }
 
 void Recordset::MoveNext() {
+  if (m_query && m_editMode == adEditNone && m_streamOnRow) {
+    // The common case first: the next row of a forward-only recordset.
+    m_streamAtStart = false;
+    fetchStream();
+    moved();
+    return;
+  }
   requireOpen();
   finishEditBeforeMove();
   if (isEOF()) raiseAdo(adErrNoCurrentRecord, kClass);
@@ -583,11 +567,14 @@ QVariant Recordset::currentValue(int index) const {
   if (m_editMode != adEditNone) return m_editValues.at(index);
   requireCurrentRow();
   if (streaming())
-    return m_query->isNull(index) ? com::null() : fromDatabase(m_query->value(index), m_columns[index].type);
+    return m_query->value(index);
   return m_rows[m_pos].values.at(index);
 }
 
 QVariant Recordset::value(int index) const {
+  // The common case first: reading the current row of a forward-only recordset.
+  if (m_query && m_streamOnRow && m_editMode == adEditNone && uint(index) < uint(m_columns.size()))
+    return m_query->value(index);
   checkColumn(index);
   return currentValue(index);
 }
@@ -668,6 +655,7 @@ QVariant Recordset::getChunk(int index, qint32 length) {
   if (!isTextType(t) && !isBinaryType(t)) raiseAdo(adErrFeatureNotAvailable, "Field");
   const QVariant v = currentValue(index);
   if (com::isNull(v)) return com::null();
+  m_chunksUsed = true;
   qint64& pos = m_chunkPos[index];
   if (isBinaryType(t)) {
     const QByteArray bytes = v.toByteArray();
@@ -698,6 +686,7 @@ void Recordset::appendChunk(int index, const QVariant& data) {
     joined = before;
   setValue(index, joined);
   m_appendStarted[index] = true;
+  m_chunksUsed = true;
 }
 
 // ---- updating -------------------------------------------------------------------------------------

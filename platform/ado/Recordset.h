@@ -43,8 +43,6 @@
 #include <functional>
 #include <memory>
 
-class QSqlQuery;
-
 // EOF is a C macro; the published member must still be called EOF.
 #pragma push_macro("EOF")
 #undef EOF
@@ -54,6 +52,7 @@ namespace qx::ado {
 class Command;
 class Connection;
 class Fields;
+class RowSource;
 
 class Recordset : public com::Object {
   Q_OBJECT
@@ -127,9 +126,9 @@ class Recordset : public com::Object {
   void setValue(QStringView name, const QVariant& value);
 
   // ---- for the layer's objects -----------------------------------------------------------
-  // Produces the query of the recordset: runs the statement or procedure and hands the query
-  // over (null when nothing was run); *affected gets the rows the statement changed.
-  using Producer = std::function<std::unique_ptr<QSqlQuery>(qint64* affected)>;
+  // Produces the rows of the recordset: runs the statement or procedure and hands its rows over
+  // (null when nothing was run); *affected gets the rows the statement changed.
+  using Producer = std::function<std::unique_ptr<RowSource>(qint64* affected)>;
   void openWith(com::Ptr<Connection> connection, Producer producer, const QString& sourceText, qint32 cursorType,
                 qint32 lockType, qint64* affected);
   void openStatement(com::Ptr<Connection> connection, const Statement& statement, qint32 cursorType,
@@ -154,7 +153,7 @@ class Recordset : public com::Object {
   };
   struct UpdateTarget;
 
-  void adopt(std::unique_ptr<QSqlQuery> query);
+  void adopt(std::unique_ptr<RowSource> rows);
   bool streaming() const { return m_query != nullptr; }
   bool hasCurrentRow() const;
   void requireCurrentRow() const;
@@ -190,7 +189,7 @@ class Recordset : public com::Object {
   com::Ptr<ado::Fields> m_fields;
 
   // Forward-only reading.
-  std::unique_ptr<QSqlQuery> m_query;
+  std::unique_ptr<RowSource> m_query;
   bool m_streamOnRow = false;
   bool m_streamAtStart = true;
   qint64 m_streamRead = 0;
@@ -209,6 +208,7 @@ class Recordset : public com::Object {
   // Chunks, per column of the current row.
   QList<qint64> m_chunkPos;
   QList<bool> m_appendStarted;
+  bool m_chunksUsed = false;  // whether the lists above need resetting on a move
 };
 
 }  // namespace qx::ado

@@ -5,10 +5,14 @@
 #include "Variant.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlField>
 
+#include <sqlite3.h>
+
 #include <limits>
+#include <utility>
 
 namespace qx::ado {
 namespace {
@@ -112,8 +116,10 @@ Column fromQtType(Column c, QMetaType t) {
 }
 
 QVariant integerValue(const QVariant& raw) {
-  bool ok = false;
-  const qlonglong v = raw.toLongLong(&ok);
+  bool ok = true;
+  // SQLite gives integers as qlonglong: read it directly rather than through a conversion.
+  const qlonglong v = raw.metaType().id() == QMetaType::LongLong ? *static_cast<const qlonglong*>(raw.constData())
+                                                                 : raw.toLongLong(&ok);
   if (!ok) return raw;
   if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) return int(v);
   return v;
@@ -152,6 +158,19 @@ DataType typeOfPgOid(int oid) {
     case 2950: return adGUID;
     case 2278: return adEmpty;  // void
     default: return adVarWChar;
+  }
+}
+
+Column describeSqliteColumn(const QString& name, const QByteArray& declType, int storageClass) {
+  Column c;
+  c.name = name;
+  if (!declType.isEmpty()) return fromSqliteDecl(c, QString::fromUtf8(declType));
+  switch (storageClass) {
+    case SQLITE_INTEGER: return fromQtType(c, QMetaType::fromType<qlonglong>());
+    case SQLITE_FLOAT: return fromQtType(c, QMetaType::fromType<double>());
+    case SQLITE_TEXT: return fromQtType(c, QMetaType::fromType<QString>());
+    case SQLITE_BLOB: return fromQtType(c, QMetaType::fromType<QByteArray>());
+    default: return fromQtType(c, QMetaType());
   }
 }
 
@@ -212,7 +231,80 @@ QString dateText(const QDateTime& dt) {
   return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+// The local UTC offset of the hour that holds a wall-clock time, cached: constructing local
+// times through the C library's time-zone calls costs microseconds per value.
+int localOffsetOfHour(qint64 daysSinceEpoch, int hour) {
+  thread_local qint64 lastKey = std::numeric_limits<qint64>::min();
+  thread_local int lastOffset = 0;
+  thread_local QHash<qint64, int> cache;
+  const qint64 key = daysSinceEpoch * 24 + hour;
+  if (key == lastKey) return lastOffset;
+  auto it = cache.constFind(key);
+  if (it == cache.constEnd()) {
+    if (cache.size() > 4096) cache.clear();
+    const QDate date = QDate(1970, 1, 1).addDays(daysSinceEpoch);
+    it = cache.insert(key, QDateTime(date, QTime(hour, 30)).offsetFromUtc());
+  }
+  lastKey = key;
+  lastOffset = *it;
+  return lastOffset;
+}
+
+int digits(const QChar* p, int n, bool* ok) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    const char16_t c = p[i].unicode();
+    if (c < u'0' || c > u'9') {
+      *ok = false;
+      return 0;
+    }
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// "yyyy-MM-dd HH:mm:ss[.f...]" (also with "T"), the form dates are stored in; invalid otherwise.
+QDateTime parseStoredDate(const QString& s) {
+  const qsizetype n = s.size();
+  if (n < 19 || n > 26) return {};
+  const QChar* p = s.constData();
+  if (p[4] != u'-' || p[7] != u'-' || (p[10] != u' ' && p[10] != u'T') || p[13] != u':' || p[16] != u':')
+    return {};
+  bool ok = true;
+  const int y = digits(p, 4, &ok), mo = digits(p + 5, 2, &ok), d = digits(p + 8, 2, &ok);
+  const int h = digits(p + 11, 2, &ok), mi = digits(p + 14, 2, &ok), se = digits(p + 17, 2, &ok);
+  int ms = 0;
+  if (n > 19) {
+    if (p[19] != u'.' || n == 20) return {};
+    const int frac = int(n - 20);
+    ms = digits(p + 20, qMin(frac, 3), &ok);
+    for (int i = frac; i < 3; ++i) ms *= 10;
+    if (frac > 3) digits(p + 23, frac - 3, &ok);
+  }
+  static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (!ok || y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDaysInMonth[mo - 1] || h > 23 || mi > 59 || se > 59)
+    return {};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (mo == 2 && d == 29 && !leap) return {};
+  // Days since 1970-01-01 of the civil date (proleptic Gregorian), without going through QDate.
+  const int yy = mo <= 2 ? y - 1 : y;
+  const int era = (yy >= 0 ? yy : yy - 399) / 400;
+  const int yoe = yy - era * 400;
+  const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const qint64 days = qint64(era) * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  // Milliseconds since the epoch of the wall-clock time read as UTC, then the zone's offset.
+  const qint64 wall = days * 86400000LL + ((h * 60 + mi) * 60 + se) * 1000LL + ms;
+  const int offset = localOffsetOfHour(days, h);
+  return offset == 0 ? QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC)
+                     : QDateTime::fromMSecsSinceEpoch(wall - offset * 1000LL, Qt::OffsetFromUTC, offset);
+}
+
+}  // namespace
+
 QDateTime parseDateText(const QString& text) {
+  if (QDateTime fast = parseStoredDate(text); fast.isValid()) return fast;
   QString s = text.trimmed();
   if (s.size() > 10 && (s[10] == QLatin1Char('T') || s[10] == QLatin1Char(' ')))
     s[10] = QLatin1Char('T');
@@ -227,7 +319,7 @@ QDateTime parseDateText(const QString& text) {
   return dt;
 }
 
-QVariant fromDatabase(const QVariant& raw, DataType type) {
+QVariant fromDatabase(QVariant raw, DataType type) {
   switch (type) {
     case adInteger:
     case adUnsignedTinyInt:
@@ -243,20 +335,21 @@ QVariant fromDatabase(const QVariant& raw, DataType type) {
     case adBigInt: {
       bool ok = false;
       const qlonglong v = raw.toLongLong(&ok);
-      return ok ? QVariant(v) : raw;
+      return ok ? QVariant(v) : std::move(raw);
     }
     case adDouble:
     case adNumeric:
     case adDecimal:
     case adCurrency: {
+      if (raw.metaType().id() == QMetaType::Double) return raw;
       bool ok = false;
       const double d = raw.toDouble(&ok);
-      return ok ? QVariant(d) : raw;
+      return ok ? QVariant(d) : std::move(raw);
     }
     case adSingle: {
       bool ok = false;
       const double d = raw.toDouble(&ok);
-      return ok ? QVariant(float(d)) : raw;
+      return ok ? QVariant(float(d)) : std::move(raw);
     }
     case adBoolean: {
       if (raw.metaType().id() == QMetaType::Bool) return raw;
@@ -278,8 +371,8 @@ QVariant fromDatabase(const QVariant& raw, DataType type) {
         case QMetaType::QDate: return QDateTime(raw.toDate(), QTime(0, 0));
         case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), raw.toTime());
         case QMetaType::QString: {
-          const QDateTime dt = parseDateText(raw.toString());
-          return dt.isValid() ? QVariant(dt) : raw;
+          const QDateTime dt = parseDateText(*static_cast<const QString*>(raw.constData()));
+          return dt.isValid() ? QVariant(dt) : std::move(raw);
         }
         default: return raw;
       }

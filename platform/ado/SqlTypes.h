@@ -9,7 +9,9 @@
 // adBoolean bool, dates QDateTime in local time, texts QString, binaries QByteArray, SQL NULL
 // the Null variant. Dates are stored as "yyyy-MM-dd HH:mm:ss[.zzz]" (wall-clock time, as VB
 // dates have no zone); SQLite keeps them as that text in columns declared DATE, TIME or
-// DATETIME.
+// DATETIME. Dates read from that text carry the local UTC offset of their hour
+// (Qt::OffsetFromUTC, or Qt::UTC where that offset is 0): the same wall-clock time, equal to
+// the local date-time, without a time-zone lookup per value.
 #include "ado/AdoEnums.h"
 #include "ado/DataSource.h"
 
@@ -36,11 +38,14 @@ struct Column {
 // Describes a result column. For SQLite, declType is the column's declared type (empty for an
 // expression); for PostgreSQL the field's type id is the type's OID.
 Column describeColumn(ProviderKind kind, const QSqlField& field, const QByteArray& declType = {});
+// Describes a SQLite result column from its declared type, or, for an expression, from the
+// storage class of its first value (SQLITE_INTEGER, SQLITE_FLOAT, ...).
+Column describeSqliteColumn(const QString& name, const QByteArray& declType, int storageClass);
 // The ADO type of a PostgreSQL type OID (procedure parameters).
 DataType typeOfPgOid(int oid);
 
 // The automation value of a non-NULL value read from the engine.
-QVariant fromDatabase(const QVariant& raw, DataType type);
+QVariant fromDatabase(QVariant raw, DataType type);
 // A caller's value converted to type (Empty and Null give Null); raises 3421 with source
 // "ADODB.<className>" when it cannot be converted.
 QVariant coerce(const QVariant& value, DataType type, const char* className);
