@@ -217,7 +217,7 @@ void Command::open(Recordset* rs, qint32 cursorType, qint32 lockType, const QVar
     Connection* c = m_conn.get();
     rs->openWith(
         m_conn,
-        [self, c, info, values](qint64* aff) -> std::unique_ptr<RowSource> {
+        [self, c, info, values](qint64* aff, bool) -> std::unique_ptr<RowSource> {
           ProcedureCall call;
           call.inputs = procedureInputs(info, self->m_parameters->list(), values);
           auto q = std::make_unique<QSqlQuery>(c->database());

@@ -298,7 +298,7 @@ bool Connection::run(QSqlQuery& query, const Statement& statement, bool forwardO
   return true;
 }
 
-std::unique_ptr<RowSource> Connection::openRows(const Statement& statement) {
+std::unique_ptr<RowSource> Connection::openRows(const Statement& statement, bool forwardOnly) {
   requireOpen(kClass);
   const Statement mapped = mapStatement({m_source.kind, m_source.dialect}, statement);
   if (mapped.precondition) {
@@ -309,7 +309,8 @@ std::unique_ptr<RowSource> Connection::openRows(const Statement& statement) {
   }
   if (m_source.kind == ProviderKind::SQLite) return runSqlite(*this, mapped);
   auto query = std::make_unique<QSqlQuery>(database());
-  query->setForwardOnly(true);
+  // A query read in one go tells each column's table (a forward-only one cannot look it up).
+  query->setForwardOnly(forwardOnly);
   if (!execMapped(*query, mapped)) fail(query->lastError(), provider::DB_E_ERRORSINCOMMAND);
   return rowsOfQuery(*this, std::move(query));
 }

@@ -108,8 +108,8 @@ class Connection : public com::Object {
   // Errors and raised as the provider's error.
   bool run(QSqlQuery& query, const Statement& statement, bool forwardOnly);
   // Maps and runs a statement and hands its rows over; null when the statement's precondition
-  // gave no row (nothing was run).
-  std::unique_ptr<RowSource> openRows(const Statement& statement);
+  // gave no row (nothing was run). forwardOnly: the rows are read once, in order.
+  std::unique_ptr<RowSource> openRows(const Statement& statement, bool forwardOnly = true);
   // The same for a statement already in the engine's own form (no mapping).
   void runNative(QSqlQuery& query, const Statement& statement);
   // Records a provider failure in Errors and raises it.

@@ -302,8 +302,8 @@ void Recordset::openStatement(com::Ptr<Connection> connection, const Statement& 
   Connection* c = connection.get();
   openWith(
       connection,
-      [c, statement](qint64* aff) -> std::unique_ptr<RowSource> {
-        std::unique_ptr<RowSource> rows = c->openRows(statement);
+      [c, statement](qint64* aff, bool forwardOnly) -> std::unique_ptr<RowSource> {
+        std::unique_ptr<RowSource> rows = c->openRows(statement, forwardOnly);
         if (aff) *aff = rows ? rows->rowsAffected() : -1;
         return rows;
       },
@@ -324,7 +324,7 @@ void Recordset::openWith(com::Ptr<Connection> connection, Producer producer, con
   if (m_cursorLocation == adUseClient) m_cursorType = adOpenStatic;
   if (!m_sourceCommand) m_sourceText = sourceText;
   m_producer = std::move(producer);
-  adopt(m_producer(affected));
+  adopt(m_producer(affected, !wantsSnapshot()));
 }
 
 void Recordset::adopt(std::unique_ptr<RowSource> rows) {
@@ -351,8 +351,7 @@ void Recordset::adopt(std::unique_ptr<RowSource> rows) {
   m_open = true;
   m_conn->registerRecordset(this);
 
-  const bool snapshot = m_cursorType != adOpenForwardOnly || m_lockType != adLockReadOnly;
-  if (!snapshot) {
+  if (!wantsSnapshot()) {
     m_query = std::move(rows);
     m_streamAtStart = true;
     m_streamRead = 0;
@@ -441,7 +440,7 @@ void Recordset::Requery(qint32) {
   if (!m_producer || !m_conn) raiseAdo(adErrInvalidConnection, kClass);
   m_conn->requireOpen(kClass);
   m_conn->unregisterRecordset(this);
-  adopt(m_producer(nullptr));
+  adopt(m_producer(nullptr, !wantsSnapshot()));
 }
 
 // ---- moving ---------------------------------------------------------------------------------------
@@ -707,10 +706,16 @@ void Recordset::requireUpdatable() {
   const QSqlRecord tableRecord = db.record(table);
   if (tableRecord.isEmpty())
     raiseAdo(adErrFeatureNotAvailable, kClass, QStringLiteral("(the table %1 cannot be found)").arg(written));
+  // The table's own name, as the engine reports the source of a column.
+  QString bare = written.section(QLatin1Char('.'), -1);
+  if (bare.startsWith(QLatin1Char('"')))
+    bare = bare.mid(1, bare.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
   for (Column& c : m_columns) {
     c.baseName.clear();
     c.isKey = false;
-    const int j = tableRecord.indexOf(c.name);
+    // Only plain columns of the table can be written (not expressions, nor another table's).
+    if (c.sourceKnown && c.sourceTable.compare(bare, Qt::CaseInsensitive) != 0) continue;
+    const int j = tableRecord.indexOf(c.sourceKnown && !c.sourceColumn.isEmpty() ? c.sourceColumn : c.name);
     if (j >= 0) c.baseName = tableRecord.fieldName(j);
   }
 

@@ -128,7 +128,8 @@ class Recordset : public com::Object {
   // ---- for the layer's objects -----------------------------------------------------------
   // Produces the rows of the recordset: runs the statement or procedure and hands its rows over
   // (null when nothing was run); *affected gets the rows the statement changed.
-  using Producer = std::function<std::unique_ptr<RowSource>(qint64* affected)>;
+  // forwardOnly: the rows are read once, in order (a snapshot asks for false).
+  using Producer = std::function<std::unique_ptr<RowSource>(qint64* affected, bool forwardOnly)>;
   void openWith(com::Ptr<Connection> connection, Producer producer, const QString& sourceText, qint32 cursorType,
                 qint32 lockType, qint64* affected);
   void openStatement(com::Ptr<Connection> connection, const Statement& statement, qint32 cursorType,
@@ -155,6 +156,7 @@ class Recordset : public com::Object {
 
   void adopt(std::unique_ptr<RowSource> rows);
   bool streaming() const { return m_query != nullptr; }
+  bool wantsSnapshot() const { return m_cursorType != adOpenForwardOnly || m_lockType != adLockReadOnly; }
   bool hasCurrentRow() const;
   void requireCurrentRow() const;
   void requireUpdatable();

@@ -28,8 +28,15 @@ class QueryRows final : public RowSource {
       : m_conn(connection), m_query(std::move(query)) {
     if (!m_query->isSelect()) return;
     const QSqlRecord record = m_query->record();
-    for (int i = 0; i < record.count(); ++i)
-      m_columns.push_back(describeColumn(connection.providerKind(), record.field(i)));
+    for (int i = 0; i < record.count(); ++i) {
+      Column c = describeColumn(connection.providerKind(), record.field(i));
+      // The driver names the table of a column that is a plain table column, else "" (but only
+      // for queries that are not forward-only).
+      c.sourceKnown = connection.providerKind() == ProviderKind::PostgreSQL && !m_query->isForwardOnly();
+      c.sourceTable = record.field(i).tableName();
+      c.sourceColumn = c.sourceTable.isEmpty() ? QString() : c.name;
+      m_columns.push_back(c);
+    }
   }
   bool hasRows() const override { return m_query->isSelect(); }
   qint64 rowsAffected() const override { return m_query->isSelect() ? -1 : m_query->numRowsAffected(); }
@@ -81,8 +88,15 @@ class SqliteRows final : public RowSource {
     for (int i = 0; i < n; ++i) {
       const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(m_stmt, i));
       const char* decl = sqlite3_column_decltype(m_stmt, i);
-      m_columns.push_back(describeSqliteColumn(name ? QString::fromUtf16(name) : QString(), decl ? QByteArray(decl) : QByteArray(),
-                                               m_onRow ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL));
+      Column c = describeSqliteColumn(name ? QString::fromUtf16(name) : QString(),
+                                      decl ? QByteArray(decl) : QByteArray(),
+                                      m_onRow ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL);
+      const char* table = sqlite3_column_table_name(m_stmt, i);
+      const char* origin = sqlite3_column_origin_name(m_stmt, i);
+      c.sourceKnown = true;
+      c.sourceTable = table ? QString::fromUtf8(table) : QString();
+      c.sourceColumn = origin ? QString::fromUtf8(origin) : QString();
+      m_columns.push_back(c);
     }
   }
 

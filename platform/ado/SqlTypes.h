@@ -30,6 +30,11 @@ struct Column {
   int precision = 255;
   int scale = 255;
   bool isLong = false;
+  // Where the engine says the column comes from: a table and its column ("" for an
+  // expression); sourceKnown is false when the engine does not say.
+  bool sourceKnown = false;
+  QString sourceTable;
+  QString sourceColumn;
   // Set for columns of an updatable recordset: the column's name in the base table.
   QString baseName;
   bool isKey = false;

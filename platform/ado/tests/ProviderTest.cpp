@@ -289,6 +289,15 @@ TEST_P(ProviderTest, AddNewUpdateAndDeleteWriteOneRowEach) {
   EXPECT_EQ(errorOf([&] { rs->setValue(u"Age", QStringLiteral("old")); }).number(), adErrDataConversion);
   rs->CancelUpdate();
 
+  // An expression is not a column of the table, whatever its name.
+  auto expr = qx::com::makePtr<Recordset>();
+  expr->Open(QStringLiteral("SELECT Name, Age + 1 AS Age FROM People"), qx::com::toVariant(conn), adOpenStatic,
+             adLockOptimistic);
+  EXPECT_EQ(errorOf([&] { expr->setValue(u"Age", 1); }).number(), adErrFeatureNotAvailable);
+  expr->setValue(u"Name", QStringLiteral("Bobby"));
+  expr->Update();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Bobby"));
+
   // Read-only recordsets and rows of several tables cannot be changed.
   Ptr<Recordset> ro = conn->execute(QStringLiteral("SELECT Id, Name FROM People"));
   EXPECT_EQ(errorOf([&] { ro->setValue(1, QStringLiteral("x")); }).number(), adErrFeatureNotAvailable);
