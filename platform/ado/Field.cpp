@@ -48,6 +48,11 @@ com::ObjectRef Fields::Item(const QVariant& Index) const {
   return m_fields[i];
 }
 
+void Fields::put_Item(const QVariant& Index, const QVariant& Value) {
+  com::Ptr<Field> f = com::toPtr<Field>(com::toVariant(Item(Index)));
+  f->setValue(Value);
+}
+
 QVariantList Fields::enumerate() const {
   QVariantList out;
   for (const auto& f : m_fields) out << com::toVariant(f);

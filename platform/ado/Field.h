@@ -74,6 +74,8 @@ class Fields : public com::Object {
 
   qint32 Count() const;
   Q_INVOKABLE qx::com::ObjectRef Item(const QVariant& Index) const;
+  // rs.Fields("Name") = value: sets the field's value.
+  Q_INVOKABLE void put_Item(const QVariant& Index, const QVariant& Value);
   Q_INVOKABLE void Refresh() {}
   QVariantList enumerate() const override;
 

@@ -622,6 +622,8 @@ qint32 Recordset::attributes(int index) const {
   return a;
 }
 
+void Recordset::put_Fields(const QVariant& Index, const QVariant& Value) { setValue(toIndex(Index, *this), Value); }
+
 void Recordset::setValue(QStringView name, const QVariant& value) {
   requireOpen();
   const int i = indexOf(name);

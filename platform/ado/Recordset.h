@@ -110,6 +110,8 @@ class Recordset : public com::Object {
   Q_INVOKABLE void CancelUpdate();
   Q_INVOKABLE void Delete(qint32 AffectRecords = adAffectCurrent);
   Q_INVOKABLE void Requery(qint32 Options = -1);
+  // rs("Name") = value: sets the field's value through the default member.
+  Q_INVOKABLE void put_Fields(const QVariant& Index, const QVariant& Value);
 
   // ---- C++ ------------------------------------------------------------------------------
   bool isOpen() const { return m_open; }

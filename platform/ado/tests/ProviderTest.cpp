@@ -289,6 +289,13 @@ TEST_P(ProviderTest, AddNewUpdateAndDeleteWriteOneRowEach) {
   EXPECT_EQ(errorOf([&] { rs->setValue(u"Age", QStringLiteral("old")); }).number(), adErrDataConversion);
   rs->CancelUpdate();
 
+  // VB's rs("Age") = 50 and rs.Fields("Name") = "Bo", late-bound.
+  rs->MoveFirst();
+  qx::com::put(rs.get(), {}, 50, {QStringLiteral("Age")});
+  qx::com::put(qx::com::get(rs.get(), "Fields"), {}, QStringLiteral("Bo"), {QStringLiteral("Name")});
+  qx::com::call(rs.get(), "Update");
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Age FROM People WHERE Name = 'Bo'")).toInt(), 50);
+
   // An expression is not a column of the table, whatever its name.
   auto expr = qx::com::makePtr<Recordset>();
   expr->Open(QStringLiteral("SELECT Name, Age + 1 AS Age FROM People"), qx::com::toVariant(conn), adOpenStatic,
@@ -297,6 +304,7 @@ TEST_P(ProviderTest, AddNewUpdateAndDeleteWriteOneRowEach) {
   expr->setValue(u"Name", QStringLiteral("Bobby"));
   expr->Update();
   EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM People")).toString(), QStringLiteral("Bobby"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT Age FROM People")).toInt(), 50);
 
   // Read-only recordsets and rows of several tables cannot be changed.
   Ptr<Recordset> ro = conn->execute(QStringLiteral("SELECT Id, Name FROM People"));
@@ -393,6 +401,20 @@ TEST_P(ProviderTest, CommandParametersAreConvertedToTheirTypes) {
   two->setCommandText(QStringLiteral("SELECT Id FROM P WHERE Id = ? AND Name = ?"));
   EXPECT_EQ(errorOf([&] { two->execute({12}); }).number(), provider::DB_E_PARAMNOTOPTIONAL);
   EXPECT_EQ(two->execute({12, QStringLiteral("3.5")})->value(0), QVariant(12));
+
+  // A recordset opened on a command takes the command's connection and parameters.
+  auto sel = qx::com::makePtr<Command>();
+  sel->setConnection(conn);
+  sel->setCommandText(QStringLiteral("SELECT Name FROM P WHERE Id = ?"));
+  qx::com::call(sel->Parameters(), "Append",
+                {sel->CreateParameter(QStringLiteral("id"), int(adInteger), int(adParamInput), 0, 12)});
+  auto rs2 = qx::com::makePtr<Recordset>();
+  rs2->Open(qx::com::toVariant(sel), QVariant(), adOpenStatic);
+  EXPECT_EQ(rs2->RecordCount(), 1);
+  EXPECT_EQ(rs2->Source().toString(), sel->CommandText());
+  auto rs3 = qx::com::makePtr<Recordset>();
+  EXPECT_EQ(errorOf([&] { rs3->Open(qx::com::toVariant(sel), qx::com::toVariant(conn)); }).number(),
+            adErrBoundToCommand);
 }
 
 // ---- late binding ---------------------------------------------------------------------------------------
