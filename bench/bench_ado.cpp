@@ -24,7 +24,6 @@ const QString kQuery = QStringLiteral("SELECT Id, Name, Amount, Stamp, Payload F
 struct Fixture {
   QTemporaryDir dir;
   QString file;
-  double plainSeconds = 0;
 
   Fixture() {
     file = dir.path() + QStringLiteral("/bench.db");
