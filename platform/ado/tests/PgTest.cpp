@@ -162,7 +162,10 @@ TEST_F(PgTest, RepositoryToolStatementsRunAsWritten) {
        d->MoveNext())
     databases << d->value(u"Name").toString();
   EXPECT_TRUE(databases.contains(ConnectString::parse(db->connectionString()).value(u"Initial Catalog")));
-  EXPECT_EQ(sql->execute(QStringLiteral("EXEC sp_helplogins"))->value(u"LoginName").toString(), PgCluster::superuser());
+  QStringList logins;
+  for (Ptr<Recordset> l = sql->execute(QStringLiteral("EXEC sp_helplogins")); !l->isEOF(); l->MoveNext())
+    logins << l->value(u"LoginName").toString();
+  EXPECT_TRUE(logins.contains(PgCluster::superuser())) << logins.join(QLatin1Char(',')).toStdString();
 
   sql->execute(QStringLiteral("CREATE TABLE [Odd Name] ([Col] integer)"));
   sql->execute(QStringLiteral("INSERT INTO dbo.[Odd Name] VALUES (5)"));
@@ -238,6 +241,8 @@ TEST_F(PgTest, PasswordRolesSignInAndWrongPasswordsAreRefused) {
     EXPECT_EQ(e.number(), provider::DB_SEC_E_AUTH_FAILED) << e.what();
     EXPECT_FALSE(e.description().contains(QLatin1String("wrong")));
   }
+  // Roles belong to the whole cluster, which other tests share.
+  native->execute(QStringLiteral("DROP ROLE alice_%1").arg(getpid()));
 }
 
 }  // namespace
