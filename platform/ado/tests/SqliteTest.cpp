@@ -1,0 +1,73 @@
+// What only the SQLite provider does: files that are missing, not databases, or read-only.
+#include "ado/AdoError.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+
+#include "ComError.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace qx::ado;
+
+namespace {
+
+int errorNumber(const QString& cs, QString* description = nullptr) {
+  try {
+    Connection::open(cs);
+  } catch (const qx::com::ComError& e) {
+    if (description) *description = e.description();
+    return e.number();
+  }
+  return 0;
+}
+
+TEST(SqliteProvider, OpensOnlyExistingDatabaseFilesUnlessAskedToCreate) {
+  const QString file = QDir::tempPath() + QStringLiteral("/new.db");
+  QString why;
+  EXPECT_EQ(errorNumber(QStringLiteral("Data Source=") + file, &why), provider::E_FAIL_);
+  EXPECT_TRUE(why.contains(file));
+  EXPECT_FALSE(QFile::exists(file)) << "a mistyped path must not leave an empty database behind";
+  EXPECT_EQ(errorNumber(QStringLiteral("Provider=SQLite;Data Source=")), provider::E_FAIL_);
+  Connection::open(QStringLiteral("Data Source=%1;Create=True").arg(file))->Close();
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(errorNumber(QStringLiteral("Data Source=") + file), 0);
+
+  const QString text = QDir::tempPath() + QStringLiteral("/notes.txt");
+  QFile f(text);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  EXPECT_EQ(errorNumber(QStringLiteral("Data Source=") + text), provider::E_FAIL_);
+}
+
+TEST(SqliteProvider, ReadModeRefusesWrites) {
+  const QString file = QDir::tempPath() + QStringLiteral("/ro.db");
+  Connection::open(QStringLiteral("Data Source=%1;Create=True").arg(file))
+      ->execute(QStringLiteral("CREATE TABLE T (X INTEGER)"));
+  auto ro = Connection::open(QStringLiteral("Data Source=%1;Mode=Read").arg(file));
+  EXPECT_EQ(ro->execute(QStringLiteral("SELECT COUNT(*) FROM T"))->value(0).toInt(), 0);
+  EXPECT_THROW(ro->execute(QStringLiteral("INSERT INTO T VALUES (1)")), qx::com::ComError);
+}
+
+TEST(SqliteProvider, TableNamesGoThroughAStrictPattern) {
+  auto c = Connection::open(QStringLiteral("Data Source=:memory:"));
+  c->execute(QStringLiteral("CREATE TABLE Items (X INTEGER)"));
+  c->execute(QStringLiteral("INSERT INTO Items VALUES (7)"));
+  EXPECT_EQ(c->execute(QStringLiteral("Items"), {}, nullptr, adCmdTable)->value(0).toInt(), 7);
+  EXPECT_EQ(c->execute(QStringLiteral("[Items]"), {}, nullptr, adCmdTable)->value(0).toInt(), 7);
+  try {
+    c->execute(QStringLiteral("Items; DROP TABLE Items"), {}, nullptr, adCmdTable);
+    ADD_FAILURE();
+  } catch (const qx::com::ComError& e) {
+    EXPECT_EQ(e.number(), adErrInvalidArgument);
+  }
+  EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Items"))->value(0).toInt(), 1);
+  auto rs = qx::com::makePtr<Recordset>();
+  rs->Open(QStringLiteral("Items"), qx::com::toVariant(c));  // a bare name is taken as a table
+  EXPECT_EQ(rs->value(0).toInt(), 7);
+}
+
+}  // namespace
