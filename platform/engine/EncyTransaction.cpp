@@ -9,7 +9,15 @@ QString savepoint(int level) { return QStringLiteral("qx_tx_%1").arg(level); }
 EncyTransaction::EncyTransaction(EncyConnection& connection) : connection_(connection) {
   int& depth = connection_.transactionDepth();
   const int level = depth + 1;
-  const bool begun = level == 1 ? connection_.run(QStringLiteral("BEGIN IMMEDIATE"), &beginError_)
+  if (!connection_.isOpen()) {
+    beginError_ = Error{ErrorCode::NoEncyclopedia, QStringLiteral("The encyclopedia is closed."), 0};
+    return;
+  }
+  if (connection_.isReadOnly()) {
+    beginError_ = Error{ErrorCode::ReadOnly, QStringLiteral("The encyclopedia is open read-only."), 0};
+    return;
+  }
+  const bool begun = level == 1 ? connection_.run(connection_.dialect().beginWrite(), &beginError_)
                                 : connection_.run(QStringLiteral("SAVEPOINT ") + savepoint(level), &beginError_);
   if (begun) {
     level_ = level;
@@ -38,6 +46,7 @@ bool EncyTransaction::commit(Error* err) {
 }
 
 void EncyTransaction::rollback() {
+  connection_.noteRollback();
   if (level_ == 1) {
     connection_.run(QStringLiteral("ROLLBACK"));
   } else {
