@@ -178,7 +178,7 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
   if (!passFaultPoint("DiagramDocument.save", err)) return false;
   // Work on copies: the document changes only once everything is written.
   ItemRecord diagram = record_;
-  std::vector<DiagramSymbol> symbols = symbols_;
+  std::deque<DiagramSymbol> symbols = symbols_;
   if (!diagram.item.isNew()) {
     if (!store.save(diagram, err)) return false;  // checks locks, freeze and the name
   } else if (!store.writeItem(diagram, true, err)) {

@@ -9,7 +9,7 @@
 
 #include <QMap>
 
-#include <vector>
+#include <deque>
 
 namespace qx::engine {
 
@@ -53,8 +53,8 @@ class DiagramDocument {
   qint32 type() const { return record_.item.type; }
   QMap<qint32, QString>& fields() { return fields_; }
 
-  // Symbols in drawing order.
-  const std::vector<DiagramSymbol>& symbols() const { return symbols_; }
+  // Symbols in drawing order. References stay valid while symbols are added (not removed).
+  const std::deque<DiagramSymbol>& symbols() const { return symbols_; }
   DiagramSymbol* symbol(qint32 handle);
   DiagramSymbol* symbolById(qint32 ddId);
   // A new symbol of the type (a node, or a line for line types) with the metamodel's look;
@@ -76,7 +76,7 @@ class DiagramDocument {
 
   ItemRecord record_;
   QMap<qint32, QString> fields_;
-  std::vector<DiagramSymbol> symbols_;
+  std::deque<DiagramSymbol> symbols_;
   QList<qint32> removed_;  // ids of stored symbols removed since the last save
   qint32 nextHandle_ = 1;
   bool dirty_ = false;

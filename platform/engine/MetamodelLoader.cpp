@@ -63,6 +63,7 @@ qint32 colour(const Node& e, const char* name) {
 
 QList<Node> elements(const Node& parent, const char* name = nullptr) {
   QList<Node> out;
+  if (parent.isNull()) return out;
   for (const Node& n : parent.childNodes()) {
     if (n.nodeType() != xml::NodeType::Element || n.namespaceURI() != kNamespace) continue;
     if (name && n.baseName() != QLatin1String(name)) continue;
@@ -584,7 +585,12 @@ std::shared_ptr<const Metamodel> load(const QString& xmlText, const QString& sou
   }
   auto m = std::make_shared<Metamodel>();
   MetamodelBuilder builder(*m, source);
-  if (!builder.build(root, err)) return nullptr;
+  try {
+    if (!builder.build(root, err)) return nullptr;
+  } catch (const xml::Error& e) {  // a document the schema let through but we cannot walk
+    fail(err, ErrorCode::BadMetamodel, QStringLiteral("Metamodel %1: %2").arg(source, e.message()));
+    return nullptr;
+  }
   builder.finish(xmlText);
   return m;
 }
