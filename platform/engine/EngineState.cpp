@@ -301,6 +301,7 @@ bool EngineState::closeDiagram(qint32 handle, Error* err) {
 // ---- tests ----------------------------------------------------------------------------------
 
 void EngineState::reset() {
+  listeners_.clear();
   closeEncyclopedia();
   auditId_.clear();
   switches_ = EngineSwitches();
@@ -309,7 +310,6 @@ void EngineState::reset() {
   host_ = nullptr;
   journal_.clear();
   journal_.setEnabled(false);
-  listeners_.clear();
   FaultInjector::instance().clear();
 }
 
