@@ -323,6 +323,7 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
   const bool isNew = i.isNew();
   const QDateTime when = now();
   Item next = i;
+  if (next.name.isNull()) next.name = QString(QLatin1String(""));  // unnamed symbols: empty, not NULL
   next.workspaceId = wid;
   next.version = i.version + 1;
   next.auditId = ency_.userName();
