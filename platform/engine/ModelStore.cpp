@@ -120,27 +120,28 @@ bool ModelStore::exists(qint32 ddId) { return read(ddId, static_cast<Item*>(null
 
 namespace {
 // The WHERE clause of a filter (from constant fragments) and its parameters.
-void filterClause(const ItemFilter& f, qint32 wid, QString* where, QList<SqlValue>* values) {
-  *where = QStringLiteral("WID = ?");
+void filterClause(const ItemFilter& f, qint32 wid, QString* where, QList<SqlValue>* values, const QString& table = {}) {
+  const QString t = table.isEmpty() ? QString() : table + QLatin1Char('.');
+  *where = t + QStringLiteral("WID = ?");
   *values = {wid};
   if (f.itemClass) {
-    *where += QStringLiteral(" AND Class = ?");
+    *where += QStringLiteral(" AND ") + t + QStringLiteral("Class = ?");
     *values << f.itemClass;
   }
   if (f.type) {
-    *where += QStringLiteral(" AND Type = ?");
+    *where += QStringLiteral(" AND ") + t + QStringLiteral("Type = ?");
     *values << f.type;
   }
   if (f.diagramId) {
-    *where += QStringLiteral(" AND DiagramId = ?");
+    *where += QStringLiteral(" AND ") + t + QStringLiteral("DiagramId = ?");
     *values << f.diagramId;
   }
   if (!f.name.isEmpty()) {
     if (f.name.contains(QLatin1Char('*'))) {
-      *where += QStringLiteral(" AND NameKey LIKE ? ESCAPE '\\'");
+      *where += QStringLiteral(" AND ") + t + QStringLiteral("NameKey LIKE ? ESCAPE '\\'");
       *values << likePattern(f.name);
     } else {
-      *where += QStringLiteral(" AND NameKey = ?");
+      *where += QStringLiteral(" AND ") + t + QStringLiteral("NameKey = ?");
       *values << foldName(f.name);
     }
   }
@@ -171,9 +172,42 @@ QList<qint32> ModelStore::find(const ItemFilter& filter, Error* err) {
   return ids;
 }
 
+bool ModelStore::readAll(const ItemFilter& filter, QList<ItemRecord>* records, Error* err) {
+  QString where;
+  QList<SqlValue> values;
+  filterClause(filter, workspaceId(), &where, &values);
+  QList<ItemRecord> out;
+  QHash<qint32, qsizetype> at;
+  {
+    SqlQuery q = connection().query(QStringLiteral("SELECT ") + kItemColumns + QStringLiteral(" FROM Entity WHERE ") + where +
+                                        QStringLiteral(" ORDER BY ddId"),
+                                    values);
+    while (q.next()) {
+      ItemRecord r;
+      r.item = itemFromRow(q);
+      at.insert(r.item.ddId, out.size());
+      out << std::move(r);
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
+  filterClause(filter, workspaceId(), &where, &values, QStringLiteral("e"));
+  SqlQuery q = connection().query(QStringLiteral("SELECT p.ddId, p.Name, p.Value, p.Seq FROM Properties p JOIN Entity e "
+                                                 "ON e.ddId = p.ddId AND e.WID = p.WID WHERE ") +
+                                      where + QStringLiteral(" ORDER BY p.ddId, p.Seq, p.Name"),
+                                  values);
+  while (q.next()) {
+    const auto it = at.constFind(q.int32(0));
+    if (it != at.cend()) out[*it].properties.load(q.text(1), q.text(2), q.int32(3));
+  }
+  if (q.failed()) return fail(err, q.error());
+  *records = std::move(out);
+  return true;
+}
+
 qint32 ModelStore::findByName(qint32 itemClass, qint32 type, const QString& name, Error* err) {
   SqlQuery q = connection().query(
-      QStringLiteral("SELECT ddId FROM Entity WHERE WID = ? AND Class = ? AND Type = ? AND NameKey = ?"),
+      // "Class <> 2" lets the planner use the unique name index (which leaves symbols out).
+      QStringLiteral("SELECT ddId FROM Entity WHERE WID = ? AND Class = ? AND Type = ? AND NameKey = ? AND Class <> 2"),
       {workspaceId(), itemClass, type, foldName(name)});
   if (q.next()) return q.int32(0);
   if (q.failed()) fail(err, q.error());
@@ -372,19 +406,20 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
                                                "ON CONFLICT (ddId, WID, Name) DO UPDATE SET Value = excluded.Value");
     if (!c.exec(sql, {next.ddId, wid, p.name, p.value, p.seq}, err)) return false;
   }
-  if (history && !writeHistory(next, props, isNew ? QStringLiteral("A") : QStringLiteral("C"), err)) return false;
+  if (history && !writeHistory(next, props, isNew ? QStringLiteral("A") : QStringLiteral("C"), when, err)) return false;
   i = next;
   props.markClean();
   return true;
 }
 
-bool ModelStore::writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, Error* err) {
+bool ModelStore::writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, const QDateTime& when,
+                              Error* err) {
   const ChangeRequest& cr = ency_.changeRequest();
   return connection().exec(
       QStringLiteral("INSERT INTO History (ddId, WID, Class, Type, Name, GUID, Version, ChangeKind, Date, AuditId, CR1, CR2, CR3, Memo) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
       {item.ddId, workspaceId(), item.itemClass, item.type, item.name, item.guid, item.version, kind,
-       now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), ency_.userName(), cr.cr1, cr.cr2, cr.cr3, memoOf(properties)},
+       when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), ency_.userName(), cr.cr1, cr.cr2, cr.cr3, memoOf(properties)},
       err);
 }
 
@@ -392,7 +427,7 @@ bool ModelStore::removeItem(qint32 ddId, Error* err) {
   if (!passFaultPoint("ModelStore.removeItem", err)) return false;
   ItemRecord r;
   if (!read(ddId, &r, err)) return false;
-  if (!writeHistory(r.item, r.properties, QStringLiteral("D"), err)) return false;
+  if (!writeHistory(r.item, r.properties, QStringLiteral("D"), now(), err)) return false;
   // The item's properties, drawing data, points and relations go with its row.
   return connection().exec(QStringLiteral("DELETE FROM Entity WHERE ddId = ? AND WID = ?"), {ddId, workspaceId()}, err);
 }

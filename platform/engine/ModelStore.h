@@ -16,6 +16,8 @@
 #include "EngineError.h"
 #include "ModelTypes.h"
 
+#include <QDateTime>
+
 namespace qx::engine {
 
 class Encyclopedia;
@@ -54,8 +56,11 @@ class ModelStore {
   // nothing changes.
   qint32 findNext(const ItemFilter& filter, qint32 previousId, Error* err = nullptr);
   QList<qint32> find(const ItemFilter& filter, Error* err = nullptr);
+  // Every item the filter selects with its properties, in ascending id order (two reads
+  // however many items: for lists of definitions).
+  bool readAll(const ItemFilter& filter, QList<ItemRecord>* records, Error* err = nullptr);
   // The id of the diagram or definition of that class, type and exact name (ignoring case),
-  // or 0.
+  // or 0 (also for symbols, which names do not identify).
   qint32 findByName(qint32 itemClass, qint32 type, const QString& name, Error* err = nullptr);
 
   // The value of a property as the engine answers it: the common properties from the item
@@ -140,7 +145,7 @@ class ModelStore {
  private:
   bool checkWritable(Error* err) const;
   bool checkNotHeldByOthers(const Item& item, Error* err);
-  bool writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, Error* err);
+  bool writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, const QDateTime& when, Error* err);
   bool reserveIds(Error* err);
   // Common checks of a name for a class and type; ignoreId is the item being renamed.
   bool checkName(qint32 itemClass, qint32 type, const QString& name, qint32 ignoreId, Error* err);

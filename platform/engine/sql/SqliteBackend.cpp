@@ -115,8 +115,10 @@ std::unique_ptr<SqliteBackend> SqliteBackend::open(const QString& path, OpenMode
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   std::unique_ptr<SqliteBackend> backend(new SqliteBackend(db, path, mode == OpenReadOnly));
-  // Connection settings only: none of them reads or writes the file.
-  for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA synchronous = FULL"}) {
+  // Connection settings only: none of them reads or writes the file. Savepoints keep their
+  // undo pages in memory; a larger page cache keeps big batches from spilling early.
+  for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA synchronous = FULL", "PRAGMA temp_store = MEMORY",
+                             "PRAGMA cache_size = -32768"}) {
     if (!backend->execute(QString::fromUtf8(pragma), err)) return nullptr;
   }
   return backend;
