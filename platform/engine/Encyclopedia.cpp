@@ -413,6 +413,19 @@ bool Encyclopedia::setWorkspaceReadOnly(qint32 id, bool readOnly, Error* err) {
   return true;
 }
 
+bool Encyclopedia::setWorkspaceBaseline(qint32 id, qint32 baseline, Error* err) {
+  if (baseline < 0) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A baseline number is 0 or more."));
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  qint64 changed = 0;
+  if (!connection_.exec(QStringLiteral("UPDATE Workspace SET Baseline = ? WHERE WID = ?"), {baseline, id}, err, &changed))
+    return false;
+  if (changed == 0) return fail(err, ErrorCode::NoSuchWorkspace, QStringLiteral("There is no workspace %1.").arg(id));
+  if (!tx.commit(err)) return false;
+  if (id == workspaceId_) return setCurrentWorkspace(id, err);
+  return true;
+}
+
 // ---- users, collections, display modes, log -------------------------------------------------
 
 std::optional<User> Encyclopedia::user(const QString& auditId, Error* err) {

@@ -97,6 +97,9 @@ class Encyclopedia {
   qint32 createWorkspace(qint32 parentId, const QString& name, const QString& description, Error* err = nullptr);
   bool deleteWorkspace(qint32 id, Error* err = nullptr);
   bool setWorkspaceReadOnly(qint32 id, bool readOnly, Error* err = nullptr);
+  // Marks a workspace as baseline number `baseline` (0 takes the mark back); a baseline
+  // takes no changes.
+  bool setWorkspaceBaseline(qint32 id, qint32 baseline, Error* err = nullptr);
 
   // Users (login records).
   std::optional<User> user(const QString& auditId, Error* err = nullptr);

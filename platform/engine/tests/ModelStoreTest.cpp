@@ -4,6 +4,7 @@
 #include "EncyTransaction.h"
 #include "EngineClock.h"
 #include "FaultInjection.h"
+#include "ImfCodes.h"
 
 #include "StoreTestSupport.h"
 
@@ -558,4 +559,68 @@ TEST_F(ModelStoreTest, IdsAreNeverHandedOutTwice) {
   QSet<qint32> ofD;
   for (int i = 0; i < 130; ++i) ofD.insert(d->store().newId());
   for (int i = 0; i < 10; ++i) EXPECT_FALSE(ofD.contains(c->store().newId()));
+}
+
+TEST_F(ModelStoreTest, WorkspacesCopyTheirParentAndBaselinesTakeNoChanges) {
+  auto ency = newEncyclopedia("ws.qxe");
+  ModelStore& store = ency->store();
+  const qint32 id = define(store, kEntityDef, "Customer", {{"Description", "in the master"}});
+  ASSERT_TRUE(ency->files().write("notes.txt", "master notes"));
+  Error err;
+  const qint32 child = ency->createWorkspace(1, "Child", "", &err);
+  const qint32 grandchild = ency->createWorkspace(child, "Grandchild", "", &err);
+  ASSERT_GT(grandchild, child) << text(err);
+  EXPECT_EQ(ency->workspace(grandchild)->path, "Master\\Child\\Grandchild");
+  EXPECT_EQ(ency->workspace(grandchild)->parentId, child);
+  EXPECT_EQ(ency->createWorkspace(1, " ", "", &err), 0);
+  EXPECT_EQ(err.code, ErrorCode::EmptyName);
+  EXPECT_EQ(ency->createWorkspace(999, "Orphan", "", &err), 0);
+  EXPECT_EQ(err.code, ErrorCode::NoSuchWorkspace);
+
+  ASSERT_TRUE(ency->setCurrentWorkspace(grandchild));
+  ItemRecord rec;
+  ASSERT_TRUE(store.read(id, &rec));
+  EXPECT_EQ(rec.properties.value("Description"), "in the master");
+  EXPECT_TRUE(ency->files().exists("NOTES.TXT"));
+  rec.properties.set("Description", "in the grandchild");
+  ASSERT_TRUE(store.save(rec));
+
+  // A baseline (or a read-only workspace) takes no changes.
+  ASSERT_TRUE(ency->setWorkspaceBaseline(grandchild, 3, &err)) << text(err);
+  EXPECT_FALSE(ency->isWorkspaceWritable());
+  rec.properties.set("Description", "after the baseline");
+  EXPECT_FALSE(store.save(rec, &err));
+  EXPECT_EQ(err.code, ErrorCode::ReadOnly);
+  ASSERT_TRUE(ency->setWorkspaceBaseline(grandchild, 0));
+  EXPECT_TRUE(store.save(rec, &err)) << text(err);
+  ASSERT_TRUE(ency->setWorkspaceReadOnly(grandchild, true));
+  EXPECT_FALSE(ency->files().write("x.txt", "x", &err) && store.save(rec, &err));
+
+  // Deleting: never the top or the current one, nor one with workspaces below it.
+  ASSERT_TRUE(ency->setCurrentWorkspace(1));
+  EXPECT_FALSE(ency->deleteWorkspace(1, &err));
+  EXPECT_FALSE(ency->deleteWorkspace(child, &err));
+  EXPECT_EQ(err.code, ErrorCode::NotPermitted);
+  ASSERT_TRUE(ency->deleteWorkspace(grandchild, &err)) << text(err);
+  ASSERT_TRUE(ency->deleteWorkspace(child, &err)) << text(err);
+  EXPECT_EQ(ency->workspaces().size(), 1);
+  ASSERT_TRUE(store.read(id, &rec));
+  EXPECT_EQ(rec.properties.value("Description"), "in the master");
+  EXPECT_EQ(count(*ency, "SELECT count(*) FROM Entity WHERE WID <> 1"), 0);
+  EXPECT_EQ(count(*ency, "SELECT count(*) FROM Files WHERE WID <> 1"), 0);
+}
+
+TEST_F(ModelStoreTest, StoreErrorsMapOntoTheEngineResultCodes) {
+  const struct {
+    ErrorCode code;
+    qint32 rc;
+  } cases[] = {
+      {ErrorCode::None, IME_OK},           {ErrorCode::EmptyName, IME_CREATENULLNAME},
+      {ErrorCode::NameTooLong, IME_NAMETOOLONG}, {ErrorCode::Duplicate, IME_DEFDUP},
+      {ErrorCode::Locked, IME_DEFOPENFAILED},  {ErrorCode::NoSuchProperty, IME_DEFNOSUCHATTR},
+      {ErrorCode::DeleteRefused, IME_DEFDELFAILED}, {ErrorCode::NoSuchItem, IME_DIAGFINDFAILED},
+      {ErrorCode::Database, IME_DIAGSAVEFAILED},
+  };
+  for (const auto& c : cases) EXPECT_EQ(imfResult(Error{c.code, {}, 0}, IME_DIAGFINDFAILED, IME_DIAGSAVEFAILED), c.rc);
+  EXPECT_EQ(imfResult(Error{ErrorCode::Injected, {}, 171}), 171);
 }
