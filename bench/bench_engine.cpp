@@ -70,16 +70,18 @@ void BM_StoreCreate(benchmark::State& state) {
     auto ency = Encyclopedia::open(path);
     ModelStore& store = ency->store();
     state.ResumeTiming();
-    {
-      EncyTransaction batch(ency->connection());
-      for (int i = 0; i < kItems; ++i) {
-        ItemRecord rec;
-        if (!store.prepareNew(kDefinitionClass, kTypes[i % 7], itemName(i), &rec)) state.SkipWithError("prepareNew");
-        for (int p = 0; p < kProperties; ++p) rec.properties.set(propertyName(p), propertyValue(i, p));
-        if (!store.save(rec)) state.SkipWithError("save");
-      }
-      batch.commit();
+    // One change, as an import makes it: the items are prepared (names checked, ids given)
+    // and stored together.
+    QList<ItemRecord> records;
+    records.reserve(kItems);
+    for (int i = 0; i < kItems; ++i) {
+      ItemRecord rec;
+      if (!store.prepareNew(kDefinitionClass, kTypes[i % 7], itemName(i), &rec)) state.SkipWithError("prepareNew");
+      for (int p = 0; p < kProperties; ++p) rec.properties.set(propertyName(p), propertyValue(i, p));
+      records.append(std::move(rec));
     }
+    Error err;
+    if (!store.saveAll(records, &err)) state.SkipWithError(qPrintable(err.message));
     state.PauseTiming();
     ency.reset();
     state.ResumeTiming();

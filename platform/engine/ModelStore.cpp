@@ -69,7 +69,9 @@ QString memoOf(const PropertyBag& properties) {
 
 const char* const kCommonItemProperties[] = {"Name", "Update Date", "Update Time", "Frozen by", "Checked out by"};
 
+// Ids are reserved in blocks that grow while they are used up quickly (batches).
 constexpr qint32 kIdBlock = 64;
+constexpr qint32 kMaxIdBlock = 16384;
 
 }  // namespace
 
@@ -125,8 +127,10 @@ void filterClause(const ItemFilter& f, qint32 wid, QString* where, QList<SqlValu
   *where = t + QStringLiteral("WID = ?");
   *values = {wid};
   if (f.itemClass) {
-    *where += QStringLiteral(" AND ") + t + QStringLiteral("Class = ?");
-    *values << f.itemClass;
+    // The class goes in as a number of the text (an int, never outside text): a bound class
+    // would make SQLite plan the statement again for every use, because the partial indexes
+    // depend on it.
+    *where += QStringLiteral(" AND ") + t + QStringLiteral("Class = ") + QString::number(f.itemClass);
   }
   if (f.type) {
     *where += QStringLiteral(" AND ") + t + QStringLiteral("Type = ?");
@@ -205,10 +209,12 @@ bool ModelStore::readAll(const ItemFilter& filter, QList<ItemRecord>* records, E
 }
 
 qint32 ModelStore::findByName(qint32 itemClass, qint32 type, const QString& name, Error* err) {
+  if (itemClass == kSymbolClass) return 0;
+  // The class is a number of the text so that the planner takes the unique name index
+  // (which leaves symbols out) once, not again for every use.
   SqlQuery q = connection().query(
-      // "Class <> 2" lets the planner use the unique name index (which leaves symbols out).
-      QStringLiteral("SELECT ddId FROM Entity WHERE WID = ? AND Class = ? AND Type = ? AND NameKey = ? AND Class <> 2"),
-      {workspaceId(), itemClass, type, foldName(name)});
+      QStringLiteral("SELECT ddId FROM Entity WHERE WID = ? AND Class = %1 AND Type = ? AND NameKey = ?").arg(itemClass),
+      {workspaceId(), type, foldName(name)});
   if (q.next()) return q.int32(0);
   if (q.failed()) fail(err, q.error());
   return 0;
@@ -248,12 +254,16 @@ bool ModelStore::reserveIds(Error* err) {
   bool ok = false;
   const qint64 first = next.toString().toLongLong(&ok);
   if (!ok || first < 1) return fail(err, ErrorCode::Database, QStringLiteral("The encyclopedia's id counter is damaged."));
-  if (first + kIdBlock > qint64(INT32_MAX)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("No item id is left."));
-  if (!c.exec(QStringLiteral("UPDATE QXProperties SET Value = ? WHERE Name = 'NextDdId'"), {QString::number(first + kIdBlock)}, err))
+  const QDateTime at = QDateTime::currentDateTimeUtc();
+  const qint32 block = lastReservation_.isValid() && lastReservation_.secsTo(at) < 2 ? std::min(blockSize_ * 2, kMaxIdBlock) : kIdBlock;
+  if (first + block > qint64(INT32_MAX)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("No item id is left."));
+  if (!c.exec(QStringLiteral("UPDATE QXProperties SET Value = ? WHERE Name = 'NextDdId'"), {QString::number(first + block)}, err))
     return false;
   if (!tx.commit(err)) return false;
   nextId_ = qint32(first);
-  endId_ = qint32(first + kIdBlock);
+  endId_ = qint32(first + block);
+  blockSize_ = block;
+  lastReservation_ = at;
   reservedInBracket_ = inBracket;
   reservedAtRollbacks_ = c.rollbackCount();
   return true;
@@ -349,6 +359,39 @@ bool ModelStore::save(ItemRecord& record, Error* err) {
   return true;
 }
 
+bool ModelStore::saveAll(QList<ItemRecord>& records, Error* err) {
+  if (!checkWritable(err)) return false;
+  EncyTransaction tx(connection());
+  if (!tx.ok(err)) return false;
+  const QList<ItemRecord> before = records;
+  auto undo = [&] {
+    records = before;  // the records stay as they were, unsaved
+    return false;
+  };
+  for (ItemRecord& record : records) {
+    Item& i = record.item;
+    if (!metamodel().type(i.itemClass, i.type))
+      return fail(err, ErrorCode::BadType, QStringLiteral("The metamodel has no type %1 in class %2.").arg(i.type).arg(i.itemClass)) ||
+             undo();
+    if (!i.isNew() && (!checkNotHeldByOthers(i, err) || !checkName(i.itemClass, i.type, i.name, i.ddId, err))) return undo();
+    if (!passFaultPoint("ModelStore.save", err) || !writeItem(record, true, err)) return undo();
+  }
+  return tx.commit(err) || undo();
+}
+
+const ModelStore::Stamp& ModelStore::stampOf(const QDateTime& when) {
+  const qint64 second = when.toSecsSinceEpoch();
+  const int offset = when.offsetFromUtc();
+  if (second != stamp_.second || offset != stamp_.offset) {
+    stamp_.second = second;
+    stamp_.offset = offset;
+    stamp_.date = when.toString(QStringLiteral("yyyyMMdd"));
+    stamp_.time = when.toString(QStringLiteral("HHmmss"));
+    stamp_.full = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  return stamp_;
+}
+
 bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
   if (!passFaultPoint("ModelStore.writeItem", err)) return false;
   EncyConnection& c = connection();
@@ -361,8 +404,9 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
   next.workspaceId = wid;
   next.version = i.version + 1;
   next.auditId = ency_.userName();
-  next.updateDate = when.toString(QStringLiteral("yyyyMMdd"));
-  next.updateTime = when.toString(QStringLiteral("HHmmss"));
+  const Stamp& stamp = stampOf(when);
+  next.updateDate = stamp.date;
+  next.updateTime = stamp.time;
   if (next.guid.isEmpty()) next.guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
   Error e;
   bool ok;
@@ -400,7 +444,7 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
     if (!c.exec(QStringLiteral("DELETE FROM Properties WHERE ddId = ? AND WID = ? AND Name = ?"), {next.ddId, wid, name}, err))
       return false;
   for (const PropertyBag::Entry& p : props.entries()) {
-    if (!isNew && !props.changedKeys().contains(foldName(p.name))) continue;
+    if (!isNew && !p.changed) continue;
     const QString sql = isNew ? QStringLiteral("INSERT INTO Properties (ddId, WID, Name, Value, Seq) VALUES (?, ?, ?, ?, ?)")
                               : QStringLiteral("INSERT INTO Properties (ddId, WID, Name, Value, Seq) VALUES (?, ?, ?, ?, ?) "
                                                "ON CONFLICT (ddId, WID, Name) DO UPDATE SET Value = excluded.Value");
@@ -419,7 +463,7 @@ bool ModelStore::writeHistory(const Item& item, const PropertyBag& properties, c
       QStringLiteral("INSERT INTO History (ddId, WID, Class, Type, Name, GUID, Version, ChangeKind, Date, AuditId, CR1, CR2, CR3, Memo) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
       {item.ddId, workspaceId(), item.itemClass, item.type, item.name, item.guid, item.version, kind,
-       when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), ency_.userName(), cr.cr1, cr.cr2, cr.cr3, memoOf(properties)},
+       stampOf(when).full, ency_.userName(), cr.cr1, cr.cr2, cr.cr3, memoOf(properties)},
       err);
 }
 

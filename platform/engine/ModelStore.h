@@ -82,6 +82,9 @@ class ModelStore {
   // (ReadOnly), a frozen item (ReadOnly), an item locked by another session or checked out
   // by another user (Locked), and a rename onto an existing name (Duplicate).
   bool save(ItemRecord& record, Error* err = nullptr);
+  // Stores many items as one change (imports, lists): all of them or none, with the checks
+  // and history rows of save().
+  bool saveAll(QList<ItemRecord>& records, Error* err = nullptr);
   // Deletes the item with what depends on it: the symbols that depict a definition, the
   // symbols of a diagram, the lines connected to a symbol and the symbols embedded in it.
   // Refused (DeleteRefused, with the reason in err's message) when any of them, or a diagram
@@ -156,6 +159,15 @@ class ModelStore {
   qint32 endId_ = 0;
   quint64 reservedAtRollbacks_ = 0;
   bool reservedInBracket_ = false;
+  qint32 blockSize_ = 0;
+  QDateTime lastReservation_;
+  // The texts of the last save's time, reused within the same second.
+  struct Stamp {
+    qint64 second = -1;
+    int offset = 0;
+    QString date, time, full;
+  } stamp_;
+  const Stamp& stampOf(const QDateTime& when);
 };
 
 }  // namespace qx::engine

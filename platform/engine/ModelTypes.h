@@ -35,13 +35,14 @@ struct Item {
 
 // The properties of an item: names as first given, matched ignoring case; kept in the order
 // they were first set. Remembers which ones changed since it was read, so that a save writes
-// only those.
+// only those. Items have few properties: lookups are a scan, with no allocation.
 class PropertyBag {
  public:
   struct Entry {
     QString name;
     QString value;
-    qint32 seq = 0;  // position key in the store: new properties go after all others
+    qint32 seq = 0;        // position key in the store: new properties go after all others
+    bool changed = false;  // set since the bag was read or saved
   };
 
   qsizetype size() const { return entries_.size(); }
@@ -49,7 +50,9 @@ class PropertyBag {
   const Entry& at(qsizetype i) const { return entries_[i]; }
   const QList<Entry>& entries() const { return entries_; }
 
-  bool contains(const QString& name) const { return index_.contains(name.toCaseFolded()); }
+  // Position of a property (ignoring case), -1 when absent.
+  qsizetype indexOf(const QString& name) const;
+  bool contains(const QString& name) const { return indexOf(name) >= 0; }
   // The value, or a null QString when the bag has no such property.
   QString value(const QString& name) const;
   // Sets a value; a new name is appended, a known one keeps its first spelling.
@@ -58,8 +61,7 @@ class PropertyBag {
   void clear();
 
   // Change tracking (for the store's writes).
-  bool isDirty() const { return !changed_.isEmpty() || !removed_.isEmpty(); }
-  const QHash<QString, bool>& changedKeys() const { return changed_; }  // folded names
+  bool isDirty() const;
   // Names removed since the read, as they were stored (written before the changed ones).
   const QList<QString>& removedNames() const { return removed_; }
   void markClean();
@@ -71,8 +73,6 @@ class PropertyBag {
 
  private:
   QList<Entry> entries_;
-  QHash<QString, qsizetype> index_;  // folded name -> position
-  QHash<QString, bool> changed_;
   QList<QString> removed_;
   qint32 nextSeq_ = 0;
 };

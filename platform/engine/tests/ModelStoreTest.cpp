@@ -464,6 +464,22 @@ TEST_F(ModelStoreTest, AFailureHalfWayLeavesNothingHalfWritten) {
   EXPECT_FALSE(store.exists(d.end));
   EXPECT_EQ(again.symbolById(d.task)->data.x, 999);
 
+  // A batch of items is stored whole or not at all.
+  QList<ItemRecord> batch;
+  for (int i = 0; i < 5; ++i) {
+    ItemRecord r;
+    ASSERT_TRUE(store.prepareNew(kDefinitionClass, kEntityDef, QString("Batch %1").arg(i), &r));
+    r.properties.set("Description", "x");
+    batch << r;
+  }
+  FaultInjector::instance().failCall("ModelStore.save", 192, 3);
+  EXPECT_FALSE(store.saveAll(batch, &err));
+  EXPECT_EQ(snapshot(), before);
+  for (const ItemRecord& r : batch) EXPECT_TRUE(r.item.isNew() && r.properties.isDirty());
+  ASSERT_TRUE(store.saveAll(batch, &err)) << text(err);
+  EXPECT_EQ(store.find({kDefinitionClass, kEntityDef, "Batch*", 0}).size(), 5);
+  for (const ItemRecord& r : batch) EXPECT_EQ(r.item.version, 1);
+
   // A new diagram whose first save fails leaves no trace.
   DiagramDocument fresh;
   ASSERT_TRUE(fresh.create(store, kProcessDiagram, "Never stored"));
