@@ -465,6 +465,7 @@ TEST_F(ModelStoreTest, AFailureHalfWayLeavesNothingHalfWritten) {
   EXPECT_EQ(again.symbolById(d.task)->data.x, 999);
 
   // A batch of items is stored whole or not at all.
+  const QStringList beforeBatch = snapshot();
   QList<ItemRecord> batch;
   for (int i = 0; i < 5; ++i) {
     ItemRecord r;
@@ -474,7 +475,7 @@ TEST_F(ModelStoreTest, AFailureHalfWayLeavesNothingHalfWritten) {
   }
   FaultInjector::instance().failCall("ModelStore.save", 192, 3);
   EXPECT_FALSE(store.saveAll(batch, &err));
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(snapshot(), beforeBatch);
   for (const ItemRecord& r : batch) EXPECT_TRUE(r.item.isNew() && r.properties.isDirty());
   ASSERT_TRUE(store.saveAll(batch, &err)) << text(err);
   EXPECT_EQ(store.find({kDefinitionClass, kEntityDef, "Batch*", 0}).size(), 5);
