@@ -17,14 +17,14 @@ bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
   if (!store.read(ddId, &d.record_, err)) return false;
   if (d.record_.item.itemClass != kDiagramClass)
     return fail(err, ErrorCode::BadType, QStringLiteral("Item %1 is not a diagram.").arg(ddId));
-  if (!store.readFields("DiagramData", ddId, &d.fields_, err)) return false;
+  if (!store.readFields(ModelStore::Fields::Diagram, ddId, &d.fields_, err)) return false;
   Error e;
   const QList<qint32> ids = store.symbolsOf(ddId, &e);
   if (e.code != ErrorCode::None) return fail(err, e);
   for (qint32 id : ids) {
     DiagramSymbol s;
     if (!store.read(id, &s.record, err) || !store.readSymbolData(id, &s.data, err) ||
-        !store.readFields("SymbolField", id, &s.fields, err) || !store.readLinePoints(id, &s.points, err))
+        !store.readFields(ModelStore::Fields::Symbol, id, &s.fields, err) || !store.readLinePoints(id, &s.points, err))
       return false;
     s.fromSymbol = store.related(kRelStartAt, id, &e).value(0, 0);
     s.toSymbol = store.related(kRelEndAt, id, &e).value(0, 0);
@@ -185,7 +185,7 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
     return false;
   }
   const qint32 dgm = diagram.item.ddId;
-  if (!store.writeFields("DiagramData", dgm, fields_, err)) return false;
+  if (!store.writeFields(ModelStore::Fields::Diagram, dgm, fields_, err)) return false;
   for (qint32 id : removed_) {
     Error e;
     if (!store.removeItem(id, &e) && e.code != ErrorCode::NoSuchItem) return fail(err, e);
@@ -200,7 +200,7 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
     item.diagramId = dgm;
     item.zOrder = qint32(z);
     if (!store.writeItem(s.record, true, err) || !store.writeSymbolData(s.ddId(), s.data, err) ||
-        !store.writeFields("SymbolField", s.ddId(), s.fields, err) || !store.writeLinePoints(s.ddId(), s.points, err))
+        !store.writeFields(ModelStore::Fields::Symbol, s.ddId(), s.fields, err) || !store.writeLinePoints(s.ddId(), s.points, err))
       return false;
     written << &s;
   }

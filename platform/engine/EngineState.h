@@ -172,9 +172,10 @@ class EngineState {
   QString auditId_;
   EngineSwitches switches_;
 
-  HandleTable<std::shared_ptr<OpenDefinition>> definitions_{kEngineHandleBase};
+  // Each kind of handle in a range of its own (control blocks start at the base).
+  HandleTable<std::shared_ptr<OpenDefinition>> definitions_{kEngineHandleBase + 0x01000000};
   QList<qint32> definitionHandles_;
-  HandleTable<std::shared_ptr<OpenDiagram>> diagrams_{kEngineHandleBase + 0x01000000};
+  HandleTable<std::shared_ptr<OpenDiagram>> diagrams_{kEngineHandleBase + 0x02000000};
   QList<qint32> diagramHandles_;
   QHash<qint32, qint32> windowToDiagram_;  // window handle -> engine handle
   qint32 currentDiagram_ = 0;

@@ -877,18 +877,23 @@ bool ModelStore::writeSymbolData(qint32 ddId, const SymbolData& s, Error* err) {
                            values, err);
 }
 
-bool ModelStore::readFields(const char* table, qint32 ddId, QMap<qint32, QString>* fields, Error* err) {
+namespace {
+QString fieldTable(ModelStore::Fields kind) {
+  return kind == ModelStore::Fields::Diagram ? QStringLiteral("DiagramData") : QStringLiteral("SymbolField");
+}
+}  // namespace
+
+bool ModelStore::readFields(Fields kind, qint32 ddId, QMap<qint32, QString>* fields, Error* err) {
   fields->clear();
-  // The table is DiagramData or SymbolField: a constant of the store.
-  SqlQuery q = connection().query(QStringLiteral("SELECT FieldId, Value FROM %1 WHERE ddId = ? AND WID = ?").arg(QLatin1String(table)),
+  SqlQuery q = connection().query(QStringLiteral("SELECT FieldId, Value FROM %1 WHERE ddId = ? AND WID = ?").arg(fieldTable(kind)),
                                   {ddId, workspaceId()});
   while (q.next()) fields->insert(q.int32(0), q.text(1));
   if (q.failed()) return fail(err, q.error());
   return true;
 }
 
-bool ModelStore::writeFields(const char* table, qint32 ddId, const QMap<qint32, QString>& fields, Error* err) {
-  const QString t = QLatin1String(table);
+bool ModelStore::writeFields(Fields kind, qint32 ddId, const QMap<qint32, QString>& fields, Error* err) {
+  const QString t = fieldTable(kind);
   if (!connection().exec(QStringLiteral("DELETE FROM %1 WHERE ddId = ? AND WID = ?").arg(t), {ddId, workspaceId()}, err)) return false;
   for (auto it = fields.cbegin(); it != fields.cend(); ++it)
     if (!connection().exec(QStringLiteral("INSERT INTO %1 (ddId, WID, FieldId, Value) VALUES (?, ?, ?, ?)").arg(t),

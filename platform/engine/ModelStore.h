@@ -132,8 +132,10 @@ class ModelStore {
   bool writeItem(ItemRecord& record, bool history, Error* err = nullptr);
   bool readSymbolData(qint32 ddId, SymbolData* data, Error* err = nullptr);
   bool writeSymbolData(qint32 ddId, const SymbolData& data, Error* err = nullptr);
-  bool readFields(const char* table, qint32 ddId, QMap<qint32, QString>* fields, Error* err = nullptr);
-  bool writeFields(const char* table, qint32 ddId, const QMap<qint32, QString>& fields, Error* err = nullptr);
+  // Field values kept as text: of diagrams (DiagramData) or of symbols (SymbolField).
+  enum class Fields { Diagram, Symbol };
+  bool readFields(Fields kind, qint32 ddId, QMap<qint32, QString>* fields, Error* err = nullptr);
+  bool writeFields(Fields kind, qint32 ddId, const QMap<qint32, QString>& fields, Error* err = nullptr);
   bool readLinePoints(qint32 ddId, QList<LinePoint>* points, Error* err = nullptr);
   bool writeLinePoints(qint32 ddId, const QList<LinePoint>& points, Error* err = nullptr);
   // The symbols of a diagram in drawing (z) order.
