@@ -1,96 +1,126 @@
 #include "EncyConnection.h"
 
-#include <QAtomicInteger>
-#include <QFileInfo>
-#include <QSqlError>
-#include <QUrl>
-
 namespace qx::engine {
-namespace {
-QAtomicInteger<quint32> g_connectionCounter;
+
+// ---- SqlQuery -------------------------------------------------------------------------------
+
+SqlQuery::SqlQuery(SqlStatementImpl* impl, bool* inUse, std::unique_ptr<SqlStatementImpl> owned, Error prepareError)
+    : impl_(impl), inUse_(inUse), owned_(std::move(owned)), failed_(impl == nullptr), done_(impl == nullptr),
+      error_(std::move(prepareError)) {}
+
+SqlQuery::SqlQuery(SqlQuery&& o) noexcept
+    : impl_(std::exchange(o.impl_, nullptr)), inUse_(std::exchange(o.inUse_, nullptr)), owned_(std::move(o.owned_)),
+      failed_(o.failed_), done_(o.done_), error_(std::move(o.error_)) {}
+
+SqlQuery::~SqlQuery() {
+  if (impl_) impl_->reset();
+  if (inUse_) *inUse_ = false;
 }
 
-QString sqlErrorText(const QSqlQuery& query) {
-  const QSqlError e = query.lastError();
-  QString text = e.text().trimmed();
-  if (!e.nativeErrorCode().isEmpty()) text += QStringLiteral(" (SQLite %1)").arg(e.nativeErrorCode());
-  return text;
+bool SqlQuery::next() {
+  if (done_) return false;
+  if (impl_->step(&error_)) return true;
+  done_ = true;
+  failed_ = error_.code != ErrorCode::None;
+  return false;
 }
 
-EncyConnection::EncyConnection()
-    : name_(QStringLiteral("qx.engine.ency.%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1)) {}
+qint64 SqlQuery::changes() const { return impl_ ? impl_->changes() : 0; }
+
+// ---- EncyConnection -------------------------------------------------------------------------
+
+EncyConnection::EncyConnection() = default;
 
 EncyConnection::~EncyConnection() { close(); }
 
-bool EncyConnection::open(const QString& path, Error* err) {
+void EncyConnection::attach(std::unique_ptr<SqlBackend> backend) {
   close();
-  const QFileInfo info(path);
-  if (!info.exists())
-    return fail(err, ErrorCode::FileMissing, QStringLiteral("The encyclopedia file \"%1\" does not exist.").arg(path));
-  if (!info.isFile())
-    return fail(err, ErrorCode::NotAnEncyclopedia, QStringLiteral("\"%1\" is not a file.").arg(path));
-
-  // A URI with mode=rw makes SQLite refuse to create a missing file instead of making an empty one.
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-  db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                     QStringLiteral("?mode=rw"));
-  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-  if (!db.open()) {
-    const QString text = db.lastError().text();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name_);
-    return fail(err, ErrorCode::Database, QStringLiteral("Cannot open \"%1\": %2").arg(path, text));
-  }
-  path_ = info.absoluteFilePath();
-  depth_ = 0;
-  // Per connection and outside any transaction; it reads nothing from the file.
-  Error e;
-  if (!run(QStringLiteral("PRAGMA foreign_keys = ON"), &e)) {
-    close();
-    return fail(err, ErrorCode::Database, QStringLiteral("Cannot open \"%1\": %2").arg(path, e.message));
-  }
-  return true;
+  backend_ = std::move(backend);
 }
 
 void EncyConnection::close() {
-  if (!QSqlDatabase::contains(name_)) return;
-  {
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(name_);
-  path_.clear();
+  // Statements first: a backend may only close once its statements are gone.
+  for (Cached* c : std::as_const(cache_)) delete c;
+  cache_.clear();
+  backend_.reset();
   depth_ = 0;
 }
 
-bool EncyConnection::isOpen() const {
-  return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+SqlQuery EncyConnection::makeQuery(const QString& sql) {
+  if (!backend_) return SqlQuery(nullptr, nullptr, nullptr, Error{ErrorCode::NoEncyclopedia, QStringLiteral("The encyclopedia is closed."), 0});
+  Cached*& entry = cache_[sql];
+  if (!entry) entry = new Cached;
+  Error err;
+  if (!entry->impl) {
+    entry->impl = backend_->prepare(sql, &err);
+    if (!entry->impl) return SqlQuery(nullptr, nullptr, nullptr, err);
+  }
+  if (!entry->inUse) {
+    entry->inUse = true;
+    return SqlQuery(entry->impl.get(), &entry->inUse, nullptr, Error{});
+  }
+  // The same text is still being read further up the stack: this use gets its own statement.
+  std::unique_ptr<SqlStatementImpl> own = backend_->prepare(sql, &err);
+  if (!own) return SqlQuery(nullptr, nullptr, nullptr, err);
+  SqlStatementImpl* raw = own.get();
+  return SqlQuery(raw, nullptr, std::move(own), Error{});
 }
 
-QSqlDatabase EncyConnection::database() const { return QSqlDatabase::database(name_, false); }
+SqlQuery EncyConnection::query(const QString& sql, std::initializer_list<SqlValue> values) {
+  SqlQuery q = makeQuery(sql);
+  if (q.impl_) {
+    int i = 0;
+    for (const SqlValue& v : values) q.impl_->bind(i++, v);
+  }
+  return q;
+}
 
-bool EncyConnection::run(QSqlQuery& query, const QString& sql, const QVariantList& values, Error* err) const {
-  if (!query.prepare(sql))
-    return fail(err, ErrorCode::Database, sqlErrorText(query));
-  for (const QVariant& v : values) query.addBindValue(v);
-  if (!query.exec()) return fail(err, ErrorCode::Database, sqlErrorText(query));
+SqlQuery EncyConnection::query(const QString& sql, const QList<SqlValue>& values) {
+  SqlQuery q = makeQuery(sql);
+  if (q.impl_) {
+    int i = 0;
+    for (const SqlValue& v : values) q.impl_->bind(i++, v);
+  }
+  return q;
+}
+
+bool EncyConnection::exec(const QString& sql, std::initializer_list<SqlValue> values, Error* err, qint64* changes) {
+  SqlQuery q = query(sql, values);
+  while (q.next()) {
+  }
+  if (q.failed()) return fail(err, q.error());
+  if (changes) *changes = q.changes();
+  return true;
+}
+
+bool EncyConnection::exec(const QString& sql, const QList<SqlValue>& values, Error* err, qint64* changes) {
+  SqlQuery q = query(sql, values);
+  while (q.next()) {
+  }
+  if (q.failed()) return fail(err, q.error());
+  if (changes) *changes = q.changes();
   return true;
 }
 
 bool EncyConnection::run(const QString& sql, Error* err) const {
-  QSqlQuery query(database());
-  if (!query.exec(sql)) return fail(err, ErrorCode::Database, sqlErrorText(query));
-  return true;
+  if (!backend_) return fail(err, ErrorCode::NoEncyclopedia, QStringLiteral("The encyclopedia is closed."));
+  return backend_->execute(sql, err);
 }
 
-QVariant EncyConnection::value(const QString& sql, const QVariantList& values, Error* err) const {
-  QSqlQuery query(database());
-  if (!run(query, sql, values, err)) return {};
-  if (!query.next()) {
-    fail(err, ErrorCode::Database, QStringLiteral("No result from: %1").arg(sql));
+QVariant EncyConnection::value(const QString& sql, std::initializer_list<SqlValue> values, Error* err) {
+  SqlQuery q = query(sql, values);
+  if (!q.next()) {
+    if (q.failed()) fail(err, q.error());
+    else fail(err, ErrorCode::Database, QStringLiteral("No result from: %1").arg(sql));
     return {};
   }
-  return query.value(0);
+  const SqlValue v = q.impl_->value(0);
+  switch (v.kind()) {
+    case SqlValue::Null: return QVariant(QMetaType::fromType<QString>());
+    case SqlValue::Integer: return QVariant(v.integer());
+    case SqlValue::Blob: return QVariant(v.blob());
+    default: return QVariant(v.text());
+  }
 }
 
 }  // namespace qx::engine

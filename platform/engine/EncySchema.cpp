@@ -2,9 +2,6 @@
 
 #include "EncyTransaction.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include <vector>
 
 namespace qx::engine::schema {
@@ -12,14 +9,14 @@ namespace {
 
 // Step 1: every persistent table of the model store. Tables the shell reads itself through
 // the ado layer (QXProperties, Entity, Properties, Relationship, Files, MetaData, QX_LOG)
-// keep the names and columns it uses. WID 0 is the encyclopedia without workspaces; real
-// workspaces are 1..32767. History rows outlive their items, so they have no foreign keys.
+// keep the names and columns it uses. Items are rows of Entity per workspace; ids are the
+// same in every workspace. History rows outlive their items, so they have no foreign keys.
 const char* const kStep1[] = {
     R"(CREATE TABLE QXProperties (
-         Name  TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+         Name  TEXT NOT NULL {NOCASE} PRIMARY KEY,
          Value TEXT))",
     R"(CREATE TABLE Workspace (
-         WID           INTEGER PRIMARY KEY CHECK (WID BETWEEN 1 AND 32767),
+         WID           INTEGER NOT NULL PRIMARY KEY CHECK (WID BETWEEN 1 AND 32767),
          ParentWID     INTEGER REFERENCES Workspace(WID),
          Name          TEXT NOT NULL,
          Path          TEXT,
@@ -27,14 +24,25 @@ const char* const kStep1[] = {
          CreatedBy     TEXT,
          Description   TEXT,
          ReadOnly      INTEGER NOT NULL DEFAULT 0,
-         WorkingCopyOf INTEGER REFERENCES Workspace(WID)))",
+         WorkingCopyOf INTEGER REFERENCES Workspace(WID),
+         Created       TEXT))",
     R"(CREATE INDEX Workspace_Parent ON Workspace(ParentWID))",
+    // One row per program instance that has the encyclopedia open for writing; item locks
+    // name the session that holds them.
+    R"(CREATE TABLE EngineSession (
+         SessionId  TEXT NOT NULL PRIMARY KEY,
+         AuditId    TEXT,
+         Host       TEXT,
+         Pid        INTEGER,
+         BackendPid INTEGER,
+         Started    TEXT))",
     R"(CREATE TABLE Entity (
          ddId         INTEGER NOT NULL CHECK (ddId BETWEEN 1 AND 2147483647),
-         WID          INTEGER NOT NULL DEFAULT 0,
+         WID          INTEGER NOT NULL REFERENCES Workspace(WID),
          Class        INTEGER NOT NULL CHECK (Class IN (1, 2, 3)),
          Type         INTEGER NOT NULL,
-         Name         TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+         Name         TEXT NOT NULL DEFAULT '' {NOCASE},
+         NameKey      TEXT NOT NULL DEFAULT '',
          GUID         TEXT,
          AuditId      TEXT,
          UpdateDate   TEXT,
@@ -48,18 +56,20 @@ const char* const kStep1[] = {
          ParentSymbol INTEGER,
          ChildDiagram INTEGER,
          ZOrder       INTEGER,
-         PRIMARY KEY (ddId, WID)))",
-    R"(CREATE INDEX Entity_Find ON Entity(WID, Class, Type, Name))",
+         PRIMARY KEY (ddId, WID)) {ROWLESS})",
+    R"(CREATE INDEX Entity_Type ON Entity(WID, Class, Type, ddId))",
+    // Diagrams and definitions are unique by type and name (compared case-folded).
+    R"(CREATE UNIQUE INDEX Entity_Name ON Entity(WID, Class, Type, NameKey) WHERE Class <> 2)",
+    R"(CREATE INDEX Entity_Diagram ON Entity(WID, DiagramId, ZOrder) WHERE Class = 2)",
     R"(CREATE INDEX Entity_Guid ON Entity(GUID))",
-    R"(CREATE INDEX Entity_Diagram ON Entity(WID, DiagramId, ZOrder))",
     R"(CREATE TABLE Properties (
          ddId  INTEGER NOT NULL,
          WID   INTEGER NOT NULL,
-         Name  TEXT NOT NULL COLLATE NOCASE,
+         Name  TEXT NOT NULL {NOCASE},
          Value TEXT,
          Seq   INTEGER NOT NULL DEFAULT 0,
          PRIMARY KEY (ddId, WID, Name),
-         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE))",
+         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE) {ROWLESS})",
     R"(CREATE TABLE Relationship (
          WID        INTEGER NOT NULL,
          RelType    INTEGER NOT NULL,
@@ -69,15 +79,16 @@ const char* const kStep1[] = {
          ConnectPos INTEGER,
          PRIMARY KEY (WID, RelType, Id1, Id2),
          FOREIGN KEY (Id1, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE,
-         FOREIGN KEY (Id2, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE))",
+         FOREIGN KEY (Id2, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE) {ROWLESS})",
     R"(CREATE INDEX Relationship_Reverse ON Relationship(WID, Id2, RelType))",
+    R"(CREATE INDEX Relationship_From ON Relationship(WID, Id1))",
     R"(CREATE TABLE DiagramData (
          ddId    INTEGER NOT NULL,
          WID     INTEGER NOT NULL,
          FieldId INTEGER NOT NULL,
          Value   TEXT,
          PRIMARY KEY (ddId, WID, FieldId),
-         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE))",
+         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE) {ROWLESS})",
     R"(CREATE TABLE SymbolData (
          ddId            INTEGER NOT NULL,
          WID             INTEGER NOT NULL,
@@ -101,14 +112,14 @@ const char* const kStep1[] = {
          HasDspMode INTEGER, WDspMode INTEGER, DwDspMode INTEGER, DwDspMode2 INTEGER,
          Hidden     INTEGER NOT NULL DEFAULT 0,
          PRIMARY KEY (ddId, WID),
-         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE))",
+         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE) {ROWLESS})",
     R"(CREATE TABLE SymbolField (
          ddId    INTEGER NOT NULL,
          WID     INTEGER NOT NULL,
          FieldId INTEGER NOT NULL,
          Value   TEXT,
          PRIMARY KEY (ddId, WID, FieldId),
-         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE))",
+         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE) {ROWLESS})",
     R"(CREATE TABLE LinePoint (
          ddId    INTEGER NOT NULL,
          WID     INTEGER NOT NULL,
@@ -117,11 +128,11 @@ const char* const kStep1[] = {
          Y       INTEGER NOT NULL,
          SegType INTEGER NOT NULL DEFAULT 0,
          PRIMARY KEY (ddId, WID, Seq),
-         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE))",
+         FOREIGN KEY (ddId, WID) REFERENCES Entity(ddId, WID) ON DELETE CASCADE) {ROWLESS})",
     R"(CREATE TABLE Files (
-         Name     TEXT NOT NULL COLLATE NOCASE,
-         WID      INTEGER NOT NULL DEFAULT 0,
-         Data     BLOB,
+         Name     TEXT NOT NULL {NOCASE},
+         WID      INTEGER NOT NULL,
+         Data     {BLOB},
          Type     TEXT,
          Date     TEXT,
          Version  INTEGER NOT NULL DEFAULT 0,
@@ -129,7 +140,7 @@ const char* const kStep1[] = {
          Time32   INTEGER NOT NULL DEFAULT 0,
          PRIMARY KEY (WID, Name)))",
     R"(CREATE TABLE History (
-         HistId     INTEGER PRIMARY KEY AUTOINCREMENT,
+         HistId     {AUTOID},
          ddId       INTEGER NOT NULL,
          WID        INTEGER NOT NULL,
          Class      INTEGER,
@@ -145,12 +156,12 @@ const char* const kStep1[] = {
     R"(CREATE INDEX History_Item ON History(ddId, WID))",
     R"(CREATE INDEX History_Guid ON History(GUID, Version))",
     R"(CREATE TABLE Users (
-         AuditId      TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+         AuditId      TEXT NOT NULL {NOCASE} PRIMARY KEY,
          PasswordHash TEXT,
          Roles        TEXT,
          "Groups"     TEXT))",
     R"(CREATE TABLE Collection (
-         Id          INTEGER PRIMARY KEY CHECK (Id >= 0),
+         Id          INTEGER NOT NULL PRIMARY KEY CHECK (Id >= 0),
          LongName    TEXT,
          ShortName   TEXT,
          HasDiagrams INTEGER NOT NULL DEFAULT 0))",
@@ -160,6 +171,7 @@ const char* const kStep1[] = {
          Type  INTEGER NOT NULL,
          "Key" TEXT,
          Depth INTEGER,
+         Seq   INTEGER NOT NULL DEFAULT 0,
          PRIMARY KEY (Id, Class, Type)))",
     R"(CREATE TABLE DisplayMode (
          Scope    INTEGER NOT NULL DEFAULT 0,
@@ -176,20 +188,33 @@ const char* const kStep1[] = {
          ConnTuples TEXT,
          ZWMetaItem TEXT,
          PRIMARY KEY (Class, Type)))",
+    // The encyclopedia's own metamodel: the validated metamodel document it was made from.
+    R"(CREATE TABLE MetaModel (
+         Id      INTEGER NOT NULL PRIMARY KEY CHECK (Id = 1),
+         Name    TEXT,
+         Source  TEXT,
+         Loaded  TEXT,
+         Xml     TEXT NOT NULL))",
     R"(CREATE TABLE QX_LOG (
-         MessageID INTEGER PRIMARY KEY AUTOINCREMENT,
+         MessageID {AUTOID},
          Date      TEXT,
          UserId    TEXT,
          Version   TEXT,
          Message   TEXT))",
 };
 
+// A server database keeps the marks that an SQLite file keeps in its header.
+const char* const kStoreInfo =
+    R"(CREATE TABLE StoreInfo (
+         Name  TEXT NOT NULL PRIMARY KEY,
+         Value INTEGER NOT NULL))";
+
 struct Step {
   const char* const* begin;
   const char* const* end;
 };
 
-// Step i (from 1) brings a file from version i-1 to version i. Append, never edit old steps.
+// Step i (from 1) brings a database from version i-1 to version i. Append, never edit old steps.
 const std::vector<Step>& steps() {
   static const std::vector<Step> list = {
       {std::begin(kStep1), std::end(kStep1)},
@@ -197,18 +222,57 @@ const std::vector<Step>& steps() {
   return list;
 }
 
+bool setVersion(EncyConnection& c, int version, Error* err) {
+  if (c.dialect().kind() == SqlDialect::SQLite)  // pragmas take no bound parameters
+    return c.run(QStringLiteral("PRAGMA user_version = %1").arg(version), err);
+  return c.exec(QStringLiteral("UPDATE StoreInfo SET Value = ? WHERE Name = 'SchemaVersion'"), {version}, err);
+}
+
 bool runSteps(EncyConnection& c, int from, Error* err) {
   const auto& list = steps();
   for (int v = from; v < int(list.size()); ++v) {
     for (auto s = list[v].begin; s != list[v].end; ++s) {
-      if (!c.run(QString::fromUtf8(*s), err)) {
+      if (!c.run(c.dialect().ddl(*s), err)) {
         if (err) err->message = QStringLiteral("Schema step %1 failed: %2").arg(v + 1).arg(err->message);
         return false;
       }
     }
   }
-  // Version numbers are our own constants; pragmas take no bound parameters.
-  return c.run(QStringLiteral("PRAGMA user_version = %1").arg(list.size()), err);
+  return setVersion(c, int(list.size()), err);
+}
+
+// Application id and version of the database; false with err set when it is not one of ours.
+bool readMarks(EncyConnection& c, qint64* appId, int* version, Error* err) {
+  const QString where = c.path();
+  Error e;
+  if (c.dialect().kind() == SqlDialect::SQLite) {
+    // The first read of the file header: a file that is not an SQLite database fails here.
+    const QVariant id = c.value(QStringLiteral("PRAGMA application_id"), {}, &e);
+    if (!id.isValid()) {
+      if (e.code == ErrorCode::NotAnEncyclopedia)
+        return fail(err, e.code, QStringLiteral("\"%1\" is not an encyclopedia (not an SQLite database).").arg(where));
+      return fail(err, e.code == ErrorCode::None ? ErrorCode::Database : e.code,
+                  QStringLiteral("Cannot read \"%1\": %2").arg(where, e.message));
+    }
+    const QVariant v = c.value(QStringLiteral("PRAGMA user_version"), {}, &e);
+    if (!v.isValid()) return fail(err, ErrorCode::Database, QStringLiteral("Cannot read \"%1\": %2").arg(where, e.message));
+    *appId = id.toLongLong();
+    *version = v.toInt();
+    return true;
+  }
+  const QVariant exists = c.value(
+      QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = 'storeinfo'"), {}, &e);
+  if (!exists.isValid()) return fail(err, ErrorCode::Database, QStringLiteral("Cannot read \"%1\": %2").arg(where, e.message));
+  if (exists.toInt() == 0) {
+    *appId = 0;
+    *version = 0;
+    return true;
+  }
+  const QVariant id = c.value(QStringLiteral("SELECT Value FROM StoreInfo WHERE Name = 'ApplicationId'"), {}, &e);
+  const QVariant v = c.value(QStringLiteral("SELECT Value FROM StoreInfo WHERE Name = 'SchemaVersion'"), {}, &e);
+  *appId = id.isValid() ? id.toLongLong() : 0;
+  *version = v.isValid() ? v.toInt() : 0;
+  return true;
 }
 
 }  // namespace
@@ -216,51 +280,54 @@ bool runSteps(EncyConnection& c, int from, Error* err) {
 int currentVersion() { return int(steps().size()); }
 
 bool create(EncyConnection& c, Error* err) {
+  if (c.dialect().kind() == SqlDialect::SQLite) {
+    // The journal mode is kept in the file; it cannot change inside a transaction.
+    if (!c.run(QStringLiteral("PRAGMA journal_mode = WAL"), err)) return false;
+  }
   EncyTransaction tx(c);
   if (!tx.ok(err)) return false;
-  if (!c.run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), err)) return false;
+  if (c.dialect().kind() == SqlDialect::SQLite) {
+    if (!c.run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), err)) return false;
+  } else {
+    if (!c.run(QString::fromUtf8(kStoreInfo), err) ||
+        !c.exec(QStringLiteral("INSERT INTO StoreInfo (Name, Value) VALUES ('ApplicationId', ?), ('SchemaVersion', 0)"),
+                {kApplicationId}, err))
+      return false;
+  }
   if (!runSteps(c, 0, err)) return false;
   return tx.commit(err);
 }
 
-int checkAndUpgrade(EncyConnection& c, Error* err) {
-  const QString path = c.path();
-  QSqlQuery q(c.database());
-  // The first read of the file header: a file that is not an SQLite database fails here.
-  if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
-    const QString native = q.lastError().nativeErrorCode();
-    const bool notDb = native == QLatin1String("26") || native == QLatin1String("11");
-    fail(err, notDb ? ErrorCode::NotAnEncyclopedia : ErrorCode::Database,
-         notDb ? QStringLiteral("\"%1\" is not an encyclopedia (not an SQLite database).").arg(path)
-               : QStringLiteral("Cannot read \"%1\": %2").arg(path, sqlErrorText(q)));
-    return 0;
-  }
-  const qint64 appId = q.value(0).toLongLong();
+int checkAndUpgrade(EncyConnection& c, bool upgrade, Error* err) {
+  const QString where = c.path();
+  qint64 appId = 0;
+  int version = 0;
+  if (!readMarks(c, &appId, &version, err)) return 0;
   if (appId != kApplicationId) {
     fail(err, ErrorCode::NotAnEncyclopedia,
-         QStringLiteral("\"%1\" is an SQLite database of another application, not an encyclopedia.").arg(path));
+         QStringLiteral("\"%1\" is a database of another application, not an encyclopedia.").arg(where));
     return 0;
   }
-  Error readErr;
-  const QVariant v = c.value(QStringLiteral("PRAGMA user_version"), {}, &readErr);
-  if (!v.isValid()) {
-    fail(err, ErrorCode::Database, readErr.message);
-    return 0;
-  }
-  const int version = v.toInt();
   if (version > currentVersion()) {
     fail(err, ErrorCode::NewerSchema,
          QStringLiteral("\"%1\" was written by a newer version of this program (schema %2; this version knows up to %3).")
-             .arg(path)
+             .arg(where)
              .arg(version)
              .arg(currentVersion()));
     return 0;
   }
   if (version < 1) {
-    fail(err, ErrorCode::NotAnEncyclopedia, QStringLiteral("\"%1\" has no encyclopedia schema.").arg(path));
+    fail(err, ErrorCode::NotAnEncyclopedia, QStringLiteral("\"%1\" has no encyclopedia schema.").arg(where));
     return 0;
   }
   if (version < currentVersion()) {
+    if (!upgrade) {
+      fail(err, ErrorCode::ReadOnly,
+           QStringLiteral("\"%1\" has an older schema (%2) that must be brought up to date, which a read-only open cannot do.")
+               .arg(where)
+               .arg(version));
+      return 0;
+    }
     EncyTransaction tx(c);
     if (!tx.ok(err) || !runSteps(c, version, err) || !tx.commit(err)) return 0;
   }

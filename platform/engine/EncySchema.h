@@ -1,12 +1,13 @@
 #pragma once
-// The encyclopedia's SQLite schema. Our files carry an application id (PRAGMA application_id)
-// and their schema version (PRAGMA user_version); a list of steps brings a file from any older
-// version to the current one, each step adding tables or columns without reshaping old ones.
+// The encyclopedia's schema, written once for every backend (the dialect spells the column
+// types). Our databases carry an application id and their schema version: an SQLite file in
+// its header (PRAGMA application_id, user_version), a server database in table StoreInfo. A
+// list of steps brings a database from any older version to the current one.
 #include "EncyConnection.h"
 
 namespace qx::engine::schema {
 
-// "QXME": marks an SQLite file as an encyclopedia of this program.
+// "QXME": marks a database as an encyclopedia of this program.
 inline constexpr qint32 kApplicationId = 0x51584D45;
 
 // The version this build writes and the newest it can open.
@@ -15,8 +16,10 @@ int currentVersion();
 // Makes the whole current schema in a new, empty database and marks it (one transaction).
 bool create(EncyConnection& connection, Error* err = nullptr);
 
-// Checks that an open database is an encyclopedia this build can use and upgrades an older
-// one (one transaction). Returns the version now in the file, or 0 with err set.
-int checkAndUpgrade(EncyConnection& connection, Error* err = nullptr);
+// Checks that an open database is an encyclopedia this build can use; with upgrade, brings an
+// older one up to date (one transaction). Reads nothing else and writes nothing when the
+// database is foreign, damaged or newer. Returns the version now in the database, or 0 with
+// err set.
+int checkAndUpgrade(EncyConnection& connection, bool upgrade, Error* err = nullptr);
 
 }  // namespace qx::engine::schema

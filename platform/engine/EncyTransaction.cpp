@@ -1,16 +1,33 @@
 #include "EncyTransaction.h"
 
+#include <QHash>
+
 namespace qx::engine {
 namespace {
-// Savepoint names come from our own nesting counter, never from outside input.
-QString savepoint(int level) { return QStringLiteral("qx_tx_%1").arg(level); }
+// Savepoint names come from our own nesting counter, never from outside input. The texts
+// are made once per level: the statements are kept prepared by the connection.
+const QString& statement(const char* verb, int level) {
+  static QHash<QString, QString> texts;
+  const QString key = QString::fromLatin1(verb) + QString::number(level);
+  auto it = texts.constFind(key);
+  if (it == texts.cend()) it = texts.insert(key, QString::fromLatin1(verb) + QStringLiteral(" qx_tx_%1").arg(level));
+  return *it;
+}
 }  // namespace
 
 EncyTransaction::EncyTransaction(EncyConnection& connection) : connection_(connection) {
   int& depth = connection_.transactionDepth();
   const int level = depth + 1;
-  const bool begun = level == 1 ? connection_.run(QStringLiteral("BEGIN IMMEDIATE"), &beginError_)
-                                : connection_.run(QStringLiteral("SAVEPOINT ") + savepoint(level), &beginError_);
+  if (!connection_.isOpen()) {
+    beginError_ = Error{ErrorCode::NoEncyclopedia, QStringLiteral("The encyclopedia is closed."), 0};
+    return;
+  }
+  if (connection_.isReadOnly()) {
+    beginError_ = Error{ErrorCode::ReadOnly, QStringLiteral("The encyclopedia is open read-only."), 0};
+    return;
+  }
+  const bool begun = level == 1 ? connection_.exec(connection_.dialect().beginWrite(), {}, &beginError_)
+                                : connection_.exec(statement("SAVEPOINT", level), {}, &beginError_);
   if (begun) {
     level_ = level;
     depth = level;
@@ -29,8 +46,8 @@ bool EncyTransaction::ok(Error* err) const {
 
 bool EncyTransaction::commit(Error* err) {
   if (!level_ || done_) return ok(err) && fail(err, ErrorCode::Database, QStringLiteral("Transaction already ended."));
-  const bool committed = level_ == 1 ? connection_.run(QStringLiteral("COMMIT"), err)
-                                     : connection_.run(QStringLiteral("RELEASE ") + savepoint(level_), err);
+  const bool committed = level_ == 1 ? connection_.exec(QStringLiteral("COMMIT"), {}, err)
+                                     : connection_.exec(statement("RELEASE", level_), {}, err);
   if (!committed) return false;  // still open: the destructor rolls it back
   done_ = true;
   connection_.transactionDepth() = level_ - 1;
@@ -38,11 +55,12 @@ bool EncyTransaction::commit(Error* err) {
 }
 
 void EncyTransaction::rollback() {
+  connection_.noteRollback();
   if (level_ == 1) {
-    connection_.run(QStringLiteral("ROLLBACK"));
+    connection_.exec(QStringLiteral("ROLLBACK"));
   } else {
-    connection_.run(QStringLiteral("ROLLBACK TO ") + savepoint(level_));
-    connection_.run(QStringLiteral("RELEASE ") + savepoint(level_));
+    connection_.exec(statement("ROLLBACK TO", level_));
+    connection_.exec(statement("RELEASE", level_));
   }
   done_ = true;
   connection_.transactionDepth() = level_ - 1;

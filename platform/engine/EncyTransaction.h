@@ -1,7 +1,8 @@
 #pragma once
 // A change bracket on an encyclopedia connection. The outermost bracket is a write transaction
-// (BEGIN IMMEDIATE ... COMMIT); brackets opened inside it are savepoints. A bracket destroyed
-// without commit() rolls back, so an early return undoes everything since it began.
+// (the dialect's BEGIN ... COMMIT); brackets opened inside it are savepoints. A bracket destroyed
+// without commit() rolls back, so an early return undoes everything since it began. Nothing
+// begins on a read-only connection.
 #include "EncyConnection.h"
 
 namespace qx::engine {

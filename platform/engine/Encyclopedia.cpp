@@ -1,17 +1,66 @@
 #include "Encyclopedia.h"
 
 #include "EncySchema.h"
+#include "EncyTransaction.h"
+#include "EngineClock.h"
+#include "MetamodelLoader.h"
+#include "ModelStore.h"
+#include "sql/SqliteBackend.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace qx::engine {
+namespace {
 
-Encyclopedia::Encyclopedia() : files_(connection_, 0) {}
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-Encyclopedia::~Encyclopedia() { connection_.close(); }
+// Columns copied when a workspace is made from its parent (all but the workspace id).
+const char* const kEntityColumns =
+    "ddId, Class, Type, Name, NameKey, GUID, AuditId, UpdateDate, UpdateTime, Version, FrozenBy, CheckedOutBy, "
+    "Deleted, DiagramId, ParentSymbol, ChildDiagram, ZOrder";
+const char* const kSymbolDataColumns =
+    "ddId, X, Y, CX, CY, NameX, NameY, NameCX, NameCY, DescX, DescY, DescCX, DescCY, NatureFlags, FromArrow, "
+    "ToArrow, FromTunnel, ToTunnel, FromCardinality, ToCardinality, LineStyle, PenStyle, PenColor, PenColorOn, "
+    "FillColor, FillColorOn, FontColor, FontColorOn, FontFace, FontHeight, FontFlags, NameFontFace, NameFontHeight, "
+    "NameFontFlags, GCFontFace, GCFontHeight, GCFontFlags, OtherFontFace, OtherFontHeight, OtherFontFlags, "
+    "TextStyle, TextDirection, HasDspMode, WDspMode, DwDspMode, DwDspMode2, Hidden";
 
-std::unique_ptr<Encyclopedia> Encyclopedia::create(const QString& path, Error* err) {
+struct CopiedTable {
+  const char* table;
+  const char* columns;
+};
+const CopiedTable kCopied[] = {
+    {"Entity", kEntityColumns},
+    {"Properties", "ddId, Name, Value, Seq"},
+    {"Relationship", "RelType, Id1, Id2, Seq, ConnectPos"},
+    {"DiagramData", "ddId, FieldId, Value"},
+    {"SymbolData", kSymbolDataColumns},
+    {"SymbolField", "ddId, FieldId, Value"},
+    {"LinePoint", "ddId, Seq, X, Y, SegType"},
+    {"Files", "Name, Data, Type, Date, Version, Activity, Time32"},
+};
+
+}  // namespace
+
+Encyclopedia::Encyclopedia() : files_(connection_, 0), store_(new ModelStore(*this)) {}
+
+Encyclopedia::~Encyclopedia() {
+  endSession();
+  store_.reset();
+  connection_.close();
+}
+
+// ---- create and open ------------------------------------------------------------------------
+
+std::unique_ptr<Encyclopedia> Encyclopedia::create(const QString& path, const CreateOptions& options, Error* err) {
   const QFileInfo info(path);
   if (info.exists() || info.isSymLink()) {
     fail(err, ErrorCode::FileExists, QStringLiteral("\"%1\" already exists.").arg(path));
@@ -26,25 +75,429 @@ std::unique_ptr<Encyclopedia> Encyclopedia::create(const QString& path, Error* e
       return nullptr;
     }
   }
-  std::unique_ptr<Encyclopedia> ency(new Encyclopedia);
+  CreateOptions opts = options;
+  if (opts.displayName.isEmpty()) opts.displayName = info.completeBaseName();
   Error e;
-  if (ency->connection_.open(path, &e) && schema::create(ency->connection_, &e)) {
-    ency->schemaVersion_ = schema::currentVersion();
-    return ency;
+  std::unique_ptr<Encyclopedia> ency;
+  if (auto backend = SqliteBackend::open(info.absoluteFilePath(), SqliteBackend::OpenExisting, &e)) {
+    OpenOptions open;
+    open.auditId = opts.auditId;
+    ency = openBackend(std::move(backend), open, true, opts, &e);
   }
-  ency.reset();  // closes the connection before the half-made file is removed
-  QFile::remove(path);
+  if (ency) return ency;
+  QFile::remove(path);  // the half-made file (its connection is closed by now)
+  QFile::remove(path + QStringLiteral("-wal"));
+  QFile::remove(path + QStringLiteral("-shm"));
   if (err) *err = e;
   return nullptr;
 }
 
-std::unique_ptr<Encyclopedia> Encyclopedia::open(const QString& path, Error* err) {
+std::unique_ptr<Encyclopedia> Encyclopedia::open(const QString& path, const OpenOptions& options, Error* err) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    fail(err, ErrorCode::FileMissing, QStringLiteral("The encyclopedia file \"%1\" does not exist.").arg(path));
+    return nullptr;
+  }
+  if (!info.isFile()) {
+    fail(err, ErrorCode::NotAnEncyclopedia, QStringLiteral("\"%1\" is not a file.").arg(path));
+    return nullptr;
+  }
+  auto backend = SqliteBackend::open(info.absoluteFilePath(),
+                                     options.readOnly ? SqliteBackend::OpenReadOnly : SqliteBackend::OpenExisting, err);
+  if (!backend) return nullptr;
+  return openBackend(std::move(backend), options, false, {}, err);
+}
+
+std::unique_ptr<Encyclopedia> Encyclopedia::openBackend(std::unique_ptr<SqlBackend> backend, const OpenOptions& options,
+                                                        bool createSchema, const CreateOptions& create, Error* err) {
   std::unique_ptr<Encyclopedia> ency(new Encyclopedia);
-  if (!ency->connection_.open(path, err)) return nullptr;
-  const int version = schema::checkAndUpgrade(ency->connection_, err);
-  if (version == 0) return nullptr;
-  ency->schemaVersion_ = version;
+  const bool server = backend->dialect().kind() != SqlDialect::SQLite;
+  ency->connection_.attach(std::move(backend));
+  ency->kind_ = server ? kEncyKindServer : kEncyKindProfessional;
+  if (createSchema) {
+    if (!schema::create(ency->connection_, err) || !ency->initialise(create, err)) return nullptr;
+    ency->schemaVersion_ = schema::currentVersion();
+  } else {
+    ency->schemaVersion_ = schema::checkAndUpgrade(ency->connection_, !options.readOnly, err);
+    if (ency->schemaVersion_ == 0) return nullptr;
+    if (!ency->loadMetamodel(err)) return nullptr;
+  }
+  if (!ency->startSession(options, err)) return nullptr;
   return ency;
+}
+
+// The first content of a new encyclopedia: its metamodel, properties, top workspace and
+// the collections and display modes of the metamodel. One transaction.
+bool Encyclopedia::initialise(const CreateOptions& options, Error* err) {
+  metamodel_ = options.metamodel ? options.metamodel : MetamodelLoader::defaultMetamodel(err);
+  if (!metamodel_) return false;
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  const QString created = now().toString(kDateFormat);
+  if (!connection_.exec(QStringLiteral("INSERT INTO MetaModel (Id, Name, Source, Loaded, Xml) VALUES (1, ?, ?, ?, ?)"),
+                        {metamodel_->name(), QStringLiteral("default"), created, metamodel_->sourceXml()}, err))
+    return false;
+  const QList<QPair<QString, QString>> properties = {
+      {QStringLiteral("DisplayName"), options.displayName},
+      {QStringLiteral("Version"), QStringLiteral("1")},
+      {QStringLiteral("Kind"), QString::number(kind_)},
+      {QStringLiteral("StatusWord"), QStringLiteral("0")},
+      {QStringLiteral("Professional"), QStringLiteral("1")},
+      {QStringLiteral("CRRefIsPlainText"), QStringLiteral("1")},
+      {QStringLiteral("NextDdId"), QStringLiteral("1")},
+      {QStringLiteral("Created"), created},
+      {QStringLiteral("CreatedBy"), options.auditId},
+      {QStringLiteral("MetamodelName"), metamodel_->name()},
+  };
+  for (const auto& p : properties)
+    if (!connection_.exec(QStringLiteral("INSERT INTO QXProperties (Name, Value) VALUES (?, ?)"), {p.first, p.second}, err))
+      return false;
+  if (!connection_.exec(QStringLiteral("INSERT INTO Workspace (WID, ParentWID, Name, Path, CreatedBy, Description, Created) "
+                                       "VALUES (1, NULL, ?, ?, ?, '', ?)"),
+                        {options.topWorkspaceName, options.topWorkspaceName, options.auditId, created}, err))
+    return false;
+  for (const MetaCollection& c : metamodel_->collections()) {
+    if (!connection_.exec(QStringLiteral("INSERT INTO Collection (Id, LongName, ShortName, HasDiagrams) VALUES (?, ?, ?, ?)"),
+                          {c.id, c.name, c.shortName, c.hasDiagrams}, err))
+      return false;
+    int seq = 0;
+    for (const MetaCollectionMember& m : c.members)
+      if (!connection_.exec(QStringLiteral("INSERT INTO CollectionType (Id, Class, Type, \"Key\", Depth, Seq) "
+                                           "VALUES (?, ?, ?, ?, ?, ?)"),
+                            {c.id, m.itemClass, m.type, m.key, m.depth, seq++}, err))
+        return false;
+  }
+  for (const MetaDisplayMode& d : metamodel_->displayModes())
+    if (!connection_.exec(QStringLiteral("INSERT INTO DisplayMode (Scope, DiagType, SymType, HasMode, WMode, DwMode, DwMode2) "
+                                         "VALUES (0, ?, ?, 1, ?, ?, ?)"),
+                          {d.diagramType, d.symbolType, d.word, d.dword, d.dword2}, err))
+      return false;
+  return tx.commit(err);
+}
+
+bool Encyclopedia::loadMetamodel(Error* err) {
+  Error e;
+  const QVariant xml = connection_.value(QStringLiteral("SELECT Xml FROM MetaModel WHERE Id = 1"), {}, &e);
+  if (!xml.isValid())
+    return fail(err, ErrorCode::BadMetamodel,
+                QStringLiteral("\"%1\" holds no metamodel: %2").arg(connection_.path(), e.message));
+  metamodel_ = MetamodelLoader::loadText(xml.toString(), QStringLiteral("of \"%1\"").arg(connection_.path()), err);
+  return metamodel_ != nullptr;
+}
+
+// ---- session --------------------------------------------------------------------------------
+
+bool Encyclopedia::startSession(const OpenOptions& options, Error* err) {
+  auditId_ = options.auditId;
+  const qint32 wid = options.workspaceId ? options.workspaceId : 1;
+  if (!isReadOnly()) {
+    // Sessions of this machine whose process has ended (killed, crashed) leave their locks
+    // behind; they are released here, before this session starts.
+    EncyTransaction tx(connection_);
+    if (!tx.ok(err)) return false;
+    QStringList dead;
+    {
+      SqlQuery q = connection_.query(QStringLiteral("SELECT SessionId FROM EngineSession"));
+      while (q.next()) dead << q.text(0);
+      if (q.failed()) return fail(err, q.error());
+    }
+    for (const QString& s : std::as_const(dead)) {
+      if (isSessionAlive(s)) continue;
+      if (!connection_.exec(QStringLiteral("UPDATE Entity SET LockedBy = NULL WHERE LockedBy = ?"), {s}, err) ||
+          !connection_.exec(QStringLiteral("DELETE FROM EngineSession WHERE SessionId = ?"), {s}, err))
+        return false;
+    }
+    sessionId_ = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    if (!connection_.exec(QStringLiteral("INSERT INTO EngineSession (SessionId, AuditId, Host, Pid, Started) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {sessionId_, userName(), QSysInfo::machineHostName(), qint64(::getpid()),
+                           now().toString(kDateFormat)},
+                          err) ||
+        !tx.commit(err)) {
+      sessionId_.clear();
+      return false;
+    }
+  }
+  return setCurrentWorkspace(wid, err);
+}
+
+void Encyclopedia::endSession() {
+  if (sessionId_.isEmpty() || !connection_.isOpen()) return;
+  // Best effort: a session that cannot end cleanly is found dead by the next open.
+  EncyTransaction tx(connection_);
+  if (tx.ok()) {
+    connection_.exec(QStringLiteral("UPDATE Entity SET LockedBy = NULL WHERE LockedBy = ?"), {sessionId_});
+    connection_.exec(QStringLiteral("DELETE FROM EngineSession WHERE SessionId = ?"), {sessionId_});
+    tx.commit();
+  }
+  sessionId_.clear();
+}
+
+void Encyclopedia::setAuditId(const QString& auditId) {
+  auditId_ = auditId;
+  if (!sessionId_.isEmpty())
+    connection_.exec(QStringLiteral("UPDATE EngineSession SET AuditId = ? WHERE SessionId = ?"), {userName(), sessionId_});
+}
+
+QString Encyclopedia::userName() const {
+  if (!auditId_.isEmpty()) return auditId_;
+  const QString login = qEnvironmentVariable("USER");
+  return login.isEmpty() ? QStringLiteral("user") : login;
+}
+
+bool Encyclopedia::isSessionAlive(const QString& sessionId) {
+  if (sessionId.isEmpty()) return false;
+  if (sessionId == sessionId_) return true;
+  SqlQuery q = connection_.query(QStringLiteral("SELECT Host, Pid FROM EngineSession WHERE SessionId = ?"), {sessionId});
+  if (!q.next()) return q.failed();  // no record: ended; a failed read: assume it works
+  const QString host = q.text(0);
+  const qint64 pid = q.integer(1);
+  if (host != QSysInfo::machineHostName() || pid <= 0) return true;  // another machine: cannot tell
+  if (pid == qint64(::getpid())) return true;  // another encyclopedia object of this process
+  return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QString Encyclopedia::sessionUser(const QString& sessionId) {
+  SqlQuery q = connection_.query(QStringLiteral("SELECT AuditId, Host, Pid FROM EngineSession WHERE SessionId = ?"), {sessionId});
+  if (!q.next()) return QStringLiteral("another session");
+  if (!q.text(0).isEmpty()) return q.text(0);
+  return QStringLiteral("%1:%2").arg(q.text(1)).arg(q.integer(2));
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+QString Encyclopedia::property(const QString& name, Error* err) {
+  SqlQuery q = connection_.query(QStringLiteral("SELECT Value FROM QXProperties WHERE Name = ?"), {name});
+  if (q.next()) {
+    const QString v = q.text(0);
+    return v.isNull() ? QString(QLatin1String("")) : v;
+  }
+  if (q.failed()) fail(err, q.error());
+  return QString();
+}
+
+bool Encyclopedia::setProperty(const QString& name, const QString& value, Error* err) {
+  if (name.isEmpty()) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A property needs a name."));
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  qint64 changed = 0;
+  if (!connection_.exec(QStringLiteral("UPDATE QXProperties SET Value = ? WHERE Name = ?"), {value, name}, err, &changed))
+    return false;
+  if (changed == 0 &&
+      !connection_.exec(QStringLiteral("INSERT INTO QXProperties (Name, Value) VALUES (?, ?)"), {name, value}, err))
+    return false;
+  return tx.commit(err);
+}
+
+QString Encyclopedia::displayName() {
+  const QString name = property(QStringLiteral("DisplayName"));
+  return name.isEmpty() ? QFileInfo(path()).completeBaseName() : name;
+}
+
+// ---- workspaces -----------------------------------------------------------------------------
+
+namespace {
+Workspace workspaceFromRow(const SqlQuery& q) {
+  Workspace w;
+  w.id = q.int32(0);
+  w.parentId = q.isNull(1) ? 0 : q.int32(1);
+  w.name = q.text(2);
+  w.path = q.text(3);
+  w.baseline = q.int32(4);
+  w.createdBy = q.text(5);
+  w.description = q.text(6);
+  w.readOnly = q.integer(7) != 0;
+  w.workingCopyOf = q.isNull(8) ? 0 : q.int32(8);
+  w.created = q.text(9);
+  return w;
+}
+const QString kWorkspaceColumns =
+    QStringLiteral("WID, ParentWID, Name, Path, Baseline, CreatedBy, Description, ReadOnly, WorkingCopyOf, Created");
+}  // namespace
+
+QList<Workspace> Encyclopedia::workspaces(Error* err) {
+  QList<Workspace> out;
+  SqlQuery q = connection_.query(QStringLiteral("SELECT ") + kWorkspaceColumns + QStringLiteral(" FROM Workspace ORDER BY WID"));
+  while (q.next()) out << workspaceFromRow(q);
+  if (q.failed()) fail(err, q.error());
+  return out;
+}
+
+std::optional<Workspace> Encyclopedia::workspace(qint32 id, Error* err) {
+  SqlQuery q = connection_.query(QStringLiteral("SELECT ") + kWorkspaceColumns + QStringLiteral(" FROM Workspace WHERE WID = ?"), {id});
+  if (q.next()) return workspaceFromRow(q);
+  fail(err, q.failed() ? q.error() : Error{ErrorCode::NoSuchWorkspace, QStringLiteral("There is no workspace %1.").arg(id), 0});
+  return std::nullopt;
+}
+
+bool Encyclopedia::setCurrentWorkspace(qint32 id, Error* err) {
+  const std::optional<Workspace> w = workspace(id, err);
+  if (!w) return false;
+  workspaceId_ = id;
+  workspaceReadOnly_ = w->readOnly || w->baseline != 0;
+  files_.setWorkspaceId(id);
+  return true;
+}
+
+qint32 Encyclopedia::createWorkspace(qint32 parentId, const QString& name, const QString& description, Error* err) {
+  if (name.trimmed().isEmpty()) {
+    fail(err, ErrorCode::EmptyName, QStringLiteral("A workspace needs a name."));
+    return 0;
+  }
+  const std::optional<Workspace> parent = workspace(parentId, err);
+  if (!parent) return 0;
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return 0;
+  const QVariant top = connection_.value(QStringLiteral("SELECT COALESCE(MAX(WID), 0) FROM Workspace"), {}, err);
+  if (!top.isValid()) return 0;
+  qint32 id = top.toInt() + 1;
+  if (id > 32767) {
+    // Ids of deleted workspaces are taken again only when the top of the range is used up.
+    const QVariant gap = connection_.value(
+        QStringLiteral("SELECT MIN(w.WID + 1) FROM Workspace w WHERE NOT EXISTS "
+                       "(SELECT 1 FROM Workspace v WHERE v.WID = w.WID + 1) AND w.WID < 32767"),
+        {}, err);
+    if (!gap.isValid() || gap.toInt() <= 1) {
+      fail(err, ErrorCode::InvalidValue, QStringLiteral("No workspace id is left."));
+      return 0;
+    }
+    id = gap.toInt();
+  }
+  const QString path = parent->path + QLatin1Char('\\') + name;
+  if (!connection_.exec(QStringLiteral("INSERT INTO Workspace (WID, ParentWID, Name, Path, CreatedBy, Description, Created) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                        {id, parentId, name, path, userName(), description, now().toString(kDateFormat)}, err))
+    return 0;
+  for (const CopiedTable& t : kCopied) {
+    const QString cols = QString::fromLatin1(t.columns);
+    // Table and column names are the store's constants; only the ids are parameters.
+    const QString sql = QStringLiteral("INSERT INTO %1 (WID, %2) SELECT ?, %2 FROM %1 WHERE WID = ?").arg(QLatin1String(t.table), cols);
+    if (!connection_.exec(sql, {id, parentId}, err)) return 0;
+  }
+  return tx.commit(err) ? id : 0;
+}
+
+bool Encyclopedia::deleteWorkspace(qint32 id, Error* err) {
+  const std::optional<Workspace> w = workspace(id, err);
+  if (!w) return false;
+  if (w->parentId == 0) return fail(err, ErrorCode::NotPermitted, QStringLiteral("The top workspace cannot be deleted."));
+  if (id == workspaceId_) return fail(err, ErrorCode::NotPermitted, QStringLiteral("The current workspace cannot be deleted."));
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  const QVariant children = connection_.value(QStringLiteral("SELECT count(*) FROM Workspace WHERE ParentWID = ?"), {id}, err);
+  if (!children.isValid()) return false;
+  if (children.toInt() > 0)
+    return fail(err, ErrorCode::NotPermitted, QStringLiteral("Workspace \"%1\" has workspaces below it.").arg(w->name));
+  const QVariant locked = connection_.value(
+      QStringLiteral("SELECT count(*) FROM Entity WHERE WID = ? AND LockedBy IS NOT NULL AND LockedBy <> ''"), {id}, err);
+  if (!locked.isValid()) return false;
+  if (locked.toInt() > 0)
+    return fail(err, ErrorCode::Locked, QStringLiteral("Items of workspace \"%1\" are in use.").arg(w->name));
+  // Items take their properties, relations and drawing data with them.
+  for (const char* sql : {"DELETE FROM Relationship WHERE WID = ?", "DELETE FROM Entity WHERE WID = ?",
+                          "DELETE FROM Files WHERE WID = ?", "UPDATE Workspace SET WorkingCopyOf = NULL WHERE WorkingCopyOf = ?",
+                          "DELETE FROM Workspace WHERE WID = ?"})
+    if (!connection_.exec(QString::fromLatin1(sql), {id}, err)) return false;
+  return tx.commit(err);
+}
+
+bool Encyclopedia::setWorkspaceReadOnly(qint32 id, bool readOnly, Error* err) {
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  qint64 changed = 0;
+  if (!connection_.exec(QStringLiteral("UPDATE Workspace SET ReadOnly = ? WHERE WID = ?"), {readOnly, id}, err, &changed))
+    return false;
+  if (changed == 0) return fail(err, ErrorCode::NoSuchWorkspace, QStringLiteral("There is no workspace %1.").arg(id));
+  if (!tx.commit(err)) return false;
+  if (id == workspaceId_) return setCurrentWorkspace(id, err);
+  return true;
+}
+
+bool Encyclopedia::setWorkspaceBaseline(qint32 id, qint32 baseline, Error* err) {
+  if (baseline < 0) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A baseline number is 0 or more."));
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  qint64 changed = 0;
+  if (!connection_.exec(QStringLiteral("UPDATE Workspace SET Baseline = ? WHERE WID = ?"), {baseline, id}, err, &changed))
+    return false;
+  if (changed == 0) return fail(err, ErrorCode::NoSuchWorkspace, QStringLiteral("There is no workspace %1.").arg(id));
+  if (!tx.commit(err)) return false;
+  if (id == workspaceId_) return setCurrentWorkspace(id, err);
+  return true;
+}
+
+// ---- users, collections, display modes, log -------------------------------------------------
+
+std::optional<User> Encyclopedia::user(const QString& auditId, Error* err) {
+  SqlQuery q = connection_.query(QStringLiteral("SELECT AuditId, PasswordHash, Roles, \"Groups\" FROM Users WHERE AuditId = ?"), {auditId});
+  if (q.next()) return User{q.text(0), q.text(1), q.text(2), q.text(3)};
+  if (q.failed()) fail(err, q.error());
+  return std::nullopt;
+}
+
+bool Encyclopedia::setUser(const User& u, Error* err) {
+  if (u.auditId.isEmpty()) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A user needs an audit id."));
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  if (!connection_.exec(QStringLiteral("DELETE FROM Users WHERE AuditId = ?"), {u.auditId}, err) ||
+      !connection_.exec(QStringLiteral("INSERT INTO Users (AuditId, PasswordHash, Roles, \"Groups\") VALUES (?, ?, ?, ?)"),
+                        {u.auditId, u.passwordHash, u.roles, u.groups}, err))
+    return false;
+  return tx.commit(err);
+}
+
+QList<Encyclopedia::Collection> Encyclopedia::collections(Error* err) {
+  QList<Collection> out;
+  {
+    SqlQuery q = connection_.query(QStringLiteral("SELECT Id, LongName, ShortName, HasDiagrams FROM Collection ORDER BY Id"));
+    while (q.next()) out << Collection{q.int32(0), q.text(1), q.text(2), q.integer(3) != 0, {}};
+    if (q.failed()) {
+      fail(err, q.error());
+      return {};
+    }
+  }
+  for (Collection& c : out) {
+    SqlQuery q = connection_.query(
+        QStringLiteral("SELECT Class, Type, \"Key\", Depth FROM CollectionType WHERE Id = ? ORDER BY Seq, Class, Type"), {c.id});
+    while (q.next()) c.members << MetaCollectionMember{q.int32(0), q.int32(1), q.text(2), q.int32(3)};
+    if (q.failed()) {
+      fail(err, q.error());
+      return {};
+    }
+  }
+  return out;
+}
+
+QList<Encyclopedia::DisplayMode> Encyclopedia::displayModes(qint32 scope, Error* err) {
+  QList<DisplayMode> out;
+  SqlQuery q = connection_.query(QStringLiteral("SELECT Scope, DiagType, SymType, HasMode, WMode, DwMode, DwMode2 FROM DisplayMode "
+                                                "WHERE Scope = ? ORDER BY DiagType, SymType"),
+                                 {scope});
+  while (q.next())
+    out << DisplayMode{q.int32(0), q.int32(1), q.int32(2), q.integer(3) != 0, q.int32(4), q.int32(5), q.int32(6)};
+  if (q.failed()) fail(err, q.error());
+  return out;
+}
+
+bool Encyclopedia::setDisplayMode(const DisplayMode& m, Error* err) {
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  if (!connection_.exec(QStringLiteral("DELETE FROM DisplayMode WHERE Scope = ? AND DiagType = ? AND SymType = ?"),
+                        {m.scope, m.diagramType, m.symbolType}, err) ||
+      !connection_.exec(QStringLiteral("INSERT INTO DisplayMode (Scope, DiagType, SymType, HasMode, WMode, DwMode, DwMode2) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                        {m.scope, m.diagramType, m.symbolType, m.hasMode, m.word, m.dword, m.dword2}, err))
+    return false;
+  return tx.commit(err);
+}
+
+bool Encyclopedia::log(const QString& message, Error* err) {
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  if (!connection_.exec(QStringLiteral("INSERT INTO QX_LOG (Date, UserId, Version, Message) VALUES (?, ?, ?, ?)"),
+                        {now().toString(kDateFormat), userName(), QCoreApplication::applicationVersion(), message}, err))
+    return false;
+  return tx.commit(err);
 }
 
 }  // namespace qx::engine

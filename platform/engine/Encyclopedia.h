@@ -1,38 +1,158 @@
 #pragma once
-// One encyclopedia: an SQLite database file with the model store's schema, open on its own
-// connection. Creating never overwrites a file; opening never creates or changes a file that
-// is missing, foreign or of a newer schema (a clear error instead). Closed when destroyed.
+// One encyclopedia: a database with the model store's schema (an SQLite file, or a server
+// database), its metamodel, its workspaces, and the session through which this program works
+// on it. Creating never overwrites a file; opening never creates or changes a database that
+// is missing, foreign, damaged or of a newer schema, or whose metamodel does not validate (a
+// clear error instead). A read-only open never writes. Closed when destroyed; closing ends
+// the session and releases its item locks.
+//
+//   Error err;
+//   auto ency = Encyclopedia::create(path, {}, &err);         // default metamodel
+//   ModelStore& store = ency->store();                          // items of the current workspace
+//   const Metamodel& mm = ency->metamodel();
 #include "EncyConnection.h"
 #include "FileStore.h"
+#include "Metamodel.h"
+#include "ModelTypes.h"
 
 #include <memory>
+#include <optional>
 
 namespace qx::engine {
+
+class ModelStore;
+
+// Encyclopedia kinds (enuQXEncyclopediaTypes): a file is a professional encyclopedia; a
+// server database is reported as one reached through a database server.
+inline constexpr qint32 kEncyKindProfessional = 2;
+inline constexpr qint32 kEncyKindServer = 512;
+
+struct CreateOptions {
+  QString displayName;           // default: the file name without its ending
+  QString auditId;               // the creating user
+  QString topWorkspaceName = QStringLiteral("Master");
+  // The metamodel for the new encyclopedia; null: the program's default metamodel.
+  std::shared_ptr<const Metamodel> metamodel;
+};
+
+struct OpenOptions {
+  bool readOnly = false;
+  QString auditId;               // the user working through this session
+  qint32 workspaceId = 0;        // 0: the top workspace
+};
 
 class Encyclopedia {
  public:
   // Makes a new encyclopedia file at path (which must not exist) and opens it.
-  static std::unique_ptr<Encyclopedia> create(const QString& path, Error* err = nullptr);
-  // Opens an existing encyclopedia file, bringing an older schema up to date.
-  static std::unique_ptr<Encyclopedia> open(const QString& path, Error* err = nullptr);
+  static std::unique_ptr<Encyclopedia> create(const QString& path, const CreateOptions& options = {},
+                                              Error* err = nullptr);
+  // Opens an existing encyclopedia file (an older schema is brought up to date unless the
+  // open is read-only).
+  static std::unique_ptr<Encyclopedia> open(const QString& path, const OpenOptions& options = {}, Error* err = nullptr);
+  // Opens an encyclopedia on a backend the caller connected (a server database); with
+  // createSchema, an empty database first receives the schema and the metamodel.
+  static std::unique_ptr<Encyclopedia> openBackend(std::unique_ptr<SqlBackend> backend, const OpenOptions& options,
+                                                   bool createSchema, const CreateOptions& create, Error* err);
 
   ~Encyclopedia();
   Encyclopedia(const Encyclopedia&) = delete;
   Encyclopedia& operator=(const Encyclopedia&) = delete;
 
+  // The file (or database) worked on; for a file its absolute path.
   QString path() const { return connection_.path(); }
+  qint32 kind() const { return kind_; }
+  bool isServer() const { return kind_ == kEncyKindServer; }
   int schemaVersion() const { return schemaVersion_; }
+  bool isReadOnly() const { return connection_.isReadOnly(); }
   EncyConnection& connection() { return connection_; }
+  const Metamodel& metamodel() const { return *metamodel_; }
+  std::shared_ptr<const Metamodel> metamodelPointer() const { return metamodel_; }
 
-  // The stored files of the current workspace (0: the encyclopedia has no workspaces yet).
+  // The session: its id (empty for a read-only open, which cannot lock), and the user.
+  QString sessionId() const { return sessionId_; }
+  QString auditId() const { return auditId_; }
+  void setAuditId(const QString& auditId);
+  // The name written as the one who changed, froze or checked out an item: the audit id,
+  // or the login name of the process when no one logged in.
+  QString userName() const;
+  // The change request written into history rows.
+  const ChangeRequest& changeRequest() const { return changeRequest_; }
+  void setChangeRequest(const ChangeRequest& cr) { changeRequest_ = cr; }
+
+  // Encyclopedia properties (table QXProperties, names ignoring case). A missing one reads
+  // as a null QString.
+  QString property(const QString& name, Error* err = nullptr);
+  bool setProperty(const QString& name, const QString& value, Error* err = nullptr);
+  QString displayName();
+
+  // Workspaces. Every encyclopedia has a top workspace; a new workspace starts as a copy of
+  // its parent's items and files.
+  QList<Workspace> workspaces(Error* err = nullptr);
+  std::optional<Workspace> workspace(qint32 id, Error* err = nullptr);
+  qint32 currentWorkspace() const { return workspaceId_; }
+  bool setCurrentWorkspace(qint32 id, Error* err = nullptr);
+  // Whether the current workspace takes changes (not read-only, not a baseline, nor the
+  // encyclopedia open read-only).
+  bool isWorkspaceWritable() const { return !isReadOnly() && !workspaceReadOnly_; }
+  qint32 createWorkspace(qint32 parentId, const QString& name, const QString& description, Error* err = nullptr);
+  bool deleteWorkspace(qint32 id, Error* err = nullptr);
+  bool setWorkspaceReadOnly(qint32 id, bool readOnly, Error* err = nullptr);
+  // Marks a workspace as baseline number `baseline` (0 takes the mark back); a baseline
+  // takes no changes.
+  bool setWorkspaceBaseline(qint32 id, qint32 baseline, Error* err = nullptr);
+
+  // Users (login records).
+  std::optional<User> user(const QString& auditId, Error* err = nullptr);
+  bool setUser(const User& user, Error* err = nullptr);
+
+  // Browser collections and display modes as the encyclopedia keeps them.
+  struct Collection {
+    qint32 id = 0;
+    QString longName, shortName;
+    bool hasDiagrams = false;
+    QList<MetaCollectionMember> members;
+  };
+  QList<Collection> collections(Error* err = nullptr);
+  struct DisplayMode {
+    qint32 scope = 0;  // a diagram id, or 0 for every diagram of the type
+    qint32 diagramType = 0, symbolType = 0;
+    bool hasMode = false;
+    qint32 word = 0, dword = 0, dword2 = 0;
+  };
+  QList<DisplayMode> displayModes(qint32 scope, Error* err = nullptr);
+  bool setDisplayMode(const DisplayMode& mode, Error* err = nullptr);
+
+  // Appends a line to the encyclopedia's log table.
+  bool log(const QString& message, Error* err = nullptr);
+
+  // The stored files and the items of the current workspace.
   FileStore& files() { return files_; }
+  ModelStore& store() { return *store_; }
+
+  // Whether the session that holds a lock is still working (false for sessions whose
+  // process on this machine has ended).
+  bool isSessionAlive(const QString& sessionId);
+  // The user of a session (its audit id, or host and process when it has none).
+  QString sessionUser(const QString& sessionId);
 
  private:
   Encyclopedia();
+  bool initialise(const CreateOptions& options, Error* err);
+  bool startSession(const OpenOptions& options, Error* err);
+  void endSession();
+  bool loadMetamodel(Error* err);
 
   EncyConnection connection_;
+  std::shared_ptr<const Metamodel> metamodel_;
   FileStore files_;
+  std::unique_ptr<ModelStore> store_;
+  qint32 kind_ = kEncyKindProfessional;
   int schemaVersion_ = 0;
+  QString sessionId_;
+  QString auditId_;
+  ChangeRequest changeRequest_;
+  qint32 workspaceId_ = 0;
+  bool workspaceReadOnly_ = false;
 };
 
 }  // namespace qx::engine

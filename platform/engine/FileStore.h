@@ -27,6 +27,7 @@ struct StoredFile {
 class FileStore {
  public:
   FileStore(EncyConnection& connection, qint32 workspaceId) : connection_(connection), workspaceId_(workspaceId) {}
+  void setWorkspaceId(qint32 workspaceId) { workspaceId_ = workspaceId; }
 
   qint32 workspaceId() const { return workspaceId_; }
 
@@ -43,8 +44,7 @@ class FileStore {
   QList<StoredFile> list(Error* err = nullptr) const;
 
  private:
-  // The row id of a stored name, 0 when absent, -1 on a database failure.
-  qint64 findRow(const QString& name, Error* err) const;
+  QString findName(const QString& name, Error* err) const;
 
   EncyConnection& connection_;
   qint32 workspaceId_;

@@ -45,15 +45,14 @@ TEST(Encyclopedia, CreateCloseReopenKeepsStoredFile) {
   const QString path = pathIn("model.qxe");
   {
     Error err;
-    auto ency = Encyclopedia::create(path, &err);
+    auto ency = Encyclopedia::create(path, {}, &err);
     ASSERT_TRUE(ency) << err.message.toStdString();
     EXPECT_EQ(ency->schemaVersion(), schema::currentVersion());
     ASSERT_TRUE(ency->files().write("qxmodeler.mst", "[Options]\r\nGrid=1\r\n"));
   }
-  EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << "connection left behind after close";
 
   Error err;
-  auto ency = Encyclopedia::open(path, &err);
+  auto ency = Encyclopedia::open(path, {}, &err);
   ASSERT_TRUE(ency) << err.message.toStdString();
   QByteArray data;
   ASSERT_TRUE(ency->files().read("QXMODELER.MST", &data));
@@ -67,33 +66,34 @@ TEST(Encyclopedia, NewFileHasTheWholeSchemaMarkedAndForeignKeysOn) {
   EXPECT_EQ(c.value("PRAGMA application_id").toInt(), schema::kApplicationId);
   EXPECT_EQ(c.value("PRAGMA user_version").toInt(), schema::currentVersion());
   EXPECT_EQ(c.value("PRAGMA foreign_keys").toInt(), 1);
-  for (const char* table : {"QXProperties", "Workspace", "Entity", "Properties", "Relationship", "DiagramData",
-                            "SymbolData", "SymbolField", "LinePoint", "Files", "History", "Users", "Collection",
-                            "CollectionType", "DisplayMode", "MetaData", "QX_LOG"}) {
+  for (const char* table : {"QXProperties", "Workspace", "EngineSession", "Entity", "Properties", "Relationship",
+                            "DiagramData", "SymbolData", "SymbolField", "LinePoint", "Files", "History", "Users",
+                            "Collection", "CollectionType", "DisplayMode", "MetaData", "MetaModel", "QX_LOG"}) {
     EXPECT_EQ(c.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}).toInt(), 1)
         << table;
   }
   // Foreign keys are enforced: a property of an item that does not exist is refused.
-  QSqlQuery q(c.database());
-  EXPECT_FALSE(c.run(q, "INSERT INTO Properties (ddId, WID, Name, Value) VALUES (1, 0, 'Name', 'x')"));
+  Error err;
+  EXPECT_FALSE(c.exec("INSERT INTO Properties (ddId, WID, Name, Value) VALUES (1, 1, 'Name', 'x')", {}, &err));
+  EXPECT_EQ(err.code, ErrorCode::Constraint);
 }
 
 TEST(Encyclopedia, TwoOpenAtOnceUseTheirOwnConnections) {
   auto a = Encyclopedia::create(pathIn("a.qxe"));
   auto b = Encyclopedia::create(pathIn("b.qxe"));
   ASSERT_TRUE(a && b);
-  EXPECT_NE(a->connection().connectionName(), b->connection().connectionName());
   ASSERT_TRUE(a->files().write("x.txt", "from a"));
   EXPECT_FALSE(b->files().exists("x.txt"));
   a.reset();
-  EXPECT_EQ(QSqlDatabase::connectionNames(), QStringList{b->connection().connectionName()});
+  ASSERT_TRUE(b->files().write("y.txt", "from b"));
+  EXPECT_TRUE(b->files().exists("y.txt"));
 }
 
 TEST(Encyclopedia, CreateNeverOverwrites) {
   const QString path = pathIn("existing.qxe");
   qx::test::writeTextFile(path, "keep me");
   Error err;
-  EXPECT_FALSE(Encyclopedia::create(path, &err));
+  EXPECT_FALSE(Encyclopedia::create(path, {}, &err));
   EXPECT_EQ(err.code, ErrorCode::FileExists);
   EXPECT_EQ(fileBytes(path), QByteArray("keep me"));
 }
@@ -127,18 +127,16 @@ TEST(Encyclopedia, UnusableFilesAreRefusedAndLeftUntouched) {
     const QByteArray before = fileBytes(path);
 
     Error err;
-    EXPECT_FALSE(Encyclopedia::open(path, &err)) << c.name;
+    EXPECT_FALSE(Encyclopedia::open(path, {}, &err)) << c.name;
     EXPECT_EQ(err.code, c.expected) << c.name << ": " << err.message.toStdString();
     EXPECT_FALSE(err.message.isEmpty()) << c.name;
     EXPECT_EQ(QFile::exists(path), existed) << c.name;
     EXPECT_EQ(fileBytes(path), before) << c.name;
     EXPECT_FALSE(QFile::exists(path + "-journal")) << c.name;
   }
-  EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
-
   Error err;
   QDir().mkpath(pathIn("folder.qxe"));
-  EXPECT_FALSE(Encyclopedia::open(pathIn("folder.qxe"), &err));
+  EXPECT_FALSE(Encyclopedia::open(pathIn("folder.qxe"), {}, &err));
   EXPECT_EQ(err.code, ErrorCode::NotAnEncyclopedia);
 }
 
@@ -149,7 +147,7 @@ TEST(Encyclopedia, NewerSchemaIsRefusedAndLeftUntouched) {
   const QByteArray before = fileBytes(path);
 
   Error err;
-  EXPECT_FALSE(Encyclopedia::open(path, &err));
+  EXPECT_FALSE(Encyclopedia::open(path, {}, &err));
   EXPECT_EQ(err.code, ErrorCode::NewerSchema);
   EXPECT_EQ(fileBytes(path), before);
 }

@@ -37,7 +37,7 @@ TEST_F(FileStoreTest, StoreReplaceAndReadBackIgnoringCase) {
   EXPECT_EQ(info->version, 1);
   EXPECT_EQ(info->activity, "A");
   EXPECT_EQ(info->date, first);
-  EXPECT_EQ(info->workspaceId, 0);
+  EXPECT_EQ(info->workspaceId, 1);  // the top workspace
 
   // Replaced under another spelling in the same second: one row, first spelling kept,
   // version raised, and a stamp that still changes.

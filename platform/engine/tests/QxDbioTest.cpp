@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +43,12 @@ class QxDbioTest : public ::testing::Test {
     enc_ = root_ + "/model.qxe";
     ASSERT_TRUE(Encyclopedia::create(enc_));
     Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(enc_, &err)) << err.message.toStdString();
+    ASSERT_TRUE(EngineState::instance().openEncyclopedia(enc_, {}, &err)) << err.message.toStdString();
     cb_ = QXDBIO_GetControlBlock();
     QDir().mkpath(root_ + "/in");
     QDir().mkpath(root_ + "/out/deep");
   }
-  void TearDown() override { EngineState::instance().closeEncyclopedia(); }
+  void TearDown() override { EngineState::instance().reset(); }
 
   qint32 exportFile(const char* stored, Buffer& name, Buffer& folder) {
     return QXDBIO_EncyFileExport(cb_, stored, name.data, folder.data);
@@ -68,7 +67,7 @@ TEST_F(QxDbioTest, ControlBlockIsZeroWhenClosedAndStaleHandlesFail) {
   // A file that cannot be opened leaves the open encyclopedia and its handle alone.
   qx::test::writeTextFile(root_ + "/junk.qxe", "this is not a database at all, just text");
   Error err;
-  EXPECT_FALSE(EngineState::instance().openEncyclopedia(root_ + "/junk.qxe", &err));
+  EXPECT_FALSE(EngineState::instance().openEncyclopedia(root_ + "/junk.qxe", {}, &err));
   EXPECT_EQ(err.code, ErrorCode::NotAnEncyclopedia);
   EXPECT_EQ(QXDBIO_GetControlBlock(), cb_);
 
@@ -187,9 +186,8 @@ TEST_F(QxDbioTest, ExportNeverLeavesTheTargetFolder) {
   Encyclopedia* ency = EngineState::instance().encyclopedia();
   const char* const bad[] = {"..\\x", "/etc/x", "C:\\x", "a\\..\\..\\x", "\\x", "../../x"};
   for (const char* name : bad) {
-    QSqlQuery q(ency->connection().database());
-    ASSERT_TRUE(ency->connection().run(q, "INSERT INTO Files (Name, WID, Data) VALUES (?, 0, ?)",
-                                       {QString::fromUtf8(name), QByteArray("evil")}));
+    ASSERT_TRUE(ency->connection().exec("INSERT INTO Files (Name, WID, Data) VALUES (?, 1, ?)",
+                                        {QString::fromUtf8(name), QByteArray("evil")}));
   }
   for (const char* name : bad) {
     Buffer target, folder(QFile::encodeName(root_ + "/out/deep"));

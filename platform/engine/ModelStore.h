@@ -1,0 +1,175 @@
+#pragma once
+// The items of an encyclopedia's current workspace: diagrams, symbols and definitions with
+// their properties, relations, locks, freeze and check-out marks, history and metrics.
+//
+// Changing an item is a read-change-save cycle: prepareNew() or read() fills an ItemRecord,
+// the caller changes it, save() writes it in one transaction with a history row. Each write
+// of the store is one transaction of its own, or a savepoint inside a bracket the caller
+// holds (EncyTransaction), so a failure half-way leaves nothing written. Names and values
+// reach the database only as bound parameters.
+//
+//   ItemRecord rec;
+//   store.prepareNew(kDefinitionClass, 30, "Customer", &rec, &err);   // 17, 19, 62 checks
+//   rec.properties.set("Description", "Someone who buys");
+//   store.save(rec, &err);                                          // rec.item.version == 1
+//   store.addRelation(kRelDefinedBy, symbolId, rec.item.ddId, &err);
+#include "EngineError.h"
+#include "ModelTypes.h"
+
+#include <QDateTime>
+
+namespace qx::engine {
+
+class Encyclopedia;
+class EncyConnection;
+class Metamodel;
+
+// Relation types the store itself uses (RELATETYPE; each type 2n has the reverse 2n + 1).
+inline constexpr qint32 kRelShowTo = 4;         // symbol -> child diagram
+inline constexpr qint32 kRelConnStart = 6;      // node -> line starting at it
+inline constexpr qint32 kRelStartAt = 7;        // line -> node it starts at
+inline constexpr qint32 kRelConnEnd = 8;        // node -> line ending at it
+inline constexpr qint32 kRelEndAt = 9;          // line -> node it ends at
+inline constexpr qint32 kRelDefinedBy = 20;     // symbol -> definition it depicts
+inline constexpr qint32 kRelDefines = 21;       // definition -> symbols depicting it
+inline constexpr qint32 kRelEmbeds = 28;        // symbol -> symbol embedded in it
+inline constexpr qint32 kRelIsEmbeddedBy = 29;  // symbol -> the symbol it is embedded in
+
+// Actions of freezeOrCheckOut (ActionFreezeCheckOut).
+enum FreezeAction : qint32 { kActionCheckOut = 0, kActionCheckIn = 1, kActionFreeze = 2, kActionUnfreeze = 3, kActionUnlock = 4 };
+
+// The longest item name the store takes.
+inline constexpr qsizetype kMaxItemNameLength = 80;
+
+class ModelStore {
+ public:
+  explicit ModelStore(Encyclopedia& encyclopedia);
+
+  // ---- reading --------------------------------------------------------------------------
+  // The item with that id in the current workspace; NoSuchItem when there is none.
+  bool read(qint32 ddId, Item* item, Error* err = nullptr);
+  bool read(qint32 ddId, ItemRecord* record, Error* err = nullptr);
+  bool readProperties(qint32 ddId, PropertyBag* properties, Error* err = nullptr);
+  bool exists(qint32 ddId);
+  // The next item after previousId (0: the first) that the filter selects, in ascending id
+  // order; 0 when there is none (err set only on a failure). The order stays the same while
+  // nothing changes.
+  qint32 findNext(const ItemFilter& filter, qint32 previousId, Error* err = nullptr);
+  QList<qint32> find(const ItemFilter& filter, Error* err = nullptr);
+  // Every item the filter selects with its properties, in ascending id order (two reads
+  // however many items: for lists of definitions).
+  bool readAll(const ItemFilter& filter, QList<ItemRecord>* records, Error* err = nullptr);
+  // The id of the diagram or definition of that class, type and exact name (ignoring case),
+  // or 0 (also for symbols, which names do not identify).
+  qint32 findByName(qint32 itemClass, qint32 type, const QString& name, Error* err = nullptr);
+
+  // The value of a property as the engine answers it: the common properties from the item
+  // (Name, Update Date, Update Time, Frozen by, Checked out by), stored ones as stored, ""
+  // for a property the item's type has but that is not set. NoSuchProperty otherwise.
+  bool propertyValue(const ItemRecord& record, const QString& name, QString* value, Error* err = nullptr) const;
+  // Whether a property name is answered from the item rather than stored.
+  static bool isItemProperty(const QString& name);
+
+  // ---- writing --------------------------------------------------------------------------
+  // A new item in memory (not stored yet): a fresh id and GUID, the metamodel's defaults.
+  // Refuses an empty name (EmptyName, except for symbols), a name longer than
+  // kMaxItemNameLength (NameTooLong), a type the metamodel does not have (BadType) and the
+  // name of an existing diagram or definition of the type (Duplicate).
+  bool prepareNew(qint32 itemClass, qint32 type, const QString& name, ItemRecord* record, Error* err = nullptr);
+  // Stores an item (new or changed) and its changed properties in one transaction, with a
+  // history row ("A" for a new item, "C" for a changed one); the version goes up by one and
+  // the update date, time and audit id are set. Refused for a read-only workspace
+  // (ReadOnly), a frozen item (ReadOnly), an item locked by another session or checked out
+  // by another user (Locked), and a rename onto an existing name (Duplicate).
+  bool save(ItemRecord& record, Error* err = nullptr);
+  // Stores many items as one change (imports, lists): all of them or none, with the checks
+  // and history rows of save().
+  bool saveAll(QList<ItemRecord>& records, Error* err = nullptr);
+  // Deletes the item with what depends on it: the symbols that depict a definition, the
+  // symbols of a diagram, the lines connected to a symbol and the symbols embedded in it.
+  // Refused (DeleteRefused, with the reason in err's message) when any of them, or a diagram
+  // they lie on, is locked by another session, frozen or checked out by another user.
+  // A history row "D" is written for each item deleted. One transaction.
+  bool deleteDeep(qint32 ddId, Error* err = nullptr);
+  // A fresh item id (never used before in the encyclopedia).
+  qint32 newId(Error* err = nullptr);
+
+  // ---- relations (one row per pair; the reverse type reads it from the other end) ------
+  bool addRelation(qint32 type, qint32 id1, qint32 id2, Error* err = nullptr, qint32 connectPos = 0);
+  bool deleteRelation(qint32 type, qint32 id1, qint32 id2, Error* err = nullptr);
+  // The next id related to id1 by the type after previousId2 (0: the first), in the order
+  // the relations were added; 0 when there is none.
+  qint32 nextRelated(qint32 type, qint32 id1, qint32 previousId2, Error* err = nullptr);
+  QList<qint32> related(qint32 type, qint32 id1, Error* err = nullptr);
+  // Every relation of id1, walked by (type, id) pairs: the one after (previousType,
+  // previousId2); false at the end.
+  bool nextRelation(qint32 id1, qint32 previousType, qint32 previousId2, qint32* type, qint32* id2, Error* err = nullptr);
+
+  // ---- locks, freeze and check-out -------------------------------------------------------
+  // Takes the item's lock for this session; Locked (with "... is locked by <user>") when
+  // another working session holds it. A lock left by a session that ended is taken over.
+  bool lock(qint32 ddId, Error* err = nullptr);
+  bool unlock(qint32 ddId, Error* err = nullptr);
+  // The user whose session holds the item's lock, or empty.
+  QString lockHolder(qint32 ddId, Error* err = nullptr);
+  // Applies a FreezeAction; Locked when another user froze or checked out the item (or holds
+  // its lock, for kActionUnlock), NotPermitted when undoing another user's mark.
+  bool freezeOrCheckOut(qint32 ddId, qint32 action, Error* err = nullptr);
+  // "Frozen by <user>" / "Checked out by <user>" when the item is frozen or checked out,
+  // else empty.
+  static QString statusMessage(const Item& item);
+
+  // ---- history and metrics ---------------------------------------------------------------
+  // History rows of an item in the current workspace, oldest first.
+  QList<HistoryEntry> history(qint32 ddId, Error* err = nullptr);
+  // Every history row of the encyclopedia, oldest first (all workspaces).
+  QList<HistoryEntry> allHistory(Error* err = nullptr);
+  // A metric of an item as text ("" for metrics the store has no data for).
+  QString metric(qint32 ddId, qint32 metricId, Error* err = nullptr);
+
+  // ---- building blocks for diagrams (inside the caller's transaction) --------------------
+  // Writes the item row and its changed properties, with or without a history row.
+  bool writeItem(ItemRecord& record, bool history, Error* err = nullptr);
+  bool readSymbolData(qint32 ddId, SymbolData* data, Error* err = nullptr);
+  bool writeSymbolData(qint32 ddId, const SymbolData& data, Error* err = nullptr);
+  // Field values kept as text: of diagrams (DiagramData) or of symbols (SymbolField).
+  enum class Fields { Diagram, Symbol };
+  bool readFields(Fields kind, qint32 ddId, QMap<qint32, QString>* fields, Error* err = nullptr);
+  bool writeFields(Fields kind, qint32 ddId, const QMap<qint32, QString>& fields, Error* err = nullptr);
+  bool readLinePoints(qint32 ddId, QList<LinePoint>* points, Error* err = nullptr);
+  bool writeLinePoints(qint32 ddId, const QList<LinePoint>& points, Error* err = nullptr);
+  // The symbols of a diagram in drawing (z) order.
+  QList<qint32> symbolsOf(qint32 diagramId, Error* err = nullptr);
+  // Removes one item's rows, with a history row "D".
+  bool removeItem(qint32 ddId, Error* err = nullptr);
+
+  EncyConnection& connection();
+  const Metamodel& metamodel() const;
+  qint32 workspaceId() const;
+
+ private:
+  bool checkWritable(Error* err) const;
+  bool checkNotHeldByOthers(const Item& item, Error* err);
+  bool writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, const QDateTime& when, Error* err);
+  bool reserveIds(Error* err);
+  // Common checks of a name for a class and type; ignoreId is the item being renamed.
+  bool checkName(qint32 itemClass, qint32 type, const QString& name, qint32 ignoreId, Error* err);
+
+  Encyclopedia& ency_;
+  // Ids reserved in the encyclopedia's counter and not handed out yet.
+  qint32 nextId_ = 0;
+  qint32 endId_ = 0;
+  quint64 reservedAtRollbacks_ = 0;
+  bool reservedInBracket_ = false;
+  qint32 blockSize_ = 0;
+  QDateTime lastReservation_;
+  // The texts of the last save's time, reused within the same second.
+  struct Stamp {
+    qint64 second = -1;
+    int offset = 0;
+    QString date, time, full;
+  } stamp_;
+  const Stamp& stampOf(const QDateTime& when);
+};
+
+}  // namespace qx::engine

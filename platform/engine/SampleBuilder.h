@@ -1,0 +1,14 @@
+#pragma once
+// Builds an encyclopedia from a sample source document (data/sample/sample.xml, checked
+// against data/sample/sample.xsd beside it): workspaces with definitions, diagrams with
+// symbols and lines, relations and stored files, all through the model store. The target is
+// written whole or not at all (built beside it, then moved into place).
+#include "EngineError.h"
+
+#include <QString>
+
+namespace qx::engine {
+
+bool buildSampleEncyclopedia(const QString& sourcePath, const QString& targetPath, Error* err = nullptr);
+
+}  // namespace qx::engine
