@@ -529,8 +529,7 @@ bool QXToolbar::InitColorTable() {
 
 Ptr<QXToolbarTool> QXToolbar::addColorEntry(const QString& name) {
   const qint32 id = GetNextInternalToolID();
-  // An exhausted pool gives no id for an entry: the picker keeps the entries it has.
-  if (id < 0) qx::com::raiseError(qx::com::InvalidProcedureCall, QStringLiteral("No tool id"), name);
+  if (id < 0) return {};
   Ptr<QXToolbarTool> tool = Tools()->add(id, name);
   if (!tool) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, name);
   tool->setUpdateFlags(kColorEntryUpdateFlags);
@@ -551,13 +550,15 @@ QXToolbarTool* QXToolbar::AddColorPicker(qint32 toolID, const QString& toolName,
   if (!band) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, toolName);
 
   // Once the first swatch has its category, a failure ends the building: the picker keeps
-  // the entries made so far.
+  // the entries made so far. So does a tool-id pool without ids (not seeded, or used up):
+  // the entries would otherwise take ids of engine commands.
   bool guarded = false;
   try {
     const auto& table = state().gColorTable;
     for (qsizetype k = 0; k < qsizetype(table.size()); ++k) {
       const QImage swatch = DrawColorSwatch(table[k]);
       Ptr<QXToolbarTool> tool = addColorEntry(toolName + QStringLiteral("_") + QString::number(k));
+      if (!tool) return picker.get();
       guarded = true;
       tool->setCaption(caption + QStringLiteral(" ") + QString::number(k));
       tool->setStyle(2);
@@ -566,24 +567,29 @@ QXToolbarTool* QXToolbar::AddColorPicker(qint32 toolID, const QString& toolName,
     }
 
     const qint32 floatingBarId = GetNextInternalToolID();
-    if (floatingBarId < 0) qx::com::raiseError(qx::com::InvalidProcedureCall, QStringLiteral("No tool id"), toolName);
+    if (floatingBarId < 0) return picker.get();
     if (CommandBar* popup = picker->Control()->popupBar()) popup->SetTearOffPopup(caption, floatingBarId, kTearOffWidth);
     const auto& bars = m_toolBar->bars();
     for (qsizetype i = bars.size() - 1; i >= 0; --i)
       if (bars[i]->BarID() == floatingBarId) bars[i]->setCustomizable(false);
 
-    Ptr<QXToolbarTool> automatic = addColorEntry(toolName + QStringLiteral("_AUTOMATIC"));
-    automatic->setCaption(LocalString(kAutomaticText));
-    automatic->setDescription(LocalString(kAutomaticDescription));
-    automatic->setStyle(1);
-    automatic->setAlignment(4);
-    band->Tools()->Insert(-1, automatic.get());
-    Ptr<QXToolbarTool> more = addColorEntry(toolName + QStringLiteral("_MORECOLOR"));
-    more->setCaption(LocalString(kMoreColorsText));
-    more->setDescription(LocalString(kMoreColorsDescription));
-    more->setStyle(1);
-    more->setAlignment(4);
-    band->Tools()->Insert(-1, more.get());
+    const struct {
+      const char* suffix;
+      qint32 caption;
+      qint32 description;
+    } entries[] = {{"_AUTOMATIC", kAutomaticText, kAutomaticDescription},
+                   {"_MORECOLOR", kMoreColorsText, kMoreColorsDescription}};
+    Ptr<QXToolbarTool> automatic;
+    for (const auto& e : entries) {
+      Ptr<QXToolbarTool> tool = addColorEntry(toolName + QLatin1String(e.suffix));
+      if (!tool) return picker.get();
+      tool->setCaption(LocalString(e.caption));
+      tool->setDescription(LocalString(e.description));
+      tool->setStyle(1);
+      tool->setAlignment(4);
+      band->Tools()->Insert(-1, tool.get());
+      if (!automatic) automatic = tool;
+    }
     automatic->setChecked(true);
     band->setIsCustomizable(false);
   } catch (const ComError&) {

@@ -201,7 +201,7 @@ class QXToolbar : public qx::com::Object {
   void m_objWorkspace_RClick(qx::ui::TabWorkspaceItem* item);
   void m_objWorkspace_SelectedChanged(qx::ui::TabWorkspaceItem* item);
   // A main tool for an entry of a colour picker's band (a swatch, automatic, more colours),
-  // with a new id of the pool; raises when the pool has none.
+  // with a new id of the pool; null when the pool has none.
   qx::com::Ptr<QXToolbarTool> addColorEntry(const QString& name);
 
   qx::com::Ptr<qx::ui::CommandBars> m_toolBar;

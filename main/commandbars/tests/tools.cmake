@@ -7,3 +7,5 @@ qx_add_test(test_main_commandbars GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_bands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.h
   LIBS qxmain_testsupport)
+target_sources(test_main_commandbars PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/test_toolbar_events.cpp)
