@@ -68,6 +68,7 @@ TEST_F(ToolbarTest, SetUpBindsTheControlItsOptionsAndTheInitialDesignerFile) {
   }
   auto control = qx::com::makePtr<qx::ui::CommandBars>();
   auto toolbar = qx::com::makePtr<QXToolbar>(control.get());
+  QFile::remove(installFolder() + "/initial.xcb");
 
   EXPECT_EQ(toolbar->m_objToolBar(), control.get());
   EXPECT_EQ(control->Options()->AnimationType(), 5);
