@@ -374,7 +374,6 @@ TEST_F(ToolbarTest, TheThemeComesFromTheSettings) {
     EXPECT_EQ(bars->VisualTheme(), c.visualTheme) << c.depth << (c.theme ? c.theme : "unset");
     EXPECT_EQ(bars->Options()->LunaColors(), c.lunaColors) << c.depth << (c.luna ? c.luna : "unset");
   }
-  setScreenColourDepthOverride(0);
 }
 
 TEST_F(ToolbarTest, TheComboBoxFontIsTheCommandBarsFont) {
