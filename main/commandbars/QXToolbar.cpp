@@ -509,7 +509,7 @@ void QXToolbar::onCustomizePopupBuilt(CommandBar* popup) {
       customize->setVisible(true);
     }
   } else if (state().gQAReporting) {
-    ShowMessage(QStringLiteral("The CodeJock Customize tool was not found"));
+    ShowMessage(QStringLiteral("The Customize tool of the command bars was not found"));
   }
 }
 

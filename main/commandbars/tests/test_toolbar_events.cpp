@@ -429,7 +429,7 @@ TEST_F(ToolbarTest, TheToolbarPopupGetsTheResetEntryAndTheProgramsCustomizeEntry
   state().gQAReporting = true;
   Ptr<CommandBar> bare = bars->createPopupBar("Toolbars");
   emit bars->CustomizePopupBuilt(ObjectRef(Ptr<CommandBar>(bars->ActiveMenuBar())), ObjectRef(bare));
-  EXPECT_EQ(messages(), QStringList{"The CodeJock Customize tool was not found"});
+  EXPECT_EQ(messages(), QStringList{"The Customize tool of the command bars was not found"});
   ASSERT_EQ(bare->Controls()->Count(), 1);
   EXPECT_EQ(bare->Controls()->Item(1)->Id(), 10009);
 }
