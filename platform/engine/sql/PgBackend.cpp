@@ -125,12 +125,16 @@ class PgStatement final : public SqlStatementImpl {
   }
 
   void bind(int i, const SqlValue& v) override {
+    // The server's texts cannot hold a NUL character: refused here, before anything is sent.
+    if (v.kind() == SqlValue::Text && v.text().contains(QChar(0))) nulText_ = true;
     if (kind_.preparable) query_.bindValue(i, bindable(v));
   }
 
   bool step(Error* err) override {
     if (!executed_) {
       executed_ = true;
+      if (nulText_)
+        return fail(err, ErrorCode::InvalidValue, QStringLiteral("A text with a NUL character cannot be stored on the server."));
       if (!d_->run(query_, kind_.preparable, sql_, kind_.control, err)) return false;
       changes_ = query_.isSelect() ? 0 : qMax(0, query_.numRowsAffected());
       if (!query_.isSelect()) return false;
@@ -141,6 +145,7 @@ class PgStatement final : public SqlStatementImpl {
   void reset() override {
     query_.finish();
     executed_ = false;
+    nulText_ = false;
   }
 
   bool isNull(int c) const override { return query_.isNull(c); }
@@ -180,6 +185,7 @@ class PgStatement final : public SqlStatementImpl {
   QString sql_;
   Kind kind_;
   bool executed_ = false;
+  bool nulText_ = false;
   qint64 changes_ = 0;
 };
 

@@ -70,6 +70,12 @@ TEST_F(ServerStoreTest, TheShellReadsTheEncyclopediaThroughTheAdoLayer) {
   ASSERT_TRUE(id);
   ASSERT_TRUE(ency->files().write("Images\\Logo.png", QByteArray("\x89PNG\0\x01", 6)));
   Error err;
+  ItemRecord withNul;  // a text the server cannot hold is refused whole
+  ASSERT_TRUE(ency->store().prepareNew(kDefinitionClass, kEntityDef, "Nul", &withNul));
+  withNul.properties.set("Description", QString("cut") + QChar(0) + "here");
+  EXPECT_FALSE(ency->store().save(withNul, &err));
+  EXPECT_EQ(err.code, ErrorCode::InvalidValue) << text(err);
+  EXPECT_EQ(ency->store().findByName(kDefinitionClass, kEntityDef, "Nul"), 0);
   const qint32 ws2 = ency->createWorkspace(1, "Second & <Co>", "", &err);
   ASSERT_EQ(ws2, 2) << text(err);
 
@@ -102,6 +108,15 @@ TEST_F(ServerStoreTest, TheShellReadsTheEncyclopediaThroughTheAdoLayer) {
   EXPECT_EQ(shell->execute("SELECT Data FROM Files WHERE Name = 'images\\logo.png' AND WID = 2")->value(0).toByteArray(),
             QByteArray("\x89PNG\0\x01", 6))
       << "stored names ignore case";
+
+  // The Oracle forms of the tree and the view names reach the same functions.
+  auto ora = qx::ado::ConnectString::parse(shellConnectionString(*ency, "OraOLEDB.Oracle"));
+  ora.set("Database", ora.value(u"Initial Catalog"));
+  ora.set("Initial Catalog", "public");
+  auto oracle = qx::ado::Connection::open(ora.toString());
+  EXPECT_TRUE(oracle->execute("select QXSF_WorkspacesRetrieveTree(0) as xml FROM DUAL")->value(u"xml").toString().contains("ID=\"2\""));
+  EXPECT_EQ(oracle->execute("SELECT ViewName From TABLE(QXSF_WSRetrieveViewNames(2)) WHERE TableName='Files'")->value(u"ViewName").toString(),
+            view);
 }
 
 TEST_F(ServerStoreTest, FileProceduresRegisterAndDeleteTheFilesOfOneWorkspace) {
