@@ -261,8 +261,9 @@ bool readMarks(EncyConnection& c, qint64* appId, int* version, Error* err) {
     *version = v.toInt();
     return true;
   }
-  const QVariant exists = c.value(
-      QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = 'storeinfo'"), {}, &e);
+  const QVariant exists = c.value(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                                 "WHERE table_schema = current_schema() AND table_name = 'storeinfo'"),
+                                  {}, &e);
   if (!exists.isValid()) return fail(err, ErrorCode::Database, QStringLiteral("Cannot read \"%1\": %2").arg(where, e.message));
   if (exists.toInt() == 0) {
     *appId = 0;

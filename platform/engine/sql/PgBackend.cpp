@@ -231,8 +231,12 @@ std::unique_ptr<PgBackend> PgBackend::open(const QString& connectionString, bool
   const qint64 pid = q.value(0).toLongLong();
   if (!readOnly) {
     // Held until the connection ends, however it ends: other clients read it as "working".
-    if (!q.prepare(QStringLiteral("SELECT pg_advisory_lock(%1, ?)").arg(schema::kApplicationId)) ||
-        (q.bindValue(0, pid), !q.exec())) {
+    bool locked = q.prepare(QStringLiteral("SELECT pg_advisory_lock(%1, ?)").arg(schema::kApplicationId));
+    if (locked) {
+      q.bindValue(0, pid);
+      locked = q.exec();
+    }
+    if (!locked) {
       fail(err, errorOf(q.lastError(), QStringLiteral("SELECT pg_advisory_lock")));
       return nullptr;
     }
