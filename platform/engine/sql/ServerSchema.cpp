@@ -3,11 +3,8 @@
 namespace qx::engine::schema {
 
 const QStringList& serverPrelude() {
-  // Case is ignored, accents are not (ICU strength 2); "=" and unique keys follow it.
-  static const QStringList list = {
-      QStringLiteral("CREATE COLLATION IF NOT EXISTS qx_nocase "
-                     "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"),
-  };
+  // The case-insensitive text type of the columns that compare ignoring case.
+  static const QStringList list = {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};
   return list;
 }
 
@@ -143,7 +140,7 @@ const QStringList& serverObjects() {
             END IF;
           END LOOP;
           DELETE FROM files f
-           WHERE f.wid = p_wid AND f.name IN (SELECT replace(n, '/', '\') FROM unnest(v_names) n);
+           WHERE f.wid = p_wid AND f.name IN (SELECT replace(n, '/', '\')::citext FROM unnest(v_names) n);
         END $$)"),
   };
   return list;

@@ -26,7 +26,7 @@
 
 namespace qx::engine::schema {
 
-// Statements that must run before the tables are made (the collation that ignores case).
+// Statements that must run before the tables are made (the text type that ignores case).
 const QStringList& serverPrelude();
 // The functions and procedures above (after the tables).
 const QStringList& serverObjects();

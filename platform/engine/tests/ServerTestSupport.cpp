@@ -10,6 +10,7 @@
 #include "ado/Recordset.h"
 
 #include <QHash>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -97,6 +98,25 @@ QByteArray serverSnapshot(const QString& name) {
     out += QByteArray("failed: ") + e.what();
   }
   return out;
+}
+
+QProcessEnvironment serverChildEnvironment() {
+  // The child finds the same server through a state file, as the tests under CTest do.
+  const QString state = qx::test::testRoot() + "/pg-server.state";
+  qx::test::writeTextFile(state, "folder=" + pgTestServer().folder.toUtf8() + "\n");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QX_ADO_PG_STATE", state);
+  return env;
+}
+
+void waitForServerClientsToLeave(const QString& name) {
+  auto c = qx::ado::Connection::open(connectionStringOf("postgres"));
+  const QString database = databaseFor(name).name;
+  for (int i = 0; i < 200; ++i) {
+    if (c->execute("SELECT count(*) FROM pg_stat_activity WHERE datname = ?", {database})->value(0).toInt() == 0) return;
+    QThread::msleep(25);
+  }
+  ADD_FAILURE() << "connections to " << database.toStdString() << " are still there";
 }
 
 }  // namespace qx::engine::test

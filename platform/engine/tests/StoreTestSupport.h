@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,10 @@ QString serverLocation(const QString& name);
 bool makeServerDatabase(const QString& name, QString* why);
 // The contents of the database's tables, as text to compare.
 QByteArray serverSnapshot(const QString& name);
+// The environment for a child test process that works on the same server.
+QProcessEnvironment serverChildEnvironment();
+// Waits (a few seconds at most) until no connection to the database is left.
+void waitForServerClientsToLeave(const QString& name);
 inline constexpr bool kServerStore = true;
 inline QString pathIn(const QString& name) { return serverLocation(name); }
 #else
@@ -101,13 +106,34 @@ inline constexpr qint32 kStartEvent = 20, kEndEvent = 22, kTaskSymbol = 23, kSeq
                         kRelationshipLine = 41;
 inline constexpr qint32 kTaskDef = 11, kEventDef = 12, kEntityDef = 30, kProcessDef = 10;
 
-// The database's own consistency check: "ok" when it finds nothing wrong.
+// The environment for a child test process working on the same encyclopedias.
+inline QProcessEnvironment storeChildEnvironment() {
+#ifdef QX_STORE_TEST_SERVER
+  return serverChildEnvironment();
+#else
+  return QProcessEnvironment::systemEnvironment();
+#endif
+}
+
+// After a client process was killed: a file is free at once; the server ends the killed
+// client's connection a moment later.
+inline void waitForClientsToLeave(const QString& name) {
+#ifdef QX_STORE_TEST_SERVER
+  waitForServerClientsToLeave(name);
+#else
+  Q_UNUSED(name);
+#endif
+}
+
+// The database's own consistency check (structure and keys): "ok" when it finds nothing wrong.
 inline QString integrityCheck(Encyclopedia& ency) {
   if (ency.isServer()) {
     // The server checks keys as it writes; what is left to see is that it still answers.
     return ency.connection().value("SELECT count(*) FROM Entity").isValid() ? "ok" : "no answer";
   }
-  return ency.connection().value("PRAGMA integrity_check").toString();
+  const QString result = ency.connection().value("PRAGMA integrity_check").toString();
+  const qint64 badKeys = ency.connection().value("SELECT count(*) FROM pragma_foreign_key_check").toLongLong();
+  return badKeys == 0 ? result : QString("%1 rows break their foreign keys").arg(badKeys);
 }
 
 // Number of rows of an SQL count over the encyclopedia.
