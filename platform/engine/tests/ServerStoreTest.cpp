@@ -87,6 +87,12 @@ TEST_F(ServerStoreTest, TheShellReadsTheEncyclopediaThroughTheAdoLayer) {
     EXPECT_EQ(again->property("DISPLAYNAME"), "shell") << "property names ignore case";
     EXPECT_EQ(again->property("Kind"), "512");
   }
+  {
+    // A password given to the open is not handed on to the shell.
+    auto withPassword = Encyclopedia::open(pathIn("shell.qxe") + ";Password=secret", {}, &err);
+    ASSERT_TRUE(withPassword) << text(err);
+    EXPECT_FALSE(withPassword->connectionString().contains("secret")) << withPassword->connectionString().toStdString();
+  }
 
   // The shell with its SQL Server statements: tables, the tree, the file views, the path.
   auto shell = qx::ado::Connection::open(shellConnectionString(*ency, "SQLOLEDB"));
