@@ -11,6 +11,7 @@
 #include "Dispatch.h"
 #include "ModalDialogs.h"
 #include "TestEnvironment.h"
+#include "TestFonts.h"
 #include "WindowHandles.h"
 
 #include <QCheckBox>
@@ -332,14 +333,8 @@ TEST_F(CommonDialogs, CancelledFileDialogs) {
   }
 }
 
-// A family the font dialog offers with a bold and an italic style.
-QString fontFamily() {
-  const QStringList families = QFontDatabase::families();
-  if (families.contains(QStringLiteral("DejaVu Sans"))) return QStringLiteral("DejaVu Sans");
-  for (const QString& f : families)
-    if (QFontDatabase::bold(f, QFontDatabase::styles(f).value(0)) || QFontDatabase::styles(f).size() > 1) return f;
-  return families.value(0);
-}
+// A family the font dialog offers with a bold and an italic style: the one setup installs.
+QString fontFamily() { return QString::fromLatin1(qx::test::kSansFamily); }
 
 // Picks the font in the dialog: family, the style of its weight and slant, size.
 void chooseFont(QDialog* d, QFont font, const QString& shot, int colourIndex = -1) {
@@ -358,7 +353,6 @@ void chooseFont(QDialog* d, QFont font, const QString& shot, int colourIndex = -
 
 TEST_F(CommonDialogs, ShowFontHidesTheColourListAndReadsTheChosenFont) {
   const QString family = fontFamily();
-  if (family.isEmpty()) GTEST_SKIP() << "no fonts";
   const Ptr<QXCommonDlg> dlg = qx::com::makePtr<QXCommonDlg>();
   bool colourListShown = true;
   qx::ui::onNextModalDialog([&](QDialog* d) {
@@ -387,7 +381,6 @@ TEST_F(CommonDialogs, ShowFontHidesTheColourListAndReadsTheChosenFont) {
 
 TEST_F(CommonDialogs, ShowFontDialogWithColourShowsTheListAfterAHookedCall) {
   const QString family = fontFamily();
-  if (family.isEmpty()) GTEST_SKIP() << "no fonts";
   const Ptr<QXCommonDlg> dlg = qx::com::makePtr<QXCommonDlg>();
   SelectedFont start;
   start.sSelectedFont = family;
@@ -423,7 +416,6 @@ TEST_F(CommonDialogs, ShowFontDialogWithColourShowsTheListAfterAHookedCall) {
 
 TEST_F(CommonDialogs, FontConfirmedAtOnceKeepsAPlainStartingFont) {
   const QString family = fontFamily();
-  if (family.isEmpty()) GTEST_SKIP() << "no fonts";
   const Ptr<QXCommonDlg> dlg = qx::com::makePtr<QXCommonDlg>();
   SelectedFont start;
   start.sSelectedFont = family;
@@ -442,7 +434,6 @@ TEST_F(CommonDialogs, FontConfirmedAtOnceKeepsAPlainStartingFont) {
 // a map and reads the answer as one.
 TEST_F(CommonDialogs, FontRecordAsAFieldMapFromAnotherLibrary) {
   const QString family = fontFamily();
-  if (family.isEmpty()) GTEST_SKIP() << "no fonts";
   const Ptr<QXCommonDlg> dlg = qx::com::makePtr<QXCommonDlg>();
   QVariant start = QVariantMap{{"sSelectedFont", family}, {"nSize", 11}, {"bItalic", 0}};
   qx::ui::onNextModalDialog([](QDialog* d) {
