@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -157,6 +158,8 @@ BOOL writeString(const NullableString& section, const NullableString& key,
   if (value.isNull())
     return editProfile(path,
                        [&](IniDocument& d) { return d.removeKey(section.text(), key.text()); });
+  // A key that would read back as another key, a header or a comment is refused.
+  if (!IniDocument::isWritableKey(key.text())) return 0;
   return editProfile(path, [&](IniDocument& d) {
     return d.setValue(section.text(), key.text(), value.text());
   });
@@ -165,6 +168,8 @@ BOOL writeString(const NullableString& section, const NullableString& key,
 BOOL writeSection(const QString& section, const std::optional<QStringList>& items,
                   const NullableString& fileName) {
   if (hasLineBreak(section) || (items && hasLineBreak(*items))) return 0;
+  if (items && !std::all_of(items->begin(), items->end(), IniDocument::isWritableSectionLine))
+    return 0;
   const QString path = profileFilePath(fileName);
   if (!items) return editProfile(path, [&](IniDocument& d) { return d.removeSection(section); });
   return editProfile(path, [&](IniDocument& d) { return d.replaceSection(section, *items); });
@@ -205,6 +210,10 @@ QString profileFilePath(const NullableString& fileName) {
       fileName.text().isEmpty() ? QStringLiteral("win.ini") : fileName.text();
   if (isBareFileName(name)) return resolvePathCase(GetWindowsDirectory() + u'/' + name);
   return resolvePathCase(toDiskPath(name));
+}
+
+bool sameProfileName(const QString& a, const QString& b) {
+  return IniDocument::nameKey(a) == IniDocument::nameKey(b);
 }
 
 QStringList splitNullSeparated(const QString& list) {
