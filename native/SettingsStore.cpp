@@ -33,11 +33,11 @@ const char* settingsFileName(const char* fileName) {
   return (fileName && *fileName) ? fileName : kDefaultSettingsFile;
 }
 
-// True when one of the NUL-separated names equals `name`, both lower-cased alike.
+// True when one of the NUL-separated names is `name` by the profile calls' own matching rule.
 bool listContains(const char* list, DWORD count, const char* name) {
-  const QByteArray wanted = LowerCaseDBCS(QByteArray(name ? name : ""));
+  const QString wanted = QString::fromUtf8(name ? name : "");
   for (const char* p = list; p < list + count && *p; p += std::strlen(p) + 1)
-    if (LowerCaseDBCS(QByteArray(p)) == wanted) return true;
+    if (sameProfileName(QString::fromUtf8(p), wanted)) return true;
   return false;
 }
 

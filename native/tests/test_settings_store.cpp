@@ -123,6 +123,20 @@ TEST_F(SettingsStoreTest, SectionReads) {
   EXPECT_EQ(listText(buffer), "A=mst|E=");
 }
 
+// An empty section of the user's file stops the search under every spelling the profile calls
+// match: other letter case beyond ASCII, blanks around the name.
+TEST_F(SettingsStoreTest, EmptySectionStopsTheSearchUnderEverySpellingOfItsName) {
+  writeFile(localProduct() + "qxmodeler.ini", "[\xC3\xA4rger]\n[Empty]\n");
+  writeFile(localProduct() + "qxmodeler.def", "[\xC3\x84rger]\nX=def\n[Empty]\nX=def\n");
+  for (const char* section : {"\xC3\xA4rger", "\xC3\x84RGER", "\xC3\x84rger", " Empty ", "EMPTY"}) {
+    SCOPED_TRACE(section);
+    char buffer[64];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(ReadSettingSection("qxmodeler.ini", section, buffer, sizeof buffer), -1);
+    EXPECT_EQ(listText(buffer), "");
+  }
+}
+
 TEST_F(SettingsStoreTest, WritesGoToTheUsersFile) {
   const QString user = localProduct() + "qxmodeler.ini";
   const QByteArray master = readFile(commonProduct() + "qxmodeler.mst");
