@@ -69,10 +69,12 @@ QByteArray processStartTime(qint64 pid) {
   return fields.size() > 19 ? fields.at(19) : QByteArray();
 }
 
+// Never destroyed: the copies are released by the library's teardown, which may run from the
+// exit handlers after function-local statics made later than the library's state are gone.
 QByteArray thisProcess() {
-  static const QByteArray id =
-      QByteArray::number(qint64(::getpid())) + '.' + processStartTime(::getpid());
-  return id;
+  static const QByteArray* const id =
+      new QByteArray(QByteArray::number(qint64(::getpid())) + '.' + processStartTime(::getpid()));
+  return *id;
 }
 
 bool processAlive(const QByteArray& id) {
@@ -183,6 +185,14 @@ void writeBack(const QString& real, const QString& copy, const QByteArray& sourc
 }
 
 }  // namespace
+
+void ReleaseIniCaches(FileLocationList& list) {
+  for (qsizetype i = 0; i < list.Count(); ++i) {
+    FileEntry& entry = *list.ValueAt(i);
+    for (auto* locations : {&entry.Previous, &entry.Current})
+      for (const auto& location : *locations) ReleaseIniCache(*location);
+  }
+}
 
 QString IniCacheCopyPath(const QString& realFile) {
   const QString folder = GetTempPath();

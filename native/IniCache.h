@@ -12,6 +12,7 @@
 
 namespace qx::native {
 
+class FileLocationList;
 class LocationRecord;
 
 // Decides once per location whether its file is used through a cached copy, makes or joins
@@ -21,6 +22,10 @@ bool AcquireIniCache(LocationRecord& location);
 // Leaves the copy (when the location is cached): the last user writes it back and deletes it.
 // The location is undecided afterwards.
 void ReleaseIniCache(LocationRecord& location);
+
+// Leaves the copies of every location of the list (the library's teardown does this before
+// it deletes any folder, so that the write-back comes first).
+void ReleaseIniCaches(FileLocationList& list);
 
 // The path of the copy that stands for a settings file (in the private temporary folder).
 QString IniCacheCopyPath(const QString& realFile);

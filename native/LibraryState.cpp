@@ -1,5 +1,7 @@
 #include "LibraryState.h"
 
+#include "IniCache.h"
+
 #include <Folders.h>
 #include <Profile.h>
 #include <Registry.h>
@@ -12,8 +14,10 @@ namespace qx::native {
 
 namespace {
 
-// Uses the platform layer's process-wide objects once, so that they exist before the holder
-// below and therefore outlive it at process exit, when the teardown still writes files.
+// The teardown at process exit runs from the holder's destructor. The platform layers' own
+// process-wide objects are never destroyed; this uses them once, with the Qt objects beneath
+// them, so that everything the teardown reaches is made before the holder and therefore
+// outlives it.
 bool primePlatform() {
   qx::win::HKEY key = 0;
   if (qx::win::RegOpenKeyEx(qx::win::HKEY_CURRENT_USER, QString(), 0, qx::win::KEY_QUERY_VALUE,
@@ -47,11 +51,12 @@ LibraryState::LibraryState() {
 }
 
 LibraryState::~LibraryState() {
-  // The reverse of the order of building, except that the repository copies are written back
-  // before the temporary folders go: a per-run product folder registered for deletion holds
-  // the copies folder, and its deletion must not take unsaved repository changes with it.
+  // The reverse of the order of building, except that everything is written back before the
+  // temporary folders go: a per-run product folder registered for deletion holds the copies
+  // folder and may hold settings files, and its deletion must not take unsaved changes with it.
   reservedFiles = ReservedFileList();
   CloseAllEncyFileCopies();
+  ReleaseIniCaches(fileLocations);  // cached settings files written back by their last user
   tempData.DeleteAll();
   userIniFolders.RemoveAll();
   fileLocations.RemoveAll();  // releases the INI cache copies

@@ -30,5 +30,13 @@ qx_add_test(test_native_settings
     ${CMAKE_CURRENT_LIST_DIR}/tests/test_settings_store.cpp
   LIBS QXDUtils)
 
+# A plain native host of the library (no Qt application object), run by the INI cache tests.
+add_executable(qxn_native_host ${CMAKE_CURRENT_LIST_DIR}/tests/native_host.cpp)
+target_include_directories(qxn_native_host PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/tests)
+target_compile_definitions(qxn_native_host PRIVATE QXDUTILS_PATH="$<TARGET_FILE:QXDUtils>")
+target_link_libraries(qxn_native_host PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(test_native_settings qxn_native_host)
+target_compile_definitions(test_native_settings PRIVATE QXN_NATIVE_HOST="$<TARGET_FILE:qxn_native_host>")
+
 qx_add_bench(bench_native_settings SOURCES ${PROJECT_SOURCE_DIR}/bench/bench_native_settings.cpp
   LIBS QXDUtils)

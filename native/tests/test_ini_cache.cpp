@@ -190,6 +190,26 @@ TEST_F(IniCacheTest, PlantedLinkIsNotUsed) {
   EXPECT_TRUE(readFile(real).contains("Mine=1"));
 }
 
+// A plain native host without a Qt application object: the library's state is torn down by the
+// exit handlers alone, and the cached write must still reach the real file. The allocator
+// fills freed memory, so a teardown that reads a destroyed object goes wrong visibly.
+TEST_F(IniCacheTest, PlainNativeHostWritesBackAtExit) {
+  unloadLibraryState();  // this process is not a user of the copy
+  QProcess host;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("MALLOC_PERTURB_", "165");
+  host.setProcessEnvironment(env);
+  host.start(QXN_NATIVE_HOST, {"Host", "written"});
+  ASSERT_TRUE(host.waitForFinished(60000));
+  const QByteArray errors = host.readAllStandardError();
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << errors.constData();
+  EXPECT_EQ(host.exitCode(), 0) << errors.constData();
+  EXPECT_EQ(host.readAllStandardOutput(), "real\n");
+  EXPECT_EQ(readFile(real), "[S]\nShared=real\nHost=written\n");
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_FALSE(QFile::exists(copy + ".ref"));
+}
+
 TEST_F(IniCacheTest, SwitchOffUsesTheFileItself) {
   setSwitch("INICache", 0);
   EXPECT_EQ(WriteSettingValue("qxmodeler.ini", "S", "Direct", "1"), 1);

@@ -17,8 +17,10 @@
 namespace qx::win {
 namespace {
 
+// Never destroyed: teardowns that run from the exit handlers (a library writing its settings
+// back) still read and write profile files.
 detail::ParsedFileCache<IniDocument>& cache() {
-  static detail::ParsedFileCache<IniDocument> c(
+  static auto& c = *new detail::ParsedFileCache<IniDocument>(
       [](const QByteArray& bytes) { return std::make_shared<IniDocument>(IniDocument::parse(bytes)); });
   return c;
 }
@@ -27,7 +29,7 @@ std::shared_ptr<const IniDocument> readDocument(const QString& path) {
   auto result = cache().get(path);
   if (result.value) return result.value;
   // A missing or unreadable file reads as an empty one: every key gives its default.
-  static const auto empty = std::make_shared<const IniDocument>();
+  static const auto& empty = *new std::shared_ptr<const IniDocument>(std::make_shared<const IniDocument>());
   return empty;
 }
 

@@ -32,18 +32,20 @@ struct KeyRef {
   bool predefined = false;
 };
 
+// The registry's process-wide state is never destroyed: teardowns that run from the exit
+// handlers (a library writing its settings back) still read and write keys.
 std::recursive_mutex& registryMutex() {
-  static std::recursive_mutex m;
+  static auto& m = *new std::recursive_mutex;
   return m;
 }
 
 detail::HandleTable<KeyRef>& handles() {
-  static detail::HandleTable<KeyRef> table;
+  static auto& table = *new detail::HandleTable<KeyRef>;
   return table;
 }
 
 detail::ParsedFileCache<RegKeyNode>& hiveCache() {
-  static detail::ParsedFileCache<RegKeyNode> cache(detail::parseHive, 8);
+  static auto& cache = *new detail::ParsedFileCache<RegKeyNode>(detail::parseHive, 8);
   return cache;
 }
 
@@ -129,7 +131,7 @@ LSTATUS loadHive(HKEY root, std::shared_ptr<const RegKeyNode>* tree) {
     return ERROR_SUCCESS;
   }
   if (result.error == ENOENT) {
-    static const auto empty = std::make_shared<const RegKeyNode>();
+    static const auto& empty = *new std::shared_ptr<const RegKeyNode>(std::make_shared<const RegKeyNode>());
     *tree = empty;
     return ERROR_SUCCESS;
   }
