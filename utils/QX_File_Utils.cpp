@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -63,18 +64,32 @@ QString withSeparator(const QString& path) {
   return path.isEmpty() || qx::win::endsWithSeparator(path) ? path : path + u'/';
 }
 
-// A folder GUID is used as one folder name. Anything else (separators, "." or "..") could
-// point the per-run folder, which is deleted when the native library unloads, at another
-// folder; such a value is passed over as if none were set.
+// The folder GUID names the per-run folder, which is deleted when the native library unloads.
+// Only a GUID (braces optional) is used: any other name could be a folder that exists for
+// other reasons (or, with separators or "..", lie elsewhere); it is logged and passed over as
+// if none were set.
 QString usableFolderGuid(const QString& setting) {
-  const QString name = withoutTrailingSeparator(setting);
-  if (name.isEmpty()) return QString();
-  if (name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u".." || name.contains(QChar(0))) {
-    qWarning("QX_File_Utils: FolderGUID \"%s\" is not a folder name; no per-run folder is used",
+  static const QRegularExpression guid(
+      QStringLiteral("^(\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}|"
+                     "[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12})$"));
+  if (setting.isEmpty()) return QString();
+  if (!guid.match(setting).hasMatch()) {
+    qWarning("QX_File_Utils: FolderGUID \"%s\" is not a GUID; no per-run folder is used",
              qUtf8Printable(setting));
     return QString();
   }
-  return name + u'/';
+  return setting + u'/';
+}
+
+// Registers the per-run folder for deletion at unload only when this call makes it: a folder
+// that exists already (in any letter case) is another run's or someone's own, and is used but
+// never deleted. Within one run the folder is registered when it is first made.
+void registerRunFolderIfMadeNow(const QString& folder) {
+  const QString disk = withoutTrailingSeparator(qx::win::toDiskPath(folder));
+  if (disk.isEmpty() || !qx::win::findExistingPath(disk).isEmpty()) return;
+  QDir().mkpath(QFileInfo(disk).absolutePath());
+  if (::mkdir(QFile::encodeName(disk).constData(), 0777) != 0) return;  // made by someone else meanwhile
+  g_objDUtilsVB()->QXDUtilsVB_TempDataFolderToDelete(folder);
 }
 
 // A string of the thread's Resource object, called by member name; errors pass on.
@@ -245,13 +260,13 @@ QString QX_File_Utils::productFolder(qint32 hwnd, qint32 number, bool shortPath,
       if (!profile.isEmpty() && !guid.isEmpty() && TestFolderPathCreatable(profileFolder)) {
         // The per-run folder: the native library removes it, whole, when it unloads.
         const QString base = diskFolderOf(profile).value_or(QString()) + guid;
-        g_objDUtilsVB()->QXDUtilsVB_TempDataFolderToDelete(base);
+        registerRunFolderIfMadeNow(base);
         return base + (roaming ? QStringLiteral("Application Data/")
                                : QStringLiteral("Local Settings/Application Data/"));
       }
       const QString result =
           folder(roaming ? QXEnums::QXSF_AppData : QXEnums::QXSF_LOCAL_APPDATA) + kProductSubfolder + guid;
-      if (!guid.isEmpty()) g_objDUtilsVB()->QXDUtilsVB_TempDataFolderToDelete(result);
+      if (!guid.isEmpty()) registerRunFolderIfMadeNow(result);
       return result;
     }
     case QXEnums::QXSF_QXAppDataTemp:

@@ -192,11 +192,11 @@ TEST_F(EncyFilesTest, CopiesStayInTheCopiesFolder) {
 
 TEST_F(EncyFilesTest, UnloadStoresCopiesBeforeThePerRunFoldersGo) {
   // With a folder GUID the copies live in a product folder that is deleted at unload.
-  SetUtilsSetting("FolderGUID", "run-1");
-  EXPECT_TRUE(copies().contains("/run-1/"));
+  SetUtilsSetting("FolderGUID", "{2B7E1516-28AE-4D2A-ABF7-158809CF4F3C}");
+  EXPECT_TRUE(copies().contains("/{2B7E1516-28AE-4D2A-ABF7-158809CF4F3C}/"));
   EXPECT_EQ(WriteSettingValue("BrowserTabsDefault.xml", "T", "AtExit", "kept"), 1);
   const QString copy = GetEncyFileCopy("BrowserTabsDefault.xml", false, false);
-  EXPECT_TRUE(copy.contains("/run-1/"));
+  EXPECT_TRUE(copy.contains("/{2B7E1516-28AE-4D2A-ABF7-158809CF4F3C}/"));
   unloadLibraryState();
   EXPECT_FALSE(QFile::exists(copy));
   EXPECT_TRUE(stored("BrowserTabsDefault.xml").contains("AtExit=kept"));

@@ -57,17 +57,34 @@ TEST_F(FolderServiceTest, TheLibrarySwitchesReachTheFileUtilities) {
   // The per-run folder is handed over on every request that builds on it; it is registered
   // once and deleted, whole, at unload.
   const QString profile = qx::test::testRoot() + "/profiles/";
-  SetUtilsSetting("FolderGUID", "G1");
+  const QString guid = "{5F1C2B3A-0D4E-4F6A-9B8C-7D6E5F4A3B2C}";
+  SetUtilsSetting("FolderGUID", guid);
   SetUtilsSetting("ProfilePath", profile);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(GetSpecialFolderPath(QXSF_QXLocalAppData), profile + "G1/Local Settings/Application Data/");
-    EXPECT_EQ(GetSpecialFolderPath(QXSF_QXAppData), profile + "G1/Application Data/");
-    EXPECT_EQ(GetSpecialFolderPath(QXSF_QXLocalAppDataTemp), profile + "G1/Local Settings/Application Data/Temp/");
+    EXPECT_EQ(GetSpecialFolderPath(QXSF_QXLocalAppData), profile + guid + "/Local Settings/Application Data/");
+    EXPECT_EQ(GetSpecialFolderPath(QXSF_QXAppData), profile + guid + "/Application Data/");
+    EXPECT_EQ(GetSpecialFolderPath(QXSF_QXLocalAppDataTemp), profile + guid + "/Local Settings/Application Data/Temp/");
   }
-  EXPECT_EQ(registeredFolders(), QStringList{profile + "G1/"});
+  EXPECT_EQ(registeredFolders(), QStringList{profile + guid + "/"});
   unloadLibraryState();
-  EXPECT_FALSE(QDir(profile + "G1").exists());
+  EXPECT_FALSE(QDir(profile + guid).exists());
   EXPECT_TRUE(QDir(profile).exists());
+}
+
+// A run folder that exists before the run (a folder the value happens to name, or another
+// run's) keeps its content when the library unloads.
+TEST_F(FolderServiceTest, FoldersThatExistedBeforeTheRunSurviveTheUnload) {
+  const QString profile = qx::test::testRoot() + "/profiles/";
+  for (const char* name : {"Docs", "{5F1C2B3A-0D4E-4F6A-9B8C-7D6E5F4A3B2C}"}) {
+    SCOPED_TRACE(name);
+    writeFile(profile + name + "/keep.txt", "mine");
+    SetUtilsSetting("ProfilePath", profile);  // the settings go with each unload
+    SetUtilsSetting("FolderGUID", name);
+    EXPECT_FALSE(GetSpecialFolderPath(QXSF_QXLocalAppData).isEmpty());
+    EXPECT_TRUE(registeredFolders().isEmpty());
+    unloadLibraryState();
+    EXPECT_EQ(readFile(profile + name + "/keep.txt"), "mine");
+  }
 }
 
 TEST_F(FolderServiceTest, TemporaryItemsThroughTheFileUtilities) {

@@ -20,6 +20,10 @@ namespace {
 
 using FoldersTest = FileUtilsTest;
 
+const QString kGuid1 = QStringLiteral("{0E3C9A51-7D2B-4F60-9B1E-2C4A8D6F1A01}");
+const QString kGuid2 = QStringLiteral("7d1f2e3a-4b5c-4d6e-8f90-a1b2c3d4e5f6");
+const QString kGuid3 = QStringLiteral("{9A8B7C6D-5E4F-4A3B-8C2D-1E0F9A8B7C6D}");
+
 QString location(qint32 number) { return qx::com::makePtr<QX_File_Utils>()->QX_File_GetFolderLocation(0, number); }
 
 struct FolderCase {
@@ -90,9 +94,9 @@ TEST_F(FoldersTest, RoamingProfileMovesTheLocalFoldersOnlyForTrue) {
 }
 
 TEST_F(FoldersTest, FolderGuidMakesARunFolderThatTheNativeLibraryDeletes) {
-  FakeFileNative::set(QStringLiteral("FolderGUID"), QStringLiteral("G1"));
-  const QString roamingRun = configHome() + QStringLiteral("/Vantorin/Modelhall/G1/");
-  const QString localRun = dataHome() + QStringLiteral("/Vantorin/Modelhall/G1/");
+  FakeFileNative::set(QStringLiteral("FolderGUID"), kGuid1);
+  const QString roamingRun = configHome() + QStringLiteral("/Vantorin/Modelhall/") + kGuid1 + u'/';
+  const QString localRun = dataHome() + QStringLiteral("/Vantorin/Modelhall/") + kGuid1 + u'/';
   expectFolders({{261, roamingRun}, {268, localRun + QStringLiteral("Temp/")}});
   EXPECT_TRUE(FakeFileNative::foldersToDelete.contains(roamingRun));
   EXPECT_TRUE(FakeFileNative::foldersToDelete.contains(localRun));
@@ -103,10 +107,10 @@ TEST_F(FoldersTest, FolderGuidMakesARunFolderThatTheNativeLibraryDeletes) {
 }
 
 TEST_F(FoldersTest, ProfilePathAndGuidGiveThePerRunProfile) {
-  FakeFileNative::set(QStringLiteral("FolderGUID"), QStringLiteral("G2"));
+  FakeFileNative::set(QStringLiteral("FolderGUID"), kGuid2);
   // Levels of the profile path that are missing are made as needed.
   FakeFileNative::set(QStringLiteral("ProfilePath"), backslashed(under(QStringLiteral("profiles/user"))));
-  const QString run = under(QStringLiteral("profiles/user/G2/"));
+  const QString run = under(QStringLiteral("profiles/user/") + kGuid2 + u'/');
   expectFolders({
       {261, run + QStringLiteral("Application Data/")},
       {263, run + QStringLiteral("Application Data/Connections/")},
@@ -120,10 +124,10 @@ TEST_F(FoldersTest, ProfilePathAndGuidGiveThePerRunProfile) {
 TEST_F(FoldersTest, ProfileThatCannotBeMadeOrNoGuidGivesTheUsualFolders) {
   const QString roaming = configHome() + QStringLiteral("/Vantorin/Modelhall/");
   // A network share is never reachable here.
-  FakeFileNative::set(QStringLiteral("FolderGUID"), QStringLiteral("G3"));
+  FakeFileNative::set(QStringLiteral("FolderGUID"), kGuid3);
   FakeFileNative::set(QStringLiteral("ProfilePath"), QStringLiteral("\\\\server\\share\\profiles"));
-  expectFolders({{261, roaming + QStringLiteral("G3/")}});
-  EXPECT_EQ(FakeFileNative::foldersToDelete, QStringList{roaming + QStringLiteral("G3/")});
+  expectFolders({{261, roaming + kGuid3 + u'/'}});
+  EXPECT_EQ(FakeFileNative::foldersToDelete, QStringList{roaming + kGuid3 + u'/'});
 
   FakeFileNative::reset();
   FakeFileNative::set(QStringLiteral("ProfilePath"), under(QStringLiteral("profiles")));
@@ -132,16 +136,40 @@ TEST_F(FoldersTest, ProfileThatCannotBeMadeOrNoGuidGivesTheUsualFolders) {
   EXPECT_FALSE(QFileInfo::exists(under(QStringLiteral("profiles"))));
 }
 
-TEST_F(FoldersTest, FolderGuidThatIsNoFolderNameIsPassedOver) {
-  // Such a value would send the run folder, deleted at unload, somewhere else.
+TEST_F(FoldersTest, FolderGuidThatIsNoGuidIsPassedOver) {
+  // Such a value could name a folder that exists for other reasons, or send the run folder,
+  // deleted at unload, somewhere else.
   const QString roaming = configHome() + QStringLiteral("/Vantorin/Modelhall/");
   FakeFileNative::set(QStringLiteral("ProfilePath"), under(QStringLiteral("profiles")));
-  for (const char* guid : {"..", "..\\..", "a/b", "."}) {
+  QDir().mkpath(under(QStringLiteral("profiles/Docs")));
+  for (const char* guid : {"..", "..\\..", "a/b", ".", "Docs", "G1", "{0E3C9A51-7D2B-4F60-9B1E-2C4A8D6F1A01",
+                           "0E3C9A51-7D2B-4F60-9B1E-2C4A8D6F1A01}", "{0E3C9A51-7D2B-4F60-9B1E-2C4A8D6F1A0}",
+                           "{0E3C9A51-7D2B-4F60-9B1E-2C4A8D6F1A0G}", "{0E3C9A51-7D2B-4F60-9B1E-2C4A8D6F1A01}/.."}) {
     SCOPED_TRACE(guid);
     FakeFileNative::set(QStringLiteral("FolderGUID"), QString::fromLatin1(guid));
     expectFolders({{261, roaming}});
     EXPECT_TRUE(FakeFileNative::foldersToDelete.isEmpty());
   }
+}
+
+// Only a run folder this run makes is deleted at unload: one that exists already, in any letter
+// case, is used but left alone.
+TEST_F(FoldersTest, ExistingRunFolderIsUsedButNotScheduledForDeletion) {
+  FakeFileNative::set(QStringLiteral("ProfilePath"), under(QStringLiteral("profiles")));
+  FakeFileNative::set(QStringLiteral("FolderGUID"), kGuid1);
+  const QString theirs = under(QStringLiteral("profiles/") + kGuid1.toLower());
+  QDir().mkpath(theirs);
+  EXPECT_TRUE(location(261).endsWith(QStringLiteral("/Application Data/")));
+  EXPECT_TRUE(FakeFileNative::foldersToDelete.isEmpty());
+  EXPECT_EQ(QDir(under(QStringLiteral("profiles"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{kGuid1.toLower()});
+
+  FakeFileNative::reset();
+  FakeFileNative::set(QStringLiteral("FolderGUID"), kGuid2);
+  const QString run = dataHome() + QStringLiteral("/Vantorin/Modelhall/") + kGuid2 + u'/';
+  QDir().mkpath(run);
+  expectFolders({{267, run}});
+  EXPECT_TRUE(FakeFileNative::foldersToDelete.isEmpty());
 }
 
 TEST_F(FoldersTest, NativeSettingsMissingReachTheCaller) {
