@@ -265,7 +265,10 @@ void MigrateFromPreviousLocations(FileEntry& entry) {
     splitPath(target, &targetFolder, &targetName);
     if (!FileExistsAt(sourceFolder, sourceName)) continue;
     CheckFolderExists(targetFolder, true);
-    const QString sourceFile = qx::win::findExistingPath(toDiskPath(source));
+    // A source name that matches several files only ignoring case is not guessed at: the
+    // file would be deleted after the copy.
+    const QString sourceFile = qx::win::findExistingPathForChange(toDiskPath(source), nullptr);
+    if (sourceFile.isEmpty()) return;
     const bool copied = copyFileOver(sourceFile, toDiskPath(target));
     if (copied && previous->DeletePreviousIfFound) QFile::remove(sourceFile);
     return;

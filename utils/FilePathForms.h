@@ -20,6 +20,12 @@ std::optional<QString> diskPathOf(const QString& path);
 // last component is not followed when it is a symbolic link.
 QString existingDiskPath(const QString& path);
 
+// For a path about to be deleted, moved or overwritten: as existingDiskPath and diskPathOf,
+// except that a name matching several entries only ignoring case raises error 75 (path/file
+// access error) instead of choosing one of them.
+QString existingDiskPathForChange(const QString& path);
+std::optional<QString> diskPathForChange(const QString& path);
+
 // The path without one trailing separator ("a/" -> "a", "a" -> "a").
 QString withoutTrailingSeparator(const QString& path);
 

@@ -590,15 +590,15 @@ QString QX_File_Utils::QX_File_FolderBrowser(qint32 v_lngHWndOwner, QString& odt
 QVariant QX_File_Utils::QX_File_FolderCopy(const QString& v_strSource, const QString& v_strTarget,
                                            bool v_blnOverwrite) {
   const QString source = existingDiskPath(withoutTrailingSeparator(v_strSource));
-  const std::optional<QString> target = diskPathOf(withoutTrailingSeparator(v_strTarget));
+  const std::optional<QString> target = diskPathForChange(withoutTrailingSeparator(v_strTarget));
   if (source.isEmpty() || !target || target->isEmpty()) qx::com::raiseError(kPathNotFound, {}, kSource);
   copyFolderTree(source, *target, v_blnOverwrite);
   return QVariant();
 }
 
 QVariant QX_File_Utils::QX_File_FolderMove(const QString& v_strSource, const QString& v_strTarget) {
-  const QString source = existingDiskPath(withoutTrailingSeparator(v_strSource));
-  const std::optional<QString> target = diskPathOf(withoutTrailingSeparator(v_strTarget));
+  const QString source = existingDiskPathForChange(withoutTrailingSeparator(v_strSource));
+  const std::optional<QString> target = diskPathForChange(withoutTrailingSeparator(v_strTarget));
   if (source.isEmpty() || !target || target->isEmpty()) qx::com::raiseError(kPathNotFound, {}, kSource);
   moveFolderTree(source, *target);
   return QVariant();
@@ -608,7 +608,7 @@ QVariant QX_File_Utils::QX_File_FolderDelete(const QString& v_strFolder, bool v_
   QString folder = v_strFolder;
   if (!QX_File_FolderExists(folder)) return QVariant();
   // The disk's root has no name without its separator and is never deleted.
-  const QString path = existingDiskPath(withoutTrailingSeparator(v_strFolder));
+  const QString path = existingDiskPathForChange(withoutTrailingSeparator(v_strFolder));
   if (!path.isEmpty()) deleteFolderTree(path, v_blnForce);
   return QVariant();
 }

@@ -33,6 +33,14 @@ std::shared_ptr<const IniDocument> readDocument(const QString& path) {
   return empty;
 }
 
+// The file a write replaces: as for reading, but a name that matches several files only
+// ignoring case gives "" (the write is refused rather than overwriting one of them).
+QString profileFilePathForChange(const NullableString& fileName) {
+  const QString name = fileName.text().isEmpty() ? QStringLiteral("win.ini") : fileName.text();
+  const QString disk = isBareFileName(name) ? GetWindowsDirectory() + u'/' + name : toDiskPath(name);
+  return resolvePathCaseForChange(disk, nullptr);
+}
+
 struct ReadResult {
   bool list = false;
   QString text;       // value mode
@@ -154,7 +162,8 @@ BOOL writeString(const NullableString& section, const NullableString& key,
   }
   if (hasLineBreak(section.text()) || hasLineBreak(key.text()) || hasLineBreak(value.text()))
     return 0;
-  const QString path = profileFilePath(fileName);
+  const QString path = profileFilePathForChange(fileName);
+  if (path.isEmpty()) return 0;
   if (key.isNull())
     return editProfile(path, [&](IniDocument& d) { return d.removeSection(section.text()); });
   if (value.isNull())
@@ -172,7 +181,8 @@ BOOL writeSection(const QString& section, const std::optional<QStringList>& item
   if (hasLineBreak(section) || (items && hasLineBreak(*items))) return 0;
   if (items && !std::all_of(items->begin(), items->end(), IniDocument::isWritableSectionLine))
     return 0;
-  const QString path = profileFilePath(fileName);
+  const QString path = profileFilePathForChange(fileName);
+  if (path.isEmpty()) return 0;
   if (!items) return editProfile(path, [&](IniDocument& d) { return d.removeSection(section); });
   return editProfile(path, [&](IniDocument& d) { return d.replaceSection(section, *items); });
 }

@@ -3,8 +3,9 @@
 //
 // File names: NULL or "" means "win.ini"; a bare name (neither '/' nor '\') lives in the
 // Windows folder ($QX_MACHINE_ROOT/Windows); a path may use either separator and a drive
-// prefix, and an existing file whose name differs only in case is used. Files are UTF-8,
-// a BOM is accepted and kept.
+// prefix, and an existing file whose name differs only in case is used (the exact name
+// wins; a write to a name that matches several files only ignoring case is refused rather
+// than overwriting one of them). Files are UTF-8, a BOM is accepted and kept.
 //
 // Two forms of every call:
 //  - the byte form (suffix A): UTF-8 texts, nullptr is NULL, results in a caller's buffer

@@ -112,4 +112,29 @@ TEST_F(TreeTest, Move) {
   EXPECT_TRUE(QFileInfo(under(QStringLiteral("moved/a.txt"))).isFile());
 }
 
+// Two folders whose names differ only in case: delete, move and overwrite by a third spelling
+// refuse (error 75) and leave both; the exact names work as usual.
+TEST_F(TreeTest, SeveralNamesMatchingIgnoringCaseAreNotGuessed) {
+  makeFile(under(QStringLiteral("x/real/f")), "lower");
+  makeFile(under(QStringLiteral("x/Real/f")), "upper");
+  const auto bothThere = [&] {
+    EXPECT_EQ(fileContent(under(QStringLiteral("x/real/f"))), QByteArray("lower"));
+    EXPECT_EQ(fileContent(under(QStringLiteral("x/Real/f"))), QByteArray("upper"));
+  };
+  EXPECT_EQ(errorOf([&] { files->QX_File_FolderDelete(under(QStringLiteral("x/REAL")), true); }), 75);
+  bothThere();
+  EXPECT_EQ(errorOf([&] { files->QX_File_FolderMove(under(QStringLiteral("x/REAL")), under(QStringLiteral("y"))); }), 75);
+  bothThere();
+  EXPECT_FALSE(QFileInfo::exists(under(QStringLiteral("y"))));
+  EXPECT_EQ(errorOf([&] { files->QX_File_FolderCopy(under(QStringLiteral("src")), under(QStringLiteral("x/rEaL")), true); }),
+            75);
+  bothThere();
+  EXPECT_FALSE(QFileInfo::exists(under(QStringLiteral("x/real/a.txt"))));
+  EXPECT_FALSE(QFileInfo::exists(under(QStringLiteral("x/Real/a.txt"))));
+
+  files->QX_File_FolderDelete(under(QStringLiteral("x/Real")), true);
+  EXPECT_FALSE(QFileInfo::exists(under(QStringLiteral("x/Real"))));
+  EXPECT_EQ(fileContent(under(QStringLiteral("x/real/f"))), QByteArray("lower"));
+}
+
 }  // namespace

@@ -327,6 +327,22 @@ TEST(Profile, WrittenNamesReadBackOrAreRefused) {
   EXPECT_EQ(readAll(file), "[Other]\nk=1\n");
 }
 
+// Two files whose names differ only in case: a write by a third spelling would have to guess
+// which one to replace, and is refused; the exact name is written as usual.
+TEST(Profile, WriteToANameMatchingSeveralFilesIgnoringCaseIsRefused) {
+  const QString folder = qx::test::testRoot() + "/data/";
+  qx::test::writeTextFile(folder + "app.ini", "[S]\nK=lower\n");
+  qx::test::writeTextFile(folder + "App.ini", "[S]\nK=upper\n");
+  EXPECT_FALSE(WritePrivateProfileString("S", "K", "new", folder + "APP.INI"));
+  EXPECT_FALSE(WritePrivateProfileString("S", nullptr, nullptr, folder + "APP.INI"));
+  EXPECT_FALSE(WritePrivateProfileSection("S", QString("K=new"), folder + "APP.INI"));
+  EXPECT_EQ(readAll(folder + "app.ini"), "[S]\nK=lower\n");
+  EXPECT_EQ(readAll(folder + "App.ini"), "[S]\nK=upper\n");
+  EXPECT_TRUE(WritePrivateProfileString("S", "K", "new", folder + "App.ini"));
+  EXPECT_EQ(readAll(folder + "App.ini"), "[S]\nK=new\n");
+  EXPECT_EQ(readAll(folder + "app.ini"), "[S]\nK=lower\n");
+}
+
 TEST(Profile, ReadOnlyOrUnreadableFilesAreNeverReplaced) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const QString file = settingsFile();
