@@ -10,6 +10,7 @@
 #include "ComError.h"
 #include "Conversions.h"
 #include "Dispatch.h"
+#include "xml/ForbiddenCharacters.h"
 #include "xml/NodeList.h"
 
 #include <QGuiApplication>
@@ -44,7 +45,14 @@ QString attribute(const Node& node, qint32 nameId) {
   if (node.isNull() || node.nodeType() != qx::xml::NodeType::Element) objectNotSet();
   const QString name = localString(nameId);
   if (!node.hasAttribute(name)) objectNotSet();
-  return node.getAttribute(name);
+  return qx::xml::unescapeForbiddenCharacters(node.getAttribute(name));
+}
+
+// The fields are any text (a description may hold control characters), while the chain must
+// load again from its XML: characters XML does not allow are written with the XML layer's
+// reversible escape (xml/ForbiddenCharacters.h) and decoded by attribute() above.
+void setField(Node& error, qint32 nameId, const QString& value) {
+  error.setAttribute(localString(nameId), qx::xml::escapeForbiddenCharacters(value));
 }
 
 // The leading number of a text, rounded half to even into 32 bits (6 on overflow).
@@ -102,11 +110,11 @@ bool QX_ErrorHelper::AddError(qint32 number, const QString& source, const QStrin
   const QString helpContextText = qx::vb::CStr(helpContext);
   domCall([&] {
     Node error = m_objDoc.createElement(localString(kError));
-    error.setAttribute(localString(kNumber), QString::number(number));
-    error.setAttribute(localString(kSource), source);
-    error.setAttribute(localString(kDescription), description);
-    error.setAttribute(localString(kHelpFile), helpFile);
-    error.setAttribute(localString(kHelpContext), helpContextText);
+    setField(error, kNumber, QString::number(number));
+    setField(error, kSource, source);
+    setField(error, kDescription, description);
+    setField(error, kHelpFile, helpFile);
+    setField(error, kHelpContext, helpContextText);
     m_objRoot.insertBefore(error, m_objRoot.firstChild());
   });
   return true;

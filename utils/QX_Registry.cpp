@@ -11,6 +11,7 @@
 #include "Dispatch.h"
 #include "Registry.h"
 
+#include "xml/ForbiddenCharacters.h"
 #include "xml/NodeList.h"
 
 namespace qx::utils {
@@ -58,12 +59,20 @@ QByteArray bufferData(const quint8* buffer, win::DWORD size) {
   return QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
 }
 
-// The text of an element's attribute; 91 when the element has none of that name.
+// Names and data of the branch document may hold characters that XML does not allow (a value's
+// data is any text): they are written with the XML layer's reversible escape
+// (xml/ForbiddenCharacters.h) and decoded when the document is written back.
+void addTextAttribute(QX_XMLHelper& xml, qx::xml::Document& document, qx::xml::Node& element, const QString& name,
+                      const QString& value) {
+  xml.QX_XML_AddAttribute(document, element, name, qx::xml::escapeForbiddenCharacters(value));
+}
+
+// The text of an element's attribute, decoded; 91 when the element has none of that name.
 QString attributeText(const qx::xml::Node& element, const QString& name) {
   return withComErrors(kSource, [&] {
     const qx::xml::Node attribute = element.getAttributeNode(name);
     if (attribute.isNull()) throw qx::com::ComError(qx::com::ObjectVariableNotSet, {}, kSource);
-    return attribute.text();
+    return qx::xml::unescapeForbiddenCharacters(attribute.text());
   });
 }
 
@@ -122,7 +131,14 @@ QString QX_Registry::QX_Reg_ReadBranchAsXML(qint32 v_lngHKey, const QString& v_s
 void QX_Registry::QX_Reg_WriteBranchFromXML(qint32 v_lngHKey, const QString& v_strXML, const QString& v_strAppName,
                                             const QString& v_strSectionName) {
   qx::xml::Document document = qx::xml::Document::create();
-  if (!document.loadXML(v_strXML)) return;
+  if (!document.loadXML(v_strXML)) {
+    const qx::xml::ParseError error = document.parseError();
+    throw qx::com::ComError(qx::com::E_FAIL,
+                            QStringLiteral("The registry branch document does not parse (line %1): %2")
+                                .arg(error.line)
+                                .arg(error.reason),
+                            kSource);
+  }
   const QString startPath = localString(kIdPathSecond);
   const qx::xml::Node start = withComErrors(kSource, [&] { return document.selectSingleNode(startPath); });
   if (start.isNull()) return;
@@ -307,8 +323,8 @@ void QX_Registry::ReadBranchToXml(qint32 root, const QString& keyPath, qx::xml::
       qx::xml::Node element = xml->QX_XML_AddNode(document, current, keyName);
       if (element.isNull()) continue;
       xml->QX_XML_AddAttribute(document, element, localString(kIdRoot), QString::number(key->HKey()));
-      xml->QX_XML_AddAttribute(document, element, localString(kIdSection), key->Section());
-      xml->QX_XML_AddAttribute(document, element, localString(kIdName), key->Name());
+      addTextAttribute(*xml, document, element, localString(kIdSection), key->Section());
+      addTextAttribute(*xml, document, element, localString(kIdName), key->Name());
       ReadBranchToXml(root, keyPath + QLatin1Char('\\') + key->Name(), document, element);
     }
 
@@ -318,8 +334,8 @@ void QX_Registry::ReadBranchToXml(qint32 root, const QString& keyPath, qx::xml::
       qx::xml::Node element = xml->QX_XML_AddNode(document, current, valueName);
       if (element.isNull()) continue;
       xml->QX_XML_AddAttribute(document, element, localString(kIdType), QString::number(value->KeyType()));
-      xml->QX_XML_AddAttribute(document, element, localString(kIdName), value->Name());
-      xml->QX_XML_AddAttribute(document, element, localString(kIdData), value->Value());
+      addTextAttribute(*xml, document, element, localString(kIdName), value->Name());
+      addTextAttribute(*xml, document, element, localString(kIdData), value->Value());
     }
   } catch (...) {
     // Whatever fails, the caller gets no document rather than a partial one.

@@ -51,11 +51,13 @@ class QX_Registry : public qx::com::Object {
                                                        const QString& v_strSectionName = QString());
   // The settings key with all its subkeys and their string and number values as an XML
   // document (element and attribute names: strings 55515, 55809, 55808, 55806, 55805, 55378,
-  // 55381, 55807); the empty text when building it fails.
+  // 55381, 55807); the empty text when building it fails. Characters that XML does not allow
+  // in names and data are written with the XML layer's reversible escape and decoded again by
+  // QX_Reg_WriteBranchFromXML.
   Q_INVOKABLE QString QX_Reg_ReadBranchAsXML(qint32 v_lngHKey, const QString& v_strAppName = QString(),
                                              const QString& v_strSectionName = QString());
-  // Writes such a document into the settings key. Text that does not parse, or has no element
-  // selected by string 55804, writes nothing. A value or key element without one of its
+  // Writes such a document into the settings key. Text that does not parse raises E_FAIL with
+  // the parser's reason; a document without an element selected by string 55804 writes nothing. A value or key element without one of its
   // attributes raises 91, a value type other than 1 and 4 raises 5; what was written before
   // stays written. Key names are registry names only: they add levels below the settings key.
   Q_INVOKABLE void QX_Reg_WriteBranchFromXML(qint32 v_lngHKey, const QString& v_strXML,

@@ -186,6 +186,22 @@ TEST_F(ErrorChainTest, WhatCountsAsAStoredError) {
   }
 }
 
+// A description holding characters that XML does not allow still makes a chain that is
+// recognised again and gives the description back as it was.
+TEST_F(ErrorChainTest, ControlCharactersInTheFieldsKeepTheChainAChain) {
+  const QString description = QStringLiteral("bad ") + QChar(0x01) + QStringLiteral(" byte") + QChar(0x0C) + QChar(0xE000);
+  QX_ErrorHelper h;
+  ASSERT_TRUE(h.Store(ComError(kE1, description, QStringLiteral("So") + QChar(0x1F))));
+  h.WrapStoredError(kE3, QStringLiteral("Top"), QStringLiteral("wrapped"));
+  const QString xml = h.ToXML();
+  EXPECT_TRUE(h.IsStoredError(xml));
+  QX_ErrorHelper other;
+  EXPECT_TRUE(other.LoadStoredError(qx::com::ErrObject{kE3, QStringLiteral("Top"), xml, {}, 0}));
+  EXPECT_EQ(other.DescriptionAsString(QXEnums::QX_Error_Initial), description);
+  EXPECT_EQ(other.SourceAsString(QXEnums::QX_Error_Initial), QStringLiteral("So") + QChar(0x1F));
+  EXPECT_EQ(other.DescriptionAsString(QXEnums::QX_Error_Final), QStringLiteral("wrapped"));
+}
+
 TEST_F(ErrorChainTest, EmptyChainsAndNumericFields) {
   QX_ErrorHelper h;
   EXPECT_FALSE(h.IsNotEmpty());

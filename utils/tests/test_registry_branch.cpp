@@ -79,8 +79,8 @@ TEST_F(RegistryBranchTest, DocumentsAreWrittenByTypeAndStopAtBadElements) {
        {{QStringLiteral("\\a\\b"), QStringLiteral("v"), qx::win::REG_SZ, QByteArray("deep\0", 5)},
         {QString(), QStringLiteral("big"), qx::win::REG_DWORD, qx::win::regDwordData(0)}},
        {}},
-      // No document, or no start element: nothing written, nothing reported.
-      {QStringLiteral("<Vantorin><Value"), 0, {}, QStringLiteral("Value")},
+      // A document that does not parse is reported; one without the start element writes nothing.
+      {QStringLiteral("<Vantorin><Value"), qx::com::E_FAIL, {}, QStringLiteral("Value")},
       {QStringLiteral("<Other><Value Type='1' Name='o' Data='x'/></Other>"), 0, {}, QStringLiteral("o")},
       // An element without an attribute fails the call; what came before stays.
       {QStringLiteral("<Vantorin><Value Type='1' Name='first' Data='1'/><Value Type='1' Name='second'/></Vantorin>"),
@@ -110,6 +110,24 @@ TEST_F(RegistryBranchTest, DocumentsAreWrittenByTypeAndStopAtBadElements) {
       EXPECT_FALSE(keyExists(kCurrentUser, QStringLiteral("Software\\Vantorin\\App")));
     }
   }
+}
+
+// Names and data holding characters that XML does not allow travel through the document and
+// come back as they were.
+TEST_F(RegistryBranchTest, ControlCharactersInNamesAndDataSurviveTheRoundTrip) {
+  const QString odd = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x1F) + QChar(0xE000) + QStringLiteral("c");
+  setRaw(kCurrentUser, kSettings, QStringLiteral("plain"), qx::win::REG_SZ, qx::win::regStringData(odd));
+  setRaw(kCurrentUser, kSettings, odd, qx::win::REG_SZ, qx::win::regStringData(QStringLiteral("named")));
+  setRaw(kCurrentUser, kSettings + QStringLiteral("\\Key") + QChar(0x0B), QStringLiteral("v"), qx::win::REG_SZ,
+         qx::win::regStringData(QStringLiteral("x")));
+  const QString xml = reg->QX_Reg_ReadBranchAsXML(kCurrentUser, kApp, QStringLiteral("Sec"));
+  ASSERT_TRUE(xml.contains(QStringLiteral("Name=\"plain\""))) << xml.toStdString();
+  reg->QX_Reg_WriteBranchFromXML(kCurrentUser, xml, QStringLiteral("Copy"));
+  EXPECT_EQ(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Copy"), QStringLiteral("plain")).data,
+            qx::win::regStringData(odd));
+  EXPECT_EQ(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Copy"), odd).data,
+            qx::win::regStringData(QStringLiteral("named")));
+  EXPECT_TRUE(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Copy\\Key") + QChar(0x0B), QStringLiteral("v")).found);
 }
 
 TEST_F(RegistryBranchTest, KeyNamesFromDocumentsStayInsideTheBranch) {
