@@ -8,6 +8,8 @@
 #include <QLibrary>
 #include <QMutex>
 
+#include <memory>
+
 namespace qx::utils {
 namespace {
 // VB's numbers for a failed Declare.
@@ -20,7 +22,9 @@ struct DeclaredLibrary::State {
   QString fileName;
   QString overridePath;
   QString loadedPath;
-  QLibrary* library = nullptr;
+  // The binding in use. Replacing it deletes the object but never unloads the library (Qt
+  // unloads only on request), so functions bound earlier stay valid.
+  std::unique_ptr<QLibrary> library;
 
   QString path() const {
     return overridePath.isEmpty() ? QDir(libraryFolder()).filePath(fileName) : overridePath;
@@ -34,12 +38,10 @@ QFunctionPointer DeclaredLibrary::resolve(const char* name) {
   QMutexLocker lock(&s.lock);
   const QString path = s.path();
   if (!s.library || s.loadedPath != path) {
-    auto* library = new QLibrary(path);
-    if (!library->load()) {
-      delete library;
+    auto library = std::make_unique<QLibrary>(path);
+    if (!library->load())
       throw qx::com::ComError(kFileNotFound, QStringLiteral("File not found: %1").arg(path), QStringLiteral("QXUtils"));
-    }
-    s.library = library;
+    s.library = std::move(library);
     s.loadedPath = path;
   }
   const QFunctionPointer f = s.library->resolve(name);

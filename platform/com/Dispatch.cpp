@@ -274,9 +274,11 @@ const ClassTable& tableFor(const QMetaObject* mo) {
   CacheEntry& e = cache[(quintptr(mo) >> 4) & 31];
   if (e.mo == mo) return *e.table;
 
-  // Tables live as long as the process (meta-objects of loaded libraries are never unloaded).
-  static QReadWriteLock lock;
-  static QHash<const QMetaObject*, ClassTable*> tables;
+  // Tables live as long as the process (meta-objects of loaded libraries are never unloaded),
+  // and so does the map that owns them: the threads' caches above point into it until the
+  // very end, also from calls made by exit handlers.
+  static auto& lock = *new QReadWriteLock;
+  static auto& tables = *new QHash<const QMetaObject*, ClassTable*>;
   const ClassTable* t = nullptr;
   {
     QReadLocker read(&lock);
