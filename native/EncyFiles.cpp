@@ -41,11 +41,13 @@ void splitPath(const QString& path, QString* folder, QString* name) {
   *name = path.mid(last + 1);
 }
 
+QByteArray hashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
 // What a copy holds now: the hash of its bytes, or "missing".
 QByteArray stampOf(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return kMissing;
-  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+  return hashOf(file.readAll());
 }
 
 // True when the copy holds changes not yet stored. A copy that has gone from disk holds none:
@@ -110,11 +112,59 @@ void makeCopy(EncyFileCopy& copy, bool create) {
   }
 }
 
-// Writes a changed copy back as the repository file of its name.
+// A free name in the copies folder for the changes of a copy that could not be stored:
+// "<name>~conflict<ext>", numbered when taken; "" when none is free.
+QString conflictPath(const EncyFileCopy& copy) {
+  const QString leaf = QFileInfo(copy.CopyPath).fileName();
+  const qsizetype dot = leaf.lastIndexOf(u'.');
+  const QString stem = (dot > 0 ? leaf.left(dot) : leaf) + QStringLiteral("~conflict");
+  const QString extension = dot > 0 ? leaf.mid(dot) : QString();
+  const QString folder = QFileInfo(copy.CopyPath).absolutePath() + u'/';
+  QString candidate = folder + stem + extension;
+  for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+    if (n > 9999) return QString();
+    candidate = folder + stem + QString::number(n) + extension;
+  }
+  return candidate;
+}
+
+// The copy's changes meet a stored file that another client changed since the copy was made
+// (or last written back): the stored file is kept, the changes are saved beside the copy under a
+// conflict name, both names are logged, and the copy is renewed from the store. The failure
+// result, also when the changes could not be saved.
+std::int32_t keepTheirs(EncyFileCopy& copy) {
+  const QString saved = conflictPath(copy);
+  const bool kept = !saved.isEmpty() && QFile::copy(copy.CopyPath, saved);
+  if (kept) {
+    qx::win::LogEvent(QStringLiteral("Repository file \"%1\" was changed by another client after this copy "
+                                     "was made; the stored file was kept and the changes made here were "
+                                     "saved as \"%2\".")
+                          .arg(copy.Name, saved),
+                      qx::win::EventType::Warning);
+    if (exportToPath(copy.Name, copy.CopyPath) == kDbioOk) copy.DateStamp = stampOf(copy.CopyPath);
+  } else {
+    qx::win::LogEvent(QStringLiteral("Repository file \"%1\" was changed by another client after this copy "
+                                     "was made; the stored file was kept and the changes made here stay "
+                                     "in \"%2\".")
+                          .arg(copy.Name, copy.CopyPath),
+                      qx::win::EventType::Warning);
+  }
+  return kEncyFailed;
+}
+
+// Writes a changed copy back as the repository file of its name, unless the stored file
+// changed since the copy was made: another client's store is never overwritten.
 std::int32_t updateCopy(EncyFileCopy& copy) {
   if (copy.CopyPath.isEmpty() || !QFileInfo::exists(copy.CopyPath)) return kDbioOk;
   const QByteArray now = stampOf(copy.CopyPath);
   if (now == copy.DateStamp) return kDbioOk;
+  // DateStamp is what the store held when the copy was made or last written back ("missing"
+  // when it held nothing, the empty file's hash for a copy made fresh).
+  if (EncyFileExists(copy.Name) != 0) {
+    QByteArray storedBytes;
+    if (ReadEncyFile(copy.Name, &storedBytes) != kEncyOk) return kEncyFailed;  // cannot tell: nothing is overwritten
+    if (hashOf(storedBytes) != copy.DateStamp) return keepTheirs(copy);
+  }
   const std::int32_t controlBlock = QXDBIO_GetControlBlock();
   if (!controlBlock) return kDbioBadControlBlock;
   QString folder, name;
@@ -258,9 +308,12 @@ std::int32_t CloseEncyFile(const QString& fileName) {
   const QString key = copyKey(fileName);
   EncyFileCopy* copy = copies.Lookup(key);
   if (!copy) return 0;
+  const QByteArray before = copy->DateStamp;
   const std::int32_t written = updateCopy(*copy);
   const auto closed = copies.Take(key);
-  if (written != kDbioOk && !closed->CopyPath.isEmpty()) {
+  // A conflict renewed the copy from the store after saving the changes elsewhere.
+  const bool savedAsConflict = written != kDbioOk && closed->DateStamp != before;
+  if (written != kDbioOk && !savedAsConflict && !closed->CopyPath.isEmpty()) {
     // The changes could not be stored: the copy is kept for the user rather than lost.
     qx::win::LogEvent(QStringLiteral("The changes to repository file \"%1\" could not be stored "
                                      "(result %2); they are kept in \"%3\".")

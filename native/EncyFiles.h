@@ -53,7 +53,10 @@ std::int32_t WriteEncyFile(const QString& reposFileName, const QByteArray& data)
 QString GetEncyFileCopy(const QString& fileName, bool create, bool refresh);
 
 // Writes a changed copy back: 0 (unchanged or written), the engine's non-zero result, or
-// E_FAIL when the name ("" = "qxmodeler.ini") has no copy.
+// E_FAIL when the name ("" = "qxmodeler.ini") has no copy. When another client changed the
+// stored file since the copy was made, the stored file is kept: the copy's changes are saved
+// beside it in the copies folder as "<name>~conflict<ext>" (numbered when taken), both names
+// are logged, the copy is renewed from the store, and the result is -1.
 std::int32_t UpdateEncyFile(const QString& fileName);
 // The OR of UpdateEncyFile over every copy.
 std::int32_t UpdateEncyFiles();

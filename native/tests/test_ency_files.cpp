@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 
 #include <Encyclopedia.h>
+#include <EventLog.h>
 #include <EngineState.h>
 
 #include <QFileInfo>
@@ -108,6 +109,44 @@ TEST_F(EncyFilesTest, WritesGoToTheCopyAndAreStoredOnUpdateAndClose) {
   EXPECT_EQ(UpdateEncyFiles(), 0);
   EXPECT_EQ(UpdateEncyFile("nothing.ini"), kEncyNoCopy);
   EXPECT_EQ(CloseEncyFile("nothing.ini"), 0);
+}
+
+// Another client stores the file while this copy holds unsaved changes: its store is kept, the
+// changes are saved beside the copy under a conflict name, and both names are logged.
+TEST_F(EncyFilesTest, StoreChangedByAnotherClientIsNotOverwritten) {
+  EXPECT_EQ(WriteSettingValue("BrowserTabsDefault.xml", "T", "K", "mine"), 1);
+  const QString copy = GetEncyFileCopy("BrowserTabsDefault.xml", false, false);
+  {
+    auto other = qx::engine::Encyclopedia::open(path);
+    ASSERT_TRUE(other && other->files().write("BrowserTabsDefault.xml", "[T]\nK=theirs\n"));
+  }
+  qx::win::RecordingEventLog log;
+  EXPECT_EQ(UpdateEncyFile("BrowserTabsDefault.xml"), kEncyFailed);
+  EXPECT_EQ(stored("BrowserTabsDefault.xml"), "[T]\nK=theirs\n");
+  QString conflict = copy;
+  conflict.replace(".xml", "~conflict.xml");
+  EXPECT_TRUE(readFile(conflict).contains("K=mine"));
+  ASSERT_EQ(log.entries().size(), 1);
+  EXPECT_TRUE(log.entries().first().message.contains("browsertabsdefault.xml"));
+  EXPECT_TRUE(log.entries().first().message.contains(conflict));
+  // The copy now holds the stored file; a later write goes on from there.
+  EXPECT_EQ(read("BrowserTabsDefault.xml", "T", "K"), "theirs");
+  EXPECT_EQ(readFile(copy), "[T]\nK=theirs\n");
+  EXPECT_EQ(WriteSettingValue("BrowserTabsDefault.xml", "T", "K2", "next"), 1);
+  EXPECT_EQ(UpdateEncyFile("BrowserTabsDefault.xml"), 0);
+  EXPECT_EQ(stored("BrowserTabsDefault.xml"), "[T]\nK=theirs\nK2=next\n");
+
+  // A second conflict does not overwrite the first one's saved changes; closing keeps theirs.
+  EXPECT_EQ(WriteSettingValue("BrowserTabsDefault.xml", "T", "K", "again"), 1);
+  {
+    auto other = qx::engine::Encyclopedia::open(path);
+    ASSERT_TRUE(other && other->files().write("BrowserTabsDefault.xml", "[T]\nK=newest\n"));
+  }
+  EXPECT_EQ(CloseEncyFile("BrowserTabsDefault.xml"), 0);
+  EXPECT_EQ(stored("BrowserTabsDefault.xml"), "[T]\nK=newest\n");
+  EXPECT_TRUE(readFile(conflict).contains("K=mine"));
+  EXPECT_TRUE(readFile(QString(copy).replace(".xml", "~conflict2.xml")).contains("K=again"));
+  EXPECT_FALSE(QFile::exists(copy));
 }
 
 TEST_F(EncyFilesTest, CopyThatCannotBeRenewedTakesNoWrite) {
