@@ -92,6 +92,22 @@ QString platformUserNameEx(qint32 format, int bufferChars) {
   }
 }
 
+// The longest start of the text whose UTF-8 form has at most `maxBytes` bytes, never cutting
+// a character: audit ids are measured in bytes, when cut as when checked.
+QString leftUtf8Bytes(const QString& text, qsizetype maxBytes) {
+  qsizetype bytes = 0;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const char32_t c = text.at(i).unicode();
+    const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    const qsizetype length = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    if (bytes + length > maxBytes) break;
+    bytes += length;
+    i += pair ? 2 : 1;
+  }
+  return text.left(i);
+}
+
 QString fixAuditId(const QString& auditId) {
   if (auditId.isEmpty())
     throw qx::com::ComError(kAuditIdEmpty, localString(kEmptyAuditIdText), kFixAuditIdSource);
@@ -106,7 +122,7 @@ QString fixAuditId(const QString& auditId) {
   id.replace(QStringLiteral("\""), QStringLiteral("``"));
   const qsizetype backslash = id.lastIndexOf(u'\\');
   if (backslash >= 0) id = id.mid(backslash + 1);
-  return id.left(kMaxAuditIdLength);
+  return leftUtf8Bytes(id, kMaxAuditIdLength);
 }
 
 bool isPermittedAuditId(const QString& auditId) {

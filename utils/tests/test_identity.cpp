@@ -89,10 +89,18 @@ TEST_F(IdentityTest, AuditIdsAreFixed) {
       {QStringLiteral("verylongname"), QStringLiteral("verylon")},
       {QStringLiteral("CORP\\"), QString()},
       {QStringLiteral("system"), QStringLiteral("system")},  // exact match only for this reserved id
+      // Cut by the measure the check uses, UTF-8 bytes, never inside a character.
+      {QStringLiteral("DOM\\jürgensen"), QStringLiteral("jürgen")},
+      {QStringLiteral("ééééé"), QStringLiteral("ééé")},
+      {QStringLiteral("ab€cdef"), QStringLiteral("ab€cd")},
+      {QStringLiteral("abcdef😀"), QStringLiteral("abcdef")},
+      {QStringLiteral("abc😀de"), QStringLiteral("abc😀")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(u->QX_Util_FixAuditID(c.given), c.fixed) << c.given.toStdString();
     EXPECT_EQ(u->QX_Util_AutidIDFromString(c.given), c.fixed) << c.given.toStdString();
+    if (!c.fixed.isEmpty() && c.given != QStringLiteral("system"))
+      EXPECT_TRUE(u->QX_Util_IsPermittedAuditId(c.fixed)) << c.fixed.toStdString();
   }
 }
 
