@@ -3,11 +3,10 @@
 #include "ComError.h"
 #include "Dispatch.h"
 #include "Object.h"
+#include "Strings.h"
 #include "Variant.h"
 
-#include <QCollator>
 #include <QDateTime>
-#include <QLocale>
 
 namespace qx::utils {
 namespace {
@@ -64,13 +63,7 @@ int sign(T a, T b) {
 }
 
 int compareTexts(const QString& a, const QString& b, CompareMode mode) {
-  if (mode == CompareMode::Binary) return sign(a.compare(b, Qt::CaseSensitive), 0);
-  thread_local QCollator collator = [] {
-    QCollator c{QLocale::system()};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
-  return sign(collator.compare(a, b), 0);
+  return qx::vb::StrComp(a, b, mode == CompareMode::Binary ? qx::vb::vbBinaryCompare : qx::vb::vbTextCompare);
 }
 
 // An object stands for its default member's value.
