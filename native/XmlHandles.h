@@ -1,9 +1,10 @@
 #pragma once
 // The process-wide table behind the XML handles that QXDUtils hands to native callers:
 // documents, element handles (which may hold nothing when the node found is not an
-// element) and node lists, each entry holding its own reference. Handles are numbers from 1
-// to 0x7FFFFFFF, not reused until the counter wraps, so a released or made-up handle is
-// simply not found and its lookup raises BadXmlHandle.
+// element) and node lists, each entry holding its own reference. Each kind's handles come
+// from its own range of the one handle table (com/HandleTable.h) and come round again only
+// after a full cycle, so a released, made-up or other kind's handle is simply not found and its
+// lookup raises BadXmlHandle.
 #include "xml/Document.h"
 #include "xml/NodeList.h"
 

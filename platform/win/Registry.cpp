@@ -2,7 +2,7 @@
 
 #include "FileCache.h"
 #include "Folders.h"
-#include "HandleTable.h"
+#include <HandleTable.h>
 #include "RegistryHive.h"
 
 #include <QDir>
@@ -39,8 +39,8 @@ std::recursive_mutex& registryMutex() {
   return m;
 }
 
-detail::HandleTable<KeyRef>& handles() {
-  static auto& table = *new detail::HandleTable<KeyRef>;
+qx::com::HandleTable<KeyRef>& handles() {
+  static auto& table = *new qx::com::HandleTable<KeyRef>(qx::com::HandleRanges::RegistryKey);
   return table;
 }
 
