@@ -99,8 +99,9 @@ TEST_F(IdentityTest, AuditIdsAreFixed) {
   for (const auto& c : cases) {
     EXPECT_EQ(u->QX_Util_FixAuditID(c.given), c.fixed) << c.given.toStdString();
     EXPECT_EQ(u->QX_Util_AutidIDFromString(c.given), c.fixed) << c.given.toStdString();
-    if (!c.fixed.isEmpty() && c.given != QStringLiteral("system"))
+    if (!c.fixed.isEmpty() && c.given != QStringLiteral("system")) {
       EXPECT_TRUE(u->QX_Util_IsPermittedAuditId(c.fixed)) << c.fixed.toStdString();
+    }
   }
 }
 
