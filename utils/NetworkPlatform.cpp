@@ -5,12 +5,15 @@
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
+#include <grp.h>
+#include <pwd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
 namespace qx::utils::net {
 namespace {
@@ -19,6 +22,8 @@ struct TestSeams {
   QMutex lock;
   QString resolverConfigPath;
   std::function<std::optional<QString>(quint32)> lookup;
+  QString passwdFile;
+  QString groupFile;
 };
 
 TestSeams& seams() {
@@ -133,6 +138,68 @@ void setResolverConfigPathForTests(const QString& path) {
 void setHostLookupForTests(std::function<std::optional<QString>(quint32)> lookup) {
   QMutexLocker lock(&seams().lock);
   seams().lookup = std::move(lookup);
+}
+
+// The enumeration calls of the databases keep their position in the C library: one walk at
+// a time in this process.
+QMutex& accountsLock() {
+  static QMutex& m = *new QMutex;
+  return m;
+}
+
+QList<LocalUser> localUsers() {
+  QString file;
+  {
+    QMutexLocker lock(&seams().lock);
+    file = seams().passwdFile;
+  }
+  QMutexLocker lock(&accountsLock());
+  QList<LocalUser> users;
+  FILE* f = file.isEmpty() ? nullptr : std::fopen(QFile::encodeName(file).constData(), "r");
+  if (file.isEmpty()) ::setpwent();
+  else if (!f) return users;
+  while (passwd* p = f ? ::fgetpwent(f) : ::getpwent()) users.append({QString::fromUtf8(p->pw_name), quint32(p->pw_gid)});
+  if (f) std::fclose(f);
+  else ::endpwent();
+  return users;
+}
+
+QList<LocalGroup> localGroups() {
+  QString file;
+  {
+    QMutexLocker lock(&seams().lock);
+    file = seams().groupFile;
+  }
+  QMutexLocker lock(&accountsLock());
+  QList<LocalGroup> groups;
+  FILE* f = file.isEmpty() ? nullptr : std::fopen(QFile::encodeName(file).constData(), "r");
+  if (file.isEmpty()) ::setgrent();
+  else if (!f) return groups;
+  while (group* g = f ? ::fgetgrent(f) : ::getgrent()) {
+    LocalGroup entry{QString::fromUtf8(g->gr_name), quint32(g->gr_gid), {}};
+    for (char** m = g->gr_mem; m && *m; ++m) entry.members.append(QString::fromUtf8(*m));
+    groups.append(entry);
+  }
+  if (f) std::fclose(f);
+  else ::endgrent();
+  return groups;
+}
+
+std::optional<QStringList> localGroupMembers(const QString& name) {
+  for (const LocalGroup& g : localGroups()) {
+    if (g.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+    QStringList members = g.members;
+    for (const LocalUser& u : localUsers())
+      if (u.gid == g.gid && !members.contains(u.name)) members.append(u.name);
+    return members;
+  }
+  return std::nullopt;
+}
+
+void setAccountFilesForTests(const QString& passwdFile, const QString& groupFile) {
+  QMutexLocker lock(&seams().lock);
+  seams().passwdFile = passwdFile;
+  seams().groupFile = groupFile;
 }
 
 }  // namespace qx::utils::net

@@ -8,6 +8,7 @@
 // and the DNS servers from the resolver configuration (/etc/resolv.conf: the last "domain" or
 // "search" line, the IPv4 "nameserver" lines in order); IPv4 forwarding and ARP proxying from
 // /proc/sys/net/ipv4. There is no NetBIOS here: node type 0, empty scope id, DNS-for-NetBIOS 0.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -44,6 +45,29 @@ quint32 inetAddr(const QString& text);
 // The host name registered for an IPv4 address (network byte order), nullopt when there is no
 // entry for it (or the lookup failed).
 std::optional<QString> hostNameByAddress(quint32 address);
+
+// The accounts of this computer as the system's user and group databases give them (getpwent,
+// getgrent: the local files and whatever else the name service adds), in database order. A
+// user's primary group makes the user a member of that group, as the group's own member list
+// does.
+struct LocalUser {
+  QString name;
+  quint32 gid = 0;
+};
+struct LocalGroup {
+  QString name;
+  quint32 gid = 0;
+  QStringList members;  // the member list of the group's entry
+};
+QList<LocalUser> localUsers();
+QList<LocalGroup> localGroups();
+// The user members of a group: its member list, then the users whose primary group it is;
+// nullopt when the computer has no group of that name (matched ignoring case).
+std::optional<QStringList> localGroupMembers(const QString& group);
+
+// For tests only: read the accounts from other files in the passwd and group formats (empty:
+// the system's databases again).
+void setAccountFilesForTests(const QString& passwdFile, const QString& groupFile);
 
 // For tests only: read another resolver configuration file (empty: the system's again), and
 // answer reverse lookups through `lookup` (empty: the system's resolver again).

@@ -92,6 +92,27 @@ void registerRunFolderIfMadeNow(const QString& folder) {
   g_objDUtilsVB()->QXDUtilsVB_TempDataFolderToDelete(folder);
 }
 
+// The program of a registered server command line: the quoted text when it starts with a
+// quote; otherwise the longest part before a blank that names an existing file, or failing
+// that the text before the first switch (a blank followed by '/' or '-'), so that
+// "/opt/x/bin/server /automation" gives "/opt/x/bin/server".
+QString registeredProgram(const QString& commandLine) {
+  const QString line = commandLine.trimmed();
+  if (line.startsWith(u'"')) {
+    const qsizetype close = line.indexOf(u'"', 1);
+    return close < 0 ? line.mid(1) : line.mid(1, close - 1);
+  }
+  for (qsizetype blank = line.lastIndexOf(u' '); blank > 0; blank = line.lastIndexOf(u' ', blank - 1)) {
+    const QString candidate = line.left(blank);
+    if (QFileInfo(existingDiskPath(candidate)).isFile()) return candidate;
+  }
+  for (qsizetype blank = line.indexOf(u' '); blank >= 0; blank = line.indexOf(u' ', blank + 1)) {
+    if (blank + 1 < line.size() && (line.at(blank + 1) == u'/' || line.at(blank + 1) == u'-'))
+      return line.left(blank).trimmed();
+  }
+  return line;
+}
+
 // A string of the thread's Resource object, called by member name; errors pass on.
 QString localString(qint32 id) {
   return qx::vb::CStr(qx::com::call(g_objResource(), "GetLocalString", {id}));
@@ -321,10 +342,9 @@ QString QX_File_Utils::QX_File_ActiveX_RegisteredPath(const QString& v_strObject
     server = machineKeyDefault(serverKey + QStringLiteral("\\InprocServer32"));
   QString folder;
   if (server.compare(kNotFound, Qt::CaseInsensitive) != 0) {
-    // An entry written with '\' may carry switches written with '/' after the program.
-    const qsizetype separator =
-        server.contains(u'\\') ? server.lastIndexOf(u'\\') : server.lastIndexOf(u'/');
-    if (separator >= 0) folder = diskFolderOf(server.left(separator + 1)).value_or(QString());
+    const QString program = registeredProgram(server);
+    const qsizetype separator = lastSeparator(program);
+    if (separator >= 0) folder = diskFolderOf(program.left(separator + 1)).value_or(QString());
   }
   return v_blnShortPath ? QX_File_GetShortPath(folder) : QX_File_GetLongPath(folder);
 }

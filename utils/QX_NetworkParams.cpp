@@ -33,6 +33,8 @@ constexpr qint32 kNoHostEntryText = 41138;
 constexpr qint32 kInvalidAddressText = 41139;
 constexpr qint32 kNoRootText = 41141;
 constexpr qint32 kNoDomainObjectText = 41142;
+// ADSI: binding a group that does not exist.
+constexpr qint32 kGroupNotFound = qint32(0x800708ACu);
 constexpr qint32 kDomainUnreachableText = 41143;
 constexpr qint32 kDomainUnreachableHintText = 41144;
 constexpr qint32 kQueryFailedText = 41145;
@@ -348,10 +350,22 @@ void QX_NetworkParams::QX_NP_ActiveDirectoryMemberssForGroup(const QString& strG
 
 // ---- Windows NT domains and computers -------------------------------------------------------
 
-// The bind of the container fails (see bindWindowsNt), so the lists and memberships end there:
-// the computer members pass the error on as it is, the domain and membership members through
-// their error handler.
-void QX_NetworkParams::windowsNtList(const QString& name, bool domain) {
+bool QX_NetworkParams::isThisComputer(const QString& name) {
+  return name.isEmpty() || name.compare(QX_NP_GetHostName(), Qt::CaseInsensitive) == 0;
+}
+
+// The local computer's container lists its users or groups; binding any other container fails
+// (see bindWindowsNt): the computer members pass that error on as it is, the domain members
+// through their error handler.
+QVariant QX_NetworkParams::windowsNtList(const QString& name, bool domain, bool users) {
+  if (!domain && isThisComputer(name)) {
+    QStringList names;
+    if (users)
+      for (const net::LocalUser& u : net::localUsers()) names << u.name;
+    else
+      for (const net::LocalGroup& g : net::localGroups()) names << g.name;
+    return QVariant::fromValue(textArray(names));
+  }
   const QString path = QStringLiteral("WinNT://") + (name.isEmpty() ? QX_NP_GetHostName() : name) +
                        (domain ? QStringLiteral(",domain") : QStringLiteral(",computer"));
   if (!domain) bindWindowsNt(path);
@@ -364,13 +378,32 @@ void QX_NetworkParams::windowsNtList(const QString& name, bool domain) {
   }
 }
 
+// The user members of one of the local computer's groups: names in ColUser, or with
+// `withParent` (parent, name) pairs, the parent being the computer. Unix groups hold no
+// groups, so ColGroup stays empty. Other computers' groups cannot be bound.
 void QX_NetworkParams::windowsNtMembers(const QString& strGroup, QVariant& ColUser, QVariant& ColGroup,
-                                        const QString& domain) {
+                                        const QString& domain, bool withParent) {
   try {
     ColGroup = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
-    ColUser = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
+    const auto users = qx::com::makePtr<qx::com::Collection>();
+    ColUser = qx::com::toVariant(users);
     const QString name = domain.isEmpty() ? QX_NP_GetHostName() : domain;
-    bindWindowsNt(QStringLiteral("WinNT://") + name + u'/' + strGroup + QStringLiteral(",group"));
+    const QString path = QStringLiteral("WinNT://") + name + u'/' + strGroup + QStringLiteral(",group");
+    if (!isThisComputer(domain)) bindWindowsNt(path);
+    const std::optional<QStringList> members = net::localGroupMembers(strGroup);
+    if (!members)
+      throw ComError(kGroupNotFound, QStringLiteral("The group name could not be found: %1").arg(path),
+                     QStringLiteral("Active Directory"));
+    for (const QString& member : *members) {
+      if (!withParent) {
+        users->Add(member);
+        continue;
+      }
+      const auto pair = qx::com::makePtr<qx::com::Collection>();
+      pair->Add(QX_NP_GetHostName());  // the last part of the member's parent, this computer
+      pair->Add(member);
+      users->Add(qx::com::toVariant(pair));
+    }
   } catch (const ComError& e) {
     Failure failure(e);
     addUnreachableHint(failure, QStringLiteral("Automation error"));
@@ -379,29 +412,29 @@ void QX_NetworkParams::windowsNtMembers(const QString& strGroup, QVariant& ColUs
 }
 
 QVariant QX_NetworkParams::QX_NP_AllUsersOnComputer(const QString& v_strComputer) {
-  windowsNtList(v_strComputer, false);
+  return windowsNtList(v_strComputer, false, true);
 }
 
 QVariant QX_NetworkParams::QX_NP_AllGroupsOnComputer(const QString& v_strComputer) {
-  windowsNtList(v_strComputer, false);
+  return windowsNtList(v_strComputer, false, false);
 }
 
 QVariant QX_NetworkParams::QX_NP_AllUsersOnDomain(const QString& v_strDomain) {
-  windowsNtList(v_strDomain, true);
+  return windowsNtList(v_strDomain, true, true);
 }
 
 QVariant QX_NetworkParams::QX_NP_AllGroupsOnDomain(const QString& v_strDomain) {
-  windowsNtList(v_strDomain, true);
+  return windowsNtList(v_strDomain, true, false);
 }
 
 void QX_NetworkParams::QX_NP_GetMembersForGroup(const QString& strGroup, QVariant& ColUser, QVariant& ColGroup,
                                                 const QString& v_strDomain) {
-  windowsNtMembers(strGroup, ColUser, ColGroup, v_strDomain);
+  windowsNtMembers(strGroup, ColUser, ColGroup, v_strDomain, false);
 }
 
 void QX_NetworkParams::QX_NP_GetMembersForaComputerGroup(const QString& strGroup, QVariant& ColUser,
                                                          QVariant& ColGroup, const QString& v_strDomain) {
-  windowsNtMembers(strGroup, ColUser, ColGroup, v_strDomain);
+  windowsNtMembers(strGroup, ColUser, ColGroup, v_strDomain, true);
 }
 
 }  // namespace qx::utils

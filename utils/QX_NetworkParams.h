@@ -5,9 +5,12 @@
 // The class keeps no state: every call asks the platform afresh (NetworkPlatform.h).
 //
 // Directory members: the three Active Directory members search over LDAP (LdapDirectory.h);
-// their failures reach the caller through the error chain (QX_ErrorHelper). There is no
-// Windows NT directory provider on this system: binding "WinNT://..." raises "Invalid syntax"
-// (0x800401E4), so the six Windows NT members raise that error.
+// their failures reach the caller through the error chain (QX_ErrorHelper). Of the Windows NT
+// provider only the local computer ("WinNT://<this host>", an empty name or the host name in
+// any letter case) exists here, over the system's user and group databases (NetworkPlatform.h):
+// its users, its groups, and the user members of one of its groups (a group it does not have
+// raises 0x800708AC, "The group name could not be found"). Other computers and every domain
+// have no provider: binding them raises "Invalid syntax" (0x800401E4).
 //
 // Text arrays are one-dimensional SafeArrays of strings with lower bound 0.
 #include "Object.h"
@@ -63,8 +66,10 @@ class QX_NetworkParams : public qx::com::Object {
   // One field of the network-parameter record (index 0 to 8); Empty when there is none.
   QVariant GetNetworkParam(int index);
   QVariant activeDirectoryList(const QString& strAD, const QString& filter);
-  [[noreturn]] void windowsNtList(const QString& name, bool domain);
-  void windowsNtMembers(const QString& strGroup, QVariant& ColUser, QVariant& ColGroup, const QString& domain);
+  QVariant windowsNtList(const QString& name, bool domain, bool users);
+  bool isThisComputer(const QString& name);
+  void windowsNtMembers(const QString& strGroup, QVariant& ColUser, QVariant& ColGroup, const QString& domain,
+                        bool withParent);
 };
 
 }  // namespace qx::utils

@@ -91,6 +91,7 @@ struct Method {
   QMetaType ret;
   ValueKind retKind = ValueKind::Void;
   QVarLengthArray<Param, 6> params;
+  bool paramArray = false;  // the last parameter takes the remaining arguments
 };
 
 struct Property {
@@ -221,6 +222,7 @@ Method makeMethod(const QMetaObject* mo, const QMetaMethod& mm) {
     p.variant = p.type.id() == QMetaType::QVariant;
     m.params.push_back(p);
   }
+  m.paramArray = m.argc > 0 && m.params[m.argc - 1].type == QMetaType::fromType<ParamArray>();
   return m;
 }
 
@@ -482,13 +484,21 @@ QVariant normalized(QVariant&& r, ValueKind kind) {
   }
 }
 
+// Calls the method with `given` arguments (its parameter count, or for a ParamArray method any
+// number from one less than that).
 QVariant callMethod(QObject* obj, const Method& m, QVariant* const* argv, const ClassTable& t,
-                    QAnyStringView name) {
+                    QAnyStringView name, int given = -1) {
   const int n = m.argc;
   QVarLengthArray<void*, 8> a(n + 1);
   QVarLengthArray<QVariant, 7> converted(n);
+  ParamArray rest;
   for (int i = 0; i < n; ++i) {
     const Param& p = m.params[i];
+    if (m.paramArray && i == n - 1) {
+      for (int k = i; k < (given < 0 ? n : given); ++k) rest.items << *argv[k];
+      a[i + 1] = &rest;
+      continue;
+    }
     QVariant& src = *argv[i];
     if (p.variant) {
       a[i + 1] = &src;
@@ -559,11 +569,15 @@ int withoutTrailingMissing(QVariant* const* argv, int argc) {
 // fewer parameters exists (C++ default arguments then apply).
 const Method* pick(const std::vector<Method>& list, QVariant* const* argv, int& argc) {
   for (int n = withoutTrailingMissing(argv, argc); n <= argc; ++n)
-    if (const Method* m = byCount(list, n)) {
+    if (const Method* m = byCount(list, n); m && !m->paramArray) {
       argc = n;
       return m;
     }
-  return nullptr;
+  // A ParamArray method takes the arguments beyond its fixed ones, as many as there are.
+  const Method* best = nullptr;
+  for (const Method& m : list)
+    if (m.paramArray && argc >= m.argc - 1 && (!best || m.argc > best->argc)) best = &m;
+  return best;
 }
 
 QVariant element(const QVariant& array, QVariant* const* argv, int argc) {
@@ -595,7 +609,7 @@ QVariant getMember(QObject* obj, const ClassTable& t, const Member& m, QAnyStrin
   const Method* method = pick(m.methods, argv, n);
   if (m.readableProperty() && withoutTrailingMissing(argv, argc) == 0 && (kind == CallKind::Get || !method))
     return readProperty(obj, *m.property);
-  if (method) return callMethod(obj, *method, argv, t, name);
+  if (method) return callMethod(obj, *method, argv, t, name, n);
   if (!m.readableProperty() && m.methods.empty()) fail(DISP_E_MEMBERNOTFOUND, t, name);
   if (argc > 0) {
     if (std::optional<QVariant> r = parameterlessValue(obj, m, t, name)) {

@@ -3,10 +3,12 @@
 // through the error chain, and the Windows NT members, which have no provider here.
 #include "FakeLdapServer.h"
 #include "LdapDirectory.h"
+#include "NetworkPlatform.h"
 #include "QX_NetworkParams.h"
 #include "UtilsTestSupport.h"
 
 #include "ClassRegistry.h"
+#include "TestEnvironment.h"
 #include "Collection.h"
 #include "Dispatch.h"
 #include "Variant.h"
@@ -257,9 +259,59 @@ TEST_F(DirectoryTest, UnreachableDomainGetsTheHint) {
   }
 }
 
-TEST_F(DirectoryTest, WindowsNtMembersHaveNoProvider) {
+// The local computer's accounts, from account files in the system databases' formats: ann has
+// staff as her primary group, bob is listed in staff's member list, carol in none.
+class LocalComputerTest : public DirectoryTest {
+ protected:
+  void SetUp() override {
+    DirectoryTest::SetUp();
+    const QString passwd = qx::test::testRoot() + "/passwd";
+    const QString group = qx::test::testRoot() + "/group";
+    qx::test::writeTextFile(passwd,
+                            "ann:x:1001:100:Ann:/home/ann:/bin/sh\n"
+                            "bob:x:1002:1002:Bob:/home/bob:/bin/sh\n"
+                            "carol:x:1003:1003::/home/carol:/bin/sh\n");
+    qx::test::writeTextFile(group, "staff:x:100:bob\nbob:x:1002:\ncarol:x:1003:\nempty:x:1004:\n");
+    qx::utils::net::setAccountFilesForTests(passwd, group);
+  }
+  void TearDown() override {
+    qx::utils::net::setAccountFilesForTests(QString(), QString());
+    DirectoryTest::TearDown();
+  }
+};
+
+QStringList pairs(const QVariant& collection) {
+  QStringList list;
+  for (const QVariant& v : qx::com::toPtr<qx::com::Collection>(collection)->items()) list << items(v).join(u'|');
+  return list;
+}
+
+TEST_F(LocalComputerTest, UsersGroupsAndMembersOfThisComputer) {
+  const QString host = np->QX_NP_GetHostName();
+  for (const QString& computer : {QString(), host, host.toUpper()}) {
+    SCOPED_TRACE(computer.toStdString());
+    EXPECT_EQ(texts(np->QX_NP_AllUsersOnComputer(computer)), QStringList({"ann", "bob", "carol"}));
+    EXPECT_EQ(texts(np->QX_NP_AllGroupsOnComputer(computer)), QStringList({"staff", "bob", "carol", "empty"}));
+  }
+  QVariant users = 1, groups = 2;
+  np->QX_NP_GetMembersForGroup(QStringLiteral("Staff"), users, groups);
+  EXPECT_EQ(items(users), QStringList({"bob", "ann"}));  // the member list, then by primary group
+  EXPECT_EQ(items(groups), QStringList());
+  np->QX_NP_GetMembersForaComputerGroup(QStringLiteral("staff"), users, groups, host);
+  EXPECT_EQ(pairs(users), QStringList({host + "|bob", host + "|ann"}));
+  EXPECT_EQ(items(groups), QStringList());
+  np->QX_NP_GetMembersForGroup(QStringLiteral("empty"), users, groups);
+  EXPECT_EQ(items(users), QStringList());
+  // A group this computer does not have.
+  EXPECT_EQ(errorOf([&] { np->QX_NP_GetMembersForGroup(QStringLiteral("nobody-here"), users, groups); }),
+            qint32(0x800708ACu));
+  EXPECT_EQ(items(users), QStringList());
+}
+
+// Other computers and the domains have no provider here.
+TEST_F(DirectoryTest, WindowsNtMembersOfOtherComputersAndDomainsHaveNoProvider) {
   const std::function<void(QX_NetworkParams&)> lists[] = {
-      [](QX_NetworkParams& n) { n.QX_NP_AllUsersOnComputer(); },
+      [](QX_NetworkParams& n) { n.QX_NP_AllUsersOnComputer(QStringLiteral("pc1")); },
       [](QX_NetworkParams& n) { n.QX_NP_AllGroupsOnComputer(QStringLiteral("pc1")); },
       [](QX_NetworkParams& n) { n.QX_NP_AllUsersOnDomain(); },
       [](QX_NetworkParams& n) { n.QX_NP_AllGroupsOnDomain(QStringLiteral("CORP")); },
@@ -270,10 +322,11 @@ TEST_F(DirectoryTest, WindowsNtMembersHaveNoProvider) {
     EXPECT_EQ(e->number(), ldap::kInvalidSyntax);
   }
   QVariant users = 1, groups = 2;
-  EXPECT_EQ(errorOf([&] { np->QX_NP_GetMembersForGroup(QStringLiteral("Admins"), users, groups); }),
+  EXPECT_EQ(errorOf([&] { np->QX_NP_GetMembersForGroup(QStringLiteral("Admins"), users, groups, QStringLiteral("CORP")); }),
             ldap::kInvalidSyntax);
   EXPECT_EQ(items(users), QStringList());
   EXPECT_EQ(items(groups), QStringList());
-  EXPECT_EQ(errorOf([&] { np->QX_NP_GetMembersForaComputerGroup(QStringLiteral("Admins"), users, groups); }),
+  EXPECT_EQ(errorOf([&] { np->QX_NP_GetMembersForaComputerGroup(QStringLiteral("Admins"), users, groups,
+                                                               QStringLiteral("pc1")); }),
             ldap::kInvalidSyntax);
 }

@@ -206,6 +206,23 @@ TEST_F(FoldersTest, RegisteredServerFolder) {
   writeMachineDefault(QStringLiteral("SOFTWARE\\Classes\\Win.Server\\CLSID"), QStringLiteral("{B2}"));
   writeMachineDefault(QStringLiteral("SOFTWARE\\Classes\\CLSID\\{B2}\\LocalServer32"),
                       QStringLiteral("C:\\Program Files\\X\\server.exe /automation"));
+  // Switches after the program, with and without quotes, on a program that does not exist here.
+  const struct {
+    const char* progId;
+    QString commandLine;
+    QString folder;
+  } switches[] = {
+      {"Opt.Server", QStringLiteral("/opt/x/bin/server /automation"), QStringLiteral("/opt/x/bin/")},
+      {"Dash.Server", QStringLiteral("/opt/x/bin/server -automation -embedding"), QStringLiteral("/opt/x/bin/")},
+      {"Quoted.Server", QStringLiteral("\"/opt/my app/bin/server\" /automation"), QStringLiteral("/opt/my app/bin/")},
+      {"Plain.Server", QStringLiteral("/opt/x/bin/server"), QStringLiteral("/opt/x/bin/")},
+  };
+  for (const auto& s : switches) {
+    const QString id = QString::fromLatin1(s.progId);
+    writeMachineDefault(QStringLiteral("SOFTWARE\\Classes\\") + id + QStringLiteral("\\CLSID"), u'{' + id + u'}');
+    writeMachineDefault(QStringLiteral("SOFTWARE\\Classes\\CLSID\\{") + id + QStringLiteral("}\\LocalServer32"),
+                        s.commandLine);
+  }
   writeMachineDefault(QStringLiteral("SOFTWARE\\Classes\\In.Proc\\CLSID"), QStringLiteral("{C3}"));
   writeMachineDefault(QStringLiteral("SOFTWARE\\Classes\\CLSID\\{C3}\\InprocServer32"), under(QStringLiteral("lib/libx.so")));
 
@@ -214,6 +231,8 @@ TEST_F(FoldersTest, RegisteredServerFolder) {
   EXPECT_EQ(files->QX_File_ActiveX_RegisteredPath(QStringLiteral("Win.Server")), QStringLiteral("/Program Files/X/"));
   EXPECT_EQ(files->QX_File_ActiveX_RegisteredPath(QStringLiteral("In.Proc")), under(QStringLiteral("lib/")));
   EXPECT_EQ(files->QX_File_ActiveX_RegisteredPath(QStringLiteral("Not.Registered")), QString());
+  for (const auto& s : switches)
+    EXPECT_EQ(files->QX_File_ActiveX_RegisteredPath(QString::fromLatin1(s.progId)), s.folder) << s.progId;
   // Folder 260 is the main program's.
   EXPECT_EQ(location(260), under(QStringLiteral("bin/")));
 }
