@@ -66,15 +66,6 @@ QList<int> FakeNative::sectionReadSizes() {
 QString FakeNative::lastFile() { return QString::fromUtf8(fake<const char* (*)()>("QXFake_LastFile")()); }
 QString FakeNative::lastSection() { return QString::fromUtf8(fake<const char* (*)()>("QXFake_LastSection")()); }
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError& e) {
-    return e.number();
-  }
-  return 0;
-}
-
 void UtilsTest::SetUp() {
   FakeUtils::reset();
   qx::com::registerClass<FakeUtils>(QStringLiteral("QXDUtils.Utils"));

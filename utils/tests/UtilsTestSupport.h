@@ -2,6 +2,7 @@
 // Shared pieces of the QXUtils tests: a stand-in QXDUtils.Utils object that records the calls
 // it gets, control of the stand-in export library (FakeNativeLibrary.cpp), and a fixture that
 // wires both and the resource library into the class registry.
+#include "ComErrors.h"
 #include "ComError.h"
 #include "Object.h"
 
@@ -109,8 +110,7 @@ struct FakeNative {
   static QString lastSection();
 };
 
-// The number of the error `f` raises, 0 when none.
-int errorOf(const std::function<void()>& f);
+using qx::test::errorOf;
 
 // Every test: the stand-in Utils registered as QXDUtils.Utils, the stand-in exports bound,
 // the resource library reachable by ProgID.

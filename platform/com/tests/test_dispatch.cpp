@@ -2,6 +2,7 @@
 // default members, conversions and the errors a late-bound caller sees.
 #include "Collection.h"
 #include "ComError.h"
+#include "ComErrors.h"
 #include "Dispatch.h"
 #include "Printers.h"
 
@@ -75,14 +76,7 @@ class Other : public Object {
   Q_OBJECT
 };
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using qx::test::errorOf;
 
 TEST(Dispatch, CallByNameInAnyCaseWritesByReferenceArgumentBack) {
   for (const char* name : {"AddTo", "addto", "ADDTO", "aDdTo"}) {

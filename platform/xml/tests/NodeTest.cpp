@@ -4,6 +4,7 @@
 #include "xml/ForbiddenCharacters.h"
 #include "xml/NamedNodeMap.h"
 #include "xml/NodeList.h"
+#include "XmlTestSupport.h"
 
 #include <QStringList>
 
@@ -12,25 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace qx::xml;
-
-namespace {
-
-Document loaded(const QString& text) {
-  Document d = Document::create();
-  EXPECT_TRUE(d.loadXML(text)) << d.parseError().reason.toStdString();
-  return d;
-}
-
-Error::Code errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.code();
-  }
-  return Error::Code(0);
-}
-
-}  // namespace
+using namespace qx::xml::test;
 
 TEST(XmlNode, BuildsADocumentThroughTheDom) {
   Document d = Document::create();
