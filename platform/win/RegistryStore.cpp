@@ -170,7 +170,7 @@ class HiveFiles {
       });
     }
     rc = checkFormat(db);
-    if (rc == SQLITE_CANTOPEN && !writable) {
+    if ((rc & 0xFF) != SQLITE_OK && ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY) && !writable) {
       // A write-ahead log that this user may not share: the file as it stands.
       hive.reset();
       const QByteArray uri = "file:" + uriPath(path) + "?immutable=1";
