@@ -215,6 +215,10 @@ struct ProgramState {
   bool g_bHMPaneHide = false;            // the heat-map host pane is being hidden (auto-hide)
   QPointer<QWidget> g_frmHMHost;         // the heat-map host form frmHMHost
 
+  // ---- process entry and end routine (ProcessEntry.h, Shutdown.h)
+  bool processEnding = false;  // EndProcess was called: the entry ends with processExitCode
+  int processExitCode = 0;
+
   // ---- command bars (QXToolbar.h): what the toolbar's notifications record for the menu
   // module, and the colour table of the colour pickers and the colour commands
   QString gCurrentMenuPopupName;   // outermost shell pop-up above the control selected last
