@@ -7,6 +7,7 @@ qx_add_test(test_main_toolbarfiles GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_toolbar_file_versions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_toolbar_file_save.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_toolbar_file_xml.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_shipped_definition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolbarFileFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFileFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.h
   LIBS qxmain_testsupport)
