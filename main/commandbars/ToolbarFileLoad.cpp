@@ -169,10 +169,10 @@ QString currentLocale() {
 // A setting of the main section, "" when it is not there.
 QString mainSetting(qint32 keyId, qint32 length) {
   QVariant value = QString();
-  qx::com::call(QXUtilitiesObject(), "QXGetSetting", {LocalString(keyId), qx::com::byRef(value), length, MainSection()});
+  qx::com::call(QXUtilitiesObject(), "QXGetSetting",
+                {LocalString(keyId), qx::com::byRef(value), length, MainSection()});
   return qx::vb::CStr(value);
 }
-
 
 }  // namespace
 
@@ -221,8 +221,9 @@ void QXToolbar::Load(const QString& DefinitionFile, const QString& UserFile) {
   } catch (const std::exception& e) {
     // What was built so far stays; the version controls and the look are left out.
     if (state().gQAReporting)
-      ShowMessage(QStringLiteral("There is a problem loading the toolbar file. QX may not function correctly.\r\n\r\n") +
-                  AsComError(e).description());
+      ShowMessage(
+          QStringLiteral("There is a problem loading the toolbar file. QX may not function correctly.\r\n\r\n") +
+          AsComError(e).description());
   }
 }
 
@@ -231,30 +232,31 @@ bool QXToolbar::PassesVersionRules(const Node& document, const QString& userFile
   bool accepted = true;
 
   // A file of a newer program, and one whose version cannot be read, is kept beside itself so
-  // that the newer program finds it again; it is not used.
+  // that the newer program finds it again; it is not used. Like a file copy, the copy replaces
+  // an older one of its name; a copy that fails changes nothing else.
   QString caption;
   bool newer = true;
   try {
     caption = versionCaption(document, QStringLiteral("QXVersion"));
     newer = engineCalls().IsVersionGreater(version, caption);
-  } catch (const ComError&) {
+  } catch (const std::exception&) {
   }
   if (newer) {
     const QString copy = RejectedCopyPath(userFile, caption);
-    // A copy that cannot be made is no reason to keep the file.
     QFile::remove(copy);
     QFile::copy(userFile, copy);
     accepted = false;
   }
 
+  // A format or locale that cannot be read fails its rule.
   try {
     if (qx::vb::CLng(versionCaption(document, QStringLiteral("QXTBVersion"))) < kFormatVersion) accepted = false;
-  } catch (const ComError&) {
+  } catch (const std::exception&) {
     accepted = false;
   }
   try {
     if (versionCaption(document, QStringLiteral("QXTBLocale")) != locale) accepted = false;
-  } catch (const ComError&) {
+  } catch (const std::exception&) {
     accepted = false;
   }
   return accepted;
@@ -272,7 +274,8 @@ bool QXToolbar::LoadUserFile(qx::xml::Document& document) {
   try {
     QString text;
     ignoringErrors([&] { text = document.xml(); });
-    m_toolBar->LoadStateFromXMLString(text, kProfile, qx::com::toVariant(Ptr<qx::ui::PersistOptions>(GetPersistenceOptions())));
+    m_toolBar->LoadStateFromXMLString(text, kProfile,
+                                      qx::com::toVariant(Ptr<qx::ui::PersistOptions>(GetPersistenceOptions())));
     loaded = true;
   } catch (const ComError&) {
   } catch (const qx::xml::Error&) {
@@ -311,7 +314,8 @@ void QXToolbar::RestoreBandFromTags(const Node& bar) {
   QString title;
   ignoringErrors([&] { title = bar.getAttribute(QStringLiteral("Title")); });
   const QString barClass = bar.getAttribute(QStringLiteral("Class"));
-  const Node tags = FirstElementWhere(bar, QStringLiteral("QXTags"), QStringLiteral("IsQXBand"), QStringLiteral("True"));
+  const Node tags =
+      FirstElementWhere(bar, QStringLiteral("QXTags"), QStringLiteral("IsQXBand"), QStringLiteral("True"));
   const QString name = requiredText(tags, QStringLiteral("Name"));
   const bool isPopup = barClass != u"CXTPToolBar" && barClass != u"CXTPMenuBar";
   Bands()->AddFromFile(name, title, isPopup);
@@ -414,7 +418,8 @@ void QXToolbar::ReadDefinitions(const Node& document, bool extensionFile) {
       toolID = extension->InternalToolID();
     }
     if (key == kF1)
-      for (const ShortcutBinding& extra : F1CompanionBindings({flags, key})) bindings->Add(extra.flags, extra.key, toolID);
+      for (const ShortcutBinding& extra : F1CompanionBindings({flags, key}))
+        bindings->Add(extra.flags, extra.key, toolID);
     bindings->Add(flags, key, toolID);
   }
 }
@@ -439,7 +444,8 @@ void QXToolbar::ReadToolDefinition(const Node& element, bool extensionFile) {
     const QString guid = element.parentNode().parentNode().getAttribute(QStringLiteral("ExtensionGUID"));
     const qint32 extensionToolID = requiredLong(element, QStringLiteral("ToolID"));
     QXToolBarExtension* extension = ExtensionTools()->Add(Tools(), extensionToolID, guid);
-    if (!extension) throw ComError(qx::com::ObjectVariableNotSet, QStringLiteral("No internal id is left for add-in tools."));
+    if (!extension)
+      throw ComError(qx::com::ObjectVariableNotSet, QStringLiteral("No internal id is left for add-in tools."));
     tool = Tools()->AddWithCaption(extension->InternalToolID(), GetExtensionToolKey(guid, extensionToolID),
                                    requiredText(element, QStringLiteral("Caption")), kind);
     if (tool) {
@@ -447,7 +453,9 @@ void QXToolbar::ReadToolDefinition(const Node& element, bool extensionFile) {
       extension->setTool(tool.get());
     }
   }
-  if (!tool) throw ComError(qx::com::ObjectVariableNotSet, QStringLiteral("The tool of %1 was not made.").arg(describe(element)));
+  if (!tool)
+    throw ComError(qx::com::ObjectVariableNotSet,
+                   QStringLiteral("The tool of %1 was not made.").arg(describe(element)));
 
   // A picture that cannot be had leaves the caption.
   ignoringErrors([&] {
@@ -458,12 +466,14 @@ void QXToolbar::ReadToolDefinition(const Node& element, bool extensionFile) {
   });
   if (kind == kComboTool) {
     ignoringErrors([&] {
-      if (const auto width = optionalLong(element, QStringLiteral("Width")); width && *width > 0) tool->setCBWidth(*width);
+      if (const auto width = optionalLong(element, QStringLiteral("Width")); width && *width > 0)
+        tool->setCBWidth(*width);
       tool->setDropDownListStyle(element.getAttribute(QStringLiteral("ComboStyle")).toUpper() != u"LIST");
     });
   } else if (kind == kEditTool) {
     ignoringErrors([&] {
-      if (const auto width = optionalLong(element, QStringLiteral("Width")); width && *width > 0) tool->setEditWidth(*width);
+      if (const auto width = optionalLong(element, QStringLiteral("Width")); width && *width > 0)
+        tool->setEditWidth(*width);
     });
   }
   tool->setCaption(requiredText(element, QStringLiteral("Caption")));
@@ -538,7 +548,8 @@ void QXToolbar::ReadBandDefinition(const Node& element, bool extensionFile) {
   qint32 bandToolID = 0;
   qint32 popupToolID = 0;
   if (type == kPopupBandType) {
-    if (extensionFile) ignoringErrors([&] { popupToolID = qx::vb::CLng(element.getAttribute(QStringLiteral("ToolID"))); });
+    if (extensionFile)
+      ignoringErrors([&] { popupToolID = qx::vb::CLng(element.getAttribute(QStringLiteral("ToolID"))); });
     const Ptr<QXToolbarTool> tool = FindBandEntryTool(name, popupToolID, extension);
     if (!tool) return;  // a pop-up band needs the tool that opens it
     bandToolID = tool->toolID();
@@ -554,7 +565,9 @@ void QXToolbar::ReadBandDefinition(const Node& element, bool extensionFile) {
       band = Bands()->Add(type == kPopupBandType ? GetExtensionToolKey(guid, popupToolID) : name, type, bandToolID,
                           kPopupKind);
   }
-  if (!band) throw ComError(qx::com::ObjectVariableNotSet, QStringLiteral("The band of %1 was not made.").arg(describe(element)));
+  if (!band)
+    throw ComError(qx::com::ObjectVariableNotSet,
+                   QStringLiteral("The band of %1 was not made.").arg(describe(element)));
   if (type != kPopupBandType) {
     band->setCustomizable(true);
     band->setVisible(qx::vb::CBool(requiredText(element, QStringLiteral("Visible"))));
@@ -578,9 +591,10 @@ void QXToolbar::ReadBandDefinition(const Node& element, bool extensionFile) {
     if (!main) {
       // The definition file's band keeps the entries read so far; an extension file is wrong.
       if (!extensionFile) break;
-      throw ComError(kUnknownExtensionToolError,
-                     FormatLocalString(LocalString(kMissingEntryText), {entry.getAttribute(QStringLiteral("Name")), name}),
-                     QStringLiteral("AddDefaultBand"));
+      throw ComError(
+          kUnknownExtensionToolError,
+          FormatLocalString(LocalString(kMissingEntryText), {entry.getAttribute(QStringLiteral("Name")), name}),
+          QStringLiteral("AddDefaultBand"));
     }
 
     const bool visible = main->Visible();
@@ -692,7 +706,8 @@ void QXToolbar::ApplyLook() {
   options->setToolBarIconSize(iconSize(kToolBarIconSizeKey, 16));
   options->setLargeIconSize(iconSize(kLargeIconSizeKey, 32));
   options->setPopupIconSize(iconSize(kPopupIconSizeKey, 16));
-  if (const qx::com::ObjectRef menuFont = dockServices().CreateMenuFont()) options->setFont(qx::com::toVariant(menuFont));
+  if (const qx::com::ObjectRef menuFont = dockServices().CreateMenuFont())
+    options->setFont(qx::com::toVariant(menuFont));
   options->setToolTipStyle(kToolTipStyle);
   options->setToolTipMaxWidth(kToolTipWidth);
 }

@@ -41,7 +41,6 @@ void removeFromParent(const Node& node) {
   if (!parent.isNull()) parent.removeChild(node);
 }
 
-
 }  // namespace
 
 qx::ui::PersistOptions* QXToolbar::GetPersistenceOptions() {
@@ -61,7 +60,8 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
     document.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
     ToolbarUpdateHold hold;
 
-    const QString text = m_toolBar->SaveStateToXMLString(kProfile, qx::com::toVariant(Ptr<qx::ui::PersistOptions>(options)));
+    const QString text =
+        m_toolBar->SaveStateToXMLString(kProfile, qx::com::toVariant(Ptr<qx::ui::PersistOptions>(options)));
     if (!document.loadXML(text)) return;  // nothing to write: the existing file stays
 
     Node dockState = document.createElement(QStringLiteral("DockSystemState"));
@@ -80,9 +80,10 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
           id = set.getAttribute(QStringLiteral("Id"));
         } catch (const qx::xml::Error&) {
         }
-        ShowMessage(QStringLiteral("Icons in the toolbar file exceed %1 pixels in width and have been removed.\r\nIcon ID = ")
-                        .arg(kMaxIconWidth) +
-                    id);
+        ShowMessage(
+            QStringLiteral("Icons in the toolbar file exceed %1 pixels in width and have been removed.\r\nIcon ID = ")
+                .arg(kMaxIconWidth) +
+            id);
       }
       removeFromParent(set);
     }
@@ -113,7 +114,8 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
         removeFromParent(control);
         markedForTags = false;
         try {
-          Node bar = FirstElementWhere(document, QStringLiteral("//CommandBars/CommandBar"), QStringLiteral("BarID"), barId);
+          Node bar =
+              FirstElementWhere(document, QStringLiteral("//CommandBars/CommandBar"), QStringLiteral("BarID"), barId);
           if (!bar.isNull()) removeFromParent(bar);
         } catch (const qx::xml::Error&) {
         }

@@ -14,7 +14,8 @@ void ToolbarFileTest::SetUp() {
   ToolbarTest::SetUp();
   folder = installFolder() + QStringLiteral("/toolbars");
   QDir().mkpath(folder);
-  ASSERT_TRUE(QFile::copy(binFolder() + QStringLiteral("/MenuExtension.xsd"), folder + QStringLiteral("/MenuExtension.xsd")));
+  ASSERT_TRUE(
+      QFile::copy(binFolder() + QStringLiteral("/MenuExtension.xsd"), folder + QStringLiteral("/MenuExtension.xsd")));
   QDir().mkpath(folder + QStringLiteral("/user"));
   engine->userToolbarFile = folder + QStringLiteral("/user/qxuser.tbf");
   state().gAppLogging = true;  // the log goes to the registered program folder
@@ -29,8 +30,8 @@ QString ToolbarFileTest::write(const QString& name, const QString& text) const {
 }
 
 QString ToolbarFileTest::definitionFile(const QString& tools, const QString& bands) const {
-  return write(QStringLiteral("qxmodeler.tbf"), QStringLiteral("<QXToolbar><QXTools>%1</QXTools><QXBands>%2</QXBands></QXToolbar>")
-                                                    .arg(tools, bands));
+  return write(QStringLiteral("qxmodeler.tbf"),
+               QStringLiteral("<QXToolbar><QXTools>%1</QXTools><QXBands>%2</QXBands></QXToolbar>").arg(tools, bands));
 }
 
 qx::com::Ptr<QXToolbar> ToolbarFileTest::freshToolbar() {

@@ -88,9 +88,9 @@ TEST_F(ShippedDefinitionTest, CaptionsComeFromTheStringTable) {
   const struct {
     const char* tool;
     qint32 stringId;  // the program's own numbering
-  } samples[] = {{"QXIDM_157", 45923}, {"QXIDM_83", 45943},      {"id_File", 46060},    {"id_Help", 46350},
-                 {"QXIDM_1", 46359},   {"QXIDM_10036", 47196},   {"COLOR_PEN", 46362},  {"QXIDM_10008", 45893},
-                 {"QXIDM_421", 47282}, {"QXIDM_2090", 46544},    {"QXIDM_10053", 47263}, {"QXIDM_840", 47482}};
+  } samples[] = {{"QXIDM_157", 45923}, {"QXIDM_83", 45943},    {"id_File", 46060},     {"id_Help", 46350},
+                 {"QXIDM_1", 46359},   {"QXIDM_10036", 47196}, {"COLOR_PEN", 46362},   {"QXIDM_10008", 45893},
+                 {"QXIDM_421", 47282}, {"QXIDM_2090", 46544},  {"QXIDM_10053", 47263}, {"QXIDM_840", 47482}};
   for (const auto& s : samples) {
     Ptr<QXToolbarTool> tool = tools()->item(s.tool);
     ASSERT_TRUE(tool) << s.tool;

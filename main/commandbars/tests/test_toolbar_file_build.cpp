@@ -125,10 +125,10 @@ TEST_F(ToolbarFileTest, ShortcutTextsFollowTheGrammar) {
     const char* text;
     qint32 flags, key;
   } cases[] = {
-      {"CONTROL+N", 8, 78},          {"SHIFT+F5", 4, 116},    {"ALT+CONTROL+DELETE", 24, 46},
-      {"control+shift+s", 12, 83},   {"F12", 0, 123},         {"CONTROL+1", 8, 49},
-      {"N+CONTROL+Q", 8, 81},        {"CONTROL", 8, 0},       {"f13", 0, 70},  // no such function key: "F"
-      {"Alt+delete", 16, 46},        {"", 0, 0},
+      {"CONTROL+N", 8, 78},        {"SHIFT+F5", 4, 116}, {"ALT+CONTROL+DELETE", 24, 46},
+      {"control+shift+s", 12, 83}, {"F12", 0, 123},      {"CONTROL+1", 8, 49},
+      {"N+CONTROL+Q", 8, 81},      {"CONTROL", 8, 0},    {"f13", 0, 70},  // no such function key: "F"
+      {"Alt+delete", 16, 46},      {"", 0, 0},
   };
   for (const auto& c : cases) {
     const ShortcutBinding b = ParseShortcutText(c.text);
@@ -144,10 +144,11 @@ TEST_F(ToolbarFileTest, AnF1ShortcutGetsControlAndControlShiftBindingsToo) {
   } cases[] = {{"F1", {0, 8, 12}}, {"CONTROL+F1", {8, 12}}, {"SHIFT+F1", {4, 12}}};
   for (const auto& c : cases) {
     auto toolbar = freshToolbar();
-    toolbar->Load(definitionFile(QStringLiteral("<QXTool Name='QXIDM_173' ToolID='173' Caption='Help' ShortcutKey='%1'/>")
-                                     .arg(c.shortcut),
-                                 QString()),
-                  QString());
+    toolbar->Load(
+        definitionFile(
+            QStringLiteral("<QXTool Name='QXIDM_173' ToolID='173' Caption='Help' ShortcutKey='%1'/>").arg(c.shortcut),
+            QString()),
+        QString());
     QList<qint32> flags;
     for (const auto& binding : toolbar->m_objToolBar()->KeyBindings()->items()) {
       EXPECT_EQ(binding->Key(), 112) << c.shortcut;
@@ -163,10 +164,10 @@ TEST_F(ToolbarFileTest, MenuExtensionFilesAddTheirToolsOrAreReportedAndSkipped) 
   const QString def = definitionFile(kTools, kBands);
   // Read in name order: a valid file, one the schema refuses, one with an entry for a tool it
   // does not define, and a valid one after them.
+  const QString image = "<ExtensionImage>" + base64Bitmap(Qt::red) + "</ExtensionImage>";
   write("a_tools.tbx",
         extensionFile(kGuid,
-                      "<QXTool ToolID='1' Caption='Add-in One' ShortcutKey='CONTROL+SHIFT+Q'>"
-                      "  <ExtensionImage>" + base64Bitmap(Qt::red) + "</ExtensionImage></QXTool>"
+                      "<QXTool ToolID='1' Caption='Add-in One' ShortcutKey='CONTROL+SHIFT+Q'>" + image + "</QXTool>"
                       "<QXTool ToolID='2' Caption='Add-in Two'/>"
                       "<QXTool ToolID='3' ControlType='7' Caption='No pickers for add-ins'/>",
                       "<QXBand Type='0' Name='Standard' Visible='True' Wrappable='False' Caption='Standard'>"
@@ -205,8 +206,9 @@ TEST_F(ToolbarFileTest, MenuExtensionFilesAddTheirToolsOrAreReportedAndSkipped) 
   const QString text = log();
   EXPECT_TRUE(text.contains(FormatLocalString(LocalString(457), {folder + "/b_invalid.tbx", "\r\n", 1, ""})))
       << text.toStdString();
-  EXPECT_TRUE(text.contains(FormatLocalString(LocalString(457), {folder + "/c_unknown.TBX", "\r\n", 8214,
-                                                                 FormatLocalString(LocalString(454), {"Nine", "Standard"})})))
+  EXPECT_TRUE(
+      text.contains(FormatLocalString(LocalString(457), {folder + "/c_unknown.TBX", "\r\n", 8214,
+                                                         FormatLocalString(LocalString(454), {"Nine", "Standard"})})))
       << text.toStdString();
   EXPECT_EQ(messages().size(), 2);
   // The extension files do not stop the load: the version controls are there.
@@ -219,9 +221,9 @@ TEST_F(ToolbarFileTest, ExtensionEntriesGoAfterTheirPreviousToolOrAtTheEnd) {
                                "<QXTool ToolID='1' Caption='One'/><QXTool ToolID='2' Caption='Two'/>"
                                "<QXTool ToolID='3' Caption='Three'/><QXTool ToolID='4' Caption='Four'/>",
                                "<QXBand Type='0' Name='Standard' Visible='True' Wrappable='False' Caption='Standard'>"
-                               "  <QXTool ToolID='1'/>"                                   // at the end
-                               "  <QXTool ToolID='2' ExtensionPreviousToolID='157'/>"     // after 157
-                               "  <QXTool ToolID='3'/>"                                   // after 2
+                               "  <QXTool ToolID='1'/>"                                          // at the end
+                               "  <QXTool ToolID='2' ExtensionPreviousToolID='157'/>"            // after 157
+                               "  <QXTool ToolID='3'/>"                                          // after 2
                                "  <QXTool ToolID='4' ExtensionPreviousToolID='0'/></QXBand>"));  // after 3
   atb->Load(def, QString());
   const auto key = [](int n) { return GetExtensionToolKey(kGuid, n); };
@@ -242,7 +244,8 @@ TEST_F(ToolbarFileTest, AnErrorInTheDefinitionFileEndsTheLoadAndReleasesTheHold)
   // The menu timer applies tool updates again.
   EXPECT_FALSE(state().gMenuUpdateBusy);
   ASSERT_EQ(messages().size(), 1);
-  EXPECT_TRUE(messages()[0].startsWith("There is a problem loading the toolbar file. QX may not function correctly.\r\n\r\n"));
+  EXPECT_TRUE(
+      messages()[0].startsWith("There is a problem loading the toolbar file. QX may not function correctly.\r\n\r\n"));
   EXPECT_TRUE(messages()[0].contains("Caption"));
 }
 

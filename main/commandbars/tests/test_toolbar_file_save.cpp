@@ -161,7 +161,8 @@ TEST_F(ToolbarFileSaveTest, SaveAndLoadGiveBackTheToolsTheirLinksAndTheLayout) {
   ASSERT_TRUE(quotes->SubBand());
   EXPECT_EQ(quotes->SubBand(), toolbar->Bands()->find("id_O'Brien"));
   EXPECT_EQ(bandToolNames(toolbar->Bands()->find("id_O'Brien")), QStringList({"QXIDM_157"}));
-  EXPECT_EQ(bandToolNames(toolbar->Bands()->find("Standard")), QStringList({"QXIDM_157", "QXIDM_10036", "QXIDM_10011"}));
+  EXPECT_EQ(bandToolNames(toolbar->Bands()->find("Standard")),
+            QStringList({"QXIDM_157", "QXIDM_10036", "QXIDM_10011"}));
   // The run-time tool is made anew by the menu building: it is not in the file's tools.
   EXPECT_FALSE(toolbar->Tools()->item("TB_12000"));
   EXPECT_FALSE(state().gMenuUpdateBusy);

@@ -73,10 +73,10 @@ TEST_F(ToolbarFileVersionTest, TheRulesDecideWhichUserFilesAreUsedAndWhichAreCop
     bool used;
     const char* copySuffix;  // nullptr: no copy
   } cases[] = {
-      {"V9_1_500", "5", "409", true, nullptr},   // written by this program
-      {"V9_1_499", "5", "409", true, nullptr},   // by an older one
-      {"V8_7_900", "6", "409", true, nullptr},   // a later format is read
-      {"V9_2_0", "5", "409", false, "V9_2_0"},   // by a newer program
+      {"V9_1_500", "5", "409", true, nullptr},  // written by this program
+      {"V9_1_499", "5", "409", true, nullptr},  // by an older one
+      {"V8_7_900", "6", "409", true, nullptr},  // a later format is read
+      {"V9_2_0", "5", "409", false, "V9_2_0"},  // by a newer program
       {"V10_0_0", "5", "409", false, "V10_0_0"},
       {"V9_1_500", "4", "409", false, nullptr},  // an older format
       {"V9_1_500", "x", "409", false, nullptr},
@@ -89,8 +89,9 @@ TEST_F(ToolbarFileVersionTest, TheRulesDecideWhichUserFilesAreUsedAndWhichAreCop
       {"V9_9_9/../../../escape", "5", "409", false, "unknown-version"},
   };
   for (const auto& c : cases) {
-    const std::string what = c.version.value_or("(none)").toStdString() + " " + c.format.value_or("(none)").toStdString() +
-                             " " + c.locale.value_or("(none)").toStdString();
+    const std::string what = c.version.value_or("(none)").toStdString() + " " +
+                             c.format.value_or("(none)").toStdString() + " " +
+                             c.locale.value_or("(none)").toStdString();
     QDir(folder + "/user").removeRecursively();
     QDir().mkpath(folder + "/user");
     const QString path = userFile(c.version, c.format, c.locale);

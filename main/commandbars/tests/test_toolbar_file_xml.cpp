@@ -52,8 +52,9 @@ using ToolbarFileXmlTest = ToolbarFileTest;
 
 TEST_F(ToolbarFileXmlTest, RunTimeControlsOfTheMenuAndDrawBarsGoWithTheirPopups) {
   for (const char* title : {"id_Draw", "id_DrawLine", "id_DrawNode", "Draw", "Controls"}) {
-    qx::xml::Document doc = xmlDocument(state(bar(title, 1, control(12000, "TB_A", 77) + control(10050, "QXIDM_10050") +
-                                                                 control(299, "QXIDM_299") + "<Control Parameter='x'/>") +
+    qx::xml::Document doc = xmlDocument(state(bar(title, 1,
+                                                  control(12000, "TB_A", 77) + control(10050, "QXIDM_10050") +
+                                                      control(299, "QXIDM_299") + "<Control Parameter='x'/>") +
                                               bar("Other", 2, control(12000, "TB_A")) + bar("Popup", 77, control(5))));
     StripRuntimeControls(doc);
     EXPECT_EQ(attributeValues(doc, QString("//CommandBar[@Title='%1']/Controls/Control").arg(title), "Id"),
@@ -71,10 +72,10 @@ TEST_F(ToolbarFileXmlTest, RunTimeControlsOfTheMenuAndDrawBarsGoWithTheirPopups)
 }
 
 TEST_F(ToolbarFileXmlTest, MacroToolsOnBarsGetOneNewIdEverywhere) {
-  qx::xml::Document doc = xmlDocument(state(
-      bar("Standard", 1, control(31005, "MAC_A")) + bar("Macros", 2, control(157, "QXIDM_157") + control(31005, "MAC_A")) +
-          bar("Controls", 3, control(157, "QXIDM_157") + control(31005, "MAC_A")),
-      iconSet("157") + iconSet("31005")));
+  qx::xml::Document doc = xmlDocument(state(bar("Standard", 1, control(31005, "MAC_A")) +
+                                                bar("Macros", 2, control(157, "QXIDM_157") + control(31005, "MAC_A")) +
+                                                bar("Controls", 3, control(157, "QXIDM_157") + control(31005, "MAC_A")),
+                                            iconSet("157") + iconSet("31005")));
   macros->nextMacroToolId = 31040;
   RenumberMacroTools(doc);
   EXPECT_EQ(macros->allocated, QList<qint32>({31040}));
@@ -85,12 +86,12 @@ TEST_F(ToolbarFileXmlTest, MacroToolsOnBarsGetOneNewIdEverywhere) {
 }
 
 TEST_F(ToolbarFileXmlTest, MacroToolsOnlyInTheCatalogueGoWithTheirPopupBarAndIcons) {
-  qx::xml::Document doc = xmlDocument(state(
-      bar("Standard", 1, control(31001, "MAC_ON_BAR")) +
-          bar("Controls", 3,
-              control(31001, "MAC_ON_BAR") + control(31006, "MAC_POPUP_LOST", 9) + control(31007, "MAC_IT'S")) +
-          bar("MAC_POPUP_LOST", 9, control(31008)) + bar("MAC_IT'S", 10, ""),
-      iconSet("31001") + iconSet("31006") + iconSet("31007") + iconSet("40000")));
+  qx::xml::Document doc = xmlDocument(
+      state(bar("Standard", 1, control(31001, "MAC_ON_BAR")) +
+                bar("Controls", 3,
+                    control(31001, "MAC_ON_BAR") + control(31006, "MAC_POPUP_LOST", 9) + control(31007, "MAC_IT'S")) +
+                bar("MAC_POPUP_LOST", 9, control(31008)) + bar("MAC_IT'S", 10, ""),
+            iconSet("31001") + iconSet("31006") + iconSet("31007") + iconSet("40000")));
   RenumberMacroTools(doc);
   EXPECT_EQ(attributeValues(doc, "//CommandBar[@Title='Controls']/Controls/Control", "Parameter"),
             QStringList({"MAC_ON_BAR"}));
@@ -99,8 +100,8 @@ TEST_F(ToolbarFileXmlTest, MacroToolsOnlyInTheCatalogueGoWithTheirPopupBarAndIco
 }
 
 TEST_F(ToolbarFileXmlTest, ADocumentWithoutMacroToolsIsLeftAsItIs) {
-  qx::xml::Document doc = xmlDocument(state(bar("Controls", 3, control(157, "QXIDM_157") + control(31005, "NOT_A_MACRO")),
-                                            iconSet("157")));
+  qx::xml::Document doc =
+      xmlDocument(state(bar("Controls", 3, control(157, "QXIDM_157") + control(31005, "NOT_A_MACRO")), iconSet("157")));
   const QString before = doc.xml();
   RenumberMacroTools(doc);
   EXPECT_EQ(doc.xml(), before);
