@@ -3,6 +3,7 @@
 #include "EngineData.h"
 #include "EngineState.h"
 #include "ImfCodes.h"
+#include "EngineSession.h"
 #include "Login.h"
 
 #include "ado/ConnectString.h"
@@ -35,6 +36,7 @@ OpenOutcome openEncyclopediaFile(const QString& path, qint32 workspaceId, bool r
   if (!ency) return failed(imfResult(err, IME_ENCYOPENFAILED, IME_ENCYOPENFAILED), err.message);
   const LoginReply login = Login::instance().admit(*ency);
   if (!login.ok()) return OpenOutcome{IME_NOPERMISSION, login.error, login.text};
+  ency->setChangeRequest(EngineSession::instance().changeRequest);
   const QString displayName = ency->displayName();
   const QString file = ency->path();
   if (!state.adoptEncyclopedia(std::move(ency), &err)) return failed(imfResult(err, IME_ENCYOPENFAILED), err.message);

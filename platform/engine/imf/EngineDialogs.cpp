@@ -11,6 +11,7 @@ class QuietDialogs : public EngineDialogs {
  public:
   Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
   Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
 };
 
 std::shared_ptr<EngineDialogs>& installed() {

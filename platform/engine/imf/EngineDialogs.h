@@ -17,6 +17,8 @@ class EngineDialogs {
   virtual Answer editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) = 0;
   // The name of a new definition of the type (Ok with *name set, or Cancel).
   virtual Answer newDefinitionName(qint32 type, QString* name) = 0;
+  // The encyclopedia to open, chosen by the user (Ok with *path set, or Cancel).
+  virtual Answer browseEncyclopedia(QString* path) = 0;
 };
 
 // Installs the dialogs (null: the quiet ones); returns those installed before.

@@ -45,14 +45,11 @@ void EngineSession::reset() {
   pokedLongs.clear();
   pokedTexts.clear();
   refreshTreeView = nullptr;
-}
-
-void resetEngineObjects() {
-  EngineState& state = EngineState::instance();
-  state.reset();
-  EngineSession& session = EngineSession::instance();
-  session.reset();
-  state.addListener(&session);
+  changeRequest = ChangeRequest();
+  quietMode = false;
+  traceLines.clear();
+  for (QString& g : groupsBackup) g.clear();
+  groupsBackupHeld = false;
 }
 
 }  // namespace qx::engine

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qx::engine {
 
@@ -76,6 +77,13 @@ class EngineSession : public EngineStateListener {
   QString activeGroups[3];      // per access-group set: all, read-only, read-write
   QHash<quint64, qint32> pokedWords, pokedLongs;
   QHash<quint64, QString> pokedTexts;
+  bool quietMode = false;        // told at process entry (no engine dialogs when quiet)
+  QStringList traceLines;       // the last trace lines the shell sent (at most kTraceLines)
+  static constexpr int kTraceLines = 1000;
+  QString groupsBackup[3];      // the active groups kept around an encyclopedia open
+  bool groupsBackupHeld = false;
+  // The active change request (written into history rows of the open encyclopedia).
+  ChangeRequest changeRequest;
   // The views explorers' refresh, registered through qxdesign (SetRefreshTreeViewCallBack).
   void (*refreshTreeView)() = nullptr;
 
@@ -108,8 +116,5 @@ class EngineSession : public EngineStateListener {
   QHash<QString, qint32> chainIndex_;  // a link's key text -> its handle
   HandleTable<StoredFileHandle> files_{kEngineHandleBase + 0x0D000000};
 };
-
-// Resets the engine state, the session and the engine objects' registrations (tests).
-void resetEngineObjects();
 
 }  // namespace qx::engine
