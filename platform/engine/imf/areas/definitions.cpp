@@ -286,13 +286,13 @@ qint32 ImfEngine::impl_QXGetIdFromGuid(const QString& bsGuid, qint32& lpddIdRet)
   lpddIdRet = 0;
   Encyclopedia* e = ency();
   if (!e) return kNoEncyclopedia;
-  Error err;
-  const QVariant id =
-      e->connection().value(QStringLiteral("SELECT ddId FROM Entity WHERE GUID = ? AND WID = ? AND Deleted = 0"),
-                            {bsGuid.trimmed(), e->currentWorkspace()}, &err);
-  if (!id.isValid()) return err.code == ErrorCode::Database ? IME_ERROR : IME_DEFFINDFAILED;
-  lpddIdRet = id.toInt();
-  return IME_OK;
+  SqlQuery q = e->connection().query(QStringLiteral("SELECT ddId FROM Entity WHERE GUID = ? AND WID = ? AND Deleted = 0"),
+                                     {bsGuid.trimmed(), e->currentWorkspace()});
+  if (q.next()) {
+    lpddIdRet = q.int32(0);
+    return IME_OK;
+  }
+  return q.failed() ? code(q.error()) : IME_DEFFINDFAILED;
 }
 
 qint32 ImfEngine::impl_QXGetStringGUID(QString& lpBuffer, qint32 wBufferLen) {
