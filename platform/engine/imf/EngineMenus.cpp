@@ -45,6 +45,7 @@ HMENU EngineMenus::buildPopup(int id, const QList<MetaMenuItem>& items) {
         if (shellOwned(item)) break;
         const HMENU sub = buildPopup(item.id, items);  // its items are reported before it
         popups_.insert(item.name.toCaseFolded(), sub);
+        if (item.name == QLatin1String("EditDialogs")) fillEditDialogs(sub);
         append(menu, MF_POPUP, sub, captionOf(item));
         break;
       }
@@ -73,7 +74,6 @@ HMENU EngineMenus::build() {
       append(main_, MF_POPUP, sub, captionOf(item));
     }
   }
-  updateEditDialogs();
   updateStates();
   for (const char* member : {"LoadMainMenu", "LoadToolsMenu", "LoadMethodMenu", "LoadReportsMenu", "SynchronizeMainMenu"})
     state().callHost(QLatin1String(member));
@@ -94,7 +94,8 @@ void EngineMenus::reset() {
 }
 
 bool EngineMenus::ownsCommand(qint32 command) const {
-  return rules_.contains(command) || handlers_.contains(command) || command == kCommandOpenEncyclopedia;
+  return rules_.contains(command) || handlers_.contains(command) || command == kCommandAbout ||
+         command == kCommandOpenEncyclopedia;
 }
 
 bool EngineMenus::ruleHolds(const QStringList& rule) const {
@@ -179,6 +180,11 @@ void EngineMenus::updateEditDialogs() {
     DeleteMenu(menu, 0, MF_BYPOSITION);
     state().callHost(QStringLiteral("DeleteMenuProc"), {qint32(menu), 0, qint32(MF_BYPOSITION)});
   }
+  fillEditDialogs(menu);
+  updateStates();
+}
+
+void EngineMenus::fillEditDialogs(HMENU menu) {
   for (qint32 id : editDialogTypes_.keys()) rules_.remove(id);
   editDialogTypes_.clear();
   const Metamodel* mm = menuMetamodel();
@@ -192,7 +198,6 @@ void EngineMenus::updateEditDialogs() {
     append(menu, MF_STRING, UINT(command), t->name + QStringLiteral("..."));
     ++command;
   }
-  updateStates();
 }
 
 }  // namespace qx::engine

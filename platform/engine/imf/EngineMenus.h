@@ -78,6 +78,7 @@ class EngineMenus : public EngineStateListener {
  private:
   EngineMenus();
   qx::win::HMENU buildPopup(int id, const QList<MetaMenuItem>& items);
+  void fillEditDialogs(qx::win::HMENU menu);
   bool ruleHolds(const QStringList& rule) const;
   void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text);
 

@@ -110,15 +110,17 @@ class EngineTest : public ::testing::Test {
     return v;
   }
 
-  // Runs the cases in order on this fixture; failures name the case.
-  void run(const QList<Case>& cases) {
+  // Runs the cases in order on this fixture, on the IMF engine object unless another object
+  // is given; failures name the case.
+  void run(const QList<Case>& cases, qx::com::Ptr<qx::com::Object> target = nullptr) {
+    if (!target) target = imf;
     for (const Case& c : cases) {
       QVariantList args;
       for (const QVariant& a : c.args) args << resolve(a);
       const QString name = QString::fromLatin1(c.member);
       QVariant rc;
       try {
-        rc = qx::com::call(imf, name, args);
+        rc = qx::com::call(target, name, args);
       } catch (const std::exception& e) {
         ADD_FAILURE() << c.member << " raised " << e.what();
         continue;

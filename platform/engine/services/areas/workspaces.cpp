@@ -20,7 +20,12 @@ qint32 ServicesEngine::impl_GetWorkspaceID(qint16& id) {
 
 qint32 ServicesEngine::impl_SetWorkspaceID(qint16 id, qint16& ret) {
   Error err;
-  ret = qint16(!ency() ? kNoEncyclopedia : state().setWorkspace(id, &err) ? IME_OK : code(err, IME_UNKNOWNOBJECT));
+  if (!ency())
+    ret = qint16(kNoEncyclopedia);
+  else if (state().setWorkspace(id, &err))
+    ret = 0;
+  else
+    ret = qint16(err.code == ErrorCode::NoSuchWorkspace ? IME_UNKNOWNOBJECT : code(err));
   return ret;
 }
 
