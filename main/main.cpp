@@ -1,8 +1,10 @@
 // Process entry of qxmodeler.
 #include "CommandLine.h"
 #include "CrashReport.h"
+#include "MacroHostSwitches.h"
 #include "ProcessEntry.h"
 #include "ProgramEngineCalls.h"
+#include "ProgramState.h"
 #include "Registration.h"
 
 #include "MessageBox.h"
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   installMessageBoxes();
   qx::main::setEngineCalls(std::make_shared<qx::main::ProgramEngineCalls>());
+  qx::main::setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new qx::main::MacroHostSwitches); });
   const qx::main::EntryOutcome outcome = qx::main::Main(arguments);
   if (outcome.endNow) return outcome.exitCode;
   return app.exec();

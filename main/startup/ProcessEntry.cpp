@@ -51,7 +51,7 @@ void setUpQuietMode() {
 // The entry's handler: every error that start-up did not handle ends the process here.
 EntryOutcome handleStartError(const qx::com::ComError& e, qint32 mode) {
   // The error also goes to the standard error stream, for a start that shows no box.
-  QTextStream(stderr) << "qxmodeler: " << e.description() << " (code " << e.number() << ")\n";
+  QTextStream(stderr) << "qxmodeler: " << e.description() << " (code " << e.number() << ", " << e.source() << ")\n";
   const bool full = mode == kModeFull;
   const QString title = QStringLiteral("Modelhall");
   constexpr int kBox = qx::win::vbOKOnly | qx::win::vbCritical;

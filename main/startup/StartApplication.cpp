@@ -117,12 +117,11 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   ReadCommandLineOptions();
 
   // 15-17 under H1: the generation-run check, the late options, the main Application object.
-  run.underH1([&] {
-    if (s.gDDLGen && s.gMacroGen) {
-      ShowMessage(LocalString(336), kCritical);
-      s.gDDLGen = false;
-    }
-  });
+  // Each statement on its own: after an error H1 goes on with the next one.
+  if (s.gDDLGen && s.gMacroGen) {
+    run.underH1([] { ShowMessage(LocalString(336), kCritical); });
+    s.gDDLGen = false;
+  }
   run.underH1([] { ReadLateCommandLineOptions(); });
   if (!s.gApplication) {
     s.gCreatingMainApplication = true;
