@@ -15,6 +15,8 @@ std::shared_ptr<ToolCheckHooks>& installed() {
 void ToolCheckHooks::ToolCheckUpdateTool(QXToolbarTool*) {}
 void ToolCheckHooks::ToolCheckAddBand(QXToolbarBand*) {}
 void ToolCheckHooks::ToolCheckAddToolToBand(QXToolbarTools*, QXToolbarTool*, const QString&) {}
+void ToolCheckHooks::StartToolCheck(const QString&) {}
+void ToolCheckHooks::FinishToolCheck(const QString&) {}
 
 ToolCheckHooks& toolCheckHooks() {
   static ToolCheckHooks none;

@@ -222,6 +222,11 @@ struct ProgramState {
   QString gExecutedToolName;       // tool name of the control executed last
   // Fifteen colours (red + 256 x green + 65536 x blue), filled by the first toolbar load.
   std::array<qint32, 15> gColorTable{};
+
+  // ---- main window (FQXMain.h)
+  // The temporary copy of the open encyclopedia's browser-tab file, kept by the browser panes
+  // ("" when none); the main window's close deletes it.
+  QString gEncyTabsTempFile;
 };
 
 // The one instance.
