@@ -25,11 +25,11 @@ class MissingToolChecker : public ToolCheckHooks {
   // Loads the definition document from the path. A document that does not load leaves the
   // copy empty: lookups then find nothing. Without a pretty-printer in the program folder the
   // user is told once that the output will not be formatted.
-  void StartToolCheck(const QString& definitionPath);
+  void StartToolCheck(const QString& definitionPath) override;
   // Writes the result when something was recorded: the document is saved as temp.xml in the
   // program folder (an error there reaches the caller), the old result kept as ".BAK", the
   // pretty-printer run (60 s at most) and, when it gave no output, temp.xml copied instead.
-  void FinishToolCheck(const QString& outputPath);
+  void FinishToolCheck(const QString& outputPath) override;
 
   void ToolCheckUpdateTool(QXToolbarTool* tool) override;
   void ToolCheckAddBand(QXToolbarBand* band) override;

@@ -1,5 +1,7 @@
 #include "ToolCheckHooks.h"
 
+#include "MissingToolChecker.h"
+
 #include <utility>
 
 namespace qx::main {
@@ -15,6 +17,10 @@ std::shared_ptr<ToolCheckHooks>& installed() {
 void ToolCheckHooks::ToolCheckUpdateTool(QXToolbarTool*) {}
 void ToolCheckHooks::ToolCheckAddBand(QXToolbarBand*) {}
 void ToolCheckHooks::ToolCheckAddToolToBand(QXToolbarTools*, QXToolbarTool*, const QString&) {}
+// Without a recorder the start makes the checker (when the tool check is on), which then
+// records this run and writes its result at the finish.
+void ToolCheckHooks::StartToolCheck(const QString& definitionFile) { qx::main::StartToolCheck(definitionFile); }
+void ToolCheckHooks::FinishToolCheck(const QString& resultFile) { qx::main::FinishToolCheck(resultFile); }
 
 ToolCheckHooks& toolCheckHooks() {
   static ToolCheckHooks none;

@@ -1,7 +1,9 @@
 #pragma once
 // Where the command bars tell the tool check (option -ToolCheck) about tools and bands they
-// make or change at run time. The tool check installs its recorder with setToolCheckHooks();
-// until then the calls do nothing. They are made only while the tool check is on.
+// make or change at run time, and where the main window starts and finishes it. Until a
+// recorder is installed (setToolCheckHooks), the start makes the tool check's own recorder
+// when the tool check is on, and the other calls do nothing. They are made only while the
+// tool check is on.
 #include <QString>
 
 #include <memory>
@@ -23,6 +25,10 @@ class ToolCheckHooks {
   // A tool was added to a band's tools: the band's collection, the new tool, and the caption
   // of the tool at the insertion position ("" for an appended tool).
   virtual void ToolCheckAddToolToBand(QXToolbarTools* bandTools, QXToolbarTool* tool, const QString& caption);
+  // The main window loaded the command bars from the toolbar definition file at that path.
+  virtual void StartToolCheck(const QString& definitionFile);
+  // The main window unloads: the result goes to that path (when anything was recorded).
+  virtual void FinishToolCheck(const QString& resultFile);
 };
 
 // The installed recorder, or one that does nothing.

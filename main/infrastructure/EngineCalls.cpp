@@ -1,5 +1,14 @@
 #include "EngineCalls.h"
 
+#include "CommandConfig.h"
+#include "FQXMain.h"
+#include "ProgramState.h"
+#include "QXToolbar.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "ToolIdClasses.h"
+#include "ToolbarFileHelpers.h"
+
 #include "ComError.h"
 
 #include <utility>
@@ -23,6 +32,13 @@ class NoEngine final : public EngineCalls {
   }
 };
 
+// The main window the requests go to; 91 while there is none.
+FQXMain& mainWindow() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *form;
+}
+
 std::shared_ptr<EngineCalls>& installed() {
   static std::shared_ptr<EngineCalls> calls;
   return calls;
@@ -33,25 +49,43 @@ std::shared_ptr<EngineCalls>& installed() {
 qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
 void EngineCalls::QXSetIsQuietMode() { raiseNoLibrary(); }
 void EngineCalls::QXSetIsNoisyMode() { raiseNoLibrary(); }
+
+qint32 EngineCalls::StatusClick(qint32) { raiseNoLibrary(); }
+qint32 EngineCalls::QXPokeDWord(qint32, qint32, qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+qint32 EngineCalls::QXUpdateEditDialogsMenuItems() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::QueryShutdown(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::NotifyShutdown() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::ShowTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::EnableTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::SetToolChecked(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::SetToolbarUpdating(bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-bool EngineCalls::CEPDisabled() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::UnloadMainForm() {}
-void EngineCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::SetActiveDiagramForm(QWidget*) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::CheckTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-bool EngineCalls::IsInternalToolID(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-bool EngineCalls::IsNonCommandToolID(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-bool EngineCalls::IsColorTool(const QString&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-QString EngineCalls::GetUserToolbarFile() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-bool EngineCalls::IsVersionGreater(const QString&, const QString&) {
-  qx::com::raiseError(qx::com::ObjectVariableNotSet);
+
+void EngineCalls::SetToolChecked(const QString& toolName, bool checked) {
+  const qx::com::Ptr<QXToolbarTool> tool = mainWindow().ATB()->Tools()->item(toolName);
+  if (!tool) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  tool->setChecked(checked);
 }
-QString EngineCalls::GetToolCaption(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::KillUserTBF() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+
+void EngineCalls::SetToolbarUpdating(bool updating) { mainWindow().setSQXtbUpdating(updating); }
+bool EngineCalls::CEPDisabled() { return mainWindow().CEPDisabled(); }
+
+void EngineCalls::UnloadMainForm() {
+  if (FQXMain* form = state().gMainForm.data()) form->close();
+}
+
+void EngineCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::SetActiveDiagramForm(QWidget* form) { mainWindow().setActiveDiagramForm(form); }
+void EngineCalls::CheckTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+bool EngineCalls::IsInternalToolID(qint32 toolId) { return qx::main::IsInternalToolID(toolId); }
+bool EngineCalls::IsNonCommandToolID(qint32 toolId) { return qx::main::IsNonCommandToolID(toolId); }
+bool EngineCalls::IsColorTool(const QString& toolName) { return qx::main::IsColorTool(toolName); }
+QString EngineCalls::GetUserToolbarFile() { return qx::main::GetUserToolbarFile(); }
+bool EngineCalls::IsVersionGreater(const QString& first, const QString& second) {
+  return qx::main::IsVersionGreater(first, second);
+}
+QString EngineCalls::GetToolCaption(const QString& toolName, bool usEnglish) {
+  return qx::main::GetToolCaption(toolName, usEnglish);
+}
+void EngineCalls::KillUserTBF() { mainWindow().KillUserTBF(); }
 void EngineCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
 EngineCalls& engineCalls() {

@@ -1,19 +1,23 @@
 #pragma once
 // The calls the main program's core makes on the outside engine: the engine library's trace
-// function and lock count, the services engine's registration of the two status callbacks,
-// the open encyclopedia's workspace tree; until the main window and its command bars are
-// there to answer them, the few requests the core makes of the main window (tool requests,
-// the usage-programme switch, unloading, deleting the user toolbar file), the main module's
-// immediate end; and, until the command handlers and the menu building are there, their
-// services that the command bars use (tool-id classes, version comparison, tool captions).
+// function, lock count and status-pane clicks, the services engine's registration of the two
+// status callbacks and its shutdown question, the IMF engine's pokes and edit-dialog menu, the
+// open encyclopedia's workspace tree; the requests the core makes of the main window (tool
+// requests, the usage-programme switch, unloading, deleting the user toolbar file), the main
+// module's immediate end; and the services of the command handlers and the menu building that
+// the command bars use (tool-id classes, version comparison, tool captions).
 // The engine plugs in by installing an EngineCalls implementation at start-up
 // (setEngineCalls); tests install a recording one.
 //
-// Until one is installed the calls fail as they would with no engine: the engine library's
-// functions raise 53 (the library file is missing), the callback registrations raise 91 (no
-// services engine), and so do the workspace tree (no encyclopedia), the main-window calls
-// (no main window), the immediate end (no main module), the command handlers' and the menu
-// building's services; UnloadMainForm has nothing to unload and does nothing.
+// Until one is installed the engine's calls fail as they would with no engine: the engine
+// library's functions raise 53 (the library file is missing), the callback registrations and
+// the services engine's and IMF engine's calls raise 91 (no engine object), and so do the
+// workspace tree (no encyclopedia), the command handlers' tool requests (ShowTool, EnableTool,
+// CheckTool) and the immediate end (no main module). The main window's requests go to the main
+// window (gMainForm) and raise 91 while there is none (OSLCCR2_Change always, until the
+// work-reference handling takes it over); UnloadMainForm with no main window does nothing. The command handlers' and menu building's services that need no engine (tool-id
+// classes, the user toolbar file, version texts, tool captions) answer by their own modules.
+// An implementation overrides only what it takes over.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -46,6 +50,22 @@ class EngineCalls {
   // the process entry.
   virtual void QXSetIsQuietMode();
   virtual void QXSetIsNoisyMode();
+
+  // Engine library: status pane `pane` was clicked (StatusClick; the Cancel button passes 6);
+  // 1 when the engine acted on it (it will cancel the running operation).
+  virtual qint32 StatusClick(qint32 pane);
+
+  // IMF engine: writes a 32-bit value to an item of an engine object (QXPokeDWord; object 0,
+  // item 100: the draw toolbox band is shown (1) or hidden (0)); the engine's result code.
+  virtual qint32 QXPokeDWord(qint32 object, qint32 item, qint32 value);
+  // IMF engine: adds the current edit-dialog entries (tools QXIDM_600 to QXIDM_699) again
+  // through the menu callbacks, so that they land in the band "id_EditDialogs".
+  virtual qint32 QXUpdateEditDialogsMenuItems();
+
+  // Services engine: asked whether the program may end (QueryShutdown; a non-zero value
+  // refuses the main window's close), and told that the shutdown proceeds (NotifyShutdown).
+  virtual void QueryShutdown(qint32& value);
+  virtual void NotifyShutdown();
 
   // The open encyclopedia (Encyclopedia.GetWorkspaceTree): the workspace tree as XML text,
   // nested "Workspace" elements with "ID", "Name" and "Baseline". Raises when there is no

@@ -12,9 +12,34 @@ std::shared_ptr<MacroHost>& installed() {
   return host;
 }
 
+[[noreturn]] void raiseNoHost() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+
 }  // namespace
 
-qint32 MacroHost::AllocateMacroToolId() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+qint32 MacroHost::AllocateMacroToolId() { raiseNoHost(); }
+void MacroHost::RecomputeNextMacroToolId() {}
+void MacroHost::StartHost(qint32, const QString&, const qx::com::ObjectRef&) { raiseNoHost(); }
+qint32 MacroHost::SecurityLevel() { raiseNoHost(); }
+void MacroHost::SetSecurityLevel(qint32) { raiseNoHost(); }
+void MacroHost::EndHost() { raiseNoHost(); }
+QList<std::shared_ptr<MacroProject>> MacroHost::MacroProjects() { return {}; }
+std::shared_ptr<MacroProject> MacroHost::OpenMacroProject(const QString&, qint16, qint16, bool, bool, bool) {
+  raiseNoHost();
+}
+void MacroHost::AddMacroProject(const std::shared_ptr<MacroProject>&) { raiseNoHost(); }
+void MacroHost::RemoveMacroProject(const QString&) {}
+void MacroHost::ReleaseMacroProjects() {}
+void MacroHost::RunProjectsStartupMacro() { raiseNoHost(); }
+void MacroHost::RunMacrogen() { raiseNoHost(); }
+QString MacroHost::NormaliseAddInProjectName(const QString& name) { return name; }
+bool MacroHost::IsStandardAddInProject(const QString&) { return false; }
+void MacroHost::LoadExternalProject(const QString&, const QString&, const QString&, const QString&,
+                                    const QString&) {
+  raiseNoHost();
+}
+bool MacroHost::HasExternalProject(const QString&) { return false; }
+QList<TemporaryExternalProject> MacroHost::TemporaryExternalProjects() { return {}; }
+void MacroHost::ClearExternalProjects() {}
 
 MacroHost& macroHost() {
   static MacroHost none;

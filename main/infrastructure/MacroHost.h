@@ -1,13 +1,50 @@
 #pragma once
-// What the main program's other parts ask of the macro host (the macro projects and the
-// macro tool-id pool). The macro host installs its implementation at start-up
-// (setMacroHost); tests install a recording one. Until one is installed there is no macro
-// host: the calls raise 91.
+// What the main program's other parts ask of the macro subsystem: the macro host and its
+// security level, the open VBA macro projects (HostContainer.MacroProjects), the outside (COM)
+// macro projects and their dictionaries, the start-up macros and the macro tool ids. The macro
+// subsystem installs its implementation at start-up (setMacroHost); tests install a recording
+// one.
+//
+// Until one is installed there is no macro host: the calls that need one raise 91 (starting
+// the host, its security level, opening and loading projects, running macros, handing out
+// macro tool ids); the collections it would hold are empty (no projects, no outside projects;
+// emptying them does nothing), names are taken as they stand and are no standard add-ins, and
+// with no macro tools there is no next macro tool id to recompute.
+#include "Object.h"
+
+#include <QList>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
 
 namespace qx::main {
+
+// One VBA macro project of the host (MacroProject).
+class MacroProject {
+ public:
+  virtual ~MacroProject() = default;
+  // The project file's path as it was opened.
+  virtual QString StorageName() const = 0;
+  // Storage flag bits: 1 transacted, 2 read, 8 read-write, 16 shared, 128 exclusive.
+  virtual qint16 Flags_Storage() const = 0;
+  virtual bool ProjectIsActive() const = 0;
+  // True: releasing the project leaves its macro tools on the command bars.
+  virtual bool bKeepToolsOnTerminate() const = 0;
+  virtual void setKeepToolsOnTerminate(bool keep) = 0;
+  // False when the project refuses to close (it may first ask the user to save it).
+  virtual bool QueryTerminate() = 0;
+};
+
+// An outside macro project opened from a temporary auto-load entry: its key (lower case), the
+// file text it was loaded with and, for a COM entry, the two parts of its ProgID.
+struct TemporaryExternalProject {
+  QString key;
+  QString file;
+  bool hasProgId = false;
+  QString library;    // first ProgID part
+  QString className;  // second ProgID part
+};
 
 class MacroHost {
  public:
@@ -17,9 +54,58 @@ class MacroHost {
   // released earlier, else the next one counted out. It stays taken until released. 0 when
   // the pool has run out and none could be reclaimed.
   virtual qint32 AllocateMacroToolId();
+  // The next macro tool id becomes one more than the highest id of the macro tools ("MAC_")
+  // of the main window's toolbar, at least 31001 (after a toolbar file was loaded).
+  virtual void RecomputeNextMacroToolId();
+
+  // ---- the host (HostContainer.Host)
+  // A new macro host becomes the container's Host: owned by the window of that handle, named
+  // `name`, with `application` as the object its macros see, and switched on. Raises when the
+  // host cannot be made or set up.
+  virtual void StartHost(qint32 ownerWindow, const QString& name, const qx::com::ObjectRef& application);
+  // The host's macro security level.
+  virtual qint32 SecurityLevel();
+  virtual void SetSecurityLevel(qint32 level);
+  // The container lets go of the host (Host becomes Nothing), then the released host is ended.
+  virtual void EndHost();
+
+  // ---- VBA projects (HostContainer.MacroProjects, keyed by the lower-case storage name)
+  // The open projects in collection order.
+  virtual QList<std::shared_ptr<MacroProject>> MacroProjects();
+  // A new project opened with Initialize(file, storage flags, project flags, show errors,
+  // active, new project); null when Initialize answers False (the project did not open).
+  virtual std::shared_ptr<MacroProject> OpenMacroProject(const QString& file, qint16 storageFlags,
+                                                         qint16 projectFlags, bool showErrors, bool active,
+                                                         bool newProject);
+  // Adds a project under its lower-case storage name; removes the one under that key.
+  virtual void AddMacroProject(const std::shared_ptr<MacroProject>& project);
+  virtual void RemoveMacroProject(const QString& key);
+  // MacroProjects becomes Nothing (every project released).
+  virtual void ReleaseMacroProjects();
+  // Runs the start-up macro of every open project.
+  virtual void RunProjectsStartupMacro();
+  // The -macrogen run (it asks for the end of the program when it has finished).
+  virtual void RunMacrogen();
+
+  // ---- outside (COM) projects
+  // The standard spelling of a standard add-in's project name (the name itself otherwise).
+  virtual QString NormaliseAddInProjectName(const QString& name);
+  // True when the project of that name is one of the standard add-ins run as outside projects.
+  virtual bool IsStandardAddInProject(const QString& name);
+  // Creates the outside project by the ProgID library.className (filed under the lower-case
+  // library) or, without a class name, name.clsMain (filed under the name), in the temporary
+  // dictionary for the list "TemporaryAutoLoad" and the permanent one otherwise.
+  virtual void LoadExternalProject(const QString& name, const QString& library, const QString& className,
+                                   const QString& file, const QString& listKind);
+  // True when the permanent or the temporary dictionary holds the key.
+  virtual bool HasExternalProject(const QString& key);
+  // The temporary outside projects in the order of their dictionary.
+  virtual QList<TemporaryExternalProject> TemporaryExternalProjects();
+  // Empties the five dictionaries of outside projects (the projects are released).
+  virtual void ClearExternalProjects();
 };
 
-// The installed implementation, or the failing stand-in when none is installed.
+// The installed implementation, or the stand-in described above when none is installed.
 MacroHost& macroHost();
 
 // Installs an implementation (null: none); returns the one installed before.

@@ -231,6 +231,10 @@ struct ProgramState {
   // ---- tips of the day and tool check (QTips.h, MissingToolChecker.h)
   qint32 gTipCount = 0;  // tips in the tips file, counted once at start-up
   std::shared_ptr<MissingToolChecker> gToolChecker;  // the tool check of this run; none while it is off
+  // ---- main window (FQXMain.h)
+  // The temporary copy of the open encyclopedia's browser-tab file, kept by the browser panes
+  // ("" when none); the main window's close deletes it.
+  QString gEncyTabsTempFile;
 };
 
 // The one instance.

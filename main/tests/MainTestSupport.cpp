@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace qx::main::test {
 
 void RecordingEngine::WriteTraceLog(const QByteArray& message, qint32 level) {
@@ -148,9 +150,155 @@ void RecordingEngine::EndProgram() {
   ++programEnds;
 }
 
+qint32 RecordingEngine::StatusClick(qint32 pane) {
+  engineRequests << QStringLiteral("StatusClick %1").arg(pane);
+  if (std::exchange(failEngineCall, false)) qx::com::raiseError(qx::com::E_FAIL, {}, QStringLiteral("qxdesign"));
+  return statusClickAnswer;
+}
+
+qint32 RecordingEngine::QXPokeDWord(qint32 object, qint32 item, qint32 value) {
+  engineRequests << QStringLiteral("QXPokeDWord %1 %2 %3").arg(object).arg(item).arg(value);
+  if (std::exchange(failEngineCall, false)) qx::com::raiseError(qx::com::E_FAIL, {}, QStringLiteral("IMF"));
+  return 0;
+}
+
+qint32 RecordingEngine::QXUpdateEditDialogsMenuItems() {
+  engineRequests << QStringLiteral("QXUpdateEditDialogsMenuItems");
+  if (std::exchange(failEngineCall, false)) qx::com::raiseError(qx::com::E_FAIL, {}, QStringLiteral("IMF"));
+  if (onUpdateEditDialogs) onUpdateEditDialogs();
+  return 0;
+}
+
+void RecordingEngine::QueryShutdown(qint32& value) {
+  engineRequests << QStringLiteral("QueryShutdown");
+  if (std::exchange(failEngineCall, false)) qx::com::raiseError(qx::com::E_FAIL, {}, QStringLiteral("Services"));
+  if (onQueryShutdown) onQueryShutdown();
+  value = shutdownRefusal;
+}
+
+void RecordingEngine::NotifyShutdown() { engineRequests << QStringLiteral("NotifyShutdown"); }
+
+bool RecordingMacroProject::QueryTerminate() {
+  if (journal) *journal << QStringLiteral("QueryTerminate ") + storageName;
+  return !refuseTerminate;
+}
+
 qint32 RecordingMacroHost::AllocateMacroToolId() {
   allocated << nextMacroToolId;
   return nextMacroToolId++;
+}
+
+void RecordingMacroHost::RecomputeNextMacroToolId() { calls << QStringLiteral("RecomputeNextMacroToolId"); }
+
+void RecordingMacroHost::StartHost(qint32, const QString& name, const qx::com::ObjectRef&) {
+  calls << QStringLiteral("StartHost ") + name;
+  if (failStart) qx::com::raiseError(qx::com::CantCreateObject);
+  hostRunning = true;
+}
+
+qint32 RecordingMacroHost::SecurityLevel() {
+  if (!hostRunning) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return securityLevel;
+}
+
+void RecordingMacroHost::SetSecurityLevel(qint32 level) {
+  calls << QStringLiteral("SetSecurityLevel %1").arg(level);
+  if (!hostRunning || failSecurityLevel) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  securityLevel = level;
+}
+
+void RecordingMacroHost::EndHost() {
+  calls << QStringLiteral("EndHost");
+  hostRunning = false;
+}
+
+QList<std::shared_ptr<MacroProject>> RecordingMacroHost::MacroProjects() {
+  QList<std::shared_ptr<MacroProject>> list;
+  for (const auto& p : projects) list << p;
+  return list;
+}
+
+std::shared_ptr<MacroProject> RecordingMacroHost::OpenMacroProject(const QString& file, qint16 storageFlags,
+                                                                   qint16 projectFlags, bool, bool active, bool) {
+  calls << QStringLiteral("OpenMacroProject %1 %2 %3 %4").arg(file).arg(storageFlags).arg(projectFlags).arg(active ? 1 : 0);
+  openedAtLevel << QStringLiteral("%1 %2").arg(file).arg(securityLevel);
+  if (failOpen.contains(file)) return nullptr;
+  auto project = std::make_shared<RecordingMacroProject>();
+  project->storageName = file;
+  project->flagsStorage = storageFlags;
+  project->projectFlags = projectFlags;
+  project->active = active;
+  project->journal = &calls;
+  return project;
+}
+
+void RecordingMacroHost::AddMacroProject(const std::shared_ptr<MacroProject>& project) {
+  calls << QStringLiteral("AddMacroProject ") + project->StorageName();
+  projects << std::static_pointer_cast<RecordingMacroProject>(project);
+}
+
+void RecordingMacroHost::RemoveMacroProject(const QString& key) {
+  calls << QStringLiteral("RemoveMacroProject ") + key;
+  for (qsizetype i = 0; i < projects.size(); ++i)
+    if (projects.at(i)->storageName.toLower() == key) {
+      projects.removeAt(i);
+      return;
+    }
+}
+
+void RecordingMacroHost::ReleaseMacroProjects() {
+  calls << QStringLiteral("ReleaseMacroProjects");
+  projects.clear();
+}
+
+void RecordingMacroHost::RunProjectsStartupMacro() {
+  calls << QStringLiteral("RunProjectsStartupMacro");
+  if (failStartupMacros) qx::com::raiseError(qx::com::E_FAIL);
+}
+
+void RecordingMacroHost::RunMacrogen() {
+  calls << QStringLiteral("RunMacrogen");
+  if (failMacrogen) qx::com::raiseError(qx::com::E_FAIL);
+}
+
+QString RecordingMacroHost::NormaliseAddInProjectName(const QString& name) { return name; }
+
+bool RecordingMacroHost::IsStandardAddInProject(const QString& name) { return standardAddIns.contains(name); }
+
+void RecordingMacroHost::LoadExternalProject(const QString& name, const QString& library, const QString& className,
+                                             const QString& file, const QString& listKind) {
+  calls << QStringLiteral("LoadExternalProject %1 %2 %3 %4 %5").arg(name, library, className, file, listKind);
+  if (failLoad.contains(name)) qx::com::raiseError(qx::com::CantCreateObject, QStringLiteral("No such class"), name);
+  const QString key = className.isEmpty() ? name.toLower() : library.toLower();
+  if (listKind == QStringLiteral("TemporaryAutoLoad"))
+    temporaryExternal.append({key, file, !className.isEmpty(), library, className});
+  else
+    permanentExternal << key;
+}
+
+bool RecordingMacroHost::HasExternalProject(const QString& key) {
+  if (permanentExternal.contains(key)) return true;
+  for (const TemporaryExternalProject& p : temporaryExternal)
+    if (p.key == key) return true;
+  return false;
+}
+
+QList<TemporaryExternalProject> RecordingMacroHost::TemporaryExternalProjects() { return temporaryExternal; }
+
+void RecordingMacroHost::ClearExternalProjects() {
+  calls << QStringLiteral("ClearExternalProjects");
+  temporaryExternal.clear();
+  permanentExternal.clear();
+}
+
+std::shared_ptr<RecordingMacroProject> RecordingMacroHost::addProject(const QString& file, qint16 flags, bool active) {
+  auto project = std::make_shared<RecordingMacroProject>();
+  project->storageName = file;
+  project->flagsStorage = flags;
+  project->active = active;
+  project->journal = &calls;
+  projects << project;
+  return project;
 }
 
 void RecordingStatusBar::SetText(qint32 panel, const QString& text) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -60,6 +61,23 @@ class RecordingEngine : public EngineCalls {
   void QXSetIsQuietMode() override;
   void QXSetIsNoisyMode() override;
   QString GetWorkspaceTree() override;
+
+  // The engine's calls around the main window, in order: "StatusClick 6", "QXPokeDWord 0 100 1",
+  // "QXUpdateEditDialogsMenuItems", "QueryShutdown", "NotifyShutdown". StatusClick answers
+  // statusClickAnswer; QueryShutdown answers shutdownRefusal; onUpdateEditDialogs runs inside
+  // QXUpdateEditDialogsMenuItems (it may add tools); failEngineCall makes the next of these
+  // calls raise E_FAIL.
+  QStringList engineRequests;
+  qint32 statusClickAnswer = 0;
+  qint32 shutdownRefusal = 0;
+  std::function<void()> onUpdateEditDialogs;
+  std::function<void()> onQueryShutdown;
+  bool failEngineCall = false;
+  qint32 StatusClick(qint32 pane) override;
+  qint32 QXPokeDWord(qint32 object, qint32 item, qint32 value) override;
+  qint32 QXUpdateEditDialogsMenuItems() override;
+  void QueryShutdown(qint32& value) override;
+  void NotifyShutdown() override;
   void ShowTool(const QString& toolName, bool visible) override;
   void EnableTool(const QString& toolName, bool enable) override;
   void SetToolChecked(const QString& toolName, bool checked) override;  // "Check QXIDM_503 1"
@@ -99,13 +117,75 @@ class RecordingEngine : public EngineCalls {
   void toolRequest(const QString& kind, const QString& toolName, bool value);
 };
 
-// The macro host's pool of macro tool ids: hands out nextMacroToolId upwards and records each
-// id given, in order.
+// A macro project of the recording macro host.
+class RecordingMacroProject : public MacroProject {
+ public:
+  QString storageName;
+  qint16 flagsStorage = 0;
+  qint16 projectFlags = 0;
+  bool active = false;
+  bool keepTools = false;
+  bool refuseTerminate = false;
+  QStringList* journal = nullptr;  // the host's calls, for QueryTerminate
+
+  QString StorageName() const override { return storageName; }
+  qint16 Flags_Storage() const override { return flagsStorage; }
+  bool ProjectIsActive() const override { return active; }
+  bool bKeepToolsOnTerminate() const override { return keepTools; }
+  void setKeepToolsOnTerminate(bool keep) override { keepTools = keep; }
+  bool QueryTerminate() override;
+};
+
+// The macro host: hands out macro tool ids (nextMacroToolId upwards, each recorded in
+// allocated), keeps projects and outside projects in memory and records every call in calls,
+// e.g. "StartHost Modelhall", "SetSecurityLevel 1", "OpenMacroProject /p/a.qxm 19 8 1",
+// "LoadExternalProject alpha Alpha Beta /p/x.dll TemporaryAutoLoad", "RemoveMacroProject /p/a.qxm",
+// "QueryTerminate /p/a.qxm". failStart / failOpen (files) / failLoad (names) make those calls
+// fail; securityLevel is the host's level.
 class RecordingMacroHost : public MacroHost {
  public:
   qint32 nextMacroToolId = 31000;
   QList<qint32> allocated;
+  QStringList calls;
+  qint32 securityLevel = 0;
+  bool hostRunning = false;
+  bool failStart = false;
+  bool failSecurityLevel = false;
+  bool failStartupMacros = false;
+  bool failMacrogen = false;
+  QStringList failOpen;
+  QStringList failLoad;
+  QStringList standardAddIns;
+  QList<std::shared_ptr<RecordingMacroProject>> projects;
+  QList<TemporaryExternalProject> temporaryExternal;
+  QStringList permanentExternal;
+  // Levels at which each project was opened, "file level".
+  QStringList openedAtLevel;
+
   qint32 AllocateMacroToolId() override;
+  void RecomputeNextMacroToolId() override;
+  void StartHost(qint32 ownerWindow, const QString& name, const qx::com::ObjectRef& application) override;
+  qint32 SecurityLevel() override;
+  void SetSecurityLevel(qint32 level) override;
+  void EndHost() override;
+  QList<std::shared_ptr<MacroProject>> MacroProjects() override;
+  std::shared_ptr<MacroProject> OpenMacroProject(const QString& file, qint16 storageFlags, qint16 projectFlags,
+                                                 bool showErrors, bool active, bool newProject) override;
+  void AddMacroProject(const std::shared_ptr<MacroProject>& project) override;
+  void RemoveMacroProject(const QString& key) override;
+  void ReleaseMacroProjects() override;
+  void RunProjectsStartupMacro() override;
+  void RunMacrogen() override;
+  QString NormaliseAddInProjectName(const QString& name) override;
+  bool IsStandardAddInProject(const QString& name) override;
+  void LoadExternalProject(const QString& name, const QString& library, const QString& className,
+                           const QString& file, const QString& listKind) override;
+  bool HasExternalProject(const QString& key) override;
+  QList<TemporaryExternalProject> TemporaryExternalProjects() override;
+  void ClearExternalProjects() override;
+
+  // A project as if opened earlier.
+  std::shared_ptr<RecordingMacroProject> addProject(const QString& file, qint16 flags, bool active);
 };
 
 class RecordingStatusBar : public StatusBarTarget {

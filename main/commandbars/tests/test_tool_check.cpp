@@ -21,6 +21,7 @@ class ToolCheckTest : public ToolbarTest {
  protected:
   void SetUp() override {
     ToolbarTest::SetUp();
+    setToolCheckHooks(nullptr);  // as in the program: the check's start installs its recorder
     state().gToolCheck = true;
     // The message about the missing pretty-printer is not what these tests look at.
     QFile printer(installFolder() + "/ppxml.exe");
@@ -34,7 +35,7 @@ class ToolCheckTest : public ToolbarTest {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(("<QXToolbar><QXTools>" + tools + "</QXTools><QXBands>" + bands + "</QXBands></QXToolbar>").toUtf8());
     f.close();
-    StartToolCheck(path);
+    toolCheckHooks().StartToolCheck(path);  // the main window's road: no recorder yet
     EXPECT_TRUE(toolChecker());
     return *toolChecker();
   }

@@ -414,7 +414,9 @@ void BarView::barChanged(CommandBar*, unsigned changes) {
   if ((changes & BarVisibleChanged) && m_kind != HostKind::Menu && m_host) m_host->setVisible(m_bar->Visible());
   if ((changes & BarPlacementChanged) && m_root && m_root->frame()) m_root->frame()->layoutChanged();
   if (changes & BarTitleChanged) {
-    if (auto* menu = qobject_cast<QMenu*>(m_host.data())) menu->setTitle(m_bar->Title());
+    // A menu opened from a control shares the control's action, which shows the control's
+    // caption; the bar's title must not replace it.
+    if (auto* menu = qobject_cast<QMenu*>(m_host.data()); menu && !m_openedFrom.get()) menu->setTitle(m_bar->Title());
     if (auto* toolbar = qobject_cast<QToolBar*>(m_host.data())) toolbar->setWindowTitle(m_bar->Title());
   }
   if (changes & BarRefresh) {

@@ -143,6 +143,9 @@ TEST(CommandBarsView, TheWindowShowsTheModel) {
   w.newButton->setEnabled(false);
   w.bold->setChecked(true);
   w.open->setCaption(QStringLiteral("&Open file"));
+  // The title of a pop-up's bar is not the caption its menu bar entry shows.
+  w.file->popupBar()->setTitle(QStringLiteral("id_File"));
+  EXPECT_EQ(w.frame->actionFor(w.file)->text(), QStringLiteral("&File"));
   EXPECT_FALSE(w.frame->actionFor(w.newButton)->isEnabled());
   EXPECT_TRUE(w.frame->actionFor(w.bold)->isChecked());
   w.standard->Controls()->Add(ControlButton, 104, QStringLiteral("Italic"));

@@ -1,0 +1,45 @@
+#include "ToolbarFileHelpers.h"
+
+#include "AppObjects.h"
+#include "MainStrings.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+
+#include <QStringList>
+
+namespace qx::main {
+
+namespace {
+
+constexpr qint32 kLocalAppDataFolder = 267;
+constexpr qint32 kUserToolbarFileName = 55905;
+constexpr qint32 kToolbarFileEnding = 55906;
+
+// One field of a version text as a number; a missing field is not a number.
+qint32 versionField(const QStringList& fields, int index) {
+  if (index >= fields.size()) qx::com::raiseError(qx::com::TypeMismatch);
+  return qx::vb::CLng(fields.at(index));
+}
+
+}  // namespace
+
+QString GetUserToolbarFile() {
+  const QString folder = qx::vb::CStr(
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kLocalAppDataFolder, false}));
+  return folder + LocalString(kUserToolbarFileName) + LocalString(kToolbarFileEnding);
+}
+
+bool IsVersionGreater(const QString& first, const QString& second) {
+  const QStringList a = first.mid(1).split(u'_');
+  const QStringList b = second.mid(1).split(u'_');
+  for (int i = 0; i < 3; ++i) {
+    const qint32 x = versionField(a, i);
+    const qint32 y = versionField(b, i);
+    if (y != x) return y > x;
+  }
+  return false;
+}
+
+}  // namespace qx::main

@@ -1,0 +1,71 @@
+// The command handlers' services that need no engine: the classes of tool ids, the version
+// comparison of the toolbar files and the user toolbar file's path.
+#include "MainTestSupport.h"
+#include "ToolIdClasses.h"
+#include "ToolbarFileHelpers.h"
+
+#include "AppObjects.h"
+#include "EngineCalls.h"
+
+#include "ComError.h"
+#include "Dispatch.h"
+
+using namespace qx::main;
+using namespace qx::main::test;
+
+TEST(CommandServices, ToolIdClassesFollowTheRanges) {
+  const struct {
+    qint32 id;
+    bool macro, internal, nonCommand;
+  } cases[] = {
+      {-1, false, false, true},     {0, false, false, true},        {299, false, true, false},
+      {11000, false, true, false},  {13998, false, true, false},    {13999, false, false, false},
+      {14000, false, true, false},  {16998, false, true, false},    {16999, false, false, false},
+      {31000, true, false, false},  {39000, true, false, false},    {39001, false, true, false},
+      {59998, false, true, false},  {59999, false, false, false},   {35000, true, false, true},
+      {35001, true, false, true},   {35002, true, false, true},     {35003, true, false, false},
+      {60000, false, false, false}, {60001, false, false, true},    {60002, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsMacroToolID(c.id), c.macro) << c.id;
+    EXPECT_EQ(IsInternalToolID(c.id), c.internal) << c.id;
+    EXPECT_EQ(IsNonCommandToolID(c.id), c.nonCommand) << c.id;
+  }
+  EXPECT_TRUE(IsColorTool("COLOR_PEN"));
+  EXPECT_FALSE(IsColorTool("color_PEN"));
+  EXPECT_FALSE(IsColorTool("QXIDM_COLOR_"));
+}
+
+TEST(CommandServices, VersionTextsCompareByNumbersFromTheLeft) {
+  const struct {
+    const char* first;
+    const char* second;
+    int expected;  // 1 True, 0 False, -1 raises
+  } cases[] = {
+      {"V11_9_9", "V12_0_0", 1}, {"V12_0_0", "V11_9_9", 0}, {"V12_1_3", "V12_1_3", 0},
+      {"V12_0", "V12_1", 1},     {"V12_0", "V12_0", -1},    {"X12_0_1", "V12_0_2", 1},
+      {"V12_9_0", "V12_10_0", 1}, {"V12_x_0", "V13_0_0", 1}, {"V12_x_0", "V12_0_0", -1},
+      {"V", "V1_0_0", -1},
+  };
+  for (const auto& c : cases) {
+    if (c.expected < 0) {
+      EXPECT_THROW(IsVersionGreater(c.first, c.second), qx::com::ComError) << c.first << " " << c.second;
+    } else {
+      EXPECT_EQ(IsVersionGreater(c.first, c.second), c.expected == 1) << c.first << " " << c.second;
+    }
+  }
+}
+
+class CommandServicesTest : public MainTest {};
+
+TEST_F(CommandServicesTest, TheUserToolbarFileLiesInTheProductFolderOfTheUser) {
+  const QString folder =
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, 267, false}).toString();
+  ASSERT_FALSE(folder.isEmpty());
+  EXPECT_EQ(GetUserToolbarFile(), folder + "qxuser.tbf");
+  // With no engine installed the engine seam answers by the same rules.
+  setEngineCalls(nullptr);
+  EXPECT_EQ(engineCalls().GetUserToolbarFile(), GetUserToolbarFile());
+  EXPECT_TRUE(engineCalls().IsInternalToolID(299));
+  EXPECT_TRUE(engineCalls().IsVersionGreater("V1_0_0", "V1_0_1"));
+}

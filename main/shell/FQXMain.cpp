@@ -1,0 +1,355 @@
+#include "FQXMain.h"
+
+#include "AppObjects.h"
+#include "AppPath.h"
+#include "EngineCalls.h"
+#include "Logging.h"
+#include "MainStrings.h"
+#include "MainWindowServices.h"
+#include "MessageBoxes.h"
+#include "ProgramState.h"
+#include "QXDockSystem.h"
+#include "QXStatusBar.h"
+#include "QXToolbar.h"
+#include "QXToolbarBand.h"
+#include "QXToolbarBands.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "ShellHelpers.h"
+#include "ShellSteps.h"
+#include "Statline.h"
+#include "TextHelpers.h"
+#include "ToolbarLocalisation.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "Dispatch.h"
+#include "Events.h"
+#include "Paths.h"
+#include "Registry.h"
+#include "Timer.h"
+#include "Twips.h"
+#include "WindowHandles.h"
+#include "commandbars/CommandBars.h"
+#include "docking/DockingView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace qx::main {
+
+using qx::com::ComError;
+
+namespace {
+
+constexpr int kTimerInterval = 50;
+// The dialog command component, asked to check the window's placement on activation.
+const QString kXmlCommandDialogClass = QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}");
+
+constexpr qint32 kStringMissingDefinition = 134;
+constexpr qint32 kStringMissingDefinitionEnd = 135;
+constexpr qint32 kStringLoadFailed = 317;
+constexpr qint32 kStringLoadFailedUserFile = 318;
+constexpr qint32 kStringLoadFailedDefinition = 319;
+constexpr qint32 kStringCancelling = 330;
+constexpr qint32 kStringCaption = 55022;
+constexpr qint32 kStringDefinitionFileName = 55904;
+constexpr qint32 kStringToolbarFileEnding = 55906;
+constexpr qint32 kMessageCritical = 16;
+constexpr qint32 kCancelPane = 6;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// True when the machine's CEPDisable value is 1.
+bool usageReportDisabledForMachine() {
+  const QVariant value =
+      QueryRegistryValue(qx::win::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Vantorin"), QStringLiteral("CEPDisable"));
+  bool ok = false;
+  const double number = value.toString().trimmed().toDouble(&ok);
+  return ok && number == 1;
+}
+
+// A setting of the "Wizard" section, at most 255 characters; "" when absent.
+QString wizardSetting(const QString& key) {
+  QVariant value = QString();
+  qx::com::call(QXUtilitiesObject(), "QXGetSetting", {key, qx::com::byRef(value), 255, QStringLiteral("Wizard")});
+  return value.toString();
+}
+
+}  // namespace
+
+FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("FQXMain"));
+  setWindowTitle(ProductName());
+  resize(1100, 760);
+
+  // The controls, in the order of the form.
+  m_reopenEncy = new qx::ui::Timer(this);
+  m_reopenEncy->setInterval(kTimerInterval);
+  m_picture1 = new QWidget(this);
+  m_picture1->setObjectName(QStringLiteral("Picture1"));
+  m_picture1->hide();
+  m_btnCancel = new QPushButton(QStringLiteral("Cancel"), m_picture1);
+  m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  connect(m_btnCancel, &QPushButton::clicked, this, [this] { runGuarded("btnCancel_Click", [this] { btnCancel_Click(); }); });
+  m_menuTimer = new qx::ui::Timer(this);
+  m_menuTimer->setInterval(kTimerInterval);
+  m_progressBar = new QProgressBar(this);
+  m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+  m_progressBar->hide();
+  m_imageMan = qx::com::makePtr<qx::ui::ImageManager>();
+  m_commandBar = qx::com::makePtr<qx::ui::CommandBars>();
+  m_mdiArea = new QMdiArea(this);
+  setCentralWidget(m_mdiArea);
+  m_commandBar->attach(this);
+  m_dockingPane = qx::ui::DockingView::install(this);
+}
+
+FQXMain::~FQXMain() {
+  StatusBarTarget* installed = qx::main::setStatusBar(nullptr);
+  if (installed != static_cast<StatusBarTarget*>(m_statusbar.get())) qx::main::setStatusBar(installed);
+  m_statusbar.reset();
+  m_dock.reset();
+  m_atb.reset();
+}
+
+QXToolbar* FQXMain::ATB() const { return m_atb.get(); }
+QXStatusBar* FQXMain::Statusbar() const { return m_statusbar.get(); }
+QXDockSystem* FQXMain::Dock() const { return m_dock.get(); }
+qx::ui::CommandBars* FQXMain::ctlCommandBar() const { return m_commandBar.get(); }
+qx::ui::ImageManager* FQXMain::ctlImageMan() const { return m_imageMan.get(); }
+qx::ui::DockingControl* FQXMain::ctlDockingPane() const { return m_dockingPane.data(); }
+
+QString FQXMain::definitionFile() const {
+  return GetAppPath() + u'/' + LocalString(kStringDefinitionFileName) + LocalString(kStringToolbarFileEnding);
+}
+
+// ---- loading --------------------------------------------------------------------------------
+
+void FQXMain::Load() {
+  ProgramState& s = state();
+  m_menuTimer->start();
+  if (s.gMinimalStart) m_doNotSaveToolbar = true;
+
+  m_atb = qx::com::makePtr<QXToolbar>(m_commandBar.get());
+  m_dock = qx::com::makePtr<QXDockSystem>(this, m_commandBar.get(), m_imageMan.get());
+  m_statusbar = qx::com::makePtr<QXStatusBar>(m_commandBar.get(), m_progressBar, m_btnCancel);
+  qx::main::setStatusBar(m_statusbar.get());
+  m_atb->setImageManager(m_imageMan.get());
+  using qx::com::ObjectRef;
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::BandHide, this,
+                        [this](ObjectRef band) { ATB_BandHide(band.as<QXToolbarBand>()); });
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::BandShow, this,
+                        [this](ObjectRef band) { ATB_BandShow(band.as<QXToolbarBand>()); });
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::PopupBandOpen, this,
+                        [this](ObjectRef band) { ATB_PopupBandOpen(band.as<QXToolbarBand>()); });
+
+  const QString definition = definitionFile();
+  m_dock->Init(m_dockingPane.data());
+
+  m_cepDisabled = s.gQuietMode || usageReportDisabledForMachine();
+  CountToolUsage(QStringLiteral("AppUse"));
+  m_startTime = QDateTime::currentDateTime();
+
+  const qint32 handle = qint32(qx::ui::handleOf(this));
+  qx::com::call(ResourceObject(), "SetIcon", {handle, QStringLiteral("QX"), true});
+  qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
+                {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
+  WriteLog(QStringLiteral("MDI Load"));
+
+  applySavedPosition();
+  m_visibleDiagrams = 0;
+  WriteLog(QStringLiteral("app Path is:") + GetAppPath());
+
+  if (qx::win::findExistingPath(definition).isEmpty()) {
+    WriteLog(QStringLiteral("Failed to find ") + definition);
+    ShowMessage(LocalString(kStringMissingDefinition) + kCrLf + definition + kCrLf +
+                    LocalString(kStringMissingDefinitionEnd),
+                kMessageCritical);
+    m_loadEnded = true;
+    engineCalls().EndProgram();
+    return;
+  }
+  try {
+    LoadToolbarFile();
+  } catch (const ComError&) {
+    ShowLoadError();
+    return;
+  }
+  // A layout the docking control cannot take leaves the panes as they are: no reason to stop.
+  try {
+    m_dock->SetState(m_atb->GetDockState());
+  } catch (const ComError&) {
+  }
+  try {
+    prepareCommandBars();
+  } catch (const ComError&) {
+    ShowLoadError();
+    return;
+  }
+  s.gMenusDirty = true;
+}
+
+void FQXMain::prepareCommandBars() {
+  MainWindowServices& services = mainWindowServices();
+  QXToolbar* atb = m_atb.get();
+  services.HideBandTools(false);
+  services.SetInitialToolStates(false);
+  if (!atb->IsUserTBFile()) {
+    LocaliseToolbar(atb);
+    services.FillFontSizeCombo(atb);
+    services.FillZoomCombo(atb);
+  }
+  services.FillNamedStyleCombo(atb);
+  services.FillFontCombo(atb);
+  services.InitSearchTools(atb);
+
+  if (const qx::com::Ptr<QXToolbarTool> reference = atb->Tools()->item(QStringLiteral("QXIDM_10055"))) {
+    reference->setIgnoreControlText(false);
+    reference->setText(wizardSetting(QStringLiteral("WorkReference")));
+    if (const qx::com::Ptr<QXToolbarTool> reminder = atb->Tools()->item(QStringLiteral("QXIDM_10056")))
+      reminder->setChecked(wizardSetting(QStringLiteral("WorkReferenceReminder")) != u"0");
+  }
+
+  const auto setBandCaption = [atb](const QString& bandName, const QString& captionKey) {
+    QXToolbarBand* band = atb->Bands()->find(bandName);
+    if (!band) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    band->setCaption(engineCalls().GetToolCaption(captionKey, false));
+  };
+  setBandCaption(QStringLiteral("id_Modes"), QStringLiteral("id_Modes"));
+  setBandCaption(QStringLiteral("id_OSLCCMMangament"), QStringLiteral("QXIDM_10053"));
+}
+
+void FQXMain::ShowLoadError() {
+  QString text = LocalString(kStringLoadFailed);
+  if (m_atb && m_atb->IsUserTBFile())
+    text += LocalString(kStringLoadFailedUserFile) + kCrLf + kCrLf + engineCalls().GetUserToolbarFile();
+  else
+    text += LocalString(kStringLoadFailedDefinition);
+  ShowMessage(text, kMessageCritical);
+  m_loadEnded = true;
+  engineCalls().EndProgram();
+}
+
+void FQXMain::applySavedPosition() {
+  const WindowPlacement p = state().gInitialWindowPos;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  const double screenWidth = qx::ui::twipsX(area.width());
+  const double screenHeight = qx::ui::twipsY(area.height());
+  if (p.width > 1000 && p.height > 1000 && p.left >= 0 && p.left < screenWidth && p.top >= 0 &&
+      p.top < screenHeight) {
+    move(qx::ui::pixelsX(p.left), qx::ui::pixelsY(p.top));
+    resize(qx::ui::pixelsX(p.width), qx::ui::pixelsY(p.height));
+  } else {
+    // Centred, keeping the size: whole twips, halved with the remainder dropped.
+    const qint64 left = qRound64(screenWidth - qx::ui::twipsX(width())) / 2;
+    const qint64 top = qRound64(screenHeight - qx::ui::twipsY(height())) / 2;
+    move(qx::ui::pixelsX(double(left)), qx::ui::pixelsY(double(top)));
+  }
+  if (p.windowState == 2) setWindowState(windowState() | Qt::WindowMaximized);
+  m_positionApplied = true;
+}
+
+void FQXMain::DoneLoading() {
+  WriteLog(QStringLiteral("DoneLoading Start - Showing Browser"));
+  mainWindowServices().UpdateEncyclopediaToolStates();
+  m_suppressDrawing = false;
+  WriteLog(QStringLiteral("DoneLoading End"));
+  MainWindowServices& services = mainWindowServices();
+  services.LoadMainMenu();
+  services.LoadToolsMenu();
+  services.LoadReportsMenu();
+}
+
+void FQXMain::FQXMain1_ConfigureForLocalisation() { setWindowTitle(LocalString(kStringCaption)); }
+
+// ---- activation, resizing, Cancel -----------------------------------------------------------
+
+void FQXMain::MDIForm_Activate() {
+  // Only the check's side effects matter: its answer is not used, and a component that cannot
+  // be made or asked leaves the window as it is.
+  try {
+    const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kXmlCommandDialogClass);
+    qx::com::call(dialog, "CheckWindowPlacement", {qint32(qx::ui::handleOf(this)), 0});
+  } catch (const ComError&) {
+  }
+}
+
+qint32 FQXMain::currentWindowState() const {
+  if (isMinimized()) return 1;
+  if (isMaximized()) return 2;
+  return 0;
+}
+
+void FQXMain::MDIForm_Resize() {
+  WindowPlacement& saved = state().gInitialWindowPos;
+  const qint32 now = currentWindowState();
+  if (now != 1 && saved.windowState == 1) {
+    QWidget* form = m_activeDiagramForm.data();
+    if (form && qx::ui::windowClassName(qx::ui::handleOf(form)) == u"FQXDgmWnd") {
+      const QVariant control = qx::com::get(qx::com::ObjectRef(static_cast<QObject*>(form)), "QXDgmCtl1");
+      const qint32 controlHandle = qint32(qx::ui::handleOf(qx::ui::widgetFromVariant(control)));
+      qx::com::call(control, "DgmActivate", {controlHandle, true});
+    }
+  }
+  saved.windowState = now;
+  if (now == 0) {
+    saved.left = qint32(qRound(qx::ui::twipsX(x())));
+    saved.top = qint32(qRound(qx::ui::twipsY(y())));
+    saved.width = qint32(qRound(qx::ui::twipsX(width())));
+    saved.height = qint32(qRound(qx::ui::twipsY(height())));
+  }
+  if (m_dock) m_dock->Resize();
+}
+
+void FQXMain::btnCancel_Click() {
+  // The request stands whatever the engine answers (or fails to).
+  struct CancelRequest {
+    ~CancelRequest() { state().gCancelRequested = true; }
+  } request;
+  if (engineCalls().StatusClick(kCancelPane) == 1) {
+    m_btnCancel->setEnabled(false);
+    m_statusbar->SetText(QXStatusBar::PaneMessage, LocalString(kStringCancelling));
+  }
+}
+
+// ---- window events ---------------------------------------------------------------------------
+
+void FQXMain::closeEvent(QCloseEvent* event) {
+  bool accept = true;
+  runGuarded("close", [&] {
+    if (m_unloaded) return;
+    qint16 cancel = 0;
+    MDIForm_QueryUnload(cancel, 0);
+    if (cancel) {
+      accept = false;
+      return;
+    }
+    qint16 unloadCancel = 0;
+    MDIForm_Unload(unloadCancel);
+  });
+  if (accept)
+    event->accept();
+  else
+    event->ignore();
+}
+
+void FQXMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (m_positionApplied) runGuarded("Resize", [this] { MDIForm_Resize(); });
+}
+
+void FQXMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && m_positionApplied)
+    runGuarded("Resize", [this] { MDIForm_Resize(); });
+  else if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    runGuarded("Activate", [this] { MDIForm_Activate(); });
+}
+
+}  // namespace qx::main

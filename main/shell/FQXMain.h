@@ -1,0 +1,201 @@
+#pragma once
+// The main window: the one MDI frame of the program's user interface. It hosts the command
+// bars (ctlCommandBar with its image manager ctlImageMan), the docking panes (ctlDockingPane),
+// the progress bar and Cancel button of the status line and the two 50 ms timers; it creates
+// and owns the toolbar system ATB, the docking system Dock and the status bar Statusbar, and
+// every other part of the program reaches the command bars, panes and status line through it
+// (state().gMainForm).
+//
+// Start-up drives it in this order (the window must be gMainForm before it loads):
+//   auto* form = new FQXMain;             // the controls; caption the product name
+//   state().gMainForm = form;
+//   form->Load();                         // command bars from the toolbar files, the docking
+//                                         // layout, the combos, the saved position
+//   if (form->loadEnded()) ...            // a load failure ended the program (see Load)
+//   form->show();
+//   form->LoadVBA(); / LoadExternalProjects(); / DisableVBAMenuOptions();   (by the options)
+//   form->DoneLoading();                  // once the encyclopedia is open or the login done
+// Closing (close(), the close box, UnloadMainForm) runs the close query and the unloading:
+// a close during start-up or while a command runs is deferred; otherwise the child windows,
+// the services engine and the macro projects are asked; the unloading saves the toolbar file
+// with the docking layout and the auto-load list of the macro projects and calls EndMain.
+//
+// Neighbours it calls: EngineCalls (engine), MacroHost (macro projects), MainWindowServices
+// (main module, menu building, command handlers, automation layer, browser panes) and the
+// tool check's hooks.
+#include "Object.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QMdiArea;
+class QProgressBar;
+class QPushButton;
+
+namespace qx::ui {
+class CommandBars;
+class DockingControl;
+class ImageManager;
+class Timer;
+}  // namespace qx::ui
+
+namespace qx::main {
+
+class QXDockSystem;
+class QXStatusBar;
+class QXToolbar;
+class QXToolbarBand;
+
+class FQXMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit FQXMain(QWidget* parent = nullptr);
+  ~FQXMain() override;
+
+  // ---- state
+  // True from the start of a close until it is refused; False again after DoneLoading.
+  bool SuppressDrawing() const { return m_suppressDrawing; }
+  void setSuppressDrawing(bool on) { m_suppressDrawing = on; }
+  // True while the menus and command bars are rebuilt; tool clicks are then ignored.
+  bool SQXtbUpdating() const { return m_tbUpdating; }
+  void setSQXtbUpdating(bool on) { m_tbUpdating = on; }
+  // True while the main module opens a diagram picked in a browser.
+  bool LoadingDiagram() const { return m_loadingDiagram; }
+  void setLoadingDiagram(bool on) { m_loadingDiagram = on; }
+  // True once the macro host has started (and until it fails).
+  bool bVBAPresent() const { return m_vbaPresent; }
+  void setbVBAPresent(bool on) { m_vbaPresent = on; }
+  // Open diagram windows (they count themselves in and out).
+  qint32 NumberOfVisibleDiagrams() const { return m_visibleDiagrams; }
+  void setNumberOfVisibleDiagrams(qint32 n) { m_visibleDiagrams = n; }
+  // The toolbar system, the status bar and the docking system; made by Load, living as long as
+  // the window.
+  QXToolbar* ATB() const;
+  QXStatusBar* Statusbar() const;
+  QXDockSystem* Dock() const;
+  // The active diagram window (FQXDgmWnd or FQXDgmWnd2); null when none.
+  QWidget* ActiveDiagramForm() const { return m_activeDiagramForm.data(); }
+  void setActiveDiagramForm(QWidget* form) { m_activeDiagramForm = form; }
+  // True when the usage report is switched off for this run (quiet mode, or the machine's
+  // CEPDisable value 1).
+  bool CEPDisabled() const { return m_cepDisabled; }
+  // When the window loaded.
+  QDateTime startTime() const { return m_startTime; }
+  // False when the toolbar file is to be written at exit.
+  bool bGetDoNotSaveToolbar() const { return m_doNotSaveToolbar; }
+
+  // ---- controls
+  qx::ui::CommandBars* ctlCommandBar() const;
+  qx::ui::ImageManager* ctlImageMan() const;
+  qx::ui::DockingControl* ctlDockingPane() const;
+  QProgressBar* ProgressBar() const { return m_progressBar; }
+  QPushButton* btnCancel() const { return m_btnCancel; }
+  QWidget* Picture1() const { return m_picture1; }
+  // The periodic tick (running from the load) and the re-open timer (off until switched on).
+  qx::ui::Timer* MenuTimer() const { return m_menuTimer; }
+  qx::ui::Timer* ReopenEncy() const { return m_reopenEncy; }
+  QMdiArea* mdiArea() const { return m_mdiArea; }
+
+  // ---- loading
+  // Builds the command bars from the toolbar files, restores the docking layout stored there,
+  // fills the combos and applies the saved position. A missing definition file (message 134 /
+  // path / 135) or an error of the toolbar load or the steps after it (message 317 with 318 and
+  // the user file, or 319) ends the program (EngineCalls::EndProgram); an error restoring the
+  // docking layout is ignored.
+  void Load();
+  // True when the load ended the program.
+  bool loadEnded() const { return m_loadEnded; }
+  // The end of start-up: the encyclopedia's tool states, drawing on again, the menu events to
+  // the automation clients.
+  void DoneLoading();
+  // The caption becomes the text of string 55022.
+  void FQXMain1_ConfigureForLocalisation();
+
+  // ---- macro projects
+  // Starts the macro host, loads the auto-load projects, runs their start-up macros and sets
+  // the macro tools.
+  void LoadVBA();
+  // Loads the auto-load entries without the host (only outside projects open).
+  void LoadExternalProjects();
+  // Opens the entries of one auto-load list ("PermanentAutoLoad" or "TemporaryAutoLoad");
+  // hiddenProcedures marks the pass that only collects the permanent projects' procedures.
+  void AutoLoadProjects(const QString& prefix, bool hiddenProcedures);
+  // The macro tools for a run without the macro host.
+  void DisableVBAMenuOptions();
+
+  // ---- toolbar file
+  // Deletes the user toolbar file (a failure: message 316) and keeps it from being written at
+  // exit, so that the next start builds the command bars from the definition file.
+  void KillUserTBF();
+  // The reset question of the toolbar commands (the dispatcher's, for QXIDM_10009): after
+  // start-up, Yes to question 315 runs KillUserTBF.
+  void ConfirmResetToolbars();
+
+  // ---- the two stages of a close (closeEvent runs them in turn)
+  // Setting Cancel refuses the close. The close mode is not looked at.
+  void MDIForm_QueryUnload(qint16& Cancel, qint16 UnloadMode);
+  // Runs to its end; hands over to EndMain.
+  void MDIForm_Unload(qint16& Cancel);
+
+  // ---- events of the toolbar system and the controls
+  void ATB_BandHide(QXToolbarBand* Band);
+  void ATB_BandShow(QXToolbarBand* Band);
+  void ATB_PopupBandOpen(QXToolbarBand* Band);
+  void btnCancel_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void LoadToolbarFile();
+  QString definitionFile() const;
+  // Loading steps 14 to 16: tool states, localisation, combos, work reference, band captions.
+  void prepareCommandBars();
+  void applySavedPosition();
+  void ShowLoadError();
+  void MDIForm_Activate();
+  void MDIForm_Resize();
+  qint32 currentWindowState() const;
+  void CloseMacroProjects(qint16& Cancel, bool remove, bool ask);
+  void SaveAutoLoadProjects();
+  void setMacroTools(bool vbaPresent);
+  void ShowMacroToolsError();
+
+  qx::com::Ptr<qx::ui::ImageManager> m_imageMan;
+  qx::com::Ptr<qx::ui::CommandBars> m_commandBar;
+  QPointer<qx::ui::DockingControl> m_dockingPane;
+  qx::com::Ptr<QXToolbar> m_atb;
+  qx::com::Ptr<QXDockSystem> m_dock;
+  qx::com::Ptr<QXStatusBar> m_statusbar;
+  QMdiArea* m_mdiArea = nullptr;
+  QWidget* m_picture1 = nullptr;
+  QPushButton* m_btnCancel = nullptr;
+  QProgressBar* m_progressBar = nullptr;
+  qx::ui::Timer* m_menuTimer = nullptr;
+  qx::ui::Timer* m_reopenEncy = nullptr;
+
+  bool m_suppressDrawing = false;
+  bool m_tbUpdating = false;
+  bool m_loadingDiagram = false;
+  bool m_vbaPresent = false;
+  qint32 m_visibleDiagrams = 0;
+  QPointer<QWidget> m_activeDiagramForm;
+  bool m_cepDisabled = false;
+  QDateTime m_startTime;
+  bool m_doNotSaveToolbar = false;
+  bool m_loadEnded = false;
+  bool m_positionApplied = false;  // the saved position is in place; resizes are tracked
+  bool m_inCloseQuery = false;     // a close query is running (guards against re-entry)
+  bool m_unloaded = false;
+  // While the permanent macro projects open: the security level to restore afterwards.
+  std::optional<qint32> m_keptSecurityLevel;
+};
+
+}  // namespace qx::main

@@ -1,0 +1,174 @@
+// The main window's close: the close query, the unloading and the user toolbar file's deletion.
+#include "FQXMain.h"
+
+#include "AppObjects.h"
+#include "AppPath.h"
+#include "AutoLoadEntry.h"
+#include "EngineCalls.h"
+#include "Logging.h"
+#include "MacroHost.h"
+#include "MainStrings.h"
+#include "MainWindowServices.h"
+#include "MessageBoxes.h"
+#include "ProgramState.h"
+#include "QXDockSystem.h"
+#include "QXToolbar.h"
+#include "SettingsAccess.h"
+#include "ShellSteps.h"
+#include "ToolCheckHooks.h"
+
+#include "Conversions.h"
+#include "Dispatch.h"
+#include "Paths.h"
+#include "WindowHandles.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qx::main {
+
+namespace {
+
+constexpr qint32 kStringUserFileNotDeleted = 316;
+constexpr qint32 kMessageWarning = 48;
+constexpr qint32 kLocalAppDataFolder = 267;
+
+// Sets a flag for the time of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~FlagScope() { m_flag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+// Removes a file or folder whose name may differ in case; nothing when there is none.
+void removeFile(const QString& path) {
+  const QString existing = qx::win::findExistingPathForChange(path, nullptr);
+  if (!existing.isEmpty()) QFile::remove(existing);
+}
+
+}  // namespace
+
+void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
+  ProgramState& s = state();
+  if (m_inCloseQuery) {
+    // Asked again while a query runs (a timer tick or a client while one of its questions is
+    // open): that query decides, and this request is not recorded for later.
+    WriteLog(QStringLiteral("QueryUnload - close already being decided"));
+    Cancel = 1;
+    return;
+  }
+  const FlagScope running(m_inCloseQuery);
+
+  if (!s.gStartupDone) {
+    if (!s.gStartupAborted) {
+      Cancel = 1;
+      s.gShutdownDuringStartup = true;
+      WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
+    }
+    return;
+  }
+  if (s.gHoldBackUI) {
+    // A command runs: the periodic tick carries the close out when it has finished.
+    Cancel = 1;
+    s.gShutdownRequested = true;
+    return;
+  }
+
+  WriteLog(QStringLiteral("Exiting - Query Unload called - drawing disabled"));
+  m_suppressDrawing = true;
+  if (!s.gEncyclopedia) m_doNotSaveToolbar = true;
+
+  // The outside parts are asked in turn; one that cannot answer does not keep the program open.
+  bool refused = false;
+  runGuarded("CloseAllWindows",
+             [&] { refused = mainWindowServices().CloseAllWindows(!m_doNotSaveToolbar, true); });
+  if (refused) {
+    Cancel = 1;
+    WriteLog(QStringLiteral("Exiting - Query Unload - cancelled - drawing enabled"));
+    m_suppressDrawing = false;
+    return;
+  }
+  qint32 engineAnswer = 0;
+  runGuarded("QueryShutdown", [&] { engineCalls().QueryShutdown(engineAnswer); });
+  if (engineAnswer != 0) {
+    Cancel = 1;
+    m_suppressDrawing = false;
+    return;
+  }
+  qint16 projectRefused = 0;
+  runGuarded("CloseMacroProjects", [&] { CloseMacroProjects(projectRefused, false, true); });
+  if (projectRefused) {
+    Cancel = 1;
+    m_suppressDrawing = false;
+    return;
+  }
+
+  if (!s.gEncyTabsTempFile.isEmpty()) {
+    runGuarded("EncyBrowserTabs", [&] { removeFile(s.gEncyTabsTempFile); });
+    s.gEncyTabsTempFile.clear();
+  }
+  runGuarded("NotifyShutdown", [] { engineCalls().NotifyShutdown(); });
+  runGuarded("Resize", [this] { MDIForm_Resize(); });
+}
+
+void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
+  ProgramState& s = state();
+  m_unloaded = true;
+  WriteLog(QStringLiteral("Main form Unload"));
+  MainWindowServices& services = mainWindowServices();
+  if (s.gStartupDone) {
+    runGuarded("ShutDown", [&] { services.RaiseShutDown(); });
+    if (m_vbaPresent) runGuarded("SaveAutoLoadProjects", [this] { SaveAutoLoadProjects(); });
+    runGuarded("CloseMacroProjects", [this] {
+      qint16 cancel = 0;
+      CloseMacroProjects(cancel, true, false);
+    });
+    if (m_vbaPresent) {
+      runGuarded("SecurityLevel", [] {
+        WriteIni(QString::fromLatin1(kMacrosSection), QStringLiteral("SecurityLevel"),
+                 QString::number(macroHost().SecurityLevel()));
+      });
+      runGuarded("EndHost", [] { macroHost().EndHost(); });
+    }
+    runGuarded("ClearDrawMenuTools", [&] { services.ClearDrawMenuTools(); });
+    QString userFile;
+    runGuarded("GetUserToolbarFile", [&] { userFile = engineCalls().GetUserToolbarFile(); });
+    if (s.gToolCheck)
+      runGuarded("FinishToolCheck",
+                 [] { toolCheckHooks().FinishToolCheck(GetAppPath() + QStringLiteral("/QARepTBF.TBF")); });
+    runGuarded("CloseDockSystem", [this] { m_dock->CloseDockSystem(); });
+    runGuarded("ClearDrawMenuCache", [&] { services.ClearDrawMenuCache(); });
+    if (!m_doNotSaveToolbar) {
+      runGuarded("SaveToolbarFile", [&] { m_atb->Save(userFile, m_dock->GetState()); });
+      m_doNotSaveToolbar = true;
+    }
+    runGuarded("TempUDLFiles", [this] {
+      const QString folder = qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation",
+                                                        {qint32(qx::ui::handleOf(this)), kLocalAppDataFolder, false}));
+      const QString temp = qx::win::findExistingPathForChange(folder + QStringLiteral("Temp UDL Files"), nullptr);
+      if (!temp.isEmpty()) QDir(temp).removeRecursively();
+    });
+  }
+  runGuarded("UnloadReferencedByPane", [&] { services.UnloadReferencedByPane(); });
+  runGuarded("EndMain", [&] { services.EndMain(); });
+}
+
+void FQXMain::KillUserTBF() {
+  // The file is not written at exit, whether or not it could be deleted.
+  struct KeepFromSaving {
+    bool& flag;
+    ~KeepFromSaving() { flag = true; }
+  } keep{m_doNotSaveToolbar};
+  const QString path = engineCalls().GetUserToolbarFile();
+  bool ambiguous = false;
+  const QString existing = qx::win::findExistingPathForChange(path, &ambiguous);
+  if (ambiguous || (!existing.isEmpty() && !QFile::remove(existing)))
+    ShowMessage(LocalString(kStringUserFileNotDeleted) + path, kMessageWarning);
+}
+
+}  // namespace qx::main

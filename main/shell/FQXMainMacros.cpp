@@ -1,0 +1,281 @@
+// The main window's macro projects: starting the macro host and opening the auto-load
+// projects at start-up, the macro tools, and the projects at exit.
+#include "FQXMain.h"
+
+#include "AppPath.h"
+#include "AutoLoadEntry.h"
+#include "EngineCalls.h"
+#include "Logging.h"
+#include "MacroHost.h"
+#include "MainStrings.h"
+#include "MessageBoxes.h"
+#include "ProgramState.h"
+#include "SettingsAccess.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Paths.h"
+#include "WindowHandles.h"
+
+#include <QDir>
+
+namespace qx::main {
+
+namespace {
+
+using qx::com::ComError;
+
+constexpr qint32 kStringProjectError = 136;
+constexpr qint32 kStringMacrogenFailed = 137;
+constexpr qint32 kStringMacroToolsMessageId = 430;
+constexpr qint32 kStringMacroHostName = 55031;
+constexpr qint32 kMessageCritical = 16;
+constexpr qint32 kLoweredSecurityLevel = 1;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString macros() { return QString::fromLatin1(kMacrosSection); }
+QString permanentList() { return QString::fromLatin1(kPermanentAutoLoad); }
+QString temporaryList() { return QString::fromLatin1(kTemporaryAutoLoad); }
+
+// The values of one auto-load list, up to the first empty one.
+QStringList autoLoadValues(const QString& prefix) {
+  QStringList values;
+  for (int n = 1;; ++n) {
+    const QString value = GetIni(macros(), prefix + QString::number(n));
+    if (value.isEmpty()) break;
+    values << value;
+  }
+  return values;
+}
+
+// True when the file lies in the program folder or below it.
+bool inProgramFolder(const QString& file) {
+  const QString folder = QDir::cleanPath(qx::win::toDiskPath(GetAppPath()));
+  const QString path = QDir::cleanPath(qx::win::toDiskPath(file));
+  return !folder.isEmpty() && path.startsWith(folder + u'/', Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+void FQXMain::LoadVBA() {
+  ProgramState& s = state();
+  MacroHost& host = macroHost();
+  WriteLog(QStringLiteral("Starting VBA"));
+  m_vbaPresent = true;
+  // Each set-up step on its own: any failure leaves the program without the host.
+  try {
+    host.StartHost(qint32(qx::ui::handleOf(this)), ProductName(), qx::com::ObjectRef(s.gApplication));
+  } catch (const ComError&) {
+    m_vbaPresent = false;
+  }
+  try {
+    host.SetSecurityLevel(qx::vb::CInt(GetIni(macros(), QStringLiteral("SecurityLevel"), QStringLiteral("2"))));
+  } catch (const ComError&) {
+    m_vbaPresent = false;
+  }
+  WriteLog(QStringLiteral("VBA Host started"));
+
+  if (m_vbaPresent) {
+    if (s.gMacroGen) {
+      try {
+        host.RunMacrogen();
+      } catch (const ComError&) {
+        ShowMessage(LocalString(kStringMacrogenFailed), kMessageCritical, QStringLiteral("-macrogen"));
+        s.gMenusDirty = true;
+        return;
+      }
+    } else {
+      WriteLog(QStringLiteral("VBA - Processing AutoLoad Projects : Hidden Procedures"));
+      // The security level is lowered only while the permanent projects of the program folder
+      // open, in every mode: the temporary projects the user listed open at the user's level.
+      const qint32 kept = host.SecurityLevel();
+      m_keptSecurityLevel = kept;
+      struct Restore {
+        FQXMain* form;
+        MacroHost& host;
+        ~Restore() {
+          if (!form->m_keptSecurityLevel) return;
+          const qint32 level = *form->m_keptSecurityLevel;
+          form->m_keptSecurityLevel.reset();
+          try {
+            host.SetSecurityLevel(level);
+          } catch (const ComError&) {
+          }
+        }
+      };
+      {
+        const Restore restore{this, host};
+        host.SetSecurityLevel(kLoweredSecurityLevel);
+        AutoLoadProjects(permanentList(), true);
+        WriteLog(QStringLiteral("VBA - AutoLoading Hidden Projects"));
+        AutoLoadProjects(permanentList(), false);
+      }
+      WriteLog(QStringLiteral("VBA - AutoLoading Normal Projects"));
+      AutoLoadProjects(temporaryList(), false);
+      try {
+        host.RunProjectsStartupMacro();
+      } catch (const ComError&) {
+        s.gMenusDirty = true;
+        return;
+      }
+    }
+  }
+  WriteLog(QStringLiteral("VBA Project loaded"));
+  try {
+    setMacroTools(m_vbaPresent);
+  } catch (const ComError&) {
+    ShowMacroToolsError();
+    m_vbaPresent = false;
+  }
+  s.gMenusDirty = true;
+}
+
+void FQXMain::LoadExternalProjects() {
+  m_vbaPresent = false;
+  WriteLog(QStringLiteral("Processing AutoLoad Projects : Hidden Procedures"));
+  AutoLoadProjects(permanentList(), true);
+  WriteLog(QStringLiteral("AutoLoading Hidden Projects"));
+  AutoLoadProjects(permanentList(), false);
+  WriteLog(QStringLiteral("AutoLoading Normal Projects"));
+  AutoLoadProjects(temporaryList(), false);
+  WriteLog(QStringLiteral("Projects loaded"));
+}
+
+void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
+  ProgramState& s = state();
+  MacroHost& host = macroHost();
+  const bool permanent = prefix == permanentList();
+  const QString programFolder = GetAppPath();
+  for (int n = 1;; ++n) {
+    const QString value = GetIni(macros(), prefix + QString::number(n));
+    if (value.isEmpty()) break;
+    const AutoLoadEntry entry = ParseAutoLoadEntry(value, permanent, programFolder);
+    const AutoLoadEntry::Opening opening = entry.opening(hiddenProcedures, s.gRWQXMacros);
+    WriteLog(opening.logText + entry.file);
+    try {
+      if (permanent && !s.gMacroGen && qx::win::findExistingPath(entry.file).isEmpty()) {
+        WriteLog(QStringLiteral("Unable to load standard extension macros") + entry.file + QStringLiteral(" - Not Found!"));
+        continue;
+      }
+      if (m_vbaPresent) {
+        bool open = false;
+        for (const std::shared_ptr<MacroProject>& project : host.MacroProjects())
+          if (project->StorageName().compare(entry.file, Qt::CaseInsensitive) == 0) open = true;
+        if (open) continue;
+      }
+      const QString name = host.NormaliseAddInProjectName(AutoLoadProjectName(entry.file)).toLower();
+      if (host.HasExternalProject(name)) continue;
+      if (host.IsStandardAddInProject(name) || entry.isCom) {
+        host.LoadExternalProject(name, entry.library, entry.className, entry.file, prefix);
+        continue;
+      }
+      if (s.gNoVBA || !m_vbaPresent) continue;
+      if (permanent && m_keptSecurityLevel)
+        host.SetSecurityLevel(inProgramFolder(entry.file) ? kLoweredSecurityLevel : *m_keptSecurityLevel);
+      std::shared_ptr<MacroProject> project = host.OpenMacroProject(entry.file, opening.storageFlags,
+                                                                    opening.projectFlags, false, opening.active, false);
+      if (!project) {
+        WriteLog(QStringLiteral("VBA - Failed to load project"));
+        continue;
+      }
+      if (hiddenProcedures) {
+        // Only the tools of its public procedures stay; the project itself is let go.
+        project->setKeepToolsOnTerminate(true);
+        project.reset();
+      } else {
+        host.AddMacroProject(project);
+      }
+    } catch (const ComError& e) {
+      ShowMessage(LocalString(kStringProjectError) + kCrLf + entry.file + kCrLf + QStringLiteral("Number: ") +
+                      QString::number(e.number()) + kCrLf + QStringLiteral("Description: ") + e.description() + kCrLf +
+                      QStringLiteral("Source: ") + e.source(),
+                  kMessageCritical, QStringLiteral("VBA"));
+    }
+  }
+}
+
+void FQXMain::setMacroTools(bool vbaPresent) {
+  EngineCalls& calls = engineCalls();
+  calls.EnableTool(QStringLiteral("QXIDM_10000"), vbaPresent);
+  calls.EnableTool(QStringLiteral("QXIDM_10001"), true);
+  calls.EnableTool(QStringLiteral("QXIDM_10002"), vbaPresent);
+  calls.EnableTool(QStringLiteral("QXIDM_10003"), vbaPresent);
+}
+
+void FQXMain::ShowMacroToolsError() {
+  const qint32 messageId = qx::vb::CLng(LocalString(kStringMacroToolsMessageId));
+  ShowMessage(FormatLocalString(LocalString(messageId), {LocalString(kStringMacroHostName)}), kMessageCritical);
+}
+
+void FQXMain::DisableVBAMenuOptions() {
+  // Each tool on its own; a failure is reported once.
+  bool failed = false;
+  const auto enable = [&failed](const char* tool, bool on) {
+    try {
+      engineCalls().EnableTool(QString::fromLatin1(tool), on);
+    } catch (const ComError&) {
+      failed = true;
+    }
+  };
+  enable("QXIDM_10000", false);
+  enable("QXIDM_10002", false);
+  enable("QXIDM_10003", false);
+  enable("QXIDM_10001", true);
+  if (failed) {
+    try {
+      ShowMacroToolsError();
+    } catch (const ComError&) {
+    }
+  }
+  state().gMenusDirty = true;
+}
+
+void FQXMain::CloseMacroProjects(qint16& Cancel, bool remove, bool ask) {
+  MacroHost& host = macroHost();
+  const QList<std::shared_ptr<MacroProject>> projects = host.MacroProjects();
+  for (qsizetype i = projects.size() - 1; i >= 0 && !Cancel; --i) {
+    const std::shared_ptr<MacroProject>& project = projects.at(i);
+    const QString key = project->StorageName().toLower();
+    if (ask) {
+      if (!project->QueryTerminate()) {
+        Cancel = 1;
+        break;
+      }
+      if (remove) host.RemoveMacroProject(key);
+    } else if (remove) {
+      project->setKeepToolsOnTerminate(true);  // its macro tools stay while the program ends
+      host.RemoveMacroProject(key);
+    }
+  }
+  if (!Cancel && remove) host.ReleaseMacroProjects();
+  if (remove) host.ClearExternalProjects();
+}
+
+void FQXMain::SaveAutoLoadProjects() {
+  const QString temporary = temporaryList();
+  for (int n = 1;; ++n) {
+    const QString key = temporary + QString::number(n);
+    if (GetIni(macros(), key).isEmpty()) break;
+    WriteIni(macros(), key, QString());
+  }
+  MacroHost& host = macroHost();
+  const QStringList permanentEntries = autoLoadValues(permanentList());
+  const QString programFolder = GetAppPath();
+  int written = 0;
+  for (const std::shared_ptr<MacroProject>& project : host.MacroProjects()) {
+    const QString storage = project->StorageName();
+    if (IsPermanentProjectFile(storage, permanentEntries, programFolder)) continue;
+    WriteIni(macros(), temporary + QString::number(++written),
+             TemporaryEntryFor(storage, project->Flags_Storage(), project->ProjectIsActive()));
+  }
+  for (const TemporaryExternalProject& outside : host.TemporaryExternalProjects()) {
+    const QString file = outside.file.toLower();
+    const QString entry = outside.hasProgId
+                              ? file + QStringLiteral("|COM|") + outside.library + u'|' + outside.className
+                              : file + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive");
+    WriteIni(macros(), temporary + QString::number(++written), entry);
+  }
+}
+
+}  // namespace qx::main

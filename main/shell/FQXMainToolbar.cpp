@@ -1,0 +1,118 @@
+// The main window's handling of its toolbar system: the toolbar file at loading, the draw
+// toolbox band shown and hidden, popup bands opening, and the question that resets the
+// command bars.
+#include "FQXMain.h"
+
+#include "EngineCalls.h"
+#include "MacroHost.h"
+#include "MainStrings.h"
+#include "MainWindowServices.h"
+#include "MessageBoxes.h"
+#include "ProgramState.h"
+#include "QXToolbar.h"
+#include "QXToolbarBand.h"
+#include "QXToolbarBands.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "ToolCheckHooks.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+
+namespace qx::main {
+
+namespace {
+
+const QString kDrawBand = QStringLiteral("Draw");
+const QString kEditDialogsBand = QStringLiteral("id_EditDialogs");
+constexpr qint32 kDrawToolboxItem = 100;
+constexpr qint32 kStringResetToolbars = 315;
+constexpr qint32 kYesNo = 4;
+constexpr qint32 kAnswerYes = 6;
+
+// The engine command number of a "QXIDM_" tool name: the number its text after the prefix
+// begins with (0 when none).
+double commandNumber(const QString& toolName) { return qx::vb::Val(toolName.mid(6)); }
+
+}  // namespace
+
+void FQXMain::LoadToolbarFile() {
+  ProgramState& s = state();
+  const QString definition = definitionFile();
+  QString userFile = engineCalls().GetUserToolbarFile();
+  if (s.gToolCheck) userFile.clear();  // the tool check always starts from the definition file
+  m_atb->Load(definition, userFile);
+  if (s.gToolCheck) toolCheckHooks().StartToolCheck(definition);
+  if (!m_atb->IsUserTBFile()) {
+    // Built from the definition file: the Matrix toolbar starts hidden (when there is one).
+    try {
+      if (QXToolbarBand* matrix = m_atb->Bands()->find(QStringLiteral("Matrix"))) matrix->setVisible(false);
+    } catch (const qx::com::ComError&) {
+    }
+  }
+  macroHost().RecomputeNextMacroToolId();
+  mainWindowServices().ResetDrawMenus();
+}
+
+void FQXMain::ATB_BandHide(QXToolbarBand* Band) {
+  ProgramState& s = state();
+  if (!Band || Band->BandName() != kDrawBand || !s.gDrawBandsCreated) return;
+  s.gShowDrawToolbox = false;
+  engineCalls().QXPokeDWord(0, kDrawToolboxItem, 0);
+}
+
+void FQXMain::ATB_BandShow(QXToolbarBand* Band) {
+  if (!Band || Band->BandName() != kDrawBand) return;
+  state().gShowDrawToolbox = true;
+  engineCalls().QXPokeDWord(0, kDrawToolboxItem, 1);
+}
+
+void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
+  if (!Band) return;
+  ProgramState& s = state();
+  if (Band->BandName() == kEditDialogsBand) {
+    {
+      // Clicks are ignored and updates held back while the entries are rebuilt; both come back
+      // whatever the engine does (a failure must not leave the menus dead).
+      struct Hold {
+        FQXMain* form;
+        Hold(FQXMain* f) : form(f) {
+          state().gMenuUpdateBusy = true;
+          form->setSQXtbUpdating(true);
+        }
+        ~Hold() {
+          form->setSQXtbUpdating(false);
+          state().gMenuUpdateBusy = false;
+        }
+      } hold(this);
+      QXToolbarTools* tools = Band->Tools();
+      for (qint32 i = tools->Count() - 1; i >= 0; --i) {
+        const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
+        if (!tool) continue;
+        const QString name = tool->name();
+        if (!name.startsWith(QStringLiteral("QXIDM_"))) continue;
+        const double number = commandNumber(name);
+        if (number < 600 || number > 699) continue;
+        // A tool already gone is skipped.
+        try {
+          m_atb->Tools()->Remove(name);
+        } catch (const qx::com::ComError&) {
+        }
+        try {
+          tools->Remove(name);
+        } catch (const qx::com::ComError&) {
+        }
+      }
+      engineCalls().QXUpdateEditDialogsMenuItems();
+    }
+    mainWindowServices().ApplyPendingToolUpdates();
+  }
+  if (!s.gMenuUpdateBusy) mainWindowServices().RefreshPopupBandTools(Band, false);
+}
+
+void FQXMain::ConfirmResetToolbars() {
+  if (!state().gStartupDone) return;
+  if (ShowMessageForced(LocalString(kStringResetToolbars), kYesNo) == kAnswerYes) KillUserTBF();
+}
+
+}  // namespace qx::main

@@ -1,0 +1,127 @@
+#pragma once
+// The main window's tests: the installed program's toolbar definition file and tool pictures in
+// the test's program folder, an engine that records its calls but lets the main window answer
+// its own requests, recording neighbours (main module, menu building, command handlers,
+// automation layer, browser panes, tool check) writing into one journal, and a main window
+// made, registered as gMainForm and loaded as start-up would.
+#include "FQXMain.h"
+#include "MainTestSupport.h"
+#include "MainWindowServices.h"
+#include "ToolCheckHooks.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace qx::main::test {
+
+// The recording engine, except that the window's own requests and the command handlers'
+// services reach the main window and their modules, as in the program.
+class ShellEngine : public RecordingEngine {
+ public:
+  QString GetUserToolbarFile() override { return EngineCalls::GetUserToolbarFile(); }
+  void KillUserTBF() override { EngineCalls::KillUserTBF(); }
+  bool CEPDisabled() override { return EngineCalls::CEPDisabled(); }
+  void SetToolbarUpdating(bool updating) override { EngineCalls::SetToolbarUpdating(updating); }
+  void SetToolChecked(const QString& name, bool checked) override { EngineCalls::SetToolChecked(name, checked); }
+  QString GetToolCaption(const QString& name, bool usEnglish) override {
+    return EngineCalls::GetToolCaption(name, usEnglish);
+  }
+  bool IsInternalToolID(qint32 id) override { return EngineCalls::IsInternalToolID(id); }
+  bool IsVersionGreater(const QString& a, const QString& b) override { return EngineCalls::IsVersionGreater(a, b); }
+};
+
+// The neighbours of the main window: each call goes into the journal by name (with its
+// arguments: "CloseAllWindows 1 1", "HideBandTools 0", "RefreshPopupBandTools id_Edit 0");
+// onCall runs after the call is recorded; failing makes the named call raise E_FAIL.
+class RecordingNeighbours : public MainWindowServices, public ToolCheckHooks {
+ public:
+  QStringList journal;
+  std::function<void(const QString& call)> onCall;
+  QStringList failing;
+  bool refuseClose = false;
+
+  void UpdateEncyclopediaToolStates() override { record("UpdateEncyclopediaToolStates"); }
+  bool CloseAllWindows(bool saveSpecialPanes, bool saveActive) override {
+    record(QStringLiteral("CloseAllWindows %1 %2").arg(saveSpecialPanes).arg(saveActive));
+    return refuseClose;
+  }
+  void EndMain() override { record("EndMain"); }
+  void SetInitialToolStates(bool diagram) override { record(QStringLiteral("SetInitialToolStates %1").arg(diagram)); }
+  void ApplyPendingToolUpdates() override { record("ApplyPendingToolUpdates"); }
+  void ClearDrawMenuTools() override { record("ClearDrawMenuTools"); }
+  void ClearDrawMenuCache() override { record("ClearDrawMenuCache"); }
+  void ResetDrawMenus() override { record("ResetDrawMenus"); }
+  void HideBandTools(bool keep) override { record(QStringLiteral("HideBandTools %1").arg(keep)); }
+  void FillFontSizeCombo(QXToolbar*) override { record("FillFontSizeCombo"); }
+  void FillZoomCombo(QXToolbar*) override { record("FillZoomCombo"); }
+  void FillNamedStyleCombo(QXToolbar*) override { record("FillNamedStyleCombo"); }
+  void FillFontCombo(QXToolbar*) override { record("FillFontCombo"); }
+  void InitSearchTools(QXToolbar*) override { record("InitSearchTools"); }
+  qint16 RefreshPopupBandTools(QXToolbarBand* band, bool stopAtFirst) override;
+  void RaiseShutDown() override { record("RaiseShutDown"); }
+  void LoadMainMenu() override { record("LoadMainMenu"); }
+  void LoadToolsMenu() override { record("LoadToolsMenu"); }
+  void LoadReportsMenu() override { record("LoadReportsMenu"); }
+  void UnloadReferencedByPane() override { record("UnloadReferencedByPane"); }
+  void StartToolCheck(const QString& file) override { record("StartToolCheck " + file); }
+  void FinishToolCheck(const QString& file) override { record("FinishToolCheck " + file); }
+
+  // The journal's entries that start with one of the prefixes, in order.
+  QStringList only(const QStringList& prefixes) const;
+
+ private:
+  void record(const QString& call);
+};
+
+// A diagram window's diagram control: records DgmActivate as "<handle> <1|0>".
+class FakeDiagramControl : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  QStringList activations;
+  Q_INVOKABLE void DgmActivate(qint32 hWnd, bool activate) {
+    activations << QStringLiteral("%1 %2").arg(hWnd).arg(activate ? 1 : 0);
+  }
+};
+
+// A diagram window of a class (FQXDgmWnd, FQXDgmWnd2) with its diagram control QXDgmCtl1.
+class FakeDiagramForm : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QWidget* QXDgmCtl1 READ control)
+ public:
+  explicit FakeDiagramForm(const QString& windowClass);
+  FakeDiagramControl* control() const { return m_control; }
+
+ private:
+  FakeDiagramControl* m_control;
+};
+
+class MainWindowTest : public MainTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new main window, registered as gMainForm (the one before is deleted).
+  FQXMain* makeWindow();
+  // A new window, loaded.
+  FQXMain* loadWindow();
+  // Start-up has finished with an encyclopedia open: a close then saves the toolbar file.
+  void startedWithEncyclopedia();
+  // Closes the window the way the close box does; true when it closed.
+  bool closeWindow();
+
+  QString definitionFile() const;
+  QString userToolbarFile() const;
+  static QStringList messages();
+  static QString log();
+
+  std::shared_ptr<ShellEngine> shell = std::make_shared<ShellEngine>();
+  std::shared_ptr<RecordingNeighbours> neighbours = std::make_shared<RecordingNeighbours>();
+  QPointer<FQXMain> form;
+};
+
+}  // namespace qx::main::test
