@@ -215,6 +215,13 @@ struct ProgramState {
   bool g_bHMPaneHide = false;            // the heat-map host pane is being hidden (auto-hide)
   QPointer<QWidget> g_frmHMHost;         // the heat-map host form frmHMHost
 
+  // ---- encyclopedia open (EncyOpen.h) and the browser-tab state it resets
+  bool gOpeningEncyclopedia = false;  // an open is working on a chosen specification
+  bool gEncyTabsLookedUp = false;     // the open encyclopedia's browser-tab file was looked for
+  bool gEncyTabsExist = false;        // ... and found
+  QString gEncyTabsTempFile;          // its temporary copy
+  bool gBrowserTabsChanged = false;   // the browser reopens the classic explorer after a tab change
+
   // ---- command bars (QXToolbar.h): what the toolbar's notifications record for the menu
   // module, and the colour table of the colour pickers and the colour commands
   QString gCurrentMenuPopupName;   // outermost shell pop-up above the control selected last
