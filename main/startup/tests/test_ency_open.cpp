@@ -38,6 +38,7 @@ class OpenTest : public EncyTest {
     services->params = paramText({{"bPasswordRequired", "FALSE"}, {"AuditID", "ALICE"}});
     state().gServicesEngine = services;
     state().gWorkspacesOn = true;
+    WriteIni(MainSection(), LocalString(54485), "ALICE");  // the last audit id, offered to the login
     engine->browseOpenInner = [this](BrowseOpenEncyInnerArgs&) {
       return QVariant(openResults.size() > 1 ? openResults.takeFirst() : openResults.value(0));
     };
