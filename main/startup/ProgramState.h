@@ -221,6 +221,9 @@ struct ProgramState {
   bool gEncyTabsExist = false;        // ... and found
   QString gEncyTabsTempFile;          // its temporary copy
   bool gBrowserTabsChanged = false;   // the browser reopens the classic explorer after a tab change
+  // ---- process entry and end routine (ProcessEntry.h, Shutdown.h)
+  bool processEnding = false;  // EndProcess was called: the entry ends with processExitCode
+  int processExitCode = 0;
 
   // ---- command bars (QXToolbar.h): what the toolbar's notifications record for the menu
   // module, and the colour table of the colour pickers and the colour commands
