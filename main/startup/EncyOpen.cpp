@@ -6,6 +6,7 @@
 #include "AttachDatabase.h"
 #include "DockServices.h"
 #include "EncyLogin.h"
+#include "EngineObjects.h"
 #include "EngineCalls.h"
 #include "MainStrings.h"
 #include "MessageBoxes.h"
@@ -29,8 +30,6 @@ using qx::com::byRef;
 using qx::com::ComError;
 using qx::com::Ptr;
 using qx::com::Object;
-
-constexpr char kImfEngineClass[] = "{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}";
 
 constexpr qint32 kPlain = 0;
 constexpr qint32 kCritical = 16;
@@ -93,7 +92,7 @@ QString currentAuditId() {
 // The enterprise manager's single entry for an encyclopedia: its user id, in *user. False with
 // the message shown when there is no such entry.
 bool enterpriseUser(Ptr<Object>& imf, const QString& connectString, QString* user) {
-  if (!imf) imf = qx::com::createObject(QLatin1String(kImfEngineClass));
+  if (!imf) imf = NewImfEngine();
   QVariant reference;
   QVariantList args{afterBar(connectString), true, reference};
   qx::com::call(imf, "QXGetEnterpriseManagerReferenceEx", args);

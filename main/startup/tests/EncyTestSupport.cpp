@@ -1,10 +1,11 @@
 #include "EncyTestSupport.h"
 
+#include "EngineObjects.h"
 #include "ProgramState.h"
 
 #include "ClassRegistry.h"
 #include "EngineData.h"
-#include "EngineObjects.h"
+#include "services/EngineObjects.h"
 #include "EngineState.h"
 #include "MessageBox.h"
 #include "ParamText.h"
@@ -67,8 +68,8 @@ void EncyTest::SetUp() {
   QFile::remove(sample);
   ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), sample));
   QFile(sample).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  state().gServicesEngine = qx::com::createObject(QStringLiteral("{B33C0B4F-DDB9-11D1-B9BA-006008183E0D}"));
-  state().gImfEngine = qx::com::createObject(QStringLiteral("{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}"));
+  state().gServicesEngine = NewServicesEngine();
+  state().gImfEngine = NewImfEngine();
   engine->browseOpenInner = BrowseOpenEncyInnerThroughServices;
   engine->hasEncyclopedia = [] { return qx::engine::EngineState::instance().encyclopedia() != nullptr; };
 }
