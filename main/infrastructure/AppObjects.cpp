@@ -18,6 +18,10 @@ qx::com::Ptr<qx::com::Object> FileUtilsObject() {
   return qx::com::globalInstance(QStringLiteral("QXUtils.QX_File_Utils"));
 }
 
+qx::com::Ptr<qx::com::Object> ADOUtilitiesObject() {
+  return qx::com::globalInstance(QStringLiteral("QXUtils.QX_ADO_Utilities"));
+}
+
 qx::com::Ptr<qx::com::Object> XMLHelperObject() {
   return qx::com::globalInstance(QStringLiteral("QXUtils.QX_XMLHelper"));
 }

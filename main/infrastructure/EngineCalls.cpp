@@ -87,6 +87,25 @@ QString EngineCalls::GetToolCaption(const QString& toolName, bool usEnglish) {
 }
 void EngineCalls::KillUserTBF() { mainWindow().KillUserTBF(); }
 void EngineCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::RBACL_BackupPermissions() { raiseNoLibrary(); }
+void EngineCalls::RBACL_RestorePermissions() { raiseNoLibrary(); }
+void EngineCalls::RBACL_ClearPermissionsBackup() { raiseNoLibrary(); }
+QVariant EngineCalls::bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs&) {
+  qx::com::raiseError(qx::com::ObjectVariableNotSet);
+}
+bool EngineCalls::HasOpenEncyclopedia() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::EncyAboutToChange(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+qint32 EngineCalls::MainWindowHandle() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::SetToolEnabled(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+qint32 EngineCalls::GetSpecialPanesCount() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::LoadSpecialPanesState(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::BrowserTabsStartUpConfigSave(const QString&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+bool EngineCalls::BrowserTabOverridesExist(QString&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::RedoBrowserTabsUsingOverrides(const QString&) {
+  qx::com::raiseError(qx::com::ObjectVariableNotSet);
+}
+void EngineCalls::UnloadBrowserTabConfig() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::UpdateEncyclopediaToolStates() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
 EngineCalls& engineCalls() {
   static NoEngine none;

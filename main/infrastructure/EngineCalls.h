@@ -18,8 +18,14 @@
 // work-reference handling takes it over); UnloadMainForm with no main window does nothing. The command handlers' and menu building's services that need no engine (tool-id
 // classes, the user toolbar file, version texts, tool captions) answer by their own modules.
 // An implementation overrides only what it takes over.
+// The calls of the encyclopedia open on the main Application object, QXUI, the main window,
+// the browser-tab configuration and the tool states raise 91 likewise; the permission backup
+// raises 53.
+#include "Object.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <memory>
@@ -32,6 +38,25 @@ namespace qx::main {
 // 8-bit encoding (UTF-8), null for an empty text; panel and a show flag (non-zero = show).
 using StatusTextCallbackProc = void (*)(qint32 panel, const char* text);
 using StatusPanelCallbackProc = void (*)(qint32 panel, qint32 show);
+
+// The arguments of Application.bBrowseOpenEncyInner, all by reference.
+struct BrowseOpenEncyInnerArgs {
+  QString EncyConnString;
+  bool bForceAutoCreate = false;
+  qx::com::Ptr<qx::com::Object> qxxml;  // the ParamBag of the pass
+  bool bXmlFail = false;                // out: a key could not be read or written
+  QString TempXml;                      // in: first request; out: the last request built
+  QString RetXml;                       // out: the engine's last reply
+  QString retSaveTxt;                   // "bUpdateWinINI"
+  QString EncyType;                     // the kind keyword
+  bool bADO = false;
+  QString sCreate;                      // "TRUE" asks for a new encyclopedia
+  QString ConnectString;                // in/out
+  QString ConnectStringSrc;
+  QString OutputPath;
+  QString strConnectionName;
+  qint32 lngWID = 0;
+};
 
 class EngineCalls {
  public:
@@ -119,6 +144,35 @@ class EngineCalls {
   // The main module: ends the program at once, without unloading its windows (a toolbar that
   // cannot be loaded leaves nothing to work with).
   virtual void EndProgram();
+
+  // ---- the encyclopedia open ---------------------------------------------------------------
+  // Engine library: the backup of the role-based access permissions around an open.
+  virtual void RBACL_BackupPermissions();
+  virtual void RBACL_RestorePermissions();
+  virtual void RBACL_ClearPermissionsBackup();
+  // The main Application object: the open exchange with the services engine
+  // (bBrowseOpenEncyInner; True when the encyclopedia is open), and whether its Encyclopedia
+  // property holds an object.
+  virtual QVariant bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args);
+  virtual bool HasOpenEncyclopedia();
+  // QXUI.EncyAboutToChange on a new QXUI object: the automation clients may set cancel (0 =
+  // go on).
+  virtual void EncyAboutToChange(qint32& cancel);
+  // The main window's handle (hWnd).
+  virtual qint32 MainWindowHandle();
+  // The main window: a tool of its toolbar enabled or disabled at once (Tools.Item(name)
+  // .Enabled); its dock system's special panes (GetSpecialPanesCount, LoadSpecialPanesState).
+  virtual void SetToolEnabled(const QString& toolName, bool enabled);
+  virtual qint32 GetSpecialPanesCount();
+  virtual void LoadSpecialPanesState(qint32 mode);
+  // The application-wide browser-tab configuration form FBrowserTabConfig, loaded without
+  // being shown by the first of these calls and unloaded by the last.
+  virtual void BrowserTabsStartUpConfigSave(const QString& encyclopediaPath);
+  virtual bool BrowserTabOverridesExist(QString& overrideFile);
+  virtual void RedoBrowserTabsUsingOverrides(const QString& overrideFile);
+  virtual void UnloadBrowserTabConfig();
+  // The encyclopedia tool states (UpdateEncyclopediaToolStates).
+  virtual void UpdateEncyclopediaToolStates();
 };
 
 // The installed implementation, or the failing stand-in when none is installed.

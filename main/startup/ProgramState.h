@@ -216,6 +216,12 @@ struct ProgramState {
   bool g_bHMPaneHide = false;            // the heat-map host pane is being hidden (auto-hide)
   QPointer<QWidget> g_frmHMHost;         // the heat-map host form frmHMHost
 
+  // ---- encyclopedia open (EncyOpen.h) and the browser-tab state it resets
+  bool gOpeningEncyclopedia = false;  // an open is working on a chosen specification
+  bool gEncyTabsLookedUp = false;     // the open encyclopedia's browser-tab file was looked for
+  bool gEncyTabsExist = false;        // ... and found
+  QString gEncyTabsTempFile;          // its temporary copy
+  bool gBrowserTabsChanged = false;   // the browser reopens the classic explorer after a tab change
   // ---- process entry and end routine (ProcessEntry.h, Shutdown.h)
   bool processEnding = false;  // EndProcess was called: the entry ends with processExitCode
   int processExitCode = 0;

@@ -1,10 +1,15 @@
 #include "MainTestSupport.h"
 
+#include "EncyLogin.h"
+#include "MainStrings.h"
+#include "MessageBoxes.h"
 #include "ProgramState.h"
 #include "Registration.h"
+#include "SettingsAccess.h"
 
 #include "ClassRegistry.h"
 #include "ComError.h"
+#include "Dispatch.h"
 #include "MessageBox.h"
 #include "WindowHandles.h"
 
@@ -181,6 +186,139 @@ void RecordingEngine::NotifyShutdown() { engineRequests << QStringLiteral("Notif
 bool RecordingMacroProject::QueryTerminate() {
   if (journal) *journal << QStringLiteral("QueryTerminate ") + storageName;
   return !refuseTerminate;
+
+void RecordingEngine::RBACL_BackupPermissions() { calls << QStringLiteral("RBACL_BackupPermissions"); }
+void RecordingEngine::RBACL_RestorePermissions() { calls << QStringLiteral("RBACL_RestorePermissions"); }
+void RecordingEngine::RBACL_ClearPermissionsBackup() { calls << QStringLiteral("RBACL_ClearPermissionsBackup"); }
+
+QVariant RecordingEngine::bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args) {
+  calls << QStringLiteral("bBrowseOpenEncyInner");
+  browseOpenRequests << args;
+  return browseOpenInner ? browseOpenInner(args) : QVariant(browseOpenResult);
+}
+
+bool RecordingEngine::HasOpenEncyclopedia() {
+  calls << QStringLiteral("HasOpenEncyclopedia");
+  return hasEncyclopedia ? hasEncyclopedia() : encyclopediaOpen;
+}
+
+void RecordingEngine::EncyAboutToChange(qint32& cancel) {
+  calls << QStringLiteral("EncyAboutToChange");
+  cancel = aboutToChangeCancel;
+}
+
+qint32 RecordingEngine::MainWindowHandle() { return mainWindowHandle; }
+
+void RecordingEngine::SetToolEnabled(const QString& toolName, bool enabled) {
+  calls << QStringLiteral("SetToolEnabled");
+  toolRequests << QStringLiteral("Enabled %1 %2").arg(toolName).arg(enabled ? 1 : 0);
+}
+
+qint32 RecordingEngine::GetSpecialPanesCount() {
+  calls << QStringLiteral("GetSpecialPanesCount");
+  return specialPanes;
+}
+
+void RecordingEngine::LoadSpecialPanesState(qint32 mode) {
+  calls << QStringLiteral("LoadSpecialPanesState");
+  loadedPaneStates << mode;
+}
+
+void RecordingEngine::BrowserTabsStartUpConfigSave(const QString& encyclopediaPath) {
+  browserTabRequests << QStringLiteral("StartUpConfigSave ") + encyclopediaPath;
+}
+
+bool RecordingEngine::BrowserTabOverridesExist(QString& overrideFile) {
+  browserTabRequests << QStringLiteral("OverridesExist");
+  overrideFile = browserTabOverrideFile;
+  return !browserTabOverrideFile.isEmpty();
+}
+
+void RecordingEngine::RedoBrowserTabsUsingOverrides(const QString& overrideFile) {
+  browserTabRequests << QStringLiteral("Redo ") + overrideFile;
+}
+
+void RecordingEngine::UnloadBrowserTabConfig() { browserTabRequests << QStringLiteral("Unload"); }
+
+void RecordingEngine::UpdateEncyclopediaToolStates() { calls << QStringLiteral("UpdateEncyclopediaToolStates"); }
+
+namespace {
+
+constexpr qint32 kObjectErrorPlusOne = qint32(0x80040001u);
+
+bool writeKeys(BrowseOpenEncyInnerArgs& a, const QList<QPair<const char*, QString>>& keys) {
+  a.TempXml.clear();
+  for (const auto& [key, value] : keys) {
+    QVariant text = a.TempXml;
+    if (!qx::com::call(a.qxxml, "SetParam", {QLatin1String(key), value, qx::com::byRef(text)}).toBool())
+      a.bXmlFail = true;
+    a.TempXml = text.toString();
+  }
+  if (a.bXmlFail) qx::com::raiseError(kObjectErrorPlusOne, QString(), ProductName());
+  return true;
+}
+
+// ShowParamsError on the reply: raises when it has no "ErrorNumber"; the number otherwise.
+qint32 replyCheck(const QString& reply) {
+  qint32 number = 0;
+  if (!ShowParamsError(reply, &number, true)) qx::com::raiseError(kObjectErrorPlusOne, QString(), ProductName());
+  return number;
+}
+
+qint32 services(const char* member, BrowseOpenEncyInnerArgs& a) {
+  QVariantList args{a.TempXml, QString()};
+  const qint32 rc = qx::com::call(state().gServicesEngine, member, args).toInt();
+  a.RetXml = args.value(1).toString();
+  return rc;
+}
+
+}  // namespace
+
+QVariant BrowseOpenEncyInnerThroughServices(BrowseOpenEncyInnerArgs& a) {
+  if (services("BrowseEncyclopediaXml", a) != 0) {
+    ShowMessage(LocalString(26), 16);
+    return false;
+  }
+  if (replyCheck(a.RetXml) != 0) return false;
+  QVariant connect = QString(), version = QString();
+  if (!qx::com::call(a.qxxml, "GetParam", {a.RetXml, QStringLiteral("ConnectString"), qx::com::byRef(connect)}).toBool())
+    a.bXmlFail = true;
+  else a.ConnectString = connect.toString();
+  if (!qx::com::call(a.qxxml, "GetParam", {a.RetXml, QStringLiteral("Version"), qx::com::byRef(version)}).toBool())
+    a.bXmlFail = true;
+  if (a.sCreate == QLatin1String("TRUE") && !a.bForceAutoCreate) {
+    writeKeys(a, {{"ConnectSource", a.ConnectStringSrc}, {"ConnectString", a.ConnectString},
+                  {"OutputPath", a.OutputPath}, {"bNewEncy", a.sCreate}});
+    if (services("CreateEncyclopediaXml", a) != 0) ShowMessage(LocalString(27), 16);
+    else replyCheck(a.RetXml);
+  }
+  writeKeys(a, {{"ConnectSource", a.ConnectStringSrc},
+                {"ConnectString", a.ConnectString},
+                {"OutputPath", a.OutputPath},
+                {"bUseADO", a.bADO ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
+                {"EncyType", a.EncyType},
+                {"bCreate", a.sCreate},
+                {"Version", LocalString(54540)},
+                {"Password", QString()},
+                {"bUpdateWinINI", a.retSaveTxt},
+                {"hWnd_DONTUSE", QString::number(engineCalls().MainWindowHandle())},
+                {"ConnectionName", a.strConnectionName},
+                {"WorkspaceID", QString::number(a.lngWID)}});
+  SetStatusPanelText(1, LocalString(343));
+  if (services("OpenEncyclopediaXml", a) != 0) {
+    ShowMessage(LocalString(28), 16);
+    return false;
+  }
+  if (replyCheck(a.RetXml) != 0) return false;
+  if (a.bADO) {
+    WriteIni(QStringLiteral("Wizard"), QStringLiteral("LastEncyclopedia"), a.ConnectStringSrc);
+    WriteIni(QStringLiteral("Wizard"), QStringLiteral("LastWorkspace"), QString::number(a.lngWID));
+  } else {
+    QString last = a.ConnectString;
+    if (last.endsWith(QLatin1Char('\\')) || last.endsWith(QLatin1Char('/'))) last.chop(1);
+    WriteIni(QStringLiteral("Wizard"), QStringLiteral("LastEncyclopedia"), last);
+  }
+  return true;
 }
 
 qint32 RecordingMacroHost::AllocateMacroToolId() {

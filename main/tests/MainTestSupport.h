@@ -113,9 +113,51 @@ class RecordingEngine : public EngineCalls {
   void KillUserTBF() override;
   void EndProgram() override;
 
+  // The encyclopedia open. Each call is recorded in calls by its member name. The permission
+  // backup only records. bBrowseOpenEncyInner keeps a copy of its arguments and answers with
+  // browseOpenInner when set, else browseOpenResult. HasOpenEncyclopedia answers
+  // hasEncyclopedia when set, else encyclopediaOpen. EncyAboutToChange sets cancel to
+  // aboutToChangeCancel. Tool enabling is recorded in toolRequests ("Enabled QXIDM_798 1"), the
+  // special panes' states in loadedPaneStates; BrowserTabOverridesExist answers True (with the
+  // file) when browserTabOverrideFile is not empty; the browser-tab calls are recorded in
+  // browserTabRequests ("StartUpConfigSave <path>", "OverridesExist", "Redo <file>", "Unload").
+  QList<BrowseOpenEncyInnerArgs> browseOpenRequests;
+  std::function<QVariant(BrowseOpenEncyInnerArgs&)> browseOpenInner;
+  bool browseOpenResult = false;
+  std::function<bool()> hasEncyclopedia;
+  bool encyclopediaOpen = false;
+  qint32 aboutToChangeCancel = 0;
+  qint32 mainWindowHandle = 4242;
+  qint32 specialPanes = 0;
+  QList<qint32> loadedPaneStates;
+  QString browserTabOverrideFile;
+  QStringList browserTabRequests;
+  void RBACL_BackupPermissions() override;
+  void RBACL_RestorePermissions() override;
+  void RBACL_ClearPermissionsBackup() override;
+  QVariant bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args) override;
+  bool HasOpenEncyclopedia() override;
+  void EncyAboutToChange(qint32& cancel) override;
+  qint32 MainWindowHandle() override;
+  void SetToolEnabled(const QString& toolName, bool enabled) override;
+  qint32 GetSpecialPanesCount() override;
+  void LoadSpecialPanesState(qint32 mode) override;
+  void BrowserTabsStartUpConfigSave(const QString& encyclopediaPath) override;
+  bool BrowserTabOverridesExist(QString& overrideFile) override;
+  void RedoBrowserTabsUsingOverrides(const QString& overrideFile) override;
+  void UnloadBrowserTabConfig() override;
+  void UpdateEncyclopediaToolStates() override;
+
  private:
   void toolRequest(const QString& kind, const QString& toolName, bool value);
 };
+
+// The open exchange of the main Application object with the services engine in
+// state().gServicesEngine (browse, create unless forced, open; replies read through
+// ShowParamsError; the encyclopedia recorded in section "Wizard"), for tests of the
+// encyclopedia open until the Application object is built. The create step's LibNet
+// preparation is left out.
+QVariant BrowseOpenEncyInnerThroughServices(BrowseOpenEncyInnerArgs& args);
 
 // A macro project of the recording macro host.
 class RecordingMacroProject : public MacroProject {

@@ -46,10 +46,12 @@ class Encyclopedia {
   // Where an encyclopedia is: a file path, or a connection string of the ado layer, alone or
   // as "kind|connection string" (what connectionString() answers). A string with a server
   // provider names a database on a PostgreSQL server; one with the SQLite provider, a file.
+  // Before the "|" may also stand the data-link file or kind word an open specification
+  // carried ("file.udl|Provider=..."), when what follows names a provider.
 
   // Makes a new encyclopedia file at path (which must not exist) and opens it. On a server,
-  // the database must exist and hold no encyclopedia; it is filled in one transaction, so a
-  // failure leaves it as it was.
+  // the database is made when the server has none of that name, and must hold no
+  // encyclopedia; it is filled in one transaction, so a failure leaves it as it was.
   static std::unique_ptr<Encyclopedia> create(const QString& path, const CreateOptions& options = {},
                                               Error* err = nullptr);
   // Opens an existing encyclopedia (an older schema is brought up to date unless the open is

@@ -1,24 +1,40 @@
 // Encyclopedias named by connection strings: server databases, and files named the way the
-// shell names them ("kind|connection string").
+// shell names them ("kind|connection string", or "data-link file|connection string" as an
+// open specification carries them).
 #include "Encyclopedia.h"
 
 #include "ComError.h"
 #include "EncySchema.h"
 #include "EncyTransaction.h"
 #include "ado/ConnectString.h"
+#include "ado/Connection.h"
 #include "ado/DataSource.h"
+#include "ado/Recordset.h"
+#include "ado/SqlDialect.h"
 #include "sql/PgBackend.h"
 
 namespace qx::engine {
 namespace {
 
-// The connection string of a location: the text after "kind|", or the whole text.
-QString connectionPart(const QString& location, bool* hadKind = nullptr) {
+// Whether text is a connection string that names a provider.
+bool namesProvider(const QString& text) {
+  ado::ConnectString cs;
+  return ado::ConnectString::tryParse(text, &cs) && cs.contains(u"Provider");
+}
+
+// The connection string of a location: the text after the first "|" when what stands before
+// it is a kind number, or when what follows names a provider (what stands before it is then
+// the data-link file or the kind word the string came with); else the whole text.
+QString connectionPart(const QString& location, bool* hadPrefix = nullptr) {
   const qsizetype bar = location.indexOf(QLatin1Char('|'));
-  bool numeric = false;
-  if (bar > 0) location.left(bar).trimmed().toInt(&numeric);
-  if (hadKind) *hadKind = numeric;
-  return numeric ? location.mid(bar + 1) : location;
+  bool prefixed = false;
+  if (bar > 0) {
+    bool numeric = false;
+    location.left(bar).trimmed().toInt(&numeric);
+    prefixed = numeric || namesProvider(location.mid(bar + 1));
+  }
+  if (hadPrefix) *hadPrefix = prefixed;
+  return prefixed ? location.mid(bar + 1) : location;
 }
 
 // What a connection string names; false with err set when it is malformed or names no
@@ -36,12 +52,35 @@ bool resolve(const QString& connectionString, ado::DataSource* source, Error* er
   return true;
 }
 
+// Makes the server database a new encyclopedia is to go into when the server has none of that
+// name: through the server's maintenance database, as the signed-in user. The name is a plain
+// identifier, quoted, never text put into the statement as it came. Databases named with the
+// Oracle dialect (a schema of an existing database) are left to the server's administrator.
+bool ensureServerDatabase(const QString& connectionString, const ado::DataSource& source, Error* err) {
+  if (source.dialect == ado::Dialect::Oracle || source.database.isEmpty()) return true;
+  if (!ado::isPlainIdentifier(source.database))
+    return fail(err, ErrorCode::InvalidValue,
+                QStringLiteral("\"%1\" cannot be the name of a new encyclopedia database.").arg(source.database.left(70)));
+  ado::ConnectString maintenance = ado::ConnectString::parse(connectionString);
+  maintenance.set(QStringLiteral("Provider"), QStringLiteral("PostgreSQL"));
+  maintenance.remove(u"Database");
+  maintenance.set(QStringLiteral("Initial Catalog"), QStringLiteral("postgres"));
+  try {
+    auto c = ado::Connection::open(maintenance.toString());
+    if (c->execute(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {source.database})->isEOF())
+      c->execute(QStringLiteral("CREATE DATABASE ") + ado::quoteIdentifier(source.database));
+  } catch (const com::ComError& e) {
+    return fail(err, ErrorCode::Io, QStringLiteral("The database \"%1\" cannot be made: %2").arg(source.database, e.description()));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Encyclopedia::isConnectionString(const QString& location) {
-  bool hadKind = false;
-  const QString text = connectionPart(location, &hadKind);
-  if (hadKind) return true;
+  bool hadPrefix = false;
+  const QString text = connectionPart(location, &hadPrefix);
+  if (hadPrefix) return true;
   ado::ConnectString cs;
   return ado::ConnectString::tryParse(text, &cs) && cs.contains(u"Provider") &&
          cs.containsAny({u"Data Source", u"Server", u"Address", u"Addr", u"Network Address", u"Host"});
@@ -72,6 +111,7 @@ std::unique_ptr<Encyclopedia> Encyclopedia::createAt(const QString& location, co
   if (!resolve(text, &source, err)) return nullptr;
   if (source.kind == ado::ProviderKind::SQLite) return create(source.file, options, err);
 
+  if (!ensureServerDatabase(text, source, err)) return nullptr;
   auto backend = PgBackend::open(text, false, err);
   if (!backend) return nullptr;
   std::unique_ptr<Encyclopedia> ency(new Encyclopedia);

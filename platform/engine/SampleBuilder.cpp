@@ -220,22 +220,25 @@ void removeDatabase(const QString& path) {
 
 }  // namespace
 
-bool buildSampleEncyclopedia(const QString& sourcePath, const QString& targetPath, Error* err) {
+namespace {
+
+// The encyclopedia of a source document, made at location: workspaces, items, relations and
+// files in one transaction after the encyclopedia itself.
+std::unique_ptr<Encyclopedia> build(const QString& sourcePath, const QString& location, Error* err) {
   xml::Document doc;
-  if (!loadSource(sourcePath, &doc, err)) return false;
+  if (!loadSource(sourcePath, &doc, err)) return nullptr;
   const Node root = doc.documentElement();
   const QList<Node> workspaces = children(root, "Workspace");
-  if (workspaces.isEmpty()) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Sample source: no workspace."));
-
-  const QString building = targetPath + QStringLiteral(".building");
-  removeDatabase(building);
-  QDir().mkpath(QFileInfo(targetPath).absolutePath());
+  if (workspaces.isEmpty()) {
+    fail(err, ErrorCode::InvalidValue, QStringLiteral("Sample source: no workspace."));
+    return nullptr;
+  }
   CreateOptions options;
   options.displayName = attr(root, "name");
   options.auditId = attr(root, "user");
   options.topWorkspaceName = attr(workspaces.first(), "name");
-  auto ency = Encyclopedia::create(building, options, err);
-  if (!ency) return false;
+  auto ency = Encyclopedia::create(location, options, err);
+  if (!ency) return nullptr;
   const bool built = [&] {
     // One transaction: the build is fast, and a half-built encyclopedia is never kept.
     EncyTransaction tx(ency->connection());
@@ -245,7 +248,17 @@ bool buildSampleEncyclopedia(const QString& sourcePath, const QString& targetPat
       if (!builder.workspace(workspaces[i], i == 0)) return false;
     return tx.commit(err) && ency->setCurrentWorkspace(1, err);
   }();
-  ency.reset();
+  if (!built) return nullptr;
+  return ency;
+}
+
+}  // namespace
+
+bool buildSampleEncyclopedia(const QString& sourcePath, const QString& targetPath, Error* err) {
+  const QString building = targetPath + QStringLiteral(".building");
+  removeDatabase(building);
+  QDir().mkpath(QFileInfo(targetPath).absolutePath());
+  const bool built = build(sourcePath, building, err) != nullptr;
   if (!built) {
     removeDatabase(building);
     return false;
@@ -254,6 +267,10 @@ bool buildSampleEncyclopedia(const QString& sourcePath, const QString& targetPat
   if (!QFile::rename(building, targetPath))
     return fail(err, ErrorCode::Io, QStringLiteral("Cannot move the sample encyclopedia to \"%1\".").arg(targetPath));
   return true;
+}
+
+bool buildEncyclopediaAt(const QString& sourcePath, const QString& location, Error* err) {
+  return build(sourcePath, location, err) != nullptr;
 }
 
 }  // namespace qx::engine

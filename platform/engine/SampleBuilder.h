@@ -10,5 +10,9 @@
 namespace qx::engine {
 
 bool buildSampleEncyclopedia(const QString& sourcePath, const QString& targetPath, Error* err = nullptr);
+// The same into a location that holds no encyclopedia yet (a server database, which is made
+// when the server has none of that name; see Encyclopedia::create). A build that fails after
+// the encyclopedia was made leaves it empty: the caller removes the database.
+bool buildEncyclopediaAt(const QString& sourcePath, const QString& location, Error* err = nullptr);
 
 }  // namespace qx::engine

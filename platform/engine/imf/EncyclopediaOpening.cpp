@@ -6,7 +6,7 @@
 #include "EngineSession.h"
 #include "Login.h"
 
-#include "ado/ConnectString.h"
+#include "xml/Document.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -14,7 +14,7 @@
 namespace qx::engine {
 namespace {
 
-// Display name (folded) -> file, for the encyclopedias opened in this run.
+// Display name (folded) -> location, for the encyclopedias opened in this run.
 QHash<QString, QString>& known() {
   static QHash<QString, QString> names;
   return names;
@@ -22,52 +22,82 @@ QHash<QString, QString>& known() {
 
 OpenOutcome failed(qint32 rc, const QString& message) { return OpenOutcome{rc, 0, message}; }
 
+// The stored file that describes who may do what in an encyclopedia.
+const QString kAccessControlMap = QStringLiteral("AccessControlMap.xml");
+
+// The access-control map of a new encyclopedia: its administrators' role and the group of all
+// users, and for every diagram and definition type what each may do. Access is given per
+// encyclopedia (a user it admits may change what a writable workspace holds), so both have
+// every right on every type.
+QByteArray accessControlMap(Encyclopedia& ency) {
+  xml::Document doc = xml::Document::create();
+  xml::Node root = doc.createElement(QStringLiteral("AccessControlMap"));
+  root.setAttribute(QStringLiteral("Encyclopedia"), ency.displayName());
+  doc.appendChild(root);
+  const QList<QPair<QString, QString>> holders = {{QStringLiteral("Role"), QStringLiteral("Administrators")},
+                                                  {QStringLiteral("Group"), QStringLiteral("Everyone")}};
+  for (const auto& [kind, name] : holders) {
+    xml::Node n = doc.createElement(kind);
+    n.setAttribute(QStringLiteral("Name"), name);
+    root.appendChild(n);
+  }
+  for (qint32 itemClass : {kDiagramClass, kDefinitionClass}) {
+    for (const MetaType* t : ency.metamodel().types(itemClass)) {
+      xml::Node type = doc.createElement(QStringLiteral("Type"));
+      type.setAttribute(QStringLiteral("Class"), QString::number(itemClass));
+      type.setAttribute(QStringLiteral("Number"), QString::number(t->number));
+      type.setAttribute(QStringLiteral("Name"), t->name);
+      for (const auto& [kind, name] : holders) {
+        xml::Node access = doc.createElement(QStringLiteral("Access"));
+        access.setAttribute(kind, name);
+        for (const char* right : {"Create", "Read", "Update", "Delete"})
+          access.setAttribute(QLatin1String(right), QStringLiteral("T"));
+        type.appendChild(access);
+      }
+      root.appendChild(type);
+    }
+  }
+  return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root.xml()).toUtf8();
+}
+
 }  // namespace
 
-OpenOutcome openEncyclopediaFile(const QString& path, qint32 workspaceId, bool readOnly) {
-  if (path.trimmed().isEmpty()) return failed(IME_SETPATHFAILED, QStringLiteral("No encyclopedia was named."));
+OpenOutcome openEncyclopediaAt(const QString& location, qint32 workspaceId, bool readOnly) {
+  if (location.trimmed().isEmpty()) return failed(IME_SETPATHFAILED, QStringLiteral("No encyclopedia was named."));
   EngineState& state = EngineState::instance();
   OpenOptions options;
   options.readOnly = readOnly;
   options.auditId = state.auditId();
   options.workspaceId = workspaceId;
   Error err;
-  std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(path, options, &err);
+  std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(location, options, &err);
   if (!ency) return failed(imfResult(err, IME_ENCYOPENFAILED, IME_ENCYOPENFAILED), err.message);
   const LoginReply login = Login::instance().admit(*ency);
   if (!login.ok()) return OpenOutcome{IME_NOPERMISSION, login.error, login.text};
   ency->setChangeRequest(EngineSession::instance().changeRequest);
   const QString displayName = ency->displayName();
-  const QString file = ency->path();
+  // A server encyclopedia is known again by the connection that reached it.
+  const QString reachedBy = ency->isServer() ? ency->connectionString() : ency->path();
   if (!state.adoptEncyclopedia(std::move(ency), &err)) return failed(imfResult(err, IME_ENCYOPENFAILED), err.message);
-  known().insert(displayName.toCaseFolded(), file);
+  known().insert(displayName.toCaseFolded(), reachedBy);
   return {};
 }
 
-QString encyclopediaFileOf(const QString& connection, QString* why) {
-  const qsizetype bar = connection.indexOf(QLatin1Char('|'));
-  const QString ado = bar >= 0 ? connection.mid(bar + 1) : connection;
-  qx::ado::ConnectString cs;
-  QString error;
-  if (!qx::ado::ConnectString::tryParse(ado, &cs, &error)) {
-    if (why) *why = error;
-    return {};
+OpenOutcome createEncyclopediaAt(const QString& location) {
+  if (location.trimmed().isEmpty())
+    return failed(IME_INVALIDOUTPUTFILE, QStringLiteral("No place was named for the new encyclopedia."));
+  CreateOptions options;
+  options.auditId = EngineState::instance().auditId();
+  Error err;
+  std::unique_ptr<Encyclopedia> ency = Encyclopedia::create(location, options, &err);
+  if (!ency) {
+    if (err.code == ErrorCode::FileExists) return failed(IME_FILEALREADYEXISTS, err.message);
+    return failed(imfResult(err, IME_ENCYOPENFAILED, IME_ENCYOPENFAILED), err.message);
   }
-  const QString provider = cs.value(u"Provider").section(QLatin1Char('.'), 0, 0);
-  if (!provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0) {
-    if (why) *why = QStringLiteral("Encyclopedias on a database server cannot be opened in this build.");
-    return {};
-  }
-  const QString file = cs.value({u"Data Source", u"Server", u"Address", u"Addr", u"Network Address", u"Host"});
-  if (file.isEmpty() && why) *why = QStringLiteral("The connection names no encyclopedia file.");
-  return file;
-}
-
-OpenOutcome openEncyclopediaByConnection(const QString& connection, qint32 workspaceId) {
-  QString why;
-  const QString file = encyclopediaFileOf(connection, &why);
-  if (file.isEmpty()) return failed(IME_ENCYOPENFAILED, why);
-  return openEncyclopediaFile(file, workspaceId);
+  if (!options.auditId.isEmpty() && !ency->setUser(User{options.auditId, QString(), QString(), QString()}, &err))
+    return failed(imfResult(err), err.message);
+  if (!ency->files().write(kAccessControlMap, accessControlMap(*ency), &err)) return failed(imfResult(err), err.message);
+  return {};
 }
 
 OpenOutcome openEncyclopediaByDisplayName(const QString& displayName, qint32 workspaceId) {
@@ -82,16 +112,7 @@ OpenOutcome openEncyclopediaByDisplayName(const QString& displayName, qint32 wor
   }
   if (file.isEmpty())
     return failed(IME_ENCYOPENFAILED, QStringLiteral("No encyclopedia is known by the name \"%1\".").arg(displayName));
-  return openEncyclopediaFile(file, workspaceId);
-}
-
-QString encyclopediaConnectionString(Encyclopedia& ency) {
-  // A server encyclopedia's location is the connection its backend was opened with.
-  if (ency.isServer()) return QStringLiteral("ADO|") + ency.path();
-  qx::ado::ConnectString cs;
-  cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
-  cs.set(QStringLiteral("Data Source"), ency.path());
-  return QStringLiteral("QXDB3|") + cs.toString();
+  return openEncyclopediaAt(file, workspaceId);
 }
 
 void forgetKnownEncyclopedias() { known().clear(); }

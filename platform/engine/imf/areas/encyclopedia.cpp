@@ -19,14 +19,14 @@ const QString kEveryoneGroup = QStringLiteral("Everyone");
 qint32 opened(const OpenOutcome& outcome) { return outcome.rc; }
 
 // The ADO connection string of the open encyclopedia (after the kind).
-QString adoPart(Encyclopedia& e) { return encyclopediaConnectionString(e).section(QLatin1Char('|'), 1); }
+QString adoPart(Encyclopedia& e) { return e.connectionString().section(QLatin1Char('|'), 1); }
 
 }  // namespace
 
-qint32 ImfEngine::impl_QXSetEncyclopediaPath(const QString& bsPath) { return opened(openEncyclopediaFile(bsPath)); }
+qint32 ImfEngine::impl_QXSetEncyclopediaPath(const QString& bsPath) { return opened(openEncyclopediaAt(bsPath)); }
 
 qint32 ImfEngine::impl_QXSetEncyclopediaUsingConnectionString(const QString& bsConnStr) {
-  return opened(openEncyclopediaByConnection(bsConnStr));
+  return opened(openEncyclopediaAt(bsConnStr));
 }
 
 qint32 ImfEngine::impl_QXSetEncyclopediaUsingDisplayName(const QString& bsName) {
@@ -51,7 +51,9 @@ qint32 ImfEngine::impl_QXGetEncyclopediaDisplayName(QString& pbsNameRet, qint32 
 
 qint32 ImfEngine::impl_QXGetEncyConnectionString(QString& pbsPathRet, qint32 cbPathMax) {
   Encyclopedia* e = ency();
-  setText(pbsPathRet, e ? encyclopediaConnectionString(*e) : QString(), cbPathMax);
+  // "kind|connection string": the part after "|" reaches the same database through the ado
+  // layer, and the whole text opens it again.
+  setText(pbsPathRet, e ? e->connectionString() : QString(), cbPathMax);
   return e ? IME_OK : kNoEncyclopedia;
 }
 

@@ -24,7 +24,7 @@ QList<Case> encyclopediaCases() {
       {"QXGetEncyName", {"", 1024}, 0, {{0, "@ency"}}},
       {"QXGetEncyclopediaDisplayName", {"", 256}, 0, {{0, "Sample"}}},
       {"QXGetEncyclopediaDisplayName", {"", 3}, 0, {{0, "Sam"}}},
-      {"QXGetEncyConnectionString", {"", 1024}, 0, {{0, "~QXDB3|Provider=SQLite;Data Source="}}},
+      {"QXGetEncyConnectionString", {"", 1024}, 0, {{0, "~2|Provider=SQLite;Data Source="}}},
       {"QXGetUDLFileName", {"x", 256}, IME_FILENOTFOUND, {{0, ""}}},
       {"QXIsADOEncyclopedia", {}, 0},
       {"QXIsRepository", {0}, 0, {{0, 1}}},

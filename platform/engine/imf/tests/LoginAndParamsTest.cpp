@@ -61,7 +61,7 @@ TEST_F(EngineTest, AnOpenNeedsTheLoginOfItsUser) {
   Login& login = Login::instance();
   // SAMPLE is not one of its users: the open fails and the sample stays open.
   ASSERT_TRUE(login.submit(QStringLiteral("SAMPLE"), kSamplePassword, QString()).ok());
-  OpenOutcome refused = openEncyclopediaFile(other);
+  OpenOutcome refused = openEncyclopediaAt(other);
   EXPECT_EQ(refused.rc, IME_NOPERMISSION);
   EXPECT_EQ(refused.loginError, kLoginRefused);
   EXPECT_EQ(EngineState::instance().encyclopedia()->path(), ency);
@@ -70,16 +70,16 @@ TEST_F(EngineTest, AnOpenNeedsTheLoginOfItsUser) {
   EXPECT_EQ(login.submit(QStringLiteral("ALICE"), QString(), QString()).error, kLoginPasswordRequired);
   // Her first login sets her password; the open in between takes the waiting login.
   ASSERT_TRUE(login.submit(QStringLiteral("ALICE"), QString(), QStringLiteral("alice-secret")).ok());
-  EXPECT_TRUE(openEncyclopediaFile(other).ok());
+  EXPECT_TRUE(openEncyclopediaAt(other).ok());
   // An empty password stands for the login just given only while it waits for its open.
   EXPECT_EQ(login.submit(QStringLiteral("ALICE"), QString(), QString()).error, kLoginPasswordRequired);
   ASSERT_TRUE(login.submit(QStringLiteral("ALICE"), QStringLiteral("alice-secret"), QString()).ok());
   EngineState::instance().closeEncyclopedia();
   EXPECT_TRUE(login.submit(QStringLiteral("ALICE"), QString(), QString()).ok());  // waits for its open
-  EXPECT_TRUE(openEncyclopediaFile(other).ok());
+  EXPECT_TRUE(openEncyclopediaAt(other).ok());
   // Once admitted, the same encyclopedia opens again in this run without asking.
   EngineState::instance().closeEncyclopedia();
-  EXPECT_TRUE(openEncyclopediaFile(other).ok());
+  EXPECT_TRUE(openEncyclopediaAt(other).ok());
 }
 
 TEST(ParamText, KeysAndValuesRoundTrip) {

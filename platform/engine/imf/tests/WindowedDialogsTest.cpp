@@ -1,13 +1,17 @@
 // The engine's dialogs as windows, answered as a user would.
 #include "ImfFixture.h"
 
+#include "ConnectionDialogs.h"
 #include "ModalDialogs.h"
+#include "WindowedConnectionDialogs.h"
 #include "WindowedDialogs.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace qx::engine;
 using namespace qx::engine::test;
@@ -50,4 +54,47 @@ TEST_F(EngineTest, ANewDefinitionIsNamedInADialog) {
   qint32 id = 0;
   EXPECT_EQ(createAndEditDefinition(30, QString(), &id), 0);
   EXPECT_EQ(id, idOf(kDefinitionClass, QStringLiteral("Courier")));
+}
+
+// The login and open windows of the dialog component, created by its class id as the program
+// creates it.
+TEST_F(EngineTest, LoginAndOpenWindowsAnswerWhatTheUserEntered) {
+  setConnectionDialogs(std::make_shared<WindowedConnectionDialogs>());
+  const qx::com::Ptr<qx::com::Object> dialogs =
+      qx::com::createObject(QStringLiteral("{B486D752-F711-47E8-9D32-7D8B03D8F063}"));
+  const QString shot = qx::test::testRoot() + QStringLiteral("/login.png");
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    auto* auditId = d->findChild<QLineEdit*>(QStringLiteral("auditId"));
+    EXPECT_TRUE(auditId->isReadOnly());  // the audit id offered is fixed
+    // A required password that is missing keeps the window open.
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->findChild<QLabel*>(QStringLiteral("message"))->text().isEmpty());
+    d->findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("typed"));
+    qx::ui::saveScreenshot(d, shot);
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  QVariantList login{false, true, QStringLiteral("SAMPLE"), QString(), QString()};
+  EXPECT_TRUE(qx::com::call(dialogs, "LoginDialog", login).toBool());
+  EXPECT_EQ(login[2].toString(), QStringLiteral("SAMPLE"));
+  EXPECT_EQ(login[3].toString(), QStringLiteral("typed"));
+  EXPECT_TRUE(QFile::exists(shot));
+
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    d->findChild<QRadioButton*>(QStringLiteral("optFile"))->setChecked(true);
+    d->findChild<QLineEdit*>(QStringLiteral("filePath"))->setText(ency);
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  QVariantList open{0, QString(), QString(), 0, 0, 0, 263};
+  EXPECT_EQ(qx::com::call(dialogs, "OpenEncyDialog", open).toInt(), kOpenEncyExisting);
+  EXPECT_EQ(open[2].toString(), QStringLiteral("UDL=%1|Provider=SQLite;Data Source=%1").arg(ency));
+  EXPECT_EQ(open[5].toInt(), 2);
+
+  // A reopen of a named encyclopedia is answered without a window; a cancelled one answers 0.
+  QVariantList reopen{0, ency, QString(), 0, 0, 0, 256};
+  EXPECT_EQ(qx::com::call(dialogs, "OpenEncyDialog", reopen).toInt(), kOpenEncyExisting);
+  qx::ui::onNextModalDialog([](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+  QVariantList cancelled{0, ency, QString(), 0, 0, 0, 263};
+  EXPECT_EQ(qx::com::call(dialogs, "OpenEncyDialog", cancelled).toInt(), kOpenEncyCancel);
+  setConnectionDialogs(nullptr);
 }

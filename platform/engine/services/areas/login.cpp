@@ -18,14 +18,16 @@ namespace {
 
 bool isTrue(const QString& value) { return ParamText::toBool(value, false); }
 
-// The file of a request: "ConnectString" (or "ConnectSource") of a file encyclopedia, taken
-// relative to "OutputPath" when it is a bare name.
-QString requestFile(const QString& request) {
-  QString file = param(request, QStringLiteral("ConnectString"));
-  if (file.isEmpty()) file = param(request, QStringLiteral("ConnectSource"));
+// Where a request's encyclopedia is: its "ConnectString" (else "ConnectSource"). A connection
+// ("data-link file|connection string", "kind|connection string") stands as it is; a file is
+// taken relative to "OutputPath" when it is a bare name.
+QString requestLocation(const QString& request) {
+  QString location = param(request, QStringLiteral("ConnectString"));
+  if (location.isEmpty()) location = param(request, QStringLiteral("ConnectSource"));
+  if (location.isEmpty() || Encyclopedia::isConnectionString(location)) return location;
   const QString folder = param(request, QStringLiteral("OutputPath"));
-  if (!file.isEmpty() && QFileInfo(file).isRelative() && !folder.isEmpty()) file = QDir(folder).filePath(file);
-  return file;
+  if (QFileInfo(location).isRelative() && !folder.isEmpty()) location = QDir(folder).filePath(location);
+  return location;
 }
 
 QString openReply(const OpenOutcome& outcome) {
@@ -34,22 +36,6 @@ QString openReply(const OpenOutcome& outcome) {
 }
 
 qint32 workspaceOf(const QString& request) { return param(request, QStringLiteral("WorkspaceID")).trimmed().toInt(); }
-
-// Makes a new file encyclopedia for the logged-in user, who becomes its first user (with the
-// password the next login gives).
-OpenOutcome createFile(const QString& file) {
-  if (file.trimmed().isEmpty()) return OpenOutcome{IME_INVALIDOUTPUTFILE, 0, QStringLiteral("No file was named for the new encyclopedia.")};
-  if (QFileInfo::exists(file))
-    return OpenOutcome{IME_FILEALREADYEXISTS, 0, QStringLiteral("%1 exists already.").arg(QDir::toNativeSeparators(file))};
-  CreateOptions options;
-  options.auditId = state().auditId();
-  Error err;
-  std::unique_ptr<Encyclopedia> ency = Encyclopedia::create(file, options, &err);
-  if (!ency) return OpenOutcome{code(err, IME_ENCYOPENFAILED, IME_ENCYOPENFAILED), 0, err.message};
-  if (!options.auditId.isEmpty() && !ency->setUser(User{options.auditId, QString(), QString(), QString()}, &err))
-    return OpenOutcome{code(err), 0, err.message};
-  return {};
-}
 
 }  // namespace
 
@@ -79,7 +65,7 @@ qint32 ServicesEngine::impl_SubmitLogin(const QString& login, QString& replyText
 }
 
 qint32 ServicesEngine::impl_BrowseEncyclopediaXml(const QString& request, QString& replyText) {
-  QString file = requestFile(request);
+  QString file = requestLocation(request);
   if (file.isEmpty() && engineDialogs().browseEncyclopedia(&file) == EngineDialogs::Answer::Cancel) {
     replyText = reply(kLoginCancelled);
     return 0;
@@ -96,29 +82,27 @@ qint32 ServicesEngine::impl_CreateEncyclopediaXml(const QString& request, QStrin
     replyText = reply(0);
     return 0;
   }
-  const OpenOutcome outcome = createFile(requestFile(request));
+  const OpenOutcome outcome = createEncyclopediaAt(requestLocation(request));
   replyText = openReply(outcome);
   return outcome.rc;
 }
 
 qint32 ServicesEngine::impl_OpenEncyclopediaXml(const QString& request, QString& replyText) {
-  const qint32 workspace = workspaceOf(request);
+  // A file, a data link ("file.udl|initialisation string") or any other connection: one road.
+  // With "bCreate" the encyclopedia is made first when there is none there yet.
+  const QString location = requestLocation(request);
   OpenOutcome outcome;
-  if (isTrue(param(request, QStringLiteral("bUseADO")))) {
-    // A data link: "file.udl|initialisation string"; the string names the database.
-    outcome = openEncyclopediaByConnection(param(request, QStringLiteral("ConnectString")), workspace);
-  } else {
-    const QString file = requestFile(request);
-    if (isTrue(param(request, QStringLiteral("bCreate"))) && !file.isEmpty() && !QFileInfo::exists(file))
-      outcome = createFile(file);
-    if (outcome.ok()) outcome = openEncyclopediaFile(file, workspace);
+  if (isTrue(param(request, QStringLiteral("bCreate")))) {
+    outcome = createEncyclopediaAt(location);
+    if (outcome.rc == IME_FILEALREADYEXISTS) outcome = {};
   }
+  if (outcome.ok()) outcome = openEncyclopediaAt(location, workspaceOf(request));
   replyText = openReply(outcome);
   return 0;
 }
 
 qint32 ServicesEngine::impl_OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& conn, qint32 wid) {
-  return openEncyclopediaByConnection(conn, wid).rc;
+  return openEncyclopediaAt(conn, wid).rc;
 }
 
 qint32 ServicesEngine::impl_OpenEncyclopediaUsingDisplayNameAndWorkspace(const QString& name, qint32 wid) {

@@ -1,0 +1,42 @@
+#pragma once
+// The main module's one road to opening or creating an encyclopedia, and the reopen of the
+// last one.
+//
+// BrowseOpenEncyclopedia gets a connect specification from the open dialog of the dialog
+// component (or, with a forced kind, from a data-link file), splits it into its kind and
+// connection values, logs the user in, chooses the workspace and hands the open to the main
+// Application object (bBrowseOpenEncyInner), which asks the engine. A specification is
+//   [ConnectionName=<name>|] QXDB3=<file> | DSN=<dsn> | UDL=<data-link file>|<initialisation string>
+// (keywords compared with case). The whole call runs inside a backup of the access
+// permissions: restored when the login was cancelled, discarded otherwise. A failed open that
+// the user did not cancel shows the dialog again; with a forced kind (no dialog to return to)
+// the call ends after the failed pass.
+#include <QString>
+
+namespace qx::main {
+
+// True when the encyclopedia is open. Errors raised on the way reach the caller after the
+// clean-up (the permission backup ended, gOpeningEncyclopedia cleared).
+bool BrowseOpenEncyclopedia(const QString& Path, bool bCreatable, bool bKeepOverrideFlags, bool bForceAutoCreate,
+                            qint32 lngForceEncyTypeTo, qint32 lngOverrideFlags);
+
+// The "open encyclopedia" command: the dialog from the program folder, then the encyclopedia
+// tool states.
+void OpenEncyclopediaCommand();
+
+// The browser-tab overrides of the opened encyclopedia (FBrowserTabConfig).
+void ApplyBrowserTabOverrides(const QString& Path);
+
+// Removes the newest numbered connection file (1.qxr of the user's Connections folder) after
+// a failed creation: 2.qxr becomes 1.qxr, 3.qxr becomes 2.qxr, and so on.
+void DropNewestConnectionFile();
+
+// Finds the encyclopedia to open without asking and hands it to BrowseOpenEncyclopedia: in the
+// recovery mode ([Undo] "Attempt Recovery" = "Y") the one and the workspace recorded at the
+// last open ([Wizard] "LastEncyclopedia", "LastWorkspace"; a missing or empty workspace is 0);
+// otherwise the -Encyclopedia option, else the last encyclopedia of the main section, else,
+// when none is recorded, the database the attach step records. True when a path was found
+// and handed on, whatever came of the open; False when there was none. AppPath is not used.
+bool ReopenLastEncyclopedia(const QString& AppPath = QString());
+
+}  // namespace qx::main

@@ -1,0 +1,29 @@
+# The login, encyclopedia open and reopen, attach and permission-map tests: the engine's own
+# objects (linked) answer them.
+qx_add_test(test_main_encyopen
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.h
+    ${CMAKE_CURRENT_LIST_DIR}/test_ency_login.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_ency_open.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_perm_map.cpp
+  LIBS qxmain_testsupport qxengine)
+add_dependencies(test_main_encyopen qxmodeler)
+add_dependencies(test_main_encyopen qx_data qx_sample)
+
+# The same roads with the encyclopedia on the ado layer's private PostgreSQL test cluster,
+# started by its CTest fixture; without a server the tests are skipped.
+set(QX_ADO_TESTS_DIR ${PROJECT_SOURCE_DIR}/platform/ado/tests)
+add_executable(test_main_encyopen_server
+  ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.h
+  ${CMAKE_CURRENT_LIST_DIR}/test_ency_server.cpp
+  ${QX_ADO_TESTS_DIR}/PgTestSupport.cpp)
+target_compile_definitions(test_main_encyopen_server PRIVATE
+  QX_ADO_PG_STATE_FILE="${CMAKE_BINARY_DIR}/platform/ado/tests/pg-cluster.state")
+target_include_directories(test_main_encyopen_server PRIVATE ${QX_ADO_TESTS_DIR})
+target_link_libraries(test_main_encyopen_server PRIVATE qxmain_testsupport qxengine qx_testmain GTest::gtest)
+add_dependencies(test_main_encyopen_server qxmodeler qx_data qx_sample)
+gtest_discover_tests(test_main_encyopen_server
+  DISCOVERY_MODE PRE_TEST
+  TEST_PREFIX "server."
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED ado_pg
+    SKIP_REGULAR_EXPRESSION "PostgreSQL tests skipped")

@@ -1,0 +1,41 @@
+#include "ConnectionDialogs.h"
+
+#include "OpenSpecification.h"
+
+#include <utility>
+
+namespace qx::engine {
+namespace {
+
+std::shared_ptr<ConnectionDialogs>& installed() {
+  static std::shared_ptr<ConnectionDialogs> dialogs;
+  return dialogs;
+}
+
+}  // namespace
+
+bool QuietConnectionDialogs::login(LoginDialogRequest&) { return false; }
+
+qint32 QuietConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) {
+  // Only what the caller asked to be taken without asking: a later pass (which asks) ends.
+  if (request.flags & kOpenEncyAskUser) return kOpenEncyCancel;
+  QString specification;
+  qint32 version = 0;
+  if (!spec::resolve(request.initialSpecification, &specification, &version)) return kOpenEncyCancel;
+  request.specification = specification;
+  request.version = version;
+  return kOpenEncyExisting;
+}
+
+bool QuietConnectionDialogs::chooseWorkspace(const QString&, const QList<Workspace>&, qint32*) { return true; }
+
+std::shared_ptr<ConnectionDialogs> setConnectionDialogs(std::shared_ptr<ConnectionDialogs> dialogs) {
+  return std::exchange(installed(), std::move(dialogs));
+}
+
+ConnectionDialogs& connectionDialogs() {
+  static QuietConnectionDialogs quiet;
+  return installed() ? *installed() : quiet;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,22 @@
+#pragma once
+// The dialog component EncyDialogs, created by class id: the login dialog and the
+// open-encyclopedia dialog, shown through the installed ConnectionDialogs.
+#include "Object.h"
+
+#include <QString>
+
+namespace qx::engine {
+
+class EncyDialogs : public qx::com::Object {
+  Q_OBJECT
+ public:
+  // True when the user confirmed; the texts then hold what was entered.
+  Q_INVOKABLE bool LoginDialog(bool bAuditIDRequired, bool bPasswordRequired, QString& AuditID, QString& Password,
+                               QString& NewPassword);
+  // 1 open, 2 create (with the specification and the encyclopedia's kind in version), any
+  // other value: cancelled. The first argument is not used.
+  Q_INVOKABLE qint32 OpenEncyDialog(qint32 reserved, const QString& InitialSpec, QString& Spec,
+                                    qint32& UpdateSettings, qint32& NewPublicEnterprise, qint32& Version, qint32 Flags);
+};
+
+}  // namespace qx::engine

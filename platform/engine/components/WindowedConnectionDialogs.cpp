@@ -1,0 +1,352 @@
+#include "WindowedConnectionDialogs.h"
+
+#include "EngineSession.h"
+#include "OpenSpecification.h"
+
+#include "ComError.h"
+#include "ModalDialogs.h"
+#include "WindowHandles.h"
+#include "ado/ConnectString.h"
+#include "ado/DataLink.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace qx::engine {
+namespace {
+
+QWidget* frame() { return qx::ui::windowFromHandle(qx::ui::HWND(EngineSession::instance().frameWindow)); }
+
+QLineEdit* lineEdit(const char* name, const QString& text = QString()) {
+  auto* e = new QLineEdit(text);
+  e->setObjectName(QLatin1String(name));
+  return e;
+}
+
+QLabel* messageLabel() {
+  auto* label = new QLabel;
+  label->setObjectName(QStringLiteral("message"));
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color: #b00020"));
+  return label;
+}
+
+// OK and Cancel; OK runs accept, which closes the dialog only when it returns true.
+QDialogButtonBox* okCancel(QDialog* dialog, std::function<bool()> accept) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, accept] {
+    if (accept()) dialog->accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+bool isDataLinkFile(const QString& path) {
+  return path.endsWith(QLatin1String(".udl"), Qt::CaseInsensitive) ||
+         path.endsWith(QLatin1String(".qxr"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+bool WindowedConnectionDialogs::login(LoginDialogRequest& request) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmLogin"));
+  dialog.setWindowTitle(QStringLiteral("Log In"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* form = new QFormLayout;
+  QLineEdit* auditId = lineEdit("auditId", request.auditId);
+  auditId->setReadOnly(!request.auditIdRequired && !request.auditId.isEmpty());
+  QLineEdit* password = lineEdit("password");
+  password->setEchoMode(QLineEdit::Password);
+  auto* change = new QCheckBox(QStringLiteral("Set a new password"));
+  change->setObjectName(QStringLiteral("changePassword"));
+  QLineEdit* newPassword = lineEdit("newPassword");
+  QLineEdit* confirm = lineEdit("confirmPassword");
+  for (QLineEdit* e : {newPassword, confirm}) {
+    e->setEchoMode(QLineEdit::Password);
+    e->setEnabled(false);
+    QObject::connect(change, &QCheckBox::toggled, e, &QLineEdit::setEnabled);
+  }
+  form->addRow(QStringLiteral("Audit ID:"), auditId);
+  form->addRow(QStringLiteral("Password:"), password);
+  form->addRow(QString(), change);
+  form->addRow(QStringLiteral("New password:"), newPassword);
+  form->addRow(QStringLiteral("Confirm new password:"), confirm);
+  layout->addLayout(form);
+  QLabel* message = messageLabel();
+  layout->addWidget(message);
+  layout->addWidget(okCancel(&dialog, [&] {
+    if (auditId->text().trimmed().isEmpty()) {
+      message->setText(QStringLiteral("Enter your audit ID."));
+      return false;
+    }
+    if (request.passwordRequired && password->text().isEmpty() && !change->isChecked()) {
+      message->setText(QStringLiteral("Enter your password."));
+      return false;
+    }
+    if (change->isChecked() && (newPassword->text().isEmpty() || newPassword->text() != confirm->text())) {
+      message->setText(QStringLiteral("The new password and its confirmation differ."));
+      return false;
+    }
+    return true;
+  }));
+  if (request.auditId.isEmpty() || !request.auditIdRequired) password->setFocus();
+  const bool ok = qx::ui::showModal(&dialog, frame()) == QDialog::Accepted;
+  if (ok) {
+    request.auditId = auditId->text().trimmed();
+    request.password = password->text();
+    request.newPassword = change->isChecked() ? newPassword->text() : QString();
+  }
+  // The password texts do not outlive the dialog.
+  for (QLineEdit* e : {password, newPassword, confirm}) e->clear();
+  return ok;
+}
+
+qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) {
+  QString initialSpec;
+  qint32 initialVersion = 0;
+  const bool named = spec::resolve(request.initialSpecification, &initialSpec, &initialVersion);
+  if (named && !(request.flags & kOpenEncyAskUser)) {
+    request.specification = initialSpec;
+    request.version = initialVersion;
+    return kOpenEncyExisting;
+  }
+
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmOpenEncyclopedia"));
+  dialog.setWindowTitle(QStringLiteral("Open Encyclopedia"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* kinds = new QButtonGroup(&dialog);
+
+  auto* optFile = new QRadioButton(QStringLiteral("Encyclopedia file"));
+  optFile->setObjectName(QStringLiteral("optFile"));
+  kinds->addButton(optFile);
+  layout->addWidget(optFile);
+  auto* fileRow = new QHBoxLayout;
+  QLineEdit* filePath = lineEdit("filePath");
+  auto* browse = new QPushButton(QStringLiteral("Browse..."));
+  browse->setObjectName(QStringLiteral("cmdBrowse"));
+  fileRow->addWidget(filePath);
+  fileRow->addWidget(browse);
+  layout->addLayout(fileRow);
+
+  auto* optServer = new QRadioButton(QStringLiteral("Database server"));
+  optServer->setObjectName(QStringLiteral("optServer"));
+  kinds->addButton(optServer);
+  layout->addWidget(optServer);
+  auto* form = new QFormLayout;
+  auto* connections = new QComboBox;
+  connections->setObjectName(QStringLiteral("connections"));
+  for (const QString& file : spec::connectionFiles()) {
+    try {
+      const QString cs = ado::DataLink::read(file).connectionString;
+      if (spec::kindOf(cs) == 512) connections->addItem(spec::displayNameOf(cs), file);
+    } catch (const com::ComError&) {
+      // A connection file that cannot be read is not offered.
+    }
+  }
+  connections->addItem(QStringLiteral("New connection"), QString());
+  QLineEdit* server = lineEdit("server");
+  QLineEdit* database = lineEdit("database");
+  auto* osAuth = new QCheckBox(QStringLiteral("Sign in with my operating-system account"));
+  osAuth->setObjectName(QStringLiteral("osAuthentication"));
+  osAuth->setChecked(true);
+  QLineEdit* userId = lineEdit("userId");
+  QLineEdit* password = lineEdit("password");
+  password->setEchoMode(QLineEdit::Password);
+  form->addRow(QStringLiteral("Connection:"), connections);
+  form->addRow(QStringLiteral("Server:"), server);
+  form->addRow(QStringLiteral("Database:"), database);
+  form->addRow(QString(), osAuth);
+  form->addRow(QStringLiteral("User ID:"), userId);
+  form->addRow(QStringLiteral("Password:"), password);
+  layout->addLayout(form);
+
+  auto* createNew = new QCheckBox(QStringLiteral("Create a new encyclopedia"));
+  createNew->setObjectName(QStringLiteral("createNew"));
+  layout->addWidget(createNew);
+  QLabel* message = messageLabel();
+  layout->addWidget(message);
+
+  auto update = [&] {
+    const bool isFile = optFile->isChecked();
+    filePath->setEnabled(isFile);
+    browse->setEnabled(isFile);
+    const bool isNew = connections->currentData().toString().isEmpty();
+    connections->setEnabled(!isFile);
+    server->setEnabled(!isFile && isNew);
+    database->setEnabled(!isFile && isNew);
+    osAuth->setEnabled(!isFile);
+    userId->setEnabled(!isFile && !osAuth->isChecked());
+    password->setEnabled(!isFile && !osAuth->isChecked());
+  };
+  QObject::connect(optFile, &QRadioButton::toggled, &dialog, update);
+  QObject::connect(osAuth, &QCheckBox::toggled, &dialog, update);
+  QObject::connect(connections, &QComboBox::currentIndexChanged, &dialog, update);
+
+  QString startFolder;
+  const spec::Parts parts = spec::parse(initialSpec);
+  if (named && isDataLinkFile(parts.source) && spec::kindOf(parts.connectionString) == 512) {
+    optServer->setChecked(true);
+    int index = connections->findData(parts.source);
+    if (index < 0) {
+      connections->insertItem(0, spec::displayNameOf(parts.connectionString), parts.source);
+      index = 0;
+    }
+    connections->setCurrentIndex(index);
+    ado::ConnectString cs;
+    if (ado::ConnectString::tryParse(parts.connectionString, &cs) &&
+        cs.value({u"User ID", u"UID", u"User", u"User Name"}).size() > 0) {
+      osAuth->setChecked(false);
+      userId->setText(cs.value({u"User ID", u"UID", u"User", u"User Name"}));
+    }
+  } else {
+    optFile->setChecked(true);
+    if (named) {
+      ado::ConnectString cs;
+      filePath->setText(ado::ConnectString::tryParse(parts.connectionString, &cs) ? cs.value(u"Data Source")
+                                                                                 : parts.source);
+    } else if (QFileInfo(request.initialSpecification).isDir()) {
+      startFolder = request.initialSpecification;
+    }
+  }
+  update();
+
+  QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+    QFileDialog files(&dialog, QStringLiteral("Encyclopedia File"));
+    files.setObjectName(QStringLiteral("frmEncyclopediaFile"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setNameFilter(QStringLiteral("Encyclopedias (*.qxe);;All files (*)"));
+    files.setFileMode(createNew->isChecked() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString current = filePath->text().trimmed();
+    files.setDirectory(!current.isEmpty() ? QFileInfo(current).absolutePath() : startFolder);
+    if (qx::ui::showModal(&files, &dialog) == QDialog::Accepted && !files.selectedFiles().isEmpty())
+      filePath->setText(files.selectedFiles().first());
+  });
+
+  qint32 result = kOpenEncyCancel;
+  layout->addWidget(okCancel(&dialog, [&] {
+    const bool create = createNew->isChecked();
+    QString why;
+    if (optFile->isChecked()) {
+      const QString file = filePath->text().trimmed();
+      if (file.isEmpty()) {
+        message->setText(QStringLiteral("Name the encyclopedia file."));
+        return false;
+      }
+      const QFileInfo info(file);
+      if (create == info.exists()) {
+        message->setText(create ? QStringLiteral("%1 exists already.").arg(file)
+                                : QStringLiteral("%1 does not exist.").arg(file));
+        return false;
+      }
+      request.version = 2;
+      if (!create) {
+        request.specification = spec::forFile(file);
+        result = kOpenEncyExisting;
+        return true;
+      }
+      // Every new encyclopedia gets its connection file: a failed creation takes it back.
+      const QString cs = spec::fileConnectionString(file);
+      const QString link = spec::addConnectionFile(cs, &why);
+      request.specification = link.isEmpty() ? spec::forFile(file) : spec::forDataLink(link, cs);
+      result = kOpenEncyCreate;
+      return true;
+    }
+    QString link = connections->currentData().toString();
+    ado::ConnectString cs;
+    if (!link.isEmpty()) {
+      try {
+        cs = ado::ConnectString::parse(ado::DataLink::read(link).connectionString);
+      } catch (const com::ComError& e) {
+        message->setText(e.description());
+        return false;
+      }
+    } else {
+      if (server->text().trimmed().isEmpty() || database->text().trimmed().isEmpty()) {
+        message->setText(QStringLiteral("Name the server and the database."));
+        return false;
+      }
+      cs.set(QStringLiteral("Provider"), QStringLiteral("PostgreSQL"));
+      cs.set(QStringLiteral("Data Source"), server->text().trimmed());
+      cs.set(QStringLiteral("Initial Catalog"), database->text().trimmed());
+    }
+    for (const auto* key : {u"Integrated Security", u"Trusted_Connection", u"User ID", u"UID", u"User", u"User Name",
+                            u"Password", u"PWD"})
+      cs.remove(key);
+    if (osAuth->isChecked()) {
+      cs.set(QStringLiteral("Integrated Security"), QStringLiteral("SSPI"));
+    } else {
+      if (userId->text().trimmed().isEmpty() || password->text().isEmpty()) {
+        message->setText(QStringLiteral("Enter the user ID and the password for the server."));
+        return false;
+      }
+      cs.set(QStringLiteral("User ID"), userId->text().trimmed());
+    }
+    // The connection file never holds the password; the specification carries it for this
+    // open only.
+    if (link.isEmpty() || create) link = spec::addConnectionFile(cs.toString(), &why);
+    if (link.isEmpty()) {
+      message->setText(why);
+      return false;
+    }
+    if (!osAuth->isChecked()) cs.set(QStringLiteral("Password"), password->text());
+    request.specification = spec::forDataLink(link, cs.toString(), spec::displayNameOf(cs.toString()));
+    request.version = 512;
+    result = create ? kOpenEncyCreate : kOpenEncyExisting;
+    return true;
+  }));
+  dialog.resize(520, 0);
+  if (qx::ui::showModal(&dialog, frame()) != QDialog::Accepted) result = kOpenEncyCancel;
+  password->clear();
+  return result;
+}
+
+bool WindowedConnectionDialogs::chooseWorkspace(const QString& auditId, const QList<Workspace>& workspaces,
+                                                qint32* workspaceId) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmChooseWorkspace"));
+  dialog.setWindowTitle(auditId.isEmpty() ? QStringLiteral("Choose a Workspace")
+                                          : QStringLiteral("Choose a Workspace for %1").arg(auditId));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* tree = new QTreeWidget;
+  tree->setObjectName(QStringLiteral("workspaces"));
+  tree->setHeaderHidden(true);
+  QHash<qint32, QTreeWidgetItem*> items;
+  // Parents come before their children in the list; a child whose parent is missing goes on top.
+  for (const Workspace& w : workspaces) {
+    QTreeWidgetItem* parent = items.value(w.parentId);
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, w.baseline ? QStringLiteral("%1 (baseline %2)").arg(w.name).arg(w.baseline) : w.name);
+    item->setData(0, Qt::UserRole, w.id);
+    items.insert(w.id, item);
+  }
+  tree->expandAll();
+  if (QTreeWidgetItem* offered = items.value(*workspaceId)) tree->setCurrentItem(offered);
+  layout->addWidget(tree);
+  layout->addWidget(okCancel(&dialog, [&] { return tree->currentItem() != nullptr; }));
+  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (qx::ui::showModal(&dialog, frame()) != QDialog::Accepted || !tree->currentItem()) return false;
+  *workspaceId = tree->currentItem()->data(0, Qt::UserRole).toInt();
+  return true;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,22 @@
+#pragma once
+// The workspace component WorkspaceLookup, created by class id: the workspace a user is to
+// work in, for an encyclopedia named by its connection string. An encyclopedia with one
+// workspace needs no choice; otherwise the installed ConnectionDialogs asks (offering the
+// top workspace). An encyclopedia whose workspaces cannot be read leaves the choice to the
+// open, which reports what is wrong with it.
+#include "Object.h"
+
+#include <QString>
+
+namespace qx::engine {
+
+class WorkspaceLookup : public qx::com::Object {
+  Q_OBJECT
+ public:
+  // Bit 0 of Flags clear: WorkspaceID is the workspace to open (0: the top one); set: the
+  // user cancelled. The third argument is not used.
+  Q_INVOKABLE void GetUserWorkspace(const QString& AuditID, const QString& Connection, qint32 reserved,
+                                    qint32& WorkspaceID, qint32& Flags);
+};
+
+}  // namespace qx::engine
