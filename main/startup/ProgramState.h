@@ -220,7 +220,7 @@ struct ProgramState {
   bool gOpeningEncyclopedia = false;  // an open is working on a chosen specification
   bool gEncyTabsLookedUp = false;     // the open encyclopedia's browser-tab file was looked for
   bool gEncyTabsExist = false;        // ... and found
-  QString gEncyTabsTempFile;          // its temporary copy
+  QString gEncyTabsTempFile;          // its temporary copy ("" when none); the main window's close deletes it
   bool gBrowserTabsChanged = false;   // the browser reopens the classic explorer after a tab change
   // ---- process entry and end routine (ProcessEntry.h, Shutdown.h)
   bool processEnding = false;  // EndProcess was called: the entry ends with processExitCode
@@ -237,10 +237,6 @@ struct ProgramState {
   // ---- tips of the day and tool check (QTips.h, MissingToolChecker.h)
   qint32 gTipCount = 0;  // tips in the tips file, counted once at start-up
   std::shared_ptr<MissingToolChecker> gToolChecker;  // the tool check of this run; none while it is off
-  // ---- main window (FQXMain.h)
-  // The temporary copy of the open encyclopedia's browser-tab file, kept by the browser panes
-  // ("" when none); the main window's close deletes it.
-  QString gEncyTabsTempFile;
 };
 
 // The one instance.

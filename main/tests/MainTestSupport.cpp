@@ -186,6 +186,7 @@ void RecordingEngine::NotifyShutdown() { engineRequests << QStringLiteral("Notif
 bool RecordingMacroProject::QueryTerminate() {
   if (journal) *journal << QStringLiteral("QueryTerminate ") + storageName;
   return !refuseTerminate;
+}
 
 void RecordingEngine::RBACL_BackupPermissions() { calls << QStringLiteral("RBACL_BackupPermissions"); }
 void RecordingEngine::RBACL_RestorePermissions() { calls << QStringLiteral("RBACL_RestorePermissions"); }
