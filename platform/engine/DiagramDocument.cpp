@@ -12,27 +12,51 @@
 
 namespace qx::engine {
 
+QRect symbolRect(const SymbolData& d) { return QRect(d.x - d.cx, d.y - d.cy, d.cx, d.cy); }
+
+void setSymbolRect(SymbolData& d, const QRect& r) {
+  d.cx = r.width();
+  d.cy = r.height();
+  d.x = r.x() + r.width();
+  d.y = r.y() + r.height();
+}
+
 bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
   DiagramDocument d;
   if (!store.read(ddId, &d.record_, err)) return false;
   if (d.record_.item.itemClass != kDiagramClass)
     return fail(err, ErrorCode::BadType, QStringLiteral("Item %1 is not a diagram.").arg(ddId));
   if (!store.readFields(ModelStore::Fields::Diagram, ddId, &d.fields_, err)) return false;
-  Error e;
-  const QList<qint32> ids = store.symbolsOf(ddId, &e);
-  if (e.code != ErrorCode::None) return fail(err, e);
-  for (qint32 id : ids) {
+  ModelStore::DiagramSymbolRows rows;
+  if (!store.readDiagramSymbols(ddId, &rows, err)) return false;
+  QHash<qint32, DiagramSymbol*> byId;
+  for (ItemRecord& rec : rows.items) {
     DiagramSymbol s;
-    if (!store.read(id, &s.record, err) || !store.readSymbolData(id, &s.data, err) ||
-        !store.readFields(ModelStore::Fields::Symbol, id, &s.fields, err) || !store.readLinePoints(id, &s.points, err))
-      return false;
-    s.fromSymbol = store.related(kRelStartAt, id, &e).value(0, 0);
-    s.toSymbol = store.related(kRelEndAt, id, &e).value(0, 0);
-    s.definitionId = store.related(kRelDefinedBy, id, &e).value(0, 0);
-    s.childDiagramId = store.related(kRelShowTo, id, &e).value(0, 0);
-    if (e.code != ErrorCode::None) return fail(err, e);
+    const qint32 id = rec.item.ddId;
+    s.record = std::move(rec);
+    s.data = rows.data.value(id);
+    s.fields = rows.fields.value(id);
+    s.points = rows.points.value(id);
     s.handle = d.allocateHandle();
+    d.stored_.insert(id, s.record.item.version);
     d.symbols_.push_back(std::move(s));
+    byId.insert(id, &d.symbols_.back());
+  }
+  for (const auto& r : std::as_const(rows.relations)) {
+    switch (r.type) {
+      case kRelConnStart:
+        if (DiagramSymbol* line = byId.value(r.id2)) line->fromSymbol = r.id1, line->fromPosition = r.connectPos;
+        break;
+      case kRelConnEnd:
+        if (DiagramSymbol* line = byId.value(r.id2)) line->toSymbol = r.id1, line->toPosition = r.connectPos;
+        break;
+      case kRelDefinedBy:
+        if (DiagramSymbol* s = byId.value(r.id1); s && !s->definitionId) s->definitionId = r.id2;
+        break;
+      case kRelShowTo:
+        if (DiagramSymbol* s = byId.value(r.id1); s && !s->childDiagramId) s->childDiagramId = r.id2;
+        break;
+    }
   }
   *this = std::move(d);
   return true;
@@ -61,6 +85,10 @@ DiagramSymbol* DiagramDocument::symbol(qint32 handle) {
   for (DiagramSymbol& s : symbols_)
     if (s.handle == h) return &s;
   return nullptr;
+}
+
+const DiagramSymbol* DiagramDocument::symbol(qint32 handle) const {
+  return const_cast<DiagramDocument*>(this)->symbol(handle);
 }
 
 DiagramSymbol* DiagramDocument::symbolById(qint32 ddId) {
@@ -111,7 +139,7 @@ DiagramSymbol* DiagramDocument::addSymbol(ModelStore& store, qint32 type, const 
   return &symbols_.back();
 }
 
-bool DiagramDocument::removeSymbol(qint32 handle) {
+bool DiagramDocument::removeSymbol(qint32 handle, QList<qint32>* removed) {
   DiagramSymbol* first = symbol(handle);
   if (!first) return false;
   QSet<qint32> gone{first->ddId()};
@@ -126,12 +154,21 @@ bool DiagramDocument::removeSymbol(qint32 handle) {
       }
     }
   }
+  QList<qint32> handles;
   for (const DiagramSymbol& s : symbols_)
-    if (gone.contains(s.ddId()) && !s.record.item.isNew()) removed_ << s.ddId();
-  symbols_.erase(std::remove_if(symbols_.begin(), symbols_.end(), [&](const DiagramSymbol& s) { return gone.contains(s.ddId()); }),
-                 symbols_.end());
-  dirty_ = true;
+    if (gone.contains(s.ddId())) handles << s.handle;
+  for (qint32 h : std::as_const(handles)) eraseSymbol(h);
+  if (removed) *removed = handles;
   return true;
+}
+
+void DiagramDocument::eraseSymbol(qint32 handle) {
+  const auto it = std::find_if(symbols_.begin(), symbols_.end(), [&](const DiagramSymbol& s) { return s.handle == (handle & 0xFFFF); });
+  if (it == symbols_.end()) return;
+  touch(*it);
+  if (stored_.contains(it->ddId()) && !removed_.contains(it->ddId())) removed_ << it->ddId();
+  symbols_.erase(it);
+  dirty_ = true;
 }
 
 bool DiagramDocument::connect(ModelStore& store, qint32 lineHandle, bool start, qint32 nodeHandle, Error* err) {
@@ -155,14 +192,140 @@ bool DiagramDocument::connect(ModelStore& store, qint32 lineHandle, bool start, 
                   QStringLiteral("A %1 cannot connect a %2 to a %3.").arg(name(line->type()), name(fromType), name(toType)));
     }
   }
+  line = edit(lineHandle);
   line->fromSymbol = from;
   line->toSymbol = to;
-  line->dirty = true;
   return true;
 }
 
 void DiagramDocument::markSymbolChanged(qint32 handle) {
   if (DiagramSymbol* s = symbol(handle)) s->dirty = true;
+}
+
+DiagramSymbol* DiagramDocument::edit(qint32 handle) {
+  DiagramSymbol* s = symbol(handle);
+  if (!s) return nullptr;
+  touch(*s);
+  s->dirty = true;
+  return s;
+}
+
+qint32 DiagramDocument::zOrderOf(qint32 handle) const {
+  for (size_t z = 0; z < symbols_.size(); ++z)
+    if (symbols_[z].handle == (handle & 0xFFFF)) return qint32(z);
+  return -1;
+}
+
+void DiagramDocument::touch(const DiagramSymbol& s) {
+  if (!recording_ || recording_->before.contains(s.handle)) return;
+  recording_->order << s.handle;
+  recording_->before.insert(s.handle, {s, zOrderOf(s.handle)});
+}
+
+void DiagramDocument::fitLine(qint32 lineHandle) {
+  DiagramSymbol* line = symbol(lineHandle);
+  if (!line || !line->isLine()) return;
+  const DiagramSymbol* from = line->fromSymbol ? symbolById(line->fromSymbol) : nullptr;
+  const DiagramSymbol* to = line->toSymbol ? symbolById(line->toSymbol) : nullptr;
+  QList<LinePoint> points = line->points;
+  while (points.size() < 2) points << (points.isEmpty() ? LinePoint{line->data.x - line->data.cx, line->data.y - line->data.cy, 0}
+                                                        : LinePoint{line->data.x, line->data.y, 0});
+  if (from) {
+    const QPoint c = symbolCentre(from->data);
+    points.first().x = c.x(), points.first().y = c.y();
+  }
+  if (to) {
+    const QPoint c = symbolCentre(to->data);
+    points.last().x = c.x(), points.last().y = c.y();
+  }
+  qint32 left = points.first().x, right = left, top = points.first().y, bottom = top;
+  for (const LinePoint& p : std::as_const(points)) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  SymbolData data = line->data;
+  data.x = right, data.y = bottom, data.cx = right - left, data.cy = bottom - top;
+  if (points == line->points && data == line->data) return;
+  line = edit(lineHandle);
+  line->points = points;
+  line->data = data;
+}
+
+void DiagramDocument::followNode(qint32 nodeHandle, QList<qint32>* lines) {
+  const DiagramSymbol* node = symbol(nodeHandle);
+  if (!node) return;
+  const qint32 id = node->ddId();
+  QList<qint32> handles;
+  for (const DiagramSymbol& s : symbols_)
+    if (s.isLine() && (s.fromSymbol == id || s.toSymbol == id)) handles << s.handle;
+  for (qint32 h : std::as_const(handles)) fitLine(h);
+  if (lines) *lines = handles;
+}
+
+void DiagramDocument::beginRecording() { recording_.emplace(); }
+
+DiagramChange DiagramDocument::endRecording() {
+  DiagramChange change;
+  if (!recording_) return change;
+  const Recording r = std::move(*recording_);
+  recording_.reset();
+  for (qint32 h : r.order) {
+    DiagramChange::Entry e;
+    e.handle = h;
+    e.before = r.before.value(h).first;
+    e.zBefore = r.before.value(h).second;
+    if (const DiagramSymbol* s = symbol(h)) {
+      e.after = *s;
+      e.zAfter = zOrderOf(h);
+    }
+    if (!e.before && !e.after) continue;  // made and removed within the change
+    change.entries << std::move(e);
+  }
+  return change;
+}
+
+void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z) {
+  DiagramSymbol s = content;
+  s.dirty = true;
+  const qint32 id = s.ddId();
+  // Bookkeeping follows the store, not the copy: the symbol's row exists when it was read
+  // or saved and not removed by a save since.
+  if (DiagramSymbol* now = symbol(s.handle)) {
+    s.record.item.version = now->record.item.version;
+    s.record.item.lockedBy = now->record.item.lockedBy;
+    symbols_.erase(symbols_.begin() + zOrderOf(s.handle));
+  } else {
+    s.record.item.version = stored_.value(id, 0);
+  }
+  if (!s.record.item.isNew()) s.record.properties.markAllChanged();
+  removed_.removeAll(id);
+  const size_t at = z < 0 ? symbols_.size() : std::min(size_t(z), symbols_.size());
+  symbols_.insert(symbols_.begin() + at, std::move(s));
+  dirty_ = true;
+}
+
+void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32>* handles) {
+  QList<qint32> touched;
+  // Removals first, then the symbols that stay, in their drawing order.
+  for (const DiagramChange::Entry& e : change.entries) {
+    touched << e.handle;
+    if (!(undo ? e.before : e.after)) eraseSymbol(e.handle);
+  }
+  QList<const DiagramChange::Entry*> present;
+  for (const DiagramChange::Entry& e : change.entries)
+    if (undo ? e.before : e.after) present << &e;
+  std::sort(present.begin(), present.end(), [undo](const DiagramChange::Entry* a, const DiagramChange::Entry* b) {
+    return (undo ? a->zBefore : a->zAfter) < (undo ? b->zBefore : b->zAfter);
+  });
+  for (const DiagramChange::Entry* e : std::as_const(present)) {
+    if (const DiagramSymbol* s = symbol(e->handle)) touch(*s);
+    else if (recording_ && !recording_->before.contains(e->handle)) {
+      recording_->order << e->handle;
+      recording_->before.insert(e->handle, {std::nullopt, -1});
+    }
+    restoreSymbol(undo ? *e->before : *e->after, undo ? e->zBefore : e->zAfter);
+  }
+  if (handles) *handles = touched;
 }
 
 bool DiagramDocument::isDirty() const {
@@ -223,7 +386,11 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
   }
   if (!tx.commit(err)) return false;
   record_ = std::move(diagram);
-  for (DiagramSymbol& s : symbols) s.dirty = false;
+  for (qint32 id : std::as_const(removed_)) stored_.remove(id);
+  for (DiagramSymbol& s : symbols) {
+    s.dirty = false;
+    stored_.insert(s.ddId(), s.record.item.version);
+  }
   symbols_ = std::move(symbols);
   removed_.clear();
   dirty_ = false;
