@@ -37,7 +37,8 @@ bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
     s.data = rows.data.value(id);
     s.fields = rows.fields.value(id);
     s.points = rows.points.value(id);
-    s.handle = d.allocateHandle();
+    if (d.symbols_.size() >= size_t(kNoSymbolHandle - 1)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram %1 holds more symbols than can be open.").arg(ddId));
+    s.handle = qint32(d.symbols_.size()) + 1;
     d.stored_.insert(id, s.record.item.version);
     d.symbols_.push_back(std::move(s));
     byId.insert(id, &d.symbols_.back());
@@ -58,6 +59,8 @@ bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
         break;
     }
   }
+  d.nextHandle_ = qint32(d.symbols_.size()) + 1;
+  d.indexed_ = false;
   *this = std::move(d);
   return true;
 }
@@ -79,12 +82,24 @@ qint32 DiagramDocument::allocateHandle() {
   }
 }
 
+void DiagramDocument::reindex() const {
+  if (indexed_ && byHandle_.size() == qsizetype(symbols_.size())) return;
+  byHandle_.clear();
+  byId_.clear();
+  byHandle_.reserve(qsizetype(symbols_.size()));
+  byId_.reserve(qsizetype(symbols_.size()));
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    byHandle_.insert(symbols_[i].handle, qint32(i));
+    byId_.insert(symbols_[i].ddId(), qint32(i));
+  }
+  indexed_ = true;
+}
+
 DiagramSymbol* DiagramDocument::symbol(qint32 handle) {
   // Callers may pass the handle with high bits set (cache keys OR 0xFFFF0000).
-  const qint32 h = handle & 0xFFFF;
-  for (DiagramSymbol& s : symbols_)
-    if (s.handle == h) return &s;
-  return nullptr;
+  reindex();
+  const auto it = byHandle_.constFind(handle & 0xFFFF);
+  return it == byHandle_.cend() ? nullptr : &symbols_[size_t(*it)];
 }
 
 const DiagramSymbol* DiagramDocument::symbol(qint32 handle) const {
@@ -92,9 +107,13 @@ const DiagramSymbol* DiagramDocument::symbol(qint32 handle) const {
 }
 
 DiagramSymbol* DiagramDocument::symbolById(qint32 ddId) {
-  for (DiagramSymbol& s : symbols_)
-    if (s.ddId() == ddId) return &s;
-  return nullptr;
+  reindex();
+  const auto it = byId_.constFind(ddId);
+  return it == byId_.cend() ? nullptr : &symbols_[size_t(*it)];
+}
+
+const DiagramSymbol* DiagramDocument::symbolById(qint32 ddId) const {
+  return const_cast<DiagramDocument*>(this)->symbolById(ddId);
 }
 
 DiagramSymbol* DiagramDocument::addSymbol(ModelStore& store, qint32 type, const QString& name, Error* err) {
@@ -136,6 +155,7 @@ DiagramSymbol* DiagramDocument::addSymbol(ModelStore& store, qint32 type, const 
   s.data.textStyle = d.textDrawFlags;
   s.dirty = true;
   symbols_.push_back(std::move(s));
+  indexed_ = false;
   return &symbols_.back();
 }
 
@@ -168,6 +188,7 @@ void DiagramDocument::eraseSymbol(qint32 handle) {
   touch(*it);
   if (stored_.contains(it->ddId()) && !removed_.contains(it->ddId())) removed_ << it->ddId();
   symbols_.erase(it);
+  indexed_ = false;
   dirty_ = true;
 }
 
@@ -211,9 +232,8 @@ DiagramSymbol* DiagramDocument::edit(qint32 handle) {
 }
 
 qint32 DiagramDocument::zOrderOf(qint32 handle) const {
-  for (size_t z = 0; z < symbols_.size(); ++z)
-    if (symbols_[z].handle == (handle & 0xFFFF)) return qint32(z);
-  return -1;
+  reindex();
+  return byHandle_.value(handle & 0xFFFF, -1);
 }
 
 void DiagramDocument::touch(const DiagramSymbol& s) {
@@ -294,6 +314,7 @@ void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z) {
     s.record.item.version = now->record.item.version;
     s.record.item.lockedBy = now->record.item.lockedBy;
     symbols_.erase(symbols_.begin() + zOrderOf(s.handle));
+    indexed_ = false;
   } else {
     s.record.item.version = stored_.value(id, 0);
   }
@@ -301,6 +322,7 @@ void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z) {
   removed_.removeAll(id);
   const size_t at = z < 0 ? symbols_.size() : std::min(size_t(z), symbols_.size());
   symbols_.insert(symbols_.begin() + at, std::move(s));
+  indexed_ = false;
   dirty_ = true;
 }
 
@@ -392,6 +414,7 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
     stored_.insert(s.ddId(), s.record.item.version);
   }
   symbols_ = std::move(symbols);
+  indexed_ = false;
   removed_.clear();
   dirty_ = false;
   return true;

@@ -83,6 +83,7 @@ class DiagramDocument {
   DiagramSymbol* symbol(qint32 handle);
   const DiagramSymbol* symbol(qint32 handle) const;
   DiagramSymbol* symbolById(qint32 ddId);
+  const DiagramSymbol* symbolById(qint32 ddId) const;
   // A new symbol of the type (a node, or a line for line types) with the metamodel's look;
   // its id is assigned at once. BadType when the diagram type does not hold the symbol type.
   DiagramSymbol* addSymbol(ModelStore& store, qint32 type, const QString& name, Error* err = nullptr);
@@ -135,6 +136,10 @@ class DiagramDocument {
     QHash<qint32, std::pair<std::optional<DiagramSymbol>, qint32>> before;
   };
   std::optional<Recording> recording_;
+  // Positions of symbols by handle and by id, rebuilt after symbols are added or removed.
+  void reindex() const;
+  mutable QHash<qint32, qint32> byHandle_, byId_;
+  mutable bool indexed_ = false;
   qint32 nextHandle_ = 1;
   bool dirty_ = false;
 };

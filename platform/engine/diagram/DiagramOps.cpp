@@ -301,6 +301,44 @@ bool DiagramOps::remove(qint32 dgm, qint32 symbol, Error* err) {
   return true;
 }
 
+bool DiagramOps::arrange(qint32 dgm, const QHash<qint32, QRect>& rects, const QHash<qint32, QList<LinePoint>>& lines,
+                         Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  for (auto it = rects.cbegin(); it != rects.cend(); ++it)
+    if (!symbolOf(d, it.key(), err)) return false;
+  for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+    const DiagramSymbol* s = symbolOf(d, it.key(), err);
+    if (!s) return false;
+    if (!s->isLine() || it.value().size() < 2)
+      return fail(err, ErrorCode::InvalidValue, QStringLiteral("Symbol %1 cannot take those points.").arg(s->ddId()));
+  }
+  QSet<qint32> changed;
+  for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
+    DiagramSymbol* s = d->document.symbol(it.key());
+    if (symbolRect(s->data) == it.value() || s->isLine()) continue;
+    setSymbolRect(d->document.edit(it.key())->data, it.value());
+    changed.insert(s->handle);
+  }
+  for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+    DiagramSymbol* s = d->document.symbol(it.key());
+    if (s->points != it.value()) d->document.edit(it.key())->points = it.value();
+  }
+  // Every line whose node moved or whose points changed is fitted again.
+  for (const DiagramSymbol& s : d->document.symbols()) {
+    if (!s.isLine()) continue;
+    const DiagramSymbol* from = s.fromSymbol ? d->document.symbolById(s.fromSymbol) : nullptr;
+    const DiagramSymbol* to = s.toSymbol ? d->document.symbolById(s.toSymbol) : nullptr;
+    if (lines.contains(s.handle) || (from && changed.contains(from->handle)) || (to && changed.contains(to->handle)))
+      changed.insert(s.handle);
+  }
+  for (qint32 h : std::as_const(changed))
+    if (d->document.symbol(h)->isLine()) d->document.fitLine(h);
+  for (qint32 h : std::as_const(changed)) symbolEvent(d, h, 0, kSymEventTransformed);
+  changedAll(dgm);
+  return true;
+}
+
 void DiagramOps::changedAll(qint32 dgm) {
   OpenDiagram* d = state().diagram(dgm);
   if (!d) return;

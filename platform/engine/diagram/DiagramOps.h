@@ -60,6 +60,10 @@ class DiagramOps {
   // symbol; the shell hears TRANSFORMED.
   static bool change(qint32 dgm, qint32 symbol, const std::function<bool(DiagramSymbol&, Error*)>& f,
                      Error* err = nullptr);
+  // New rectangles for nodes and points for lines (placement, routing) as one change; the
+  // other lines connected to moved nodes follow. Observers hear diagramReset.
+  static bool arrange(qint32 dgm, const QHash<qint32, QRect>& rects, const QHash<qint32, QList<LinePoint>>& lines,
+                      Error* err = nullptr);
   // Tells observers that the whole diagram changed (placement and routing change everything).
   static void changedAll(qint32 dgm);
 
