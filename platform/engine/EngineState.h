@@ -53,6 +53,8 @@ class DiagramObserver {
   // symbol into view. False: not done (no window).
   virtual bool showWindow(qint32 /*code*/) { return false; }
   virtual bool makeVisible(qint32 /*symbol*/) { return false; }
+  // The draw tool of the diagram changed (OpenDiagram::drawTool).
+  virtual void drawToolChanged() {}
 };
 
 // A diagram open under a handle: with a window (the handle is the window's) or without.

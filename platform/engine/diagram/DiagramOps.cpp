@@ -417,6 +417,32 @@ void DiagramOps::applyChange(qint32 dgm, const DiagramChange& change, bool undo)
   if (selectionChanged) tellSelection(dgm);
 }
 
+bool DiagramOps::setDrawTool(qint32 dgm, qint32 symbolType, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d) return false;
+  if (symbolType) {
+    ModelStore* store = storeOf(err);
+    if (!store) return false;
+    if (!store->metamodel().diagramHolds(d->document.type(), symbolType))
+      return fail(err, ErrorCode::BadType, QStringLiteral("The diagram has no draw tool for symbol type %1.").arg(symbolType));
+  }
+  if (d->drawTool == symbolType) return true;
+  d->drawTool = symbolType;
+  for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(o)) continue;
+    o->drawToolChanged();
+  }
+  return true;
+}
+
+bool DiagramOps::executeDrawCommand(qint32 commandId, Error* err) {
+  if (!isDrawCommand(commandId)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1 is no draw command.").arg(commandId));
+  const qint32 current = state().currentDiagram();
+  if (!current) return fail(err, ErrorCode::NotPermitted, QStringLiteral("No diagram is active."));
+  return setDrawTool(current, commandId - kDrawCommandBase, err);
+}
+
 void DiagramOps::addObserver(qint32 dgm, DiagramObserver* observer) {
   if (OpenDiagram* d = state().diagram(dgm); d && !d->observers.contains(observer)) d->observers << observer;
 }

@@ -73,6 +73,16 @@ class DiagramOps {
   static void clearSelection(qint32 dgm);
   static bool isSelected(qint32 dgm, qint32 symbol);
 
+  // Draw tools: the symbol type the next drawing in the diagram's window creates (0: back to
+  // selecting). BadType when the diagram does not hold the type.
+  static bool setDrawTool(qint32 dgm, qint32 symbolType, Error* err = nullptr);
+  // Draw-tool commands of the menus and command bars: command kDrawCommandBase + symbol type
+  // chooses that tool in the current diagram. False for other commands or without a current
+  // diagram.
+  static constexpr qint32 kDrawCommandBase = 20000;
+  static bool isDrawCommand(qint32 commandId) { return commandId > kDrawCommandBase && commandId < kDrawCommandBase + 10000; }
+  static bool executeDrawCommand(qint32 commandId, Error* err = nullptr);
+
   // Undo and redo of a recorded change (DiagramDocument::beginRecording / endRecording).
   static void applyChange(qint32 dgm, const DiagramChange& change, bool undo);
 
