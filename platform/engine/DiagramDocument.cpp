@@ -177,6 +177,8 @@ bool DiagramDocument::removeSymbol(qint32 handle, QList<qint32>* removed) {
   QList<qint32> handles;
   for (const DiagramSymbol& s : symbols_)
     if (gone.contains(s.ddId())) handles << s.handle;
+  // Recorded where they stood before any of them goes, so that undo puts them back there.
+  for (qint32 h : std::as_const(handles)) touch(*symbol(h));
   for (qint32 h : std::as_const(handles)) eraseSymbol(h);
   if (removed) *removed = handles;
   return true;
