@@ -154,6 +154,10 @@ DiagramSymbol* DiagramDocument::addSymbol(ModelStore& store, qint32 type, const 
   s.data.allFont = SymbolFont{d.fontFace, d.fontHeight, d.fontFlags};
   s.data.textStyle = d.textDrawFlags;
   s.dirty = true;
+  if (recording_ && !recording_->before.contains(handle)) {
+    recording_->order << handle;
+    recording_->before.insert(handle, {std::nullopt, -1});
+  }
   symbols_.push_back(std::move(s));
   indexed_ = false;
   return &symbols_.back();

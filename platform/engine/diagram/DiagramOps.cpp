@@ -89,21 +89,27 @@ qint32 DiagramOps::createSymbol(qint32 dgm, qint32 type, const QString& name, co
   OpenDiagram* d = diagram(dgm, err);
   ModelStore* store = d ? storeOf(err) : nullptr;
   if (!store || !writable(d, err)) return 0;
+  const MetaType* t = store->metamodel().type(kSymbolClass, type);
+  const bool line = t && t->isLine;
+  // Where it goes, worked out before it is added (the free spot is among the others).
+  QRect r = rect;
+  if (line) {
+    if (r == QRect()) r = freeSpot(d->document, QSize(120, 0));
+  } else {
+    const QSize size(std::max(t ? t->drawing.width : 0, 1), std::max(t ? t->drawing.height : 0, 1));
+    if (r == QRect()) r = freeSpot(d->document, size);
+    else if (r.isEmpty()) r = QRect(r.topLeft(), size);
+  }
   DiagramSymbol* s = d->document.addSymbol(*store, type, name, err);
   if (!s) return 0;
   const qint32 h = s->handle;
-  if (s->isLine()) {
-    const QRect r = rect.isNull() ? DiagramOps::freeSpot(d->document, QSize(120, 0)) : rect;
+  if (line) {
     s->points = {LinePoint{r.left(), r.top(), 0}, LinePoint{r.left() + std::max(r.width(), 1), r.top() + r.height(), 0}};
     d->document.fitLine(h);
   } else {
-    QSize size(std::max(s->data.cx, 1), std::max(s->data.cy, 1));
-    QRect r = rect;
-    if (r.isNull()) r = DiagramOps::freeSpot(d->document, size);
-    else if (r.isEmpty()) r.setSize(size);
     setSymbolRect(s->data, r);
   }
-  symbolEvent(d, h, 0, s->isLine() ? kSymEventLineCreated : kSymEventNodeCreated);
+  symbolEvent(d, h, 0, line ? kSymEventLineCreated : kSymEventNodeCreated);
   tellChanged(dgm, {h});
   return h;
 }

@@ -37,8 +37,8 @@ class DiagramOps {
   // The open diagram of a handle; InvalidValue when none is open under it.
   static OpenDiagram* diagram(qint32 dgm, Error* err = nullptr);
 
-  // A node (or free line) of the type; an empty rect places it at the next free spot with
-  // the metamodel's size, a rect with an empty size at its top-left corner. Returns the new
+  // A node (or free line) of the type; QRect() places it at the next free spot with the
+  // metamodel's size, a rect with an empty size at its top-left corner. Returns the new
   // symbol's handle, 0 on failure (BadType when the diagram does not hold the type).
   static qint32 createSymbol(qint32 dgm, qint32 type, const QString& name, const QRect& rect, Error* err = nullptr);
   // A line from one node to another (either may be 0 for an open end). Refused, with nothing

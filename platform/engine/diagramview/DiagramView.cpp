@@ -430,7 +430,7 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
     case Drag::DrawNode: {
       const qint32 type = d->drawTool;
       QRect r = QRectF(pressScene_, currentScene_).normalized().toRect();
-      if (r.width() < 8 && r.height() < 8) r = QRect(pressScene_.toPoint(), QSize(0, 0));  // the type's own size
+      if (r.width() < 8 && r.height() < 8) r = QRect(pressScene_.toPoint(), QSize(0, 0));  // the type's own size there
       qint32 made = 0;
       record(tr("Draw"), [&](Error* e) {
         made = DiagramOps::createSymbol(dgm, type, QString(), r, e);

@@ -73,6 +73,9 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   QRect symbolViewRect(qint32 symbol) const;
   // The symbol drawn at a point of the view (topmost; nodes before lines), or 0.
   qint32 symbolAt(const QPoint& viewPoint) const;
+  // The item showing a symbol (nullptr when none).
+  const DiagramItem* item(qint32 symbol) const { return items_.value(symbol & 0xFFFF); }
+  QList<qint32> shownSymbols() const { return items_.keys(); }
 
   // DiagramObserver
   void symbolsChanged(const QList<qint32>& handles) override;
