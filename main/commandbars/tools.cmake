@@ -7,3 +7,7 @@ target_sources(qxmain PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QXToolbarTools.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbarTools.h
   ${CMAKE_CURRENT_LIST_DIR}/ToolCheckHooks.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolCheckHooks.h
   ${CMAKE_CURRENT_LIST_DIR}/ToolIdPool.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolIdPool.h)
+# The toolbar's extension tools (add-ins' tools).
+target_sources(qxmain PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtension.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtension.h
+  ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtensions.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtensions.h)

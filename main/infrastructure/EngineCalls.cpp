@@ -38,6 +38,8 @@ void EngineCalls::SetToolChecked(const QString&, bool) { qx::com::raiseError(qx:
 void EngineCalls::SetToolbarUpdating(bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 bool EngineCalls::CEPDisabled() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::UnloadMainForm() {}
+void EngineCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::SetActiveDiagramForm(QWidget*) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::CheckTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 bool EngineCalls::IsInternalToolID(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 bool EngineCalls::IsNonCommandToolID(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace qx::main {
 
 // The status callbacks the engine calls: panel and a NUL-terminated text in the program's
@@ -59,6 +61,10 @@ class EngineCalls {
   // (CEPDisabled); unloading it, which ends the program.
   virtual bool CEPDisabled();
   virtual void UnloadMainForm();
+  // The main window's work-reference combo lost the keyboard (OSLCCR2_Change), and its
+  // ActiveDiagramForm set to a diagram window (a workspace tab was chosen).
+  virtual void OSLCCR2_Change();
+  virtual void SetActiveDiagramForm(QWidget* form);
 
   // The command handlers' services that the command bars use. CheckTool records a check
   // mark (True) or its removal as a pending update of the tool of that name. The tool-id

@@ -74,10 +74,20 @@ bool openWithShell(const QString& target) {
 
 }  // namespace
 
+namespace {
+qint32& screenColourDepthOverride() {
+  static qint32 depth = 0;
+  return depth;
+}
+}  // namespace
+
 qint32 GetScreenColourDepth() {
+  if (screenColourDepthOverride() > 0) return screenColourDepthOverride();
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->depth() : 0;
 }
+
+void setScreenColourDepthOverride(qint32 bitsPerPixel) { screenColourDepthOverride() = bitsPerPixel; }
 
 qx::win::HWND GetTopLevelWindow(qx::win::HWND window) {
   while (window != 0) {

@@ -21,6 +21,8 @@ namespace qx::main {
 
 // Bits per pixel of the primary screen; 0 when there is none.
 qint32 GetScreenColourDepth();
+// Tests: the depth GetScreenColourDepth answers instead of the screen's (0: the screen's).
+void setScreenColourDepthOverride(qint32 bitsPerPixel);
 
 // The top-level window that holds the window: the window itself when it is top-level, 0 for 0.
 // A handle that names no window is given back as it is.

@@ -214,6 +214,14 @@ struct ProgramState {
   bool bDVMOpen = false;                 // the heat-map host pane (type 12) is open
   bool g_bHMPaneHide = false;            // the heat-map host pane is being hidden (auto-hide)
   QPointer<QWidget> g_frmHMHost;         // the heat-map host form frmHMHost
+
+  // ---- command bars (QXToolbar.h): what the toolbar's notifications record for the menu
+  // module, and the colour table of the colour pickers and the colour commands
+  QString gCurrentMenuPopupName;   // outermost shell pop-up above the control selected last
+  QString gExecutedMenuPopupName;  // gCurrentMenuPopupName at the last execution
+  QString gExecutedToolName;       // tool name of the control executed last
+  // Fifteen colours (red + 256 x green + 65536 x blue), filled by the first toolbar load.
+  std::array<qint32, 15> gColorTable{};
 };
 
 // The one instance.

@@ -6,6 +6,7 @@
 #include "ClassRegistry.h"
 #include "ComError.h"
 #include "MessageBox.h"
+#include "WindowHandles.h"
 
 #include <TestEnvironment.h>
 
@@ -73,6 +74,16 @@ bool RecordingEngine::CEPDisabled() {
 void RecordingEngine::UnloadMainForm() {
   calls << QStringLiteral("UnloadMainForm");
   ++unloads;
+}
+
+void RecordingEngine::OSLCCR2_Change() {
+  calls << QStringLiteral("OSLCCR2_Change");
+  mainWindowRequests << QStringLiteral("OSLCCR2_Change");
+}
+
+void RecordingEngine::SetActiveDiagramForm(QWidget* form) {
+  calls << QStringLiteral("SetActiveDiagramForm");
+  mainWindowRequests << QStringLiteral("ActiveDiagramForm %1").arg(qx::ui::handleOf(form));
 }
 
 void RecordingEngine::CheckTool(const QString& toolName, bool check) {

@@ -60,6 +60,10 @@ class RecordingEngine : public EngineCalls {
   void SetToolbarUpdating(bool updating) override;
   bool CEPDisabled() override;
   void UnloadMainForm() override;
+  // Main-window requests of the toolbar, in order: "OSLCCR2_Change", "ActiveDiagramForm <handle>".
+  QStringList mainWindowRequests;
+  void OSLCCR2_Change() override;
+  void SetActiveDiagramForm(QWidget* form) override;
 
   // The command handlers' services: check requests in order, as "Check QXIDM_5 0"; the tool-id
   // classes and the colour-tool test answer by the command handlers' rules; the user toolbar

@@ -37,6 +37,9 @@ enum ImfCode : qint32 {
   IME_MISSINGKEYPROPERTIES = 230, IME_FAILEDTOLOCKMIRRORS = 231, IME_EXTRACTFILECANTCREATE = 232,
   IME_EXTRACTFILECANTWRITETO = 233, IME_RENAMEREKEYFAILED = 234, IME_FAILEDTOADDMIRRORS = 235,
   IME_DEFSETATTROVERRUNSMEMO = 236, IME_CONCRETEABSTRACTCROSSREF = 237, IME_PROPREFNOTINCONNECTS = 238,
+  // This build does not offer the call (a member not built yet, or a service that cannot be
+  // reached here). Outputs are left as they were.
+  IME_NOTAVAILABLE = 999,
 };
 
 // The result code a failed store operation answers with. notFound is the code of the

@@ -1,5 +1,7 @@
 #include "ToolbarFixture.h"
 
+#include "ShellHelpers.h"
+
 #include "ComError.h"
 
 #include <QColor>
@@ -24,6 +26,7 @@ void ToolbarTest::SetUp() {
 }
 
 void ToolbarTest::TearDown() {
+  setScreenColourDepthOverride(0);
   setToolCheckHooks(nullptr);
   atb.reset();
   MainTest::TearDown();

@@ -12,7 +12,9 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMdiArea>
 #include <QToolBar>
 
@@ -66,4 +68,38 @@ TEST_F(ToolbarTest, ToolsAndBandsShowInTheMainWindow) {
   for (int y = 0; y < 90 && !pictureShown; ++y)
     for (int x = 0; x < 200 && !pictureShown; ++x) pictureShown = shot.pixelColor(x, y) == QColor(200, 40, 40);
   EXPECT_TRUE(pictureShown);
+}
+
+TEST_F(ToolbarTest, AColourPickerOnAToolbarAndItsBandAsAPopup) {
+  atb->InitColorTable();
+  atb->toolIdPool().setCounter(61000);
+  QXToolbarTool* picker = atb->AddColorPicker(10100, "COLOR_FILL", "Fill");
+  picker->SetPicture();
+  mainTool(101, "QXIDM_101", 0, "&New");
+  QXToolbarBand* drawing = toolbarBand("Drawing", {"QXIDM_101", "COLOR_FILL"});
+
+  QMainWindow window;
+  window.setCentralWidget(new QMdiArea);
+  window.resize(420, 320);
+  bars->attach(&window);
+  window.show();
+  bars->RecalcLayout();
+  ASSERT_TRUE(drawing->Band()->Visible());
+
+  const QString dir = qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath());
+  QStringList entries;
+  bool shot = false;
+  qx::ui::CommandBars::onNextPopupMenu([&](QMenu* menu) {
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) entries << a->text();
+    menu->popup(QPoint(20, 60));
+    shot = qx::ui::saveScreenshot(menu, QDir(dir).filePath("colour-picker.png"));
+    menu->close();
+  });
+  EXPECT_TRUE(atb->ShowBandAsPopup("COLOR_FILL"));
+  EXPECT_TRUE(shot);
+  ASSERT_EQ(entries.size(), 17);
+  EXPECT_EQ(entries[9], "Fill 9");
+  EXPECT_EQ(entries[15], LocalString(373));
+  EXPECT_TRUE(qx::ui::saveScreenshot(&window, QDir(dir).filePath("colour-picker-toolbar.png")));
 }

@@ -1,0 +1,30 @@
+#pragma once
+// What the generated member bodies of the engine objects share: whether calls are watched
+// (the call journal is on, or a test armed fault injection), and the answer of a member
+// that this build does not offer.
+#include "CallJournal.h"
+#include "EngineState.h"
+#include "FaultInjection.h"
+#include "ImfCodes.h"
+#include "MemberInfo.h"
+
+#include <QList>
+
+namespace qx::engine {
+
+inline bool engineCallsWatched() {
+  return EngineState::instance().journal().isEnabled() || FaultInjector::instance().isArmed();
+}
+
+// Answers IME_NOTAVAILABLE for a member that is not built, and logs the member's name the
+// first time it is called.
+class MemberLog {
+ public:
+  explicit MemberLog(int count) : logged_(count, false) {}
+  qint32 notAvailable(const MemberInfo* members, int index);
+
+ private:
+  QList<bool> logged_;
+};
+
+}  // namespace qx::engine

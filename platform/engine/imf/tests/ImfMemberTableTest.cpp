@@ -1,0 +1,93 @@
+// The IMF engine object as its member list declares it: every member is there once, callable
+// by name in any case with its parameters; members not built answer "not available" and
+// leave the caller's variables alone; the recording fake records and answers as scripted.
+#include "Dispatch.h"
+#include "ImfEngine.h"
+#include "ImfMembers.h"
+#include "RecordingImfEngine.h"
+
+#include "ComError.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace qx::engine;
+using qx::com::makePtr;
+
+namespace {
+
+// A variable for each parameter, of the kind the list's notation names.
+QVariantList argumentsFor(const MemberInfo& m) {
+  QVariantList args;
+  const QStringList params = QString::fromLatin1(m.parameters).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  for (QString p : params) {
+    p = p.trimmed().section(QLatin1Char('='), 0, 0);
+    if (p.endsWith(QLatin1String("$&")) || p.endsWith(QLatin1Char('$')))
+      args << QStringLiteral("untouched");
+    else if (p.endsWith(QLatin1Char('?')) || p.endsWith(QLatin1String("@&")))
+      args << QVariant();
+    else if (p.endsWith(QLatin1Char('!')))
+      args << false;
+    else
+      args << 7;
+  }
+  return args;
+}
+
+QString mixedCase(const char* name) {
+  QString s = QString::fromLatin1(name);
+  for (qsizetype i = 0; i < s.size(); i += 2) s[i] = s[i].isUpper() ? s[i].toLower() : s[i].toUpper();
+  return s;
+}
+
+}  // namespace
+
+TEST(ImfMemberTable, DeclaresEveryMemberOnce) {
+  EXPECT_EQ(kImfMemberCount, 429);
+  QSet<QString> names;
+  for (const MemberInfo& m : kImfMembers) {
+    EXPECT_FALSE(names.contains(QString::fromLatin1(m.name).toLower())) << m.name;
+    names.insert(QString::fromLatin1(m.name).toLower());
+  }
+  auto imf = makePtr<ImfEngine>();
+  for (const MemberInfo& m : kImfMembers) EXPECT_TRUE(qx::com::hasMember(imf.get(), mixedCase(m.name))) << m.name;
+}
+
+TEST(ImfMemberTable, MembersNotBuiltAnswerNotAvailableAndLeaveOutputsAlone) {
+  auto imf = makePtr<ImfEngine>();
+  int notBuilt = 0;
+  for (const MemberInfo& m : kImfMembers) {
+    if (m.state == MemberState::built) continue;
+    ++notBuilt;
+    QVariantList args = argumentsFor(m);
+    const QVariantList before = args;
+    const QVariant rc = qx::com::call(imf, mixedCase(m.name), args);
+    EXPECT_EQ(rc.toInt(), IME_NOTAVAILABLE) << m.name;
+    EXPECT_EQ(args, before) << m.name;
+  }
+  EXPECT_GT(notBuilt, 0);
+}
+
+TEST(ImfMemberTable, RecordingFakeRecordsAndAnswersAsScripted) {
+  auto fake = makePtr<RecordingImfEngine>();
+  fake->answer("qxgetencyclopediadisplayname", [](QVariantList& a) {
+    a[0] = QStringLiteral("Sample");
+    return 0;
+  });
+  fake->answer("QXOpenDefinition", IME_DEFOPENFAILED);
+
+  QString name;
+  EXPECT_EQ(fake->QXGetEncyclopediaDisplayName(name, 256), 0);
+  EXPECT_EQ(name, "Sample");
+  QVariant id = 12, handle = 0;
+  EXPECT_EQ(qx::com::call(fake, "QXOPENDEFINITION", {qx::com::byRef(id), qx::com::byRef(handle)}).toInt(),
+            IME_DEFOPENFAILED);
+  qint32 mode = 5;
+  EXPECT_EQ(fake->QXGetIMFMode(mode), 0);
+  EXPECT_EQ(mode, 5);  // nothing scripted: outputs stay as they were
+
+  EXPECT_EQ(fake->members(), QStringList({"QXGetEncyclopediaDisplayName", "QXOpenDefinition", "QXGetIMFMode"}));
+  EXPECT_EQ(fake->calls()[1].arguments, QVariantList({12, 0}));
+}
