@@ -73,6 +73,36 @@ bool DiagramDocument::create(ModelStore& store, qint32 type, const QString& name
   return true;
 }
 
+bool DiagramDocument::copyTo(ModelStore& store, qint32 type, const QString& name, DiagramDocument* out, Error* err) const {
+  DiagramDocument copy;
+  if (!copy.create(store, type, name, err)) return false;
+  for (const PropertyBag::Entry& p : record_.properties.entries()) copy.record_.properties.set(p.name, p.value);
+  copy.fields_ = fields_;
+  QHash<qint32, qint32> newId;  // old symbol id -> new one
+  for (const DiagramSymbol& s : symbols_) {
+    DiagramSymbol* c = copy.addSymbol(store, s.type(), s.record.item.name, err);
+    if (!c) return false;
+    for (const PropertyBag::Entry& p : s.record.properties.entries()) c->record.properties.set(p.name, p.value);
+    c->data = s.data;
+    c->fields = s.fields;
+    c->points = s.points;
+    c->definitionId = s.definitionId;
+    c->childDiagramId = s.childDiagramId;
+    c->fromPosition = s.fromPosition;
+    c->toPosition = s.toPosition;
+    newId.insert(s.ddId(), c->ddId());
+  }
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    const DiagramSymbol& s = symbols_[i];
+    DiagramSymbol& c = copy.symbols_[i];
+    c.fromSymbol = newId.value(s.fromSymbol);
+    c.toSymbol = newId.value(s.toSymbol);
+    c.record.item.parentSymbol = newId.value(s.record.item.parentSymbol);
+  }
+  *out = std::move(copy);
+  return true;
+}
+
 qint32 DiagramDocument::allocateHandle() {
   if (symbols_.size() >= size_t(kNoSymbolHandle - 1)) return 0;
   for (;;) {

@@ -67,6 +67,10 @@ class DiagramDocument {
   // A new, empty diagram (stored at the first save); refuses a name or type as
   // ModelStore::prepareNew does.
   bool create(ModelStore& store, qint32 type, const QString& name, Error* err = nullptr);
+  // A new diagram of the type and name with copies of this one's properties, fields and
+  // symbols (new ids; connections, embedding and definitions carried over), not stored yet.
+  // BadType when the type does not hold one of the symbols.
+  bool copyTo(ModelStore& store, qint32 type, const QString& name, DiagramDocument* copy, Error* err = nullptr) const;
   // Writes the diagram, its changed and new symbols, and removes deleted ones, with history
   // rows, in one transaction. The document is unchanged when it fails.
   bool save(ModelStore& store, Error* err = nullptr);
