@@ -123,7 +123,8 @@ qint32 ImfEngine::impl_QXCreateLineSym(qint32& h, const QString& bsSymbolName, q
   const qint32 line = DiagramOps::createLine(h, wSymbolType, bsSymbolName, lphFromNodeSymbolHandle, lphToNodeSymbolHandle, &e);
   if (!line) return e.code == ErrorCode::BadType ? IME_WRONGCONNECTION : symbolResult(e, IME_SYMCREATEFAILED);
   // Style and cardinalities as asked, when given (0 keeps the type's).
-  DiagramOps::change(h, line, [&](DiagramSymbol& s, Error*) {
+  if (wLineStyle || wFromCard || wToCard)
+    DiagramOps::change(h, line, [&](DiagramSymbol& s, Error*) {
     if (wLineStyle) s.data.lineStyle = wLineStyle;
     if (wFromCard) s.data.fromCardinality = wFromCard;
     if (wToCard) s.data.toCardinality = wToCard;
