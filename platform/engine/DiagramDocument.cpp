@@ -34,9 +34,9 @@ bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
     DiagramSymbol s;
     const qint32 id = rec.item.ddId;
     s.record = std::move(rec);
-    s.data = rows.data.value(id);
-    s.fields = rows.fields.value(id);
-    s.points = rows.points.value(id);
+    s.data = rows.data.take(id);
+    s.fields = rows.fields.take(id);
+    s.points = rows.points.take(id);
     if (d.symbols_.size() >= size_t(kNoSymbolHandle - 1)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram %1 holds more symbols than can be open.").arg(ddId));
     s.handle = qint32(d.symbols_.size()) + 1;
     d.stored_.insert(id, s.record.item.version);
@@ -189,7 +189,13 @@ DiagramSymbol* DiagramDocument::addSymbol(ModelStore& store, qint32 type, const 
     recording_->before.insert(handle, {std::nullopt, -1});
   }
   symbols_.push_back(std::move(s));
-  indexed_ = false;
+  // The index follows an append without being rebuilt (diagrams are filled one symbol at a time).
+  if (indexed_ && byHandle_.size() == qsizetype(symbols_.size()) - 1) {
+    byHandle_.insert(handle, qint32(symbols_.size()) - 1);
+    byId_.insert(symbols_.back().ddId(), qint32(symbols_.size()) - 1);
+  } else {
+    indexed_ = false;
+  }
   return &symbols_.back();
 }
 

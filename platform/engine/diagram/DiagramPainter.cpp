@@ -27,8 +27,11 @@ SymbolShape shapeNamed(const QString& name) {
   return shapes.value(name.toLower(), SymbolShape::Rectangle);
 }
 
-QFont fontOf(const SymbolData& d) {
-  const SymbolFont& f = d.nameFont.face.isEmpty() && d.nameFont.height == 0 ? d.allFont : d.nameFont;
+const SymbolFont& nameFontOf(const SymbolData& d) {
+  return d.nameFont.face.isEmpty() && d.nameFont.height == 0 ? d.allFont : d.nameFont;
+}
+
+QFont makeFont(const SymbolFont& f) {
   QFont font = QGuiApplication::font();
   if (!f.face.isEmpty()) font.setFamily(f.face);
   font.setPointSizeF(f.height > 0 ? f.height / 10.0 : 9.0);
@@ -57,25 +60,27 @@ QPointF exitPoint(SymbolShape shape, const QRectF& r, const QPointF& outside) {
   return c + d * reach;
 }
 
-void arrowHead(QPainter& p, const QPointF& tip, const QPointF& from, bool hollow) {
-  const QLineF axis(tip, from);
-  if (axis.length() < 0.5) return;
-  const qreal size = 10;
-  QLineF a = axis;
-  a.setLength(size);
-  QLineF l = a, r = a;
-  l.setAngle(a.angle() + 25);
-  r.setAngle(a.angle() - 25);
-  const QPolygonF head{tip, l.p2(), r.p2()};
-  const QBrush keep = p.brush();
-  p.setBrush(hollow ? QBrush(Qt::white) : QBrush(p.pen().color()));
-  QPen solid = p.pen();
-  solid.setStyle(Qt::SolidLine);
-  const QPen keepPen = p.pen();
-  p.setPen(solid);
-  p.drawPolygon(head);
-  p.setPen(keepPen);
-  p.setBrush(keep);
+void arrowHead(QPainter& p, const QPointF& tip, const QPointF& from, const SymbolLook& look) {
+  const QPointF d = from - tip;
+  const qreal length = std::hypot(d.x(), d.y());
+  if (length < 0.5) return;
+  // Two sides of 10 units, 25 degrees either side of the line.
+  constexpr qreal c = 0.906307787, s = 0.422618262, size = 10;
+  const QPointF u = d / length * size;
+  const QPointF head[3] = {tip, tip + QPointF(u.x() * c - u.y() * s, u.x() * s + u.y() * c),
+                           tip + QPointF(u.x() * c + u.y() * s, -u.x() * s + u.y() * c)};
+  p.setPen(look.solidPen);
+  p.setBrush(look.arrowBrush);
+  p.drawPolygon(head, 3);
+}
+
+// A name too small to read at the drawing's scale: a bar of its length.
+void greekedText(QPainter& p, const QString& text, const QFont& font, const QColor& colour, const QRectF& box) {
+  const qreal height = font.pointSizeF() * 96.0 / 72.0;
+  const qreal width = std::min(box.width(), text.size() * height * 0.55);
+  QColor c = colour;
+  c.setAlphaF(0.35);
+  p.fillRect(QRectF(box.center().x() - width / 2, box.center().y() - height / 4, width, height / 2), c);
 }
 
 // Cardinality marks at a line end: a bar for "one", a crow's foot for "many", a ring for
@@ -141,9 +146,16 @@ SymbolLook DiagramPainter::lookOf(const DiagramSymbol& s) const {
   const SymbolData& d = s.data;
   look.pen = symbolPen(d.penStyle, d.pen.enabled ? storeColour(d.pen.value) : QColor(Qt::black));
   look.pen.setJoinStyle(Qt::MiterJoin);
+  look.solidPen = look.pen;
+  look.solidPen.setStyle(Qt::SolidLine);
+  look.arrowBrush = look.marker == QLatin1String("triangle") ? QBrush(Qt::white) : QBrush(look.pen.color());
   if (look.shape == SymbolShape::Line) look.brush = Qt::NoBrush;
   else look.brush = QBrush(d.fill.enabled ? storeColour(d.fill.value) : QColor(Qt::white));
-  look.font = fontOf(d);
+  const SymbolFont& f = nameFontOf(d);
+  const QString key = f.face + QLatin1Char('|') + QString::number(f.height) + QLatin1Char('|') + QString::number(f.flags);
+  auto font = fonts_.constFind(key);
+  if (font == fonts_.cend()) font = fonts_.insert(key, makeFont(f));
+  look.font = *font;
   look.textColour = d.font.enabled ? storeColour(d.font.value) : QColor(Qt::black);
   return look;
 }
@@ -187,7 +199,8 @@ QStaticText DiagramPainter::nameText(const QString& name, const QFont& font, qre
   return text;
 }
 
-void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const SymbolLook& look, const QStaticText* name) const {
+void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const SymbolLook& look, const QStaticText* name,
+                               qreal detail) const {
   const QRectF r = symbolRect(s.data);
   p.setPen(look.pen);
   p.setBrush(look.brush);
@@ -291,9 +304,10 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
   }
   const QString& text = s.record.item.name;
   if (text.isEmpty()) return;
+  const QRectF label = labelRect(s, look);
+  if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4) return greekedText(p, text, look.font, look.textColour, label);
   p.setPen(look.textColour);
   p.setFont(look.font);
-  const QRectF label = labelRect(s, look);
   if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
     p.save();
     p.translate(label.center());
@@ -332,23 +346,23 @@ QPolygonF DiagramPainter::linePolygon(const DiagramDocument& doc, const DiagramS
 }
 
 void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolygonF& points, const SymbolLook& look,
-                               const QStaticText* name) const {
+                               const QStaticText* name, qreal detail) const {
   if (points.size() < 2) return;
   p.setPen(look.pen);
   p.setBrush(Qt::NoBrush);
   p.drawPolyline(points);
   const SymbolData& d = s.data;
-  const bool hollow = look.marker == QLatin1String("triangle");
-  if (d.toArrow) arrowHead(p, points.last(), points[points.size() - 2], hollow);
-  if (d.fromArrow) arrowHead(p, points.first(), points[1], hollow);
-  QPen solid = look.pen;
-  solid.setStyle(Qt::SolidLine);
-  p.setPen(solid);
-  cardinalityMark(p, points.first(), points[1], d.fromCardinality);
-  cardinalityMark(p, points.last(), points[points.size() - 2], d.toCardinality);
+  if (d.toArrow) arrowHead(p, points.last(), points[points.size() - 2], look);
+  if (d.fromArrow) arrowHead(p, points.first(), points[1], look);
+  if (d.fromCardinality || d.toCardinality) {
+    p.setPen(look.solidPen);
+    cardinalityMark(p, points.first(), points[1], d.fromCardinality);
+    cardinalityMark(p, points.last(), points[points.size() - 2], d.toCardinality);
+  }
   if (look.marker == QLatin1String("envelope")) {
     const QPointF c = (points[0] + points[1]) / 2;
     const QRectF env(c.x() - 8, c.y() - 5, 16, 10);
+    p.setPen(look.solidPen);
     p.setBrush(Qt::white);
     p.drawRect(env);
     p.drawPolyline(QPolygonF{env.topLeft(), QPointF(env.center().x(), env.center().y() + 1), env.topRight()});
@@ -358,6 +372,8 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
   // The label sits above the middle of the middle segment.
   const int k = int(points.size() - 1) / 2;
   const QPointF mid = (points[k] + points[k + 1]) / 2;
+  if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4)
+    return greekedText(p, text, look.font, look.textColour, QRectF(mid.x() - 80, mid.y() - 16, 160, 14));
   p.setPen(look.textColour);
   p.setFont(look.font);
   if (name) {
@@ -382,8 +398,11 @@ void DiagramPainter::paintDiagram(QPainter& p, const DiagramDocument& doc) const
 }
 
 QRectF DiagramPainter::paintedRect(const DiagramDocument& doc, const DiagramSymbol& s) const {
+  return paintedRect(s, lookOf(s), s.isLine() ? linePolygon(doc, s) : QPolygonF());
+}
+
+QRectF DiagramPainter::paintedRect(const DiagramSymbol& s, const SymbolLook& look, const QPolygonF& points) const {
   if (s.isLine()) {
-    const QPolygonF points = linePolygon(doc, s);
     QRectF r = points.boundingRect().adjusted(-12, -12, 12, 12);
     if (!s.record.item.name.isEmpty() && points.size() >= 2) {
       const int k = int(points.size() - 1) / 2;
@@ -392,7 +411,6 @@ QRectF DiagramPainter::paintedRect(const DiagramDocument& doc, const DiagramSymb
     }
     return r;
   }
-  const SymbolLook look = lookOf(s);
   QRectF r = QRectF(symbolRect(s.data)).adjusted(-8, -2, 2, 2);
   if (!s.record.item.name.isEmpty()) r = r.united(labelRect(s, look));
   return r;

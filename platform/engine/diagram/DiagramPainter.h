@@ -7,6 +7,7 @@
 #include "DiagramDocument.h"
 
 #include <QBrush>
+#include <QHash>
 #include <QFont>
 #include <QPainterPath>
 #include <QPen>
@@ -30,7 +31,9 @@ struct SymbolLook {
   SymbolShape shape = SymbolShape::Rectangle;
   QString marker;  // "X", "+", "O", "pentagon", "double", "envelope", "triangle" or empty
   QPen pen;
+  QPen solidPen;      // the pen drawn solid: arrowheads and end marks of lines
   QBrush brush;
+  QBrush arrowBrush;  // filled arrowheads in the pen's colour, hollow ones white
   QFont font;
   QColor textColour;
   bool nameInside = true;
@@ -48,13 +51,17 @@ class DiagramPainter {
   QPolygonF linePolygon(const DiagramDocument& document, const DiagramSymbol& line) const;
   // The area a symbol paints, its name label included.
   QRectF paintedRect(const DiagramDocument& document, const DiagramSymbol& symbol) const;
+  // The same from a look and (for lines) the points as drawn, already worked out.
+  QRectF paintedRect(const DiagramSymbol& symbol, const SymbolLook& look, const QPolygonF& points) const;
   // The rectangle of the symbol's name label.
   QRectF labelRect(const DiagramSymbol& symbol, const SymbolLook& look) const;
 
+  // detail is the scale the painter draws at; names too small to read there (below 4
+  // pixels) are drawn as a grey bar where the text would be.
   void paintNode(QPainter& painter, const DiagramSymbol& symbol, const SymbolLook& look,
-                 const QStaticText* name = nullptr) const;
+                 const QStaticText* name = nullptr, qreal detail = 1) const;
   void paintLine(QPainter& painter, const DiagramSymbol& line, const QPolygonF& points, const SymbolLook& look,
-                 const QStaticText* name = nullptr) const;
+                 const QStaticText* name = nullptr, qreal detail = 1) const;
   void paintSymbol(QPainter& painter, const DiagramDocument& document, const DiagramSymbol& symbol) const;
   // Every symbol in drawing order (hidden ones left out).
   void paintDiagram(QPainter& painter, const DiagramDocument& document) const;
@@ -67,6 +74,7 @@ class DiagramPainter {
 
  private:
   const Metamodel& metamodel_;
+  mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
 };
 
 // Colours of the store: r + 256 g + 65536 b.

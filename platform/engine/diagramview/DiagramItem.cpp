@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QStyleOptionGraphicsItem>
 
 namespace qx::engine {
 
@@ -24,10 +25,9 @@ void DiagramItem::refresh(const DiagramDocument& document, const DiagramSymbol& 
     rect_ = symbolRect(symbol.data);
   }
   label_ = line_ ? QRectF() : painter_.labelRect(symbol, look_);
-  bounds_ = painter_.paintedRect(document, symbol).adjusted(-kHandle, -kHandle, kHandle, kHandle);
-  const QString& name = symbol.record.item.name;
-  const bool laidOutText = !name.isEmpty() && look_.shape != SymbolShape::Pool && look_.shape != SymbolShape::Lane;
-  name_ = laidOutText ? DiagramPainter::nameText(name, look_.font, line_ ? 160 : label_.width()) : QStaticText();
+  bounds_ = painter_.paintedRect(symbol, look_, points_).adjusted(-kHandle, -kHandle, kHandle, kHandle);
+  name_ = QStaticText();
+  namePrepared_ = false;
   setVisible(!symbol.data.hidden);
   update();
 }
@@ -45,7 +45,7 @@ QRectF DiagramItem::handleRect(int corner) const {
 
 bool DiagramItem::hits(const QPointF& point) const {
   if (!isVisible()) return false;
-  if (!line_) return rect_.adjusted(-2, -2, 2, 2).contains(point) || (!name_.text().isEmpty() && label_.contains(point));
+  if (!line_) return rect_.adjusted(-2, -2, 2, 2).contains(point) || (!symbol_.record.item.name.isEmpty() && label_.contains(point));
   for (int i = 0; i + 1 < points_.size(); ++i) {
     const QLineF seg(points_[i], points_[i + 1]);
     const QPointF d = seg.p2() - seg.p1();
@@ -56,11 +56,18 @@ bool DiagramItem::hits(const QPointF& point) const {
   return false;
 }
 
-void DiagramItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+void DiagramItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget*) {
   p->setRenderHint(QPainter::Antialiasing);
-  const QStaticText* name = name_.text().isEmpty() ? nullptr : &name_;
-  if (line_) painter_.paintLine(*p, symbol_, points_, look_, name);
-  else painter_.paintNode(*p, symbol_, look_, name);
+  const qreal detail = option->levelOfDetailFromTransform(p->worldTransform());
+  const QString& text = symbol_.record.item.name;
+  const bool laidOut = !text.isEmpty() && look_.shape != SymbolShape::Pool && look_.shape != SymbolShape::Lane;
+  if (laidOut && !namePrepared_ && look_.font.pointSizeF() * 96.0 / 72.0 * detail >= 4) {
+    name_ = DiagramPainter::nameText(text, look_.font, line_ ? 160 : label_.width());
+    namePrepared_ = true;
+  }
+  const QStaticText* name = namePrepared_ ? &name_ : nullptr;
+  if (line_) painter_.paintLine(*p, symbol_, points_, look_, name, detail);
+  else painter_.paintNode(*p, symbol_, look_, name, detail);
   if (!marked_) return;
   // Selection marks: handles at the corners of a node, at the points of a line.
   p->setPen(QPen(QColor(0, 90, 200), 1));

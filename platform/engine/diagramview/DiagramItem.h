@@ -40,7 +40,9 @@ class DiagramItem : public QGraphicsItem {
   SymbolLook look_;
   QRectF rect_, bounds_, label_;
   QPolygonF points_;
+  // The name laid out for its label, made at the first paint that can show it.
   QStaticText name_;
+  bool namePrepared_ = false;
 };
 
 }  // namespace qx::engine

@@ -124,6 +124,9 @@ void DiagramView::rebuild() {
   OpenDiagram* d = diagram();
   if (!d) return;
   const DiagramPainter& painter = *painter_;
+  // Filled without its index, which is built once afterwards.
+  scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+  items_.reserve(qsizetype(d->document.symbols().size()));
   qreal z = 0;
   for (const DiagramSymbol& s : d->document.symbols()) {
     auto* item = new DiagramItem(painter, s.handle);
@@ -132,6 +135,7 @@ void DiagramView::rebuild() {
     scene_->addItem(item);
     items_.insert(s.handle, item);
   }
+  scene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
   updateSelectionMarks();
   const QRectF content = scene_->itemsBoundingRect();
   scene_->setSceneRect(QRectF(QPointF(0, 0), content.bottomRight() + QPointF(200, 200)));
