@@ -1,6 +1,9 @@
 // platform/win: profile reads from a 500-key file, answered from the cached parse against
-// parsing the file for every read (goal: cached at least 20 times faster).
+// parsing the file for every read (goal: cached at least 20 times faster); and registry
+// writes, whose cost must not grow with the hive: 1,000 value writes into a hive that holds
+// 10,000 values against 1,000 into an empty hive (goal: at most 1.5 times as long).
 #include "Profile.h"
+#include "Registry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,8 +82,48 @@ void readKeys(benchmark::State& state, bool cold) {
 void BM_Profile10000ReadsCached(benchmark::State& state) { readKeys(state, false); }
 void BM_Profile10000ReadsCold(benchmark::State& state) { readKeys(state, true); }
 
+constexpr int kHiveValues = 10000;
+constexpr int kWrites = 1000;
+
+// 1,000 writes of new values into a fresh machine hive that first gets `existing` values
+// (spread over 100 keys, as settings are); each iteration starts from a new hive.
+void writeValues(benchmark::State& state, int existing) {
+  Fixture& fx = fixture();
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString root = fx.dir.path() + "/registry-" + QString::number(existing) + "-" + QString::number(run++);
+    qputenv("QX_MACHINE_ROOT", QFile::encodeName(root));
+    HKEY key = 0;
+    for (int i = 0; i < existing; ++i) {
+      if (i % 100 == 0) {
+        RegCloseKey(key);
+        RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Filled\\Key" + QString::number(i / 100), &key);
+      }
+      RegSetValueEx(key, "Value" + QString::number(i), REG_SZ, regStringData("some settings text"));
+    }
+    RegCloseKey(key);
+    RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Written", &key);
+    state.ResumeTiming();
+    for (int i = 0; i < kWrites; ++i) {
+      if (RegSetValueEx(key, "Value" + QString::number(i), REG_SZ, regStringData("some settings text")) !=
+          ERROR_SUCCESS)
+        state.SkipWithError("write failed");
+    }
+    state.PauseTiming();
+    RegCloseKey(key);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kWrites);
+}
+
+void BM_Registry1000WritesIntoEmptyHive(benchmark::State& state) { writeValues(state, 0); }
+void BM_Registry1000WritesInto10000ValueHive(benchmark::State& state) { writeValues(state, kHiveValues); }
+
 }  // namespace
 
 BENCHMARK(BM_Profile10000ReadsCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Profile10000ReadsCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Registry1000WritesIntoEmptyHive)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Registry1000WritesInto10000ValueHive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

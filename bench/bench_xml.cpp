@@ -1,6 +1,9 @@
 // Parse and re-serialise a generated 20 MB document through the XML layer and through
 // libxml2 directly, in one run, so that the layer's cost over the library shows. The goal is
-// the layer at no less than 0.8 of libxml2's throughput.
+// the layer at no less than 0.8 of libxml2's throughput. The libxml2 side takes the library's
+// fastest equivalent road: a save context without an encoding (the document is UTF-8 and so
+// is the output, so no encoding handler converts it), written to memory through the same kind
+// of sink as the layer's, or straight to the file.
 #include "xml/Document.h"
 
 #include <QByteArray>
@@ -57,16 +60,21 @@ void BM_LayerText(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * documentBytes().size());
 }
 
+int appendToArray(void* context, const char* buffer, int length) {
+  static_cast<QByteArray*>(context)->append(buffer, length);
+  return length;
+}
+
 void BM_Libxml2Text(benchmark::State& state) {
   const QByteArray& bytes = documentBytes();
   for (auto _ : state) {
     xmlDocPtr d = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
     if (!d) state.SkipWithError("load failed");
-    xmlChar* out = nullptr;
-    int len = 0;
-    xmlDocDumpMemoryEnc(d, &out, &len, "UTF-8");
+    QByteArray out;
+    xmlSaveCtxtPtr save = xmlSaveToIO(appendToArray, nullptr, &out, nullptr, 0);
+    if (!save || xmlSaveDoc(save, d) < 0) state.SkipWithError("save failed");
+    xmlSaveClose(save);
     benchmark::DoNotOptimize(out);
-    xmlFree(out);
     xmlFreeDoc(d);
   }
   state.SetBytesProcessed(state.iterations() * documentBytes().size());
@@ -88,7 +96,9 @@ void BM_Libxml2File(benchmark::State& state) {
   const QByteArray out = in + ".libxml2";
   for (auto _ : state) {
     xmlDocPtr d = xmlReadFile(in.constData(), nullptr, XML_PARSE_NONET);
-    if (!d || xmlSaveFileEnc(out.constData(), d, "UTF-8") < 0) state.SkipWithError("load or save failed");
+    xmlSaveCtxtPtr save = d ? xmlSaveToFilename(out.constData(), nullptr, 0) : nullptr;
+    if (!save || xmlSaveDoc(save, d) < 0) state.SkipWithError("load or save failed");
+    if (save && xmlSaveClose(save) < 0) state.SkipWithError("save failed");
     xmlFreeDoc(d);
   }
   state.SetBytesProcessed(state.iterations() * documentBytes().size());

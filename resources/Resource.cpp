@@ -8,6 +8,7 @@
 #include "Conversions.h"
 #include "Dispatch.h"
 #include "Err.h"
+#include "WindowHandles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -373,11 +374,8 @@ QString Resource::formatLocalString(const QString& source, const QVariantList& a
   return text;
 }
 
-QString Resource::FormatLocalString(const QString& SrcStr, const QVariant& a0, const QVariant& a1,
-                                    const QVariant& a2, const QVariant& a3, const QVariant& a4,
-                                    const QVariant& a5, const QVariant& a6, const QVariant& a7,
-                                    const QVariant& a8, const QVariant& a9) {
-  QVariantList args{a0, a1, a2, a3, a4, a5, a6, a7, a8, a9};
+QString Resource::FormatLocalString(const QString& SrcStr, const qx::com::ParamArray& given) {
+  QVariantList args = given.items;
   while (!args.isEmpty() && qx::com::isMissing(args.last())) args.removeLast();
   return formatLocalString(SrcStr, args);
 }
@@ -415,7 +413,7 @@ void Resource::setIcon(QWidget* window, const QString& iconName, bool setAsAppIc
 }
 
 void Resource::SetIcon(const QVariant& hWnd, const QString& sIconResName, bool bSetAsAppIcon) {
-  setIcon(qx::com::toObjectRef(hWnd).as<QWidget>(), sIconResName, bSetAsAppIcon);
+  setIcon(qx::ui::widgetFromVariant(hWnd), sIconResName, bSetAsAppIcon);
 }
 
 }  // namespace qx::res

@@ -42,23 +42,15 @@ class Resource : public qx::com::Object {
 
   Q_INVOKABLE QString GetLocalString(qint32 id);
   Q_INVOKABLE void GetLocalStringExt(qint32 id, QString& str);
-  // Up to ten arguments fill {0} to {9}; C++ callers with more use formatLocalString.
-  Q_INVOKABLE QString FormatLocalString(const QString& SrcStr, const QVariant& a0 = qx::com::missing(),
-                                        const QVariant& a1 = qx::com::missing(),
-                                        const QVariant& a2 = qx::com::missing(),
-                                        const QVariant& a3 = qx::com::missing(),
-                                        const QVariant& a4 = qx::com::missing(),
-                                        const QVariant& a5 = qx::com::missing(),
-                                        const QVariant& a6 = qx::com::missing(),
-                                        const QVariant& a7 = qx::com::missing(),
-                                        const QVariant& a8 = qx::com::missing(),
-                                        const QVariant& a9 = qx::com::missing());
+  // Any number of arguments (a ParamArray) fill {0}, {1}, ...; trailing Missing ones are
+  // left out.
+  Q_INVOKABLE QString FormatLocalString(const QString& SrcStr, const qx::com::ParamArray& args);
   Q_INVOKABLE void FormatLocalStringExt(const QString& SrcStr, QString& TrgStr, const QVariant& anArgArray);
   Q_INVOKABLE void GetLocale(QString& str);
   Q_INVOKABLE void SetStringtablePath(const QString& v_strPathname);
   Q_INVOKABLE void GetStringtablePath(QString& r_strPathname) const;
-  // hWnd: an object reference holding a QWidget; anything else is ignored, as a stale window
-  // handle is. Groups: "QX" (the product icon), "QXCOMP", "QXINFO"; another name clears the
+  // hWnd: a window handle (a 32-bit number from the window registry) or an object reference
+  // holding a QWidget; anything else is ignored, as a stale window handle is. Groups: "QX" (the product icon), "QXCOMP", "QXINFO"; another name clears the
   // icons.
   Q_INVOKABLE void SetIcon(const QVariant& hWnd, const QString& sIconResName = QStringLiteral("QX"),
                            bool bSetAsAppIcon = true);

@@ -3,6 +3,8 @@
 #include "ComError.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -10,8 +12,10 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <cmath>
 #include <deque>
+#include <dlfcn.h>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -87,6 +91,7 @@ struct Method {
   QMetaType ret;
   ValueKind retKind = ValueKind::Void;
   QVarLengthArray<Param, 6> params;
+  bool paramArray = false;  // the last parameter takes the remaining arguments
 };
 
 struct Property {
@@ -217,6 +222,7 @@ Method makeMethod(const QMetaObject* mo, const QMetaMethod& mm) {
     p.variant = p.type.id() == QMetaType::QVariant;
     m.params.push_back(p);
   }
+  m.paramArray = m.argc > 0 && m.params[m.argc - 1].type == QMetaType::fromType<ParamArray>();
   return m;
 }
 
@@ -274,9 +280,11 @@ const ClassTable& tableFor(const QMetaObject* mo) {
   CacheEntry& e = cache[(quintptr(mo) >> 4) & 31];
   if (e.mo == mo) return *e.table;
 
-  // Tables live as long as the process (meta-objects of loaded libraries are never unloaded).
-  static QReadWriteLock lock;
-  static QHash<const QMetaObject*, ClassTable*> tables;
+  // Tables live as long as the process (meta-objects of loaded libraries are never unloaded),
+  // and so does the map that owns them: the threads' caches above point into it until the
+  // very end, also from calls made by exit handlers.
+  static auto& lock = *new QReadWriteLock;
+  static auto& tables = *new QHash<const QMetaObject*, ClassTable*>;
   const ClassTable* t = nullptr;
   {
     QReadLocker read(&lock);
@@ -304,16 +312,24 @@ QString memberText(const ClassTable& t, QAnyStringView name) {
 
 // ---- conversions -------------------------------------------------------------------------
 
-QString numberText(double d, int digits) {
-  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
-  QString s = QString::number(d, 'g', digits);
-  const qsizetype e = s.indexOf(QLatin1Char('e'));
-  if (e >= 0) {  // VB writes exponents as E+nn / E-nn
-    const int exp = s.mid(e + 1).toInt();
-    s = s.left(e) + QLatin1Char('E') + QLatin1Char(exp < 0 ? '-' : '+') +
-        QStringLiteral("%1").arg(std::abs(exp), 2, 10, QLatin1Char('0'));
-  }
-  return s;
+std::atomic<const VbConversions*> g_vbConversions{nullptr};
+
+// VB's conversions, loading platform/vb from beside this library when no one has yet.
+const VbConversions& vb() {
+  if (const VbConversions* c = g_vbConversions.load(std::memory_order_acquire)) return *c;
+  static const bool loaded = [] {
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&installVbConversions), &self) && self.dli_fname) {
+      const QByteArray path =
+          QFile::encodeName(QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath()) + "/" QX_VB_LIBRARY_NAME;
+      dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);  // the library stays loaded for good
+    }
+    return true;
+  }();
+  (void)loaded;
+  if (const VbConversions* c = g_vbConversions.load(std::memory_order_acquire)) return *c;
+  throw ComError(TypeMismatch, QStringLiteral("VB's conversions (" QX_VB_LIBRARY_NAME ") cannot be loaded"),
+                 QStringLiteral("qxplatform_com"));
 }
 
 bool isIntegerType(int id) {
@@ -328,7 +344,19 @@ bool isIntegerType(int id) {
   }
 }
 
-// A numeric view of a source value: exact integer or double.
+// The value as VB's conversions take it: enums as their number, a character as a text.
+QVariant scalarOf(const QVariant& v) {
+  if (v.metaType().flags() & QMetaType::IsEnumeration) return QVariant(v.toLongLong());
+  switch (v.metaType().id()) {
+    case QMetaType::QChar: return QVariant(QString(v.toChar()));
+    case QMetaType::Char16: return QVariant(qint64(v.value<char16_t>()));
+    case QMetaType::Char32: return QVariant(qint64(v.value<char32_t>()));
+    default: return v;
+  }
+}
+
+// A numeric view of a source value for an integer parameter: integers and Booleans exactly,
+// everything else as CDbl reads it.
 struct Number {
   bool isInt = true;
   qint64 i = 0;
@@ -337,65 +365,30 @@ struct Number {
   double d = 0;
 };
 
-Number numberOf(const QVariant& v, bool forBool) {
+Number numberOf(const QVariant& source) {
+  const QVariant v = scalarOf(source);
   Number n;
   if (!v.isValid()) return n;
   const int id = v.metaType().id();
-  switch (id) {
-    case QMetaType::Bool:
-      n.i = v.toBool() ? -1 : 0;
-      return n;
-    case QMetaType::Double:
-    case QMetaType::Float:
+  if (id == QMetaType::Bool) {
+    n.i = v.toBool() ? -1 : 0;
+  } else if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+    const quint64 u = v.toULongLong();
+    if (u > quint64(std::numeric_limits<qint64>::max())) {
+      n.big = true;
+      n.u = u;
       n.isInt = false;
-      n.d = v.toDouble();
-      return n;
-    case QMetaType::ULongLong:
-    case QMetaType::ULong: {
-      const quint64 u = v.toULongLong();
-      if (u > quint64(std::numeric_limits<qint64>::max())) {
-        n.big = true;
-        n.u = u;
-        n.isInt = false;
-        n.d = double(u);
-      } else {
-        n.i = qint64(u);
-      }
-      return n;
+      n.d = double(u);
+    } else {
+      n.i = qint64(u);
     }
-    case QMetaType::QString: {
-      const QString s = v.toString().trimmed();
-      if (forBool) {
-        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return n.i = -1, n;
-        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return n;
-      }
-      bool ok = false;
-      const double d = s.toDouble(&ok);
-      if (!ok) throw ComError(TypeMismatch);
-      n.isInt = false;
-      n.d = d;
-      return n;
-    }
-    case QMetaType::QDateTime:
-      n.isInt = false;
-      n.d = toOleDate(v.toDateTime());
-      return n;
-    case QMetaType::QDate:
-      n.isInt = false;
-      n.d = toOleDate(v.toDate().startOfDay());
-      return n;
-    default:
-      break;
-  }
-  if (isIntegerType(id)) {
+  } else if (isIntegerType(id)) {
     n.i = v.toLongLong();
-    return n;
+  } else {
+    n.isInt = false;
+    n.d = vb().number(v);
   }
-  if (v.metaType().flags() & QMetaType::IsEnumeration) {
-    n.i = v.toLongLong();
-    return n;
-  }
-  throw ComError(TypeMismatch);
+  return n;
 }
 
 template <class T>
@@ -417,7 +410,7 @@ QVariant integerAs(const Number& n, QMetaType type) {
     value = T(n.u);
   } else {
     if (!std::isfinite(n.d)) throw ComError(Overflow);
-    const double r = std::nearbyint(n.d);  // round half to even, as VB does
+    const double r = vb().roundHalfEven(n.d);
     if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
       throw ComError(Overflow);
     value = T(r);
@@ -453,43 +446,9 @@ QVariant toInteger(const Number& n, QMetaType type) {
   }
 }
 
-double toDouble(const Number& n) { return n.isInt ? double(n.i) : n.d; }
-
-QString toText(const QVariant& v) {
-  if (!v.isValid()) return QString();
-  switch (v.metaType().id()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: return numberText(v.toDouble(), 15);
-    case QMetaType::Float: return numberText(double(v.toFloat()), 7);
-    case QMetaType::QChar: return QString(v.toChar());
-    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODate);
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-    default: break;
-  }
-  if (isIntegerType(v.metaType().id()) || (v.metaType().flags() & QMetaType::IsEnumeration))
-    return QString::number(v.toLongLong());
-  throw ComError(TypeMismatch);
-}
-
-QDateTime toDateTime(const QVariant& v) {
-  switch (v.metaType().id()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return v.toDate().startOfDay();
-    case QMetaType::QString: {
-      const QString s = v.toString().trimmed();
-      QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
-      if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s, Qt::ISODate);
-        if (d.isValid()) dt = d.startOfDay();
-      }
-      if (!dt.isValid()) throw ComError(TypeMismatch);
-      return dt;
-    }
-    default:
-      return fromOleDate(toDouble(numberOf(v, false)));
-  }
-}
+QString toText(const QVariant& v) { return vb().text(scalarOf(v)); }
+double toDouble(const QVariant& v) { return vb().number(scalarOf(v)); }
+QDateTime toDateTime(const QVariant& v) { return vb().date(scalarOf(v)); }
 
 QVariantList listOf(const QVariant& v) {
   if (isArray(v)) return v.value<SafeArray>().values;
@@ -525,13 +484,21 @@ QVariant normalized(QVariant&& r, ValueKind kind) {
   }
 }
 
+// Calls the method with `given` arguments (its parameter count, or for a ParamArray method any
+// number from one less than that).
 QVariant callMethod(QObject* obj, const Method& m, QVariant* const* argv, const ClassTable& t,
-                    QAnyStringView name) {
+                    QAnyStringView name, int given = -1) {
   const int n = m.argc;
   QVarLengthArray<void*, 8> a(n + 1);
   QVarLengthArray<QVariant, 7> converted(n);
+  ParamArray rest;
   for (int i = 0; i < n; ++i) {
     const Param& p = m.params[i];
+    if (m.paramArray && i == n - 1) {
+      for (int k = i; k < (given < 0 ? n : given); ++k) rest.items << *argv[k];
+      a[i + 1] = &rest;
+      continue;
+    }
     QVariant& src = *argv[i];
     if (p.variant) {
       a[i + 1] = &src;
@@ -602,11 +569,15 @@ int withoutTrailingMissing(QVariant* const* argv, int argc) {
 // fewer parameters exists (C++ default arguments then apply).
 const Method* pick(const std::vector<Method>& list, QVariant* const* argv, int& argc) {
   for (int n = withoutTrailingMissing(argv, argc); n <= argc; ++n)
-    if (const Method* m = byCount(list, n)) {
+    if (const Method* m = byCount(list, n); m && !m->paramArray) {
       argc = n;
       return m;
     }
-  return nullptr;
+  // A ParamArray method takes the arguments beyond its fixed ones, as many as there are.
+  const Method* best = nullptr;
+  for (const Method& m : list)
+    if (m.paramArray && argc >= m.argc - 1 && (!best || m.argc > best->argc)) best = &m;
+  return best;
 }
 
 QVariant element(const QVariant& array, QVariant* const* argv, int argc) {
@@ -638,7 +609,7 @@ QVariant getMember(QObject* obj, const ClassTable& t, const Member& m, QAnyStrin
   const Method* method = pick(m.methods, argv, n);
   if (m.readableProperty() && withoutTrailingMissing(argv, argc) == 0 && (kind == CallKind::Get || !method))
     return readProperty(obj, *m.property);
-  if (method) return callMethod(obj, *method, argv, t, name);
+  if (method) return callMethod(obj, *method, argv, t, name, n);
   if (!m.readableProperty() && m.methods.empty()) fail(DISP_E_MEMBERNOTFOUND, t, name);
   if (argc > 0) {
     if (std::optional<QVariant> r = parameterlessValue(obj, m, t, name)) {
@@ -692,6 +663,12 @@ QVariant callWith(const Target& target, QAnyStringView name, CallKind kind, QVar
 }
 
 }  // namespace
+
+void installVbConversions(const VbConversions& conversions) {
+  // Kept for the life of the process, as the library that provides the functions.
+  static VbConversions* const kept = new VbConversions(conversions);
+  g_vbConversions.store(kept, std::memory_order_release);
+}
 
 // ---- public API ----------------------------------------------------------------------------
 
@@ -788,21 +765,18 @@ QVariant convertTo(const QVariant& v, QMetaType type) {
       throw ComError(TypeMismatch);
   }
 
-  if (id == QMetaType::Bool) {
-    const Number n = numberOf(v, true);
-    return QVariant(n.isInt ? n.i != 0 : n.d != 0);
-  }
-  if (isIntegerType(id) || (type.flags() & QMetaType::IsEnumeration)) return toInteger(numberOf(v, false), type);
-  if (id == QMetaType::Double) return QVariant(toDouble(numberOf(v, false)));
+  if (id == QMetaType::Bool) return QVariant(vb().boolean(scalarOf(v)));
+  if (isIntegerType(id) || (type.flags() & QMetaType::IsEnumeration)) return toInteger(numberOf(v), type);
+  if (id == QMetaType::Double) return QVariant(toDouble(v));
   if (id == QMetaType::Float) {
-    const double d = toDouble(numberOf(v, false));
+    const double d = toDouble(v);
     if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max())) throw ComError(Overflow);
     return QVariant(float(d));
   }
   switch (id) {
     case QMetaType::QString: return QVariant(toText(v));
-    case QMetaType::QDateTime: return QVariant(v.isValid() ? toDateTime(v) : fromOleDate(0));
-    case QMetaType::QDate: return QVariant(v.isValid() ? toDateTime(v).date() : fromOleDate(0).date());
+    case QMetaType::QDateTime: return QVariant(toDateTime(v));
+    case QMetaType::QDate: return QVariant(toDateTime(v).date());
     case QMetaType::QVariantList: return QVariant(v.isValid() ? listOf(v) : QVariantList());
     case QMetaType::QStringList: {
       QStringList out;

@@ -124,11 +124,26 @@ QString className(QObject* obj);
 // a list, or what an Object's enumerate() gives. Nothing -> 91; other values -> 13.
 QVariantList enumerate(const QVariant& v);
 
-// The conversion applied to an argument for a parameter of a declared type: numbers,
-// booleans (True = -1), strings and dates convert among each other, doubles round half to
-// even into integers, Empty gives 0 / "" / False / Nothing; failures raise 13 (type
-// mismatch), 6 (overflow), 94 (Null) or DISP_E_PARAMNOTOPTIONAL (Missing). Numbers become
-// text as VB prints them in the simple cases; full VB formatting lives in platform/vb.
+// The conversion applied to an argument for a parameter of a declared type. Scalars follow
+// VB's conversion functions exactly, through platform/vb (see VbConversions below): a String
+// parameter takes CStr of the value, Double CDbl, Boolean CBool, Date CDate, an integer type
+// the value rounded half to even as CLng does (integer and Boolean values exactly), with 6
+// (overflow) outside the type's range; Empty gives 0 / "" / False / the zero date / Nothing.
+// Arrays and lists convert element-wise; failures raise 13 (type mismatch), 6 (overflow), 94
+// (Null) or DISP_E_PARAMNOTOPTIONAL (Missing).
 QVariant convertTo(const QVariant& v, QMetaType type);
+
+// VB's conversions of scalar values, which belong to platform/vb one layer up. That library
+// installs them here when it loads; a process that has not loaded it by the first conversion
+// gets it loaded from the folder of this library. So late-bound arguments and VB's conversion
+// functions share one number scanner, one half-to-even rounding and one date reader.
+struct VbConversions {
+  QString (*text)(const QVariant&);     // CStr
+  double (*number)(const QVariant&);    // CDbl
+  bool (*boolean)(const QVariant&);     // CBool
+  QDateTime (*date)(const QVariant&);   // CDate
+  double (*roundHalfEven)(double);      // Round, as CLng rounds
+};
+void installVbConversions(const VbConversions& conversions);
 
 }  // namespace qx::com

@@ -64,8 +64,17 @@ struct SafeArray {
   bool operator==(const SafeArray&) const = default;
 };
 
+// The trailing arguments of a late-bound call gathered into one parameter, as VB's ParamArray:
+// a method whose last parameter is a ParamArray takes any number of arguments from that place
+// on (Missing ones included, as given).
+struct ParamArray {
+  QVariantList items;
+  bool operator==(const ParamArray&) const = default;
+};
+
 }  // namespace qx::com
 Q_DECLARE_METATYPE(qx::com::SafeArray)
+Q_DECLARE_METATYPE(qx::com::ParamArray)
 namespace qx::com {
 
 // True for the numeric (and Boolean and enum) types that VB treats as numbers.

@@ -1,6 +1,7 @@
 #include "EncySchema.h"
 
 #include "EncyTransaction.h"
+#include "sql/ServerSchema.h"
 
 #include <vector>
 
@@ -260,8 +261,9 @@ bool readMarks(EncyConnection& c, qint64* appId, int* version, Error* err) {
     *version = v.toInt();
     return true;
   }
-  const QVariant exists = c.value(
-      QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = 'storeinfo'"), {}, &e);
+  const QVariant exists = c.value(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                                 "WHERE table_schema = current_schema() AND table_name = 'storeinfo'"),
+                                  {}, &e);
   if (!exists.isValid()) return fail(err, ErrorCode::Database, QStringLiteral("Cannot read \"%1\": %2").arg(where, e.message));
   if (exists.toInt() == 0) {
     *appId = 0;
@@ -289,12 +291,18 @@ bool create(EncyConnection& c, Error* err) {
   if (c.dialect().kind() == SqlDialect::SQLite) {
     if (!c.run(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId), err)) return false;
   } else {
+    for (const QString& s : serverPrelude())
+      if (!c.run(s, err)) return false;
     if (!c.run(QString::fromUtf8(kStoreInfo), err) ||
         !c.exec(QStringLiteral("INSERT INTO StoreInfo (Name, Value) VALUES ('ApplicationId', ?), ('SchemaVersion', 0)"),
                 {kApplicationId}, err))
       return false;
   }
   if (!runSteps(c, 0, err)) return false;
+  if (c.dialect().kind() != SqlDialect::SQLite) {
+    for (const QString& s : serverObjects())
+      if (!c.run(s, err)) return false;
+  }
   return tx.commit(err);
 }
 

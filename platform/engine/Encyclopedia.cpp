@@ -61,6 +61,7 @@ Encyclopedia::~Encyclopedia() {
 // ---- create and open ------------------------------------------------------------------------
 
 std::unique_ptr<Encyclopedia> Encyclopedia::create(const QString& path, const CreateOptions& options, Error* err) {
+  if (isConnectionString(path)) return createAt(path, options, err);
   const QFileInfo info(path);
   if (info.exists() || info.isSymLink()) {
     fail(err, ErrorCode::FileExists, QStringLiteral("\"%1\" already exists.").arg(path));
@@ -93,6 +94,7 @@ std::unique_ptr<Encyclopedia> Encyclopedia::create(const QString& path, const Cr
 }
 
 std::unique_ptr<Encyclopedia> Encyclopedia::open(const QString& path, const OpenOptions& options, Error* err) {
+  if (isConnectionString(path)) return openAt(path, options, err);
   const QFileInfo info(path);
   if (!info.exists()) {
     fail(err, ErrorCode::FileMissing, QStringLiteral("The encyclopedia file \"%1\" does not exist.").arg(path));
@@ -208,10 +210,11 @@ bool Encyclopedia::startSession(const OpenOptions& options, Error* err) {
         return false;
     }
     sessionId_ = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    if (!connection_.exec(QStringLiteral("INSERT INTO EngineSession (SessionId, AuditId, Host, Pid, Started) "
-                                         "VALUES (?, ?, ?, ?, ?)"),
+    const qint64 backendKey = connection_.backend()->sessionKey();
+    if (!connection_.exec(QStringLiteral("INSERT INTO EngineSession (SessionId, AuditId, Host, Pid, BackendPid, Started) "
+                                         "VALUES (?, ?, ?, ?, ?, ?)"),
                           {sessionId_, userName(), QSysInfo::machineHostName(), qint64(::getpid()),
-                           now().toString(kDateFormat)},
+                           backendKey ? SqlValue(backendKey) : SqlValue(), now().toString(kDateFormat)},
                           err) ||
         !tx.commit(err)) {
       sessionId_.clear();
@@ -248,10 +251,17 @@ QString Encyclopedia::userName() const {
 bool Encyclopedia::isSessionAlive(const QString& sessionId) {
   if (sessionId.isEmpty()) return false;
   if (sessionId == sessionId_) return true;
-  SqlQuery q = connection_.query(QStringLiteral("SELECT Host, Pid FROM EngineSession WHERE SessionId = ?"), {sessionId});
+  SqlQuery q = connection_.query(QStringLiteral("SELECT Host, Pid, BackendPid FROM EngineSession WHERE SessionId = ?"),
+                                 {sessionId});
   if (!q.next()) return q.failed();  // no record: ended; a failed read: assume it works
   const QString host = q.text(0);
   const qint64 pid = q.integer(1);
+  if (const qint64 key = q.isNull(2) ? 0 : q.integer(2); key > 0) {
+    // A server tells whether the session's connection still works, wherever its client runs.
+    // A key equal to this connection's is one of an earlier connection, long gone.
+    if (key == connection_.backend()->sessionKey()) return false;
+    if (const int alive = connection_.backend()->isSessionKeyAlive(key); alive >= 0) return alive == 1;
+  }
   if (host != QSysInfo::machineHostName() || pid <= 0) return true;  // another machine: cannot tell
   if (pid == qint64(::getpid())) return true;  // another encyclopedia object of this process
   return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;

@@ -43,12 +43,20 @@ struct OpenOptions {
 
 class Encyclopedia {
  public:
-  // Makes a new encyclopedia file at path (which must not exist) and opens it.
+  // Where an encyclopedia is: a file path, or a connection string of the ado layer, alone or
+  // as "kind|connection string" (what connectionString() answers). A string with a server
+  // provider names a database on a PostgreSQL server; one with the SQLite provider, a file.
+
+  // Makes a new encyclopedia file at path (which must not exist) and opens it. On a server,
+  // the database must exist and hold no encyclopedia; it is filled in one transaction, so a
+  // failure leaves it as it was.
   static std::unique_ptr<Encyclopedia> create(const QString& path, const CreateOptions& options = {},
                                               Error* err = nullptr);
-  // Opens an existing encyclopedia file (an older schema is brought up to date unless the
-  // open is read-only).
+  // Opens an existing encyclopedia (an older schema is brought up to date unless the open is
+  // read-only).
   static std::unique_ptr<Encyclopedia> open(const QString& path, const OpenOptions& options = {}, Error* err = nullptr);
+  // Whether a location is a connection string rather than a file path.
+  static bool isConnectionString(const QString& location);
   // Opens an encyclopedia on a backend the caller connected (a server database); with
   // createSchema, an empty database first receives the schema and the metamodel.
   static std::unique_ptr<Encyclopedia> openBackend(std::unique_ptr<SqlBackend> backend, const OpenOptions& options,
@@ -62,6 +70,10 @@ class Encyclopedia {
   QString path() const { return connection_.path(); }
   qint32 kind() const { return kind_; }
   bool isServer() const { return kind_ == kEncyKindServer; }
+  // "kind|ado connection string" that reaches the same database, for the shell's own reads:
+  // "2|Provider=SQLite;Data Source=<file>" or "512|<the server connection string>" (without
+  // its password unless the string asked to keep it).
+  QString connectionString() const;
   int schemaVersion() const { return schemaVersion_; }
   bool isReadOnly() const { return connection_.isReadOnly(); }
   EncyConnection& connection() { return connection_; }
@@ -137,6 +149,9 @@ class Encyclopedia {
 
  private:
   Encyclopedia();
+  static std::unique_ptr<Encyclopedia> createAt(const QString& connectionString, const CreateOptions& options,
+                                                Error* err);
+  static std::unique_ptr<Encyclopedia> openAt(const QString& connectionString, const OpenOptions& options, Error* err);
   bool initialise(const CreateOptions& options, Error* err);
   bool startSession(const OpenOptions& options, Error* err);
   void endSession();

@@ -1,49 +1,48 @@
 #pragma once
-// A table of 32-bit handles for one kind of engine object. Handles are positive, never 0,
-// taken from a counter that starts in the engine's range and skips handles still in use, so
-// a closed object's handle stays unknown for a long time; lookups of unknown handles fail.
-#include <QHash>
+// A table of 32-bit handles for one kind of engine object: the system's one handle table
+// (com/HandleTable.h) over a span of the engine's range. A kind's span begins at `first`,
+// which is kEngineHandleBase + n * kEngineKindSpan for the kind's number n (0 to 31), so the
+// engine's kinds never accept each other's handles. Handles are positive, never 0, reused only
+// after a full cycle through the span; lookups of unknown handles fail.
+#include <HandleTable.h>
 
-#include <cstdint>
+#include <QtGlobal>
 
 namespace qx::engine {
 
-// First handle of the engine's own ranges (kept clear of the ui layer's window handles).
-inline constexpr qint32 kEngineHandleBase = 0x10000000;
+// First handle of the engine's own range, and the span each kind of engine handle takes.
+inline constexpr qint32 kEngineHandleBase = qint32(qx::com::HandleRanges::Engine.first);
+inline constexpr qint32 kEngineKindSpan = qint32(qx::com::HandleRanges::kEngineKindSpan);
 
 template <typename T>
 class HandleTable {
  public:
-  explicit HandleTable(qint32 first = kEngineHandleBase) : first_(first > 0 ? first : 1), next_(first_) {}
+  explicit HandleTable(qint32 first = kEngineHandleBase) : table_(spanFrom(first)) {}
 
-  qint32 add(T value) {
-    qint32 handle;
-    do {
-      handle = next_;
-      next_ = (next_ == INT32_MAX) ? first_ : next_ + 1;
-    } while (items_.contains(handle));
-    items_.insert(handle, std::move(value));
-    return handle;
-  }
+  qint32 add(T value) { return qint32(table_.add(std::move(value))); }
 
   // The object of a handle, or nullptr for 0 and unknown handles. Valid until the next add/remove.
-  T* find(qint32 handle) {
-    auto it = items_.find(handle);
-    return it == items_.end() ? nullptr : &it.value();
-  }
-  const T* find(qint32 handle) const {
-    auto it = items_.constFind(handle);
-    return it == items_.cend() ? nullptr : &it.value();
-  }
+  T* find(qint32 handle) { return handle > 0 ? table_.find(quint32(handle)) : nullptr; }
+  const T* find(qint32 handle) const { return handle > 0 ? table_.find(quint32(handle)) : nullptr; }
 
-  bool remove(qint32 handle) { return items_.remove(handle) > 0; }
-  void clear() { items_.clear(); }
-  qsizetype size() const { return items_.size(); }
+  bool remove(qint32 handle) { return handle > 0 && table_.remove(quint32(handle)); }
+  void clear() { table_.clear(); }
+  qsizetype size() const { return table_.size(); }
 
  private:
-  qint32 first_;
-  qint32 next_;
-  QHash<qint32, T> items_;
+  // The kind's span: kEngineKindSpan numbers from `first`, within the engine's range (a first
+  // outside it is taken as the range's start).
+  static qx::com::HandleRange spanFrom(qint32 first) {
+    const auto& engine = qx::com::HandleRanges::Engine;
+    const quint32 start = first > 0 && engine.contains(quint32(first)) ? quint32(first) : engine.first;
+    return {start, qMin(engine.last, start + quint32(kEngineKindSpan) - 1)};
+  }
+
+  qx::com::HandleTable<T> table_;
 };
+
+// The name the engine's table goes by elsewhere.
+template <typename T>
+using EngineHandleTable = HandleTable<T>;
 
 }  // namespace qx::engine

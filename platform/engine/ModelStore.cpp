@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace qx::engine {
 namespace {
@@ -410,6 +411,10 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
   if (next.guid.isEmpty()) next.guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
   Error e;
   bool ok;
+  // A server gives up the whole change at a refused row; inside a savepoint of its own the
+  // change stays usable, so that the name check below can still say why.
+  std::optional<EncyTransaction> rowBracket;
+  if (c.dialect().kind() != SqlDialect::SQLite && next.itemClass != kSymbolClass) rowBracket.emplace(c);
   if (isNew) {
     ok = c.exec(QStringLiteral("INSERT INTO Entity (ddId, WID, Class, Type, Name, NameKey, GUID, AuditId, UpdateDate, UpdateTime, "
                                "Version, DiagramId, ParentSymbol, ChildDiagram, ZOrder) "
@@ -430,6 +435,8 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
     if (ok && changed == 0)
       return fail(err, ErrorCode::NoSuchItem, QStringLiteral("%1 was deleted meanwhile.").arg(describe(i)));
   }
+  if (ok && rowBracket) ok = rowBracket->commit(&e);
+  rowBracket.reset();
   if (!ok) {
     // The unique name index guards against a name taken by another session meanwhile.
     if (e.code == ErrorCode::Constraint && next.itemClass != kSymbolClass) {

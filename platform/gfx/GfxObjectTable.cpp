@@ -1,6 +1,7 @@
 #include "GfxObjectTable.h"
 
-#include <QHash>
+#include <HandleTable.h>
+
 #include <QMutex>
 
 namespace qx::gfx::table {
@@ -8,12 +9,12 @@ namespace {
 
 struct State {
   QMutex mutex;
-  QHash<Handle, std::shared_ptr<GfxObject>> objects;
-  Handle next = 0x1000;  // small numbers are left free so that typical literals are never valid
+  qx::com::HandleTable<std::shared_ptr<GfxObject>> objects{qx::com::HandleRanges::Drawing};
 };
 
+// Never destroyed: drawing objects may be released by exit handlers.
 State& state() {
-  static State s;
+  static State& s = *new State;
   return s;
 }
 
@@ -23,29 +24,24 @@ Handle insert(std::shared_ptr<GfxObject> object) {
   if (!object) return 0;
   State& s = state();
   QMutexLocker lock(&s.mutex);
-  // Counting on from the last handle; after a wrap-around, skip 0 and live entries.
-  Handle h = s.next;
-  while (h == 0 || s.objects.contains(h)) ++h;
-  s.next = h + 1;
-  s.objects.insert(h, std::move(object));
-  return h;
+  return s.objects.add(std::move(object));
 }
 
 std::shared_ptr<GfxObject> find(Handle handle) {
-  if (handle == 0) return nullptr;
   State& s = state();
   QMutexLocker lock(&s.mutex);
-  return s.objects.value(handle);
+  const auto* found = s.objects.find(handle);
+  return found ? *found : nullptr;
 }
 
 bool remove(Handle handle) {
   State& s = state();
   std::shared_ptr<GfxObject> gone;  // released outside the lock
   QMutexLocker lock(&s.mutex);
-  auto it = s.objects.find(handle);
-  if (it == s.objects.end()) return false;
-  gone = std::move(it.value());
-  s.objects.erase(it);
+  auto* found = s.objects.find(handle);
+  if (!found) return false;
+  gone = std::move(*found);
+  s.objects.remove(handle);
   return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide table behind every drawing handle (device contexts, pens, brushes,
-// fonts, metafiles). Handles are 32-bit numbers that are never reused, so a stale or
-// foreign handle finds nothing instead of another object.
+// fonts, metafiles). Handles are 32-bit numbers of the drawing range of the one handle table
+// (com/HandleTable.h), reused only after a full cycle, so a stale or foreign handle finds
+// nothing instead of another object.
 #include <QtGlobal>
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "WindowHandles.h"
 
+#include "HandleTable.h"
 #include "Object.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 namespace qx::ui {
@@ -29,8 +29,7 @@ struct Entry {
 };
 
 struct Registry {
-  HWND last = 0;
-  std::map<HWND, Entry> entries;
+  qx::com::HandleTable<Entry> entries{qx::com::HandleRanges::Window};
   QHash<const QWidget*, HWND> byWidget;
 };
 
@@ -40,10 +39,8 @@ Registry& registry() {
 }
 
 Entry* entryOf(HWND handle) {
-  Registry& r = registry();
-  auto it = r.entries.find(handle);
-  if (it == r.entries.end() || it->second.widget.isNull()) return nullptr;
-  return &it->second;
+  Entry* e = registry().entries.find(handle);
+  return e && !e->widget.isNull() ? e : nullptr;
 }
 
 }  // namespace
@@ -52,16 +49,14 @@ HWND handleOf(QWidget* widget) {
   if (!widget) return 0;
   Registry& r = registry();
   if (const HWND h = r.byWidget.value(widget, 0)) return h;
-  // Handles stay below 0x80000000 so that they are positive 32-bit numbers for callers.
-  do {
-    r.last = r.last >= 0x7FFFFFFFu ? 1u : r.last + 1;
-  } while (r.entries.count(r.last) != 0);
-  const HWND h = r.last;
-  r.entries[h].widget = widget;
+  Entry entry;
+  entry.widget = widget;
+  const HWND h = r.entries.add(std::move(entry));
+  if (h == 0) return 0;
   r.byWidget.insert(widget, h);
   QObject::connect(widget, &QObject::destroyed, [h, widget] {
     Registry& reg = registry();
-    reg.entries.erase(h);
+    reg.entries.remove(h);
     reg.byWidget.remove(widget);
   });
   return h;

@@ -1,7 +1,8 @@
 #pragma once
 // Window handles: every window and control of ours gets a 32-bit handle from one registry,
-// so that callers pass windows as numbers. A handle stays valid while its widget lives and is
-// never reused; an unknown or stale handle finds nothing (texts "", user data 0, no match).
+// so that callers pass windows as numbers: the window range of the one handle table
+// (com/HandleTable.h). A handle stays valid while its widget lives and comes round again only
+// after a full cycle of the range; an unknown or stale handle finds nothing (texts "", user data 0, no match).
 // Windows of other processes are not reachable. Widgets are used from the GUI thread only.
 #include "WinTypes.h"
 

@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "VbError.h"
 
+#include <Dispatch.h>
 #include <Variant.h>
 
 #include <cmath>
@@ -251,5 +252,16 @@ QString Hex(const QVariant& value) {
     return QString::number(quint16(value.value<qint16>()), 16).toUpper();
   return Hex(CLng(value));
 }
+
+namespace {
+
+// Late-bound arguments convert by these functions: the dispatcher below this layer takes them
+// when this library loads.
+const bool kInstalled = [] {
+  com::installVbConversions({&CStr, &CDbl, &CBool, &CDate, &Round});
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace qx::vb

@@ -2,7 +2,11 @@
 
 #include "VbError.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace qx::vb::detail {
 
@@ -60,6 +64,56 @@ std::optional<QTime> parseTimePart(QStringView token, int ampm) {
   return QTime(h, m, s);
 }
 
+const QLocale& english() {
+  static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+  return locale;
+}
+
+// The month (1..12) a word names in the locale, long or abbreviated ("February", "feb"); 0 for
+// none.
+int monthNamed(QStringView word) {
+  for (int m = 1; m <= 12; ++m)
+    for (const auto format : {QLocale::LongFormat, QLocale::ShortFormat})
+      if (word.compare(english().monthName(m, format), Qt::CaseInsensitive) == 0) return m;
+  return 0;
+}
+
+// Whether a word names a day of the week ("Tuesday", "Tue"): such a word adds nothing.
+bool isDayName(QStringView word) {
+  for (int d = 1; d <= 7; ++d)
+    for (const auto format : {QLocale::LongFormat, QLocale::ShortFormat})
+      if (word.compare(english().dayName(d, format), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool hasLetter(QStringView s) {
+  for (QChar c : s)
+    if (c.isLetter()) return true;
+  return false;
+}
+
+// A date written with a month name: the name and up to two numbers, each of which is the day
+// (up to 31, one or two digits) or the year ("February 12, 1969", "5 March 2024", "5-Mar-24",
+// "March 2024" for its first day).
+std::optional<QDate> namedMonthDate(int month, const QList<QStringView>& numbers) {
+  if (numbers.isEmpty() || numbers.size() > 2) return std::nullopt;
+  const auto isYear = [](QStringView n) { return n.size() >= 3 || n.toInt() > 31; };
+  int day = 1, year = QDate::currentDate().year();
+  if (numbers.size() == 1) {
+    if (isYear(numbers[0])) year = windowedYear(numbers[0]);
+    else day = numbers[0].toInt();
+  } else if (isYear(numbers[0])) {
+    year = windowedYear(numbers[0]);
+    day = numbers[1].toInt();
+  } else {
+    day = numbers[0].toInt();
+    year = windowedYear(numbers[1]);
+  }
+  const QDate date(year, month, day);
+  if (!date.isValid() || year < 100 || year > 9999) return std::nullopt;
+  return date;
+}
+
 }  // namespace
 
 WallClock wallClock(const QDateTime& value) {
@@ -74,7 +128,8 @@ QDateTime makeDate(QDate date, QTime time, int errorNumber) {
 
 std::optional<QDateTime> parseDateText(QStringView text) {
   QList<QStringView> tokens;
-  for (const auto& t : text.split(u' ', Qt::SkipEmptyParts)) tokens << t;
+  for (const auto& t : text.split(u' ', Qt::SkipEmptyParts))
+    for (const auto& part : t.split(u',', Qt::SkipEmptyParts)) tokens << part;
   // AM/PM, standing alone or stuck to the time.
   int ampm = 0;
   for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -93,11 +148,32 @@ std::optional<QDateTime> parseDateText(QStringView text) {
   }
   std::optional<QDate> date;
   std::optional<QTime> time;
+  // Month names, with the day and year around them as separate numbers or joined by '-' or
+  // '/' ("5-Mar-24"); names of the weekday are passed over.
+  int month = 0;
+  QList<QStringView> numbers;
+  const bool named = std::any_of(tokens.begin(), tokens.end(), [](QStringView t) { return hasLetter(t); });
+  static const QRegularExpression dateSeparators(QStringLiteral("[-/.]"));
   for (const auto& t : tokens) {
-    if (t.contains(u':') || (ampm != 0 && allDigits(t))) {
+    if (hasLetter(t)) {
+      for (const auto& part : t.split(dateSeparators, Qt::SkipEmptyParts)) {
+        if (allDigits(part) && part.size() <= 4) {
+          numbers << part;
+        } else if (const int m = monthNamed(part); m != 0 && month == 0) {
+          month = m;
+        } else if (!isDayName(part)) {
+          return std::nullopt;
+        }
+      }
+      continue;
+    }
+    // With a month name, a time is written with ':'; bare numbers are the day and the year.
+    if (t.contains(u':') || (ampm != 0 && allDigits(t) && !named)) {
       if (time) return std::nullopt;
       time = parseTimePart(t, ampm);
       if (!time) return std::nullopt;
+    } else if (named && allDigits(t) && t.size() <= 4) {
+      numbers << t;
     } else if (t.contains(u'/') || t.contains(u'-')) {
       if (date) return std::nullopt;
       date = parseDatePart(t);
@@ -105,6 +181,11 @@ std::optional<QDateTime> parseDateText(QStringView text) {
     } else {
       return std::nullopt;
     }
+  }
+  if (named) {
+    if (month == 0 || date) return std::nullopt;
+    date = namedMonthDate(month, numbers);
+    if (!date) return std::nullopt;
   }
   if (!date && !time) return std::nullopt;
   if (ampm != 0 && !time) return std::nullopt;

@@ -25,7 +25,9 @@ WallClock wallClock(const QDateTime& value);
 QDateTime makeDate(QDate date, QTime time, int errorNumber);
 
 // Reads "2024-03-05", "2024/03/05 14:05:09", "3/5/2024", "3/5/24 2:05 PM", "14:05:09", "2 PM",
-// ... as VB's CDate does in the US English locale; nothing when the text is not a date.
+// "February 12, 1969", "5 March 2024", "Tuesday, March 5, 2024", "5-Mar-24" (month and day
+// names of the locale, long or abbreviated) ... as VB's CDate does in the US English locale;
+// nothing when the text is not a date.
 std::optional<QDateTime> parseDateText(QStringView text);
 
 QString shortDateText(QDate date);   // M/d/yyyy, "3/5/2024"

@@ -109,7 +109,7 @@ bool isNumberPattern(const QString& pattern) {
     else if (quoted) continue;
     else if (c == u'\\') ++i;
     else if (c == u'0' || c == u'#') return true;
-    else if (QStringLiteral("dmyhnstc").contains(c.toLower())) dateLetters = true;
+    else if (QStringLiteral("dmyhnstcqw").contains(c.toLower())) dateLetters = true;
   }
   return !dateLetters;
 }
@@ -121,7 +121,66 @@ struct NumToken {
   QString text;
 };
 
+// Whether the pattern character at i is a digit place.
+bool isDigitPlace(const QString& section, qsizetype i) {
+  return i < section.size() && (section[i] == u'0' || section[i] == u'#');
+}
+
+QString formatMantissa(const QString& section, Number n, bool withSign);
+
+// "E+", "E-", "e+", "e-" after the digit places: scientific notation. The digit places before
+// the decimal point say how many digits stand before it; those after the sign are the
+// exponent's (0 places are filled with zeros). "+" shows the exponent's sign always, "-" only
+// when negative.
 QString formatNumberSection(const QString& section, Number n, bool withSign) {
+  bool quoted = false, seenDigit = false;
+  for (qsizetype i = 0; i + 1 < section.size(); ++i) {
+    const QChar c = section[i];
+    if (c == u'"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == u'\\') {
+      ++i;
+      continue;
+    }
+    if (c == u'0' || c == u'#') seenDigit = true;
+    if (!seenDigit || (c != u'E' && c != u'e') || (section[i + 1] != u'+' && section[i + 1] != u'-')) continue;
+    const QString mantissa = section.left(i);
+    const bool alwaysSign = section[i + 1] == u'+';
+    qsizetype end = i + 2;
+    int minDigits = 0;
+    while (isDigitPlace(section, end)) minDigits += section[end++] == u'0';
+    // Places before the mantissa's point fix the exponent: the first significant digit takes
+    // the first of them.
+    int integerPlaces = 0;
+    for (qsizetype k = 0; k < mantissa.size() && mantissa[k] != u'.'; ++k)
+      integerPlaces += mantissa[k] == u'0' || mantissa[k] == u'#';
+    integerPlaces = qMax(integerPlaces, 1);
+    int exponent = 0;
+    Number scaled = n;
+    if (!n.zero) {
+      exponent = n.magnitude.pointPos - integerPlaces;
+      scaled.magnitude.pointPos = integerPlaces;
+      // Rounding may carry into a new digit (9.995 -> 10.00): one more step of the exponent.
+      QString intDigits, fracDigits;
+      int decimals = 0;
+      const qsizetype point = mantissa.indexOf(u'.');
+      if (point >= 0)
+        for (qsizetype k = point + 1; k < mantissa.size(); ++k) decimals += mantissa[k] == u'0' || mantissa[k] == u'#';
+      detail::roundToPlaces(scaled.magnitude, decimals, intDigits, fracDigits);
+      if (intDigits.size() > integerPlaces) {
+        ++exponent;
+        scaled.magnitude.pointPos = integerPlaces - 1;
+      }
+    }
+    const QString digits = QString::number(std::abs(exponent)).rightJustified(minDigits, u'0');
+    const QString sign = exponent < 0 ? QStringLiteral("-") : alwaysSign ? QStringLiteral("+") : QString();
+    return formatMantissa(mantissa, scaled, withSign) + c + sign + digits +
+           formatMantissa(section.mid(end), Number{}, false);
+  }
+  return formatMantissa(section, n, withSign);
+}
+
+QString formatMantissa(const QString& section, Number n, bool withSign) {
   QList<NumToken> tokens;
   bool grouping = false, seenPoint = false, seenDigit = false;
   for (qsizetype i = 0; i < section.size(); ++i) {
@@ -139,7 +198,16 @@ QString formatNumberSection(const QString& section, Number n, bool withSign) {
       tokens.append({NumToken::Point, QString()});
       seenPoint = true;
     } else if (c == u',' && !seenPoint && seenDigit) {
-      grouping = true;
+      // Commas between digit places group the thousands; commas right before the decimal point
+      // (or after the last digit place) each divide the number by 1000.
+      qsizetype run = 1;
+      while (i + run < section.size() && section[i + run] == u',') ++run;
+      if (isDigitPlace(section, i + run)) {
+        grouping = true;
+      } else {
+        n.magnitude.pointPos -= 3 * int(run);
+      }
+      i += run - 1;
     } else {
       if (c == u'%') n.magnitude.pointPos += 2;
       tokens.append({NumToken::Literal, QString(c)});
@@ -198,6 +266,14 @@ QString formatNumber(const Number& n, const QString& pattern) {
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
 
+// The long date of the US English locale: "Tuesday, March 5, 2024".
+QString longDateText(QDate date) {
+  static const QLocale english(QLocale::English, QLocale::UnitedStates);
+  return english.dayName(date.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
+         english.monthName(date.month(), QLocale::LongFormat) + u' ' + QString::number(date.day()) +
+         QStringLiteral(", ") + QString::number(date.year());
+}
+
 QString formatDate(const QDateTime& value, const QString& pattern) {
   const auto [date, time] = detail::wallClock(value);
   static const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -240,7 +316,19 @@ QString formatDate(const QDateTime& value, const QString& pattern) {
       else if (run == 2) out += twoDigits(date.day());
       else if (run == 3) out += english.dayName(date.dayOfWeek(), QLocale::ShortFormat);
       else if (run == 4) out += english.dayName(date.dayOfWeek(), QLocale::LongFormat);
-      else out += detail::shortDateText(date);
+      else if (run == 5) out += detail::shortDateText(date);
+      else out += longDateText(date);
+    } else if (lc == u'q') {
+      out += QString(run, QChar(u'1' + (date.month() - 1) / 3));
+    } else if (lc == u'w') {
+      // Weeks begin on Sunday (day 1); week 1 is the one holding January 1.
+      const int weekday = date.dayOfWeek() % 7 + 1;
+      if (run == 1) {
+        out += QString::number(weekday);
+      } else {
+        const int firstWeekday = QDate(date.year(), 1, 1).dayOfWeek() % 7;
+        out += QString::number((date.dayOfYear() - 1 + firstWeekday) / 7 + 1);
+      }
     } else if (lc == u'm') {
       if (afterHour && run <= 2) out += run == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
       else if (run == 1) out += QString::number(date.month());
@@ -273,6 +361,22 @@ QString formatDate(const QDateTime& value, const QString& pattern) {
   return out;
 }
 
+// The named formats of the US English locale, as the patterns they stand for.
+struct NamedFormat {
+  const char* name;
+  const char* pattern;
+};
+constexpr NamedFormat kNumberFormats[] = {
+    {"currency", "$#,##0.00;($#,##0.00)"}, {"fixed", "0.00"},       {"standard", "#,##0.00"},
+    {"percent", "0.00%"},                  {"scientific", "0.00E+00"},
+};
+constexpr NamedFormat kDateFormats[] = {
+    {"long date", "dddddd"},          {"medium date", "dd-mmm-yy"}, {"short date", "ddddd"},
+    {"long time", "ttttt"},           {"medium time", "hh:nn AM/PM"}, {"short time", "hh:nn"},
+};
+// Zero gives the second word, any other number the first.
+constexpr NamedFormat kWordFormats[] = {{"yes/no", "Yes/No"}, {"true/false", "True/False"}, {"on/off", "On/Off"}};
+
 }  // namespace
 
 QString Format(const QVariant& value, const QString& pattern) {
@@ -284,13 +388,20 @@ QString Format(const QVariant& value, const QString& pattern) {
     const auto n = numberOf(value);
     return n ? n->plainText : textOf(value);
   }
-  if (named == u"general date" || named == u"short date" || named == u"long time") {
-    const auto d = dateOf(value);
-    if (!d) return textOf(value);
-    if (named == u"short date") return detail::shortDateText(detail::wallClock(*d).date);
-    if (named == u"long time") return detail::longTimeText(detail::wallClock(*d).time);
-    return detail::generalDateText(*d);
+  for (const NamedFormat& f : kNumberFormats)
+    if (named == QLatin1String(f.name)) return Format(value, QString::fromLatin1(f.pattern));
+  for (const NamedFormat& f : kWordFormats) {
+    if (named != QLatin1String(f.name)) continue;
+    const auto n = numberOf(value);
+    if (!n) return textOf(value);
+    return QString::fromLatin1(f.pattern).section(u'/', n->zero ? 1 : 0, n->zero ? 1 : 0);
   }
+  if (named == u"general date") {
+    const auto d = dateOf(value);
+    return d ? detail::generalDateText(*d) : textOf(value);
+  }
+  for (const NamedFormat& f : kDateFormats)
+    if (named == QLatin1String(f.name)) return Format(value, QString::fromLatin1(f.pattern));
   if (isNumberPattern(pattern)) {
     const auto n = numberOf(value);
     return n ? formatNumber(*n, pattern) : textOf(value);

@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -64,10 +66,21 @@ std::optional<ParsedNumber> parseNumericText(QStringView text) {
 
   QByteArray clean;
   qsizetype i = 0;
-  if (s[i] == u'+' || s[i] == u'-') {
+  // The locale's currency symbol may lead, before or after the sign ("$1,000", "-$5").
+  static const QString currency = QLocale(QLocale::English, QLocale::UnitedStates).currencySymbol();
+  bool currencySeen = false;
+  const auto skipCurrency = [&] {
+    if (!currencySeen && !currency.isEmpty() && s.mid(i).startsWith(currency)) {
+      i += currency.size();
+      currencySeen = true;
+    }
+  };
+  skipCurrency();
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
     if (s[i] == u'-') clean += '-';
     ++i;
   }
+  skipCurrency();
   int digits = 0;
   while (i < s.size() && (isDigit(s[i]) || (s[i] == u',' && digits > 0))) {
     if (s[i] != u',') {

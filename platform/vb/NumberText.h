@@ -13,8 +13,8 @@ namespace qx::vb::detail {
 double roundHalfEven(double value);
 
 // A text read as a number the way VB's conversions read it: blanks around it, an optional
-// leading sign, digits with "," thousand separators, "." decimal point and an exponent; or
-// "&H" hexadecimal / "&O" octal digits.
+// leading sign and currency symbol ("$", either order), digits with "," thousand separators,
+// "." decimal point and an exponent; or "&H" hexadecimal / "&O" octal digits.
 struct ParsedNumber {
   double value = 0;          // the number (for &H/&O: the digits' value as a signed 32-bit number)
   bool radix = false;        // written with &H or &O

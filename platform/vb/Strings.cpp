@@ -2,6 +2,9 @@
 
 #include "VbError.h"
 
+#include <QCollator>
+#include <QLocale>
+
 namespace qx::vb {
 
 namespace {
@@ -144,7 +147,18 @@ QString LCase(const QString& text) { return mapCase(text, [](char32_t c) { retur
 QString UCase(const QString& text) { return mapCase(text, [](char32_t c) { return QChar::toUpper(c); }); }
 
 int StrComp(const QString& text1, const QString& text2, CompareMethod compare) {
-  const int c = text1.compare(text2, sensitivity(compare));
+  int c = 0;
+  if (compare == vbTextCompare) {
+    // Text order is the locale's collation ignoring case, as Option Compare Text sorts.
+    thread_local const QCollator collator = [] {
+      QCollator made{QLocale(QLocale::English, QLocale::UnitedStates)};
+      made.setCaseSensitivity(Qt::CaseInsensitive);
+      return made;
+    }();
+    c = collator.compare(text1, text2);
+  } else {
+    c = text1.compare(text2, Qt::CaseSensitive);
+  }
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // VB's string functions over QString (UTF-16, so VB's lengths and positions carry over).
-// Positions are 1-based as in VB; "text compare" ignores letter case. Bad arguments
+// Positions are 1-based as in VB; "text compare" ignores letter case (and orders by the
+// locale's collation in StrComp). Bad arguments
 // (a start below 1, a negative length or count) raise error 5.
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,8 @@ QString RTrim(const QString& text);
 QString LCase(const QString& text);
 QString UCase(const QString& text);
 
-// -1, 0 or 1: text1 sorts before, equal to, or after text2.
+// -1, 0 or 1: text1 sorts before, equal to, or after text2: by UTF-16 code units, or (text
+// compare) by the US English collation ignoring case ("À" before "B"), as the layer's locale.
 int StrComp(const QString& text1, const QString& text2, CompareMethod compare = vbBinaryCompare);
 
 // String$(count, character): `count` times the first character of `character` (or the

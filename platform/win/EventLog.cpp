@@ -12,8 +12,9 @@ struct State {
   EventLogSink sink;
 };
 
+// Never destroyed: teardowns that run from the exit handlers still log.
 State& state() {
-  static State s;
+  static State& s = *new State;
   return s;
 }
 

@@ -123,8 +123,9 @@ bool ensurePrivateFolder(const QByteArray& dir) {
 }  // namespace
 
 QString GetTempPath() {
-  static QMutex mutex;
-  static QByteArray fallback;  // the per-process folder used when the shared name is taken
+  // Never destroyed: teardowns that run from the exit handlers still reach the folder.
+  static QMutex& mutex = *new QMutex;
+  static QByteArray& fallback = *new QByteArray;  // the per-process folder used when the shared name is taken
 
   QString base = qEnvironmentVariable("TMPDIR");
   if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QStringLiteral("/tmp");

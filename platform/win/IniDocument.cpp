@@ -15,11 +15,23 @@ QString trim(const QString& s) {
   return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
 }
 
-QString fold(const QString& s) { return s.toCaseFolded(); }
+QString fold(const QString& s) { return IniDocument::nameKey(s); }
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
 }  // namespace
+
+QString IniDocument::nameKey(const QString& name) { return trim(name).toCaseFolded(); }
+
+bool IniDocument::isWritableKey(const QString& key) {
+  const QString k = trim(key);
+  return !k.contains(u'=') && !k.startsWith(u'[') && !k.startsWith(u';');
+}
+
+bool IniDocument::isWritableSectionLine(const QString& line) {
+  const QString l = trim(line);
+  return !l.startsWith(u'[') && !l.startsWith(u';');
+}
 
 IniDocument IniDocument::parse(const QByteArray& bytes) {
   IniDocument doc;
@@ -56,7 +68,8 @@ void IniDocument::reindex() {
     if (text.startsWith(u'[')) {
       if (current) current->end = i;
       Section s;
-      const qsizetype close = text.indexOf(u']');
+      // The name ends at the last ']', so a name that holds ']' reads back whole.
+      const qsizetype close = text.lastIndexOf(u']');
       s.name = trim(close < 0 ? text.mid(1) : text.mid(1, close - 1));
       s.header = i;
       sections_.append(s);
@@ -149,7 +162,9 @@ void IniDocument::appendSection(const QString& section, const QStringList& lines
   for (const QString& l : lines) lines_.append(encodeLine(l));
 }
 
-bool IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
+bool IniDocument::setValue(const QString& sectionName, const QString& keyName, const QString& value) {
+  const QString section = trim(sectionName);
+  const QString key = trim(keyName);
   const Section* s = findSection(section);
   if (!s) {
     appendSection(section, {key + u'=' + value});
@@ -197,7 +212,8 @@ bool IniDocument::removeSection(const QString& section) {
   return changed;
 }
 
-bool IniDocument::replaceSection(const QString& section, const QStringList& entries) {
+bool IniDocument::replaceSection(const QString& sectionName, const QStringList& entries) {
+  const QString section = trim(sectionName);
   const Section* s = findSection(section);
   if (!s) {
     appendSection(section, entries);

@@ -1,7 +1,8 @@
 #pragma once
 // One INI (profile) file in memory with the Windows reading rules: sections and keys
-// matched ignoring case, the first section and the first key of a name win, keys and values
-// trimmed. Edits touch only the lines they change; every other line keeps its bytes, so
+// matched trimmed and ignoring case (full Unicode case folding), the first section and the
+// first key of a name win, keys and values trimmed, a section name runs to the last ']' of
+// its header line. Edits touch only the lines they change; every other line keeps its bytes, so
 // comments, order, line ends, a UTF-8 BOM and even bytes that are not UTF-8 survive a write.
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +19,15 @@ class IniDocument {
   static IniDocument parse(const QByteArray& bytes);
   QByteArray toBytes() const;
 
+  // The form under which section and key names are matched: blanks trimmed, case folded.
+  // Callers that compare names read from a profile use it too, so there is one rule.
+  static QString nameKey(const QString& name);
+
+  // Whether a key or a "key=value" line of a section can be written so that it reads back:
+  // no '=' in a key, and neither may start with '[' (a section header) or ';' (a comment).
+  static bool isWritableKey(const QString& key);
+  static bool isWritableSectionLine(const QString& line);
+
   bool hasSection(const QString& section) const;
 
   // The value of `key` in `section`, trimmed, with one pair of matching surrounding quotes
@@ -33,7 +43,8 @@ class IniDocument {
   // quotes kept) and other non-comment lines trimmed; blank and ';' lines left out.
   QStringList sectionEntries(const QString& section) const;
 
-  // Edits. Each returns whether the document changed.
+  // Edits. Each returns whether the document changed. Section and key names are written
+  // trimmed, as they are matched.
   bool setValue(const QString& section, const QString& key, const QString& value);
   bool removeKey(const QString& section, const QString& key);
   bool removeSection(const QString& section);  // every section of that name

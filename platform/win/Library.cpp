@@ -1,6 +1,6 @@
 #include "Library.h"
 
-#include "HandleTable.h"
+#include <HandleTable.h>
 #include "Paths.h"
 
 #include <QCoreApplication>
@@ -18,8 +18,8 @@ std::mutex& libraryMutex() {
   return m;
 }
 
-detail::HandleTable<std::shared_ptr<QLibrary>>& libraries() {
-  static detail::HandleTable<std::shared_ptr<QLibrary>> table;
+qx::com::HandleTable<std::shared_ptr<QLibrary>>& libraries() {
+  static auto& table = *new qx::com::HandleTable<std::shared_ptr<QLibrary>>(qx::com::HandleRanges::Module);
   return table;
 }
 

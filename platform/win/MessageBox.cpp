@@ -13,8 +13,9 @@ struct State {
   QList<MessageBoxRecord> record;
 };
 
+// Never destroyed: teardowns that run from the exit handlers may still ask.
 State& state() {
-  static State s;
+  static State& s = *new State;
   return s;
 }
 

@@ -33,9 +33,10 @@ bool existsNoFollow(const QString& path) {
   return fi.exists() || fi.isSymLink();
 }
 
-}  // namespace
-
-QString resolvePathCase(const QString& path) {
+// Resolves as resolvePathCase does; `ambiguous` is set when a component had no exact match
+// and more than one match ignoring case (the first was taken).
+QString resolveCase(const QString& path, bool* ambiguous) {
+  *ambiguous = false;
   const QString disk = toDiskPath(path);
   if (disk.isEmpty() || existsNoFollow(disk)) return disk;
 
@@ -57,10 +58,12 @@ QString resolvePathCase(const QString& path) {
                       QDir::Name);
     QString match;
     for (const QString& e : entries) {
-      if (e.compare(part, Qt::CaseInsensitive) == 0) {
-        match = e;
+      if (e.compare(part, Qt::CaseInsensitive) != 0) continue;
+      if (!match.isEmpty()) {
+        *ambiguous = true;
         break;
       }
+      match = e;
     }
     if (match.isEmpty()) break;
     current += match + u'/';
@@ -70,10 +73,31 @@ QString resolvePathCase(const QString& path) {
   return current;
 }
 
+}  // namespace
+
+QString resolvePathCase(const QString& path) {
+  bool ambiguous = false;
+  return resolveCase(path, &ambiguous);
+}
+
 QString findExistingPath(const QString& path) {
   if (path.isEmpty()) return QString();
   const QString resolved = resolvePathCase(path);
   return existsNoFollow(resolved) ? resolved : QString();
+}
+
+QString resolvePathCaseForChange(const QString& path, bool* ambiguous) {
+  bool several = false;
+  const QString resolved = resolveCase(path, &several);
+  if (ambiguous) *ambiguous = several;
+  return several ? QString() : resolved;
+}
+
+QString findExistingPathForChange(const QString& path, bool* ambiguous) {
+  if (ambiguous) *ambiguous = false;
+  if (path.isEmpty()) return QString();
+  const QString resolved = resolvePathCaseForChange(path, ambiguous);
+  return !resolved.isEmpty() && existsNoFollow(resolved) ? resolved : QString();
 }
 
 DWORD GetShortPathName(const QString& longPath, QString* shortPath) {

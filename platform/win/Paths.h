@@ -28,12 +28,21 @@ QString toDiskPath(const QString& path);
 
 // The disk path with every leading component that exists on disk under a name differing
 // only in case replaced by its name on disk; components from the first missing one on
-// stay as given. Used before creating a file so that an existing one is reused.
+// stay as given. Used before creating a file so that an existing one is reused. The exact
+// name wins; of several names that match only ignoring case the first in name order is
+// taken, which is good enough for reading.
 QString resolvePathCase(const QString& path);
 
 // The disk path of an existing file or folder whose name equals the given one ignoring
 // case (the exact name wins); an empty string when there is none.
 QString findExistingPath(const QString& path);
+
+// The same for a path that is about to be deleted, moved or overwritten: nothing is guessed.
+// When a component has no exact match but several entries that match ignoring case
+// ("/x/REAL" with "/x/real" and "/x/Real" on disk), the result is "" and `ambiguous` (may be
+// null) is set; the caller refuses the operation.
+QString resolvePathCaseForChange(const QString& path, bool* ambiguous);
+QString findExistingPathForChange(const QString& path, bool* ambiguous);
 
 // Short (8.3) and long forms are the identity here. Like Windows they fail (return 0)
 // for a path that does not exist; otherwise the result is the path unchanged and its length.

@@ -10,6 +10,16 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
 namespace qx::win {
 namespace {
 
@@ -144,36 +154,50 @@ ProcessOutcome runCommandLineAndWait(const QString& commandLine, int timeoutMs) 
   QStringList arguments;
   if (!prepare(commandLine, &program, &arguments, &outcome.error)) return outcome;
 
-  auto* process = new QProcess;
-  process->setProgram(program);
-  process->setArguments(arguments);
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->setInputChannelMode(QProcess::ForwardedInputChannel);
-  process->start();
-  if (!process->waitForStarted(-1)) {
-    outcome.error = process->errorString();
-    delete process;
+  // Spawned directly rather than through a QProcess: on a time-out the program must run on,
+  // which a process object would end when it goes, and nothing (no event loop) would ever
+  // delete it. The child shares this process's standard channels and environment.
+  const QByteArray file = QFile::encodeName(program);
+  QByteArrayList args{file};
+  for (const QString& a : arguments) args.append(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int rc = ::posix_spawnp(&pid, file.constData(), nullptr, nullptr, argv.data(), environ); rc != 0) {
+    outcome.error = QString::fromLocal8Bit(std::strerror(rc));
     return outcome;
   }
-  outcome.pid = process->processId();
+  outcome.pid = pid;
 
   QElapsedTimer timer;
   timer.start();
+  QElapsedTimer sinceEvents;
+  sinceEvents.start();
   for (;;) {
-    if (process->waitForFinished(100) || process->state() == QProcess::NotRunning) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) {
       outcome.status = ProcessOutcome::Finished;
-      outcome.exitCode = process->exitCode();
-      delete process;
+      if (done == pid) outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
       return outcome;
     }
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (timeoutMs > 0 && timer.elapsed() > timeoutMs) {
-      // The program keeps running: the process object must outlive it, since deleting it
-      // would kill the program. It deletes itself when the program ends.
-      QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+      // The program runs on; a thread of its own collects it when it ends, so that it does
+      // not stay behind as a zombie.
+      std::thread([pid] {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
       outcome.status = ProcessOutcome::TimedOut;
       return outcome;
     }
+    if (sinceEvents.elapsed() >= 100 && QCoreApplication::instance()) {
+      QCoreApplication::processEvents();
+      sinceEvents.restart();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 

@@ -37,7 +37,7 @@ struct ProcessOutcome {
 // Starts the command line and waits for the program to end. While waiting, pending events
 // of the calling thread run every 100 ms (when an application object exists), so a GUI
 // stays responsive. A `timeoutMs` of 0 or less waits for ever; on a time-out the program is
-// left running.
+// left running (and collected by a thread of this process when it ends).
 ProcessOutcome runCommandLineAndWait(const QString& commandLine, int timeoutMs);
 
 // ShellExecute results: above 32 is success.

@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,8 +17,10 @@
 namespace qx::win {
 namespace {
 
+// Never destroyed: teardowns that run from the exit handlers (a library writing its settings
+// back) still read and write profile files.
 detail::ParsedFileCache<IniDocument>& cache() {
-  static detail::ParsedFileCache<IniDocument> c(
+  static auto& c = *new detail::ParsedFileCache<IniDocument>(
       [](const QByteArray& bytes) { return std::make_shared<IniDocument>(IniDocument::parse(bytes)); });
   return c;
 }
@@ -26,8 +29,16 @@ std::shared_ptr<const IniDocument> readDocument(const QString& path) {
   auto result = cache().get(path);
   if (result.value) return result.value;
   // A missing or unreadable file reads as an empty one: every key gives its default.
-  static const auto empty = std::make_shared<const IniDocument>();
+  static const auto& empty = *new std::shared_ptr<const IniDocument>(std::make_shared<const IniDocument>());
   return empty;
+}
+
+// The file a write replaces: as for reading, but a name that matches several files only
+// ignoring case gives "" (the write is refused rather than overwriting one of them).
+QString profileFilePathForChange(const NullableString& fileName) {
+  const QString name = fileName.text().isEmpty() ? QStringLiteral("win.ini") : fileName.text();
+  const QString disk = isBareFileName(name) ? GetWindowsDirectory() + u'/' + name : toDiskPath(name);
+  return resolvePathCaseForChange(disk, nullptr);
 }
 
 struct ReadResult {
@@ -151,12 +162,15 @@ BOOL writeString(const NullableString& section, const NullableString& key,
   }
   if (hasLineBreak(section.text()) || hasLineBreak(key.text()) || hasLineBreak(value.text()))
     return 0;
-  const QString path = profileFilePath(fileName);
+  const QString path = profileFilePathForChange(fileName);
+  if (path.isEmpty()) return 0;
   if (key.isNull())
     return editProfile(path, [&](IniDocument& d) { return d.removeSection(section.text()); });
   if (value.isNull())
     return editProfile(path,
                        [&](IniDocument& d) { return d.removeKey(section.text(), key.text()); });
+  // A key that would read back as another key, a header or a comment is refused.
+  if (!IniDocument::isWritableKey(key.text())) return 0;
   return editProfile(path, [&](IniDocument& d) {
     return d.setValue(section.text(), key.text(), value.text());
   });
@@ -165,7 +179,10 @@ BOOL writeString(const NullableString& section, const NullableString& key,
 BOOL writeSection(const QString& section, const std::optional<QStringList>& items,
                   const NullableString& fileName) {
   if (hasLineBreak(section) || (items && hasLineBreak(*items))) return 0;
-  const QString path = profileFilePath(fileName);
+  if (items && !std::all_of(items->begin(), items->end(), IniDocument::isWritableSectionLine))
+    return 0;
+  const QString path = profileFilePathForChange(fileName);
+  if (path.isEmpty()) return 0;
   if (!items) return editProfile(path, [&](IniDocument& d) { return d.removeSection(section); });
   return editProfile(path, [&](IniDocument& d) { return d.replaceSection(section, *items); });
 }
@@ -205,6 +222,10 @@ QString profileFilePath(const NullableString& fileName) {
       fileName.text().isEmpty() ? QStringLiteral("win.ini") : fileName.text();
   if (isBareFileName(name)) return resolvePathCase(GetWindowsDirectory() + u'/' + name);
   return resolvePathCase(toDiskPath(name));
+}
+
+bool sameProfileName(const QString& a, const QString& b) {
+  return IniDocument::nameKey(a) == IniDocument::nameKey(b);
 }
 
 QStringList splitNullSeparated(const QString& list) {

@@ -3,8 +3,9 @@
 //
 // File names: NULL or "" means "win.ini"; a bare name (neither '/' nor '\') lives in the
 // Windows folder ($QX_MACHINE_ROOT/Windows); a path may use either separator and a drive
-// prefix, and an existing file whose name differs only in case is used. Files are UTF-8,
-// a BOM is accepted and kept.
+// prefix, and an existing file whose name differs only in case is used (the exact name
+// wins; a write to a name that matches several files only ignoring case is refused rather
+// than overwriting one of them). Files are UTF-8, a BOM is accepted and kept.
 //
 // Two forms of every call:
 //  - the byte form (suffix A): UTF-8 texts, nullptr is NULL, results in a caller's buffer
@@ -14,7 +15,8 @@
 //    `returned` set to the first `count` characters that a buffer of `size` would hold
 //    (lists keep their '\0' separators).
 //
-// Reads: sections and keys match ignoring case; the value is trimmed and one pair of
+// Reads: sections and keys match trimmed and ignoring case (full Unicode case folding); a
+// section header's name runs to the last ']' of its line; the value is trimmed and one pair of
 // matching quotes (" or ') is removed; a missing key gives the default with its trailing
 // spaces removed (NULL default = ""). The text is cut to size - 1 and the count of units
 // copied is returned. A NULL key lists the section's key names, a NULL section lists the
@@ -25,8 +27,10 @@
 // section; WritePrivateProfileString(NULL, NULL, NULL, file) drops the cached copy and
 // returns 0. Untouched lines keep their bytes; the file is replaced atomically (new file,
 // then rename) under a lock file "<file>.lock", so no crash or full disk leaves it cut short
-// and no concurrent writer's change is lost. Texts holding a line break are refused
-// (they would inject lines into the file).
+// and no concurrent writer's change is lost. Section and key names are written trimmed.
+// Writes whose data would not read back are refused: texts holding a line break (they would
+// inject lines into the file), a key holding '=' or starting with '[' or ';', a section line
+// starting with '[' or ';'.
 //
 // Parsed files are cached per path, size, time stamps and inode, so repeated reads of an
 // unchanged file do not parse it again, while another process's change is seen at the
@@ -68,6 +72,10 @@ BOOL WritePrivateProfileString(const NullableString& section, const NullableStri
 // `data` holds the items separated by '\0' (a trailing "\0\0" is allowed), as the byte form.
 BOOL WritePrivateProfileSection(const QString& section, const NullableString& data,
                                 const NullableString& fileName);
+
+// Whether two section or key names are the same name to the profile calls (trimmed,
+// case folded): for callers that look a name up in a list the calls returned.
+bool sameProfileName(const QString& a, const QString& b);
 
 // The items of a '\0'-separated list as the list forms return it.
 QStringList splitNullSeparated(const QString& list);

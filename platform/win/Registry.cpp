@@ -1,17 +1,14 @@
 #include "Registry.h"
 
-#include "FileCache.h"
 #include "Folders.h"
-#include "HandleTable.h"
-#include "RegistryHive.h"
+#include "RegistryStore.h"
+
+#include <HandleTable.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -19,10 +16,12 @@
 namespace qx::win {
 namespace {
 
-using detail::RegKeyNode;
-using detail::RegValueNode;
+using detail::Hive;
+using detail::HiveError;
+using detail::StoredValue;
+using KeyId = Hive::KeyId;
 
-// Deeper keys could not be read back by the hive file's parser.
+// Keys deeper than this are refused.
 constexpr int kMaxKeyDepth = 256;
 
 struct KeyRef {
@@ -32,19 +31,16 @@ struct KeyRef {
   bool predefined = false;
 };
 
+// The registry's process-wide state is never destroyed: teardowns that run from the exit
+// handlers (a library writing its settings back) still read and write keys.
 std::recursive_mutex& registryMutex() {
-  static std::recursive_mutex m;
+  static auto& m = *new std::recursive_mutex;
   return m;
 }
 
-detail::HandleTable<KeyRef>& handles() {
-  static detail::HandleTable<KeyRef> table;
+qx::com::HandleTable<KeyRef>& handles() {
+  static auto& table = *new qx::com::HandleTable<KeyRef>(qx::com::HandleRanges::RegistryKey);
   return table;
-}
-
-detail::ParsedFileCache<RegKeyNode>& hiveCache() {
-  static detail::ParsedFileCache<RegKeyNode> cache(detail::parseHive, 8);
-  return cache;
 }
 
 QStringList splitKeyPath(const QString& subKey) {
@@ -72,35 +68,19 @@ LSTATUS resolveHandle(HKEY key, KeyRef* ref) {
   return ERROR_INVALID_HANDLE;
 }
 
-const RegKeyNode* walk(const RegKeyNode* node, const QStringList& path) {
-  for (const QString& name : path) {
-    if (!node) return nullptr;
-    node = node->findSubkey(name);
-  }
-  return node;
+// The key at a path below `base`; a hive that does not exist yet has only its root.
+std::optional<KeyId> findKey(Hive* hive, KeyId base, const QStringList& path) {
+  if (!hive) return path.isEmpty() ? std::optional<KeyId>(base) : std::nullopt;
+  return hive->findKey(base, path);
 }
 
-RegKeyNode* walk(RegKeyNode* node, const QStringList& path) {
-  return const_cast<RegKeyNode*>(walk(static_cast<const RegKeyNode*>(node), path));
-}
-
-RegKeyNode* createPath(RegKeyNode* node, const QStringList& path, bool* created) {
-  for (const QString& name : path) {
-    bool c = false;
-    node = node->subkey(name, &c);
-    if (c && created) *created = true;
-  }
-  return node;
-}
-
-// The key a handle names, in a tree: the base path of a predefined root is made when
-// `create` is set (HKEY_CLASSES_ROOT's SOFTWARE\Classes), otherwise a missing base is a
-// deleted key.
-RegKeyNode* keyOf(RegKeyNode* root, const KeyRef& ref, bool create, LSTATUS* status) {
-  RegKeyNode* node = (ref.predefined && create) ? createPath(root, ref.path, nullptr)
-                                                 : walk(root, ref.path);
-  if (!node) *status = ref.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-  return node;
+// The key a handle names: the base path of a predefined root is made when `create` is set
+// (HKEY_CLASSES_ROOT's SOFTWARE\Classes), otherwise a missing base is a deleted key.
+std::optional<KeyId> keyOf(Hive* hive, const KeyRef& ref, bool create, LSTATUS* status) {
+  if (ref.predefined && create && hive) return hive->createPath(Hive::kRoot, ref.path, nullptr);
+  const auto key = findKey(hive, Hive::kRoot, ref.path);
+  if (!key) *status = ref.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  return key;
 }
 
 bool isWritableFolderChain(const QString& dir) {
@@ -122,24 +102,22 @@ bool hiveWritable(HKEY root) {
   return isWritableFolderChain(dir);
 }
 
-LSTATUS loadHive(HKEY root, std::shared_ptr<const RegKeyNode>* tree) {
-  const auto result = hiveCache().get(registryHiveFile(root));
-  if (result.value) {
-    *tree = result.value;
-    return ERROR_SUCCESS;
+// Runs `f(hive)` in a read transaction of the root's hive; `hive` is null when the hive has no
+// file yet (it reads as empty).
+template <class F>
+LSTATUS readHive(HKEY root, F f) {
+  try {
+    Hive* hive = Hive::open(registryHiveFile(root), false);
+    if (!hive) return f(static_cast<Hive*>(nullptr));
+    return hive->read([&] { return f(hive); });
+  } catch (const HiveError& e) {
+    return e.status;
   }
-  if (result.error == ENOENT) {
-    static const auto empty = std::make_shared<const RegKeyNode>();
-    *tree = empty;
-    return ERROR_SUCCESS;
-  }
-  return result.error == -1 ? ERROR_BADDB : ERROR_CANTREAD;
 }
 
-// Read-modify-write of one hive under its lock file. `edit` changes the tree and says
-// whether it changed anything; only a changed tree is written.
-template <class Edit>
-LSTATUS modifyHive(HKEY root, Edit edit) {
+// Runs `f(hive)` in one write transaction of the root's hive, making its file as needed.
+template <class F>
+LSTATUS writeHive(HKEY root, F f) {
   if (!hiveWritable(root)) return ERROR_ACCESS_DENIED;
   const QString file = registryHiveFile(root);
   const QString dir = QFileInfo(file).absolutePath();
@@ -150,25 +128,12 @@ LSTATUS modifyHive(HKEY root, Edit edit) {
       QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ExeOwner);
   }
-  QLockFile lock(file + QStringLiteral(".lock"));
-  if (!lock.tryLock(10000)) return ERROR_CANTWRITE;
-
-  std::shared_ptr<const RegKeyNode> current;
-  if (const LSTATUS st = loadHive(root, &current); st != ERROR_SUCCESS) return st;
-  RegKeyNode tree = *current;
-  bool changed = false;
-  if (const LSTATUS st = edit(tree, &changed); st != ERROR_SUCCESS || !changed) return st;
-
-  const QByteArray bytes = detail::serializeHive(tree);
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly)) return ERROR_CANTWRITE;
-  if (out.write(bytes) != bytes.size()) {
-    out.cancelWriting();
-    return ERROR_CANTWRITE;
+  try {
+    Hive* hive = Hive::open(file, true);
+    return hive->write([&] { return f(hive); });
+  } catch (const HiveError& e) {
+    return e.status;
   }
-  if (!out.commit()) return ERROR_CANTWRITE;
-  hiveCache().put(file, bytes, std::make_shared<const RegKeyNode>(std::move(tree)));
-  return ERROR_SUCCESS;
 }
 
 bool wantsWrite(REGSAM sam) { return sam & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE); }
@@ -184,16 +149,18 @@ LSTATUS grantAccess(HKEY root, REGSAM sam, REGSAM* granted) {
   return ERROR_SUCCESS;
 }
 
-// The key of a handle, for reading, with the access it needs.
-LSTATUS readKey(HKEY key, REGSAM needed, std::shared_ptr<const RegKeyNode>* tree,
-                const RegKeyNode** node) {
+// Runs `f(hive, key)` on the key of a handle, for reading, with the access it needs; `hive`
+// is null when the hive has no file yet.
+template <class F>
+LSTATUS readKey(HKEY key, REGSAM needed, F f) {
   KeyRef ref;
   if (const LSTATUS st = resolveHandle(key, &ref); st != ERROR_SUCCESS) return st;
   if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
-  if (const LSTATUS st = loadHive(ref.root, tree); st != ERROR_SUCCESS) return st;
-  *node = walk(tree->get(), ref.path);
-  if (!*node) return ref.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-  return ERROR_SUCCESS;
+  return readHive(ref.root, [&](Hive* hive) {
+    LSTATUS status = ERROR_SUCCESS;
+    const auto id = keyOf(hive, ref, false, &status);
+    return id ? f(hive, *id) : status;
+  });
 }
 
 LSTATUS copyData(const QByteArray& value, quint8* data, DWORD* dataSize) {
@@ -218,12 +185,12 @@ QString registryHiveFile(HKEY root) {
   switch (root) {
     case HKEY_CLASSES_ROOT:
     case HKEY_LOCAL_MACHINE:
-      return machineRoot() + QStringLiteral("/registry/HKEY_LOCAL_MACHINE.json");
+      return machineRoot() + QStringLiteral("/registry/HKEY_LOCAL_MACHINE.db");
     case HKEY_USERS:
-      return machineRoot() + QStringLiteral("/registry/HKEY_USERS.json");
+      return machineRoot() + QStringLiteral("/registry/HKEY_USERS.db");
     case HKEY_CURRENT_USER:
       return specialFolderPath(CSIDL_APPDATA) +
-             QStringLiteral("/qxmodeler/registry/HKEY_CURRENT_USER.json");
+             QStringLiteral("/qxmodeler/registry/HKEY_CURRENT_USER.db");
     default:
       return QString();
   }
@@ -235,11 +202,12 @@ LSTATUS RegOpenKeyEx(HKEY key, const QString& subKey, DWORD, REGSAM samDesired, 
   std::lock_guard<std::recursive_mutex> lock(registryMutex());
   KeyRef ref;
   if (const LSTATUS st = resolveHandle(key, &ref); st != ERROR_SUCCESS) return st;
-  std::shared_ptr<const RegKeyNode> tree;
-  if (const LSTATUS st = loadHive(ref.root, &tree); st != ERROR_SUCCESS) return st;
-  if (!walk(tree.get(), ref.path)) return ref.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
   KeyRef opened{ref.root, ref.path + splitKeyPath(subKey), 0, false};
-  if (!walk(tree.get(), opened.path)) return ERROR_FILE_NOT_FOUND;
+  const LSTATUS found = readHive(ref.root, [&](Hive* hive) {
+    if (!findKey(hive, Hive::kRoot, ref.path)) return ref.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    return findKey(hive, Hive::kRoot, opened.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+  if (found != ERROR_SUCCESS) return found;
   if (const LSTATUS st = grantAccess(ref.root, samDesired, &opened.access); st != ERROR_SUCCESS)
     return st;
   *result = handles().add(opened);
@@ -261,19 +229,24 @@ LSTATUS RegCreateKeyEx(HKEY key, const QString& subKey, DWORD, const QString&, D
   KeyRef opened{ref.root, ref.path + parts, 0, false};
   if (opened.path.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
 
-  std::shared_ptr<const RegKeyNode> tree;
-  if (const LSTATUS st = loadHive(ref.root, &tree); st != ERROR_SUCCESS) return st;
+  // An existing key is opened without writing, so a read-only hive still opens it.
+  bool exists = false;
+  const LSTATUS looked = readHive(ref.root, [&](Hive* hive) {
+    exists = findKey(hive, Hive::kRoot, opened.path).has_value();
+    if (!exists && !ref.predefined && !findKey(hive, Hive::kRoot, ref.path)) return ERROR_KEY_DELETED;
+    return ERROR_SUCCESS;
+  });
+  if (looked != ERROR_SUCCESS) return looked;
   bool created = false;
-  if (!walk(tree.get(), opened.path)) {
-    if (!ref.predefined && !walk(tree.get(), ref.path)) return ERROR_KEY_DELETED;
+  if (!exists) {
     if (!(ref.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-    const LSTATUS st = modifyHive(ref.root, [&](RegKeyNode& root, bool* changed) {
-      RegKeyNode* base =
-          ref.predefined ? createPath(&root, ref.path, &created) : walk(&root, ref.path);
-      if (!base) return ERROR_KEY_DELETED;
-      createPath(base, parts, &created);
-      *changed = created;
-      return ERROR_SUCCESS;
+    const LSTATUS st = writeHive(ref.root, [&](Hive* hive) {
+      LSTATUS status = ERROR_SUCCESS;
+      const auto base = ref.predefined ? std::optional<KeyId>(hive->createPath(Hive::kRoot, ref.path, &created))
+                                       : hive->findKey(Hive::kRoot, ref.path);
+      if (!base) return status = ERROR_KEY_DELETED;
+      hive->createPath(*base, parts, &created);
+      return status;
     });
     if (st != ERROR_SUCCESS) return st;
   }
@@ -308,14 +281,12 @@ namespace {
 template <class TakeData>
 LSTATUS queryValue(HKEY key, const QString& valueName, DWORD* type, TakeData takeData) {
   std::lock_guard<std::recursive_mutex> lock(registryMutex());
-  std::shared_ptr<const RegKeyNode> tree;
-  const RegKeyNode* node = nullptr;
-  if (const LSTATUS st = readKey(key, KEY_QUERY_VALUE, &tree, &node); st != ERROR_SUCCESS)
-    return st;
-  const RegValueNode* v = node->findValue(valueName);
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = v->type;
-  return takeData(v->data);
+  return readKey(key, KEY_QUERY_VALUE, [&](Hive* hive, KeyId id) {
+    const std::optional<StoredValue> v = hive ? hive->value(id, valueName) : std::nullopt;
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = v->type;
+    return takeData(v->data);
+  });
 }
 }  // namespace
 
@@ -343,26 +314,23 @@ LSTATUS RegSetValueEx(HKEY key, const QString& valueName, DWORD type, const QByt
   KeyRef ref;
   if (const LSTATUS st = resolveHandle(key, &ref); st != ERROR_SUCCESS) return st;
   if (!(ref.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return modifyHive(ref.root, [&](RegKeyNode& root, bool* changed) {
+  return writeHive(ref.root, [&](Hive* hive) {
     LSTATUS status = ERROR_SUCCESS;
-    RegKeyNode* node = keyOf(&root, ref, true, &status);
-    if (!node) return status;
-    const RegValueNode* old = node->findValue(valueName);
-    *changed = !old || old->type != type || old->data != data;
-    node->setValue(valueName, type, data);
+    const auto id = keyOf(hive, ref, true, &status);
+    if (!id) return status;
+    hive->setValue(*id, valueName, type, data);
     return ERROR_SUCCESS;
   });
 }
 
 LSTATUS RegEnumKeyEx(HKEY key, DWORD index, QString* name) {
   std::lock_guard<std::recursive_mutex> lock(registryMutex());
-  std::shared_ptr<const RegKeyNode> tree;
-  const RegKeyNode* node = nullptr;
-  if (const LSTATUS st = readKey(key, KEY_ENUMERATE_SUB_KEYS, &tree, &node); st != ERROR_SUCCESS)
-    return st;
-  if (index >= node->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-  if (name) *name = node->subkeys.at(index).name;
-  return ERROR_SUCCESS;
+  return readKey(key, KEY_ENUMERATE_SUB_KEYS, [&](Hive* hive, KeyId id) {
+    const std::optional<QString> found = hive ? hive->subkeyAt(id, index) : std::nullopt;
+    if (!found) return ERROR_NO_MORE_ITEMS;
+    if (name) *name = *found;
+    return ERROR_SUCCESS;
+  });
 }
 
 LSTATUS RegEnumKey(HKEY key, DWORD index, QString* name) { return RegEnumKeyEx(key, index, name); }
@@ -372,15 +340,13 @@ namespace {
 template <class TakeData>
 LSTATUS enumValue(HKEY key, DWORD index, QString* valueName, DWORD* type, TakeData takeData) {
   std::lock_guard<std::recursive_mutex> lock(registryMutex());
-  std::shared_ptr<const RegKeyNode> tree;
-  const RegKeyNode* node = nullptr;
-  if (const LSTATUS st = readKey(key, KEY_QUERY_VALUE, &tree, &node); st != ERROR_SUCCESS)
-    return st;
-  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-  const RegValueNode& v = node->values.at(index);
-  if (valueName) *valueName = v.name;
-  if (type) *type = v.type;
-  return takeData(v.data);
+  return readKey(key, KEY_QUERY_VALUE, [&](Hive* hive, KeyId id) {
+    const std::optional<StoredValue> v = hive ? hive->valueAt(id, index) : std::nullopt;
+    if (!v) return ERROR_NO_MORE_ITEMS;
+    if (valueName) *valueName = v->name;
+    if (type) *type = v->type;
+    return takeData(v->data);
+  });
 }
 }  // namespace
 
@@ -402,12 +368,11 @@ LSTATUS RegDeleteValue(HKEY key, const QString& valueName) {
   KeyRef ref;
   if (const LSTATUS st = resolveHandle(key, &ref); st != ERROR_SUCCESS) return st;
   if (!(ref.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return modifyHive(ref.root, [&](RegKeyNode& root, bool* changed) {
+  return writeHive(ref.root, [&](Hive* hive) {
     LSTATUS status = ERROR_SUCCESS;
-    RegKeyNode* node = keyOf(&root, ref, false, &status);
-    if (!node) return status;
-    *changed = node->removeValue(valueName);
-    return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    const auto id = keyOf(hive, ref, false, &status);
+    if (!id) return status;
+    return hive->removeValue(*id, valueName) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
 
@@ -418,18 +383,18 @@ LSTATUS RegDeleteKey(HKEY key, const QString& subKey) {
   const QStringList target = ref.path + splitKeyPath(subKey);
   if (target.isEmpty() || (ref.predefined && target.size() == ref.path.size()))
     return ERROR_ACCESS_DENIED;  // a hive's root (or a predefined key) is not deleted
-  std::shared_ptr<const RegKeyNode> tree;
-  if (const LSTATUS st = loadHive(ref.root, &tree); st != ERROR_SUCCESS) return st;
-  const RegKeyNode* existing = walk(tree.get(), target);
-  if (!existing) return walk(tree.get(), ref.path) || ref.predefined ? ERROR_FILE_NOT_FOUND
-                                                                      : ERROR_KEY_DELETED;
-  if (!existing->subkeys.empty()) return ERROR_ACCESS_DENIED;
-  return modifyHive(ref.root, [&](RegKeyNode& root, bool* changed) {
-    RegKeyNode* parent = walk(&root, target.mid(0, target.size() - 1));
-    const RegKeyNode* node = parent ? parent->findSubkey(target.last()) : nullptr;
-    if (!node) return ERROR_FILE_NOT_FOUND;
-    if (!node->subkeys.empty()) return ERROR_ACCESS_DENIED;
-    *changed = parent->removeSubkey(target.last());
+  const LSTATUS looked = readHive(ref.root, [&](Hive* hive) {
+    const auto existing = findKey(hive, Hive::kRoot, target);
+    if (!existing)
+      return findKey(hive, Hive::kRoot, ref.path) || ref.predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    return hive && hive->hasSubkeys(*existing) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  });
+  if (looked != ERROR_SUCCESS) return looked;
+  return writeHive(ref.root, [&](Hive* hive) {
+    const auto existing = hive->findKey(Hive::kRoot, target);
+    if (!existing) return ERROR_FILE_NOT_FOUND;
+    if (hive->hasSubkeys(*existing)) return ERROR_ACCESS_DENIED;
+    hive->removeKey(*existing);
     return ERROR_SUCCESS;
   });
 }
@@ -441,28 +406,27 @@ LSTATUS RegDeleteTree(HKEY key, const QString& subKey) {
   constexpr REGSAM needed = DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
   if ((ref.access & needed) != needed) return ERROR_ACCESS_DENIED;
   const QStringList parts = splitKeyPath(subKey);
-  std::shared_ptr<const RegKeyNode> tree;
-  if (const LSTATUS st = loadHive(ref.root, &tree); st != ERROR_SUCCESS) return st;
-  LSTATUS status = ERROR_SUCCESS;
-  const RegKeyNode* base = keyOf(const_cast<RegKeyNode*>(tree.get()), ref, false, &status);
-  if (!base) return status;
-  const RegKeyNode* existing = walk(base, parts);
-  if (!existing) return ERROR_FILE_NOT_FOUND;
-  if (parts.isEmpty() && existing->values.empty() && existing->subkeys.empty())
+  const LSTATUS looked = readHive(ref.root, [&](Hive* hive) {
+    LSTATUS status = ERROR_SUCCESS;
+    const auto base = keyOf(hive, ref, false, &status);
+    if (!base) return status;
+    const auto existing = findKey(hive, *base, parts);
+    if (!existing) return ERROR_FILE_NOT_FOUND;
+    // Emptying a key that is empty already writes nothing.
+    if (parts.isEmpty() && (!hive || (!hive->hasValues(*existing) && !hive->hasSubkeys(*existing))))
+      return ERROR_NO_MORE_ITEMS;
     return ERROR_SUCCESS;
-  return modifyHive(ref.root, [&](RegKeyNode& root, bool* changed) {
-    LSTATUS st = ERROR_SUCCESS;
-    RegKeyNode* node = keyOf(&root, ref, false, &st);
-    if (!node) return st;
-    if (parts.isEmpty()) {
-      *changed = !node->values.empty() || !node->subkeys.empty();
-      node->values.clear();
-      node->subkeys.clear();
-      return ERROR_SUCCESS;
-    }
-    RegKeyNode* parent = walk(node, parts.mid(0, parts.size() - 1));
-    *changed = parent && parent->removeSubkey(parts.last());
-    return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  });
+  if (looked == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+  if (looked != ERROR_SUCCESS) return looked;
+  return writeHive(ref.root, [&](Hive* hive) {
+    LSTATUS status = ERROR_SUCCESS;
+    const auto base = keyOf(hive, ref, false, &status);
+    if (!base) return status;
+    const auto existing = hive->findKey(*base, parts);
+    if (!existing) return ERROR_FILE_NOT_FOUND;
+    hive->removeTree(*existing, parts.isEmpty());
+    return ERROR_SUCCESS;
   });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A file-backed registry with the Windows calls and result codes.
 //
-// Hives: HKEY_LOCAL_MACHINE in $QX_MACHINE_ROOT/registry/HKEY_LOCAL_MACHINE.json,
-// HKEY_USERS in $QX_MACHINE_ROOT/registry/HKEY_USERS.json, HKEY_CURRENT_USER in
-// $XDG_CONFIG_HOME/qxmodeler/registry/HKEY_CURRENT_USER.json (folder mode 0700);
+// Hives: HKEY_LOCAL_MACHINE in $QX_MACHINE_ROOT/registry/HKEY_LOCAL_MACHINE.db,
+// HKEY_USERS in $QX_MACHINE_ROOT/registry/HKEY_USERS.db, HKEY_CURRENT_USER in
+// $XDG_CONFIG_HOME/qxmodeler/registry/HKEY_CURRENT_USER.db (folder mode 0700);
 // HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\SOFTWARE\Classes. Each hive is ONE
-// file, so key names are only data: "..", "/" and the like never reach the file system.
+// SQLite database (with its "-wal" and "-shm" companions while in use), so key names are only
+// data: "..", "/" and the like never reach the file system, and a write costs the same
+// whatever the hive's size.
 //
 // Key paths use '\' as separator ('/' is an ordinary character of a name, as on Windows);
 // empty components are skipped. Key and value names match ignoring case and keep the case
@@ -15,9 +17,9 @@
 //
 // Handles (HKEY) are 32-bit entries of a handle table; a closed or unknown handle gives
 // ERROR_INVALID_HANDLE, a handle whose key was deleted gives ERROR_KEY_DELETED.
-// Writes lock the hive ("<hive>.lock"), re-read it when another process changed it, and
-// replace the file atomically. A hive file that cannot be parsed gives ERROR_BADDB and is
-// never overwritten.
+// Each write is one transaction of the hive's database, which keeps concurrent writers of
+// several processes apart; a read sees every write committed before it. A hive file that is
+// not a hive database gives ERROR_BADDB and is never overwritten.
 #include "WinTypes.h"
 
 #include <QByteArray>

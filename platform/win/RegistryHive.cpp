@@ -16,47 +16,6 @@ bool lessIgnoringCase(const RegKeyNode& k, const QString& name) {
   return k.name.compare(name, Qt::CaseInsensitive) < 0;
 }
 
-// Text is stored readably when the data are a REG_SZ-style string: valid UTF-8 ending in
-// one '\0' with no other '\0'. Everything else is stored as hex, so nothing is lost.
-bool isPlainText(const QByteArray& data) {
-  if (data.isEmpty() || data.back() != '\0') return false;
-  const QByteArray body = data.left(data.size() - 1);
-  if (body.contains('\0')) return false;
-  return QString::fromUtf8(body).toUtf8() == body;
-}
-
-QJsonObject valueToJson(const RegValueNode& v) {
-  QJsonObject o;
-  o.insert(QStringLiteral("name"), v.name);
-  o.insert(QStringLiteral("type"), qint64(v.type));
-  if ((v.type == 1 || v.type == 2) && isPlainText(v.data)) {
-    o.insert(QStringLiteral("text"), QString::fromUtf8(v.data.left(v.data.size() - 1)));
-  } else if (v.type == 4 && v.data.size() == 4) {
-    const auto* b = reinterpret_cast<const uchar*>(v.data.constData());
-    o.insert(QStringLiteral("dword"),
-             qint64(b[0] | (b[1] << 8) | (b[2] << 16) | (quint32(b[3]) << 24)));
-  } else {
-    o.insert(QStringLiteral("hex"), QString::fromLatin1(v.data.toHex()));
-  }
-  return o;
-}
-
-QJsonObject keyToJson(const RegKeyNode& k) {
-  QJsonObject o;
-  o.insert(QStringLiteral("name"), k.name);
-  if (!k.values.empty()) {
-    QJsonArray values;
-    for (const auto& v : k.values) values.append(valueToJson(v));
-    o.insert(QStringLiteral("values"), values);
-  }
-  if (!k.subkeys.empty()) {
-    QJsonArray keys;
-    for (const auto& s : k.subkeys) keys.append(keyToJson(s));
-    o.insert(QStringLiteral("keys"), keys);
-  }
-  return o;
-}
-
 bool valueFromJson(const QJsonValue& j, RegValueNode* v) {
   if (!j.isObject()) return false;
   const QJsonObject o = j.toObject();
@@ -176,13 +135,6 @@ std::shared_ptr<RegKeyNode> parseHive(const QByteArray& bytes) {
   if (o.value(kFormatKey).toInt(-1) != kFormatVersion) return nullptr;
   if (!keyFromJson(o.value(QStringLiteral("root")), root.get(), 0)) return nullptr;
   return root;
-}
-
-QByteArray serializeHive(const RegKeyNode& root) {
-  QJsonObject o;
-  o.insert(kFormatKey, kFormatVersion);
-  o.insert(QStringLiteral("root"), keyToJson(root));
-  return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
 }  // namespace qx::win::detail

@@ -1,6 +1,7 @@
 #pragma once
-// Internal: the tree of one registry hive and its file format (JSON, one file per hive).
-// Names are data only; nothing here touches the file system.
+// Internal: the tree of one registry hive as the older JSON hive files held it, read once when
+// such a file is taken over into the hive database (RegistryStore.h). Names are data only;
+// nothing here touches the file system.
 #include "WinTypes.h"
 
 #include <QByteArray>
@@ -34,9 +35,8 @@ struct RegKeyNode {
   bool removeValue(const QString& name);
 };
 
-// The hive in a file's bytes; null when they are not a hive file. Empty bytes give an
-// empty hive.
+// The hive in a JSON hive file's bytes; null when they are not a hive file. Empty bytes give
+// an empty hive.
 std::shared_ptr<RegKeyNode> parseHive(const QByteArray& bytes);
-QByteArray serializeHive(const RegKeyNode& root);
 
 }  // namespace qx::win::detail

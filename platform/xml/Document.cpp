@@ -134,7 +134,7 @@ Node Document::createNode(NodeType type, const QString& name, const QString& nam
     case NodeType::Element:
     case NodeType::Attribute: {
       const QByteArray q = validName(name, true);
-      const QByteArray uri = namespaceURI.toUtf8();
+      const QByteArray uri = documentText(namespaceURI);
       const qsizetype colon = q.indexOf(':');
       const QByteArray prefix = colon > 0 ? q.left(colon) : QByteArray();
       const QByteArray local = colon > 0 ? q.mid(colon + 1) : q;
@@ -176,19 +176,19 @@ Node Document::createAttribute(const QString& name) {
 
 Node Document::createTextNode(const QString& data) {
   xmlDocPtr d = core()->doc;
-  const QByteArray v = data.toUtf8();
+  const QByteArray v = documentText(data);
   return wrap(xmlNewDocTextLen(d, xc(v), int(v.size())));
 }
 
 Node Document::createCDATASection(const QString& data) {
   xmlDocPtr d = core()->doc;
-  const QByteArray v = data.toUtf8();
+  const QByteArray v = documentText(data);
   return wrap(xmlNewCDataBlock(d, xc(v), int(v.size())));
 }
 
 Node Document::createComment(const QString& data) {
   xmlDocPtr d = core()->doc;
-  const QByteArray v = data.toUtf8();
+  const QByteArray v = documentText(data);
   if (v.contains("--") || v.endsWith('-'))
     throw Error(Error::InvalidArgument, QStringLiteral("a comment cannot contain \"--\" or end with \"-\""));
   return wrap(xmlNewDocComment(d, xc(v)));
@@ -197,7 +197,7 @@ Node Document::createComment(const QString& data) {
 Node Document::createProcessingInstruction(const QString& target, const QString& data) {
   xmlDocPtr d = core()->doc;
   const QByteArray t = validName(target, false);
-  const QByteArray v = data.toUtf8();
+  const QByteArray v = documentText(data);
   if (v.contains("?>")) throw Error(Error::InvalidArgument, QStringLiteral("a processing instruction cannot contain \"?>\""));
   return wrap(xmlNewDocPI(d, xc(t), xc(v)));
 }

@@ -80,7 +80,7 @@ QByteArray localPart(const xmlChar* name) {
 // Text, CDATA, comment and processing-instruction content, with the checks that keep the
 // serialised text well-formed.
 void setLeafContent(xmlNodePtr n, const QString& value) {
-  const QByteArray v = value.toUtf8();
+  const QByteArray v = documentText(value);
   if (n->type == XML_COMMENT_NODE && (v.contains("--") || v.endsWith('-')))
     throw Error(Error::InvalidArgument, QStringLiteral("a comment cannot contain \"--\" or end with \"-\""));
   if (n->type == XML_PI_NODE && v.contains("?>"))
@@ -247,7 +247,7 @@ QString Node::nodeValue() const {
 void Node::setNodeValue(const QString& value) {
   xmlNodePtr n = need(*this);
   switch (n->type) {
-    case XML_ATTRIBUTE_NODE: setAttributeValue(reinterpret_cast<xmlAttrPtr>(n), value.toUtf8()); return;
+    case XML_ATTRIBUTE_NODE: setAttributeValue(reinterpret_cast<xmlAttrPtr>(n), documentText(value)); return;
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
@@ -266,15 +266,15 @@ void Node::setText(const QString& text) {
   xmlNodePtr n = need(*this);
   switch (n->type) {
     case XML_ELEMENT_NODE: {
+      const QByteArray v = documentText(text);  // checked before the children go
       removeAllChildren(n);
       if (text.isEmpty()) return;
-      const QByteArray v = text.toUtf8();
       xmlNodePtr t = xmlNewDocTextLen(n->doc, xc(v), int(v.size()));
       if (!t) throw std::bad_alloc();
       insertChild(n, t, nullptr);
       return;
     }
-    case XML_ATTRIBUTE_NODE: setAttributeValue(reinterpret_cast<xmlAttrPtr>(n), text.toUtf8()); return;
+    case XML_ATTRIBUTE_NODE: setAttributeValue(reinterpret_cast<xmlAttrPtr>(n), documentText(text)); return;
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
@@ -453,7 +453,7 @@ void Node::setAttribute(const QString& name, const QString& value) {
   xmlNodePtr el = needElement(*this);
   const QByteArray q = name.toUtf8();
   if (xmlValidateQName(xc(q), 0) != 0) throw Error(Error::InvalidName, QStringLiteral("not a valid attribute name: ") + name);
-  const QByteArray v = value.toUtf8();
+  const QByteArray v = documentText(value);
   if (isNamespaceDeclaration(q)) {
     const QByteArray prefix = q.mid(6);
     const xmlChar* p = q == "xmlns" ? nullptr : xc(prefix);

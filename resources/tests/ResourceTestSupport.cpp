@@ -37,15 +37,6 @@ void writeTable(const QString& programFolder, const QString& locale, const QStri
                           lines.join(QLatin1Char('\n')).toUtf8());
 }
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError& e) {
-    return e.number();
-  }
-  return 0;
-}
-
 QStringList logLines(const QString& folder, QString* fileName) {
   const QStringList logs = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files);
   if (logs.size() != 1) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the resource tests: a program folder with string tables made by the test,
 // a stand-in settings forwarder registered as QXUtils.QXDUtilsVB, and readable output.
+#include "ComErrors.h"
 #include "ComError.h"
 #include "Object.h"
 
@@ -44,8 +45,7 @@ void registerFakeForwarder();
 // Writes data/strings/<locale>.txt below `programFolder` (UTF-8, lines joined with LF).
 void writeTable(const QString& programFolder, const QString& locale, const QStringList& lines);
 
-// The number of the error `f` raises, 0 when none.
-int errorOf(const std::function<void()>& f);
+using qx::test::errorOf;
 
 // The lines of the one *.log file in `folder` (CR LF separated); empty when there is none.
 QStringList logLines(const QString& folder, QString* fileName = nullptr);

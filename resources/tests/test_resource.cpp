@@ -244,6 +244,10 @@ TEST_F(ResourceTest, FillsPlaceholdersInOrderAlsoInsideArguments) {
     args += c.args;
     EXPECT_EQ(call(r, "FormatLocalString", args), QVariant(QString::fromUtf8(c.expected)));
   }
+  // Any number of arguments, late-bound as VB passes a ParamArray.
+  QVariantList many{QStringLiteral("{0}{1}{2}{3}{4}{5}{6}{7}{8}{9}{10}{11}|{12}")};
+  for (int i = 0; i < 12; ++i) many << QString(QChar(u'a' + i));
+  EXPECT_EQ(call(r, "FormatLocalString", many), QVariant(QStringLiteral("abcdefghijkl|{12}")));
   // An argument without a text form raises to the caller.
   EXPECT_EQ(errorOf([&] { call(r, "FormatLocalString", {QStringLiteral("{0}"), qx::com::null()}); }),
             qx::com::InvalidUseOfNull);

@@ -2,6 +2,7 @@
 // window of its owner chain.
 #include "ClassRegistry.h"
 #include "Dispatch.h"
+#include "WindowHandles.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -50,6 +51,9 @@ TEST_F(ResourceIcon, UnknownGroupClearsTheIconsAndOtherTargetsAreIgnored) {
     EXPECT_TRUE(dialog.windowIcon().isNull());
     EXPECT_TRUE(main.windowIcon().isNull());
   }
+  // A window handle names the window as an object reference does.
+  call(r, "SetIcon", {qint32(qx::ui::handleOf(&dialog)), QStringLiteral("QXINFO"), false});
+  EXPECT_FALSE(dialog.windowIcon().isNull());
   // A number or Nothing in place of a window does nothing, as a stale window handle does.
   EXPECT_NO_THROW(call(r, "SetIcon", {12345}));
   EXPECT_NO_THROW(call(r, "SetIcon", {qx::com::nothing()}));

@@ -2,6 +2,7 @@
 #include "ClassRegistry.h"
 #include "Collection.h"
 #include "ComError.h"
+#include "ComErrors.h"
 #include "Dictionary.h"
 #include "Dispatch.h"
 #include "Printers.h"
@@ -12,14 +13,7 @@ using namespace qx::com;
 
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using qx::test::errorOf;
 
 QString s(const char* text) { return QString::fromLatin1(text); }
 

@@ -2,6 +2,7 @@
 // default members, conversions and the errors a late-bound caller sees.
 #include "Collection.h"
 #include "ComError.h"
+#include "ComErrors.h"
 #include "Dispatch.h"
 #include "Printers.h"
 
@@ -37,6 +38,9 @@ class Sample : public Object {
   Q_INVOKABLE double Half(double x) { return x / 2; }
   Q_INVOKABLE int Small(short x) { return x; }
   Q_INVOKABLE bool Flag(bool b) { return b; }
+  Q_INVOKABLE QString Text(const QString& s) { return s; }
+  Q_INVOKABLE int Long(int n) { return n; }
+  Q_INVOKABLE QDateTime When(const QDateTime& d) { return d; }
   Q_INVOKABLE Sample* Self() { return this; }
   Q_INVOKABLE QString Describe(Sample* other) { return other ? other->m_name : QStringLiteral("none"); }
   Q_INVOKABLE qx::com::SafeArray Numbers() const { return SafeArray({10, 20, 30}, 1); }
@@ -72,14 +76,7 @@ class Other : public Object {
   Q_OBJECT
 };
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ComError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using qx::test::errorOf;
 
 TEST(Dispatch, CallByNameInAnyCaseWritesByReferenceArgumentBack) {
   for (const char* name : {"AddTo", "addto", "ADDTO", "aDdTo"}) {
@@ -273,6 +270,54 @@ TEST(Dispatch, ConvertToFollowsVbRules) {
   EXPECT_EQ(errorOf([] { convertTo(40000, QMetaType::fromType<short>()); }), Overflow);
   EXPECT_EQ(errorOf([] { convertTo(-1, QMetaType::fromType<uchar>()); }), Overflow);
   EXPECT_EQ(errorOf([] { convertTo(QStringLiteral("x"), QMetaType::fromType<QByteArray>()); }), TypeMismatch);
+}
+
+// Late-bound arguments follow VB's conversion functions: CStr, CLng, CDbl, CDate, CBool.
+TEST(Dispatch, ArgumentsConvertAsVbsConversionFunctions) {
+  Ptr<Sample> s = makePtr<Sample>();
+  const QDateTime afternoon(QDate(2024, 3, 5), QTime(14, 5, 9));
+  const struct {
+    const char* member;
+    QVariant argument;
+    QVariant expected;
+  } cases[] = {
+      {"Text", afternoon, QStringLiteral("3/5/2024 2:05:09 PM")},
+      {"Text", QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QStringLiteral("3/5/2024")},
+      {"Text", true, QStringLiteral("True")},
+      {"Text", 1e-5, QStringLiteral("1E-05")},
+      {"Long", QStringLiteral("1,000"), 1000},
+      {"Long", QStringLiteral("&HFF"), 255},
+      {"Long", QStringLiteral(" 2.5 "), 2},
+      {"Long", QStringLiteral("1E3"), 1000},
+      {"Long", afternoon, 45357},  // the date's serial number, rounded
+      {"Half", QStringLiteral("1,000.5"), 500.25},
+      {"Half", QStringLiteral("&H10"), 8.0},
+      {"When", QStringLiteral("3/5/2024"), QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+      {"When", QStringLiteral("3/5/2024 2:05:09 PM"), afternoon},
+      {"When", 45356.5, QDateTime(QDate(2024, 3, 5), QTime(12, 0))},
+      {"Flag", QStringLiteral(" false "), false},
+      {"Flag", QStringLiteral("-1"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + " " + c.argument.toString().toStdString());
+    EXPECT_EQ(call(s, c.member, {c.argument}), c.expected);
+  }
+  const struct {
+    const char* member;
+    QVariant argument;
+    int error;
+  } failures[] = {
+      {"Half", QStringLiteral("nan"), TypeMismatch},
+      {"Half", QStringLiteral("inf"), TypeMismatch},
+      {"Long", QStringLiteral("12abc"), TypeMismatch},
+      {"Long", QStringLiteral("3000000000"), Overflow},
+      {"When", QStringLiteral("not a date"), TypeMismatch},
+      {"Text", null(), InvalidUseOfNull},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(std::string(f.member) + " " + f.argument.toString().toStdString());
+    EXPECT_EQ(errorOf([&] { call(s, f.member, {f.argument}); }), f.error);
+  }
 }
 
 TEST(Dispatch, EnumerateVisitsArraysAndCollections) {

@@ -2,6 +2,7 @@
 // hook and the default instances of global multi-use classes.
 #include "ClassRegistry.h"
 #include "ComError.h"
+#include "ComErrors.h"
 #include "Dispatch.h"
 #include "Printers.h"
 
@@ -26,16 +27,7 @@ const QUuid kWidgetClsid = QUuid::fromString(QLatin1String("{0b8e6a4c-1d2f-4e3a-
 QX_REGISTER_CLASS(Widget, "QXTest.Widget", "{0b8e6a4c-1d2f-4e3a-8b7c-5d6e7f809102}")
 QX_REGISTER_CLASS(AppObject, "QXTest.AppObject", qx::com::Instancing::GlobalMultiUse)
 
-int errorOf(const std::function<void()>& f, QString* source = nullptr, QString* description = nullptr) {
-  try {
-    f();
-  } catch (const ComError& e) {
-    if (source) *source = e.source();
-    if (description) *description = e.description();
-    return e.number();
-  }
-  return 0;
-}
+using qx::test::errorOf;
 
 TEST(ClassRegistry, CreatesByProgIdInAnyCaseAndByClsid) {
   for (const char* name : {"QXTest.Widget", "qxtest.widget", "QXTEST.WIDGET", " QXTest.Widget ",

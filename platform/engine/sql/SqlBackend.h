@@ -42,6 +42,17 @@ class SqlBackend {
   // The file or database the backend works on, for messages.
   virtual QString location() const = 0;
   virtual bool isReadOnly() const = 0;
+  // The ado connection string that reaches the same database (for the shell's own reads).
+  virtual QString connectionString() const = 0;
+
+  // Server databases know which of their connections are still there: a connection's key
+  // (0 when the backend cannot tell, as for files), and whether the connection of a key is
+  // still working (1), gone (0) or unknown (-1).
+  virtual qint64 sessionKey() const { return 0; }
+  virtual int isSessionKeyAlive(qint64 key) {
+    Q_UNUSED(key);
+    return -1;
+  }
 };
 
 }  // namespace qx::engine

@@ -1,5 +1,7 @@
 #include "sql/SqliteBackend.h"
 
+#include "ado/ConnectString.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -133,6 +135,14 @@ std::unique_ptr<SqlStatementImpl> SqliteBackend::prepare(const QString& sql, Err
     return nullptr;
   }
   return std::make_unique<SqliteStatement>(db_, stmt);
+}
+
+QString SqliteBackend::connectionString() const {
+  qx::ado::ConnectString cs;
+  cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+  cs.set(QStringLiteral("Data Source"), path_);
+  if (readOnly_) cs.set(QStringLiteral("Mode"), QStringLiteral("Read"));
+  return cs.toString();
 }
 
 bool SqliteBackend::execute(const QString& sql, Error* err) {

@@ -21,6 +21,8 @@ class SqliteBackend final : public SqlBackend {
   std::unique_ptr<SqlStatementImpl> prepare(const QString& sql, Error* err) override;
   bool execute(const QString& sql, Error* err) override;
   QString location() const override { return path_; }
+  // "Provider=SQLite;Data Source=<file>" (with "Mode=Read" for a read-only open).
+  QString connectionString() const override;
   bool isReadOnly() const override { return readOnly_; }
 
   sqlite3* handle() const { return db_; }

@@ -72,7 +72,7 @@ TEST_F(EngineStateTest, OpeningAndSwitchingFollowTheShellProtocol) {
   EXPECT_FALSE(open("b.qxe", &err));
   EXPECT_EQ(err.code, ErrorCode::NotPermitted);
   EXPECT_EQ(host_.members(), QStringList{"EncyAboutToChange"});
-  EXPECT_TRUE(state().encyclopedia()->path().endsWith("a.qxe"));
+  EXPECT_EQ(state().encyclopedia()->displayName(), "a");
 
   // It lets go: the old one closes before the new one is announced.
   host_.clear();

@@ -489,7 +489,7 @@ TEST_F(ModelStoreTest, AFailureHalfWayLeavesNothingHalfWritten) {
   EXPECT_FALSE(fresh.save(store, &err));
   EXPECT_EQ(store.findByName(kDiagramClass, kProcessDiagram, "Never stored"), 0);
   EXPECT_TRUE(fresh.record().item.isNew());
-  EXPECT_EQ(ency->connection().value("PRAGMA integrity_check").toString(), "ok");
+  EXPECT_EQ(integrityCheck(*ency), "ok");
 }
 
 TEST_F(ModelStoreTest, DiagramsHoldOnlyTheirSymbolTypesAndConnectByTheRules) {
@@ -518,7 +518,7 @@ TEST_F(ModelStoreTest, ReadOnlyOpensNeverWrite) {
     auto ency = newEncyclopedia("ro.qxe");
     define(ency->store(), kEntityDef, "Customer", {{"Description", "x"}});
   }
-  const QByteArray before = fileBytes(pathIn("ro.qxe"));
+  const QByteArray before = storeSnapshot("ro.qxe");
   auto ency = openEncyclopedia("ro.qxe", "BOB", true);
   ASSERT_TRUE(ency);
   EXPECT_TRUE(ency->isReadOnly());
@@ -550,7 +550,7 @@ TEST_F(ModelStoreTest, ReadOnlyOpensNeverWrite) {
     EXPECT_EQ(err.code, ErrorCode::ReadOnly) << w.what << ": " << text(err);
   }
   ency.reset();
-  EXPECT_EQ(fileBytes(pathIn("ro.qxe")), before);
+  EXPECT_EQ(storeSnapshot("ro.qxe"), before);
 }
 
 TEST_F(ModelStoreTest, IdsAreNeverHandedOutTwice) {

@@ -73,7 +73,7 @@ TEST(StoreCrash, KilledWriterLeavesAConsistentStore) {
     ASSERT_TRUE(ency);
   }
   QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = storeChildEnvironment();
   env.insert(kEnvPath, pathIn("crash.qxe"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -95,6 +95,7 @@ TEST(StoreCrash, KilledWriterLeavesAConsistentStore) {
   ASSERT_TRUE(child.waitForFinished());
   out += child.readAllStandardOutput();
   EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+  waitForClientsToLeave("crash.qxe");
 
   QSet<qint32> definitions, diagrams, deleted;
   qint32 locked = 0;
@@ -111,8 +112,7 @@ TEST(StoreCrash, KilledWriterLeavesAConsistentStore) {
 
   auto ency = openEncyclopedia("crash.qxe", "CHECKER");
   ASSERT_TRUE(ency);
-  EXPECT_EQ(ency->connection().value("PRAGMA integrity_check").toString(), "ok");
-  EXPECT_EQ(count(*ency, "SELECT count(*) FROM pragma_foreign_key_check"), 0);
+  EXPECT_EQ(integrityCheck(*ency), "ok");
   ModelStore& store = ency->store();
 
   // What the writer reported stored is there (its last report may not have been flushed).

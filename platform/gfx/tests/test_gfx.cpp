@@ -2,6 +2,7 @@
 // metafiles with their replay and SVG forms, and text.
 #include <DeviceContext.h>
 #include <GdiObjects.h>
+#include <HandleTable.h>
 #include <Metafile.h>
 #include <Surface.h>
 #include <TextOutput.h>
@@ -76,6 +77,7 @@ TEST(GfxObjects, StaleAndForeignHandlesFindNothing) {
   ASSERT_TRUE(gfx::deleteObject(pen));
   const gfx::Handle later = gfx::createPen(gfx::PenSolid, 1, 0);
   EXPECT_NE(later, pen);  // handles are not reused
+  for (gfx::Handle h : {dc, pen, later}) EXPECT_TRUE(qx::com::HandleRanges::Drawing.contains(h)) << h;
   EXPECT_FALSE(gfx::logPen(pen));
   EXPECT_FALSE(gfx::deleteObject(pen));
   EXPECT_EQ(gfx::selectObject(dc, pen), 0u);

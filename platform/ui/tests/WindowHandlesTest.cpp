@@ -1,8 +1,9 @@
-// Window handles: one registry, never reused, stale handles find nothing; texts, user data,
+// Window handles: one registry in the window range, reused only after a full cycle, stale handles find nothing; texts, user data,
 // properties and the enumeration of windows and controls.
 #include "Twips.h"
 #include "WindowHandles.h"
 
+#include "HandleTable.h"
 #include "Object.h"
 
 #include <QApplication>
@@ -28,6 +29,9 @@ TEST(WindowHandles, HandlesAreStableUniqueAndGoStaleWithTheirWidget) {
   EXPECT_NE(h, 0u);
   EXPECT_NE(h, hb);
   EXPECT_LT(h, 0x80000000u);
+  // Window handles have their own range: no other kind of handle is ever a window.
+  EXPECT_TRUE(qx::com::HandleRanges::Window.contains(h));
+  EXPECT_TRUE(qx::com::HandleRanges::Window.contains(hb));
   EXPECT_EQ(handleOf(form), h);
   EXPECT_EQ(windowFromHandle(h), form);
   EXPECT_EQ(widgetFromVariant(QVariant(qint32(hb))), button);

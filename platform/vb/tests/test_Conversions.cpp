@@ -161,6 +161,9 @@ TEST(VbCDbl, ReadsNumbersTextsAndDates) {
       {QVariant(), 0},
       {dt(2024, 3, 5, 18, 0), 45356.75},
       {QVariant::fromValue<quint8>(200), 200},
+      {QStringLiteral("$1,000"), 1000},           // the locale's currency symbol may lead
+      {QStringLiteral(" -$1,234.50 "), -1234.5},
+      {QStringLiteral("$-7"), -7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.toString().toStdString());
@@ -208,6 +211,14 @@ TEST(VbCDate, ReadsTheDateTextsOfTheSystem) {
       {QStringLiteral("12:00 AM"), dt(1899, 12, 30, 0, 0)},
       {QStringLiteral("12:30 pm"), dt(1899, 12, 30, 12, 30)},
       {QStringLiteral("2 PM"), dt(1899, 12, 30, 14, 0)},
+      // Month and weekday names of the locale, long or abbreviated.
+      {QStringLiteral("February 12, 1969"), dt(1969, 2, 12)},
+      {QStringLiteral("5 March 2024"), dt(2024, 3, 5)},
+      {QStringLiteral("Tuesday, March 5, 2024"), dt(2024, 3, 5)},
+      {QStringLiteral("5-Mar-24"), dt(2024, 3, 5)},
+      {QStringLiteral("mar 5, 2024 2:05:09 PM"), dt(2024, 3, 5, 14, 5, 9)},
+      {QStringLiteral("2024 Dec 31"), dt(2024, 12, 31)},
+      {QStringLiteral("March 2024"), dt(2024, 3, 1)},
       {45356.75, dt(2024, 3, 5, 18, 0)},
       {-1.25, dt(1899, 12, 29, 6, 0)},
       {QVariant(), dt(1899, 12, 30)},
@@ -223,6 +234,8 @@ TEST(VbCDate, ReadsTheDateTextsOfTheSystem) {
   } errors[] = {
       {QStringLiteral("2024-02-30"), 13}, {QStringLiteral("hello"), 13}, {QStringLiteral("25:00"), 13},
       {QStringLiteral("13:00 PM"), 13},   {QStringLiteral("20240305"), 13}, {3e6, 6},
+      {QStringLiteral("February 30, 2024"), 13}, {QStringLiteral("Smarch 5, 2024"), 13},
+      {QStringLiteral("March April 5"), 13},
       {qx::com::null(), 94},
   };
   for (const auto& c : errors) {
@@ -249,6 +262,12 @@ TEST(VbIsFunctions, NumericAndDateTests) {
       {QStringLiteral("2024-03-05"), false, true},
       {QStringLiteral("3/5/2024 2:05 PM"), false, true},
       {QStringLiteral("2024-13-45"), false, false},
+      {QStringLiteral("$1,000"), true, false},
+      {QStringLiteral("-$5.25"), true, false},
+      {QStringLiteral("$"), false, false},
+      {QStringLiteral("$$1"), false, false},
+      {QStringLiteral("February 12, 1969"), false, true},
+      {QStringLiteral("5 March 2024"), false, true},
       {45000.0, true, false},
       {true, true, false},
       {QVariant(), true, false},

@@ -111,3 +111,77 @@ TEST(VbFormat, DatePatterns) {
       {QStringLiteral("not a date"), "yyyy", "not a date"},
   });
 }
+
+TEST(VbFormat, NamedNumberForms) {
+  check({
+      {1234.5, "Currency", "$1,234.50"},
+      {-1234.5, "currency", "($1,234.50)"},
+      {0, "Currency", "$0.00"},
+      {1234.567, "Fixed", "1234.57"},
+      {-0.5, "Fixed", "-0.50"},
+      {1234567.891, "Standard", "1,234,567.89"},
+      {0.5, "Percent", "50.00%"},
+      {0.12345, "Percent", "12.35%"},
+      {12345.67, "Scientific", "1.23E+04"},
+      {0.000123, "Scientific", "1.23E-04"},
+      {0, "Scientific", "0.00E+00"},
+      {0, "Yes/No", "No"},
+      {2, "Yes/No", "Yes"},
+      {0, "True/False", "False"},
+      {-1, "On/Off", "On"},
+      {0.0, "On/Off", "Off"},
+      {QStringLiteral("1,000"), "Standard", "1,000.00"},
+      {QStringLiteral("abc"), "Yes/No", "abc"},
+      {QStringLiteral("abc"), "Currency", "abc"},
+  });
+}
+
+TEST(VbFormat, NamedDateForms) {
+  const QDateTime t = dt(2024, 3, 5, 14, 5, 9);
+  check({
+      {t, "Long Date", "Tuesday, March 5, 2024"},
+      {t, "Medium Date", "05-Mar-24"},
+      {t, "Short Date", "3/5/2024"},
+      {t, "Long Time", "2:05:09 PM"},
+      {t, "Medium Time", "02:05 PM"},
+      {t, "Short Time", "14:05"},
+      {dt(2024, 3, 5, 9, 7), "medium time", "09:07 AM"},
+      {QStringLiteral("3/5/2024"), "Long Date", "Tuesday, March 5, 2024"},
+      {QStringLiteral("no date"), "Long Date", "no date"},
+  });
+}
+
+TEST(VbFormat, ScalingAndScientificPatterns) {
+  check({
+      {1234567, "#,##0,", "1,235"},
+      {1234567, "0,,", "1"},
+      {1234567, "#,##0,,.0", "1.2"},
+      {123456, "0,.00", "123.46"},
+      {999, "0,", "1"},
+      {12345, "0.00E+00", "1.23E+04"},
+      {12345, "0.00e-00", "1.23e04"},
+      {0.00012345, "0.0E-0", "1.2E-4"},
+      {0.00012345, "0.0E+0", "1.2E-4"},
+      {99999, "0.0E+0", "1.0E+5"},
+      {12345, "00.0E+00", "12.3E+03"},
+      {-12345, "0.00E+00", "-1.23E+04"},
+      {1, "0E+0", "1E+0"},
+      {1234.5, "0.00E+00 \"units\"", "1.23E+03 units"},
+  });
+}
+
+TEST(VbFormat, QuarterWeekAndLongDatePatterns) {
+  const QDateTime t = dt(2024, 3, 5, 14, 5, 9);
+  check({
+      {t, "q", "1"},
+      {dt(2024, 11, 1), "\"Q\"q yyyy", "Q4 2024"},
+      {t, "w", "3"},                         // Tuesday
+      {dt(2024, 3, 3), "w", "1"},            // Sunday
+      {t, "ww", "10"},
+      {dt(2024, 1, 1), "ww", "1"},
+      {dt(2024, 1, 7), "ww", "2"},           // the first Sunday starts week 2
+      {dt(2023, 12, 31), "ww", "53"},
+      {t, "dddddd", "Tuesday, March 5, 2024"},
+      {t, "ddddd", "3/5/2024"},
+  });
+}

@@ -168,6 +168,9 @@ TEST(VbStrComp, BinaryAndText) {
       {u"abc", u"ABD", vbTextCompare, -1},  {u"Z", u"a", vbBinaryCompare, -1},
       {u"Z", u"a", vbTextCompare, 1},       {u"", u"", vbBinaryCompare, 0},
       {u"a", u"", vbBinaryCompare, 1},      {u"ÄRGER", u"ärger", vbTextCompare, 0},
+      // Text order is the locale's collation: accented letters sort with their base letter.
+      {u"À", u"B", vbTextCompare, -1},      {u"À", u"B", vbBinaryCompare, 1},
+      {u"ébc", u"Ebd", vbTextCompare, -1},  {u"zebra", u"Äpfel", vbTextCompare, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((QString::fromUtf16(c.a) + u'|' + QString::fromUtf16(c.b)).toStdString());

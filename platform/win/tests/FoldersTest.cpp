@@ -169,6 +169,39 @@ TEST(Paths, SeparatorsDrivesAndCase) {
   EXPECT_EQ(GetShortPathName(root() + "/data/nothing", &shortPath), 0u);
 }
 
+// Names that differ only in letter case side by side: the exact name wins; otherwise reads
+// take one of them, and an operation that changes what it finds is told instead of guessing.
+TEST(Paths, SeveralNamesMatchingIgnoringCase) {
+  qx::test::writeTextFile(root() + "/x/real/f", "lower");
+  qx::test::writeTextFile(root() + "/x/Real/f", "upper");
+  qx::test::writeTextFile(root() + "/x/only/f", "one");
+  const struct {
+    const char* path;
+    const char* forChange;  // what findExistingPathForChange finds ("" when none)
+    bool ambiguous;
+  } cases[] = {
+      {"/x/real", "/x/real", false},        // exact names win
+      {"/x/Real/f", "/x/Real/f", false},
+      {"/x/REAL", "", true},                // two matches, neither exact
+      {"/x/rEaL/f", "", true},
+      {"/X/real", "/x/real", false},        // one match ignoring case
+      {"/x/ONLY/F", "/x/only/f", false},
+      {"/x/missing", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    bool ambiguous = !c.ambiguous;
+    const QString expected = *c.forChange ? root() + c.forChange : QString();
+    EXPECT_EQ(findExistingPathForChange(root() + c.path, &ambiguous), expected);
+    EXPECT_EQ(ambiguous, c.ambiguous);
+    EXPECT_EQ(resolvePathCaseForChange(root() + c.path + "/new", &ambiguous).isEmpty(), c.ambiguous);
+    EXPECT_EQ(ambiguous, c.ambiguous);
+    if (!c.ambiguous) EXPECT_EQ(findExistingPath(root() + c.path), expected);
+  }
+  // A read still finds one of the two.
+  EXPECT_FALSE(findExistingPath(root() + "/x/REAL/f").isEmpty());
+}
+
 TEST(Paths, AttributesAndTimes) {
   qx::test::writeTextFile(root() + "/data/file.txt", "x");
   qx::test::writeTextFile(root() + "/data/.hidden", "x");

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 using namespace qx::win;
 
 namespace {
@@ -34,6 +36,15 @@ bool waitForFile(const QString& path) {
   while (!QFileInfo::exists(path) && t.elapsed() < 10000) QThread::msleep(20);
   QThread::msleep(50);
   return QFileInfo::exists(path);
+}
+
+// Waits (up to 10 s) until no process of that id exists any more: a program that ended but
+// was never collected stays as a zombie, which still exists.
+bool goneForGood(qint64 pid) {
+  QElapsedTimer t;
+  t.start();
+  while (::kill(pid_t(pid), 0) == 0 && t.elapsed() < 10000) QThread::msleep(20);
+  return ::kill(pid_t(pid), 0) != 0;
 }
 
 }  // namespace
@@ -95,6 +106,8 @@ TEST(CommandLine, ExitCodesTimeOutsAndMissingPrograms) {
   qunsetenv("QXWIN_SLEEP_MS");
   ASSERT_TRUE(waitForFile(out));
   EXPECT_EQ(readDump(out), QStringList({"late"}));
+  // Without an event loop running, the ended program is still collected.
+  EXPECT_TRUE(goneForGood(r.pid));
 
   r = runCommandLineAndWait(root() + "\\no\\such\\program.exe arg", 1000);
   EXPECT_EQ(r.status, ProcessOutcome::FailedToStart);

@@ -268,6 +268,81 @@ TEST(Profile, BadWritesChangeNothing) {
             QStringList({"test.ini"}));  // no temporary or lock file left behind
 }
 
+struct NameCase {
+  const char* section;
+  const char* key;
+  const char* value;
+  bool accepted;      // refused writes return 0 and leave the file as it was
+  const char* lookSection;  // another spelling of the same names that must find the value
+  const char* lookKey;
+};
+
+// What is written reads back: names with blanks, ']', '=' and ';' either round-trip or the
+// write is refused; a second write of the same names replaces the first.
+TEST(Profile, WrittenNamesReadBackOrAreRefused) {
+  const NameCase cases[] = {
+      {" S ", " key ", "v", true, "s", "KEY"},        // names are trimmed on lookup as on parse
+      {"\tTabbed", "k\t", "v", true, "tabbed", "K"},
+      {"a]b", "pad", "v", true, " A]B ", "pad"},     // the header runs to its last ']'
+      {"[x]", "k", "v", true, "[X]", "k"},
+      {"x", "k", "a]b=c;d", true, "x", "k"},         // values hold anything but a line break
+      {";s", "k", "v", true, ";S", "k"},             // a section name may start with ';'
+      {"s", "a;b", "v", true, "s", "A;B"},
+      {"s", "a=b", "v", false, "", ""},               // would read back as key "a"
+      {"s", ";k", "v", false, "", ""},                // would read back as a comment
+      {"s", " [k", "v", false, "", ""},               // would read back as a section header
+  };
+  const QString file = qx::test::testRoot() + "/data/names.ini";
+  for (const NameCase& c : cases) {
+    const QString section = c.section;
+    const QString key = c.key;
+    SCOPED_TRACE(("[" + section + "] " + key).toStdString());
+    qx::test::writeTextFile(file, "[Other]\nk=1\n");
+    const QByteArray before = readAll(file);
+    QString out;
+    if (!c.accepted) {
+      EXPECT_FALSE(WritePrivateProfileString(section, key, c.value, file));
+      EXPECT_EQ(readAll(file), before);
+      continue;
+    }
+    ASSERT_TRUE(WritePrivateProfileString(section, key, "first", file));
+    ASSERT_TRUE(WritePrivateProfileString(section, key, c.value, file));
+    GetPrivateProfileString(section, key, "<missing>", out, 64, file);
+    EXPECT_EQ(out, c.value);
+    GetPrivateProfileString(c.lookSection, c.lookKey, "<missing>", out, 64, file);
+    EXPECT_EQ(out, c.value);
+    GetPrivateProfileString(nullptr, nullptr, "", out, 256, file);
+    EXPECT_EQ(splitNullSeparated(out).size(), 2) << "one header per section";
+    EXPECT_EQ(GetPrivateProfileString(section, std::nullopt, "", out, 64, file), DWORD(key.trimmed().size() + 1));
+    EXPECT_TRUE(sameProfileName(splitNullSeparated(out).value(0), key));
+    // Deleting by the same names removes what was written.
+    ASSERT_TRUE(WritePrivateProfileString(section, key, nullptr, file));
+    GetPrivateProfileString(section, key, "<missing>", out, 64, file);
+    EXPECT_EQ(out, "<missing>");
+  }
+  // Section lines that would read back as a header or a comment are refused as well.
+  qx::test::writeTextFile(file, "[Other]\nk=1\n");
+  EXPECT_FALSE(WritePrivateProfileSection("S", QString("a=1") + QChar(0) + "[T]", file));
+  EXPECT_FALSE(WritePrivateProfileSection("S", QString(";a=1"), file));
+  EXPECT_EQ(readAll(file), "[Other]\nk=1\n");
+}
+
+// Two files whose names differ only in case: a write by a third spelling would have to guess
+// which one to replace, and is refused; the exact name is written as usual.
+TEST(Profile, WriteToANameMatchingSeveralFilesIgnoringCaseIsRefused) {
+  const QString folder = qx::test::testRoot() + "/data/";
+  qx::test::writeTextFile(folder + "app.ini", "[S]\nK=lower\n");
+  qx::test::writeTextFile(folder + "App.ini", "[S]\nK=upper\n");
+  EXPECT_FALSE(WritePrivateProfileString("S", "K", "new", folder + "APP.INI"));
+  EXPECT_FALSE(WritePrivateProfileString("S", nullptr, nullptr, folder + "APP.INI"));
+  EXPECT_FALSE(WritePrivateProfileSection("S", QString("K=new"), folder + "APP.INI"));
+  EXPECT_EQ(readAll(folder + "app.ini"), "[S]\nK=lower\n");
+  EXPECT_EQ(readAll(folder + "App.ini"), "[S]\nK=upper\n");
+  EXPECT_TRUE(WritePrivateProfileString("S", "K", "new", folder + "App.ini"));
+  EXPECT_EQ(readAll(folder + "App.ini"), "[S]\nK=new\n");
+  EXPECT_EQ(readAll(folder + "app.ini"), "[S]\nK=lower\n");
+}
+
 TEST(Profile, ReadOnlyOrUnreadableFilesAreNeverReplaced) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const QString file = settingsFile();

@@ -5,10 +5,13 @@
 #include "TestEnvironment.h"
 #include "VbSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +95,7 @@ TEST(Registry, EveryValueTypeRoundTrips) {
 
   // It is all in the user's hive file, below the XDG configuration folder.
   EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() +
-                                "/home/.config/qxmodeler/registry/HKEY_CURRENT_USER.json"));
+                                "/home/.config/qxmodeler/registry/HKEY_CURRENT_USER.db"));
 }
 
 TEST(Registry, QueryFollowsTheWindowsBufferProtocol) {
@@ -122,7 +125,7 @@ TEST(Registry, QueryFollowsTheWindowsBufferProtocol) {
   EXPECT_EQ(RegQueryValueEx(key, "Name", nullptr, &type, big, nullptr), ERROR_INVALID_PARAMETER);
   RegCloseKey(key);
   EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() +
-                                "/machine/registry/HKEY_LOCAL_MACHINE.json"));
+                                "/machine/registry/HKEY_LOCAL_MACHINE.db"));
 }
 
 TEST(Registry, KeysEnumerateAndDeleteAsOnWindows) {
@@ -232,8 +235,10 @@ TEST(Registry, KeyNamesAreDataNotPaths) {
   EXPECT_EQ(regStringFromData(data), "..\\..");
   RegCloseKey(dotdot);
   RegCloseKey(software);
-  // Nothing but the one hive file (and no stray lock or temporary file) was made.
-  EXPECT_EQ(filesBelow(machine), QStringList({"registry", "registry/HKEY_LOCAL_MACHINE.json"}));
+  // Nothing but the one hive database (with its log and shared-memory companions) was made.
+  EXPECT_EQ(filesBelow(machine), QStringList({"registry", "registry/HKEY_LOCAL_MACHINE.db",
+                                              "registry/HKEY_LOCAL_MACHINE.db-shm",
+                                              "registry/HKEY_LOCAL_MACHINE.db-wal"}));
 }
 
 TEST(Registry, ClassesRootIsTheMachineClassesKey) {
@@ -250,27 +255,78 @@ TEST(Registry, ClassesRootIsTheMachineClassesKey) {
   RegCloseKey(m);
 }
 
+// Run by Registry.AnotherProcessesChangeIsSeen in a child process of this test program: sets
+// Software\Shared\<name> to the number given.
+TEST(RegistryWorker, DISABLED_SetValue) {
+  qputenv("XDG_CONFIG_HOME", qgetenv("QXWIN_REG_CONFIG"));  // the parent's user hive
+  HKEY k = 0;
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\Shared", &k), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, qEnvironmentVariable("QXWIN_REG_NAME"), REG_DWORD,
+                          regDwordData(qEnvironmentVariable("QXWIN_REG_VALUE").toUInt())),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+namespace {
+void setInAnotherProcess(const QString& name, quint32 value) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QXWIN_REG_NAME", name);
+  env.insert("QXWIN_REG_VALUE", QString::number(value));
+  env.insert("QXWIN_REG_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  p.start(QCoreApplication::applicationFilePath(),
+          {"--gtest_filter=RegistryWorker.DISABLED_SetValue", "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0);
+}
+}  // namespace
+
 TEST(Registry, AnotherProcessesChangeIsSeen) {
   const HKEY k = createKey(HKEY_CURRENT_USER, "Software\\Shared");
   ASSERT_EQ(RegSetValueEx(k, "N", REG_DWORD, regDwordData(1)), ERROR_SUCCESS);
-  const QString hive = registryHiveFile(HKEY_CURRENT_USER);
-  QFile f(hive);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QByteArray withOne = f.readAll();
-  f.close();
-  ASSERT_EQ(RegSetValueEx(k, "N", REG_DWORD, regDwordData(2)), ERROR_SUCCESS);
-  // Someone else writes the file back as it was (in place: same inode and size).
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  f.write(withOne);
-  f.close();
+  ASSERT_EQ(RegSetValueEx(k, "A", REG_DWORD, regDwordData(1)), ERROR_SUCCESS);
+  QString name;
+  ASSERT_EQ(RegEnumValue(k, 0, &name, nullptr, nullptr), ERROR_SUCCESS);  // the list is read once
+  // The other process changes N and adds a value while our handle stays open.
+  setInAnotherProcess("N", 2);
+  setInAnotherProcess("Z", 3);
   QByteArray data;
   ASSERT_EQ(RegQueryValueEx(k, "N", nullptr, &data), ERROR_SUCCESS);
-  EXPECT_EQ(regDwordFromData(data), 1u);
-  // And our next write starts from their content.
-  ASSERT_EQ(RegSetValueEx(k, "M", REG_DWORD, regDwordData(3)), ERROR_SUCCESS);
-  ASSERT_EQ(RegQueryValueEx(k, "N", nullptr, &data), ERROR_SUCCESS);
-  EXPECT_EQ(regDwordFromData(data), 1u);
+  EXPECT_EQ(regDwordFromData(data), 2u);
+  QStringList names;
+  for (DWORD i = 0; RegEnumValue(k, i, &name, nullptr, nullptr) == ERROR_SUCCESS; ++i) names << name;
+  EXPECT_EQ(names, QStringList({"N", "A", "Z"}));
+  // And our next write keeps theirs.
+  ASSERT_EQ(RegSetValueEx(k, "M", REG_DWORD, regDwordData(4)), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueEx(k, "Z", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(regDwordFromData(data), 3u);
   RegCloseKey(k);
+}
+
+// A hive kept as JSON by an earlier version is taken over into the database; the JSON file
+// stays as it was.
+TEST(Registry, AnOlderJsonHiveIsTakenOver) {
+  const QString hive = registryHiveFile(HKEY_CURRENT_USER);
+  const QString json = QFileInfo(hive).absolutePath() + "/HKEY_CURRENT_USER.json";
+  const QByteArray old =
+      R"({"qxmodelerRegistry": 1, "root": {"name": "", "keys": [{"name": "Software", "keys": [)"
+      R"({"name": "Old", "values": [{"name": "Text", "type": 1, "text": "kept"},)"
+      R"({"name": "Count", "type": 4, "dword": 7}]}]}]}})";
+  qx::test::writeTextFile(json, old);
+  HKEY k = 0;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\old", 0, KEY_READ, &k), ERROR_SUCCESS);
+  QByteArray data;
+  ASSERT_EQ(RegQueryValueEx(k, "Text", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(regStringFromData(data), "kept");
+  ASSERT_EQ(RegQueryValueEx(k, "Count", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(regDwordFromData(data), 7u);
+  RegCloseKey(k);
+  EXPECT_TRUE(QFileInfo::exists(hive));
+  QFile f(json);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), old);
 }
 
 TEST(Registry, ACorruptHiveIsReportedAndKept) {

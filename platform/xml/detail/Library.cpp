@@ -1,5 +1,8 @@
 #include "xml/detail/Library.h"
 
+#include "xml/Error.h"
+#include "xml/ForbiddenCharacters.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -214,6 +217,15 @@ QString localPath(const QString& fileOrUrl) {
     return p;
   }
   return fileOrUrl;
+}
+
+QByteArray documentText(const QString& text) {
+  const qsizetype bad = firstForbiddenCharacter(text);
+  if (bad >= 0)
+    throw Error(Error::InvalidArgument,
+                QStringLiteral("the text holds a character that XML does not allow (U+%1)")
+                    .arg(QString::number(text.at(bad).unicode(), 16).toUpper().rightJustified(4, u'0')));
+  return text.toUtf8();
 }
 
 QString toQString(const xmlChar* s) {

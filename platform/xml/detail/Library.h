@@ -86,6 +86,11 @@ QString localPath(const QString& fileOrUrl);
 // empty text a non-null empty QString.
 QString toQString(const xmlChar* s);
 QString toQString(const xmlChar* s, int len);
+// The UTF-8 of a text that goes into a document (character data, attribute values, comments,
+// processing-instruction data). A text holding a character that XML 1.0 does not allow (see
+// xml/ForbiddenCharacters.h) raises Error::InvalidArgument: the document would not load again.
+QByteArray documentText(const QString& text);
+
 inline const xmlChar* xc(const QByteArray& b) { return reinterpret_cast<const xmlChar*>(b.constData()); }
 
 }  // namespace qx::xml::detail

@@ -5,6 +5,7 @@
 #include "xml/NodeList.h"
 
 #include "TestEnvironment.h"
+#include "XmlTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,23 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace qx::xml;
-
-namespace {
-
-QString path(const QString& name) { return qx::test::testRoot() + u'/' + name; }
-
-QByteArray readFile(const QString& p) {
-  QFile f(p);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-Document loaded(const QString& text) {
-  Document d = Document::create();
-  EXPECT_TRUE(d.loadXML(text)) << d.parseError().reason.toStdString();
-  return d;
-}
-
-}  // namespace
+using namespace qx::xml::test;
 
 TEST(XmlDocument, RoundTripKeepsAttributeOrderAndMarkupInText) {
   const QString text = QStringLiteral(

@@ -1,8 +1,10 @@
 // Node handles and tree changes: building, removing, moving and copying nodes, attributes,
 // namespaces, and the lifetime of held nodes.
 #include "xml/Document.h"
+#include "xml/ForbiddenCharacters.h"
 #include "xml/NamedNodeMap.h"
 #include "xml/NodeList.h"
+#include "XmlTestSupport.h"
 
 #include <QStringList>
 
@@ -11,25 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace qx::xml;
-
-namespace {
-
-Document loaded(const QString& text) {
-  Document d = Document::create();
-  EXPECT_TRUE(d.loadXML(text)) << d.parseError().reason.toStdString();
-  return d;
-}
-
-Error::Code errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.code();
-  }
-  return Error::Code(0);
-}
-
-}  // namespace
+using namespace qx::xml::test;
 
 TEST(XmlNode, BuildsADocumentThroughTheDom) {
   Document d = Document::create();
@@ -266,4 +250,56 @@ TEST(XmlNode, ListsAndDescendantsByName) {
   EXPECT_TRUE(as.nextNode().isNull());
   as.reset();
   EXPECT_EQ(as.nextNode().getAttribute("i"), "1");
+}
+
+// Text that XML 1.0 does not allow never gets into a document, so every document written loads
+// again; callers carry such text with the reversible escape.
+TEST(XmlNode, TextThatXmlForbidsIsRefusedAndTheEscapeCarriesIt) {
+  const QString forbidden[] = {QString(QChar(0x01)), QString(QChar(0x08)), QString(QChar(0x0B)), QString(QChar(0x0C)),
+                               QString(QChar(0x0E)), QString(QChar(0x1F)), QString(QChar(0xFFFE)),
+                               QString(QChar(0xFFFF)), QString(QChar(0xD800)), QString(QChar(0xDC00)),
+                               QString(QChar(0x00))};
+  for (const QString& bad : forbidden) {
+    const QString text = "a" + bad + "b";
+    SCOPED_TRACE(int(bad.at(0).unicode()));
+    Document d = loaded("<r a='x'><t>t</t><!--c--><?p d?></r>");
+    Node r = d.documentElement();
+    const std::function<void()> writes[] = {
+        [&] { d.createTextNode(text); },
+        [&] { d.createCDATASection(text); },
+        [&] { d.createComment(text); },
+        [&] { d.createProcessingInstruction("p", text); },
+        [&] { r.setAttribute("a", text); },
+        [&] { r.setText(text); },
+        [&] { r.getAttributeNode("a").setText(text); },
+        [&] { r.getAttributeNode("a").setNodeValue(text); },
+        [&] { r.firstChild().firstChild().setNodeValue(text); },
+        [&] { r.childNodes().item(1).setText(text); },
+    };
+    for (const auto& write : writes) EXPECT_EQ(errorOf(write), Error::InvalidArgument);
+    EXPECT_EQ(d.xml(), loaded("<r a='x'><t>t</t><!--c--><?p d?></r>").xml());
+
+    // Escaped, the same text goes in, loads again and decodes to what it was.
+    r.setAttribute("a", escapeForbiddenCharacters(text));
+    r.firstChild().setText(escapeForbiddenCharacters(text));
+    Document again = loaded(d.xml());
+    EXPECT_EQ(unescapeForbiddenCharacters(again.documentElement().getAttribute("a")), text);
+    EXPECT_EQ(unescapeForbiddenCharacters(again.documentElement().firstChild().text()), text);
+  }
+  // Allowed text is left alone by the escape; the escape character itself round-trips.
+  const struct {
+    QString text;
+    QString escaped;
+  } cases[] = {
+      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+      {QString::fromUtf8("pair \xF0\x9F\x98\x80 \xC3\xA4"), QString::fromUtf8("pair \xF0\x9F\x98\x80 \xC3\xA4")},
+      {QString(QChar(0xE000)) + "0041", QString(QChar(0xE000)) + "E0000041"},
+      {QString("x") + QChar(0x01), QString("x") + QChar(0xE000) + "0001"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(escapeForbiddenCharacters(c.text), c.escaped);
+    EXPECT_EQ(unescapeForbiddenCharacters(c.escaped), c.text);
+  }
+  // A lone escape character decodes as itself.
+  EXPECT_EQ(unescapeForbiddenCharacters(QString(QChar(0xE000)) + "12"), QString(QChar(0xE000)) + "12");
 }

@@ -4,6 +4,7 @@
 #include "xml/XslTemplate.h"
 
 #include "TestEnvironment.h"
+#include "XmlTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,12 +15,7 @@
 #include <unistd.h>
 
 using namespace qx::xml;
-
-namespace {
-
-QString path(const QString& name) { return qx::test::testRoot() + u'/' + name; }
-
-}  // namespace
+using namespace qx::xml::test;
 
 TEST(XmlSafety, ExternalEntitiesAreNeverFetched) {
   qx::test::writeTextFile(path("secret.txt"), "TOP-SECRET-CONTENT");

@@ -2,16 +2,16 @@
 #include "xml/Document.h"
 
 #include "TestEnvironment.h"
+#include "XmlTestSupport.h"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
 using namespace qx::xml;
+using namespace qx::xml::test;
 
 namespace {
-
-QString path(const QString& name) { return qx::test::testRoot() + u'/' + name; }
 
 const char* kSchema =
     "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:cfg\""

@@ -4,27 +4,16 @@
 #include "xml/XslTemplate.h"
 
 #include "TestEnvironment.h"
+#include "XmlTestSupport.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 using namespace qx::xml;
+using namespace qx::xml::test;
 
 namespace {
-
-QString path(const QString& name) { return qx::test::testRoot() + u'/' + name; }
-
-QByteArray readFile(const QString& p) {
-  QFile f(p);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-Document loaded(const QString& text) {
-  Document d = Document::create();
-  EXPECT_TRUE(d.loadXML(text)) << d.parseError().reason.toStdString();
-  return d;
-}
 
 const char* kSource = "<?xml version=\"1.0\"?><people><person name=\"Ann\"/><person name=\"Bj\u00f6rn\"/></people>";
 

@@ -1,0 +1,154 @@
+// QX_Registry's branch XML: a settings branch read into a document and written back, value
+// types and bad documents on the way in, and key names from documents kept inside the branch.
+#include "QX_Registry.h"
+#include "RegistryTestSupport.h"
+
+#include "TestEnvironment.h"
+
+#include <QDirIterator>
+
+using namespace qx::utils;
+using namespace qx::utils::test;
+using qx::com::Ptr;
+
+namespace {
+
+const QString kApp = QStringLiteral("App");
+const QString kSettings = QStringLiteral("Software\\Vantorin\\App\\Sec");
+
+using RegistryBranchTest = RegistryFixture;
+
+TEST_F(RegistryBranchTest, BranchReadsAsXmlAndWritesBackAfterDeletion) {
+  setRaw(kCurrentUser, kSettings, QStringLiteral("s"), qx::win::REG_SZ, qx::win::regStringData(QStringLiteral("Grüße <&>")));
+  setRaw(kCurrentUser, kSettings, QStringLiteral("n"), qx::win::REG_DWORD, qx::win::regDwordData(5));
+  setRaw(kCurrentUser, kSettings, QStringLiteral("bin"), qx::win::REG_BINARY, QByteArray("\x01", 1));
+  setRaw(kCurrentUser, kSettings, QStringLiteral("exp"), qx::win::REG_EXPAND_SZ, qx::win::regStringData("%x%"));
+  setRaw(kCurrentUser, kSettings + QStringLiteral("\\Sub"), QStringLiteral("v"), qx::win::REG_SZ,
+         qx::win::regStringData("x"));
+  setRaw(kCurrentUser, kSettings + QStringLiteral("\\Sub\\Deep"), QStringLiteral("d"), qx::win::REG_DWORD,
+         qx::win::regDwordData(12));
+
+  const QString expected = QStringLiteral(
+      "<Vantorin>"
+      "<Key Root=\"-2147483647\" Section=\"Software\\Vantorin\\App\\Sec\" Name=\"Sub\">"
+      "<Key Root=\"-2147483647\" Section=\"Software\\Vantorin\\App\\Sec\\Sub\" Name=\"Deep\">"
+      "<Value Type=\"4\" Name=\"d\" Data=\"012\"/>"
+      "</Key>"
+      "<Value Type=\"1\" Name=\"v\" Data=\"x\"/>"
+      "</Key>"
+      "<Value Type=\"1\" Name=\"s\" Data=\"Grüße &lt;&amp;&gt;\"/>"
+      "<Value Type=\"4\" Name=\"n\" Data=\"005\"/>"
+      "</Vantorin>\n");
+  const QString xml = reg->QX_Reg_ReadBranchAsXML(kCurrentUser, kApp, QStringLiteral("Sec"));
+  EXPECT_EQ(xml, expected);
+
+  ASSERT_EQ(qx::win::RegDeleteTree(qx::win::HKEY_CURRENT_USER, kSettings), qx::win::ERROR_SUCCESS);
+  EXPECT_EQ(reg->QX_Reg_ReadBranchAsXML(kCurrentUser, kApp, QStringLiteral("Sec")), QStringLiteral("<Vantorin/>\n"));
+
+  reg->QX_Reg_WriteBranchFromXML(kCurrentUser, xml, kApp, QStringLiteral("Sec"));
+  EXPECT_EQ(reg->QX_Reg_ReadBranchAsXML(kCurrentUser, kApp, QStringLiteral("Sec")), expected);
+  const RawValue n = getRaw(kCurrentUser, kSettings, QStringLiteral("n"));
+  EXPECT_EQ(n.type, qx::win::REG_DWORD);
+  EXPECT_EQ(qx::win::regDwordFromData(n.data), 5u);
+
+  // The place comes from the call, not from the document's Root and Section attributes.
+  reg->QX_Reg_WriteBranchFromXML(kCurrentUser, xml, QStringLiteral("Copy"));
+  EXPECT_EQ(reg->QX_Reg_ReadSetting(kCurrentUser, QStringLiteral("d"), QStringLiteral("Copy"), QStringLiteral("Sub\\Deep")),
+            QStringLiteral("012"));
+}
+
+TEST_F(RegistryBranchTest, DocumentsAreWrittenByTypeAndStopAtBadElements) {
+  struct Expect {
+    QString section, name;
+    qx::win::DWORD type;
+    QByteArray data;
+  };
+  const struct Case {
+    QString xml;
+    int error;
+    QList<Expect> written;
+    QString absent;
+  } cases[] = {
+      {QStringLiteral("<Vantorin><Value Type='4' Name='n' Data='12abc'/></Vantorin>"), 0,
+       {{QString(), QStringLiteral("n"), qx::win::REG_DWORD, qx::win::regDwordData(12)}}, {}},
+      {QStringLiteral("<Vantorin><Value Type='1' Name='s' Data='005'/></Vantorin>"), 0,
+       {{QString(), QStringLiteral("s"), qx::win::REG_SZ, QByteArray("005\0", 4)}}, {}},
+      {QStringLiteral("<Vantorin><Key Name='a'><Key Name='b'><Value Type='1' Name='v' Data='deep'/></Key></Key>"
+                      "<Value Type='4' Name='big' Data='4000000000'/></Vantorin>"),
+       0,
+       {{QStringLiteral("\\a\\b"), QStringLiteral("v"), qx::win::REG_SZ, QByteArray("deep\0", 5)},
+        {QString(), QStringLiteral("big"), qx::win::REG_DWORD, qx::win::regDwordData(0)}},
+       {}},
+      // A document that does not parse is reported; one without the start element writes nothing.
+      {QStringLiteral("<Vantorin><Value"), qx::com::E_FAIL, {}, QStringLiteral("Value")},
+      {QStringLiteral("<Other><Value Type='1' Name='o' Data='x'/></Other>"), 0, {}, QStringLiteral("o")},
+      // An element without an attribute fails the call; what came before stays.
+      {QStringLiteral("<Vantorin><Value Type='1' Name='first' Data='1'/><Value Type='1' Name='second'/></Vantorin>"),
+       qx::com::ObjectVariableNotSet,
+       {{QString(), QStringLiteral("first"), qx::win::REG_SZ, QByteArray("1\0", 2)}},
+       QStringLiteral("second")},
+      {QStringLiteral("<Vantorin><Key><Value Type='1' Name='k' Data='1'/></Key></Vantorin>"),
+       qx::com::ObjectVariableNotSet, {}, QStringLiteral("k")},
+      // Only strings and numbers are stored.
+      {QStringLiteral("<Vantorin><Value Type='2' Name='x' Data='%x%'/></Vantorin>"), qx::com::InvalidProcedureCall, {},
+       QStringLiteral("x")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml.toStdString());
+    qx::win::RegDeleteTree(qx::win::HKEY_CURRENT_USER, QStringLiteral("Software"));  // from the case before
+    EXPECT_EQ(errorOf([&] { reg->QX_Reg_WriteBranchFromXML(kCurrentUser, c.xml, kApp); }), c.error);
+    for (const Expect& e : c.written) {
+      const RawValue raw = getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\App") + e.section, e.name);
+      EXPECT_TRUE(raw.found) << e.name.toStdString();
+      EXPECT_EQ(raw.type, e.type);
+      EXPECT_EQ(raw.data, e.data);
+    }
+    if (!c.absent.isEmpty()) {
+      EXPECT_FALSE(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\App"), c.absent).found);
+    }
+    if (c.written.isEmpty()) {
+      EXPECT_FALSE(keyExists(kCurrentUser, QStringLiteral("Software\\Vantorin\\App")));
+    }
+  }
+}
+
+// Names and data holding characters that XML does not allow travel through the document and
+// come back as they were.
+TEST_F(RegistryBranchTest, ControlCharactersInNamesAndDataSurviveTheRoundTrip) {
+  const QString odd = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x1F) + QChar(0xE000) + QStringLiteral("c");
+  setRaw(kCurrentUser, kSettings, QStringLiteral("plain"), qx::win::REG_SZ, qx::win::regStringData(odd));
+  setRaw(kCurrentUser, kSettings, odd, qx::win::REG_SZ, qx::win::regStringData(QStringLiteral("named")));
+  setRaw(kCurrentUser, kSettings + QStringLiteral("\\Key") + QChar(0x0B), QStringLiteral("v"), qx::win::REG_SZ,
+         qx::win::regStringData(QStringLiteral("x")));
+  const QString xml = reg->QX_Reg_ReadBranchAsXML(kCurrentUser, kApp, QStringLiteral("Sec"));
+  ASSERT_TRUE(xml.contains(QStringLiteral("Name=\"plain\""))) << xml.toStdString();
+  reg->QX_Reg_WriteBranchFromXML(kCurrentUser, xml, QStringLiteral("Copy"));
+  EXPECT_EQ(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Copy"), QStringLiteral("plain")).data,
+            qx::win::regStringData(odd));
+  EXPECT_EQ(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Copy"), odd).data,
+            qx::win::regStringData(QStringLiteral("named")));
+  EXPECT_TRUE(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Copy\\Key") + QChar(0x0B), QStringLiteral("v")).found);
+}
+
+TEST_F(RegistryBranchTest, KeyNamesFromDocumentsStayInsideTheBranch) {
+  reg->QX_Reg_WriteBranchFromXML(kCurrentUser,
+                                 QStringLiteral("<Vantorin>"
+                                                "<Key Name='..\\..\\..\\escape'><Value Type='1' Name='v' Data='a'/></Key>"
+                                                "<Key Name='../../../../escape2'><Value Type='1' Name='v' Data='b'/></Key>"
+                                                "</Vantorin>"),
+                                 kApp);
+  // ".." is an ordinary key name: the values lie below the branch.
+  EXPECT_EQ(reg->QX_Reg_ReadRegistry(kCurrentUser, QStringLiteral("Software\\Vantorin\\App\\..\\..\\..\\escape"),
+                                     QStringLiteral("v")),
+            QStringLiteral("a"));
+  EXPECT_EQ(reg->QX_Reg_ReadRegistry(kCurrentUser, QStringLiteral("escape"), QStringLiteral("v")),
+            QStringLiteral("Not Found"));
+  EXPECT_EQ(reg->QX_Reg_ReadSetting(kCurrentUser, QStringLiteral("v"), kApp, QStringLiteral("../../../../escape2")),
+            QStringLiteral("b"));
+  // And no name reached the file system.
+  QDirIterator it(qx::test::testRoot(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) EXPECT_FALSE(it.next().contains(QStringLiteral("escape"))) << it.filePath().toStdString();
+}
+
+}  // namespace
