@@ -301,3 +301,55 @@ TEST_F(ImfDiagramMembersTest, ImagesOfADiagram) {
   EXPECT_TRUE(name[2].toString().endsWith(".png"));
   EXPECT_FALSE(QFile::exists(name[2].toString()));
 }
+
+TEST_F(ImfDiagramMembersTest, TreesOfConnectedSymbols) {
+  ModelStore& store = state().encyclopedia()->store();
+  QVariantList open{store.findByName(kDiagramClass, kEr, "Sales Data Model"), 0};
+  ASSERT_EQ(call("QXOpenDiagramDGX", open), IME_OK);
+  const qint32 h = open[1].toInt();
+  QVariantList find{h, 0, "Customer", 0, 0};
+  ASSERT_EQ(call("QXFindSymbol", find), IME_OK);
+  QVariantList sym{h, find[4], 0};
+  ASSERT_EQ(call("QXOpenSymbol", sym), IME_OK);
+  QVariantList tree{h, sym[2], 0};
+  ASSERT_EQ(call("QXCreateTreeSymbolConnected", tree), IME_OK);
+  const qint32 t = tree[2].toInt();
+  // Pre-order: Customer, Order, then what hangs off Order (Order Line, Product, Invoice, Payment).
+  QStringList names;
+  QList<qint32> depths;
+  for (QVariantList w{t, 0, 0}; call("QXGetNextTreeNode", w) == IME_OK; w[1] = w[2]) {
+    QVariantList f{t, w[2], 23, QString(), 80};
+    ASSERT_EQ(call("QXGetNodeField", f), IME_OK);
+    names << f[3].toString();
+    QVariantList depth{t, w[2], 2, 0};
+    ASSERT_EQ(call("QXGetNodeLong", depth), IME_OK);
+    depths << depth[3].toInt();
+  }
+  EXPECT_EQ(names, (QStringList{"Customer", "Order", "Order Line", "Product", "Invoice", "Payment"}));
+  EXPECT_EQ(depths, (QList<qint32>{0, 1, 2, 3, 2, 3}));
+  // The second node was reached by the Customer-Order relationship.
+  QVariantList root{t, 0, 0};
+  ASSERT_EQ(call("QXGetChildHead", root), IME_OK);
+  QVariantList child{t, root[2], 0};
+  ASSERT_EQ(call("QXGetChildHead", child), IME_OK);
+  QVariantList conn{child[2], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXOpenConnectedNodeNode", conn), IME_OK);
+  EXPECT_EQ(conn[2].toInt() & 0xFFFF, conn[2].toInt());
+  EXPECT_EQ(conn[4].toInt(), 4);  // the relationship's "many" end is at Order
+  EXPECT_EQ(conn[8].toInt(), 1);
+  // Hand-made nodes keep their own fields and properties.
+  QVariantList added{t, child[2], 0};
+  ASSERT_EQ(call("QXInsertAfterNode", added), IME_OK);
+  ASSERT_EQ(call("QXSetNodeProperty", {t, added[2], "Note", "mine"}), IME_OK);
+  QVariantList prop{t, added[2], "note", QString(), 2};
+  ASSERT_EQ(call("QXGetNodeProperty", prop), IME_OK);
+  EXPECT_EQ(prop[3].toString(), "mi");
+  QVariantList parent{t, added[2], 0};
+  ASSERT_EQ(call("QXGetParentNode", parent), IME_OK);
+  EXPECT_EQ(parent[2].toInt(), root[2].toInt());
+  ASSERT_EQ(call("QXDeleteNode", {t, child[2]}), IME_OK);
+  QVariantList gone{t, child[2], 23, QString(), 80};
+  EXPECT_EQ(call("QXGetNodeField", gone), IME_NULLHANDLE);
+  ASSERT_EQ(call("QXDestroyTree", {t}), IME_OK);
+  EXPECT_EQ(call("QXDestroyTree", {t}), IME_NULLHANDLE);
+}
