@@ -25,6 +25,7 @@ void DockServices::OpenReferencedByPane() { raiseNothingThere(); }
 void DockServices::ExecuteMacro(const QString&, QVariantList*) { raiseNothingThere(); }
 void DockServices::ForceFocusOnExplorer() { raiseNothingThere(); }
 qx::com::ObjectRef DockServices::CreateProductFont() { return {}; }
+qx::com::ObjectRef DockServices::CreateMenuFont() { return {}; }
 void DockServices::ApplyPaneFont(qx::ui::DockingControl*) {}
 
 DockServices& dockServices() {

@@ -1,10 +1,11 @@
 #pragma once
-// What the docking system and the status bar call in the parts of the program around them:
-// the main module's pane openers and product fonts, the macro runner and the automation
-// layer's explorer focus. The main module installs the implementation at start-up
-// (setDockServices); until one is installed the openers, the macro runner and the explorer
-// focus raise 91 (nothing there to call), and there is no product font: CreateProductFont
-// gives Nothing and ApplyPaneFont changes nothing.
+// What the docking system, the status bar and the toolbar's load call in the parts of the
+// program around them: the main module's pane openers and product and menu fonts, the macro
+// runner and the automation layer's explorer focus. The main module installs the
+// implementation at start-up (setDockServices); until one is installed the openers, the
+// macro runner and the explorer focus raise 91 (nothing there to call), and there are no
+// product and menu fonts: CreateProductFont and CreateMenuFont give Nothing and ApplyPaneFont
+// changes nothing.
 #include "Object.h"
 
 #include <QString>
@@ -43,6 +44,9 @@ class DockServices {
   // A new font object with the product font's name, size and character set; Nothing when the
   // settings name none.
   virtual qx::com::ObjectRef CreateProductFont();
+  // A new font object for the product's menu font; Nothing when the settings name none. The
+  // toolbar's load gives it to the menus and combo boxes of the command bars.
+  virtual qx::com::ObjectRef CreateMenuFont();
   // Puts the product font on the docking control's panes.
   virtual void ApplyPaneFont(qx::ui::DockingControl* control);
 };

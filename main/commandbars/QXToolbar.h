@@ -39,6 +39,7 @@
 #include "Object.h"
 #include "ToolIdPool.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -46,10 +47,17 @@ namespace qx::ui {
 class CommandBar;
 class CommandBarControl;
 class CommandBars;
+class ImageManager;
 class ImageManagerIcons;
+class PersistOptions;
 class TabWorkspace;
 class TabWorkspaceItem;
 }  // namespace qx::ui
+
+namespace qx::xml {
+class Document;
+class Node;
+}  // namespace qx::xml
 
 namespace qx::main {
 
@@ -132,6 +140,23 @@ class QXToolbar : public qx::com::Object {
   // The next free id of the tool-id pool; -1 when the pool is not seeded or has run out.
   Q_INVOKABLE qint32 GetNextInternalToolID();
 
+  // ---- toolbar files (ToolbarFileLoad.cpp, ToolbarFileSave.cpp)
+  // Builds the command bars: from the user toolbar file when it exists, is XML and passes the
+  // version rules (written by this program's version or an older one, format 5 or later, the
+  // current locale); otherwise from the definition file and the menu extension files (".tbx")
+  // of its folder, taking from a rejected user file only its docking layout and key bindings.
+  // A user file written by a newer program, or with a version it cannot read, is first copied
+  // beside itself. Adds the three version controls and applies the look. An error of the
+  // definition file ends the load (shown with -QAReporting); an error of an extension file is
+  // logged (string 457) and that file skipped. A user file the command bars refuse ends the
+  // program after a message (and, without -QAReporting, the file is deleted).
+  Q_INVOKABLE void Load(const QString& DefinitionFile, const QString& UserFile);
+  // Writes the user toolbar file: the command bars' designer state without hide flags, wide
+  // icons, unnamed catalogue controls and empty pop-ups, with the program's tags on the
+  // catalogue controls and bars, and the docking layout. Errors reach the caller; a state
+  // that is not XML writes nothing.
+  Q_INVOKABLE void Save(const QString& UserFile, const QString& DockState);
+
   // ---- pop-ups, customising, theme
   // Raises Click for the tool of the catalogue control with that id (Nothing when none).
   Q_INVOKABLE void ExecuteToolID(qint32 ToolID);
@@ -165,6 +190,8 @@ class QXToolbar : public qx::com::Object {
   void setUserFileLoaded(bool on) { m_userFileLoaded = on; }
   // The names the tracking notifications keep (for tests and the tool check).
   QString trackedToolName() const { return m_trackedToolName; }
+  // The main window's image manager, whose icons the command bars take at each load.
+  void setImageManager(qx::ui::ImageManager* imageManager);
 
  signals:
   void BandHide(qx::com::ObjectRef Band);
@@ -204,6 +231,27 @@ class QXToolbar : public qx::com::Object {
   // with a new id of the pool; null when the pool has none.
   qx::com::Ptr<QXToolbarTool> addColorEntry(const QString& name);
 
+  // The toolbar files' readers and writer (ToolbarFileLoad.cpp, ToolbarFileSave.cpp).
+  // The persistence options of the command bars, set for the toolbar files.
+  qx::ui::PersistOptions* GetPersistenceOptions();
+  // The three version rules on a loaded user file; False when the file is rejected (a newer
+  // or unreadable version is copied aside first).
+  bool PassesVersionRules(const qx::xml::Node& document, const QString& userFile, const QString& version,
+                          const QString& locale);
+  // The accepted user file into the command bars; False when the command bars refused it.
+  bool LoadUserFile(qx::xml::Document& document);
+  void LoadDefinitionFiles(qx::xml::Document& document, const QString& definitionFile);
+  void ReadDefinitions(const qx::xml::Node& document, bool extensionFile);
+  void ReadToolDefinition(const qx::xml::Node& element, bool extensionFile);
+  qx::com::Ptr<QXToolbarTool> FindBandEntryTool(const QString& name, qint32 toolID, const qx::xml::Node& extension);
+  void ReadBandDefinition(const qx::xml::Node& element, bool extensionFile);
+  bool ParseShortcutKey(const qx::xml::Node& element, qint32& flags, qint32& key, qint32& toolID);
+  void RestoreBandFromTags(const qx::xml::Node& bar);
+  void RestoreToolFromTags(const QHash<QString, qx::xml::Node>& tagsByName, qx::ui::CommandBarControl* control);
+  void LoadFromRejectedFile(const QString& path);
+  void AddVersionControls(const QString& version, const QString& locale);
+  void ApplyLook();
+
   qx::com::Ptr<qx::ui::CommandBars> m_toolBar;
   qx::com::Ptr<qx::ui::TabWorkspace> m_workspace;
   mutable qx::com::Ptr<QXToolbarBands> m_bands;
@@ -221,6 +269,7 @@ class QXToolbar : public qx::com::Object {
   // The keyboard tracking.
   qx::com::Ptr<qx::ui::CommandBar> m_trackedBar;
   QString m_trackedToolName;
+  qx::com::Ptr<qx::ui::ImageManager> m_imageManager;
   bool m_colorTableFilled = false;
   bool m_popupShowing = false;
   QSet<QString> m_fillingBands;  // bands being filled into a pop-up, lower-case

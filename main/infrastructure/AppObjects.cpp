@@ -18,4 +18,8 @@ qx::com::Ptr<qx::com::Object> FileUtilsObject() {
   return qx::com::globalInstance(QStringLiteral("QXUtils.QX_File_Utils"));
 }
 
+qx::com::Ptr<qx::com::Object> XMLHelperObject() {
+  return qx::com::globalInstance(QStringLiteral("QXUtils.QX_XMLHelper"));
+}
+
 }  // namespace qx::main

@@ -45,6 +45,12 @@ bool EngineCalls::IsInternalToolID(qint32) { qx::com::raiseError(qx::com::Object
 bool EngineCalls::IsNonCommandToolID(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 bool EngineCalls::IsColorTool(const QString&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 QString EngineCalls::GetUserToolbarFile() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+bool EngineCalls::IsVersionGreater(const QString&, const QString&) {
+  qx::com::raiseError(qx::com::ObjectVariableNotSet);
+}
+QString EngineCalls::GetToolCaption(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::KillUserTBF() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
 EngineCalls& engineCalls() {
   static NoEngine none;

@@ -3,15 +3,17 @@
 // function and lock count, the services engine's registration of the two status callbacks,
 // the open encyclopedia's workspace tree; until the main window and its command bars are
 // there to answer them, the few requests the core makes of the main window (tool requests,
-// the usage-programme switch, unloading); and, until the command handlers are there, their
-// services that the command bars use. The engine plugs in by installing an EngineCalls
-// implementation at start-up (setEngineCalls); tests install a recording one.
+// the usage-programme switch, unloading, deleting the user toolbar file), the main module's
+// immediate end; and, until the command handlers and the menu building are there, their
+// services that the command bars use (tool-id classes, version comparison, tool captions).
+// The engine plugs in by installing an EngineCalls implementation at start-up
+// (setEngineCalls); tests install a recording one.
 //
 // Until one is installed the calls fail as they would with no engine: the engine library's
 // functions raise 53 (the library file is missing), the callback registrations raise 91 (no
 // services engine), and so do the workspace tree (no encyclopedia), the main-window calls
-// (no main window) and the command handlers' services; UnloadMainForm has nothing to unload
-// and does nothing.
+// (no main window), the immediate end (no main module), the command handlers' and the menu
+// building's services; UnloadMainForm has nothing to unload and does nothing.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -76,6 +78,23 @@ class EngineCalls {
   virtual bool IsNonCommandToolID(qint32 toolId);
   virtual bool IsColorTool(const QString& toolName);
   virtual QString GetUserToolbarFile();
+
+  // Compares two program version texts "V<major>_<minor>_<third>" (the first character is
+  // skipped, the fields compare as numbers from the left): True when `second` is greater than
+  // `first`. A field that the comparison reaches and that is missing or not a number raises.
+  virtual bool IsVersionGreater(const QString& first, const QString& second);
+
+  // The menu building's caption table: the caption of a tool name (or of a band name, "_" and
+  // a tool name), in US English when usEnglish is True, else in the user's language; "" when
+  // the table has no row for it.
+  virtual QString GetToolCaption(const QString& toolName, bool usEnglish);
+
+  // The main window: deletes the user toolbar file (a failure is shown to the user) and keeps
+  // it from being written again at exit (KillUserTBF).
+  virtual void KillUserTBF();
+  // The main module: ends the program at once, without unloading its windows (a toolbar that
+  // cannot be loaded leaves nothing to work with).
+  virtual void EndProgram();
 };
 
 // The installed implementation, or the failing stand-in when none is installed.

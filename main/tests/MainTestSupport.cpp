@@ -107,6 +107,42 @@ QString RecordingEngine::GetUserToolbarFile() {
   return userToolbarFile;
 }
 
+bool RecordingEngine::IsVersionGreater(const QString& first, const QString& second) {
+  calls << QStringLiteral("IsVersionGreater");
+  const QStringList a = first.mid(1).split(u'_');
+  const QStringList b = second.mid(1).split(u'_');
+  for (int i = 0; i < 3; ++i) {
+    bool okA = false, okB = false;
+    const qint32 x = a.value(i).toInt(&okA);
+    const qint32 y = b.value(i).toInt(&okB);
+    if (!okA || !okB) qx::com::raiseError(qx::com::TypeMismatch);
+    if (y != x) return y > x;
+  }
+  return false;
+}
+
+QString RecordingEngine::GetToolCaption(const QString& toolName, bool usEnglish) {
+  calls << QStringLiteral("GetToolCaption");
+  captionRequests << QStringLiteral("%1 %2").arg(toolName).arg(usEnglish ? 1 : 0);
+  return toolCaptions.value(toolName);
+}
+
+void RecordingEngine::KillUserTBF() {
+  calls << QStringLiteral("KillUserTBF");
+  ++userFileDeletions;
+  QFile::remove(userToolbarFile);
+}
+
+void RecordingEngine::EndProgram() {
+  calls << QStringLiteral("EndProgram");
+  ++programEnds;
+}
+
+qint32 RecordingMacroHost::AllocateMacroToolId() {
+  allocated << nextMacroToolId;
+  return nextMacroToolId++;
+}
+
 void RecordingStatusBar::SetText(qint32 panel, const QString& text) {
   ++calls;
   panels[panel].text = text;
@@ -140,6 +176,7 @@ void MainTest::SetUp() {
   ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
   resetProgramState();
   setEngineCalls(engine);
+  setMacroHost(macros);
   setStatusBar(&statusBar);
   setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new FakeHostContainer); });
   qx::win::MessageBoxService::reset();
@@ -148,6 +185,7 @@ void MainTest::SetUp() {
 void MainTest::TearDown() {
   setHostContainerFactory({});
   setStatusBar(nullptr);
+  setMacroHost(nullptr);
   setEngineCalls(nullptr);
   resetProgramState();
 }

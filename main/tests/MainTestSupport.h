@@ -1,10 +1,11 @@
 #pragma once
 // Shared pieces of the main program's tests: an engine that records the calls it gets, a
-// status bar that keeps what it is told, a stand-in macro host container, and the fixture
-// MainTest, which registers the real libraries (QXDUtils, QXUtils, QXXRes) and the program in
-// the test's own machine root, starts from a cleared program state and installs the recording
-// engine and status bar.
+// status bar that keeps what it is told, a macro host that hands out macro tool ids, a
+// stand-in macro host container, and the fixture MainTest, which registers the real libraries
+// (QXDUtils, QXUtils, QXXRes) and the program in the test's own machine root, starts from a
+// cleared program state and installs the recording engine, macro host and status bar.
 #include "EngineCalls.h"
+#include "MacroHost.h"
 #include "Object.h"
 #include "Statline.h"
 
@@ -76,8 +77,30 @@ class RecordingEngine : public EngineCalls {
   bool IsColorTool(const QString& toolName) override;
   QString GetUserToolbarFile() override;
 
+  // The version comparison by the command handlers' rule (True when the second is greater;
+  // a field that is reached and missing or not a number raises 13); captions from toolCaptions
+  // ("" for a name it lacks), each lookup recorded in captionRequests as "name 0|1".
+  bool IsVersionGreater(const QString& first, const QString& second) override;
+  QMap<QString, QString> toolCaptions;
+  QStringList captionRequests;
+  QString GetToolCaption(const QString& toolName, bool usEnglish) override;
+  // Deleting the user toolbar file deletes userToolbarFile; the immediate end is counted.
+  int userFileDeletions = 0;
+  int programEnds = 0;
+  void KillUserTBF() override;
+  void EndProgram() override;
+
  private:
   void toolRequest(const QString& kind, const QString& toolName, bool value);
+};
+
+// The macro host's pool of macro tool ids: hands out nextMacroToolId upwards and records each
+// id given, in order.
+class RecordingMacroHost : public MacroHost {
+ public:
+  qint32 nextMacroToolId = 31000;
+  QList<qint32> allocated;
+  qint32 AllocateMacroToolId() override;
 };
 
 class RecordingStatusBar : public StatusBarTarget {
@@ -123,6 +146,7 @@ class MainTest : public ::testing::Test {
   void TearDown() override;
 
   std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+  std::shared_ptr<RecordingMacroHost> macros = std::make_shared<RecordingMacroHost>();
   RecordingStatusBar statusBar;
 };
 

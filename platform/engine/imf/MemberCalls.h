@@ -13,7 +13,9 @@
 namespace qx::engine {
 
 inline bool engineCallsWatched() {
-  return EngineState::instance().journal().isEnabled() || FaultInjector::instance().isArmed();
+  static const CallJournal& journal = EngineState::instance().journal();
+  static const FaultInjector& faults = FaultInjector::instance();
+  return journal.isEnabled() || faults.isArmed();
 }
 
 // Answers IME_NOTAVAILABLE for a member that is not built, and logs the member's name the

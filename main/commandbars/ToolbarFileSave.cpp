@@ -1,0 +1,174 @@
+// QXToolbar::Save: the user toolbar file from the command bars' designer state.
+#include "QXToolbar.h"
+
+#include "EngineCalls.h"
+#include "MessageBoxes.h"
+#include "ProgramState.h"
+#include "QXToolBarExtension.h"
+#include "QXToolBarExtensions.h"
+#include "QXToolbarBand.h"
+#include "QXToolbarBands.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "ToolbarFileXml.h"
+
+#include "ComError.h"
+#include "commandbars/CommandBars.h"
+#include "xml/Document.h"
+#include "xml/NodeList.h"
+
+#include <QSet>
+
+namespace qx::main {
+
+using qx::com::ComError;
+using qx::com::Ptr;
+using qx::xml::Node;
+
+namespace {
+
+const QString kProfile = QStringLiteral("DesignerFile");
+// Icons wider than this do not go into the toolbar file.
+constexpr int kMaxIconWidth = 32;
+// Tool types whose text is written with their tags.
+constexpr qint32 kComboTool = 2;
+constexpr qint32 kEditTool = 3;
+// Pop-up bands filled at run time: kept even when they are empty.
+const QString kDrawBandPrefix = QStringLiteral("id_Draw");
+
+void removeFromParent(const Node& node) {
+  Node parent = node.parentNode();
+  if (!parent.isNull()) parent.removeChild(node);
+}
+
+}  // namespace
+
+qx::ui::PersistOptions* QXToolbar::GetPersistenceOptions() {
+  if (!m_toolBar) throw ComError(qx::com::ObjectVariableNotSet);
+  // Bars with controls, pictures, the catalogue, key bindings, layout and control states; not
+  // the options object, and every value written out.
+  qx::ui::PersistOptions* options = m_toolBar->PersistOptions();
+  for (qint32 n : {1, 3, 5, 6, 7, 8}) options->put_Option(n, true);
+  for (qint32 n : {2, 4}) options->put_Option(n, false);
+  return options;
+}
+
+void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
+  try {
+    qx::ui::PersistOptions* options = GetPersistenceOptions();
+    qx::xml::Document document = qx::xml::Document::create();
+    document.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
+    ToolbarUpdateHold hold;
+
+    const QString text =
+        m_toolBar->SaveStateToXMLString(kProfile, qx::com::toVariant(Ptr<qx::ui::PersistOptions>(options)));
+    if (!document.loadXML(text)) return;  // nothing to write: the existing file stays
+
+    Node dockState = document.createElement(QStringLiteral("DockSystemState"));
+    dockState.setText(DockState);
+    document.documentElement().appendChild(dockState);
+
+    for (Node control : document.selectNodes(QStringLiteral("//Control[@HideFlags!='']")))
+      control.removeAttribute(QStringLiteral("HideFlags"));
+
+    // Icon sets with an icon wider than the toolbar file takes go, once each.
+    for (Node icon : document.selectNodes(QStringLiteral("//IconSet/Icon[@Width>'32']"))) {
+      const Node set = icon.parentNode();
+      if (state().gQAReporting) {
+        QString id;
+        try {
+          id = set.getAttribute(QStringLiteral("Id"));
+        } catch (const qx::xml::Error&) {
+        }
+        ShowMessage(
+            QStringLiteral("Icons in the toolbar file exceed %1 pixels in width and have been removed.\r\nIcon ID = ")
+                .arg(kMaxIconWidth) +
+            id);
+      }
+      removeFromParent(set);
+    }
+
+    EngineCalls& calls = engineCalls();
+    for (Node control : CatalogueControls(document)) {
+      const QString name = control.getAttribute(QStringLiteral("Parameter"));
+      if (name.isEmpty()) {
+        removeFromParent(control);
+        continue;
+      }
+      Ptr<QXToolbarTool> tool;
+      try {
+        tool = Tools()->item(name);
+      } catch (const ComError&) {
+      }
+      if (!tool) continue;
+
+      Node tags = document.createElement(QStringLiteral("QXTags"));
+      // Each control decides on its own whether it gets tags: tools with internal ids are made
+      // anew at run time.
+      bool markedForTags = !calls.IsInternalToolID(tool->toolID());
+
+      QXToolbarBand* subBand = tool->SubBand();
+      if (subBand && subBand->Tools()->Count() == 0 && !tool->SubBandName().startsWith(kDrawBandPrefix)) {
+        // An empty pop-up goes with the bar it opens.
+        const QString barId = control.getAttribute(QStringLiteral("CommandBarId"));
+        removeFromParent(control);
+        markedForTags = false;
+        try {
+          Node bar =
+              FirstElementWhere(document, QStringLiteral("//CommandBars/CommandBar"), QStringLiteral("BarID"), barId);
+          if (!bar.isNull()) removeFromParent(bar);
+        } catch (const qx::xml::Error&) {
+        }
+      }
+
+      if (markedForTags) {
+        QXToolBarExtension* extension = nullptr;
+        try {
+          extension = ExtensionTools()->ItemByQXToolbarID(tool->toolID());
+        } catch (const ComError&) {
+        }
+        if (extension) {
+          tags.setAttribute(QStringLiteral("ExtensionGUID"), extension->ExtensionGUID());
+          tags.setAttribute(QStringLiteral("ExtensionToolId"), QString::number(extension->ExtensionToolID()));
+        }
+        tags.setAttribute(QStringLiteral("IsQXTool"), QStringLiteral("True"));
+        tags.setAttribute(QStringLiteral("UpdateFlags"), QString::number(tool->UpdateFlags()));
+        tags.setAttribute(QStringLiteral("SubBandName"), tool->SubBandName());
+        tags.setAttribute(QStringLiteral("MacroArgs"), tool->MacroArgument());
+        tags.setAttribute(QStringLiteral("HelpContextID"), QString::number(tool->HelpContextID()));
+        tags.setAttribute(QStringLiteral("ROState"), QString::number(tool->ROState()));
+        if (tool->ControlType() == kEditTool || tool->ControlType() == kComboTool)
+          tags.setAttribute(QStringLiteral("Text"), tool->Text());
+        if (!tool->ExecCommandID().isEmpty()) tags.setAttribute(QStringLiteral("ExecCommandID"), tool->ExecCommandID());
+        control.appendChild(tags);
+      }
+    }
+
+    const QList<Node> bars = [&] {
+      QList<Node> list;
+      for (Node bar : document.selectNodes(QStringLiteral("//CommandBars/CommandBar"))) list.append(bar);
+      return list;
+    }();
+    for (qint32 i = 0; i < Bands()->Count(); ++i) {
+      QXToolbarBand* band = Bands()->Item(i);
+      const qint32 barId = band ? band->BarID() : 0;
+      if (barId == 0) continue;
+      for (Node bar : bars) {
+        if (bar.getAttribute(QStringLiteral("BarID")) != QString::number(barId)) continue;
+        Node tags = document.createElement(QStringLiteral("QXTags"));
+        tags.setAttribute(QStringLiteral("IsQXBand"), QStringLiteral("True"));
+        tags.setAttribute(QStringLiteral("Name"), band->BandName());
+        bar.appendChild(tags);
+        break;
+      }
+    }
+
+    QString why;
+    if (!document.save(UserFile, &why))
+      throw ComError(75, QStringLiteral("The toolbar file %1 could not be written: %2").arg(UserFile, why));
+  } catch (const qx::xml::Error& e) {
+    throw AsComError(e);
+  }
+}
+
+}  // namespace qx::main

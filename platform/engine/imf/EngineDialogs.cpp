@@ -1,0 +1,88 @@
+#include "EngineDialogs.h"
+
+#include "ImfSupport.h"
+
+#include <QSet>
+
+namespace qx::engine {
+namespace {
+
+class QuietDialogs : public EngineDialogs {
+ public:
+  Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
+  Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
+};
+
+std::shared_ptr<EngineDialogs>& installed() {
+  static std::shared_ptr<EngineDialogs> dialogs;
+  return dialogs;
+}
+
+QSet<qint32>& beingEdited() {
+  static QSet<qint32> ids;
+  return ids;
+}
+
+}  // namespace
+
+std::shared_ptr<EngineDialogs> setEngineDialogs(std::shared_ptr<EngineDialogs> dialogs) {
+  return std::exchange(installed(), std::move(dialogs));
+}
+
+EngineDialogs& engineDialogs() {
+  static QuietDialogs quiet;
+  return installed() ? *installed() : quiet;
+}
+
+bool isItemBeingEdited(qint32 ddId) { return beingEdited().contains(ddId); }
+
+qint32 editDefinition(qint32 ddId, bool readOnly, qint32 parentWindow) {
+  using namespace imf;
+  if (!ency()) return kNoEncyclopedia;
+  if (isItemBeingEdited(ddId)) return IME_DEFOPENFAILED;
+  Error err;
+  const qint32 h = state().openDefinition(ddId, !readOnly, &err);
+  if (h <= 0) return code(err);
+  beingEdited().insert(ddId);
+  const EngineDialogs::Answer answer = engineDialogs().editDefinition(h, readOnly, parentWindow);
+  beingEdited().remove(ddId);
+  qint32 rc = IME_OK;
+  if (answer != EngineDialogs::Answer::Cancel && !readOnly) {
+    OpenDefinition* d = state().definition(h);
+    qint32 id = ddId;
+    if (!d || !state().saveDefinition(h, &id, &err)) {
+      rc = d ? code(err, IME_DEFFINDFAILED, IME_DEFSAVEFAILED) : IME_DEFBADHANDLE;
+    } else {
+      const Item item = d->record.item;
+      state().closeDefinition(h);
+      state().callHost(answer == EngineDialogs::Answer::Ok ? QStringLiteral("EditDefinitionPostOK")
+                                                           : QStringLiteral("EditDefinitionPostApply"),
+                       {item.itemClass, item.type, item.ddId});
+      return IME_OK;
+    }
+  }
+  state().closeDefinition(h);
+  return rc;
+}
+
+qint32 createAndEditDefinition(qint32 type, const QString& nameIn, qint32* ddId) {
+  using namespace imf;
+  if (ddId) *ddId = 0;
+  if (!ency()) return kNoEncyclopedia;
+  QString name = nameIn;
+  if (name.trimmed().isEmpty() && engineDialogs().newDefinitionName(type, &name) == EngineDialogs::Answer::Cancel)
+    return IME_CREATENULLNAME;
+  Error err;
+  const qint32 h = state().createDefinition(name, type, &err);
+  if (h <= 0) return code(err, IME_DEFFINDFAILED, IME_DEFCREATEFAILED);
+  qint32 id = 0;
+  const bool saved = state().saveDefinition(h, &id, &err);
+  state().closeDefinition(h);
+  if (!saved) return code(err, IME_DEFFINDFAILED, IME_DEFSAVEFAILED);
+  if (ddId) *ddId = id;
+  notifyNewObject(id);
+  return editDefinition(id, false, 0);
+}
+
+}  // namespace qx::engine

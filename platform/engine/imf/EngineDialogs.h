@@ -1,0 +1,39 @@
+#pragma once
+// The dialogs the engine shows (the definition editor for now), behind one seam: the program
+// installs the windowed ones; without them (tests, quiet runs) the quiet stand-in answers
+// as a user who cancels, and tests install scripted ones.
+#include <QString>
+
+#include <memory>
+
+namespace qx::engine {
+
+class EngineDialogs {
+ public:
+  enum class Answer { Cancel = 0, Ok = 1, Apply = 2 };
+  virtual ~EngineDialogs() = default;
+  // The definition editor over the definition open under handle (changes go into the open
+  // record; the engine saves them on Ok or Apply). parentWindow 0: the engine's frame.
+  virtual Answer editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) = 0;
+  // The name of a new definition of the type (Ok with *name set, or Cancel).
+  virtual Answer newDefinitionName(qint32 type, QString* name) = 0;
+  // The encyclopedia to open, chosen by the user (Ok with *path set, or Cancel).
+  virtual Answer browseEncyclopedia(QString* path) = 0;
+};
+
+// Installs the dialogs (null: the quiet ones); returns those installed before.
+std::shared_ptr<EngineDialogs> setEngineDialogs(std::shared_ptr<EngineDialogs> dialogs);
+EngineDialogs& engineDialogs();
+
+// Opens the definition in the editor: locked unless read-only, saved on Ok or Apply, then
+// the shell hears EditDefinitionPostOK or EditDefinitionPostApply (class, type, id). An item
+// already open in an editor is refused (IME_DEFOPENFAILED). Returns an IMF result code.
+qint32 editDefinition(qint32 ddId, bool readOnly, qint32 parentWindow);
+// Creates a definition of the type (named by the dialog when name is empty), stores it, tells
+// the shell (AdjustForNewObject) and opens it in the editor; *ddId receives its id. A
+// cancelled name answers IME_CREATENULLNAME.
+qint32 createAndEditDefinition(qint32 type, const QString& name = {}, qint32* ddId = nullptr);
+// Whether the item is open in an engine edit dialog now.
+bool isItemBeingEdited(qint32 ddId);
+
+}  // namespace qx::engine

@@ -1,0 +1,203 @@
+#include "EngineMenus.h"
+
+#include "EngineDialogs.h"
+#include "ImfSupport.h"
+#include "MetamodelLoader.h"
+
+namespace qx::engine {
+
+using namespace qx::win;
+using namespace imf;
+
+namespace {
+
+const Metamodel* menuMetamodel() {
+  if (const Metamodel* m = metamodel()) return m;
+  static std::shared_ptr<const Metamodel> fallback = MetamodelLoader::defaultMetamodel();
+  return fallback.get();
+}
+
+// The shell makes this popup itself.
+bool shellOwned(const MetaMenuItem& item) { return item.name.compare(QLatin1String("Modes"), Qt::CaseInsensitive) == 0; }
+
+QString captionOf(const MetaMenuItem& item) { return item.caption.isEmpty() ? item.name : item.caption; }
+
+}  // namespace
+
+EngineMenus& EngineMenus::instance() {
+  static EngineMenus* menus = new EngineMenus;
+  return *menus;
+}
+
+EngineMenus::EngineMenus() { EngineState::instance().addListener(this); }
+
+void EngineMenus::append(HMENU menu, UINT flags, UINT id, const QString& text) {
+  AppendMenu(menu, flags, id, text);
+  state().callHost(QStringLiteral("AppendMenuProc"), {qint32(menu), qint32(flags), qint32(id), text});
+}
+
+HMENU EngineMenus::buildPopup(int id, const QList<MetaMenuItem>& items) {
+  const HMENU menu = CreatePopupMenu();
+  for (const MetaMenuItem& item : items) {
+    if (item.parent != id) continue;
+    switch (item.kind) {
+      case MetaMenuItem::Popup: {
+        if (shellOwned(item)) break;
+        const HMENU sub = buildPopup(item.id, items);  // its items are reported before it
+        popups_.insert(item.name.toCaseFolded(), sub);
+        if (item.name == QLatin1String("EditDialogs")) fillEditDialogs(sub);
+        append(menu, MF_POPUP, sub, captionOf(item));
+        break;
+      }
+      case MetaMenuItem::Command:
+        rules_.insert(item.command, item.state);
+        append(menu, MF_STRING, UINT(item.command), item.caption);
+        break;
+      case MetaMenuItem::Separator:
+        append(menu, MF_SEPARATOR, 0, QString());
+        break;
+    }
+  }
+  return menu;
+}
+
+HMENU EngineMenus::build() {
+  destroy();
+  const Metamodel* mm = menuMetamodel();
+  main_ = CreateMenu();
+  if (mm) {
+    const QList<MetaMenuItem>& items = mm->menus();
+    for (const MetaMenuItem& item : items) {
+      if (item.parent != 0 || item.kind != MetaMenuItem::Popup || shellOwned(item)) continue;
+      const HMENU sub = buildPopup(item.id, items);
+      popups_.insert(item.name.toCaseFolded(), sub);
+      append(main_, MF_POPUP, sub, captionOf(item));
+    }
+  }
+  updateStates();
+  for (const char* member : {"LoadMainMenu", "LoadToolsMenu", "LoadMethodMenu", "LoadReportsMenu", "SynchronizeMainMenu"})
+    state().callHost(QLatin1String(member));
+  return main_;
+}
+
+void EngineMenus::destroy() {
+  if (main_) DestroyMenu(main_);
+  main_ = 0;
+  popups_.clear();
+  rules_.clear();
+  editDialogTypes_.clear();
+}
+
+void EngineMenus::reset() {
+  destroy();
+  handlers_.clear();
+}
+
+bool EngineMenus::ownsCommand(qint32 command) const {
+  return rules_.contains(command) || handlers_.contains(command) || command == kCommandAbout ||
+         command == kCommandOpenEncyclopedia;
+}
+
+bool EngineMenus::ruleHolds(const QStringList& rule) const {
+  Encyclopedia* e = ency();
+  for (const QString& need : rule) {
+    if (need == QLatin1String("encyclopedia") && !e) return false;
+    if (need == QLatin1String("writable") && !(e && e->isWorkspaceWritable())) return false;
+    if (need == QLatin1String("diagram") || need == QLatin1String("selection")) {
+      const OpenDiagram* d = state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr;
+      if (!d) return false;
+      if (need == QLatin1String("selection") && d->selection.isEmpty()) return false;
+    }
+  }
+  return true;
+}
+
+qint32 EngineMenus::commandState(qint32 command) const {
+  if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
+  return kCommandShown | (ruleHolds(rules_.value(command)) ? kCommandEnabled : 0);
+}
+
+qint32 EngineMenus::menuState(HMENU menu, qint32 command) const {
+  const UINT s = GetMenuState(menu, UINT(command), MF_BYCOMMAND);
+  if (s == UINT(-1)) return -1;
+  return qint32(s & 0xFF);
+}
+
+void EngineMenus::setHandler(qint32 command, Handler handler, const QString& rule) {
+  if (!handler) {
+    handlers_.remove(command);
+    return;
+  }
+  handlers_.insert(command, std::move(handler));
+  if (!rule.isEmpty() && !rules_.contains(command)) rules_.insert(command, rule.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+qint32 EngineMenus::execute(qint32 command) {
+  if (!ownsCommand(command)) return IME_INVALIDVALUE;
+  if (!isEnabled(command)) return IME_NOPERMISSION;
+  if (const auto it = handlers_.constFind(command); it != handlers_.cend()) {
+    const Handler handler = *it;  // a copy: the handler may register others
+    return handler();
+  }
+  if (command == kCommandAbout) return IME_OK;  // the shell shows its About box after this
+  if (command == kCommandOpenEncyclopedia) {
+    // The shell's open-encyclopedia road, with the defaults of its own command.
+    state().callHost(QStringLiteral("ShowOpenEncy"), {QString(), true, false, false, -1, 0});
+    return IME_OK;
+  }
+  if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
+  return IME_NOTAVAILABLE;
+}
+
+void EngineMenus::updateStates() {
+  if (!main_) return;
+  QList<HMENU> menus{main_};
+  for (qsizetype m = 0; m < menus.size(); ++m) {
+    const HMENU menu = menus[m];
+    for (int pos = 0; pos < GetMenuItemCount(menu); ++pos) {
+      if (const HMENU sub = GetSubMenu(menu, pos)) {
+        menus << sub;
+        continue;
+      }
+      const UINT id = GetMenuItemID(menu, pos);
+      const UINT flags = GetMenuState(menu, UINT(pos), MF_BYPOSITION);
+      if (id == 0 || id == UINT(-1) || (flags & MF_SEPARATOR)) continue;
+      const bool grayed = flags & MF_GRAYED;
+      const bool enabled = isEnabled(qint32(id));
+      if (grayed != !enabled) {
+        const UINT change = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
+        EnableMenuItem(menu, UINT(pos), change);
+        state().callHost(QStringLiteral("EnableMenuProc"), {qint32(menu), pos, qint32(change)});
+      }
+    }
+  }
+}
+
+void EngineMenus::updateEditDialogs() {
+  const HMENU menu = popup(QStringLiteral("EditDialogs"));
+  if (!menu) return;
+  while (GetMenuItemCount(menu) > 0) {
+    DeleteMenu(menu, 0, MF_BYPOSITION);
+    state().callHost(QStringLiteral("DeleteMenuProc"), {qint32(menu), 0, qint32(MF_BYPOSITION)});
+  }
+  fillEditDialogs(menu);
+  updateStates();
+}
+
+void EngineMenus::fillEditDialogs(HMENU menu) {
+  for (qint32 id : editDialogTypes_.keys()) rules_.remove(id);
+  editDialogTypes_.clear();
+  const Metamodel* mm = menuMetamodel();
+  if (!mm) return;
+  qint32 command = kFirstEditDialogCommand;
+  for (const MetaType* t : mm->types(kDefinitionClass)) {
+    if (command > kLastEditDialogCommand) break;
+    if (!t->newable || !t->instantiable || !t->visible || t->readOnly) continue;
+    editDialogTypes_.insert(command, t->number);
+    rules_.insert(command, {QStringLiteral("writable")});
+    append(menu, MF_STRING, UINT(command), t->name + QStringLiteral("..."));
+    ++command;
+  }
+}
+
+}  // namespace qx::engine

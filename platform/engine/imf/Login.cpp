@@ -1,0 +1,148 @@
+#include "Login.h"
+
+#include "Encyclopedia.h"
+#include "EngineState.h"
+
+#include <sodium.h>
+
+namespace qx::engine {
+namespace {
+
+QByteArray utf8(const QString& s) { return s.toUtf8(); }
+
+void wipe(QByteArray& bytes) {
+  if (!bytes.isEmpty()) sodium_memzero(bytes.data(), size_t(bytes.size()));
+  bytes.clear();
+}
+
+LoginReply refused(qint32 error, const QString& text) { return LoginReply{error, text}; }
+
+LoginReply wrongLogin() {
+  return refused(kLoginRefused, QStringLiteral("The audit id or the password is not right for this encyclopedia."));
+}
+
+}  // namespace
+
+Login& Login::instance() {
+  static Login* login = new Login;
+  return *login;
+}
+
+Login::Login() {
+  if (sodium_init() < 0) qFatal("The password library cannot start.");
+}
+
+QString Login::hashPassword(const QString& password) {
+  QByteArray pw = utf8(password);
+  char out[crypto_pwhash_STRBYTES];
+  const int rc = crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                   crypto_pwhash_MEMLIMIT_INTERACTIVE);
+  wipe(pw);
+  return rc == 0 ? QString::fromLatin1(out) : QString();
+}
+
+bool Login::verifyPassword(const QString& hash, const QString& password) {
+  if (hash.isEmpty()) return false;
+  QByteArray pw = utf8(password);
+  const QByteArray h = hash.toLatin1();
+  const bool ok = crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
+  wipe(pw);
+  return ok;
+}
+
+QString Login::keyOf(const Encyclopedia& ency, const QString& auditId) {
+  return ency.path() + QLatin1Char('\n') + auditId.toCaseFolded();
+}
+
+bool Login::isAdmitted(const Encyclopedia& ency, const QString& auditId) const {
+  return admitted_.contains(keyOf(ency, auditId));
+}
+
+void Login::forgetPending() {
+  pending_ = false;
+  pendingAuditId_.clear();
+  wipe(pendingPassword_);
+  wipe(pendingNewPassword_);
+}
+
+void Login::reset() {
+  forgetPending();
+  admitted_.clear();
+}
+
+LoginReply Login::check(Encyclopedia& ency, const QString& auditId, const QByteArray& password,
+                        const QByteArray& newPassword) {
+  Error err;
+  std::optional<User> user = ency.user(auditId, &err);
+  if (err.code != ErrorCode::None) return refused(kLoginRefused, err.message);
+  if (!user) {
+    // An encyclopedia without users takes its first user at the first login.
+    const QVariant count = ency.connection().value(QStringLiteral("SELECT COUNT(*) FROM Users"), {}, &err);
+    if (!count.isValid() || count.toLongLong() != 0) return wrongLogin();
+    user = User{auditId, QString(), QString(), QString()};
+  }
+  const QByteArray& chosen = newPassword.isEmpty() ? password : newPassword;
+  if (user->passwordHash.isEmpty()) {
+    // The first login of a user without a password sets it.
+    if (chosen.isEmpty())
+      return refused(kLoginNewPasswordRequired,
+                     QStringLiteral("%1 has no password yet: enter a new password to set one.").arg(auditId));
+    if (ency.isReadOnly())
+      return refused(kLoginRefused, QStringLiteral("%1 has no password yet, and this encyclopedia is open read-only.").arg(auditId));
+    user->passwordHash = hashPassword(QString::fromUtf8(chosen));
+    if (user->passwordHash.isEmpty() || !ency.setUser(*user, &err)) return refused(kLoginRefused, err.message);
+    return {};
+  }
+  if (!verifyPassword(user->passwordHash, QString::fromUtf8(password))) return wrongLogin();
+  if (!newPassword.isEmpty()) {
+    user->passwordHash = hashPassword(QString::fromUtf8(newPassword));
+    if (user->passwordHash.isEmpty() || !ency.setUser(*user, &err)) return refused(kLoginRefused, err.message);
+  }
+  return {};
+}
+
+LoginReply Login::submit(const QString& auditIdIn, const QString& password, const QString& newPassword) {
+  const QString auditId = auditIdIn.trimmed();
+  if (auditId.isEmpty()) return refused(kLoginAuditIdRequired, QStringLiteral("Enter an audit id."));
+  EngineState& state = EngineState::instance();
+  if (password.isEmpty() && newPassword.isEmpty()) {
+    // The login already given, waiting for its encyclopedia.
+    if (!(pending_ && pendingAuditId_.compare(auditId, Qt::CaseInsensitive) == 0))
+      return refused(kLoginPasswordRequired, QStringLiteral("Enter the password of %1.").arg(auditId));
+  } else {
+    forgetPending();
+    pending_ = true;
+    pendingAuditId_ = auditId;
+    pendingPassword_ = utf8(password);
+    pendingNewPassword_ = utf8(newPassword);
+    if (Encyclopedia* ency = state.encyclopedia()) {
+      const LoginReply reply = check(*ency, auditId, pendingPassword_, pendingNewPassword_);
+      if (!reply.ok()) {
+        forgetPending();
+        return reply;
+      }
+      admitted_.insert(keyOf(*ency, auditId));
+      wipe(pendingNewPassword_);  // set now: the next open checks the new one
+      if (!newPassword.isEmpty()) pendingPassword_ = utf8(newPassword);
+    }
+  }
+  state.setAuditId(auditId);
+  state.callHost(QStringLiteral("AuditIDChanged"), {auditId});
+  return {};
+}
+
+LoginReply Login::admit(Encyclopedia& ency) {
+  EngineState& state = EngineState::instance();
+  const QString auditId = state.auditId();
+  if (auditId.isEmpty()) return refused(kLoginAuditIdRequired, QStringLiteral("Log in before opening an encyclopedia."));
+  if (pending_ && pendingAuditId_.compare(auditId, Qt::CaseInsensitive) == 0) {
+    const LoginReply reply = check(ency, auditId, pendingPassword_, pendingNewPassword_);
+    forgetPending();
+    if (reply.ok()) admitted_.insert(keyOf(ency, auditId));
+    return reply;
+  }
+  if (isAdmitted(ency, auditId)) return {};
+  return refused(kLoginPasswordRequired, QStringLiteral("Enter the password of %1.").arg(auditId));
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,174 @@
+#include "WindowedDialogs.h"
+
+#include "ImfSupport.h"
+
+#include "ModalDialogs.h"
+#include "WindowHandles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qx::engine {
+
+using namespace imf;
+
+namespace {
+
+QWidget* ownerOf(qint32 parentWindow) {
+  if (QWidget* w = qx::ui::windowFromHandle(qx::ui::HWND(parentWindow))) return w;
+  return qx::ui::windowFromHandle(qx::ui::HWND(session().frameWindow));
+}
+
+QString editorName(const QString& property) { return QStringLiteral("property:") + property; }
+
+// One editor for a property's value, of the kind its edit type calls for.
+QWidget* editorFor(const Metamodel& mm, const MetaProperty& p, const QString& value, bool readOnly) {
+  QWidget* editor = nullptr;
+  if (p.editType == kEditBoolean) {
+    auto* box = new QCheckBox;
+    box->setChecked(value.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1") ||
+                    value == QLatin1String("-1"));
+    editor = box;
+  } else if (const MetaValueList* list = p.valueList.isEmpty() ? nullptr : mm.valueList(p.valueList)) {
+    auto* combo = new QComboBox;
+    combo->setEditable(!(p.editFlags & kEditFlagListOnly) && !(p.metaFlags & 1));
+    for (const MetaValueItem& item : list->items) combo->addItem(item.text);
+    combo->setCurrentText(value);
+    editor = combo;
+  } else if (p.editLength > 255) {
+    auto* text = new QPlainTextEdit(value);
+    text->setMaximumHeight(80);
+    editor = text;
+  } else {
+    auto* line = new QLineEdit(value);
+    if (p.editLength > 0) line->setMaxLength(p.editLength);
+    editor = line;
+  }
+  editor->setObjectName(editorName(p.name));
+  editor->setEnabled(!readOnly && !p.isReadOnly());
+  return editor;
+}
+
+QString valueOf(QWidget* editor) {
+  if (auto* box = qobject_cast<QCheckBox*>(editor)) return box->isChecked() ? QStringLiteral("T") : QStringLiteral("F");
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->currentText();
+  if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) return text->toPlainText();
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
+  return QString();
+}
+
+}  // namespace
+
+EngineDialogs::Answer WindowedEngineDialogs::editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) {
+  OpenDefinition* d = state().definition(handle);
+  if (!d || !ency()) return Answer::Cancel;
+  const Metamodel& mm = ency()->metamodel();
+  const MetaType* type = mm.type(d->record.item.itemClass, d->record.item.type);
+  ItemRecord& record = d->record;
+
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmEditDefinition"));
+  dialog.setWindowTitle(QStringLiteral("%1: %2").arg(type ? type->name : QString(), record.item.name));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* form = new QFormLayout;
+  auto* name = new QLineEdit(record.item.name);
+  name->setObjectName(QStringLiteral("name"));
+  name->setMaxLength(int(kMaxItemNameLength));
+  name->setEnabled(!readOnly && !(type && type->nameReadOnly));
+  form->addRow(QStringLiteral("Name"), name);
+  QList<QPair<const MetaProperty*, QWidget*>> editors;
+  if (type)
+    for (const MetaProperty& p : type->properties) {
+      if (!p.isVisible()) continue;
+      QString value;
+      ency()->store().propertyValue(record, p.name, &value);
+      QWidget* editor = editorFor(mm, p, value, readOnly);
+      form->addRow(p.label.isEmpty() ? p.name : p.label, editor);
+      editors << qMakePair(&p, editor);
+    }
+  auto* page = new QWidget;
+  page->setLayout(form);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(page);
+  scroll->setWidgetResizable(true);
+  layout->addWidget(scroll);
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+  QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  ok->setObjectName(QStringLiteral("cmdOK"));
+  apply->setObjectName(QStringLiteral("cmdApply"));
+  cancel->setObjectName(QStringLiteral("cmdCancel"));
+  ok->setEnabled(!readOnly);
+  apply->setEnabled(!readOnly);
+  layout->addWidget(buttons);
+  Answer answer = Answer::Cancel;
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+    answer = Answer::Ok;
+    dialog.accept();
+  });
+  QObject::connect(apply, &QPushButton::clicked, &dialog, [&] {
+    answer = Answer::Apply;
+    dialog.accept();
+  });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  dialog.resize(460, 420);
+  qx::ui::showModal(&dialog, ownerOf(parentWindow));
+  if (answer == Answer::Cancel || readOnly) return Answer::Cancel;
+  // Only what the user changed goes into the record.
+  if (!name->text().trimmed().isEmpty() && name->text() != record.item.name) record.item.name = name->text().trimmed();
+  for (const auto& [p, editor] : editors) {
+    QString old;
+    ency()->store().propertyValue(record, p->name, &old);
+    const QString now = valueOf(editor);
+    if (now != old) record.properties.set(p->name, now);
+  }
+  return answer;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::newDefinitionName(qint32 type, QString* name) {
+  const MetaType* t = ency() ? ency()->metamodel().type(kDefinitionClass, type) : nullptr;
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmNewDefinition"));
+  dialog.setWindowTitle(QStringLiteral("New %1").arg(t ? t->name : QStringLiteral("Definition")));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Name:")));
+  auto* line = new QLineEdit;
+  line->setObjectName(QStringLiteral("name"));
+  line->setMaxLength(int(kMaxItemNameLength));
+  layout->addWidget(line);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || line->text().trimmed().isEmpty())
+    return Answer::Cancel;
+  *name = line->text().trimmed();
+  return Answer::Ok;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::browseEncyclopedia(QString* path) {
+  QFileDialog dialog(ownerOf(0), QStringLiteral("Open Encyclopedia"));
+  dialog.setObjectName(QStringLiteral("frmBrowseEncyclopedia"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QStringLiteral("Encyclopedias (*.qxe);;All files (*)"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return Answer::Cancel;
+  *path = dialog.selectedFiles().first();
+  return Answer::Ok;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,21 @@
+#pragma once
+// The engine's dialogs as windows, for the program to install (setEngineDialogs): the
+// definition editor (the item's name and the properties of its type), the name of a new
+// definition, and the choice of an encyclopedia file. They are shown modally through the ui
+// layer, so tests answer them as a user would.
+//
+// Editor widgets, by object name: "name" (the item's name), "property:<name>" (one editor per
+// visible property of the type: a check box for truth values, a combo box for value lists, a
+// text box otherwise), and the buttons "cmdOK", "cmdApply", "cmdCancel".
+#include "EngineDialogs.h"
+
+namespace qx::engine {
+
+class WindowedEngineDialogs : public EngineDialogs {
+ public:
+  Answer editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) override;
+  Answer newDefinitionName(qint32 type, QString* name) override;
+  Answer browseEncyclopedia(QString* path) override;
+};
+
+}  // namespace qx::engine

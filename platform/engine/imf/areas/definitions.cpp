@@ -1,0 +1,374 @@
+// The IMF engine object: definitions (and any item read as one) found, created, opened,
+// read, changed, saved, renamed, deleted and closed.
+#include "EngineDialogs.h"
+#include "ImfEngine.h"
+#include "ImfSupport.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace qx::engine {
+
+using namespace imf;
+
+namespace {
+
+// Definition fields (DEFFLD).
+enum DefinitionField : qint32 {
+  kFieldIsUndefined = 0, kFieldClassNumber, kFieldIdentity4, kFieldAuditId, kFieldIdentity, kFieldLock,
+  kFieldClassName, kFieldName, kFieldTypeName, kFieldTypeNumber, kFieldUpdateDate, kFieldUpdateTime,
+  kFieldQualifiedName, kFieldLockedByMe
+};
+
+QString truth(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
+
+// Whether this process holds the item's lock through any of its handles.
+bool lockedByMe(qint32 ddId) {
+  for (qint32 h : state().openDefinitions())
+    if (const OpenDefinition* d = state().definition(h); d && d->locked && d->record.item.ddId == ddId) return true;
+  return false;
+}
+
+qint32 fieldText(const OpenDefinition& d, qint32 field, QString* text) {
+  const Item& i = d.record.item;
+  const Metamodel* mm = metamodel();
+  switch (field) {
+    case kFieldIsUndefined: *text = truth(i.isNew()); break;
+    case kFieldClassNumber: *text = QString::number(i.itemClass); break;
+    case kFieldIdentity4:
+    case kFieldIdentity: *text = QString::number(i.ddId); break;
+    case kFieldAuditId: *text = i.auditId; break;
+    case kFieldLock: *text = i.isNew() || !ency() ? QString() : ency()->store().lockHolder(i.ddId); break;
+    case kFieldClassName: *text = mm ? mm->className(i.itemClass) : QString(); break;
+    case kFieldName:
+    case kFieldQualifiedName: *text = i.name; break;
+    case kFieldTypeName: {
+      const MetaType* t = mm ? mm->type(i.itemClass, i.type) : nullptr;
+      *text = t ? t->name : QString();
+      break;
+    }
+    case kFieldTypeNumber: *text = QString::number(i.type); break;
+    case kFieldUpdateDate: *text = i.updateDate; break;
+    case kFieldUpdateTime: *text = i.updateTime; break;
+    case kFieldLockedByMe: *text = truth(d.locked || lockedByMe(i.ddId)); break;
+    default: text->clear(); return IME_INVALIDVALUE;
+  }
+  return IME_OK;
+}
+
+// The checks of a new item name (empty, too long).
+qint32 checkName(const QString& name) {
+  if (name.trimmed().isEmpty()) return IME_CREATENULLNAME;
+  if (name.size() > kMaxItemNameLength) return IME_NAMETOOLONG;
+  return IME_OK;
+}
+
+qint32 findNext(qint32 itemClass, qint32 previous, const QString& name, qint32 type, qint32& found) {
+  found = 0;
+  Encyclopedia* e = ency();
+  if (!e) return kNoEncyclopedia;
+  Error err;
+  found = e->store().findNext(ItemFilter{itemClass, type, name, 0}, previous, &err);
+  if (err.code != ErrorCode::None) return code(err);
+  return found ? IME_OK : IME_DEFFINDFAILED;
+}
+
+qint32 createDefinition(const QString& name, qint32 type, qint32& handle) {
+  handle = 0;
+  if (!ency()) return kNoEncyclopedia;
+  Error err;
+  handle = state().createDefinition(name, type, &err);
+  return handle ? IME_OK : code(err, IME_DEFFINDFAILED, IME_DEFCREATEFAILED);
+}
+
+qint32 openLock(qint32 lock, qint32 ddId, qint32& handle, QString* message) {
+  Error err;
+  handle = ency() ? state().openDefinition(ddId, lock != 0, &err) : 0;
+  if (!ency()) err = Error{ErrorCode::NoEncyclopedia, QStringLiteral("No encyclopedia is open."), 0};
+  if (handle > 0) return IME_OK;
+  handle = -1;  // callers test the handle, not the result
+  if (message) *message = err.message;
+  return code(err);
+}
+
+qint32 save(qint32 handle, qint32& ddId) {
+  OpenDefinition* d = definitionOf(handle);
+  if (!d) return IME_DEFBADHANDLE;
+  const bool isNew = d->record.item.isNew();
+  ddId = d->record.item.ddId;
+  Error err;
+  if (!state().saveDefinition(handle, &ddId, &err)) return code(err, IME_DEFFINDFAILED, IME_DEFSAVEFAILED);
+  if (isNew) notifyNewObject(ddId);
+  return IME_OK;
+}
+
+qint32 rename(qint32 ddId, const QString& name) {
+  if (!ency()) return kNoEncyclopedia;
+  if (const qint32 rc = checkName(name)) return rc;
+  Error err;
+  const qint32 h = state().openDefinition(ddId, true, &err);
+  if (h <= 0) return code(err);
+  state().definition(h)->record.item.name = name;
+  qint32 id = ddId;
+  const bool saved = state().saveDefinition(h, &id, &err);
+  state().closeDefinition(h);
+  if (!saved) return code(err, IME_DEFFINDFAILED, IME_RENAMEREKEYFAILED);
+  notifyRekeyedObject(ddId, id);
+  return IME_OK;
+}
+
+qint32 deleteDeep(qint32 handle, QString* message) {
+  OpenDefinition* d = definitionOf(handle);
+  if (!d) return IME_DEFBADHANDLE;
+  const qint32 ddId = d->record.item.ddId;
+  const bool stored = !d->record.item.isNew();
+  Error err;
+  if (!state().deleteDefinitionDeep(handle, &err)) {
+    if (message) *message = err.message;
+    return code(err, IME_DEFFINDFAILED, IME_DEFDELFAILED);
+  }
+  if (stored) notifyDeletedObject(ddId);
+  return IME_OK;
+}
+
+}  // namespace
+
+qint32 ImfEngine::impl_QXFindDefinition(qint32& lpidPrevDefinition, const QString& bsDefinitionName,
+                                        qint32& lpwDefinitionType, qint32& lpidDefinitionRet) {
+  return findNext(kDefinitionClass, lpidPrevDefinition, bsDefinitionName, lpwDefinitionType, lpidDefinitionRet);
+}
+
+qint32 ImfEngine::impl_QXFindObject(qint32 iClass, qint32& lpidPrevObject, const QString& bsObjectName,
+                                    qint32& lpwObjectType, qint32& lpidObjectRet) {
+  if (iClass < 0 || iClass > kDefinitionClass) {
+    lpidObjectRet = 0;
+    return IME_BADOBJECTCLASS;
+  }
+  return findNext(iClass, lpidPrevObject, bsObjectName, lpwObjectType, lpidObjectRet);
+}
+
+qint32 ImfEngine::impl_QXAccessDefinition(qint32& lpidPrevDefinition, const QString& bsDefinitionName,
+                                          qint32& lpwDefinitionType, qint32 dwSaveMode, qint32& lpidDefinitionRet,
+                                          qint32& lphDefHandleRet, qint32& lpwIsDefNew) {
+  Q_UNUSED(dwSaveMode);
+  lphDefHandleRet = 0;
+  lpwIsDefNew = 0;
+  qint32 found = 0;
+  const qint32 rc = findNext(kDefinitionClass, lpidPrevDefinition, bsDefinitionName, lpwDefinitionType, found);
+  lpidDefinitionRet = found;
+  if (rc == IME_OK) return openLock(1, found, lphDefHandleRet, nullptr);
+  if (rc != IME_DEFFINDFAILED) return rc;
+  if (bsDefinitionName.contains(QLatin1Char('*'))) return IME_DEFFINDFAILED;  // a pattern names no new item
+  const qint32 created = createDefinition(bsDefinitionName, lpwDefinitionType, lphDefHandleRet);
+  if (created != IME_OK) return created;
+  lpidDefinitionRet = definitionOf(lphDefHandleRet)->record.item.ddId;
+  lpwIsDefNew = 1;
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXCreateDefinition(const QString& bsDefinitionName, qint32 wDefinitionType,
+                                          qint32& lphDefHandleRet) {
+  return createDefinition(bsDefinitionName, wDefinitionType, lphDefHandleRet);
+}
+
+qint32 ImfEngine::impl_QXCreateDefinitionEx(const QString& bsDefinitionName, qint32 wDefinitionType, qint32 dwCreateMode,
+                                            qint32& lphDefHandleRet) {
+  Q_UNUSED(dwCreateMode);
+  return createDefinition(bsDefinitionName, wDefinitionType, lphDefHandleRet);
+}
+
+qint32 ImfEngine::impl_QXOpenDefinition(qint32& lpidDefinition, qint32& lphDefHandleRet) {
+  lphDefHandleRet = 0;
+  if (!ency()) return kNoEncyclopedia;
+  Error err;
+  lphDefHandleRet = state().openDefinition(lpidDefinition, false, &err);
+  if (lphDefHandleRet > 0) return IME_OK;
+  lphDefHandleRet = 0;
+  return code(err);
+}
+
+qint32 ImfEngine::impl_QXOpenLockDefinition(qint32 bLock, qint32& lpidDefinition, qint32& lphDefHandleRet) {
+  return openLock(bLock, lpidDefinition, lphDefHandleRet, nullptr);
+}
+
+qint32 ImfEngine::impl_QXOpenLockDefinitionReturn(qint32 bLock, qint32& lpidDefinition, qint32& lphDefHandleRet,
+                                                  QString& pbsMessageBuff, qint32 wMessageMax) {
+  QString message;
+  const qint32 rc = openLock(bLock, lpidDefinition, lphDefHandleRet, &message);
+  setText(pbsMessageBuff, message, wMessageMax);
+  return rc;
+}
+
+qint32 ImfEngine::impl_QXGetDefinitionField(qint32& lphDefHandle, qint32 wFieldId, QString& pbsValueRet,
+                                            qint32 wValueMax) {
+  OpenDefinition* d = definitionOf(lphDefHandle);
+  QString text;
+  const qint32 rc = d ? fieldText(*d, wFieldId, &text) : IME_DEFBADHANDLE;
+  setText(pbsValueRet, text, wValueMax);
+  return rc;
+}
+
+qint32 ImfEngine::impl_QXSetDefinitionField(qint32& lphDefHandle, qint32 wFieldId, const QString& bsDefValue) {
+  OpenDefinition* d = definitionOf(lphDefHandle);
+  if (!d) return IME_DEFBADHANDLE;
+  if (wFieldId != kFieldName) return IME_DEFMODFAILED;  // the other fields are the engine's
+  if (const qint32 rc = checkName(bsDefValue)) return rc;
+  d->record.item.name = bsDefValue;
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXGetDefinitionSystemField(qint32& lphDefHandle, qint32 wFieldId, QString& pbsValueRet,
+                                                  qint32 wValueMax) {
+  return impl_QXGetDefinitionField(lphDefHandle, wFieldId, pbsValueRet, wValueMax);
+}
+
+qint32 ImfEngine::impl_QXGetDefinitionType(qint32& lphDefHandle, qint32& lpiType) {
+  const OpenDefinition* d = definitionOf(lphDefHandle);
+  lpiType = d ? d->record.item.type : 0;
+  return d ? IME_OK : IME_DEFBADHANDLE;
+}
+
+qint32 ImfEngine::impl_QXGetDefinitionClass(qint32& lphDefHandle, qint32& lpiClass) {
+  const OpenDefinition* d = definitionOf(lphDefHandle);
+  lpiClass = d ? d->record.item.itemClass : 0;
+  return d ? IME_OK : IME_DEFBADHANDLE;
+}
+
+qint32 ImfEngine::impl_QXGetDefinitionName(qint32& lphDefHandle, QString& pbsNameRet, qint32 cbNameMax) {
+  const OpenDefinition* d = definitionOf(lphDefHandle);
+  setText(pbsNameRet, d ? d->record.item.name : QString(), cbNameMax);
+  return d ? IME_OK : IME_DEFBADHANDLE;
+}
+
+qint32 ImfEngine::impl_QXSetDefinitionName(qint32& lphDefHandle, const QString& bsDefinitionName) {
+  return impl_QXSetDefinitionField(lphDefHandle, kFieldName, bsDefinitionName);
+}
+
+qint32 ImfEngine::impl_QXSaveDefinition(qint32& lphDefHandle, qint32& lpidDefinitionRet) {
+  return save(lphDefHandle, lpidDefinitionRet);
+}
+
+qint32 ImfEngine::impl_QXSaveDefinitionEx(qint32& lphDefHandle, qint32 dwSaveMode, qint32& lpidDefinitionRet) {
+  Q_UNUSED(dwSaveMode);
+  return save(lphDefHandle, lpidDefinitionRet);
+}
+
+qint32 ImfEngine::impl_QXSaveDefinitionEx2(qint32& lphDefHandle, qint32& lpidDefinitionRet, qint32 bCleanUpDFXData) {
+  Q_UNUSED(bCleanUpDFXData);
+  return save(lphDefHandle, lpidDefinitionRet);
+}
+
+qint32 ImfEngine::impl_QXDeleteDefinition(qint32& lphDefHandle) {
+  const OpenDefinition* d = definitionOf(lphDefHandle);
+  if (!d) return IME_DEFBADHANDLE;
+  if (!d->locked && !d->record.item.isNew()) return IME_DEFDELFAILED;  // opened for reading only
+  return deleteDeep(lphDefHandle, nullptr);
+}
+
+qint32 ImfEngine::impl_QXDeleteDefinitionDeep(qint32& v_lngDefHandle, QString& r_strErrMsg, qint32 v_lngMaxErrMsg) {
+  QString message;
+  const qint32 rc = deleteDeep(v_lngDefHandle, &message);
+  setText(r_strErrMsg, message, v_lngMaxErrMsg);
+  return rc;
+}
+
+qint32 ImfEngine::impl_QXCloseDefinition(qint32& lphDefHandle) {
+  return state().closeDefinition(lphDefHandle) ? IME_OK : IME_DEFBADHANDLE;
+}
+
+qint32 ImfEngine::impl_QXRenameDefinition(qint32 ddId, const QString& bsName) { return rename(ddId, bsName); }
+
+qint32 ImfEngine::impl_QXRemoteRenameDefinition(qint32 ddId, const QString& bsName) {
+  return rename(ddId, unquoted(bsName));
+}
+
+qint32 ImfEngine::impl_QXGetIdFromGuid(const QString& bsGuid, qint32& lpddIdRet) {
+  lpddIdRet = 0;
+  Encyclopedia* e = ency();
+  if (!e) return kNoEncyclopedia;
+  SqlQuery q = e->connection().query(QStringLiteral("SELECT ddId FROM Entity WHERE GUID = ? AND WID = ? AND Deleted = 0"),
+                                     {bsGuid.trimmed(), e->currentWorkspace()});
+  if (q.next()) {
+    lpddIdRet = q.int32(0);
+    return IME_OK;
+  }
+  return q.failed() ? code(q.error()) : IME_DEFFINDFAILED;
+}
+
+qint32 ImfEngine::impl_QXGetStringGUID(QString& lpBuffer, qint32 wBufferLen) {
+  setText(lpBuffer, QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), wBufferLen);
+  return wBufferLen >= 38 ? IME_OK : IME_FIELDTOOSHORT;
+}
+
+qint32 ImfEngine::impl_QXGetFQNameFromQXKey(qint32 wClass, qint32 wType, const QString& bsName, const QString& bsAttrs,
+                                            QString& pbsFQNameRet, qint32 wValueMax) {
+  Q_UNUSED(bsAttrs);  // items are keyed by class, type and name alone
+  Encyclopedia* e = ency();
+  QString name;
+  qint32 rc = kNoEncyclopedia;
+  if (e) {
+    Error err;
+    const qint32 id = e->store().findByName(wClass, wType, unquoted(bsName), &err);
+    Item item;
+    rc = id && e->store().read(id, &item, &err) ? IME_OK : IME_DEFFINDFAILED;
+    if (rc == IME_OK) name = item.name;
+  }
+  setText(pbsFQNameRet, name, wValueMax);
+  return rc;
+}
+
+qint32 ImfEngine::impl_QXScrubName(const QString& bsObjectNameIn, QString& pbsObjectNameOut, qint32 dwSize) {
+  // A name as the store keeps it: no control characters, single blanks, no blanks at the
+  // ends, at most the longest name.
+  static const QRegularExpression controls(QStringLiteral("[\\x00-\\x1F\\x7F]"));
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  QString name = bsObjectNameIn;
+  name.replace(controls, QStringLiteral(" "));
+  name = name.replace(blanks, QStringLiteral(" ")).trimmed().left(kMaxItemNameLength);
+  setText(pbsObjectNameOut, name, dwSize);
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXCheckRelationNameExists(const QString& bsRelationName) {
+  const Metamodel* mm = metamodel();
+  if (!mm) return kNoEncyclopedia;
+  for (qint32 r = 0; r <= mm->maxRelationType(); ++r)
+    if (const MetaRelationType* t = mm->relationType(r))
+      if (t->name.compare(bsRelationName, Qt::CaseInsensitive) == 0 ||
+          (!t->alias.isEmpty() && t->alias.compare(bsRelationName, Qt::CaseInsensitive) == 0))
+        return IME_OK;
+  return IME_NORELATION;
+}
+
+qint32 ImfEngine::impl_QXEditDefinition(qint32 idDefinition, qint32 bReadOnly) {
+  return editDefinition(idDefinition, bReadOnly != 0, 0);
+}
+
+qint32 ImfEngine::impl_QXEditDefinitionWithParentHwnd(qint32 hWndParent, qint32 idDefinition, qint32 bReadOnly) {
+  return editDefinition(idDefinition, bReadOnly != 0, hWndParent);
+}
+
+qint32 ImfEngine::impl_QXGetEditObjectByddId(qint32 ddId, qint32 bLock, QString& pbsBufferOut, qint32 dwBufferOutMax,
+                                             qint32& lplpObjRet) {
+  // An edit object is a definition open under a handle.
+  QString message;
+  qint32 handle = 0;
+  const qint32 rc = ency() ? openLock(bLock, ddId, handle, &message) : kNoEncyclopedia;
+  lplpObjRet = rc == IME_OK ? handle : 0;
+  setText(pbsBufferOut, message, dwBufferOutMax);
+  return rc;
+}
+
+qint32 ImfEngine::impl_QXReleaseEditObjectByddId(qint32 ddId, qint32 lpObject, QString& pbsBufferOut,
+                                                 qint32 dwBufferOutMax) {
+  const OpenDefinition* d = definitionOf(lpObject);
+  if (!d || d->record.item.ddId != ddId) {
+    setText(pbsBufferOut, QStringLiteral("No edit object %1 is open for item %2.").arg(lpObject).arg(ddId), dwBufferOutMax);
+    return IME_DEFBADHANDLE;
+  }
+  setText(pbsBufferOut, QString(), dwBufferOutMax);
+  state().closeDefinition(lpObject);
+  return IME_OK;
+}
+
+}  // namespace qx::engine

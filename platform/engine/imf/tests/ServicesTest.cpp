@@ -1,0 +1,365 @@
+// The services engine: a start-up as the program makes it against a recording shell, the
+// callbacks the shell registers, and every built member by name.
+#include "ImfFixture.h"
+
+#include "EngineDialogs.h"
+#include "EngineSession.h"
+#include "Menus.h"
+#include "ParamText.h"
+#include "ServicesEngine.h"
+#include "ServicesMembers.h"
+#include "ShellHost.h"
+
+#include <QSet>
+
+using namespace qx::engine;
+using namespace qx::engine::test;
+using qx::com::byRef;
+
+namespace {
+
+const char* const kImfClass = "{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}";
+const char* const kServicesClass = "{B33C0B4F-DDB9-11D1-B9BA-006008183E0D}";
+const char* const kParamBagClass = "{3E0506E4-4878-11D6-A190-005004618DB2}";
+
+// What the shell's registered callbacks saw.
+struct Seen {
+  QStringList calls;
+} g_seen;
+
+void statusText(qint32 panel, const char* text) {
+  g_seen.calls << QStringLiteral("text %1 %2").arg(panel).arg(text ? QString::fromUtf8(text) : QStringLiteral("<null>"));
+}
+void statusPanel(qint32 panel, qint32 show) { g_seen.calls << QStringLiteral("panel %1 %2").arg(panel).arg(show); }
+qint32 openWindow(qint32* hwnd, qint32 type, qint32 flags) {
+  g_seen.calls << QStringLiteral("window %1 %2").arg(type).arg(flags);
+  *hwnd = 4711;
+  return 0;
+}
+qint32 findWindow(qint32 hwnd) {
+  g_seen.calls << QStringLiteral("find %1").arg(hwnd);
+  return 0;
+}
+
+qint64 address(auto* fn) { return qint64(reinterpret_cast<quintptr>(fn)); }
+
+QString paramOf(const QString& text, const char* key) {
+  QString value;
+  ParamText::get(text, QLatin1String(key), &value);
+  return value;
+}
+
+QString request(const QList<QPair<const char*, QString>>& keys) {
+  QString text;
+  for (const auto& [k, v] : keys) ParamText::set(QLatin1String(k), v, &text);
+  return text;
+}
+
+}  // namespace
+
+// A start-up like the program's: the engine objects made by class id, the callbacks
+// registered, start, login (right and wrong password), the sample opened, command states,
+// definitions opened and closed, end.
+TEST(ServicesStartUp, StartLoginOpenQueryEnd) {
+  resetEngineObjects();
+  const QString ency = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
+  ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), ency));
+  QFile(ency).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  RecordingEngineHost host;
+  EngineState::instance().setHost(&host);
+  EngineState::instance().journal().setEnabled(true);
+
+  auto imf = qx::com::createObject(QLatin1String(kImfClass));
+  auto services = qx::com::createObject(QLatin1String(kServicesClass));
+  auto bag = qx::com::createObject(QLatin1String(kParamBagClass));
+  ASSERT_TRUE(imf && services && bag);
+
+  qx::com::call(services, "SetOpenDiagramWindowCallback", {address(&openWindow)});
+  qx::com::call(services, "SetFindWindowCallback", {address(&findWindow)});
+  qx::com::call(services, "SetStatusTextCallback", {address(&statusText)});
+  qx::com::call(services, "SetStatusPanelCallback", {address(&statusPanel)});
+
+  QVariant menu = 0;
+  ASSERT_EQ(qx::com::call(services, "QXObjStart", {1001, 1001, "", byRef(menu)}).toInt(), 0);
+  const auto mainMenu = qx::win::HMENU(menu.toInt());
+  ASSERT_TRUE(qx::win::IsMenu(mainMenu));
+  EXPECT_GT(qx::win::GetMenuItemCount(mainMenu), 5);
+  QStringList shell = host.members();
+  EXPECT_TRUE(shell.contains("AppendMenuProc"));
+  EXPECT_EQ(shell.mid(shell.size() - 5), QStringList({"LoadMainMenu", "LoadToolsMenu", "LoadMethodMenu", "LoadReportsMenu",
+                                                      "SynchronizeMainMenu"}));
+  // A popup's items are reported before the popup itself.
+  QSet<qint32> reported;
+  for (const RecordingEngineHost::Call& c : host.calls()) {
+    if (c.member != QLatin1String("AppendMenuProc")) continue;
+    EXPECT_FALSE(reported.contains(c.arguments.value(0).toInt())) << "item added to a popup reported before";
+    if (c.arguments.value(1).toInt() & qx::win::MF_POPUP) reported.insert(c.arguments.value(2).toInt());
+  }
+  EXPECT_TRUE(qx::win::GetMenuItemCount(EngineMenus::instance().popup("EditDialogs")) > 0);
+  EXPECT_EQ(qx::com::call(services, "QXObjStart2").toInt(), 0);
+  EXPECT_EQ(qx::com::call(services, "NotifyStartupComplete").toInt(), 0);
+
+  // The login parameters ask for an audit id and a password.
+  QVariant params;
+  ASSERT_EQ(qx::com::call(services, "GetLoginParameters", {byRef(params)}).toInt(), 0);
+  QVariant value;
+  ASSERT_TRUE(qx::com::call(bag, "GetParam", {params, "bPasswordRequired", byRef(value)}).toBool());
+  EXPECT_TRUE(qx::com::call(bag, "ParamToBool", {value, false}).toBool());
+
+  // First login of SAMPLE: the password given becomes SAMPLE's when the sample opens.
+  QVariant login, reply;
+  for (const auto& [k, v] : QList<QPair<const char*, const char*>>{
+           {"AuditID", "SAMPLE"}, {"Password", ""}, {"bUseADO", "FALSE"}, {"NewPassword", "first-secret"}, {"hWnd_DONTUSE", "1001"}})
+    ASSERT_TRUE(qx::com::call(bag, "SetParam", {k, v, byRef(login)}).toBool());
+  ASSERT_EQ(qx::com::call(services, "SubmitLogin", {login, byRef(reply)}).toInt(), 0);
+  EXPECT_EQ(paramOf(reply.toString(), "ErrorNumber"), "0");
+  EXPECT_TRUE(host.members().contains("AuditIDChanged"));
+
+  const QString open = request({{"ConnectSource", ency}, {"ConnectString", ency}, {"OutputPath", qx::test::testRoot()},
+                                {"bUseADO", "FALSE"}, {"EncyType", ""}, {"bCreate", "FALSE"}, {"Version", "1"},
+                                {"Password", ""}, {"bUpdateWinINI", "FALSE"}, {"hWnd_DONTUSE", "1001"},
+                                {"ConnectionName", ""}, {"WorkspaceID", "0"}});
+  ASSERT_EQ(qx::com::call(services, "OpenEncyclopediaXml", {open, byRef(reply)}).toInt(), 0);
+  EXPECT_EQ(paramOf(reply.toString(), "ErrorNumber"), "0") << paramOf(reply.toString(), "UserErrorString").toStdString();
+  EXPECT_TRUE(host.members().contains("EncyOpen"));
+
+  // Logins against the open encyclopedia: a wrong password is refused, the right one taken.
+  login.clear();
+  for (const auto& [k, v] : QList<QPair<const char*, const char*>>{{"AuditID", "SAMPLE"}, {"Password", "wrong"}})
+    qx::com::call(bag, "SetParam", {k, v, byRef(login)});
+  qx::com::call(services, "SubmitLogin", {login, byRef(reply)});
+  EXPECT_EQ(paramOf(reply.toString(), "ErrorNumber").toInt(), kLoginRefused);
+  EXPECT_FALSE(paramOf(reply.toString(), "UserErrorString").isEmpty());
+  login.clear();
+  for (const auto& [k, v] : QList<QPair<const char*, const char*>>{{"AuditID", "SAMPLE"}, {"Password", "first-secret"}})
+    qx::com::call(bag, "SetParam", {k, v, byRef(login)});
+  qx::com::call(services, "SubmitLogin", {login, byRef(reply)});
+  EXPECT_EQ(paramOf(reply.toString(), "ErrorNumber"), "0");
+  QVariant audit;
+  qx::com::call(imf, "QXGetCurrentAuditId", {byRef(audit), 32});
+  EXPECT_EQ(audit.toString(), "SAMPLE");
+
+  // Command states: engine commands by their rules, other ids shown and enabled.
+  QVariant flags = 0;
+  qx::com::call(services, "QueryCommandState", {0, "310", byRef(flags)});
+  EXPECT_EQ(flags.toInt(), 0x20);  // redraw: no diagram is current
+  qx::com::call(services, "QueryCommandState", {0, "1", byRef(flags)});
+  EXPECT_EQ(flags.toInt(), 0x60);
+  qx::com::call(services, "QueryCommandState", {0, "10055", byRef(flags)});
+  EXPECT_EQ(flags.toInt(), 0x60);
+  qx::com::call(services, "QueryCommandState", {0, "MyMacroTool", byRef(flags)});
+  EXPECT_EQ(flags.toInt(), 0x60);
+  qx::com::call(services, "QueryCommandState", {4, "MyMacro", byRef(flags)});
+  EXPECT_EQ(flags.toInt(), 0xE0);
+  EXPECT_EQ(qx::com::call(services, "GetEngineMenuState", {menu, 310, 0}).toInt() & 1, 1);
+  EXPECT_EQ(qx::com::call(services, "GetEngineMenuState", {menu, 4242, 0}).toInt(), -1);
+
+  // Definitions opened and closed.
+  QVariant id = 0, found = 0, handle = 0;
+  ASSERT_EQ(qx::com::call(imf, "QXFindDefinition", {byRef(id), "Customer", 30, byRef(found)}).toInt(), 0);
+  ASSERT_EQ(qx::com::call(imf, "QXOpenLockDefinition", {1, byRef(found), byRef(handle)}).toInt(), 0);
+  QVariant name;
+  qx::com::call(imf, "QXGetDefinitionName", {byRef(handle), byRef(name), 81});
+  EXPECT_EQ(name.toString(), "Customer");
+  EXPECT_EQ(qx::com::call(imf, "QXCloseDefinition", {byRef(handle)}).toInt(), 0);
+
+  EXPECT_EQ(qx::com::call(services, "QXObjEnd").toInt(), 0);
+  EXPECT_TRUE(host.members().contains("EncyClose"));
+  EXPECT_FALSE(qx::win::IsMenu(mainMenu));
+
+  // The journal shows the scenario's engine calls in order.
+  QStringList engineCalls;
+  for (const QString& c : EngineState::instance().journal().calls())
+    if (!c.startsWith(QLatin1String("host:"))) engineCalls << c;
+  EXPECT_EQ(engineCalls.mid(0, 7), QStringList({"SetOpenDiagramWindowCallback", "SetFindWindowCallback",
+                                                "SetStatusTextCallback", "SetStatusPanelCallback", "QXObjStart",
+                                                "QXObjStart2", "NotifyStartupComplete"}));
+  EXPECT_TRUE(engineCalls.contains("OpenEncyclopediaXml"));
+  EXPECT_EQ(engineCalls.last(), "QXObjEnd");
+  resetEngineObjects();
+}
+
+// The road to the shell: registered callbacks first; without them QXUI, and without QXUI nothing.
+TEST(ServicesShell, CallbacksReachTheShell) {
+  resetEngineObjects();
+  g_seen.calls.clear();
+  auto services = qx::com::makePtr<ServicesEngine>();
+  QVariant menu = 0;
+  services->QXObjStart(7, 7, QString(), *reinterpret_cast<qint32*>(menu.data()));
+  ASSERT_EQ(EngineState::instance().host(), &ShellHost::instance());
+  // Nothing registered and no QXUI class: the calls answer nothing and fail nothing.
+  EXPECT_FALSE(EngineState::instance().callHost(QStringLiteral("StatusTextCallback"), {1, "x"}).isValid());
+  services->SetStatusTextCallback(address(&statusText));
+  services->SetStatusPanelCallback(address(&statusPanel));
+  services->SetOpenDiagramWindowCallback(address(&openWindow));
+  services->SetFindWindowCallback(address(&findWindow));
+  EngineState& state = EngineState::instance();
+  state.callHost(QStringLiteral("StatusTextCallback"), {2, "Opening"});
+  state.callHost(QStringLiteral("StatusTextCallback"), {2, ""});
+  state.callHost(QStringLiteral("SetStatusPanelState"), {3, 1});
+  QVariantList window{0, 70, 2};
+  EXPECT_EQ(state.callHost(QStringLiteral("OpenDiagramWindowCallback"), window).toInt(), 0);
+  EXPECT_EQ(window[0].toInt(), 4711);  // the window handle comes back in the first argument
+  state.callHost(QStringLiteral("FindWindowCallback"), {4711});
+  EXPECT_EQ(g_seen.calls, QStringList({"text 2 Opening", "text 2 <null>", "panel 3 1", "window 70 2", "find 4711"}));
+  services->SetStatusTextCallback(0);  // removed
+  state.callHost(QStringLiteral("StatusTextCallback"), {2, "gone"});
+  EXPECT_EQ(g_seen.calls.size(), 5);
+  services->QXObjEnd();
+  resetEngineObjects();
+}
+
+namespace {
+
+// The editor as a test scripts it: Ok after changing the description.
+class ScriptedDialogs : public EngineDialogs {
+ public:
+  Answer editDefinition(qint32 handle, bool readOnly, qint32) override {
+    edited << handle;
+    if (OpenDefinition* d = EngineState::instance().definition(handle); d && !readOnly)
+      d->record.properties.set(QStringLiteral("Description"), QStringLiteral("Edited"));
+    return Answer::Ok;
+  }
+  Answer newDefinitionName(qint32, QString* name) override {
+    *name = QStringLiteral("Named In Dialog");
+    return Answer::Ok;
+  }
+  Answer browseEncyclopedia(QString* path) override {
+    *path = chosen;
+    return chosen.isEmpty() ? Answer::Cancel : Answer::Ok;
+  }
+  QList<qint32> edited;
+  QString chosen;
+};
+
+QList<Case> servicesCases(const QString& folder) {
+  const QString create = request({{"ConnectSource", folder + "/New.qxe"}, {"bNewEncy", "TRUE"}});
+  return {
+      {"QueryShutdown", {5}, 0, {{0, 0}}},
+      {"NotifyShutdown", {}, 0},
+      {"ExecuteCommand", {1}, 0},
+      {"ExecuteCommand", {4242}, IME_INVALIDVALUE},
+      {"HandleWindowMessage", {1, 0x400, 0, 0}, 0},
+      {"PrepareReopen", {-1}, 0},
+      {"DiagramWindowSwitched", {-1, 12345}, 0},
+      {"IsMetaModelXmlRequired", {5}, 0, {{0, 0}}},
+      {"LoadMetaModelXml", {"@file:none.xml", 0}, IME_PARSEERROR, {{1, IME_PARSEERROR}}},
+      {"SetMetaModelCacheFile", {"@file:cache.xml", 5}, 0, {{1, 0}}},
+      {"CreateEncyclopediaXml", {request({{"bNewEncy", "FALSE"}}), ""}, 0, {{1, "~ErrorNumber"}}},
+      {"CreateEncyclopediaXml", {create, ""}, 0, {{1, "~>0<"}}},
+      {"CreateEncyclopediaXml", {create, ""}, IME_FILEALREADYEXISTS, {{1, "~201"}}},
+      {"BrowseEncyclopediaXml", {request({{"ConnectString", "@ency"}}), ""}, 0, {{1, "~ConnectString"}}},
+      {"BrowseEncyclopediaXml", {"", ""}, 0, {{1, "~43708"}}},  // the quiet browser cancels
+      {"OpenEncyclopediaUsingConnectionStringAndWorkspace", {"@conn", 1}, 0},
+      {"OpenEncyclopediaUsingDisplayNameAndWorkspace", {"No Such", 1}, IME_ENCYOPENFAILED},
+      {"OpenEncyclopediaUsingDisplayNameAndWorkspace", {"Sample", 1}, 0},
+      {"CreateNewDefinition", {30, "Carrier", 1}, 0, {{2, "#"}}},
+      {"CreateNewDefinition", {30, "", 1}, 0, {{2, "@id:Named In Dialog"}}},
+      {"CreateDefinitionInstance", {30, "Special Customer", "@id:Customer", 1}, 0, {{3, "@id:Special Customer"}}},
+      {"OpenDefinitionById", {"@id:Customer", 0, 0}, 0},
+      {"OpenDefinitionById", {999999, 0, 0}, IME_DEFFINDFAILED},
+      {"CopyItem", {3, 30, "@id:Customer", 1}, 0, {{3, "@id:Copy of Customer"}}},
+      {"CopyItem", {1, 1, "@dgm:Order to Cash", 1}, IME_BADOBJECTCLASS},
+      {"EditItem", {3, 30, "@id:Order", 1}, 0},
+      {"CreateItemInstance", {3, 30, "Order Copy", "@id:Order", 1}, 0, {{4, "@id:Order Copy"}}},
+      {"DeleteItem", {3, 30, "@id:Order Copy", "Order Copy", 0}, 0},
+      {"DeleteItem", {1, 30, "@id:Copy of Customer", "", 0}, IME_BADOBJECTCLASS},
+      {"GetRefByXml", {"@id:Customer", ""}, 0, {{1, "~<QXItem"}}},
+      {"GetRefByXml", {999999, "x"}, IME_DEFFINDFAILED},
+      {"GetChoicesListAsXML", {0, 3, 31, "", "", "Data Type", "", "", 4000}, 0, {{7, "~QXChoice"}}},
+      {"PostEditNotify1", {}, 0},
+      {"PostEditNotify2", {}, 0},
+      {"PostEditNotify3", {}, 0},
+      {"EditDefinitionPostOK", {3, 30, "@id:Customer"}, 0},
+      {"EditDefinitionPostApply", {3, 30, "@id:Customer"}, 0},
+      {"GetPropertyAsXML", {"@H:Customer", "Attributes", "", 0}, 0,
+       {{2, "~<QXRelatedItem DDID=\""}, {3, 0}}},
+      {"GetPropertyAsXML", {"@H:Customer", "Nope", "x", 0}, IME_DEFNOSUCHATTR, {{2, ""}, {3, IME_DEFNOSUCHATTR}}},
+      {"GetPropertyAsXML", {4242, "Name", "x", 0}, IME_DEFBADHANDLE, {{2, ""}, {3, IME_DEFBADHANDLE}}},
+      {"GetDiagramPropertyAsXML", {0, 4242, "Name", "x", 0}, IME_DIAGBADHANDLE, {{3, ""}}},
+      {"GetSymbolPropertyAsXML", {-1, 4242, 1, "Name", "x", 0}, IME_DIAGBADHANDLE, {{4, ""}}},
+      {"FreeIOAllocatedBSTR", {"text"}, 0, {{0, ""}}},
+      {"SetProperty", {"LogHistoryEntity", "Yes", 5}, 0, {{2, 0}}},
+      {"GetProperty", {"LogHistoryEntity", "", 5}, 0, {{1, "Yes"}, {2, 0}}},
+      {"GetProperty", {"No Such Property", "x", 0}, IME_DEFNOSUCHATTR, {{1, ""}}},
+      {"WriteTextFile", {"ChangeConfig", "a=1", 5}, 0, {{2, 0}}},
+      {"ReadTextFile", {"changeconfig", "", 5}, 0, {{1, "a=1"}, {2, 0}}},
+      {"ReadTextFile", {"Nope", "x", 0}, IME_FILENOTFOUND, {{1, ""}}},
+      {"WriteTextFile", {"..\\out", "x", 0}, IME_BADPARAMETER},
+      {"IsChapterVisible", {"@id:Customer", "Volumes", 0}, 0, {{2, 1}}},
+      {"IsChapterVisible", {"@id:Customer", "Nope", 5}, 0, {{2, 0}}},
+      {"IsObjChapterVisible", {"@H:Customer", "General", 0}, 0, {{2, 1}}},
+      {"IsObjChapterVisible", {4242, "General", 5}, IME_DEFBADHANDLE, {{2, 0}}},
+      {"GetInfoText", {"", 4, 255}, 0, {{0, "Sample [Master]"}}},
+      {"GetInfoText", {"", 8, 255}, 0, {{0, "Modelhall"}}},
+      {"GetEngineString", {6, "", 255}, 0, {{1, "SAMPLE"}}},
+      {"GetEngineString", {4, "", 3}, 0, {{1, "Sam"}}},
+      {"SetItem7779", {17}, 0},
+      {"GetItem7779", {0}, 0, {{0, 17}}},
+      {"SetItem7780", {18}, 0},
+      {"GetItem7780", {0}, 0, {{0, 18}}},
+      {"IsEncyWorkspaceEnabled", {0}, 0, {{0, 1}}},
+      {"GetWorkspaceID", {0}, 0, {{0, 1}}},
+      {"GetWorkspaceName", {""}, 0, {{0, "Master"}}},
+      {"GetWorkspaceTree", {""}, 0, {{0, "~<Workspaces><Workspace ID=\"1\""}}},
+      {"IsWorkspaceReadOnly", {5}, 0, {{0, 0}}},
+      {"SetWorkspaceID", {2, 5}, 0, {{1, 0}}},
+      {"GetWorkspaceID", {0}, 0, {{0, 2}}},
+      {"SetWorkspaceID", {999, 5}, IME_UNKNOWNOBJECT, {{1, IME_UNKNOWNOBJECT}}},
+      {"GetActiveCR", {"x"}, 1, {{0, ""}}},
+      {"SetActiveCR", {"CR-17", 5}, 0, {{1, 0}}},
+      {"SetActiveCRData2", {"Second", 5}, 0},
+      {"SetActiveCRData3", {"Third", 5}, 0},
+      {"GetActiveCR", {""}, 0, {{0, "CR-17"}}},
+      {"ValidConnections", {41, 0, 0, 0, 0, 0}, 0, {{2, 40}, {3, 40}}},
+      {"ValidConnections", {41, 99, 5, 5, 5, 5}, 1},
+      {"QXObjStart", {7, 7, "", 0}, 0, {{3, "#"}}},
+      {"QXObjStart2", {}, 0},
+      {"NotifyStartupComplete", {}, 0},
+      {"QXObjEnd", {}, 0},
+      {"QXObjStart2", {}, 1},  // not started any more
+  };
+}
+
+}  // namespace
+
+TEST_F(EngineTest, ServicesMembers) {
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  setEngineDialogs(dialogs);
+  auto services = qx::com::createObject(QLatin1String(kServicesClass));
+  run(servicesCases(qx::test::testRoot()), services);
+  EXPECT_FALSE(dialogs->edited.isEmpty());
+  // The registrations leave nothing behind to call.
+  run({{"SetOpenDiagramWindowCallback", {0}, 0},
+       {"SetFindWindowCallback", {0}, 0},
+       {"SetStatusTextCallback", {0}, 0},
+       {"SetStatusPanelCallback", {0}, 0},
+       {"SubmitLogin", {"", ""}, 0, {{1, "~43712"}}},
+       {"GetLoginParameters", {""}, 0, {{0, "~bAuditIDRequired"}}},
+       {"OpenEncyclopediaXml", {request({{"ConnectString", qx::test::testRoot() + "/none.qxe"}, {"bUseADO", "FALSE"}}), ""}, 0,
+        {{1, "~101"}}}},
+      services);
+}
+
+// Every built services member has a case above.
+TEST(ServicesMembersTable, CoversEveryBuiltMember) {
+  QSet<QString> covered = {"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "SetStatusTextCallback",
+                           "SetStatusPanelCallback", "SubmitLogin", "GetLoginParameters", "OpenEncyclopediaXml",
+                           "QueryCommandState", "GetEngineMenuState"};  // driven by the start-up test
+  for (const Case& c : servicesCases(QString())) covered.insert(QString::fromLatin1(c.member));
+  for (const MemberInfo& m : kServicesMembers)
+    if (m.state == MemberState::built) EXPECT_TRUE(covered.contains(QLatin1String(m.name))) << m.name;
+}
+
+// The definition editor: Ok saves the change and tells the shell; an item being edited is
+// refused a second editor.
+TEST_F(EngineTest, DefinitionEditorSavesAndNotifies) {
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  setEngineDialogs(dialogs);
+  run({{"QXEditDefinition", {"@id:Customer", 0}, 0},
+       {"QXGetAttribute", {"@H:Customer", "Description", "", 100}, 0, {{2, "Edited"}}}});
+  ASSERT_TRUE(host.members().contains("EditDefinitionPostOK"));
+  const qint32 id = idOf(kDefinitionClass, QStringLiteral("Customer"));
+  EXPECT_EQ(host.calls().last().arguments, QVariantList({3, 30, id}));
+  EXPECT_FALSE(isItemBeingEdited(id));
+}

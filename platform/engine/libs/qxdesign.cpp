@@ -1,0 +1,524 @@
+// The exports of qxdesign over the engine state, the session and the metamodel.
+#include "qxdesign.h"
+
+#include "DesignQueries.h"
+#include "DiagramDocument.h"
+#include "ImfSupport.h"
+#include "Login.h"
+#include "MetamodelLoader.h"
+
+#include <QSet>
+
+#include <cstring>
+
+using namespace qx::engine;
+using namespace qx::engine::imf;
+
+namespace {
+
+constexpr int16_t kTrue = -1;
+constexpr int16_t kFalse = 0;
+constexpr int32_t kExplicitDetailSize = 255;
+constexpr int32_t kRtlRoom = 50;
+
+int16_t boolean(bool on) { return on ? kTrue : kFalse; }
+
+QString in(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+// Writes text into a caller's buffer of size bytes: never half a character, always a NUL.
+void out(char* buffer, int32_t size, const QString& text) {
+  if (!buffer || size <= 0) return;
+  const QByteArray bytes = text.toUtf8();
+  qsizetype n = qMin<qsizetype>(bytes.size(), size - 1);
+  while (n > 0 && n < bytes.size() && (uchar(bytes[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, bytes.constData(), size_t(n));
+  buffer[n] = '\0';
+}
+
+const Metamodel* mm() {
+  if (const Metamodel* m = metamodel()) return m;
+  static std::shared_ptr<const Metamodel> fallback = MetamodelLoader::defaultMetamodel();
+  return fallback.get();
+}
+
+const MetaType* typeOf(int32_t itemClass, int32_t type) { return mm() ? mm()->type(itemClass, type) : nullptr; }
+
+// The definition types an explicit-relation symbol type or its definitions connect, with
+// the properties that name the two ends.
+struct ExplicitDetail {
+  int32_t definitionType = 0;
+  QString fromProperty, toProperty;
+};
+
+bool explicitDetail(int32_t definitionType, ExplicitDetail* detail) {
+  const MetaType* t = typeOf(kDefinitionClass, definitionType);
+  if (!t) return false;
+  detail->definitionType = definitionType;
+  for (const MetaProperty& p : t->properties) {
+    if (p.fromDef && detail->fromProperty.isEmpty()) detail->fromProperty = p.name;
+    if (p.toDef && detail->toProperty.isEmpty()) detail->toProperty = p.name;
+  }
+  return !detail->fromProperty.isEmpty() || !detail->toProperty.isEmpty();
+}
+
+// The connection tuples of an explicit-relation line type (its rules of that kind).
+QList<MetaConnectionRule> explicitTuples(int32_t symbolType) {
+  QList<MetaConnectionRule> tuples;
+  if (const MetaType* t = typeOf(kSymbolClass, symbolType))
+    for (const MetaConnectionRule& r : t->rules)
+      if (r.when & kWhenExplicit) tuples << r;
+  return tuples;
+}
+
+// The descendants of a type, for the walk of GetDictAllSubTypes.
+QList<int32_t>& allSubTypes() {
+  static QList<int32_t> list;
+  return list;
+}
+
+QList<int32_t> subTypesOf(int32_t itemClass, int32_t type, bool all) {
+  QList<int32_t> found;
+  if (!mm()) return found;
+  QList<int32_t> parents{type};
+  for (qsizetype i = 0; i < parents.size(); ++i)
+    for (const MetaType* t : mm()->types(itemClass))
+      if (t->subTypeOf.contains(parents[i]) && !found.contains(t->number)) {
+        found << t->number;
+        if (all) parents << t->number;
+      }
+  return found;
+}
+
+// The audit id asked for when it is the logged-in user's; otherwise the text becomes the
+// logged-in user's audit id (cut to the room the caller's text had) and the change is refused.
+int32_t confirmIdentity(char* text) {
+  if (!text) return IME_BADPARAMETER;
+  const QString asked = in(text);
+  const QString current = state().auditId();
+  if (!current.isEmpty() && asked.compare(current, Qt::CaseInsensitive) == 0) return IME_OK;
+  out(text, int32_t(std::strlen(text)) + 1, current);
+  return IME_NOPERMISSION;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- process, trace, help, language direction ----------------------------------------------
+
+void QXSetIsQuietMode() { session().quietMode = true; }
+void QXSetIsNoisyMode() { session().quietMode = false; }
+
+void WriteTraceLog(const char* message, int32_t level) {
+  QStringList& lines = session().traceLines;
+  lines << QStringLiteral("%1 %2").arg(level).arg(in(message));
+  if (lines.size() > EngineSession::kTraceLines) lines.removeFirst();
+}
+
+void QXWinHelp(int32_t hwnd, const char* helpFile, int32_t command, int32_t data) {
+  Q_UNUSED(hwnd);
+  Q_UNUSED(helpFile);
+  // The program has no help viewer of the engine's: the request is kept in the trace.
+  WriteTraceLog(QStringLiteral("Help asked for: command %1, context %2").arg(command).arg(data).toUtf8().constData(), 4);
+}
+
+int32_t GetDialogHelpID(int32_t topLevelHwnd) {
+  Q_UNUSED(topLevelHwnd);
+  return 0;  // the engine's dialogs carry no help contexts
+}
+
+int32_t GetActiveSubMenuHelpID() { return 0; }
+
+void AttemptRecovery() {
+  // Every change is committed when it is made, so an interrupted run leaves nothing to recover.
+}
+
+void ExecuteBatchFile(char* path) {
+  WriteTraceLog(("Engine batch files are not supported: " + in(path)).toUtf8().constData(), 4);
+}
+
+int32_t StatusClick(int32_t pane) {
+  Q_UNUSED(pane);
+  return 0;  // no engine operation runs between calls, so there is nothing to cancel
+}
+
+int16_t bIsBiDirectionalLanguageVersion() { return boolean(state().switches().bidirectional); }
+
+int16_t bIsRightToLeftTextDir(char* text, int32_t direction) {
+  // 2 right to left; 3 contextual: as the text's first strong character says.
+  if (direction == 2) return kTrue;
+  if (direction == 3) return boolean(in(text).isRightToLeft());
+  return kFalse;
+}
+
+void ConvertFromLtrToRtlForExplorerTree(char* text) {
+  if (!text || !state().switches().bidirectional) return;
+  // A right-to-left mark in front makes the tree lay the text out right to left.
+  const QString converted = QChar(0x200F) + in(text);
+  out(text, int32_t(std::strlen(text)) + kRtlRoom, converted);
+}
+
+int32_t IsReadonlyVersion() { return state().switches().readOnlyVersion ? 1 : 0; }
+
+// ---- encyclopedia locks, permissions and identity -------------------------------------------
+
+int32_t OpenLockEncyclopediaExt(int32_t mode, int32_t netId) {
+  Q_UNUSED(netId);
+  if (!ency() || mode < 1 || mode > 3) return IME_ENCYLOCKFAILED;
+  state().lockEncyclopedia();
+  return 0;
+}
+
+int32_t CloseUnlockEncyclopediaExt(int32_t mode, int32_t netId) {
+  Q_UNUSED(mode);
+  Q_UNUSED(netId);
+  state().unlockEncyclopedia();
+  return 0;
+}
+
+int32_t CloseUnlockCommitEncyclopediaExt(int32_t mode, int32_t netId, int32_t commit) {
+  Q_UNUSED(commit);  // changes are committed when they are made
+  return CloseUnlockEncyclopediaExt(mode, netId);
+}
+
+int32_t GetEncyLockCount() { return state().encyclopediaLockCount(); }
+
+void RBACL_BackupPermissions() {
+  for (int i = 0; i < 3; ++i) session().groupsBackup[i] = session().activeGroups[i];
+  session().groupsBackupHeld = true;
+}
+
+void RBACL_RestorePermissions() {
+  if (!session().groupsBackupHeld) return;
+  for (int i = 0; i < 3; ++i) session().activeGroups[i] = session().groupsBackup[i];
+  session().groupsBackupHeld = false;
+}
+
+void RBACL_ClearPermissionsBackup() { session().groupsBackupHeld = false; }
+
+int32_t QXSetAuthUser(char* text) { return confirmIdentity(text); }
+int32_t QXSetAuditId(char* text) { return confirmIdentity(text); }
+
+int32_t OpenLockDefinitionInheritInner(int32_t lock, int32_t* ddId, int32_t* handle, int32_t inherit, int32_t quiet,
+                                       char* message, int32_t messageSize) {
+  Q_UNUSED(inherit);
+  Q_UNUSED(quiet);
+  if (!ddId || !handle) return IME_NULLLPHANDLE;
+  Error err;
+  *handle = ency() ? state().openDefinition(*ddId, lock != 0, &err) : 0;
+  if (*handle > 0) {
+    out(message, messageSize, QString());
+    return IME_OK;
+  }
+  *handle = -1;
+  if (!ency()) err = Error{ErrorCode::NoEncyclopedia, QStringLiteral("No encyclopedia is open."), 0};
+  out(message, messageSize, err.message);
+  return code(err);
+}
+
+int16_t IsThereADisplayModeIndex() { return kTrue; }
+int16_t IsCompleteDisplayModeReIndexNeeded() { return kFalse; }
+
+// ---- windows --------------------------------------------------------------------------------
+
+int16_t bCloseAllWindowsInner(int16_t force) {
+  Q_UNUSED(force);
+  // Diagram windows with unsaved changes stay open: closing them would lose the changes.
+  bool refused = false;
+  for (int32_t h : state().openDiagrams()) {
+    OpenDiagram* d = state().diagram(h);
+    if (!d || !d->windowHandle) continue;
+    if (d->document.isDirty()) {
+      refused = true;
+      continue;
+    }
+    state().closeDiagram(d->windowHandle);
+  }
+  return boolean(!refused);
+}
+
+// ---- selected items --------------------------------------------------------------------------
+
+int32_t xpGetFirstSelect() { return design::firstSelected(); }
+int32_t xpGetNextSelect(int32_t following) { return design::nextSelected(following); }
+int32_t iGetSelectedType(int32_t entry) { return design::selectedType(entry); }
+
+int16_t VerifyEncySelectedItems(int16_t mode, const int32_t* ids) {
+  Q_UNUSED(mode);
+  if (!ids || !ency()) return kFalse;
+  for (const int32_t* id = ids; *id; ++id)
+    if (!ency()->store().exists(*id)) return kFalse;
+  return kTrue;
+}
+
+int16_t AssertRelsForSelectedItems(const int32_t* ids) {
+  // The store keeps relations as they are made; the items only need to be there.
+  return VerifyEncySelectedItems(1, ids);
+}
+
+// ---- browsers --------------------------------------------------------------------------------
+
+void SetRefreshTreeViewCallBack(void (*refresh)()) { session().refreshTreeView = refresh; }
+
+// ---- metamodel queries ------------------------------------------------------------------------
+
+void bReportInitialFieldInfoInner(int32_t report) {
+  if (!report || !mm()) return;
+  for (const MetaStandardField& f : mm()->standardFields())
+    state().callHost(QStringLiteral("CallbackBuildStdTypes"),
+                     {f.id, f.name, f.legend, f.nameStub, QString(f.type), f.length, f.decimals, f.source, f.sourceText,
+                      f.appliesTo});
+}
+
+int32_t GetXControlIndexToPropNum(int32_t itemClass, int32_t type, int32_t controlIndex, int32_t* propertyNumber,
+                                  int32_t* groupNumber) {
+  const MetaType* t = typeOf(itemClass, type);
+  if (t)
+    for (qsizetype i = 0; i < t->properties.size(); ++i)
+      if (t->properties[i].controlIndex == controlIndex) {
+        if (propertyNumber) *propertyNumber = int32_t(i + 1);
+        if (groupNumber) *groupNumber = t->properties[i].groupNumber;
+        return 0;
+      }
+  if (propertyNumber) *propertyNumber = 0;
+  if (groupNumber) *groupNumber = 0;
+  return IME_DEFNOSUCHATTR;
+}
+
+int32_t SymbolRepresentsRepConType(int32_t symbolType) {
+  const MetaType* t = typeOf(kSymbolClass, symbolType);
+  return t ? t->represents : kRepresentsNone;
+}
+
+int32_t FirstSymbolRepresentsDefinition(int32_t symbolType) {
+  const MetaType* t = typeOf(kSymbolClass, symbolType);
+  return t && t->definedByType > 0 ? t->definedByType : -1;
+}
+
+int32_t NextSymbolRepresentsDefinition(int32_t symbolType, int32_t previousDefinitionType) {
+  Q_UNUSED(symbolType);
+  Q_UNUSED(previousDefinitionType);
+  return -1;  // a symbol type represents one definition type
+}
+
+int32_t FirstSymbolRepresentsImplicitRelation(int32_t symbolType, int32_t* definitionType, int32_t* propertyIndex) {
+  const MetaType* t = typeOf(kSymbolClass, symbolType);
+  const bool any = t && !t->implicitRelations.isEmpty();
+  if (definitionType) *definitionType = any ? t->implicitRelations.first().definitionType : -1;
+  if (propertyIndex) *propertyIndex = any ? t->implicitRelations.first().propertyIndex : -1;
+  return 0;
+}
+
+int32_t NextSymbolRepresentsImplicitRelation(int32_t symbolType, int32_t previousDefinitionType, int32_t previousIndex,
+                                             int32_t* definitionType, int32_t* propertyIndex) {
+  const MetaType* t = typeOf(kSymbolClass, symbolType);
+  qsizetype next = -1;
+  if (t)
+    for (qsizetype i = 0; i < t->implicitRelations.size(); ++i)
+      if (t->implicitRelations[i].definitionType == previousDefinitionType &&
+          t->implicitRelations[i].propertyIndex == previousIndex)
+        next = i + 1;
+  const bool any = t && next > 0 && next < t->implicitRelations.size();
+  if (definitionType) *definitionType = any ? t->implicitRelations[next].definitionType : -1;
+  if (propertyIndex) *propertyIndex = any ? t->implicitRelations[next].propertyIndex : -1;
+  return 0;
+}
+
+int32_t DefTypeIsInstantiable(int32_t definitionType) {
+  const MetaType* t = typeOf(kDefinitionClass, definitionType);
+  return t && t->instantiable ? 1 : 0;
+}
+
+int32_t DefTypeIsAddressable(int32_t definitionType) {
+  const MetaType* t = typeOf(kDefinitionClass, definitionType);
+  return t && t->addressable ? 1 : 0;
+}
+
+int32_t bIsDefinitionExplicitRelation(int32_t definitionType) {
+  if (!mm()) return 0;
+  for (const MetaType* s : mm()->types(kSymbolClass))
+    if (s->represents == kRepresentsExplicit && s->definedByType == definitionType) return 1;
+  return 0;
+}
+
+int32_t DefSubTypeOf(int32_t definitionType, int32_t index) {
+  const MetaType* t = typeOf(kDefinitionClass, definitionType);
+  return t && index >= 0 && index < t->subTypeOf.size() ? t->subTypeOf[index] : 0;
+}
+
+int32_t GetDictSubType(int32_t itemClass, int32_t type, int32_t index) {
+  const QList<int32_t> direct = subTypesOf(itemClass, type, false);
+  return index >= 0 && index < direct.size() ? direct[index] : 0;
+}
+
+void InitGetDictAllSubTypes(int32_t itemClass, int32_t type) { allSubTypes() = subTypesOf(itemClass, type, true); }
+
+int32_t GetDictAllSubTypes(int32_t itemClass, int32_t type, int32_t index) {
+  Q_UNUSED(itemClass);
+  Q_UNUSED(type);
+  const QList<int32_t>& all = allSubTypes();
+  return index >= 0 && index < all.size() ? all[index] : 0;
+}
+
+void DisposeGetDictAllSubTypes() { allSubTypes().clear(); }
+
+int16_t GetNextAssignedSymbolType(int32_t diagramType, int16_t pass, int16_t first) {
+  // The walk over the symbol types of one pass, kept between calls as the caller expects.
+  static int32_t walkType = 0;
+  static int16_t walkPass = 0;
+  static qsizetype position = 0;
+  if (first || walkType != diagramType || walkPass != pass) {
+    walkType = diagramType;
+    walkPass = pass;
+    position = 0;
+  }
+  const MetaType* t = typeOf(kDiagramClass, diagramType);
+  while (t && position < t->symbols.size()) {
+    const MetaDiagramSymbol& s = t->symbols[position++];
+    if (s.pass == pass) return int16_t(s.symbolType);
+  }
+  return 0;
+}
+
+int16_t bEntTypeIsLine(int32_t symbolType) { return boolean(mm() && mm()->isLineType(symbolType)); }
+
+int16_t bTypeIsDepictedAs(int32_t type, int32_t otherType) {
+  const MetaType* t = typeOf(kSymbolClass, type);
+  return boolean(t && t->information.value(2).toInt() == otherType);
+}
+
+int32_t GetMetaDataPosRestrictType(int32_t symbolType, int32_t index, int16_t* restriction) {
+  const MetaType* t = typeOf(kSymbolClass, symbolType);
+  // 0 inside the host's edge, 1 outside it.
+  const QString text = t && (index == 0 || index == 1) ? t->information.value(index == 0 ? 9 : 10) : QString();
+  if (restriction) *restriction = boolean(text == QLatin1String("T"));
+  return t ? 0 : IME_UNKNOWNOBJECT;
+}
+
+int32_t GetMetaDataSizeRestrictResizeAllowed(int32_t symbolType, int16_t* resizeAllowed) {
+  Q_UNUSED(symbolType);
+  if (resizeAllowed) *resizeAllowed = kTrue;
+  return 1;  // symbol types carry no size restriction
+}
+
+void GetMetaDataPortHostRefProp(int32_t symbolType, char* buffer, int32_t size) {
+  Q_UNUSED(symbolType);
+  out(buffer, size, QString());  // no symbol type hosts ports through a property
+}
+
+int32_t FirstSymbolRepresentsExplicitRelationConnTuple(int32_t symbolType, int32_t* iterator, int32_t* from,
+                                                       int32_t* to) {
+  const QList<MetaConnectionRule> tuples = explicitTuples(symbolType);
+  if (iterator) *iterator = tuples.isEmpty() ? -1 : 0;
+  if (from) *from = tuples.isEmpty() ? -1 : tuples[0].t1;
+  if (to) *to = tuples.isEmpty() ? -1 : tuples[0].t2;
+  return 0;
+}
+
+int32_t NextSymbolRepresentsExplicitRelationConnTuple(int32_t symbolType, int32_t iterator, int32_t* next, int32_t* from,
+                                                      int32_t* to) {
+  const QList<MetaConnectionRule> tuples = explicitTuples(symbolType);
+  const int32_t n = iterator + 1;
+  const bool any = iterator >= 0 && n < tuples.size();
+  if (next) *next = any ? n : -1;
+  if (from) *from = any ? tuples[n].t1 : -1;
+  if (to) *to = any ? tuples[n].t2 : -1;
+  return 0;
+}
+
+int32_t GetMetaDataSymbolRepresentsExplicitDetail(int32_t symbolType, int32_t index, int16_t* definitionType,
+                                                  char* fromProperty, char* toProperty, char* fromTag, char* toTag) {
+  const MetaType* t = typeOf(kSymbolClass, symbolType);
+  ExplicitDetail d;
+  if (!t || t->represents != kRepresentsExplicit || index != 0 || !explicitDetail(t->definedByType, &d))
+    return IME_UNKNOWNOBJECT;
+  if (definitionType) *definitionType = int16_t(d.definitionType);
+  out(fromProperty, kExplicitDetailSize, d.fromProperty);
+  out(toProperty, kExplicitDetailSize, d.toProperty);
+  out(fromTag, kExplicitDetailSize, QString());
+  out(toTag, kExplicitDetailSize, QString());
+  return 0;
+}
+
+int32_t GetMetaDataDefinitionRepresentsExplicitDetail(int32_t definitionType, int32_t index, char* fromProperty,
+                                                      char* toProperty, char* fromTag, char* toTag) {
+  ExplicitDetail d;
+  if (index != 0 || !bIsDefinitionExplicitRelation(definitionType) || !explicitDetail(definitionType, &d))
+    return IME_UNKNOWNOBJECT;
+  out(fromProperty, kExplicitDetailSize, d.fromProperty);
+  out(toProperty, kExplicitDetailSize, d.toProperty);
+  out(fromTag, kExplicitDetailSize, QString());
+  out(toTag, kExplicitDetailSize, QString());
+  return 0;
+}
+
+int16_t DefinitionExplicitRelationHasConnects(int32_t definitionType) {
+  if (!mm()) return kFalse;
+  for (const MetaType* s : mm()->types(kSymbolClass))
+    if (s->represents == kRepresentsExplicit && s->definedByType == definitionType && !explicitTuples(s->number).isEmpty())
+      return kTrue;
+  return kFalse;
+}
+
+int32_t GetMetaDataRefType(int32_t handle, int32_t* refType, int32_t* next) {
+  const MetaChainLink* link = session().chainLink(handle);
+  const MetaType* t = link && link->kind == MetaChainLink::RefType ? typeOf(link->itemClass, link->type) : nullptr;
+  const MetaProperty* p = t && link->number >= 1 && link->number <= t->properties.size() ? &t->properties[link->number - 1] : nullptr;
+  const bool ok = p && link->index < p->refTypes.size();
+  if (refType) *refType = ok ? p->refTypes[link->index] : 0;
+  if (next) {
+    *next = 0;
+    if (ok && link->index + 1 < p->refTypes.size()) {
+      MetaChainLink n = *link;
+      ++n.index;
+      *next = session().chainHandle(n);
+    }
+  }
+  return ok ? 0 : IME_NULLHANDLE;
+}
+
+int32_t GetMetaItemInformation3(int32_t diagramType, int32_t symbolType, int32_t* isArrow, int32_t* isHierarchyNode,
+                                int32_t* width, int32_t* height, int32_t* fontFlagsName, int32_t* fontHeightName,
+                                int32_t* fontFlagsGC, int32_t* fontHeightGC, int32_t* fontFlagsOther,
+                                int32_t* fontHeightOther, int32_t* penStyle, int32_t* textDrawFlags,
+                                int32_t* styleFlags, int32_t* penColor, int32_t* fillColor, int32_t* fontColorName,
+                                int32_t* fontColorGC, int32_t* fontColorOther, char* fontName, int32_t fontNameSize,
+                                char* fontNameGC, int32_t fontNameGCSize, char* fontNameOther,
+                                int32_t fontNameOtherSize) {
+  design::ItemInformation i;
+  const int32_t rc = design::metaItemInformation(diagramType, symbolType, &i);
+  auto set = [](int32_t* p, int32_t v) {
+    if (p) *p = v;
+  };
+  set(isArrow, i.isArrow);
+  set(isHierarchyNode, i.isHierarchyNode);
+  set(width, i.width);
+  set(height, i.height);
+  set(fontFlagsName, i.fontFlags[0]);
+  set(fontHeightName, i.fontHeight[0]);
+  set(fontFlagsGC, i.fontFlags[1]);
+  set(fontHeightGC, i.fontHeight[1]);
+  set(fontFlagsOther, i.fontFlags[2]);
+  set(fontHeightOther, i.fontHeight[2]);
+  set(penStyle, i.penStyle);
+  set(textDrawFlags, i.textDrawFlags);
+  set(styleFlags, i.styleFlags);
+  set(penColor, i.penColor);
+  set(fillColor, i.fillColor);
+  set(fontColorName, i.fontColor[0]);
+  set(fontColorGC, i.fontColor[1]);
+  set(fontColorOther, i.fontColor[2]);
+  out(fontName, qMin(fontNameSize, 33), i.fontName[0]);
+  out(fontNameGC, qMin(fontNameGCSize, 33), i.fontName[1]);
+  out(fontNameOther, qMin(fontNameOtherSize, 33), i.fontName[2]);
+  return rc;
+}
+
+int16_t GetMetaItemInformation4(int32_t itemClass, int32_t type, int32_t owningType, int16_t attribute, char* buffer,
+                                int16_t size) {
+  QString text;
+  const int16_t rc = design::metaItemAttribute(itemClass, type, owningType, attribute, &text);
+  out(buffer, size, text);
+  return rc;
+}
+}

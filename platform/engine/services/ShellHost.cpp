@@ -1,0 +1,65 @@
+#include "ShellHost.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "Dispatch.h"
+
+#include <QLoggingCategory>
+
+namespace qx::engine {
+
+Q_LOGGING_CATEGORY(lcShell, "qx.engine.shell")
+
+ShellHost& ShellHost::instance() {
+  static ShellHost* host = new ShellHost;
+  return *host;
+}
+
+void ShellHost::release() {
+  qxui_.reset();
+  openDiagramWindow = nullptr;
+  findWindow = nullptr;
+  statusText = nullptr;
+  statusPanel = nullptr;
+}
+
+QVariant ShellHost::callShell(const QString& member, QVariantList& args) {
+  try {
+    if (!qxui_) qxui_ = qx::com::tryCreateObject(QStringLiteral("qxmodeler.QXUI"));
+    if (!qxui_) return QVariant();
+    return qx::com::call(qxui_, member, args);
+  } catch (const qx::com::ComError& e) {
+    qCWarning(lcShell, "The shell's %s failed: %s", qPrintable(member), qPrintable(e.description()));
+    return QVariant();
+  }
+}
+
+QVariant ShellHost::call(const QString& member, QVariantList& args) {
+  auto arg = [&](int i) { return args.value(i).toInt(); };
+  if (member == QLatin1String("OpenDiagramWindowCallback")) {
+    if (!openDiagramWindow) return callShell(QStringLiteral("CreateDiagramWindow"), args);
+    qint32 hwnd = arg(0);
+    const qint32 rc = openDiagramWindow(&hwnd, arg(1), arg(2));
+    if (!args.isEmpty()) args[0] = hwnd;
+    return rc;
+  }
+  if (member == QLatin1String("FindWindowCallback")) {
+    if (!findWindow) return callShell(QStringLiteral("ActivateDiagramWindow"), args);
+    return findWindow(arg(0));
+  }
+  if (member == QLatin1String("StatusTextCallback")) {
+    if (!statusText) return callShell(QStringLiteral("SetStatusText"), args);
+    const QString text = args.value(1).toString();
+    const QByteArray bytes = text.toUtf8();
+    statusText(arg(0), text.isEmpty() ? nullptr : bytes.constData());
+    return 0;
+  }
+  if (member == QLatin1String("SetStatusPanelState")) {
+    if (!statusPanel) return callShell(QStringLiteral("SetPanelState"), args);
+    statusPanel(arg(0), arg(1));
+    return 0;
+  }
+  return callShell(member, args);
+}
+
+}  // namespace qx::engine

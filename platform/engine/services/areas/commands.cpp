@@ -1,0 +1,58 @@
+// The services engine: engine commands, command states and window messages.
+#include "EngineMenus.h"
+#include "ServicesEngine.h"
+#include "ServicesSupport.h"
+
+namespace qx::engine {
+
+using namespace services;
+
+namespace {
+
+// Kinds of QueryCommandState.
+constexpr qint32 kStateOfCommand = 0;  // a command id, or a macro tool's key
+constexpr qint32 kStateOfMacro = 4;    // a macro by name
+
+}  // namespace
+
+qint32 ServicesEngine::impl_ExecuteCommand(qint32 commandId) { return EngineMenus::instance().execute(commandId); }
+
+qint32 ServicesEngine::impl_HandleWindowMessage(qint32 hwnd, qint32 msg, qint32 wParam, qint32 lParam) {
+  Q_UNUSED(hwnd);
+  Q_UNUSED(msg);
+  Q_UNUSED(wParam);
+  Q_UNUSED(lParam);
+  return 0;  // the engine's windows take their messages themselves
+}
+
+qint32 ServicesEngine::impl_QueryCommandState(qint32 kind, const QString& text, qint32& flags) {
+  if (kind == kStateOfMacro) {
+    flags = kCommandShown | kCommandEnabled | kCommandMacroMayRun;
+    return 0;
+  }
+  bool number = false;
+  const qint32 command = text.trimmed().toInt(&number);
+  flags = kind == kStateOfCommand && number ? EngineMenus::instance().commandState(command)
+                                            : kCommandShown | kCommandEnabled;  // not the engine's
+  return 0;
+}
+
+qint32 ServicesEngine::impl_GetEngineMenuState(qint32 hMenu, qint32 commandId, qint32 flags) {
+  Q_UNUSED(flags);
+  return EngineMenus::instance().menuState(qx::win::HMENU(hMenu), commandId);
+}
+
+qint32 ServicesEngine::impl_PrepareReopen(qint32 flag) {
+  Q_UNUSED(flag);  // nothing is cached that a re-open must drop
+  return 0;
+}
+
+qint32 ServicesEngine::impl_DiagramWindowSwitched(qint32 oldHwnd, qint32 newHwnd) {
+  Q_UNUSED(oldHwnd);
+  // The new window's diagram becomes the current one (none for -1 or another window).
+  state().setCurrentDiagram(newHwnd > 0 && state().diagram(newHwnd) ? newHwnd : 0);
+  EngineMenus::instance().updateStates();
+  return 0;
+}
+
+}  // namespace qx::engine

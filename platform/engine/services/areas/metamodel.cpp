@@ -1,0 +1,25 @@
+// The services engine: the metamodel's connection rules of line symbol types.
+#include "ServicesEngine.h"
+#include "ServicesSupport.h"
+
+#include "MetamodelLoader.h"
+
+namespace qx::engine {
+
+using namespace services;
+
+qint16 ServicesEngine::impl_ValidConnections(qint16 lineSymType, qint16 ruleIndex, qint32& t1, qint32& t2, qint32& t3,
+                                             qint32& when) {
+  static std::shared_ptr<const Metamodel> fallback = MetamodelLoader::defaultMetamodel();
+  const Metamodel* mm = metamodel() ? metamodel() : fallback.get();
+  const MetaType* t = mm ? mm->type(kSymbolClass, lineSymType) : nullptr;
+  if (!t || ruleIndex < 0 || ruleIndex >= t->rules.size()) return 1;  // no more rules
+  const MetaConnectionRule& r = t->rules[ruleIndex];
+  t1 = r.t1;
+  t2 = r.t2;
+  t3 = r.t3;
+  when = r.when;
+  return 0;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,49 @@
+// The services engine: a property of an open definition, diagram or symbol as XML.
+#include "DiagramDocument.h"
+#include "PropertyText.h"
+#include "ServicesEngine.h"
+#include "ServicesSupport.h"
+
+namespace qx::engine {
+
+using namespace services;
+
+namespace {
+
+qint32 xmlOf(const ItemRecord* record, qint32 missing, const QString& name, QString& xml, qint32& rc) {
+  xml.clear();
+  Error err;
+  if (!ency()) rc = kNoEncyclopedia;
+  else if (!record) rc = missing;
+  else rc = propertyXml(*ency(), *record, name, &xml, &err) ? IME_OK : code(err);
+  return rc;
+}
+
+}  // namespace
+
+qint32 ServicesEngine::impl_GetPropertyAsXML(qint32 hItem, const QString& propName, QString& xml, qint32& rc) {
+  const OpenDefinition* d = definitionOf(hItem);
+  return xmlOf(d ? &d->record : nullptr, IME_DEFBADHANDLE, propName, xml, rc);
+}
+
+qint32 ServicesEngine::impl_GetDiagramPropertyAsXML(qint32 dgxFlag, qint32 hDgm, const QString& propName, QString& xml,
+                                                    qint32& rc) {
+  Q_UNUSED(dgxFlag);  // windowed and windowless diagrams share the engine's handle lookup
+  OpenDiagram* d = state().diagram(hDgm);
+  return xmlOf(d ? &d->document.record() : nullptr, IME_DIAGBADHANDLE, propName, xml, rc);
+}
+
+qint32 ServicesEngine::impl_GetSymbolPropertyAsXML(qint32 dgxFlag, qint32 hDgm, qint32 hSym, const QString& propName,
+                                                   QString& xml, qint32& rc) {
+  Q_UNUSED(dgxFlag);
+  OpenDiagram* d = state().diagram(hDgm);
+  const DiagramSymbol* s = d ? d->document.symbol(hSym) : nullptr;
+  return xmlOf(s ? &s->record : nullptr, d ? IME_SYMBADHANDLE : IME_DIAGBADHANDLE, propName, xml, rc);
+}
+
+qint32 ServicesEngine::impl_FreeIOAllocatedBSTR(QString& text) {
+  text.clear();
+  return 0;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,77 @@
+// The services engine: start, second start, end, shutdown and the shell's callbacks.
+#include "EngineDialogs.h"
+#include "EngineMenus.h"
+#include "ServicesEngine.h"
+#include "ServicesSupport.h"
+#include "ShellHost.h"
+
+namespace qx::engine {
+
+using namespace services;
+
+namespace {
+
+template <class Proc>
+Proc procAt(qint64 address) {
+  return reinterpret_cast<Proc>(static_cast<quintptr>(address));
+}
+
+}  // namespace
+
+qint32 ServicesEngine::impl_SetOpenDiagramWindowCallback(qint64 address) {
+  ShellHost::instance().openDiagramWindow = procAt<OpenDiagramWindowProc>(address);
+  return 0;
+}
+
+qint32 ServicesEngine::impl_SetFindWindowCallback(qint64 address) {
+  ShellHost::instance().findWindow = procAt<FindWindowProc>(address);
+  return 0;
+}
+
+qint32 ServicesEngine::impl_SetStatusTextCallback(qint64 address) {
+  ShellHost::instance().statusText = procAt<StatusTextProc>(address);
+  return 0;
+}
+
+qint32 ServicesEngine::impl_SetStatusPanelCallback(qint64 address) {
+  ShellHost::instance().statusPanel = procAt<StatusPanelProc>(address);
+  return 0;
+}
+
+qint32 ServicesEngine::impl_QXObjStart(qint32 hwndMain, qint32 hwndFrame, const QString& commandLine,
+                                       qint32& hMainMenu) {
+  Q_UNUSED(hwndFrame);
+  Q_UNUSED(commandLine);
+  // The shell is reached through its callbacks and QXUI, unless a host was set already.
+  if (!state().host()) state().setHost(&ShellHost::instance());
+  session().frameWindow = hwndMain;
+  hMainMenu = qint32(EngineMenus::instance().build());
+  servicesState().started = true;
+  return hMainMenu ? 0 : 2;
+}
+
+qint32 ServicesEngine::impl_QXObjStart2() { return servicesState().started ? 0 : 1; }
+
+qint32 ServicesEngine::impl_NotifyStartupComplete() { return 0; }
+
+qint32 ServicesEngine::impl_QXObjEnd() {
+  if (!servicesState().started) return 0;
+  state().closeEncyclopedia();
+  EngineMenus::instance().destroy();
+  servicesState().started = false;
+  if (state().host() == &ShellHost::instance()) state().setHost(nullptr);
+  ShellHost::instance().release();
+  return 0;
+}
+
+qint32 ServicesEngine::impl_QueryShutdown(qint32& value) {
+  // An item open in an engine edit dialog keeps the program open.
+  value = 0;
+  for (qint32 h : state().openDefinitions())
+    if (const OpenDefinition* d = state().definition(h); d && isItemBeingEdited(d->record.item.ddId)) value = 1;
+  return 0;
+}
+
+qint32 ServicesEngine::impl_NotifyShutdown() { return 0; }
+
+}  // namespace qx::engine
