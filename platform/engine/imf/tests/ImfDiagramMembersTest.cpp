@@ -353,3 +353,105 @@ TEST_F(ImfDiagramMembersTest, TreesOfConnectedSymbols) {
   ASSERT_EQ(call("QXDestroyTree", {t}), IME_OK);
   EXPECT_EQ(call("QXDestroyTree", {t}), IME_NULLHANDLE);
 }
+
+// The remaining members of a windowed diagram, one case each: "@d" stands for the diagram's
+// handle, "@a" and "@b" for two tasks, "@f" for the flow between them, "@id" for the
+// diagram's id and "@ida" for the first task's id.
+TEST_F(ImfDiagramMembersTest, EachMemberOnceByName) {
+  QVariantList create{"Table", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 d = create[2].toInt();
+  QVariantList a{d, "A", kTask, 0}, b{d, "B", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", a), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", b), IME_OK);
+  QVariantList f{d, "", kFlow, 0, a[3], 0, b[3], 0, 0};
+  ASSERT_EQ(call("QXCreateLineSym", f), IME_OK);
+  QVariantList save{d, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  QVariantList idA{d, a[3], 42, QString(), 20};
+  ASSERT_EQ(call("QXGetSymbolField", idA), IME_OK);
+  const QHash<QString, QVariant> names{{"@d", d}, {"@a", a[3]}, {"@b", b[3]}, {"@f", f[8]}, {"@id", save[1]}, {"@ida", idA[3].toInt()}};
+  struct Case {
+    const char* member;
+    QVariantList args;
+    qint32 rc;
+  };
+  const Case cases[] = {
+      {"QXOpenOrActivateDiagram", {"@id", 0}, IME_OK},
+      {"QXShowDiagram", {"@d", 9}, IME_NOPERMISSION},  // no view answers in this test
+      {"QXSetDiagramField", {"@d", 27, "1"}, IME_OK},
+      {"QXSetDiagramAttribute", {"@d", "Author", "Ann"}, IME_OK},
+      {"QXGetDiagramAttributeFmtd", {"@d", "Author", QString(), 80}, IME_OK},
+      {"QXSetDiagramAttributeFmtd", {"@d", "Author", "Bo"}, IME_OK},
+      {"QXCurrentDiagramIsClean", {}, 1},
+      {"QXSetDiagramDirty", {}, IME_OK},
+      {"QXFindWindowById", {"@id", 0}, IME_OK},
+      {"QXFindDiagramWithSymbolId", {"@ida", 0}, IME_OK},
+      {"QXIsDiagramTypeSupported", {kProcess, 0}, IME_OK},
+      {"QXRefreshExplorerDiagram", {"@id"}, IME_OK},
+      {"QXFindSymbolId", {0, "A", kTask, 0}, IME_OK},
+      {"QXOpenSymbolById", {"@d", "@ida", 0}, IME_OK},
+      {"QXSaveSymbol", {"@d", "@a", 0}, IME_OK},
+      {"QXCloseSymbol", {"@d", "@a"}, IME_OK},
+      {"QXGetSymbolDefinition", {"@d", "@a", 0}, IME_DEFFINDFAILED},
+      {"QXFindOrCreateLockSymDef", {1, "@d", "@a", 0, 1}, IME_OK},
+      {"QXGetSymbolDefinition", {"@d", "@a", 0}, IME_OK},
+      {"QXSetSymbolSelectState", {"@d", "@a", 1}, IME_OK},
+      {"QXGetSymbolSelectState", {"@d", "@a", 0}, IME_OK},
+      {"QXMakeSymbolVisible", {"@d", "@a"}, IME_OK},
+      {"QXSetSymbolChild", {"@d", "@a", "@id"}, IME_OK},
+      {"QXGetRelatedSymbol", {"@d", "@a", 5, 0}, IME_OK},
+      {"QXGetRelatedSymbol", {"@d", "@f", 8, 0}, IME_OK},
+      {"QXInsertSymbolInTree", {"@d", 0, 0, "@a"}, IME_OK},
+      {"QXGetSymbolAdjunctGeometryDGX", {"@d", "@a", 0, 0, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetSymbolAdjunctGeometryDGX", {"@d", "@a", 1, 100, 100, 80, 20}, IME_OK},
+      {"QXResizeOneSymbolByHandle", {"@d", "@a"}, IME_OK},
+      {"QXResizeAllSymbols", {"@d"}, IME_OK},
+      {"QXConnectNodeSymToLineSymDGX2", {"@d", 1, "@b", "@f"}, IME_OK},
+      {"QXInsertLinePointXY", {"@d", "@f", -1, -1, 5, 5}, IME_NOMATCHSEGMENT},
+      {"QXInsertNextLinePointXYDGX", {"@d", "@f", 1, 0, 300, 300}, IME_OK},
+      {"QXGetLineSegmentLoc", {"@d", "@f", 1, 0, 0, 0}, IME_OK},
+      {"QXGetLineSegmentTypeDGX", {"@d", "@f", 2, 0}, IME_OK},
+      {"QXSetLineSegmentTypeDGX", {"@d", "@f", 2, 310, 310, 1}, IME_OK},
+      {"QXReduceSymLineSegments", {"@d", "@f"}, IME_OK},
+      {"QXGetConnectionSegment", {"@d", "@f", 1, 0, 0}, IME_OK},
+      {"QXIsThisAssociativeLineType", {"@d", "@f", 0}, IME_OK},
+      {"QXGetAssociativeLineSegmentLocDGX", {"@d", "@f", 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetSymbolPenColor", {"@d", "@a", 1, 1, 2, 3}, IME_OK},
+      {"QXGetSymbolPenColorDGX", {"@d", "@a", 0, 0, 0, 0}, IME_OK},
+      {"QXSetSymbolFontColorForGC", {"@d", "@a", 1, 1, 2, 3}, IME_OK},
+      {"QXGetSymbolFontColorForOtherDGX", {"@d", "@a", 0, 0, 0, 0}, IME_OK},
+      {"QXGetSymOrDefAttribute", {"@d", "@a", "Description", QString(), 80}, IME_OK},
+      {"QXGetSymOrDefAttributeLength", {"@d", "@a", "Description", 0}, IME_OK},
+      {"QXSetSymAttributeFmtd", {"@d", "@a", "Performer", "X"}, IME_OK},
+      {"QXGetSymAttributeFmtd", {"@d", "@a", "Performer", QString(), 80}, IME_OK},
+      {"QXGetSymAttributeFmtdLength", {"@d", "@a", "Performer", 0}, IME_OK},
+      {"QXFindSymAttrNameAndValueExtDGX", {"@d", "@a", "", QString(), 80, QString(), 80, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForDiagram", {"@d", kTask, 2, 0}, IME_OK},
+      {"QXGetNextDisplayModeForDiagram", {"@d", 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForDiagram2", {"@d", kTask, kProcess, 2, 0}, IME_OK},
+      {"QXGetNextDisplayModeForDiagram2", {"@d", 0, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForDiagram3", {"@d", kTask, kProcess, 1, 2, 0}, IME_OK},
+      {"QXGetNextDisplayModeForDiagram3", {"@d", 0, 0, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForSymbolOnAnyDgm", {kTask, kProcess, 4, 5}, IME_OK},
+      {"QXGetNextDisplayModeForSymbolOnAnyDgm", {kTask, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForSymbol", {"@d", "@a", 1, 1, 1}, IME_OK},
+      {"QXGetDisplayModeForSymbol", {"@d", "@a", 0, 0, 0}, IME_OK},
+      {"QXDiagramToSVGForVisualise", {"@d", ""}, IME_INVALIDOUTPUTFILE},
+      {"QXPlaceDiagramNodes", {"@d", 1}, IME_OK},
+      {"QXRouteDiagramLines", {"@d"}, IME_OK},
+      {"QXCreateTree", {0}, IME_OK},
+      {"QXCreateTreeSymbol", {"*", 0, "@d", 0}, IME_OK},
+      {"QXDisconNodeSymFromLineSym", {"@d", 6, "@a", "@f"}, IME_OK},
+      {"QXDeleteSymbolNoMessage", {"@d", "@f"}, IME_OK},
+      {"QXDeleteDiagramSymbols", {"@d"}, IME_OK},
+      {"QXCloseAllWindows", {}, IME_OK},
+      {"QXGetCurrentDiagram", {0}, IME_DIAGNOCURRENT},
+  };
+  for (const Case& c : cases) {
+    QVariantList args = c.args;
+    for (QVariant& v : args)
+      if (v.typeId() == QMetaType::QString && names.contains(v.toString())) v = names.value(v.toString());
+    EXPECT_EQ(call(c.member, args), c.rc) << c.member;
+  }
+}
