@@ -446,7 +446,15 @@ bool DiagramOps::executeDrawCommand(qint32 commandId, Error* err) {
   if (!isDrawCommand(commandId)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1 is no draw command.").arg(commandId));
   const qint32 current = state().currentDiagram();
   if (!current) return fail(err, ErrorCode::NotPermitted, QStringLiteral("No diagram is active."));
-  return setDrawTool(current, commandId - kDrawCommandBase, err);
+  if (commandId == kSelectToolCommand) return setDrawTool(current, 0, err);
+  const bool line = commandId > kDrawLineCommandBase;
+  const qint32 type = commandId - (line ? kDrawLineCommandBase : kDrawNodeCommandBase);
+  ModelStore* store = storeOf(err);
+  if (!store) return false;
+  if (store->metamodel().isLineType(type) != line)
+    return fail(err, ErrorCode::BadType,
+                QStringLiteral("Symbol type %1 is no %2.").arg(type).arg(line ? QStringLiteral("line") : QStringLiteral("node")));
+  return setDrawTool(current, type, err);
 }
 
 void DiagramOps::addObserver(qint32 dgm, DiagramObserver* observer) {

@@ -76,11 +76,23 @@ class DiagramOps {
   // Draw tools: the symbol type the next drawing in the diagram's window creates (0: back to
   // selecting). BadType when the diagram does not hold the type.
   static bool setDrawTool(qint32 dgm, qint32 symbolType, Error* err = nullptr);
-  // Draw-tool commands of the menus and command bars: command kDrawCommandBase + symbol type
-  // chooses that tool in the current diagram. False for other commands or without a current
+  // Draw-tool commands of the menus and command bars, in the id ranges the shell places in its
+  // draw bands: kSelectToolCommand goes back to selecting, kDrawNodeCommandBase + type draws a
+  // node of that type, kDrawLineCommandBase + type a line. A command chooses the tool in the
+  // current diagram; false for other commands, a type of the wrong kind or without a current
   // diagram.
-  static constexpr qint32 kDrawCommandBase = 20000;
-  static bool isDrawCommand(qint32 commandId) { return commandId > kDrawCommandBase && commandId < kDrawCommandBase + 10000; }
+  static constexpr qint32 kSelectToolCommand = 299;
+  static constexpr qint32 kDrawNodeCommandBase = 11000;
+  static constexpr qint32 kDrawLineCommandBase = 14000;
+  static constexpr qint32 kDrawCommandSpan = 2999;  // types 1 to 2998
+  static qint32 drawCommand(qint32 symbolType, bool line) {
+    return (line ? kDrawLineCommandBase : kDrawNodeCommandBase) + symbolType;
+  }
+  static bool isDrawCommand(qint32 commandId) {
+    return commandId == kSelectToolCommand ||
+           (commandId > kDrawNodeCommandBase && commandId < kDrawNodeCommandBase + kDrawCommandSpan) ||
+           (commandId > kDrawLineCommandBase && commandId < kDrawLineCommandBase + kDrawCommandSpan);
+  }
   static bool executeDrawCommand(qint32 commandId, Error* err = nullptr);
 
   // Undo and redo of a recorded change (DiagramDocument::beginRecording / endRecording).

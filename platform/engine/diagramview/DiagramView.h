@@ -6,7 +6,7 @@
 // that handle and the view attaches to it by itself.
 //
 // The user selects (click, Ctrl+click, rubber band), moves and resizes nodes, draws symbols
-// with the draw tool (DiagramOps::setDrawTool, or the draw command kDrawCommandBase + type),
+// with the draw tool (DiagramOps::setDrawTool, or its draw command),
 // connects lines by dragging from one node to another (refusals go to the status line),
 // renames in place (double click or F2), deletes (Del), zooms (10 to 1000 %) and undoes and
 // redoes (Ctrl+Z, Ctrl+Y) what was done in this window. Every change goes through

@@ -297,11 +297,23 @@ TEST_F(DiagramOpsTest, WindowsOpenWithTheShellsProtocol) {
 }
 
 TEST_F(DiagramOpsTest, DrawToolsComeFromDrawCommands) {
-  Error err;
   state().setCurrentDiagram(dgm_);
-  EXPECT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::kDrawCommandBase + kTaskSymbol, &err)) << text(err);
-  EXPECT_EQ(state().diagram(dgm_)->drawTool, kTaskSymbol);
-  EXPECT_FALSE(DiagramOps::executeDrawCommand(DiagramOps::kDrawCommandBase + kEntitySymbol, &err));
-  EXPECT_EQ(err.code, ErrorCode::BadType);
-  EXPECT_FALSE(DiagramOps::executeDrawCommand(164, &err));
+  const struct {
+    qint32 command;
+    bool ok;
+    qint32 tool;  // the draw tool afterwards
+  } cases[] = {
+      {DiagramOps::drawCommand(kTaskSymbol, false), true, kTaskSymbol},
+      {DiagramOps::drawCommand(kSequenceFlow, true), true, kSequenceFlow},
+      {DiagramOps::drawCommand(kEntitySymbol, false), false, kSequenceFlow},  // not on this diagram type
+      {DiagramOps::drawCommand(kTaskSymbol, true), false, kSequenceFlow},     // a node asked for as a line
+      {DiagramOps::drawCommand(kSequenceFlow, false), false, kSequenceFlow},  // and a line as a node
+      {DiagramOps::kSelectToolCommand, true, 0},
+      {164, false, 0},
+  };
+  for (const auto& c : cases) {
+    Error err;
+    EXPECT_EQ(DiagramOps::executeDrawCommand(c.command, &err), c.ok) << c.command << " " << text(err);
+    EXPECT_EQ(state().diagram(dgm_)->drawTool, c.tool) << c.command;
+  }
 }

@@ -200,8 +200,9 @@ TEST_F(DiagramDrawingTest, BlocksMoveWithTheirContent) {
   ASSERT_TRUE(pool);
   const QPoint shift = result.rects.value(pool->handle).topLeft() - nodeRect(*pool).topLeft();
   EXPECT_EQ(result.rects.value(pool->handle).topLeft(), QPoint(40, 40));
-  for (const DiagramSymbol& s : doc(h).symbols())
+  for (const DiagramSymbol& s : doc(h).symbols()) {
     if (!s.isLine()) EXPECT_EQ(result.rects.value(s.handle), nodeRect(s).translated(shift)) << s.record.item.name.toStdString();
+  }
 }
 
 TEST_F(DiagramDrawingTest, RoutingTakesLinesAroundNodes) {

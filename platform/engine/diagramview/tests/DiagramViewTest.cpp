@@ -106,7 +106,7 @@ TEST_F(DiagramViewTest, AUserDrawsConnectsMovesRenamesUndoesAndTheStoreHoldsWhat
   QApplication::processEvents();
 
   // Two tasks with the task tool: one dragged out, one clicked (the type's own size).
-  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::kDrawCommandBase + kTask, &err)) << err.message.toStdString();
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kTask, false), &err)) << err.message.toStdString();
   drag(at({60, 60}), at({200, 140}));
   click(at({400, 60}));
   const QList<qint32> tasks = handlesOfType(kTask);
@@ -116,7 +116,7 @@ TEST_F(DiagramViewTest, AUserDrawsConnectsMovesRenamesUndoesAndTheStoreHoldsWhat
   EXPECT_EQ(view()->item(b)->rect(), QRectF(400, 60, 120, 80));
 
   // Connected with the flow tool, from one task to the other.
-  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::kDrawCommandBase + kFlow, &err));
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kFlow, true), &err));
   drag(centreOf(a), centreOf(b));
   ASSERT_EQ(handlesOfType(kFlow).size(), 1);
   const qint32 flow = handlesOfType(kFlow).first();
@@ -153,11 +153,11 @@ TEST_F(DiagramViewTest, AUserDrawsConnectsMovesRenamesUndoesAndTheStoreHoldsWhat
   EXPECT_EQ(doc().symbol(a)->record.item.name, "");
 
   // A connection the metamodel forbids is refused and says why in the status line.
-  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::kDrawCommandBase + kEndEvent, &err));
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kEndEvent, false), &err));
   click(at({100, 300}));
   const qint32 end = handlesOfType(kEndEvent).value(0);
   ASSERT_TRUE(end);
-  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::kDrawCommandBase + kFlow, &err));
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kFlow, true), &err));
   host_.clear();
   drag(centreOf(end), centreOf(a));
   EXPECT_EQ(handlesOfType(kFlow).size(), 1);

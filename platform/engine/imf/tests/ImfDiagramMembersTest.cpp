@@ -1,8 +1,10 @@
 // The diagram, symbol, line, colour, attribute, display-mode and image members of the IMF
 // engine object, called by name as macros call them, against the store: result codes,
 // by-reference outputs, texts cut at the caller's maximum and the shell's notifications.
+#include "DiagramOps.h"
 #include "Dispatch.h"
 #include "EngineData.h"
+#include "EngineMenus.h"
 #include "EngineState.h"
 #include "ImfEngine.h"
 #include "ModelStore.h"
@@ -357,6 +359,82 @@ TEST_F(ImfDiagramMembersTest, TreesOfConnectedSymbols) {
 // The remaining members of a windowed diagram, one case each: "@d" stands for the diagram's
 // handle, "@a" and "@b" for two tasks, "@f" for the flow between them, "@id" for the
 // diagram's id and "@ida" for the first task's id.
+TEST_F(ImfDiagramMembersTest, DrawMenusFollowTheActiveDiagramAndTheirCommandsRun) {
+  EngineMenus& menus = EngineMenus::instance();
+  menus.build();
+  const std::unique_ptr<EngineMenus, void (*)(EngineMenus*)> unbuild(&menus, [](EngineMenus* m) { m->destroy(); });
+  auto commands = [&](const char* popup) {
+    QList<qint32> out;
+    const qx::win::HMENU menu = menus.popup(popup);
+    for (int i = 0; i < qx::win::GetMenuItemCount(menu); ++i) out << qint32(qx::win::GetMenuItemID(menu, i));
+    return out;
+  };
+  const qint32 drawTask = DiagramOps::drawCommand(kTask, false), drawFlow = DiagramOps::drawCommand(kFlow, true),
+               drawEntity = DiagramOps::drawCommand(kEntity, false);
+
+  // A process diagram opened in a window: its node types after the select command, its lines
+  // apart; the shell hears each item.
+  host_.clear();
+  QVariantList create{"Drawn", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 process = create[2].toInt();
+  QList<qint32> nodes = commands("DrawNode");
+  EXPECT_EQ(nodes.value(0), DiagramOps::kSelectToolCommand);
+  EXPECT_TRUE(nodes.contains(drawTask));
+  EXPECT_FALSE(nodes.contains(drawEntity));
+  EXPECT_FALSE(nodes.contains(drawFlow));
+  EXPECT_TRUE(commands("DrawLine").contains(drawFlow));
+  qsizetype appended = 0;
+  for (const auto& c : host_.calls())
+    if (c.member == "AppendMenuProc" && c.arguments.value(2).toInt() == drawTask) ++appended;
+  EXPECT_EQ(appended, 1);
+  EXPECT_LT(shellCalls().indexOf("AppendMenuProc"), shellCalls().indexOf("DiagramOpen"));
+
+  // The commands, as the command bars and macros send them.
+  const struct {
+    qint32 command;
+    qint32 rc;
+    qint32 tool;
+  } cases[] = {
+      {drawTask, IME_OK, kTask},
+      {drawFlow, IME_OK, kFlow},
+      {drawEntity, IME_INVALIDVALUE, kFlow},  // not a command of this diagram's menus
+      {DiagramOps::kSelectToolCommand, IME_OK, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("QXExecuteMenuCommand", {c.command}), c.rc) << c.command;
+    EXPECT_EQ(state().diagram(process)->drawTool, c.tool) << c.command;
+  }
+
+  // Layout Diagram spreads symbols drawn on one spot; Redraw answers.
+  QVariantList s1{process, "One", kTask, 0}, s2{process, "Two", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", s1), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", s2), IME_OK);
+  for (const QVariant& s : {s1[3], s2[3]}) {
+    ASSERT_EQ(call("QXSetSymbolField", {process, s, 3, "120 80"}), IME_OK);   // SIZE
+    ASSERT_EQ(call("QXSetSymbolField", {process, s, 2, "130 90"}), IME_OK);   // LOC: bottom-right corner
+  }
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandLayoutDiagram}), IME_OK);
+  QVariantList g1{process, s1[3], 0, 0, 0, 0}, g2{process, s2[3], 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetSymbolGeometry", g1), IME_OK);
+  ASSERT_EQ(call("QXGetSymbolGeometry", g2), IME_OK);
+  const QRect r1(QPoint(g1[2].toInt(), g1[3].toInt()), QPoint(g1[4].toInt(), g1[5].toInt()));
+  const QRect r2(QPoint(g2[2].toInt(), g2[3].toInt()), QPoint(g2[4].toInt(), g2[5].toInt()));
+  EXPECT_FALSE(r1.intersects(r2)) << g1[2].toInt() << "," << g2[2].toInt();
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandRedraw}), IME_OK);
+
+  // A diagram of another type opened next: the menus follow it, and what was drawable on the
+  // process diagram is no longer offered.
+  QVariantList er{"Data", kEr, 0};
+  ASSERT_EQ(call("QXCreateDiagram", er), IME_OK);
+  nodes = commands("DrawNode");
+  EXPECT_TRUE(nodes.contains(drawEntity));
+  EXPECT_FALSE(nodes.contains(drawTask));
+  EXPECT_EQ(call("QXExecuteMenuCommand", {drawTask}), IME_INVALIDVALUE);
+  EXPECT_EQ(call("QXExecuteMenuCommand", {drawEntity}), IME_OK);
+  EXPECT_EQ(state().diagram(er[2].toInt())->drawTool, kEntity);
+}
+
 TEST_F(ImfDiagramMembersTest, EachMemberOnceByName) {
   QVariantList create{"Table", kProcess, 0};
   ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
