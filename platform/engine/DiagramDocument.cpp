@@ -256,6 +256,8 @@ bool DiagramDocument::connect(ModelStore& store, qint32 lineHandle, bool start, 
     }
   }
   line = edit(lineHandle);
+  if (from != line->fromSymbol) line->fields.remove(kLineStartAnchorField);
+  if (to != line->toSymbol) line->fields.remove(kLineEndAnchorField);
   line->fromSymbol = from;
   line->toSymbol = to;
   return true;
@@ -292,12 +294,20 @@ void DiagramDocument::fitLine(qint32 lineHandle) {
   QList<LinePoint> points = line->points;
   while (points.size() < 2) points << (points.isEmpty() ? LinePoint{line->data.x - line->data.cx, line->data.y - line->data.cy, 0}
                                                         : LinePoint{line->data.x, line->data.y, 0});
+  // The node's centre, or the anchor the line keeps for that end (inside the node).
+  auto endAt = [line](const DiagramSymbol* node, qint32 anchorField) {
+    const QRect r = symbolRect(node->data);
+    const QStringList offset = line->fields.value(anchorField).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (offset.size() != 2) return r.center();
+    return QPoint(std::clamp(r.x() + offset[0].toInt(), r.x(), r.x() + r.width()),
+                  std::clamp(r.y() + offset[1].toInt(), r.y(), r.y() + r.height()));
+  };
   if (from) {
-    const QPoint c = symbolCentre(from->data);
+    const QPoint c = endAt(from, kLineStartAnchorField);
     points.first().x = c.x(), points.first().y = c.y();
   }
   if (to) {
-    const QPoint c = symbolCentre(to->data);
+    const QPoint c = endAt(to, kLineEndAnchorField);
     points.last().x = c.x(), points.last().y = c.y();
   }
   qint32 left = points.first().x, right = left, top = points.first().y, bottom = top;

@@ -22,6 +22,11 @@ class ModelStore;
 // The symbol handle that means "none" (the end of selection walks).
 inline constexpr qint32 kNoSymbolHandle = 65535;
 
+// Where a line meets the node at its start or end when that is not the node's centre: "dx dy",
+// the offset from the node's top-left corner, kept among the line's fields under numbers the
+// field members do not reach. Connecting the end to another node drops it.
+inline constexpr qint32 kLineStartAnchorField = 1000, kLineEndAnchorField = 1001;
+
 struct DiagramSymbol {
   qint32 handle = 0;
   ItemRecord record;              // item class 2; diagramId and zOrder are set on save

@@ -48,6 +48,32 @@ qint32 disconnectEnd(qint32 h, qint32 code, qint32 node, qint32 line) {
   return DiagramOps::connect(h, line, start, 0, &e) ? IME_OK : symbolResult(e);
 }
 
+// Where the line meets the node it is connected to at that end: a point of the node's
+// rectangle (its border included), kept as the line's anchor there, so that the end follows
+// the node when it moves.
+qint32 setConnectionPoint(qint32 h, qint32 code, bool byPosition, qint32 node, qint32 line, qint32 x, qint32 y) {
+  QX_DIAGRAM_OR_RETURN(d, h);
+  QX_SYMBOL_OR_RETURN(l, d, line);
+  QX_SYMBOL_OR_RETURN(n, d, node);
+  if (!l->isLine() || n->isLine()) return IME_SYMBADSIGNATURE;
+  bool start = false;
+  if (!endOf(code, byPosition, &start)) return IME_BADCONNECTCODE;
+  if ((start ? l->fromSymbol : l->toSymbol) != n->ddId()) return IME_NOCONNECTION;
+  const QRect r = symbolRect(n->data);
+  if (x < r.x() || x > r.x() + r.width() || y < r.y() || y > r.y() + r.height()) return IME_INVALIDVALUE;
+  Error e;
+  const bool ok = DiagramOps::change(h, line, [&](DiagramSymbol& s, Error*) {
+    s.fields.insert(start ? kLineStartAnchorField : kLineEndAnchorField, QStringLiteral("%1 %2").arg(x - r.x()).arg(y - r.y()));
+    while (s.points.size() < 2) s.points << LinePoint{x, y, 0};
+    LinePoint& end = start ? s.points.first() : s.points.last();
+    end.x = x, end.y = y;
+    return true;
+  }, &e);
+  if (!ok) return symbolResult(e);
+  d->document.fitLine(line);  // the line's extent
+  return IME_OK;
+}
+
 qint32 linePoints(OpenDiagram* d, qint32 line, DiagramSymbol** out) {
   DiagramSymbol* l = symbolOf(d, line);
   if (!l) return IME_SYMBADHANDLE;
@@ -148,6 +174,17 @@ qint32 ImfEngine::impl_QXDisconNodeSymFromLineSym(qint32& h, qint32 rel, qint32&
 }
 qint32 ImfEngine::impl_QXDisconNodeSymFromLineSymDGX(qint32& h, qint32 rel, qint32& node, qint32& line) {
   return disconnectEnd(h, rel, node, line);
+}
+
+qint32 ImfEngine::impl_QXSetLineConnectionXY(qint32& h, qint32 rel, qint32& node, qint32& line, qint32 wx, qint32 wy) {
+  return setConnectionPoint(h, rel, false, node, line, wx, wy);
+}
+qint32 ImfEngine::impl_QXSetLineConnectionXYDGX(qint32& h, qint32 rel, qint32& node, qint32& line, qint32 wx, qint32 wy) {
+  return setConnectionPoint(h, rel, false, node, line, wx, wy);
+}
+qint32 ImfEngine::impl_QXSetLineConnectionXYDGX2(qint32& h, qint32 wListPosition, qint32& node, qint32& line, qint32 wx,
+                                                 qint32 wy) {
+  return setConnectionPoint(h, wListPosition, true, node, line, wx, wy);
 }
 
 qint32 ImfEngine::impl_QXInsertLinePointXY(qint32& h, qint32& line, qint32 wxRef, qint32 wyRef, qint32 wx, qint32 wy) {

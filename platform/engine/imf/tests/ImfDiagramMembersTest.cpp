@@ -435,6 +435,64 @@ TEST_F(ImfDiagramMembersTest, DrawMenusFollowTheActiveDiagramAndTheirCommandsRun
   EXPECT_EQ(state().diagram(er[2].toInt())->drawTool, kEntity);
 }
 
+TEST_F(ImfDiagramMembersTest, LineConnectionPointsMoveTheLinesEnds) {
+  QVariantList create{"Points", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 h = create[2].toInt();
+  QVariantList a{h, "A", kTask, 0}, b{h, "B", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", a), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", b), IME_OK);
+  for (const auto& [s, loc] : {std::pair{a[3], "140 100"}, std::pair{b[3], "440 100"}}) {
+    ASSERT_EQ(call("QXSetSymbolField", {h, s, 3, "100 60"}), IME_OK);  // SIZE
+    ASSERT_EQ(call("QXSetSymbolField", {h, s, 2, loc}), IME_OK);       // LOC: bottom-right corner
+  }
+  QVariantList f{h, "", kFlow, 0, a[3], 0, b[3], 0, 0};
+  ASSERT_EQ(call("QXCreateLineSym", f), IME_OK);
+  const qint32 line = f[8].toInt();
+  auto ends = [&] {
+    const QList<LinePoint>& p = state().diagram(h)->document.symbol(line)->points;
+    return QString("%1,%2 %3,%4").arg(p.first().x).arg(p.first().y).arg(p.last().x).arg(p.last().y);
+  };
+  const QString fitted = ends();
+  const struct {
+    const char* member;
+    qint32 code;
+    QVariant node, symbol;
+    qint32 x, y, rc;
+    QString ends;  // empty: unchanged
+  } cases[] = {
+      {"QXSetLineConnectionXY", 6, a[3], line, 140, 50, IME_OK, ""},
+      {"QXSetLineConnectionXYDGX", 8, b[3], line, 340, 90, IME_OK, ""},
+      {"QXSetLineConnectionXYDGX2", 0, a[3], line, 90, 100, IME_OK, ""},  // list position 0: the start
+      {"QXSetLineConnectionXY", 6, b[3], line, 340, 70, IME_NOCONNECTION, ""},
+      {"QXSetLineConnectionXY", 7, a[3], line, 140, 70, IME_BADCONNECTCODE, ""},
+      {"QXSetLineConnectionXYDGX2", 2, a[3], line, 140, 70, IME_BADCONNECTCODE, ""},
+      {"QXSetLineConnectionXY", 6, a[3], line, 300, 70, IME_INVALIDVALUE, ""},  // outside the node
+      {"QXSetLineConnectionXY", 6, line, a[3], 140, 70, IME_SYMBADSIGNATURE, ""},
+  };
+  QStringList expected{"140,50 " + fitted.section(' ', 1), "140,50 340,90", "90,100 340,90"};
+  int step = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(c.member, {h, c.code, c.node, c.symbol, c.x, c.y}), c.rc) << c.member << " " << c.code;
+    if (c.rc == IME_OK) ++step;
+    EXPECT_EQ(ends(), expected.value(step - 1)) << c.member << " " << c.code;
+  }
+  // The anchored end follows its node.
+  ASSERT_EQ(call("QXSetSymbolField", {h, a[3], 2, "150 120"}), IME_OK);
+  EXPECT_EQ(ends(), "100,120 340,90");
+  // The anchors are the line's own: saved and read again.
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  ASSERT_EQ(call("QXCloseDiagram", {h}), IME_OK);
+  QVariantList open{save[1], 0};
+  ASSERT_EQ(call("QXOpenDiagram", open), IME_OK);
+  const DiagramDocument& doc = state().diagram(open[1].toInt())->document;
+  QStringList reread;
+  for (const DiagramSymbol& s : doc.symbols())
+    if (s.isLine()) reread << QString("%1,%2 %3,%4").arg(s.points.first().x).arg(s.points.first().y).arg(s.points.last().x).arg(s.points.last().y);
+  EXPECT_EQ(reread, QStringList{"100,120 340,90"});
+}
+
 TEST_F(ImfDiagramMembersTest, EachMemberOnceByName) {
   QVariantList create{"Table", kProcess, 0};
   ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
