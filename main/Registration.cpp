@@ -4,12 +4,41 @@
 #include "Registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 namespace qx::main {
+namespace {
+
+const QString kFullMarker = QStringLiteral("libqxfull.so");
+const QString kQuietMarker = QStringLiteral("libqxquiet.so");
+
+// Copies `source` over `target` through a temporary file renamed into place.
+QString replaceFile(const QString& source, const QString& target) {
+  const QString temporary = target + QStringLiteral(".new-%1").arg(::getpid());
+  QFile::remove(temporary);
+  if (!QFile::copy(source, temporary)) return QStringLiteral("%1: cannot copy to %2").arg(source, target);
+  if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+    QFile::remove(temporary);
+    return QStringLiteral("%1: cannot be replaced").arg(target);
+  }
+  return {};
+}
+
+QString removeFile(const QString& path) {
+  if (!QFileInfo::exists(path) || QFile::remove(path)) return {};
+  return QStringLiteral("%1: cannot be removed").arg(path);
+}
+
+}  // namespace
 
 QStringList serverLibraryNames() {
-  return {QStringLiteral("libQXDUtils.so"), QStringLiteral("libQXUtils.so"), QStringLiteral("libQXXRes.so")};
+  return {QStringLiteral("libQXDUtils.so"), QStringLiteral("libQXUtils.so"), QStringLiteral("libQXXRes.so"),
+          QStringLiteral("libqxengine.so")};
 }
 
 QStringList registerProgram(const QString& executable) {
@@ -42,6 +71,38 @@ QStringList registerServerLibraries(const QString& folder) {
       failures.append(QStringLiteral("%1: registration failed (%2)").arg(path).arg(st));
   }
   return failures;
+}
+
+QString fullMarkerFile(const QString& programFolder) { return QDir(programFolder).filePath(kFullMarker); }
+QString quietMarkerFile(const QString& programFolder) { return QDir(programFolder).filePath(kQuietMarker); }
+
+QStringList installUiMarkers(const QString& programFolder, UiMarkers kind, const QString& sourceFolder) {
+  const bool hasFull = QFileInfo::exists(fullMarkerFile(programFolder));
+  const bool hasQuiet = QFileInfo::exists(quietMarkerFile(programFolder));
+  QStringList install;
+  QStringList remove;
+  switch (kind) {
+    case UiMarkers::Full: install << kFullMarker; remove << kQuietMarker; break;
+    case UiMarkers::Quiet: install << kQuietMarker; remove << kFullMarker; break;
+    case UiMarkers::AsInstalled:
+      // The markers there are copied afresh (a damaged one is mended); none at all: full.
+      if (hasFull || !hasQuiet) install << kFullMarker;
+      if (hasQuiet) install << kQuietMarker;
+      break;
+  }
+  QStringList failures;
+  for (const QString& name : install)
+    if (QString f = replaceFile(QDir(sourceFolder).filePath(name), QDir(programFolder).filePath(name)); !f.isEmpty())
+      failures.append(f);
+  for (const QString& name : remove)
+    if (QString f = removeFile(QDir(programFolder).filePath(name)); !f.isEmpty()) failures.append(f);
+  return failures;
+}
+
+QStringList registerInstallation(const QString& executable, UiMarkers kind) {
+  const QString folder = QFileInfo(executable).absolutePath();
+  return registerProgram(executable) + registerServerLibraries(folder) +
+         installUiMarkers(folder, kind, QDir(folder).filePath(QStringLiteral("markers")));
 }
 
 }  // namespace qx::main

@@ -1,21 +1,18 @@
 // Process entry of qxmodeler.
 #include "CommandLine.h"
-#include "InstallationChange.h"
-
 #include "CrashReport.h"
-#include "Logging.h"
-#include "MainStrings.h"
+#include "MacroHostSwitches.h"
+#include "ProcessEntry.h"
+#include "ProgramEngineCalls.h"
 #include "ProgramState.h"
 #include "Registration.h"
 
-#include "AppObjects.h"
-#include "ComError.h"
-#include "Dispatch.h"
+#include "MessageBox.h"
+#include "MessageBoxDialog.h"
 
 #include <QApplication>
 #include <QTextStream>
 
-#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -26,52 +23,57 @@ bool hasOption(int argc, char** argv, const char* option) {
   return false;
 }
 
-// The registration step needs no display: it runs before any window system is touched.
+// The registration step ("-regserver"; with "-disableui" an installation without user
+// interface). It needs no display: it runs before any window system is touched.
 int registerServers(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList failures = qx::main::registerProgram(QCoreApplication::applicationFilePath()) +
-                               qx::main::registerServerLibraries(QCoreApplication::applicationDirPath());
+  const auto markers = hasOption(argc, argv, "-disableui") ? qx::main::UiMarkers::Quiet : qx::main::UiMarkers::Full;
+  const QStringList failures = qx::main::registerInstallation(QCoreApplication::applicationFilePath(), markers);
   QTextStream err(stderr);
   for (const QString& f : failures) err << f << '\n';
   return failures.isEmpty() ? 0 : 1;
 }
 
-// The part of the start that this build has: the version text, the working command line
-// (credentials taken out), the settings store told of it, the upkeep after a new installation,
-// logging, the banner and the options.
-void prepareRun(const QStringList& arguments) {
-  using namespace qx::main;
-  ProgramState& s = state();
-  s.gVersionText = VersionText();
-  BuildWorkingCommandLine(arguments);
-  qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_SetUtilSettingsCmdLine", {s.gCommandLine});
-  HandleInstallationChange();
-  if (HasOption(QStringLiteral("-log"))) s.gAppLogging = true;
-  WriteLog(QString(56, u'*'));
-  WriteLog(ProductName() + QStringLiteral(" Startup"));
-  ReadCommandLineOptions();
-  ReadLateCommandLineOptions();
+// Without a display (a server, a scripted run) windows are made offscreen, so that a run
+// without user interface still starts.
+void chooseWindowSystem() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Message boxes are dialogs on a display. Offscreen nobody can answer one: its text goes to
+// the standard error stream and its default button answers.
+void installMessageBoxes() {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    qx::win::installMessageBoxDialog();
+    return;
+  }
+  qx::win::MessageBoxService::setPresenter([](const qx::win::MessageBoxRequest& r) {
+    QTextStream(stderr) << "qxmodeler: message box: " << r.title << ": " << r.text << '\n';
+    return qx::win::messageBoxDefaultAnswer(r.style);
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (hasOption(argc, argv, "-regserver")) return registerServers(argc, argv);
   // A crashed run of the program started this one to report its crash: nothing else runs.
   if (qx::main::isCrashReportCommand(argc, argv)) return qx::main::crashReportMain(argc, argv);
+  if (hasOption(argc, argv, "-regserver")) return registerServers(argc, argv);
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // Before anything else can read the argument vector: no password stays visible in it.
   qx::main::ScrubPasswordArguments(argc, argv);
+  chooseWindowSystem();
   QApplication app(argc, argv);
-  QApplication::setApplicationName("qxmodeler");
-  try {
-    prepareRun(arguments);
-  } catch (const qx::com::ComError& e) {
-    QTextStream(stderr) << "qxmodeler: " << e.description() << " (code " << e.number() << ")\n";
-    return 1;
-  }
-  // The remaining start-up phases are not in this build yet: say so rather than pretend to start.
-  QTextStream(stderr) << "qxmodeler: start-up is not available in this build yet\n";
-  return 1;
+  QApplication::setApplicationName(QStringLiteral("qxmodeler"));
+  // Only the end routine ends the run; a closed window does not.
+  QApplication::setQuitOnLastWindowClosed(false);
+  installMessageBoxes();
+  qx::main::setEngineCalls(std::make_shared<qx::main::ProgramEngineCalls>());
+  qx::main::setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new qx::main::MacroHostSwitches); });
+  const qx::main::EntryOutcome outcome = qx::main::Main(arguments);
+  if (outcome.endNow) return outcome.exitCode;
+  return app.exec();
 }

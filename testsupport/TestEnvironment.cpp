@@ -32,6 +32,8 @@ void isolateEnvironment() {
     QDir().mkpath(dir);
     qputenv(v.var, QFile::encodeName(dir));
   }
+  // No test reaches the user's session bus; a test that needs one starts its own.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(root) + "/no-session-bus");
 }
 
 void writeTextFile(const QString& path, const QByteArray& content) {

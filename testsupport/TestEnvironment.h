@@ -1,6 +1,7 @@
 #pragma once
 // The temporary tree a test process runs in: HOME, the XDG folders, TMPDIR and
-// QX_MACHINE_ROOT all point below one fresh folder that is removed at exit.
+// QX_MACHINE_ROOT all point below one fresh folder that is removed at exit; the D-Bus session
+// bus address points at a socket that does not exist there.
 #include <QString>
 
 namespace qx::test {

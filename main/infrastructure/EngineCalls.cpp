@@ -31,6 +31,8 @@ std::shared_ptr<EngineCalls>& installed() {
 }  // namespace
 
 qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
+void EngineCalls::QXSetIsQuietMode() { raiseNoLibrary(); }
+void EngineCalls::QXSetIsNoisyMode() { raiseNoLibrary(); }
 QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::ShowTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::EnableTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }

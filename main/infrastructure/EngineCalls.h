@@ -42,6 +42,10 @@ class EngineCalls {
 
   // Engine library: the number of encyclopedia locks the engine holds at this moment.
   virtual qint32 GetEncyLockCount();
+  // Engine library: the run has no user interface (quiet) or has one (noisy); told once, by
+  // the process entry.
+  virtual void QXSetIsQuietMode();
+  virtual void QXSetIsNoisyMode();
 
   // The open encyclopedia (Encyclopedia.GetWorkspaceTree): the workspace tree as XML text,
   // nested "Workspace" elements with "ID", "Name" and "Baseline". Raises when there is no

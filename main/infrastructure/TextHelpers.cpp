@@ -93,6 +93,12 @@ qint32 MajorTypeFromName(const QString& name) {
   return 0;
 }
 
+QString NormaliseCaption(const QString& caption) {
+  QString text = caption;
+  for (const char* part : {" ", "&", "...", "(", ")", "[G'", "Ii|]", "[", "]"}) text.remove(QLatin1String(part));
+  return text;
+}
+
 QString GetExtensionToolKey(const QString& extensionGuid, qint32 toolId) {
   return QStringLiteral("EXT_") + extensionGuid + u'_' + QString::number(toolId);
 }

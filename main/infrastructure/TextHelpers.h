@@ -42,6 +42,10 @@ QString MajorTypeName(qint32 majorType);
 // The class number of an exact (case-sensitive) class name; 0 for anything else.
 qint32 MajorTypeFromName(const QString& name);
 
+// A caption as tools and bands compare it: every " ", "&", "...", "(", ")", "[G'", "Ii|]", "["
+// and "]" removed, in that order; the case is kept.
+QString NormaliseCaption(const QString& caption);
+
 // "EXT_" + the GUID text as given + "_" + the tool id: the key of an add-in tool.
 QString GetExtensionToolKey(const QString& extensionGuid, qint32 toolId);
 

@@ -24,6 +24,7 @@ class QWidget;
 namespace qx::main {
 
 class FQXMain;
+class MissingToolChecker;
 class RollingLog;
 
 // Left, top, width, height and window state (0 normal, 1 minimised, 2 maximised) of the
@@ -215,6 +216,10 @@ struct ProgramState {
   bool g_bHMPaneHide = false;            // the heat-map host pane is being hidden (auto-hide)
   QPointer<QWidget> g_frmHMHost;         // the heat-map host form frmHMHost
 
+  // ---- process entry and end routine (ProcessEntry.h, Shutdown.h)
+  bool processEnding = false;  // EndProcess was called: the entry ends with processExitCode
+  int processExitCode = 0;
+
   // ---- command bars (QXToolbar.h): what the toolbar's notifications record for the menu
   // module, and the colour table of the colour pickers and the colour commands
   QString gCurrentMenuPopupName;   // outermost shell pop-up above the control selected last
@@ -222,6 +227,10 @@ struct ProgramState {
   QString gExecutedToolName;       // tool name of the control executed last
   // Fifteen colours (red + 256 x green + 65536 x blue), filled by the first toolbar load.
   std::array<qint32, 15> gColorTable{};
+
+  // ---- tips of the day and tool check (QTips.h, MissingToolChecker.h)
+  qint32 gTipCount = 0;  // tips in the tips file, counted once at start-up
+  std::shared_ptr<MissingToolChecker> gToolChecker;  // the tool check of this run; none while it is off
 };
 
 // The one instance.

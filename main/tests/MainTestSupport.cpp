@@ -39,6 +39,16 @@ qint32 RecordingEngine::GetEncyLockCount() {
   return lockCounts.size() > 1 ? lockCounts.takeFirst() : lockCounts.value(0);
 }
 
+void RecordingEngine::QXSetIsQuietMode() {
+  calls << QStringLiteral("QXSetIsQuietMode");
+  if (failMode) qx::com::raiseError(53, QStringLiteral("File not found: qxdesign"), QStringLiteral("qxdesign"));
+}
+
+void RecordingEngine::QXSetIsNoisyMode() {
+  calls << QStringLiteral("QXSetIsNoisyMode");
+  if (failMode) qx::com::raiseError(53, QStringLiteral("File not found: qxdesign"), QStringLiteral("qxdesign"));
+}
+
 QString RecordingEngine::GetWorkspaceTree() {
   calls << QStringLiteral("GetWorkspaceTree");
   if (failWorkspaceTree) qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("No workspaces"), QStringLiteral("Encyclopedia"));

@@ -54,6 +54,11 @@ class RecordingEngine : public EngineCalls {
   int unloads = 0;
 
   qint32 GetEncyLockCount() override;
+  // The run's mode as told by the process entry: "QXSetIsQuietMode" / "QXSetIsNoisyMode" in
+  // calls; with failMode set they raise 53 as a missing engine library does.
+  bool failMode = false;
+  void QXSetIsQuietMode() override;
+  void QXSetIsNoisyMode() override;
   QString GetWorkspaceTree() override;
   void ShowTool(const QString& toolName, bool visible) override;
   void EnableTool(const QString& toolName, bool enable) override;

@@ -218,7 +218,9 @@ ClassRegistration::ClassRegistration(const char* progId, Factory factory, const 
   if (dladdr(this, &info) && info.dli_fname) {
     Registry& r = registry();
     QMutexLocker lock(&r.lock);
-    if (const auto e = r.byProgId.value(keyOf(name)))
+    // A class without a ProgID is known by its CLSID alone.
+    const auto e = name.isEmpty() ? r.byClsid.value(QUuid::fromString(QLatin1String(clsid))) : r.byProgId.value(keyOf(name));
+    if (e)
       e->libraryPath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
   }
 }
@@ -229,6 +231,8 @@ QList<ClassInfo> registeredClasses() {
   QList<ClassInfo> out;
   for (const auto& e : std::as_const(r.byProgId))
     out.append({e->progId, e->clsid, e->libraryPath, e->instancing});
+  for (const auto& e : std::as_const(r.byClsid))
+    if (e->progId.isEmpty()) out.append({e->progId, e->clsid, e->libraryPath, e->instancing});
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace qx::ui {
 namespace {
@@ -36,7 +37,12 @@ int showModal(QDialog* dialog, QWidget* owner) {
       // A user acts once the dialog is up: shown, laid out and active.
       QElapsedTimer wait;
       wait.start();
-      while (guard && guard->isVisible() && QApplication::activeWindow() != guard && wait.elapsed() < 2000)
+      // A dialog shown again after being hidden may keep its platform window's focus without
+      // the application noticing the activation again: that counts as active too.
+      auto active = [&guard] {
+        return QApplication::activeWindow() == guard || (guard->windowHandle() && guard->windowHandle()->isActive());
+      };
+      while (guard && guard->isVisible() && !active() && wait.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       if (guard && guard->isVisible()) handler(guard.data());
     });

@@ -57,6 +57,8 @@ LSTATUS writeClass(const QString& progId, const QString& clsid, const QString& s
                                    std::pair{kClsidKey + clsid, progId},
                                    std::pair{kClsidKey + clsid + QStringLiteral("\\ProgID"), progId},
                                    std::pair{kClsidKey + clsid + serverKey, server}}) {
+    // A class without a ProgID is registered by its CLSID alone.
+    if (progId.isEmpty() && key != kClsidKey + clsid + serverKey) continue;
     if (const LSTATUS st = writeDefault(key, value); st != ERROR_SUCCESS) return st;
   }
   return ERROR_SUCCESS;
@@ -97,6 +99,7 @@ LSTATUS unregisterComServer(const QString& libraryPath) {
     if (c.libraryPath != file) continue;
     const QString clsid = braced(clsidFor(c.progId, c.clsid));
     for (const QString& key : {c.progId, kClsidKey + clsid}) {
+      if (key.isEmpty()) continue;
       const LSTATUS st = RegDeleteTree(HKEY_CLASSES_ROOT, key);
       if (st != ERROR_SUCCESS && st != ERROR_FILE_NOT_FOUND) return st;
       RegDeleteKey(HKEY_CLASSES_ROOT, key);

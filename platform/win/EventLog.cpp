@@ -1,5 +1,6 @@
 #include "EventLog.h"
 
+#include <QFile>
 #include <QMutex>
 
 #include <syslog.h>
@@ -36,6 +37,13 @@ void LogEvent(const QString& message, EventType type) {
   }
   if (sink) {
     sink(type, message);
+    return;
+  }
+  // A machine without a system log (a container, a test) names a file in its place.
+  if (const QString file = qEnvironmentVariable("QX_EVENT_LOG"); !file.isEmpty()) {
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+      f.write(QByteArray::number(int(type)) + ' ' + message.toUtf8() + '\n');
     return;
   }
   ::syslog(LOG_USER | priority(type), "%s", message.toUtf8().constData());

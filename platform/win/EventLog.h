@@ -13,7 +13,8 @@ namespace qx::win {
 enum class EventType { Error = 1, Warning = 2, Information = 4 };
 
 // Writes one event: to syslog (the program's name as ident, LOG_USER, priority by type)
-// unless a sink is installed.
+// unless a sink is installed. When the environment variable QX_EVENT_LOG names a file, the
+// event is appended there instead, one line each: the type's number, a blank, the message.
 void LogEvent(const QString& message, EventType type = EventType::Information);
 
 using EventLogSink = std::function<void(EventType, const QString&)>;

@@ -215,7 +215,7 @@ TEST_F(ToolbarTest, BandsAreFoundByNameInAnyCaseByPositionAndByExactTitle) {
 }
 
 TEST_F(ToolbarTest, RemoveTakesPopupBandsAlwaysAndOtherBandsOnlyWithTheirBar) {
-  QXToolbarBand* standard = bands()->Add("Standard", 0);
+  Ptr<QXToolbarBand> standard(bands()->Add("Standard", 0));  // held: Remove lets go of it
   bands()->Add("id_File", 2, 201);
   tools()->add(201, "id_File", true);  // names the pop-up control
   bands()->Add("Zoom", 0);

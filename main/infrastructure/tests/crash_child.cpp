@@ -21,6 +21,13 @@
 
 #include <sys/resource.h>
 
+// The deliberate fault; the sanitizer build must let it reach the signal handler as a real
+// segmentation fault instead of reporting it and exiting.
+__attribute__((no_sanitize("undefined", "address"), noinline)) void storeThroughNull() {
+  volatile int* nowhere = nullptr;
+  *nowhere = 42;
+}
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--crash-report") == 0) {
     QFile record(qEnvironmentVariable("QX_CRASH_RECORD"));
@@ -47,8 +54,7 @@ int main(int argc, char** argv) {
   }
 
   if (std::strncmp(argv[1], "segv", 4) == 0) {
-    volatile int* nowhere = nullptr;
-    *nowhere = 42;
+    storeThroughNull();
   } else if (std::strcmp(argv[1], "abort") == 0) {
     std::abort();
   }

@@ -33,6 +33,10 @@ CommandBar::~CommandBar() {
   }
 }
 
+void CommandBar::releasePopups() {
+  for (const auto& c : m_controls) c->m_popup.reset();
+}
+
 void CommandBar::notify(unsigned changes) {
   m_observers.forEach([&](detail::BarObserver* o) { o->barChanged(this, changes); });
 }

@@ -121,6 +121,7 @@ class CommandBar : public qx::com::Object {
   friend class DesignerState;
   void renumber(qsizetype from);
   void detachFromRoot() { m_root = nullptr; }
+  void releasePopups();
 
   CommandBars* m_root;
   qint32 m_type;

@@ -66,6 +66,12 @@ CommandBars::~CommandBars() {
   const auto all = m_barsById;
   for (CommandBar* bar : all) bar->detachFromRoot();
   m_barsById.clear();
+  // A pop-up bar can hold, through a copy of its own pop-up control, a reference to itself
+  // (directly or around a loop of menus); with the command bars gone nothing can reach such a
+  // loop any more, so the controls let go of their pop-up bars and the loops are freed.
+  QList<qx::com::Ptr<CommandBar>> keep;
+  for (CommandBar* bar : all) keep.append(qx::com::Ptr<CommandBar>(bar));
+  for (const auto& bar : keep) bar->releasePopups();
 }
 
 // ---- bars -------------------------------------------------------------------------------

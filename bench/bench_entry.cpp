@@ -1,0 +1,94 @@
+// Start-up of the program without user interface, from process start to its exit, against a
+// minimal Qt program that only makes its QCoreApplication, in one run: each iteration starts
+// the whole process and waits for it. The program runs with the sample encyclopedia in a
+// registered installation of a temporary machine root. The goal: within 3x of the minimal
+// program.
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::map<std::string, double>& milliseconds() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+// A machine root, home and temporary folder of the benchmark's own, with the program
+// registered in it.
+bool prepareInstallation() {
+  static std::unique_ptr<QTemporaryDir> root;
+  if (root) return true;
+  root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/bench_entry-XXXXXX"));
+  const QString r = root->path();
+  for (const auto& [var, sub] : {std::pair{"HOME", "home"}, std::pair{"XDG_CONFIG_HOME", "home/.config"},
+                                 std::pair{"XDG_DATA_HOME", "home/.local/share"}, std::pair{"XDG_CACHE_HOME", "home/.cache"},
+                                 std::pair{"XDG_STATE_HOME", "home/.local/state"}, std::pair{"TMPDIR", "tmp"},
+                                 std::pair{"QX_MACHINE_ROOT", "machine"}}) {
+    QDir().mkpath(r + u'/' + QLatin1String(sub));
+    qputenv(var, QFile::encodeName(r + u'/' + QLatin1String(sub)));
+  }
+  qputenv("QX_EVENT_LOG", QFile::encodeName(r + QStringLiteral("/events.log")));
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QProcess registration;
+  registration.start(QStringLiteral(QX_PROGRAM), {QStringLiteral("-regserver")});
+  return registration.waitForFinished(120000) && registration.exitCode() == 0;
+}
+
+void runWhole(benchmark::State& state, const QString& program, const QStringList& arguments) {
+  if (!prepareInstallation()) {
+    state.SkipWithError("the program could not be registered");
+    return;
+  }
+  for (auto _ : state) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+      state.SkipWithError("the process did not end cleanly");
+      return;
+    }
+  }
+}
+
+void BM_MinimalQtProgram(benchmark::State& state) { runWhole(state, QStringLiteral(QX_MINIMAL_PROGRAM), {}); }
+
+void BM_QxmodelerWithoutUserInterface(benchmark::State& state) {
+  runWhole(state, QStringLiteral(QX_PROGRAM),
+           {QStringLiteral("-disableui"), QStringLiteral("-Encyclopedia"), QStringLiteral(QX_SAMPLE)});
+}
+
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (!r.error_occurred) milliseconds()[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+BENCHMARK(BM_MinimalQtProgram)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QxmodelerWithoutUserInterface)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Recorder reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto& m = milliseconds();
+  const char* program = "BM_QxmodelerWithoutUserInterface/iterations:20/real_time";
+  const char* minimal = "BM_MinimalQtProgram/iterations:20/real_time";
+  if (m.count(program) && m.count(minimal))
+    std::printf("start to exit: qxmodeler -disableui / minimal Qt program = %.2f (goal <= 3.00)\n",
+                m.at(program) / m.at(minimal));
+  return 0;
+}

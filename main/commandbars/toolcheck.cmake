@@ -1,0 +1,3 @@
+# The tool check (-ToolCheck): records tools and bands that the definition file lacks.
+target_sources(qxmain PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MissingToolChecker.cpp ${CMAKE_CURRENT_LIST_DIR}/MissingToolChecker.h)

@@ -1,0 +1,117 @@
+#include "QTips.h"
+
+#include "AppObjects.h"
+#include "EngineCalls.h"
+#include "FQuickTip.h"
+#include "MainStrings.h"
+#include "ProgramState.h"
+#include "StartupSettings.h"
+
+#include "ComError.h"
+#include "Dispatch.h"
+#include "ModalDialogs.h"
+#include "xml/Document.h"
+
+#include <memory>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kInstallFolder = 260;  // QXSF_QXModelerInstallPath
+
+std::unique_ptr<FQuickTip>& quickTip() {
+  static std::unique_ptr<FQuickTip> form;
+  return form;
+}
+
+// The tips of the file, or an empty list with false when it does not load.
+bool loadTips(qx::xml::NodeList* tips) {
+  qx::xml::Document doc = qx::xml::Document::create();
+  doc.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
+  if (!doc.load(GetTipsFileName())) return false;
+  *tips = doc.selectNodes(QStringLiteral("Tips/Tip"));
+  return true;
+}
+
+}  // namespace
+
+QString GetTipsFileName() {
+  QVariant locale = QString();
+  qx::com::call(ResourceObject(), "GetLocale", {qx::com::byRef(locale)});
+  QString folder =
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kInstallFolder, false}).toString();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder + FormatLocalString(LocalString(55915), {locale.toString()});
+}
+
+qint32 GetTipCount() {
+  qx::xml::NodeList tips;
+  return loadTips(&tips) ? tips.length() : 0;
+}
+
+QString GetNextTipText() {
+  ProgramState& s = state();
+  qx::xml::NodeList tips;
+  if (!loadTips(&tips)) return LocalString(36);
+  const qx::xml::Node tip = tips.item(s.gQTNextLine - 1);
+  if (tip.isNull()) {
+    s.gQTNextLine = 1;
+    return LocalString(36);
+  }
+  const QString text = tip.text();
+  if (++s.gQTNextLine > s.gTipCount) s.gQTNextLine = 1;
+  return text;
+}
+
+void DisplayNextTip() {
+  FQuickTip* form = QuickTipForm();
+  form->setTipText(GetNextTipText());
+  form->setNavigationEnabled(state().gTipCount >= 2);
+}
+
+void ShowTipsAtStartup() {
+  engineCalls().EnableTool(QStringLiteral("QXIDM_9100"), true);
+  state().gTipCount = GetTipCount();
+  if (state().gQTEnabled) {
+    DisplayNextTip();
+    qx::ui::showModal(QuickTipForm());
+  }
+}
+
+void ShowNextTip() {
+  DisplayNextTip();
+  FQuickTip* form = QuickTipForm();
+  if (!form->isVisible()) qx::ui::showModal(form);
+}
+
+void ShowPreviousTip() {
+  ProgramState& s = state();
+  if (s.gQTNextLine == 1)
+    s.gQTNextLine = s.gTipCount - 1;
+  else if (s.gQTNextLine == 2)
+    s.gQTNextLine = s.gTipCount;
+  else
+    s.gQTNextLine -= 2;
+  ShowNextTip();
+}
+
+bool OfferWizard() {
+  FQuickTip* form = QuickTipForm();
+  form->setDisplayTipAboutQXWizard(true);
+  qx::ui::showModal(form);
+  form->setDisplayTipAboutQXWizard(false);
+  return form->UserWantsToInvokeQXWizard();
+}
+
+FQuickTip* QuickTipForm() {
+  if (!quickTip()) quickTip() = std::make_unique<FQuickTip>();
+  return quickTip().get();
+}
+
+void UnloadQuickTip() { quickTip().reset(); }
+
+void InstallTipsCheckBoxSetter() {
+  setTipCheckBoxSetter([](qint32 value) { QuickTipForm()->setLoadTipsAtStartup(value == 1); });
+}
+
+}  // namespace qx::main

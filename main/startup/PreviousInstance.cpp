@@ -1,0 +1,118 @@
+#include "PreviousInstance.h"
+
+#include "Logging.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QObject>
+
+namespace qx::main {
+namespace {
+
+// How long a later start waits for the running instance to take its command line.
+constexpr int kHandOverTimeoutMs = 5000;
+const QString kPrivateConnection = QStringLiteral("qxmodeler-instance");
+
+// The object the running instance serves on the bus.
+class InstanceService : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "QXModeler.Instance")
+
+ public:
+  HandOverHandler handler;
+
+ public slots:
+  Q_SCRIPTABLE void HandOver(const QString& commandLine) {
+    WriteLog(QStringLiteral("Command line handed over by a later start: ") + commandLine);
+    if (handler) handler(commandLine);
+  }
+};
+
+struct InstanceState {
+  QString busAddress;
+  HandOverHandler handler;
+  InstanceService* service = nullptr;  // while this process owns the name
+  bool privateConnected = false;
+};
+
+InstanceState& instance() {
+  static InstanceState s;
+  return s;
+}
+
+QDBusConnection bus() {
+  InstanceState& s = instance();
+  if (s.busAddress.isEmpty()) return QDBusConnection::sessionBus();
+  s.privateConnected = true;
+  return QDBusConnection::connectToBus(s.busAddress, kPrivateConnection);
+}
+
+}  // namespace
+
+InstanceCheck CheckPreviousInstance(const QString& commandLine) {
+  QDBusConnection connection = bus();
+  if (!connection.isConnected()) {
+    WriteLog(QStringLiteral("No session bus (%1): the check for a running instance is skipped")
+                 .arg(connection.lastError().message()));
+    return InstanceCheck::Skipped;
+  }
+  const QString name = QString::fromLatin1(kInstanceBusName);
+  const QString path = QString::fromLatin1(kInstancePath);
+  // The object is in place before the name is taken, so a hand-over always finds it.
+  auto* service = new InstanceService;
+  service->handler = instance().handler;
+  connection.registerObject(path, service, QDBusConnection::ExportScriptableSlots);
+  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = connection.interface()->registerService(
+      name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+  if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+    instance().service = service;
+    return InstanceCheck::First;
+  }
+  connection.unregisterObject(path);
+  delete service;
+  if (!reply.isValid()) {
+    WriteLog(QStringLiteral("The session bus refused the program's name (%1): the check for a running instance is skipped")
+                 .arg(reply.error().message()));
+    return InstanceCheck::Skipped;
+  }
+  QDBusMessage handOver =
+      QDBusMessage::createMethodCall(name, path, QString::fromLatin1(kInstanceInterface), QStringLiteral("HandOver"));
+  handOver.setAutoStartService(false);
+  handOver << commandLine;
+  const QDBusMessage answer = connection.call(handOver, QDBus::Block, kHandOverTimeoutMs);
+  if (answer.type() == QDBusMessage::ErrorMessage)
+    WriteLog(QStringLiteral("The running instance did not take the command line: ") + answer.errorMessage());
+  return InstanceCheck::AlreadyRunning;
+}
+
+void ReleaseInstanceName() {
+  InstanceState& s = instance();
+  if (s.service) {
+    QDBusConnection connection = bus();
+    connection.interface()->unregisterService(QString::fromLatin1(kInstanceBusName));
+    connection.unregisterObject(QString::fromLatin1(kInstancePath));
+    delete s.service;
+    s.service = nullptr;
+  }
+  if (s.privateConnected) {
+    QDBusConnection::disconnectFromBus(kPrivateConnection);
+    s.privateConnected = false;
+  }
+}
+
+void setHandOverHandler(HandOverHandler handler) {
+  instance().handler = handler;
+  if (instance().service) instance().service->handler = std::move(handler);
+}
+
+void setInstanceBusAddress(const QString& address) {
+  ReleaseInstanceName();
+  instance().busAddress = address;
+}
+
+}  // namespace qx::main
+
+#include "PreviousInstance.moc"

@@ -1,0 +1,37 @@
+#pragma once
+// One running instance of the program per session. The first start that makes the check owns
+// the well-known name kInstanceBusName on the D-Bus session bus (which admits only processes
+// of the same user) and serves HandOver(commandLine) at kInstancePath; a later start finds the
+// name owned, hands its working command line (the credentials are already out of it) to the
+// running instance and stops. Without a session bus the check cannot be made: it is skipped,
+// and the skip is logged.
+#include <QString>
+
+#include <functional>
+
+namespace qx::main {
+
+inline constexpr const char* kInstanceBusName = "QXModeler.Application";
+inline constexpr const char* kInstancePath = "/Instance";
+inline constexpr const char* kInstanceInterface = "QXModeler.Instance";
+
+enum class InstanceCheck {
+  Skipped,         // no session bus
+  First,           // this process now owns the name
+  AlreadyRunning,  // another process owns it; the command line was handed to it
+};
+
+InstanceCheck CheckPreviousInstance(const QString& commandLine);
+
+// Gives the name up again (the end of the run; tests).
+void ReleaseInstanceName();
+
+// What the running instance does with a command line handed over by a later start, after
+// logging it; none by default.
+using HandOverHandler = std::function<void(const QString& commandLine)>;
+void setHandOverHandler(HandOverHandler handler);
+
+// The bus to use in place of the session bus, as a D-Bus address (tests); empty: the session bus.
+void setInstanceBusAddress(const QString& address);
+
+}  // namespace qx::main

@@ -1,0 +1,31 @@
+#include "ProgramEngineCalls.h"
+
+#include "EngineLibrary.h"
+#include "ProgramState.h"
+#include "Shutdown.h"
+
+#include "Dispatch.h"
+
+namespace qx::main {
+
+void ProgramEngineCalls::WriteTraceLog(const QByteArray& message, qint32 level) {
+  engineLibraryFunction<void (*)(const char*, qint32)>("WriteTraceLog")(message.constData(), level);
+}
+
+qint32 ProgramEngineCalls::SetStatusTextCallback(StatusTextCallbackProc callback) {
+  return qx::com::call(state().gServicesEngine, "SetStatusTextCallback", {callbackAddress(callback)}).toInt();
+}
+
+qint32 ProgramEngineCalls::SetStatusPanelCallback(StatusPanelCallbackProc callback) {
+  return qx::com::call(state().gServicesEngine, "SetStatusPanelCallback", {callbackAddress(callback)}).toInt();
+}
+
+qint32 ProgramEngineCalls::GetEncyLockCount() { return engineLibraryFunction<qint32 (*)()>("GetEncyLockCount")(); }
+
+void ProgramEngineCalls::QXSetIsQuietMode() { engineLibraryFunction<void (*)()>("QXSetIsQuietMode")(); }
+
+void ProgramEngineCalls::QXSetIsNoisyMode() { engineLibraryFunction<void (*)()>("QXSetIsNoisyMode")(); }
+
+void ProgramEngineCalls::UnloadMainForm() { qx::main::UnloadMainForm(); }
+
+}  // namespace qx::main

@@ -1,0 +1,29 @@
+#pragma once
+// The engine calls of the running program (EngineCalls.h): the engine library's functions
+// bound by name (EngineLibrary.h), and the status callbacks registered with the services
+// engine gServicesEngine by member name, with their addresses as numbers (error 91 while there
+// is no services engine). Unloading the main window is the end routine's UnloadMainForm. The
+// other requests of the main window keep EngineCalls' defaults until the main window's code
+// installs a class derived from this one.
+#include "EngineCalls.h"
+
+namespace qx::main {
+
+class ProgramEngineCalls : public EngineCalls {
+ public:
+  void WriteTraceLog(const QByteArray& message, qint32 level) override;
+  qint32 SetStatusTextCallback(StatusTextCallbackProc callback) override;
+  qint32 SetStatusPanelCallback(StatusPanelCallbackProc callback) override;
+  qint32 GetEncyLockCount() override;
+  void QXSetIsQuietMode() override;
+  void QXSetIsNoisyMode() override;
+  void UnloadMainForm() override;
+};
+
+// A function's address as the number the services engine takes (0 for none).
+template <class F>
+qint64 callbackAddress(F* function) {
+  return static_cast<qint64>(reinterpret_cast<quintptr>(function));
+}
+
+}  // namespace qx::main

@@ -1,0 +1,114 @@
+#include "Shutdown.h"
+
+#include "Logging.h"
+#include "MainWindowHost.h"
+#include "PreviousInstance.h"
+#include "ProgramState.h"
+#include "StartupSettings.h"
+#include "Statline.h"
+
+#include "ComError.h"
+#include "Dispatch.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace qx::main {
+namespace {
+
+ThreadHookRemover& hookRemover() {
+  static ThreadHookRemover remover;
+  return remover;
+}
+
+// A line of the end routine: to the log when that works, else by the short writer.
+void logLine(const QString& message) {
+  try {
+    WriteLog(message);
+  } catch (...) {
+    WriteLogLine(message);
+  }
+}
+
+// One step of the end routine: a failure is logged and the routine goes on.
+void step(const QString& name, const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const qx::com::ComError& e) {
+    logLine(QStringLiteral("EndMain: %1 failed: %2 - %3").arg(name).arg(e.number()).arg(e.description()));
+  } catch (const std::exception& e) {
+    logLine(QStringLiteral("EndMain: %1 failed: %2").arg(name, QString::fromLocal8Bit(e.what())));
+  }
+}
+
+// The slots of gHookHandles in the order the hooks were installed.
+constexpr int kHookSlotOrder[] = {0, 2, 1, 3, 4, 5};
+
+}  // namespace
+
+void UnloadMainForm() {
+  if (MainWindowHost* host = mainWindowHost(); host && !state().gMainForm.isNull()) {
+    host->UnloadMainForm();
+    return;
+  }
+  if (QueryUnloadDecision() != UnloadDecision::Cancel) EndMain();
+}
+
+UnloadDecision QueryUnloadDecision() {
+  ProgramState& s = state();
+  if (!s.gStartupDone) {
+    if (s.gStartupAborted) return UnloadDecision::Unload;
+    s.gShutdownDuringStartup = true;
+    WriteLog(QStringLiteral("QueryUnload - shutdown request during startup"));
+    return UnloadDecision::Cancel;
+  }
+  if (s.gHoldBackUI) {
+    s.gShutdownRequested = true;
+    return UnloadDecision::Cancel;
+  }
+  return UnloadDecision::NormalClose;
+}
+
+void EndMain() {
+  ProgramState& s = state();
+  step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Entering EndMain")); });
+  if (s.gStartupDone) {
+    step(QStringLiteral("SetOpenDiagramWindowCallback"),
+         [&] { qx::com::call(s.gServicesEngine, "SetOpenDiagramWindowCallback", {qint64(0)}); });
+    step(QStringLiteral("UnregisterStatusCallback"), [] { UnregisterStatusCallback(); });
+    step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Calling QXDesign.QXObjEnd")); });
+    step(QStringLiteral("QXObjEnd"), [&] { qx::com::call(s.gServicesEngine, "QXObjEnd"); });
+    step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Called QXDesign.QXObjEnd")); });
+  }
+  if (s.gHooksInstalled) {
+    for (int slot : kHookSlotOrder) {
+      const qint32 handle = s.gHookHandles[slot];
+      if (handle == 0) continue;
+      step(QStringLiteral("removing hook %1").arg(slot), [handle] {
+        if (hookRemover()) hookRemover()(handle);
+      });
+    }
+    s.gHooksInstalled = false;
+  }
+  if (s.gStartupDone) step(QStringLiteral("SaveSettings"), [] { SaveSettings(); });
+  // Each release may run the object's termination code.
+  step(QStringLiteral("releasing the Application object"), [&] { s.gApplication = nullptr; });
+  step(QStringLiteral("releasing the IMF engine"), [&] { s.gImfEngine = nullptr; });
+  step(QStringLiteral("releasing the services engine"), [&] { s.gServicesEngine = nullptr; });
+  step(QStringLiteral("giving up the bus name"), [] { ReleaseInstanceName(); });
+  step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Closedown complete")); });
+  EndProcess(0);
+}
+
+void EndProcess(int code) {
+  ProgramState& s = state();
+  if (s.processEnding) return;
+  s.processEnding = true;
+  s.processExitCode = code;
+  if (QCoreApplication::instance()) QCoreApplication::exit(code);
+}
+
+void setThreadHookRemover(ThreadHookRemover remover) { hookRemover() = std::move(remover); }
+
+}  // namespace qx::main
