@@ -12,28 +12,55 @@
 
 namespace qx::engine {
 
+QRect symbolRect(const SymbolData& d) { return QRect(d.x - d.cx, d.y - d.cy, d.cx, d.cy); }
+
+void setSymbolRect(SymbolData& d, const QRect& r) {
+  d.cx = r.width();
+  d.cy = r.height();
+  d.x = r.x() + r.width();
+  d.y = r.y() + r.height();
+}
+
 bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
   DiagramDocument d;
   if (!store.read(ddId, &d.record_, err)) return false;
   if (d.record_.item.itemClass != kDiagramClass)
     return fail(err, ErrorCode::BadType, QStringLiteral("Item %1 is not a diagram.").arg(ddId));
   if (!store.readFields(ModelStore::Fields::Diagram, ddId, &d.fields_, err)) return false;
-  Error e;
-  const QList<qint32> ids = store.symbolsOf(ddId, &e);
-  if (e.code != ErrorCode::None) return fail(err, e);
-  for (qint32 id : ids) {
+  ModelStore::DiagramSymbolRows rows;
+  if (!store.readDiagramSymbols(ddId, &rows, err)) return false;
+  QHash<qint32, DiagramSymbol*> byId;
+  for (ItemRecord& rec : rows.items) {
     DiagramSymbol s;
-    if (!store.read(id, &s.record, err) || !store.readSymbolData(id, &s.data, err) ||
-        !store.readFields(ModelStore::Fields::Symbol, id, &s.fields, err) || !store.readLinePoints(id, &s.points, err))
-      return false;
-    s.fromSymbol = store.related(kRelStartAt, id, &e).value(0, 0);
-    s.toSymbol = store.related(kRelEndAt, id, &e).value(0, 0);
-    s.definitionId = store.related(kRelDefinedBy, id, &e).value(0, 0);
-    s.childDiagramId = store.related(kRelShowTo, id, &e).value(0, 0);
-    if (e.code != ErrorCode::None) return fail(err, e);
-    s.handle = d.allocateHandle();
+    const qint32 id = rec.item.ddId;
+    s.record = std::move(rec);
+    s.data = rows.data.take(id);
+    s.fields = rows.fields.take(id);
+    s.points = rows.points.take(id);
+    if (d.symbols_.size() >= size_t(kNoSymbolHandle - 1)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram %1 holds more symbols than can be open.").arg(ddId));
+    s.handle = qint32(d.symbols_.size()) + 1;
+    d.stored_.insert(id, s.record.item.version);
     d.symbols_.push_back(std::move(s));
+    byId.insert(id, &d.symbols_.back());
   }
+  for (const auto& r : std::as_const(rows.relations)) {
+    switch (r.type) {
+      case kRelConnStart:
+        if (DiagramSymbol* line = byId.value(r.id2)) line->fromSymbol = r.id1, line->fromPosition = r.connectPos;
+        break;
+      case kRelConnEnd:
+        if (DiagramSymbol* line = byId.value(r.id2)) line->toSymbol = r.id1, line->toPosition = r.connectPos;
+        break;
+      case kRelDefinedBy:
+        if (DiagramSymbol* s = byId.value(r.id1); s && !s->definitionId) s->definitionId = r.id2;
+        break;
+      case kRelShowTo:
+        if (DiagramSymbol* s = byId.value(r.id1); s && !s->childDiagramId) s->childDiagramId = r.id2;
+        break;
+    }
+  }
+  d.nextHandle_ = qint32(d.symbols_.size()) + 1;
+  d.indexed_ = false;
   *this = std::move(d);
   return true;
 }
@@ -46,6 +73,36 @@ bool DiagramDocument::create(ModelStore& store, qint32 type, const QString& name
   return true;
 }
 
+bool DiagramDocument::copyTo(ModelStore& store, qint32 type, const QString& name, DiagramDocument* out, Error* err) const {
+  DiagramDocument copy;
+  if (!copy.create(store, type, name, err)) return false;
+  for (const PropertyBag::Entry& p : record_.properties.entries()) copy.record_.properties.set(p.name, p.value);
+  copy.fields_ = fields_;
+  QHash<qint32, qint32> newId;  // old symbol id -> new one
+  for (const DiagramSymbol& s : symbols_) {
+    DiagramSymbol* c = copy.addSymbol(store, s.type(), s.record.item.name, err);
+    if (!c) return false;
+    for (const PropertyBag::Entry& p : s.record.properties.entries()) c->record.properties.set(p.name, p.value);
+    c->data = s.data;
+    c->fields = s.fields;
+    c->points = s.points;
+    c->definitionId = s.definitionId;
+    c->childDiagramId = s.childDiagramId;
+    c->fromPosition = s.fromPosition;
+    c->toPosition = s.toPosition;
+    newId.insert(s.ddId(), c->ddId());
+  }
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    const DiagramSymbol& s = symbols_[i];
+    DiagramSymbol& c = copy.symbols_[i];
+    c.fromSymbol = newId.value(s.fromSymbol);
+    c.toSymbol = newId.value(s.toSymbol);
+    c.record.item.parentSymbol = newId.value(s.record.item.parentSymbol);
+  }
+  *out = std::move(copy);
+  return true;
+}
+
 qint32 DiagramDocument::allocateHandle() {
   if (symbols_.size() >= size_t(kNoSymbolHandle - 1)) return 0;
   for (;;) {
@@ -55,18 +112,38 @@ qint32 DiagramDocument::allocateHandle() {
   }
 }
 
+void DiagramDocument::reindex() const {
+  if (indexed_ && byHandle_.size() == qsizetype(symbols_.size())) return;
+  byHandle_.clear();
+  byId_.clear();
+  byHandle_.reserve(qsizetype(symbols_.size()));
+  byId_.reserve(qsizetype(symbols_.size()));
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    byHandle_.insert(symbols_[i].handle, qint32(i));
+    byId_.insert(symbols_[i].ddId(), qint32(i));
+  }
+  indexed_ = true;
+}
+
 DiagramSymbol* DiagramDocument::symbol(qint32 handle) {
   // Callers may pass the handle with high bits set (cache keys OR 0xFFFF0000).
-  const qint32 h = handle & 0xFFFF;
-  for (DiagramSymbol& s : symbols_)
-    if (s.handle == h) return &s;
-  return nullptr;
+  reindex();
+  const auto it = byHandle_.constFind(handle & 0xFFFF);
+  return it == byHandle_.cend() ? nullptr : &symbols_[size_t(*it)];
+}
+
+const DiagramSymbol* DiagramDocument::symbol(qint32 handle) const {
+  return const_cast<DiagramDocument*>(this)->symbol(handle);
 }
 
 DiagramSymbol* DiagramDocument::symbolById(qint32 ddId) {
-  for (DiagramSymbol& s : symbols_)
-    if (s.ddId() == ddId) return &s;
-  return nullptr;
+  reindex();
+  const auto it = byId_.constFind(ddId);
+  return it == byId_.cend() ? nullptr : &symbols_[size_t(*it)];
+}
+
+const DiagramSymbol* DiagramDocument::symbolById(qint32 ddId) const {
+  return const_cast<DiagramDocument*>(this)->symbolById(ddId);
 }
 
 DiagramSymbol* DiagramDocument::addSymbol(ModelStore& store, qint32 type, const QString& name, Error* err) {
@@ -107,11 +184,22 @@ DiagramSymbol* DiagramDocument::addSymbol(ModelStore& store, qint32 type, const 
   s.data.allFont = SymbolFont{d.fontFace, d.fontHeight, d.fontFlags};
   s.data.textStyle = d.textDrawFlags;
   s.dirty = true;
+  if (recording_ && !recording_->before.contains(handle)) {
+    recording_->order << handle;
+    recording_->before.insert(handle, {std::nullopt, -1});
+  }
   symbols_.push_back(std::move(s));
+  // The index follows an append without being rebuilt (diagrams are filled one symbol at a time).
+  if (indexed_ && byHandle_.size() == qsizetype(symbols_.size()) - 1) {
+    byHandle_.insert(handle, qint32(symbols_.size()) - 1);
+    byId_.insert(symbols_.back().ddId(), qint32(symbols_.size()) - 1);
+  } else {
+    indexed_ = false;
+  }
   return &symbols_.back();
 }
 
-bool DiagramDocument::removeSymbol(qint32 handle) {
+bool DiagramDocument::removeSymbol(qint32 handle, QList<qint32>* removed) {
   DiagramSymbol* first = symbol(handle);
   if (!first) return false;
   QSet<qint32> gone{first->ddId()};
@@ -126,12 +214,24 @@ bool DiagramDocument::removeSymbol(qint32 handle) {
       }
     }
   }
+  QList<qint32> handles;
   for (const DiagramSymbol& s : symbols_)
-    if (gone.contains(s.ddId()) && !s.record.item.isNew()) removed_ << s.ddId();
-  symbols_.erase(std::remove_if(symbols_.begin(), symbols_.end(), [&](const DiagramSymbol& s) { return gone.contains(s.ddId()); }),
-                 symbols_.end());
-  dirty_ = true;
+    if (gone.contains(s.ddId())) handles << s.handle;
+  // Recorded where they stood before any of them goes, so that undo puts them back there.
+  for (qint32 h : std::as_const(handles)) touch(*symbol(h));
+  for (qint32 h : std::as_const(handles)) eraseSymbol(h);
+  if (removed) *removed = handles;
   return true;
+}
+
+void DiagramDocument::eraseSymbol(qint32 handle) {
+  const auto it = std::find_if(symbols_.begin(), symbols_.end(), [&](const DiagramSymbol& s) { return s.handle == (handle & 0xFFFF); });
+  if (it == symbols_.end()) return;
+  touch(*it);
+  if (stored_.contains(it->ddId()) && !removed_.contains(it->ddId())) removed_ << it->ddId();
+  symbols_.erase(it);
+  indexed_ = false;
+  dirty_ = true;
 }
 
 bool DiagramDocument::connect(ModelStore& store, qint32 lineHandle, bool start, qint32 nodeHandle, Error* err) {
@@ -155,14 +255,151 @@ bool DiagramDocument::connect(ModelStore& store, qint32 lineHandle, bool start, 
                   QStringLiteral("A %1 cannot connect a %2 to a %3.").arg(name(line->type()), name(fromType), name(toType)));
     }
   }
+  line = edit(lineHandle);
+  if (from != line->fromSymbol) line->fields.remove(kLineStartAnchorField);
+  if (to != line->toSymbol) line->fields.remove(kLineEndAnchorField);
   line->fromSymbol = from;
   line->toSymbol = to;
-  line->dirty = true;
   return true;
 }
 
 void DiagramDocument::markSymbolChanged(qint32 handle) {
   if (DiagramSymbol* s = symbol(handle)) s->dirty = true;
+}
+
+DiagramSymbol* DiagramDocument::edit(qint32 handle) {
+  DiagramSymbol* s = symbol(handle);
+  if (!s) return nullptr;
+  touch(*s);
+  s->dirty = true;
+  return s;
+}
+
+qint32 DiagramDocument::zOrderOf(qint32 handle) const {
+  reindex();
+  return byHandle_.value(handle & 0xFFFF, -1);
+}
+
+void DiagramDocument::touch(const DiagramSymbol& s) {
+  if (!recording_ || recording_->before.contains(s.handle)) return;
+  recording_->order << s.handle;
+  recording_->before.insert(s.handle, {s, zOrderOf(s.handle)});
+}
+
+void DiagramDocument::fitLine(qint32 lineHandle) {
+  DiagramSymbol* line = symbol(lineHandle);
+  if (!line || !line->isLine()) return;
+  const DiagramSymbol* from = line->fromSymbol ? symbolById(line->fromSymbol) : nullptr;
+  const DiagramSymbol* to = line->toSymbol ? symbolById(line->toSymbol) : nullptr;
+  QList<LinePoint> points = line->points;
+  while (points.size() < 2) points << (points.isEmpty() ? LinePoint{line->data.x - line->data.cx, line->data.y - line->data.cy, 0}
+                                                        : LinePoint{line->data.x, line->data.y, 0});
+  // The node's centre, or the anchor the line keeps for that end (inside the node).
+  auto endAt = [line](const DiagramSymbol* node, qint32 anchorField) {
+    const QRect r = symbolRect(node->data);
+    const QStringList offset = line->fields.value(anchorField).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (offset.size() != 2) return r.center();
+    return QPoint(std::clamp(r.x() + offset[0].toInt(), r.x(), r.x() + r.width()),
+                  std::clamp(r.y() + offset[1].toInt(), r.y(), r.y() + r.height()));
+  };
+  if (from) {
+    const QPoint c = endAt(from, kLineStartAnchorField);
+    points.first().x = c.x(), points.first().y = c.y();
+  }
+  if (to) {
+    const QPoint c = endAt(to, kLineEndAnchorField);
+    points.last().x = c.x(), points.last().y = c.y();
+  }
+  qint32 left = points.first().x, right = left, top = points.first().y, bottom = top;
+  for (const LinePoint& p : std::as_const(points)) {
+    left = std::min(left, p.x), right = std::max(right, p.x);
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  SymbolData data = line->data;
+  data.x = right, data.y = bottom, data.cx = right - left, data.cy = bottom - top;
+  if (points == line->points && data == line->data) return;
+  line = edit(lineHandle);
+  line->points = points;
+  line->data = data;
+}
+
+void DiagramDocument::followNode(qint32 nodeHandle, QList<qint32>* lines) {
+  const DiagramSymbol* node = symbol(nodeHandle);
+  if (!node) return;
+  const qint32 id = node->ddId();
+  QList<qint32> handles;
+  for (const DiagramSymbol& s : symbols_)
+    if (s.isLine() && (s.fromSymbol == id || s.toSymbol == id)) handles << s.handle;
+  for (qint32 h : std::as_const(handles)) fitLine(h);
+  if (lines) *lines = handles;
+}
+
+void DiagramDocument::beginRecording() { recording_.emplace(); }
+
+DiagramChange DiagramDocument::endRecording() {
+  DiagramChange change;
+  if (!recording_) return change;
+  const Recording r = std::move(*recording_);
+  recording_.reset();
+  for (qint32 h : r.order) {
+    DiagramChange::Entry e;
+    e.handle = h;
+    e.before = r.before.value(h).first;
+    e.zBefore = r.before.value(h).second;
+    if (const DiagramSymbol* s = symbol(h)) {
+      e.after = *s;
+      e.zAfter = zOrderOf(h);
+    }
+    if (!e.before && !e.after) continue;  // made and removed within the change
+    change.entries << std::move(e);
+  }
+  return change;
+}
+
+void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z) {
+  DiagramSymbol s = content;
+  s.dirty = true;
+  const qint32 id = s.ddId();
+  // Bookkeeping follows the store, not the copy: the symbol's row exists when it was read
+  // or saved and not removed by a save since.
+  if (DiagramSymbol* now = symbol(s.handle)) {
+    s.record.item.version = now->record.item.version;
+    s.record.item.lockedBy = now->record.item.lockedBy;
+    symbols_.erase(symbols_.begin() + zOrderOf(s.handle));
+    indexed_ = false;
+  } else {
+    s.record.item.version = stored_.value(id, 0);
+  }
+  if (!s.record.item.isNew()) s.record.properties.markAllChanged();
+  removed_.removeAll(id);
+  const size_t at = z < 0 ? symbols_.size() : std::min(size_t(z), symbols_.size());
+  symbols_.insert(symbols_.begin() + at, std::move(s));
+  indexed_ = false;
+  dirty_ = true;
+}
+
+void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32>* handles) {
+  QList<qint32> touched;
+  // Removals first, then the symbols that stay, in their drawing order.
+  for (const DiagramChange::Entry& e : change.entries) {
+    touched << e.handle;
+    if (!(undo ? e.before : e.after)) eraseSymbol(e.handle);
+  }
+  QList<const DiagramChange::Entry*> present;
+  for (const DiagramChange::Entry& e : change.entries)
+    if (undo ? e.before : e.after) present << &e;
+  std::sort(present.begin(), present.end(), [undo](const DiagramChange::Entry* a, const DiagramChange::Entry* b) {
+    return (undo ? a->zBefore : a->zAfter) < (undo ? b->zBefore : b->zAfter);
+  });
+  for (const DiagramChange::Entry* e : std::as_const(present)) {
+    if (const DiagramSymbol* s = symbol(e->handle)) touch(*s);
+    else if (recording_ && !recording_->before.contains(e->handle)) {
+      recording_->order << e->handle;
+      recording_->before.insert(e->handle, {std::nullopt, -1});
+    }
+    restoreSymbol(undo ? *e->before : *e->after, undo ? e->zBefore : e->zAfter);
+  }
+  if (handles) *handles = touched;
 }
 
 bool DiagramDocument::isDirty() const {
@@ -223,8 +460,13 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
   }
   if (!tx.commit(err)) return false;
   record_ = std::move(diagram);
-  for (DiagramSymbol& s : symbols) s.dirty = false;
+  for (qint32 id : std::as_const(removed_)) stored_.remove(id);
+  for (DiagramSymbol& s : symbols) {
+    s.dirty = false;
+    stored_.insert(s.ddId(), s.record.item.version);
+  }
   symbols_ = std::move(symbols);
+  indexed_ = false;
   removed_.clear();
   dirty_ = false;
   return true;

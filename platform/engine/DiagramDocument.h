@@ -7,9 +7,13 @@
 #include "EngineError.h"
 #include "ModelTypes.h"
 
+#include <QHash>
 #include <QMap>
+#include <QPoint>
+#include <QRect>
 
 #include <deque>
+#include <optional>
 
 namespace qx::engine {
 
@@ -17,6 +21,11 @@ class ModelStore;
 
 // The symbol handle that means "none" (the end of selection walks).
 inline constexpr qint32 kNoSymbolHandle = 65535;
+
+// Where a line meets the node at its start or end when that is not the node's centre: "dx dy",
+// the offset from the node's top-left corner, kept among the line's fields under numbers the
+// field members do not reach. Connecting the end to another node drops it.
+inline constexpr qint32 kLineStartAnchorField = 1000, kLineEndAnchorField = 1001;
 
 struct DiagramSymbol {
   qint32 handle = 0;
@@ -36,6 +45,26 @@ struct DiagramSymbol {
   bool isLine() const { return data.natureFlags & 1; }
 };
 
+// What one change did to a diagram's symbols, so that it can be undone and redone: each
+// symbol touched, as it was before the change and as it is after it (absent when the change
+// created or removed it), with its place in the drawing order.
+struct DiagramChange {
+  struct Entry {
+    qint32 handle = 0;
+    std::optional<DiagramSymbol> before, after;
+    qint32 zBefore = -1, zAfter = -1;
+  };
+  QList<Entry> entries;
+  bool isEmpty() const { return entries.isEmpty(); }
+};
+
+// Geometry of symbols in engine units: a node spans x - cx .. x and y - cy .. y; a line's
+// box is the box of its points, which run from the centre of the node it starts at to the
+// centre of the node it ends at.
+QRect symbolRect(const SymbolData& data);
+void setSymbolRect(SymbolData& data, const QRect& rect);
+inline QPoint symbolCentre(const SymbolData& data) { return symbolRect(data).center(); }
+
 class DiagramDocument {
  public:
   // Reads a stored diagram with all its symbols.
@@ -43,6 +72,10 @@ class DiagramDocument {
   // A new, empty diagram (stored at the first save); refuses a name or type as
   // ModelStore::prepareNew does.
   bool create(ModelStore& store, qint32 type, const QString& name, Error* err = nullptr);
+  // A new diagram of the type and name with copies of this one's properties, fields and
+  // symbols (new ids; connections, embedding and definitions carried over), not stored yet.
+  // BadType when the type does not hold one of the symbols.
+  bool copyTo(ModelStore& store, qint32 type, const QString& name, DiagramDocument* copy, Error* err = nullptr) const;
   // Writes the diagram, its changed and new symbols, and removes deleted ones, with history
   // rows, in one transaction. The document is unchanged when it fails.
   bool save(ModelStore& store, Error* err = nullptr);
@@ -52,32 +85,70 @@ class DiagramDocument {
   qint32 ddId() const { return record_.item.ddId; }
   qint32 type() const { return record_.item.type; }
   QMap<qint32, QString>& fields() { return fields_; }
+  const QMap<qint32, QString>& fields() const { return fields_; }
 
   // Symbols in drawing order. References stay valid while symbols are added (not removed).
   const std::deque<DiagramSymbol>& symbols() const { return symbols_; }
   DiagramSymbol* symbol(qint32 handle);
+  const DiagramSymbol* symbol(qint32 handle) const;
   DiagramSymbol* symbolById(qint32 ddId);
+  const DiagramSymbol* symbolById(qint32 ddId) const;
   // A new symbol of the type (a node, or a line for line types) with the metamodel's look;
   // its id is assigned at once. BadType when the diagram type does not hold the symbol type.
   DiagramSymbol* addSymbol(ModelStore& store, qint32 type, const QString& name, Error* err = nullptr);
-  // Removes a symbol, the lines connected to it and the symbols embedded in it.
-  bool removeSymbol(qint32 handle);
+  // Removes a symbol, the lines connected to it and the symbols embedded in it; the handles
+  // of all symbols removed go to *removed.
+  bool removeSymbol(qint32 handle, QList<qint32>* removed = nullptr);
   // Connects a line's start or end to a node (0 disconnects); refused (BadType) when the
   // metamodel's connection rules do not allow the pair once both ends are set.
   bool connect(ModelStore& store, qint32 lineHandle, bool start, qint32 nodeHandle, Error* err = nullptr);
+  // A symbol about to be changed: recorded for undo (while recording) and marked changed.
+  // Change symbols through this rather than through symbol() so that undo sees the change.
+  DiagramSymbol* edit(qint32 handle);
   // Marks the diagram changed (symbol data or fields changed through the references above
   // need markSymbolChanged).
   void markSymbolChanged(qint32 handle);
+  // Position of a symbol in the drawing order, -1 when absent.
+  qint32 zOrderOf(qint32 handle) const;
+
+  // Moves the ends of the lines connected to the node onto its centre (after a move or a
+  // resize); the handles of the lines changed go to *lines.
+  void followNode(qint32 nodeHandle, QList<qint32>* lines = nullptr);
+  // Puts a line's ends on the centres of its nodes (two points when it has fewer) and fits
+  // its box to its points.
+  void fitLine(qint32 lineHandle);
+
+  // Undo recording: between begin and end, every symbol changed through edit(), addSymbol,
+  // removeSymbol and connect is recorded once, as it was first; end gives the change.
+  void beginRecording();
+  DiagramChange endRecording();
+  bool isRecording() const { return recording_.has_value(); }
+  // Puts the symbols of a change back as they were before it (undo) or after it (redo); the
+  // handles touched go to *handles. Symbols keep their handles and ids.
+  void apply(const DiagramChange& change, bool undo, QList<qint32>* handles = nullptr);
   bool isDirty() const;
   void markDirty() { dirty_ = true; }
 
  private:
   qint32 allocateHandle();
+  void touch(const DiagramSymbol& s);
+  void restoreSymbol(const DiagramSymbol& content, qint32 z);
+  void eraseSymbol(qint32 handle);
 
   ItemRecord record_;
   QMap<qint32, QString> fields_;
   std::deque<DiagramSymbol> symbols_;
   QList<qint32> removed_;  // ids of stored symbols removed since the last save
+  QHash<qint32, qint32> stored_;  // id -> version of the symbols as last read or saved
+  struct Recording {
+    QList<qint32> order;  // handles in the order first touched
+    QHash<qint32, std::pair<std::optional<DiagramSymbol>, qint32>> before;
+  };
+  std::optional<Recording> recording_;
+  // Positions of symbols by handle and by id, rebuilt after symbols are added or removed.
+  void reindex() const;
+  mutable QHash<qint32, qint32> byHandle_, byId_;
+  mutable bool indexed_ = false;
   qint32 nextHandle_ = 1;
   bool dirty_ = false;
 };

@@ -237,7 +237,9 @@ qint32 EngineState::openDiagram(qint32 ddId, bool lock, qint32 windowHandle, Err
   d->handle = h;
   diagramHandles_ << h;
   if (windowHandle) windowToDiagram_.insert(windowHandle, h);
-  return windowHandle ? windowHandle : h;
+  const qint32 visible = d->visibleHandle();
+  if (windowHandle) notify([visible](EngineStateListener* l) { l->diagramOpened(visible); });
+  return visible;
 }
 
 qint32 EngineState::createDiagram(const QString& name, qint32 type, qint32 windowHandle, Error* err) {
@@ -249,13 +251,26 @@ qint32 EngineState::createDiagram(const QString& name, qint32 type, qint32 windo
   d->handle = h;
   diagramHandles_ << h;
   if (windowHandle) windowToDiagram_.insert(windowHandle, h);
-  return windowHandle ? windowHandle : h;
+  const qint32 visible = d->visibleHandle();
+  if (windowHandle) notify([visible](EngineStateListener* l) { l->diagramOpened(visible); });
+  return visible;
 }
 
 OpenDiagram* EngineState::diagram(qint32 handle) {
   const qint32 h = windowToDiagram_.value(handle, handle);
   std::shared_ptr<OpenDiagram>* d = diagrams_.find(h);
   return d ? d->get() : nullptr;
+}
+
+bool EngineState::attachWindow(qint32 handle, qint32 windowHandle, Error* err) {
+  OpenDiagram* d = diagram(handle);
+  if (!d) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram handle %1 is not open.").arg(handle));
+  if (d->windowHandle || windowHandle <= 0 || windowToDiagram_.contains(windowHandle))
+    return fail(err, ErrorCode::InvalidValue, QStringLiteral("Window %1 cannot show diagram %2.").arg(windowHandle).arg(handle));
+  d->windowHandle = windowHandle;
+  windowToDiagram_.insert(windowHandle, d->handle);
+  notify([windowHandle](EngineStateListener* l) { l->diagramOpened(windowHandle); });
+  return true;
 }
 
 qint32 EngineState::findDiagramWindow(qint32 ddId) const {
@@ -287,6 +302,8 @@ bool EngineState::closeDiagram(qint32 handle, Error* err) {
   OpenDiagram* d = diagram(handle);
   if (!d) return fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram handle %1 is not open.").arg(handle));
   const std::shared_ptr<OpenDiagram> keep = *diagrams_.find(d->handle);
+  for (DiagramObserver* o : QList<DiagramObserver*>(keep->observers)) o->diagramClosing();
+  keep->observers.clear();
   diagrams_.remove(keep->handle);
   diagramHandles_.removeAll(keep->handle);
   if (keep->windowHandle) windowToDiagram_.remove(keep->windowHandle);

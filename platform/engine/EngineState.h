@@ -37,6 +37,26 @@ struct OpenDefinition {
   bool readOnly = false;  // opened without a lock: saves are refused
 };
 
+// Follows one open diagram: told after every change made through the diagram operations
+// (DiagramOps), whoever made it (the user in the window, a macro, undo).
+class DiagramObserver {
+ public:
+  virtual ~DiagramObserver() = default;
+  // The symbols were added, changed or removed (a handle no longer on the diagram was removed).
+  virtual void symbolsChanged(const QList<qint32>& /*handles*/) {}
+  // Anything may have changed (placement, routing, a change of many symbols).
+  virtual void diagramReset() {}
+  virtual void selectionChanged() {}
+  // The diagram is being closed: drop every reference to it.
+  virtual void diagramClosing() {}
+  // Requests for the window showing the diagram: a SHOWWINDOWCONSTANTS code, scrolling a
+  // symbol into view. False: not done (no window).
+  virtual bool showWindow(qint32 /*code*/) { return false; }
+  virtual bool makeVisible(qint32 /*symbol*/) { return false; }
+  // The draw tool of the diagram changed (OpenDiagram::drawTool).
+  virtual void drawToolChanged() {}
+};
+
 // A diagram open under a handle: with a window (the handle is the window's) or without.
 struct OpenDiagram {
   qint32 handle = 0;
@@ -46,6 +66,12 @@ struct OpenDiagram {
   bool readOnly = false;
   QList<qint32> selection;  // symbol handles, in the order they were selected
   QHash<QString, QVariant> view;  // view parameters (zoom, mode, flags) kept for the control
+  bool viewOnly = false;          // opened read-only in its window: changes are refused
+  qint32 drawTool = 0;            // symbol type the next drawing creates, 0 for selecting
+  QList<DiagramObserver*> observers;
+
+  // The handle callers use: the window's for a windowed diagram, else the engine's.
+  qint32 visibleHandle() const { return windowHandle ? windowHandle : handle; }
 };
 
 // Switches of the running build and the session, settable by tests.
@@ -65,6 +91,8 @@ class EngineStateListener {
   virtual void encyclopediaClosed() {}
   virtual void workspaceChanged() {}
   virtual void itemDeleted(qint32 /*ddId*/) {}
+  // A diagram was opened in a window (its handle is the window's control handle).
+  virtual void diagramOpened(qint32 /*handle*/) {}
   virtual void diagramClosed(qint32 /*handle*/) {}
 };
 
@@ -120,6 +148,9 @@ class EngineState {
   qint32 createDiagram(const QString& name, qint32 type, qint32 windowHandle, Error* err = nullptr);
   // An open diagram by its handle (engine or window handle); nullptr for unknown ones.
   OpenDiagram* diagram(qint32 handle);
+  // Puts a diagram opened without a window into the window of that control handle, which
+  // becomes its handle; listeners hear diagramOpened.
+  bool attachWindow(qint32 handle, qint32 windowHandle, Error* err = nullptr);
   // The handle under which a stored diagram is open in a window, or 0.
   qint32 findDiagramWindow(qint32 ddId) const;
   bool saveDiagram(qint32 handle, qint32* ddId, Error* err = nullptr);

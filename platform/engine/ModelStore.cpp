@@ -842,7 +842,12 @@ bool ModelStore::readSymbolData(qint32 ddId, SymbolData* d, Error* err) {
     *d = SymbolData();
     return true;
   }
-  int c = 0;
+  *d = symbolDataFromRow(q, 0);
+  return true;
+}
+
+SymbolData ModelStore::symbolDataFromRow(const SqlQuery& q, int first) {
+  int c = first;
   auto i = [&]() { return q.int32(c++); };
   auto b = [&]() { return q.integer(c++) != 0; };
   auto t = [&]() { return q.text(c++); };
@@ -864,8 +869,7 @@ bool ModelStore::readSymbolData(qint32 ddId, SymbolData* d, Error* err) {
   s.textStyle = i(); s.textDirection = i();
   s.hasDisplayMode = b(); s.wDisplayMode = i(); s.dwDisplayMode = i(); s.dwDisplayMode2 = i();
   s.hidden = b();
-  *d = s;
-  return true;
+  return s;
 }
 
 bool ModelStore::writeSymbolData(qint32 ddId, const SymbolData& s, Error* err) {
@@ -925,6 +929,53 @@ bool ModelStore::writeLinePoints(qint32 ddId, const QList<LinePoint>& points, Er
     if (!connection().exec(QStringLiteral("INSERT INTO LinePoint (ddId, WID, Seq, X, Y, SegType) VALUES (?, ?, ?, ?, ?, ?)"),
                            {ddId, workspaceId(), seq++, p.x, p.y, p.segmentType}, err))
       return false;
+  return true;
+}
+
+bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, Error* err) {
+  DiagramSymbolRows out;
+  ItemFilter filter;
+  filter.itemClass = kSymbolClass;
+  filter.diagramId = diagramId;
+  if (!readAll(filter, &out.items, err)) return false;
+  std::stable_sort(out.items.begin(), out.items.end(),
+                   [](const ItemRecord& a, const ItemRecord& b) { return a.item.zOrder < b.item.zOrder; });
+  const qint32 wid = workspaceId();
+  // Every statement selects the rows of the diagram's symbols through the diagram index.
+  const QString ofSymbols = QStringLiteral("(SELECT ddId FROM Entity WHERE WID = ? AND DiagramId = ? AND Class = 2)");
+  {
+    SqlQuery q = connection().query(QStringLiteral("SELECT ddId, ") + kSymbolDataSelect +
+                                        QStringLiteral(" FROM SymbolData WHERE WID = ? AND ddId IN ") + ofSymbols,
+                                    {wid, wid, diagramId});
+    while (q.next()) out.data.insert(q.int32(0), symbolDataFromRow(q, 1));
+    if (q.failed()) return fail(err, q.error());
+  }
+  {
+    SqlQuery q = connection().query(
+        QStringLiteral("SELECT ddId, FieldId, Value FROM SymbolField WHERE WID = ? AND ddId IN ") + ofSymbols, {wid, wid, diagramId});
+    while (q.next()) out.fields[q.int32(0)].insert(q.int32(1), q.text(2));
+    if (q.failed()) return fail(err, q.error());
+  }
+  {
+    SqlQuery q = connection().query(QStringLiteral("SELECT ddId, X, Y, SegType FROM LinePoint WHERE WID = ? AND ddId IN ") +
+                                        ofSymbols + QStringLiteral(" ORDER BY ddId, Seq"),
+                                    {wid, wid, diagramId});
+    while (q.next()) out.points[q.int32(0)].append(LinePoint{q.int32(1), q.int32(2), q.int32(3)});
+    if (q.failed()) return fail(err, q.error());
+  }
+  {
+    // Line ends name the line second; definitions and child diagrams name the symbol first.
+    SqlQuery q = connection().query(
+        QStringLiteral("SELECT RelType, Id1, Id2, ConnectPos FROM Relationship WHERE WID = ? AND RelType IN (6, 8) AND Id2 IN ") +
+            ofSymbols +
+            QStringLiteral(" UNION ALL SELECT RelType, Id1, Id2, ConnectPos FROM Relationship WHERE WID = ? AND RelType IN (4, 20) "
+                           "AND Id1 IN ") +
+            ofSymbols,
+        {wid, wid, diagramId, wid, wid, diagramId});
+    while (q.next()) out.relations.append({q.int32(0), q.int32(1), q.int32(2), q.isNull(3) ? 0 : q.int32(3)});
+    if (q.failed()) return fail(err, q.error());
+  }
+  *rows = std::move(out);
   return true;
 }
 

@@ -23,6 +23,7 @@ namespace qx::engine {
 class Encyclopedia;
 class EncyConnection;
 class Metamodel;
+class SqlQuery;
 
 // Relation types the store itself uses (RELATETYPE; each type 2n has the reverse 2n + 1).
 inline constexpr qint32 kRelShowTo = 4;         // symbol -> child diagram
@@ -140,6 +141,20 @@ class ModelStore {
   bool writeLinePoints(qint32 ddId, const QList<LinePoint>& points, Error* err = nullptr);
   // The symbols of a diagram in drawing (z) order.
   QList<qint32> symbolsOf(qint32 diagramId, Error* err = nullptr);
+  // Everything the symbols of a diagram hold, read in a few statements (opening a diagram):
+  // the items in drawing order, their drawing data, fields, line points and the relations
+  // of line ends (6, 8), definitions (20) and child diagrams (4).
+  struct DiagramSymbolRows {
+    struct Relation {
+      qint32 type = 0, id1 = 0, id2 = 0, connectPos = 0;
+    };
+    QList<ItemRecord> items;
+    QHash<qint32, SymbolData> data;
+    QHash<qint32, QMap<qint32, QString>> fields;
+    QHash<qint32, QList<LinePoint>> points;
+    QList<Relation> relations;
+  };
+  bool readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, Error* err = nullptr);
   // Removes one item's rows, with a history row "D".
   bool removeItem(qint32 ddId, Error* err = nullptr);
 
@@ -148,6 +163,7 @@ class ModelStore {
   qint32 workspaceId() const;
 
  private:
+  static SymbolData symbolDataFromRow(const SqlQuery& q, int firstColumn);
   bool checkWritable(Error* err) const;
   bool checkNotHeldByOthers(const Item& item, Error* err);
   bool writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, const QDateTime& when, Error* err);

@@ -87,12 +87,14 @@ struct ItemRecord {
 struct SymbolColour {
   bool enabled = false;
   qint32 value = 0;
+  friend bool operator==(const SymbolColour&, const SymbolColour&) = default;
 };
 
 struct SymbolFont {
   QString face;
   qint32 height = 0;  // tenths of a point
   qint32 flags = 0;   // SymFontFlags
+  friend bool operator==(const SymbolFont&, const SymbolFont&) = default;
 };
 
 // How one symbol is drawn: geometry (a node spans x - cx .. x and y - cy .. y), line ends,

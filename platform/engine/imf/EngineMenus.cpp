@@ -1,5 +1,8 @@
 #include "EngineMenus.h"
 
+#include "DiagramOps.h"
+#include "DiagramServices.h"
+#include "DiagramServicesImpl.h"
 #include "EngineDialogs.h"
 #include "ImfSupport.h"
 #include "MetamodelLoader.h"
@@ -21,6 +24,25 @@ const Metamodel* menuMetamodel() {
 bool shellOwned(const MetaMenuItem& item) { return item.name.compare(QLatin1String("Modes"), Qt::CaseInsensitive) == 0; }
 
 QString captionOf(const MetaMenuItem& item) { return item.caption.isEmpty() ? item.name : item.caption; }
+
+void clearMenu(HMENU menu) {
+  while (GetMenuItemCount(menu) > 0) {
+    DeleteMenu(menu, 0, MF_BYPOSITION);
+    EngineState::instance().callHost(QStringLiteral("DeleteMenuProc"), {qint32(menu), 0, qint32(MF_BYPOSITION)});
+  }
+}
+
+// Lays the current diagram out afresh: nodes placed, lines routed between them.
+qint32 layoutCurrentDiagram() {
+  const qint32 h = EngineState::instance().currentDiagram();
+  OpenDiagram* d = h ? EngineState::instance().diagram(h) : nullptr;
+  if (!d) return IME_NOPERMISSION;
+  if (!diagramServices()) installDiagramServices();
+  DiagramArrangement result;
+  Error e;
+  if (!diagramServices()->place(d->document, 0, &result, &e)) return IME_ERROR;
+  return DiagramOps::arrange(h, result.rects, result.lines, &e) ? IME_OK : IME_ERROR;
+}
 
 }  // namespace
 
@@ -74,6 +96,7 @@ HMENU EngineMenus::build() {
       append(main_, MF_POPUP, sub, captionOf(item));
     }
   }
+  if (const qint32 current = state().currentDiagram()) updateDrawMenus(current);
   updateStates();
   for (const char* member : {"LoadMainMenu", "LoadToolsMenu", "LoadMethodMenu", "LoadReportsMenu", "SynchronizeMainMenu"})
     state().callHost(QLatin1String(member));
@@ -86,6 +109,7 @@ void EngineMenus::destroy() {
   popups_.clear();
   rules_.clear();
   editDialogTypes_.clear();
+  drawMenuType_ = 0;
 }
 
 void EngineMenus::reset() {
@@ -146,6 +170,12 @@ qint32 EngineMenus::execute(qint32 command) {
     return IME_OK;
   }
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
+  if (DiagramOps::isDrawCommand(command)) return DiagramOps::executeDrawCommand(command) ? IME_OK : IME_INVALIDVALUE;
+  if (command == kCommandLayoutDiagram) return layoutCurrentDiagram();
+  if (command == kCommandRedraw) {
+    DiagramOps::changedAll(state().currentDiagram());
+    return IME_OK;
+  }
   return IME_NOTAVAILABLE;
 }
 
@@ -182,6 +212,33 @@ void EngineMenus::updateEditDialogs() {
   }
   fillEditDialogs(menu);
   updateStates();
+}
+
+void EngineMenus::diagramOpened(qint32 handle) {
+  updateDrawMenus(handle);
+  updateStates();
+}
+
+void EngineMenus::updateDrawMenus(qint32 diagramHandle) {
+  const OpenDiagram* d = state().diagram(diagramHandle);
+  const HMENU nodes = popup(QStringLiteral("DrawNode")), lines = popup(QStringLiteral("DrawLine"));
+  const Metamodel* mm = metamodel();
+  if (!d || !nodes || !lines || !mm || d->document.type() == drawMenuType_) return;
+  clearMenu(nodes);
+  clearMenu(lines);
+  for (auto it = rules_.begin(); it != rules_.end();)
+    it = DiagramOps::isDrawCommand(it.key()) ? rules_.erase(it) : std::next(it);
+  drawMenuType_ = d->document.type();
+  const QStringList rule{QStringLiteral("diagram"), QStringLiteral("writable")};
+  rules_.insert(DiagramOps::kSelectToolCommand, rule);
+  append(nodes, MF_STRING, UINT(DiagramOps::kSelectToolCommand), QStringLiteral("&Select"));
+  for (const MetaType* t : mm->types(kSymbolClass)) {
+    if (!t->visible || !mm->diagramHolds(drawMenuType_, t->number)) continue;
+    const qint32 command = DiagramOps::drawCommand(t->number, t->isLine);
+    if (!DiagramOps::isDrawCommand(command)) continue;
+    rules_.insert(command, rule);
+    append(t->isLine ? lines : nodes, MF_STRING, UINT(command), t->name);
+  }
 }
 
 void EngineMenus::fillEditDialogs(HMENU menu) {

@@ -28,6 +28,8 @@ inline constexpr qint32 kCommandMacroMayRun = 0x80;
 // Engine command ids the engine itself serves.
 inline constexpr qint32 kCommandAbout = 1;
 inline constexpr qint32 kCommandOpenEncyclopedia = 164;
+inline constexpr qint32 kCommandLayoutDiagram = 77;
+inline constexpr qint32 kCommandRedraw = 310;
 inline constexpr qint32 kFirstEditDialogCommand = 600;
 inline constexpr qint32 kLastEditDialogCommand = 699;
 
@@ -66,6 +68,10 @@ class EngineMenus : public EngineStateListener {
   void updateStates();
   // Refills the Edit Dialogs popup (commands 600 to 699: one per creatable definition type).
   void updateEditDialogs();
+  // Fills the Draw Node and Draw Line popups with the draw commands of the open diagram's
+  // type (the select command first, then one per symbol type the diagram type holds); nothing
+  // when they already show that type.
+  void updateDrawMenus(qint32 diagramHandle);
 
   void reset();
 
@@ -73,6 +79,7 @@ class EngineMenus : public EngineStateListener {
   void encyclopediaOpened() override { updateStates(); }
   void encyclopediaClosed() override { updateStates(); }
   void workspaceChanged() override { updateStates(); }
+  void diagramOpened(qint32 handle) override;
   void diagramClosed(qint32) override { updateStates(); }
 
  private:
@@ -83,6 +90,7 @@ class EngineMenus : public EngineStateListener {
   void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text);
 
   qx::win::HMENU main_ = 0;
+  qint32 drawMenuType_ = 0;                   // diagram type the draw popups show
   QHash<QString, qx::win::HMENU> popups_;   // folded popup name -> menu
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;

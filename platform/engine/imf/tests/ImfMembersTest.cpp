@@ -435,13 +435,16 @@ const QList<QList<Case> (*)()> kTables = {encyclopediaCases, lockCases,  definit
 
 }  // namespace
 
-// Every built member has a case (and so was driven through the by-name table).
+// Every built member has a case (and so was driven through the by-name table). The members
+// of diagrams, symbols, lines and what belongs to them are driven by ImfDiagramMembersTest.
 TEST(ImfMembersTable, CoversEveryBuiltMember) {
+  const QSet<QString> diagramAreas{"diagrams", "dgx", "symbols", "lines", "colours", "symbolprops", "displaymodes", "images", "trees"};
   QSet<QString> covered;
   for (auto table : kTables)
     for (const Case& c : table()) covered.insert(QString::fromLatin1(c.member));
   for (const MemberInfo& m : kImfMembers)
-    if (m.state == MemberState::built) EXPECT_TRUE(covered.contains(QLatin1String(m.name))) << m.name;
+    if (m.state == MemberState::built && !diagramAreas.contains(QLatin1String(m.area)))
+      EXPECT_TRUE(covered.contains(QLatin1String(m.name))) << m.name;
 }
 
 TEST_F(EngineTest, EncyclopediaMembers) { run(encyclopediaCases()); }
@@ -512,12 +515,12 @@ TEST_F(EngineTest, FaultInjectionAndJournal) {
   run({
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, IME_DEFOPENFAILED, {{2, -1}}},
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, 0, {{2, "#"}}},  // failed once only
-      {"QXCreateDiagram", {"D", 1, 0}, IME_NOTAVAILABLE, {{2, 0}}},
+      {"QXAttachCommentToSymbol", {0, 0, 0}, IME_NOTAVAILABLE, {{2, 0}}},
   });
   const QStringList calls = EngineState::instance().journal().calls();
-  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXCreateDiagram"}));
+  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXAttachCommentToSymbol"}));
   EXPECT_EQ(EngineState::instance().journal().entries()[0].result, IME_DEFOPENFAILED);
-  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXCreateDiagram"), IME_NOTAVAILABLE);
+  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXAttachCommentToSymbol"), IME_NOTAVAILABLE);
 }
 
 // A list opened with locks while another session holds one item: 222, and that entry 61.

@@ -51,6 +51,7 @@ qint32 ServicesEngine::impl_DiagramWindowSwitched(qint32 oldHwnd, qint32 newHwnd
   Q_UNUSED(oldHwnd);
   // The new window's diagram becomes the current one (none for -1 or another window).
   state().setCurrentDiagram(newHwnd > 0 && state().diagram(newHwnd) ? newHwnd : 0);
+  if (state().currentDiagram()) EngineMenus::instance().updateDrawMenus(state().currentDiagram());
   EngineMenus::instance().updateStates();
   return 0;
 }

@@ -1,0 +1,250 @@
+#include "DiagramLayout.h"
+
+#include <graphviz/gvc.h>
+
+#include <QByteArray>
+#include <QSet>
+
+#include <memory>
+
+extern "C" {
+extern gvplugin_library_t gvplugin_dot_layout_LTX_library;
+extern gvplugin_library_t gvplugin_neato_layout_LTX_library;
+}
+
+namespace qx::engine {
+
+namespace {
+
+// The layout engines are linked in, not loaded from the plugin folder, so that layout does
+// not depend on how the machine's plugin configuration was set up.
+GVC_t* context() {
+  static lt_symlist_t builtins[] = {
+      {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
+      {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
+      {nullptr, nullptr},
+  };
+  static GVC_t* gvc = [] {
+    // Graphviz reports through its own error stream; problems show as missing results here.
+    agseterr(AGMAX);
+    return gvContextPlugins(builtins, 0);
+  }();
+  return gvc;
+}
+
+constexpr double kPointsPerInch = 72.0;
+
+char* cs(const char* s) { return const_cast<char*>(s); }
+
+// A graph with the attributes every layout here uses.
+struct Graph {
+  Agraph_t* g = nullptr;
+  bool laidOut = false;
+
+  explicit Graph(bool directed) {
+    g = agopen(cs("diagram"), directed ? Agdirected : Agundirected, nullptr);
+    agattr(g, AGNODE, cs("shape"), cs("box"));
+    agattr(g, AGNODE, cs("fixedsize"), cs("true"));
+    agattr(g, AGNODE, cs("label"), cs(""));
+    agattr(g, AGNODE, cs("width"), cs("0.75"));
+    agattr(g, AGNODE, cs("height"), cs("0.5"));
+    agattr(g, AGNODE, cs("pos"), cs(""));
+    agattr(g, AGEDGE, cs("label"), cs(""));
+    agattr(g, AGRAPH, cs("splines"), cs("polyline"));
+  }
+  ~Graph() {
+    if (laidOut) gvFreeLayout(context(), g);
+    agclose(g);
+  }
+  void set(const char* name, const QByteArray& value) { agsafeset(g, cs(name), const_cast<char*>(value.constData()), cs("")); }
+  Agnode_t* node(qint32 handle, const QRect& rect) {
+    Agnode_t* n = agnode(g, const_cast<char*>(QByteArray::number(handle).constData()), 1);
+    agsafeset(n, cs("width"), const_cast<char*>(QByteArray::number(std::max(rect.width(), 1) / kPointsPerInch).constData()), cs(""));
+    agsafeset(n, cs("height"), const_cast<char*>(QByteArray::number(std::max(rect.height(), 1) / kPointsPerInch).constData()), cs(""));
+    return n;
+  }
+  bool layout(const char* engine) {
+    laidOut = gvLayout(context(), g, engine) == 0;
+    return laidOut;
+  }
+};
+
+// The unit each node moves with: itself, or the outermost symbol it is embedded in.
+struct Units {
+  QHash<qint32, qint32> unitOf;  // node handle -> handle of its top-level unit
+  QSet<qint32> containers;       // nodes with embedded nodes
+  QList<qint32> tops;            // top-level units in drawing order
+};
+
+Units unitsOf(const DiagramDocument& doc) {
+  Units u;
+  QHash<qint32, qint32> parentOf;  // handle -> parent handle
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (s.isLine()) continue;
+    const DiagramSymbol* parent = s.record.item.parentSymbol ? doc.symbolById(s.record.item.parentSymbol) : nullptr;
+    if (parent && !parent->isLine()) {
+      parentOf.insert(s.handle, parent->handle);
+      u.containers.insert(parent->handle);
+    }
+  }
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (s.isLine()) continue;
+    qint32 top = s.handle;
+    for (int guard = 0; parentOf.contains(top) && guard < 64; ++guard) top = parentOf.value(top);
+    u.unitOf.insert(s.handle, top);
+    if (top == s.handle) u.tops << s.handle;
+  }
+  return u;
+}
+
+// The handle of the node a line end is attached to, or 0.
+qint32 endNode(const DiagramDocument& doc, qint32 id) {
+  const DiagramSymbol* s = id ? doc.symbolById(id) : nullptr;
+  return s && !s->isLine() ? s->handle : 0;
+}
+
+// The bends of a routed edge (vertices of its polyline without its two ends), in the
+// diagram's units (y grows downward).
+QList<LinePoint> bendsOf(Agedge_t* e, bool reversed) {
+  QList<LinePoint> bends;
+  const splines* spl = ED_spl(e);
+  if (!spl || spl->size < 1) return bends;
+  const bezier& bz = spl->list[0];
+  for (int i = 3; i + 3 < bz.size; i += 3)
+    bends << LinePoint{qRound(bz.list[i].x), qRound(-bz.list[i].y), 0};
+  if (reversed) std::reverse(bends.begin(), bends.end());
+  return bends;
+}
+
+QList<LinePoint> withEnds(const QPoint& from, const QList<LinePoint>& bends, const QPoint& to) {
+  QList<LinePoint> points{LinePoint{from.x(), from.y(), 0}};
+  points += bends;
+  points << LinePoint{to.x(), to.y(), 0};
+  return points;
+}
+
+}  // namespace
+
+bool DiagramLayout::place(const DiagramDocument& doc, qint32 algorithm, DiagramArrangement* result, Error* err) {
+  const char* engine = nullptr;
+  switch (algorithm) {
+    case kLeftToRight:
+    case kTopToBottom: engine = "dot"; break;
+    case kSpring: engine = "neato"; break;
+    case kForce: engine = "fdp"; break;
+    case kCircular: engine = "circo"; break;
+    default: return fail(err, ErrorCode::InvalidValue, QStringLiteral("No placement algorithm %1.").arg(algorithm));
+  }
+  DiagramArrangement out;
+  const Units units = unitsOf(doc);
+  if (units.tops.isEmpty()) {
+    *result = out;
+    return true;
+  }
+  Graph graph(true);
+  graph.set("rankdir", algorithm == kLeftToRight ? "LR" : "TB");
+  graph.set("nodesep", "0.6");
+  graph.set("ranksep", "0.8");
+  graph.set("overlap", "false");
+  graph.set("sep", "+20");
+  graph.set("esep", "+10");
+  QHash<qint32, Agnode_t*> nodes;
+  for (qint32 h : units.tops) nodes.insert(h, graph.node(h, symbolRect(doc.symbol(h)->data)));
+  struct EdgeOf {
+    qint32 line;
+    Agedge_t* edge;
+    bool reversed;
+  };
+  QList<EdgeOf> edges;
+  QSet<QPair<qint32, qint32>> seen;
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (!s.isLine()) continue;
+    const qint32 from = endNode(doc, s.fromSymbol), to = endNode(doc, s.toSymbol);
+    if (!from || !to) continue;
+    const qint32 a = units.unitOf.value(from), b = units.unitOf.value(to);
+    if (a == b) continue;  // inside one block: the block moves whole
+    // One edge per pair of blocks: parallel lines take the same route.
+    const bool reversed = seen.contains({b, a});
+    if (seen.contains({a, b}) || reversed) continue;
+    seen.insert({a, b});
+    Agedge_t* e = agedge(graph.g, nodes.value(a), nodes.value(b), nullptr, 1);
+    if (from == a && to == b) edges << EdgeOf{s.handle, e, false};
+  }
+  if (!graph.layout(engine)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("The layout of the diagram failed."));
+
+  // Graphviz works in points with y upward; the diagram in units with y downward. The
+  // drawing is moved so that it starts at (40, 40).
+  QHash<qint32, QRect> tops;
+  QRect all;
+  for (qint32 h : units.tops) {
+    Agnode_t* n = nodes.value(h);
+    const QRect old = symbolRect(doc.symbol(h)->data);
+    const QPoint centre(qRound(ND_coord(n).x), qRound(-ND_coord(n).y));
+    QRect r(QPoint(0, 0), old.size());
+    r.moveCenter(centre);
+    tops.insert(h, r);
+    all = all.united(r);
+  }
+  const QPoint shift = QPoint(40, 40) - all.topLeft();
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (s.isLine()) continue;
+    const qint32 top = units.unitOf.value(s.handle);
+    const QPoint delta = tops.value(top).topLeft() + shift - symbolRect(doc.symbol(top)->data).topLeft();
+    out.rects.insert(s.handle, symbolRect(s.data).translated(delta));
+  }
+  QHash<qint32, QList<LinePoint>> routed;
+  for (const EdgeOf& e : std::as_const(edges)) {
+    QList<LinePoint> bends = bendsOf(e.edge, e.reversed);
+    for (LinePoint& p : bends) p.x += shift.x(), p.y += shift.y();
+    routed.insert(e.line, bends);
+  }
+  // Every line gets new points: its bends from the layout (or none), its ends on its nodes.
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (!s.isLine()) continue;
+    const qint32 from = endNode(doc, s.fromSymbol), to = endNode(doc, s.toSymbol);
+    if (!from || !to) continue;
+    out.lines.insert(s.handle, withEnds(out.rects.value(from).center(), routed.value(s.handle), out.rects.value(to).center()));
+  }
+  *result = std::move(out);
+  return true;
+}
+
+bool DiagramLayout::route(const DiagramDocument& doc, DiagramArrangement* result, Error* err) {
+  DiagramArrangement out;
+  const Units units = unitsOf(doc);
+  Graph graph(true);
+  graph.set("overlap", "true");
+  graph.set("esep", "+6");
+  QHash<qint32, Agnode_t*> nodes;
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (s.isLine() || units.containers.contains(s.handle)) continue;
+    const QRect r = symbolRect(s.data);
+    Agnode_t* n = graph.node(s.handle, r);
+    const QByteArray pos = QByteArray::number(r.center().x()) + ',' + QByteArray::number(-r.center().y()) + '!';
+    agsafeset(n, cs("pos"), const_cast<char*>(pos.constData()), cs(""));
+    nodes.insert(s.handle, n);
+  }
+  QList<QPair<qint32, Agedge_t*>> edges;
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (!s.isLine()) continue;
+    const qint32 from = endNode(doc, s.fromSymbol), to = endNode(doc, s.toSymbol);
+    if (!nodes.contains(from) || !nodes.contains(to) || from == to) continue;
+    Agedge_t* e = agedge(graph.g, nodes.value(from), nodes.value(to), QByteArray::number(s.handle).data(), 1);
+    edges << qMakePair(s.handle, e);
+  }
+  if (edges.isEmpty()) {
+    *result = out;
+    return true;
+  }
+  // "nop": the nodes keep the positions given, only the edges are routed.
+  if (!graph.layout("nop")) return fail(err, ErrorCode::InvalidValue, QStringLiteral("The lines of the diagram could not be routed."));
+  for (const auto& [line, edge] : std::as_const(edges)) {
+    const DiagramSymbol* s = doc.symbol(line);
+    const QPoint a = symbolCentre(doc.symbolById(s->fromSymbol)->data), b = symbolCentre(doc.symbolById(s->toSymbol)->data);
+    out.lines.insert(line, withEnds(a, bendsOf(edge, false), b));
+  }
+  *result = std::move(out);
+  return true;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,468 @@
+#include "DiagramOps.h"
+
+#include "Metamodel.h"
+#include "ModelStore.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace qx::engine {
+
+namespace {
+
+EngineState& state() { return EngineState::instance(); }
+
+bool writable(OpenDiagram* d, Error* err) {
+  if (d->viewOnly && !d->view.value(QStringLiteral("EditOverride")).toBool())
+    return fail(err, ErrorCode::ReadOnly, QStringLiteral("The diagram is open read-only."));
+  return true;
+}
+
+ModelStore* storeOf(Error* err) {
+  Encyclopedia* e = state().encyclopedia();
+  if (!e) fail(err, ErrorCode::NoEncyclopedia, QStringLiteral("No encyclopedia is open."));
+  return e ? &e->store() : nullptr;
+}
+
+DiagramSymbol* symbolOf(OpenDiagram* d, qint32 handle, Error* err) {
+  DiagramSymbol* s = d->document.symbol(handle);
+  if (!s) fail(err, ErrorCode::InvalidValue, QStringLiteral("Symbol handle %1 is not on the diagram.").arg(handle));
+  return s;
+}
+
+// Tells the shell about a symbol of a windowed diagram.
+void symbolEvent(OpenDiagram* d, qint32 symbol, qint32 other, qint32 code) {
+  if (!d->windowHandle) return;
+  state().callHost(QStringLiteral("SymbolEvent"), {d->windowHandle, symbol, other, code, 0});
+}
+
+// Observers last: the change is complete and the shell has heard of it. The diagram may be
+// closed by an observer, so it is looked up again for each.
+void tellChanged(qint32 dgm, const QList<qint32>& handles) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d || handles.isEmpty()) return;
+  for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(o)) continue;
+    o->symbolsChanged(handles);
+  }
+}
+
+void tellSelection(qint32 dgm) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d) return;
+  for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(o)) continue;
+    o->selectionChanged();
+  }
+}
+
+// Drops removed symbols from the selection (deselection events are not sent for symbols
+// that are gone).
+void pruneSelection(OpenDiagram* d) {
+  d->selection.erase(std::remove_if(d->selection.begin(), d->selection.end(),
+                                    [d](qint32 h) { return !d->document.symbol(h); }),
+                     d->selection.end());
+}
+
+}  // namespace
+
+OpenDiagram* DiagramOps::diagram(qint32 dgm, Error* err) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d) fail(err, ErrorCode::InvalidValue, QStringLiteral("Diagram handle %1 is not open.").arg(dgm));
+  return d;
+}
+
+QRect DiagramOps::freeSpot(const DiagramDocument& document, const QSize& size) {
+  QRect content;
+  for (const DiagramSymbol& s : document.symbols())
+    if (!s.isLine()) content = content.united(symbolRect(s.data));
+  if (content.isEmpty()) return QRect(QPoint(40, 40), size);
+  QRect r(QPoint(content.right() + 40, content.top()), size);
+  if (r.right() > 1600) r.moveTopLeft(QPoint(40, content.bottom() + 40));
+  return r;
+}
+
+qint32 DiagramOps::createSymbol(qint32 dgm, qint32 type, const QString& name, const QRect& rect, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  ModelStore* store = d ? storeOf(err) : nullptr;
+  if (!store || !writable(d, err)) return 0;
+  const MetaType* t = store->metamodel().type(kSymbolClass, type);
+  const bool line = t && t->isLine;
+  // Where it goes, worked out before it is added (the free spot is among the others).
+  QRect r = rect;
+  if (line) {
+    if (r == QRect()) r = freeSpot(d->document, QSize(120, 0));
+  } else {
+    const QSize size(std::max(t ? t->drawing.width : 0, 1), std::max(t ? t->drawing.height : 0, 1));
+    if (r == QRect()) r = freeSpot(d->document, size);
+    else if (r.isEmpty()) r = QRect(r.topLeft(), size);
+  }
+  DiagramSymbol* s = d->document.addSymbol(*store, type, name, err);
+  if (!s) return 0;
+  const qint32 h = s->handle;
+  if (line) {
+    s->points = {LinePoint{r.left(), r.top(), 0}, LinePoint{r.left() + std::max(r.width(), 1), r.top() + r.height(), 0}};
+    d->document.fitLine(h);
+  } else {
+    setSymbolRect(s->data, r);
+  }
+  symbolEvent(d, h, 0, line ? kSymEventLineCreated : kSymEventNodeCreated);
+  tellChanged(dgm, {h});
+  return h;
+}
+
+qint32 DiagramOps::createLine(qint32 dgm, qint32 type, const QString& name, qint32 fromNode, qint32 toNode, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  ModelStore* store = d ? storeOf(err) : nullptr;
+  if (!store || !writable(d, err)) return 0;
+  const Metamodel& mm = store->metamodel();
+  if (!mm.isLineType(type)) {
+    fail(err, ErrorCode::BadType, QStringLiteral("Symbol type %1 is not a line.").arg(type));
+    return 0;
+  }
+  const DiagramSymbol* from = fromNode ? symbolOf(d, fromNode, err) : nullptr;
+  const DiagramSymbol* to = toNode ? symbolOf(d, toNode, err) : nullptr;
+  if ((fromNode && !from) || (toNode && !to)) return 0;
+  if ((from && from->isLine()) || (to && to->isLine())) {
+    fail(err, ErrorCode::BadType, QStringLiteral("A line cannot end at another line."));
+    return 0;
+  }
+  // Checked before anything is made, so that a refused line leaves no trace.
+  if (from && to && !mm.canConnect(type, from->type(), to->type())) {
+    auto typeName = [&](qint32 t) {
+      const MetaType* m = mm.type(kSymbolClass, t);
+      return m ? m->name : QString::number(t);
+    };
+    fail(err, ErrorCode::BadType,
+         QStringLiteral("A %1 cannot connect a %2 to a %3.").arg(typeName(type), typeName(from->type()), typeName(to->type())));
+    return 0;
+  }
+  DiagramSymbol* line = d->document.addSymbol(*store, type, name, err);
+  if (!line) return 0;
+  const qint32 h = line->handle;
+  if ((fromNode && !d->document.connect(*store, h, true, fromNode, err)) ||
+      (toNode && !d->document.connect(*store, h, false, toNode, err))) {
+    d->document.removeSymbol(h);
+    return 0;
+  }
+  line = d->document.symbol(h);
+  if (!from || !to) {
+    const QPoint a = from ? symbolCentre(from->data) : (to ? symbolCentre(to->data) - QPoint(120, 0) : QPoint(40, 40));
+    const QPoint b = to ? symbolCentre(to->data) : a + QPoint(120, 0);
+    line->points = {LinePoint{a.x(), a.y(), 0}, LinePoint{b.x(), b.y(), 0}};
+  }
+  d->document.fitLine(h);
+  symbolEvent(d, h, 0, kSymEventLineCreated);
+  if (fromNode) symbolEvent(d, h, fromNode, kSymEventAddConnection);
+  if (toNode) symbolEvent(d, h, toNode, kSymEventAddConnection);
+  tellChanged(dgm, {h});
+  return h;
+}
+
+bool DiagramOps::connect(qint32 dgm, qint32 line, bool start, qint32 node, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  ModelStore* store = d ? storeOf(err) : nullptr;
+  if (!store || !writable(d, err)) return false;
+  DiagramSymbol* l = symbolOf(d, line, err);
+  if (!l) return false;
+  const qint32 previous = start ? l->fromSymbol : l->toSymbol;
+  const DiagramSymbol* previousNode = previous ? d->document.symbolById(previous) : nullptr;
+  const qint32 previousHandle = previousNode ? previousNode->handle : 0;
+  if (!d->document.connect(*store, line, start, node, err)) return false;
+  d->document.fitLine(line);
+  if (previousHandle && previousHandle != (node & 0xFFFF)) symbolEvent(d, line, previousHandle, kSymEventBreakConnection);
+  if (node) symbolEvent(d, line, node, kSymEventAddConnection);
+  tellChanged(dgm, {line & 0xFFFF});
+  return true;
+}
+
+bool DiagramOps::setRect(qint32 dgm, qint32 symbol, const QRect& rect, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  DiagramSymbol* s = symbolOf(d, symbol, err);
+  if (!s) return false;
+  if (rect.width() < 0 || rect.height() < 0) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A size cannot be negative."));
+  const QRect before = symbolRect(s->data);
+  if (before == rect) return true;
+  const bool resized = before.size() != rect.size();
+  symbolEvent(d, s->handle, 0, resized ? kSymEventResizeStart : kSymEventMoveStart);
+  s = d->document.edit(symbol);
+  if (s->isLine()) {
+    // A line moves with its points.
+    const QPoint delta = rect.topLeft() - before.topLeft();
+    for (LinePoint& p : s->points) p.x += delta.x(), p.y += delta.y();
+    setSymbolRect(s->data, rect);
+    d->document.fitLine(symbol);
+    tellChanged(dgm, {s->handle});
+    return true;
+  }
+  setSymbolRect(s->data, rect);
+  QList<qint32> changed{s->handle};
+  QList<qint32> lines;
+  d->document.followNode(symbol, &lines);
+  changed += lines;
+  tellChanged(dgm, changed);
+  return true;
+}
+
+bool DiagramOps::moveBy(qint32 dgm, const QList<qint32>& symbols, const QPoint& delta, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  for (qint32 h : symbols)
+    if (!symbolOf(d, h, err)) return false;
+  if (delta.isNull()) return true;
+  QSet<qint32> moved;
+  QList<qint32> changed;
+  for (qint32 h : symbols) {
+    DiagramSymbol* s = d->document.edit(h);
+    if (moved.contains(s->handle)) continue;
+    moved.insert(s->handle);
+    symbolEvent(d, s->handle, 0, kSymEventMoveStart);
+    if (s->isLine()) {
+      for (LinePoint& p : s->points) p.x += delta.x(), p.y += delta.y();
+    } else {
+      setSymbolRect(s->data, symbolRect(s->data).translated(delta));
+    }
+    changed << s->handle;
+  }
+  // Lines whose two nodes moved move whole (their bends too); others only change their ends.
+  for (const DiagramSymbol& s : d->document.symbols()) {
+    if (!s.isLine() || moved.contains(s.handle)) continue;
+    const DiagramSymbol* from = s.fromSymbol ? d->document.symbolById(s.fromSymbol) : nullptr;
+    const DiagramSymbol* to = s.toSymbol ? d->document.symbolById(s.toSymbol) : nullptr;
+    const bool fromMoved = from && moved.contains(from->handle), toMoved = to && moved.contains(to->handle);
+    if (!fromMoved && !toMoved) continue;
+    const qint32 h = s.handle;
+    if (fromMoved && toMoved) {
+      DiagramSymbol* l = d->document.edit(h);
+      for (LinePoint& p : l->points) p.x += delta.x(), p.y += delta.y();
+    }
+    changed << h;
+  }
+  for (qint32 h : std::as_const(changed))
+    if (d->document.symbol(h)->isLine()) d->document.fitLine(h);
+  tellChanged(dgm, changed);
+  return true;
+}
+
+bool DiagramOps::setLinePoints(qint32 dgm, qint32 line, const QList<LinePoint>& points, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  DiagramSymbol* l = symbolOf(d, line, err);
+  if (!l) return false;
+  if (!l->isLine()) return fail(err, ErrorCode::BadType, QStringLiteral("Symbol %1 is not a line.").arg(l->ddId()));
+  if (points.size() < 2) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A line needs two points."));
+  d->document.edit(line)->points = points;
+  d->document.fitLine(line);
+  symbolEvent(d, line & 0xFFFF, 0, kSymEventTransformed);
+  tellChanged(dgm, {line & 0xFFFF});
+  return true;
+}
+
+bool DiagramOps::rename(qint32 dgm, qint32 symbol, const QString& name, Error* err) {
+  return change(
+      dgm, symbol,
+      [&](DiagramSymbol& s, Error* e) {
+        if (name.size() > kMaxItemNameLength)
+          return fail(e, ErrorCode::NameTooLong, QStringLiteral("A name has at most %1 characters.").arg(kMaxItemNameLength));
+        s.record.item.name = name;
+        return true;
+      },
+      err);
+}
+
+bool DiagramOps::change(qint32 dgm, qint32 symbol, const std::function<bool(DiagramSymbol&, Error*)>& f, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  DiagramSymbol* s = symbolOf(d, symbol, err);
+  if (!s) return false;
+  // The change works on a copy, so a refusal leaves the symbol (and the undo record) alone.
+  DiagramSymbol copy = *s;
+  if (!f(copy, err)) return false;
+  s = d->document.edit(symbol);
+  *s = std::move(copy);
+  if (!s->isLine()) d->document.followNode(symbol);
+  symbolEvent(d, s->handle, 0, kSymEventTransformed);
+  tellChanged(dgm, {s->handle});
+  return true;
+}
+
+bool DiagramOps::remove(qint32 dgm, qint32 symbol, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  if (!symbolOf(d, symbol, err)) return false;
+  QList<qint32> removed;
+  // Told before it goes, so that the shell can still read the symbol.
+  symbolEvent(d, symbol & 0xFFFF, 0, kSymEventDeleted);
+  d->document.removeSymbol(symbol, &removed);
+  for (qint32 h : std::as_const(removed)) symbolEvent(d, h, 0, kSymEventDeletedFinal);
+  const qsizetype selected = d->selection.size();
+  pruneSelection(d);
+  const bool selectionChanged = d->selection.size() != selected;
+  tellChanged(dgm, removed);
+  if (selectionChanged) tellSelection(dgm);
+  return true;
+}
+
+bool DiagramOps::arrange(qint32 dgm, const QHash<qint32, QRect>& rects, const QHash<qint32, QList<LinePoint>>& lines,
+                         Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  for (auto it = rects.cbegin(); it != rects.cend(); ++it)
+    if (!symbolOf(d, it.key(), err)) return false;
+  for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+    const DiagramSymbol* s = symbolOf(d, it.key(), err);
+    if (!s) return false;
+    if (!s->isLine() || it.value().size() < 2)
+      return fail(err, ErrorCode::InvalidValue, QStringLiteral("Symbol %1 cannot take those points.").arg(s->ddId()));
+  }
+  QSet<qint32> changed;
+  for (auto it = rects.cbegin(); it != rects.cend(); ++it) {
+    DiagramSymbol* s = d->document.symbol(it.key());
+    if (symbolRect(s->data) == it.value() || s->isLine()) continue;
+    setSymbolRect(d->document.edit(it.key())->data, it.value());
+    changed.insert(s->handle);
+  }
+  for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+    DiagramSymbol* s = d->document.symbol(it.key());
+    if (s->points != it.value()) d->document.edit(it.key())->points = it.value();
+  }
+  // Every line whose node moved or whose points changed is fitted again.
+  for (const DiagramSymbol& s : d->document.symbols()) {
+    if (!s.isLine()) continue;
+    const DiagramSymbol* from = s.fromSymbol ? d->document.symbolById(s.fromSymbol) : nullptr;
+    const DiagramSymbol* to = s.toSymbol ? d->document.symbolById(s.toSymbol) : nullptr;
+    if (lines.contains(s.handle) || (from && changed.contains(from->handle)) || (to && changed.contains(to->handle)))
+      changed.insert(s.handle);
+  }
+  for (qint32 h : std::as_const(changed))
+    if (d->document.symbol(h)->isLine()) d->document.fitLine(h);
+  for (qint32 h : std::as_const(changed)) symbolEvent(d, h, 0, kSymEventTransformed);
+  changedAll(dgm);
+  return true;
+}
+
+void DiagramOps::changedAll(qint32 dgm) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d) return;
+  for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(o)) continue;
+    o->diagramReset();
+  }
+}
+
+bool DiagramOps::select(qint32 dgm, qint32 symbol, bool selected, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d) return false;
+  const DiagramSymbol* s = symbolOf(d, symbol, err);
+  if (!s) return false;
+  const qint32 h = s->handle;
+  if (d->selection.contains(h) == selected) return true;
+  if (selected) d->selection << h;
+  else d->selection.removeAll(h);
+  symbolEvent(d, h, 0, selected ? kSymEventSelected : kSymEventDeselected);
+  if (selected && d->windowHandle) state().callHost(QStringLiteral("UpdateSelection"), {kSymbolClass, s->type(), s->ddId()});
+  tellSelection(dgm);
+  return true;
+}
+
+void DiagramOps::setSelection(qint32 dgm, const QList<qint32>& symbols) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d) return;
+  QList<qint32> wanted;
+  for (qint32 h : symbols)
+    if (d->document.symbol(h) && !wanted.contains(h & 0xFFFF)) wanted << (h & 0xFFFF);
+  const QList<qint32> previous = d->selection;
+  bool changed = false;
+  for (qint32 h : previous)
+    if (!wanted.contains(h)) {
+      d->selection.removeAll(h);
+      symbolEvent(d, h, 0, kSymEventDeselected);
+      changed = true;
+    }
+  for (qint32 h : std::as_const(wanted))
+    if (!d->selection.contains(h)) {
+      d->selection << h;
+      const DiagramSymbol* s = d->document.symbol(h);
+      symbolEvent(d, h, 0, kSymEventSelected);
+      if (d->windowHandle) state().callHost(QStringLiteral("UpdateSelection"), {kSymbolClass, s->type(), s->ddId()});
+      changed = true;
+      d = state().diagram(dgm);  // the shell may have closed it
+      if (!d) return;
+    }
+  if (changed) tellSelection(dgm);
+}
+
+void DiagramOps::clearSelection(qint32 dgm) { setSelection(dgm, {}); }
+
+bool DiagramOps::isSelected(qint32 dgm, qint32 symbol) {
+  OpenDiagram* d = state().diagram(dgm);
+  return d && d->selection.contains(symbol & 0xFFFF);
+}
+
+void DiagramOps::applyChange(qint32 dgm, const DiagramChange& change, bool undo) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d || change.isEmpty()) return;
+  QList<qint32> handles;
+  d->document.apply(change, undo, &handles);
+  for (const DiagramChange::Entry& e : change.entries) {
+    const bool was = undo ? bool(e.after) : bool(e.before);
+    const bool is = undo ? bool(e.before) : bool(e.after);
+    if (was && !is) symbolEvent(d, e.handle, 0, kSymEventDeletedFinal);
+    else if (!was && is) symbolEvent(d, e.handle, 0, d->document.symbol(e.handle)->isLine() ? kSymEventLineCreated : kSymEventNodeCreated);
+    else symbolEvent(d, e.handle, 0, kSymEventTransformed);
+  }
+  const qsizetype selected = d->selection.size();
+  pruneSelection(d);
+  const bool selectionChanged = d->selection.size() != selected;
+  tellChanged(dgm, handles);
+  if (selectionChanged) tellSelection(dgm);
+}
+
+bool DiagramOps::setDrawTool(qint32 dgm, qint32 symbolType, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d) return false;
+  if (symbolType) {
+    ModelStore* store = storeOf(err);
+    if (!store) return false;
+    if (!store->metamodel().diagramHolds(d->document.type(), symbolType))
+      return fail(err, ErrorCode::BadType, QStringLiteral("The diagram has no draw tool for symbol type %1.").arg(symbolType));
+  }
+  if (d->drawTool == symbolType) return true;
+  d->drawTool = symbolType;
+  for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(o)) continue;
+    o->drawToolChanged();
+  }
+  return true;
+}
+
+bool DiagramOps::executeDrawCommand(qint32 commandId, Error* err) {
+  if (!isDrawCommand(commandId)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1 is no draw command.").arg(commandId));
+  const qint32 current = state().currentDiagram();
+  if (!current) return fail(err, ErrorCode::NotPermitted, QStringLiteral("No diagram is active."));
+  if (commandId == kSelectToolCommand) return setDrawTool(current, 0, err);
+  const bool line = commandId > kDrawLineCommandBase;
+  const qint32 type = commandId - (line ? kDrawLineCommandBase : kDrawNodeCommandBase);
+  ModelStore* store = storeOf(err);
+  if (!store) return false;
+  if (store->metamodel().isLineType(type) != line)
+    return fail(err, ErrorCode::BadType,
+                QStringLiteral("Symbol type %1 is no %2.").arg(type).arg(line ? QStringLiteral("line") : QStringLiteral("node")));
+  return setDrawTool(current, type, err);
+}
+
+void DiagramOps::addObserver(qint32 dgm, DiagramObserver* observer) {
+  if (OpenDiagram* d = state().diagram(dgm); d && !d->observers.contains(observer)) d->observers << observer;
+}
+
+void DiagramOps::removeObserver(qint32 dgm, DiagramObserver* observer) {
+  if (OpenDiagram* d = state().diagram(dgm)) d->observers.removeAll(observer);
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,86 @@
+#pragma once
+// How symbols look: one drawing of nodes and lines shared by the diagram control's items and
+// the exports (images, SVG, pictures), so that what is exported is what is shown. Drawing is
+// in engine units (one unit is one pixel at 100 %). The look of a symbol comes from its own
+// drawing data (pen, fill and font colours with their enabled flags, pen style, fonts) with
+// the metamodel's shape and marker for its type.
+#include "DiagramDocument.h"
+
+#include <QBrush>
+#include <QHash>
+#include <QFont>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+#include <QStaticText>
+
+class QPainter;
+
+namespace qx::engine {
+
+class Metamodel;
+struct MetaType;
+
+enum class SymbolShape {
+  Rectangle, RoundedRectangle, Circle, Diamond, Document, Cylinder, Pool, Lane, Bracket, Frame, Note, Table,
+  Component, Interface, Node, Line
+};
+
+// What drawing one symbol needs, worked out once from its data and type.
+struct SymbolLook {
+  SymbolShape shape = SymbolShape::Rectangle;
+  QString marker;  // "X", "+", "O", "pentagon", "double", "envelope", "triangle" or empty
+  QPen pen;
+  QPen solidPen;      // the pen drawn solid: arrowheads and end marks of lines
+  QBrush brush;
+  QBrush arrowBrush;  // filled arrowheads in the pen's colour, hollow ones white
+  QFont font;
+  QColor textColour;
+  bool nameInside = true;
+  bool known = true;  // the metamodel has the symbol's type
+};
+
+class DiagramPainter {
+ public:
+  explicit DiagramPainter(const Metamodel& metamodel) : metamodel_(metamodel) {}
+
+  SymbolLook lookOf(const DiagramSymbol& symbol) const;
+  // The shape of a node filling the rectangle (also used to clip line ends).
+  static QPainterPath outline(SymbolShape shape, const QRectF& rect);
+  // The points of a line as drawn: its ends cut where they leave the nodes they connect.
+  QPolygonF linePolygon(const DiagramDocument& document, const DiagramSymbol& line) const;
+  // The area a symbol paints, its name label included.
+  QRectF paintedRect(const DiagramDocument& document, const DiagramSymbol& symbol) const;
+  // The same from a look and (for lines) the points as drawn, already worked out.
+  QRectF paintedRect(const DiagramSymbol& symbol, const SymbolLook& look, const QPolygonF& points) const;
+  // The rectangle of the symbol's name label.
+  QRectF labelRect(const DiagramSymbol& symbol, const SymbolLook& look) const;
+
+  // detail is the scale the painter draws at; names too small to read there (below 4
+  // pixels) are drawn as a grey bar where the text would be.
+  void paintNode(QPainter& painter, const DiagramSymbol& symbol, const SymbolLook& look,
+                 const QStaticText* name = nullptr, qreal detail = 1) const;
+  void paintLine(QPainter& painter, const DiagramSymbol& line, const QPolygonF& points, const SymbolLook& look,
+                 const QStaticText* name = nullptr, qreal detail = 1) const;
+  void paintSymbol(QPainter& painter, const DiagramDocument& document, const DiagramSymbol& symbol) const;
+  // Every symbol in drawing order (hidden ones left out).
+  void paintDiagram(QPainter& painter, const DiagramDocument& document) const;
+
+  // The extent of the diagram's drawing (labels included); an empty rect for an empty diagram.
+  QRect extent(const DiagramDocument& document) const;
+
+  // The text of a name label laid out for its rectangle (word-wrapped, centred).
+  static QStaticText nameText(const QString& name, const QFont& font, qreal width);
+
+ private:
+  const Metamodel& metamodel_;
+  mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
+};
+
+// Colours of the store: r + 256 g + 65536 b.
+inline QColor storeColour(qint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+inline qint32 storeColourValue(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+// A pen of a SymPenStyle value (style in the low four bits, width above).
+QPen symbolPen(qint32 penStyle, const QColor& colour);
+
+}  // namespace qx::engine

@@ -1,0 +1,241 @@
+// Pictures of diagrams (PNG, BMP, JPEG, SVG, recorded pictures) and Graphviz placement and
+// routing, on the sample encyclopedia's diagrams.
+#include "DiagramExport.h"
+#include "DiagramLayout.h"
+#include "DiagramOps.h"
+#include "DiagramServices.h"
+#include "DiagramServicesImpl.h"
+#include "EngineData.h"
+#include "EngineState.h"
+#include "Metafile.h"
+#include "Metamodel.h"
+#include "ModelStore.h"
+
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPicture>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+using namespace qx::engine;
+
+namespace {
+
+class DiagramDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString copy = qx::test::testRoot() + "/Sample.qxe";
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    OpenOptions options;
+    options.auditId = "ALICE";
+    Error err;
+    ASSERT_TRUE(state().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+  }
+  void TearDown() override { state().reset(); }
+
+  static EngineState& state() { return EngineState::instance(); }
+  const Metamodel& mm() { return state().encyclopedia()->metamodel(); }
+  // Opens a sample diagram without a window.
+  qint32 open(const QString& name, qint32 type) {
+    ModelStore& store = state().encyclopedia()->store();
+    const qint32 id = store.findByName(kDiagramClass, type, name);
+    EXPECT_TRUE(id) << name.toStdString();
+    Error err;
+    const qint32 h = state().openDiagram(id, true, 0, &err);
+    EXPECT_TRUE(h) << err.message.toStdString();
+    return h;
+  }
+  DiagramDocument& doc(qint32 h) { return state().diagram(h)->document; }
+  static QString file(const QString& name) { return qx::test::testRoot() + "/" + name; }
+
+  static constexpr qint32 kEr = 70, kProcess = 1, kArchitecture = 2;
+};
+
+QRect nodeRect(const DiagramSymbol& s) { return symbolRect(s.data); }
+
+}  // namespace
+
+TEST_F(DiagramDrawingTest, ImagesShowTheDiagramAtTheSizeAsked) {
+  const qint32 h = open("Sales Data Model", kEr);
+  DiagramExport out(doc(h), mm());
+  const QRect page = out.pageArea();
+  ASSERT_FALSE(page.isEmpty());
+  // Six entities of 160 x 110 from (40, 40) to (760, 350), plus labels and a margin.
+  EXPECT_LE(page.left(), 20);
+  EXPECT_GE(page.right(), 780);
+
+  ASSERT_EQ(out.writeImage(file("er.png")), IME_OK);
+  QImage png(file("er.png"));
+  ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(png.size(), page.size());
+  // Inside the first entity (Customer, from (40, 40)) the fill of the entity type shows,
+  // under the header line the pen of the type.
+  const QPoint origin = page.topLeft();
+  EXPECT_EQ(png.pixelColor(QPoint(120, 120) - origin), QColor("#E0F2F1"));
+  // Its left edge is drawn in the pen of the type, a dark green.
+  int darkest = 255;
+  for (int x = 38; x <= 42; ++x) darkest = std::min(darkest, png.pixelColor(QPoint(x, 100) - origin).lightness());
+  EXPECT_LT(darkest, 180);  // the fill is at 233; a one-unit line shares its pixels
+  EXPECT_EQ(png.pixelColor(QPoint(5, 5)), QColor(Qt::white));
+
+  // An area at a given pixel size (the bitmap road of the utilities library), as BMP.
+  ASSERT_EQ(out.writeImage(file("er.tmp"), QRect(0, 0, 800, 400), QSize(400, 200), "BMP"), IME_OK);
+  QImage bmp(file("er.tmp"), "BMP");
+  EXPECT_EQ(bmp.size(), QSize(400, 200));
+  EXPECT_EQ(bmp.pixelColor(60, 60), QColor("#E0F2F1"));  // (120, 120) at half scale
+
+  // Too many pixels: 171, and nothing is written.
+  EXPECT_EQ(out.writeImage(file("big.bmp"), QRect(0, 0, 800, 400), QSize(4000, 2000), "BMP"), IME_BITMAPTOOBIG);
+  EXPECT_FALSE(QFile::exists(file("big.bmp")));
+  EXPECT_EQ(out.writeImage(file("bad.png"), 5), IME_INVALIDVALUE);
+  EXPECT_EQ(out.writeImage(file("no/such/folder/x.png")), IME_UNABLETOWRITEOUTPUT);
+
+  // JPEG at 50 %.
+  ASSERT_EQ(out.writeImage(file("er.jpg"), 50), IME_OK);
+  EXPECT_EQ(QImage(file("er.jpg")).size(), page.size() / 2);
+
+  // An empty diagram is a 1 x 1 image.
+  Error err;
+  const qint32 empty = state().createDiagram("Empty", kEr, 0, &err);
+  ASSERT_EQ(DiagramExport(doc(empty), mm()).writeImage(file("empty.bmp"), QRect(0, 0, 100, 100), QSize(100, 100)), IME_OK);
+  EXPECT_EQ(QImage(file("empty.bmp")).size(), QSize(1, 1));
+}
+
+TEST_F(DiagramDrawingTest, SvgHoldsOneGroupPerSymbol) {
+  const qint32 h = open("Order to Cash", kProcess);
+  DiagramExport out(doc(h), mm());
+  ASSERT_EQ(out.writeSvg(file("otc.svg")), IME_OK);
+  QFile f(file("otc.svg"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&f);
+  QStringList names;
+  QSize size;
+  bool errorMarks = false;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto a = xml.attributes();
+    if (xml.name() == QLatin1String("svg")) size = QSize(a.value("width").toInt(), a.value("height").toInt());
+    if (xml.name() == QLatin1String("g") && a.value("class") == QLatin1String("qx-symbol")) names << a.value("data-qx-name").toString();
+    errorMarks = errorMarks || a.hasAttribute("qxerror");
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(size, out.pageArea().size());
+  EXPECT_EQ(names.size(), qsizetype(doc(h).symbols().size()));
+  EXPECT_TRUE(names.contains("Receive Order"));
+  EXPECT_TRUE(names.contains("Sales Company"));
+  EXPECT_FALSE(errorMarks);
+  // The drawing inside: the texts of the names are there.
+  EXPECT_TRUE(out.svg().contains("Ship Goods"));
+}
+
+TEST_F(DiagramDrawingTest, PicturesAndMetafilesRecordTheDrawing) {
+  const qint32 h = open("Order Platform", kArchitecture);
+  DiagramExport out(doc(h), mm());
+  ASSERT_EQ(out.writePicture(file("op.qpic"), 50), IME_OK);
+  QPicture picture;
+  ASSERT_TRUE(picture.load(file("op.qpic")));
+  const QRect page = out.pageArea();
+  EXPECT_NEAR(picture.boundingRect().width(), page.width() / 2, page.width() / 10);
+  qint32 handle = 0, w = 0, hh = 0;
+  ASSERT_EQ(out.metafile(&handle, &w, &hh), IME_OK);
+  EXPECT_NE(handle, 0);
+  EXPECT_EQ(w, qRound(page.width() * 2540.0 / 96.0));
+  const auto info = qx::gfx::metafileInfo(qx::gfx::Handle(handle));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->bounds.size(), page.size());
+  qx::gfx::deleteMetafile(qx::gfx::Handle(handle));
+}
+
+TEST_F(DiagramDrawingTest, PlacementSpreadsNodesWithoutOverlap) {
+  const qint32 h = open("Sales Data Model", kEr);
+  for (qint32 algorithm : {DiagramLayout::kLeftToRight, DiagramLayout::kTopToBottom, DiagramLayout::kSpring,
+                           DiagramLayout::kForce, DiagramLayout::kCircular}) {
+    DiagramArrangement result;
+    Error err;
+    ASSERT_TRUE(DiagramLayout::place(doc(h), algorithm, &result, &err)) << algorithm << " " << err.message.toStdString();
+    QList<QRect> rects;
+    QRect all;
+    for (const DiagramSymbol& s : doc(h).symbols())
+      if (!s.isLine()) {
+        ASSERT_TRUE(result.rects.contains(s.handle));
+        EXPECT_EQ(result.rects.value(s.handle).size(), nodeRect(s).size());
+        rects << result.rects.value(s.handle);
+        all = all.united(result.rects.value(s.handle));
+      }
+    EXPECT_EQ(all.topLeft(), QPoint(40, 40)) << algorithm;
+    for (int i = 0; i < rects.size(); ++i)
+      for (int j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(rects[i].intersects(rects[j])) << algorithm << ": " << i << ", " << j;
+  }
+  DiagramArrangement result;
+  Error err;
+  EXPECT_FALSE(DiagramLayout::place(doc(h), 9, &result, &err));
+  EXPECT_EQ(err.code, ErrorCode::InvalidValue);
+
+  // Left to right: each relationship runs from a node to one further right.
+  ASSERT_TRUE(DiagramLayout::place(doc(h), DiagramLayout::kLeftToRight, &result, &err));
+  ASSERT_TRUE(DiagramOps::arrange(h, result.rects, result.lines, &err)) << err.message.toStdString();
+  for (const DiagramSymbol& s : doc(h).symbols()) {
+    if (!s.isLine()) continue;
+    const QRect from = nodeRect(*doc(h).symbolById(s.fromSymbol)), to = nodeRect(*doc(h).symbolById(s.toSymbol));
+    EXPECT_LT(from.right(), to.left());
+    EXPECT_EQ(QPoint(s.points.first().x, s.points.first().y), from.center());
+    EXPECT_EQ(QPoint(s.points.last().x, s.points.last().y), to.center());
+  }
+}
+
+TEST_F(DiagramDrawingTest, BlocksMoveWithTheirContent) {
+  const qint32 h = open("Order to Cash", kProcess);
+  DiagramArrangement result;
+  Error err;
+  ASSERT_TRUE(DiagramLayout::place(doc(h), DiagramLayout::kLeftToRight, &result, &err)) << err.message.toStdString();
+  // Everything lies in one pool: it moves to (40, 40) and its content with it.
+  const DiagramSymbol* pool = nullptr;
+  for (const DiagramSymbol& s : doc(h).symbols())
+    if (s.record.item.name == "Sales Company") pool = &s;
+  ASSERT_TRUE(pool);
+  const QPoint shift = result.rects.value(pool->handle).topLeft() - nodeRect(*pool).topLeft();
+  EXPECT_EQ(result.rects.value(pool->handle).topLeft(), QPoint(40, 40));
+  for (const DiagramSymbol& s : doc(h).symbols()) {
+    if (!s.isLine()) EXPECT_EQ(result.rects.value(s.handle), nodeRect(s).translated(shift)) << s.record.item.name.toStdString();
+  }
+}
+
+TEST_F(DiagramDrawingTest, RoutingTakesLinesAroundNodes) {
+  Error err;
+  const qint32 h = state().createDiagram("Detour", kEr, 0, &err);
+  const qint32 a = DiagramOps::createSymbol(h, 40, "A", QRect(40, 200, 100, 60), &err);
+  const qint32 wall = DiagramOps::createSymbol(h, 40, "Wall", QRect(260, 100, 100, 260), &err);
+  const qint32 b = DiagramOps::createSymbol(h, 40, "B", QRect(480, 200, 100, 60), &err);
+  const qint32 line = DiagramOps::createLine(h, 41, "", a, b, &err);
+  ASSERT_TRUE(line) << err.message.toStdString();
+  DiagramPainter painter(mm());
+  const QRectF wallRect = nodeRect(*doc(h).symbol(wall));
+  auto crosses = [&] {
+    const QPolygonF points = painter.linePolygon(doc(h), *doc(h).symbol(line));
+    for (int i = 0; i + 1 < points.size(); ++i)
+      for (qreal t = 0; t <= 1; t += 0.02)
+        if (wallRect.contains(points[i] + (points[i + 1] - points[i]) * t)) return true;
+    return false;
+  };
+  EXPECT_TRUE(crosses());
+  DiagramArrangement result;
+  ASSERT_TRUE(DiagramLayout::route(doc(h), &result, &err)) << err.message.toStdString();
+  EXPECT_TRUE(result.rects.isEmpty());
+  ASSERT_TRUE(DiagramOps::arrange(h, result.rects, result.lines, &err));
+  EXPECT_GT(doc(h).symbol(line)->points.size(), 2);
+  EXPECT_FALSE(crosses());
+}
+
+TEST_F(DiagramDrawingTest, TheEngineReachesDrawingThroughItsSeam) {
+  installDiagramServices();
+  ASSERT_TRUE(diagramServices());
+  const qint32 h = open("Sales Data Model", kEr);
+  EXPECT_EQ(diagramServices()->extent(doc(h)), DiagramExport(doc(h), mm()).extent());
+  EXPECT_EQ(diagramServices()->writeSvg(doc(h), file("seam.svg")), IME_OK);
+  EXPECT_TRUE(QFile::exists(file("seam.svg")));
+}

@@ -1,0 +1,48 @@
+#pragma once
+// One symbol of the diagram control's scene: draws it with the shared DiagramPainter from a
+// look worked out when the symbol changes, and its selection marks while selected. Items lie
+// at the scene's origin and draw in diagram units.
+#include "DiagramPainter.h"
+
+#include <QGraphicsItem>
+
+namespace qx::engine {
+
+class DiagramItem : public QGraphicsItem {
+ public:
+  DiagramItem(const DiagramPainter& painter, qint32 handle);
+
+  qint32 handle() const { return handle_; }
+  bool isLine() const { return line_; }
+  // Takes the symbol's current state (geometry, look, name).
+  void refresh(const DiagramDocument& document, const DiagramSymbol& symbol);
+  void setMarked(bool marked);
+  bool isMarked() const { return marked_; }
+
+  // The node's rectangle, or the line's points as drawn.
+  QRectF rect() const { return rect_; }
+  const QPolygonF& points() const { return points_; }
+  QRectF labelRect() const { return label_; }
+  // Resize handles of a marked node: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
+  QRectF handleRect(int corner) const;
+  // Whether the point hits the symbol (a line within 4 units of its path).
+  bool hits(const QPointF& point) const;
+
+  QRectF boundingRect() const override { return bounds_; }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ private:
+  const DiagramPainter& painter_;
+  qint32 handle_;
+  bool line_ = false;
+  bool marked_ = false;
+  DiagramSymbol symbol_;  // the drawing data as last refreshed
+  SymbolLook look_;
+  QRectF rect_, bounds_, label_;
+  QPolygonF points_;
+  // The name laid out for its label, made at the first paint that can show it.
+  QStaticText name_;
+  bool namePrepared_ = false;
+};
+
+}  // namespace qx::engine

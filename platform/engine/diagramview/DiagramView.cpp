@@ -1,0 +1,667 @@
+#include "DiagramView.h"
+
+#include "DiagramItem.h"
+#include "DiagramOps.h"
+#include "Metamodel.h"
+#include "WindowHandles.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QUndoStack>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace qx::engine {
+
+namespace {
+
+EngineState& state() { return EngineState::instance(); }
+
+// Attaches a view to the diagram that the engine opened under the view's handle.
+class ViewBinder : public EngineStateListener {
+ public:
+  void diagramOpened(qint32 handle) override {
+    if (auto* view = qobject_cast<DiagramView*>(qx::ui::windowFromHandle(qx::ui::HWND(handle)))) view->attach(handle);
+  }
+};
+ViewBinder binder;
+
+// One user change in the window, done already when pushed; undo and redo replay it.
+class ChangeCommand : public QUndoCommand {
+ public:
+  ChangeCommand(DiagramView* view, const QString& text, DiagramChange change)
+      : QUndoCommand(text), view_(view), change_(std::move(change)) {}
+  void redo() override {
+    if (first_) {
+      first_ = false;
+      return;
+    }
+    if (view_->diagramHandle()) DiagramOps::applyChange(view_->diagramHandle(), change_, false);
+  }
+  void undo() override {
+    if (view_->diagramHandle()) DiagramOps::applyChange(view_->diagramHandle(), change_, true);
+  }
+
+ private:
+  DiagramView* view_;
+  DiagramChange change_;
+  bool first_ = true;
+};
+
+constexpr qreal kDragThreshold = 3;
+
+}  // namespace
+
+DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
+  scene_ = new QGraphicsScene(this);
+  scene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+  setScene(scene_);
+  setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setBackgroundBrush(Qt::white);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+  setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+  undo_ = new QUndoStack(this);
+  undo_->setUndoLimit(200);
+  state().addListener(&binder);
+}
+
+DiagramView::~DiagramView() {
+  if (diagram_) DiagramOps::removeObserver(diagram_, this);
+  scene_->clear();
+  items_.clear();
+  painter_.reset();
+}
+
+qint32 DiagramView::hWnd() { return qint32(qx::ui::handleOf(this)); }
+
+void DiagramView::DgmActivate(qint32, qint32) {
+  setFocus(Qt::OtherFocusReason);
+  if (diagram_) state().setCurrentDiagram(diagram_);
+}
+
+OpenDiagram* DiagramView::diagram() const { return diagram_ ? state().diagram(diagram_) : nullptr; }
+
+void DiagramView::attach(qint32 handle) {
+  if (diagram_ == handle && handle) return;
+  cancelRename();
+  if (diagram_) DiagramOps::removeObserver(diagram_, this);
+  diagram_ = 0;
+  undo_->clear();
+  scene_->clear();
+  items_.clear();
+  painter_.reset();
+  OpenDiagram* d = handle ? state().diagram(handle) : nullptr;
+  Encyclopedia* ency = state().encyclopedia();
+  if (!d || !ency) {
+    viewport()->update();
+    return;
+  }
+  diagram_ = handle;
+  painter_ = std::make_unique<DiagramPainter>(ency->metamodel());
+  DiagramOps::addObserver(handle, this);
+  const qint32 stored = d->view.value(QStringLiteral("ViewPercentage")).toInt();
+  zoom_ = stored >= 10 && stored <= 1000 ? stored : 100;
+  setTransform(QTransform::fromScale(zoom_ / 100.0, zoom_ / 100.0));
+  rebuild();
+  drawnSignalPending_ = true;
+  updateCursor();
+  viewport()->update();
+}
+
+void DiagramView::rebuild() {
+  scene_->clear();
+  items_.clear();
+  OpenDiagram* d = diagram();
+  if (!d) return;
+  const DiagramPainter& painter = *painter_;
+  // Filled without its index, which is built once afterwards.
+  scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+  items_.reserve(qsizetype(d->document.symbols().size()));
+  qreal z = 0;
+  for (const DiagramSymbol& s : d->document.symbols()) {
+    auto* item = new DiagramItem(painter, s.handle);
+    item->refresh(d->document, s);
+    item->setZValue(z++);
+    scene_->addItem(item);
+    items_.insert(s.handle, item);
+  }
+  scene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+  updateSelectionMarks();
+  const QRectF content = scene_->itemsBoundingRect();
+  scene_->setSceneRect(QRectF(QPointF(0, 0), content.bottomRight() + QPointF(200, 200)));
+}
+
+void DiagramView::sync(qint32 handle) {
+  OpenDiagram* d = diagram();
+  const DiagramSymbol* s = d ? d->document.symbol(handle) : nullptr;
+  DiagramItem* item = items_.value(handle);
+  if (!s) {
+    if (item) {
+      items_.remove(handle);
+      delete item;
+    }
+    return;
+  }
+  if (!item) {
+    item = new DiagramItem(*painter_, handle);
+    scene_->addItem(item);
+    items_.insert(handle, item);
+  }
+  item->refresh(d->document, *s);
+}
+
+void DiagramView::restack() {
+  OpenDiagram* d = diagram();
+  if (!d) return;
+  qreal z = 0;
+  for (const DiagramSymbol& s : d->document.symbols())
+    if (DiagramItem* item = items_.value(s.handle)) item->setZValue(z++);
+}
+
+void DiagramView::symbolsChanged(const QList<qint32>& handles) {
+  const qsizetype before = items_.size();
+  bool added = false;
+  for (qint32 h : handles) {
+    added = added || !items_.contains(h & 0xFFFF);
+    sync(h & 0xFFFF);
+  }
+  if (added || items_.size() != before) restack();
+  updateSelectionMarks();
+  const QRectF content = scene_->itemsBoundingRect();
+  scene_->setSceneRect(QRectF(QPointF(0, 0), content.bottomRight() + QPointF(200, 200)).united(sceneRect()));
+}
+
+void DiagramView::diagramReset() { rebuild(); }
+
+void DiagramView::selectionChanged() { updateSelectionMarks(); }
+
+void DiagramView::updateSelectionMarks() {
+  OpenDiagram* d = diagram();
+  for (auto it = items_.cbegin(); it != items_.cend(); ++it) it.value()->setMarked(d && d->selection.contains(it.key()));
+}
+
+void DiagramView::diagramClosing() {
+  cancelRename();
+  diagram_ = 0;
+  undo_->clear();
+  scene_->clear();
+  items_.clear();
+  painter_.reset();
+  viewport()->update();
+}
+
+bool DiagramView::showWindow(qint32 code) {
+  QWidget* w = window();
+  switch (code) {
+    case 0: w->hide(); break;
+    case 2: case 6: case 7: case 11: w->showMinimized(); break;
+    case 3: w->showMaximized(); break;
+    case 9: w->showNormal(); break;
+    default: w->show(); break;
+  }
+  return true;
+}
+
+bool DiagramView::makeVisible(qint32 symbol) {
+  DiagramItem* item = items_.value(symbol & 0xFFFF);
+  if (!item) return false;
+  ensureVisible(item->rect(), 20, 20);
+  return true;
+}
+
+void DiagramView::drawToolChanged() { updateCursor(); }
+
+void DiagramView::updateCursor() {
+  OpenDiagram* d = diagram();
+  viewport()->setCursor(d && d->drawTool ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+bool DiagramView::setZoom(qint32 percent) {
+  if (percent < 10 || percent > 1000) return false;
+  zoom_ = percent;
+  setTransform(QTransform::fromScale(percent / 100.0, percent / 100.0));
+  if (OpenDiagram* d = diagram()) {
+    d->view.insert(QStringLiteral("ViewPercentage"), percent);
+    if (d->windowHandle) state().callHost(QStringLiteral("DiagramViewChanged"), {d->windowHandle});
+  }
+  return true;
+}
+
+void DiagramView::undo() {
+  cancelRename();
+  undo_->undo();
+}
+
+void DiagramView::redo() {
+  cancelRename();
+  undo_->redo();
+}
+
+void DiagramView::showStatus(const QString& text) {
+  status_ = text;
+  state().callHost(QStringLiteral("StatusTextCallback"), {1, text});
+}
+
+bool DiagramView::record(const QString& text, const std::function<bool(Error*)>& change) {
+  OpenDiagram* d = diagram();
+  if (!d) return false;
+  const qint32 handle = diagram_;
+  d->document.beginRecording();
+  Error e;
+  const bool ok = change(&e);
+  d = state().diagram(handle);
+  if (!d) return ok;  // closed from inside a notification
+  const DiagramChange c = d->document.endRecording();
+  if (!ok) {
+    // A refusal half-way is taken back whole.
+    if (!c.isEmpty()) DiagramOps::applyChange(handle, c, true);
+    showStatus(e.message);
+    return false;
+  }
+  if (!c.isEmpty()) undo_->push(new ChangeCommand(this, text, c));
+  return true;
+}
+
+DiagramItem* DiagramView::itemAt(const QPointF& p, bool nodesOnly) const {
+  const QList<QGraphicsItem*> found = scene_->items(QRectF(p.x() - 5, p.y() - 5, 10, 10), Qt::IntersectsItemBoundingRect,
+                                                    Qt::DescendingOrder);
+  DiagramItem* node = nullptr;
+  for (QGraphicsItem* g : found) {
+    auto* item = static_cast<DiagramItem*>(g);
+    if (!item->hits(p)) continue;
+    if (!item->isLine()) {
+      // The innermost node: the one on top among those hit (pools lie under their lanes).
+      if (!node) node = item;
+      if (nodesOnly) break;
+      continue;
+    }
+    if (!nodesOnly && !node) return item;
+  }
+  return node;
+}
+
+qint32 DiagramView::symbolAt(const QPoint& viewPoint) const {
+  DiagramItem* item = itemAt(mapToScene(viewPoint));
+  return item ? item->handle() : 0;
+}
+
+QRect DiagramView::symbolViewRect(qint32 symbol) const {
+  DiagramItem* item = items_.value(symbol & 0xFFFF);
+  return item ? mapFromScene(item->rect()).boundingRect() : QRect();
+}
+
+int DiagramView::resizeHandleAt(const QPointF& p, qint32* symbol) const {
+  OpenDiagram* d = diagram();
+  if (!d || d->selection.size() != 1) return -1;
+  DiagramItem* item = items_.value(d->selection.first());
+  if (!item || item->isLine()) return -1;
+  for (int c = 0; c < 4; ++c)
+    if (item->handleRect(c).adjusted(-2, -2, 2, 2).contains(p)) {
+      *symbol = item->handle();
+      return c;
+    }
+  return -1;
+}
+
+void DiagramView::mousePressEvent(QMouseEvent* event) {
+  OpenDiagram* d = diagram();
+  if (!d || event->button() != Qt::LeftButton) {
+    QGraphicsView::mousePressEvent(event);
+    return;
+  }
+  if (editor_) commitRename();
+  d = diagram();
+  if (!d) return;
+  setFocus(Qt::MouseFocusReason);
+  pressScene_ = currentScene_ = mapToScene(event->position().toPoint());
+  ctrlPress_ = event->modifiers() & Qt::ControlModifier;
+  pressSymbol_ = 0;
+  const qint32 tool = d->drawTool;
+  Encyclopedia* ency = state().encyclopedia();
+  if (tool && ency) {
+    if (ency->metamodel().isLineType(tool)) {
+      DiagramItem* from = itemAt(pressScene_, true);
+      if (!from) {
+        showStatus(tr("A line starts at a symbol."));
+        drag_ = Drag::None;
+        return;
+      }
+      pressSymbol_ = from->handle();
+      drag_ = Drag::DrawLine;
+    } else {
+      drag_ = Drag::DrawNode;
+    }
+    return;
+  }
+  qint32 resized = 0;
+  const int corner = resizeHandleAt(pressScene_, &resized);
+  if (corner >= 0) {
+    drag_ = Drag::Resize;
+    resizeHandle_ = corner;
+    pressSymbol_ = resized;
+    return;
+  }
+  DiagramItem* hit = itemAt(pressScene_);
+  if (!hit) {
+    if (!ctrlPress_) DiagramOps::clearSelection(diagram_);
+    drag_ = Drag::Rubber;
+    return;
+  }
+  pressSymbol_ = hit->handle();
+  if (ctrlPress_) {
+    DiagramOps::select(diagram_, pressSymbol_, !DiagramOps::isSelected(diagram_, pressSymbol_));
+    drag_ = Drag::None;
+    return;
+  }
+  if (!DiagramOps::isSelected(diagram_, pressSymbol_)) DiagramOps::setSelection(diagram_, {pressSymbol_});
+  drag_ = Drag::Move;
+}
+
+void DiagramView::mouseMoveEvent(QMouseEvent* event) {
+  if (drag_ == Drag::None) {
+    QGraphicsView::mouseMoveEvent(event);
+    return;
+  }
+  currentScene_ = mapToScene(event->position().toPoint());
+  if (drag_ == Drag::Move) {
+    OpenDiagram* d = diagram();
+    const QPointF delta = currentScene_ - pressScene_;
+    const bool moving = delta.manhattanLength() >= kDragThreshold;
+    if (d)
+      for (qint32 h : d->selection)
+        if (DiagramItem* item = items_.value(h)) item->setPos(moving ? delta.toPoint() : QPoint());
+  }
+  viewport()->update();
+}
+
+void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || drag_ == Drag::None) {
+    QGraphicsView::mouseReleaseEvent(event);
+    return;
+  }
+  currentScene_ = mapToScene(event->position().toPoint());
+  const Drag drag = drag_;
+  drag_ = Drag::None;
+  OpenDiagram* d = diagram();
+  if (!d) return;
+  const qint32 dgm = diagram_;
+  const QPointF delta = currentScene_ - pressScene_;
+  switch (drag) {
+    case Drag::Move: {
+      const QList<qint32> selection = d->selection;
+      for (qint32 h : selection)
+        if (DiagramItem* item = items_.value(h)) item->setPos(0, 0);
+      if (delta.manhattanLength() >= kDragThreshold)
+        record(tr("Move"), [&](Error* e) { return DiagramOps::moveBy(dgm, selection, delta.toPoint(), e); });
+      break;
+    }
+    case Drag::Resize: {
+      DiagramItem* item = items_.value(pressSymbol_);
+      if (!item || delta.manhattanLength() < kDragThreshold) break;
+      QRectF r = item->rect();
+      switch (resizeHandle_) {
+        case 0: r.setTopLeft(r.topLeft() + delta); break;
+        case 1: r.setTopRight(r.topRight() + delta); break;
+        case 2: r.setBottomRight(r.bottomRight() + delta); break;
+        default: r.setBottomLeft(r.bottomLeft() + delta); break;
+      }
+      const QRect target = r.normalized().toRect();
+      const qint32 symbol = pressSymbol_;
+      record(tr("Resize"), [&](Error* e) { return DiagramOps::setRect(dgm, symbol, target, e); });
+      break;
+    }
+    case Drag::Rubber: {
+      const QRectF band = QRectF(pressScene_, currentScene_).normalized();
+      if (band.width() < kDragThreshold && band.height() < kDragThreshold) break;
+      QList<qint32> chosen = ctrlPress_ ? d->selection : QList<qint32>();
+      for (const DiagramSymbol& s : d->document.symbols()) {
+        DiagramItem* item = items_.value(s.handle);
+        if (item && item->isVisible() && band.contains(item->rect()) && !chosen.contains(s.handle)) chosen << s.handle;
+      }
+      DiagramOps::setSelection(dgm, chosen);
+      break;
+    }
+    case Drag::DrawNode: {
+      const qint32 type = d->drawTool;
+      QRect r = QRectF(pressScene_, currentScene_).normalized().toRect();
+      if (r.width() < 8 && r.height() < 8) r = QRect(pressScene_.toPoint(), QSize(0, 0));  // the type's own size there
+      qint32 made = 0;
+      record(tr("Draw"), [&](Error* e) {
+        made = DiagramOps::createSymbol(dgm, type, QString(), r, e);
+        return made != 0;
+      });
+      if (made) DiagramOps::setSelection(dgm, {made});
+      break;
+    }
+    case Drag::DrawLine: {
+      DiagramItem* to = itemAt(currentScene_, true);
+      if (!to) {
+        showStatus(tr("A line ends at a symbol."));
+        break;
+      }
+      const qint32 type = d->drawTool, from = pressSymbol_, target = to->handle();
+      qint32 made = 0;
+      record(tr("Connect"), [&](Error* e) {
+        made = DiagramOps::createLine(dgm, type, QString(), from, target, e);
+        return made != 0;
+      });
+      if (made) DiagramOps::setSelection(dgm, {made});
+      break;
+    }
+    case Drag::None: break;
+  }
+  viewport()->update();
+}
+
+void DiagramView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && diagram()) {
+    if (DiagramItem* item = itemAt(mapToScene(event->position().toPoint()))) {
+      beginRename(item->handle());
+      return;
+    }
+  }
+  QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+bool DiagramView::beginRename(qint32 symbol) {
+  OpenDiagram* d = diagram();
+  const DiagramSymbol* s = d ? d->document.symbol(symbol) : nullptr;
+  DiagramItem* item = items_.value(symbol & 0xFFFF);
+  if (!s || !item) return false;
+  cancelRename();
+  renaming_ = s->handle;
+  editor_ = new QLineEdit(viewport());
+  editor_->setText(s->record.item.name);
+  editor_->setMaxLength(80);
+  QRectF where = item->isLine() ? QRectF(item->rect().center() - QPointF(80, 12), QSizeF(160, 24)) : item->labelRect();
+  QRect r = mapFromScene(where).boundingRect();
+  r.setHeight(std::max(r.height(), editor_->sizeHint().height()));
+  if (r.height() > editor_->sizeHint().height() * 2) r.setTop(r.center().y() - editor_->sizeHint().height() / 2), r.setHeight(editor_->sizeHint().height());
+  r.setWidth(std::max(r.width(), 80));
+  editor_->setGeometry(r);
+  editor_->selectAll();
+  editor_->show();
+  editor_->setFocus(Qt::OtherFocusReason);
+  connect(editor_, &QLineEdit::returnPressed, this, [this] { commitRename(); });
+  editor_->installEventFilter(this);
+  return true;
+}
+
+bool DiagramView::commitRename() {
+  if (!editor_) return false;
+  const QString name = editor_->text();
+  const qint32 symbol = renaming_;
+  QLineEdit* editor = editor_;
+  editor_ = nullptr;
+  renaming_ = 0;
+  editor->hide();
+  editor->deleteLater();
+  setFocus(Qt::OtherFocusReason);
+  OpenDiagram* d = diagram();
+  const DiagramSymbol* s = d ? d->document.symbol(symbol) : nullptr;
+  if (!s || s->record.item.name == name) return s != nullptr;
+  const qint32 dgm = diagram_;
+  return record(tr("Rename"), [&](Error* e) { return DiagramOps::rename(dgm, symbol, name, e); });
+}
+
+void DiagramView::cancelRename() {
+  if (!editor_) return;
+  QLineEdit* editor = editor_;
+  editor_ = nullptr;
+  renaming_ = 0;
+  editor->hide();
+  editor->deleteLater();
+}
+
+bool DiagramView::deleteSelection() {
+  OpenDiagram* d = diagram();
+  if (!d || d->selection.isEmpty()) return false;
+  const QList<qint32> selection = d->selection;
+  const qint32 dgm = diagram_;
+  return record(tr("Delete"), [&](Error* e) {
+    for (qint32 h : selection) {
+      OpenDiagram* now = state().diagram(dgm);
+      // A symbol may be gone with one deleted before it (a line of a deleted node).
+      if (now && now->document.symbol(h) && !DiagramOps::remove(dgm, h, e)) return false;
+    }
+    return true;
+  });
+}
+
+void DiagramView::keyPressEvent(QKeyEvent* event) {
+  OpenDiagram* d = diagram();
+  if (!d) {
+    QGraphicsView::keyPressEvent(event);
+    return;
+  }
+  if (editor_ && event->key() == Qt::Key_Escape) {
+    cancelRename();
+    return;
+  }
+  if (event->matches(QKeySequence::Undo)) return undo();
+  if (event->matches(QKeySequence::Redo) ||
+      (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier))
+    return redo();
+  if (event->matches(QKeySequence::SelectAll)) {
+    QList<qint32> all;
+    for (const DiagramSymbol& s : d->document.symbols()) all << s.handle;
+    DiagramOps::setSelection(diagram_, all);
+    return;
+  }
+  if (event->matches(QKeySequence::ZoomIn)) {
+    setZoom(std::min(1000, zoom_ + 10));
+    return;
+  }
+  if (event->matches(QKeySequence::ZoomOut)) {
+    setZoom(std::max(10, zoom_ - 10));
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Delete: deleteSelection(); return;
+    case Qt::Key_F2:
+      if (d->selection.size() == 1) beginRename(d->selection.first());
+      return;
+    case Qt::Key_Escape:
+      if (drag_ != Drag::None) {
+        drag_ = Drag::None;
+        for (DiagramItem* item : std::as_const(items_)) item->setPos(0, 0);
+        viewport()->update();
+      } else if (d->drawTool) {
+        DiagramOps::setDrawTool(diagram_, 0);
+      }
+      return;
+    default: break;
+  }
+  QGraphicsView::keyPressEvent(event);
+}
+
+void DiagramView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps) setZoom(std::clamp(zoom_ + steps * 10, 10, 1000));
+    return;
+  }
+  QGraphicsView::wheelEvent(event);
+}
+
+void DiagramView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!diagram()) return;
+  DiagramItem* item = itemAt(mapToScene(event->pos()));
+  if (item && !DiagramOps::isSelected(diagram_, item->handle())) DiagramOps::setSelection(diagram_, {item->handle()});
+  state().callHost(QStringLiteral("ShowContextMenuProc"),
+                   {item ? QStringLiteral("id_SYMCONTEXT") : QStringLiteral("id_DGMCONTEXT"), event->globalPos().x(),
+                    event->globalPos().y(), 0});
+}
+
+bool DiagramView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == editor_) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      cancelRename();
+      setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+    if (event->type() == QEvent::FocusOut) QMetaObject::invokeMethod(this, [this] { commitRename(); }, Qt::QueuedConnection);
+  }
+  return QGraphicsView::eventFilter(watched, event);
+}
+
+void DiagramView::focusInEvent(QFocusEvent* event) {
+  QGraphicsView::focusInEvent(event);
+  if (diagram_ && diagram() && diagram()->windowHandle) state().setCurrentDiagram(diagram_);
+}
+
+void DiagramView::paintEvent(QPaintEvent* event) {
+  QGraphicsView::paintEvent(event);
+  if (drawnSignalPending_ && diagram_) {
+    drawnSignalPending_ = false;
+    emit DiagramDrawn();
+  }
+}
+
+void DiagramView::drawForeground(QPainter* p, const QRectF&) {
+  const QRectF r = QRectF(pressScene_, currentScene_).normalized();
+  switch (drag_) {
+    case Drag::Rubber:
+    case Drag::DrawNode:
+      p->setPen(QPen(QColor(0, 120, 255), 0, Qt::DashLine));
+      p->setBrush(QColor(0, 120, 255, 30));
+      p->drawRect(r);
+      break;
+    case Drag::Resize: {
+      DiagramItem* item = items_.value(pressSymbol_);
+      if (!item) break;
+      QRectF target = item->rect();
+      const QPointF delta = currentScene_ - pressScene_;
+      switch (resizeHandle_) {
+        case 0: target.setTopLeft(target.topLeft() + delta); break;
+        case 1: target.setTopRight(target.topRight() + delta); break;
+        case 2: target.setBottomRight(target.bottomRight() + delta); break;
+        default: target.setBottomLeft(target.bottomLeft() + delta); break;
+      }
+      p->setPen(QPen(QColor(0, 120, 255), 0, Qt::DashLine));
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(target.normalized());
+      break;
+    }
+    case Drag::DrawLine: {
+      DiagramItem* from = items_.value(pressSymbol_);
+      if (!from) break;
+      p->setPen(QPen(QColor(0, 120, 255), 0, Qt::DashLine));
+      p->drawLine(from->rect().center(), currentScene_);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace qx::engine

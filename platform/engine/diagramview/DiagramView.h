@@ -1,0 +1,141 @@
+#pragma once
+// The diagram control (QXDgmCtl1): a QGraphicsView that shows one open diagram and lets the
+// user edit it. Its window handle (platform/ui registry) is the diagram's engine handle: the
+// shell's diagram window puts a DiagramView in itself and answers the engine's
+// OpenDiagramWindowCallback with handleOf(view); the engine then opens the diagram under
+// that handle and the view attaches to it by itself.
+//
+// The user selects (click, Ctrl+click, rubber band), moves and resizes nodes, draws symbols
+// with the draw tool (DiagramOps::setDrawTool, or its draw command),
+// connects lines by dragging from one node to another (refusals go to the status line),
+// renames in place (double click or F2), deletes (Del), zooms (10 to 1000 %) and undoes and
+// redoes (Ctrl+Z, Ctrl+Y) what was done in this window. Every change goes through
+// DiagramOps, the road the engine calls take, and the view follows the store's changes,
+// whoever made them.
+#include "DiagramPainter.h"
+#include "EngineState.h"
+
+#include <QGraphicsView>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+class QGraphicsScene;
+class QUndoStack;
+
+namespace qx::engine {
+
+class DiagramItem;
+
+class DiagramView : public QGraphicsView, public DiagramObserver {
+  Q_OBJECT
+  Q_PROPERTY(qint32 hWnd READ hWnd)
+
+ public:
+  explicit DiagramView(QWidget* parent = nullptr);
+  ~DiagramView() override;
+
+  // The control's window handle: the engine handle of the diagram it shows.
+  qint32 hWnd();
+  Q_INVOKABLE void SetFocus() { setFocus(Qt::OtherFocusReason); }
+  // Activates the control again (after its window was restored).
+  Q_INVOKABLE void DgmActivate(qint32 hwnd, qint32 flag);
+
+  // Shows the open diagram of that handle (done by itself when the engine opens a diagram
+  // under this control's handle); 0 detaches.
+  void attach(qint32 diagramHandle);
+  qint32 diagramHandle() const { return diagram_; }
+  OpenDiagram* diagram() const;
+
+  // Zoom in percent, 10 .. 1000; the shell hears DiagramViewChanged.
+  qint32 zoom() const { return zoom_; }
+  bool setZoom(qint32 percent);
+
+  QUndoStack* undoStack() const { return undo_; }
+  void undo();
+  void redo();
+
+  // The text last shown in the status line (a refused connection says why there).
+  QString statusMessage() const { return status_; }
+
+  // Renaming in place of a symbol (the editor is open until committed or cancelled).
+  bool beginRename(qint32 symbol);
+  bool commitRename();
+  void cancelRename();
+  QLineEdit* renameEditor() const { return editor_; }
+
+  // Deletes the selected symbols as one change.
+  bool deleteSelection();
+
+  // Where a symbol is drawn, in the view's pixels (for tests and hover help).
+  QRect symbolViewRect(qint32 symbol) const;
+  // The symbol drawn at a point of the view (topmost; nodes before lines), or 0.
+  qint32 symbolAt(const QPoint& viewPoint) const;
+  // The item showing a symbol (nullptr when none).
+  const DiagramItem* item(qint32 symbol) const { return items_.value(symbol & 0xFFFF); }
+  QList<qint32> shownSymbols() const { return items_.keys(); }
+
+  // DiagramObserver
+  void symbolsChanged(const QList<qint32>& handles) override;
+  void diagramReset() override;
+  void selectionChanged() override;
+  void diagramClosing() override;
+  bool showWindow(qint32 code) override;
+  bool makeVisible(qint32 symbol) override;
+  void drawToolChanged() override;
+
+ signals:
+  // Raised once after the diagram was drawn following an attach (the control's event 0:
+  // ends a timed open in the shell).
+  void DiagramDrawn();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void drawForeground(QPainter* painter, const QRectF& rect) override;
+  void focusInEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class Drag { None, Move, Resize, Rubber, DrawNode, DrawLine };
+
+  void rebuild();
+  void sync(qint32 handle);
+  void restack();
+  void updateSelectionMarks();
+  DiagramItem* itemAt(const QPointF& scenePoint, bool nodesOnly = false) const;
+  // Runs one user change recorded for undo; false (with the reason in the status line) when
+  // refused.
+  bool record(const QString& text, const std::function<bool(Error*)>& change);
+  void showStatus(const QString& text);
+  void updateCursor();
+  int resizeHandleAt(const QPointF& scenePoint, qint32* symbol) const;
+
+  qint32 diagram_ = 0;
+  std::unique_ptr<DiagramPainter> painter_;  // items draw with it; made at each attach
+  QGraphicsScene* scene_ = nullptr;
+  QHash<qint32, DiagramItem*> items_;
+  QUndoStack* undo_ = nullptr;
+  qint32 zoom_ = 100;
+  QString status_;
+  bool drawnSignalPending_ = false;
+
+  Drag drag_ = Drag::None;
+  QPointF pressScene_, currentScene_;
+  qint32 pressSymbol_ = 0;
+  int resizeHandle_ = -1;
+  bool ctrlPress_ = false;
+
+  QPointer<QLineEdit> editor_;
+  qint32 renaming_ = 0;
+};
+
+}  // namespace qx::engine

@@ -1,0 +1,274 @@
+// The diagram control driven as a user drives it, on an offscreen window that stands in for
+// the shell's diagram window: draw, connect, move, rename in place, undo, redo, save, close
+// and reopen, and what the store then holds; refused connections; automatic placement seen
+// on screen.
+#include "DiagramItem.h"
+#include "DiagramLayout.h"
+#include "DiagramOps.h"
+#include "DiagramView.h"
+#include "DiagramWindows.h"
+#include "EngineData.h"
+#include "EngineState.h"
+#include "ModelStore.h"
+#include "WindowHandles.h"
+
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace qx::engine;
+
+namespace {
+
+constexpr qint32 kProcess = 1, kTask = 23, kEndEvent = 22, kFlow = 35, kArchitecture = 2;
+
+class DiagramViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString copy = qx::test::testRoot() + "/Sample.qxe";
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    state().setHost(&host_);
+    OpenOptions options;
+    options.auditId = "ALICE";
+    Error err;
+    ASSERT_TRUE(state().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    // The shell's diagram window: a plain window holding the control, whose handle is the
+    // answer of the window callback.
+    host_.answer("OpenDiagramWindowCallback", [this](QVariantList& args) {
+      auto* window = new QWidget;
+      auto* layout = new QVBoxLayout(window);
+      layout->setContentsMargins(0, 0, 0, 0);
+      auto* view = new DiagramView(window);
+      layout->addWidget(view);
+      window->resize(900, 560);
+      window->show();
+      windows_ << window;
+      views_ << view;
+      args[0] = qint32(qx::ui::handleOf(view));
+      return QVariant(0);
+    });
+  }
+  void TearDown() override {
+    state().reset();
+    qDeleteAll(windows_);
+  }
+
+  static EngineState& state() { return EngineState::instance(); }
+  DiagramView* view() { return views_.last(); }
+  QWidget* port() { return view()->viewport(); }
+  QPoint at(QPointF scene) { return view()->mapFromScene(scene); }
+  QPoint centreOf(qint32 symbol) { return at(view()->item(symbol)->rect().center()); }
+  DiagramDocument& doc() { return view()->diagram()->document; }
+  QList<qint32> handlesOfType(qint32 type) {
+    QList<qint32> out;
+    for (const DiagramSymbol& s : doc().symbols())
+      if (s.type() == type) out << s.handle;
+    return out;
+  }
+  void drag(QPoint from, QPoint to) {
+    QTest::mousePress(port(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(port(), (from + to) / 2);
+    QTest::mouseMove(port(), to);
+    QTest::mouseRelease(port(), Qt::LeftButton, {}, to);
+  }
+  void click(QPoint p) { QTest::mouseClick(port(), Qt::LeftButton, {}, p); }
+  static void saveShot(QWidget* w, const QString& name) {
+    const QImage shot = w->grab().toImage();
+    shot.save(qx::test::testRoot() + "/" + name);
+    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + "/" + name);
+  }
+
+  RecordingEngineHost host_;
+  QList<QWidget*> windows_;
+  QList<DiagramView*> views_;
+};
+
+}  // namespace
+
+TEST_F(DiagramViewTest, AUserDrawsConnectsMovesRenamesUndoesAndTheStoreHoldsWhatIsShown) {
+  Error err;
+  const qint32 h = DiagramWindows::create("Drive", kProcess, 0, &err);
+  ASSERT_TRUE(h) << err.message.toStdString();
+  ASSERT_EQ(view()->hWnd(), h);
+  ASSERT_EQ(view()->diagramHandle(), h);
+  QSignalSpy drawn(view(), &DiagramView::DiagramDrawn);
+  QApplication::processEvents();
+
+  // Two tasks with the task tool: one dragged out, one clicked (the type's own size).
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kTask, false), &err)) << err.message.toStdString();
+  drag(at({60, 60}), at({200, 140}));
+  click(at({400, 60}));
+  const QList<qint32> tasks = handlesOfType(kTask);
+  ASSERT_EQ(tasks.size(), 2);
+  const qint32 a = tasks[0], b = tasks[1];
+  EXPECT_EQ(view()->item(a)->rect(), QRectF(60, 60, 140, 80));
+  EXPECT_EQ(view()->item(b)->rect(), QRectF(400, 60, 120, 80));
+
+  // Connected with the flow tool, from one task to the other.
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kFlow, true), &err));
+  drag(centreOf(a), centreOf(b));
+  ASSERT_EQ(handlesOfType(kFlow).size(), 1);
+  const qint32 flow = handlesOfType(kFlow).first();
+  EXPECT_EQ(doc().symbol(flow)->fromSymbol, doc().symbol(a)->ddId());
+  EXPECT_EQ(doc().symbol(flow)->toSymbol, doc().symbol(b)->ddId());
+
+  // Back to selecting: drag the second task down; the line follows.
+  QTest::keyClick(view(), Qt::Key_Escape);
+  EXPECT_EQ(view()->diagram()->drawTool, 0);
+  drag(centreOf(b), centreOf(b) + QPoint(100, 160));
+  EXPECT_EQ(view()->item(b)->rect(), QRectF(500, 220, 120, 80));
+  EXPECT_EQ(view()->item(flow)->points().last().x(), 500);  // where it meets the moved task's side
+  const QPoint bCentre = symbolCentre(doc().symbol(b)->data);
+  EXPECT_EQ(QPoint(doc().symbol(flow)->points.last().x, doc().symbol(flow)->points.last().y), bCentre);
+
+  // Rename in place: double click, type, Enter.
+  QTest::mouseDClick(port(), Qt::LeftButton, {}, centreOf(a));
+  ASSERT_TRUE(view()->renameEditor());
+  QTest::keyClicks(view()->renameEditor(), "Check order");
+  QTest::keyClick(view()->renameEditor(), Qt::Key_Return);
+  EXPECT_EQ(doc().symbol(a)->record.item.name, "Check order");
+  QStringList steps;
+  for (int i = 0; i < view()->undoStack()->count(); ++i) steps << view()->undoStack()->text(i);
+  EXPECT_EQ(steps, (QStringList{"Draw", "Draw", "Connect", "Move", "Rename"}));
+
+  // Undo twice (the rename and the move), redo once (the move).
+  QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(doc().symbol(a)->record.item.name, "");
+  EXPECT_EQ(view()->item(b)->rect(), QRectF(400, 60, 120, 80));
+  EXPECT_EQ(view()->item(flow)->points().last().x(), 400);
+  QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(view()->item(b)->rect(), QRectF(500, 220, 120, 80));
+  EXPECT_EQ(doc().symbol(a)->record.item.name, "");
+
+  // A connection the metamodel forbids is refused and says why in the status line.
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kEndEvent, false), &err));
+  click(at({100, 300}));
+  const qint32 end = handlesOfType(kEndEvent).value(0);
+  ASSERT_TRUE(end);
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kFlow, true), &err));
+  host_.clear();
+  drag(centreOf(end), centreOf(a));
+  EXPECT_EQ(handlesOfType(kFlow).size(), 1);
+  EXPECT_TRUE(view()->statusMessage().contains("cannot connect")) << view()->statusMessage().toStdString();
+  ASSERT_FALSE(host_.calls().isEmpty());
+  EXPECT_EQ(host_.calls().last().member, "StatusTextCallback");
+  EXPECT_EQ(host_.calls().last().arguments.value(1).toString(), view()->statusMessage());
+
+  // What is shown when saved.
+  struct Shown {
+    QString name;
+    QRectF rect;
+    bool operator==(const Shown&) const = default;
+  };
+  QMap<qint32, Shown> shown;  // by symbol id
+  for (qint32 s : view()->shownSymbols())
+    shown.insert(doc().symbol(s)->ddId(), {doc().symbol(s)->record.item.name, view()->item(s)->rect()});
+  ASSERT_EQ(shown.size(), 4);
+  EXPECT_GE(drawn.count(), 1);
+
+  qint32 id = 0;
+  ASSERT_TRUE(state().saveDiagram(h, &id, &err)) << err.message.toStdString();
+  ASSERT_TRUE(state().closeDiagram(h, &err));
+  EXPECT_EQ(view()->diagramHandle(), 0);
+  EXPECT_TRUE(view()->shownSymbols().isEmpty());
+
+  // Reopened in a new window: the store gave back exactly what was shown.
+  const qint32 again = DiagramWindows::open(id, DiagramWindows::kEditable, 0, &err);
+  ASSERT_TRUE(again) << err.message.toStdString();
+  ASSERT_EQ(view()->diagramHandle(), again);
+  QMap<qint32, Shown> reopened;
+  for (qint32 s : view()->shownSymbols())
+    reopened.insert(doc().symbol(s)->ddId(), {doc().symbol(s)->record.item.name, view()->item(s)->rect()});
+  EXPECT_TRUE(reopened == shown);
+  DiagramDocument stored;
+  ASSERT_TRUE(stored.load(state().encyclopedia()->store(), id, &err));
+  ASSERT_EQ(stored.symbols().size(), 4u);
+  const DiagramSymbol& line = stored.symbols()[2];
+  EXPECT_EQ(line.type(), kFlow);
+  EXPECT_EQ(line.fromSymbol, stored.symbols()[0].ddId());
+  EXPECT_EQ(line.toSymbol, stored.symbols()[1].ddId());
+  EXPECT_EQ(symbolRect(stored.symbols()[1].data), QRect(500, 220, 120, 80));
+  saveShot(windows_.last(), "drive.png");
+}
+
+TEST_F(DiagramViewTest, SelectionIsReportedAndReadable) {
+  Error err;
+  const qint32 h = DiagramWindows::create("Pick", kProcess, 0, &err);
+  ASSERT_TRUE(h);
+  const qint32 a = DiagramOps::createSymbol(h, kTask, "A", QRect(40, 40, 120, 80), &err);
+  const qint32 b = DiagramOps::createSymbol(h, kTask, "B", QRect(240, 40, 120, 80), &err);
+  host_.clear();
+  click(centreOf(a));
+  QTest::mouseClick(port(), Qt::LeftButton, Qt::ControlModifier, centreOf(b));
+  EXPECT_EQ(view()->diagram()->selection, (QList<qint32>{a, b}));
+  EXPECT_TRUE(view()->item(a)->isMarked() && view()->item(b)->isMarked());
+  QStringList events;
+  for (const auto& c : host_.calls())
+    if (c.member == "SymbolEvent") events << QString("%1:%2").arg(c.arguments[1].toInt() == a ? "a" : "b").arg(c.arguments[3].toInt());
+  EXPECT_EQ(events, (QStringList{"a:256", "b:256"}));
+  // A rubber band around the first only.
+  drag(at({20, 20}), at({180, 140}));
+  EXPECT_EQ(view()->diagram()->selection, (QList<qint32>{a}));
+  // Delete takes it away, undo brings it back.
+  QTest::keyClick(view(), Qt::Key_Delete);
+  EXPECT_FALSE(doc().symbol(a));
+  view()->undo();
+  ASSERT_TRUE(doc().symbol(a));
+  EXPECT_TRUE(view()->item(a));
+  // Zoom within 10 .. 1000 %.
+  host_.clear();
+  EXPECT_TRUE(view()->setZoom(250));
+  EXPECT_FALSE(view()->setZoom(5));
+  EXPECT_EQ(view()->zoom(), 250);
+  EXPECT_EQ(host_.members(), (QStringList{"DiagramViewChanged"}));
+  EXPECT_NEAR(view()->symbolViewRect(a).width(), 300, 1);
+}
+
+TEST_F(DiagramViewTest, MacroChangesShowInTheWindow) {
+  Error err;
+  const qint32 h = DiagramWindows::create("Both", kProcess, 0, &err);
+  const qint32 a = DiagramOps::createSymbol(h, kTask, "A", QRect(40, 40, 120, 80), &err);
+  ASSERT_TRUE(view()->item(a));
+  ASSERT_TRUE(DiagramOps::rename(h, a, "Renamed by a macro", &err));
+  EXPECT_EQ(view()->symbolAt(centreOf(a)), a);
+  ASSERT_TRUE(DiagramOps::setRect(h, a, QRect(100, 100, 120, 80), &err));
+  EXPECT_EQ(view()->item(a)->rect(), QRectF(100, 100, 120, 80));
+  ASSERT_TRUE(DiagramOps::remove(h, a, &err));
+  EXPECT_FALSE(view()->item(a));
+  // Changes made by macros are not the window's to undo.
+  EXPECT_EQ(view()->undoStack()->count(), 0);
+}
+
+TEST_F(DiagramViewTest, PlacementShowsOnScreen) {
+  ModelStore& store = state().encyclopedia()->store();
+  const qint32 id = store.findByName(kDiagramClass, kArchitecture, "Order Platform");
+  Error err;
+  const qint32 h = DiagramWindows::open(id, DiagramWindows::kEditable, 0, &err);
+  ASSERT_TRUE(h) << err.message.toStdString();
+  QApplication::processEvents();
+  saveShot(windows_.last(), "placement-before.png");
+  const QImage before = windows_.last()->grab().toImage();
+  DiagramArrangement result;
+  ASSERT_TRUE(DiagramLayout::place(doc(), DiagramLayout::kTopToBottom, &result, &err)) << err.message.toStdString();
+  ASSERT_TRUE(DiagramOps::arrange(h, result.rects, result.lines, &err));
+  QApplication::processEvents();
+  saveShot(windows_.last(), "placement-after.png");
+  EXPECT_NE(windows_.last()->grab().toImage(), before);
+  QList<QRectF> rects;
+  for (qint32 s : view()->shownSymbols())
+    if (!view()->item(s)->isLine()) rects << view()->item(s)->rect();
+  for (int i = 0; i < rects.size(); ++i)
+    for (int j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(rects[i].intersects(rects[j]));
+}

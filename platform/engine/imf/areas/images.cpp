@@ -1,0 +1,107 @@
+// IMF members: the diagram's extent, bitmaps of an area, SVG documents, pictures in the
+// recorded-picture format and metafile handles, drawn by the diagram drawing library (the
+// DiagramServices seam).
+#include "DiagramAreaSupport.h"
+#include "DiagramServices.h"
+#include "DiagramServicesImpl.h"
+#include "ImfEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace qx::engine {
+
+using namespace diagramarea;
+
+namespace {
+
+DiagramServices* services() {
+  if (!diagramServices()) installDiagramServices();
+  return diagramServices();
+}
+
+qint32 svg(qint32 h, const QString& file) {
+  QX_DIAGRAM_OR_RETURN(d, h);
+  if (file.isEmpty()) return IME_INVALIDOUTPUTFILE;
+  return services()->writeSvg(d->document, file);
+}
+
+}  // namespace
+
+qint32 ImfEngine::impl_QXGetDiagramGeometry(qint32& h, qint32& lpLeft, qint32& lpTop, qint32& lpRight, qint32& lpBottom) {
+  QX_DIAGRAM_OR_RETURN(d, h);
+  const QRect r = services()->extent(d->document);
+  lpLeft = r.isEmpty() ? 0 : r.left();
+  lpTop = r.isEmpty() ? 0 : r.top();
+  lpRight = r.isEmpty() ? 0 : r.left() + r.width();
+  lpBottom = r.isEmpty() ? 0 : r.top() + r.height();
+  return IME_OK;
+}
+
+// The area (left, top, right, bottom in engine units) as a bitmap of width x height pixels;
+// IME_BITMAPTOOBIG when that is too many pixels (the caller retries smaller).
+qint32 ImfEngine::impl_QXCreateDiagramBitMap(qint32& h, qint32 wLeft, qint32 wTop, qint32 wRight, qint32 wBottom, qint32 wWidth,
+                                             qint32 wHeight, const QString& bsFileName) {
+  QX_DIAGRAM_OR_RETURN(d, h);
+  if (bsFileName.isEmpty()) return IME_INVALIDOUTPUTFILE;
+  return services()->writeImage(d->document, QRect(QPoint(wLeft, wTop), QPoint(wRight - 1, wBottom - 1)), QSize(wWidth, wHeight),
+                                bsFileName, "BMP");
+}
+
+qint32 ImfEngine::impl_QXDiagramToSVG(qint32& h, const QString& bsSVGFileName) { return svg(h, bsSVGFileName); }
+// The visualising forms colour nothing by property in this build: the plain drawing.
+qint32 ImfEngine::impl_QXDiagramToSVGForVisualise(qint32& h, const QString& bsSVGFileName) { return svg(h, bsSVGFileName); }
+qint32 ImfEngine::impl_QXDiagramToSVGForVisualiseEx(qint32& h, const QString& bsSVGFileName, const QVariant& bsPropName) {
+  Q_UNUSED(bsPropName);
+  return svg(h, bsSVGFileName);
+}
+qint32 ImfEngine::impl_QXDiagramToSVGForVisualiseExEx(qint32& h, const QString& bsSVGFileName, const QVariant& bsPropName,
+                                                      const QVariant& bsPropStartName, const QVariant& bsPropEndName) {
+  Q_UNUSED(bsPropName);
+  Q_UNUSED(bsPropStartName);
+  Q_UNUSED(bsPropEndName);
+  return svg(h, bsSVGFileName);
+}
+
+// The diagram recorded as a picture file (Qt's picture format), scaled to the percentage.
+qint32 ImfEngine::impl_QXDiagramToMetaFile(qint32& h, qint32 wPercent, const QString& bsMetaFileName) {
+  QX_DIAGRAM_OR_RETURN(d, h);
+  if (bsMetaFileName.isEmpty()) return IME_INVALIDOUTPUTFILE;
+  return services()->writePicture(d->document, wPercent, bsMetaFileName);
+}
+
+// The picture of a stored diagram, open or not: a metafile handle of the gfx layer with its
+// extents in HIMETRIC units.
+qint32 ImfEngine::impl_QXGetDiagramMetaFile(qint32& lpidDiagram, qint32& hMetaFile, qint32& lpdwXExt, qint32& lpdwYExt) {
+  ModelStore* st = store();
+  if (!st) return IME_ENCYOPENFAILED;
+  for (qint32 h : state().openDiagrams())
+    if (OpenDiagram* d = diagramOf(h); d && d->document.ddId() == lpidDiagram)
+      return services()->metafile(d->document, &hMetaFile, &lpdwXExt, &lpdwYExt);
+  DiagramDocument doc;
+  Error e;
+  if (!doc.load(*st, lpidDiagram, &e)) return diagramResult(e, IME_DIAGLOADFAILED);
+  return services()->metafile(doc, &hMetaFile, &lpdwXExt, &lpdwYExt);
+}
+
+// A name for a new picture file beside the encyclopedia: "QX" + eight hex digits + the
+// extension, not used yet.
+qint32 ImfEngine::impl_QXGeneratePictureFileName(const QString& lpPathEncyclopedia, const QString& lpExt, QString& lpFileName,
+                                                 qint32 wFileNameMax) {
+  const QString folder = QFileInfo(lpPathEncyclopedia).absolutePath();
+  QString ext = lpExt.trimmed();
+  if (ext.startsWith(QLatin1Char('.'))) ext = ext.mid(1);
+  if (ext.isEmpty() || ext.contains(QLatin1Char('/')) || ext.contains(QLatin1Char('\\'))) return IME_INVALIDVALUE;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name = QStringLiteral("QX%1.%2").arg(QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper(), ext);
+    const QString path = QDir(folder).filePath(name);
+    if (QFileInfo::exists(path)) continue;
+    if (path.size() > wFileNameMax) return IME_RETURNFILENAMETOOLONG;
+    putText(lpFileName, path, wFileNameMax);
+    return IME_OK;
+  }
+  return IME_ERROR;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,353 @@
+// IMF members: trees of nodes. A tree is either built by hand (nodes inserted and given
+// fields and properties) or made from a diagram: the symbols of a diagram, or a symbol with
+// the symbols connected to it by lines, each further symbol under the one it was reached
+// from (the line that reached it kept with the node). Nodes of symbols answer fields and
+// properties from their symbol. Trees and nodes have handles of their own; walks go in
+// pre-order.
+#include "DiagramAreaSupport.h"
+#include "DiagramFields.h"
+#include "EngineHandleTable.h"
+#include "ImfEngine.h"
+
+namespace qx::engine {
+
+using namespace diagramarea;
+
+namespace {
+
+struct TreeNode {
+  qint32 tree = 0;
+  qint32 parent = 0;
+  QList<qint32> children;
+  qint32 diagram = 0, symbol = 0, line = 0;  // for nodes made from a diagram
+  QMap<qint32, QString> fields;
+  PropertyBag properties;
+};
+
+struct Tree {
+  QList<qint32> roots;
+};
+
+struct Forest {
+  HandleTable<Tree> trees{kEngineHandleBase + 0x0A000000};
+  HandleTable<TreeNode> nodes{kEngineHandleBase + 0x0B000000};
+};
+
+Forest& forest() {
+  static Forest f;
+  return f;
+}
+
+Tree* treeOf(qint32 h) { return forest().trees.find(h); }
+TreeNode* nodeOf(qint32 h) { return forest().nodes.find(h); }
+
+QList<qint32>& siblingsOf(Tree& t, const TreeNode& n) { return n.parent ? nodeOf(n.parent)->children : t.roots; }
+
+qint32 addNode(qint32 tree, qint32 parent, qint32 position = -1) {
+  TreeNode n;
+  n.tree = tree;
+  n.parent = parent;
+  const qint32 h = forest().nodes.add(n);
+  QList<qint32>& list = parent ? nodeOf(parent)->children : treeOf(tree)->roots;
+  list.insert(position < 0 || position > list.size() ? list.size() : position, h);
+  return h;
+}
+
+void dropNode(qint32 h) {
+  TreeNode* n = nodeOf(h);
+  if (!n) return;
+  for (qint32 c : QList<qint32>(n->children)) dropNode(c);
+  forest().nodes.remove(h);
+}
+
+qint32 newTree(qint32& handle) {
+  handle = forest().trees.add(Tree());
+  return IME_OK;
+}
+
+// The symbol and the symbols connected to it, depth first, each reached once.
+void growConnected(qint32 tree, qint32 parent, OpenDiagram* d, qint32 dgm, qint32 symbol, qint32 viaLine, QSet<qint32>& seen) {
+  const DiagramSymbol* s = d->document.symbol(symbol);
+  if (!s || seen.contains(s->handle)) return;
+  seen.insert(s->handle);
+  const qint32 node = addNode(tree, parent);
+  TreeNode* n = nodeOf(node);
+  n->diagram = dgm, n->symbol = s->handle, n->line = viaLine;
+  const qint32 id = s->ddId();
+  QList<QPair<qint32, qint32>> next;  // (line, other node)
+  for (const DiagramSymbol& l : d->document.symbols()) {
+    if (!l.isLine()) continue;
+    const qint32 other = l.fromSymbol == id ? l.toSymbol : (l.toSymbol == id ? l.fromSymbol : 0);
+    if (const DiagramSymbol* o = other ? d->document.symbolById(other) : nullptr) next << qMakePair(l.handle, o->handle);
+  }
+  for (const auto& [line, other] : std::as_const(next)) growConnected(tree, node, d, dgm, other, line, seen);
+}
+
+qint32 connectedTree(qint32 dgm, qint32 symbol, qint32& treeRet) {
+  treeRet = 0;
+  QX_DIAGRAM_OR_RETURN(d, dgm);
+  QX_SYMBOL_OR_RETURN(s, d, symbol);
+  newTree(treeRet);
+  QSet<qint32> seen;
+  growConnected(treeRet, 0, d, dgm, s->handle, 0, seen);
+  return IME_OK;
+}
+
+// Pre-order neighbours.
+qint32 lastDescendant(qint32 h) {
+  for (TreeNode* n = nodeOf(h); n && !n->children.isEmpty(); n = nodeOf(h)) h = n->children.last();
+  return h;
+}
+
+#define QX_TREE_OR_RETURN(t, h) \
+  Tree* t = treeOf(h);          \
+  if (!t) return IME_NULLHANDLE
+#define QX_NODE_OR_RETURN(n, inTree, h)              \
+  TreeNode* n = nodeOf(h);                           \
+  if (!n || (inTree && n->tree != inTree)) return IME_NULLHANDLE
+
+}  // namespace
+
+qint32 ImfEngine::impl_QXCreateTree(qint32& lpTreeHandleRet) { return newTree(lpTreeHandleRet); }
+
+qint32 ImfEngine::impl_QXCreateTreeSymbol(const QString& bsName, qint32& lpwType, qint32& lpdwDiagramHandle, qint32& lpTreeHandleRet) {
+  lpTreeHandleRet = 0;
+  QX_DIAGRAM_OR_RETURN(d, lpdwDiagramHandle);
+  newTree(lpTreeHandleRet);
+  for (const DiagramSymbol& s : d->document.symbols()) {
+    if ((lpwType && s.type() != lpwType) || !nameMatches(bsName, s.record.item.name)) continue;
+    TreeNode* n = nodeOf(addNode(lpTreeHandleRet, 0));
+    n->diagram = lpdwDiagramHandle, n->symbol = s.handle;
+  }
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXCreateTreeSymbolConnected(qint32& dgm, qint32& symbol, qint32& lpTreeHandleRet) {
+  return connectedTree(dgm, symbol, lpTreeHandleRet);
+}
+qint32 ImfEngine::impl_QXCreateTreeSymbolConnected2(qint32& dgm, qint32& symbol, qint32 wFlags, qint32& lpTreeHandleRet) {
+  Q_UNUSED(wFlags);
+  return connectedTree(dgm, symbol, lpTreeHandleRet);
+}
+qint32 ImfEngine::impl_QXCreateTreeNodeConnected2(qint32& lpNodeHandle, qint32 wFlags, qint32& lpTreeHandleRet) {
+  Q_UNUSED(wFlags);
+  lpTreeHandleRet = 0;
+  QX_NODE_OR_RETURN(n, 0, lpNodeHandle);
+  if (!n->symbol) return IME_NORELATION;
+  return connectedTree(n->diagram, n->symbol, lpTreeHandleRet);
+}
+
+qint32 ImfEngine::impl_QXDestroyTree(qint32& lpTreeHandle) {
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  for (qint32 r : QList<qint32>(t->roots)) dropNode(r);
+  forest().trees.remove(lpTreeHandle);
+  return IME_OK;
+}
+qint32 ImfEngine::impl_QXDeleteTree(qint32& lpTreeHandle) { return impl_QXDestroyTree(lpTreeHandle); }
+
+qint32 ImfEngine::impl_QXGetNextTreeNode(qint32& lpTreeHandle, qint32& lpCurrentNodeHandle, qint32& lpNextNodeHandleRet) {
+  lpNextNodeHandleRet = 0;
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  if (!lpCurrentNodeHandle) {
+    lpNextNodeHandleRet = t->roots.value(0, 0);
+    return lpNextNodeHandleRet ? IME_OK : IME_NOTAPARENT;
+  }
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpCurrentNodeHandle);
+  if (!n->children.isEmpty()) return lpNextNodeHandleRet = n->children.first(), IME_OK;
+  for (qint32 h = lpCurrentNodeHandle; h;) {
+    TreeNode* x = nodeOf(h);
+    const QList<qint32>& siblings = siblingsOf(*t, *x);
+    const qsizetype at = siblings.indexOf(h);
+    if (at + 1 < siblings.size()) return lpNextNodeHandleRet = siblings[at + 1], IME_OK;
+    h = x->parent;
+  }
+  return IME_NOTACHILD;
+}
+
+qint32 ImfEngine::impl_QXGetPrevTreeNode(qint32& lpTreeHandle, qint32& lpCurrentNodeHandle, qint32& lpPrevNodeHandleRet) {
+  lpPrevNodeHandleRet = 0;
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpCurrentNodeHandle);
+  const QList<qint32>& siblings = siblingsOf(*t, *n);
+  const qsizetype at = siblings.indexOf(lpCurrentNodeHandle);
+  if (at > 0) lpPrevNodeHandleRet = lastDescendant(siblings[at - 1]);
+  else lpPrevNodeHandleRet = n->parent;
+  return lpPrevNodeHandleRet ? IME_OK : IME_NOTACHILD;
+}
+
+qint32 ImfEngine::impl_QXGetChildHead(qint32& lpTreeHandle, qint32& lpParentNodeHandle, qint32& lpChildHeadHandleRet) {
+  lpChildHeadHandleRet = 0;
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  if (lpParentNodeHandle) {
+    QX_NODE_OR_RETURN(n, lpTreeHandle, lpParentNodeHandle);
+    lpChildHeadHandleRet = n->children.value(0, 0);
+  } else {
+    lpChildHeadHandleRet = t->roots.value(0, 0);
+  }
+  return lpChildHeadHandleRet ? IME_OK : IME_NOTAPARENT;
+}
+
+qint32 ImfEngine::impl_QXGetChildTail(qint32& lpTreeHandle, qint32& lpParentNodeHandle, qint32& lpChildTailHandleRet) {
+  lpChildTailHandleRet = 0;
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  const QList<qint32>* list = &t->roots;
+  if (lpParentNodeHandle) {
+    QX_NODE_OR_RETURN(n, lpTreeHandle, lpParentNodeHandle);
+    list = &n->children;
+  }
+  lpChildTailHandleRet = list->isEmpty() ? 0 : list->last();
+  return lpChildTailHandleRet ? IME_OK : IME_NOTAPARENT;
+}
+
+qint32 ImfEngine::impl_QXGetParentNode(qint32& lpTreeHandle, qint32& lpAnyChildNodeHandle, qint32& lpParentHandleRet) {
+  lpParentHandleRet = 0;
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  Q_UNUSED(t);
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpAnyChildNodeHandle);
+  lpParentHandleRet = n->parent;
+  return n->parent ? IME_OK : IME_NOTACHILD;
+}
+
+// A new node beside the given one (0: the first node of the tree's top level).
+qint32 ImfEngine::impl_QXInsertAfterNode(qint32& lpTreeHandle, qint32& lpAfterNodeHandle, qint32& lpNewNodeHandleRet) {
+  lpNewNodeHandleRet = 0;
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  if (!lpAfterNodeHandle) return lpNewNodeHandleRet = addNode(lpTreeHandle, 0), IME_OK;
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpAfterNodeHandle);
+  lpNewNodeHandleRet = addNode(lpTreeHandle, n->parent, qint32(siblingsOf(*t, *n).indexOf(lpAfterNodeHandle)) + 1);
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXInsertBeforeNode(qint32& lpTreeHandle, qint32& lpBeforeNodeHandle, qint32& lpNewNodeHandleRet) {
+  lpNewNodeHandleRet = 0;
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  if (!lpBeforeNodeHandle) return lpNewNodeHandleRet = addNode(lpTreeHandle, 0, 0), IME_OK;
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpBeforeNodeHandle);
+  lpNewNodeHandleRet = addNode(lpTreeHandle, n->parent, qint32(siblingsOf(*t, *n).indexOf(lpBeforeNodeHandle)));
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXGetNodeField(qint32& lpTreeHandle, qint32& lpNodeHandle, qint32 wFieldId, QString& pbsValueRet,
+                                      qint32 wValueMax) {
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpNodeHandle);
+  if (n->symbol) {
+    QString value;
+    qint32 dgm = n->diagram, sym = n->symbol;
+    const qint32 rc = impl_QXGetSymbolField(dgm, sym, wFieldId, value, wValueMax);
+    pbsValueRet = value;
+    return rc;
+  }
+  putText(pbsValueRet, n->fields.value(wFieldId), wValueMax);
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXSetNodeField(qint32& lpTreeHandle, qint32& lpNodeHandle, qint32 wFieldId, const QString& bsValue) {
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpNodeHandle);
+  if (n->symbol) {
+    qint32 dgm = n->diagram, sym = n->symbol;
+    return impl_QXSetSymbolField(dgm, sym, wFieldId, bsValue);
+  }
+  n->fields.insert(wFieldId, bsValue);
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXGetNodeProperty(qint32& lpTreeHandle, qint32& lpNodeHandle, const QString& bsAttrName, QString& pbsAttrRet,
+                                         qint32 cbAttrMax) {
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpNodeHandle);
+  if (n->symbol) {
+    qint32 dgm = n->diagram, sym = n->symbol;
+    return impl_QXGetSymAttribute(dgm, sym, bsAttrName, pbsAttrRet, cbAttrMax);
+  }
+  const QString value = n->properties.value(bsAttrName);
+  if (value.isNull()) return IME_DEFNOSUCHATTR;
+  putText(pbsAttrRet, value, cbAttrMax);
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXSetNodeProperty(qint32& lpTreeHandle, qint32& lpNodeHandle, const QString& bsAttrName, const QString& bsValue) {
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpNodeHandle);
+  if (n->symbol) {
+    qint32 dgm = n->diagram, sym = n->symbol;
+    return impl_QXSetSymAttribute(dgm, sym, bsAttrName, bsValue);
+  }
+  n->properties.set(bsAttrName, bsValue);
+  return IME_OK;
+}
+
+// Numbers kept with a node, by offset: 0 its symbol's handle, 1 the handle of the line that
+// reached it, 2 its depth (0 at the top), 3 its number of children.
+qint32 ImfEngine::impl_QXGetNodeWord(qint32& lpTreeHandle, qint32& lpNodeHandle, qint32 iOffset, qint32& lpWRet) {
+  return impl_QXGetNodeLong(lpTreeHandle, lpNodeHandle, iOffset, lpWRet);
+}
+
+qint32 ImfEngine::impl_QXGetNodeLong(qint32& lpTreeHandle, qint32& lpNodeHandle, qint32 iOffset, qint32& lpDWRet) {
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpNodeHandle);
+  switch (iOffset) {
+    case 0: lpDWRet = n->symbol; return IME_OK;
+    case 1: lpDWRet = n->line; return IME_OK;
+    case 2: {
+      qint32 depth = 0;
+      for (TreeNode* p = nodeOf(n->parent); p; p = nodeOf(p->parent)) ++depth;
+      lpDWRet = depth;
+      return IME_OK;
+    }
+    case 3: lpDWRet = qint32(n->children.size()); return IME_OK;
+    default: return IME_INVALIDVALUE;
+  }
+}
+
+// Nodes stay in their tree until deleted: closing one lets go of nothing.
+qint32 ImfEngine::impl_QXCloseNode(qint32& lpNodeHandle) { return nodeOf(lpNodeHandle) ? IME_OK : IME_NULLHANDLE; }
+
+qint32 ImfEngine::impl_QXDeleteNode(qint32& lpTreeHandle, qint32& lpNodeHandle) {
+  QX_TREE_OR_RETURN(t, lpTreeHandle);
+  QX_NODE_OR_RETURN(n, lpTreeHandle, lpNodeHandle);
+  siblingsOf(*t, *n).removeAll(lpNodeHandle);
+  dropNode(lpNodeHandle);
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXOpenConnectedLineNode(qint32 lpNode, qint32& lpqxhDgmRet, qint32& lpqxhSymLineRet) {
+  QX_NODE_OR_RETURN(n, 0, lpNode);
+  if (!n->line) return IME_NORELATION;
+  lpqxhDgmRet = n->diagram;
+  lpqxhSymLineRet = n->line;
+  return IME_OK;
+}
+
+// The line that reached the node, the node's symbol and the line's cardinalities at the
+// node's end and at the other; "connected to" is 1 when the line ends at the node.
+qint32 ImfEngine::impl_QXOpenConnectedNodeNode(qint32 lpNode, qint32& lpqxhDgmRet, qint32& lpqxhSymLineRet, qint32& lpqxhSymNodeRet,
+                                               qint32& lpwCardRet, qint32& lpwOtherCardRet, qint32& lpwSuperSubRet,
+                                               qint32& lpwAccessRet, qint32& lpwConnToRet, qint32& lpwSubclassRet,
+                                               qint32& lpwFirstRet, qint32& lpwNonExclusiveRet) {
+  QX_NODE_OR_RETURN(n, 0, lpNode);
+  if (!n->line) return IME_NORELATION;
+  OpenDiagram* d = diagramOf(n->diagram);
+  const DiagramSymbol* line = symbolOf(d, n->line);
+  const DiagramSymbol* node = symbolOf(d, n->symbol);
+  if (!line || !node) return IME_SYMBADHANDLE;
+  const bool endsHere = line->toSymbol == node->ddId();
+  lpqxhDgmRet = n->diagram;
+  lpqxhSymLineRet = n->line;
+  lpqxhSymNodeRet = n->symbol;
+  lpwCardRet = endsHere ? line->data.toCardinality : line->data.fromCardinality;
+  lpwOtherCardRet = endsHere ? line->data.fromCardinality : line->data.toCardinality;
+  lpwSuperSubRet = lpwAccessRet = lpwSubclassRet = lpwNonExclusiveRet = 0;
+  lpwConnToRet = endsHere ? 1 : 0;
+  TreeNode* parent = nodeOf(n->parent);
+  lpwFirstRet = parent && parent->children.value(0) == lpNode ? 1 : 0;
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXOpenSymbolNode(qint32& lpNode, qint32& lpqxhDgmRet, qint32& lpqxhSymRet) {
+  QX_NODE_OR_RETURN(n, 0, lpNode);
+  if (!n->symbol) return IME_NORELATION;
+  lpqxhDgmRet = n->diagram;
+  lpqxhSymRet = n->symbol;
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXCloseSymbolNode(qint32& lpNode) { return nodeOf(lpNode) ? IME_OK : IME_NULLHANDLE; }
+
+}  // namespace qx::engine

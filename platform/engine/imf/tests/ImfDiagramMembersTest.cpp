@@ -1,0 +1,593 @@
+// The diagram, symbol, line, colour, attribute, display-mode and image members of the IMF
+// engine object, called by name as macros call them, against the store: result codes,
+// by-reference outputs, texts cut at the caller's maximum and the shell's notifications.
+#include "DiagramOps.h"
+#include "Dispatch.h"
+#include "EngineData.h"
+#include "EngineMenus.h"
+#include "EngineState.h"
+#include "ImfEngine.h"
+#include "ModelStore.h"
+
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace qx::engine;
+using qx::com::makePtr;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+constexpr qint32 kProcess = 1, kEr = 70, kTask = 23, kStart = 20, kEnd = 22, kFlow = 35, kEntity = 40;
+
+class ImfDiagramMembersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = qx::test::testRoot() + "/Sample.qxe";
+    QFile::remove(path_);
+    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), path_));
+    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    state().setHost(&host_);
+    OpenOptions options;
+    options.auditId = "ALICE";
+    ASSERT_TRUE(state().openEncyclopedia(path_, options));
+    // Windows of a shell: numbered from 7001.
+    host_.answer("OpenDiagramWindowCallback", [this](QVariantList& args) {
+      args[0] = ++window_;
+      return QVariant(0);
+    });
+    host_.clear();
+  }
+  void TearDown() override { state().reset(); }
+
+  static EngineState& state() { return EngineState::instance(); }
+  // Calls a member by name with its arguments by reference; the result code.
+  qint32 call(const char* member, QVariantList& args) { return qx::com::call(imf_, member, args).toInt(); }
+  qint32 call(const char* member, QVariantList&& args) { return qx::com::call(imf_, member, args).toInt(); }
+  QString symbolField(qint32 h, qint32 s, qint32 field, qint32 max = 1024) {
+    QVariantList a{h, s, field, QString(), max};
+    EXPECT_EQ(call("QXGetSymbolField", a), IME_OK) << field;
+    return a[3].toString();
+  }
+  QStringList shellCalls() {
+    QStringList out;
+    for (const auto& c : host_.calls()) {
+      QString line = c.member;
+      if (c.member == "SymbolEvent") line += ":" + c.arguments.value(3).toString();
+      if (c.member == "QXIsBusy") line += ":" + c.arguments.value(0).toString();
+      out << line;
+    }
+    return out;
+  }
+
+  QString path_;
+  RecordingEngineHost host_;
+  qint32 window_ = 7000;
+  qx::com::Ptr<ImfEngine> imf_ = makePtr<ImfEngine>();
+};
+
+}  // namespace
+
+TEST_F(ImfDiagramMembersTest, DiagramsLiveThroughTheMembersWithTheShellsNotifications) {
+  // Create in a window, draw, connect, move, resize.
+  QVariantList create{"Order Check", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 h = create[2].toInt();
+  EXPECT_EQ(h, 7001);
+  QVariantList s1{h, "Start", kStart, 0}, s2{h, "Check", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", s1), IME_OK);
+  ASSERT_EQ(call("qxcreatesymbol", s2), IME_OK);  // names in any case
+  const qint32 a = s1[3].toInt(), b = s2[3].toInt();
+  EXPECT_EQ(a & 0xFFFF, a);
+  QVariantList line{h, "", kFlow, 0, a, 0, b, 0, 0};
+  ASSERT_EQ(call("QXCreateLineSym", line), IME_OK);
+  const qint32 flow = line[8].toInt();
+  EXPECT_EQ(call("QXSetSymbolField", {h, b, 2, "400 200"}), IME_OK);  // LOC: bottom-right corner
+  EXPECT_EQ(call("QXSetSymbolField", {h, b, 3, "150 100"}), IME_OK);  // SIZE
+  EXPECT_EQ(symbolField(h, b, 2), "400 200");
+  EXPECT_EQ(symbolField(h, flow, 93), "324 149");  // the line's end followed to the centre
+  EXPECT_EQ(symbolField(h, flow, 4), "0x0001");
+  EXPECT_EQ(symbolField(h, a, 4), "0x0000");
+  EXPECT_EQ(symbolField(h, b, 23, 3), "Che");  // cut at the caller's maximum
+  QVariantList geometry{h, b, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetSymbolGeometry", geometry), IME_OK);
+  EXPECT_EQ(geometry.mid(2), (QVariantList{250, 100, 400, 200}));
+
+  // Save: the id comes back; the diagram is then found by a name pattern and its type.
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  const qint32 id = save[1].toInt();
+  QVariantList find{0, "order CH*", kProcess, 0};
+  ASSERT_EQ(call("QXFindDiagram", find), IME_OK);
+  EXPECT_EQ(find[3].toInt(), id);
+  QVariantList next{id, "order CH*", kProcess, -1};
+  EXPECT_EQ(call("QXFindDiagram", next), IME_DIAGFINDFAILED);
+  EXPECT_EQ(next[3].toInt(), 0);  // written on failure too
+
+  // Close and open again: the symbols walk in drawing order.
+  ASSERT_EQ(call("QXCloseDiagram", {h}), IME_OK);
+  QVariantList open{id, 0};
+  ASSERT_EQ(call("QXOpenDiagram", open), IME_OK);
+  const qint32 h2 = open[1].toInt();
+  EXPECT_EQ(h2, 7002);
+  QStringList walked;
+  for (QVariantList w{h2, 0, "", 0, 0}; call("QXFindSymbol", w) == IME_OK; w[1] = w[4]) {
+    QVariantList o{h2, w[4], 0};
+    ASSERT_EQ(call("QXOpenSymbol", o), IME_OK);
+    walked << symbolField(h2, o[2].toInt(), 23) + "/" + symbolField(h2, o[2].toInt(), 0);
+    EXPECT_EQ(symbolField(h2, o[2].toInt(), 42), w[4].toString());
+  }
+  EXPECT_EQ(walked, (QStringList{"Start/20", "Check/23", "/35"}));
+
+  // Save as: a copy, open in a new window and current.
+  QVariantList saveAs{h2, kProcess, "Order Check 2", 0, 0};
+  ASSERT_EQ(call("QXSaveDiagramAs", saveAs), IME_OK);
+  EXPECT_EQ(saveAs[3].toInt(), 7003);
+  QVariantList current{0};
+  ASSERT_EQ(call("QXGetCurrentDiagram", current), IME_OK);
+  EXPECT_EQ(current[0].toInt(), 7003);
+  QVariantList found{0, "Order Check 2", kProcess, 0};
+  ASSERT_EQ(call("QXFindDiagram", found), IME_OK);
+  EXPECT_EQ(found[3].toInt(), saveAs[4].toInt());
+
+  // Delete the copy: gone from the store, its window closed.
+  ASSERT_EQ(call("QXDeleteDiagram", {saveAs[3]}), IME_OK);
+  QVariantList again{0, "Order Check 2", kProcess, 0};
+  EXPECT_EQ(call("QXFindDiagram", again), IME_DIAGFINDFAILED);
+
+  EXPECT_EQ(shellCalls(),
+            (QStringList{"QXIsBusy:1", "OpenDiagramWindowCallback", "ShowToolbox", "DiagramOpen", "DiagramViewChanged", "QXIsBusy:2",
+                         "SymbolEvent:12", "SymbolEvent:12", "SymbolEvent:9", "SymbolEvent:64", "SymbolEvent:64", "SymbolEvent:66",
+                         "SymbolEvent:66", "DiagramSave", "DiagramClose", "QXIsBusy:1", "OpenDiagramWindowCallback", "ShowToolbox",
+                         "DiagramOpen", "DiagramViewChanged", "QXIsBusy:2", "QXIsBusy:1", "OpenDiagramWindowCallback",
+                         "ShowToolbox", "DiagramOpen", "DiagramViewChanged", "QXIsBusy:2", "DiagramClose",
+                         "AdjustForDeletedObject"}));
+}
+
+TEST_F(ImfDiagramMembersTest, FailuresAnswerTheirCodesAndWriteOutputs) {
+  QVariantList create{"Codes", kEr, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 h = create[2].toInt();
+  QVariantList e1{h, "Customer", kEntity, 0}, e2{h, "Order", kEntity, 0};
+  ASSERT_EQ(call("QXCreateSymbol", e1), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", e2), IME_OK);
+  QVariantList rel{h, "", 41, 0, e1[3], 0, e2[3], 0, 0};
+  ASSERT_EQ(call("QXCreateLineSym", rel), IME_OK);
+  const qint32 line = rel[8].toInt();
+
+  struct Case {
+    const char* member;
+    QVariantList args;
+    qint32 rc;
+  };
+  const Case cases[] = {
+      {"QXGetDiagramField", {12345, 0, QString(), 81}, IME_DIAGBADHANDLE},
+      {"QXGetSymbolField", {h, 999, 0, QString(), 81}, IME_SYMBADHANDLE},
+      {"QXCreateDiagram", {"", kEr, 0}, IME_CREATENULLNAME},
+      {"QXCreateDiagram", {QString(81, 'x'), kEr, 0}, IME_NAMETOOLONG},
+      {"QXCreateDiagram", {"Sales Data Model", kEr, 0}, IME_DEFDUP},
+      {"QXCreateSymbol", {h, "Task", kTask, 0}, IME_UNKNOWNOBJECT},  // an ER diagram holds no tasks
+      {"QXConnectNodeSymToLineSym", {h, 7, e1[3], line}, IME_BADCONNECTCODE},
+      {"QXDisconNodeSymFromLineSym", {h, 6, e2[3], line}, IME_NOCONNECTION},
+      {"QXGetDiagramAttribute", {h, "No Such Thing", QString(), 2}, IME_DEFNOSUCHATTR},
+      {"QXGetDiagramAttribute", {h, "Subject Area", QString(), 2}, IME_OK},
+      {"QXGetSymAttribute", {h, e1[3], "No Such Thing", QString(), 2}, IME_DEFNOSUCHATTR},
+      {"QXSetSymbolField", {h, e1[3], 2, "x y"}, IME_INVALIDVALUE},
+      {"QXSetSymbolField", {h, e1[3], 42, "5"}, IME_NOPERMISSION},
+      {"QXGetDiagramField", {h, 50, QString(), 81}, IME_INVALIDVALUE},
+      {"QXPlaceDiagramNodes", {h, 9}, IME_INVALIDVALUE},
+      {"QXOpenDiagram", {987654, 0}, IME_DIAGFINDFAILED},
+      {"QXSetSymbolSelectState", {h, e1[3], 1}, IME_OK},
+      {"QXCreateControl", {h, "", "", 0, "", "", 0, 0, 0, 0, 0, 0, "", 0}, IME_NOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    QVariantList args = c.args;
+    EXPECT_EQ(call(c.member, args), c.rc) << c.member << " " << args.value(1).toString().toStdString();
+  }
+  // A relationship may connect entities only: to a note it is refused.
+  QVariantList note{h, "", 11, 0};
+  ASSERT_EQ(call("QXCreateSymbol", note), IME_OK);
+  EXPECT_EQ(call("QXConnectNodeSymToLineSym", {h, 8, note[3], line}), IME_WRONGCONNECTION);
+
+  // Opening a diagram another session holds: 61, and the handle written 0.
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  ASSERT_EQ(call("QXCloseDiagram", {h}), IME_OK);
+  OpenOptions bob;
+  bob.auditId = "BOB";
+  auto other = Encyclopedia::open(path_, bob);
+  ASSERT_TRUE(other && other->store().lock(save[1].toInt()));
+  QVariantList open{save[1], -5};
+  EXPECT_EQ(call("QXOpenDiagram", open), IME_DEFOPENFAILED);
+  EXPECT_EQ(open[1].toInt(), 0);
+  QVariantList dgx{1, save[1], 0};
+  EXPECT_EQ(call("QXOpenLockDiagramDGX", dgx), IME_DEFOPENFAILED);
+  dgx = {0, save[1], 0};
+  EXPECT_EQ(call("QXOpenLockDiagramDGX", dgx), IME_OK);  // without the lock it opens
+}
+
+TEST_F(ImfDiagramMembersTest, ColoursAttributesAndDisplayModes) {
+  QVariantList create{"Look", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagramDGX", create), IME_OK);  // no window, no notifications
+  const qint32 h = create[2].toInt();
+  EXPECT_TRUE(host_.calls().isEmpty());
+  QVariantList s{h, "Check", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbolDGX", s), IME_OK);
+  const qint32 t = s[3].toInt();
+
+  // A colour switched off keeps its parts.
+  ASSERT_EQ(call("QXSetSymbolFillColorDGX", {h, t, 1, 10, 20, 30}), IME_OK);
+  ASSERT_EQ(call("QXSetSymbolFillColorDGX", {h, t, 0, 10, 20, 30}), IME_OK);
+  QVariantList fill{h, t, -1, -1, -1, -1};
+  ASSERT_EQ(call("QXGetSymbolFillColorDGX", fill), IME_OK);
+  EXPECT_EQ(fill.mid(2), (QVariantList{0, 10, 20, 30}));
+  // The name's font colour stands apart from the font colour, which it shows until set.
+  ASSERT_EQ(call("QXSetSymbolFontColor", {h, t, 1, 200, 0, 0}), IME_OK);
+  QVariantList forName{h, t, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetSymbolFontColorForName", forName), IME_OK);
+  EXPECT_EQ(forName.mid(2), (QVariantList{1, 200, 0, 0}));
+  ASSERT_EQ(call("QXSetSymbolFontColorForName", {h, t, 1, 0, 0, 255}), IME_OK);
+  ASSERT_EQ(call("QXGetSymbolFontColorForName", forName), IME_OK);
+  EXPECT_EQ(forName.mid(2), (QVariantList{1, 0, 0, 255}));
+  QVariantList font{h, t, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetSymbolFontColor", font), IME_OK);
+  EXPECT_EQ(font.mid(2), (QVariantList{1, 200, 0, 0}));
+
+  // Attributes: set, walk, length, delete.
+  ASSERT_EQ(call("QXSetSymAttribute", {h, t, "Performer", "Clerk"}), IME_OK);
+  ASSERT_EQ(call("QXSetSymAttributeDGX", {h, t, "Duration", "5 min"}), IME_OK);
+  QStringList names;
+  for (QVariantList w{h, t, "", QString(), 80, QString(), 80}; call("QXFindSymAttrNameAndValue", w) == IME_OK; w[2] = w[3])
+    names << w[3].toString() + "=" + w[5].toString();
+  EXPECT_EQ(names, (QStringList{"Performer=Clerk", "Duration=5 min"}));
+  QVariantList length{h, t, "Duration", 0};
+  ASSERT_EQ(call("QXGetSymAttributeLength", length), IME_OK);
+  EXPECT_EQ(length[3].toInt(), 5);
+  ASSERT_EQ(call("QXDeleteSymAttribute", {h, t, "Duration"}), IME_OK);
+  EXPECT_EQ(call("QXDeleteSymAttribute", {h, t, "Duration"}), IME_DEFNOSUCHATTR);
+
+  // Display modes: the metamodel's default for tasks on process diagrams, then the
+  // diagram's own, then the symbol's.
+  QVariantList mode{h, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetNextDisplayModeForDiagramDGX", mode), IME_OK);
+  EXPECT_EQ(mode.mid(2), (QVariantList{kTask, 1, 0}));
+  ASSERT_EQ(call("QXSetDisplayModeForDiagram4DGX", {h, kTask, kProcess, 1, 3, 4, 5}), IME_OK);
+  QVariantList four{h, 0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetNextDisplayModeForDiagram4DGX", four), IME_OK);
+  EXPECT_EQ(four.mid(3), (QVariantList{kTask, kProcess, -1, 3, 4, 5}));
+  ASSERT_EQ(call("QXSetDisplayModeForSymbolDGX", {h, t, 1, 7, 8}), IME_OK);
+  QVariantList sym{h, t, 0, 0, 0};
+  ASSERT_EQ(call("QXGetDisplayModeForSymbolDGX", sym), IME_OK);
+  EXPECT_EQ(sym.mid(2), (QVariantList{-1, 7, 8}));
+
+  // Saved and saved as under a new name: found by name and type.
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagramDGX", save), IME_OK);
+  QVariantList copy{h, kProcess, "Look Copy", 0};
+  ASSERT_EQ(call("QXSaveDiagramAsDGX", copy), IME_OK);
+  ASSERT_EQ(call("QXCloseDiagramDGX", {copy[3]}), IME_OK);
+  QVariantList found{0, "Look Copy", kProcess, 0};
+  EXPECT_EQ(call("QXFindDiagram", found), IME_OK);
+  EXPECT_TRUE(host_.calls().isEmpty());
+}
+
+TEST_F(ImfDiagramMembersTest, ImagesOfADiagram) {
+  ModelStore& store = state().encyclopedia()->store();
+  QVariantList open{store.findByName(kDiagramClass, kEr, "Sales Data Model"), 0};
+  ASSERT_EQ(call("QXOpenDiagramDGX", open), IME_OK);
+  const qint32 h = open[1].toInt();
+  QVariantList extent{h, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetDiagramGeometry", extent), IME_OK);
+  const qint32 left = extent[1].toInt(), top = extent[2].toInt(), right = extent[3].toInt(), bottom = extent[4].toInt();
+  EXPECT_GT(right - left, 700);
+  const QString bmp = qx::test::testRoot() + "/d.tmp";
+  EXPECT_EQ(call("QXCreateDiagramBitMap", {h, left, top, right, bottom, 4000, 4000, bmp}), IME_BITMAPTOOBIG);
+  ASSERT_EQ(call("QXCreateDiagramBitMap", {h, left, top, right, bottom, (right - left) / 2, (bottom - top) / 2, bmp}), IME_OK);
+  QFile f(bmp);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.read(2), "BM");
+  EXPECT_EQ(QImage(bmp, "BMP").width(), (right - left) / 2);
+  const QString svg = qx::test::testRoot() + "/d.svg";
+  ASSERT_EQ(call("QXDiagramToSVG", {h, svg}), IME_OK);
+  EXPECT_TRUE(QFile::exists(svg));
+  QVariantList meta{open[0], 0, 0, 0};
+  ASSERT_EQ(call("QXGetDiagramMetaFile", meta), IME_OK);
+  EXPECT_NE(meta[1].toInt(), 0);
+  QVariantList name{path_, "png", QString(), 1024};
+  ASSERT_EQ(call("QXGeneratePictureFileName", name), IME_OK);
+  EXPECT_TRUE(name[2].toString().endsWith(".png"));
+  EXPECT_FALSE(QFile::exists(name[2].toString()));
+}
+
+TEST_F(ImfDiagramMembersTest, TreesOfConnectedSymbols) {
+  ModelStore& store = state().encyclopedia()->store();
+  QVariantList open{store.findByName(kDiagramClass, kEr, "Sales Data Model"), 0};
+  ASSERT_EQ(call("QXOpenDiagramDGX", open), IME_OK);
+  const qint32 h = open[1].toInt();
+  QVariantList find{h, 0, "Customer", 0, 0};
+  ASSERT_EQ(call("QXFindSymbol", find), IME_OK);
+  QVariantList sym{h, find[4], 0};
+  ASSERT_EQ(call("QXOpenSymbol", sym), IME_OK);
+  QVariantList tree{h, sym[2], 0};
+  ASSERT_EQ(call("QXCreateTreeSymbolConnected", tree), IME_OK);
+  const qint32 t = tree[2].toInt();
+  // Pre-order: Customer, Order, then what hangs off Order (Order Line, Product, Invoice, Payment).
+  QStringList names;
+  QList<qint32> depths;
+  for (QVariantList w{t, 0, 0}; call("QXGetNextTreeNode", w) == IME_OK; w[1] = w[2]) {
+    QVariantList f{t, w[2], 23, QString(), 80};
+    ASSERT_EQ(call("QXGetNodeField", f), IME_OK);
+    names << f[3].toString();
+    QVariantList depth{t, w[2], 2, 0};
+    ASSERT_EQ(call("QXGetNodeLong", depth), IME_OK);
+    depths << depth[3].toInt();
+  }
+  EXPECT_EQ(names, (QStringList{"Customer", "Order", "Order Line", "Product", "Invoice", "Payment"}));
+  EXPECT_EQ(depths, (QList<qint32>{0, 1, 2, 3, 2, 3}));
+  // The second node was reached by the Customer-Order relationship.
+  QVariantList root{t, 0, 0};
+  ASSERT_EQ(call("QXGetChildHead", root), IME_OK);
+  QVariantList child{t, root[2], 0};
+  ASSERT_EQ(call("QXGetChildHead", child), IME_OK);
+  QVariantList conn{child[2], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(call("QXOpenConnectedNodeNode", conn), IME_OK);
+  EXPECT_EQ(conn[2].toInt() & 0xFFFF, conn[2].toInt());
+  EXPECT_EQ(conn[4].toInt(), 4);  // the relationship's "many" end is at Order
+  EXPECT_EQ(conn[8].toInt(), 1);
+  // Hand-made nodes keep their own fields and properties.
+  QVariantList added{t, child[2], 0};
+  ASSERT_EQ(call("QXInsertAfterNode", added), IME_OK);
+  ASSERT_EQ(call("QXSetNodeProperty", {t, added[2], "Note", "mine"}), IME_OK);
+  QVariantList prop{t, added[2], "note", QString(), 2};
+  ASSERT_EQ(call("QXGetNodeProperty", prop), IME_OK);
+  EXPECT_EQ(prop[3].toString(), "mi");
+  QVariantList parent{t, added[2], 0};
+  ASSERT_EQ(call("QXGetParentNode", parent), IME_OK);
+  EXPECT_EQ(parent[2].toInt(), root[2].toInt());
+  ASSERT_EQ(call("QXDeleteNode", {t, child[2]}), IME_OK);
+  QVariantList gone{t, child[2], 23, QString(), 80};
+  EXPECT_EQ(call("QXGetNodeField", gone), IME_NULLHANDLE);
+  ASSERT_EQ(call("QXDestroyTree", {t}), IME_OK);
+  EXPECT_EQ(call("QXDestroyTree", {t}), IME_NULLHANDLE);
+}
+
+// The remaining members of a windowed diagram, one case each: "@d" stands for the diagram's
+// handle, "@a" and "@b" for two tasks, "@f" for the flow between them, "@id" for the
+// diagram's id and "@ida" for the first task's id.
+TEST_F(ImfDiagramMembersTest, DrawMenusFollowTheActiveDiagramAndTheirCommandsRun) {
+  EngineMenus& menus = EngineMenus::instance();
+  menus.build();
+  const std::unique_ptr<EngineMenus, void (*)(EngineMenus*)> unbuild(&menus, [](EngineMenus* m) { m->destroy(); });
+  auto commands = [&](const char* popup) {
+    QList<qint32> out;
+    const qx::win::HMENU menu = menus.popup(popup);
+    for (int i = 0; i < qx::win::GetMenuItemCount(menu); ++i) out << qint32(qx::win::GetMenuItemID(menu, i));
+    return out;
+  };
+  const qint32 drawTask = DiagramOps::drawCommand(kTask, false), drawFlow = DiagramOps::drawCommand(kFlow, true),
+               drawEntity = DiagramOps::drawCommand(kEntity, false);
+
+  // A process diagram opened in a window: its node types after the select command, its lines
+  // apart; the shell hears each item.
+  host_.clear();
+  QVariantList create{"Drawn", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 process = create[2].toInt();
+  QList<qint32> nodes = commands("DrawNode");
+  EXPECT_EQ(nodes.value(0), DiagramOps::kSelectToolCommand);
+  EXPECT_TRUE(nodes.contains(drawTask));
+  EXPECT_FALSE(nodes.contains(drawEntity));
+  EXPECT_FALSE(nodes.contains(drawFlow));
+  EXPECT_TRUE(commands("DrawLine").contains(drawFlow));
+  qsizetype appended = 0;
+  for (const auto& c : host_.calls())
+    if (c.member == "AppendMenuProc" && c.arguments.value(2).toInt() == drawTask) ++appended;
+  EXPECT_EQ(appended, 1);
+  EXPECT_LT(shellCalls().indexOf("AppendMenuProc"), shellCalls().indexOf("DiagramOpen"));
+
+  // The commands, as the command bars and macros send them.
+  const struct {
+    qint32 command;
+    qint32 rc;
+    qint32 tool;
+  } cases[] = {
+      {drawTask, IME_OK, kTask},
+      {drawFlow, IME_OK, kFlow},
+      {drawEntity, IME_INVALIDVALUE, kFlow},  // not a command of this diagram's menus
+      {DiagramOps::kSelectToolCommand, IME_OK, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("QXExecuteMenuCommand", {c.command}), c.rc) << c.command;
+    EXPECT_EQ(state().diagram(process)->drawTool, c.tool) << c.command;
+  }
+
+  // Layout Diagram spreads symbols drawn on one spot; Redraw answers.
+  QVariantList s1{process, "One", kTask, 0}, s2{process, "Two", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", s1), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", s2), IME_OK);
+  for (const QVariant& s : {s1[3], s2[3]}) {
+    ASSERT_EQ(call("QXSetSymbolField", {process, s, 3, "120 80"}), IME_OK);   // SIZE
+    ASSERT_EQ(call("QXSetSymbolField", {process, s, 2, "130 90"}), IME_OK);   // LOC: bottom-right corner
+  }
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandLayoutDiagram}), IME_OK);
+  QVariantList g1{process, s1[3], 0, 0, 0, 0}, g2{process, s2[3], 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetSymbolGeometry", g1), IME_OK);
+  ASSERT_EQ(call("QXGetSymbolGeometry", g2), IME_OK);
+  const QRect r1(QPoint(g1[2].toInt(), g1[3].toInt()), QPoint(g1[4].toInt(), g1[5].toInt()));
+  const QRect r2(QPoint(g2[2].toInt(), g2[3].toInt()), QPoint(g2[4].toInt(), g2[5].toInt()));
+  EXPECT_FALSE(r1.intersects(r2)) << g1[2].toInt() << "," << g2[2].toInt();
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandRedraw}), IME_OK);
+
+  // A diagram of another type opened next: the menus follow it, and what was drawable on the
+  // process diagram is no longer offered.
+  QVariantList er{"Data", kEr, 0};
+  ASSERT_EQ(call("QXCreateDiagram", er), IME_OK);
+  nodes = commands("DrawNode");
+  EXPECT_TRUE(nodes.contains(drawEntity));
+  EXPECT_FALSE(nodes.contains(drawTask));
+  EXPECT_EQ(call("QXExecuteMenuCommand", {drawTask}), IME_INVALIDVALUE);
+  EXPECT_EQ(call("QXExecuteMenuCommand", {drawEntity}), IME_OK);
+  EXPECT_EQ(state().diagram(er[2].toInt())->drawTool, kEntity);
+}
+
+TEST_F(ImfDiagramMembersTest, LineConnectionPointsMoveTheLinesEnds) {
+  QVariantList create{"Points", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 h = create[2].toInt();
+  QVariantList a{h, "A", kTask, 0}, b{h, "B", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", a), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", b), IME_OK);
+  for (const auto& [s, loc] : {std::pair{a[3], "140 100"}, std::pair{b[3], "440 100"}}) {
+    ASSERT_EQ(call("QXSetSymbolField", {h, s, 3, "100 60"}), IME_OK);  // SIZE
+    ASSERT_EQ(call("QXSetSymbolField", {h, s, 2, loc}), IME_OK);       // LOC: bottom-right corner
+  }
+  QVariantList f{h, "", kFlow, 0, a[3], 0, b[3], 0, 0};
+  ASSERT_EQ(call("QXCreateLineSym", f), IME_OK);
+  const qint32 line = f[8].toInt();
+  auto ends = [&] {
+    const QList<LinePoint>& p = state().diagram(h)->document.symbol(line)->points;
+    return QString("%1,%2 %3,%4").arg(p.first().x).arg(p.first().y).arg(p.last().x).arg(p.last().y);
+  };
+  const QString fitted = ends();
+  const struct {
+    const char* member;
+    qint32 code;
+    QVariant node, symbol;
+    qint32 x, y, rc;
+    QString ends;  // empty: unchanged
+  } cases[] = {
+      {"QXSetLineConnectionXY", 6, a[3], line, 140, 50, IME_OK, ""},
+      {"QXSetLineConnectionXYDGX", 8, b[3], line, 340, 90, IME_OK, ""},
+      {"QXSetLineConnectionXYDGX2", 0, a[3], line, 90, 100, IME_OK, ""},  // list position 0: the start
+      {"QXSetLineConnectionXY", 6, b[3], line, 340, 70, IME_NOCONNECTION, ""},
+      {"QXSetLineConnectionXY", 7, a[3], line, 140, 70, IME_BADCONNECTCODE, ""},
+      {"QXSetLineConnectionXYDGX2", 2, a[3], line, 140, 70, IME_BADCONNECTCODE, ""},
+      {"QXSetLineConnectionXY", 6, a[3], line, 300, 70, IME_INVALIDVALUE, ""},  // outside the node
+      {"QXSetLineConnectionXY", 6, line, a[3], 140, 70, IME_SYMBADSIGNATURE, ""},
+  };
+  QStringList expected{"140,50 " + fitted.section(' ', 1), "140,50 340,90", "90,100 340,90"};
+  int step = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(call(c.member, {h, c.code, c.node, c.symbol, c.x, c.y}), c.rc) << c.member << " " << c.code;
+    if (c.rc == IME_OK) ++step;
+    EXPECT_EQ(ends(), expected.value(step - 1)) << c.member << " " << c.code;
+  }
+  // The anchored end follows its node.
+  ASSERT_EQ(call("QXSetSymbolField", {h, a[3], 2, "150 120"}), IME_OK);
+  EXPECT_EQ(ends(), "100,120 340,90");
+  // The anchors are the line's own: saved and read again.
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  ASSERT_EQ(call("QXCloseDiagram", {h}), IME_OK);
+  QVariantList open{save[1], 0};
+  ASSERT_EQ(call("QXOpenDiagram", open), IME_OK);
+  const DiagramDocument& doc = state().diagram(open[1].toInt())->document;
+  QStringList reread;
+  for (const DiagramSymbol& s : doc.symbols())
+    if (s.isLine()) reread << QString("%1,%2 %3,%4").arg(s.points.first().x).arg(s.points.first().y).arg(s.points.last().x).arg(s.points.last().y);
+  EXPECT_EQ(reread, QStringList{"100,120 340,90"});
+}
+
+TEST_F(ImfDiagramMembersTest, EachMemberOnceByName) {
+  QVariantList create{"Table", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 d = create[2].toInt();
+  QVariantList a{d, "A", kTask, 0}, b{d, "B", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", a), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", b), IME_OK);
+  QVariantList f{d, "", kFlow, 0, a[3], 0, b[3], 0, 0};
+  ASSERT_EQ(call("QXCreateLineSym", f), IME_OK);
+  QVariantList save{d, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  QVariantList idA{d, a[3], 42, QString(), 20};
+  ASSERT_EQ(call("QXGetSymbolField", idA), IME_OK);
+  const QHash<QString, QVariant> names{{"@d", d}, {"@a", a[3]}, {"@b", b[3]}, {"@f", f[8]}, {"@id", save[1]}, {"@ida", idA[3].toInt()}};
+  struct Case {
+    const char* member;
+    QVariantList args;
+    qint32 rc;
+  };
+  const Case cases[] = {
+      {"QXOpenOrActivateDiagram", {"@id", 0}, IME_OK},
+      {"QXShowDiagram", {"@d", 9}, IME_NOPERMISSION},  // no view answers in this test
+      {"QXSetDiagramField", {"@d", 27, "1"}, IME_OK},
+      {"QXSetDiagramAttribute", {"@d", "Author", "Ann"}, IME_OK},
+      {"QXGetDiagramAttributeFmtd", {"@d", "Author", QString(), 80}, IME_OK},
+      {"QXSetDiagramAttributeFmtd", {"@d", "Author", "Bo"}, IME_OK},
+      {"QXCurrentDiagramIsClean", {}, 1},
+      {"QXSetDiagramDirty", {}, IME_OK},
+      {"QXFindWindowById", {"@id", 0}, IME_OK},
+      {"QXFindDiagramWithSymbolId", {"@ida", 0}, IME_OK},
+      {"QXIsDiagramTypeSupported", {kProcess, 0}, IME_OK},
+      {"QXRefreshExplorerDiagram", {"@id"}, IME_OK},
+      {"QXFindSymbolId", {0, "A", kTask, 0}, IME_OK},
+      {"QXOpenSymbolById", {"@d", "@ida", 0}, IME_OK},
+      {"QXSaveSymbol", {"@d", "@a", 0}, IME_OK},
+      {"QXCloseSymbol", {"@d", "@a"}, IME_OK},
+      {"QXGetSymbolDefinition", {"@d", "@a", 0}, IME_DEFFINDFAILED},
+      {"QXFindOrCreateLockSymDef", {1, "@d", "@a", 0, 1}, IME_OK},
+      {"QXGetSymbolDefinition", {"@d", "@a", 0}, IME_OK},
+      {"QXSetSymbolSelectState", {"@d", "@a", 1}, IME_OK},
+      {"QXGetSymbolSelectState", {"@d", "@a", 0}, IME_OK},
+      {"QXMakeSymbolVisible", {"@d", "@a"}, IME_OK},
+      {"QXSetSymbolChild", {"@d", "@a", "@id"}, IME_OK},
+      {"QXGetRelatedSymbol", {"@d", "@a", 5, 0}, IME_OK},
+      {"QXGetRelatedSymbol", {"@d", "@f", 8, 0}, IME_OK},
+      {"QXInsertSymbolInTree", {"@d", 0, 0, "@a"}, IME_OK},
+      {"QXGetSymbolAdjunctGeometryDGX", {"@d", "@a", 0, 0, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetSymbolAdjunctGeometryDGX", {"@d", "@a", 1, 100, 100, 80, 20}, IME_OK},
+      {"QXResizeOneSymbolByHandle", {"@d", "@a"}, IME_OK},
+      {"QXResizeAllSymbols", {"@d"}, IME_OK},
+      {"QXConnectNodeSymToLineSymDGX2", {"@d", 1, "@b", "@f"}, IME_OK},
+      {"QXInsertLinePointXY", {"@d", "@f", -1, -1, 5, 5}, IME_NOMATCHSEGMENT},
+      {"QXInsertNextLinePointXYDGX", {"@d", "@f", 1, 0, 300, 300}, IME_OK},
+      {"QXGetLineSegmentLoc", {"@d", "@f", 1, 0, 0, 0}, IME_OK},
+      {"QXGetLineSegmentTypeDGX", {"@d", "@f", 2, 0}, IME_OK},
+      {"QXSetLineSegmentTypeDGX", {"@d", "@f", 2, 310, 310, 1}, IME_OK},
+      {"QXReduceSymLineSegments", {"@d", "@f"}, IME_OK},
+      {"QXGetConnectionSegment", {"@d", "@f", 1, 0, 0}, IME_OK},
+      {"QXIsThisAssociativeLineType", {"@d", "@f", 0}, IME_OK},
+      {"QXGetAssociativeLineSegmentLocDGX", {"@d", "@f", 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetSymbolPenColor", {"@d", "@a", 1, 1, 2, 3}, IME_OK},
+      {"QXGetSymbolPenColorDGX", {"@d", "@a", 0, 0, 0, 0}, IME_OK},
+      {"QXSetSymbolFontColorForGC", {"@d", "@a", 1, 1, 2, 3}, IME_OK},
+      {"QXGetSymbolFontColorForOtherDGX", {"@d", "@a", 0, 0, 0, 0}, IME_OK},
+      {"QXGetSymOrDefAttribute", {"@d", "@a", "Description", QString(), 80}, IME_OK},
+      {"QXGetSymOrDefAttributeLength", {"@d", "@a", "Description", 0}, IME_OK},
+      {"QXSetSymAttributeFmtd", {"@d", "@a", "Performer", "X"}, IME_OK},
+      {"QXGetSymAttributeFmtd", {"@d", "@a", "Performer", QString(), 80}, IME_OK},
+      {"QXGetSymAttributeFmtdLength", {"@d", "@a", "Performer", 0}, IME_OK},
+      {"QXFindSymAttrNameAndValueExtDGX", {"@d", "@a", "", QString(), 80, QString(), 80, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForDiagram", {"@d", kTask, 2, 0}, IME_OK},
+      {"QXGetNextDisplayModeForDiagram", {"@d", 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForDiagram2", {"@d", kTask, kProcess, 2, 0}, IME_OK},
+      {"QXGetNextDisplayModeForDiagram2", {"@d", 0, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForDiagram3", {"@d", kTask, kProcess, 1, 2, 0}, IME_OK},
+      {"QXGetNextDisplayModeForDiagram3", {"@d", 0, 0, 0, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForSymbolOnAnyDgm", {kTask, kProcess, 4, 5}, IME_OK},
+      {"QXGetNextDisplayModeForSymbolOnAnyDgm", {kTask, 0, 0, 0, 0}, IME_OK},
+      {"QXSetDisplayModeForSymbol", {"@d", "@a", 1, 1, 1}, IME_OK},
+      {"QXGetDisplayModeForSymbol", {"@d", "@a", 0, 0, 0}, IME_OK},
+      {"QXDiagramToSVGForVisualise", {"@d", ""}, IME_INVALIDOUTPUTFILE},
+      {"QXPlaceDiagramNodes", {"@d", 1}, IME_OK},
+      {"QXRouteDiagramLines", {"@d"}, IME_OK},
+      {"QXCreateTree", {0}, IME_OK},
+      {"QXCreateTreeSymbol", {"*", 0, "@d", 0}, IME_OK},
+      {"QXDisconNodeSymFromLineSym", {"@d", 6, "@a", "@f"}, IME_OK},
+      {"QXDeleteSymbolNoMessage", {"@d", "@f"}, IME_OK},
+      {"QXDeleteDiagramSymbols", {"@d"}, IME_OK},
+      {"QXCloseAllWindows", {}, IME_OK},
+      {"QXGetCurrentDiagram", {0}, IME_DIAGNOCURRENT},
+  };
+  for (const Case& c : cases) {
+    QVariantList args = c.args;
+    for (QVariant& v : args)
+      if (v.typeId() == QMetaType::QString && names.contains(v.toString())) v = names.value(v.toString());
+    EXPECT_EQ(call(c.member, args), c.rc) << c.member;
+  }
+}
