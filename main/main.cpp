@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   qx::main::setEngineCalls(std::make_shared<qx::main::ProgramEngineCalls>());
   qx::main::setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new qx::main::MacroHostSwitches); });
   qx::main::setMainWindowHost(std::make_shared<qx::main::ProgramMainWindowHost>());
-  qx::main::setLaterStartupPhases([](qx::main::StartupRun& run) { return qx::main::RunMainWindowPhase(run); });
+  qx::main::setMainWindowServices(std::make_shared<qx::main::ProgramMainWindowServices>());
+  qx::main::setLaterStartupPhases(qx::main::RunLaterStartupPhases);
   const qx::main::EntryOutcome outcome = qx::main::Main(arguments);
   if (outcome.endNow) return outcome.exitCode;
   return app.exec();

@@ -40,6 +40,8 @@ void ProgramMainWindowHost::UnloadMainForm() {
   if (FQXMain* form = state().gMainForm.data()) form->close();
 }
 
+void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
 void ProgramMainWindowHost::ShowSplash() { qx::main::ShowSplash(); }
 
 void ProgramMainWindowHost::UnloadSplash() { qx::main::UnloadSplash(); }
@@ -68,6 +70,8 @@ qint32 RunMainWindowPhase(StartupRun& run) {
   qx::com::call(s.gServicesEngine, "SetFindWindowCallback", {callbackAddress(&FindWindowCallback)});
   RegisterStatusCallback();
 
+  // In the quiet mode the window is loaded here, hidden, for the engine to have a frame.
+  if (quiet && main) main->Load();
   const qint32 hwnd = qint32(qx::ui::handleOf(main));
   WriteLog(QStringLiteral("Callbacks in place - calling QXObjStart hwnd:%1").arg(hwnd));
   QVariantList args{hwnd, hwnd, s.gCommandLine, s.gEngineMainMenu};
@@ -100,6 +104,20 @@ qint32 RunMainWindowPhase(StartupRun& run) {
     return kStartupFailed;
   }
   WriteLog(QStringLiteral("QXObjStart finished"));
+  return kStartupStarted;
+}
+
+qint32 RunLaterStartupPhases(StartupRun& run) {
+  const qint32 result = RunMainWindowPhase(run);
+  if (result != kStartupStarted) return result;
+  ProgramState& s = state();
+  if (s.gQuietMode) {
+    WriteLog(QStringLiteral("The later start-up phases are not in this build: a run without user interface ends here"));
+    s.gStartupAborted = true;
+    UnloadMainForm();
+    return kStartupFailed;
+  }
+  s.gStartupDone = true;
   return kStartupStarted;
 }
 

@@ -165,15 +165,16 @@ std::unique_ptr<HookFilter>& filter() {
   return f;
 }
 
+// The handles of the hooks still installed.
+QList<qint32>& liveHooks() {
+  static QList<qint32> live;
+  return live;
+}
+
+// The filter goes with the last hook; the slots of gHookHandles are the end routine's.
 void removeHook(qint32 handle) {
-  ProgramState& s = state();
-  bool any = false;
-  for (qint32& slot : s.gHookHandles) {
-    if (slot == handle) slot = 0;
-    any = any || slot != 0;
-  }
-  // The filter goes with the last hook; the slots are kept by the end routine's own rule.
-  if (!any && filter()) {
+  liveHooks().removeAll(handle);
+  if (liveHooks().isEmpty() && filter()) {
     if (qApp) qApp->removeEventFilter(filter().get());
     filter().reset();
   }
@@ -221,15 +222,17 @@ void InstallThreadHooks() {
   // Installation order: message filter, queued messages, sent messages, keyboard, activation,
   // mouse.
   constexpr int order[] = {0, 2, 1, 3, 4, 5};
-  for (int i = 0; i < 6; ++i) s.gHookHandles[order[i]] = kFirstHookHandle + i;
+  for (int i = 0; i < 6; ++i) {
+    s.gHookHandles[order[i]] = kFirstHookHandle + i;
+    if (!liveHooks().contains(kFirstHookHandle + i)) liveHooks() << kFirstHookHandle + i;
+  }
   s.gHooksInstalled = true;
   setThreadHookRemover(removeHook);
 }
 
 void RemoveThreadHooks() {
   ProgramState& s = state();
-  for (qint32 h : s.gHookHandles)
-    if (h) removeHook(h);
+  for (qint32 h : QList<qint32>(liveHooks())) removeHook(h);
   s.gHookHandles = {};
   s.gHooksInstalled = false;
 }

@@ -14,6 +14,7 @@
 #include "ProgramState.h"
 #include "QXToolbar.h"
 #include "SettingsAccess.h"
+#include "Shutdown.h"
 #include "StartApplication.h"
 #include "ThreadHooks.h"
 
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -175,7 +177,12 @@ class DiagramWindowTest : public WindowPlumbingTest {
     return qx::engine::EngineState::instance().encyclopedia()->store().findByName(qx::engine::kDiagramClass, type, name);
   }
   // A picture of the window in the test's folder, for a person to look at.
-  static void saveShot(QWidget* w, const QString& name) { w->grab().save(qx::test::testRoot() + u'/' + name); }
+  static void saveShot(QWidget* w, const QString& name) {
+    const QImage shot = w->grab().toImage();
+    shot.save(qx::test::testRoot() + u'/' + name);
+    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
+  }
   qint32 openDiagram(qint32 id, qint32 flags) {
     qx::engine::Error err;
     const qint32 h = qx::engine::DiagramWindows::open(id, qx::engine::DiagramWindows::kEditable, flags, &err);
@@ -224,6 +231,7 @@ TEST_F(DiagramWindowTest, EngineOpensDiagramsInMdiAndFloatingWindows) {
   EXPECT_EQ(form1->tbType, 1);
   EXPECT_EQ(form1->QXDgmCtl1()->diagramHandle(), mdi);
   saveShot(form.data(), "main-window-with-diagrams.png");
+  saveShot(form2, "floating-diagram-window.png");
 
   // Opening an open diagram again brings its window forward: the engine asks by handle.
   openDiagram(platform, 0);
@@ -467,6 +475,18 @@ TEST_F(CommandRoutingTest, AltF4BecomesTheExitToolAndF1InADialogAsksForItsHelp) 
   engine->dialogHelpIds.clear();
   QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
   EXPECT_EQ(state().gHelpCountdown, 0);
+}
+
+TEST_F(CommandRoutingTest, TheEndRoutineRemovesTheHooksAndKeepsTheirSlots) {
+  InstallThreadHooks();
+  const auto handles = state().gHookHandles;
+  EndMain();
+  EXPECT_FALSE(state().gHooksInstalled);
+  EXPECT_EQ(state().gHookHandles, handles);
+  form->activateWindow();
+  QApplication::processEvents();
+  QTest::keyClick(form->windowHandle(), Qt::Key_F4, Qt::AltModifier);
+  EXPECT_EQ(state().gPendingToolId, 0) << "no filter is left";
 }
 
 TEST_F(CommandRoutingTest, KeyboardHookRules) {
