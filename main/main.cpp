@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "CrashReport.h"
 #include "MacroHostSwitches.h"
+#include "MainWindowPhase.h"
 #include "ProcessEntry.h"
 #include "ProgramEngineCalls.h"
 #include "ProgramState.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
   installMessageBoxes();
   qx::main::setEngineCalls(std::make_shared<qx::main::ProgramEngineCalls>());
   qx::main::setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new qx::main::MacroHostSwitches); });
+  qx::main::setMainWindowHost(std::make_shared<qx::main::ProgramMainWindowHost>());
+  qx::main::setMainWindowServices(std::make_shared<qx::main::ProgramMainWindowServices>());
+  qx::main::setLaterStartupPhases(qx::main::RunLaterStartupPhases);
   const qx::main::EntryOutcome outcome = qx::main::Main(arguments);
   if (outcome.endNow) return outcome.exitCode;
   return app.exec();

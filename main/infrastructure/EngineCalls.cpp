@@ -49,6 +49,9 @@ std::shared_ptr<EngineCalls>& installed() {
 qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
 void EngineCalls::QXSetIsQuietMode() { raiseNoLibrary(); }
 void EngineCalls::QXSetIsNoisyMode() { raiseNoLibrary(); }
+void EngineCalls::QXWinHelp(qint32, const QString&, qint32, qint32) { raiseNoLibrary(); }
+qint32 EngineCalls::GetDialogHelpID(qint32) { raiseNoLibrary(); }
+qint32 EngineCalls::GetActiveSubMenuHelpID() { raiseNoLibrary(); }
 
 qint32 EngineCalls::StatusClick(qint32) { raiseNoLibrary(); }
 qint32 EngineCalls::QXPokeDWord(qint32, qint32, qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }

@@ -173,6 +173,13 @@ class EngineCalls {
   virtual void UnloadBrowserTabConfig();
   // The encyclopedia tool states (UpdateEncyclopediaToolStates).
   virtual void UpdateEncyclopediaToolStates();
+
+  // The engine library's help: opens the help of a context (command 15 with the context id, 0
+  // for the contents) for a window; the help id of a dialog by its top-level window, and of the
+  // menu open at the moment (0: none).
+  virtual void QXWinHelp(qint32 hwnd, const QString& helpFile, qint32 command, qint32 data);
+  virtual qint32 GetDialogHelpID(qint32 topLevelHwnd);
+  virtual qint32 GetActiveSubMenuHelpID();
 };
 
 // The installed implementation, or the failing stand-in when none is installed.

@@ -28,4 +28,18 @@ void ProgramEngineCalls::QXSetIsNoisyMode() { engineLibraryFunction<void (*)()>(
 
 void ProgramEngineCalls::UnloadMainForm() { qx::main::UnloadMainForm(); }
 
+void ProgramEngineCalls::QXWinHelp(qint32 hwnd, const QString& helpFile, qint32 command, qint32 data) {
+  const QByteArray file = helpFile.toUtf8();
+  engineLibraryFunction<void (*)(qint32, const char*, qint32, qint32)>("QXWinHelp")(hwnd, file.constData(), command,
+                                                                                    data);
+}
+
+qint32 ProgramEngineCalls::GetDialogHelpID(qint32 topLevelHwnd) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("GetDialogHelpID")(topLevelHwnd);
+}
+
+qint32 ProgramEngineCalls::GetActiveSubMenuHelpID() {
+  return engineLibraryFunction<qint32 (*)()>("GetActiveSubMenuHelpID")();
+}
+
 }  // namespace qx::main

@@ -18,6 +18,9 @@ class ProgramEngineCalls : public EngineCalls {
   void QXSetIsQuietMode() override;
   void QXSetIsNoisyMode() override;
   void UnloadMainForm() override;
+  void QXWinHelp(qint32 hwnd, const QString& helpFile, qint32 command, qint32 data) override;
+  qint32 GetDialogHelpID(qint32 topLevelHwnd) override;
+  qint32 GetActiveSubMenuHelpID() override;
 };
 
 // A function's address as the number the services engine takes (0 for none).

@@ -237,6 +237,9 @@ struct ProgramState {
   // ---- tips of the day and tool check (QTips.h, MissingToolChecker.h)
   qint32 gTipCount = 0;  // tips in the tips file, counted once at start-up
   std::shared_ptr<MissingToolChecker> gToolChecker;  // the tool check of this run; none while it is off
+
+  // ---- diagram windows made for the engine (DiagramWindowCallbacks.h)
+  qint32 gDiagramWindowCount = 0;  // windows made since the start; only grows
 };
 
 // The one instance.

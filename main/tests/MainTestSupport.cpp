@@ -22,6 +22,14 @@
 
 namespace qx::main::test {
 
+void RecordingEngine::QXWinHelp(qint32 hwnd, const QString& helpFile, qint32 command, qint32 data) {
+  helpCalls << QStringLiteral("QXWinHelp %1 %2 %3 %4").arg(hwnd).arg(helpFile).arg(command).arg(data);
+}
+
+qint32 RecordingEngine::GetDialogHelpID(qint32 topLevelHwnd) { return dialogHelpIds.value(topLevelHwnd); }
+
+qint32 RecordingEngine::GetActiveSubMenuHelpID() { return menuHelpId; }
+
 void RecordingEngine::WriteTraceLog(const QByteArray& message, qint32 level) {
   calls << QStringLiteral("WriteTraceLog");
   if (failTrace) qx::com::raiseError(qx::com::E_FAIL, {}, QStringLiteral("qxdesign"));

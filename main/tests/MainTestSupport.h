@@ -61,6 +61,15 @@ class RecordingEngine : public EngineCalls {
   void QXSetIsQuietMode() override;
   void QXSetIsNoisyMode() override;
   QString GetWorkspaceTree() override;
+  // The engine library's help, recorded in helpCalls as "QXWinHelp <hwnd> <file> <command>
+  // <data>"; the help ids answer dialogHelpIds (by top-level window, 0 when absent) and
+  // menuHelpId.
+  QStringList helpCalls;
+  QMap<qint32, qint32> dialogHelpIds;
+  qint32 menuHelpId = 0;
+  void QXWinHelp(qint32 hwnd, const QString& helpFile, qint32 command, qint32 data) override;
+  qint32 GetDialogHelpID(qint32 topLevelHwnd) override;
+  qint32 GetActiveSubMenuHelpID() override;
 
   // The engine's calls around the main window, in order: "StatusClick 6", "QXPokeDWord 0 100 1",
   // "QXUpdateEditDialogsMenuItems", "QueryShutdown", "NotifyShutdown". StatusClick answers

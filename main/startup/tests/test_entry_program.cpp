@@ -162,10 +162,11 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
 
   // Once the running instance is gone, a start owns the name itself and runs.
   ReleaseInstanceName();
-  const ProgramRun alone = run({}, address);
+  // (without user interface: a run with its main window would stay open)
+  const ProgramRun alone = run({"-disableui"}, address);
   EXPECT_EQ(alone.exitCode, 0) << alone.output.toStdString();
   EXPECT_FALSE(alone.output.contains("message box")) << alone.output.toStdString();
-  EXPECT_TRUE(readFile(logFileIn(logFolder)).contains("Closedown complete"));
+  EXPECT_TRUE(events().contains("Closedown complete"));
 
   setHandOverHandler({});
   setInstanceBusAddress({});

@@ -33,7 +33,11 @@ class MainProgramTest : public MainTest {
   // Runs the program; returns what it wrote to its output and error streams.
   QByteArray run(const QStringList& arguments, const QByteArray& input = {}) {
     QProcess program;
-    program.start(QStringLiteral(QX_PROGRAM), arguments);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QX_EVENT_LOG", eventFile());
+    program.setProcessEnvironment(env);
+    // Without user interface: a run with its main window would stay open.
+    program.start(QStringLiteral(QX_PROGRAM), QStringList{"-disableui"} + arguments);
     EXPECT_TRUE(program.waitForStarted(60000));
     program.write(input);
     program.closeWriteChannel();
@@ -52,6 +56,8 @@ class MainProgramTest : public MainTest {
     return found;
   }
 
+  static QString eventFile() { return qx::test::testRoot() + "/events.log"; }
+
   QString logFolder;
 };
 
@@ -61,7 +67,7 @@ TEST_F(MainProgramTest, ThePasswordStaysOutOfLogsSettingsAndFiles) {
   const QByteArray output = run({"-log", "-lsuser", "bob", "-lspassword", "Sekr3tPw", "-nomsg", "-timing"});
   const QByteArray piped = run({"-lsuser", "bob", "-lspassword", "-", "-log"}, "Pip3dPw\n");
 
-  const QString log = readFile(logFileIn(logFolder));
+  const QString log = readFile(eventFile());
   // The program did run its start: banner and option pass are logged, twice.
   EXPECT_EQ(log.count("Modelhall Startup"), 2) << log.toStdString();
   EXPECT_EQ(log.count("Processing the command line options"), 2);

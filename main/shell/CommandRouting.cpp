@@ -1,0 +1,181 @@
+#include "CommandRouting.h"
+
+#include "EngineCalls.h"
+#include "FQXMain.h"
+#include "Logging.h"
+#include "MainStrings.h"
+#include "MessageBoxes.h"
+#include "ProgramState.h"
+#include "QXToolbar.h"
+#include "QXToolbarTool.h"
+#include "Shutdown.h"
+#include "ThreadHooks.h"
+
+#include "Dispatch.h"
+#include "WindowHandles.h"
+#include "WindowStyle.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kInformationButtons = 64;
+constexpr qint32 kHelpContextCommand = 15;
+
+FQXMain* mainForm() { return state().gMainForm.data(); }
+
+qint32 mainHandle() { return qint32(qx::ui::handleOf(mainForm())); }
+
+// The main window's minimise box, taken away for the life of the guard.
+class NoMinimiseBox {
+ public:
+  NoMinimiseBox() : m_handle(qx::ui::handleOf(mainForm())), m_style(qx::ui::windowStyle(m_handle)) {
+    if (m_handle) qx::ui::setWindowStyle(m_handle, m_style & ~qx::ui::WS_MINIMIZEBOX);
+  }
+  ~NoMinimiseBox() {
+    if (m_handle) qx::ui::setWindowStyle(m_handle, m_style);
+  }
+  NoMinimiseBox(const NoMinimiseBox&) = delete;
+  NoMinimiseBox& operator=(const NoMinimiseBox&) = delete;
+
+ private:
+  qx::ui::HWND m_handle;
+  quint32 m_style;
+};
+
+void showHelp() {
+  ProgramState& s = state();
+  WriteLog(QStringLiteral("Send Help - Context %1").arg(s.gHelpContext));
+  HelpModifiers& m = s.gHelpModifiers;
+  if (s.gHelpContext == 0) {
+    if (FQXMain* main = mainForm(); main && main->ATB())
+      if (QXToolbarTool* tool = main->ATB()->ActiveTool()) {
+        const QString name = tool->name();
+        s.gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
+        s.gHelpToolName = name;
+        s.gHelpToolCaption = engineCalls().GetToolCaption(name, true);
+      }
+    m = HelpModifiers{};
+    const Qt::KeyboardModifiers held = HeldModifiers();
+    const bool ctrl = held.testFlag(Qt::ControlModifier), shift = held.testFlag(Qt::ShiftModifier);
+    m.ctrlShift = ctrl && shift;
+    m.ctrl = ctrl && !shift;
+    m.shift = shift && !ctrl;
+  }
+  auto inform = [](qint32 stringId, const QString& what) {
+    ShowMessage(LocalString(stringId) + what, kInformationButtons, QString());
+  };
+  if (m.ctrl) {
+    m.ctrl = false;
+    if (s.gHelpContext != 0)
+      inform(29, QString::number(s.gHelpContext));
+    else
+      QApplication::beep();
+  } else if (m.ctrlShift) {
+    m.ctrlShift = false;
+    if (!s.gHelpToolName.isEmpty())
+      inform(345, s.gHelpToolName);
+    else
+      QApplication::beep();
+  } else if (m.shift) {
+    m.shift = false;
+    if (!s.gHelpToolCaption.isEmpty())
+      inform(346, s.gHelpToolCaption);
+    else
+      QApplication::beep();
+  } else {
+    const qint32 context = s.gHelpContext;
+    engineCalls().QXWinHelp(mainHandle(), QString(), context ? kHelpContextCommand : 0, context);
+  }
+  s.gHelpContext = 0;
+  s.gHelpToolName.clear();
+  s.gHelpToolCaption.clear();
+  m.ctrl = false;
+  m.ctrlShift = false;
+}
+
+}  // namespace
+
+void ExecuteMenuCommand(qint32& commandId) {
+  ProgramState& s = state();
+  WriteLog(QStringLiteral("Calling ExecuteMenuCommand %1").arg(commandId));
+  if (!s.gStartupDone) {
+    if (commandId != kExitCommand) return;
+    s.gShutdownDuringStartup = true;
+  }
+  if (commandId == kExitCommand) {
+    UnloadMainForm();
+    return;
+  }
+  if (commandId == kHelpCommand) {
+    showHelp();
+    return;
+  }
+  const NoMinimiseBox guard;
+  qx::com::call(s.gServicesEngine, "ExecuteCommand", {commandId});
+}
+
+qint32 RouteWmCommand(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
+  ProgramState& s = state();
+  if (message == WM_SYSCOMMAND) return 0;
+  if (message == WM_SIZE) {
+    if (wParam == 1) s.gInitialWindowPos.windowState = 1;
+    return 0;
+  }
+  if (message == WM_SETREDRAW) return 1;
+  if (message == WM_COMMAND) {
+    WriteLog(QStringLiteral("WM_COMMAND %1, %2").arg(wParam).arg(lParam));
+    if (!s.InterceptMessages) return 0;
+    qint32 id = wParam & 0xFFFF;
+    if (id > kHighestMenuCommand) {
+      WriteLog(QStringLiteral("WM_COMMAND - Not handled"));
+      return 0;
+    }
+    FQXMain* main = mainForm();
+    const bool isTool = main && main->ATB() && main->ATB()->IsTool(id);
+    if (!isTool) {
+      ExecuteMenuCommand(id);
+      return 1;
+    }
+    s.gPendingToolId = id;
+    WriteLog(QStringLiteral("WM_COMMAND - Is toolbar tool so should be handled by ATB - unless it is from a diagram popup"));
+    return 0;
+  }
+  if (message >= WM_USER || message == WM_MENUSELECT) {
+    if (message >= WM_USER && s.gNoEngineMessages) return 0;
+    return qx::com::call(s.gServicesEngine, "HandleWindowMessage", {hwnd, qint32(message), wParam, lParam}).toInt();
+  }
+  // WM_SYSKEYDOWN / WM_SYSKEYUP: the main window's menu keys reach its command bars through
+  // Qt's own key handling; nothing is forwarded here.
+  return 0;
+}
+
+qint32 SendWindowMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
+  CallWndProcHookProc(0, hwnd, message, wParam, lParam);
+  return 0;
+}
+
+void PostWindowMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
+  QTimer::singleShot(0, qApp, [=] { GetMessageHookProc(0, 1, hwnd, message, wParam, lParam); });
+}
+
+void RunPendingHookRequests() {
+  ProgramState& s = state();
+  if (s.gHelpCountdown > 1) {
+    --s.gHelpCountdown;
+  } else if (s.gHelpCountdown == 1) {
+    s.gHelpCountdown = 0;
+    qint32 id = kHelpCommand;
+    ExecuteMenuCommand(id);
+  }
+  if (s.gPendingToolId != 0) {
+    const qint32 tool = s.gPendingToolId;
+    s.gPendingToolId = 0;
+    if (FQXMain* main = mainForm(); main && main->ATB()) main->ATB()->ExecuteToolID(tool);
+  }
+}
+
+}  // namespace qx::main

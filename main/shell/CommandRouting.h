@@ -1,0 +1,50 @@
+#pragma once
+// Numbered commands and the window messages of the main window and the floating diagram
+// windows. ExecuteMenuCommand runs a command: 251 ends the program, 173 opens the help for
+// the help state the keyboard handling left (ProgramState's gHelp* members), every other id
+// is an engine command (services engine ExecuteCommand; the main window has no minimise box
+// while it runs). RouteWmCommand is the shell's handling of one window message.
+//
+// Window messages travel on the shell's message channel: SendWindowMessage (handled at once)
+// and PostWindowMessage (handled when the event loop next runs). They reach RouteWmCommand
+// through the installed thread hooks (ThreadHooks.h), for the main window and the floating
+// diagram windows only.
+#include <QtGlobal>
+
+namespace qx::main {
+
+inline constexpr quint32 WM_SIZE = 0x0005;
+inline constexpr quint32 WM_SETFOCUS = 0x0007;
+inline constexpr quint32 WM_SETREDRAW = 0x000B;
+inline constexpr quint32 WM_KEYDOWN = 0x0100;
+inline constexpr quint32 WM_SYSKEYDOWN = 0x0104;
+inline constexpr quint32 WM_SYSKEYUP = 0x0105;
+inline constexpr quint32 WM_COMMAND = 0x0111;
+inline constexpr quint32 WM_SYSCOMMAND = 0x0112;
+inline constexpr quint32 WM_MENUSELECT = 0x011F;
+inline constexpr quint32 WM_LBUTTONDOWN = 0x0201;
+inline constexpr quint32 WM_RBUTTONDOWN = 0x0204;
+inline constexpr quint32 WM_USER = 0x0400;
+
+inline constexpr qint32 kExitCommand = 251;
+inline constexpr qint32 kHelpCommand = 173;
+inline constexpr qint32 kHighestMenuCommand = 15000;
+
+// Runs a command (the id is not changed). Before start-up is done only 251 runs (and records
+// the shutdown request). Engine and window errors reach the caller; the main window's
+// minimise box comes back whether the engine command succeeds or raises.
+void ExecuteMenuCommand(qint32& commandId);
+
+// The shell's handling of a routed message; 0 unless the message says otherwise (1 for a
+// menu command run here and for WM_SETREDRAW; the engine's answer for its own messages).
+qint32 RouteWmCommand(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
+
+// The message channel.
+qint32 SendWindowMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
+void PostWindowMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
+
+// What the main window's periodic tick does for the keyboard handling: the help countdown
+// (command 173 when it reaches 1) and the pending tool (run through the toolbar).
+void RunPendingHookRequests();
+
+}  // namespace qx::main

@@ -1,0 +1,124 @@
+#include "MainWindowPhase.h"
+
+#include "DiagramWindowCallbacks.h"
+#include "FQXMain.h"
+#include "FSplash2.h"
+#include "Logging.h"
+#include "MainStrings.h"
+#include "MainWindowServices.h"
+#include "MessageBoxes.h"
+#include "ProgramEngineCalls.h"
+#include "ProgramState.h"
+#include "Shutdown.h"
+#include "Statline.h"
+#include "ThreadHooks.h"
+
+#include "Dispatch.h"
+#include "WindowHandles.h"
+
+#include <QCoreApplication>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kCritical = 16;
+
+void unloadMainWindow() {
+  if (!state().gQuietMode) UnloadMainForm();
+}
+
+}  // namespace
+
+void ProgramMainWindowHost::CreateMainForm() {
+  // The window deletes itself when it closes; until then the program's window list owns it.
+  auto* form = new FQXMain;
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  state().gMainForm = form;
+}
+
+void ProgramMainWindowHost::UnloadMainForm() {
+  if (FQXMain* form = state().gMainForm.data()) form->close();
+}
+
+void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
+void ProgramMainWindowHost::ShowSplash() { qx::main::ShowSplash(); }
+
+void ProgramMainWindowHost::UnloadSplash() { qx::main::UnloadSplash(); }
+
+qint32 RunMainWindowPhase(StartupRun& run) {
+  ProgramState& s = state();
+  const bool quiet = s.gQuietMode;
+  FQXMain* main = s.gMainForm.data();
+
+  if (!quiet && main) {
+    main->Load();
+    if (main->loadEnded()) {
+      s.gStartupAborted = true;
+      return kStartupFailed;
+    }
+    mainWindowServices().ApplyPendingToolUpdates();
+    main->hide();
+  }
+
+  WriteLog(QStringLiteral("InterceptMessages = True"));
+  s.InterceptMessages = true;
+  s.gEngineMainMenu = 0;
+
+  WriteLog(QStringLiteral("setting up callbacks"));
+  qx::com::call(s.gServicesEngine, "SetOpenDiagramWindowCallback", {callbackAddress(&OpenDiagramWindowCallback)});
+  qx::com::call(s.gServicesEngine, "SetFindWindowCallback", {callbackAddress(&FindWindowCallback)});
+  RegisterStatusCallback();
+
+  // In the quiet mode the window is loaded here, hidden, for the engine to have a frame.
+  if (quiet && main) main->Load();
+  const qint32 hwnd = qint32(qx::ui::handleOf(main));
+  WriteLog(QStringLiteral("Callbacks in place - calling QXObjStart hwnd:%1").arg(hwnd));
+  QVariantList args{hwnd, hwnd, s.gCommandLine, s.gEngineMainMenu};
+  const qint32 code = qx::com::call(s.gServicesEngine, "QXObjStart", args).toInt();
+  s.gEngineMainMenu = args.value(3).toInt();
+  if (code != 0) {
+    run.restorePointer();
+    if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), kCritical);
+    s.gStartupAborted = true;
+    unloadMainWindow();
+    return kStartupFailed;
+  }
+
+  if (!quiet && main) {
+    WriteLog(QStringLiteral("Showing Main Form"));
+    run.unloadSplash();
+    main->show();
+  }
+  InstallThreadHooks();
+  if (!quiet) QCoreApplication::processEvents();
+  s.gAppRunning = true;
+
+  WriteLog(QStringLiteral("QXObjStart2 starting"));
+  const qint32 code2 = qx::com::call(s.gServicesEngine, "QXObjStart2").toInt();
+  if (code2 != 0) {
+    run.restorePointer();
+    WriteLog(QStringLiteral("QXModeler Failed to startup code phase 2 %1").arg(code2));
+    s.gStartupAborted = true;
+    unloadMainWindow();
+    return kStartupFailed;
+  }
+  WriteLog(QStringLiteral("QXObjStart finished"));
+  return kStartupStarted;
+}
+
+qint32 RunLaterStartupPhases(StartupRun& run) {
+  const qint32 result = RunMainWindowPhase(run);
+  if (result != kStartupStarted) return result;
+  ProgramState& s = state();
+  if (s.gQuietMode) {
+    WriteLog(QStringLiteral("The later start-up phases are not in this build: a run without user interface ends here"));
+    s.gStartupAborted = true;
+    UnloadMainForm();
+    return kStartupFailed;
+  }
+  s.gStartupDone = true;
+  return kStartupStarted;
+}
+
+}  // namespace qx::main

@@ -1,0 +1,45 @@
+#pragma once
+// Start-up with the real main window: the MainWindowHost that makes FQXMain and the splash
+// window, and the phase after the main window object exists (StartApplication's later phases):
+// the main window loaded and hidden again, the engine's window and status callbacks
+// registered, the engine started in its two steps around showing the main window, and the
+// thread hooks installed.
+//
+// The program installs them before start-up:
+//   setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
+//   setMainWindowServices(std::make_shared<ProgramMainWindowServices>());
+//   setLaterStartupPhases(RunLaterStartupPhases);
+#include "MainWindowHost.h"
+#include "MainWindowServices.h"
+#include "StartApplication.h"
+
+namespace qx::main {
+
+class ProgramMainWindowHost : public MainWindowHost {
+ public:
+  void CreateMainForm() override;
+  void UnloadMainForm() override;
+  void ShowSplash() override;
+  void UnloadSplash() override;
+};
+
+// The main window's neighbours in the program: its unloading ends in the end routine (EndMain
+// of Shutdown.h). The other services keep their defaults until their owners extend this class.
+class ProgramMainWindowServices : public MainWindowServices {
+ public:
+  void EndMain() override;
+};
+
+// Result 0: the engine runs with the main window as its frame, the window is shown (not in
+// the quiet mode), callbacks and hooks are in place and gAppRunning is set. Result 1: the
+// engine refused to start (code 1 shows message 21 with "1"); gStartupAborted is set and the
+// main window unloaded (not in the quiet mode). Errors of its calls reach the caller.
+qint32 RunMainWindowPhase(StartupRun& run);
+
+// The phases after the first: the main-window phase, then what this build has of the rest.
+// Until the set-up wizard, macro host, encyclopedia and completion phases are built, a started
+// run is complete after the main-window phase (gStartupDone), and a run without user interface
+// has nothing more to do: it closes through the end routine.
+qint32 RunLaterStartupPhases(StartupRun& run);
+
+}  // namespace qx::main
