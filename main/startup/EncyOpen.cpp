@@ -37,7 +37,7 @@ constexpr qint32 kObjectErrorPlusOne = qint32(0x80040001u);
 constexpr qint32 kCancelledResult = -2;
 
 // Messages and texts.
-constexpr qint32 kBadSpecificationMessage = 24;
+constexpr qint32 kBadLocationMessage = 24;
 constexpr qint32 kNoFolderMessage = 25;
 constexpr qint32 kNoEnterpriseEntryMessage = 341;
 constexpr qint32 kOpeningMessage = 342;
@@ -169,7 +169,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
 
   try {
     for (int pass = 0;; ++pass) {
-      QString specification = initialSpec;
+      QString location = initialSpec;
       qint32 updateSettings = 0;
       bool workspaceChosen = false;
       qint32 workspaceId = 0;
@@ -190,16 +190,16 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         if (pass > 0) break;
         version = lngForceEncyTypeTo;
         QString provider;
-        if (GetUdlProvider(specification, provider)) {
+        if (GetUdlProvider(location, provider)) {
           result = 2;
-          specification = QStringLiteral("UDL=") + specification + QLatin1Char('|') + provider;
+          location = QStringLiteral("UDL=") + location + QLatin1Char('|') + provider;
         }
       } else {
-        QVariant spec = specification, update = updateSettings, newPublic = newPublicEnterprise, ver = version;
+        QVariant spec = location, update = updateSettings, newPublic = newPublicEnterprise, ver = version;
         result = qx::com::call(dialogs, "OpenEncyDialog",
-                               {0, specification, byRef(spec), byRef(update), byRef(newPublic), byRef(ver), flags})
+                               {0, location, byRef(spec), byRef(update), byRef(newPublic), byRef(ver), flags})
                      .toInt();
-        specification = spec.toString();
+        location = spec.toString();
         updateSettings = update.toInt();
         newPublicEnterprise = newPublic.toInt();
         version = ver.toInt();
@@ -214,45 +214,45 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
 
       // The kind keyword, after an optional "ConnectionName=<name>|".
       QString kind;
-      qsizetype pos = specification.indexOf(QLatin1Char('='));
+      qsizetype pos = location.indexOf(QLatin1Char('='));
       if (pos >= 0) {
-        kind = specification.left(pos);
+        kind = location.left(pos);
         if (kind == QLatin1String("ConnectionName")) {
-          const qsizetype bar = specification.indexOf(QLatin1Char('|'), pos + 1);
-          if (bar >= 0) connectionName = specification.mid(pos + 1, bar - pos - 1);
-          pos = specification.indexOf(QLatin1Char('='), bar >= 0 ? bar + 1 : 0);
+          const qsizetype bar = location.indexOf(QLatin1Char('|'), pos + 1);
+          if (bar >= 0) connectionName = location.mid(pos + 1, bar - pos - 1);
+          pos = location.indexOf(QLatin1Char('='), bar >= 0 ? bar + 1 : 0);
           if (pos < 0 || bar < 0) {
             kind.clear();
           } else {
-            kind = specification.mid(bar + 1, pos - bar - 1);
-            specification = specification.mid(pos + 1);
+            kind = location.mid(bar + 1, pos - bar - 1);
+            location = location.mid(pos + 1);
           }
         } else {
-          specification = specification.mid(pos + 1);
+          location = location.mid(pos + 1);
         }
       }
 
       bool useAdo = false;
       qint32 refusal = 0;
       if (kind == QLatin1String("QXDB3")) {
-        connectString = connectSource = outputPath = specification;
+        connectString = connectSource = outputPath = location;
       } else if (kind == QLatin1String("DSN")) {
         useAdo = true;
       } else if (kind == QLatin1String("UDL")) {
         useAdo = true;
-        const qsizetype bar = specification.indexOf(QLatin1Char('|'));
+        const qsizetype bar = location.indexOf(QLatin1Char('|'));
         if (bar < 0) {
-          refusal = kBadSpecificationMessage;
+          refusal = kBadLocationMessage;
         } else {
-          connectString = specification;
-          connectSource = specification.left(bar);
+          connectString = location;
+          connectSource = location.left(bar);
           const qsizetype separator =
               std::max(connectSource.lastIndexOf(QLatin1Char('\\')), connectSource.lastIndexOf(QLatin1Char('/')));
           if (separator < 0) refusal = kNoFolderMessage;
           else outputPath = connectSource.left(separator + 1);
         }
       } else {
-        refusal = kBadSpecificationMessage;
+        refusal = kBadLocationMessage;
       }
       if (refusal) {
         ShowMessage(LocalString(refusal), kCritical);
@@ -358,7 +358,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         s.gEncyTabsLookedUp = false;
         s.gEncyTabsExist = false;
         s.gEncyTabsTempFile.clear();
-        if (!s.gQuietMode) ApplyBrowserTabOverrides(specification);
+        if (!s.gQuietMode) ApplyBrowserTabOverrides(location);
         restorePanes();
       }
       if (result == kCancelledResult || opened) break;

@@ -2,10 +2,10 @@
 // The main module's one road to opening or creating an encyclopedia, and the reopen of the
 // last one.
 //
-// BrowseOpenEncyclopedia gets a connect specification from the open dialog of the dialog
+// BrowseOpenEncyclopedia gets a connect location from the open dialog of the dialog
 // component (or, with a forced kind, from a data-link file), splits it into its kind and
 // connection values, logs the user in, chooses the workspace and hands the open to the main
-// Application object (bBrowseOpenEncyInner), which asks the engine. A specification is
+// Application object (bBrowseOpenEncyInner), which asks the engine. A location is
 //   [ConnectionName=<name>|] QXDB3=<file> | DSN=<dsn> | UDL=<data-link file>|<initialisation string>
 // (keywords compared with case). The whole call runs inside a backup of the access
 // permissions: restored when the login was cancelled, discarded otherwise. A failed open that

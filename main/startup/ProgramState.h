@@ -217,7 +217,7 @@ struct ProgramState {
   QPointer<QWidget> g_frmHMHost;         // the heat-map host form frmHMHost
 
   // ---- encyclopedia open (EncyOpen.h) and the browser-tab state it resets
-  bool gOpeningEncyclopedia = false;  // an open is working on a chosen specification
+  bool gOpeningEncyclopedia = false;  // an open is working on a chosen location
   bool gEncyTabsLookedUp = false;     // the open encyclopedia's browser-tab file was looked for
   bool gEncyTabsExist = false;        // ... and found
   QString gEncyTabsTempFile;          // its temporary copy ("" when none); the main window's close deletes it

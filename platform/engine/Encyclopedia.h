@@ -46,7 +46,7 @@ class Encyclopedia {
   // Where an encyclopedia is: a file path, or a connection string of the ado layer, alone or
   // as "kind|connection string" (what connectionString() answers). A string with a server
   // provider names a database on a PostgreSQL server; one with the SQLite provider, a file.
-  // Before the "|" may also stand the data-link file or kind word an open specification
+  // Before the "|" may also stand the data-link file or kind word an open location
   // carried ("file.udl|Provider=..."), when what follows names a provider.
 
   // Makes a new encyclopedia file at path (which must not exist) and opens it. On a server,

@@ -1,6 +1,6 @@
 // Encyclopedias named by connection strings: server databases, and files named the way the
 // shell names them ("kind|connection string", or "data-link file|connection string" as an
-// open specification carries them).
+// open location carries them).
 #include "Encyclopedia.h"
 
 #include "ComError.h"

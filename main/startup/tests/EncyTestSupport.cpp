@@ -32,7 +32,7 @@ qint32 ScriptedDialogs::openEncyclopedia(qx::engine::OpenEncyDialogRequest& requ
   openRequests << request;
   if (opens.isEmpty()) return qx::engine::kOpenEncyCancel;
   const OpenAnswer answer = opens.takeFirst();
-  request.specification = answer.specification;
+  request.location = answer.location;
   request.version = answer.version;
   return answer.result;
 }

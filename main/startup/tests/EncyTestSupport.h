@@ -26,7 +26,7 @@ class ScriptedDialogs : public qx::engine::ConnectionDialogs {
   };
   struct OpenAnswer {
     qint32 result;
-    QString specification;
+    QString location;
     qint32 version = 2;
   };
   QList<std::optional<LoginAnswer>> logins;

@@ -1,4 +1,4 @@
-// Opening an encyclopedia: the specification's parts, the dialog flags, the workspace choice,
+// Opening an encyclopedia: the location's parts, the dialog flags, the workspace choice,
 // the parameter text, the passes and the permission backup; the connection files; the reopen;
 // and the whole road against the sample encyclopedia.
 #include "EncyLogin.h"
@@ -59,7 +59,7 @@ const QString kUdlSpec = QStringLiteral("UDL=/c/x.udl|Provider=SQLite;Data Sourc
 
 }  // namespace
 
-TEST_F(OpenTest, SpecificationPartsBecomeTheOpenValues) {
+TEST_F(OpenTest, LocationPartsBecomeTheOpenValues) {
   const struct {
     const char* spec;
     qint32 message;  // 0: opened
@@ -149,8 +149,8 @@ TEST_F(OpenTest, FlagsWordOfEachPass) {
     QList<qint32> seen;
     for (const auto& r : dialogs->openRequests) seen << r.flags;
     EXPECT_EQ(seen, c.flags);
-    // Every pass starts from the initial specification.
-    for (const auto& r : dialogs->openRequests) EXPECT_EQ(r.initialSpecification, QStringLiteral("/initial"));
+    // Every pass starts from the initial location.
+    for (const auto& r : dialogs->openRequests) EXPECT_EQ(r.initialLocation, QStringLiteral("/initial"));
   }
 }
 
@@ -316,7 +316,7 @@ TEST_F(OpenTest, ReopenFindsTheEncyclopediaToOpen) {
       continue;
     }
     ASSERT_EQ(dialogs->openRequests.size(), 1);
-    EXPECT_EQ(dialogs->openRequests[0].initialSpecification, QString(c.initial));
+    EXPECT_EQ(dialogs->openRequests[0].initialLocation, QString(c.initial));
     EXPECT_EQ(dialogs->openRequests[0].flags, 256);  // taken without asking
     EXPECT_EQ(state().gWorkspaceIDOption, c.workspace);
   }

@@ -1,6 +1,6 @@
 #include "ConnectionDialogs.h"
 
-#include "OpenSpecification.h"
+#include "OpenLocation.h"
 
 #include <utility>
 
@@ -19,10 +19,10 @@ bool QuietConnectionDialogs::login(LoginDialogRequest&) { return false; }
 qint32 QuietConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) {
   // Only what the caller asked to be taken without asking: a later pass (which asks) ends.
   if (request.flags & kOpenEncyAskUser) return kOpenEncyCancel;
-  QString specification;
+  QString location;
   qint32 version = 0;
-  if (!spec::resolve(request.initialSpecification, &specification, &version)) return kOpenEncyCancel;
-  request.specification = specification;
+  if (!spec::resolve(request.initialLocation, &location, &version)) return kOpenEncyCancel;
+  request.location = location;
   request.version = version;
   return kOpenEncyExisting;
 }

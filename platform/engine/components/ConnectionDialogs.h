@@ -2,7 +2,7 @@
 // What the engine's login, open-encyclopedia and workspace components ask of the user, behind
 // one seam. The program installs the windowed dialogs (WindowedConnectionDialogs.h); without
 // them (tests, quiet runs) the quiet ones answer: they take what needs no user (an initial
-// specification the caller asked to be taken without asking, the offered workspace) and
+// location the caller asked to be taken without asking, the offered workspace) and
 // cancel everything else.
 #include "ModelTypes.h"
 
@@ -25,17 +25,17 @@ struct LoginDialogRequest {
 enum OpenEncyChoice : qint32 { kOpenEncyCancel = 0, kOpenEncyExisting = 1, kOpenEncyCreate = 2 };
 
 // Bits of the open dialog's flags word. Any of the three low bits asks the user; without them
-// an initial specification that names an encyclopedia is answered at once, unseen (a reopen).
+// an initial location that names an encyclopedia is answered at once, unseen (a reopen).
 // The other bits (16 dBase files allowed, 128 the second Oracle version, 256 always set) name
 // kinds of encyclopedia this engine does not have; they change nothing.
 inline constexpr qint32 kOpenEncyAskUser = 7;
 
 struct OpenEncyDialogRequest {
-  // A specification ("QXDB3=...", "UDL=...|...", with or without "ConnectionName=...|"), an
+  // A location ("QXDB3=...", "UDL=...|...", with or without "ConnectionName=...|"), an
   // encyclopedia file, a data-link file, or a folder to start browsing in.
-  QString initialSpecification;
+  QString initialLocation;
   qint32 flags = 0;
-  QString specification;          // out
+  QString location;          // out
   qint32 version = 0;             // out: the kind of the chosen encyclopedia
   qint32 updateSettings = 0;      // out
   qint32 newPublicEnterprise = 0; // out
@@ -46,7 +46,7 @@ class ConnectionDialogs {
   virtual ~ConnectionDialogs() = default;
   // True when the user confirmed.
   virtual bool login(LoginDialogRequest& request) = 0;
-  // kOpenEncyExisting or kOpenEncyCreate with the specification, or kOpenEncyCancel.
+  // kOpenEncyExisting or kOpenEncyCreate with the location, or kOpenEncyCancel.
   virtual qint32 openEncyclopedia(OpenEncyDialogRequest& request) = 0;
   // One of the workspaces of an encyclopedia (*workspaceId in: the one offered; out: the
   // choice); false when the user cancelled.

@@ -24,12 +24,12 @@ bool EncyDialogs::LoginDialog(bool bAuditIDRequired, bool bPasswordRequired, QSt
 qint32 EncyDialogs::OpenEncyDialog(qint32, const QString& InitialSpec, QString& Spec, qint32& UpdateSettings,
                                    qint32& NewPublicEnterprise, qint32& Version, qint32 Flags) {
   OpenEncyDialogRequest request;
-  request.initialSpecification = InitialSpec;
+  request.initialLocation = InitialSpec;
   request.flags = Flags;
   request.version = Version;
   const qint32 result = connectionDialogs().openEncyclopedia(request);
   if (result != kOpenEncyExisting && result != kOpenEncyCreate) return kOpenEncyCancel;
-  Spec = request.specification;
+  Spec = request.location;
   UpdateSettings = request.updateSettings;
   NewPublicEnterprise = request.newPublicEnterprise;
   Version = request.version;

@@ -13,7 +13,7 @@ class EncyDialogs : public qx::com::Object {
   // True when the user confirmed; the texts then hold what was entered.
   Q_INVOKABLE bool LoginDialog(bool bAuditIDRequired, bool bPasswordRequired, QString& AuditID, QString& Password,
                                QString& NewPassword);
-  // 1 open, 2 create (with the specification and the encyclopedia's kind in version), any
+  // 1 open, 2 create (with the location and the encyclopedia's kind in version), any
   // other value: cancelled. The first argument is not used.
   Q_INVOKABLE qint32 OpenEncyDialog(qint32 reserved, const QString& InitialSpec, QString& Spec,
                                     qint32& UpdateSettings, qint32& NewPublicEnterprise, qint32& Version, qint32 Flags);

@@ -1,7 +1,7 @@
 #include "WindowedConnectionDialogs.h"
 
 #include "EngineSession.h"
-#include "OpenSpecification.h"
+#include "OpenLocation.h"
 
 #include "ComError.h"
 #include "ModalDialogs.h"
@@ -123,9 +123,9 @@ bool WindowedConnectionDialogs::login(LoginDialogRequest& request) {
 qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) {
   QString initialSpec;
   qint32 initialVersion = 0;
-  const bool named = spec::resolve(request.initialSpecification, &initialSpec, &initialVersion);
+  const bool named = spec::resolve(request.initialLocation, &initialSpec, &initialVersion);
   if (named && !(request.flags & kOpenEncyAskUser)) {
-    request.specification = initialSpec;
+    request.location = initialSpec;
     request.version = initialVersion;
     return kOpenEncyExisting;
   }
@@ -224,8 +224,8 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
       ado::ConnectString cs;
       filePath->setText(ado::ConnectString::tryParse(parts.connectionString, &cs) ? cs.value(u"Data Source")
                                                                                  : parts.source);
-    } else if (QFileInfo(request.initialSpecification).isDir()) {
-      startFolder = request.initialSpecification;
+    } else if (QFileInfo(request.initialLocation).isDir()) {
+      startFolder = request.initialLocation;
     }
   }
   update();
@@ -260,14 +260,14 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
       }
       request.version = 2;
       if (!create) {
-        request.specification = spec::forFile(file);
+        request.location = spec::forFile(file);
         result = kOpenEncyExisting;
         return true;
       }
       // Every new encyclopedia gets its connection file: a failed creation takes it back.
       const QString cs = spec::fileConnectionString(file);
       const QString link = spec::addConnectionFile(cs, &why);
-      request.specification = link.isEmpty() ? spec::forFile(file) : spec::forDataLink(link, cs);
+      request.location = link.isEmpty() ? spec::forFile(file) : spec::forDataLink(link, cs);
       result = kOpenEncyCreate;
       return true;
     }
@@ -301,7 +301,7 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
       }
       cs.set(QStringLiteral("User ID"), userId->text().trimmed());
     }
-    // The connection file never holds the password; the specification carries it for this
+    // The connection file never holds the password; the location carries it for this
     // open only.
     if (link.isEmpty() || create) link = spec::addConnectionFile(cs.toString(), &why);
     if (link.isEmpty()) {
@@ -309,7 +309,7 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
       return false;
     }
     if (!osAuth->isChecked()) cs.set(QStringLiteral("Password"), password->text());
-    request.specification = spec::forDataLink(link, cs.toString(), spec::displayNameOf(cs.toString()));
+    request.location = spec::forDataLink(link, cs.toString(), spec::displayNameOf(cs.toString()));
     request.version = 512;
     result = create ? kOpenEncyCreate : kOpenEncyExisting;
     return true;

@@ -12,7 +12,7 @@
 //   frmChooseWorkspace    "workspaces" (a tree, item data: the workspace id), "cmdOK",
 //                         "cmdCancel"
 //
-// The open dialog is not shown when the caller asks for the initial specification to be taken
+// The open dialog is not shown when the caller asks for the initial location to be taken
 // without asking and it names an encyclopedia (see ConnectionDialogs.h).
 #include "ConnectionDialogs.h"
 

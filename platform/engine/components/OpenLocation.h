@@ -1,5 +1,5 @@
 #pragma once
-// Open specifications as the open-encyclopedia dialog answers them, and the user's numbered
+// Open locations as the open-encyclopedia dialog answers them, and the user's numbered
 // connection files. Every encyclopedia this engine opens is a database that the ado layer
 // reaches, so the dialog answers the data-link kind for all of them:
 //
@@ -9,26 +9,26 @@
 // A data-link file is a ".udl" file, or one of the numbered connection files "<n>.qxr" of the
 // user's Connections folder (1 the newest): the dialog writes one for every connection it
 // makes (a new encyclopedia, a new server connection), always without a password. A
-// specification written out whole ("QXDB3=...", "DSN=...", "UDL=...") is taken as it is.
+// location written out whole ("QXDB3=...", "DSN=...", "UDL=...") is taken as it is.
 #include <QString>
 #include <QStringList>
 
 namespace qx::engine::spec {
 
-// The parts of a specification (the keyword forms above).
+// The parts of a location (the keyword forms above).
 struct Parts {
   QString connectionName;
-  QString kind;              // "QXDB3", "DSN", "UDL", or "" when it is no specification
+  QString kind;              // "QXDB3", "DSN", "UDL", or "" when it is no location
   QString source;            // the file or data-link file
   QString connectionString;  // after the "|" of a "UDL" value
 };
-Parts parse(const QString& specification);
+Parts parse(const QString& location);
 
-// The answer for an initial specification when it names an encyclopedia: a specification
+// The answer for an initial location when it names an encyclopedia: a location
 // (unchanged), an encyclopedia file, or a data-link file (its connection string read from the
 // file). False for anything else: a folder, a missing file, a data-link file that cannot be
 // read (why says which).
-bool resolve(const QString& initial, QString* specification, qint32* version, QString* why = nullptr);
+bool resolve(const QString& initial, QString* location, qint32* version, QString* why = nullptr);
 
 QString forFile(const QString& encyclopediaFile);
 QString forDataLink(const QString& dataLinkFile, const QString& connectionString,

@@ -1,4 +1,4 @@
-#include "OpenSpecification.h"
+#include "OpenLocation.h"
 
 #include "ClassRegistry.h"
 #include "ComError.h"
@@ -38,20 +38,20 @@ QString connectionFile(const QString& folder, int n) { return QDir(folder).fileP
 
 }  // namespace
 
-Parts parse(const QString& specification) {
+Parts parse(const QString& location) {
   Parts parts;
-  qsizetype pos = specification.indexOf(QLatin1Char('='));
+  qsizetype pos = location.indexOf(QLatin1Char('='));
   if (pos < 0) return parts;
-  QString kind = specification.left(pos);
-  QString value = specification.mid(pos + 1);
+  QString kind = location.left(pos);
+  QString value = location.mid(pos + 1);
   if (kind == QLatin1String("ConnectionName")) {
-    const qsizetype bar = specification.indexOf(QLatin1Char('|'), pos + 1);
+    const qsizetype bar = location.indexOf(QLatin1Char('|'), pos + 1);
     if (bar < 0) return parts;
-    parts.connectionName = specification.mid(pos + 1, bar - pos - 1);
-    pos = specification.indexOf(QLatin1Char('='), bar + 1);
+    parts.connectionName = location.mid(pos + 1, bar - pos - 1);
+    pos = location.indexOf(QLatin1Char('='), bar + 1);
     if (pos < 0) return parts;
-    kind = specification.mid(bar + 1, pos - bar - 1);
-    value = specification.mid(pos + 1);
+    kind = location.mid(bar + 1, pos - bar - 1);
+    value = location.mid(pos + 1);
   }
   if (kind != QLatin1String("QXDB3") && kind != QLatin1String("DSN") && kind != QLatin1String("UDL")) return parts;
   parts.kind = kind;
@@ -98,7 +98,7 @@ QString displayNameOf(const QString& connectionString) {
   return QStringLiteral("%1 on %2").arg(source.database, source.host.isEmpty() ? QStringLiteral("(local)") : source.host);
 }
 
-bool resolve(const QString& initialIn, QString* specification, qint32* version, QString* why) {
+bool resolve(const QString& initialIn, QString* location, qint32* version, QString* why) {
   const QString initial = initialIn.trimmed();
   if (initial.isEmpty()) {
     if (why) *why = QStringLiteral("No encyclopedia was named.");
@@ -106,7 +106,7 @@ bool resolve(const QString& initialIn, QString* specification, qint32* version, 
   }
   const Parts parts = parse(initial);
   if (!parts.kind.isEmpty()) {
-    *specification = initial;
+    *location = initial;
     *version = parts.kind == QLatin1String("UDL") ? kindOf(parts.connectionString)
                : parts.kind == QLatin1String("DSN") ? 512
                                                     : 2;
@@ -125,11 +125,11 @@ bool resolve(const QString& initialIn, QString* specification, qint32* version, 
       if (why) *why = e.description();
       return false;
     }
-    *specification = forDataLink(info.absoluteFilePath(), link.connectionString);
+    *location = forDataLink(info.absoluteFilePath(), link.connectionString);
     *version = kindOf(link.connectionString);
     return true;
   }
-  *specification = forFile(initial);
+  *location = forFile(initial);
   *version = 2;
   return true;
 }
