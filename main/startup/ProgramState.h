@@ -237,6 +237,11 @@ struct ProgramState {
   // ---- tips of the day and tool check (QTips.h, MissingToolChecker.h)
   qint32 gTipCount = 0;  // tips in the tips file, counted once at start-up
   std::shared_ptr<MissingToolChecker> gToolChecker;  // the tool check of this run; none while it is off
+
+  // ---- planning-tool integration (LodestarIntegration.h): the credentials the planning-tool
+  // component ended its last operation with; memory only, never logged or written to the settings
+  QString gLodestarLoginId;
+  QString gLodestarPassword;
 };
 
 // The one instance.
