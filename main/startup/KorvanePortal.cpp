@@ -1,5 +1,7 @@
 #include "KorvanePortal.h"
 
+#include "MainStrings.h"
+#include "MessageBoxes.h"
 #include "ProgramState.h"
 #include "ShellHelpers.h"
 
@@ -14,6 +16,7 @@ namespace qx::main {
 namespace {
 
 const QString kServerInfoFile = QStringLiteral("KorvaneServerInfo");
+constexpr qint32 kNoPortalAddress = 805;
 const QString kPortalPath = QStringLiteral("/korvane8/cgi-bin/korvane.cgi?b_action=xts.run&m=portal/welcome/welcome.xts");
 
 bool isWebAddress(const QString& address) {
@@ -66,6 +69,16 @@ bool OpenURL(const QString& address) {
   if (!target.startsWith(QStringLiteral("http"), Qt::CaseInsensitive)) target.prepend(QStringLiteral("http://"));
   if (!isWebAddress(target)) return false;
   return ShellOpen(target);
+}
+
+void RunKorvanePortalCommand() {
+  QString address;
+  BuildKorvanePortalAddress(address);
+  if (address.isEmpty()) {
+    ShowMessage(LocalString(kNoPortalAddress));
+    return;
+  }
+  OpenURL(address);
 }
 
 }  // namespace qx::main

@@ -99,36 +99,47 @@ bool offerWizard(StartupRun& run, StartupPhaseServices& services) {
   return true;
 }
 
-// The planning-tool run of the command line.
-void runPlanningTool(StartupPhaseServices& services) {
+using Step = std::function<void(const std::function<void()>&)>;
+
+// The planning-tool run of the command line; each statement on its own, so that a failed open
+// still leaves a quiet run closing.
+void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   ProgramState& s = state();
   if (!s.gEncyclopediaOption.isEmpty()) {
-    if (!services.HasEncyclopedia() && !services.ReopenLastEncyclopedia(GetAppPath()))
-      services.BrowseOpenEncyclopedia(GetAppPath());
+    step([&] {
+      if (!services.HasEncyclopedia() && !services.ReopenLastEncyclopedia(GetAppPath()))
+        services.BrowseOpenEncyclopedia(GetAppPath());
+    });
   } else {
-    WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically"));
+    step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
     s.gLSProfile.clear();
   }
   if (!s.gLSUser.isEmpty() && !s.gLSPassword.isEmpty()) {
     // The export wins when both directions are asked for.
     if (!s.gLSProfile.isEmpty() && s.gLSExport) {
-      WriteLog(QStringLiteral("Starting automated Export for Profile ") + s.gLSProfile);
-      services.RunLodestarAutomation(s.gLSProfile, false, s.gLSUser, s.gLSPassword);
-      WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+      step([&] {
+        WriteLog(QStringLiteral("Starting automated Export for Profile ") + s.gLSProfile);
+        services.RunLodestarAutomation(s.gLSProfile, false, s.gLSUser, s.gLSPassword);
+        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+      });
     } else if (!s.gLSProfile.isEmpty() && s.gLSImport) {
-      WriteLog(QStringLiteral("Starting automated Import for Profile ") + s.gLSProfile);
-      services.RunLodestarAutomation(s.gLSProfile, true, s.gLSUser, s.gLSPassword);
-      WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+      step([&] {
+        WriteLog(QStringLiteral("Starting automated Import for Profile ") + s.gLSProfile);
+        services.RunLodestarAutomation(s.gLSProfile, true, s.gLSUser, s.gLSPassword);
+        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+      });
     } else {
-      WriteLog(QStringLiteral("Storing LS Credentials for this QX session"));
-      services.RunLodestarAutomation(QString(), false, s.gLSUser, s.gLSPassword);
+      step([&] {
+        WriteLog(QStringLiteral("Storing LS Credentials for this QX session"));
+        services.RunLodestarAutomation(QString(), false, s.gLSUser, s.gLSPassword);
+      });
     }
   }
   services.DoEvents();
   if (s.gQuietMode) {
     // Cleared for the one line, so that it goes to the log file rather than the event log.
     s.gQuietMode = false;
-    WriteLog(QStringLiteral("Executed automated Lodestar Export/Import"));
+    step([] { WriteLog(QStringLiteral("Executed automated Lodestar Export/Import")); });
     s.gQuietMode = true;
     s.gShutdownRequested = true;
   }
@@ -304,7 +315,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   ProgramState& s = state();
   StartupPhaseServices& services = startupPhaseServices();
   // One statement: under H1 in a normal run; otherwise its error reaches the process entry.
-  const auto step = [&](const std::function<void()>& statement) {
+  const Step step = [&](const std::function<void()>& statement) {
     if (underH1)
       run.underH1(statement);
     else
@@ -360,7 +371,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
 
   // 17-19. The automated work of the command line; each asks for the program to close.
   if (s.gLSAutomation) {
-    step([&] { runPlanningTool(services); });
+    runPlanningTool(services, step);
   } else if (HasOption(QStringLiteral("-disableui"))) {
     // Only a planning-tool run may go without user interface: say so, shown for certain.
     s.gQuietMode = false;

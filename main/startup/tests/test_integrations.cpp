@@ -81,9 +81,9 @@ class FakeEncyclopedia : public qx::com::Object {
  public:
   QMap<QString, QString> files;
   Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32 id) {
-    auto* definition = new FakeDefinition;
+    const auto definition = qx::com::makePtr<FakeDefinition>();
     definition->Name = QString("Process %1").arg(id);
-    return qx::com::ObjectRef(definition);
+    return definition;
   }
   Q_INVOKABLE QString ReadTextFile(const QString& name) {
     if (!files.contains(name)) qx::com::raiseError(qx::com::E_FAIL);
@@ -251,6 +251,10 @@ TEST_F(IntegrationTest, PortalAddressFromTheServerInformation) {
   QString address = "stale";
   BuildKorvanePortalAddress(address);
   EXPECT_EQ(address, "");
+  // The portal command then says there is no portal.
+  RunKorvanePortalCommand();
+  ASSERT_EQ(boxes(), 1);
+  EXPECT_EQ(qx::win::MessageBoxService::recorded().first().request.text, LocalString(805));
 }
 
 TEST_F(IntegrationTest, OpenUrlOpensOnlyWebAddresses) {

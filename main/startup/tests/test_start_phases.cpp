@@ -492,6 +492,20 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
   }
 }
 
+TEST_F(StartPhasesTest, QuietPlanningToolRunClosesEvenWhenTheOpenFails) {
+  ProgramState& s = state();
+  s.gLSAutomation = s.gLSExport = s.gQuietMode = true;
+  s.gEncyclopediaOption = "Sample";
+  s.gLSProfile = "Weekly";
+  s.gLSUser = "ann";
+  s.gLSPassword = "s3cret";
+  services->failures["ReopenLastEncyclopedia"] = qx::com::E_FAIL;
+  phase4();
+  EXPECT_TRUE(run.failed);
+  EXPECT_TRUE(services->calls.contains("RunLodestarAutomation 'Weekly' export ann password"));
+  EXPECT_TRUE(s.gShutdownRequested);
+}
+
 TEST_F(StartPhasesTest, RunWithoutUserInterfaceIsRefusedUnlessForThePlanningTool) {
   state().gCommandLine = "qxmodeler -disableui";
   state().gQuietMode = true;
