@@ -31,6 +31,7 @@ void MacroHost::RemoveMacroProject(const QString&) {}
 void MacroHost::ReleaseMacroProjects() {}
 void MacroHost::RunProjectsStartupMacro() { raiseNoHost(); }
 void MacroHost::RunMacrogen() { raiseNoHost(); }
+void MacroHost::ExecuteVBAMacroCommand2(const QString&, QVariant&, bool&) { raiseNoHost(); }
 QString MacroHost::NormaliseAddInProjectName(const QString& name) { return name; }
 bool MacroHost::IsStandardAddInProject(const QString&) { return false; }
 void MacroHost::LoadExternalProject(const QString&, const QString&, const QString&, const QString&,

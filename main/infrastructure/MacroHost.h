@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <memory>
@@ -86,6 +87,10 @@ class MacroHost {
   virtual void RunProjectsStartupMacro();
   // The -macrogen run (it asks for the end of the program when it has finished).
   virtual void RunMacrogen();
+  // Runs a macro: `command` is a macro name or "name("argument")", `argument` the value handed
+  // to it (by reference), `flag` passed through by reference. The host itself reports a bad
+  // command, a missing project, module or procedure, or a missing permission.
+  virtual void ExecuteVBAMacroCommand2(const QString& command, QVariant& argument, bool& flag);
 
   // ---- outside (COM) projects
   // The standard spelling of a standard add-in's project name (the name itself otherwise).

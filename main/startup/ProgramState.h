@@ -240,6 +240,10 @@ struct ProgramState {
 
   // ---- diagram windows made for the engine (DiagramWindowCallbacks.h)
   qint32 gDiagramWindowCount = 0;  // windows made since the start; only grows
+  // ---- planning-tool integration (LodestarIntegration.h): the credentials the planning-tool
+  // component ended its last operation with; memory only, never logged or written to the settings
+  QString gLodestarLoginId;
+  QString gLodestarPassword;
 };
 
 // The one instance.

@@ -408,6 +408,11 @@ void RecordingMacroHost::RunMacrogen() {
   if (failMacrogen) qx::com::raiseError(qx::com::E_FAIL);
 }
 
+void RecordingMacroHost::ExecuteVBAMacroCommand2(const QString& command, QVariant& argument, bool& flag) {
+  calls << QStringLiteral("ExecuteVBAMacroCommand2 %1 %2 %3").arg(command, argument.toString()).arg(flag ? 1 : 0);
+  if (failMacroCommand) qx::com::raiseError(qx::com::E_FAIL);
+}
+
 QString RecordingMacroHost::NormaliseAddInProjectName(const QString& name) { return name; }
 
 bool RecordingMacroHost::IsStandardAddInProject(const QString& name) { return standardAddIns.contains(name); }

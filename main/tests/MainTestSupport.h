@@ -227,6 +227,9 @@ class RecordingMacroHost : public MacroHost {
   void ReleaseMacroProjects() override;
   void RunProjectsStartupMacro() override;
   void RunMacrogen() override;
+  // "ExecuteVBAMacroCommand2 <command> <argument> <flag 0|1>"; failMacroCommand makes it raise E_FAIL.
+  bool failMacroCommand = false;
+  void ExecuteVBAMacroCommand2(const QString& command, QVariant& argument, bool& flag) override;
   QString NormaliseAddInProjectName(const QString& name) override;
   bool IsStandardAddInProject(const QString& name) override;
   void LoadExternalProject(const QString& name, const QString& library, const QString& className,

@@ -24,6 +24,9 @@ class XmlCommandDialog : public qx::com::Object {
   Q_INVOKABLE qint32 SvgToBitmap(const QString& sourceFile, const QString& targetFile, qint32 mode, qint32 width,
                                  qint32 height, qint32 red, qint32 green, qint32 blue, qint32 reserved);
   Q_INVOKABLE qint32 SvgSize(const QString& sourceFile, qint32& width, qint32& height);
+  // Called once at start-up so that the component is loaded before its first real use; the
+  // dialogs themselves are built when they are shown, so there is nothing more to prepare.
+  Q_INVOKABLE void WarmUp() {}
   // A command it does not know, or one that is not XML, raises E_INVALIDARG.
   Q_INVOKABLE void RunDialogXml(const QString& command, QString& reply, qint32& cancelled);
 };

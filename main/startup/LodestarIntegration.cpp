@@ -1,0 +1,107 @@
+#include "LodestarIntegration.h"
+
+#include "MainStrings.h"
+#include "ProgramState.h"
+#include "Statline.h"
+#include "FQXMain.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+#include "MessageBox.h"
+#include "WindowHandles.h"
+
+namespace qx::main {
+namespace {
+
+const QString kSapBridge = QStringLiteral("QXSAPBridge.QXToSAPIntegration");
+const QString kLodestarDialog = QStringLiteral("QXLS.frmQXLSIntegration");
+const QString kLodestar = QStringLiteral("QXLS.QX_Lodestar");
+constexpr qint32 kImportingText = 696;
+constexpr qint32 kExportingText = 697;
+
+OSLCConsumerProvider& consumerProvider() {
+  static OSLCConsumerProvider provider;
+  return provider;
+}
+
+void passConsumer(const qx::com::Ptr<qx::com::Object>& component) {
+  if (!consumerProvider()) return;
+  const qx::com::Ptr<qx::com::Object> consumer = consumerProvider()();
+  if (consumer) qx::com::putRef(component, "QXOSLCConsumer", qx::com::toVariant(consumer));
+}
+
+void setCredentials(const qx::com::Ptr<qx::com::Object>& component, const QString& loginId, const QString& password) {
+  qx::com::put(component, "LoginId", loginId);
+  qx::com::put(component, "Password", password);
+}
+
+void keepCredentials(const qx::com::Ptr<qx::com::Object>& component) {
+  ProgramState& s = state();
+  s.gLodestarLoginId = qx::vb::CStr(qx::com::get(component, "LoginId"));
+  s.gLodestarPassword = qx::vb::CStr(qx::com::get(component, "Password"));
+}
+
+void runDialog() {
+  const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kLodestarDialog);
+  const qint32 owner = state().gMainForm ? qint32(qx::ui::handleOf(state().gMainForm.data())) : 0;
+  qx::com::put(dialog, "ParentHandle", owner);
+  setCredentials(dialog, state().gLodestarLoginId, state().gLodestarPassword);
+  passConsumer(dialog);
+  qx::com::call(dialog, "ShowDialog");
+  keepCredentials(dialog);
+}
+
+void runForItem(qint32 itemId, bool import) {
+  const qx::com::Ptr<qx::com::Object> lodestar = qx::com::createObject(kLodestar);
+  passConsumer(lodestar);
+  const QVariant encyclopedia = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant definition = qx::com::call(encyclopedia, "GetDefinitionById", {itemId});
+  const QString name = qx::vb::CStr(qx::com::get(definition, "Name"));
+  setCredentials(lodestar, state().gLodestarLoginId, state().gLodestarPassword);
+  SetStatusPanelText(1, LocalString(import ? kImportingText : kExportingText));
+  qx::com::call(lodestar, import ? "ImportFromLS" : "ExportToLS", {name});
+  keepCredentials(lodestar);
+  SetStatusPanelText(1, QString());
+}
+
+}  // namespace
+
+void ImportSapProject() {
+  // A missing bridge or any error of it ends the command without a word.
+  try {
+    const qx::com::Ptr<qx::com::Object> bridge = qx::com::createObject(kSapBridge);
+    if (bridge) qx::com::call(bridge, "importSapProject");
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+void ShowLodestarIntegration(bool showDialog, qint32 itemId, bool import) {
+  // The component reports its own failures; a missing component ends the command quietly.
+  try {
+    if (showDialog)
+      runDialog();
+    else
+      runForItem(itemId, import);
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+void RunLodestarAutomation(const QString& target, bool import, const QString& loginId, const QString& password) {
+  try {
+    const qx::com::Ptr<qx::com::Object> lodestar = qx::com::createObject(kLodestar);
+    passConsumer(lodestar);
+    qx::com::put(lodestar, "Silent", state().gQuietMode);
+    setCredentials(lodestar, loginId, password);
+    if (!target.isEmpty()) qx::com::call(lodestar, import ? "ImportFromLS" : "ExportToLS", {target});
+    keepCredentials(lodestar);
+  } catch (const qx::com::ComError& e) {
+    // A plain box, not ShowMessage: the failure of an unattended run is shown in the quiet mode too.
+    qx::win::MsgBox(e.description(), qx::win::vbOKOnly);
+  }
+}
+
+void setOSLCConsumerProvider(OSLCConsumerProvider provider) { consumerProvider() = std::move(provider); }
+
+}  // namespace qx::main

@@ -1,0 +1,403 @@
+#include "StartupPhases.h"
+
+#include "AppObjects.h"
+#include "AppPath.h"
+#include "CommandLine.h"
+#include "EncyLogin.h"
+#include "EncyOpen.h"
+#include "EngineCalls.h"
+#include "EngineLibrary.h"
+#include "FQXMain.h"
+#include "LodestarIntegration.h"
+#include "Logging.h"
+#include "MacroHost.h"
+#include "MainStrings.h"
+#include "MainWindowServices.h"
+#include "MessageBoxes.h"
+#include "PermMapGen.h"
+#include "ProgramState.h"
+#include "QTips.h"
+#include "QXToolbar.h"
+#include "SettingsAccess.h"
+#include "Shutdown.h"
+#include "Timing.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+#include "MessageBox.h"
+#include "Process.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace qx::main {
+namespace {
+
+// The dialog command component, created once at start-up so that its first real use is quick.
+const QString kXmlCommandDialogClass = QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}");
+const QString kWizardSection = QStringLiteral("Wizard");
+const QString kWizardInvokedKey = QStringLiteral("QXWizardInvoked");
+constexpr qint32 kWizardNotStarted = 337;
+constexpr qint32 kNoUserInterfaceRefused = 843;
+constexpr qint32 kLocalAppDataFolder = 267;  // QXSF_QXLocalAppData
+constexpr qint32 kShellSuccessFloor = 32;    // shell results above this mean "started"
+
+std::shared_ptr<StartupPhaseServices>& installed() {
+  static std::shared_ptr<StartupPhaseServices> services;
+  return services;
+}
+
+FQXMain& mainForm() {
+  if (!state().gMainForm) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *state().gMainForm;
+}
+
+void logExternalProjectsSuppressed() { WriteLog(QStringLiteral("Load of external projects suppressed")); }
+
+// The macro host, or the outside macro projects without it, by -novba and -noextprjs.
+void startMacroProjects(StartupPhaseServices& services) {
+  const ProgramState& s = state();
+  services.WarmUpXmlCommandDialog();
+  if (!s.gNoVBA) {
+    services.LoadVBA();
+    if (!services.MacroHostPresent()) {
+      if (!s.gNoExtProjects)
+        services.LoadExternalProjects();
+      else
+        logExternalProjectsSuppressed();
+    }
+  } else {
+    if (!s.gNoExtProjects)
+      services.LoadExternalProjects();
+    else
+      logExternalProjectsSuppressed();
+    services.DisableVBAMenuOptions();
+  }
+}
+
+// Offers the set-up wizard once. Returns true when the wizard was started and start-up ends.
+bool offerWizard(StartupRun& run, StartupPhaseServices& services) {
+  run.restorePointer();
+  const bool wanted = services.OfferWizard();
+  run.setHourglass();
+  WriteIni(kWizardSection, kWizardInvokedKey, QStringLiteral("Y"));
+  if (!wanted) return false;
+  qint32 code = 0;
+  // A launch that raises counts as a failed one.
+  try {
+    code = services.LaunchWizard(state().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"));
+  } catch (const qx::com::ComError&) {
+    code = 0;
+  }
+  if (code <= kShellSuccessFloor) {
+    ShowMessage(LocalString(kWizardNotStarted), qx::win::vbOKOnly);
+    return false;
+  }
+  return true;
+}
+
+using Step = std::function<void(const std::function<void()>&)>;
+
+// The planning-tool run of the command line; each statement on its own, so that a failed open
+// still leaves a quiet run closing.
+void runPlanningTool(StartupPhaseServices& services, const Step& step) {
+  ProgramState& s = state();
+  if (!s.gEncyclopediaOption.isEmpty()) {
+    step([&] {
+      if (!services.HasEncyclopedia() && !services.ReopenLastEncyclopedia(GetAppPath()))
+        services.BrowseOpenEncyclopedia(GetAppPath());
+    });
+  } else {
+    step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
+    s.gLSProfile.clear();
+  }
+  if (!s.gLSUser.isEmpty() && !s.gLSPassword.isEmpty()) {
+    // The export wins when both directions are asked for.
+    if (!s.gLSProfile.isEmpty() && s.gLSExport) {
+      step([&] {
+        WriteLog(QStringLiteral("Starting automated Export for Profile ") + s.gLSProfile);
+        services.RunLodestarAutomation(s.gLSProfile, false, s.gLSUser, s.gLSPassword);
+        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+      });
+    } else if (!s.gLSProfile.isEmpty() && s.gLSImport) {
+      step([&] {
+        WriteLog(QStringLiteral("Starting automated Import for Profile ") + s.gLSProfile);
+        services.RunLodestarAutomation(s.gLSProfile, true, s.gLSUser, s.gLSPassword);
+        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+      });
+    } else {
+      step([&] {
+        WriteLog(QStringLiteral("Storing LS Credentials for this QX session"));
+        services.RunLodestarAutomation(QString(), false, s.gLSUser, s.gLSPassword);
+      });
+    }
+  }
+  services.DoEvents();
+  if (s.gQuietMode) {
+    // Cleared for the one line, so that it goes to the log file rather than the event log.
+    s.gQuietMode = false;
+    step([] { WriteLog(QStringLiteral("Executed automated Lodestar Export/Import")); });
+    s.gQuietMode = true;
+    s.gShutdownRequested = true;
+  }
+}
+
+}  // namespace
+
+// ---- the program's own services
+
+bool StartupPhaseServices::OfferWizard() { return qx::main::OfferWizard(); }
+
+qint32 StartupPhaseServices::LaunchWizard(const QString&, const QString& file) {
+  // Started directly from an argument vector: no shell sees the path.
+  const QString program = qx::win::resolveProgram(file);
+  if (!QFileInfo(program).isExecutable()) return qx::win::SE_ERR_FNF;
+  return QProcess::startDetached(program, {}) ? qx::win::SE_SUCCESS : qx::win::SE_ERR_NOASSOC;
+}
+
+void StartupPhaseServices::WarmUpXmlCommandDialog() {
+  const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kXmlCommandDialogClass);
+  qx::com::call(dialog, "WarmUp");
+}
+
+void StartupPhaseServices::LoadVBA() { mainForm().LoadVBA(); }
+void StartupPhaseServices::LoadExternalProjects() { mainForm().LoadExternalProjects(); }
+void StartupPhaseServices::DisableVBAMenuOptions() { mainForm().DisableVBAMenuOptions(); }
+bool StartupPhaseServices::MacroHostPresent() { return mainForm().bVBAPresent(); }
+void StartupPhaseServices::DoneLoading() { mainForm().DoneLoading(); }
+
+bool StartupPhaseServices::ActiveFormIsNoDiagram() {
+  QWidget* form = mainForm().ActiveDiagramForm();
+  if (!form) return false;
+  const QString kind = form->property("qxWindowClass").toString();
+  const QString className = kind.isEmpty() ? QString::fromLatin1(form->metaObject()->className()) : kind;
+  return !className.endsWith(QStringLiteral("FQXDgmWnd")) && !className.endsWith(QStringLiteral("FQXDgmWnd2"));
+}
+
+void StartupPhaseServices::LocaliseToolbar() {
+  if (QXToolbar* atb = mainForm().ATB()) atb->Localise();
+}
+
+void StartupPhaseServices::InitSymbolStyleBand() {
+  // The symbol-style tools take their states from the command handlers once they are built.
+}
+
+void StartupPhaseServices::UnloadMainForm() { qx::main::UnloadMainForm(); }
+
+void StartupPhaseServices::GenerateDDL(const QString& programFolder) {
+  qx::com::call(state().gServicesEngine, "GenerateDDL", {programFolder});
+}
+
+void StartupPhaseServices::AttemptRecovery() { engineLibraryFunction<void (*)()>("AttemptRecovery")(); }
+
+void StartupPhaseServices::ExecuteBatchFile(QString& path) {
+  QByteArray text = path.toUtf8();
+  text.append('\0');
+  engineLibraryFunction<void (*)(char*)>("ExecuteBatchFile")(text.data());
+  path = QString::fromUtf8(text.constData());
+}
+
+void StartupPhaseServices::NotifyStartupComplete() { qx::com::call(state().gServicesEngine, "NotifyStartupComplete"); }
+
+qint32 StartupPhaseServices::ShowLoginDialog() { return qx::main::ShowLoginDialog(false); }
+
+bool StartupPhaseServices::ReopenLastEncyclopedia(const QString& programFolder) {
+  return qx::main::ReopenLastEncyclopedia(programFolder);
+}
+
+void StartupPhaseServices::BrowseOpenEncyclopedia(const QString& programFolder) {
+  qx::main::BrowseOpenEncyclopedia(programFolder, true, false, false, -1, 0);
+}
+
+void StartupPhaseServices::RunPermMapGen() { qx::main::RunPermMapGen(); }
+
+bool StartupPhaseServices::HasEncyclopedia() { return engineCalls().HasOpenEncyclopedia(); }
+
+void StartupPhaseServices::SetInitialToolStates(bool diagramActive) {
+  mainWindowServices().SetInitialToolStates(diagramActive);
+}
+
+void StartupPhaseServices::UpdateReadOnlyToolStates() {}
+
+void StartupPhaseServices::RaiseStartup() {
+  // A build without the Application class has no clients to tell.
+  if (state().gApplication) qx::com::call(state().gApplication, "RaiseStartup");
+}
+
+void StartupPhaseServices::ShowTipsAtStartup() { qx::main::ShowTipsAtStartup(); }
+
+void StartupPhaseServices::ExecuteMenuCommand(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+
+void StartupPhaseServices::DoEvents() { QCoreApplication::processEvents(); }
+
+void StartupPhaseServices::RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
+                                                 const QString& password) {
+  qx::main::RunLodestarAutomation(target, import, loginId, password);
+}
+
+StartupPhaseServices& startupPhaseServices() {
+  static StartupPhaseServices own;
+  return installed() ? *installed() : own;
+}
+
+std::shared_ptr<StartupPhaseServices> setStartupPhaseServices(std::shared_ptr<StartupPhaseServices> services) {
+  std::swap(installed(), services);
+  return services;
+}
+
+// ---- the phases
+
+std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH1) {
+  ProgramState& s = state();
+  StartupPhaseServices& services = startupPhaseServices();
+  underH1 = false;
+
+  // 1. This platform's shell is of the generation that elevates with "runas".
+  s.gShellVerb = QStringLiteral("runas");
+
+  // 2. The set-up wizard, once per user.
+  if (s.gStartupMacro.isEmpty() && !s.gQuietMode &&
+      GetIni(kWizardSection, kWizardInvokedKey, QStringLiteral("N")).toUpper() == u"N") {
+    if (offerWizard(run, services)) {
+      s.gStartupAborted = true;
+      services.UnloadMainForm();
+      return kStartupFailed;
+    }
+  }
+
+  // 3. The macro host, or the outside projects (errors reach the process entry).
+  if (!s.gDDLGen && !s.gPermMapGen && !s.gQuietMode && !s.gMinimalStart) startMacroProjects(services);
+
+  // 4. DDL generation.
+  if (s.gDDLGen) {
+    services.GenerateDDL(GetAppPath());
+    s.gShutdownRequested = true;
+  }
+
+  // 5. Login and encyclopedia, under H1 to the end of start-up.
+  if (!s.gMacroGen && !s.gDDLGen && !s.gPermMapGen) {
+    underH1 = true;
+    qint32 code = 0;
+    // A login that raised leaves the code at 0: H1 goes on with the open.
+    run.underH1([&] { code = services.ShowLoginDialog(); });
+    if (code != 0) {
+      s.gStartupAborted = true;
+      run.underH1([&] { services.UnloadMainForm(); });
+      return kStartupFailed;
+    }
+    if (s.gInitiatorRef != 0 || s.gQuietMode) {
+      s.gPendingEncyclopediaOpen = true;
+      run.underH1([] {
+        WriteLog(QStringLiteral(
+            "Pending autoload of ency - will autoload if the initiator accesses Application.Encyclopedia"));
+      });
+    } else {
+      s.gPendingEncyclopediaOpen = false;
+      bool reopened = false;
+      run.underH1([&] { reopened = services.ReopenLastEncyclopedia(GetAppPath()); });
+      if (!reopened && s.gStartupMacro.isEmpty()) run.underH1([&] { services.BrowseOpenEncyclopedia(GetAppPath()); });
+    }
+    run.underH1([] { WriteLog(QStringLiteral("Audit Run finished")); });
+  } else if (s.gPermMapGen) {
+    // 6. The permission-map run: a refused login skips the generation and the run goes on.
+    if (services.ShowLoginDialog() == 0) {
+      run.underH2([&] { services.RunPermMapGen(); });
+      s.gShutdownRequested = true;
+    }
+  }
+  return std::nullopt;
+}
+
+qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
+  ProgramState& s = state();
+  StartupPhaseServices& services = startupPhaseServices();
+  // One statement: under H1 in a normal run; otherwise its error reaches the process entry.
+  const Step step = [&](const std::function<void()>& statement) {
+    if (underH1)
+      run.underH1(statement);
+    else
+      statement();
+  };
+
+  // 1-4. The main window finishes loading, recovery, the temporary data-link folder, tool states.
+  step([&] { services.DoneLoading(); });
+  if (s.gStartupMacro.isEmpty()) step([&] { services.AttemptRecovery(); });
+  step([] {
+    const QVariant folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kLocalAppDataFolder, false});
+    qx::com::call(FileUtilsObject(), "QX_File_ConstructFolderPath", {qx::vb::CStr(folder) + QStringLiteral("Temp UDL Files")});
+  });
+  step([&] {
+    if (services.ActiveFormIsNoDiagram()) services.SetInitialToolStates(false);
+  });
+
+  // 5-10. Start-up is done: the Startup event, the timing report, the tips.
+  run.restorePointer();
+  s.gStartupDone = true;
+  step([&] { services.UpdateReadOnlyToolStates(); });
+  step([&] { services.RaiseStartup(); });
+  step([] { ReportTiming(QStringLiteral("Startup Complete ")); });
+  if (s.gStartupMacro.isEmpty() && !s.gMacroGen && !s.gDDLGen && !s.gPermMapGen && !s.gQuietMode && !s.gMinimalStart)
+    step([&] { services.ShowTipsAtStartup(); });
+
+  // 11. An engine batch file ends the run.
+  if (!s.gBatchFile.isEmpty() && s.gRunBatchFile) {
+    s.gShutdownDuringStartup = true;
+    step([&] { services.ExecuteBatchFile(s.gBatchFile); });
+  }
+  s.gHoldBackUI = false;
+
+  // 13. A close asked for during start-up is carried out now.
+  if (s.gShutdownDuringStartup) {
+    step([] { WriteLog(QStringLiteral("Shutdown requested during startup.")); });
+    step([&] { services.UnloadMainForm(); });
+    return kStartupFailed;
+  }
+
+  // 14-16. The toolbar's texts, the auto-load command, fully started.
+  step([&] {
+    services.LocaliseToolbar();
+    services.InitSymbolStyleBand();
+  });
+  step([&] {
+    if (services.HasEncyclopedia() && s.gAutoLoadGen) services.ExecuteMenuCommand(1);
+  });
+  services.DoEvents();
+  s.gFullyStarted = true;
+  step([&] { services.NotifyStartupComplete(); });
+  step([] { WriteLog(QStringLiteral("QX Fully started")); });
+
+  // 17-19. The automated work of the command line; each asks for the program to close.
+  if (s.gLSAutomation) {
+    runPlanningTool(services, step);
+  } else if (HasOption(QStringLiteral("-disableui"))) {
+    // Only a planning-tool run may go without user interface: say so, shown for certain.
+    s.gQuietMode = false;
+    step([] { ShowMessage(LocalString(kNoUserInterfaceRefused), qx::win::vbCritical); });
+    s.gShutdownRequested = true;
+  }
+  if (!s.gDDLGen && !s.gPermMapGen && !s.gQuietMode && !s.gMinimalStart && !s.gShutdownRequested && !s.gNoVBA &&
+      !s.gStartupMacro.isEmpty()) {
+    bool hostPresent = false;
+    step([&] { hostPresent = services.MacroHostPresent(); });
+    if (hostPresent) {
+      step([&] {
+        QVariant argument = s.gStartupMacroArg.isEmpty() ? QString() : s.gStartupMacroArg;
+        bool flag = false;
+        macroHost().ExecuteVBAMacroCommand2(s.gStartupMacro, argument, flag);
+      });
+      s.gShutdownRequested = true;
+    }
+  }
+  return kStartupStarted;
+}
+
+qint32 ContinueStartupAfterMainWindow(StartupRun& run) {
+  bool underH1 = false;
+  if (const std::optional<qint32> ended = RunSetupAndEncyclopediaPhase(run, underH1)) return *ended;
+  return RunCompletionPhase(run, underH1);
+}
+
+}  // namespace qx::main
