@@ -10,6 +10,7 @@
 #include "ProgramEngineCalls.h"
 #include "ProgramState.h"
 #include "Shutdown.h"
+#include "StartupPhases.h"
 #include "Statline.h"
 #include "ThreadHooks.h"
 
@@ -110,15 +111,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
 qint32 RunLaterStartupPhases(StartupRun& run) {
   const qint32 result = RunMainWindowPhase(run);
   if (result != kStartupStarted) return result;
-  ProgramState& s = state();
-  if (s.gQuietMode) {
-    WriteLog(QStringLiteral("The later start-up phases are not in this build: a run without user interface ends here"));
-    s.gStartupAborted = true;
-    UnloadMainForm();
-    return kStartupFailed;
-  }
-  s.gStartupDone = true;
-  return kStartupStarted;
+  return ContinueStartupAfterMainWindow(run);
 }
 
 }  // namespace qx::main

@@ -4,6 +4,7 @@
 #include "DiagramWindowCallbacks.h"
 #include "EngineCalls.h"
 #include "FQXMain.h"
+#include "Logging.h"
 #include "ProgramState.h"
 #include "QXToolbar.h"
 #include "QXToolbarTool.h"
@@ -118,7 +119,17 @@ class HookFilter : public QObject {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
       if (sub && sub->widget()) CbtHookProc(kHookCodeActivate, qint32(qx::ui::handleOf(sub->widget())));
     });
-    if (qx::ui::Timer* timer = main->MenuTimer()) connect(timer, &qx::ui::Timer::timeout, this, [] { RunPendingHookRequests(); });
+    // Until the main window's periodic tick is built, its timer carries out a deferred close
+    // and the hooks' pending requests.
+    if (qx::ui::Timer* timer = main->MenuTimer())
+      connect(timer, &qx::ui::Timer::timeout, this, [] {
+        if (state().gShutdownRequested) {
+          WriteLog(QStringLiteral("Shutdown requested."));
+          UnloadMainForm();
+          return;
+        }
+        RunPendingHookRequests();
+      });
   }
 
  private:
