@@ -13,6 +13,7 @@
 #include "Object.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -237,6 +238,14 @@ struct ProgramState {
   // ---- tips of the day and tool check (QTips.h, MissingToolChecker.h)
   qint32 gTipCount = 0;  // tips in the tips file, counted once at start-up
   std::shared_ptr<MissingToolChecker> gToolChecker;  // the tool check of this run; none while it is off
+
+  // ---- command dispatcher (FQXMain::ATB_Click) and the requests its commands leave for the
+  // menu timer
+  bool gAuditIDSeen = false;  // the engine has reported the user's audit id (macro commands)
+  QSet<QString> AppendedTools;  // tools appended by the engine's menu callbacks, by name
+  bool gShowClassicExplorerRequest = false;
+  bool gShowViewsExplorerRequest = false;
+  bool gShowPropertiesRequest = false;
 };
 
 // The one instance.
