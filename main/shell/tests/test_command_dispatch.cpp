@@ -19,7 +19,7 @@
 #include "ClassRegistry.h"
 #include "ComError.h"
 #include "Dispatch.h"
-#include "Registry.h"
+#include "VbSettings.h"
 #include "WindowHandles.h"
 
 #include <QApplication>
@@ -136,13 +136,10 @@ class FakeWorkspaceComponent : public Object {
 class FakeMergeComponent : public Object {
   Q_OBJECT
  public:
-  static inline bool cancel = false;
-  // The state of QXIDM_421 while the component works.
-  static inline QString toolState;
+  static inline bool cancel = false, fail = false;
   Q_INVOKABLE void SetUpMerge(bool& cancelled, qint32& ws, QVariant& a, QVariant& b, const QString&, bool, QVariant&) {
     record(QStringLiteral("Merge.SetUp %1").arg(ws));
-    if (const Ptr<QXToolbarTool> t = state().gMainForm->ATB()->Tools()->item(QStringLiteral("QXIDM_421")))
-      toolState = QStringLiteral("%1 %2").arg(t->Enabled()).arg(t->Visible());
+    if (fail) qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("merge set-up failed"));
     cancelled = cancel;
     ws = 4;
     a = QStringLiteral("A");
@@ -290,9 +287,10 @@ TEST_F(DispatchTest, GuardsDropOrBeepBeforeAnythingRuns) {
 
 TEST_F(DispatchTest, ACommandIsCountedByToolIdTracedAndRunBusy) {
   handlers->during = [] { record(QStringLiteral("busy=%1").arg(state().gHoldBackUI)); };
-  click(QStringLiteral("QXIDM_173"), 61500);
-  click(QStringLiteral("TB_Other"), 61500);  // another name, the same id: one counter
-  EXPECT_EQ(usage(61500), 2);
+  const qint32 id = tool(QStringLiteral("QXIDM_173"))->toolID();
+  click(QStringLiteral("QXIDM_173"));
+  click(QStringLiteral("QXIDM_173"));
+  EXPECT_EQ(usage(id), 2);  // the counter's key is the tool id
   EXPECT_EQ(calls().mid(0, 2), QStringList({"ExecuteMenuCommand 173", "busy=1"}));
   EXPECT_FALSE(state().gHoldBackUI);
   const QString caption = tool(QStringLiteral("QXIDM_173"))->Caption();
@@ -303,8 +301,8 @@ TEST_F(DispatchTest, ACommandIsCountedByToolIdTracedAndRunBusy) {
   state().gSystemResourcesCritical = 50;
   setResourceMeter([](qint16) -> qint16 { return 10; });
   calls().clear();
-  click(QStringLiteral("QXIDM_173"), 61500);
-  EXPECT_EQ(usage(61500), 3);
+  click(QStringLiteral("QXIDM_173"));
+  EXPECT_EQ(usage(id), 3);
   EXPECT_TRUE(calls().isEmpty());
   EXPECT_FALSE(state().gHoldBackUI);
 }
@@ -324,7 +322,7 @@ TEST_F(DispatchTest, MacrosDialogAndAltF4RunWithoutBusyFlagOrResourceCheck) {
 
 TEST_F(DispatchTest, AFailingCommandClearsTheBusyFlagAndPassesItsErrorOn) {
   handlers->failing = QStringLiteral("ExecuteMenuCommand");
-  tool(QStringLiteral("QXIDM_173"), 61600);
+  const qint32 id = tool(QStringLiteral("QXIDM_173"))->toolID();
   EXPECT_THROW(click(QStringLiteral("QXIDM_173")), qx::com::ComError);
   EXPECT_FALSE(state().gHoldBackUI);
   ASSERT_EQ(engine->traces.size(), 2);
@@ -332,8 +330,8 @@ TEST_F(DispatchTest, AFailingCommandClearsTheBusyFlagAndPassesItsErrorOn) {
 
   // Through the toolbar's event the error ends at the window: the next click runs.
   calls().clear();
-  form->ATB()->ExecuteToolID(61600);
-  form->ATB()->ExecuteToolID(61600);
+  form->ATB()->ExecuteToolID(id);
+  form->ATB()->ExecuteToolID(id);
   EXPECT_EQ(calls(), QStringList({"ExecuteMenuCommand 173", "ExecuteMenuCommand 173"}));
   EXPECT_FALSE(state().gHoldBackUI);
 }
@@ -352,7 +350,7 @@ TEST_F(DispatchTest, ToolsWithoutANamedCommandGoByTheirKind) {
       {"QXIDM_", "", "", false, {"ExecuteMenuCommand 0"}},
       {"QXIDM_9001", "", "", false, {"RunEditCommand QXIDM_9001"}},
       {"QXIDM_9002", "", "", true, {"RunExtensionToolCommand QXIDM_9002"}},
-      {"COLOR_Fill", "", "", false, {"RunColorCommand COLOR_Fill"}},
+      {"COLOR_FILL", "", "", false, {"RunColorCommand COLOR_FILL"}},
       {"MAC_Project.Module.Run", "", "", false, {"ExecuteMacro MAC_Project.Module.Run"}},
       {"MAC_Project.Module.Go", "", "arg 1", false, {"ExecuteMacro MAC_Project.Module.Go arg 1"}},
       {"TB_Box", "11042", "", false, {"ExecuteMenuCommand 11042"}},
@@ -376,10 +374,10 @@ TEST_F(DispatchTest, ToolsWithoutANamedCommandGoByTheirKind) {
 
 TEST_F(DispatchTest, ShellInternalToolsGiveTheFocusBackToTheDiagramWindow) {
   FakeQXUI::activeDiagramWindow = 42;
-  click(QStringLiteral("TB_Internal"), 11005);
-  click(QStringLiteral("TB_Outside"), 61005);
+  click(QStringLiteral("id_Internal"), 11005);
+  click(QStringLiteral("id_Outside"), 61005);
   FakeQXUI::activeDiagramWindow = 0;
-  click(QStringLiteral("TB_NoWindow"), 11006);
+  click(QStringLiteral("id_NoWindow"), 11006);
   EXPECT_EQ(calls().filter(QStringLiteral("QXUI.")), QStringList({"QXUI.SetActiveDiagramWindow 42"}));
 }
 
@@ -637,6 +635,8 @@ TEST_F(DispatchTest, WorkReferenceChangesOncePerReference) {
 class RecordingMergeEngine : public ShellEngine {
  public:
   void MergeExtractPreparation() override { record(QStringLiteral("MergeExtractPreparation")); }
+  void ShowTool(const QString& name, bool on) override { record(QStringLiteral("Show %1 %2").arg(name).arg(on)); }
+  void EnableTool(const QString& name, bool on) override { record(QStringLiteral("Enable %1 %2").arg(name).arg(on)); }
 };
 
 TEST_F(DispatchTest, MergeRunsWithTool421DisabledAndRestored) {
@@ -645,7 +645,6 @@ TEST_F(DispatchTest, MergeRunsWithTool421DisabledAndRestored) {
   qx::com::registerClass(QStringLiteral("Test.Merge"), [] { return Ptr<Object>(new FakeMergeComponent); },
                          QUuid(QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}")));
   const Ptr<FakeEncyclopedia> ency = openEncyclopedia();
-  const Ptr<QXToolbarTool> merge = tool(QStringLiteral("QXIDM_421"));
   const struct {
     const char* what;
     bool cancel;
@@ -657,19 +656,27 @@ TEST_F(DispatchTest, MergeRunsWithTool421DisabledAndRestored) {
       {"cancelled", true, 0, {"MergeExtractPreparation", "Merge.SetUp 3"}},
       {"workspace refused", false, 1, {"MergeExtractPreparation", "Merge.SetUp 3", "Ency.SetWorkspaceID 4"}},
   };
+  const QStringList disabled{"Show QXIDM_421 0", "Enable QXIDM_421 0"};
+  const QStringList restored{"Show QXIDM_421 1", "Enable QXIDM_421 1"};
   for (const auto& c : cases) {
     FakeMergeComponent::cancel = c.cancel;
     ency->setWorkspaceAnswer = c.setAnswer;
-    FakeMergeComponent::toolState.clear();
     calls().clear();
     click(QStringLiteral("QXIDM_421"));
-    EXPECT_EQ(calls(), c.expected) << c.what;
-    EXPECT_EQ(FakeMergeComponent::toolState, "0 0") << c.what;
-    EXPECT_TRUE(merge->Enabled() && merge->Visible()) << c.what;
+    EXPECT_EQ(calls(), disabled + c.expected + restored) << c.what;
   }
   calls().clear();
   click(QStringLiteral("QXIDM_422"));
-  EXPECT_EQ(calls(), QStringList({"Merge.Command2"}));
+  EXPECT_EQ(calls(), disabled + QStringList({"Merge.Command2"}) + restored);
+
+  // A failing component: the error goes back, the tool stays disabled until the tool states are
+  // next set.
+  calls().clear();
+  ency->setWorkspaceAnswer = 0;
+  FakeMergeComponent::fail = true;
+  EXPECT_THROW(click(QStringLiteral("QXIDM_421")), qx::com::ComError);
+  EXPECT_EQ(calls(), disabled + QStringList({"MergeExtractPreparation", "Merge.SetUp 3"}));
+  FakeMergeComponent::fail = false;
   setEngineCalls(shell);
 }
 
