@@ -397,6 +397,7 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
       {"QXIDM_825", {"ConfigureOSLCProviders"}},
       {"QXIDM_837", {"RemoveDiagramOSLCLinks"}},
       {"QXIDM_824", {"ImportSapProject"}},
+      {"QXIDM_798", {"RunSpellChecker"}},
       {"QXIDM_817", {"ShowLodestarIntegration true 0 0"}},
       {"QXIDM_10043", {"QXUI.ShowHistory"}},
       {"QXIDM_10048", {"FocusHeatMapManager"}},
