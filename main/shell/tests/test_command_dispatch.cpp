@@ -10,6 +10,7 @@
 #include "EncyLogin.h"
 #include "MainStrings.h"
 #include "ProgramState.h"
+#include "QXDockSystem.h"
 #include "QXToolbar.h"
 #include "QXToolbarTool.h"
 #include "QXToolbarTools.h"
@@ -283,6 +284,20 @@ TEST_F(DispatchTest, GuardsDropOrBeepBeforeAnythingRuns) {
     EXPECT_EQ(state().gPendingToolId, 0) << c.what;
     EXPECT_EQ(state().gHoldBackUI, busyBefore) << c.what;
   }
+}
+
+TEST_F(DispatchTest, ThePreviewPaneIgnoresOnlyItsZoomTools) {
+  QWidget preview;
+  preview.setProperty(qx::ui::kWindowClassProperty, QStringLiteral("frmDgmPreview"));
+  preview.show();
+  ASSERT_GT(form->Dock()->Dock(&preview, QXDOCKState_Right, PaneTypeProperties, QString(), nullptr, true, false, 0), 0);
+  ASSERT_EQ(form->Dock()->GetActiveForm(), &preview);
+  for (const qint32 id : {267, 268, 269}) {
+    const Ptr<QXToolbarTool> t = tool(QStringLiteral("TB_Zoom%1").arg(id), id);
+    t->setExecCommandID(QString::number(id));
+    form->ATB_Click(t.get());
+  }
+  EXPECT_EQ(calls(), QStringList({"ExecuteMenuCommand 269"}));
 }
 
 TEST_F(DispatchTest, ACommandIsCountedByToolIdTracedAndRunBusy) {
