@@ -641,7 +641,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       }
       if (result != 1) return;
       suppressed([&] {
-        const qx::com::ObjectRef manager = objectOf(qx::com::call(QXUtilitiesObject(), "QXFileManager"));
+        const Ptr<Object> manager = qx::com::createObject(QStringLiteral("QXUtils.QXFileManager"));
         qx::com::call(manager, "Init", {LocalString(kStringProductName), QVariant(), connect, workspace});
         qx::com::call(manager, "Show", {true});
       });

@@ -583,6 +583,47 @@ TEST_F(DispatchTest, WizardWebPageAndPortalFailuresShowTheirMessages) {
   EXPECT_EQ(calls(), QStringList({"OpenURL https://portal.example/"}));
 }
 
+class FakeFileManager : public Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void Init(const QString& app, const QVariant&, const QString& connect, qint32 ws) {
+    record(QStringLiteral("Files.Init %1 %2 %3").arg(app, connect).arg(ws));
+  }
+  Q_INVOKABLE void Show(bool modal) { record(QStringLiteral("Files.Show %1").arg(modal)); }
+};
+
+class FakeSelection : public Object {
+  Q_OBJECT
+ public:
+  static inline qint32 answer = 1;
+  Q_INVOKABLE qint32 SelectRepository(qint32 purpose, const QString&, QString& connect, QVariant&, QVariant&, QVariant&,
+                                      qint32 flags) {
+    record(QStringLiteral("Select %1 %2").arg(purpose).arg(flags));
+    connect = QStringLiteral("ConnectionName=Team=x|QXDB3=/r.qxe");
+    return answer;
+  }
+};
+
+TEST_F(DispatchTest, FileManagerGetsTheCutConnectText) {
+  qx::com::registerClass<FakeFileManager>(QStringLiteral("QXUtils.QXFileManager"));
+  qx::com::registerClass(QStringLiteral("Test.Selection"), [] { return Ptr<Object>(new FakeSelection); },
+                         QUuid(QLatin1String(kEncyDialogsClass)));
+  const QString app = LocalString(55022);
+  // No encyclopedia open: the selection, cut; cancelled: no file manager.
+  click(QStringLiteral("QXIDM_352"));
+  FakeSelection::answer = 0;
+  state().gOracle2 = true;
+  click(QStringLiteral("QXIDM_352"));
+  // Open: its connect string after the "|", its workspace.
+  openEncyclopedia();
+  click(QStringLiteral("QXIDM_352"));
+  EXPECT_EQ(calls(), QStringList({"Select 594 134", "Files.Init " + app + " QXDB3=/r.qxe 0", "Files.Show 1",
+                                  "Select 594 6", "Files.Init " + app + " Provider=SQLite;Data Source=/r.qxe 3",
+                                  "Files.Show 1"}));
+  qx::com::unregisterClass(QStringLiteral("QXUtils.QXFileManager"));
+  qx::com::unregisterClass(QStringLiteral("Test.Selection"));
+}
+
 TEST_F(DispatchTest, WorkspaceCommandsNeedWorkspacesAndAConnectPart) {
   state().gImfEngine = qx::com::makePtr<FakeImfEngine>();
   const Ptr<FakeEncyclopedia> ency = openEncyclopedia();
