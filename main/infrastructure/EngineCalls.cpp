@@ -56,6 +56,7 @@ qint32 EngineCalls::GetActiveSubMenuHelpID() { raiseNoLibrary(); }
 qint32 EngineCalls::StatusClick(qint32) { raiseNoLibrary(); }
 qint32 EngineCalls::QXPokeDWord(qint32, qint32, qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 qint32 EngineCalls::QXUpdateEditDialogsMenuItems() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::MergeExtractPreparation() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::QueryShutdown(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::NotifyShutdown() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }

@@ -86,6 +86,8 @@ class EngineCalls {
   // IMF engine: adds the current edit-dialog entries (tools QXIDM_600 to QXIDM_699) again
   // through the menu callbacks, so that they land in the band "id_EditDialogs".
   virtual qint32 QXUpdateEditDialogsMenuItems();
+  // The engine library's preparation of a workspace merge (before the merge set-up).
+  virtual void MergeExtractPreparation();
 
   // Services engine: asked whether the program may end (QueryShutdown; a non-zero value
   // refuses the main window's close), and told that the shutdown proceeds (NotifyShutdown).

@@ -147,6 +147,11 @@ void FQXMain::Load() {
                         [this](ObjectRef band) { ATB_BandShow(band.as<QXToolbarBand>()); });
   qx::com::connectEvent(m_atb.get(), &QXToolbar::PopupBandOpen, this,
                         [this](ObjectRef band) { ATB_PopupBandOpen(band.as<QXToolbarBand>()); });
+  // A command's error ends at the event boundary (the dispatcher has already cleared its busy
+  // flag); it is logged.
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::Click, this, [this](ObjectRef tool) {
+    runGuarded("ATB_Click", [&] { ATB_Click(tool.as<QXToolbarTool>()); });
+  });
 
   const QString definition = definitionFile();
   m_dock->Init(m_dockingPane.data());

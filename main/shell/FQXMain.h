@@ -26,6 +26,7 @@
 #include "Object.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -49,6 +50,7 @@ class QXDockSystem;
 class QXStatusBar;
 class QXToolbar;
 class QXToolbarBand;
+class QXToolbarTool;
 
 class FQXMain : public QMainWindow {
   Q_OBJECT
@@ -148,6 +150,22 @@ class FQXMain : public QMainWindow {
   void ATB_PopupBandOpen(QXToolbarBand* Band);
   void btnCancel_Click();
 
+  // ---- commands
+  // The dispatcher of every executed tool (the toolbar system's Click, the menu timer's pending
+  // tool, the automation layer's run-by-name). A click while the command bars are rebuilt,
+  // before start-up has finished or on the preview pane's zoom tools is dropped; a click while a
+  // command runs only beeps. Otherwise the tool's use is counted, the command is traced, carried
+  // out by its name (the window's own commands) or by the kind of tool, and the focus goes back
+  // to the diagram window. An error of the command is passed on, after the busy flag is cleared
+  // and the return trace written.
+  void ATB_Click(QXToolbarTool* Tool);
+  // The work-reference combo changed: the reference (at most 39 characters) is remembered in
+  // the combo's list and the settings and becomes the active change request, once per change.
+  void OSLCCR2_Change();
+  // Set by the macro-editor command; the menu timer shows the editor.
+  bool bShowMacroEditorPending() const { return m_showMacroEditorPending; }
+  void setbShowMacroEditorPending(bool on) { m_showMacroEditorPending = on; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -167,6 +185,18 @@ class FQXMain : public QMainWindow {
   void SaveAutoLoadProjects();
   void setMacroTools(bool vbaPresent);
   void ShowMacroToolsError();
+  // The commands the window carries out itself, by tool name.
+  struct CommandClick;
+  using NamedCommand = void (*)(FQXMain&, CommandClick&);
+  static const QHash<QString, NamedCommand>& namedCommands();
+  static const QHash<QString, QString>& routineCommands();
+  void dispatchByKind(CommandClick& click);
+  bool ActivateOpenFrameworkEditor(const QString& name);
+  void RunWorkspaceMergeCommand(const QString& toolName, qx::com::Ptr<qx::com::Object>& qxui);
+  void runClipboardCommand(CommandClick& click, qint32 command, const char* logText);
+  void runNewObjectRequest(qint32 kind);
+  void runWorkspaceCommand(const QString& toolName);
+  QWidget* activeChild() const;
 
   qx::com::Ptr<qx::ui::ImageManager> m_imageMan;
   qx::com::Ptr<qx::ui::CommandBars> m_commandBar;
@@ -196,6 +226,8 @@ class FQXMain : public QMainWindow {
   bool m_unloaded = false;
   // While the permanent macro projects open: the security level to restore afterwards.
   std::optional<qint32> m_keptSecurityLevel;
+  QString m_lastWorkReference;  // the work reference made active last
+  bool m_showMacroEditorPending = false;
 };
 
 }  // namespace qx::main

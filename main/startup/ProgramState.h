@@ -13,6 +13,7 @@
 #include "Object.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -244,6 +245,13 @@ struct ProgramState {
   // component ended its last operation with; memory only, never logged or written to the settings
   QString gLodestarLoginId;
   QString gLodestarPassword;
+  // ---- command dispatcher (FQXMain::ATB_Click) and the requests its commands leave for the
+  // menu timer
+  bool gAuditIDSeen = false;  // the engine has reported the user's audit id (macro commands)
+  QSet<QString> AppendedTools;  // tools appended by the engine's menu callbacks, by name
+  bool gShowClassicExplorerRequest = false;
+  bool gShowViewsExplorerRequest = false;
+  bool gShowPropertiesRequest = false;
 };
 
 // The one instance.

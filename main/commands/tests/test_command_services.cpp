@@ -1,6 +1,7 @@
 // The command handlers' services that need no engine: the classes of tool ids, the version
 // comparison of the toolbar files and the user toolbar file's path.
 #include "MainTestSupport.h"
+#include "ConnectText.h"
 #include "ToolIdClasses.h"
 #include "ToolbarFileHelpers.h"
 
@@ -68,4 +69,24 @@ TEST_F(CommandServicesTest, TheUserToolbarFileLiesInTheProductFolderOfTheUser) {
   EXPECT_EQ(engineCalls().GetUserToolbarFile(), GetUserToolbarFile());
   EXPECT_TRUE(engineCalls().IsInternalToolID(299));
   EXPECT_TRUE(engineCalls().IsVersionGreater("V1_0_0", "V1_0_1"));
+}
+
+TEST(CommandServices, SelectedConnectTextsAreCutAfterTheirKey) {
+  const struct {
+    const char* connect;
+    const char* expected;
+  } cases[] = {
+      {"ConnectionName=Team=x|QXDB3=/r.qxe", "QXDB3=/r.qxe"},
+      {"ConnectionName=Team|a=b|c", "c"},  // the "|" before the second "=" does not count
+      {"ConnectionName=Team", "ConnectionName=Team"},
+      {"QXDB3=/r.qxe|extra", "extra"},
+      {"UDL=a|b|c", "b|c"},
+      {"2|Provider=SQLite", "2|Provider=SQLite"},  // the "|" lies before the first "="
+      {"512|server", "server"},
+      {"plain", "plain"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutSelectedConnectText(QLatin1String(c.connect)), c.expected) << c.connect;
+  EXPECT_EQ(ConnectPartAfterBar("2|a|b"), "a|b");
+  EXPECT_EQ(ConnectPartAfterBar("none"), "none");
 }

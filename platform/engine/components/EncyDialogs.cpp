@@ -36,4 +36,13 @@ qint32 EncyDialogs::OpenEncyDialog(qint32, const QString& InitialSpec, QString& 
   return result;
 }
 
+qint32 EncyDialogs::SelectRepository(qint32, const QString&, QString& Connect, QVariant&, QVariant&, QVariant&,
+                                     qint32 Flags) {
+  OpenEncyDialogRequest request;
+  request.flags = Flags;
+  if (connectionDialogs().openEncyclopedia(request) != kOpenEncyExisting) return kOpenEncyCancel;
+  Connect = request.specification;
+  return kOpenEncyExisting;
+}
+
 }  // namespace qx::engine

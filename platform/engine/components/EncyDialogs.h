@@ -4,6 +4,7 @@
 #include "Object.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace qx::engine {
 
@@ -17,6 +18,11 @@ class EncyDialogs : public qx::com::Object {
   // other value: cancelled. The first argument is not used.
   Q_INVOKABLE qint32 OpenEncyDialog(qint32 reserved, const QString& InitialSpec, QString& Spec,
                                     qint32& UpdateSettings, qint32& NewPublicEnterprise, qint32& Version, qint32 Flags);
+  // Picks an existing encyclopedia for a tool that works on one without opening it: 1 with its
+  // connect text in Connect, any other value: cancelled. The purpose, the initial text and the
+  // three further references are not used; Flags as the open dialog's.
+  Q_INVOKABLE qint32 SelectRepository(qint32 Purpose, const QString& Initial, QString& Connect, QVariant& Reserved1,
+                                      QVariant& Reserved2, QVariant& Reserved3, qint32 Flags);
 };
 
 }  // namespace qx::engine

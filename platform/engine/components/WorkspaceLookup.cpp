@@ -7,18 +7,25 @@
 
 namespace qx::engine {
 
+namespace {
+
+// The workspaces of the encyclopedia named by the connection; none when it cannot be read.
+QList<Workspace> workspacesOf(const QString& connection) {
+  OpenOptions readOnly;
+  readOnly.readOnly = true;
+  Error err;
+  std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(connection, readOnly, &err);
+  return ency ? ency->workspaces(&err) : QList<Workspace>();
+}
+
+}  // namespace
+
 QX_REGISTER_CLASS(WorkspaceLookup, "", "{534DBECC-BAA2-497B-AB01-5AB9C50E8C8A}")
 
 void WorkspaceLookup::GetUserWorkspace(const QString& AuditID, const QString& Connection, qint32, qint32& WorkspaceID,
                                        qint32& Flags) {
   Flags = 0;
-  OpenOptions readOnly;
-  readOnly.readOnly = true;
-  Error err;
-  std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(Connection, readOnly, &err);
-  QList<Workspace> workspaces;
-  if (ency) workspaces = ency->workspaces(&err);
-  ency.reset();
+  const QList<Workspace> workspaces = workspacesOf(Connection);
   if (workspaces.isEmpty()) {
     WorkspaceID = 0;
     return;
@@ -36,6 +43,19 @@ void WorkspaceLookup::GetUserWorkspace(const QString& AuditID, const QString& Co
     return;
   }
   WorkspaceID = chosen;
+}
+
+qint32 WorkspaceLookup::SwitchWorkspace(const QString& AuditID, const QString& Connection, qint32,
+                                        qint32& WorkspaceID) {
+  const QList<Workspace> workspaces = workspacesOf(Connection);
+  if (workspaces.isEmpty()) return 1;
+  qint32 chosen = 0;
+  for (const Workspace& w : workspaces)
+    if ((WorkspaceID != 0 && w.id == WorkspaceID) || (WorkspaceID == 0 && w.parentId == 0)) chosen = w.id;
+  if (chosen == 0) chosen = workspaces.first().id;
+  if (!connectionDialogs().chooseWorkspace(AuditID, workspaces, &chosen)) return 1;
+  WorkspaceID = chosen;
+  return 0;
 }
 
 }  // namespace qx::engine

@@ -17,6 +17,11 @@ class WorkspaceLookup : public qx::com::Object {
   // user cancelled. The third argument is not used.
   Q_INVOKABLE void GetUserWorkspace(const QString& AuditID, const QString& Connection, qint32 reserved,
                                     qint32& WorkspaceID, qint32& Flags);
+  // The switch-workspace command: the user picks one of the encyclopedia's workspaces, the
+  // one in WorkspaceID offered (the top one for 0). Bit 0 of the result set: cancelled (or
+  // nothing to pick from); clear: WorkspaceID is the choice.
+  Q_INVOKABLE qint32 SwitchWorkspace(const QString& AuditID, const QString& Connection, qint32 reserved,
+                                     qint32& WorkspaceID);
 };
 
 }  // namespace qx::engine

@@ -1,0 +1,66 @@
+#pragma once
+// What the main window's command dispatcher calls in the modules around it that carry commands
+// out: the command handlers (pens, matrix, edit, browser, search, colour and extension tools),
+// the main module's generic command routine, and the named routines of the main module, the
+// lifecycle links, the heat maps, the macro host and the dialogs that a command row hands over
+// to. Each owner installs its implementation at start-up (setCommandHandlers); tests install a
+// recording one.
+//
+// Until one is installed: the "Is..." questions answer False (so tools fall through to the
+// generic routine), and every routine that would carry a command out raises error 91: a command
+// whose module is missing fails loudly through the dispatcher rather than doing nothing.
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+namespace qx::main {
+
+class QXToolbar;
+class QXToolbarTool;
+
+class CommandHandlers {
+ public:
+  virtual ~CommandHandlers() = default;
+
+  // ---- command handlers, chosen by the kind of tool
+  virtual void RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual bool IsActiveChildCommand(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual void SelectPen(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual bool IsToolIdInRange(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual void RunMatrixCommand(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual bool IsEditCommand(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual void RunEditCommand(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual bool IsBrowserCommandID(qint32 command);
+  virtual void RunBrowserCommand(qint32 command);
+  virtual bool IsSearchContextTool(const QString& toolName);
+  virtual void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool);
+  virtual void RunColorCommand(QXToolbar* toolbar, QXToolbarTool* tool);
+  // The symbol-style, text and pen commands of the named rows (ApplySymbolStyle,
+  // ManageNamedStyles, ApplyTextAlignment, RunSelectedSymbolCommand, UpdateSymbolStyleToolbar,
+  // ApplyPenToSelection, ApplyZoom): the routine by name with the toolbar and the tool (either
+  // may be null where the routine takes fewer arguments).
+  virtual void RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool);
+
+  // ---- main module
+  // The generic command routine: the engine command of that number.
+  virtual void ExecuteMenuCommand(qint32 command);
+  // A routine without a result, by its name with its arguments: the main module's (open the
+  // encyclopedia, close all child windows, the planning-tool and SAP imports, open a web
+  // address...), the lifecycle links' (OSLC configuration, links, the active change request),
+  // the heat maps', the macro host's dialogs and the window-level dialogs (feedback, macro
+  // project manager, support information, result windows).
+  virtual void RunRoutine(const QString& routine, const QVariantList& arguments);
+  // The reporting portal's address ("" when none is configured).
+  virtual QString OpenKorvanePortal();
+  // True when the open encyclopedia works with workspaces.
+  virtual bool IsWorkspaceEnabled();
+};
+
+// The installed implementation, or the stand-in described above when none is installed.
+CommandHandlers& commandHandlers();
+
+// Installs an implementation (null: none); returns the one installed before.
+std::shared_ptr<CommandHandlers> setCommandHandlers(std::shared_ptr<CommandHandlers> handlers);
+
+}  // namespace qx::main

@@ -1,0 +1,655 @@
+// The main window's command dispatcher and the commands it carries out itself: every executed
+// tool ends in ATB_Click, which guards, counts, traces and then runs the command by its exact
+// name (the table below) or by the kind of tool (command handlers, the generic command routine,
+// macros).
+#include "FQXMain.h"
+
+#include "AppObjects.h"
+#include "AppPath.h"
+#include "CommandLine.h"
+#include "CommandHandlers.h"
+#include "ConnectText.h"
+#include "DockServices.h"
+#include "EncyLogin.h"
+#include "EncyOpen.h"
+#include "EncyToolStates.h"
+#include "EngineCalls.h"
+#include "FAbout.h"
+#include "Logging.h"
+#include "MainStrings.h"
+#include "MessageBoxes.h"
+#include "ProgramState.h"
+#include "QTips.h"
+#include "QXDockSystem.h"
+#include "QXToolbar.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "SettingsAccess.h"
+#include "ShellHelpers.h"
+#include "SystemResources.h"
+#include "Timing.h"
+#include "WorkspaceXml.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+#include "Process.h"
+#include "Twips.h"
+#include "WindowHandles.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace qx::main {
+
+using qx::com::Object;
+using qx::com::Ptr;
+
+namespace {
+
+constexpr qint32 kTraceCommand = 257;
+constexpr qint32 kTraceReturn = 513;
+constexpr qint32 kWorkReferenceLength = 39;
+const QString kWizardSection = QStringLiteral("Wizard");
+const QString kMergeComponent = QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}");
+const QString kFrameworkEditorMacro = QStringLiteral("MAC_QXFRAMEWORKBUILDER.CREATECONTROL.EDITOR");
+
+constexpr qint32 kStringWebPageFailed = 321;
+constexpr qint32 kStringWizardFailed = 322;
+constexpr qint32 kStringFrameworkEditorCaption = 421;
+constexpr qint32 kStringNoPortal = 805;
+constexpr qint32 kStringProductName = 55022;
+constexpr qint32 kStringModesSection = 55025;
+constexpr qint32 kStringWebAddress = 55902;
+constexpr qint32 kStringModeKey = 56389;
+constexpr qint32 kStringOracleKey = 56476;
+constexpr qint32 kMessageCritical = 16;
+constexpr qint32 kMessageInformation = 64;
+
+QString formClass(const QWidget* form) {
+  return form ? qx::ui::windowClassName(qx::ui::handleOf(const_cast<QWidget*>(form))) : QString();
+}
+bool isDiagramWindow(const QWidget* form) {
+  const QString c = formClass(form);
+  return c == u"FQXDgmWnd" || c == u"FQXDgmWnd2";
+}
+bool isViewsExplorer(const QWidget* form) { return formClass(form) == u"FViewBrowser"; }
+bool isGenericChild(const QWidget* form) { return formClass(form) == u"FGenericMDI"; }
+
+// Runs f; an error ends it silently (the commands that judge an outside component by its
+// absence or failure alone).
+template <class F>
+void suppressed(F&& f) {
+  try {
+    f();
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+void writeWizardSetting(const QString& key, const QString& value) {
+  qx::com::call(QXUtilitiesObject(), "QXSetSetting", {key, value, kWizardSection});
+}
+
+QString cutAtNul(const QString& text) {
+  const qsizetype nul = text.indexOf(QChar(0));
+  return (nul < 0 ? text : text.left(nul)).trimmed();
+}
+
+// An IMF call that fills a text buffer of that size; "" when it does not answer 0.
+bool imfText(const char* member, qint32 size, QString* text) {
+  QVariantList args{QString(size, u' '), size};
+  if (qx::com::call(state().gImfEngine, member, args).toInt() != 0) return false;
+  *text = cutAtNul(args.value(0).toString());
+  return true;
+}
+
+qx::com::ObjectRef objectOf(const QVariant& value) { return qx::com::toObjectRef(value); }
+
+}  // namespace
+
+// What one click carries from the dispatcher into the command it runs.
+struct FQXMain::CommandClick {
+  QXToolbarTool* tool = nullptr;
+  QString name;
+  QWidget* focus = nullptr;     // the widget with the keyboard focus at the click
+  bool FocusInGeneric = false;  // ... and it lies inside the active generic MDI child
+  Ptr<Object> qxui;             // a QXUI object, made on first use within the click
+  Ptr<Object>& QXUI() {
+    if (!qxui) qxui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+    return qxui;
+  }
+};
+
+QWidget* FQXMain::activeChild() const {
+  QMdiSubWindow* sub = m_mdiArea ? m_mdiArea->activeSubWindow() : nullptr;
+  return sub ? sub->widget() : nullptr;
+}
+
+// ---- the dispatcher ---------------------------------------------------------------------------
+
+void FQXMain::ATB_Click(QXToolbarTool* Tool) {
+  if (!Tool) return;
+  ProgramState& s = state();
+  s.gPendingToolId = 0;
+  if (m_tbUpdating) return;
+  if (!s.gStartupDone) return;
+  if (s.gHoldBackUI) {
+    QApplication::beep();
+    return;
+  }
+  const qint32 toolId = Tool->toolID();
+  if (m_dock) {
+    QWidget* paneForm = m_dock->GetActiveForm();
+    if (paneForm && formClass(paneForm) == u"frmDgmPreview" && (toolId == 267 || toolId == 268)) return;
+  }
+  CountToolUsage(QString::number(toolId));
+
+  CommandClick click;
+  click.tool = Tool;
+  click.name = Tool->name();
+  const bool exempt = click.name == u"QXIDM_251" || click.name == u"QXIDM_10000";
+  if (!exempt) {
+    if (!CheckSystemResources()) return;
+    s.gHoldBackUI = true;
+  }
+  const QString traced = click.name + u' ' + Tool->Caption();
+  TraceCommand(QStringLiteral("Menu command ") + traced, kTraceCommand);
+
+  // A failing command must not leave the busy flag set (every later click would only beep):
+  // the flag is cleared and the return traced as the error passes on.
+  struct Unwinding {
+    const QString& traced;
+    bool clearBusy;
+    int exceptions = std::uncaught_exceptions();
+    ~Unwinding() {
+      if (std::uncaught_exceptions() <= exceptions) return;
+      TraceCommand(QStringLiteral("Return from menu command ") + traced, kTraceReturn);
+      if (clearBusy) state().gHoldBackUI = false;
+    }
+  } unwinding{traced, !exempt};
+
+  click.focus = QApplication::focusWidget();
+  if (QWidget* child = activeChild(); child && isGenericChild(child) && click.focus && child->isAncestorOf(click.focus))
+    click.FocusInGeneric = true;
+
+  const auto& named = namedCommands();
+  const auto& routines = routineCommands();
+  if (const auto it = named.constFind(click.name); it != named.constEnd())
+    it.value()(*this, click);
+  else if (const auto r = routines.constFind(click.name); r != routines.constEnd())
+    commandHandlers().RunRoutine(r.value(), {});
+  else
+    dispatchByKind(click);
+
+  if (engineCalls().IsInternalToolID(toolId)) {
+    Ptr<Object>& qxui = click.QXUI();
+    const qint32 window = qx::com::call(qxui, "GetActiveDiagramWindow").toInt();
+    if (window > 0) qx::com::call(qxui, "SetActiveDiagramWindow", {window});
+  }
+  TraceCommand(QStringLiteral("Return from menu command ") + traced, kTraceReturn);
+  s.gHoldBackUI = false;
+  if (m_atb) m_atb->RecalcLayout();
+}
+
+void FQXMain::dispatchByKind(CommandClick& click) {
+  CommandHandlers& handlers = commandHandlers();
+  QXToolbar* atb = m_atb.get();
+  QXToolbarTool* tool = click.tool;
+  const QString& name = click.name;
+  if (tool->IsExtensionTool()) {
+    handlers.RunExtensionToolCommand(atb, tool);
+  } else if (name.startsWith(u"QXIDM_")) {
+    const qint32 command = qx::vb::CLng(qx::vb::Val(name.mid(6)));
+    if (handlers.IsActiveChildCommand(atb, tool))
+      handlers.SelectPen(atb, tool);
+    else if (handlers.IsToolIdInRange(atb, tool))
+      handlers.RunMatrixCommand(atb, tool);
+    else if (handlers.IsEditCommand(atb, tool))
+      handlers.RunEditCommand(atb, tool);
+    else if (handlers.IsBrowserCommandID(command))
+      handlers.RunBrowserCommand(command);
+    else if (handlers.IsSearchContextTool(name))
+      handlers.RunSearch(atb, tool);
+    else
+      handlers.ExecuteMenuCommand(command);
+  } else if (name.startsWith(u"COLOR_")) {
+    handlers.RunColorCommand(atb, tool);
+  } else if (name.startsWith(u"MAC_")) {
+    if (ActivateOpenFrameworkEditor(name)) return;
+    QString argument;
+    try {
+      argument = tool->MacroArgument();
+    } catch (const qx::com::ComError&) {
+      argument.clear();
+    }
+    if (argument.isEmpty()) {
+      dockServices().ExecuteMacro(name, nullptr);
+    } else {
+      QVariantList arguments{argument};
+      dockServices().ExecuteMacro(name, &arguments);
+    }
+  } else if (name.startsWith(u"TB_")) {
+    handlers.ExecuteMenuCommand(qx::vb::CLng(tool->ExecCommandID()));
+  } else if (state().AppendedTools.contains(name)) {
+    const QString command = tool->ExecCommandID();
+    if (!command.isEmpty()) handlers.ExecuteMenuCommand(qx::vb::CLng(command));
+  } else if (name == u"id_SymbolDepictions") {
+    handlers.ExecuteMenuCommand(355);
+  }
+}
+
+bool FQXMain::ActivateOpenFrameworkEditor(const QString& name) {
+  if (name != kFrameworkEditorMacro) return false;
+  const QString caption = LocalString(kStringFrameworkEditorCaption);
+  for (QWidget* form : QApplication::topLevelWidgets()) {
+    if (form->windowTitle() != caption) continue;
+    form->setFocus();
+    form->resize(qx::ui::pixelsX(7540), qx::ui::pixelsY(7940));
+    form->update();
+    return true;
+  }
+  return false;
+}
+
+// ---- commands of several steps ---------------------------------------------------------------
+
+void FQXMain::runClipboardCommand(CommandClick& click, qint32 command, const char* logText) {
+  QWidget* diagram = ActiveDiagramForm();
+  if (!diagram) return;
+  if (isDiagramWindow(diagram)) {
+    QWidget* control = qx::ui::widgetFromVariant(diagram->property("QXDgmCtl1"));
+    if (click.focus && (click.focus == diagram || (control && click.focus == control)))
+      commandHandlers().ExecuteMenuCommand(command);
+    return;
+  }
+  if (commandHandlers().IsEditCommand(m_atb.get(), click.tool) && click.FocusInGeneric)
+    commandHandlers().RunEditCommand(m_atb.get(), click.tool);
+  else
+    WriteLog(QLatin1String(logText));
+}
+
+void FQXMain::runNewObjectRequest(qint32 kind) {
+  ProgramState& s = state();
+  QWidget* pane = m_dock ? m_dock->GetActiveForm() : nullptr;
+  if (isViewsExplorer(pane)) {
+    qx::com::call(qx::com::ObjectRef(static_cast<QObject*>(pane)), "NewRequested", {kind});
+    return;
+  }
+  if (s.gClassicExplorerForm) {
+    QVariant byRef = kind;
+    qx::com::call(qx::com::ObjectRef(static_cast<QObject*>(s.gClassicExplorerForm.data())), "NewRequested",
+                  {qx::com::byRef(byRef)});
+    return;
+  }
+  if (s.gViewsExplorers->Count() == 0) {
+    const bool before = s.gShowExplorer;
+    s.gShowExplorer = true;
+    struct Restore {
+      bool value;
+      ~Restore() { state().gShowExplorer = value; }
+    } restore{before};
+    dockServices().OpenViewsExplorer(0);
+  }
+  commandHandlers().RunRoutine(QStringLiteral("NewFormRequested"), {kind});
+}
+
+void FQXMain::OSLCCR2_Change() {
+  WriteLog(QStringLiteral("OSLCCR2_Change"));
+  if (!m_atb) return;
+  const Ptr<QXToolbarTool> tool = m_atb->Tools()->item(QStringLiteral("QXIDM_10055"));
+  if (!tool) return;
+  const QString text = tool->Text();
+  const QString reference = text.left(kWorkReferenceLength);
+  if (text.size() > kWorkReferenceLength) tool->setText(reference);
+  if (reference == m_lastWorkReference) return;
+  WriteLog(QStringLiteral("OSLCCR2_Change: changed to ") + reference);
+  if (!reference.isEmpty() && tool->CBListFindItem(reference) == 0) tool->CBListAddItem(reference);
+  writeWizardSetting(QStringLiteral("WorkReference"), reference);
+  bool reminder = false;
+  if (const Ptr<Object> ency = state().gEncyclopedia) reminder = qx::com::get(ency, "CRRefWarningOn").toBool();
+  writeWizardSetting(QStringLiteral("WorkReferenceReminder"), reminder ? QStringLiteral("1") : QStringLiteral("0"));
+  commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {reference});
+  m_lastWorkReference = reference;
+}
+
+void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxui) {
+  const Ptr<Object> merge = qx::com::createObject(kMergeComponent);
+  UpdateTool421State(false, false);
+  if (toolName == u"QXIDM_421") {
+    engineCalls().MergeExtractPreparation();
+    const Ptr<Object> ency = state().gEncyclopedia;
+    QVariant cancelled = false, workspace = qx::com::call(ency, "GetWorkspaceID").toInt(), first, second,
+             unused;
+    qx::com::call(merge, "SetUpMerge",
+                  {qx::com::byRef(cancelled), qx::com::byRef(workspace), qx::com::byRef(first), qx::com::byRef(second),
+                   QString(), true, qx::com::byRef(unused)});
+    if (!cancelled.toBool() && qx::com::call(ency, "SetWorkspaceID", {workspace.toInt()}).toInt() == 0) {
+      QVariant paneValue;
+      qx::com::call(merge, "MergePaneValue", {qx::com::byRef(paneValue)});
+      if (!qxui) qxui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+      qx::com::call(qxui, "InitMerge", {workspace.toInt(), first, second, true, paneValue});
+    }
+  } else if (toolName == u"QXIDM_422") {
+    QVariant result, value;
+    qx::com::call(merge, "MergeCommand2", {qx::com::byRef(result), 0, qx::com::byRef(value), false, 1});
+  } else if (toolName == u"QXIDM_423") {
+    QVariant result, first, value;
+    qx::com::call(merge, "MergeCommand3",
+                  {qx::com::byRef(result), qx::com::byRef(first), 0, qx::com::byRef(value), false, 1});
+  }
+  UpdateTool421State(true, true);
+}
+
+void FQXMain::runWorkspaceCommand(const QString& toolName) {
+  suppressed([&] {
+    if (!commandHandlers().IsWorkspaceEnabled() || !state().gWorkspacesOn) return;
+    QString auditId, connect;
+    if (!imfText("QXGetCurrentAuditId", 32, &auditId)) return;
+    if (!imfText("QXGetEncyConnectionString", 1024, &connect)) return;
+    if (!connect.contains(u'|')) return;
+    const QString part = ConnectPartAfterBar(connect);
+    const Ptr<Object> component = qx::com::createObject(QLatin1String(kWorkspaceLookupClass));
+    if (toolName == u"QXIDM_813") {
+      QVariant workspace = 0;
+      const qint32 result =
+          qx::com::call(component, "SwitchWorkspace", {auditId, part, 0, qx::com::byRef(workspace)}).toInt();
+      if ((result & 1) == 0) qx::com::call(state().gEncyclopedia, "SetWorkspaceID", {workspace.toInt()});
+    } else {
+      QVariant connection;
+      qx::com::call(component, "ManageWorkspaces", {auditId, part, 0, qx::com::byRef(connection)});
+      UpdateWorkspaceTools();
+    }
+  });
+}
+
+// ---- the commands carried out by name --------------------------------------------------------
+
+// Commands that hand over to a routine of another module, without arguments.
+const QHash<QString, QString>& FQXMain::routineCommands() {
+  static const QHash<QString, QString> table = [] {
+    QHash<QString, QString> t;
+    for (const char* row : {"QXIDM_204=CloseAllChildWindows", "QXIDM_409=ShowFeedbackDialog",
+                            "miWReportsClear=ClearReportWindows", "QXIDM_411=RunSupportInfoTool",
+                            "QXIDM_10054=ConfigureOSLCChangeManagement", "QXIDM_825=ConfigureOSLCProviders",
+                            "QXIDM_921=SelectOSLCGlobalConfiguration", "QXIDM_826=CreateSymbolCMLinks",
+                            "QXIDM_827=CreateDiagramCMLink", "QXIDM_828=CreateSymbolAMLinks",
+                            "QXIDM_829=CreateDiagramAMLink", "QXIDM_831=CreateSymbolRMLinks",
+                            "QXIDM_832=CreateDiagramRMLink", "QXIDM_833=ShowSymbolIncomingOSLCLinks",
+                            "QXIDM_834=ShowDiagramIncomingOSLCLinks", "QXIDM_836=RemoveSymbolOSLCLinks",
+                            "QXIDM_837=RemoveDiagramOSLCLinks", "QXIDM_824=ImportSapProject",
+                            "QXIDM_798=RunSpellChecker"}) {
+      const QString text = QLatin1String(row);
+      t.insert(text.section(u'=', 0, 0), text.section(u'=', 1));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The commands the window carries out itself --------------------------------------------------------
+
+const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
+  static const QHash<QString, NamedCommand> table = [] {
+    QHash<QString, NamedCommand> t;
+    auto add = [&t](std::initializer_list<const char*> names, NamedCommand run) {
+      for (const char* n : names) {
+        Q_ASSERT(!t.contains(QLatin1String(n)) && !routineCommands().contains(QLatin1String(n)));
+        t.insert(QLatin1String(n), run);
+      }
+    };
+    using F = FQXMain;
+    using C = CommandClick;
+    // Line-type picker.
+    add({"id_HelpMePickALineType", "QXIDM_10"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {0}); });
+    add({"QXIDM_11"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {1}); });
+    add({"QXIDM_12"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {2}); });
+    add({"QXIDM_13"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {3}); });
+    add({"QXIDM_14"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {4}); });
+    add({"QXIDM_68"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {5}); });
+    add({"QXIDM_69"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {6}); });
+
+    // Clipboard and delete.
+    add({"QXIDM_83"}, [](F& f, C& c) { f.runClipboardCommand(c, 83, "Cut command - no known form"); });
+    add({"QXIDM_84"}, [](F& f, C& c) { f.runClipboardCommand(c, 84, "Copy command - no known form"); });
+    add({"QXIDM_85"}, [](F& f, C& c) { f.runClipboardCommand(c, 85, "Paste command - no known form"); });
+    add({"QXIDM_86"}, [](F& f, C& c) { f.runClipboardCommand(c, 86, "Delete command - no known form"); });
+
+    // Encyclopedia, login and about.
+    add({"QXIDM_164"}, [](F&, C&) { OpenEncyclopediaCommand(); });
+    add({"QXIDM_124"}, [](F&, C&) { ShowLoginDialog(true); });
+    add({"QXIDM_1"}, [](F& f, C&) {
+      commandHandlers().ExecuteMenuCommand(1);
+      ShowAboutBox(&f);
+    });
+
+    // New object.
+    add({"QXIDM_140"}, [](F& f, C&) { f.runNewObjectRequest(3); });
+    add({"QXIDM_145"}, [](F& f, C&) { f.runNewObjectRequest(1); });
+
+    // Windows and docking panes.
+    add({"QXIDM_500"}, [](F& f, C& c) {
+      c.tool->setChecked(!c.tool->Checked());
+      f.m_dock->AutoHideAllPanes(c.tool->Checked());
+    });
+    add({"QXIDM_501"}, [](F& f, C&) { f.m_dock->HideActivePane(); });
+    add({"QXIDM_502"}, [](F& f, C&) { f.m_dock->FloatActivePane(); });
+    add({"QXIDM_503"}, [](F& f, C&) { f.m_dock->HideWorkspace(); });
+    add({"QXIDM_504"}, [](F& f, C&) { f.m_dock->SetFocusToNextPane(); });
+    add({"QXIDM_506"}, [](F& f, C&) {
+      if (f.m_dock->IsActivePane())
+        f.m_dock->CloseActivePane();
+      else if (QWidget* child = f.activeChild())
+        commandHandlers().RunRoutine(QStringLiteral("CloseMDIChild"), {qx::com::toVariant(qx::com::ObjectRef(child))});
+    });
+    add({"QXIDM_259"}, [](F& f, C&) {
+      QWidget* diagram = f.ActiveDiagramForm();
+      if (!diagram) return;
+      QWidget* child = f.activeChild();
+      const bool voxEditor = isGenericChild(child) && child->property("Tag").toString().startsWith(u"VOX");
+      if (isDiagramWindow(diagram) || voxEditor)
+        commandHandlers().RunRoutine(QStringLiteral("CloseMDIChild"), {qx::com::toVariant(qx::com::ObjectRef(diagram))});
+    });
+    add({"QXIDM_9"}, [](F&, C&) { dockServices().OpenPictureBrowser(); });
+    add({"QXIDM_761"}, [](F&, C&) { dockServices().OpenReferencedByPane(); });
+    add({"QXIDM_10041"}, [](F&, C&) { dockServices().OpenPreviewPane(); });
+    add({"QXIDM_60299"}, [](F&, C&) { state().gShowClassicExplorerRequest = true; });
+    add({"QXIDM_30005"}, [](F&, C&) { state().gShowViewsExplorerRequest = true; });
+    add({"QXIDM_10034"}, [](F&, C&) { state().gShowPropertiesRequest = true; });
+    add({"QXIDM_10007"}, [](F& f, C&) {
+      suppressed([&] {
+        QWidget* pane = f.m_dock->GetActiveForm();
+        if (isViewsExplorer(pane)) {
+          const qx::com::ObjectRef explorer(static_cast<QObject*>(pane));
+          qx::com::call(explorer, "RefreshViewBrowser");
+          qx::com::call(explorer, "SetFocusToBrowserTree");
+        } else if (QWidget* classic = state().gClassicExplorerForm) {
+          const qx::com::ObjectRef explorer(static_cast<QObject*>(classic));
+          qx::com::call(explorer, "RefreshAllTabs");
+          qx::com::call(explorer, "RefreshDetail");
+          qx::com::call(explorer, "RefreshReferencedByBrowser");
+        }
+      });
+    });
+    add({"QXIDM_9100"}, [](F&, C&) { ShowNextTip(); });
+    add({"QXIDM_10043"}, [](F&, C& c) { qx::com::call(c.QXUI(), "ShowHistory"); });
+    add({"QXIDM_10048"}, [](F&, C&) {
+      commandHandlers().RunRoutine(state().bDVMOpen ? QStringLiteral("FocusHeatMapManager")
+                                                    : QStringLiteral("LoadHeatMapManager"),
+                                   {});
+    });
+
+    // Comparing workspaces.
+    add({"QXIDM_819"}, [](F& f, C&) {
+      const Ptr<Object> ency = state().gEncyclopedia;
+      const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
+      if (!diagram.isNothing()) {
+        qx::com::call(ency, "CompareWorkspace", {qx::com::get(diagram, "ddId"), qx::com::get(diagram, "name")});
+      } else if (QWidget* pane = f.m_dock->GetActiveForm(); isViewsExplorer(pane)) {
+        const QVariant control = pane->property("uctViewBrowserctl");
+        qx::com::call(objectOf(control), "CompareWorkspaces");
+      }
+    });
+
+    // Macros.
+    add({"QXIDM_10000"}, [](F& f, C&) {
+      if (state().gAuditIDSeen && f.m_vbaPresent) commandHandlers().RunRoutine(QStringLiteral("ShowMacrosDialog"), {});
+    });
+    add({"QXIDM_10001"}, [](F&, C&) {
+      if (state().gAuditIDSeen) commandHandlers().RunRoutine(QStringLiteral("ProjectManager"), {});
+    });
+    add({"QXIDM_10002"}, [](F& f, C&) {
+      if (f.m_vbaPresent) qx::com::call(objectOf(qx::com::get(EnsureHostContainer(), "Host")), "ShowProjectExplorer");
+    });
+    add({"QXIDM_10003"}, [](F& f, C&) {
+      if (state().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
+    });
+
+    // Symbol style, text and pens.
+    add({"QXIDM_10049"}, [](F& f, C&) {
+      commandHandlers().RunToolRoutine(QStringLiteral("UpdateSymbolStyleToolbar"), f.m_atb.get(), nullptr);
+    });
+    add({"QXIDM_10060", "QXIDM_10066", "QXIDM_10068", "QXIDM_10063", "QXIDM_10065"},
+        [](F& f, C& c) { commandHandlers().RunToolRoutine(QStringLiteral("ManageNamedStyles"), f.m_atb.get(), c.tool); });
+    add({"QXIDM_10012", "QXIDM_10013", "QXIDM_10014", "QXIDM_10010", "QXIDM_10011"},
+        [](F& f, C& c) { commandHandlers().RunToolRoutine(QStringLiteral("ApplySymbolStyle"), f.m_atb.get(), c.tool); });
+    add({"QXIDM_10016", "QXIDM_10015", "QXIDM_10017"}, [](F& f, C& c) {
+      for (const char* n : {"QXIDM_10016", "QXIDM_10015", "QXIDM_10017"})
+        if (const Ptr<QXToolbarTool> t = f.m_atb->Tools()->item(QLatin1String(n))) t->setChecked(false);
+      c.tool->setChecked(true);
+      commandHandlers().RunToolRoutine(QStringLiteral("ApplyTextAlignment"), f.m_atb.get(), c.tool);
+    });
+    add({"QXIDM_10044", "QXIDM_10045", "QXIDM_10046"}, [](F& f, C& c) {
+      for (const char* n : {"QXIDM_10044", "QXIDM_10045", "QXIDM_10046"})
+        if (const Ptr<QXToolbarTool> t = f.m_atb->Tools()->item(QLatin1String(n))) t->setChecked(false);
+      c.tool->setChecked(true);
+      commandHandlers().RunToolRoutine(QStringLiteral("ApplyTextAlignment"), f.m_atb.get(), c.tool);
+      commandHandlers().RunRoutine(QStringLiteral("ChangeDetailForPendingSelection"), {});
+    });
+    add({"QXIDM_10032"}, [](F& f, C& c) {
+      commandHandlers().RunToolRoutine(QStringLiteral("RunSelectedSymbolCommand"), f.m_atb.get(), c.tool);
+    });
+    add({"id_Pens"}, [](F&, C&) { commandHandlers().RunToolRoutine(QStringLiteral("ApplyPenToSelection"), nullptr, nullptr); });
+    add({"QXIDM_10033"}, [](F&, C&) { commandHandlers().RunToolRoutine(QStringLiteral("ApplyZoom"), nullptr, nullptr); });
+
+    // Command bars, help and support.
+    add({"QXIDM_10008"}, [](F& f, C&) { qx::com::call(qx::com::ObjectRef(f.m_atb.get()), "ShowCustomizeToolbarsDialog"); });
+    add({"QXIDM_10009"}, [](F& f, C&) { f.ConfirmResetToolbars(); });
+    add({"QXIDM_173"}, [](F&, C&) { commandHandlers().ExecuteMenuCommand(173); });
+
+    // Workspaces, merge and change management.
+    add({"QXIDM_421", "QXIDM_422", "QXIDM_423"}, [](F& f, C& c) { f.RunWorkspaceMergeCommand(c.name, c.qxui); });
+    add({"QXIDM_10055"}, [](F& f, C&) { f.OSLCCR2_Change(); });
+    add({"QXIDM_10053"}, [](F& f, C&) {
+      const Ptr<QXToolbarTool> combo = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10053"));
+      if (!combo || combo->CBListIndex() <= 0) return;
+      const QString text = combo->CBListItem(combo->CBListIndex() - 1);
+      combo->setToolTipText(text);
+      commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {text});
+    });
+    add({"QXIDM_10056"}, [](F& f, C&) {
+      const Ptr<QXToolbarTool> check = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10056"));
+      if (!check) return;
+      check->setChecked(!check->Checked());
+      writeWizardSetting(QStringLiteral("WorkReferenceReminder"),
+                         check->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    add({"QXIDM_10052"}, [](F& f, C&) {
+      const Ptr<Object> ency = state().gEncyclopedia;
+      const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
+      if (diagram.isNothing()) return;
+      const Ptr<QXToolbarTool> modes = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10051"));
+      const QString mode = modes ? modes->CBListItem(modes->CBListIndex() - 1) : QString();
+      const qint32 type = qx::com::get(diagram, "QXType").toInt();
+      WriteIni(LocalString(kStringModesSection), LocalString(kStringModeKey) + QString::number(type), mode);
+      qx::com::call(state().gServicesEngine, "DiagramModeChanged", {qx::com::get(diagram, "Handle"), type});
+      commandHandlers().RunRoutine(QStringLiteral("RefreshPropertyEditor"), {});
+    });
+
+    // Planning tool.
+    add({"QXIDM_817"}, [](F&, C&) { commandHandlers().RunRoutine(QStringLiteral("ShowLodestarIntegration"), {true, 0, 0}); });
+
+    // Outside components and programs.
+    add({"QXIDM_77"}, [](F& f, C&) {
+      const Ptr<Object> layout = qx::com::createObject(QStringLiteral("QXDgmLayout.Application"));
+      qx::com::call(layout, "Run", {QString::number(qint64(qx::ui::handleOf(&f)))});
+      commandHandlers().ExecuteMenuCommand(77);
+    });
+    add({"QXIDM_257"}, [](F&, C&) {
+      suppressed([] {
+        const Ptr<Object> publisher = qx::com::createObject(QStringLiteral("QXHtml.clsHtml"));
+        qx::com::put(publisher, "ShowMessages", true);
+        qx::com::call(publisher, "Launch");
+      });
+    });
+    add({"QXIDM_228"}, [](F&, C&) {
+      qx::com::call(qx::com::createObject(QStringLiteral("QXDiffEngine.Application")), "Run", {QStringLiteral("2")});
+    });
+    add({"QXIDM_229"}, [](F&, C&) {
+      qx::com::call(qx::com::createObject(QStringLiteral("QXDiffEngine.Application")), "Run", {QStringLiteral("3")});
+    });
+    add({"QXIDM_230"}, [](F&, C&) {
+      qx::com::call(qx::com::createObject(QStringLiteral("QXDiffEngine.Application")), "Run",
+                    {QStringLiteral("5 ") + GetAppPath()});
+    });
+    add({"QXIDM_818"}, [](F&, C&) {
+      suppressed([] { qx::com::call(qx::com::createObject(QStringLiteral("VavuZerER.clsInit_COM")), "Launch"); });
+    });
+    add({"QXIDM_283"}, [](F& f, C&) {
+      const int result = qx::win::ShellExecute(qx::ui::handleOf(&f), QStringLiteral("open"), LocalString(kStringWebAddress),
+                                               QString(), QString(), 5);
+      if (result <= 32) ShowMessage(LocalString(kStringWebPageFailed), kMessageCritical);
+    });
+    add({"QXIDM_286"}, [](F& f, C&) {
+      int result = 0;
+      suppressed([&] {
+        result = qx::win::ShellExecute(qx::ui::handleOf(&f), state().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"),
+                                       QStringLiteral("LaunchedFromQX"), QString(), 1);
+      });
+      if (result <= 32) ShowMessage(LocalString(kStringWizardFailed), 0);
+    });
+    add({"QXIDM_821"}, [](F&, C&) {
+      const QString address = commandHandlers().OpenKorvanePortal();
+      if (address.isEmpty())
+        ShowMessage(LocalString(kStringNoPortal), kMessageInformation);
+      else
+        commandHandlers().RunRoutine(QStringLiteral("OpenURL"), {address});
+    });
+    add({"QXIDM_731"}, [](F&, C&) {
+      qx::com::call(qx::com::createObject(QLatin1String(kEncyDialogsClass)), "ShowEncyclopediaDialog",
+                    {qx::com::toVariant(qx::com::ObjectRef(state().gEncyclopedia))});
+    });
+    add({"QXIDM_352"}, [](F&, C&) {
+      ProgramState& s = state();
+      qint32 result = 1;
+      QString connect;
+      qint32 workspace = 0;
+      if (!s.gEncyclopedia) {
+        const bool oracle = s.gOracle2 || s.gOracle2Version ||
+                            GetIni(MainSection(), LocalString(kStringOracleKey), QString()) == u"T";
+        QVariant text = QString(), a, b, c;
+        result = qx::com::call(qx::com::createObject(QLatin1String(kEncyDialogsClass)), "SelectRepository",
+                               {594, QString(), qx::com::byRef(text), qx::com::byRef(a), qx::com::byRef(b),
+                                qx::com::byRef(c), oracle ? 6 : 134})
+                     .toInt();
+        if (result == 1) connect = CutSelectedConnectText(text.toString());
+      } else {
+        connect = ConnectPartAfterBar(qx::com::get(s.gEncyclopedia, "ConnectString").toString());
+        if (qx::com::call(s.gEncyclopedia, "IsEncyWorkspaceEnabled").toBool())
+          workspace = qx::com::call(s.gEncyclopedia, "GetWorkspaceID").toInt();
+      }
+      if (result != 1) return;
+      suppressed([&] {
+        const Ptr<Object> manager = qx::com::createObject(QStringLiteral("QXUtils.QXFileManager"));
+        qx::com::call(manager, "Init", {LocalString(kStringProductName), QVariant(), connect, workspace});
+        qx::com::call(manager, "Show", {true});
+      });
+    });
+    add({"QXIDM_813", "QXIDM_814"}, [](F& f, C& c) { f.runWorkspaceCommand(c.name); });
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace qx::main
