@@ -4,6 +4,7 @@
 #include "MacroHostSwitches.h"
 #include "MainWindowPhase.h"
 #include "ProcessEntry.h"
+#include "ProgramCommandHandlers.h"
 #include "ProgramEngineCalls.h"
 #include "ProgramState.h"
 #include "Registration.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   qx::main::setMainWindowHost(std::make_shared<qx::main::ProgramMainWindowHost>());
   qx::main::setMainWindowServices(std::make_shared<qx::main::ProgramMainWindowServices>());
   qx::main::setLaterStartupPhases(qx::main::RunLaterStartupPhases);
+  qx::main::setCommandHandlers(std::make_shared<qx::main::ProgramCommandHandlers>());
   const qx::main::EntryOutcome outcome = qx::main::Main(arguments);
   if (outcome.endNow) return outcome.exitCode;
   return app.exec();

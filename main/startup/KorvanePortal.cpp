@@ -16,7 +16,6 @@ namespace qx::main {
 namespace {
 
 const QString kServerInfoFile = QStringLiteral("KorvaneServerInfo");
-constexpr qint32 kNoPortalAddress = 805;
 const QString kPortalPath = QStringLiteral("/korvane8/cgi-bin/korvane.cgi?b_action=xts.run&m=portal/welcome/welcome.xts");
 
 bool isWebAddress(const QString& address) {
@@ -69,16 +68,6 @@ bool OpenURL(const QString& address) {
   if (!target.startsWith(QStringLiteral("http"), Qt::CaseInsensitive)) target.prepend(QStringLiteral("http://"));
   if (!isWebAddress(target)) return false;
   return ShellOpen(target);
-}
-
-void RunKorvanePortalCommand() {
-  QString address;
-  BuildKorvanePortalAddress(address);
-  if (address.isEmpty()) {
-    ShowMessage(LocalString(kNoPortalAddress));
-    return;
-  }
-  OpenURL(address);
 }
 
 }  // namespace qx::main

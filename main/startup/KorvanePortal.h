@@ -21,8 +21,4 @@ void BuildKorvanePortalAddress(QString& address);
 // port, when one is given) are opened. True when the browser was started.
 bool OpenURL(const QString& address);
 
-// The portal command (QXIDM_821): message 805 when there is no address, else the address
-// opened in the browser.
-void RunKorvanePortalCommand();
-
 }  // namespace qx::main

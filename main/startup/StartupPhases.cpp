@@ -2,6 +2,7 @@
 
 #include "AppObjects.h"
 #include "AppPath.h"
+#include "CommandHandlers.h"
 #include "CommandLine.h"
 #include "EncyLogin.h"
 #include "EncyOpen.h"
@@ -229,7 +230,7 @@ void StartupPhaseServices::RaiseStartup() {
 
 void StartupPhaseServices::ShowTipsAtStartup() { qx::main::ShowTipsAtStartup(); }
 
-void StartupPhaseServices::ExecuteMenuCommand(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void StartupPhaseServices::ExecuteMenuCommand(qint32 command) { commandHandlers().ExecuteMenuCommand(command); }
 
 void StartupPhaseServices::DoEvents() { QCoreApplication::processEvents(); }
 

@@ -105,12 +105,17 @@ TEST_F(ProgramTest, ARunWithoutUserInterfaceStartsAndEndsCleanly) {
   ASSERT_TRUE(QFileInfo::exists(sample));
   const ProgramRun r = run({"-disableui", "-Encyclopedia", sample});
   EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+  // The quiet mode writes its lines to the event log, not to the log file.
   const QString log = events();
   EXPECT_TRUE(inOrder(log, {"Modelhall Startup", "Processing the command line options", "Setting main application object",
-                            "Creating QXOBJX", "Loading main form", "Entering EndMain", "Closedown complete"}))
+                            "Creating QXOBJX", "Loading main form", "QX Fully started"}))
       << log.toStdString();
-  // The quiet mode writes its lines to the event log, not to the log file.
-  EXPECT_FALSE(readFile(logFileIn(logFolder)).contains("Startup"));
+  // Only a planning-tool run may go without user interface: the run says so, leaves the quiet
+  // mode, and closes through the end routine.
+  EXPECT_TRUE(r.output.contains(LocalString(843))) << r.output.toStdString();
+  const QString file = readFile(logFileIn(logFolder));
+  EXPECT_FALSE(file.contains("Startup"));
+  EXPECT_TRUE(inOrder(file, {"Shutdown requested.", "Entering EndMain", "Closedown complete"})) << file.toStdString();
 }
 
 TEST_F(ProgramTest, AClassThatCannotBeCreatedStartsTheRepairToolAndTheNextStartWorks) {
@@ -130,7 +135,8 @@ TEST_F(ProgramTest, AClassThatCannotBeCreatedStartsTheRepairToolAndTheNextStartW
 
   const ProgramRun repaired = run({"-disableui"});
   EXPECT_EQ(repaired.exitCode, 0) << repaired.output.toStdString();
-  EXPECT_TRUE(events().contains("Closedown complete"));
+  // (a run without user interface leaves the quiet mode before it closes: see above)
+  EXPECT_TRUE(readFile(logFileIn(logFolder)).contains("Closedown complete"));
 }
 
 TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
@@ -165,8 +171,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
   // (without user interface: a run with its main window would stay open)
   const ProgramRun alone = run({"-disableui"}, address);
   EXPECT_EQ(alone.exitCode, 0) << alone.output.toStdString();
-  EXPECT_FALSE(alone.output.contains("message box")) << alone.output.toStdString();
-  EXPECT_TRUE(events().contains("Closedown complete"));
+  EXPECT_FALSE(alone.output.contains(LocalString(335))) << alone.output.toStdString();
+  EXPECT_TRUE(readFile(logFileIn(logFolder)).contains("Closedown complete"));
 
   setHandOverHandler({});
   setInstanceBusAddress({});

@@ -251,10 +251,6 @@ TEST_F(IntegrationTest, PortalAddressFromTheServerInformation) {
   QString address = "stale";
   BuildKorvanePortalAddress(address);
   EXPECT_EQ(address, "");
-  // The portal command then says there is no portal.
-  RunKorvanePortalCommand();
-  ASSERT_EQ(boxes(), 1);
-  EXPECT_EQ(qx::win::MessageBoxService::recorded().first().request.text, LocalString(805));
 }
 
 TEST_F(IntegrationTest, OpenUrlOpensOnlyWebAddresses) {

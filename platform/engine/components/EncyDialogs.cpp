@@ -41,7 +41,7 @@ qint32 EncyDialogs::SelectRepository(qint32, const QString&, QString& Connect, Q
   OpenEncyDialogRequest request;
   request.flags = Flags;
   if (connectionDialogs().openEncyclopedia(request) != kOpenEncyExisting) return kOpenEncyCancel;
-  Connect = request.specification;
+  Connect = request.location;
   return kOpenEncyExisting;
 }
 

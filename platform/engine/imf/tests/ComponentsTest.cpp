@@ -28,7 +28,7 @@ class PickingDialogs : public qx::engine::QuietConnectionDialogs {
     return true;
   }
   qint32 openEncyclopedia(qx::engine::OpenEncyDialogRequest& request) override {
-    request.specification = QStringLiteral("ConnectionName=Team=x|QXDB3=/r.qxe");
+    request.location = QStringLiteral("ConnectionName=Team=x|QXDB3=/r.qxe");
     return openAnswer;
   }
 };

@@ -1,0 +1,42 @@
+#include "ProgramCommandHandlers.h"
+
+#include "CommandRouting.h"
+#include "KorvanePortal.h"
+#include "LodestarIntegration.h"
+
+#include "Conversions.h"
+
+#include <QHash>
+
+namespace qx::main {
+
+void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
+
+const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::routines() {
+  static const QHash<QString, Routine> table = {
+      {QStringLiteral("ImportSapProject"), [](const QVariantList&) { ImportSapProject(); }},
+      {QStringLiteral("ShowLodestarIntegration"),
+       [](const QVariantList& a) {
+         ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
+       }},
+      {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+  };
+  return table;
+}
+
+void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantList& arguments) {
+  const auto found = routines().constFind(routine);
+  if (found == routines().cend()) {
+    CommandHandlers::RunRoutine(routine, arguments);
+    return;
+  }
+  (*found)(arguments);
+}
+
+QString ProgramCommandHandlers::OpenKorvanePortal() {
+  QString address;
+  BuildKorvanePortalAddress(address);
+  return address;
+}
+
+}  // namespace qx::main
