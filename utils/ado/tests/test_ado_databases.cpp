@@ -172,6 +172,30 @@ TEST_F(SampleTest, ExportsAStoredFile) {
   EXPECT_EQ(readBytes(target), QByteArray("quoted"));
 }
 
+TEST_F(SampleTest, ExportsLongTextAsUtf8AndRefusesOtherFieldTypes) {
+  const QString db = database(QStringLiteral("texts.db"), {QStringLiteral("CREATE TABLE Files (Name TEXT, Data TEXT)")});
+  const QString numbers = database(QStringLiteral("numbers.db"),
+                                   {QStringLiteral("CREATE TABLE Files (Name TEXT, Data INTEGER)"),
+                                    QStringLiteral("INSERT INTO Files VALUES ('n.txt', 42)")});
+  QString longText;
+  for (int i = 0; longText.size() < 40000; ++i) longText += QStringLiteral("Zeile %1: größer als €; ").arg(i);
+  {
+    auto c = qx::ado::Connection::open(db);
+    c->execute(QStringLiteral("INSERT INTO Files VALUES (?, ?)"), {QStringLiteral("long.txt"), longText});
+  }
+  const QString target = path(QStringLiteral("long.txt"));
+  EXPECT_TRUE(ado->QX_ADO_ExportFile(QStringLiteral("long.txt"), db, target));
+  EXPECT_EQ(QString::fromUtf8(readBytes(target)), longText);
+  // A number is neither long text nor long binary: nothing written, the target left empty.
+  try {
+    ado->QX_ADO_ExportFile(QStringLiteral("n.txt"), numbers, target);
+    ADD_FAILURE() << "no error";
+  } catch (const ComError& e) {
+    EXPECT_EQ(e.number(), enuUnableToCreateFile);
+  }
+  EXPECT_EQ(readBytes(target), QByteArray());
+}
+
 TEST_F(SampleTest, ExportErrorsNameWhatFailed) {
   struct Case {
     const char* name;
@@ -402,6 +426,44 @@ TEST_F(ServerTest, WorkspacePathUsersAndExports) {
   const QString report = path(QStringLiteral("log.txt"));
   EXPECT_TRUE(ado->QX_ADO_ExportLogFile(QXLF_ErrorLog, cs, report));
   EXPECT_TRUE(QString::fromUtf8(readBytes(report)).startsWith(QStringLiteral("Modelhall QX.log. ")));
+}
+
+// An Oracle repository is a schema: here a schema of a database on the test server, named by
+// the Oracle connection string's catalog item.
+TEST_F(ServerTest, OracleRepositoryInASchema) {
+  const qx::ado::test::PgTestDatabase db;
+  ASSERT_TRUE(db.ok()) << db.error().toStdString();
+  {
+    auto c = qx::ado::Connection::open(db.connectionString());
+    for (const char* s : {"CREATE SCHEMA repo", "CREATE TABLE repo.qxproperties (name text, value text)",
+                          "INSERT INTO repo.qxproperties VALUES ('Professional', '1')"})
+      c->execute(QString::fromLatin1(s));
+  }
+  const QString cs = QStringLiteral("Provider=OraOLEDB.Oracle;OSAuthent=1;Initial Catalog=repo;Data Source=") + folder +
+                     QStringLiteral(";Database=") + db.name();
+  EXPECT_EQ(ado->QX_ADO_GetDatabaseVersion(cs), QXET_ORACLE + QXET_PROFESSIONAL);
+  qint32 type = QXET_ORACLE;
+  EXPECT_TRUE(ado->QX_ADO_IsUserPasswordOK(cs, type));
+  EXPECT_TRUE(ado->QX_ADO_ORAServerExclusiveAccessCheckConnStr(cs));
+  QString copy = cs;
+  EXPECT_TRUE(ado->QX_ADO_ExclusiveAccessCheckPlusConnStr(copy, true, 1));
+
+  // The connection is switched to the schema; its string names the schema again.
+  QVariant connection = qx::com::toVariant(ado->QX_ADO_OpenConnection(cs));
+  const QString withSchema = ado->QX_ADO_GetOracleConnectionStringWithSchema(connection);
+  EXPECT_EQ(ado->QX_ADO_ReadItemFromConnectionString(QStringLiteral("Initial Catalog"), withSchema),
+            QStringLiteral("repo"));
+  EXPECT_TRUE(ado->QX_ADO_ORAServerExclusiveAccessCheckConn(connection));
+  // A second session of the same user on the schema: counted, unless grouped.
+  const QVariant second = qx::com::toVariant(ado->QX_ADO_OpenConnection(cs));
+  EXPECT_FALSE(ado->QX_ADO_ORAServerExclusiveAccessCheckConn(connection));
+  EXPECT_TRUE(ado->QX_ADO_ORAServerExclusiveAccessCheckConnPlus(connection, false, 2));
+  EXPECT_TRUE(ado->QX_ADO_ORAServerExclusiveAccessCheckConnPlus(connection, true, 1));
+  // The catalog keyword in another case is not split off by the exact split: no repository.
+  QVariant kind = 0;
+  EXPECT_FALSE(ado->QX_ADO_IsDatabaseQXVersion(QString(cs).replace(QStringLiteral("Initial Catalog"),
+                                                                   QStringLiteral("initial catalog")),
+                                               QXET_ORACLE + QXET_PROFESSIONAL, kind));
 }
 
 }  // namespace
