@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins for the classes of QXUtils that the native library forwards to and that do not
-// exist yet (or not with these members): QXCommonDlg with its font dialog, QX_ADO_Utilities and
-// the diagram export of QXUtilities. Each records its calls and answers from what the test set;
-// the member named in `failing` raises an error instead. Registered under the real ProgIDs by
-// registerFakes().
+// Stand-ins for the classes of QXUtils that the native library forwards to: QXCommonDlg with its
+// font dialog, QX_ADO_Utilities and the diagram export of QXUtilities. The native tests check
+// the forwards (arguments passed, results and errors handed back), so each stand-in records its
+// calls and answers from what the test set; the member named in `failing` raises an error
+// instead. Registered under the real ProgIDs by registerFakes().
 #include <ClassRegistry.h>
 #include <ComError.h>
 #include <MessageBox.h>

@@ -7,7 +7,12 @@
 #include "ProgramState.h"
 #include "SettingsAccess.h"
 
+#include "AttachDatabase.h"
+
 #include "ClassRegistry.h"
+#include "Dispatch.h"
+#include "Registry.h"
+#include "ServerAdministration.h"
 #include "EngineState.h"
 #include "Encyclopedia.h"
 #include "PgTestSupport.h"
@@ -19,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 
 #include <unistd.h>
 
@@ -28,26 +34,15 @@ using qx::ado::test::pgTestServer;
 
 namespace {
 
-// The connection strings of the utilities library, which does not offer them yet: a database
-// on a PostgreSQL server named by its socket folder, signed in with the operating-system
-// account.
-class ServerConnectionStrings : public qx::com::Object {
-  Q_OBJECT
- public:
-  Q_INVOKABLE QString QX_ADO_GetConnectionStringProviderTagValueForSQL() { return QStringLiteral("PostgreSQL"); }
-  Q_INVOKABLE QString QX_ADO_ConstructConnectionString(const QString& provider, const QString& server,
-                                                       const QString& database, bool integrated, const QString&,
-                                                       const QString&) {
-    qx::ado::ConnectString cs;
-    cs.set(QStringLiteral("Provider"), provider);
-    cs.set(QStringLiteral("Data Source"), server);
-    cs.set(QStringLiteral("Initial Catalog"), database);
-    if (integrated) cs.set(QStringLiteral("Integrated Security"), QStringLiteral("SSPI"));
-    return cs.toString();
-  }
-};
-
-QX_REGISTER_CLASS(ServerConnectionStrings, "QXUtils.QX_ADO_Utilities", "", qx::com::Instancing::GlobalMultiUse)
+// The connection string of a database on the test server, built by the utilities library's
+// QX_ADO_Utilities as the program builds it: signed in with the operating-system account.
+QString serverConnectionString(const QString& database) {
+  const auto ado = qx::com::createObject(QStringLiteral("QXUtils.QX_ADO_Utilities"));
+  const QString provider = qx::com::call(ado, "QX_ADO_GetConnectionStringProviderTagValueForSQL").toString();
+  return qx::com::call(ado, "QX_ADO_ConstructConnectionString",
+                       {provider, pgTestServer().folder, database, true, QString(), QString()})
+      .toString();
+}
 
 class ServerOpenTest : public EncyTest {
  protected:
@@ -64,8 +59,7 @@ class ServerOpenTest : public EncyTest {
     qx::ado::PgCluster(pgTestServer().folder).dropDatabase(database);
   }
   QString connectionString() const {
-    return ServerConnectionStrings().QX_ADO_ConstructConnectionString("PostgreSQL", pgTestServer().folder, database,
-                                                                      true, {}, {});
+    return serverConnectionString(database);
   }
   bool openIsOnServer() const {
     qx::engine::Encyclopedia* e = qx::engine::EngineState::instance().encyclopedia();
@@ -138,4 +132,46 @@ TEST_F(ServerOpenTest, PermissionMapRunMakesTheMapAndDropsTheDatabaseOfTheLastRu
   EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"CrDe*.udl"}).isEmpty());
 }
 
-#include "test_ency_server.moc"
+
+TEST_F(ServerOpenTest, AttachPutsTheRecordedDatabaseOnTheLocalServerAndWritesItsDataLink) {
+  // The local server, configured on this machine under the name the attach step looks for.
+  const QString serverName = QSysInfo::machineHostName() + LocalString(55041);
+  {
+    using namespace qx::win;
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, QLatin1String(qx::engine::kDatabaseServersKey), &key), ERROR_SUCCESS);
+    RegSetValueEx(key, serverName, REG_SZ, regStringData(pgTestServer().folder));
+    RegCloseKey(key);
+  }
+  // The recorded database file: an encyclopedia source document named like the database.
+  const QString folder = qx::test::testRoot() + QStringLiteral("/data");
+  QDir().mkpath(folder);
+  const QString file = folder + u'/' + database + QStringLiteral(".xml");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SAMPLE_SOURCE), file));
+  const QString schema = QStringLiteral(QX_SAMPLE_SOURCE).replace(QStringLiteral(".xml"), QStringLiteral(".xsd"));
+  ASSERT_TRUE(QFile::copy(schema, folder + QStringLiteral("/sample.xsd")));
+  WriteIni(MainSection(), LocalString(55819), file);
+
+  ASSERT_TRUE(AttachEncyclopediaDatabase());
+  const QString udl = folder + u'/' + database + LocalString(55820);
+  EXPECT_EQ(GetIni(MainSection(), LocalString(55903), QString()), udl);
+  const QString written = qx::ado::DataLink::read(udl).connectionString;
+  EXPECT_EQ(written, serverConnectionString(database).replace(pgTestServer().folder, serverName));
+
+  // The data link names a repository: read back through the utilities library, on the server
+  // that the configured name stands for.
+  const auto ado = qx::com::createObject(QStringLiteral("QXUtils.QX_ADO_Utilities"));
+  QVariant server, user, password, ency, security = 1;
+  EXPECT_TRUE(qx::com::call(ado, "QX_ADO_IsValidUDLWithDetails",
+                            {udl, qx::com::byRef(server), qx::com::byRef(user), qx::com::byRef(password),
+                             qx::com::byRef(ency), qx::com::byRef(security)})
+                  .toBool());
+  EXPECT_EQ(server.toString(), serverName);
+  EXPECT_EQ(ency.toString(), database);
+  EXPECT_EQ(security.toInt(), 0);
+  QVariant type = 512;
+  EXPECT_TRUE(qx::com::call(ado, "QX_ADO_IsUserPasswordOK", {serverConnectionString(database), qx::com::byRef(type)})
+                  .toBool());
+  // Attached once: the recorded file is not looked at again.
+  EXPECT_TRUE(GetIni(MainSection(), LocalString(55819), QString()).trimmed().isEmpty());
+}
