@@ -442,6 +442,32 @@ TEST_F(ImfDiagramMembersTest, CommentsAndObjectivesAttachToNodesAndAreStoredWith
   EXPECT_EQ(state().diagram(d)->document.symbolById(customerId)->commentIds, QList<qint32>{comment});
 }
 
+// Changes to a symbol already stored are written by the next save, whichever member made them.
+TEST_F(ImfDiagramMembersTest, ChangesToStoredSymbolsAreSaved) {
+  ModelStore& store = state().encyclopedia()->store();
+  const qint32 diagramId = store.findByName(kDiagramClass, kEr, "Sales Data Model");
+  QVariantList open{diagramId, 0};
+  ASSERT_EQ(call("QXOpenDiagram", open), IME_OK);
+  const qint32 h = open[1].toInt();
+  QVariantList find{h, 0, "Order", 0, 0};
+  ASSERT_EQ(call("QXFindSymbol", find), IME_OK);
+  QVariantList sym{h, find[4], 0};
+  ASSERT_EQ(call("QXOpenSymbol", sym), IME_OK);
+  ASSERT_EQ(call("QXSetSymbolFillColor", {h, sym[2], 1, 10, 20, 30}), IME_OK);
+  ASSERT_EQ(call("QXSetSymbolChild", {h, sym[2], diagramId}), IME_OK);
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  ASSERT_EQ(call("QXCloseDiagram", {h}), IME_OK);
+  QVariantList again{diagramId, 0};
+  ASSERT_EQ(call("QXOpenDiagramDGX", again), IME_OK);
+  QVariantList reopened{again[1], find[4], 0};
+  ASSERT_EQ(call("QXOpenSymbolDGX", reopened), IME_OK);
+  QVariantList fill{again[1], reopened[2], 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetSymbolFillColorDGX", fill), IME_OK);
+  EXPECT_EQ(fill.mid(2), (QVariantList{1, 10, 20, 30}));
+  EXPECT_EQ(store.related(kRelShowTo, find[4].toInt()), QList<qint32>{diagramId});
+}
+
 TEST_F(ImfDiagramMembersTest, TreesParsedFromPropertiesAndReadFromTheStore) {
   ModelStore& store = state().encyclopedia()->store();
   // Pre-order walk of a tree: "name/depth" of each node (definition field 7, or symbol field 23).
