@@ -57,6 +57,12 @@ bool DiagramDocument::load(ModelStore& store, qint32 ddId, Error* err) {
       case kRelShowTo:
         if (DiagramSymbol* s = byId.value(r.id1); s && !s->childDiagramId) s->childDiagramId = r.id2;
         break;
+      case kRelExplainedBy:
+        if (DiagramSymbol* s = byId.value(r.id1)) s->commentIds << r.id2;
+        break;
+      case kRelPartlyFulfils:
+        if (DiagramSymbol* s = byId.value(r.id1)) s->objectiveIds << r.id2;
+        break;
     }
   }
   d.nextHandle_ = qint32(d.symbols_.size()) + 1;
@@ -88,6 +94,8 @@ bool DiagramDocument::copyTo(ModelStore& store, qint32 type, const QString& name
     c->points = s.points;
     c->definitionId = s.definitionId;
     c->childDiagramId = s.childDiagramId;
+    c->commentIds = s.commentIds;
+    c->objectiveIds = s.objectiveIds;
     c->fromPosition = s.fromPosition;
     c->toPosition = s.toPosition;
     newId.insert(s.ddId(), c->ddId());
@@ -445,7 +453,7 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
   const qint32 wid = store.workspaceId();
   for (DiagramSymbol* s : std::as_const(written)) {
     const qint32 id = s->ddId();
-    if (!c.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id1 = ? AND RelType IN (4, 20)"), {wid, id}, err) ||
+    if (!c.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id1 = ? AND RelType IN (4, 16, 18, 20)"), {wid, id}, err) ||
         !c.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id2 = ? AND RelType IN (6, 8, 28)"), {wid, id}, err))
       return false;
     const struct {
@@ -457,6 +465,14 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
     };
     for (const auto& r : rows)
       if (r.id1 && r.id2 && !store.addRelation(r.type, r.id1, r.id2, err, r.pos)) return false;
+    // A comment or objective deleted since it was attached is dropped rather than failing the save.
+    for (const auto& [type, ids] : {std::pair{kRelExplainedBy, &s->commentIds}, std::pair{kRelPartlyFulfils, &s->objectiveIds}})
+      for (qint32 other : QList<qint32>(*ids)) {
+        Error e;
+        if (store.addRelation(type, id, other, &e)) continue;
+        if (e.code != ErrorCode::NoSuchItem) return fail(err, e);
+        ids->removeAll(other);
+      }
   }
   if (!tx.commit(err)) return false;
   record_ = std::move(diagram);

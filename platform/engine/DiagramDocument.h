@@ -38,6 +38,8 @@ struct DiagramSymbol {
   qint32 fromPosition = 0, toPosition = 0;  // connection points
   qint32 definitionId = 0;        // the definition it depicts (0 = none)
   qint32 childDiagramId = 0;      // the diagram it opens (0 = none)
+  QList<qint32> commentIds;       // definitions attached as comments, in attaching order
+  QList<qint32> objectiveIds;     // definitions attached as objectives
   bool dirty = false;             // changed since read (new symbols are always written)
 
   qint32 ddId() const { return record.item.ddId; }

@@ -975,6 +975,15 @@ bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, E
     while (q.next()) out.relations.append({q.int32(0), q.int32(1), q.int32(2), q.isNull(3) ? 0 : q.int32(3)});
     if (q.failed()) return fail(err, q.error());
   }
+  {
+    // Comments and objectives attached to symbols, in the order they were attached.
+    SqlQuery q = connection().query(
+        QStringLiteral("SELECT RelType, Id1, Id2 FROM Relationship WHERE WID = ? AND RelType IN (16, 18) AND Id1 IN ") + ofSymbols +
+            QStringLiteral(" ORDER BY Id1, RelType, Seq"),
+        {wid, wid, diagramId});
+    while (q.next()) out.relations.append({q.int32(0), q.int32(1), q.int32(2), 0});
+    if (q.failed()) return fail(err, q.error());
+  }
   *rows = std::move(out);
   return true;
 }

@@ -284,6 +284,7 @@ bool DiagramOps::change(qint32 dgm, qint32 symbol, const std::function<bool(Diag
   if (!f(copy, err)) return false;
   s = d->document.edit(symbol);
   *s = std::move(copy);
+  s->dirty = true;  // the copy was taken before edit() marked the symbol: a stored symbol must be written again
   if (!s->isLine()) d->document.followNode(symbol);
   symbolEvent(d, s->handle, 0, kSymEventTransformed);
   tellChanged(dgm, {s->handle});

@@ -7,6 +7,8 @@
 #include "ImfSupport.h"
 #include "MetamodelLoader.h"
 
+#include <QXmlStreamWriter>
+
 namespace qx::engine {
 
 using namespace qx::win;
@@ -53,9 +55,9 @@ EngineMenus& EngineMenus::instance() {
 
 EngineMenus::EngineMenus() { EngineState::instance().addListener(this); }
 
-void EngineMenus::append(HMENU menu, UINT flags, UINT id, const QString& text) {
+void EngineMenus::append(HMENU menu, UINT flags, UINT id, const QString& text, qint32 reportFlags) {
   AppendMenu(menu, flags, id, text);
-  state().callHost(QStringLiteral("AppendMenuProc"), {qint32(menu), qint32(flags), qint32(id), text});
+  state().callHost(QStringLiteral("AppendMenuProc"), {qint32(menu), qint32(flags) | reportFlags, qint32(id), text});
 }
 
 HMENU EngineMenus::buildPopup(int id, const QList<MetaMenuItem>& items) {
@@ -85,6 +87,7 @@ HMENU EngineMenus::buildPopup(int id, const QList<MetaMenuItem>& items) {
 
 HMENU EngineMenus::build() {
   destroy();
+  EngineState::instance().addListener(this);  // again after a reset of the engine state
   const Metamodel* mm = menuMetamodel();
   main_ = CreateMenu();
   if (mm) {
@@ -224,21 +227,104 @@ void EngineMenus::updateDrawMenus(qint32 diagramHandle) {
   const HMENU nodes = popup(QStringLiteral("DrawNode")), lines = popup(QStringLiteral("DrawLine"));
   const Metamodel* mm = metamodel();
   if (!d || !nodes || !lines || !mm || d->document.type() == drawMenuType_) return;
+  const qint32 type = d->document.type();
+  const QString restore = QStringLiteral("RestoreDrawMenuForDiagram");
+  QVariantList ask{type, 0, 0};
+  if (state().callHost(restore, ask).toBool() && ask.value(1).toInt()) {
+    const HMENU kept = HMENU(ask.value(1).toInt());
+    QVariantList swap{type, qint32(kept), ask.value(2).toInt()};
+    state().callHost(restore, swap);
+    if (adoptDrawMenus(type, kept)) return;
+  }
   clearMenu(nodes);
   clearMenu(lines);
-  for (auto it = rules_.begin(); it != rules_.end();)
-    it = DiagramOps::isDrawCommand(it.key()) ? rules_.erase(it) : std::next(it);
-  drawMenuType_ = d->document.type();
-  const QStringList rule{QStringLiteral("diagram"), QStringLiteral("writable")};
-  rules_.insert(DiagramOps::kSelectToolCommand, rule);
-  append(nodes, MF_STRING, UINT(DiagramOps::kSelectToolCommand), QStringLiteral("&Select"));
+  QList<qint32> commands{DiagramOps::kSelectToolCommand};
+  append(nodes, MF_STRING, UINT(DiagramOps::kSelectToolCommand), QStringLiteral("&Select"), kDrawPopupItem);
   for (const MetaType* t : mm->types(kSymbolClass)) {
-    if (!t->visible || !mm->diagramHolds(drawMenuType_, t->number)) continue;
+    if (!t->visible || !mm->diagramHolds(type, t->number)) continue;
     const qint32 command = DiagramOps::drawCommand(t->number, t->isLine);
     if (!DiagramOps::isDrawCommand(command)) continue;
-    rules_.insert(command, rule);
-    append(t->isLine ? lines : nodes, MF_STRING, UINT(command), t->name);
+    commands << command;
+    append(t->isLine ? lines : nodes, MF_STRING, UINT(command), t->name, kDrawPopupItem);
   }
+  setDrawRules(type, commands);
+  keepDrawMenus(type, nodes, lines);
+}
+
+void EngineMenus::setDrawRules(qint32 diagramType, const QList<qint32>& commands) {
+  for (auto it = rules_.begin(); it != rules_.end();)
+    it = DiagramOps::isDrawCommand(it.key()) ? rules_.erase(it) : std::next(it);
+  drawMenuType_ = diagramType;
+  const QStringList rule{QStringLiteral("diagram"), QStringLiteral("writable")};
+  for (qint32 command : commands) rules_.insert(command, rule);
+}
+
+namespace {
+
+// Copies the items of one menu to the end of another, quietly (the shell is not told).
+void copyItems(HMENU from, HMENU to, QList<qint32>* commands = nullptr) {
+  for (int i = 0; i < GetMenuItemCount(from); ++i) {
+    const UINT id = GetMenuItemID(from, i);
+    const UINT flags = GetMenuState(from, UINT(i), MF_BYPOSITION) & (MF_SEPARATOR | MF_GRAYED | MF_CHECKED);
+    QString text;
+    GetMenuString(from, UINT(i), &text, 256, MF_BYPOSITION);
+    AppendMenu(to, flags, id, text);
+    if (commands && DiagramOps::isDrawCommand(qint32(id))) *commands << qint32(id);
+  }
+}
+
+}  // namespace
+
+// The kept menu (a popup holding the node popup and the line popup) becomes the items of the
+// draw popups; false, with nothing changed, when it is not such a menu (any more).
+bool EngineMenus::adoptDrawMenus(qint32 diagramType, HMENU kept) {
+  const HMENU keptNodes = GetSubMenu(kept, 0), keptLines = GetSubMenu(kept, 1);
+  if (GetMenuItemCount(kept) != 2 || !keptNodes || !keptLines) return false;
+  const HMENU nodes = popup(QStringLiteral("DrawNode")), lines = popup(QStringLiteral("DrawLine"));
+  for (const HMENU m : {nodes, lines})
+    while (GetMenuItemCount(m) > 0) DeleteMenu(m, 0, MF_BYPOSITION);
+  QList<qint32> commands;
+  copyItems(keptNodes, nodes, &commands);
+  copyItems(keptLines, lines, &commands);
+  setDrawRules(diagramType, commands);
+  return true;
+}
+
+void EngineMenus::keepDrawMenus(qint32 diagramType, HMENU nodes, HMENU lines) {
+  const HMENU copy = CreatePopupMenu(), copyNodes = CreatePopupMenu(), copyLines = CreatePopupMenu();
+  copyItems(nodes, copyNodes);
+  copyItems(lines, copyLines);
+  AppendMenu(copy, MF_POPUP, copyNodes, QStringLiteral("Draw &Node"));
+  AppendMenu(copy, MF_POPUP, copyLines, QStringLiteral("Draw &Line"));
+  const qint32 xml = xmlHandles_.add(diagramTypeXml(diagramType));
+  QVariantList keep{diagramType, qint32(copy), xml};
+  if (state().callHost(QStringLiteral("StoreDrawMenuForDiagram"), keep).toBool()) return;
+  DestroyMenu(copy);
+  xmlHandles_.remove(xml);
+}
+
+QString EngineMenus::diagramTypeXml(qint32 diagramType) const {
+  const Metamodel* mm = menuMetamodel();
+  const MetaType* dt = mm ? mm->type(kDiagramClass, diagramType) : nullptr;
+  if (!dt) return QString();
+  QString text;
+  QXmlStreamWriter w(&text);
+  w.writeStartElement(QStringLiteral("QXDiagramType"));
+  w.writeAttribute(QStringLiteral("Number"), QString::number(diagramType));
+  w.writeAttribute(QStringLiteral("Name"), dt->name);
+  for (const bool lineTypes : {false, true})
+    for (const MetaType* t : mm->types(kSymbolClass)) {
+      if (t->isLine != lineTypes || !t->visible || !mm->diagramHolds(diagramType, t->number)) continue;
+      const qint32 command = DiagramOps::drawCommand(t->number, t->isLine);
+      if (!DiagramOps::isDrawCommand(command)) continue;
+      w.writeEmptyElement(QStringLiteral("QXDrawCommand"));
+      w.writeAttribute(QStringLiteral("Id"), QString::number(command));
+      w.writeAttribute(QStringLiteral("SymbolType"), QString::number(t->number));
+      w.writeAttribute(QStringLiteral("Name"), t->name);
+      w.writeAttribute(QStringLiteral("Line"), t->isLine ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+  w.writeEndElement();
+  return text;
 }
 
 void EngineMenus::fillEditDialogs(HMENU menu) {

@@ -11,6 +11,7 @@
 // selection); commands the engine does not own answer 0x60, macros may run (0x80).
 // Commands are run by the handler registered for them (the diagram work registers its own);
 // an engine command without a handler answers IME_NOTAVAILABLE.
+#include "EngineHandleTable.h"
 #include "EngineState.h"
 #include "Menus.h"
 
@@ -32,6 +33,9 @@ inline constexpr qint32 kCommandLayoutDiagram = 77;
 inline constexpr qint32 kCommandRedraw = 310;
 inline constexpr qint32 kFirstEditDialogCommand = 600;
 inline constexpr qint32 kLastEditDialogCommand = 699;
+// Flag of the shell's append callback: the item belongs to the draw popups of the active
+// diagram type (not a flag of the menu itself).
+inline constexpr qint32 kDrawPopupItem = 0x10000;
 
 class EngineMenus : public EngineStateListener {
  public:
@@ -70,8 +74,24 @@ class EngineMenus : public EngineStateListener {
   void updateEditDialogs();
   // Fills the Draw Node and Draw Line popups with the draw commands of the open diagram's
   // type (the select command first, then one per symbol type the diagram type holds); nothing
-  // when they already show that type.
+  // when they already show that type. The shell may keep a draw menu per diagram type: it is
+  // asked first (RestoreDrawMenuForDiagram(type, 0, 0)); when it keeps one it is told to put
+  // its bands back (the same call with the kept menu) and the popups take their items from
+  // the kept menu without being reported again. Otherwise they are filled and reported (draw
+  // items flagged kDrawPopupItem), and a copy of them (a popup of two popups, nodes and lines)
+  // with the type's diagram-type XML goes to StoreDrawMenuForDiagram(type, menu, xml). When
+  // the shell keeps them it owns both (it destroys the menu and releases the XML through
+  // ReleaseDiagramTypeXML); when it refuses the engine drops them at once.
   void updateDrawMenus(qint32 diagramHandle);
+
+  // The diagram-type XML of a diagram type: its draw commands, nodes then lines, as
+  // <QXDiagramType Number Name><QXDrawCommand Id SymbolType Name Line/>...</QXDiagramType>;
+  // empty for a number that names no diagram type.
+  QString diagramTypeXml(qint32 diagramType) const;
+  // Handles of diagram-type XML handed out with a kept draw menu: the text of one, and its
+  // release (false for an unknown or already released handle).
+  const QString* diagramTypeXmlText(qint32 handle) const { return xmlHandles_.find(handle); }
+  bool releaseDiagramTypeXml(qint32 handle) { return xmlHandles_.remove(handle); }
 
   void reset();
 
@@ -87,7 +107,10 @@ class EngineMenus : public EngineStateListener {
   qx::win::HMENU buildPopup(int id, const QList<MetaMenuItem>& items);
   void fillEditDialogs(qx::win::HMENU menu);
   bool ruleHolds(const QStringList& rule) const;
-  void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text);
+  void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text, qint32 reportFlags = 0);
+  void setDrawRules(qint32 diagramType, const QList<qint32>& commands);
+  bool adoptDrawMenus(qint32 diagramType, qx::win::HMENU kept);
+  void keepDrawMenus(qint32 diagramType, qx::win::HMENU nodes, qx::win::HMENU lines);
 
   qx::win::HMENU main_ = 0;
   qint32 drawMenuType_ = 0;                   // diagram type the draw popups show
@@ -95,6 +118,7 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
+  HandleTable<QString> xmlHandles_{kEngineHandleBase + 0x0F000000};  // diagram-type XML handed to the shell
 };
 
 }  // namespace qx::engine

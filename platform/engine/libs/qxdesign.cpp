@@ -3,6 +3,7 @@
 
 #include "DesignQueries.h"
 #include "DiagramDocument.h"
+#include "EngineMenus.h"
 #include "ImfSupport.h"
 #include "Login.h"
 #include "MetamodelLoader.h"
@@ -220,6 +221,8 @@ int16_t IsThereADisplayModeIndex() { return kTrue; }
 int16_t IsCompleteDisplayModeReIndexNeeded() { return kFalse; }
 
 // ---- windows --------------------------------------------------------------------------------
+
+void ReleaseDiagramTypeXML(int32_t xml) { EngineMenus::instance().releaseDiagramTypeXml(xml); }
 
 int16_t bCloseAllWindowsInner(int16_t force) {
   Q_UNUSED(force);

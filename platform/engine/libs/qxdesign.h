@@ -42,6 +42,9 @@ int16_t IsCompleteDisplayModeReIndexNeeded();
 
 // ---- windows --------------------------------------------------------------------------------
 int16_t bCloseAllWindowsInner(int16_t force);
+// Releases diagram-type XML the engine handed over with a kept draw menu; each handle once
+// (unknown and released handles are ignored).
+void ReleaseDiagramTypeXML(int32_t xml);
 
 // ---- selected items --------------------------------------------------------------------------
 int32_t xpGetFirstSelect();

@@ -122,6 +122,38 @@ qint32 setChild(qint32 handle, qint32 symbol, qint32 childDiagram) {
   return ok ? IME_OK : symbolResult(e);
 }
 
+// Comments and objectives: definitions attached to a node symbol, kept with the symbol (one
+// undoable change each) and stored with the diagram. Attaching one already attached changes
+// nothing; detaching one that is not attached answers IME_NORELATION.
+enum class Attachment { Comment, Objective };
+
+qint32 attach(qint32 handle, qint32 symbol, qint32 id, Attachment kind, bool on) {
+  QX_DIAGRAM_OR_RETURN(d, handle);
+  QX_SYMBOL_OR_RETURN(s, d, symbol);
+  if (s->isLine()) return IME_INVALIDVALUE;
+  if (!id) return IME_NULLDDID;
+  auto listOf = [kind](DiagramSymbol& x) -> QList<qint32>& { return kind == Attachment::Comment ? x.commentIds : x.objectiveIds; };
+  const bool present = listOf(*s).contains(id);
+  if (!on) {
+    if (!present) return IME_NORELATION;
+  } else {
+    Item item;
+    ModelStore* st = store();
+    if (!st || !st->read(id, &item) || item.itemClass != kDefinitionClass) return IME_DEFFINDFAILED;
+    if (present) return IME_OK;
+  }
+  Error e;
+  const bool ok = DiagramOps::change(
+      handle, symbol,
+      [&](DiagramSymbol& x, Error*) {
+        if (on) listOf(x).append(id);
+        else listOf(x).removeAll(id);
+        return true;
+      },
+      &e);
+  return ok ? IME_OK : symbolResult(e);
+}
+
 // The type's own size for one node, where it stands.
 qint32 resizeToType(qint32 handle, const DiagramSymbol* s) {
   const Metamodel* mm = metamodel();
@@ -420,6 +452,22 @@ qint32 ImfEngine::impl_QXResizeOneSymbolByHandle(qint32& h, qint32& symbol) {
   QX_DIAGRAM_OR_RETURN(d, h);
   QX_SYMBOL_OR_RETURN(s, d, symbol);
   return resizeToType(h, s);
+}
+
+qint32 ImfEngine::impl_QXAttachCommentToSymbol(qint32& h, qint32& s, qint32& lpidComment) {
+  return attach(h, s, lpidComment, Attachment::Comment, true);
+}
+qint32 ImfEngine::impl_QXAttachCommentToSymbolDGX(qint32& h, qint32& s, qint32& lpidComment) {
+  return attach(h, s, lpidComment, Attachment::Comment, true);
+}
+qint32 ImfEngine::impl_QXDetachCommentFromSymbol(qint32& h, qint32& s, qint32& lpidComment) {
+  return attach(h, s, lpidComment, Attachment::Comment, false);
+}
+qint32 ImfEngine::impl_QXAttachObjectiveToSymbol(qint32& h, qint32& s, qint32& lpidObjective) {
+  return attach(h, s, lpidObjective, Attachment::Objective, true);
+}
+qint32 ImfEngine::impl_QXDetachObjectiveFromSymbol(qint32& h, qint32& s, qint32& lpidObjective) {
+  return attach(h, s, lpidObjective, Attachment::Objective, false);
 }
 
 }  // namespace qx::engine

@@ -1,13 +1,19 @@
 // IMF members: trees of nodes. A tree is either built by hand (nodes inserted and given
-// fields and properties) or made from a diagram: the symbols of a diagram, or a symbol with
+// fields and properties), made from a diagram (the symbols of a diagram, or a symbol with
 // the symbols connected to it by lines, each further symbol under the one it was reached
-// from (the line that reached it kept with the node). Nodes of symbols answer fields and
-// properties from their symbol. Trees and nodes have handles of their own; walks go in
-// pre-order.
+// from, the line that reached it kept with the node), parsed from a property (one node per
+// item the property names, or per line of a plain text), or read from the store (the items
+// of a class, a diagram's symbols under it). Nodes of symbols answer fields and properties
+// from their symbol; nodes of stored items carry the item's definition fields and answer
+// its properties. Trees and nodes have handles of their own; walks go in pre-order.
 #include "DiagramAreaSupport.h"
 #include "DiagramFields.h"
 #include "EngineHandleTable.h"
 #include "ImfEngine.h"
+#include "ImfSupport.h"
+#include "PropertyText.h"
+
+#include <algorithm>
 
 namespace qx::engine {
 
@@ -20,6 +26,7 @@ struct TreeNode {
   qint32 parent = 0;
   QList<qint32> children;
   qint32 diagram = 0, symbol = 0, line = 0;  // for nodes made from a diagram
+  qint32 item = 0;                            // for nodes of stored items (parsed or read)
   QMap<qint32, QString> fields;
   PropertyBag properties;
 };
@@ -30,7 +37,7 @@ struct Tree {
 
 struct Forest {
   HandleTable<Tree> trees{kEngineHandleBase + 0x0A000000};
-  HandleTable<TreeNode> nodes{kEngineHandleBase + 0x0B000000};
+  HandleTable<TreeNode> nodes{kEngineHandleBase + 0x0E000000};
 };
 
 Forest& forest() {
@@ -93,6 +100,71 @@ qint32 connectedTree(qint32 dgm, qint32 symbol, qint32& treeRet) {
   return IME_OK;
 }
 
+// Definition fields (DEFFLD numbers) a node of a stored item carries.
+constexpr qint32 kDefFieldClass = 1, kDefFieldIdentity = 4, kDefFieldName = 7, kDefFieldTypeName = 8, kDefFieldType = 9;
+
+// Tree options: follow the parsed property into the items it names, each item once on a path.
+constexpr qint32 kTreeFollowReferences = 1;
+
+qint32 addItemNode(qint32 tree, qint32 parent, qint32 id, qint32 itemClass, qint32 type, const QString& name) {
+  const qint32 h = addNode(tree, parent);
+  TreeNode* n = nodeOf(h);
+  n->item = id;
+  n->fields.insert(kDefFieldClass, QString::number(itemClass));
+  n->fields.insert(kDefFieldIdentity, QString::number(id));
+  n->fields.insert(kDefFieldName, name);
+  n->fields.insert(kDefFieldType, QString::number(type));
+  const Metamodel* mm = metamodel();
+  const MetaType* t = mm ? mm->type(itemClass, type) : nullptr;
+  n->fields.insert(kDefFieldTypeName, t ? t->name : QString());
+  return h;
+}
+
+// The nodes of one property of an item under parent: for a property that names items, one
+// node per reference in its order (the item's id 0 when the reference names none); for any
+// other, one node per non-blank line of its text.
+qint32 parseProperty(qint32 tree, qint32 parent, const ItemRecord& record, const QString& name, qint32 flags, QList<qint32> path) {
+  Encyclopedia* e = imf::ency();
+  if (!e) return imf::kNoEncyclopedia;
+  QString value;
+  Error err;
+  if (!e->store().propertyValue(record, name, &value, &err)) return imfResult(err, IME_DEFFINDFAILED, IME_ERROR);
+  const MetaProperty* p = e->metamodel().property(record.item.itemClass, record.item.type, name);
+  if (!p || !isRelational(*p)) {
+    for (const QString& line : value.split(QLatin1Char('\n'))) {
+      const QString text = line.trimmed();
+      if (text.isEmpty()) continue;
+      TreeNode* n = nodeOf(addNode(tree, parent));
+      n->fields.insert(kDefFieldName, text);
+    }
+    return IME_OK;
+  }
+  path << record.item.ddId;
+  for (const PropertyReference& ref : propertyReferences(*e, *p, value)) {
+    ItemRecord target;
+    const bool found = ref.ddId && e->store().read(ref.ddId, &target);
+    const qint32 node = found ? addItemNode(tree, parent, ref.ddId, target.item.itemClass, target.item.type, ref.reference)
+                              : addItemNode(tree, parent, 0, p->ofClass, p->ofType, ref.reference);
+    if (found && (flags & kTreeFollowReferences) && !path.contains(ref.ddId)) {
+      const qint32 rc = parseProperty(tree, node, target, name, flags, path);
+      if (rc != IME_OK && rc != IME_DEFNOSUCHATTR) return rc;  // items of other types may lack the property
+    }
+  }
+  return IME_OK;
+}
+
+// A new tree parsed from a property of a stored item (its record as read, or as open).
+qint32 parsedTree(const ItemRecord& record, const QString& name, qint32 flags, qint32& treeRet) {
+  newTree(treeRet);
+  const qint32 rc = parseProperty(treeRet, 0, record, name, flags, {});
+  if (rc != IME_OK) {
+    for (qint32 r : QList<qint32>(treeOf(treeRet)->roots)) dropNode(r);
+    forest().trees.remove(treeRet);
+    treeRet = 0;
+  }
+  return rc;
+}
+
 // Pre-order neighbours.
 qint32 lastDescendant(qint32 h) {
   for (TreeNode* n = nodeOf(h); n && !n->children.isEmpty(); n = nodeOf(h)) h = n->children.last();
@@ -135,6 +207,79 @@ qint32 ImfEngine::impl_QXCreateTreeNodeConnected2(qint32& lpNodeHandle, qint32 w
   QX_NODE_OR_RETURN(n, 0, lpNodeHandle);
   if (!n->symbol) return IME_NORELATION;
   return connectedTree(n->diagram, n->symbol, lpTreeHandleRet);
+}
+
+qint32 ImfEngine::impl_QXCreateTreeParseDef(qint32& lpdwDefHandle, const QString& bsPropertyName, qint32 wFlags,
+                                            qint32& lpTreeHandleRet) {
+  lpTreeHandleRet = 0;
+  if (!imf::ency()) return imf::kNoEncyclopedia;
+  const OpenDefinition* def = state().definition(lpdwDefHandle);
+  if (!def) return IME_DEFBADHANDLE;
+  return parsedTree(def->record, bsPropertyName, wFlags, lpTreeHandleRet);
+}
+
+// The property of what the node stands for: its stored item, the definition its symbol
+// depicts, or for a node made by hand its own property.
+qint32 ImfEngine::impl_QXCreateTreeParseNode(qint32& lpNodeHandle, const QString& bsPropertyName, qint32 wFlags,
+                                             qint32& lpTreeHandleRet) {
+  lpTreeHandleRet = 0;
+  QX_NODE_OR_RETURN(n, 0, lpNodeHandle);
+  Encyclopedia* e = imf::ency();
+  qint32 id = n->item;
+  if (n->symbol) {
+    const DiagramSymbol* s = symbolOf(diagramOf(n->diagram), n->symbol);
+    if (!s) return IME_SYMBADHANDLE;
+    id = s->definitionId;
+    if (!id) return IME_DEFFINDFAILED;
+  }
+  if (!id && !n->symbol) {
+    const QString value = n->properties.value(bsPropertyName);
+    if (value.isNull()) return IME_DEFNOSUCHATTR;
+    newTree(lpTreeHandleRet);
+    for (const QString& line : value.split(QLatin1Char('\n'))) {
+      if (line.trimmed().isEmpty()) continue;
+      nodeOf(addNode(lpTreeHandleRet, 0))->fields.insert(kDefFieldName, line.trimmed());
+    }
+    return IME_OK;
+  }
+  if (!e) return imf::kNoEncyclopedia;
+  ItemRecord record;
+  Error err;
+  if (!e->store().read(id, &record, &err)) return imfResult(err, IME_DEFFINDFAILED, IME_ERROR);
+  return parsedTree(record, bsPropertyName, wFlags, lpTreeHandleRet);
+}
+
+// The stored items of class wTreeType (1 diagrams, 2 symbols, 3 definitions) whose type is
+// wType (0: any) and whose name matches bsName ("" all, "*" any run), in ascending id order;
+// under each diagram its symbols in drawing order.
+qint32 ImfEngine::impl_QXCreateTreeDBIO(const QString& bsName, qint32 wTreeType, qint32 wType, qint32& lpTreeHandleRet) {
+  lpTreeHandleRet = 0;
+  Encyclopedia* e = imf::ency();
+  if (!e) return imf::kNoEncyclopedia;
+  if (wTreeType < kDiagramClass || wTreeType > kDefinitionClass) return IME_INVALIDVALUE;
+  ItemFilter filter;
+  filter.itemClass = wTreeType;
+  filter.type = wType;
+  QList<ItemRecord> items;
+  Error err;
+  if (!e->store().readAll(filter, &items, &err)) return imfResult(err, IME_DEFFINDFAILED, IME_ERROR);
+  newTree(lpTreeHandleRet);
+  for (const ItemRecord& r : std::as_const(items)) {
+    if (!nameMatches(bsName, r.item.name)) continue;
+    const qint32 node = addItemNode(lpTreeHandleRet, 0, r.item.ddId, r.item.itemClass, r.item.type, r.item.name);
+    if (r.item.itemClass != kDiagramClass) continue;
+    ItemFilter ofDiagram;
+    ofDiagram.itemClass = kSymbolClass;
+    ofDiagram.diagramId = r.item.ddId;
+    QList<ItemRecord> symbols;
+    if (!e->store().readAll(ofDiagram, &symbols, &err)) {
+      impl_QXDestroyTree(lpTreeHandleRet);
+      return imfResult(err, IME_DEFFINDFAILED, IME_ERROR);
+    }
+    std::stable_sort(symbols.begin(), symbols.end(), [](const ItemRecord& a, const ItemRecord& b) { return a.item.zOrder < b.item.zOrder; });
+    for (const ItemRecord& s : std::as_const(symbols)) addItemNode(lpTreeHandleRet, node, s.item.ddId, s.item.itemClass, s.item.type, s.item.name);
+  }
+  return IME_OK;
 }
 
 qint32 ImfEngine::impl_QXDestroyTree(qint32& lpTreeHandle) {
@@ -258,7 +403,15 @@ qint32 ImfEngine::impl_QXGetNodeProperty(qint32& lpTreeHandle, qint32& lpNodeHan
     qint32 dgm = n->diagram, sym = n->symbol;
     return impl_QXGetSymAttribute(dgm, sym, bsAttrName, pbsAttrRet, cbAttrMax);
   }
-  const QString value = n->properties.value(bsAttrName);
+  QString value = n->properties.value(bsAttrName);
+  if (value.isNull() && n->item) {
+    // A stored item's node answers the item's properties (values set on the node come first).
+    Encyclopedia* e = imf::ency();
+    ItemRecord record;
+    Error err;
+    if (!e || !e->store().read(n->item, &record, &err)) return e ? imfResult(err, IME_DEFFINDFAILED, IME_ERROR) : imf::kNoEncyclopedia;
+    if (!e->store().propertyValue(record, bsAttrName, &value, &err)) return imfResult(err, IME_DEFFINDFAILED, IME_ERROR);
+  }
   if (value.isNull()) return IME_DEFNOSUCHATTR;
   putText(pbsAttrRet, value, cbAttrMax);
   return IME_OK;

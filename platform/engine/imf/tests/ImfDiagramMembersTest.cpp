@@ -7,12 +7,16 @@
 #include "EngineMenus.h"
 #include "EngineState.h"
 #include "ImfEngine.h"
+#include "Library.h"
+#include "Menus.h"
 #include "ModelStore.h"
+#include "ServicesEngine.h"
 
 #include "TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +358,354 @@ TEST_F(ImfDiagramMembersTest, TreesOfConnectedSymbols) {
   EXPECT_EQ(call("QXGetNodeField", gone), IME_NULLHANDLE);
   ASSERT_EQ(call("QXDestroyTree", {t}), IME_OK);
   EXPECT_EQ(call("QXDestroyTree", {t}), IME_NULLHANDLE);
+}
+
+TEST_F(ImfDiagramMembersTest, CommentsAndObjectivesAttachToNodesAndAreStoredWithTheDiagram) {
+  ModelStore& store = state().encyclopedia()->store();
+  const qint32 diagramId = store.findByName(kDiagramClass, kEr, "Sales Data Model");
+  const qint32 comment = store.findByName(kDefinitionClass, 30, "Product");
+  const qint32 objective = store.findByName(kDefinitionClass, 10, "Order to Cash");
+  ASSERT_TRUE(diagramId && comment && objective);
+  QVariantList open{diagramId, 0};
+  ASSERT_EQ(call("QXOpenDiagram", open), IME_OK);
+  const qint32 h = open[1].toInt();
+  QVariantList find{h, 0, "Customer", 0, 0};
+  ASSERT_EQ(call("QXFindSymbol", find), IME_OK);
+  QVariantList opened{h, find[4], 0};
+  ASSERT_EQ(call("QXOpenSymbol", opened), IME_OK);
+  const qint32 customer = opened[2].toInt(), customerId = find[4].toInt();
+  QVariantList lineFind{h, 0, "", 41, 0};
+  ASSERT_EQ(call("QXFindSymbol", lineFind), IME_OK);
+  QVariantList lineOpen{h, lineFind[4], 0};
+  ASSERT_EQ(call("QXOpenSymbol", lineOpen), IME_OK);
+  const qint32 line = lineOpen[2].toInt();
+
+  struct Case {
+    const char* member;
+    QVariantList args;
+    qint32 rc;
+    bool changes;  // a symbol event 66 is heard
+  };
+  const Case cases[] = {
+      {"QXAttachCommentToSymbol", {h, customer, comment}, IME_OK, true},
+      {"QXAttachCommentToSymbol", {h, customer, comment}, IME_OK, false},  // already there: nothing changes
+      {"QXAttachObjectiveToSymbol", {h, customer, objective}, IME_OK, true},
+      {"QXAttachObjectiveToSymbol", {h, customer, comment}, IME_OK, true},
+      {"QXDetachObjectiveFromSymbol", {h, customer, comment}, IME_OK, true},
+      {"QXDetachObjectiveFromSymbol", {h, customer, comment}, IME_NORELATION, false},
+      {"QXDetachCommentFromSymbol", {h, customer, objective}, IME_NORELATION, false},
+      {"QXAttachCommentToSymbol", {h, line, comment}, IME_INVALIDVALUE, false},  // lines take none
+      {"QXAttachCommentToSymbol", {h, customer, 0}, IME_NULLDDID, false},
+      {"QXAttachCommentToSymbol", {h, customer, diagramId}, IME_DEFFINDFAILED, false},  // not a definition
+      {"QXAttachObjectiveToSymbol", {h, customer, 987654}, IME_DEFFINDFAILED, false},
+      {"QXAttachObjectiveToSymbol", {h, 999, objective}, IME_SYMBADHANDLE, false},
+      {"QXDetachCommentFromSymbol", {12345, customer, comment}, IME_DIAGBADHANDLE, false},
+  };
+  for (const Case& c : cases) {
+    host_.clear();
+    QVariantList args = c.args;
+    EXPECT_EQ(call(c.member, args), c.rc) << c.member << " " << args.value(2).toInt();
+    EXPECT_EQ(shellCalls(), c.changes ? QStringList{"SymbolEvent:66"} : QStringList{}) << c.member;
+  }
+
+  // Saved as the symbol's relations: explained by the comment, partly fulfilling the objective.
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  EXPECT_EQ(store.related(kRelExplainedBy, customerId), QList<qint32>{comment});
+  EXPECT_EQ(store.related(kRelPartlyFulfils, customerId), QList<qint32>{objective});
+  EXPECT_EQ(store.related(kRelExplainedBy + 1, comment), QList<qint32>{customerId});
+
+  // Detached and saved: gone from the store; what stays is read back on the next open.
+  ASSERT_EQ(call("QXDetachCommentFromSymbol", {h, customer, comment}), IME_OK);
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  EXPECT_TRUE(store.related(kRelExplainedBy, customerId).isEmpty());
+  ASSERT_EQ(call("QXCloseDiagram", {h}), IME_OK);
+  QVariantList dgx{diagramId, 0};
+  ASSERT_EQ(call("QXOpenDiagramDGX", dgx), IME_OK);
+  const qint32 d = dgx[1].toInt();
+  const DiagramSymbol* s = state().diagram(d)->document.symbolById(customerId);
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->commentIds.isEmpty());
+  EXPECT_EQ(s->objectiveIds, QList<qint32>{objective});
+
+  // A comment whose definition is deleted before the save is dropped; the save goes through.
+  ItemRecord note;
+  ASSERT_TRUE(store.prepareNew(kDefinitionClass, 30, "Passing Remark", &note));
+  ASSERT_TRUE(store.save(note));
+  const qint32 ddFound = s->handle;
+  ASSERT_EQ(call("QXAttachCommentToSymbolDGX", {d, ddFound, note.item.ddId}), IME_OK);
+  ASSERT_EQ(call("QXAttachCommentToSymbolDGX", {d, ddFound, comment}), IME_OK);
+  ASSERT_TRUE(store.deleteDeep(note.item.ddId));
+  QVariantList saveDgx{d, 0};
+  ASSERT_EQ(call("QXSaveDiagramDGX", saveDgx), IME_OK);
+  EXPECT_EQ(store.related(kRelExplainedBy, customerId), QList<qint32>{comment});
+  EXPECT_EQ(state().diagram(d)->document.symbolById(customerId)->commentIds, QList<qint32>{comment});
+}
+
+// Changes to a symbol already stored are written by the next save, whichever member made them.
+TEST_F(ImfDiagramMembersTest, ChangesToStoredSymbolsAreSaved) {
+  ModelStore& store = state().encyclopedia()->store();
+  const qint32 diagramId = store.findByName(kDiagramClass, kEr, "Sales Data Model");
+  QVariantList open{diagramId, 0};
+  ASSERT_EQ(call("QXOpenDiagram", open), IME_OK);
+  const qint32 h = open[1].toInt();
+  QVariantList find{h, 0, "Order", 0, 0};
+  ASSERT_EQ(call("QXFindSymbol", find), IME_OK);
+  QVariantList sym{h, find[4], 0};
+  ASSERT_EQ(call("QXOpenSymbol", sym), IME_OK);
+  ASSERT_EQ(call("QXSetSymbolFillColor", {h, sym[2], 1, 10, 20, 30}), IME_OK);
+  ASSERT_EQ(call("QXSetSymbolChild", {h, sym[2], diagramId}), IME_OK);
+  QVariantList save{h, 0};
+  ASSERT_EQ(call("QXSaveDiagram", save), IME_OK);
+  ASSERT_EQ(call("QXCloseDiagram", {h}), IME_OK);
+  QVariantList again{diagramId, 0};
+  ASSERT_EQ(call("QXOpenDiagramDGX", again), IME_OK);
+  QVariantList reopened{again[1], find[4], 0};
+  ASSERT_EQ(call("QXOpenSymbolDGX", reopened), IME_OK);
+  QVariantList fill{again[1], reopened[2], 0, 0, 0, 0};
+  ASSERT_EQ(call("QXGetSymbolFillColorDGX", fill), IME_OK);
+  EXPECT_EQ(fill.mid(2), (QVariantList{1, 10, 20, 30}));
+  EXPECT_EQ(store.related(kRelShowTo, find[4].toInt()), QList<qint32>{diagramId});
+}
+
+TEST_F(ImfDiagramMembersTest, TreesParsedFromPropertiesAndReadFromTheStore) {
+  ModelStore& store = state().encyclopedia()->store();
+  // Pre-order walk of a tree: "name/depth" of each node (definition field 7, or symbol field 23).
+  auto walk = [&](qint32 t, qint32 field = 7) {
+    QStringList out;
+    for (QVariantList w{t, 0, 0}; call("QXGetNextTreeNode", w) == IME_OK; w[1] = w[2]) {
+      QVariantList f{t, w[2], field, QString(), 80}, depth{t, w[2], 2, 0};
+      EXPECT_EQ(call("QXGetNodeField", f), IME_OK);
+      EXPECT_EQ(call("QXGetNodeLong", depth), IME_OK);
+      out << f[3].toString() + "/" + depth[3].toString();
+    }
+    return out;
+  };
+  const qint32 customerId = store.findByName(kDefinitionClass, 30, "Customer");
+  QVariantList def{customerId, 0};
+  ASSERT_EQ(call("QXOpenDefinition", def), IME_OK);
+  const qint32 customer = def[1].toInt();
+
+  // A list property: one node per item it names, with the item's fields and properties.
+  QVariantList parsed{customer, "Attributes", 0, 0};
+  ASSERT_EQ(call("QXCreateTreeParseDef", parsed), IME_OK);
+  const qint32 t = parsed[3].toInt();
+  EXPECT_EQ(walk(t), (QStringList{"Customer.Number/0", "Customer.Name/0", "Customer.Credit Limit/0"}));
+  QVariantList first{t, 0, 0};
+  ASSERT_EQ(call("QXGetChildHead", first), IME_OK);
+  const qint32 n = first[2].toInt();
+  QVariantList typeName{t, n, 8, QString(), 80}, id{t, n, 4, QString(), 20}, domain{t, n, "Domain", QString(), 80};
+  ASSERT_EQ(call("QXGetNodeField", typeName), IME_OK);
+  ASSERT_EQ(call("QXGetNodeField", id), IME_OK);
+  ASSERT_EQ(call("QXGetNodeProperty", domain), IME_OK);
+  EXPECT_EQ(typeName[3].toString(), "Attribute");
+  EXPECT_EQ(id[3].toString().toInt(), store.findByName(kDefinitionClass, 31, "Customer.Number"));
+  EXPECT_EQ(domain[3].toString(), "Identifier");
+  // Parsing a node of that tree parses the item it stands for.
+  QVariantList ofNode{n, "Domain", 0, 0};
+  ASSERT_EQ(call("QXCreateTreeParseNode", ofNode), IME_OK);
+  EXPECT_EQ(walk(ofNode[3].toInt()), QStringList{"Identifier/0"});
+
+  // Following the references: each item once on a path (a cycle of supertypes ends).
+  for (const auto& [entity, super] : {std::pair{"Order Line", "Order"}, std::pair{"Order", "Order Line"}}) {
+    ItemRecord r;
+    ASSERT_TRUE(store.read(store.findByName(kDefinitionClass, 30, entity), &r));
+    r.properties.set("Supertype", super);
+    ASSERT_TRUE(store.save(r));
+  }
+  QVariantList line{store.findByName(kDefinitionClass, 30, "Order Line"), 0};
+  ASSERT_EQ(call("QXOpenDefinition", line), IME_OK);
+  QVariantList followed{line[1], "Supertype", 1, 0}, flat{line[1], "Supertype", 0, 0};
+  ASSERT_EQ(call("QXCreateTreeParseDef", followed), IME_OK);
+  ASSERT_EQ(call("QXCreateTreeParseDef", flat), IME_OK);
+  EXPECT_EQ(walk(followed[3].toInt()), (QStringList{"Order/0", "Order Line/1"}));
+  EXPECT_EQ(walk(flat[3].toInt()), QStringList{"Order/0"});
+
+  // Text properties give a node per non-blank line; a hand-made node parses its own property.
+  QVariantList text{customer, "Description", 0, 0};
+  ASSERT_EQ(call("QXCreateTreeParseDef", text), IME_OK);
+  EXPECT_EQ(walk(text[3].toInt()), QStringList{"A person or company that buys from us./0"});
+  QVariantList own{0}, added{0, 0, 0};
+  ASSERT_EQ(call("QXCreateTree", own), IME_OK);
+  added[0] = own[0];
+  ASSERT_EQ(call("QXInsertAfterNode", added), IME_OK);
+  ASSERT_EQ(call("QXSetNodeProperty", {own[0], added[2], "Steps", "one\r\n\r\n  two \r\nthree"}), IME_OK);
+  QVariantList steps{added[2], "Steps", 0, 0};
+  ASSERT_EQ(call("QXCreateTreeParseNode", steps), IME_OK);
+  EXPECT_EQ(walk(steps[3].toInt()), (QStringList{"one/0", "two/0", "three/0"}));
+
+  // From the store: diagrams with their symbols under them, in drawing order.
+  QVariantList diagrams{"Sales*", 1, kEr, 0};
+  ASSERT_EQ(call("QXCreateTreeDBIO", diagrams), IME_OK);
+  const QStringList dbio = walk(diagrams[3].toInt());
+  ASSERT_EQ(dbio.size(), 12);
+  EXPECT_EQ(dbio.mid(0, 3), (QStringList{"Sales Data Model/0", "Customer/1", "Order/1"}));
+  QVariantList entities{"Cust*", 3, 30, 0};
+  ASSERT_EQ(call("QXCreateTreeDBIO", entities), IME_OK);
+  EXPECT_EQ(walk(entities[3].toInt()), QStringList{"Customer/0"});
+  QVariantList entityNode{entities[3], 0, 0};
+  ASSERT_EQ(call("QXGetChildHead", entityNode), IME_OK);
+  QVariantList attrs{entityNode[2], "Primary Key", 0, 0};
+  ASSERT_EQ(call("QXCreateTreeParseNode", attrs), IME_OK);
+  EXPECT_EQ(walk(attrs[3].toInt()), QStringList{"Customer.Number/0"});
+  // A symbol's node parses the definition it depicts.
+  QVariantList dgx{store.findByName(kDiagramClass, kEr, "Sales Data Model"), 0};
+  ASSERT_EQ(call("QXOpenDiagramDGX", dgx), IME_OK);
+  QVariantList symbols{"Customer", kEntity, dgx[1], 0};
+  ASSERT_EQ(call("QXCreateTreeSymbol", symbols), IME_OK);
+  QVariantList symbolNode{symbols[3], 0, 0};
+  ASSERT_EQ(call("QXGetChildHead", symbolNode), IME_OK);
+  QVariantList viaSymbol{symbolNode[2], "Primary Key", 0, 0};
+  ASSERT_EQ(call("QXCreateTreeParseNode", viaSymbol), IME_OK);
+  EXPECT_EQ(walk(viaSymbol[3].toInt()), QStringList{"Customer.Number/0"});
+
+  // Refusals: the tree handle comes back 0.
+  struct Case {
+    const char* member;
+    QVariantList args;
+    qint32 rc;
+  };
+  const Case cases[] = {
+      {"QXCreateTreeParseDef", {customer, "No Such Thing", 0, -1}, IME_DEFNOSUCHATTR},
+      {"QXCreateTreeParseDef", {12345, "Attributes", 0, -1}, IME_DEFBADHANDLE},
+      {"QXCreateTreeParseNode", {12345, "Attributes", 0, -1}, IME_NULLHANDLE},
+      {"QXCreateTreeParseNode", {added[2], "Not Set", 0, -1}, IME_DEFNOSUCHATTR},
+      {"QXCreateTreeDBIO", {"", 4, 0, -1}, IME_INVALIDVALUE},
+  };
+  for (const Case& c : cases) {
+    QVariantList args = c.args;
+    EXPECT_EQ(call(c.member, args), c.rc) << c.member;
+    EXPECT_EQ(args[3].toInt(), 0) << c.member;
+  }
+  // A definition list's handle is no node (the two kinds once shared a span of handles).
+  QVariantList list{"*", 3, 30, 0, 0, 1, QString(), 80, 0, 0};
+  ASSERT_EQ(call("QXOpenDefinitionList", list), IME_OK);
+  EXPECT_EQ(call("QXGetNodeField", {0, list[9], 7, QString(), 80}), IME_NULLHANDLE);
+  ASSERT_EQ(call("QXCloseDefinitionList", {list[9]}), IME_OK);
+}
+
+// The shell keeps a draw menu per diagram type: the first diagram of a type has its draw
+// popups built, reported and handed over with the type's XML; a later switch back to that
+// type only asks the shell to swap its bands in, and the engine's popups follow quietly.
+TEST_F(ImfDiagramMembersTest, DrawMenusAreKeptByTheShellPerDiagramType) {
+  EngineMenus& menus = EngineMenus::instance();
+  menus.build();
+  const std::unique_ptr<EngineMenus, void (*)(EngineMenus*)> unbuild(&menus, [](EngineMenus* m) { m->destroy(); });
+  using qx::win::HMENU;
+  auto items = [](HMENU menu) {
+    QStringList out;
+    for (int i = 0; i < qx::win::GetMenuItemCount(menu); ++i) {
+      QString text;
+      qx::win::GetMenuString(menu, qx::win::UINT(i), &text, 256, qx::win::MF_BYPOSITION);
+      out << QString::number(qx::win::GetMenuItemID(menu, i)) + " " + text;
+    }
+    return out;
+  };
+  // The shell's cache, as the shell keeps it: type -> (menu, xml).
+  QHash<qint32, QPair<qint32, qint32>> kept;
+  bool caching = true;
+  qsizetype swaps = 0;
+  host_.answer("StoreDrawMenuForDiagram", [&](QVariantList& a) {
+    if (!caching) return QVariant(false);
+    if (!kept.contains(a[0].toInt())) kept.insert(a[0].toInt(), {a[1].toInt(), a[2].toInt()});
+    return QVariant(true);
+  });
+  host_.answer("RestoreDrawMenuForDiagram", [&](QVariantList& a) {
+    if (!kept.contains(a[0].toInt())) return QVariant(false);
+    if (a[1].toInt() == 0) {
+      a[1] = kept[a[0].toInt()].first;
+      a[2] = kept[a[0].toInt()].second;
+    } else {
+      ++swaps;
+    }
+    return QVariant(true);
+  });
+  auto services = makePtr<ServicesEngine>();
+  const qint32 drawTask = DiagramOps::drawCommand(kTask, false), drawEntity = DiagramOps::drawCommand(kEntity, false);
+
+  // First process diagram: asked, built with every draw item flagged, handed over.
+  host_.clear();
+  QVariantList process{"Kept", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", process), IME_OK);
+  QStringList protocol;
+  for (const auto& c : host_.calls())
+    if (c.member.contains("DrawMenu") || c.member == "DiagramOpen") protocol << c.member + " " + c.arguments.value(1).toString();
+  ASSERT_TRUE(kept.contains(kProcess));
+  const qint32 processMenu = kept[kProcess].first, processXml = kept[kProcess].second;
+  EXPECT_EQ(protocol, (QStringList{"RestoreDrawMenuForDiagram 0", "StoreDrawMenuForDiagram " + QString::number(processMenu),
+                                   "DiagramOpen "}));
+  for (const auto& c : host_.calls()) {
+    if (c.member == "AppendMenuProc" && DiagramOps::isDrawCommand(c.arguments.value(2).toInt()))
+      EXPECT_TRUE(c.arguments.value(1).toInt() & kDrawPopupItem) << c.arguments.value(3).toString().toStdString();
+  }
+  // The kept menu holds what the popups show; the XML names the same commands and is what
+  // the services engine answers for the type.
+  const QStringList processNodes = items(menus.popup("DrawNode")), processLines = items(menus.popup("DrawLine"));
+  EXPECT_EQ(items(qx::win::GetSubMenu(HMENU(processMenu), 0)), processNodes);
+  EXPECT_EQ(items(qx::win::GetSubMenu(HMENU(processMenu), 1)), processLines);
+  ASSERT_TRUE(menus.diagramTypeXmlText(processXml));
+  QStringList xmlCommands;
+  QString xmlType;
+  for (QXmlStreamReader r(*menus.diagramTypeXmlText(processXml)); !r.atEnd();) {
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
+    if (r.name() == u"QXDiagramType") xmlType = r.attributes().value("Number").toString();
+    if (r.name() == u"QXDrawCommand") xmlCommands << r.attributes().value("Id").toString();
+    EXPECT_FALSE(r.hasError());
+  }
+  EXPECT_EQ(xmlType, QString::number(kProcess));
+  EXPECT_TRUE(xmlCommands.contains(QString::number(drawTask)));
+  EXPECT_EQ(xmlCommands.size(), processNodes.size() + processLines.size() - 1);  // all but the select command
+  QVariantList drawXml{kProcess, QString(), -1};
+  qx::com::call(services, "GetDrawMenuXML", drawXml);
+  EXPECT_EQ(drawXml[1].toString(), *menus.diagramTypeXmlText(processXml));
+  EXPECT_EQ(drawXml[2].toInt(), IME_OK);
+  QVariantList notADiagram{kTask + 1000, QString("x"), -1};
+  qx::com::call(services, "GetDrawMenuXML", notADiagram);
+  EXPECT_EQ(notADiagram[1].toString(), QString());
+  EXPECT_EQ(notADiagram[2].toInt(), IME_INVALIDVALUE);
+
+  // An ER diagram next, then back to the process window: the shell swaps its bands in, the
+  // engine reports nothing and serves the process commands again.
+  QVariantList er{"Kept Data", kEr, 0};
+  ASSERT_EQ(call("QXCreateDiagram", er), IME_OK);
+  EXPECT_TRUE(kept.contains(kEr));
+  EXPECT_TRUE(items(menus.popup("DrawNode")).join(";").contains(QString::number(drawEntity)));
+  host_.clear();
+  qx::com::call(services, "DiagramWindowSwitched", {er[2], process[2]});
+  EXPECT_EQ(swaps, 1);
+  EXPECT_EQ(host_.members().filter("MenuProc"), QStringList{});
+  EXPECT_EQ(items(menus.popup("DrawNode")), processNodes);
+  EXPECT_EQ(items(menus.popup("DrawLine")), processLines);
+  EXPECT_EQ(call("QXExecuteMenuCommand", {drawTask}), IME_OK);
+  EXPECT_EQ(call("QXExecuteMenuCommand", {drawEntity}), IME_INVALIDVALUE);
+  EXPECT_EQ(state().diagram(process[2].toInt())->drawTool, kTask);
+
+  // The shell releases the XML by name through the engine library, once.
+  auto release = reinterpret_cast<void (*)(int32_t)>(
+      qx::win::GetProcAddress(qx::win::LoadLibrary(QStringLiteral("qxdesign.dll")), "ReleaseDiagramTypeXML"));
+  ASSERT_NE(release, nullptr);
+  release(kept[kEr].second);
+  EXPECT_EQ(menus.diagramTypeXmlText(kept[kEr].second), nullptr);
+  release(kept[kEr].second);  // a second release is ignored
+  // A kept menu the shell has destroyed meanwhile: the engine builds and reports again.
+  qx::win::DestroyMenu(HMENU(kept[kEr].first));
+  host_.clear();
+  qx::com::call(services, "DiagramWindowSwitched", {process[2], er[2]});
+  EXPECT_TRUE(host_.members().contains("AppendMenuProc"));
+  EXPECT_TRUE(items(menus.popup("DrawNode")).join(";").contains(QString::number(drawEntity)));
+
+  // With caching off the shell keeps nothing: the engine drops the menu and the XML it offered.
+  caching = false;
+  QVariantList apps{"Kept Apps", 2, 0};
+  host_.clear();
+  ASSERT_EQ(call("QXCreateDiagram", apps), IME_OK);
+  for (const auto& c : host_.calls()) {
+    if (c.member != "StoreDrawMenuForDiagram") continue;
+    EXPECT_FALSE(qx::win::IsMenu(HMENU(c.arguments[1].toInt())));
+    EXPECT_EQ(menus.diagramTypeXmlText(c.arguments[2].toInt()), nullptr);
+  }
+  EXPECT_TRUE(host_.members().contains("StoreDrawMenuForDiagram"));
+  EXPECT_FALSE(kept.contains(2));
 }
 
 // The remaining members of a windowed diagram, one case each: "@d" stands for the diagram's

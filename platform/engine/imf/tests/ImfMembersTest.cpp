@@ -515,12 +515,12 @@ TEST_F(EngineTest, FaultInjectionAndJournal) {
   run({
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, IME_DEFOPENFAILED, {{2, -1}}},
       {"QXOpenLockDefinition", {1, "@id:Customer", 5}, 0, {{2, "#"}}},  // failed once only
-      {"QXAttachCommentToSymbol", {0, 0, 0}, IME_NOTAVAILABLE, {{2, 0}}},
+      {"QXDiagramAppendDGX", {0, "x.dgx"}, IME_NOTAVAILABLE, {{0, 0}}},
   });
   const QStringList calls = EngineState::instance().journal().calls();
-  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXAttachCommentToSymbol"}));
+  EXPECT_EQ(calls, QStringList({"QXOpenLockDefinition", "QXOpenLockDefinition", "QXDiagramAppendDGX"}));
   EXPECT_EQ(EngineState::instance().journal().entries()[0].result, IME_DEFOPENFAILED);
-  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXAttachCommentToSymbol"), IME_NOTAVAILABLE);
+  EXPECT_EQ(*EngineState::instance().journal().lastResult("QXDiagramAppendDGX"), IME_NOTAVAILABLE);
 }
 
 // A list opened with locks while another session holds one item: 222, and that entry 61.

@@ -313,6 +313,8 @@ QList<Case> servicesCases(const QString& folder) {
       {"GetActiveCR", {""}, 0, {{0, "CR-17"}}},
       {"ValidConnections", {41, 0, 0, 0, 0, 0}, 0, {{2, 40}, {3, 40}}},
       {"ValidConnections", {41, 99, 5, 5, 5, 5}, 1},
+      {"GetDrawMenuXML", {70, "", 5}, 0, {{1, "~<QXDrawCommand Id="}, {2, 0}}},
+      {"GetDrawMenuXML", {40, "x", 5}, IME_INVALIDVALUE, {{1, ""}, {2, IME_INVALIDVALUE}}},  // a symbol type
       {"QXObjStart", {7, 7, "", 0}, 0, {{3, "#"}}},
       {"QXObjStart2", {}, 0},
       {"NotifyStartupComplete", {}, 0},

@@ -1,7 +1,9 @@
-// The services engine: the metamodel's connection rules of line symbol types.
+// The services engine: the metamodel's connection rules of line symbol types and the draw
+// commands of diagram types.
 #include "ServicesEngine.h"
 #include "ServicesSupport.h"
 
+#include "EngineMenus.h"
 #include "MetamodelLoader.h"
 
 namespace qx::engine {
@@ -20,6 +22,14 @@ qint16 ServicesEngine::impl_ValidConnections(qint16 lineSymType, qint16 ruleInde
   t3 = r.t3;
   when = r.when;
   return 0;
+}
+
+// The diagram-type XML of a diagram type (the text kept with its draw menu); rc
+// IME_INVALIDVALUE and "" for a number that names no diagram type.
+qint32 ServicesEngine::impl_GetDrawMenuXML(qint32 diagType, QString& text, qint32& rc) {
+  text = EngineMenus::instance().diagramTypeXml(diagType);
+  rc = text.isEmpty() ? IME_INVALIDVALUE : IME_OK;
+  return rc;
 }
 
 }  // namespace qx::engine
