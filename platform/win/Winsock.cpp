@@ -36,8 +36,9 @@ QString routeKey(const QString& host, qint32 port) { return host.toCaseFolded() 
 }  // namespace
 
 Winsock::Winsock(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this)) {
-  // Replies are never read; keep what arrives from piling up.
-  m_socket->setReadBufferSize(1);
+  // Whatever the peer sends is dropped unread: it neither piles up nor turns the close into a
+  // reset that could cut off data still in flight.
+  connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
   connect(m_socket, &QTcpSocket::connected, this, [this] { emit Connected(); });
   connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64) {
     if (m_sending && m_socket->bytesToWrite() == 0) {
@@ -66,7 +67,8 @@ qint16 Winsock::State() const {
 
 void Winsock::Connect(const QString& remoteHost, qint32 remotePort) {
   const qint16 state = State();
-  if (state != sckClosed && state != sckError) qx::com::raiseError(sckInvalidOp, QStringLiteral("Invalid operation at current state"), QStringLiteral("Winsock"));
+  if (state != sckClosed && state != sckError)
+    qx::com::raiseError(sckInvalidOp, QStringLiteral("Invalid operation at current state"), QStringLiteral("Winsock"));
   if (remotePort < 1 || remotePort > 65535) qx::com::raiseError(kInvalidPropertyValue, {}, QStringLiteral("Winsock"));
   m_socket->abort();
   m_failed = false;
@@ -92,7 +94,9 @@ void Winsock::SendData(const QByteArray& data) {
 }
 
 void Winsock::Close() {
-  m_socket->abort();
+  // Bytes already written go out before the connection ends; nothing queued is kept.
+  m_socket->disconnectFromHost();
+  if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->abort();
   m_failed = false;
   m_sending = false;
 }

@@ -2,7 +2,7 @@
 // The TCP client control of the forms (the socket control's client side): connect to a host
 // and port, send data, close; the state as the control numbers it, and the connect,
 // send-complete and error events. Over QTcpSocket; events arrive through the event loop.
-// Incoming data is never read: the control is only used to send.
+// Incoming data is dropped unread: the control is only used to send.
 //
 //   auto* sock = new qx::win::Winsock(form);
 //   QObject::connect(sock, &Winsock::Connected, form, [sock] { sock->SendData("..."); });
@@ -52,7 +52,7 @@ class Winsock : public QObject {
   // Queues the bytes; SendComplete follows once all queued bytes are written. Raises
   // sckBadState unless connected.
   void SendData(const QByteArray& data);
-  // Closes the connection at once (queued bytes are dropped); the control is closed again.
+  // Ends the connection at once; the control is closed again.
   void Close();
 
   // Test routing: a connection to host:port goes to toHost:toPort instead. Host names match in

@@ -79,6 +79,7 @@ TEST_F(FeedbackTest, OkWritesTheChoiceAndOnlyTheFirstTimeTheIdAndADateThirteenDa
   const QDate today = QDate::currentDate();
   qx::ui::onNextModalDialog([](QDialog* d) {
     d->findChild<QRadioButton*>("optYes")->click();
+    if (const char* dir = ::getenv("QX_SCREENSHOT_DIR")) qx::ui::saveScreenshot(d, QString(dir) + "/feedback.png");
     d->findChild<QPushButton*>("cmdOK")->click();
   });
   ShowFeedbackDialog();
@@ -141,6 +142,7 @@ TEST_F(FeedbackTest, TheAutoRefreshAnswerIsYesUnlessNoIsTheLastChoice) {
     EXPECT_TRUE(form.findChild<QRadioButton*>("Option_Yes")->isChecked());
     qx::ui::onNextModalDialog([&c](QDialog* d) {
       for (const QString& name : c.clicks) d->findChild<QRadioButton*>(name)->click();
+      if (const char* dir = ::getenv("QX_SCREENSHOT_DIR")) qx::ui::saveScreenshot(d, QString(dir) + "/autorefresh.png");
       d->findChild<QPushButton*>("OKButton")->click();
     });
     qx::ui::showModal(&form);
