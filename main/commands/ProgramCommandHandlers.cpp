@@ -3,6 +3,7 @@
 #include "CommandRouting.h"
 #include "KorvanePortal.h"
 #include "LodestarIntegration.h"
+#include "frmFeedback.h"
 
 #include "Conversions.h"
 
@@ -20,6 +21,7 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
   };
   return table;
 }

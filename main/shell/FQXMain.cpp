@@ -30,6 +30,7 @@
 #include "Timer.h"
 #include "Twips.h"
 #include "WindowHandles.h"
+#include "Winsock.h"
 #include "commandbars/CommandBars.h"
 #include "docking/DockingView.h"
 
@@ -107,6 +108,14 @@ FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(m_mdiArea);
   m_commandBar->attach(this);
   m_dockingPane = qx::ui::DockingView::install(this);
+  m_winsock = new qx::win::Winsock(this);
+  m_winsock->setObjectName(QStringLiteral("Winsock"));
+  // Errors of the report's steps end at the event: the report is no reason to disturb the user.
+  connect(m_winsock, &qx::win::Winsock::Connected, this,
+          [this] { runGuarded("Winsock_Connect", [this] { Winsock_Connect(); }); });
+  connect(m_winsock, &qx::win::Winsock::SendComplete, this,
+          [this] { runGuarded("Winsock_SendComplete", [this] { Winsock_SendComplete(); }); });
+  setAcceptDrops(true);
 }
 
 FQXMain::~FQXMain() {
@@ -159,6 +168,7 @@ void FQXMain::Load() {
   m_cepDisabled = s.gQuietMode || usageReportDisabledForMachine();
   CountToolUsage(QStringLiteral("AppUse"));
   m_startTime = QDateTime::currentDateTime();
+  runGuarded("StartUsageReport", [this] { StartUsageReport(); });
 
   const qint32 handle = qint32(qx::ui::handleOf(this));
   qx::com::call(ResourceObject(), "SetIcon", {handle, QStringLiteral("QX"), true});

@@ -37,6 +37,11 @@ class QMdiArea;
 class QProgressBar;
 class QPushButton;
 
+namespace qx::win {
+class DataObject;
+class Winsock;
+}  // namespace qx::win
+
 namespace qx::ui {
 class CommandBars;
 class DockingControl;
@@ -166,10 +171,32 @@ class FQXMain : public QMainWindow {
   bool bShowMacroEditorPending() const { return m_showMacroEditorPending; }
   void setbShowMacroEditorPending(bool on) { m_showMacroEditorPending = on; }
 
+  // ---- drag and drop (FQXMainDrop.cpp)
+  // Drag-over: the effect becomes 0 unless the data offers repository items, text, rich text
+  // or files; otherwise it is reduced to copy. state: 0 enter, 1 leave, 2 over.
+  void MDIForm_OLEDragOver(const qx::win::DataObject& Data, qint32& Effect, qint16 Button, qint16 Shift,
+                           double X, double Y, qint16 State);
+  // Drop: repository items are kept as the pending drop for the next tick; text and text
+  // files open in output windows; XML files are imported after the loop. An error shows a
+  // message (also in quiet mode) and ends the drop.
+  void MDIForm_OLEDragDrop(const qx::win::DataObject& Data, qint32& Effect, qint16 Button, qint16 Shift,
+                           double X, double Y);
+  // The periodic tick's step: opens the items of the pending drop, outside the drop call;
+  // nothing when none is pending. Errors of the openings are passed on.
+  void ProcessPendingDrop();
+  // The item list of the last drop not yet processed; empty when none.
+  QString pendingDrop() const { return m_pendingDrop; }
+
+  // ---- usage report (FQXMainUsage.cpp)
+  qx::win::Winsock* Winsock() const { return m_winsock; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void LoadToolbarFile();
@@ -197,6 +224,15 @@ class FQXMain : public QMainWindow {
   void runNewObjectRequest(qint32 kind);
   void runWorkspaceCommand(const QString& toolName);
   QWidget* activeChild() const;
+  QString GetDropText(const qx::win::DataObject& Data, qint32 format) const;
+  void showDroppedText(const QString& caption, const char* setter, const QVariant& content);
+  // Usage report: the connection at load when a report is due, the document on connect, the
+  // date on send complete, the session's seconds at unload.
+  void StartUsageReport();
+  void SendUsageData();
+  void Winsock_Connect();
+  void Winsock_SendComplete();
+  void AddSessionTimeToUsage();
 
   qx::com::Ptr<qx::ui::ImageManager> m_imageMan;
   qx::com::Ptr<qx::ui::CommandBars> m_commandBar;
@@ -228,6 +264,8 @@ class FQXMain : public QMainWindow {
   std::optional<qint32> m_keptSecurityLevel;
   QString m_lastWorkReference;  // the work reference made active last
   bool m_showMacroEditorPending = false;
+  QString m_pendingDrop;
+  qx::win::Winsock* m_winsock = nullptr;
 };
 
 }  // namespace qx::main

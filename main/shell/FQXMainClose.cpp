@@ -154,6 +154,7 @@ void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
       if (!temp.isEmpty()) QDir(temp).removeRecursively();
     });
   }
+  runGuarded("AddSessionTimeToUsage", [this] { AddSessionTimeToUsage(); });
   runGuarded("UnloadReferencedByPane", [&] { services.UnloadReferencedByPane(); });
   runGuarded("EndMain", [&] { services.EndMain(); });
 }

@@ -1,0 +1,227 @@
+// The main window as a drop target: repository items (the private format QXCFObjects, or
+// text marked "QX^STR"), rich text, plain text and files from the desktop.
+#include "FQXMain.h"
+
+#include "CommandHandlers.h"
+#include "Logging.h"
+#include "MainStrings.h"
+#include "ProgramState.h"
+#include "ShellSteps.h"
+#include "TextHelpers.h"
+
+#include "ClassRegistry.h"
+#include "ComError.h"
+#include "Conversions.h"
+#include "DataObject.h"
+#include "Dispatch.h"
+#include "MessageBox.h"
+#include "Strings.h"
+#include "Twips.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+
+#include <optional>
+
+namespace qx::main {
+
+using qx::com::ComError;
+
+namespace {
+
+const QString kItemsFormatName = QStringLiteral("QXCFObjects");
+const QString kItemsTextMarker = QStringLiteral("QX^STR");
+const QString kDisplayClass = QStringLiteral("QXModeler.QXDisplay");
+constexpr qint32 kDisplayDockState = 16;
+constexpr qint32 kStringFileCaption = 320;
+constexpr qint32 kStringDropErrorTitle = 55911;
+// Item list: three digits of count, then per item ";" + id (10) + "," + class (2) + "," + type (4).
+constexpr int kItemLength = 19;
+constexpr qint32 kCollisionMode = 1;
+
+const QStringList& textFileEndings() {
+  static const QStringList endings{QStringLiteral(".rtf"), QStringLiteral(".txt"), QStringLiteral(".log"),
+                                   QStringLiteral(".csv"), QStringLiteral(".c"),   QStringLiteral(".cpp"),
+                                   QStringLiteral(".h"),   QStringLiteral(".hpp"), QStringLiteral(".bas"),
+                                   QStringLiteral(".frm"), QStringLiteral(".cls"), QStringLiteral(".ctl"),
+                                   QStringLiteral(".pas"), QStringLiteral(".jav"), QStringLiteral(".java")};
+  return endings;
+}
+
+bool hasEnding(const QString& lowerName, const QStringList& endings) {
+  for (const QString& ending : endings)
+    if (lowerName.endsWith(ending)) return true;
+  return false;
+}
+
+// The number that the characters at `start` (from 1) spell; nothing when it does not fit a
+// 32-bit integer. Characters beyond the end read as none, and so as 0.
+std::optional<qint32> itemNumber(const QString& items, int start, int length) {
+  try {
+    return qx::vb::CLng(qx::vb::Val(qx::vb::Mid(items, start, length)));
+  } catch (const ComError&) {
+    return std::nullopt;
+  }
+}
+
+// VB's mouse button and shift masks from the event's.
+qint16 buttonMask(Qt::MouseButtons buttons) {
+  return qint16((buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+                (buttons & Qt::MiddleButton ? 4 : 0));
+}
+qint16 shiftMask(Qt::KeyboardModifiers modifiers) {
+  return qint16((modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+                (modifiers & Qt::AltModifier ? 4 : 0));
+}
+qint32 effectOf(Qt::DropActions actions) {
+  return (actions & Qt::CopyAction ? qx::win::vbDropEffectCopy : 0) |
+         (actions & Qt::MoveAction ? qx::win::vbDropEffectMove : 0);
+}
+
+}  // namespace
+
+// ---- the Qt drag events, in the handlers' shape ------------------------------------------------
+
+void FQXMain::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void FQXMain::dragMoveEvent(QDragMoveEvent* event) {
+  const qx::win::DataObject data(event->mimeData());
+  qint32 effect = effectOf(event->possibleActions());
+  const QPointF at = event->position();
+  const qint16 over = event->type() == QEvent::DragEnter ? 0 : 2;
+  runGuarded("OLEDragOver", [&] {
+    MDIForm_OLEDragOver(data, effect, buttonMask(event->buttons()), shiftMask(event->modifiers()),
+                        qx::ui::twipsX(at.x()), qx::ui::twipsY(at.y()), over);
+  });
+  if (effect & qx::win::vbDropEffectCopy) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void FQXMain::dropEvent(QDropEvent* event) {
+  const qx::win::DataObject data(event->mimeData());
+  qint32 effect = effectOf(event->possibleActions());
+  const QPointF at = event->position();
+  runGuarded("OLEDragDrop", [&] {
+    MDIForm_OLEDragDrop(data, effect, buttonMask(event->buttons()), shiftMask(event->modifiers()),
+                        qx::ui::twipsX(at.x()), qx::ui::twipsY(at.y()));
+  });
+  if (effect & qx::win::vbDropEffectCopy) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+// ---- the handlers ------------------------------------------------------------------------------
+
+void FQXMain::MDIForm_OLEDragOver(const qx::win::DataObject& Data, qint32& Effect, qint16 /*Button*/,
+                                  qint16 /*Shift*/, double /*X*/, double /*Y*/, qint16 /*State*/) {
+  const qint32 items = qx::win::RegisterClipboardFormat(kItemsFormatName);
+  if (Data.GetFormat(items) || Data.GetFormat(qx::win::vbCFText) || Data.GetFormat(qx::win::vbCFRTF) ||
+      Data.GetFormat(qx::win::vbCFFiles))
+    Effect &= qx::win::vbDropEffectCopy;
+  else
+    Effect = qx::win::vbDropEffectNone;
+}
+
+void FQXMain::MDIForm_OLEDragDrop(const qx::win::DataObject& Data, qint32& Effect, qint16 /*Button*/,
+                                  qint16 /*Shift*/, double /*X*/, double /*Y*/) {
+  try {
+    QCoreApplication::processEvents();
+    Effect = qx::win::vbDropEffectNone;
+    const qint32 items = qx::win::RegisterClipboardFormat(kItemsFormatName);
+    if (Data.GetFormat(items)) {
+      m_pendingDrop = GetDropText(Data, items);
+      Effect = qx::win::vbDropEffectCopy;
+    } else if (Data.GetFormat(qx::win::vbCFRTF)) {
+      showDroppedText(QStringLiteral("RTF:"), "SetRTF", Data.GetData(qx::win::vbCFRTF));
+      Effect = qx::win::vbDropEffectCopy;
+    } else if (Data.GetFormat(qx::win::vbCFText)) {
+      const QString text = Data.GetData(qx::win::vbCFText).toString();
+      if (text.startsWith(kItemsTextMarker))
+        m_pendingDrop = text.mid(kItemsTextMarker.size());
+      else
+        showDroppedText(QStringLiteral("Text:"), "SetText", text);
+      Effect = qx::win::vbDropEffectCopy;
+    } else if (Data.GetFormat(qx::win::vbCFFiles)) {
+      QStringList xmlFiles;
+      for (const QString& path : Data.Files()) {
+        const QString lower = path.toLower();
+        if (hasEnding(lower, textFileEndings())) {
+          const qx::com::Ptr<qx::com::Object> display = qx::com::createObject(kDisplayClass);
+          qx::com::call(display, "StartLog",
+                        {LocalString(kStringFileCaption) + path, QString(), false, kDisplayDockState, 0});
+          qx::com::call(display, "LoadFile", {path});
+          qx::com::call(display, "StopLog", {true});
+          Effect = qx::win::vbDropEffectCopy;
+        } else if (lower.endsWith(QStringLiteral(".xml"))) {
+          xmlFiles << path;
+        }
+      }
+      if (!xmlFiles.isEmpty())
+        commandHandlers().RunRoutine(QStringLiteral("ImportDroppedXmlFiles"),
+                                     {xmlFiles, kCollisionMode, true, true});
+    }
+  } catch (const ComError& e) {
+    // Shown directly, also in quiet mode: the user has just dropped something.
+    qx::win::MsgBox(e.description(), qx::win::vbCritical, LocalString(kStringDropErrorTitle));
+  }
+}
+
+void FQXMain::showDroppedText(const QString& caption, const char* setter, const QVariant& content) {
+  const qx::com::Ptr<qx::com::Object> display = qx::com::createObject(kDisplayClass);
+  qx::com::call(display, "StartLog", {caption, QString(), false, kDisplayDockState, 0});
+  qx::com::call(display, setter, {content});
+  qx::com::call(display, "StopLog", {true});
+}
+
+QString FQXMain::GetDropText(const qx::win::DataObject& Data, qint32 format) const {
+  if (!Data.GetFormat(format)) return {};
+  // The bytes are 16-bit characters (an odd last byte is a character of its own).
+  QByteArray bytes = Data.GetData(format).toByteArray();
+  if (bytes.size() % 2) bytes.append('\0');
+  const QString text(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+  return TrimAtNull(text);
+}
+
+void FQXMain::ProcessPendingDrop() {
+  if (m_pendingDrop.isEmpty()) return;
+  const QString items = m_pendingDrop;
+  m_pendingDrop.clear();
+
+  const auto stop = [&items] { WriteLog(QStringLiteral("QX Ole Drop Error. Data is ") + items); };
+  const std::optional<qint32> count = itemNumber(items, 1, 3);
+  if (!count) return stop();
+  for (qint32 k = 0; k < *count; ++k) {
+    const int at = kItemLength * k;
+    // An item that starts beyond the end of the list is not there: a count larger than the
+    // list would otherwise ask for up to 999 new objects of class 0.
+    if (at + 4 > items.size()) break;
+    const std::optional<qint32> id = itemNumber(items, at + 5, 10);
+    const std::optional<qint32> itemClass = itemNumber(items, at + 16, 2);
+    const std::optional<qint32> type = itemNumber(items, at + 19, 4);
+    if (!id || !itemClass || !type) return stop();
+    if (*id != 0) {
+      commandHandlers().RunRoutine(QStringLiteral("OpenItemFromBrowser"), {*itemClass, *type, *id, false, 0, 0});
+    } else if (*type != 0) {
+      commandHandlers().RunRoutine(QStringLiteral("OpenDiagramTimed"), {*itemClass, *type, QString()});
+    } else {
+      if (QWidget* browser = state().gClassicExplorerForm.data()) {
+        QVariant kind = *itemClass;
+        qx::com::call(qx::com::ObjectRef(static_cast<QObject*>(browser)), "NewRequested", {qx::com::byRef(kind)});
+      } else {
+        commandHandlers().RunRoutine(QStringLiteral("NewFormRequested"), {*itemClass});
+      }
+      ProcessPendingDrop();  // a drop that arrived meanwhile
+    }
+  }
+}
+
+}  // namespace qx::main

@@ -1,0 +1,270 @@
+// Drops on the main window: which data wins, repository items kept for the next tick and
+// opened there, the item list's numbers, text and files in output windows, XML files imported
+// after the loop, and the drop's error message. Output windows and the main module's routines
+// are recording stand-ins.
+#include "MainWindowFixture.h"
+
+#include "CommandHandlers.h"
+#include "MainStrings.h"
+#include "ProgramState.h"
+
+#include "ClassRegistry.h"
+#include "DataObject.h"
+#include "MessageBox.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace qx::main::test {
+namespace {
+
+QStringList& calls() {
+  static QStringList list;
+  return list;
+}
+
+QString text(const QVariant& v) {
+  if (v.typeId() == QMetaType::QStringList) return "[" + v.toStringList().join(",") + "]";
+  if (v.typeId() == QMetaType::Bool) return v.toBool() ? "true" : "false";
+  return v.toString();
+}
+
+// The output window: each call as "<member> <args...>".
+class FakeDisplay : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void StartLog(const QVariant& caption, const QVariant& font, const QVariant& show,
+                            const QVariant& dock, const QVariant& parent) {
+    calls() << QStringList{"StartLog", text(caption), "'" + text(font) + "'", text(show), text(dock), text(parent)}.join(' ');
+  }
+  Q_INVOKABLE void SetRTF(const QVariant& t) { calls() << "SetRTF " + text(t); }
+  Q_INVOKABLE void SetText(const QVariant& t) { calls() << "SetText " + text(t); }
+  Q_INVOKABLE void LoadFile(const QVariant& path) { calls() << "LoadFile " + text(path); }
+  Q_INVOKABLE void StopLog(const QVariant& show) { calls() << "StopLog " + text(show); }
+};
+
+class FakeBrowser : public QWidget {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void NewRequested(QVariant& kind) { calls() << "Browser.NewRequested " + text(kind); }
+};
+
+// The main module's routines, by name with their arguments.
+class RecordingRoutines : public CommandHandlers {
+ public:
+  std::function<void(const QString&)> during;
+  void RunRoutine(const QString& r, const QVariantList& args) override {
+    QStringList parts{r};
+    for (const QVariant& a : args) parts << text(a);
+    calls() << parts.join(' ');
+    if (during) during(r);
+  }
+};
+
+class DropTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    calls().clear();
+    qx::com::registerClass<FakeDisplay>("QXModeler.QXDisplay");
+    setCommandHandlers(routines);
+    makeWindow();
+  }
+  void TearDown() override {
+    setCommandHandlers(nullptr);
+    qx::com::unregisterClass("QXModeler.QXDisplay");
+    state().gClassicExplorerForm = nullptr;
+    MainWindowTest::TearDown();
+  }
+
+  static qint32 itemsFormat() { return qx::win::RegisterClipboardFormat("QXCFObjects"); }
+  // The item list as the grid offers it: 16-bit characters, ended by a NUL.
+  static QByteArray itemBytes(const QString& items) {
+    const QString withNul = items + QChar(0) + "rest of the buffer";
+    return QByteArray(reinterpret_cast<const char*>(withNul.utf16()), withNul.size() * 2);
+  }
+  qint32 drop(const QMimeData& mime, qint32 effect = 3) {
+    form->MDIForm_OLEDragDrop(qx::win::DataObject(&mime), effect, 1, 0, 0, 0);
+    return effect;
+  }
+  qint32 dropText(const QString& t) {
+    QMimeData mime;
+    mime.setText(t);
+    return drop(mime);
+  }
+
+  std::shared_ptr<RecordingRoutines> routines = std::make_shared<RecordingRoutines>();
+};
+
+}  // namespace
+
+TEST_F(DropTest, DragOverAcceptsOnlyKnownDataAndOnlyAsACopy) {
+  struct Case {
+    const char* what;
+    std::function<void(QMimeData&)> fill;
+    qint32 effectIn;
+    qint32 effectOut;
+  };
+  const QList<Case> cases = {
+      {"nothing", [](QMimeData&) {}, 3, 0},
+      {"html only", [](QMimeData& m) { m.setData("text/html", "<b>x</b>"); }, 3, 0},
+      {"items", [](QMimeData& m) { qx::win::setDataObjectData(m, itemsFormat(), itemBytes("000")); }, 3, 1},
+      {"text", [](QMimeData& m) { m.setText("x"); }, 3, 1},
+      {"rich text", [](QMimeData& m) { qx::win::setDataObjectData(m, qx::win::vbCFRTF, "{\\rtf1 x}"); }, 7, 1},
+      {"files", [](QMimeData& m) { qx::win::setDataObjectData(m, qx::win::vbCFFiles, QStringList{"/tmp/a.txt"}); }, 3, 1},
+      {"text, move only", [](QMimeData& m) { m.setText("x"); }, 2, 0},
+  };
+  for (const Case& c : cases) {
+    QMimeData mime;
+    c.fill(mime);
+    qint32 effect = c.effectIn;
+    form->MDIForm_OLEDragOver(qx::win::DataObject(&mime), effect, 1, 0, 0, 0, 2);
+    EXPECT_EQ(effect, c.effectOut) << c.what;
+  }
+}
+
+TEST_F(DropTest, TheFirstOfferedKindDecidesAndItemsWaitForTheNextTick) {
+  // Items and text: only the items count, and nothing is opened during the drop.
+  QMimeData both;
+  qx::win::setDataObjectData(both, itemsFormat(), itemBytes("001;0000012345,03,0000"));
+  both.setText("QX^STR001;0000000099,01,0000");
+  EXPECT_EQ(drop(both), 1);
+  EXPECT_EQ(form->pendingDrop(), "001;0000012345,03,0000");
+  EXPECT_TRUE(calls().isEmpty()) << calls().join("\n").toStdString();
+
+  // The tick opens it once and empties the pending drop.
+  form->ProcessPendingDrop();
+  EXPECT_EQ(calls(), QStringList{"OpenItemFromBrowser 3 0 12345 false 0 0"});
+  EXPECT_TRUE(form->pendingDrop().isEmpty());
+  form->ProcessPendingDrop();
+  EXPECT_EQ(calls().size(), 1);
+
+  // A second drop before the tick replaces the first.
+  calls().clear();
+  dropText("QX^STR001;0000000001,01,0000");
+  dropText("QX^STR001;0000000002,02,0000");
+  form->ProcessPendingDrop();
+  EXPECT_EQ(calls(), QStringList{"OpenItemFromBrowser 2 0 2 false 0 0"});
+
+  // Rich text wins over text.
+  calls().clear();
+  QMimeData rich;
+  qx::win::setDataObjectData(rich, qx::win::vbCFRTF, "{\\rtf1 hello}");
+  rich.setText("hello");
+  EXPECT_EQ(drop(rich), 1);
+  EXPECT_EQ(calls(), (QStringList{"StartLog RTF: '' false 16 0", "SetRTF {\\rtf1 hello}", "StopLog true"}));
+}
+
+TEST_F(DropTest, TheItemMarkerIsCaseSensitiveAndOtherTextOpensInAnOutputWindow) {
+  EXPECT_EQ(dropText("qx^str001;0000012345,03,0000"), 1);
+  EXPECT_TRUE(form->pendingDrop().isEmpty());
+  EXPECT_EQ(calls(), (QStringList{"StartLog Text: '' false 16 0", "SetText qx^str001;0000012345,03,0000",
+                                  "StopLog true"}));
+  calls().clear();
+  EXPECT_EQ(dropText("QX^STR001;0000012345,03,0000"), 1);
+  EXPECT_EQ(form->pendingDrop(), "001;0000012345,03,0000");
+  EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(DropTest, TheItemListIsReadByPositionAndStopsAtANumberTooLarge) {
+  const QString overflow = "QX Ole Drop Error. Data is ";
+  struct Case {
+    QString items;
+    QStringList opened;
+    bool logged;
+  };
+  const QList<Case> cases = {
+      {"001;0000012345,03,0000", {"OpenItemFromBrowser 3 0 12345 false 0 0"}, false},
+      {"001;0000000000,05,0012", {"OpenDiagramTimed 5 12 "}, false},
+      {"001;0000000000,07,0000", {"NewFormRequested 7"}, false},
+      {"  2;0000000001,01,0000;0000000002,02,0003",
+       {"OpenItemFromBrowser 1 0 1 false 0 0", "OpenItemFromBrowser 2 3 2 false 0 0"}, false},
+      {"abc;0000012345,03,0000", {}, false},
+      {"001;0000000001,03", {"OpenItemFromBrowser 3 0 1 false 0 0"}, false},
+      {"005;0000000001,01,0000", {"OpenItemFromBrowser 1 0 1 false 0 0"}, false},
+      {"002;9999999999,03,0000;0000000001,03,0000", {}, true},
+      {"002;0000000001,03,0000;9999999999,03,0000", {"OpenItemFromBrowser 3 0 1 false 0 0"}, true},
+  };
+  for (const Case& c : cases) {
+    calls().clear();
+    QMimeData mime;
+    qx::win::setDataObjectData(mime, itemsFormat(), itemBytes(c.items));
+    drop(mime);
+    form->ProcessPendingDrop();
+    EXPECT_EQ(calls(), c.opened) << c.items.toStdString();
+    EXPECT_EQ(log().contains(overflow + c.items + "\n") || log().contains(overflow + c.items + "\r\n"), c.logged)
+        << c.items.toStdString() << "\n" << log().toStdString();
+  }
+  EXPECT_FALSE(log().contains(overflow + "abc"));
+}
+
+TEST_F(DropTest, NewObjectsGoToTheOpenBrowserAndADropArrivingMeanwhileIsHandled) {
+  routines->during = [this](const QString& routine) {
+    if (routine == "NewFormRequested") dropText("QX^STR001;0000000042,04,0000");
+  };
+  dropText("QX^STR002;0000000000,07,0000;0000000009,01,0000");
+  form->ProcessPendingDrop();
+  EXPECT_EQ(calls(), (QStringList{"NewFormRequested 7", "OpenItemFromBrowser 4 0 42 false 0 0",
+                                  "OpenItemFromBrowser 1 0 9 false 0 0"}));
+
+  calls().clear();
+  FakeBrowser browser;
+  state().gClassicExplorerForm = &browser;
+  dropText("QX^STR001;0000000000,07,0000");
+  form->ProcessPendingDrop();
+  EXPECT_EQ(calls(), QStringList{"Browser.NewRequested 7"});
+}
+
+TEST_F(DropTest, TextFilesOpenInTheLoopAndXmlFilesAreImportedAfterIt) {
+  const QStringList files{"/data/a.TXT", "/data/b.Xml", "/data/c.text", "/data/d.xml", "/data/e.cpp", "/data/f"};
+  QMimeData mime;
+  qx::win::setDataObjectData(mime, qx::win::vbCFFiles, files);
+  EXPECT_EQ(drop(mime), 1);
+  const QString caption = LocalString(320);
+  EXPECT_FALSE(caption.isEmpty());
+  EXPECT_EQ(calls(), (QStringList{"StartLog " + caption + "/data/a.TXT '' false 16 0", "LoadFile /data/a.TXT",
+                                  "StopLog true", "StartLog " + caption + "/data/e.cpp '' false 16 0",
+                                  "LoadFile /data/e.cpp", "StopLog true",
+                                  "ImportDroppedXmlFiles [/data/b.Xml,/data/d.xml] 1 true true"}));
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(DropTest, AFailingDropIsReportedEvenInQuietMode) {
+  state().gQuietMode = true;
+  qx::com::unregisterClass("QXModeler.QXDisplay");
+  EXPECT_EQ(dropText("plain text"), 0);
+  const auto shown = qx::win::MessageBoxService::recorded();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].request.style, qx::win::vbCritical);
+  EXPECT_EQ(shown[0].request.title, LocalString(55911));
+  EXPECT_FALSE(shown[0].request.text.isEmpty());
+}
+
+TEST_F(DropTest, TheWindowTakesQtDropsThroughTheHandlers) {
+  QMimeData items;
+  qx::win::setDataObjectData(items, itemsFormat(), itemBytes("001;0000012345,03,0000"));
+  QMimeData html;
+  html.setData("text/html", "<b>x</b>");
+  const QPoint at(20, 20);
+  EXPECT_TRUE(form->acceptDrops());
+
+  QDragEnterEvent refused(at, Qt::CopyAction | Qt::MoveAction, &html, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.data(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &items, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.data(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+
+  QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &items, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.data(), &dropped);
+  EXPECT_TRUE(dropped.isAccepted());
+  EXPECT_EQ(form->pendingDrop(), "001;0000012345,03,0000");
+}
+
+}  // namespace qx::main::test
+
+#include "test_main_window_drop.moc"
