@@ -1,8 +1,11 @@
 #include "ProgramCommandHandlers.h"
 
+#include "BrowserWindows.h"
+#include "CloseWindows.h"
 #include "CommandRouting.h"
 #include "KorvanePortal.h"
 #include "LodestarIntegration.h"
+#include "PendingSelection.h"
 
 #include "Conversions.h"
 
@@ -20,6 +23,9 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
+      {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
+      {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
   };
   return table;
 }
@@ -32,6 +38,8 @@ void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantLi
   }
   (*found)(arguments);
 }
+
+bool ProgramCommandHandlers::IsWorkspaceEnabled() { return qx::main::IsWorkspaceEnabled(); }
 
 QString ProgramCommandHandlers::OpenKorvanePortal() {
   QString address;
