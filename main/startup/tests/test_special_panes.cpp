@@ -5,6 +5,7 @@
 #include "FQXMain.h"
 #include "Logging.h"
 #include "MainStrings.h"
+#include "PaneNeighbours.h"
 #include "PaneForm.h"
 #include "ProgramState.h"
 #include "QXDockSystem.h"
@@ -14,6 +15,10 @@
 #include "DockingPane.h"
 #include "MessageBox.h"
 #include "WindowHandles.h"
+
+#include <TestEnvironment.h>
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +235,24 @@ TEST_F(PaneOpenersTest, PropertiesPaneDocksBesideTheExplorerAndFillsForTheActive
 
   ClosePropertiesPane();
   EXPECT_FALSE(state().gPropertiesPaneOpen);
+}
+
+TEST_F(PaneOpenersTest, AUserSeesTheExplorersPropertiesAndPreviewDocked) {
+  form->resize(1000, 700);
+  state().gShowClassicExplorer = true;
+  ShowBrowserPanes();
+  OpenPropertiesPane();
+  OpenPreviewPane();
+  OpenReferencedByPane();
+  for (const auto& f : panes->made) f->setStyleSheet(QStringLiteral("background: #f4f4ea"));
+  DoEvents();
+  const QImage shot = form->grab().toImage();
+  shot.save(qx::test::testRoot() + QStringLiteral("/special-panes.png"));
+  const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+  if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/special-panes.png"));
+  EXPECT_EQ(sideOf(dock().FindLastPaneByType(PaneTypeViewsExplorer)), "left");
+  EXPECT_EQ(sideOf(dock().FindLastPaneByType(PaneTypeClassicExplorer)), "right");
+  EXPECT_EQ(sideOf(dock().FindLastPaneByType(PaneTypePreview)), "bottom");
 }
 
 TEST_F(PaneOpenersTest, ShowBrowserPanesOpensBothAndEndsTheOpening) {
