@@ -5,6 +5,7 @@
 #include "MainWindowPhase.h"
 #include "ProcessEntry.h"
 #include "ProgramCommandHandlers.h"
+#include "ProgramDockServices.h"
 #include "ProgramEngineCalls.h"
 #include "ProgramState.h"
 #include "Registration.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   qx::main::setMainWindowServices(std::make_shared<qx::main::ProgramMainWindowServices>());
   qx::main::setLaterStartupPhases(qx::main::RunLaterStartupPhases);
   qx::main::setCommandHandlers(std::make_shared<qx::main::ProgramCommandHandlers>());
+  qx::main::setDockServices(std::make_shared<qx::main::ProgramDockServices>());
   const qx::main::EntryOutcome outcome = qx::main::Main(arguments);
   if (outcome.endNow) return outcome.exitCode;
   return app.exec();

@@ -1,8 +1,11 @@
 #include "ProgramCommandHandlers.h"
 
+#include "BrowserWindows.h"
+#include "CloseWindows.h"
 #include "CommandRouting.h"
 #include "KorvanePortal.h"
 #include "LodestarIntegration.h"
+#include "PendingSelection.h"
 #include "frmFeedback.h"
 
 #include "Conversions.h"
@@ -22,6 +25,9 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
+      {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
+      {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
+      {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
   };
   return table;
 }
@@ -34,6 +40,8 @@ void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantLi
   }
   (*found)(arguments);
 }
+
+bool ProgramCommandHandlers::IsWorkspaceEnabled() { return qx::main::IsWorkspaceEnabled(); }
 
 QString ProgramCommandHandlers::OpenKorvanePortal() {
   QString address;

@@ -15,6 +15,7 @@ class ProgramCommandHandlers : public CommandHandlers {
   void ExecuteMenuCommand(qint32 command) override;
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
   QString OpenKorvanePortal() override;
+  bool IsWorkspaceEnabled() override;
 
   // The routines by name (exact, as the dispatcher's tables spell them).
   static const QHash<QString, Routine>& routines();

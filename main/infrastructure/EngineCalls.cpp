@@ -47,6 +47,7 @@ std::shared_ptr<EngineCalls>& installed() {
 }  // namespace
 
 qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
+bool EngineCalls::bCloseAllWindowsInner(bool) { raiseNoLibrary(); }
 void EngineCalls::QXSetIsQuietMode() { raiseNoLibrary(); }
 void EngineCalls::QXSetIsNoisyMode() { raiseNoLibrary(); }
 void EngineCalls::QXWinHelp(qint32, const QString&, qint32, qint32) { raiseNoLibrary(); }

@@ -71,6 +71,9 @@ class EngineCalls {
 
   // Engine library: the number of encyclopedia locks the engine holds at this moment.
   virtual qint32 GetEncyLockCount();
+  // Engine library: closes the engine's own windows (bCloseAllWindowsInner with force); False
+  // when one of them refused.
+  virtual bool bCloseAllWindowsInner(bool force);
   // Engine library: the run has no user interface (quiet) or has one (noisy); told once, by
   // the process entry.
   virtual void QXSetIsQuietMode();

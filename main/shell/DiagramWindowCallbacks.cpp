@@ -9,6 +9,8 @@
 
 #include "ComError.h"
 #include "DiagramView.h"
+#include "DockingControl.h"
+#include "DockingPane.h"
 #include "WindowHandles.h"
 #include "WindowStyle.h"
 
@@ -81,6 +83,12 @@ QList<QWidget*> LoadedForms() {
     QWidget* w = qx::ui::windowFromHandle(h);
     if (w && w != main && !forms.contains(w) && !w->inherits("QMenu")) forms << w;
   }
+  // The forms docked in the main window's panes are no top-level windows.
+  if (main && main->ctlDockingPane())
+    for (qx::ui::DockingPane* pane : main->ctlDockingPane()->panes()) {
+      QWidget* w = qx::ui::windowFromHandle(qx::ui::HWND(pane->Handle()));
+      if (w && !forms.contains(w)) forms << w;
+    }
   return forms;
 }
 

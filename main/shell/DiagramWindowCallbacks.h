@@ -28,8 +28,8 @@ qint32 FindWindowCallback(qint32 hwnd);
 void SubclassDiagramWindow(QWidget* form);
 void UnsubclassDiagramWindow(QWidget* form);
 
-// The program's loaded forms, in order: the main window, its MDI children, then the other
-// top-level windows.
+// The program's loaded forms, in order: the main window, its MDI children, the other
+// top-level windows, then the forms docked in the main window's panes.
 QList<QWidget*> LoadedForms();
 // True for an FQXDgmWnd or FQXDgmWnd2 (by window class).
 bool IsDiagramForm(const QWidget* form);

@@ -1,6 +1,8 @@
 #include "MainWindowPhase.h"
 
+#include "CloseWindows.h"
 #include "DiagramWindowCallbacks.h"
+#include "EncyToolStates.h"
 #include "FQXMain.h"
 #include "FSplash2.h"
 #include "Logging.h"
@@ -39,6 +41,12 @@ void ProgramMainWindowHost::CreateMainForm() {
 
 void ProgramMainWindowHost::UnloadMainForm() {
   if (FQXMain* form = state().gMainForm.data()) form->close();
+}
+
+void ProgramMainWindowServices::UpdateEncyclopediaToolStates() { qx::main::UpdateEncyclopediaToolStates(); }
+
+bool ProgramMainWindowServices::CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) {
+  return qx::main::CloseAllWindows(saveSpecialPanes, saveActivePane);
 }
 
 void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }

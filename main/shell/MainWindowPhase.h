@@ -23,10 +23,13 @@ class ProgramMainWindowHost : public MainWindowHost {
   void UnloadSplash() override;
 };
 
-// The main window's neighbours in the program: its unloading ends in the end routine (EndMain
-// of Shutdown.h). The other services keep their defaults until their owners extend this class.
+// The main window's neighbours in the program: the encyclopedia tool states and closing the
+// child windows (the main module's), and its unloading ends in the end routine (EndMain of
+// Shutdown.h). The other services keep their defaults until their owners extend this class.
 class ProgramMainWindowServices : public MainWindowServices {
  public:
+  void UpdateEncyclopediaToolStates() override;
+  bool CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) override;
   void EndMain() override;
 };
 

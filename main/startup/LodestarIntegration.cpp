@@ -27,8 +27,7 @@ OSLCConsumerProvider& consumerProvider() {
 }
 
 void passConsumer(const qx::com::Ptr<qx::com::Object>& component) {
-  if (!consumerProvider()) return;
-  const qx::com::Ptr<qx::com::Object> consumer = consumerProvider()();
+  const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
   if (consumer) qx::com::putRef(component, "QXOSLCConsumer", qx::com::toVariant(consumer));
 }
 
@@ -103,5 +102,9 @@ void RunLodestarAutomation(const QString& target, bool import, const QString& lo
 }
 
 void setOSLCConsumerProvider(OSLCConsumerProvider provider) { consumerProvider() = std::move(provider); }
+
+qx::com::Ptr<qx::com::Object> EnsureOSLCConsumer() {
+  return consumerProvider() ? consumerProvider()() : qx::com::Ptr<qx::com::Object>();
+}
 
 }  // namespace qx::main

@@ -34,5 +34,7 @@ void RunLodestarAutomation(const QString& target, bool import, const QString& lo
 // nothing, no consumer is handed over.
 using OSLCConsumerProvider = std::function<qx::com::Ptr<qx::com::Object>()>;
 void setOSLCConsumerProvider(OSLCConsumerProvider provider);
+// The consumer from the installed provider (made on first use there); null without one.
+qx::com::Ptr<qx::com::Object> EnsureOSLCConsumer();
 
 }  // namespace qx::main

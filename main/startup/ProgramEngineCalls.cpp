@@ -1,5 +1,6 @@
 #include "ProgramEngineCalls.h"
 
+#include "EncyToolStates.h"
 #include "EngineLibrary.h"
 #include "ProgramState.h"
 #include "Shutdown.h"
@@ -21,6 +22,12 @@ qint32 ProgramEngineCalls::SetStatusPanelCallback(StatusPanelCallbackProc callba
 }
 
 qint32 ProgramEngineCalls::GetEncyLockCount() { return engineLibraryFunction<qint32 (*)()>("GetEncyLockCount")(); }
+
+bool ProgramEngineCalls::bCloseAllWindowsInner(bool force) {
+  return engineLibraryFunction<qint16 (*)(qint16)>("bCloseAllWindowsInner")(force ? -1 : 0) != 0;
+}
+
+void ProgramEngineCalls::UpdateEncyclopediaToolStates() { qx::main::UpdateEncyclopediaToolStates(); }
 
 void ProgramEngineCalls::QXSetIsQuietMode() { engineLibraryFunction<void (*)()>("QXSetIsQuietMode")(); }
 

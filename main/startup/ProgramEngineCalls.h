@@ -15,6 +15,8 @@ class ProgramEngineCalls : public EngineCalls {
   qint32 SetStatusTextCallback(StatusTextCallbackProc callback) override;
   qint32 SetStatusPanelCallback(StatusPanelCallbackProc callback) override;
   qint32 GetEncyLockCount() override;
+  bool bCloseAllWindowsInner(bool force) override;
+  void UpdateEncyclopediaToolStates() override;
   void QXSetIsQuietMode() override;
   void QXSetIsNoisyMode() override;
   void UnloadMainForm() override;

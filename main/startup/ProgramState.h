@@ -12,6 +12,7 @@
 #include "Collection.h"
 #include "Object.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -65,6 +66,34 @@ struct TimingState {
   qint64 pauseStartCount = 0;
   qint64 operationSeconds = 0;
   qint64 pauseSeconds = 0;
+};
+
+// The latest selection recorded for the panes that follow it, and the referenced-by request.
+struct PendingSelection {
+  qint32 Major = 0;  // 1 a diagram, 2 a symbol, other kinds as the engine reports them
+  qint32 Minor = 0;  // type number within the kind; negative when not given
+  qint32 Id = 0;     // item id; -1: no single item
+  bool SelectionPending = false;
+  qint32 RefById = 0;
+  bool RefByPending = false;
+};
+
+// What a selection refresh run keeps between calls: its busy and repeat flags, the selection
+// of the last request that asked for a repeat and the tick count at which the run started.
+struct SelectionRefreshRun {
+  bool busy = false;
+  bool repeat = false;
+  qint32 lastMajor = 0;
+  qint32 lastMinor = 0;
+  qint32 lastId = 0;
+  qint64 startTick = 0;
+};
+
+// The same for the referenced-by refresh: busy, repeat and the id to show.
+struct RefByRefreshRun {
+  bool busy = false;
+  bool repeat = false;
+  qint32 id = 0;
 };
 
 struct ProgramState {
@@ -252,6 +281,27 @@ struct ProgramState {
   bool gShowClassicExplorerRequest = false;
   bool gShowViewsExplorerRequest = false;
   bool gShowPropertiesRequest = false;
+
+  // ---- special panes, selection refresh, closing windows, tool states, browser actions
+  // (SpecialPanes.h, PendingSelection.h, CloseWindows.h, EncyToolStates.h, BrowserActions.h)
+  bool gClassicExplorerOpenPending = false;  // asked for while the main window was minimised
+  bool gViewsExplorerOpenPending = false;
+  bool gClassicExplorerRetry = false;        // refused with 401 while the UI was held back
+  bool gViewsExplorerRetry = false;
+  bool gPreviewPaneOpen = false;             // pane type 13
+  bool gViewsExplorerFocused = false;        // a views explorer's tree has the focus
+  PendingSelection gPendingSelection;
+  SelectionRefreshRun selectionRefresh;
+  RefByRefreshRun refByRefresh;
+  bool gDetailFromActivation = false;  // the active diagram window changed: show the open diagram
+  bool gDetailEditable = false;        // the properties pane may save and apply
+  bool gCloseRefused = false;          // a child window refused to close while it was unloaded
+  bool gOpenTiming = false;            // a timed diagram opening is under way
+  bool gOpenReadOnly = false;          // browsers open items read-only
+  QString gEncyDisplayName;            // display name of the open encyclopedia ("" when none)
+  // Application-wide instances of the pane forms (FDetail, FIsReferencedBy, frmDgmPreview), by
+  // form class; see PaneNeighbours.h.
+  QHash<QString, QPointer<QWidget>> defaultForms;
 };
 
 // The one instance.

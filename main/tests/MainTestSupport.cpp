@@ -48,6 +48,11 @@ qint32 RecordingEngine::SetStatusPanelCallback(StatusPanelCallbackProc callback)
   return 0;
 }
 
+bool RecordingEngine::bCloseAllWindowsInner(bool) {
+  calls << QStringLiteral("bCloseAllWindowsInner");
+  return !engineWindowsRefuse;
+}
+
 qint32 RecordingEngine::GetEncyLockCount() {
   calls << QStringLiteral("GetEncyLockCount");
   if (failLockCount) qx::com::raiseError(53, QStringLiteral("File not found: qxdesign"), QStringLiteral("qxdesign"));

@@ -55,6 +55,10 @@ class RecordingEngine : public EngineCalls {
   int unloads = 0;
 
   qint32 GetEncyLockCount() override;
+  // The engine's windows close (recorded in calls as "bCloseAllWindowsInner") unless
+  // engineWindowsRefuse is set.
+  bool engineWindowsRefuse = false;
+  bool bCloseAllWindowsInner(bool force) override;
   // The run's mode as told by the process entry: "QXSetIsQuietMode" / "QXSetIsNoisyMode" in
   // calls; with failMode set they raise 53 as a missing engine library does.
   bool failMode = false;

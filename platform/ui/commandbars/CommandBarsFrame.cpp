@@ -448,8 +448,11 @@ void CommandBarsFrame::syncWorkspace() {
       connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { syncWorkspace(); }); });
     }
   }
+  // Collected first: removing an item changes the list being walked.
+  QList<qint32> stale;
   for (const auto& item : ws->items())
-    if (!handles.contains(item->Handle())) ws->removeItem(item->Handle());
+    if (!handles.contains(item->Handle())) stale << item->Handle();
+  for (const qint32 h : stale) ws->removeItem(h);
   // The tab bar: icon size, font and right-clicks.
   if (auto* tabs = m_mdi->findChild<QTabBar*>()) {
     tabs->setIconSize(QSize(ws->iconWidth(), ws->iconHeight()));

@@ -1,0 +1,142 @@
+#include "BrowserActions.h"
+
+#include "FQXMain.h"
+#include "MainStrings.h"
+#include "MessageBox.h"
+#include "MessageBoxes.h"
+#include "PaneNeighbours.h"
+#include "PendingSelection.h"
+#include "ProgramState.h"
+#include "QXToolbar.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "Timing.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+
+#include <QVariantList>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kMessageCritical = 16;
+
+// Calls a member of the services engine with its values; the result code.
+qint32 engine(const char* member, QVariantList& args) {
+  return qx::vb::CLng(qx::com::call(state().gServicesEngine, member, args));
+}
+
+qx::com::Ptr<QXToolbarTool> tool(const char* name) { return MainWindow().ATB()->Tools()->item(QLatin1String(name)); }
+
+// CreateNewDiagram with the in/out number; clears gOpenTiming when the engine refuses.
+void createDiagramTimed(qint32 type, const QString& name, qint32& number) {
+  state().gOpenTiming = true;
+  QVariantList args{type, name, number};
+  const qint32 rc = engine("CreateNewDiagram", args);
+  number = qx::vb::CLng(args.value(2));
+  if (rc != 0) state().gOpenTiming = false;
+}
+
+}  // namespace
+
+void WorkReferenceReminder() {
+  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  if (!ency || !qx::vb::CBool(qx::com::get(ency, "IsCRRefPlainText"))) return;
+  const qx::com::Ptr<QXToolbarTool> check = tool("QXIDM_10056");
+  if (!check || !check->Checked()) return;
+  const qx::com::Ptr<QXToolbarTool> reference = tool("QXIDM_10055");
+  if (!reference || reference->Text().isEmpty()) return;
+  ShowMessage(LocalString(838), 0, QString());
+}
+
+void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) {
+  StartTiming();
+  if (kind == kItemKindDiagram) {
+    qint32 number = 1;
+    createDiagramTimed(type, name, number);
+  } else if (kind == kItemKindDefinition) {
+    CreateEditDefinition(type, name);
+  }
+}
+
+qint32 CreateEditDefinition(qint32 type, const QString& name) {
+  QVariantList args{type, name, 1};
+  return engine("CreateNewDefinition", args) == 0 ? qx::vb::CLng(args.value(2)) : 0;
+}
+
+qint32 CreateEditDefinitionInstance(qint32 type, const QString& name, qint32 originId) {
+  QVariantList args{type, name, originId, 1};
+  return engine("CreateDefinitionInstance", args) == 0 ? qx::vb::CLng(args.value(3)) : 0;
+}
+
+qint32 OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name, bool remind) {
+  qint32 result = -1;
+  try {
+    if (remind) WorkReferenceReminder();
+    StartTiming();
+    if (kind == kItemKindDiagram) createDiagramTimed(type, name, result);
+    else if (kind == kItemKindDefinition) result = CreateEditDefinition(type, name);
+    return result;
+  } catch (const qx::com::ComError& e) {
+    // The platform's own box, not the program's (no product caption in front).
+    qx::win::MsgBox(e.description() + QStringLiteral("\r\n\r\n") + QString::number(e.number()), kMessageCritical,
+                    LocalString(55022));
+    return -1;
+  }
+}
+
+bool OpenItemFromBrowser(qint32 kind, qint32, qint32 id, bool remind, bool edit, qint32 option) {
+  ProgramState& s = state();
+  const bool readOnly = edit ? false : s.gOpenReadOnly;
+  StartTiming();
+  QVariantList args{id, readOnly ? -1 : 0, option};
+  if (kind == kItemKindDiagram) {
+    s.gOpenTiming = true;
+    if (engine("OpenDiagramById", args) == 0) {
+      if (remind && !readOnly) WorkReferenceReminder();
+      return true;
+    }
+    s.gOpenTiming = false;
+    return false;
+  }
+  if (kind == kItemKindDefinition) {
+    if (engine("OpenDefinitionById", args) == 0) {
+      if (remind && !readOnly) WorkReferenceReminder();
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool OpenItemFromViewBrowser(qint32 kind, qint32 unused, qint32 id) {
+  return OpenItemFromBrowser(kind, unused, id, true, true, 0);
+}
+
+bool DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags) {
+  QVariantList args{itemClass, type, id, name, flags};
+  const qint32 rc = engine("DeleteItem", args);
+  flags = qx::vb::CLng(args.value(4));
+  if (rc != 0) return false;
+  if (id == state().gPendingSelection.Id) ClearPanesForDeletedObject();
+  return true;
+}
+
+void BrowserEngineAction1(qint32 itemClass, qint32 type, qint32 id) {
+  QVariantList args{itemClass, type, id, 1};
+  engine("CopyItem", args);
+}
+
+void BrowserEngineAction2(qint32 itemClass, qint32 type, qint32 id) {
+  QVariantList args{itemClass, type, id, 1};
+  engine("EditItem", args);
+}
+
+void BrowserEngineAction3(qint32 itemClass, qint32 type, const QString& name, qint32 originId) {
+  QVariantList args{itemClass, type, name, originId, 1};
+  engine("CreateItemInstance", args);
+}
+
+}  // namespace qx::main

@@ -1,0 +1,127 @@
+#include "BrowserWindows.h"
+
+#include "DiagramWindowCallbacks.h"
+#include "FQXMain.h"
+#include "LodestarIntegration.h"
+#include "MainStrings.h"
+#include "PaneNeighbours.h"
+#include "ProgramState.h"
+#include "QXDockSystem.h"
+#include "TextHelpers.h"
+
+#include "ComError.h"
+#include "Conversions.h"
+#include "Dispatch.h"
+#include "WindowHandles.h"
+
+#include <QWidget>
+
+namespace qx::main {
+namespace {
+
+// The property of the view-browser control behind UpdateBrowserForms's selector.
+const char* viewBrowserOption(qint32 selector) { return selector == 1 ? "ReadOnlyMode" : nullptr; }
+
+QList<QWidget*> viewsExplorers() {
+  QList<QWidget*> forms;
+  const auto& all = state().gViewsExplorers;
+  for (int i = 1; i <= all->Count(); ++i)
+    if (QWidget* form = qx::ui::widgetFromVariant(all->Item(i))) forms << form;
+  return forms;
+}
+
+QString titleOf(QWidget* form) {
+  try {
+    return qx::vb::CStr(qx::com::get(form, "Title"));
+  } catch (const qx::com::ComError&) {
+    return form->windowTitle();  // a form without a Title is known by its caption alone
+  }
+}
+
+}  // namespace
+
+bool ShowBrowserCollection(const QString& title) {
+  QWidget* found = nullptr;
+  for (QWidget* form : LoadedForms()) {
+    const QString kind = FormClassOf(form);
+    if (kind != u"FGeneric" && kind != u"FGenericMDI") continue;
+    if (form->windowTitle() == title || titleOf(form) == title) {
+      found = form;
+      break;
+    }
+  }
+  if (!found) return false;
+  try {
+    const qint32 paneId = MainDock().GetPaneIDByhWnd(qint32(qx::ui::handleOf(found)));
+    if (paneId > 0) {
+      MainDock().ShowPane(paneId);
+    } else {
+      found->show();
+      found->setFocus();
+      found->update();
+    }
+  } catch (const qx::com::ComError&) {
+    return false;
+  }
+  return true;
+}
+
+QWidget* FindExternalDiagramWindow(qint32 diagramId) {
+  const QString tag = QString::number(diagramId) + QStringLiteral("VOX");
+  for (QWidget* form : LoadedForms())
+    if (form->property("Tag").toString() == tag) return form;
+  return nullptr;
+}
+
+bool FocusExternalDiagramWindow(qint32 diagramId) {
+  QWidget* form = FindExternalDiagramWindow(diagramId);
+  if (!form) return false;
+  form->activateWindow();
+  form->setFocus();
+  form->update();
+  return true;
+}
+
+void UpdateMainCaption() {
+  FQXMain* main = state().gMainForm.data();
+  if (!main) return;
+  QVariantList args{4, QString(), 255};
+  qx::com::call(state().gServicesEngine, "GetEngineString", args);
+  QString text = TrimAtNull(args.value(1).toString());
+  QString title;
+  // Without a lifecycle-link consumer there is no global-configuration context.
+  if (const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer()) {
+    title = qx::vb::CStr(qx::com::get(consumer, "sConfigurationContextTitle"));
+    if (!title.isEmpty() && qx::vb::CBool(qx::com::get(consumer, "bGCEnabled")))
+      text += QStringLiteral(": ") + title;
+  }
+  main->setWindowTitle(FormatLocalString(LocalString(586), {ProductTitle(), text, title}));
+}
+
+void RefreshViewBrowsers() {
+  try {
+    for (QWidget* form : viewsExplorers()) qx::com::call(form, "RefreshViewBrowser");
+  } catch (const qx::com::ComError&) {
+    // The first failing views explorer ends the walk.
+  }
+}
+
+void UpdateBrowserForms(qint32 selector, bool value) {
+  const char* option = viewBrowserOption(selector);
+  if (!option) return;
+  for (QWidget* form : viewsExplorers()) {
+    try {
+      qx::com::put(FormControl(form, "uctViewBrowserctl"), option, value);
+    } catch (const qx::com::ComError&) {
+      // A views explorer that fails is skipped.
+    }
+  }
+}
+
+bool IsWorkspaceEnabled() {
+  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  if (!ency) return false;
+  return qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"));
+}
+
+}  // namespace qx::main

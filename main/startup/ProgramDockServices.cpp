@@ -1,0 +1,18 @@
+#include "ProgramDockServices.h"
+
+#include "ProductFonts.h"
+#include "SpecialPanes.h"
+
+namespace qx::main {
+
+void ProgramDockServices::OpenPropertiesPane() { qx::main::OpenPropertiesPane(); }
+void ProgramDockServices::OpenClassicExplorer(bool force) { qx::main::OpenClassicExplorer(force); }
+void ProgramDockServices::OpenViewsExplorer(qint32 paneId) { qx::main::OpenViewsExplorer(paneId); }
+void ProgramDockServices::OpenPictureBrowser() { qx::main::OpenPictureBrowser(); }
+void ProgramDockServices::OpenPreviewPane() { qx::main::OpenPreviewPane(); }
+void ProgramDockServices::OpenReferencedByPane() { qx::main::OpenReferencedByPane(); }
+qx::com::ObjectRef ProgramDockServices::CreateProductFont() { return qx::main::CreateProductFont(); }
+qx::com::ObjectRef ProgramDockServices::CreateMenuFont() { return qx::main::CreateMenuFont(); }
+void ProgramDockServices::ApplyPaneFont(qx::ui::DockingControl* control) { qx::main::ApplyPaneFont(control); }
+
+}  // namespace qx::main

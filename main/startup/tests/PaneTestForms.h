@@ -1,0 +1,160 @@
+#pragma once
+// Small pane forms for the tests of the special panes, the selection refresh and closing
+// windows: one form class that plays any pane form (its window class is given), publishes the
+// controls of the pane-form contract (PaneNeighbours.h) and writes every member call into a
+// shared journal ("FDetail ChangeDetail 1 5 7"); and the neighbours that make them.
+#include "Collection.h"
+#include "Object.h"
+#include "PaneNeighbours.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+namespace qx::main::test {
+
+// The journal of the test forms' member calls.
+QStringList& formJournal();
+
+// A control that records its calls under its owner's class and its own name.
+class TestControl : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool TabHasBrowser MEMBER tabHasBrowser)
+  Q_PROPERTY(bool TabHasDiagrams MEMBER tabHasDiagrams)
+  Q_PROPERTY(bool ReadOnlyMode MEMBER readOnlyMode)
+  Q_PROPERTY(qx::com::ObjectRef Picture READ picture WRITE setPicture)
+
+ public:
+  TestControl(const QString& owner, const QString& name, QWidget* parent);
+  bool tabHasBrowser = true;
+  bool tabHasDiagrams = true;
+  bool readOnlyMode = false;
+  qx::com::ObjectRef picture() const { return m_picture; }
+  void setPicture(const qx::com::ObjectRef& p);
+
+  Q_INVOKABLE void CheckMenu(qint32 command, bool state);
+  Q_INVOKABLE void SetFocusToBrowserTree();
+  Q_INVOKABLE void Force_FocusChangeEvent();
+  Q_INVOKABLE void Clear();
+
+ private:
+  void record(const QString& call);
+  QString m_owner;
+  qx::com::ObjectRef m_picture;
+};
+
+class TestForm : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QObject* ctlBrowse READ ctlBrowse)
+  Q_PROPERTY(QObject* uctViewBrowserctl READ uctViewBrowserctl)
+  Q_PROPERTY(QObject* PropertyGrid1 READ PropertyGrid1)
+  Q_PROPERTY(QObject* Frame1 READ Frame1)
+  Q_PROPERTY(QObject* ctlRTF READ ctlRTF)
+  Q_PROPERTY(QObject* ctlImage READ ctlImage)
+  Q_PROPERTY(QObject* ctlUser READ ctlUser)
+  Q_PROPERTY(QString Title MEMBER title)
+
+ public:
+  explicit TestForm(const QString& windowClass);
+  ~TestForm() override;
+  QString windowClass;
+  QString title;
+  bool refuseUnload = false;
+  // Runs inside ChangeDetail / ChangeReferencedBy (re-entry tests).
+  std::function<void()> onChange;
+  // Raised by ChangeDetail (0: none).
+  int failChange = 0;
+
+  TestControl* browser;
+  TestControl* viewBrowser;
+  TestControl* grid;
+  QWidget* frame;
+  QLineEdit* rtf;
+  TestControl* image;
+  QObject* user = nullptr;
+
+  QObject* ctlBrowse() const { return browser; }
+  QObject* uctViewBrowserctl() const { return viewBrowser; }
+  QObject* PropertyGrid1() const { return grid; }
+  QObject* Frame1() const { return frame; }
+  QObject* ctlRTF() const { return rtf; }
+  QObject* ctlImage() const { return image; }
+  QObject* ctlUser() const { return user; }
+
+  Q_INVOKABLE void ChangeDetail(qint32 major, qint32 minor, qint32 id);
+  Q_INVOKABLE void ClearDetail(const QString& text);
+  Q_INVOKABLE void RefreshPropertyEditor();
+  Q_INVOKABLE void ChangeReferencedBy(qint32 id);
+  Q_INVOKABLE void ClearRefBy(const QString& text);
+  Q_INVOKABLE void ShowPreview(qint32 major, qint32 minor, qint32 id);
+  Q_INVOKABLE void ClearPane();
+  Q_INVOKABLE void SetFocusToBrowserTree();
+  Q_INVOKABLE void Force_FocusChangeEvent();
+  Q_INVOKABLE void RefreshViewBrowser();
+  Q_INVOKABLE void QueryUnload(QVariant& Cancel, QVariant& UnloadMode);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void record(const QString& call);
+  void unloaded();
+  bool m_unloaded = false;
+};
+
+// A diagram window (FQXDgmWnd) with its collection of selected symbols.
+class TestDiagramForm : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef colSelectedSyms READ selected)
+ public:
+  explicit TestDiagramForm(int selectedSymbols);
+  qx::com::ObjectRef selected() const { return qx::com::ObjectRef(m_selected); }
+
+ private:
+  qx::com::Ptr<qx::com::Collection> m_selected = qx::com::makePtr<qx::com::Collection>();
+};
+
+// A diagram object of the automation layer (QXType, ddId).
+class TestDiagram : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 QXType MEMBER type)
+  Q_PROPERTY(qint32 ddId MEMBER id)
+ public:
+  TestDiagram(qint32 t, qint32 i) : type(t), id(i) {}
+  qint32 type;
+  qint32 id;
+};
+
+// The open Encyclopedia object as far as these parts read it.
+class TestEncyclopedia : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(bool IsCRRefPlainText MEMBER plainTextReferences)
+ public:
+  qx::com::Ptr<TestDiagram> current;
+  bool plainTextReferences = true;
+  bool workspaces = false;
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(current); }
+  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
+};
+
+// Makes TestForms; failNew[class] makes NewForm of that class raise that error number once.
+// Generic windows of ShowGeneric are FGeneric TestForms with that title. The history pane's
+// selections and the lifecycle-link refreshes go into the form journal.
+class TestPaneNeighbours : public PaneNeighbours {
+ public:
+  QHash<QString, int> failNew;
+  QList<QPointer<TestForm>> made;
+  QWidget* NewForm(const QString& formClass) override;
+  QWidget* ShowGeneric(const QString& title, const QString& controlProgId) override;
+  void NotifyHistoryPaneSelection(qint32 id) override;
+  void RefreshOSLCProviderFlags() override;
+  // Deletes every form made.
+  void deleteForms();
+};
+
+}  // namespace qx::main::test

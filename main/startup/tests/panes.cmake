@@ -1,0 +1,26 @@
+# The special panes, the selection refresh, closing windows, the tool states, the window lookups
+# and the main caption, against a loaded main window and small test pane forms.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+qx_add_test(test_main_panes GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../../shell/tests/MainWindowFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../shell/tests/MainWindowFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.cpp ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.h
+    ${CMAKE_CURRENT_LIST_DIR}/PaneTestFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/PaneTestFixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/test_special_panes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_pending_selection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_close_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_tool_states.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_browser_windows.cpp
+  LIBS qxmain_testsupport qxengine_recording Qt6::Test)
+target_include_directories(test_main_panes PRIVATE ${PROJECT_SOURCE_DIR}/main/shell/tests
+                           ${PROJECT_SOURCE_DIR}/platform/ui/docking/tests)
+
+# The browsers' item actions through the engine's own services engine over the sample.
+qx_add_test(test_main_browser_actions
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.h
+    ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.cpp ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.h
+    ${CMAKE_CURRENT_LIST_DIR}/test_browser_actions.cpp
+  LIBS qxmain_testsupport qxengine)
+add_dependencies(test_main_browser_actions qx_data qx_sample)
