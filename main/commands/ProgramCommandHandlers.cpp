@@ -1,14 +1,28 @@
 #include "ProgramCommandHandlers.h"
 
 #include "CommandRouting.h"
+#include "FQXMain.h"
 #include "KorvanePortal.h"
 #include "LodestarIntegration.h"
+#include "ProgramState.h"
 
+#include "ComError.h"
 #include "Conversions.h"
+#include "WindowHandles.h"
 
 #include <QHash>
 
 namespace qx::main {
+namespace {
+
+// The main window, for the routines it carries out (91 while there is none).
+FQXMain& mainWindow() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *form;
+}
+
+}  // namespace
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
 
@@ -20,6 +34,11 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      {QStringLiteral("NewFormRequested"), [](const QVariantList& a) { mainWindow().NewFormRequested(qx::vb::CLng(a.value(0))); }},
+      {QStringLiteral("CloseMDIChild"),
+       [](const QVariantList& a) { mainWindow().CloseMDIChild(qx::ui::widgetFromVariant(a.value(0))); }},
+      {QStringLiteral("ClearReportWindows"), [](const QVariantList&) { mainWindow().ClearReportWindows(); }},
+      {QStringLiteral("RunSupportInfoTool"), [](const QVariantList&) { mainWindow().RunSupportInfoTool(); }},
   };
   return table;
 }

@@ -21,6 +21,15 @@ qint32 ProgramEngineCalls::SetStatusPanelCallback(StatusPanelCallbackProc callba
 }
 
 qint32 ProgramEngineCalls::GetEncyLockCount() { return engineLibraryFunction<qint32 (*)()>("GetEncyLockCount")(); }
+qint32 ProgramEngineCalls::StatusClick(qint32 pane) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("StatusClick")(pane);
+}
+void ProgramEngineCalls::RegisterDiagramMaximized(bool maximised) {
+  engineLibraryFunction<void (*)(qint32)>("RegisterDiagramMaximized")(maximised ? -1 : 0);
+}
+void ProgramEngineCalls::SaveUndoStateInINIFile() {
+  engineLibraryFunction<void (*)()>("SaveUndoStateInINIFile")();
+}
 
 void ProgramEngineCalls::QXSetIsQuietMode() { engineLibraryFunction<void (*)()>("QXSetIsQuietMode")(); }
 

@@ -15,6 +15,9 @@ class ProgramEngineCalls : public EngineCalls {
   qint32 SetStatusTextCallback(StatusTextCallbackProc callback) override;
   qint32 SetStatusPanelCallback(StatusPanelCallbackProc callback) override;
   qint32 GetEncyLockCount() override;
+  qint32 StatusClick(qint32 pane) override;
+  void RegisterDiagramMaximized(bool maximised) override;
+  void SaveUndoStateInINIFile() override;
   void QXSetIsQuietMode() override;
   void QXSetIsNoisyMode() override;
   void UnloadMainForm() override;

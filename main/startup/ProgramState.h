@@ -38,6 +38,16 @@ struct WindowPlacement {
   qint32 windowState = 0;
 };
 
+// A form seen earlier, compared by identity later on: a form that has closed since is
+// different from every form and from none.
+struct SeenForm {
+  QPointer<QWidget> form;
+  bool held = false;
+  void set(QWidget* w);
+  QWidget* get() const;
+  bool same(const QWidget* w) const;
+};
+
 // The modifier keys held when help was asked for.
 struct HelpModifiers {
   bool ctrl = false;
@@ -252,6 +262,27 @@ struct ProgramState {
   bool gShowClassicExplorerRequest = false;
   bool gShowViewsExplorerRequest = false;
   bool gShowPropertiesRequest = false;
+
+  // ---- the main window's periodic tick, child activation and child windows (FQXMain's
+  // MenuTimer, MDIChild_ActivateDeactivateTests, the diagram windows and FGenericMDI)
+  bool gCreatingHostedWindow = false;       // a hosted window is being made: the tick is skipped
+  bool gClassicExplorerOpenPending = false; // open the classic explorer once not minimised
+  bool gViewsExplorerOpenPending = false;   // open the views explorer once not minimised
+  bool gClassicExplorerRetry = false;       // open the classic explorer once no command runs
+  bool gViewsExplorerRetry = false;         // open the views explorer once no command runs
+  bool gCloseExplorersRequest = false;      // close both explorers
+  bool gDetailFromActivation = false;       // the selection refresh was caused by child activation
+  bool gCloseRefused = false;               // a child window refused to close
+  bool gOpenTiming = false;                 // a timed diagram open is under way
+  bool gProcessingObjModelDgmOpen = false;  // the engine opens a diagram for the object model
+  bool gProcessingGenericOpen = false;      // a generic child window is being opened
+  SeenForm gPrevActiveChild;                // the active MDI child the activation check saw last
+  SeenForm gPrevActiveDiagramForm;          // the active diagram form it saw last
+  QPointer<QObject> gActiveMatrixForm;      // matrix editor of the active generic child
+  QPointer<QObject> gActiveEditorChild;     // Vox editor of the active generic child
+  qint32 gActiveEditorDdId = 0;             // the diagram in the active Vox editor window
+  // The open encyclopedia's name as the encyclopedia tool states keep it ("" when none is open).
+  QString gEncyDisplayName;
 };
 
 // The one instance.

@@ -448,8 +448,10 @@ void CommandBarsFrame::syncWorkspace() {
       connect(sub, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { syncWorkspace(); }); });
     }
   }
-  for (const auto& item : ws->items())
-    if (!handles.contains(item->Handle())) ws->removeItem(item->Handle());
+  // A copy: removing an item changes the workspace's own list.
+  const QList<qx::com::Ptr<TabWorkspaceItem>> items = ws->items();
+  for (const auto& item : items)
+    if (item && !handles.contains(item->Handle())) ws->removeItem(item->Handle());
   // The tab bar: icon size, font and right-clicks.
   if (auto* tabs = m_mdi->findChild<QTabBar*>()) {
     tabs->setIconSize(QSize(ws->iconWidth(), ws->iconHeight()));
