@@ -15,6 +15,8 @@
 #include "ComError.h"
 #include "Dispatch.h"
 
+#include <QSet>
+
 namespace qx::main {
 namespace {
 
@@ -31,11 +33,15 @@ struct PassEnd {
   }
 };
 
-// A refresh of the command handlers; one that is not available does not stop the pass.
+// A refresh of the command handlers; one that is not available does not stop the pass. Each
+// routine's failure is logged once per run: the pass runs many times.
 void refresh(const QString& routine, QXToolbar* atb) {
   try {
     commandHandlers().RunToolRoutine(routine, atb, nullptr);
   } catch (const qx::com::ComError& e) {
+    static QSet<QString> logged;
+    if (logged.contains(routine)) return;
+    logged.insert(routine);
     WriteLog(QStringLiteral("ApplyPendingToolUpdates ERROR %1 %2 %3").arg(routine).arg(e.number()).arg(e.description()));
   }
 }
