@@ -10,6 +10,7 @@
 #include "ProductImages.h"
 #include "ProgramState.h"
 #include "SettingsAccess.h"
+#include "ShellSteps.h"
 #include "Timing.h"
 
 #include "ClassRegistry.h"
@@ -64,14 +65,6 @@ qint16 stateOf(const QWidget* w) {
 bool innerAreaUsable(const QWidget* form) {
   return float(qx::ui::twipsX(form->width())) >= float(kMinimumInner) &&
          float(qx::ui::twipsY(form->height())) >= float(kMinimumInner);
-}
-
-template <class F>
-void passOver(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  }
 }
 
 // The load steps both windows share (after the floating window's subclassing).

@@ -15,6 +15,7 @@
 #include "QXToolbar.h"
 #include "QXToolbarTool.h"
 #include "QXToolbarTools.h"
+#include "ShellSteps.h"
 #include "Shutdown.h"
 
 #include "ComError.h"
@@ -36,15 +37,6 @@ constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kDirectCreateChecks = 10;
 const QString kMacroEditorTool = QStringLiteral("QXIDM_10003");
-
-// One statement whose errors are passed over: the check goes on with the next.
-template <class F>
-void passOver(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 qint32 handleOf(QWidget* w) { return qint32(qx::ui::handleOf(w)); }
 
