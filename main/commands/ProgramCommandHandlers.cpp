@@ -3,16 +3,30 @@
 #include "BrowserWindows.h"
 #include "CloseWindows.h"
 #include "CommandRouting.h"
+#include "FQXMain.h"
 #include "KorvanePortal.h"
 #include "LodestarIntegration.h"
 #include "PendingSelection.h"
+#include "ProgramState.h"
 #include "frmFeedback.h"
 
+#include "ComError.h"
 #include "Conversions.h"
+#include "WindowHandles.h"
 
 #include <QHash>
 
 namespace qx::main {
+namespace {
+
+// The main window, for the routines it carries out (91 while there is none).
+FQXMain& mainWindow() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *form;
+}
+
+}  // namespace
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
 
@@ -28,6 +42,11 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
       {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
       {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
+      {QStringLiteral("NewFormRequested"), [](const QVariantList& a) { mainWindow().NewFormRequested(qx::vb::CLng(a.value(0))); }},
+      {QStringLiteral("CloseMDIChild"),
+       [](const QVariantList& a) { mainWindow().CloseMDIChild(qx::ui::widgetFromVariant(a.value(0))); }},
+      {QStringLiteral("ClearReportWindows"), [](const QVariantList&) { mainWindow().ClearReportWindows(); }},
+      {QStringLiteral("RunSupportInfoTool"), [](const QVariantList&) { mainWindow().RunSupportInfoTool(); }},
   };
   return table;
 }

@@ -7,6 +7,7 @@
 #include "QXToolbarTool.h"
 #include "QXToolbarTools.h"
 #include "ToolIdClasses.h"
+#include "ToolStates.h"
 #include "ToolbarFileHelpers.h"
 
 #include "ComError.h"
@@ -55,14 +56,23 @@ qint32 EngineCalls::GetDialogHelpID(qint32) { raiseNoLibrary(); }
 qint32 EngineCalls::GetActiveSubMenuHelpID() { raiseNoLibrary(); }
 
 qint32 EngineCalls::StatusClick(qint32) { raiseNoLibrary(); }
+void EngineCalls::RegisterDiagramMaximized(bool) { raiseNoLibrary(); }
+void EngineCalls::SaveUndoStateInINIFile() { raiseNoLibrary(); }
 qint32 EngineCalls::QXPokeDWord(qint32, qint32, qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 qint32 EngineCalls::QXUpdateEditDialogsMenuItems() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::MergeExtractPreparation() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::QueryShutdown(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::NotifyShutdown() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::ShowTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::EnableTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::ShowTool(const QString& toolName, bool visible) {
+  QXToolbar* atb = mainWindow().ATB();
+  qx::main::ShowTool(atb, QVariant(toolName), visible);
+}
+
+void EngineCalls::EnableTool(const QString& toolName, bool enable) {
+  mainWindow();
+  qx::main::EnableTool(MainTool(toolName).get(), enable);
+}
 
 void EngineCalls::SetToolChecked(const QString& toolName, bool checked) {
   const qx::com::Ptr<QXToolbarTool> tool = mainWindow().ATB()->Tools()->item(toolName);
@@ -79,7 +89,10 @@ void EngineCalls::UnloadMainForm() {
 
 void EngineCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::SetActiveDiagramForm(QWidget* form) { mainWindow().setActiveDiagramForm(form); }
-void EngineCalls::CheckTool(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineCalls::CheckTool(const QString& toolName, bool check) {
+  mainWindow();
+  qx::main::CheckTool(MainTool(toolName).get(), check);
+}
 bool EngineCalls::IsInternalToolID(qint32 toolId) { return qx::main::IsInternalToolID(toolId); }
 bool EngineCalls::IsNonCommandToolID(qint32 toolId) { return qx::main::IsNonCommandToolID(toolId); }
 bool EngineCalls::IsColorTool(const QString& toolName) { return qx::main::IsColorTool(toolName); }

@@ -12,8 +12,10 @@
 // Until one is installed the engine's calls fail as they would with no engine: the engine
 // library's functions raise 53 (the library file is missing), the callback registrations and
 // the services engine's and IMF engine's calls raise 91 (no engine object), and so do the
-// workspace tree (no encyclopedia), the command handlers' tool requests (ShowTool, EnableTool,
-// CheckTool) and the immediate end (no main module). The main window's requests go to the main
+// workspace tree (no encyclopedia) and the immediate end (no main module). The command
+// handlers' tool requests (ShowTool, EnableTool, CheckTool) mark the main window's tool of that
+// name for the pending tool updates (ToolStates.h; 91 while there is no main window; a name the
+// toolbar does not hold changes nothing). The main window's requests go to the main
 // window (gMainForm) and raise 91 while there is none (OSLCCR2_Change always, until the
 // work-reference handling takes it over); UnloadMainForm with no main window does nothing. The command handlers' and menu building's services that need no engine (tool-id
 // classes, the user toolbar file, version texts, tool captions) answer by their own modules.
@@ -82,6 +84,10 @@ class EngineCalls {
   // Engine library: status pane `pane` was clicked (StatusClick; the Cancel button passes 6);
   // 1 when the engine acted on it (it will cancel the running operation).
   virtual qint32 StatusClick(qint32 pane);
+  // Engine library: the floating diagram window is maximised (True) or back to normal
+  // (RegisterDiagramMaximized); its move or resize was handled (SaveUndoStateInINIFile).
+  virtual void RegisterDiagramMaximized(bool maximised);
+  virtual void SaveUndoStateInINIFile();
 
   // IMF engine: writes a 32-bit value to an item of an engine object (QXPokeDWord; object 0,
   // item 100: the draw toolbox band is shown (1) or hidden (0)); the engine's result code.

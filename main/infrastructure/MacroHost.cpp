@@ -22,6 +22,8 @@ void MacroHost::StartHost(qint32, const QString&, const qx::com::ObjectRef&) { r
 qint32 MacroHost::SecurityLevel() { raiseNoHost(); }
 void MacroHost::SetSecurityLevel(qint32) { raiseNoHost(); }
 void MacroHost::EndHost() { raiseNoHost(); }
+bool MacroHost::AnyVisibleMacroProject() { return false; }
+void MacroHost::ShowMacroEditor() { raiseNoHost(); }
 QList<std::shared_ptr<MacroProject>> MacroHost::MacroProjects() { return {}; }
 std::shared_ptr<MacroProject> MacroHost::OpenMacroProject(const QString&, qint16, qint16, bool, bool, bool) {
   raiseNoHost();

@@ -69,6 +69,10 @@ class MacroHost {
   virtual void SetSecurityLevel(qint32 level);
   // The container lets go of the host (Host becomes Nothing), then the released host is ended.
   virtual void EndHost();
+  // True when a macro project is open that the user may see in the macro editor.
+  virtual bool AnyVisibleMacroProject();
+  // Makes the host's development environment (the macro editor) visible.
+  virtual void ShowMacroEditor();
 
   // ---- VBA projects (HostContainer.MacroProjects, keyed by the lower-case storage name)
   // The open projects in collection order.

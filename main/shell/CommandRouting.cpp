@@ -162,20 +162,4 @@ void PostWindowMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lPara
   QTimer::singleShot(0, qApp, [=] { GetMessageHookProc(0, 1, hwnd, message, wParam, lParam); });
 }
 
-void RunPendingHookRequests() {
-  ProgramState& s = state();
-  if (s.gHelpCountdown > 1) {
-    --s.gHelpCountdown;
-  } else if (s.gHelpCountdown == 1) {
-    s.gHelpCountdown = 0;
-    qint32 id = kHelpCommand;
-    ExecuteMenuCommand(id);
-  }
-  if (s.gPendingToolId != 0) {
-    const qint32 tool = s.gPendingToolId;
-    s.gPendingToolId = 0;
-    if (FQXMain* main = mainForm(); main && main->ATB()) main->ATB()->ExecuteToolID(tool);
-  }
-}
-
 }  // namespace qx::main

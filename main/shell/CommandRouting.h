@@ -43,8 +43,4 @@ qint32 RouteWmCommand(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam
 qint32 SendWindowMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
 void PostWindowMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
 
-// What the main window's periodic tick does for the keyboard handling: the help countdown
-// (command 173 when it reaches 1) and the pending tool (run through the toolbar).
-void RunPendingHookRequests();
-
 }  // namespace qx::main

@@ -1,33 +1,135 @@
 #include "DiagramForms.h"
 
+#include "AppObjects.h"
 #include "DiagramWindowCallbacks.h"
+#include "EngineCalls.h"
+#include "FQXMain.h"
+#include "Logging.h"
+#include "MainStrings.h"
+#include "MainWindowServices.h"
+#include "ProductImages.h"
+#include "ProgramState.h"
 #include "SettingsAccess.h"
+#include "ShellSteps.h"
+#include "Timing.h"
 
+#include "ClassRegistry.h"
+#include "ComError.h"
 #include "DiagramView.h"
+#include "DockingControl.h"
+#include "Dispatch.h"
+#include "Twips.h"
+#include "WindowHandles.h"
 
-#include <QResizeEvent>
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiSubWindow>
 
 namespace qx::main {
 namespace {
 
 constexpr const char* kWizardSection = "Wizard";
 constexpr const char* kPositionKey = "ExtDgmWnd";
+constexpr double kMinimumInner = 50;  // scale units (twips)
+constexpr qint32 kStringOpenTimed = 133;
+constexpr qint32 kStringOpened = 132;
+constexpr qint32 kStringNoDetail = 591;
+const QString kXmlCommandDialogClass = QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}");
+
+FQXMain* mainForm() { return state().gMainForm.data(); }
 
 qx::engine::DiagramView* addControl(QWidget* form) {
-  auto* layout = new QVBoxLayout(form);
-  layout->setContentsMargins(0, 0, 0, 0);
   auto* control = new qx::engine::DiagramView(form);
   control->setObjectName(QStringLiteral("QXDgmCtl1"));
-  layout->addWidget(control);
+  control->setGeometry(form->rect());
   form->setFocusProxy(control);
+  QObject::connect(control, &qx::engine::DiagramView::DiagramDrawn, form, [] {
+    ProgramState& s = state();
+    if (s.gOpenTiming) {
+      ReportTiming(LocalString(kStringOpenTimed));
+      s.gOpenTiming = false;
+    } else {
+      ReportTiming(LocalString(kStringOpened));
+    }
+  });
   return control;
 }
 
-qint32 windowStateNumber(const QWidget* w) {
+qint16 stateOf(const QWidget* w) {
   if (w->isMinimized()) return 1;
   if (w->isMaximized()) return 2;
   return 0;
+}
+
+// The inner area is big enough to lay the control out.
+bool innerAreaUsable(const QWidget* form) {
+  return float(qx::ui::twipsX(form->width())) >= float(kMinimumInner) &&
+         float(qx::ui::twipsY(form->height())) >= float(kMinimumInner);
+}
+
+// The load steps both windows share (after the floating window's subclassing).
+void loadDiagramForm(QWidget* form, qx::com::Ptr<qx::com::Collection>& selected) {
+  SetFormIcon(form, QStringLiteral("QX"), true);
+  passOver([form] {
+    qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp", {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(form)))});
+  });
+  selected = qx::com::makePtr<qx::com::Collection>();
+  if (FQXMain* main = mainForm()) main->setNumberOfVisibleDiagrams(main->NumberOfVisibleDiagrams() + 1);
+  state().gMenusDirty = true;
+}
+
+void tellEngineBusy(qint32 code) {
+  // The automation layer's QXUI hears the engine's busy notifications; without one there is
+  // nobody to tell.
+  passOver([code] {
+    const qx::com::Ptr<qx::com::Object> qxui = qx::com::tryCreateObject(QStringLiteral("qxmodeler.QXUI"));
+    if (qxui) qx::com::call(qxui, "QXIsBusy", {code});
+  });
+}
+
+// The unload steps both windows share; true when the engine refused the close.
+bool unloadDiagramForm(QWidget* form, const QString& logName, qint32 index, QWidget* control) {
+  ProgramState& s = state();
+  bool cancelled = false;
+  QString errorText;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool cursorSet = true;
+  try {
+    tellEngineBusy(1);
+    s.gMenuUpdateBusy = true;
+    WriteLog(logName + QStringLiteral(" - Unload ") + QString::number(index));
+    FQXMain* main = mainForm();
+    if (main) main->setNumberOfVisibleDiagrams(main->NumberOfVisibleDiagrams() - 1);
+    const qint32 userData = form->property("userData").toInt();
+    const qint32 result =
+        qx::com::call(s.gServicesEngine, "QueryDiagramWindowClose",
+                      {qint32(qx::ui::handleOf(control)), userData == 0 ? -1 : userData})
+            .toInt();
+    if (result != 0) {
+      cancelled = true;
+      s.gCloseRefused = true;
+      if (main) main->setNumberOfVisibleDiagrams(main->NumberOfVisibleDiagrams() + 1);
+    } else if (main) {
+      main->setActiveDiagramForm(nullptr);
+    }
+    if (main && main->NumberOfVisibleDiagrams() == 0) {
+      passOver([main] {
+        if (main->ctlDockingPane()) main->ctlDockingPane()->RecalcLayout();
+      });
+      passOver([] { mainWindowServices().ClearPreviewPane(); });
+      passOver([] { mainWindowServices().ClearDetail(LocalString(kStringNoDetail)); });
+    }
+    s.gMenusDirty = true;
+    QApplication::restoreOverrideCursor();
+    cursorSet = false;
+  } catch (const qx::com::ComError& e) {
+    errorText = e.description();
+  }
+  if (cursorSet) QApplication::restoreOverrideCursor();
+  WriteLog(logName + QStringLiteral(" - Unload end ") + errorText);
+  s.gMenuUpdateBusy = false;
+  tellEngineBusy(2);
+  return cancelled;
 }
 
 }  // namespace
@@ -36,53 +138,225 @@ QString SavedDiagramWindowPosition() {
   return GetIni(QLatin1String(kWizardSection), QLatin1String(kPositionKey)).left(1024);
 }
 
+// ---- the MDI diagram window -------------------------------------------------------------------
+
 FQXDgmWnd::FQXDgmWnd(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FQXDgmWnd"));
   setAttribute(Qt::WA_DeleteOnClose);
-  m_control = addControl(this);
   resize(640, 480);
+  m_control = addControl(this);
+  loadDiagramForm(this, colSelectedSyms);
+  LastWindowState = WindowState();
 }
+
+FQXDgmWnd::~FQXDgmWnd() = default;
+
+QVariant FQXDgmWnd::selectedSymbols() const { return qx::com::toVariant(colSelectedSyms); }
+
+qint16 FQXDgmWnd::WindowState() const {
+  const auto* frame = qobject_cast<const QMdiSubWindow*>(parentWidget());
+  return stateOf(frame ? static_cast<const QWidget*>(frame) : this);
+}
+
+void FQXDgmWnd::Form_Activate() { state().gLastActivatedForm = this; }
+
+void FQXDgmWnd::Form_Resize() {
+  if (WindowState() == 1) {
+    state().gMenusDirty = true;
+    LastWindowState = 1;
+    return;
+  }
+  if (!innerAreaUsable(this)) return;
+  m_control->setGeometry(rect());
+  state().gMenusDirty = true;
+  LastWindowState = WindowState();
+}
+
+void FQXDgmWnd::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Form_Resize();
+}
+
+bool FQXDgmWnd::Form_Unload() {
+  if (m_unloaded) return false;
+  const bool refused = unloadDiagramForm(this, QStringLiteral("FQXDGMWnd"), tbIndex, m_control);
+  if (!refused) {
+    m_unloaded = true;
+    setProperty("unloaded", true);
+    colSelectedSyms.reset();
+  }
+  return refused;
+}
+
+void FQXDgmWnd::closeEvent(QCloseEvent* event) {
+  if (Form_Unload()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+// ---- the floating diagram window ---------------------------------------------------------------
 
 FQXDgmWnd2::FQXDgmWnd2(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("FQXDgmWnd2"));
   setAttribute(Qt::WA_DeleteOnClose);
-  m_control = addControl(this);
   resize(640, 480);
+  m_control = addControl(this);
   SubclassDiagramWindow(this);
+  loadDiagramForm(this, colSelectedSyms);
+  LastWindowState = WindowState();
 }
 
 FQXDgmWnd2::~FQXDgmWnd2() { UnsubclassDiagramWindow(this); }
 
-bool FQXDgmWnd2::bRestoreSavedPosition() {
-  const QStringList fields = SavedDiagramWindowPosition().split(u',');
-  if (fields.size() < 4) return false;
-  const bool saving = bSaveWindowPos;
-  bSaveWindowPos = false;
-  bool ok[4] = {};
-  const qint32 l = fields[0].toInt(&ok[0]), t = fields[1].toInt(&ok[1]), w = fields[2].toInt(&ok[2]),
-               h = fields[3].toInt(&ok[3]);
-  if (ok[0] && ok[1] && ok[2] && ok[3] && w > 0 && h > 0) {
-    move(l, t);
-    resize(w, h);
+QVariant FQXDgmWnd2::selectedSymbols() const { return qx::com::toVariant(colSelectedSyms); }
+
+qint16 FQXDgmWnd2::WindowState() const { return stateOf(this); }
+
+void FQXDgmWnd2::setWindowStateNumber(qint16 number) {
+  switch (number) {
+    case 1: showMinimized(); break;
+    case 2: showMaximized(); break;
+    default: setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
   }
-  const qint32 windowState = fields.value(4).toInt();
-  if (windowState == 2) showMaximized();
-  bSaveWindowPos = saving;
-  return true;
 }
 
-void FQXDgmWnd2::HandlePotentialFormMovement_Move(qint32, qint32) { SaveWindowPos(); }
+void FQXDgmWnd2::Form_Activate() {
+  passOver([this] {
+    WriteLog(QStringLiteral("FQXDgmW2:Form_Activate"));
+    state().gLastActivatedForm = this;
+  });
+}
+
+bool FQXDgmWnd2::bRestoreSavedPosition() {
+  const QString saved = SavedDiagramWindowPosition();
+  if (saved.isEmpty()) {
+    HandlePotentialFormMovement_RecordTL();
+    return false;
+  }
+  m_positionKnown = true;
+  const QStringList fields = saved.split(u',');
+  const bool saving = bSaveWindowPos;
+  bSaveWindowPos = false;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{bSaveWindowPos, saving};
+  if (fields.size() < 4) return false;
+  qint32 rect[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    rect[i] = qint32(qRound(fields[i].trimmed().toDouble(&ok)));
+    if (!ok) return false;
+  }
+  setGeometry(rect[0], rect[1], rect[2], rect[3]);
+  passOver([this] {
+    const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kXmlCommandDialogClass);
+    qx::com::call(dialog, "CheckWindowPlacement", {qint32(qx::ui::handleOf(this)), 0});
+  });
+  HandlePotentialFormMovement_RecordTL();
+  if (fields.size() < 5) return false;
+  bool ok = false;
+  const qint16 number = qint16(fields[4].trimmed().toInt(&ok));
+  if (!ok) return false;
+  setWindowStateNumber(number);
+  return true;
+}
 
 void FQXDgmWnd2::SaveWindowPos() {
   if (!bSaveWindowPos) return;
   const QRect r = frameGeometry();
+  m_recordedCorner = r.topLeft();
   WriteIni(QLatin1String(kWizardSection), QLatin1String(kPositionKey),
-           QStringLiteral("%1,%2,%3,%4,%5").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()).arg(windowStateNumber(this)));
+           QStringLiteral("%1,%2,%3,%4,%5").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()).arg(WindowState()));
+  m_positionKnown = true;
+}
+
+void FQXDgmWnd2::HandlePotentialFormMovement_RecordTL() {
+  if (WindowState() == 0) m_recordedCorner = frameGeometry().topLeft();
+}
+
+void FQXDgmWnd2::HandlePotentialFormMovement_Move(qint32, qint32) {
+  if (WindowState() != 0) return;
+  if (frameGeometry().topLeft() == m_recordedCorner) return;
+  SaveWindowPos();
+  passOver([] { engineCalls().SaveUndoStateInINIFile(); });
+}
+
+void FQXDgmWnd2::Form_Resize() {
+  const qint16 now = WindowState();
+  if (now == 1) {
+    state().gMenusDirty = true;
+    LastWindowState = 1;
+    return;
+  }
+  if (now == 2) {
+    passOver([] { engineCalls().RegisterDiagramMaximized(true); });
+    if (!m_toolWindowChecked) {
+      m_toolWindowChecked = true;
+      m_isToolWindow = property("qxExtendedStyle").toInt() & kToolWindowExStyle;
+      passOver([this] { m_placement = qx::com::createObject(kXmlCommandDialogClass); });
+    }
+    if (m_isToolWindow && m_placement) {
+      passOver([this] {
+        QRect r = frameGeometry();
+        QVariantList args{qint32(qx::ui::handleOf(this)), 0, 0, 0, 0};
+        qx::com::call(m_placement, "GetWindowPlacementBounds", args);
+        const qint32 left = args[1].toInt(), top = args[2].toInt(), maxW = args[3].toInt(), maxH = args[4].toInt();
+        bool reduced = false;
+        if (r.width() > maxW) r.setWidth(maxW), reduced = true;
+        if (r.height() > maxH) r.setHeight(maxH), reduced = true;
+        if (reduced) setGeometry(left, top, r.width(), r.height());
+      });
+    }
+    if (bSaveWindowPos) {
+      const QString saved = SavedDiagramWindowPosition();
+      const qsizetype comma = saved.lastIndexOf(u',');
+      if (comma >= 0)
+        WriteIni(QLatin1String(kWizardSection), QLatin1String(kPositionKey), saved.left(comma + 1) + QString::number(now));
+    }
+  } else if ((LastWindowState == 0 || m_positionKnown) && bSaveWindowPos) {
+    SaveWindowPos();
+  }
+  if (WindowState() == 0 && LastWindowState == 2) passOver([] { engineCalls().RegisterDiagramMaximized(false); });
+  if (!innerAreaUsable(this)) return;
+  m_control->setGeometry(rect());
+  state().gMenusDirty = true;
+  LastWindowState = WindowState();
+  passOver([] { engineCalls().SaveUndoStateInINIFile(); });
 }
 
 void FQXDgmWnd2::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  SaveWindowPos();
+  Form_Resize();
+}
+
+void FQXDgmWnd2::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) Form_Resize();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}
+
+bool FQXDgmWnd2::Form_Unload() {
+  if (m_unloaded) return false;
+  const bool refused = unloadDiagramForm(this, QStringLiteral("FQXDGMWnd2"), tbIndex, m_control);
+  if (!refused) {
+    m_unloaded = true;
+    setProperty("unloaded", true);
+    colSelectedSyms.reset();
+    UnsubclassDiagramWindow(this);
+  }
+  return refused;
+}
+
+void FQXDgmWnd2::closeEvent(QCloseEvent* event) {
+  if (Form_Unload()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
 }
 
 }  // namespace qx::main

@@ -115,6 +115,7 @@ qint32 OpenDiagramWindowCallback(qint32* hwnd, qint32 diagramType, qint32 flags)
     const QRect reference = referenceRectangle(main);
     auto* form = new FQXDgmWnd2(main);
     qx::ui::setWindowStyle(qx::ui::handleOf(form), kFloatingStyle);
+    form->setProperty("qxExtendedStyle", kFloatingDiagramExStyle);
     if (SavedDiagramWindowPosition().isEmpty()) form->setGeometry(reference);
     form->bRestoreSavedPosition();
     form->hide();

@@ -37,6 +37,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -99,6 +100,9 @@ FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
   connect(m_btnCancel, &QPushButton::clicked, this, [this] { runGuarded("btnCancel_Click", [this] { btnCancel_Click(); }); });
   m_menuTimer = new qx::ui::Timer(this);
   m_menuTimer->setInterval(kTimerInterval);
+  connect(m_menuTimer, &qx::ui::Timer::timeout, this, [this] { runGuarded("MenuTimer_Timer", [this] { MenuTimer_Timer(); }); });
+  connect(m_reopenEncy, &qx::ui::Timer::timeout, this,
+          [this] { runGuarded("ReopenEncy_Timer", [this] { ReopenEncy_Timer(); }); });
   m_progressBar = new QProgressBar(this);
   m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
   m_progressBar->hide();
@@ -106,6 +110,12 @@ FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
   m_commandBar = qx::com::makePtr<qx::ui::CommandBars>();
   m_mdiArea = new QMdiArea(this);
   setCentralWidget(m_mdiArea);
+  // A child window's own activation handler.
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+    QWidget* child = sub ? sub->widget() : nullptr;
+    if (child && child->metaObject()->indexOfMethod("Form_Activate()") >= 0)
+      QMetaObject::invokeMethod(child, "Form_Activate");
+  });
   m_commandBar->attach(this);
   m_dockingPane = qx::ui::DockingView::install(this);
   m_winsock = new qx::win::Winsock(this);
@@ -147,6 +157,9 @@ void FQXMain::Load() {
   m_atb = qx::com::makePtr<QXToolbar>(m_commandBar.get());
   m_dock = qx::com::makePtr<QXDockSystem>(this, m_commandBar.get(), m_imageMan.get());
   m_statusbar = qx::com::makePtr<QXStatusBar>(m_commandBar.get(), m_progressBar, m_btnCancel);
+  connect(m_statusbar.get(), &QXStatusBar::Click, this,
+          [this](qint32 pane) { runGuarded("Statusbar_Click", [&] { Statusbar_Click(pane); }); });
+  connect(m_statusbar.get(), &QXStatusBar::DblClick, this, [this](qint32 pane) { Statusbar_DblClick(pane); });
   qx::main::setStatusBar(m_statusbar.get());
   m_atb->setImageManager(m_imageMan.get());
   using qx::com::ObjectRef;

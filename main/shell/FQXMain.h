@@ -190,6 +190,44 @@ class FQXMain : public QMainWindow {
   // ---- usage report (FQXMainUsage.cpp)
   qx::win::Winsock* Winsock() const { return m_winsock; }
 
+  // ---- the periodic tick (MenuTimer, every 50 ms) and the check for a new active child
+  // One tick carries out what others left pending, in this order: a shutdown request (the
+  // window unloads; nothing else runs), nothing while a hosted window is being made, a pending
+  // tool (run through the toolbar; it takes the whole tick), the child-activation check, the
+  // pending tool updates, the pending selection and referenced-by refreshes, the deferred and
+  // requested explorer opens, the properties pane, closing the explorers, dropped items, the
+  // help countdown and the macro editor.
+  void MenuTimer_Timer();
+  // Compares the active MDI child and the active diagram form with those seen last; on a
+  // change the program's active diagram, matrix editor and Vox editor follow the new child, it
+  // gets the focus, the engine hears DiagramWindowSwitched, the heat-map manager and the tool
+  // states are brought up to date and the selection is refreshed. Also switches off a direct-
+  // create mode left on for eleven checks.
+  void MDIChild_ActivateDeactivateTests();
+  // The re-open timer's tick (ReopenEncy, switched on by the property-set import): re-opens
+  // the open encyclopedia once, keeping the last-encyclopedia setting as it was.
+  void ReopenEncy_Timer();
+
+  // ---- services of the main window
+  // Unloads a diagram window or generic MDI child (other forms are ignored) and gives the focus
+  // to the next child or the main window.
+  void CloseMDIChild(QWidget* form);
+  // The new-object dialog for a kind of object; the chosen item is opened.
+  void NewFormRequested(qint32 kind);
+  // The status bar's events: a click goes to the engine library (StatusClick).
+  void Statusbar_Click(qint32 paneId);
+  void Statusbar_DblClick(qint32 paneId);
+  // Closes the visible report windows and their panes.
+  void ClearReportWindows();
+  // True when the form is one of the program's loaded forms.
+  bool IsFormLoaded(QWidget* form) const;
+  // Starts the support-information tool; a failure is shown (message 449 / 314).
+  void RunSupportInfoTool();
+  // The heat-map manager follows a new active child while its pane is open.
+  void UpdateHeatMapManager();
+  // 0 normal, 1 minimised, 2 maximised.
+  qint32 WindowState() const { return currentWindowState(); }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -266,6 +304,11 @@ class FQXMain : public QMainWindow {
   bool m_showMacroEditorPending = false;
   QString m_pendingDrop;
   qx::win::Winsock* m_winsock = nullptr;
+  // The tick's guards against opening an explorer again from a nested tick.
+  bool m_openingClassicExplorer = false;
+  bool m_openingViewsExplorer = false;
+  // Checks that found the encyclopedia in direct-create mode since it was last switched off.
+  qint32 m_directCreateChecks = 0;
 };
 
 }  // namespace qx::main

@@ -123,8 +123,11 @@ struct FQXMain::CommandClick {
 };
 
 QWidget* FQXMain::activeChild() const {
-  QMdiSubWindow* sub = m_mdiArea ? m_mdiArea->activeSubWindow() : nullptr;
-  return sub ? sub->widget() : nullptr;
+  // The active child even while another application's window is active.
+  QMdiSubWindow* sub = m_mdiArea ? m_mdiArea->currentSubWindow() : nullptr;
+  QWidget* child = sub ? sub->widget() : nullptr;
+  // A child that is unloading is no longer the active one.
+  return child && !child->property("unloaded").toBool() ? child : nullptr;
 }
 
 // ---- the dispatcher ---------------------------------------------------------------------------

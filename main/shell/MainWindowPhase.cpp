@@ -9,9 +9,12 @@
 #include "MainStrings.h"
 #include "MainWindowServices.h"
 #include "MessageBoxes.h"
+#include "PaneNeighbours.h"
+#include "PendingSelection.h"
 #include "ProgramEngineCalls.h"
 #include "ProgramState.h"
 #include "Shutdown.h"
+#include "SpecialPanes.h"
 #include "StartupPhases.h"
 #include "Statline.h"
 #include "ThreadHooks.h"
@@ -50,6 +53,29 @@ bool ProgramMainWindowServices::CloseAllWindows(bool saveSpecialPanes, bool save
 }
 
 void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
+// The tick's steps for the main module's panes and the drop handling.
+void ProgramMainWindowServices::ProcessPendingSelection() { qx::main::ProcessPendingSelection(); }
+void ProgramMainWindowServices::SetSelectionPending() { state().gPendingSelection.SelectionPending = true; }
+void ProgramMainWindowServices::ProcessPendingRefBy() { qx::main::ProcessPendingRefBy(); }
+void ProgramMainWindowServices::OpenClassicExplorer(qint32 hwnd) { qx::main::OpenClassicExplorer(hwnd != 0); }
+void ProgramMainWindowServices::OpenViewsExplorer(qint32 hwnd) { qx::main::OpenViewsExplorer(hwnd); }
+void ProgramMainWindowServices::OpenPropertiesPane() { qx::main::OpenPropertiesPane(); }
+void ProgramMainWindowServices::SelectPropertiesPane() { qx::main::SelectPropertiesPane(); }
+void ProgramMainWindowServices::CloseExplorers() { qx::main::CloseExplorers(); }
+
+void ProgramMainWindowServices::ProcessPendingDrop() {
+  if (FQXMain* main = state().gMainForm.data()) main->ProcessPendingDrop();
+}
+
+// The preview and properties panes are cleared only where they are loaded.
+void ProgramMainWindowServices::ClearPreviewPane() {
+  if (QWidget* preview = LoadedDefaultForm(QStringLiteral("frmDgmPreview"))) qx::com::call(preview, "ClearPane");
+}
+
+void ProgramMainWindowServices::ClearDetail(const QString& text) {
+  if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"))) qx::com::call(detail, "ClearDetail", {text});
+}
 
 void ProgramMainWindowHost::ShowSplash() { qx::main::ShowSplash(); }
 

@@ -31,6 +31,17 @@ class ProgramMainWindowServices : public MainWindowServices {
   void UpdateEncyclopediaToolStates() override;
   bool CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) override;
   void EndMain() override;
+  void ProcessPendingSelection() override;
+  void SetSelectionPending() override;
+  void ProcessPendingRefBy() override;
+  void OpenClassicExplorer(qint32 hwnd) override;
+  void OpenViewsExplorer(qint32 hwnd) override;
+  void OpenPropertiesPane() override;
+  void SelectPropertiesPane() override;
+  void CloseExplorers() override;
+  void ProcessPendingDrop() override;
+  void ClearPreviewPane() override;
+  void ClearDetail(const QString& text) override;
 };
 
 // Result 0: the engine runs with the main window as its frame, the window is shown (not in
@@ -39,10 +50,8 @@ class ProgramMainWindowServices : public MainWindowServices {
 // main window unloaded (not in the quiet mode). Errors of its calls reach the caller.
 qint32 RunMainWindowPhase(StartupRun& run);
 
-// The phases after the first: the main-window phase, then what this build has of the rest.
-// Until the set-up wizard, macro host, encyclopedia and completion phases are built, a started
-// run is complete after the main-window phase (gStartupDone), and a run without user interface
-// has nothing more to do: it closes through the end routine.
+// The phases after the first: the main-window phase, then the set-up, encyclopedia and
+// completion phases (ContinueStartupAfterMainWindow).
 qint32 RunLaterStartupPhases(StartupRun& run);
 
 }  // namespace qx::main

@@ -1,6 +1,9 @@
 #include "MainWindowServices.h"
 
+#include "PendingToolUpdates.h"
+
 #include <QCoreApplication>
+#include <QString>
 
 #include <utility>
 
@@ -18,7 +21,7 @@ void MainWindowServices::UpdateEncyclopediaToolStates() {}
 bool MainWindowServices::CloseAllWindows(bool, bool) { return false; }
 void MainWindowServices::EndMain() { QCoreApplication::exit(0); }
 void MainWindowServices::SetInitialToolStates(bool) {}
-void MainWindowServices::ApplyPendingToolUpdates() {}
+void MainWindowServices::ApplyPendingToolUpdates() { qx::main::ApplyPendingToolUpdates(); }
 void MainWindowServices::ClearDrawMenuTools() {}
 void MainWindowServices::ClearDrawMenuCache() {}
 void MainWindowServices::ResetDrawMenus() {}
@@ -34,6 +37,21 @@ void MainWindowServices::LoadMainMenu() {}
 void MainWindowServices::LoadToolsMenu() {}
 void MainWindowServices::LoadReportsMenu() {}
 void MainWindowServices::UnloadReferencedByPane() {}
+void MainWindowServices::ProcessPendingSelection() {}
+void MainWindowServices::SetSelectionPending() {}
+void MainWindowServices::ProcessPendingRefBy() {}
+void MainWindowServices::OpenClassicExplorer(qint32) {}
+void MainWindowServices::OpenViewsExplorer(qint32) {}
+void MainWindowServices::OpenPropertiesPane() {}
+void MainWindowServices::SelectPropertiesPane() {}
+void MainWindowServices::CloseExplorers() {}
+void MainWindowServices::ProcessPendingDrop() {}
+void MainWindowServices::ClearPreviewPane() {}
+void MainWindowServices::ClearDetail(const QString&) {}
+void MainWindowServices::OpenDiagramTimed(qint32, qint32, const QString&) {}
+QObject* MainWindowServices::CreateNewRequestedDialog() { return nullptr; }
+void MainWindowServices::WriteHeatMapLog(const QString&) {}
+QObject* MainWindowServices::HeatMapManager() { return nullptr; }
 
 MainWindowServices& mainWindowServices() {
   static MainWindowServices none;

@@ -6,11 +6,18 @@
 // to automation clients) and the browser panes (the referenced-by pane). Each owner installs
 // its implementation at start-up (setMainWindowServices); tests install a recording one.
 //
-// Until one is installed: the tool-state, draw-menu, combo and refresh calls do nothing (the
-// command bars keep the states and entries the toolbar file gave them), CloseAllWindows asks
+// Until one is installed: the pending tool updates are applied by the menu building's own pass
+// (PendingToolUpdates.h); the other tool-state, draw-menu, combo and refresh calls and the
+// tick's selection, explorer, properties-pane and drop steps and the clearing of the preview
+// and detail panes, the timed open and the heat-map log do nothing, and there is no new-object
+// dialog and no heat-map manager (the command bars keep
+// the states and entries the toolbar file gave them), CloseAllWindows asks
 // no window and reports no refusal, RaiseShutDown and the menu notifications reach no client, and
 // EndMain leaves the application's event loop.
 #include <QtGlobal>
+
+class QObject;
+class QString;
 
 #include <memory>
 
@@ -70,6 +77,36 @@ class MainWindowServices {
   // ---- browser panes
   // Unloads the referenced-by pane form.
   virtual void UnloadReferencedByPane();
+
+  // ---- what the periodic tick carries out for the main module (the selection refresh and the
+  // explorers and properties pane) and for the drop handling
+  // The pending selection: refreshes the preview, history and properties panes; marks one
+  // (SetSelectionPending) for the next refresh.
+  virtual void ProcessPendingSelection();
+  virtual void SetSelectionPending();
+  // The pending referenced-by refresh.
+  virtual void ProcessPendingRefBy();
+  // Opens the classic explorer, a views explorer (0: the first closed one or a new one), the
+  // properties pane; selects the properties pane; closes both explorers.
+  virtual void OpenClassicExplorer(qint32 hwnd);
+  virtual void OpenViewsExplorer(qint32 hwnd);
+  virtual void OpenPropertiesPane();
+  virtual void SelectPropertiesPane();
+  virtual void CloseExplorers();
+  // Opens the items a drop left behind; nothing when none are pending.
+  virtual void ProcessPendingDrop();
+  // The preview pane cleared; the detail pane cleared showing a text (the last diagram window
+  // closed).
+  virtual void ClearPreviewPane();
+  virtual void ClearDetail(const QString& text);
+  // The main module's timed open of a new item (kind, type, name).
+  virtual void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name);
+  // The browser panes' new-object dialog FNewRequested (late-bound: SetFormData, Show,
+  // OKPressed, SelectedClass, SelectedType); null when there is none. The caller deletes it.
+  virtual QObject* CreateNewRequestedDialog();
+  // The heat maps: their log, and the manager form frmHMMgr (null when not loaded).
+  virtual void WriteHeatMapLog(const QString& text);
+  virtual QObject* HeatMapManager();
 };
 
 // The installed implementation, or the stand-in described above when none is installed.

@@ -10,7 +10,6 @@
 #include "QXToolbarTool.h"
 #include "Shutdown.h"
 
-#include "Timer.h"
 #include "WindowHandles.h"
 
 #include <QApplication>
@@ -119,17 +118,6 @@ class HookFilter : public QObject {
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
       if (sub && sub->widget()) CbtHookProc(kHookCodeActivate, qint32(qx::ui::handleOf(sub->widget())));
     });
-    // Until the main window's periodic tick is built, its timer carries out a deferred close
-    // and the hooks' pending requests.
-    if (qx::ui::Timer* timer = main->MenuTimer())
-      connect(timer, &qx::ui::Timer::timeout, this, [] {
-        if (state().gShutdownRequested) {
-          WriteLog(QStringLiteral("Shutdown requested."));
-          UnloadMainForm();
-          return;
-        }
-        RunPendingHookRequests();
-      });
   }
 
  private:

@@ -22,6 +22,15 @@ qint32 ProgramEngineCalls::SetStatusPanelCallback(StatusPanelCallbackProc callba
 }
 
 qint32 ProgramEngineCalls::GetEncyLockCount() { return engineLibraryFunction<qint32 (*)()>("GetEncyLockCount")(); }
+qint32 ProgramEngineCalls::StatusClick(qint32 pane) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("StatusClick")(pane);
+}
+void ProgramEngineCalls::RegisterDiagramMaximized(bool maximised) {
+  engineLibraryFunction<void (*)(qint32)>("RegisterDiagramMaximized")(maximised ? -1 : 0);
+}
+void ProgramEngineCalls::SaveUndoStateInINIFile() {
+  engineLibraryFunction<void (*)()>("SaveUndoStateInINIFile")();
+}
 
 bool ProgramEngineCalls::bCloseAllWindowsInner(bool force) {
   return engineLibraryFunction<qint16 (*)(qint16)>("bCloseAllWindowsInner")(force ? -1 : 0) != 0;

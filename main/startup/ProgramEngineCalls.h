@@ -17,6 +17,9 @@ class ProgramEngineCalls : public EngineCalls {
   qint32 GetEncyLockCount() override;
   bool bCloseAllWindowsInner(bool force) override;
   void UpdateEncyclopediaToolStates() override;
+  qint32 StatusClick(qint32 pane) override;
+  void RegisterDiagramMaximized(bool maximised) override;
+  void SaveUndoStateInINIFile() override;
   void QXSetIsQuietMode() override;
   void QXSetIsNoisyMode() override;
   void UnloadMainForm() override;

@@ -1,5 +1,7 @@
 #include "ProgramState.h"
 
+#include <QWidget>
+
 #include "ComError.h"
 
 namespace qx::main {
@@ -18,6 +20,15 @@ ProgramState& state() {
 }
 
 void resetProgramState() { state() = ProgramState{}; }
+
+void SeenForm::set(QWidget* w) {
+  form = w;
+  held = w != nullptr;
+}
+
+QWidget* SeenForm::get() const { return form.data(); }
+
+bool SeenForm::same(const QWidget* w) const { return held ? !form.isNull() && form.data() == w : w == nullptr; }
 
 qx::com::Ptr<qx::com::Object> EnsureHostContainer() {
   ProgramState& s = state();

@@ -39,6 +39,16 @@ struct WindowPlacement {
   qint32 windowState = 0;
 };
 
+// A form seen earlier, compared by identity later on: a form that has closed since is
+// different from every form and from none.
+struct SeenForm {
+  QPointer<QWidget> form;
+  bool held = false;
+  void set(QWidget* w);
+  QWidget* get() const;
+  bool same(const QWidget* w) const;
+};
+
 // The modifier keys held when help was asked for.
 struct HelpModifiers {
   bool ctrl = false;
@@ -284,24 +294,38 @@ struct ProgramState {
 
   // ---- special panes, selection refresh, closing windows, tool states, browser actions
   // (SpecialPanes.h, PendingSelection.h, CloseWindows.h, EncyToolStates.h, BrowserActions.h)
-  bool gClassicExplorerOpenPending = false;  // asked for while the main window was minimised
+  // Explorer opens left for the tick: asked for while the main window was minimised (open once
+  // it is not), or refused with 401 while the user interface was held back (open once no
+  // command runs).
+  bool gClassicExplorerOpenPending = false;
   bool gViewsExplorerOpenPending = false;
-  bool gClassicExplorerRetry = false;        // refused with 401 while the UI was held back
+  bool gClassicExplorerRetry = false;
   bool gViewsExplorerRetry = false;
   bool gPreviewPaneOpen = false;             // pane type 13
   bool gViewsExplorerFocused = false;        // a views explorer's tree has the focus
   PendingSelection gPendingSelection;
   SelectionRefreshRun selectionRefresh;
   RefByRefreshRun refByRefresh;
-  bool gDetailFromActivation = false;  // the active diagram window changed: show the open diagram
+  bool gDetailFromActivation = false;  // the selection refresh was caused by child activation
   bool gDetailEditable = false;        // the properties pane may save and apply
-  bool gCloseRefused = false;          // a child window refused to close while it was unloaded
+  bool gCloseRefused = false;          // a child window refused to close
   bool gOpenTiming = false;            // a timed diagram opening is under way
   bool gOpenReadOnly = false;          // browsers open items read-only
   QString gEncyDisplayName;            // display name of the open encyclopedia ("" when none)
   // Application-wide instances of the pane forms (FDetail, FIsReferencedBy, frmDgmPreview), by
   // form class; see PaneNeighbours.h.
   QHash<QString, QPointer<QWidget>> defaultForms;
+  // ---- the main window's periodic tick, child activation and child windows (FQXMain's
+  // MenuTimer, MDIChild_ActivateDeactivateTests, the diagram windows and FGenericMDI)
+  bool gCreatingHostedWindow = false;       // a hosted window is being made: the tick is skipped
+  bool gCloseExplorersRequest = false;      // close both explorers
+  bool gProcessingObjModelDgmOpen = false;  // the engine opens a diagram for the object model
+  bool gProcessingGenericOpen = false;      // a generic child window is being opened
+  SeenForm gPrevActiveChild;                // the active MDI child the activation check saw last
+  SeenForm gPrevActiveDiagramForm;          // the active diagram form it saw last
+  QPointer<QObject> gActiveMatrixForm;      // matrix editor of the active generic child
+  QPointer<QObject> gActiveEditorChild;     // Vox editor of the active generic child
+  qint32 gActiveEditorDdId = 0;             // the diagram in the active Vox editor window
 };
 
 // The one instance.

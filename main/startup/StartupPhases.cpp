@@ -15,6 +15,7 @@
 #include "MainStrings.h"
 #include "MainWindowServices.h"
 #include "MessageBoxes.h"
+#include "PendingToolUpdates.h"
 #include "PermMapGen.h"
 #include "ProgramState.h"
 #include "QTips.h"
@@ -221,7 +222,7 @@ void StartupPhaseServices::SetInitialToolStates(bool diagramActive) {
   mainWindowServices().SetInitialToolStates(diagramActive);
 }
 
-void StartupPhaseServices::UpdateReadOnlyToolStates() {}
+void StartupPhaseServices::UpdateReadOnlyToolStates() { qx::main::UpdateReadOnlyToolStates(); }
 
 void StartupPhaseServices::RaiseStartup() {
   // A build without the Application class has no clients to tell.

@@ -72,8 +72,7 @@ class StartupPhaseServices {
 
   // ---- menu building, command handlers, automation layer, tips
   virtual void SetInitialToolStates(bool diagramActive);
-  // Re-marks the tools that follow the read-only state; does nothing until the menu building
-  // installs its services.
+  // Re-marks the tools that follow the read-only state (PendingToolUpdates.h).
   virtual void UpdateReadOnlyToolStates();
   // The Startup event of the main Application to every client.
   virtual void RaiseStartup();

@@ -168,6 +168,12 @@ void RecordingEngine::EndProgram() {
   ++programEnds;
 }
 
+void RecordingEngine::RegisterDiagramMaximized(bool maximised) {
+  engineRequests << QStringLiteral("RegisterDiagramMaximized %1").arg(maximised ? 1 : 0);
+}
+
+void RecordingEngine::SaveUndoStateInINIFile() { engineRequests << QStringLiteral("SaveUndoStateInINIFile"); }
+
 qint32 RecordingEngine::StatusClick(qint32 pane) {
   engineRequests << QStringLiteral("StatusClick %1").arg(pane);
   if (std::exchange(failEngineCall, false)) qx::com::raiseError(qx::com::E_FAIL, {}, QStringLiteral("qxdesign"));

@@ -87,6 +87,9 @@ class RecordingEngine : public EngineCalls {
   std::function<void()> onQueryShutdown;
   bool failEngineCall = false;
   qint32 StatusClick(qint32 pane) override;
+  // Recorded as "RegisterDiagramMaximized 1|0" and "SaveUndoStateInINIFile".
+  void RegisterDiagramMaximized(bool maximised) override;
+  void SaveUndoStateInINIFile() override;
   qint32 QXPokeDWord(qint32 object, qint32 item, qint32 value) override;
   qint32 QXUpdateEditDialogsMenuItems() override;
   void QueryShutdown(qint32& value) override;

@@ -14,6 +14,9 @@
 
 #include <QColor>
 #include <QColorDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 namespace qx::utils {
 namespace {
@@ -76,6 +79,40 @@ void XmlCommandDialog::RunDialogXml(const QString& command, QString& reply, qint
   const qint32 colour = qint32(quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16));
   reply = QStringLiteral("<c hrgb='") + colourDigits(colour) + QStringLiteral("'/>");
   cancelled = 0;
+}
+
+void XmlCommandDialog::GetWindowPlacementBounds(qint32 hwnd, qint32& left, qint32& top, qint32& maxWidth,
+                                                qint32& maxHeight) {
+  QWidget* w = qx::ui::windowFromHandle(qx::ui::HWND(hwnd));
+  QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  left = area.left();
+  top = area.top();
+  maxWidth = area.width();
+  maxHeight = area.height();
+}
+
+bool XmlCommandDialog::CheckWindowPlacement(qint32 hwnd, qint32 flags) {
+  Q_UNUSED(flags);
+  QWidget* w = qx::ui::windowFromHandle(qx::ui::HWND(hwnd));
+  if (!w) return false;
+  w = w->window();
+  const QRect frame = w->frameGeometry();
+  QScreen* nearest = nullptr;
+  qint64 best = -1;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    if (area.intersects(frame)) return false;
+    const QPoint d = area.center() - frame.center();
+    const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+    if (best < 0 || distance < best) {
+      best = distance;
+      nearest = screen;
+    }
+  }
+  if (!nearest) return false;
+  w->move(nearest->availableGeometry().topLeft());
+  return true;
 }
 
 }  // namespace qx::utils

@@ -3,7 +3,8 @@
 // that QXUtils calls on it. The help is started from its command line without a shell; the SVG
 // operations are those of SvgCommands.h; RunDialogXml shows the colour picker (a Qt colour
 // dialog) for the command <c hWnd='N' center='T|F' [hrgb='RRGGBB']></c> and replies
-// <c hrgb='RRGGBB'/> (red, green, blue), or an empty reply and the cancelled flag 1.
+// <c hrgb='RRGGBB'/> (red, green, blue), or an empty reply and the cancelled flag 1. The
+// window placement helps the main window and the floating diagram windows stay on a screen.
 #include "Object.h"
 
 #include <QString>
@@ -29,6 +30,13 @@ class XmlCommandDialog : public qx::com::Object {
   Q_INVOKABLE void WarmUp() {}
   // A command it does not know, or one that is not XML, raises E_INVALIDARG.
   Q_INVOKABLE void RunDialogXml(const QString& command, QString& reply, qint32& cancelled);
+  // Window placement of a window by its handle: the bounds a maximised tool window may take
+  // (the available area of the screen it is on: left, top, width, height); and a check that
+  // moves a window lying wholly off every screen onto the screen nearest to it (True when it
+  // was moved). A bad handle gives the primary screen's bounds and no move.
+  Q_INVOKABLE void GetWindowPlacementBounds(qint32 hwnd, qint32& left, qint32& top, qint32& maxWidth,
+                                            qint32& maxHeight);
+  Q_INVOKABLE bool CheckWindowPlacement(qint32 hwnd, qint32 flags);
 };
 
 }  // namespace qx::utils

@@ -36,6 +36,17 @@ QStringList RecordingNeighbours::only(const QStringList& prefixes) const {
   return result;
 }
 
+QStringList RecordingNeighbours::tickOnly(const QStringList& prefixes) const {
+  QStringList result;
+  for (const QString& call : tickJournal)
+    for (const QString& prefix : prefixes)
+      if (call.startsWith(prefix)) {
+        result << call;
+        break;
+      }
+  return result;
+}
+
 void RecordingNeighbours::record(const QString& call) {
   journal << call;
   if (onCall) onCall(call);

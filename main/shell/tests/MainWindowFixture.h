@@ -67,6 +67,34 @@ class RecordingNeighbours : public MainWindowServices, public ToolCheckHooks {
   void LoadToolsMenu() override { record("LoadToolsMenu"); }
   void LoadReportsMenu() override { record("LoadReportsMenu"); }
   void UnloadReferencedByPane() override { record("UnloadReferencedByPane"); }
+  // What the periodic tick and the child windows ask of the main module, the browser panes and
+  // the heat maps goes to tickJournal ("OpenViewsExplorer 0", "ClearDetail <text>",
+  // "OpenDiagramTimed 1 5 ", "WriteHeatMapLog <text>"), so that a tick firing while another
+  // test runs its event loop leaves `journal` alone. newRequestedDialog makes the new-object
+  // dialog; heatMapManager answers HeatMapManager.
+  QStringList tickJournal;
+  std::function<QObject*()> newRequestedDialog;
+  QObject* heatMapManager = nullptr;
+  void ProcessPendingSelection() override { tickJournal << "ProcessPendingSelection"; }
+  void SetSelectionPending() override { tickJournal << "SetSelectionPending"; }
+  void ProcessPendingRefBy() override { tickJournal << "ProcessPendingRefBy"; }
+  void OpenClassicExplorer(qint32 hwnd) override { tickJournal << QStringLiteral("OpenClassicExplorer %1").arg(hwnd); }
+  void OpenViewsExplorer(qint32 hwnd) override { tickJournal << QStringLiteral("OpenViewsExplorer %1").arg(hwnd); }
+  void OpenPropertiesPane() override { tickJournal << "OpenPropertiesPane"; }
+  void SelectPropertiesPane() override { tickJournal << "SelectPropertiesPane"; }
+  void CloseExplorers() override { tickJournal << "CloseExplorers"; }
+  void ProcessPendingDrop() override { tickJournal << "ProcessPendingDrop"; }
+  void ClearPreviewPane() override { tickJournal << "ClearPreviewPane"; }
+  void ClearDetail(const QString& text) override { tickJournal << "ClearDetail " + text; }
+  void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) override {
+    tickJournal << QStringLiteral("OpenDiagramTimed %1 %2 %3").arg(kind).arg(type).arg(name);
+  }
+  QObject* CreateNewRequestedDialog() override { return newRequestedDialog ? newRequestedDialog() : nullptr; }
+  void WriteHeatMapLog(const QString& text) override { tickJournal << "WriteHeatMapLog " + text; }
+  QObject* HeatMapManager() override { return heatMapManager; }
+  // The tick journal's entries that start with one of the prefixes, in order.
+  QStringList tickOnly(const QStringList& prefixes) const;
+
   void StartToolCheck(const QString& file) override { record("StartToolCheck " + file); }
   void FinishToolCheck(const QString& file) override { record("FinishToolCheck " + file); }
 

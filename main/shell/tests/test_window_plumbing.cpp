@@ -467,7 +467,7 @@ TEST_F(CommandRoutingTest, AltF4BecomesTheExitToolAndF1InADialogAsksForItsHelp) 
   QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
   EXPECT_EQ(state().gHelpContext, 880);
   EXPECT_EQ(state().gHelpCountdown, 1);
-  RunPendingHookRequests();
+  form->MenuTimer_Timer();
   EXPECT_EQ(engine->helpCalls, QStringList{QStringLiteral("QXWinHelp %1  15 880").arg(mainHandle())});
   EXPECT_EQ(state().gHelpCountdown, 0);
 

@@ -143,6 +143,14 @@ int32_t StatusClick(int32_t pane) {
   return 0;  // no engine operation runs between calls, so there is nothing to cancel
 }
 
+void RegisterDiagramMaximized(int32_t maximised) {
+  Q_UNUSED(maximised);  // the engine's windows keep no layout that depends on it
+}
+
+void SaveUndoStateInINIFile() {
+  // Undo lives in each diagram window for its lifetime; nothing is kept in the settings.
+}
+
 int16_t bIsBiDirectionalLanguageVersion() { return boolean(state().switches().bidirectional); }
 
 int16_t bIsRightToLeftTextDir(char* text, int32_t direction) {

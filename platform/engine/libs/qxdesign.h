@@ -20,6 +20,8 @@ int32_t GetActiveSubMenuHelpID();
 void AttemptRecovery();
 void ExecuteBatchFile(char* path);
 int32_t StatusClick(int32_t pane);
+void RegisterDiagramMaximized(int32_t maximised);
+void SaveUndoStateInINIFile();
 int16_t bIsBiDirectionalLanguageVersion();
 int16_t bIsRightToLeftTextDir(char* text, int32_t direction);
 void ConvertFromLtrToRtlForExplorerTree(char* text);

@@ -242,6 +242,9 @@ QList<Case> servicesCases(const QString& folder) {
       {"HandleWindowMessage", {1, 0x400, 0, 0}, 0},
       {"PrepareReopen", {-1}, 0},
       {"DiagramWindowSwitched", {-1, 12345}, 0},
+      {"QueryDiagramWindowClose", {12345, -1}, 0},  // no diagram in that window: it may close
+      {"ChildWindowOpened", {777}, 0},
+      {"ChildWindowClosed", {777}, 0},
       {"IsMetaModelXmlRequired", {5}, 0, {{0, 0}}},
       {"LoadMetaModelXml", {"@file:none.xml", 0}, IME_PARSEERROR, {{1, IME_PARSEERROR}}},
       {"SetMetaModelCacheFile", {"@file:cache.xml", 5}, 0, {{1, 0}}},

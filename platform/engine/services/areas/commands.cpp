@@ -56,4 +56,22 @@ qint32 ServicesEngine::impl_DiagramWindowSwitched(qint32 oldHwnd, qint32 newHwnd
   return 0;
 }
 
+qint32 ServicesEngine::impl_QueryDiagramWindowClose(qint32 ctlHandle, qint32 userData) {
+  Q_UNUSED(userData);
+  // The diagram shown in that window is closed with it; a window without one may close.
+  if (ctlHandle <= 0 || !state().diagram(ctlHandle)) return 0;
+  Error err;
+  return state().closeDiagram(ctlHandle, &err) ? 0 : 1;
+}
+
+qint32 ServicesEngine::impl_ChildWindowOpened(qint32 hwnd) {
+  Q_UNUSED(hwnd);  // the engine keeps nothing about the shell's other child windows
+  return 0;
+}
+
+qint32 ServicesEngine::impl_ChildWindowClosed(qint32 hwnd) {
+  Q_UNUSED(hwnd);
+  return 0;
+}
+
 }  // namespace qx::engine

@@ -1,0 +1,76 @@
+#pragma once
+// Tool states are marked, not set: whoever wants a tool of the main window's command bars
+// enabled, shown or checked (or the opposite) calls EnableTool, ShowTool or CheckTool, which ask
+// the services engine for the state of the command behind the tool, record the wish as pending
+// bits in the tool's UpdateFlags and raise gMenusDirty. The pending-update pass of the menu
+// building (PendingToolUpdates.h) carries the bits to the controls on a later tick of the main
+// window's timer. EnableToolNow and SetToolSeparatorFlag act at once.
+//
+// The engine answers a command query (QueryCommandState) with these bits; a failing engine call
+// reaches the caller.
+#include "Object.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace qx::main {
+
+class QXToolbar;
+class QXToolbarTool;
+
+// The bits of a tool's UpdateFlags.
+inline constexpr qint32 kToolSeparatorBefore = 0x1;
+inline constexpr qint32 kToolDisablePending = 0x2;
+inline constexpr qint32 kToolEnablePending = 0x4;
+inline constexpr qint32 kToolHidePending = 0x8;
+inline constexpr qint32 kToolShowPending = 0x10;
+inline constexpr qint32 kToolVerifyPending = 0x20;
+inline constexpr qint32 kToolPlacedInBand = 0x40;
+inline constexpr qint32 kToolSeparatorAfter = 0x80;
+inline constexpr qint32 kToolShownInLayout = 0x100;
+inline constexpr qint32 kToolCheckPending = 0x400;
+inline constexpr qint32 kToolUncheckPending = 0x800;
+// The bits the pending-update pass acts on and clears.
+inline constexpr qint32 kToolPendingBits = 0xC3E;
+
+// The bits of a command-state answer.
+inline constexpr qint32 kCommandStateShown = 0x20;
+inline constexpr qint32 kCommandStateEnabled = 0x40;
+inline constexpr qint32 kCommandStateMacroEnabled = 0x80;
+
+// Query kinds: a command id in decimal or a macro tool's key; a macro name.
+inline constexpr qint32 kQueryCommand = 0;
+inline constexpr qint32 kQueryMacro = 4;
+
+// Asks the services engine for the state of one command (flags receive the answer) and applies
+// the read-only rules of the current workspace: with workspaces on and a read-only workspace, a
+// tool of ROState 1 loses the enabled bit, one of ROState 2 the shown bit. The tool is the one
+// given, or for kind 0 the main window's tool "QXIDM_" + text. The engine's result code.
+qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool);
+
+// The key a tool is asked by: a macro tool's name without "MAC_POPUP_" or "MAC_"; otherwise its
+// id in decimal.
+QString ToolQueryKey(const QXToolbarTool* tool);
+
+// Marks the tool for enabling (when the engine reports the command shown and enabled) or
+// disabling; a command not shown is also marked for hiding. False for no tool and when enabling
+// found the command not shown; otherwise the wish.
+bool EnableTool(QXToolbarTool* tool, bool enable);
+// Marks the tool (or the tool of that name in the toolbar's main collection) for showing (only
+// when the engine reports the command shown) or hiding. A name not found changes nothing.
+void ShowTool(QXToolbar* toolbar, const QVariant& toolOrName, bool show);
+void ShowTool(QXToolbar* toolbar, QXToolbarTool* tool, bool show);
+// Marks the tool for checking (only when the command is shown and enabled: True) or unchecking
+// (True). False otherwise and for no tool.
+bool CheckTool(QXToolbarTool* tool, bool check);
+// EnableTool, and the new state set on the main window's tool of that name at once. False.
+bool EnableToolNow(QXToolbarTool* tool, bool enable);
+// Sets or clears the mark that a separator stands before the tool. gMenusDirty is not raised.
+void SetToolSeparatorFlag(QXToolbarTool* tool, bool hasSeparator);
+
+// The main window's toolbar (null while there is none) and its tool of that name (null when
+// there is none).
+QXToolbar* MainToolbar();
+qx::com::Ptr<QXToolbarTool> MainTool(const QString& name);
+
+}  // namespace qx::main

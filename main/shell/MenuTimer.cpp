@@ -1,0 +1,273 @@
+// The main window's periodic tick and its check for a new active child window.
+#include "FQXMain.h"
+
+#include "CommandRouting.h"
+#include "DiagramWindowCallbacks.h"
+#include "FGenericMDI.h"
+#include "Logging.h"
+#include "MacroHost.h"
+#include "MainStrings.h"
+#include "MainWindowServices.h"
+#include "MessageBoxes.h"
+#include "PendingToolUpdates.h"
+#include "ProgramState.h"
+#include "QXDockSystem.h"
+#include "QXToolbar.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "ShellSteps.h"
+#include "Shutdown.h"
+
+#include "ComError.h"
+#include "Dispatch.h"
+#include "WindowHandles.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kMinimised = 1;
+constexpr qint32 kPropertiesPaneType = 1;
+constexpr qint32 kStringNoVisibleMacroProject = 323;
+constexpr qint32 kStringMatrixTag = 55908;
+constexpr qint32 kMessageInformation = 64;
+constexpr qint32 kMessageCritical = 16;
+constexpr qint32 kDirectCreateChecks = 10;
+const QString kMacroEditorTool = QStringLiteral("QXIDM_10003");
+
+qint32 handleOf(QWidget* w) { return qint32(qx::ui::handleOf(w)); }
+
+// The diagram control of a diagram window.
+QWidget* diagramControl(QWidget* form) {
+  return form ? form->findChild<QWidget*>(QStringLiteral("QXDgmCtl1"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+}  // namespace
+
+void FQXMain::MenuTimer_Timer() {
+  ProgramState& s = state();
+  MainWindowServices& services = mainWindowServices();
+  // 1. A close asked for while a command ran. The request is taken: a close refused again
+  // because a command still runs records it again, so it is retried on the next tick.
+  if (s.gShutdownRequested) {
+    s.gShutdownRequested = false;
+    WriteLog(QStringLiteral("Shutdown requested."));
+    UnloadMainForm();
+    return;
+  }
+  // 2. A hosted window is being made: nothing may run meanwhile.
+  if (s.gCreatingHostedWindow) return;
+  // 3. A tool the hooks left: it takes the whole tick.
+  if (s.gPendingToolId != 0) {
+    const qint32 tool = s.gPendingToolId;
+    s.gPendingToolId = 0;
+    if (m_atb) m_atb->ExecuteToolID(tool);
+    return;
+  }
+  // 4, 5. The active child and the pending tool updates.
+  MDIChild_ActivateDeactivateTests();
+  ProcessMenuTimer();
+  // 6, 7. The selection refreshes.
+  s.gDetailFromActivation = false;
+  services.ProcessPendingSelection();
+  services.ProcessPendingRefBy();
+  // 8-11. Explorer opens that waited for the window to be restored or the command to end.
+  if (s.gClassicExplorerOpenPending && WindowState() != kMinimised) {
+    s.gClassicExplorerOpenPending = false;
+    services.OpenClassicExplorer(0);
+  }
+  if (s.gViewsExplorerOpenPending && WindowState() != kMinimised) {
+    s.gViewsExplorerOpenPending = false;
+    services.OpenViewsExplorer(0);
+  }
+  if (s.gClassicExplorerRetry && !s.gHoldBackUI) {
+    s.gClassicExplorerRetry = false;
+    services.OpenClassicExplorer(0);
+  }
+  if (s.gViewsExplorerRetry && !s.gHoldBackUI) {
+    s.gViewsExplorerRetry = false;
+    services.OpenViewsExplorer(0);
+  }
+  // 12, 13. Explorers asked for by their commands; a nested tick does not open one again.
+  if (!m_openingClassicExplorer && s.gShowClassicExplorerRequest) {
+    m_openingClassicExplorer = true;
+    s.gShowClassicExplorer = true;
+    struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{m_openingClassicExplorer};
+    services.OpenClassicExplorer(0);
+  }
+  s.gShowClassicExplorerRequest = false;
+  if (!m_openingViewsExplorer && s.gShowViewsExplorerRequest) {
+    m_openingViewsExplorer = true;
+    s.gShowExplorer = true;
+    struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{m_openingViewsExplorer};
+    services.OpenViewsExplorer(0);
+  }
+  s.gShowViewsExplorerRequest = false;
+  // 14. The properties pane: opened when hidden, then selected.
+  if (s.gShowPropertiesRequest) {
+    s.gShowPropertiesRequest = false;
+    bool visible = false;
+    if (m_dock) visible = m_dock->IsPaneVisible(m_dock->FindLastPaneByType(kPropertiesPaneType));
+    if (!visible) services.OpenPropertiesPane();
+    services.SelectPropertiesPane();
+  }
+  // 15, 16. Closing the explorers; dropped items.
+  if (s.gCloseExplorersRequest) {
+    s.gCloseExplorersRequest = false;
+    services.CloseExplorers();
+  }
+  services.ProcessPendingDrop();
+  // 17. Help, on the tick after the key.
+  if (s.gHelpCountdown > 1) {
+    --s.gHelpCountdown;
+  } else if (s.gHelpCountdown == 1) {
+    s.gHelpCountdown = 0;
+    qint32 command = kHelpCommand;
+    ExecuteMenuCommand(command);
+  }
+  // 18. The macro editor, once no command runs.
+  if (m_showMacroEditorPending && !s.gHoldBackUI) {
+    m_showMacroEditorPending = false;
+    const qx::com::Ptr<QXToolbarTool> tool = m_atb ? m_atb->Tools()->item(kMacroEditorTool) : nullptr;
+    if (tool && tool->Enabled() && s.gAuditIDSeen && m_vbaPresent) {
+      if (macroHost().AnyVisibleMacroProject()) {
+        EnsureHostContainer();
+        macroHost().ShowMacroEditor();
+      } else {
+        ShowMessage(LocalString(kStringNoVisibleMacroProject), kMessageInformation, QString());
+      }
+    }
+  }
+}
+
+void FQXMain::MDIChild_ActivateDeactivateTests() {
+  ProgramState& s = state();
+  MainWindowServices& services = mainWindowServices();
+  if (!s.gEngineInDiagramLogic && !s.gProcessingObjModelDgmOpen) {
+    const SeenForm prev = s.gPrevActiveDiagramForm;
+    QWidget* cur = ActiveDiagramForm();
+    s.gPrevActiveDiagramForm.set(cur);
+    const SeenForm prevSeen = s.gPrevActiveChild;
+    QWidget* prevChild = prevSeen.get();
+    QWidget* newChild = activeChild();
+    s.gPrevActiveChild.set(newChild);
+    qint32 oldHwnd = -1, newHwnd = -1;
+    bool oldIsDiagram = false, newIsDiagram = false;
+    bool changed = false;
+    if (!prev.same(cur)) {
+      newChild = cur ? cur : activeChild();
+      changed = true;
+    } else {
+      changed = !prevSeen.same(newChild);
+    }
+    if (changed) {
+      if (!newChild || (!IsFloatingDiagramForm(newChild) && !IsBrowserChildForm(newChild))) {
+        s.gActiveMatrixForm = nullptr;
+        s.gActiveEditorChild = nullptr;
+        s.gActivatedChildKind = 0;
+      }
+      if (prevChild && IsFormLoaded(prevChild)) {
+        passOver([&] {
+          if (IsDiagramForm(prevChild)) {
+            oldHwnd = handleOf(diagramControl(prevChild));
+            oldIsDiagram = true;
+          } else {
+            oldHwnd = handleOf(prevChild);
+          }
+        });
+      }
+      if (newChild && !IsFormLoaded(newChild)) {
+        newChild = nullptr;
+      } else if (newChild && IsDiagramForm(newChild)) {
+        passOver([&] {
+          QWidget* control = diagramControl(newChild);
+          newHwnd = handleOf(control);
+          newIsDiagram = true;
+          setActiveDiagramForm(newChild);
+          s.gPrevActiveDiagramForm.set(newChild);
+          s.gLastActivatedForm = newChild;
+          if (control) control->setFocus(Qt::OtherFocusReason);
+        });
+      } else if (auto* generic = qobject_cast<FGenericMDI*>(newChild)) {
+        passOver([&] {
+          s.gActivatedChildKind = 1;
+          const QString tag = generic->Tag();
+          QObject* hosted = generic->ctlUserWithEvents();
+          if (tag.startsWith(LocalString(kStringMatrixTag)) && hosted) {
+            s.gActiveMatrixForm = FGenericMDI::hostedObject(hosted);
+            if (s.gActiveMatrixForm) s.gActivatedChildKind = 2;
+          }
+          if (tag.left(3) == u"VOX" && hosted) {
+            s.gActiveEditorDdId = qint32(qRound(tag.mid(3).toDouble()));
+            s.gActiveEditorChild = FGenericMDI::hostedObject(hosted);
+            if (s.gActiveEditorChild) s.gActivatedChildKind = 3;
+          }
+          s.gLastActivatedForm = generic;
+          newHwnd = handleOf(generic);
+          generic->setFocus(Qt::OtherFocusReason);
+        });
+      } else if (newChild && s.gQAReporting) {
+        passOver([] { ShowMessage(QStringLiteral("A mdi child window is active, but its type is unknown!"), 0, QString()); });
+      }
+      // The common follow-up of a change.
+      s.gMenuUpdateBusy = true;
+      if (ActiveDiagramForm()) passOver([&] { services.SetInitialToolStates(true); });
+      if (oldIsDiagram || newIsDiagram)
+        passOver([&] { qx::com::call(s.gServicesEngine, "DiagramWindowSwitched", {oldHwnd, newHwnd}); });
+      if (!s.gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1) passOver([&] { UpdateHeatMapManager(); });
+      if (!ActiveDiagramForm()) passOver([&] { services.SetInitialToolStates(false); });
+      s.gSymbolStyleRefreshDue = true;
+      const bool allowRecalc = m_atb ? m_atb->AllowRecalc() : true;
+      if (m_atb) m_atb->setAllowRecalc(false);
+      passOver([&] { services.ApplyPendingToolUpdates(); });
+      s.gMenusDue = false;
+      s.gMenuUpdateBusy = false;
+      if (m_atb) m_atb->setAllowRecalc(allowRecalc);
+      s.gMenusDirty = true;
+      if (oldHwnd != newHwnd) {
+        passOver([&] { services.SetSelectionPending(); });
+        s.gDetailFromActivation = true;
+        if (!s.gContextMenuShowing && !s.gHoldBackUI) passOver([&] { services.ProcessPendingSelection(); });
+      }
+    } else {
+      // Nothing changed: a floating diagram window that is the active window gets its focus
+      // back on its diagram control.
+      QWidget* last = s.gLastActivatedForm.data();
+      if (m_dock && last && IsFloatingDiagramForm(last) && QApplication::activeWindow() == last) {
+        passOver([&] {
+          QWidget* control = diagramControl(last);
+          if (control && QApplication::focusWidget() != control) {
+            WriteLog(QStringLiteral("Setting focus to ext dgm wnd"));
+            control->setFocus(Qt::OtherFocusReason);
+          }
+        });
+      }
+    }
+  }
+  // The direct-create watchdog.
+  passOver([&] {
+    if (!s.gApplication) return;
+    const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(s.gApplication, "Encyclopedia"));
+    if (ency.isNothing() || !qx::com::call(ency, "GetDirectCreate").toBool()) return;
+    if (m_directCreateChecks < kDirectCreateChecks) {
+      ++m_directCreateChecks;
+      return;
+    }
+    m_directCreateChecks = 0;
+    qx::com::call(ency, "SetDirectCreate", {false});
+    if (s.gQAReporting)
+      ShowMessage(QStringLiteral("Object Model left in mode Create Defns in RAM."), kMessageCritical,
+                  QStringLiteral("QAReporting Error"));
+  });
+}
+
+}  // namespace qx::main

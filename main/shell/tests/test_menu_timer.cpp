@@ -1,0 +1,293 @@
+// The main window's periodic tick: the order of its steps and their conditions, driven tick by
+// tick with the recording neighbours and a recording services engine.
+#include "MainWindowFixture.h"
+
+#include "FQXMain.h"
+#include "MacroHost.h"
+#include "MainWindowHost.h"
+#include "MainStrings.h"
+#include "MainWindowPhase.h"
+#include "ProgramState.h"
+#include "QXDockSystem.h"
+#include "QXToolbar.h"
+#include "QXToolbarTool.h"
+#include "QXToolbarTools.h"
+#include "ToolStates.h"
+
+#include "Events.h"
+#include "MessageBox.h"
+#include "RecordingServicesEngine.h"
+#include "Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace qx::main::test {
+namespace {
+
+using qx::engine::RecordingServicesEngine;
+
+// The macro host as far as the macro-editor step asks it.
+class EditorHost : public RecordingMacroHost {
+ public:
+  bool visibleProject = true;
+  int editorShown = 0;
+  bool AnyVisibleMacroProject() override { return visibleProject; }
+  void ShowMacroEditor() override { ++editorShown; }
+};
+
+class TickTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    clock = std::make_unique<qx::ui::ManualClock>();
+    services = qx::com::makePtr<RecordingServicesEngine>();
+    state().gServicesEngine = services;
+    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
+    setMacroHost(host);
+    loadWindow();
+    tool = form->ATB()->Tools()->add(4501, QStringLiteral("QXIDM_4501"));
+    qx::com::connectEvent(form->ATB(), &QXToolbar::Click, form.data(), [this](qx::com::ObjectRef t) {
+      auto* clickedTool = t.as<QXToolbarTool>();
+      clicked << (clickedTool ? clickedTool->name() : QStringLiteral("nothing"));
+    });
+    neighbours->tickJournal.clear();
+  }
+  void TearDown() override {
+    setMacroHost(nullptr);
+    setMainWindowHost(nullptr);
+    MainWindowTest::TearDown();
+    clock.reset();
+  }
+
+  void tick() {
+    if (form) form->MenuTimer_Timer();
+  }
+  // The tick journal without the steps that run on every tick.
+  QStringList requests() const {
+    QStringList r = neighbours->tickJournal;
+    r.removeAll("ProcessPendingSelection");
+    r.removeAll("ProcessPendingRefBy");
+    r.removeAll("ProcessPendingDrop");
+    return r;
+  }
+
+  std::unique_ptr<qx::ui::ManualClock> clock;
+  qx::com::Ptr<RecordingServicesEngine> services;
+  std::shared_ptr<EditorHost> host = std::make_shared<EditorHost>();
+  qx::com::Ptr<QXToolbarTool> tool;
+  QStringList clicked;
+};
+
+TEST_F(TickTest, TheTimerRunsTheTickEveryFiftyMilliseconds) {
+  state().gShowPropertiesRequest = true;
+  clock->advance(49);
+  EXPECT_TRUE(state().gShowPropertiesRequest);
+  clock->advance(1);
+  EXPECT_FALSE(state().gShowPropertiesRequest);
+  EXPECT_EQ(neighbours->tickJournal,
+            QStringList({"ProcessPendingSelection", "ProcessPendingRefBy", "OpenPropertiesPane", "SelectPropertiesPane",
+                         "ProcessPendingDrop"}));
+}
+
+TEST_F(TickTest, ACloseDuringACommandIsRetriedUntilTheCommandEnds) {
+  ProgramState& s = state();
+  s.gStartupDone = true;
+  s.gHoldBackUI = true;
+  ASSERT_FALSE(closeWindow()) << "deferred while the command runs";
+  EXPECT_TRUE(s.gShutdownRequested);
+  tick();
+  EXPECT_TRUE(form);
+  EXPECT_TRUE(s.gShutdownRequested) << "the refused close recorded the request again";
+  EXPECT_TRUE(log().contains("Shutdown requested."));
+  // A hosted window being made does not hold the close back.
+  s.gCreatingHostedWindow = true;
+  s.gHoldBackUI = false;
+  tick();
+  EXPECT_FALSE(s.gShutdownRequested) << "taken by the tick";
+  EXPECT_TRUE(neighbours->journal.contains("EndMain"));
+}
+
+TEST_F(TickTest, ARequestRefusedOtherwiseIsNotRetried) {
+  ProgramState& s = state();
+  s.gStartupDone = true;
+  neighbours->refuseClose = true;  // a child window refuses
+  s.gShutdownRequested = true;
+  tick();
+  EXPECT_FALSE(s.gShutdownRequested);
+  neighbours->journal.clear();
+  tick();
+  EXPECT_FALSE(neighbours->journal.contains(QStringLiteral("CloseAllWindows 1 1"))) << "asked once only";
+}
+
+TEST_F(TickTest, APendingToolTakesTheWholeTick) {
+  ProgramState& s = state();
+  s.gPendingToolId = 4501;
+  s.gShowPropertiesRequest = true;
+  s.gHelpCountdown = 1;
+  tick();
+  EXPECT_EQ(clicked, QStringList{"QXIDM_4501"});
+  EXPECT_EQ(s.gPendingToolId, 0);
+  EXPECT_TRUE(neighbours->tickJournal.isEmpty());
+  EXPECT_TRUE(s.gShowPropertiesRequest);
+  EXPECT_EQ(s.gHelpCountdown, 1);
+  tick();
+  EXPECT_EQ(clicked.size(), 1);
+  EXPECT_FALSE(s.gShowPropertiesRequest);
+  EXPECT_EQ(s.gHelpCountdown, 0);
+}
+
+TEST_F(TickTest, NothingRunsWhileAHostedWindowIsMade) {
+  ProgramState& s = state();
+  s.gCreatingHostedWindow = true;
+  s.gPendingToolId = 4501;
+  s.gCloseExplorersRequest = true;
+  tick();
+  EXPECT_TRUE(clicked.isEmpty());
+  EXPECT_TRUE(neighbours->tickJournal.isEmpty());
+  s.gCreatingHostedWindow = false;
+  tick();
+  tick();
+  EXPECT_EQ(requests(), QStringList{"CloseExplorers"});
+}
+
+TEST_F(TickTest, DeferredExplorersOpenOnceTheirConditionClears) {
+  ProgramState& s = state();
+  form->show();
+  form->showMinimized();
+  QApplication::processEvents();
+  s.gClassicExplorerOpenPending = true;
+  s.gViewsExplorerOpenPending = true;
+  s.gHoldBackUI = true;
+  s.gClassicExplorerRetry = true;
+  s.gViewsExplorerRetry = true;
+  tick();
+  EXPECT_TRUE(requests().isEmpty()) << "minimised and busy";
+  form->showNormal();
+  QApplication::processEvents();
+  tick();
+  EXPECT_EQ(requests(), QStringList({"OpenClassicExplorer 0", "OpenViewsExplorer 0"}));
+  s.gHoldBackUI = false;
+  tick();
+  tick();
+  EXPECT_EQ(requests(), QStringList({"OpenClassicExplorer 0", "OpenViewsExplorer 0", "OpenClassicExplorer 0",
+                                     "OpenViewsExplorer 0"}));
+  EXPECT_FALSE(s.gClassicExplorerOpenPending || s.gViewsExplorerOpenPending || s.gClassicExplorerRetry ||
+               s.gViewsExplorerRetry);
+}
+
+TEST_F(TickTest, ShowRequestsMarkTheExplorerAndAreTakenEvenByANestedTick) {
+  // The classic explorer's opener lets pending messages run: a nested tick finds a new request
+  // while the outer tick is still opening.
+  struct Nesting : RecordingNeighbours {
+    std::function<void()> inOpen;
+    void OpenClassicExplorer(qint32 hwnd) override {
+      RecordingNeighbours::OpenClassicExplorer(hwnd);
+      if (auto f = std::exchange(inOpen, nullptr)) f();
+    }
+  };
+  auto nesting = std::make_shared<Nesting>();
+  setMainWindowServices(nesting);
+  ProgramState& s = state();
+  nesting->inOpen = [&] {
+    s.gShowClassicExplorerRequest = true;
+    tick();
+    EXPECT_FALSE(s.gShowClassicExplorerRequest) << "consumed by the nested tick";
+  };
+  s.gShowClassicExplorerRequest = true;
+  s.gShowViewsExplorerRequest = true;
+  tick();
+  EXPECT_TRUE(s.gShowClassicExplorer);
+  EXPECT_TRUE(s.gShowExplorer);
+  EXPECT_EQ(nesting->tickOnly({"Open"}), QStringList({"OpenClassicExplorer 0", "OpenViewsExplorer 0"}));
+  EXPECT_FALSE(s.gShowClassicExplorerRequest || s.gShowViewsExplorerRequest);
+  setMainWindowServices(neighbours);
+}
+
+TEST_F(TickTest, ThePropertiesPaneIsOpenedOnlyWhenHidden) {
+  ProgramState& s = state();
+  s.gShowPropertiesRequest = true;
+  tick();
+  EXPECT_EQ(requests(), QStringList({"OpenPropertiesPane", "SelectPropertiesPane"}));
+}
+
+TEST_F(TickTest, HelpRunsOnceOnTheTickAfterTheKey) {
+  ProgramState& s = state();
+  s.gStartupDone = true;
+  s.gHelpContext = 880;
+  s.gHelpCountdown = 1;
+  tick();
+  tick();
+  EXPECT_EQ(shell->helpCalls.size(), 1);
+  s.gHelpCountdown = 3;
+  tick();
+  EXPECT_EQ(s.gHelpCountdown, 2);
+  EXPECT_EQ(shell->helpCalls.size(), 1);
+}
+
+TEST_F(TickTest, TheMacroEditorStep) {
+  ProgramState& s = state();
+  const auto editorTool = form->ATB()->Tools()->add(10003, QStringLiteral("QXIDM_10003"));
+  struct Case {
+    const char* name;
+    bool busy, enabled, audit, vba, visibleProject;
+    int shown;
+    bool message, stillPending;
+  };
+  const Case cases[] = {
+      {"all conditions", false, true, true, true, true, 1, false, false},
+      {"no visible project", false, true, true, true, false, 0, true, false},
+      {"tool disabled", false, false, true, true, true, 0, false, false},
+      {"no audit id", false, true, false, true, true, 0, false, false},
+      {"macro host not started", false, true, true, false, true, 0, false, false},
+      {"a command runs", true, true, true, true, true, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    qx::win::MessageBoxService::reset();
+    host->editorShown = 0;
+    host->visibleProject = c.visibleProject;
+    editorTool->setEnabled(c.enabled);
+    s.gAuditIDSeen = c.audit;
+    s.gHoldBackUI = c.busy;
+    form->setbVBAPresent(c.vba);
+    form->setbShowMacroEditorPending(true);
+    tick();
+    EXPECT_EQ(host->editorShown, c.shown) << c.name;
+    EXPECT_EQ(messages().contains(LocalString(323)), c.message) << c.name;
+    EXPECT_EQ(form->bShowMacroEditorPending(), c.stillPending) << c.name;
+  }
+}
+
+TEST_F(TickTest, TheStepsRunInTheirOrder) {
+  ProgramState& s = state();
+  s.gDetailFromActivation = true;
+  s.gClassicExplorerRetry = true;
+  s.gShowViewsExplorerRequest = true;
+  s.gShowPropertiesRequest = true;
+  s.gCloseExplorersRequest = true;
+  tick();
+  EXPECT_FALSE(s.gDetailFromActivation);
+  EXPECT_EQ(neighbours->tickJournal,
+            QStringList({"ProcessPendingSelection", "ProcessPendingRefBy", "OpenClassicExplorer 0", "OpenViewsExplorer 0",
+                         "OpenPropertiesPane", "SelectPropertiesPane", "CloseExplorers", "ProcessPendingDrop"}));
+}
+
+TEST_F(TickTest, TheToolUpdatesAreAppliedByTheTick) {
+  services->answer("QueryCommandState", [](QVariantList& a) {
+    a[2] = 0x60;
+    return 0;
+  });
+  tool->setEnabled(true);
+  tool->setUpdateFlags(0);
+  state().gMenusDirty = false;
+  state().gMenusDue = false;
+  EnableTool(tool.get(), false);
+  tick();
+  EXPECT_TRUE(tool->Enabled());
+  tick();
+  EXPECT_FALSE(tool->Enabled());
+}
+
+}  // namespace
+}  // namespace qx::main::test
