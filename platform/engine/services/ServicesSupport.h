@@ -11,6 +11,7 @@ using namespace imf;
 
 struct ServicesState {
   bool started = false;
+  bool windowedDialogs = false;  // the start installed the dialogs as windows (removed at the end)
   qint32 item7779 = 0, item7780 = 0;
   QString metamodelCacheFile;
 };

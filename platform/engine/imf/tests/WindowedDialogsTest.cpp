@@ -2,6 +2,8 @@
 #include "ImfFixture.h"
 
 #include "ConnectionDialogs.h"
+#include "EngineSession.h"
+#include "ServicesEngine.h"
 #include "ModalDialogs.h"
 #include "WindowedConnectionDialogs.h"
 #include "WindowedDialogs.h"
@@ -97,4 +99,55 @@ TEST_F(EngineTest, LoginAndOpenWindowsAnswerWhatTheUserEntered) {
   QVariantList cancelled{0, ency, QString(), 0, 0, 0, 263};
   EXPECT_EQ(qx::com::call(dialogs, "OpenEncyDialog", cancelled).toInt(), kOpenEncyCancel);
   setConnectionDialogs(nullptr);
+}
+
+// A start with a frame window asks the user through windows (the engine's dialogs and the
+// login, open and workspace dialogs) and the end takes them away again; a start without a
+// frame, a quiet one, or dialogs a host installed before the start keep what they had.
+TEST(ServicesStartUp, AStartWithAFrameAsksThroughWindows) {
+  struct Case {
+    const char* name;
+    qint32 frame;
+    bool quiet;
+    bool installedBefore;
+    bool windowed;
+  };
+  const Case cases[] = {
+      {"frame", 7, false, false, true},
+      {"no frame", 0, false, false, false},
+      {"quiet", 7, true, false, false},
+      {"installed before", 7, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetEngineObjects();
+    EngineSession::instance().quietMode = c.quiet;
+    const auto before = std::make_shared<QuietConnectionDialogs>();
+    if (c.installedBefore) setConnectionDialogs(before);
+    auto services = qx::com::makePtr<ServicesEngine>();
+    qint32 menu = 0;
+    services->QXObjStart(c.frame, c.frame, QString(), menu);
+    EXPECT_EQ(dynamic_cast<WindowedConnectionDialogs*>(&connectionDialogs()) != nullptr, c.windowed);
+    if (c.installedBefore) EXPECT_EQ(&connectionDialogs(), before.get());
+    if (c.windowed) {
+      EXPECT_NE(dynamic_cast<WindowedEngineDialogs*>(&engineDialogs()), nullptr);
+      // The login window comes up through the dialog component, as the program's login asks.
+      bool shown = false;
+      qx::ui::onNextModalDialog([&](QDialog* d) {
+        shown = true;
+        d->reject();
+      });
+      QVariantList login{true, true, QString(), QString(), QString()};
+      EXPECT_FALSE(qx::com::call(qx::com::createObject(QStringLiteral("{B486D752-F711-47E8-9D32-7D8B03D8F063}")),
+                                 "LoginDialog", login)
+                       .toBool());
+      EXPECT_TRUE(shown);
+    }
+    services->QXObjEnd();
+    EXPECT_EQ(dynamic_cast<WindowedConnectionDialogs*>(&connectionDialogs()), nullptr);
+    EXPECT_EQ(dynamic_cast<WindowedEngineDialogs*>(&engineDialogs()), nullptr);
+    setConnectionDialogs(nullptr);
+    EngineSession::instance().quietMode = false;
+  }
+  resetEngineObjects();
 }

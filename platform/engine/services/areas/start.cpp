@@ -4,6 +4,10 @@
 #include "ServicesEngine.h"
 #include "ServicesSupport.h"
 #include "ShellHost.h"
+#include "WindowedConnectionDialogs.h"
+#include "WindowedDialogs.h"
+
+#include <QApplication>
 
 namespace qx::engine {
 
@@ -14,6 +18,25 @@ namespace {
 template <class Proc>
 Proc procAt(qint64 address) {
   return reinterpret_cast<Proc>(static_cast<quintptr>(address));
+}
+
+// A start with a frame window in a program with widgets and a user (not quiet) asks the user
+// through windows: the engine's own dialogs and the login, open and workspace dialogs. Dialogs
+// installed before the start (by a host or a test) are kept.
+void installWindowedDialogs(qint32 hwndMain) {
+  if (!hwndMain || session().quietMode || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  std::shared_ptr<EngineDialogs> engine = setEngineDialogs(std::make_shared<WindowedEngineDialogs>());
+  std::shared_ptr<ConnectionDialogs> connection = setConnectionDialogs(std::make_shared<WindowedConnectionDialogs>());
+  if (engine) setEngineDialogs(std::move(engine));
+  if (connection) setConnectionDialogs(std::move(connection));
+  servicesState().windowedDialogs = true;
+}
+
+void removeWindowedDialogs() {
+  if (!servicesState().windowedDialogs) return;
+  if (dynamic_cast<WindowedEngineDialogs*>(&engineDialogs())) setEngineDialogs(nullptr);
+  if (dynamic_cast<WindowedConnectionDialogs*>(&connectionDialogs())) setConnectionDialogs(nullptr);
+  servicesState().windowedDialogs = false;
 }
 
 }  // namespace
@@ -45,6 +68,7 @@ qint32 ServicesEngine::impl_QXObjStart(qint32 hwndMain, qint32 hwndFrame, const 
   // The shell is reached through its callbacks and QXUI, unless a host was set already.
   if (!state().host()) state().setHost(&ShellHost::instance());
   session().frameWindow = hwndMain;
+  installWindowedDialogs(hwndMain);
   hMainMenu = qint32(EngineMenus::instance().build());
   servicesState().started = true;
   return hMainMenu ? 0 : 2;
@@ -58,6 +82,7 @@ qint32 ServicesEngine::impl_QXObjEnd() {
   if (!servicesState().started) return 0;
   state().closeEncyclopedia();
   EngineMenus::instance().destroy();
+  removeWindowedDialogs();
   servicesState().started = false;
   if (state().host() == &ShellHost::instance()) state().setHost(nullptr);
   ShellHost::instance().release();
