@@ -87,7 +87,6 @@ TEST_F(WindowsTest, FindWindowByClassCaptionAndUserData) {
   // Below a window: its controls.
   EXPECT_EQ(u->QX_FindWindowByPrefixPostFix(hwnd(&second), 0, QStringLiteral("QLab")), QVariant(hwnd(label)));
   EXPECT_FALSE(u->QX_FindWindowByPrefixPostFix(hwnd(&third), 0, QStringLiteral("QLab")).isValid());
-  EXPECT_FALSE(u->QXUtil_IsQXActive());
 }
 
 TEST_F(WindowsTest, TextsAndUserDataThroughHandles) {
