@@ -25,6 +25,7 @@
 #include "Metamodel.h"
 #include "ModelStore.h"
 #include "RecordingServicesEngine.h"
+#include "Timer.h"
 
 #include "ComError.h"
 #include "MessageBox.h"
@@ -282,6 +283,9 @@ class CommandRoutingTest : public WindowPlumbingTest {
   void SetUp() override {
     WindowPlumbingTest::SetUp();
     loadWindow()->show();
+    // The tests run the window's tick themselves: a timer tick between a key and the check
+    // would carry out what the key left pending.
+    form->MenuTimer()->stop();
     state().gStartupDone = true;
     state().InterceptMessages = true;
   }
