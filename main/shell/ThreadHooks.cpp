@@ -4,7 +4,6 @@
 #include "DiagramWindowCallbacks.h"
 #include "EngineCalls.h"
 #include "FQXMain.h"
-#include "Logging.h"
 #include "ProgramState.h"
 #include "QXToolbar.h"
 #include "QXToolbarTool.h"
