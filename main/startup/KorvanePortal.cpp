@@ -1,7 +1,5 @@
 #include "KorvanePortal.h"
 
-#include "MainStrings.h"
-#include "MessageBoxes.h"
 #include "ProgramState.h"
 #include "ShellHelpers.h"
 
