@@ -1,9 +1,9 @@
-#include "AppPath.h"
+#include "main/infrastructure/AppPath.h"
 
-#include "ProgramState.h"
-#include "TextHelpers.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/TextHelpers.h"
 
-#include "Registry.h"
+#include "platform/win/Registry.h"
 
 namespace qx::main {
 

@@ -1,15 +1,15 @@
-#include "CommandLine.h"
+#include "main/infrastructure/CommandLine.h"
 
-#include "AppObjects.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Paths.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Paths.h"
 
 #include <QFile>
 

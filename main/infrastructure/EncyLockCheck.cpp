@@ -1,12 +1,12 @@
-#include "EncyLockCheck.h"
+#include "main/infrastructure/EncyLockCheck.h"
 
-#include "EngineCalls.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::main {
 namespace {

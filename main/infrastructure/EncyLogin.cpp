@@ -1,16 +1,16 @@
-#include "EncyLogin.h"
+#include "main/infrastructure/EncyLogin.h"
 
-#include "EngineCalls.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
-#include "EngineLibrary.h"
+#include "main/infrastructure/EngineLibrary.h"
 
-#include "ComError.h"
-#include "Library.h"
+#include "platform/com/ComError.h"
+#include "platform/win/Library.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "EngineObjects.h"
+#include "main/infrastructure/EngineObjects.h"
 
-#include "ProgramState.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "ComServers.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/win/ComServers.h"
 
 #include <QUuid>
 

@@ -3,7 +3,7 @@
 // (the program does not link the engine; the registry finds its library through the
 // registration step): the IMF engine (gImfEngine) and the services engine (gServicesEngine).
 // Creation that fails raises 429, as for any class that cannot be created.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "InstallationChange.h"
+#include "main/infrastructure/InstallationChange.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "Dispatch.h"
+#include "platform/com/Dispatch.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "KorvanePortal.h"
+#include "main/infrastructure/KorvanePortal.h"
 
-#include "ProgramState.h"
-#include "ShellHelpers.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellHelpers.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "xml/Document.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/xml/Document.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 // it: the three auto-macro switches that the start-up settings hand over and read back. The
 // program installs it as the container's factory (setHostContainerFactory); the macro host
 // installs its own container in its place.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 namespace qx::main {
 

@@ -1,10 +1,10 @@
-#include "MessageBoxes.h"
+#include "main/infrastructure/MessageBoxes.h"
 
-#include "Logging.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "MessageBox.h"
+#include "platform/win/MessageBox.h"
 
 namespace qx::main {
 

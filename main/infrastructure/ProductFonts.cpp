@@ -1,12 +1,12 @@
-#include "ProductFonts.h"
+#include "main/infrastructure/ProductFonts.h"
 
-#include "AppObjects.h"
+#include "main/infrastructure/AppObjects.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "DockingControl.h"
-#include "StdFont.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/StdFont.h"
 
 #include <QVariantList>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The product's localised fonts as font objects, and the product font on the docking panes.
 // The utilities library derives the font descriptions from the current locale.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 namespace qx::ui {
 class DockingControl;

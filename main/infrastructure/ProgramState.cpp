@@ -1,8 +1,8 @@
-#include "ProgramState.h"
+#include "main/infrastructure/ProgramState.h"
 
 #include <QWidget>
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::main {
 namespace {

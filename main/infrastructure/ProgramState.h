@@ -9,8 +9,8 @@
 // Flags are plain bools (the automation layer turns them into -1/0 where they cross it).
 // Everything starts cleared, empty or null; start-up sets the start values it is told to.
 // Tests call resetProgramState() to begin from that state again.
-#include "Collection.h"
-#include "Object.h"
+#include "platform/com/Collection.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "StartupSettings.h"
+#include "main/infrastructure/StartupSettings.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::main {
 namespace {

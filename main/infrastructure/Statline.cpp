@@ -1,8 +1,8 @@
-#include "Statline.h"
+#include "main/infrastructure/Statline.h"
 
-#include "EngineCalls.h"
+#include "main/infrastructure/EngineCalls.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::main {
 namespace {

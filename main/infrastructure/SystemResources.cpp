@@ -1,12 +1,12 @@
-#include "SystemResources.h"
+#include "main/infrastructure/SystemResources.h"
 
-#include "EngineCalls.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "Library.h"
+#include "platform/com/ComError.h"
+#include "platform/win/Library.h"
 
 #include <QString>
 

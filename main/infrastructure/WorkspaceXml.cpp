@@ -1,11 +1,10 @@
-#include "WorkspaceXml.h"
+#include "main/infrastructure/WorkspaceXml.h"
 
-#include "EncyToolStates.h"
-#include "EngineCalls.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "xml/NodeList.h"
+#include "platform/com/ComError.h"
+#include "platform/xml/NodeList.h"
 
 #include <QRegularExpression>
 

@@ -7,7 +7,7 @@
 //
 // Ids are looked up with the XPath "//Workspace[@ID='<id>']"; an id text that is not a plain
 // decimal number is refused (it finds nothing), so no caller's text can change the expression.
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QString>
 

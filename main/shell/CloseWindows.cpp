@@ -1,17 +1,17 @@
-#include "CloseWindows.h"
+#include "main/shell/CloseWindows.h"
 
-#include "CommandHandlers.h"
-#include "DiagramWindowCallbacks.h"
-#include "EngineCalls.h"
-#include "PaneForm.h"
-#include "PaneNeighbours.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/shell/DiagramWindowCallbacks.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/commandbars/PaneForm.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "DockingPane.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,23 +1,24 @@
-#include "EncyOpen.h"
+#include "main/shell/EncyOpen.h"
 
-#include "ADOUtils.h"
-#include "AppObjects.h"
-#include "AppPath.h"
-#include "AttachDatabase.h"
-#include "DockServices.h"
-#include "EncyLogin.h"
-#include "EngineObjects.h"
-#include "EngineCalls.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "Statline.h"
+#include "main/infrastructure/ADOUtils.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/AttachDatabase.h"
+#include "main/commandbars/DockServices.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Statline.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/vb/Strings.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,8 +61,6 @@ constexpr qint32 kConnectionsFolder = 269;
 const QString kUserInterface = QStringLiteral("User Interface");
 const QString kWizard = QStringLiteral("Wizard");
 
-QString cutAtNul(const QString& text) { return text.section(QChar(u'\0'), 0, 0); }
-
 // The text after the first "|", or the whole text when it has none.
 QString afterBar(const QString& text) {
   const qsizetype bar = text.indexOf(QLatin1Char('|'));
@@ -86,7 +85,7 @@ bool settingOn(const QString& key, const QString& defaultValue) {
 QString currentAuditId() {
   QVariantList args{QString(kAuditIdMax, u' '), kAuditIdMax};
   const qint32 rc = qx::com::call(state().gImfEngine, "QXGetCurrentAuditId", args).toInt();
-  return rc == 0 ? cutAtNul(args.value(0).toString()) : QString();
+  return rc == 0 ? qx::vb::CutAtNul(args.value(0).toString()) : QString();
 }
 
 // The enterprise manager's single entry for an encyclopedia: its user id, in *user. False with
@@ -434,7 +433,7 @@ bool ReopenLastEncyclopedia(const QString&) {
   }
   if (path.size() > 4 && path.startsWith(QLatin1Char('#'))) path.remove(0, 1);
   if (path.isEmpty()) return false;
-  path = cutAtNul(path);
+  path = qx::vb::CutAtNul(path);
   BrowseOpenEncyclopedia(path, !recovery, true, false, -1, 0);
   return true;
 }

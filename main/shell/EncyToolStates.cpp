@@ -1,15 +1,15 @@
-#include "EncyToolStates.h"
+#include "main/shell/EncyToolStates.h"
 
-#include "ADOUtils.h"
-#include "AppObjects.h"
-#include "EngineCalls.h"
-#include "KorvanePortal.h"
-#include "PaneNeighbours.h"
-#include "ProgramState.h"
-#include "SpecialPanes.h"
+#include "main/infrastructure/ADOUtils.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/KorvanePortal.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/SpecialPanes.h"
 
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,12 +1,12 @@
-#include "PaneNeighbours.h"
+#include "main/shell/PaneNeighbours.h"
 
-#include "FQXMain.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,18 +1,18 @@
-#include "frmFeedback.h"
+#include "main/shell/frmFeedback.h"
 
-#include "AppObjects.h"
-#include "EngineCalls.h"
-#include "FQXMain.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "ShellHelpers.h"
-#include "UsageReport.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellHelpers.h"
+#include "main/shell/UsageReport.h"
 
-#include "App.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "ModalDialogs.h"
+#include "platform/vb/App.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <QDate>
 #include <QGroupBox>

@@ -9,9 +9,9 @@
 //   setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
 //   setMainWindowServices(std::make_shared<ProgramMainWindowServices>());
 //   setLaterStartupPhases(RunLaterStartupPhases);
-#include "MainWindowHost.h"
-#include "MainWindowServices.h"
-#include "StartApplication.h"
+#include "main/startup/MainWindowHost.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/startup/StartApplication.h"
 
 namespace qx::main {
 

@@ -1,18 +1,18 @@
-#include "ProgramCommandHandlers.h"
+#include "main/startup/ProgramCommandHandlers.h"
 
-#include "BrowserWindows.h"
-#include "CloseWindows.h"
-#include "CommandRouting.h"
-#include "FQXMain.h"
-#include "KorvanePortal.h"
-#include "LodestarIntegration.h"
-#include "PendingSelection.h"
-#include "ProgramState.h"
-#include "frmFeedback.h"
+#include "main/startup/BrowserWindows.h"
+#include "main/shell/CloseWindows.h"
+#include "main/shell/CommandRouting.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/KorvanePortal.h"
+#include "main/startup/LodestarIntegration.h"
+#include "main/shell/PendingSelection.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/frmFeedback.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 // The program's command handlers: what the dispatcher reaches through CommandHandlers, carried
 // out by the modules of this program that are built. Routines of modules not built yet keep
 // the base class's answer (error 91), so such a command fails loudly through the dispatcher.
-#include "CommandHandlers.h"
+#include "main/commands/CommandHandlers.h"
 
 #include <functional>
 
