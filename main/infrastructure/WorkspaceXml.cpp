@@ -59,6 +59,12 @@ void UpdateWorkspaceTools() {
   }
 }
 
+void UpdateTool421State(bool enable, bool visible) {
+  EngineCalls& calls = engineCalls();
+  calls.ShowTool(QStringLiteral("QXIDM_421"), visible);
+  calls.EnableTool(QStringLiteral("QXIDM_421"), enable);
+}
+
 qint32 GetNodeDepth(const qx::xml::Node& node) {
   qint32 depth = 0;
   for (qx::xml::Node n = node.parentNode(); !n.isNull(); n = n.parentNode()) ++depth;

@@ -22,6 +22,9 @@ qx::xml::Document NewWorkspaceTreeDocument();
 // raises: a failure leaves the steps after it undone.
 void UpdateWorkspaceTools();
 
+// Shows or hides QXIDM_421, then enables or disables it.
+void UpdateTool421State(bool enable, bool visible);
+
 // The number of ancestors of the node: 0 for a document, 1 for its root element.
 qint32 GetNodeDepth(const qx::xml::Node& node);
 

@@ -23,12 +23,6 @@ void show(const char* tool, bool on) { engineCalls().ShowTool(QLatin1String(tool
 
 }  // namespace
 
-void UpdateTool421State(bool enable, bool visible) {
-  EngineCalls& calls = engineCalls();
-  calls.ShowTool(QStringLiteral("QXIDM_421"), visible);
-  calls.EnableTool(QStringLiteral("QXIDM_421"), enable);
-}
-
 void UpdateTool10048State() { enable("QXIDM_10048", true); }
 
 void UpdateEncyclopediaToolStates() {

@@ -3,6 +3,8 @@
 // recorded through the command handlers' ShowTool and EnableTool (EngineCalls), which the
 // pending tool updates carry out; the pass ends by raising gMenusDirty so that the main
 // window's periodic tick applies them together.
+#include "main/infrastructure/WorkspaceXml.h"
+
 namespace qx::main {
 
 // Recomputes the tools that depend on the open encyclopedia, its kind of repository, the
@@ -12,8 +14,7 @@ namespace qx::main {
 // encyclopedia is open.
 void UpdateEncyclopediaToolStates();
 
-// Shows or hides QXIDM_421, then enables or disables it.
-void UpdateTool421State(bool enable, bool visible);
+// UpdateTool421State (QXIDM_421) is declared with the workspace tools (WorkspaceXml.h).
 
 // Enables QXIDM_10048 (the heat-map manager).
 void UpdateTool10048State();
