@@ -1,0 +1,43 @@
+#include "ApplicationFixture.h"
+
+#include "EceptionHandling.h"
+#include "ProgramState.h"
+
+#include "ClassRegistry.h"
+#include "Dispatch.h"
+
+namespace qx::main::test {
+
+void ApplicationTest::SetUp() {
+  MainTest::SetUp();
+  state().gAppLogging = true;  // the log goes to the registered program folder
+  setIQXImfFactory([this] {
+    auto imf = qx::com::makePtr<FakeImf>();
+    imfs << imf.get();
+    return qx::com::Ptr<qx::com::Object>(imf);
+  });
+  setApplicationOpens(opens);
+}
+
+void ApplicationTest::TearDown() {
+  state().gApplication = nullptr;
+  RemoveExceptionHandling();
+  setApplicationOpens(nullptr);
+  setIQXImfFactory(nullptr);
+  MainTest::TearDown();
+}
+
+qx::com::Ptr<Application> ApplicationTest::newApplication() {
+  return qx::com::createObject<Application>(QStringLiteral("QXModeler.Application"));
+}
+
+void ApplicationTest::makeMainApplication() {
+  ProgramState& s = state();
+  s.gCreatingMainApplication = true;
+  s.gApplication = newApplication();
+  s.gCreatingMainApplication = false;
+}
+
+QString ApplicationTest::log() { return readFile(logFileIn(installFolder())); }
+
+}  // namespace qx::main::test
