@@ -6,6 +6,7 @@
 
 #include "FQXMain.h"
 #include "MainWindowHost.h"
+#include "MainWindowPhase.h"
 #include "ProgramState.h"
 #include "QXDockSystem.h"
 #include "QXStatusBar.h"
@@ -14,7 +15,7 @@
 #include "Dispatch.h"
 #include "ModalDialogs.h"
 #include "RecordingServicesEngine.h"
-#include "StatusBar.h"
+#include "commandbars/StatusBar.h"
 #include "TestEnvironment.h"
 
 #include <QCursor>
