@@ -92,9 +92,11 @@ TEST_F(ApplicationTest, EachRoleIsLoggedRegisteredAndNetted) {
 TEST_F(ApplicationTest, TheMainInstanceIsNeverRegisteredAndItsEndRemovesTheNet) {
   makeMainApplication();
   ASSERT_TRUE(exceptionHandlingInstalled());
-  const auto main = qx::com::ptrCast<Application>(state().gApplication);
-  ASSERT_TRUE(main);
-  EXPECT_EQ(main->role(), Application::Role::Main);
+  {
+    const auto main = qx::com::ptrCast<Application>(state().gApplication);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->role(), Application::Role::Main);
+  }
   EXPECT_TRUE(ClientKeys().isEmpty());
   // A picture export or a client releasing its Application leaves the net in place.
   newApplication();
@@ -201,6 +203,7 @@ TEST_F(ApplicationTest, InterfaceHandsOutTheInstancesIQXImfUnderItsOneName) {
       EXPECT_EQ(e.number(), kObjectError | c.error);
       EXPECT_EQ(e.source(), ProductName() + u'.' + QLatin1String(c.source));
       EXPECT_EQ(e.description(), LocalString(c.error == 1024 ? 101 : 100));
+      EXPECT_FALSE(e.description().isEmpty());
     }
   }
 }
