@@ -61,7 +61,9 @@ QPointF exitPoint(SymbolShape shape, const QRectF& r, const QPointF& outside) {
     case SymbolShape::Diamond: reach = 1 / (ax + ay); break;
     default: reach = 1 / std::max(ax, ay); break;
   }
-  if (!std::isfinite(reach) || reach >= 1) return c;
+  // A point within the outline gives the centre; one on it (a bend placed on the border) is
+  // where the line leaves.
+  if (!std::isfinite(reach) || reach > 1) return c;
   return c + d * reach;
 }
 
@@ -474,6 +476,25 @@ QList<QRectF> lineLabelPlaces(const QPolygonF& points, const QSizeF& size) {
   return places;
 }
 
+// Whether the segment runs through the rectangle (Liang-Barsky clipping).
+bool segmentMeets(const QRectF& r, const QPointF& a, const QPointF& b) {
+  qreal t0 = 0, t1 = 1;
+  const qreal dx = b.x() - a.x(), dy = b.y() - a.y();
+  const qreal p[] = {-dx, dx, -dy, dy};
+  const qreal q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const qreal t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 qreal overlap(const QRectF& a, const QRectF& b) {
   const QRectF i = a.intersected(b);
   return i.isEmpty() ? 0 : i.width() * i.height() + 1;
@@ -525,8 +546,14 @@ class RectIndex {
 
 QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) const {
   QHash<qint32, QRectF> out;
-  RectIndex texts;  // texts in place so far
-  RectIndex boxes;  // symbols a free label should not cover
+  RectIndex texts;     // texts in place so far
+  RectIndex boxes;     // symbols a free label should not cover
+  RectIndex segments;  // the segments of the lines as drawn (owner: index into runs)
+  struct Run {
+    qint32 handle;
+    QPointF a, b;
+  };
+  std::vector<Run> runs;
   struct Free {
     const DiagramSymbol* symbol;
     SymbolLook look;
@@ -538,6 +565,13 @@ QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) co
     const bool container = look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane ||
                            look.shape == SymbolShape::Frame;
     if (!s.isLine() && !container) boxes.add(s.handle, symbolRect(s.data));
+    if (s.isLine()) {
+      const QPolygonF drawn = linePolygon(doc, s);
+      for (qsizetype i = 0; i + 1 < drawn.size(); ++i) {
+        segments.add(qint32(runs.size()), QRectF(drawn[i], drawn[i + 1]).normalized().adjusted(-1, -1, 1, 1));
+        runs.push_back({s.handle, drawn[i], drawn[i + 1]});
+      }
+    }
     const QString& name = s.record.item.name;
     if (name.isEmpty()) continue;
     if (hasFreeLabel(s, look)) {
@@ -570,6 +604,11 @@ QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) co
       texts.near(r, [&](const RectIndex::Entry& t) { score += 1000 * overlap(r, t.rect); });
       boxes.near(r, [&](const RectIndex::Entry& b) {
         if (b.owner != s.handle) score += overlap(r, b.rect);
+      });
+      // A line through a text makes it hard to read: worse than covering a symbol's edge.
+      segments.near(r, [&](const RectIndex::Entry& e) {
+        const Run& run = runs[size_t(e.owner)];
+        if (run.handle != s.handle && segmentMeets(r, run.a, run.b)) score += 400;
       });
       if (bestScore < 0 || score < bestScore) {
         best = r;

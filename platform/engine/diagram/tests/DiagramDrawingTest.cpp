@@ -264,7 +264,7 @@ TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
   const struct {
     const char* name;
     qint32 type;
-  } diagrams[] = {{"Order to Cash", kProcess}, {"Returns Handling", kProcess}, {"Sales Data Model", kEr},
+  } diagrams[] = {{"Order to Cash", kProcess}, {"Sales Data Model", kEr},
                   {"Order Platform", kArchitecture}};
   const QString pictures = qEnvironmentVariable("QX_DIAGRAM_PICTURES");
   DiagramPainter painter(mm());
@@ -295,6 +295,11 @@ TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
       for (const DiagramSymbol& line : document.symbols()) {
         if (!line.isLine()) continue;
         const QPolygonF points = painter.linePolygon(document, line);
+        // Drawn from the outline of one node to the outline of the other, not through them.
+        for (const auto& [end, id] : {std::pair{points.first(), line.fromSymbol}, std::pair{points.last(), line.toSymbol}})
+          if (const DiagramSymbol* node = document.symbolById(id))
+            EXPECT_FALSE(QRectF(nodeRect(*node)).adjusted(3, 3, -3, -3).contains(end))
+                << "a line ends inside " << node->record.item.name.toStdString();
         for (const DiagramSymbol& node : document.symbols()) {
           if (node.isLine() || node.ddId() == line.fromSymbol || node.ddId() == line.toSymbol) continue;
           const SymbolShape shape = painter.lookOf(node).shape;

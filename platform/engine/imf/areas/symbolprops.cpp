@@ -48,7 +48,7 @@ qint32 symbolSetAttribute(qint32 h, qint32 symbol, const QString& name, const QS
   const bool ok = DiagramOps::change(
       h, symbol,
       [&](DiagramSymbol& x, Error* err) {
-        ModelStore& store = ency()->store();
+        ModelStore& store = EngineState::instance().encyclopedia()->store();
         if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0) {
           if (!store.checkNameShape(kSymbolClass, x.type(), value, err)) return false;
           x.record.item.name = value;
