@@ -353,6 +353,10 @@ QPolygonF DiagramPainter::linePolygon(const DiagramDocument& doc, const DiagramS
   };
   clip(line.fromSymbol, 0, 1);
   clip(line.toSymbol, int(points.size()) - 1, int(points.size()) - 2);
+  // A bend on a node's border makes the end meet it: the empty segment goes, so that the
+  // arrowhead keeps its direction.
+  for (qsizetype i = points.size() - 1; i > 0 && points.size() > 2; --i)
+    if (points[i] == points[i - 1]) points.remove(i == points.size() - 1 ? i - 1 : i);
   return points;
 }
 

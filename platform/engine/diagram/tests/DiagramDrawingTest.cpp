@@ -295,6 +295,8 @@ TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
       for (const DiagramSymbol& line : document.symbols()) {
         if (!line.isLine()) continue;
         const QPolygonF points = painter.linePolygon(document, line);
+        // No empty segment (the arrowhead takes its direction from the last one).
+        for (int i = 0; i + 1 < points.size(); ++i) EXPECT_NE(points[i], points[i + 1]);
         // Drawn from the outline of one node to the outline of the other, not through them.
         for (const auto& [end, id] : {std::pair{points.first(), line.fromSymbol}, std::pair{points.last(), line.toSymbol}})
           if (const DiagramSymbol* node = document.symbolById(id))
