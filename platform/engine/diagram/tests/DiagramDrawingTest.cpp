@@ -264,11 +264,15 @@ TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
   const struct {
     const char* name;
     qint32 type;
-  } diagrams[] = {{"Order to Cash", kProcess}, {"Sales Data Model", kEr},
-                  {"Order Platform", kArchitecture}};
+    qint32 workspace;
+  } diagrams[] = {{"Order to Cash", kProcess, 1}, {"Sales Data Model", kEr, 1}, {"Order Platform", kArchitecture, 1},
+                  {"Returns Handling", kProcess, 2}};
   const QString pictures = qEnvironmentVariable("QX_DIAGRAM_PICTURES");
   DiagramPainter painter(mm());
   for (const auto& d : diagrams) {
+    Error switched;
+    if (d.workspace != state().encyclopedia()->currentWorkspace())
+      ASSERT_TRUE(state().setWorkspace(d.workspace, &switched)) << switched.message.toStdString();
     const qint32 h = open(d.name, d.type);
     ASSERT_TRUE(h);
     for (const char* stage : {"stored", "placed"}) {
@@ -300,7 +304,8 @@ TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
         // Drawn from the outline of one node to the outline of the other, not through them.
         for (const auto& [end, id] : {std::pair{points.first(), line.fromSymbol}, std::pair{points.last(), line.toSymbol}})
           if (const DiagramSymbol* node = document.symbolById(id))
-            EXPECT_FALSE(QRectF(nodeRect(*node)).adjusted(3, 3, -3, -3).contains(end))
+            EXPECT_FALSE(DiagramPainter::outline(painter.lookOf(*node).shape, QRectF(nodeRect(*node)).adjusted(3, 3, -3, -3))
+                             .contains(end))
                 << "a line ends inside " << node->record.item.name.toStdString();
         for (const DiagramSymbol& node : document.symbols()) {
           if (node.isLine() || node.ddId() == line.fromSymbol || node.ddId() == line.toSymbol) continue;
