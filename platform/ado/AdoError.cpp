@@ -69,6 +69,7 @@ com::ComError providerError(const QSqlError& error, const QString& providerName,
     const bool integrity =
         code.size() == 5 ? code.startsWith(QLatin1String("23")) : numeric && (value & 0xFF) == 19;
     if (integrity) number = provider::DB_E_INTEGRITYVIOLATION;
+    else if (code == QLatin1String("57014")) number = provider::DB_E_ABORTLIMITREACHED;  // query cancelled (time-out)
   }
   return com::ComError(number, text, providerName);
 }

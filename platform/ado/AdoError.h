@@ -43,6 +43,7 @@ inline constexpr int DB_E_ERRORSINCOMMAND = int(0x80040E14u);  // the statement 
 inline constexpr int DB_E_PARAMNOTOPTIONAL = int(0x80040E10u); // no value for a required parameter
 inline constexpr int DB_E_CANTFETCHBACKWARDS = int(0x80040E24u);
 inline constexpr int DB_E_INTEGRITYVIOLATION = int(0x80040E2Fu);
+inline constexpr int DB_E_ABORTLIMITREACHED = int(0x80040E31u);  // the statement ran past its time-out
 inline constexpr int DB_E_CANTUPDATEROW = int(0x80040E38u);    // row cannot be located for updating
 inline constexpr int DB_SEC_E_AUTH_FAILED = int(0x80040E4Du);  // login failed
 inline constexpr int DB_E_BADINITSTRING = int(0x80040E73u);    // malformed connection string

@@ -176,6 +176,7 @@ com::Ptr<Recordset> Command::execute(const QVariantList& values, qint64* records
   const bool unspecified = options == adOptionUnspecified;
   const qint32 type = !unspecified && (options & kTypeMask) && !(options & adCmdUnknown) ? options & kTypeMask : m_type;
   auto rs = com::makePtr<Recordset>();
+  Connection::TimeoutScope timeout(*m_conn, m_timeout);
   open(rs.get(), adOpenForwardOnly, adLockReadOnly, values, recordsAffected, type);
   if (!unspecified && (options & adExecuteNoRecords)) {
     rs->closeQuietly();
@@ -186,6 +187,7 @@ com::Ptr<Recordset> Command::execute(const QVariantList& values, qint64* records
 
 void Command::openRecordset(Recordset* rs, qint32 cursorType, qint32 lockType) {
   if (!m_conn) raiseAdo(adErrInvalidConnection, kClass);
+  Connection::TimeoutScope timeout(*m_conn, m_timeout);
   open(rs, cursorType, lockType, {}, nullptr, m_type);
 }
 

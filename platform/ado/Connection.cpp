@@ -216,6 +216,7 @@ void Connection::Open(const QVariant& ConnectionString, const QVariant& UserID, 
   }
   m_open = true;
   m_transaction = false;
+  m_appliedTimeout = -1;
 
   if (m_source.dialect == Dialect::Oracle && !m_source.schema.isEmpty()) {
     try {
@@ -284,8 +285,19 @@ bool execMapped(QSqlQuery& query, const Statement& s) {
 
 }  // namespace
 
+void Connection::applyStatementTimeout() {
+  if (m_source.kind == ProviderKind::SQLite) return;
+  const qint32 seconds = m_timeoutOverride >= 0 ? m_timeoutOverride : m_commandTimeout;
+  if (seconds == m_appliedTimeout) return;
+  QSqlQuery q(database());
+  // A number of the layer's own, never outside text. A failure (an aborted transaction) is
+  // left to the statement that follows, which fails the same way.
+  if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000))) m_appliedTimeout = seconds;
+}
+
 bool Connection::run(QSqlQuery& query, const Statement& statement, bool forwardOnly) {
   requireOpen(kClass);
+  applyStatementTimeout();
   const Statement mapped = mapStatement({m_source.kind, m_source.dialect}, statement);
   if (mapped.precondition) {
     QSqlQuery pre(database());
@@ -300,6 +312,7 @@ bool Connection::run(QSqlQuery& query, const Statement& statement, bool forwardO
 
 std::unique_ptr<RowSource> Connection::openRows(const Statement& statement, bool forwardOnly) {
   requireOpen(kClass);
+  applyStatementTimeout();
   const Statement mapped = mapStatement({m_source.kind, m_source.dialect}, statement);
   if (mapped.precondition) {
     QSqlQuery pre(database());
@@ -317,6 +330,7 @@ std::unique_ptr<RowSource> Connection::openRows(const Statement& statement, bool
 
 void Connection::runNative(QSqlQuery& query, const Statement& statement) {
   requireOpen(kClass);
+  applyStatementTimeout();
   query.setForwardOnly(true);
   if (!execMapped(query, statement)) fail(query.lastError(), provider::DB_E_ERRORSINCOMMAND);
 }
@@ -354,6 +368,10 @@ com::Ptr<Recordset> Connection::execute(const QString& sql, const QVariantList& 
     return {};
   }
   return rs;
+}
+
+QVariant Connection::OpenSchema(const QVariant&, const QVariant&, const QVariant&) {
+  throw com::ComError(com::ObjectDoesntSupport, {}, QStringLiteral("ADODB.Connection"));
 }
 
 com::ObjectRef Connection::Execute(const QString& CommandText) {

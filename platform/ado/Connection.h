@@ -83,6 +83,9 @@ class Connection : public com::Object {
   Q_INVOKABLE qint32 BeginTrans();
   Q_INVOKABLE void CommitTrans();
   Q_INVOKABLE void RollbackTrans();
+  // Not offered by this layer: raises 438.
+  Q_INVOKABLE QVariant OpenSchema(const QVariant& Schema = QVariant(), const QVariant& Restrictions = QVariant(),
+                                  const QVariant& SchemaID = QVariant());
 
   // ---- C++ ------------------------------------------------------------------------------
   // A new connection, opened on the string.
@@ -120,6 +123,18 @@ class Connection : public com::Object {
   // (thrown) undoes its changes.
   template <class F>
   void atomically(F&& f);
+  // The time-out the statements run now take (a Command's own while it executes); 0 = none.
+  class TimeoutScope {
+   public:
+    TimeoutScope(Connection& c, qint32 seconds) : c_(c), outer_(c.m_timeoutOverride) { c.m_timeoutOverride = seconds; }
+    ~TimeoutScope() { c_.m_timeoutOverride = outer_; }
+    TimeoutScope(const TimeoutScope&) = delete;
+    TimeoutScope& operator=(const TimeoutScope&) = delete;
+
+   private:
+    Connection& c_;
+    qint32 outer_;
+  };
   void registerRecordset(Recordset* rs);
   void unregisterRecordset(Recordset* rs);
 
@@ -128,6 +143,9 @@ class Connection : public com::Object {
   void closeDatabase();
   void beginAtomic();
   void endAtomic(bool commit);
+  // Sets the server's statement time-out to the one in force (PostgreSQL; SQLite waits for
+  // locks as long as the connection's time-out and has no statement time-out).
+  void applyStatementTimeout();
 
   QString m_connectionString;
   DataSource m_source;
@@ -137,6 +155,8 @@ class Connection : public com::Object {
   int m_atomicDepth = 0;
   qint32 m_connectionTimeout = 15;
   qint32 m_commandTimeout = 30;
+  qint32 m_timeoutOverride = -1;  // a Command's time-out while it runs, -1 for none
+  qint32 m_appliedTimeout = -1;   // the statement time-out the server has, -1 unknown
   qint32 m_cursorLocation = adUseServer;
   qint32 m_mode = adModeUnknown;
   com::Ptr<ado::Errors> m_errors;

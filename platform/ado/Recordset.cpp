@@ -624,6 +624,17 @@ qint32 Recordset::attributes(int index) const {
 
 void Recordset::put_Fields(const QVariant& Index, const QVariant& Value) { setValue(toIndex(Index, *this), Value); }
 
+namespace {
+[[noreturn]] void notOffered() { throw com::ComError(com::ObjectDoesntSupport, {}, QStringLiteral("ADODB.Recordset")); }
+}  // namespace
+
+QVariant Recordset::Filter() const { notOffered(); }
+void Recordset::setFilter(const QVariant&) { notOffered(); }
+QVariant Recordset::Sort() const { notOffered(); }
+void Recordset::setSort(const QVariant&) { notOffered(); }
+void Recordset::Find(const QVariant&, const QVariant&, const QVariant&, const QVariant&) { notOffered(); }
+QVariant Recordset::GetRows(const QVariant&, const QVariant&, const QVariant&) { notOffered(); }
+
 void Recordset::setValue(QStringView name, const QVariant& value) {
   requireOpen();
   const int i = indexOf(name);

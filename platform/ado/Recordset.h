@@ -70,6 +70,8 @@ class Recordset : public com::Object {
   Q_PROPERTY(QVariant Source READ Source WRITE setSource)
   Q_PROPERTY(QVariant ActiveConnection READ ActiveConnection WRITE setActiveConnection)
   Q_PROPERTY(qx::com::ObjectRef Fields READ Fields)
+  Q_PROPERTY(QVariant Filter READ Filter WRITE setFilter)
+  Q_PROPERTY(QVariant Sort READ Sort WRITE setSort)
 
  public:
   explicit Recordset(QObject* parent = nullptr);
@@ -112,6 +114,15 @@ class Recordset : public com::Object {
   Q_INVOKABLE void Requery(qint32 Options = -1);
   // rs("Name") = value: sets the field's value through the default member.
   Q_INVOKABLE void put_Fields(const QVariant& Index, const QVariant& Value);
+  // Not offered by this layer (Filter, Sort, Find, GetRows): each raises 438.
+  QVariant Filter() const;
+  void setFilter(const QVariant& value);
+  QVariant Sort() const;
+  void setSort(const QVariant& value);
+  Q_INVOKABLE void Find(const QVariant& Criteria = QVariant(), const QVariant& SkipRecords = QVariant(),
+                        const QVariant& SearchDirection = QVariant(), const QVariant& Start = QVariant());
+  Q_INVOKABLE QVariant GetRows(const QVariant& Rows = QVariant(), const QVariant& Start = QVariant(),
+                               const QVariant& Fields = QVariant());
 
   // ---- C++ ------------------------------------------------------------------------------
   bool isOpen() const { return m_open; }

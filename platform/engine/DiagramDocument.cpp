@@ -250,18 +250,22 @@ bool DiagramDocument::connect(ModelStore& store, qint32 lineHandle, bool start, 
   if (node && node->isLine()) return fail(err, ErrorCode::BadType, QStringLiteral("A line cannot end at another line."));
   const qint32 from = start ? (node ? node->ddId() : 0) : line->fromSymbol;
   const qint32 to = start ? line->toSymbol : (node ? node->ddId() : 0);
-  if (from && to) {
+  if (node) {  // taking an end off is always allowed
     const Metamodel& mm = store.metamodel();
-    const qint32 fromType = symbolById(from) ? symbolById(from)->type() : 0;
-    const qint32 toType = symbolById(to) ? symbolById(to)->type() : 0;
-    if (!mm.canConnect(line->type(), fromType, toType)) {
-      auto name = [&](qint32 t) {
-        const MetaType* m = mm.type(kSymbolClass, t);
-        return m ? m->name : QString::number(t);
-      };
+    const qint32 fromType = from && symbolById(from) ? symbolById(from)->type() : 0;
+    const qint32 toType = to && symbolById(to) ? symbolById(to)->type() : 0;
+    auto name = [&](qint32 t) {
+      const MetaType* m = mm.type(kSymbolClass, t);
+      return m ? m->name : QString::number(t);
+    };
+    // Each end is checked as it is set, also while the other one is still open.
+    if (from && to && !mm.canConnect(line->type(), fromType, toType))
       return fail(err, ErrorCode::BadType,
                   QStringLiteral("A %1 cannot connect a %2 to a %3.").arg(name(line->type()), name(fromType), name(toType)));
-    }
+    if (!(from && to) && !mm.canConnectEnd(line->type(), start, node->type()))
+      return fail(err, ErrorCode::BadType,
+                  QStringLiteral("A %1 cannot %2 at a %3.")
+                      .arg(name(line->type()), start ? QStringLiteral("start") : QStringLiteral("end"), name(node->type())));
   }
   line = edit(lineHandle);
   if (from != line->fromSymbol) line->fields.remove(kLineStartAnchorField);

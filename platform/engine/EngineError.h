@@ -28,6 +28,7 @@ enum class ErrorCode {
   NameTooLong,        // an item name longer than the store accepts
   Duplicate,          // an item of that class, type and name exists
   Locked,             // another session holds the item's lock, or another user checked it out
+  Changed,            // the item was saved by someone else since it was read
   NotPermitted,       // the action needs a state the caller does not hold
   NoSuchProperty,     // the item's type has no such property and none is stored
   DeleteRefused,      // a deep delete that would touch an item in use

@@ -190,10 +190,12 @@ bool EngineState::saveDefinition(qint32 handle, qint32* ddId, Error* err) {
   if (!needEncyclopedia(err)) return false;
   ModelStore& store = encyclopedia_->store();
   const bool isNew = d->record.item.isNew();
+  if (!isNew && d->readOnly)
+    return fail(err, ErrorCode::ReadOnly,
+                QStringLiteral("\"%1\" was opened read-only: open it with a lock to change it.").arg(d->record.item.name));
   if (!isNew && !d->locked) {
     if (!lockItem(d->record.item.ddId, err)) return false;
     d->locked = true;
-    d->readOnly = false;
   }
   if (!store.save(d->record, err)) return false;
   if (ddId) *ddId = d->record.item.ddId;

@@ -131,8 +131,9 @@ class EngineState {
   // A new definition, open and writable, stored at its first save.
   qint32 createDefinition(const QString& name, qint32 type, Error* err = nullptr);
   OpenDefinition* definition(qint32 handle);
-  // Stores it; returns the id in *ddId. Refused for a handle opened without a lock when
-  // another session holds the lock (the lock is taken here otherwise).
+  // Stores it; returns the id in *ddId. Refused (ReadOnly) for a handle opened without a
+  // lock, and (Changed) when the item was saved through another handle or by another
+  // session since the handle read it.
   bool saveDefinition(qint32 handle, qint32* ddId, Error* err = nullptr);
   // Drops the handle and its share of the lock; unsaved changes are lost.
   bool closeDefinition(qint32 handle, Error* err = nullptr);

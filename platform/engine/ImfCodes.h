@@ -37,6 +37,9 @@ enum ImfCode : qint32 {
   IME_MISSINGKEYPROPERTIES = 230, IME_FAILEDTOLOCKMIRRORS = 231, IME_EXTRACTFILECANTCREATE = 232,
   IME_EXTRACTFILECANTWRITETO = 233, IME_RENAMEREKEYFAILED = 234, IME_FAILEDTOADDMIRRORS = 235,
   IME_DEFSETATTROVERRUNSMEMO = 236, IME_CONCRETEABSTRACTCROSSREF = 237, IME_PROPREFNOTINCONNECTS = 238,
+  // The item was changed by another user (or through another handle) since the handle read
+  // it: the save is refused and nothing is written.
+  IME_CHANGEDBYANOTHERUSER = 239,
   // This build does not offer the call (a member not built yet, or a service that cannot be
   // reached here). Outputs are left as they were.
   IME_NOTAVAILABLE = 999,
@@ -53,6 +56,7 @@ inline qint32 imfResult(const Error& e, qint32 notFound = IME_DEFFINDFAILED, qin
     case ErrorCode::NameTooLong: return IME_NAMETOOLONG;
     case ErrorCode::Duplicate: return IME_DEFDUP;
     case ErrorCode::Locked: return IME_DEFOPENFAILED;
+    case ErrorCode::Changed: return IME_CHANGEDBYANOTHERUSER;
     case ErrorCode::NoSuchProperty: return IME_DEFNOSUCHATTR;
     case ErrorCode::DeleteRefused: return IME_DEFDELFAILED;
     case ErrorCode::NoSuchItem: return notFound;

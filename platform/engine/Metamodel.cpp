@@ -75,6 +75,17 @@ bool Metamodel::canConnect(qint32 lineType, qint32 fromType, qint32 toType) cons
   return false;
 }
 
+bool Metamodel::canConnectEnd(qint32 lineType, bool start, qint32 nodeType) const {
+  const MetaType* t = type(kSymbolClass, lineType);
+  if (!t || !t->isLine) return false;
+  for (const MetaConnectionRule& r : t->rules) {
+    if (r.when != kWhenSymbols) continue;
+    const qint32 allowed = start ? r.t1 : r.t2;
+    if (allowed == 0 || allowed == nodeType) return true;
+  }
+  return false;
+}
+
 bool Metamodel::diagramHolds(qint32 diagramType, qint32 symbolType) const {
   const MetaType* t = type(kDiagramClass, diagramType);
   if (!t) return false;

@@ -258,6 +258,9 @@ class Metamodel {
   bool isLineType(qint32 symbolType) const;
   // Whether a line type may connect a node of type `from` to a node of type `to`.
   bool canConnect(qint32 lineType, qint32 fromType, qint32 toType) const;
+  // Whether some rule of the line type lets it start (start) or end at a node of that type,
+  // whatever its other end: the check of one end while the other is still open.
+  bool canConnectEnd(qint32 lineType, bool start, qint32 nodeType) const;
   // Whether a diagram type may hold a symbol type.
   bool diagramHolds(qint32 diagramType, qint32 symbolType) const;
 

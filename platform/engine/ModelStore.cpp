@@ -6,6 +6,7 @@
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/Metamodel.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -290,7 +291,13 @@ bool ModelStore::checkName(qint32 itemClass, qint32 type, const QString& name, q
   if (name.size() > kMaxItemNameLength)
     return fail(err, ErrorCode::NameTooLong,
                 QStringLiteral("The name \"%1\" is longer than %2 characters.").arg(name.left(40) + QStringLiteral("...")).arg(kMaxItemNameLength));
-  if (itemClass == kSymbolClass) return true;  // symbols may be unnamed and share names
+  if (itemClass == kSymbolClass) {
+    // Symbols share names; they may be unnamed unless their type requires a name.
+    const MetaType* t = metamodel().type(itemClass, type);
+    if (t && t->nameRequired && name.trimmed().isEmpty())
+      return fail(err, ErrorCode::EmptyName, QStringLiteral("A %1 needs a name.").arg(t->name));
+    return true;
+  }
   if (name.trimmed().isEmpty()) return fail(err, ErrorCode::EmptyName, QStringLiteral("A diagram or definition needs a name."));
   Error e;
   const qint32 other = findByName(itemClass, type, name, &e);
@@ -321,6 +328,57 @@ bool ModelStore::prepareNew(qint32 itemClass, qint32 type, const QString& name, 
   for (const MetaProperty& p : t->properties)
     if (p.hasDefault()) r.properties.set(p.name, p.defaultValue);
   *record = std::move(r);
+  return true;
+}
+
+bool ModelStore::checkValue(const MetaProperty& p, const QString& value, Error* err) const {
+  auto refuse = [&](const QString& why) { return fail(err, ErrorCode::InvalidValue, why); };
+  if (p.editLength > 0 && value.size() > p.editLength)
+    return refuse(QStringLiteral("The value of \"%1\" is longer than %2 characters.").arg(p.name).arg(p.editLength));
+  const QString v = value.trimmed();
+  if (v.isEmpty()) return true;
+  if (p.editType == kEditNumeric || p.editType == kEditFloat) {
+    bool ok = false;
+    QLocale::c().toDouble(QString(v).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok) return refuse(QStringLiteral("\"%1\" is not a number (property \"%2\").").arg(v.left(40), p.name));
+  }
+  const MetaValueList* list = p.valueList.isEmpty() ? nullptr : metamodel().valueList(p.valueList);
+  if (list && ((p.editFlags & kEditFlagListOnly) || (p.metaFlags & 1))) {
+    const bool listed = std::any_of(list->items.cbegin(), list->items.cend(),
+                                    [&](const MetaValueItem& item) { return item.text.compare(v, Qt::CaseInsensitive) == 0; });
+    if (!listed) return refuse(QStringLiteral("\"%1\" is not one of the choices of \"%2\".").arg(v.left(40), p.name));
+  }
+  return true;
+}
+
+bool ModelStore::checkNameShape(qint32 itemClass, qint32 type, const QString& name, Error* err) const {
+  if (name.size() > kMaxItemNameLength)
+    return fail(err, ErrorCode::NameTooLong, QStringLiteral("A name has at most %1 characters.").arg(kMaxItemNameLength));
+  const MetaType* t = metamodel().type(itemClass, type);
+  if (name.trimmed().isEmpty() && (itemClass != kSymbolClass || (t && t->nameRequired)))
+    return fail(err, ErrorCode::EmptyName, QStringLiteral("A %1 needs a name.").arg(t ? t->name : QStringLiteral("item")));
+  return true;
+}
+
+// The name and the changed values of a record as its type requires them.
+bool ModelStore::checkRecord(const ItemRecord& record, Error* err) {
+  const Item& i = record.item;
+  const MetaType* t = metamodel().type(i.itemClass, i.type);
+  if (!t) return true;  // the callers report a type the metamodel does not have
+  Error nameErr;
+  if (!checkNameShape(i.itemClass, i.type, i.name, &nameErr)) {
+    // A symbol stored without a name before its type required one may still be saved (moved,
+    // restyled) as it is: only taking a name away is refused.
+    Item stored;
+    const bool legacy = nameErr.code == ErrorCode::EmptyName && i.itemClass == kSymbolClass && !i.isNew() &&
+                        read(i.ddId, &stored, nullptr) && stored.name.trimmed().isEmpty();
+    if (!legacy) return fail(err, nameErr);
+  }
+  for (const PropertyBag::Entry& e : record.properties.entries()) {
+    if (!i.isNew() && !e.changed) continue;
+    if (const MetaProperty* p = metamodel().property(i.itemClass, i.type, e.name); p && !checkValue(*p, e.value, err))
+      return false;
+  }
   return true;
 }
 
@@ -395,6 +453,7 @@ const ModelStore::Stamp& ModelStore::stampOf(const QDateTime& when) {
 
 bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
   if (!passFaultPoint("ModelStore.writeItem", err)) return false;
+  if (!checkRecord(record, err)) return false;
   EncyConnection& c = connection();
   Item& i = record.item;
   const qint32 wid = workspaceId();
@@ -424,16 +483,29 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
                  idOrNull(next.childDiagram), next.itemClass == kSymbolClass ? SqlValue(next.zOrder) : SqlValue()},
                 &e);
   } else {
+    // Only a row still at the version the record was read at is written: a save never undoes
+    // what another save (another session, another handle, a rename by id) stored meanwhile.
     qint64 changed = 0;
     ok = c.exec(QStringLiteral("UPDATE Entity SET Type = ?, Name = ?, NameKey = ?, GUID = ?, AuditId = ?, UpdateDate = ?, "
                                "UpdateTime = ?, Version = ?, DiagramId = ?, ParentSymbol = ?, ChildDiagram = ?, ZOrder = ? "
-                               "WHERE ddId = ? AND WID = ?"),
+                               "WHERE ddId = ? AND WID = ? AND Version = ?"),
                 {next.type, next.name, foldName(next.name), next.guid, next.auditId, next.updateDate, next.updateTime,
                  next.version, idOrNull(next.diagramId), idOrNull(next.parentSymbol), idOrNull(next.childDiagram),
-                 next.itemClass == kSymbolClass ? SqlValue(next.zOrder) : SqlValue(), next.ddId, wid},
+                 next.itemClass == kSymbolClass ? SqlValue(next.zOrder) : SqlValue(), next.ddId, wid, i.version},
                 &e, &changed);
-    if (ok && changed == 0)
-      return fail(err, ErrorCode::NoSuchItem, QStringLiteral("%1 was deleted meanwhile.").arg(describe(i)));
+    if (ok && changed == 0) {
+      Item now;
+      Error readErr;
+      if (!read(i.ddId, &now, &readErr))
+        return readErr.code == ErrorCode::NoSuchItem
+                   ? fail(err, ErrorCode::NoSuchItem, QStringLiteral("%1 was deleted meanwhile.").arg(describe(i)))
+                   : fail(err, readErr);
+      return fail(err, ErrorCode::Changed,
+                  QStringLiteral("%1 was changed by %2 since it was read (version %3, now %4); reopen it to change it.")
+                      .arg(describe(i), now.auditId.isEmpty() ? QStringLiteral("another user") : now.auditId)
+                      .arg(i.version)
+                      .arg(now.version));
+    }
   }
   if (ok && rowBracket) ok = rowBracket->commit(&e);
   rowBracket.reset();

@@ -23,6 +23,7 @@ namespace qx::engine {
 class Encyclopedia;
 class EncyConnection;
 class Metamodel;
+struct MetaProperty;
 class SqlQuery;
 
 // Relation types the store itself uses (RELATETYPE; each type 2n has the reverse 2n + 1).
@@ -75,7 +76,8 @@ class ModelStore {
 
   // ---- writing --------------------------------------------------------------------------
   // A new item in memory (not stored yet): a fresh id and GUID, the metamodel's defaults.
-  // Refuses an empty name (EmptyName, except for symbols), a name longer than
+  // Refuses an empty name (EmptyName, except for symbols of a type that does not require
+  // one), a name longer than
   // kMaxItemNameLength (NameTooLong), a type the metamodel does not have (BadType) and the
   // name of an existing diagram or definition of the type (Duplicate).
   bool prepareNew(qint32 itemClass, qint32 type, const QString& name, ItemRecord* record, Error* err = nullptr);
@@ -83,7 +85,9 @@ class ModelStore {
   // history row ("A" for a new item, "C" for a changed one); the version goes up by one and
   // the update date, time and audit id are set. Refused for a read-only workspace
   // (ReadOnly), a frozen item (ReadOnly), an item locked by another session or checked out
-  // by another user (Locked), and a rename onto an existing name (Duplicate).
+  // by another user (Locked), a rename onto an existing name (Duplicate), a value its
+  // property does not take (InvalidValue, see checkValue), and an item saved by someone else
+  // since it was read (Changed: the stored version is no longer the record's).
   bool save(ItemRecord& record, Error* err = nullptr);
   // Stores many items as one change (imports, lists): all of them or none, with the checks
   // and history rows of save().
@@ -94,6 +98,14 @@ class ModelStore {
   // they lie on, is locked by another session, frozen or checked out by another user.
   // A history row "D" is written for each item deleted. One transaction.
   bool deleteDeep(qint32 ddId, Error* err = nullptr);
+  // Whether a value suits a property of the metamodel: no longer than its length, a number
+  // for numeric properties, one of the choices for a property limited to its value list.
+  // InvalidValue with the reason otherwise. Every write checks the values it stores (and a
+  // required name) this way, whichever road the change came by.
+  bool checkValue(const MetaProperty& property, const QString& value, Error* err = nullptr) const;
+  // Whether an item of that class and type may carry the name: EmptyName when its type
+  // requires a name, NameTooLong beyond kMaxItemNameLength (duplicates are not looked at).
+  bool checkNameShape(qint32 itemClass, qint32 type, const QString& name, Error* err = nullptr) const;
   // A fresh item id (never used before in the encyclopedia).
   qint32 newId(Error* err = nullptr);
 
@@ -168,6 +180,7 @@ class ModelStore {
   static SymbolData symbolDataFromRow(const SqlQuery& q, int firstColumn);
   bool checkWritable(Error* err) const;
   bool checkNotHeldByOthers(const Item& item, Error* err);
+  bool checkRecord(const ItemRecord& record, Error* err);
   bool writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, const QDateTime& when, Error* err);
   bool reserveIds(Error* err);
   // Common checks of a name for a class and type; ignoreId is the item being renamed.

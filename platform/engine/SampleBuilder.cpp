@@ -3,6 +3,7 @@
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/LineRoute.h"
 #include "platform/engine/ModelStore.h"
 
 #include "platform/xml/Document.h"
@@ -159,6 +160,10 @@ class Builder {
         if (!line->definitionId) return false;
       }
     }
+    // A line the source leaves running through a symbol it does not connect goes around it.
+    QHash<qint32, QList<LinePoint>> rerouted;
+    clearLines(doc, {}, &rerouted);
+    for (auto it = rerouted.cbegin(); it != rerouted.cend(); ++it) doc.symbol(it.key())->points = it.value();
     if (!doc.save(store_, &e)) return failAt(QStringLiteral("%1: %2").arg(where, e.message));
     return true;
   }

@@ -245,4 +245,20 @@ TEST_F(PgTest, PasswordRolesSignInAndWrongPasswordsAreRefused) {
   native->execute(QStringLiteral("DROP ROLE alice_%1").arg(getpid()));
 }
 
+TEST_F(PgTest, CommandTimeoutEndsALongStatement) {
+  // The connection's time-out, and a command's own one while it runs.
+  native->setCommandTimeout(1);
+  EXPECT_EQ(errorNumber([&] { native->execute(QStringLiteral("SELECT pg_sleep(5)")); }), provider::DB_E_ABORTLIMITREACHED);
+  native->setCommandTimeout(30);
+  Ptr<qx::com::Object> cmd = qx::com::createObject(QStringLiteral("ADODB.Command"));
+  qx::com::put(cmd, "ActiveConnection", qx::com::toVariant(native));
+  qx::com::put(cmd, "CommandText", QStringLiteral("SELECT pg_sleep(5)"));
+  qx::com::put(cmd, "CommandTimeout", 1);
+  EXPECT_EQ(errorNumber([&] { qx::com::call(cmd, "Execute"); }), provider::DB_E_ABORTLIMITREACHED);
+  // After the command the connection's own time-out holds again; 0 means no limit.
+  EXPECT_EQ(native->execute(QStringLiteral("SHOW statement_timeout"))->value(0).toString(), QStringLiteral("30s"));
+  native->setCommandTimeout(0);
+  EXPECT_EQ(errorNumber([&] { native->execute(QStringLiteral("SELECT pg_sleep(0.2)")); }), 0);
+}
+
 }  // namespace

@@ -90,6 +90,7 @@ QByteArray DiagramExport::svg() const {
   out += "<title>" + escaped(document_.record().item.name).toUtf8() + "</title>\n";
   out += "<rect x=\"" + QByteArray::number(area.x()) + "\" y=\"" + QByteArray::number(area.y()) + "\" width=\"" +
          QByteArray::number(area.width()) + "\" height=\"" + QByteArray::number(area.height()) + "\" fill=\"white\"/>\n";
+  const QHash<qint32, QRectF> labels = painter_.labelLayout(document_);
   for (const DiagramSymbol& s : document_.symbols()) {
     if (s.data.hidden) continue;
     // Each symbol is drawn by its own generator, so that its elements can be grouped.
@@ -103,7 +104,8 @@ QByteArray DiagramExport::svg() const {
       generator.setResolution(96);
       QPainter p(&generator);
       p.setRenderHint(QPainter::Antialiasing);
-      painter_.paintSymbol(p, document_, s);
+      const auto at = labels.constFind(s.handle);
+      painter_.paintSymbol(p, document_, s, at == labels.cend() ? nullptr : &*at);
     }
     const QByteArray drawn = buffer.data();
     const qsizetype from = drawn.indexOf("</defs>");

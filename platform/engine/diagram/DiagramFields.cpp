@@ -297,6 +297,8 @@ bool setSymbolFieldText(DiagramSymbol& s, qint32 field, const QString& text, Err
     case kSymFldName:
       if (text.size() > kMaxItemNameLength)
         return fail(err, ErrorCode::NameTooLong, QStringLiteral("A name has at most %1 characters.").arg(kMaxItemNameLength));
+      if (Encyclopedia* e = EngineState::instance().encyclopedia(); e && !e->store().checkNameShape(kSymbolClass, s.type(), text, err))
+        return false;  // its type requires a name
       s.record.item.name = text;
       return true;
     case kSymFldType: case kSymFldNature: case kSymFldOrder: case kSymFldUpdateDate: case kSymFldAuditId:

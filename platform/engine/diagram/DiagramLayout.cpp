@@ -1,5 +1,7 @@
 #include "platform/engine/diagram/DiagramLayout.h"
 
+#include "platform/engine/LineRoute.h"
+
 #include <graphviz/gvc.h>
 
 #include <QByteArray>
@@ -205,6 +207,9 @@ bool DiagramLayout::place(const DiagramDocument& doc, qint32 algorithm, DiagramA
     if (!from || !to) continue;
     out.lines.insert(s.handle, withEnds(out.rects.value(from).center(), routed.value(s.handle), out.rects.value(to).center()));
   }
+  // Lines within a block keep straight runs between their nodes: those that cross a node
+  // they do not connect go around it.
+  clearLines(doc, out.rects, &out.lines);
   *result = std::move(out);
   return true;
 }
@@ -243,6 +248,7 @@ bool DiagramLayout::route(const DiagramDocument& doc, DiagramArrangement* result
     const QPoint a = symbolCentre(doc.symbolById(s->fromSymbol)->data), b = symbolCentre(doc.symbolById(s->toSymbol)->data);
     out.lines.insert(line, withEnds(a, bendsOf(edge, false), b));
   }
+  clearLines(doc, {}, &out.lines);  // what the router left crossing a node (inside a block)
   *result = std::move(out);
   return true;
 }

@@ -262,12 +262,26 @@ bool DiagramOps::setLinePoints(qint32 dgm, qint32 line, const QList<LinePoint>& 
   return true;
 }
 
+QString DiagramOps::newSymbolName(qint32 dgm, qint32 type) {
+  OpenDiagram* d = diagram(dgm, nullptr);
+  ModelStore* store = d ? storeOf(nullptr) : nullptr;
+  const MetaType* t = store ? store->metamodel().type(kSymbolClass, type) : nullptr;
+  if (!t || !t->nameRequired) return QString();
+  QSet<QString> taken;
+  for (const DiagramSymbol& s : d->document.symbols()) taken.insert(foldName(s.record.item.name));
+  for (int n = 1;; ++n) {
+    const QString name = QStringLiteral("%1 %2").arg(t->name).arg(n);
+    if (!taken.contains(foldName(name))) return name;
+  }
+}
+
 bool DiagramOps::rename(qint32 dgm, qint32 symbol, const QString& name, Error* err) {
+  ModelStore* store = storeOf(err);
+  if (!store) return false;
   return change(
       dgm, symbol,
       [&](DiagramSymbol& s, Error* e) {
-        if (name.size() > kMaxItemNameLength)
-          return fail(e, ErrorCode::NameTooLong, QStringLiteral("A name has at most %1 characters.").arg(kMaxItemNameLength));
+        if (!store->checkNameShape(kSymbolClass, s.type(), name, e)) return false;
         s.record.item.name = name;
         return true;
       },

@@ -54,6 +54,9 @@ class DiagramOps {
   // Sets a line's points (the ends are put back on the nodes it connects).
   static bool setLinePoints(qint32 dgm, qint32 line, const QList<LinePoint>& points, Error* err = nullptr);
   static bool rename(qint32 dgm, qint32 symbol, const QString& name, Error* err = nullptr);
+  // The name a symbol drawn by the user starts with: "" when its type needs none, else the
+  // type's name and the first number no symbol of the diagram carries yet ("Task 3").
+  static QString newSymbolName(qint32 dgm, qint32 type);
   // Removes the symbol with the lines connected to it and the symbols embedded in it.
   static bool remove(qint32 dgm, qint32 symbol, Error* err = nullptr);
   // Any other change of one symbol (fields, colours, fonts, properties): f changes the

@@ -7,7 +7,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace qx::engine {
 
@@ -56,7 +61,9 @@ QPointF exitPoint(SymbolShape shape, const QRectF& r, const QPointF& outside) {
     case SymbolShape::Diamond: reach = 1 / (ax + ay); break;
     default: reach = 1 / std::max(ax, ay); break;
   }
-  if (!std::isfinite(reach) || reach >= 1) return c;
+  // A point within the outline gives the centre; one on it (a bend placed on the border) is
+  // where the line leaves.
+  if (!std::isfinite(reach) || reach > 1) return c;
   return c + d * reach;
 }
 
@@ -200,7 +207,7 @@ QStaticText DiagramPainter::nameText(const QString& name, const QFont& font, qre
 }
 
 void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const SymbolLook& look, const QStaticText* name,
-                               qreal detail) const {
+                               qreal detail, const QRectF* labelAt) const {
   const QRectF r = symbolRect(s.data);
   p.setPen(look.pen);
   p.setBrush(look.brush);
@@ -304,10 +311,14 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
   }
   const QString& text = s.record.item.name;
   if (text.isEmpty()) return;
-  const QRectF label = labelRect(s, look);
+  const QRectF label = labelAt ? *labelAt : labelRect(s, look);
   if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4) return greekedText(p, text, look.font, look.textColour, label);
   p.setPen(look.textColour);
   p.setFont(look.font);
+  if (labelAt && hasFreeLabel(s, look)) {
+    p.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    return;
+  }
   if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
     p.save();
     p.translate(label.center());
@@ -342,11 +353,15 @@ QPolygonF DiagramPainter::linePolygon(const DiagramDocument& doc, const DiagramS
   };
   clip(line.fromSymbol, 0, 1);
   clip(line.toSymbol, int(points.size()) - 1, int(points.size()) - 2);
+  // A bend on a node's border makes the end meet it: the empty segment goes, so that the
+  // arrowhead keeps its direction.
+  for (qsizetype i = points.size() - 1; i > 0 && points.size() > 2; --i)
+    if (points[i] == points[i - 1]) points.remove(i == points.size() - 1 ? i - 1 : i);
   return points;
 }
 
 void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolygonF& points, const SymbolLook& look,
-                               const QStaticText* name, qreal detail) const {
+                               const QStaticText* name, qreal detail, const QRectF* labelAt) const {
   if (points.size() < 2) return;
   p.setPen(look.pen);
   p.setBrush(Qt::NoBrush);
@@ -373,10 +388,12 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
   const int k = int(points.size() - 1) / 2;
   const QPointF mid = (points[k] + points[k + 1]) / 2;
   if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4)
-    return greekedText(p, text, look.font, look.textColour, QRectF(mid.x() - 80, mid.y() - 16, 160, 14));
+    return greekedText(p, text, look.font, look.textColour, labelAt ? *labelAt : QRectF(mid.x() - 80, mid.y() - 16, 160, 14));
   p.setPen(look.textColour);
   p.setFont(look.font);
-  if (name) {
+  if (labelAt) {
+    p.drawText(*labelAt, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+  } else if (name) {
     const QSizeF size = name->size();
     p.drawStaticText(QPointF(mid.x() - size.width() / 2, mid.y() - size.height() - 2), *name);
   } else {
@@ -384,17 +401,240 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
   }
 }
 
-void DiagramPainter::paintSymbol(QPainter& p, const DiagramDocument& doc, const DiagramSymbol& s) const {
+void DiagramPainter::paintSymbol(QPainter& p, const DiagramDocument& doc, const DiagramSymbol& s, const QRectF* labelAt) const {
   const SymbolLook look = lookOf(s);
-  if (s.isLine()) paintLine(p, s, linePolygon(doc, s), look);
-  else paintNode(p, s, look);
+  if (labelAt && !hasFreeLabel(s, look)) labelAt = nullptr;
+  if (s.isLine()) paintLine(p, s, linePolygon(doc, s), look, nullptr, 1, labelAt);
+  else paintNode(p, s, look, nullptr, 1, labelAt);
 }
 
 void DiagramPainter::paintDiagram(QPainter& p, const DiagramDocument& doc) const {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  for (const DiagramSymbol& s : doc.symbols())
-    if (!s.data.hidden) paintSymbol(p, doc, s);
+  const QHash<qint32, QRectF> labels = labelLayout(doc);
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (s.data.hidden) continue;
+    const auto at = labels.constFind(s.handle);
+    paintSymbol(p, doc, s, at == labels.cend() ? nullptr : &*at);
+  }
+}
+
+QSizeF DiagramPainter::textSize(const QString& name, const QFont& font, qreal width) {
+  return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name).size();
+}
+
+bool DiagramPainter::hasFreeLabel(const DiagramSymbol& s, const SymbolLook& look) const {
+  if (s.data.nameCx > 0 && s.data.nameCy > 0) return false;  // placed by the user
+  return s.isLine() || !look.nameInside;
+}
+
+namespace {
+
+// The places a label may take, best first.
+QList<QRectF> nodeLabelPlaces(const QRectF& box, const QSizeF& size) {
+  const qreal gap = 4, w = size.width(), h = size.height();
+  const qreal cx = box.center().x() - w / 2, cy = box.center().y() - h / 2;
+  QList<QRectF> places{
+      QRectF(cx, box.bottom() + gap, w, h),                  // below
+      QRectF(box.left(), box.bottom() + gap, w, h),          // below, to the right
+      QRectF(box.right() - w, box.bottom() + gap, w, h),     // below, to the left
+      QRectF(cx, box.top() - gap - h, w, h),                 // above
+      QRectF(box.right() + gap, cy, w, h),                   // right
+      QRectF(box.left() - gap - w, cy, w, h),                // left
+      QRectF(box.left(), box.top() - gap - h, w, h),         // above, to the right
+      QRectF(box.right() - w, box.top() - gap - h, w, h),    // above, to the left
+      QRectF(box.right() + gap, box.bottom() + gap, w, h),   // corners
+      QRectF(box.left() - gap - w, box.bottom() + gap, w, h),
+      QRectF(box.right() + gap, box.top() - gap - h, w, h),
+      QRectF(box.left() - gap - w, box.top() - gap - h, w, h),
+  };
+  for (int k = 1; k <= 3; ++k) {  // further away
+    places << QRectF(cx, box.bottom() + gap + k * (h + 2), w, h) << QRectF(cx, box.top() - gap - h - k * (h + 2), w, h);
+  }
+  return places;
+}
+
+QList<QRectF> lineLabelPlaces(const QPolygonF& points, const QSizeF& size) {
+  QList<QRectF> places;
+  if (points.size() < 2) return places;
+  const qreal gap = 3, w = size.width(), h = size.height();
+  // The middle segment first, then the others outward from it.
+  const int n = int(points.size()) - 1, middle = n / 2;
+  QList<int> order{middle};
+  for (int d = 1; d <= n; ++d) {
+    if (middle - d >= 0) order << middle - d;
+    if (middle + d < n) order << middle + d;
+  }
+  for (int i : std::as_const(order)) {
+    const QPointF a = points[i], b = points[i + 1];
+    const bool across = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+    for (qreal t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+      const QPointF m = a + (b - a) * t;
+      if (across) {
+        places << QRectF(m.x() - w / 2, m.y() - gap - h, w, h) << QRectF(m.x() - w / 2, m.y() + gap, w, h);
+      } else {
+        places << QRectF(m.x() + gap + 2, m.y() - h / 2, w, h) << QRectF(m.x() - gap - 2 - w, m.y() - h / 2, w, h);
+      }
+    }
+  }
+  return places;
+}
+
+// Whether the segment runs through the rectangle (Liang-Barsky clipping).
+bool segmentMeets(const QRectF& r, const QPointF& a, const QPointF& b) {
+  qreal t0 = 0, t1 = 1;
+  const qreal dx = b.x() - a.x(), dy = b.y() - a.y();
+  const qreal p[] = {-dx, dx, -dy, dy};
+  const qreal q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const qreal t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+qreal overlap(const QRectF& a, const QRectF& b) {
+  const QRectF i = a.intersected(b);
+  return i.isEmpty() ? 0 : i.width() * i.height() + 1;
+}
+
+// Rectangles found by the cells of a coarse grid they cover, so that looking for what a
+// place overlaps costs the same on large diagrams as on small ones.
+class RectIndex {
+ public:
+  struct Entry {
+    qint32 owner;
+    QRectF rect;
+  };
+  void add(qint32 owner, const QRectF& r) {
+    const int at = int(entries_.size());
+    entries_.push_back({owner, r});
+    forCells(r, [&](quint64 key) { cells_[key].push_back(at); });
+  }
+  // Calls f for each rectangle that may meet r (once each).
+  template <class F>
+  void near(const QRectF& r, F&& f) const {
+    QVarLengthArray<int, 32> seen;
+    forCells(r, [&](quint64 key) {
+      const auto it = cells_.constFind(key);
+      if (it == cells_.cend()) return;
+      for (int i : *it) {
+        if (std::find(seen.begin(), seen.end(), i) != seen.end()) continue;
+        seen.push_back(i);
+        f(entries_[size_t(i)]);
+      }
+    });
+  }
+
+ private:
+  static constexpr qreal kCell = 256;
+  template <class F>
+  static void forCells(const QRectF& r, F&& f) {
+    const qint64 x0 = qint64(std::floor(r.left() / kCell)), x1 = qint64(std::floor(r.right() / kCell));
+    const qint64 y0 = qint64(std::floor(r.top() / kCell)), y1 = qint64(std::floor(r.bottom() / kCell));
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) return;  // absurdly large: left out
+    for (qint64 x = x0; x <= x1; ++x)
+      for (qint64 y = y0; y <= y1; ++y) f((quint64(quint32(x)) << 32) | quint32(y));
+  }
+  std::vector<Entry> entries_;
+  QHash<quint64, std::vector<int>> cells_;
+};
+
+}  // namespace
+
+QHash<qint32, QRectF> DiagramPainter::labelLayout(const DiagramDocument& doc) const {
+  QHash<qint32, QRectF> out;
+  RectIndex texts;     // texts in place so far
+  RectIndex boxes;     // symbols a free label should not cover
+  RectIndex segments;  // the segments of the lines as drawn (owner: index into runs)
+  struct Run {
+    qint32 handle;
+    QPointF a, b;
+  };
+  std::vector<Run> runs;
+  struct Free {
+    const DiagramSymbol* symbol;
+    SymbolLook look;
+  };
+  QList<Free> nodes, lines;
+  for (const DiagramSymbol& s : doc.symbols()) {
+    if (s.data.hidden) continue;
+    const SymbolLook look = lookOf(s);
+    const bool container = look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane ||
+                           look.shape == SymbolShape::Frame;
+    if (!s.isLine() && !container) boxes.add(s.handle, symbolRect(s.data));
+    if (s.isLine()) {
+      const QPolygonF drawn = linePolygon(doc, s);
+      for (qsizetype i = 0; i + 1 < drawn.size(); ++i) {
+        segments.add(qint32(runs.size()), QRectF(drawn[i], drawn[i + 1]).normalized().adjusted(-1, -1, 1, 1));
+        runs.push_back({s.handle, drawn[i], drawn[i + 1]});
+      }
+    }
+    const QString& name = s.record.item.name;
+    if (name.isEmpty()) continue;
+    if (hasFreeLabel(s, look)) {
+      (s.isLine() ? lines : nodes) << Free{&s, look};
+      continue;
+    }
+    // A fixed name covers its text, set where the painter sets it.
+    const QRectF label = labelRect(s, look);
+    QRectF r;
+    if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
+      const qreal length = std::min(textSize(name, look.font, 1e6).width(), label.height());
+      r = QRectF(label.left(), label.center().y() - length / 2, label.width(), length);
+    } else {
+      const QSizeF size = textSize(name, look.font, label.width());
+      const bool top = s.data.nameCx > 0 || look.shape == SymbolShape::Frame || look.shape == SymbolShape::Table;
+      r = QRectF(label.center().x() - size.width() / 2,
+                 top ? label.top() : label.top() + std::max<qreal>(0, (label.height() - size.height()) / 2), size.width(),
+                 size.height())
+              .intersected(label);
+    }
+    out.insert(s.handle, r);
+    texts.add(s.handle, r);
+  }
+  auto place = [&](const Free& f, const QList<QRectF>& places) {
+    const DiagramSymbol& s = *f.symbol;
+    QRectF best;
+    qreal bestScore = -1;
+    for (const QRectF& r : places) {
+      qreal score = 0;
+      texts.near(r, [&](const RectIndex::Entry& t) { score += 1000 * overlap(r, t.rect); });
+      boxes.near(r, [&](const RectIndex::Entry& b) {
+        if (b.owner != s.handle) score += overlap(r, b.rect);
+      });
+      // A line through a text makes it hard to read: worse than covering a symbol's edge.
+      segments.near(r, [&](const RectIndex::Entry& e) {
+        const Run& run = runs[size_t(e.owner)];
+        if (run.handle != s.handle && segmentMeets(r, run.a, run.b)) score += 400;
+      });
+      if (bestScore < 0 || score < bestScore) {
+        best = r;
+        bestScore = score;
+      }
+      if (score == 0) break;
+    }
+    out.insert(s.handle, best);
+    texts.add(s.handle, best);
+  };
+  // Names of nodes first (they belong next to their symbol), then the names of lines.
+  for (const Free& f : std::as_const(nodes)) {
+    const QRectF box = symbolRect(f.symbol->data);
+    const QSizeF size = textSize(f.symbol->record.item.name, f.look.font, std::max<qreal>(box.width(), 120));
+    place(f, nodeLabelPlaces(box, size));
+  }
+  for (const Free& f : std::as_const(lines)) {
+    const QSizeF size = textSize(f.symbol->record.item.name, f.look.font, 160);
+    const QList<QRectF> places = lineLabelPlaces(linePolygon(doc, *f.symbol), size);
+    if (!places.isEmpty()) place(f, places);
+  }
+  return out;
 }
 
 QRectF DiagramPainter::paintedRect(const DiagramDocument& doc, const DiagramSymbol& s) const {
@@ -420,6 +660,7 @@ QRect DiagramPainter::extent(const DiagramDocument& doc) const {
   QRectF r;
   for (const DiagramSymbol& s : doc.symbols())
     if (!s.data.hidden) r = r.united(paintedRect(doc, s));
+  for (const QRectF& label : labelLayout(doc)) r = r.united(label);
   return r.toAlignedRect();
 }
 

@@ -56,14 +56,27 @@ class DiagramPainter {
   // The rectangle of the symbol's name label.
   QRectF labelRect(const DiagramSymbol& symbol, const SymbolLook& look) const;
 
+  // Where every name of the diagram is drawn: for each symbol with a name (and not hidden),
+  // the rectangle its text covers. Names inside their symbols, the title bands of pools and
+  // lanes and names a user placed stay where they are; the others (names below events,
+  // gateways and data objects, and the names of lines) take the first of their candidate
+  // places (around the symbol, along each segment of the line) that overlaps no other text
+  // and no other symbol, else the one that overlaps least, texts counting most.
+  QHash<qint32, QRectF> labelLayout(const DiagramDocument& document) const;
+  // Whether the name of the symbol is one labelLayout places (rather than one fixed by its
+  // symbol's shape or by the user).
+  bool hasFreeLabel(const DiagramSymbol& symbol, const SymbolLook& look) const;
+
   // detail is the scale the painter draws at; names too small to read there (below 4
-  // pixels) are drawn as a grey bar where the text would be.
+  // pixels) are drawn as a grey bar where the text would be. labelAt: where the name goes
+  // (from labelLayout), instead of its own place.
   void paintNode(QPainter& painter, const DiagramSymbol& symbol, const SymbolLook& look,
-                 const QStaticText* name = nullptr, qreal detail = 1) const;
+                 const QStaticText* name = nullptr, qreal detail = 1, const QRectF* labelAt = nullptr) const;
   void paintLine(QPainter& painter, const DiagramSymbol& line, const QPolygonF& points, const SymbolLook& look,
-                 const QStaticText* name = nullptr, qreal detail = 1) const;
-  void paintSymbol(QPainter& painter, const DiagramDocument& document, const DiagramSymbol& symbol) const;
-  // Every symbol in drawing order (hidden ones left out).
+                 const QStaticText* name = nullptr, qreal detail = 1, const QRectF* labelAt = nullptr) const;
+  void paintSymbol(QPainter& painter, const DiagramDocument& document, const DiagramSymbol& symbol,
+                   const QRectF* labelAt = nullptr) const;
+  // Every symbol in drawing order (hidden ones left out), the names where labelLayout puts them.
   void paintDiagram(QPainter& painter, const DiagramDocument& document) const;
 
   // The extent of the diagram's drawing (labels included); an empty rect for an empty diagram.
@@ -71,6 +84,8 @@ class DiagramPainter {
 
   // The text of a name label laid out for its rectangle (word-wrapped, centred).
   static QStaticText nameText(const QString& name, const QFont& font, qreal width);
+  // The size of a name set in the font, wrapped at width.
+  static QSizeF textSize(const QString& name, const QFont& font, qreal width);
 
  private:
   const Metamodel& metamodel_;

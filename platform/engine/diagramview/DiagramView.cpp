@@ -437,7 +437,7 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
       if (r.width() < 8 && r.height() < 8) r = QRect(pressScene_.toPoint(), QSize(0, 0));  // the type's own size there
       qint32 made = 0;
       record(tr("Draw"), [&](Error* e) {
-        made = DiagramOps::createSymbol(dgm, type, QString(), r, e);
+        made = DiagramOps::createSymbol(dgm, type, DiagramOps::newSymbolName(dgm, type), r, e);
         return made != 0;
       });
       if (made) DiagramOps::setSelection(dgm, {made});

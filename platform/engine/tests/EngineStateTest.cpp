@@ -125,7 +125,7 @@ TEST_F(EngineStateTest, LockOpenGivesANegativeHandleWhileAnotherSessionHoldsTheI
   ASSERT_GT(readOnly, 0) << "reading needs no lock";
   EXPECT_TRUE(state().definition(readOnly)->readOnly);
   EXPECT_FALSE(state().saveDefinition(readOnly, nullptr, &err));
-  EXPECT_EQ(err.code, ErrorCode::Locked);
+  EXPECT_EQ(err.code, ErrorCode::ReadOnly) << "a handle opened for reading never saves";
 
   ASSERT_TRUE(bob->store().unlock(entity_));
   const qint32 a = state().openDefinition(entity_, true, &err);
@@ -195,6 +195,46 @@ TEST_F(EngineStateTest, CreateSaveCloseAndReopenLockedAsTheObjectModelDoes) {
   EXPECT_EQ(listener.seen, QStringList{QString("deleted %1").arg(id)});
   state().removeListener(&listener);
   EXPECT_EQ(state().encyclopediaLockCount(), 0);
+}
+
+// A handle opened without a lock reads only; a locked handle whose item was renamed by id
+// since it was opened (through another handle of this process) cannot save over the rename.
+TEST_F(EngineStateTest, ReadOnlyAndOutdatedHandlesDoNotSave) {
+  ASSERT_TRUE(open("a.qxe"));
+  Error err;
+  const qint32 reader = state().openDefinition(entity_, false, &err);
+  ASSERT_GT(reader, 0) << text(err);
+  state().definition(reader)->record.properties.set("Description", "changed while reading");
+  qint32 id = 0;
+  EXPECT_FALSE(state().saveDefinition(reader, &id, &err));
+  EXPECT_EQ(err.code, ErrorCode::ReadOnly) << text(err);
+  EXPECT_EQ(state().encyclopediaLockCount(), 0) << "no lock taken for a refused save";
+
+  const qint32 held = state().openDefinition(entity_, true, &err);
+  const qint32 window = 0x00700002;
+  ASSERT_EQ(state().openDiagram(diagram_, true, window, &err), window) << text(err);
+  for (qint32 item : {entity_, diagram_}) {  // renamed by id, as QXRenameDefinition does
+    const qint32 h = state().openDefinition(item, true, &err);
+    ASSERT_GT(h, 0) << text(err);
+    state().definition(h)->record.item.name += " renamed";
+    ASSERT_TRUE(state().saveDefinition(h, &id, &err)) << text(err);
+    state().closeDefinition(h);
+  }
+  state().definition(held)->record.properties.set("Description", "old handle");
+  EXPECT_FALSE(state().saveDefinition(held, &id, &err));
+  EXPECT_EQ(err.code, ErrorCode::Changed) << text(err);
+  host_.clear();
+  EXPECT_FALSE(state().saveDiagram(window, &id, &err));
+  EXPECT_EQ(err.code, ErrorCode::Changed) << text(err);
+  EXPECT_TRUE(host_.members().isEmpty()) << "no DiagramSave for a refused save";
+  Item item;
+  ASSERT_TRUE(state().encyclopedia()->store().read(entity_, &item));
+  EXPECT_EQ(item.name, "Customer renamed");
+  ASSERT_TRUE(state().encyclopedia()->store().read(diagram_, &item));
+  EXPECT_EQ(item.name, "Order Handling renamed");
+  PropertyBag bag;
+  ASSERT_TRUE(state().encyclopedia()->store().readProperties(entity_, &bag));
+  EXPECT_EQ(bag.value("Description"), "Someone who buys");
 }
 
 TEST_F(EngineStateTest, DiagramsInWindowsAreKnownByTheirWindowAndReportedClosed) {

@@ -186,6 +186,11 @@ TEST(Metamodel, BadDocumentsAreRefusedWholeSayingWhere) {
       {"reference to a missing type", smallDocument("<Type number=\"1\" name=\"A\"><Property name=\"B\" edit=\"OneOf\" ofType=\"7\"/></Type>"),
        "ofType 7", false},
       {"another document", "<Other xmlns=\"urn:qxmodeler:metamodel\"/>", "Other", true},
+      // Refused before validation would expand the references (40 MB here).
+      {"entities that expand too far",
+       "<!DOCTYPE Metamodel [<!ENTITY big \"" + QString(20000, 'x') + "\">]>" +
+           smallDocument("<Type number=\"1\" name=\"A\" label=\"" + QString("&big;").repeated(2000) + "\"/>"),
+       "entity references expand", false},
   };
   for (const auto& c : cases) {
     Error err;

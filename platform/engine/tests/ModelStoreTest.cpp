@@ -211,6 +211,7 @@ TEST_F(ModelStoreTest, NamesAndTypesAreCheckedBeforeAnythingIsStored) {
       {kDefinitionClass, kEntityDef, "", ErrorCode::EmptyName},
       {kDefinitionClass, kEntityDef, "   ", ErrorCode::EmptyName},
       {kDiagramClass, kProcessDiagram, "", ErrorCode::EmptyName},
+      {kSymbolClass, kTaskSymbol, " ", ErrorCode::EmptyName},  // its type requires a name
       {kDefinitionClass, kEntityDef, QString(81, 'x'), ErrorCode::NameTooLong},
       {kDefinitionClass, kEntityDef, "CUSTOMER", ErrorCode::Duplicate},
       {kDefinitionClass, 3, "No such type", ErrorCode::BadType},
@@ -225,7 +226,7 @@ TEST_F(ModelStoreTest, NamesAndTypesAreCheckedBeforeAnythingIsStored) {
   ItemRecord ok;
   EXPECT_TRUE(store.prepareNew(kDefinitionClass, kTaskDef, "Customer", &ok)) << "another type may share the name";
   EXPECT_TRUE(store.prepareNew(kDefinitionClass, kEntityDef, QString(80, 'x'), &ok));
-  EXPECT_TRUE(store.prepareNew(kSymbolClass, kTaskSymbol, "", &ok)) << "symbols may be unnamed";
+  EXPECT_TRUE(store.prepareNew(kSymbolClass, kStartEvent, "", &ok)) << "symbols of most types may be unnamed";
   EXPECT_EQ(count(*ency, "SELECT count(*) FROM Entity"), 1) << "prepared items are not stored";
 
   // A rename onto a taken name is refused at save; the record stays unsaved.
@@ -387,6 +388,107 @@ TEST_F(ModelStoreTest, HistoryRowsOnSaveAndDeleteWithVersionsAndProperties) {
   EXPECT_TRUE(h[2].memo.contains("[[[Description]]]\r\nv2\r\n"));
 }
 
+// A save writes over the row it read and nothing newer: a change stored meanwhile by another
+// session, or by another record of the same session, makes the save fail and change nothing,
+// for definitions and for diagrams; history versions stay unique.
+TEST_F(ModelStoreTest, ASaveNeverUndoesAChangeStoredSinceItWasRead) {
+  auto alice = newEncyclopedia("stale.qxe");
+  ASSERT_TRUE(alice);
+  ModelStore& store = alice->store();
+  const qint32 id = define(store, kEntityDef, "Customer", {{"Description", "v1"}});
+  const DiagramIds dgm = drawProcess(store, "Order Handling", 0);
+  auto bob = openEncyclopedia("stale.qxe", "BOB");
+  ASSERT_TRUE(bob);
+
+  for (ModelStore* renamer : {&bob->store(), &store}) {
+    SCOPED_TRACE(renamer == &store ? "same session" : "another session");
+    ItemRecord held;
+    ASSERT_TRUE(store.read(id, &held));
+    DiagramDocument open;
+    ASSERT_TRUE(open.load(store, dgm.diagram));
+    // Renamed by id through a record read later.
+    for (qint32 item : {id, dgm.diagram}) {
+      ItemRecord rename;
+      ASSERT_TRUE(renamer->read(item, &rename));
+      rename.item.name += " (renamed)";
+      Error err;
+      ASSERT_TRUE(renamer->save(rename, &err)) << text(err);
+    }
+    const QByteArray before = storeSnapshot("stale.qxe");
+    held.properties.set("Description", "from the older record");
+    Error err;
+    EXPECT_FALSE(store.save(held, &err));
+    EXPECT_EQ(err.code, ErrorCode::Changed) << text(err);
+    EXPECT_EQ(imfResult(err), IME_CHANGEDBYANOTHERUSER);
+    open.record().properties.set("Author", "Carol");
+    EXPECT_FALSE(open.save(store, &err));
+    EXPECT_EQ(err.code, ErrorCode::Changed) << text(err);
+    EXPECT_EQ(storeSnapshot("stale.qxe"), before) << "a refused save writes nothing";
+    // Read again, the change goes through.
+    ASSERT_TRUE(store.read(id, &held));
+    held.properties.set("Description", "v2");
+    EXPECT_TRUE(store.save(held, &err)) << text(err);
+  }
+  EXPECT_EQ(names(store, {id, dgm.diagram}),
+            (QStringList{"Customer (renamed) (renamed)", "Order Handling (renamed) (renamed)"}));
+  for (qint32 item : {id, dgm.diagram}) {
+    QList<qint32> versions;
+    for (const HistoryEntry& h : store.history(item)) versions << h.version;
+    EXPECT_EQ(QSet<qint32>(versions.begin(), versions.end()).size(), versions.size()) << "versions " << versions.size();
+  }
+}
+
+// Names a type requires and values its properties type are kept on every write, whichever
+// road the change takes; a refused write stores nothing.
+TEST_F(ModelStoreTest, RequiredNamesAndTypedValuesAreKeptOnEveryWrite) {
+  auto ency = newEncyclopedia("values.qxe");
+  ModelStore& store = ency->store();
+  const qint32 id = define(store, kTaskDef, "Check order", {{"Duration", "15"}, {"Task Type", "User"}});
+  ASSERT_TRUE(id);
+  const struct {
+    const char* property;
+    QString value;
+    bool ok;
+  } cases[] = {
+      {"Duration", "not a number", false},
+      {"Duration", "12.5", true},
+      {"Duration", "", true},
+      {"Task Type", "Bogus", false},
+      {"Task Type", "manual", true},  // the choices ignore case
+      {"Description", QString(4001, 'x'), false},
+      {"Description", QString(10 << 20, 'x'), false},
+      {"Description", QString(4000, 'x'), true},
+      {"Cost", "1,5", true},
+      {"Cost", "1.5.5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " = " + c.value.left(20).toStdString());
+    const MetaProperty* p = store.metamodel().property(kDefinitionClass, kTaskDef, c.property);
+    ASSERT_TRUE(p);
+    Error err;
+    EXPECT_EQ(store.checkValue(*p, c.value, &err), c.ok) << text(err);
+    ItemRecord rec;
+    ASSERT_TRUE(store.read(id, &rec));
+    rec.properties.set(c.property, c.value);
+    EXPECT_EQ(store.save(rec, &err), c.ok) << text(err);
+    if (!c.ok) EXPECT_EQ(imfResult(err), IME_INVALIDVALUE);
+  }
+  // A Task symbol needs a name: not renamed to blanks on a diagram either.
+  DiagramDocument d;
+  ASSERT_TRUE(d.create(store, kProcessDiagram, "Names"));
+  DiagramSymbol* task = d.addSymbol(store, kTaskSymbol, "Pack");
+  ASSERT_TRUE(task);
+  const qint32 th = task->handle;
+  Error err;
+  EXPECT_FALSE(d.addSymbol(store, kTaskSymbol, "", &err));
+  EXPECT_EQ(imfResult(err), IME_CREATENULLNAME);
+  ASSERT_TRUE(d.save(store, &err)) << text(err);
+  d.edit(th)->record.item.name = " ";
+  EXPECT_FALSE(d.save(store, &err));
+  EXPECT_EQ(err.code, ErrorCode::EmptyName) << text(err);
+  EXPECT_EQ(names(store, {d.symbol(th)->ddId()}), QStringList{"Pack"});
+}
+
 TEST_F(ModelStoreTest, DeepDeleteTakesDependentsAndIsRefusedWhileTheyAreInUse) {
   auto alice = newEncyclopedia("deep.qxe", "ALICE");
   ModelStore& store = alice->store();
@@ -503,11 +605,19 @@ TEST_F(ModelStoreTest, DiagramsHoldOnlyTheirSymbolTypesAndConnectByTheRules) {
   const qint32 end = d.addSymbol(store, kEndEvent, "")->handle;
   const qint32 task = d.addSymbol(store, kTaskSymbol, "t")->handle;
   const qint32 flow = d.addSymbol(store, kSequenceFlow, "")->handle;
-  ASSERT_TRUE(d.connect(store, flow, true, end));
-  EXPECT_FALSE(d.connect(store, flow, false, task, &err));
+  // Each end is checked as it is set: no rule starts a Sequence Flow at an End Event, whatever
+  // its other end will be.
+  EXPECT_FALSE(d.connect(store, flow, true, end, &err));
   EXPECT_EQ(err.code, ErrorCode::BadType);
   EXPECT_TRUE(err.message.contains("Sequence Flow") && err.message.contains("End Event")) << text(err);
-  EXPECT_EQ(d.symbol(flow)->toSymbol, 0) << "a refused connection changes nothing";
+  EXPECT_EQ(d.symbol(flow)->fromSymbol, 0) << "a refused connection changes nothing";
+  const qint32 start = d.addSymbol(store, kStartEvent, "")->handle;
+  EXPECT_FALSE(d.connect(store, flow, false, start, &err)) << "nor ends one at a Start Event";
+  EXPECT_EQ(d.symbol(flow)->toSymbol, 0);
+  ASSERT_TRUE(d.connect(store, flow, false, end, &err)) << text(err);
+  ASSERT_TRUE(d.connect(store, flow, true, task, &err)) << text(err);
+  EXPECT_FALSE(d.connect(store, flow, true, end, &err)) << "moving a set end is checked too";
+  EXPECT_EQ(d.symbol(flow)->fromSymbol, d.symbol(task)->ddId());
   EXPECT_FALSE(d.connect(store, flow, false, flow, &err)) << "a line does not end at a line";
   // Symbol handles are unique in their low 16 bits; high bits are ignored on lookup.
   EXPECT_EQ(d.symbol(task | qint32(0xFFFF0000)), d.symbol(task));

@@ -2,6 +2,7 @@
 
 #include "platform/xml/Error.h"
 #include "platform/xml/ForbiddenCharacters.h"
+#include "platform/xml/detail/EntityBound.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ xmlDocPtr xsltDocumentLoader(const xmlChar* uri, xmlDictPtr dict, int options, v
   }
   xmlDocPtr doc = xmlCtxtReadMemory(pctxt, data.constData(), int(data.size()), reinterpret_cast<const char*>(uri),
                                     nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
-  if (doc && !pctxt->wellFormed) {
+  if (doc && (!pctxt->wellFormed || !entityExpansionFits(doc, entityExpansionLimit(data.size())))) {
     xmlFreeDoc(doc);
     doc = nullptr;
   }

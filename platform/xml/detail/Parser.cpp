@@ -1,5 +1,6 @@
 #include "platform/xml/detail/Parser.h"
 
+#include "platform/xml/detail/EntityBound.h"
 #include "platform/xml/detail/Library.h"
 #include "platform/xml/detail/Schemas.h"
 
@@ -290,6 +291,16 @@ xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText
     xmlFreeDoc(doc);
     error = makeParseError(nullptr, QStringLiteral("the document type definition \"%1\" could not be loaded").arg(id),
                            XML_IO_LOAD_ERROR, data, url);
+    return nullptr;
+  }
+  // Bounded before anything reads the tree: validation expands entity references as it goes.
+  if (!entityExpansionFits(doc, entityExpansionLimit(data.size()))) {
+    xmlFreeDoc(doc);
+    error = makeParseError(nullptr,
+                           QStringLiteral("the document's entity references expand to more than %1 MB, the most a "
+                                          "document of its size may hold")
+                               .arg(entityExpansionLimit(data.size()) >> 20),
+                           XML_ERR_ENTITY_LOOP, data, url);
     return nullptr;
   }
   if (settings.validateOnParse) {

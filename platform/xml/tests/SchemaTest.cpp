@@ -138,3 +138,35 @@ TEST(XmlSchema, DocumentTypeDefinitionsAreCheckedWhenRead) {
   ASSERT_TRUE(m.load(path("m/matrix.xml"))) << m.parseError().reason.toStdString();
   EXPECT_EQ(m.documentElement().getAttribute("Version"), "5");  // default from the DTD
 }
+
+// An entity referenced many times in an attribute: the amplification is refused before the
+// schema sees the document (validation would expand every reference), with the reason.
+TEST(XmlSchema, EntityAmplificationIsRefusedBeforeValidation) {
+  Document xsd = Document::create();
+  ASSERT_TRUE(xsd.loadXML("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                          "<xs:element name=\"m\"><xs:complexType>"
+                          "<xs:attribute name=\"a\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+                          "<xs:maxLength value=\"100\"/></xs:restriction></xs:simpleType></xs:attribute>"
+                          "</xs:complexType></xs:element></xs:schema>"));
+  SchemaCache cache = SchemaCache::create();
+  cache.add("", xsd);
+  // 20 KB replacement text used 2,000 times: 40 MB from a 26 KB document.
+  const QString text = QStringLiteral("<!DOCTYPE m [<!ENTITY e \"%1\">]><m a=\"%2\"/>")
+                           .arg(QString(20000, u'x'), QStringLiteral("&e;").repeated(2000));
+  for (bool validate : {true, false}) {
+    SCOPED_TRACE(validate ? "validated" : "not validated");
+    Document doc = Document::create();
+    doc.setSchemas(cache);
+    doc.setValidateOnParse(validate);
+    EXPECT_FALSE(doc.loadXML(text));
+    EXPECT_TRUE(doc.parseError().reason.contains(QLatin1String("entity references expand")))
+        << doc.parseError().reason.toStdString();
+  }
+  // Entities that stay within the bound are expanded as before.
+  Document small = Document::create();
+  small.setSchemas(cache);
+  ASSERT_TRUE(small.loadXML(QStringLiteral("<!DOCTYPE m [<!ENTITY e \"xy\">]><m a=\"&e;&e;\"/>")))
+      << small.parseError().reason.toStdString();
+  EXPECT_EQ(small.documentElement().getAttribute(QStringLiteral("a")), QStringLiteral("xyxy"));
+}
+

@@ -239,3 +239,84 @@ TEST_F(DiagramDrawingTest, TheEngineReachesDrawingThroughItsSeam) {
   EXPECT_EQ(diagramServices()->writeSvg(doc(h), file("seam.svg")), IME_OK);
   EXPECT_TRUE(QFile::exists(file("seam.svg")));
 }
+
+namespace {
+
+// The texts a picture of the diagram shows, each with the symbol it names.
+struct Text {
+  QString what;
+  QRectF rect;
+};
+
+// Whether the segment from a to b runs through the rectangle (sampled; ends excluded).
+bool segmentCrosses(const QPointF& a, const QPointF& b, const QRectF& r) {
+  for (qreal t = 0.02; t < 0.98; t += 0.02)
+    if (r.contains(a + (b - a) * t)) return true;
+  return false;
+}
+
+}  // namespace
+
+// Every sample diagram, as stored and after placement: no text of the picture overlaps another
+// text, and no line runs through a symbol it does not connect. With QX_DIAGRAM_PICTURES set,
+// the pictures are written to that folder to be looked at.
+TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
+  const struct {
+    const char* name;
+    qint32 type;
+    qint32 workspace;
+  } diagrams[] = {{"Order to Cash", kProcess, 1}, {"Sales Data Model", kEr, 1}, {"Order Platform", kArchitecture, 1},
+                  {"Returns Handling", kProcess, 2}};
+  const QString pictures = qEnvironmentVariable("QX_DIAGRAM_PICTURES");
+  DiagramPainter painter(mm());
+  for (const auto& d : diagrams) {
+    Error switched;
+    if (d.workspace != state().encyclopedia()->currentWorkspace())
+      ASSERT_TRUE(state().setWorkspace(d.workspace, &switched)) << switched.message.toStdString();
+    const qint32 h = open(d.name, d.type);
+    ASSERT_TRUE(h);
+    for (const char* stage : {"stored", "placed"}) {
+      SCOPED_TRACE(std::string(d.name) + ", " + stage);
+      if (QLatin1String(stage) == QLatin1String("placed")) {
+        DiagramArrangement result;
+        Error err;
+        ASSERT_TRUE(DiagramLayout::place(doc(h), DiagramLayout::kLeftToRight, &result, &err)) << err.message.toStdString();
+        ASSERT_TRUE(DiagramOps::arrange(h, result.rects, result.lines, &err)) << err.message.toStdString();
+      }
+      if (!pictures.isEmpty()) {
+        DiagramExport out(doc(h), mm());
+        EXPECT_EQ(out.writeImage(pictures + "/" + d.name + " (" + stage + ").png"), IME_OK);
+      }
+      const DiagramDocument& document = doc(h);
+      const QHash<qint32, QRectF> labels = painter.labelLayout(document);
+      QList<Text> texts;
+      for (const DiagramSymbol& s : document.symbols())
+        if (labels.contains(s.handle)) texts << Text{s.record.item.name, labels.value(s.handle)};
+      for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype j = i + 1; j < texts.size(); ++j)
+          EXPECT_FALSE(texts[i].rect.intersects(texts[j].rect))
+              << texts[i].what.toStdString() << " overlaps " << texts[j].what.toStdString();
+      for (const DiagramSymbol& line : document.symbols()) {
+        if (!line.isLine()) continue;
+        const QPolygonF points = painter.linePolygon(document, line);
+        // No empty segment (the arrowhead takes its direction from the last one).
+        for (int i = 0; i + 1 < points.size(); ++i) EXPECT_NE(points[i], points[i + 1]);
+        // Drawn from the outline of one node to the outline of the other, not through them.
+        for (const auto& [end, id] : {std::pair{points.first(), line.fromSymbol}, std::pair{points.last(), line.toSymbol}})
+          if (const DiagramSymbol* node = document.symbolById(id))
+            EXPECT_FALSE(DiagramPainter::outline(painter.lookOf(*node).shape, QRectF(nodeRect(*node)).adjusted(3, 3, -3, -3))
+                             .contains(end))
+                << "a line ends inside " << node->record.item.name.toStdString();
+        for (const DiagramSymbol& node : document.symbols()) {
+          if (node.isLine() || node.ddId() == line.fromSymbol || node.ddId() == line.toSymbol) continue;
+          const SymbolShape shape = painter.lookOf(node).shape;
+          if (shape == SymbolShape::Pool || shape == SymbolShape::Lane || shape == SymbolShape::Frame) continue;
+          for (int i = 0; i + 1 < points.size(); ++i)
+            EXPECT_FALSE(segmentCrosses(points[i], points[i + 1], nodeRect(node)))
+                << "a line from " << document.symbolById(line.fromSymbol)->record.item.name.toStdString() << " crosses "
+                << node.record.item.name.toStdString();
+        }
+      }
+    }
+  }
+}

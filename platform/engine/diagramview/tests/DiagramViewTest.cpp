@@ -114,6 +114,9 @@ TEST_F(DiagramViewTest, AUserDrawsConnectsMovesRenamesUndoesAndTheStoreHoldsWhat
   const qint32 a = tasks[0], b = tasks[1];
   EXPECT_EQ(view()->item(a)->rect(), QRectF(60, 60, 140, 80));
   EXPECT_EQ(view()->item(b)->rect(), QRectF(400, 60, 120, 80));
+  // A task needs a name: a drawn one is named after its type.
+  EXPECT_EQ(doc().symbol(a)->record.item.name, "Task 1");
+  EXPECT_EQ(doc().symbol(b)->record.item.name, "Task 2");
 
   // Connected with the flow tool, from one task to the other.
   ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kFlow, true), &err));
@@ -145,12 +148,12 @@ TEST_F(DiagramViewTest, AUserDrawsConnectsMovesRenamesUndoesAndTheStoreHoldsWhat
   // Undo twice (the rename and the move), redo once (the move).
   QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(doc().symbol(a)->record.item.name, "");
+  EXPECT_EQ(doc().symbol(a)->record.item.name, "Task 1");
   EXPECT_EQ(view()->item(b)->rect(), QRectF(400, 60, 120, 80));
   EXPECT_EQ(view()->item(flow)->points().last().x(), 400);
   QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(view()->item(b)->rect(), QRectF(500, 220, 120, 80));
-  EXPECT_EQ(doc().symbol(a)->record.item.name, "");
+  EXPECT_EQ(doc().symbol(a)->record.item.name, "Task 1");
 
   // A connection the metamodel forbids is refused and says why in the status line.
   ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kEndEvent, false), &err));

@@ -211,6 +211,7 @@ qint32 ImfEngine::impl_QXGetDefinitionField(qint32& lphDefHandle, qint32 wFieldI
 qint32 ImfEngine::impl_QXSetDefinitionField(qint32& lphDefHandle, qint32 wFieldId, const QString& bsDefValue) {
   OpenDefinition* d = definitionOf(lphDefHandle);
   if (!d) return IME_DEFBADHANDLE;
+  if (d->readOnly) return IME_NOPERMISSION;  // opened without a lock
   if (wFieldId != kFieldName) return IME_DEFMODFAILED;  // the other fields are the engine's
   if (const qint32 rc = checkName(bsDefValue)) return rc;
   d->record.item.name = bsDefValue;

@@ -32,6 +32,7 @@ qint32 getValue(qint32 handle, const QString& name, QString* value) {
 qint32 setValue(qint32 handle, const QString& name, const QString& value) {
   OpenDefinition* d = definitionOf(handle);
   if (!d) return IME_DEFBADHANDLE;
+  if (d->readOnly) return IME_NOPERMISSION;  // opened without a lock
   if (name.trimmed().isEmpty()) return IME_DEFSETATTRFAILED;
   if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0) {
     if (value.trimmed().isEmpty()) return IME_CREATENULLNAME;
@@ -40,6 +41,10 @@ qint32 setValue(qint32 handle, const QString& name, const QString& value) {
     return IME_OK;
   }
   if (engineKept(name)) return IME_DEFSETATTRFAILED;
+  // Refused here already, as the save would refuse it.
+  if (const MetaProperty* p = ency()->metamodel().property(d->record.item.itemClass, d->record.item.type, name);
+      p && !ency()->store().checkValue(*p, value))
+    return IME_INVALIDVALUE;
   d->record.properties.set(name, value);
   return IME_OK;
 }
@@ -188,6 +193,7 @@ qint32 ImfEngine::impl_QXGetAttributeLength(qint32& lphDefHandle, const QString&
 qint32 ImfEngine::impl_QXDeleteAttribute(qint32& lphDefHandle, const QString& bsAttribName) {
   OpenDefinition* d = definitionOf(lphDefHandle);
   if (!d) return IME_DEFBADHANDLE;
+  if (d->readOnly) return IME_NOPERMISSION;
   if (ModelStore::isItemProperty(bsAttribName)) return IME_DEFSETATTRFAILED;
   if (d->record.properties.remove(bsAttribName)) return IME_OK;
   const Metamodel& mm = ency()->metamodel();

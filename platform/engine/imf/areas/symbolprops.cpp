@@ -48,12 +48,15 @@ qint32 symbolSetAttribute(qint32 h, qint32 symbol, const QString& name, const QS
   const bool ok = DiagramOps::change(
       h, symbol,
       [&](DiagramSymbol& x, Error* err) {
+        ModelStore& store = EngineState::instance().encyclopedia()->store();
         if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0) {
-          if (value.size() > kMaxItemNameLength) return fail(err, ErrorCode::NameTooLong, QStringLiteral("The name is too long."));
+          if (!store.checkNameShape(kSymbolClass, x.type(), value, err)) return false;
           x.record.item.name = value;
           return true;
         }
         if (ModelStore::isItemProperty(name)) return fail(err, ErrorCode::NotPermitted, QStringLiteral("%1 cannot be written.").arg(name));
+        if (const MetaProperty* p = store.metamodel().property(kSymbolClass, x.type(), name); p && !store.checkValue(*p, value, err))
+          return false;
         x.record.properties.set(name, value);
         return true;
       },

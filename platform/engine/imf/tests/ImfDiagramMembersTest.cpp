@@ -153,6 +153,31 @@ TEST_F(ImfDiagramMembersTest, DiagramsLiveThroughTheMembersWithTheShellsNotifica
                          "AdjustForDeletedObject"}));
 }
 
+// The connection rules hold for each end of a line as it is set, and a Task keeps a name.
+TEST_F(ImfDiagramMembersTest, EachLineEndKeepsTheRulesAndTasksKeepANameAsTheyAreSet) {
+  QVariantList create{"Ends", kProcess, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 h = create[2].toInt();
+  QVariantList end{h, "", kEnd, 0}, task{h, "Pack", kTask, 0};
+  ASSERT_EQ(call("QXCreateSymbol", end), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", task), IME_OK);
+  QVariantList flow{h, "", kFlow, 0};
+  ASSERT_EQ(call("QXCreateSymbol", flow), IME_OK);  // a line with both ends open
+  const QVariant line = flow[3];
+  EXPECT_EQ(call("QXConnectNodeSymToLineSym", {h, 6, end[3], line}), IME_WRONGCONNECTION);  // no flow starts at an end
+  QVariantList start{h, 6, task[3], line};
+  EXPECT_EQ(call("QXConnectNodeSymToLineSym", start), IME_OK);
+  EXPECT_EQ(call("QXConnectNodeSymToLineSym", {h, 8, end[3], line}), IME_OK);
+  EXPECT_EQ(call("QXCreateLineSym", {h, "", kFlow, 0, end[3], 0, 0, 0, 0}), IME_WRONGCONNECTION);
+
+  EXPECT_EQ(call("QXCreateSymbol", {h, "", kTask, 0}), IME_CREATENULLNAME);
+  EXPECT_EQ(call("QXSetSymAttribute", {h, task[3], "Name", " "}), IME_CREATENULLNAME);
+  EXPECT_EQ(call("QXSetSymbolField", {h, task[3], 23, ""}), IME_CREATENULLNAME);
+  QVariantList name{h, task[3], 23, QString(), 81};
+  EXPECT_EQ(call("QXGetSymbolField", name), IME_OK);
+  EXPECT_EQ(name[3].toString(), "Pack");
+}
+
 TEST_F(ImfDiagramMembersTest, FailuresAnswerTheirCodesAndWriteOutputs) {
   QVariantList create{"Codes", kEr, 0};
   ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);

@@ -150,6 +150,17 @@ QList<Case> definitionCases() {
       {"QXReleaseEditObjectByddId", {"@id:Customer", "@editobject", "x", 200}, 0, {{2, ""}}},
       {"QXReleaseEditObjectByddId", {"@id:Customer", 12345, "", 200}, IME_DEFBADHANDLE, {{2, "#"}}},
       {"QXDeleteDefinition", {"@H:Payment"}, IME_DEFDELFAILED},  // opened for reading only
+      // A handle opened without a lock neither changes nor saves the definition.
+      {"QXSetAttribute", {"@H:Payment", "Description", "x"}, IME_NOPERMISSION},
+      {"QXSetDefinitionName", {"@H:Payment", "Remittance"}, IME_NOPERMISSION},
+      {"QXDeleteAttribute", {"@H:Payment", "Description"}, IME_NOPERMISSION},
+      {"QXSaveDefinition", {"@H:Payment", 0}, IME_NOPERMISSION},
+      // A locked handle whose item was renamed by id since it was opened does not save over it.
+      {"QXSetAttribute", {"@S:Customer", "Description", "from the older handle"}, 0},
+      {"QXRenameDefinition", {"@id:Customer", "Client"}, 0},
+      {"QXSaveDefinition", {"@S:Customer", 0}, IME_CHANGEDBYANOTHERUSER},
+      {"QXFindDefinition", {0, "Client", 30, 0}, 0, {{3, "#"}}},
+      {"QXRenameDefinition", {"@id:Client", "Customer"}, 0},
       {"QXDeleteDefinition", {"@L:Payment"}, 0},
       {"QXFindDefinition", {0, "Payment", 30, 0}, IME_DEFFINDFAILED, {{3, 0}}},
       {"QXDeleteDefinitionDeep", {"@L:Order Form", "x", 513}, 0, {{1, ""}}},
@@ -173,6 +184,10 @@ QList<Case> propertyCases() {
       {"QXSetAttribute", {"@S:Customer", "Description", "Buys things"}, 0},
       {"QXGetAttribute", {"@S:Customer", "Description", "", 100}, 0, {{2, "Buys things"}}},
       {"QXSetAttribute", {"@S:Customer", "Update Date", "x"}, IME_DEFSETATTRFAILED},
+      // Values the metamodel types are refused when set, the handle's value unchanged.
+      {"QXSetAttribute", {"@S:Customer", "Expected Rows", "not a number"}, IME_INVALIDVALUE},
+      {"QXSetAttribute", {"@S:Customer", "Description", QString(4001, 'x')}, IME_INVALIDVALUE},
+      {"QXSetAttribute", {"@S:Customer", "Name", ""}, IME_CREATENULLNAME},
       {"QXGetAttributeLength", {"@S:Customer", "Description", 0}, 0, {{2, 11}}},
       {"QXGetAttributeLength", {"@S:Customer", "Nope", 5}, IME_DEFNOSUCHATTR, {{2, 0}}},
       {"QXDeleteAttribute", {"@S:Customer", "Description"}, 0},
