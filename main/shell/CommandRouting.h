@@ -15,7 +15,6 @@
 
 namespace qx::main {
 
-inline constexpr qint32 kExitCommand = 251;
 inline constexpr qint32 kHelpCommand = 173;
 inline constexpr qint32 kHighestMenuCommand = 15000;
 

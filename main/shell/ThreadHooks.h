@@ -28,6 +28,9 @@ inline constexpr quint32 WM_LBUTTONDOWN = 0x0201;
 inline constexpr quint32 WM_RBUTTONDOWN = 0x0204;
 inline constexpr quint32 WM_USER = 0x0400;
 
+// The command that ends the program (the exit tool).
+inline constexpr qint32 kExitCommand = 251;
+
 inline constexpr qint32 kHookCodeAction = 0;      // HC_ACTION; a dialog's message (message filter)
 inline constexpr qint32 kHookCodeMenu = 2;        // the message filter's menu code
 inline constexpr qint32 kHookCodeNoRemove = 3;    // keyboard: the message is only looked at
