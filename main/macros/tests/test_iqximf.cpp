@@ -166,7 +166,7 @@ TEST_F(IQXImfTest, RunningEveryMemberPassesArgumentsOutputsAndResultStraightThro
     const QString name = QString::fromLatin1(m.name);
     const QList<Kind> kinds = kindsOf(m);
     // The engine writes every by-reference parameter, tries a by-value text too, and answers 73.
-    engine->answer(name, [&kinds](QVariantList& a) {
+    engine->answer(name, [kinds](QVariantList& a) {
       for (int i = 0; i < kinds.size(); ++i) {
         if (byReference(kinds[i])) a[i] = outputFor(kinds[i], i);
         else if (kinds[i] == Kind::Text) a[i] = QStringLiteral("changed");
