@@ -1,8 +1,8 @@
 // platform/ado: reading 100,000 rows of 5 columns (integer, text, double, date, long text)
 // from SQLite through a forward-only Recordset against the same query through a plain QSqlQuery
 // (goal: the Recordset at most 1.3 times the plain query's time, reported as "ratio").
-#include "ado/Connection.h"
-#include "ado/Recordset.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Late-bound call by name (mixed case, two arguments, one by reference) against Qt's own
 // QMetaObject::invokeMethod with the exact name and against a direct C++ call.
-#include "Dispatch.h"
-#include "Object.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Object.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -2,10 +2,10 @@
 // Update handler changing every control's enabled and checked state, against setting the same
 // states directly on 2,000 checkable QActions in 40 QToolBars. Goal: at most twice the direct
 // cost. Both windows are shown (offscreen).
-#include "commandbars/CommandBars.h"
-#include "commandbars/CommandBarsFrame.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
 
-#include "Events.h"
+#include "platform/com/Events.h"
 
 #include <QAction>
 #include <QApplication>

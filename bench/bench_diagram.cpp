@@ -1,10 +1,10 @@
 // Opening and fully drawing a large diagram (2,000 symbols and 3,000 lines) in the diagram
 // control, offscreen, against a plain QGraphicsScene that holds as many rectangle and path
 // items drawn the same way. Goal: the control costs at most three times the plain scene.
-#include "DiagramDocument.h"
-#include "DiagramView.h"
-#include "EngineState.h"
-#include "ModelStore.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
 
 #include <QApplication>
 #include <QGraphicsPathItem>

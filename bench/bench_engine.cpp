@@ -2,10 +2,10 @@
 // properties each (one batch), then read them back by id and by type. The plain side writes
 // and reads the same rows (items, properties, history) into the same schema through the
 // SQLite library directly. The goal: the store within 2x of plain SQLite on each.
-#include "EncyTransaction.h"
-#include "Encyclopedia.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
 #include <QDir>
 #include <QFile>

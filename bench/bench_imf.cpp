@@ -2,9 +2,9 @@
 // by-reference output, against a trivial member of a plain COM-layer object called the same
 // way, in one run. The goal: the engine's road costs at most 1.2 times the plain one (the
 // 429-member table adds no lookup cost). ImfVersusPlain reports the ratio.
-#include "Dispatch.h"
-#include "ImfEngine.h"
-#include "Object.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/com/Object.h"
 
 #include <QElapsedTimer>
 

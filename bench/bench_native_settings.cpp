@@ -2,12 +2,12 @@
 // locations (master, user file, defaults; a third of the keys in each) against the same
 // lookups made by hand with the profile calls (each file in order until the key is there).
 // Goal: the store costs at most 1.5 times the direct reads.
-#include "FolderService.h"
-#include "LibraryState.h"
-#include "SettingsStore.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibraryState.h"
+#include "native/settings/SettingsStore.h"
 
-#include <ComServers.h>
-#include <Profile.h>
+#include "platform/win/ComServers.h"
+#include "platform/win/Profile.h"
 
 #include <benchmark/benchmark.h>
 

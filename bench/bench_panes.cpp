@@ -3,9 +3,9 @@
 // notification (the refresh included) is measured against an empty Qt slot call in the same
 // run. Goal: at most 5 times the empty slot call. The run fails when a tick refreshes more or
 // less than once.
-#include "PaneNeighbours.h"
-#include "PendingSelection.h"
-#include "ProgramState.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/shell/PendingSelection.h"
+#include "main/infrastructure/ProgramState.h"
 
 #include <QApplication>
 #include <QObject>

@@ -1,9 +1,9 @@
 // A string lookup of QXXRes.Resource (tables loaded, US fallback for one id) with a string
 // annotator registered, and without one, when every lookup tries to create it again.
-#include "Resource.h"
+#include "resources/Resource.h"
 
-#include "ClassRegistry.h"
-#include "Object.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Object.h"
 
 #include <QCoreApplication>
 #include <QDir>

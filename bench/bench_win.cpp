@@ -2,8 +2,8 @@
 // parsing the file for every read (goal: cached at least 20 times faster); and registry
 // writes, whose cost must not grow with the hive: 1,000 value writes into a hive that holds
 // 10,000 values against 1,000 into an empty hive (goal: at most 1.5 times as long).
-#include "Profile.h"
-#include "Registry.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // fastest equivalent road: a save context without an encoding (the document is UTF-8 and so
 // is the output, so no encoding handler converts it), written to memory through the same kind
 // of sink as the layer's, or straight to the file.
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "Registration.h"
+#include "main/Registration.h"
 
-#include "ComServers.h"
-#include "Registry.h"
+#include "platform/win/ComServers.h"
+#include "platform/win/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
 // Process entry of qxmodeler.
-#include "CommandLine.h"
-#include "CrashReport.h"
-#include "MacroHostSwitches.h"
-#include "MainWindowPhase.h"
-#include "ProcessEntry.h"
-#include "ProgramCommandHandlers.h"
-#include "ProgramDockServices.h"
-#include "ProgramEngineCalls.h"
-#include "ProgramState.h"
-#include "Registration.h"
+#include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/CrashReport.h"
+#include "main/infrastructure/MacroHostSwitches.h"
+#include "main/startup/MainWindowPhase.h"
+#include "main/startup/ProcessEntry.h"
+#include "main/startup/ProgramCommandHandlers.h"
+#include "main/startup/ProgramDockServices.h"
+#include "main/startup/ProgramEngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/Registration.h"
 
-#include "MessageBox.h"
-#include "MessageBoxDialog.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/MessageBoxDialog.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "LibraryFolder.h"
+#include "resources/LibraryFolder.h"
 
 #include <QDir>
 #include <QFile>

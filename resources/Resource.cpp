@@ -1,14 +1,15 @@
-#include "Resource.h"
+#include "resources/Resource.h"
 
-#include "LibraryFolder.h"
-#include "StringTable.h"
+#include "resources/LibraryFolder.h"
+#include "resources/StringTable.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Err.h"
-#include "WindowHandles.h"
+#include "platform/vb/Strings.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,11 +40,6 @@ const QString kDefaultSection = QStringLiteral("Modelhall");
 const QString kSettingsFile = QStringLiteral("qxmodeler.ini");
 const QString kForwarderProgId = QStringLiteral("QXUtils.QXDUtilsVB");
 const QString kAnnotatorClsid = QStringLiteral("{A776F8B5-B130-458E-BD5E-782E9EEA9B3E}");
-
-QString cutAtNull(const QString& s) {
-  const qsizetype nul = s.indexOf(QChar(0));
-  return nul < 0 ? s : s.left(nul);
-}
 
 // "9:5:3:20 ": hour, minute, second and milliseconds of a log line.
 QString logStamp(const QTime& t) {
@@ -122,7 +118,7 @@ QString Resource::readSetting(qx::com::Object* forwarder, const QString& section
   QVariant value = QString(bufferChars, QLatin1Char(' '));
   qx::com::call(forwarder, "QXDUtilsVB_ReadSettingNTS",
                 {section, item, defaultValue, qx::com::byRef(value), size, kSettingsFile});
-  return cutAtNull(value.toString());
+  return qx::vb::CutAtNul(value.toString());
 }
 
 bool Resource::ensureStringTablesLoaded() {
@@ -144,7 +140,7 @@ bool Resource::ensureStringTablesLoaded() {
   const qx::com::Ptr<qx::com::Object> forwarder = qx::com::createObject(kForwarderProgId);
 
   m_usTable = StringTable::load(m_stringtablePath, kUSLocale);
-  const QString section = m_usTable ? cutAtNull(m_usTable->text(kProductSectionId)) : kDefaultSection;
+  const QString section = m_usTable ? qx::vb::CutAtNul(m_usTable->text(kProductSectionId)) : kDefaultSection;
 
   if (!m_localeRead) {
     // The setting may come from a shared file: only a locale code may reach a file name.
@@ -224,7 +220,7 @@ void Resource::loadText(qint32 id, Form form, Stamp& stamp, QString& text) {
     QString raw = m_localeTable->text(id);
     if (raw.isEmpty() && m_locale != kUSLocale && m_usTable) raw = m_usTable->text(id);
     if (raw.size() >= (form == Form::Narrow ? kNarrowLimit : kWideLimit)) throw ComError(qx::com::Overflow);
-    text = form == Form::Narrow ? cutAtNull(raw) : bytePerCharacter(raw);
+    text = form == Form::Narrow ? qx::vb::CutAtNul(raw) : bytePerCharacter(raw);
   } else if (form == Form::Narrow && m_recordWarnings && !m_noLibraryRequestWritten) {
     m_noLibraryRequestWritten = true;
     writeLog({stamp.take() + QStringLiteral("String requested when no language dll could be loaded. ID: ") +
@@ -336,7 +332,7 @@ QString Resource::GetUSEnglishString(qint32 id) {
   const std::shared_ptr<const StringTable>& table = m_locale != kUSLocale ? m_usTable : m_localeTable;
   const QString raw = table ? table->text(id) : QString();
   if (raw.size() >= kNarrowLimit) throw ComError(qx::com::Overflow);
-  return cutAtNull(raw);
+  return qx::vb::CutAtNul(raw);
 }
 
 void Resource::GetUSEnglishStringExt(qint32 id, QString& str) { str = GetUSEnglishString(id); }
@@ -388,15 +384,15 @@ void Resource::FormatLocalStringExt(const QString& SrcStr, QString& TrgStr, cons
     for (int i = 0; i <= array.ubound(1); ++i) {
       const qsizetype pos = array.offset({i});
       if (pos < 0) throw ComError(qx::com::SubscriptOutOfRange);
-      args << cutAtNull(qx::vb::CStr(array.values.at(pos)));
+      args << qx::vb::CutAtNul(qx::vb::CStr(array.values.at(pos)));
     }
   } else if (anArgArray.metaType().id() == QMetaType::QVariantList ||
              anArgArray.metaType().id() == QMetaType::QStringList) {
-    for (const QVariant& v : anArgArray.toList()) args << cutAtNull(qx::vb::CStr(v));
+    for (const QVariant& v : anArgArray.toList()) args << qx::vb::CutAtNul(qx::vb::CStr(v));
   } else {
     throw ComError(qx::com::TypeMismatch);
   }
-  TrgStr = formatLocalString(cutAtNull(SrcStr), args);
+  TrgStr = formatLocalString(qx::vb::CutAtNul(SrcStr), args);
 }
 
 // ---- icons --------------------------------------------------------------------------------

@@ -18,8 +18,8 @@
 // The string annotator ({A776F8B5-B130-458E-BD5E-782E9EEA9B3E}) is created on first use and
 // called by the member name "Annotate" with the string id by reference; a non-empty answer is
 // put before the text with ": ". Creation is tried again at each request while it fails.
-#include "Object.h"
-#include "Variant.h"
+#include "platform/com/Object.h"
+#include "platform/com/Variant.h"
 
 #include <QString>
 #include <QVariant>

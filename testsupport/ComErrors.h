@@ -1,6 +1,6 @@
 #pragma once
 // The COM error a call raises, for the tests of every layer and library that raise them.
-#include <ComError.h>
+#include "platform/com/ComError.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Shared main of the test programs: isolate the environment, start Qt, run the tests.
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DockServices.h"
+#include "main/commandbars/DockServices.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <utility>
 

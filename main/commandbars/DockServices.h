@@ -6,7 +6,7 @@
 // macro runner and the explorer focus raise 91 (nothing there to call), and there are no
 // product and menu fonts: CreateProductFont and CreateMenuFont give Nothing and ApplyPaneFont
 // changes nothing.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariantList>

@@ -9,9 +9,9 @@
 // StartToolCheck installs the checker as the command bars' tool-check recorder
 // (ToolCheckHooks); FinishToolCheck writes the result. Both, and every recording call, do
 // nothing unless the tool check is on (state().gToolCheck).
-#include "ToolCheckHooks.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QString>
 

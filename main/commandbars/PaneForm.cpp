@@ -1,9 +1,9 @@
-#include "PaneForm.h"
+#include "main/commandbars/PaneForm.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QWidget>
 

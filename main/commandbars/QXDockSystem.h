@@ -24,8 +24,8 @@
 // Pane ids run from 1 to 32766. When no fresh id is left and none was released, the id of an
 // empty pane is taken (its pane is removed); a pane that hosts a form is never given up, and
 // without an empty pane the new pane is refused (Dock gives 0).
-#include "DockingControl.h"
-#include "Object.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QMap>

@@ -1,13 +1,13 @@
-#include "QXStatusBar.h"
+#include "main/commandbars/QXStatusBar.h"
 
-#include "DockServices.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/commandbars/DockServices.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "Events.h"
-#include "WindowHandles.h"
-#include "commandbars/CommandBars.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Events.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QAbstractButton>
 

@@ -10,8 +10,8 @@
 // Click and DblClick with the pane's id. It is the status line's target (Statline.h): the main
 // window installs it with setStatusBar. Members ignore a pane id that no pane has and every
 // error of the control.
-#include "Object.h"
-#include "Statline.h"
+#include "platform/com/Object.h"
+#include "main/infrastructure/Statline.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "QXToolBarExtension.h"
+#include "main/commandbars/QXToolBarExtension.h"
 
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
 
 namespace qx::main {
 

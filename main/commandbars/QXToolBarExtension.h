@@ -6,7 +6,7 @@
 // "EXT_" + GUID + "_" + tool id. Public changes mark the menus as changed (gMenusDirty).
 //
 // Until the toolbar-file reader has set the Tool, the public members that reach it raise 91.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

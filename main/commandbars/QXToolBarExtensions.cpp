@@ -1,11 +1,11 @@
-#include "QXToolBarExtensions.h"
+#include "main/commandbars/QXToolBarExtensions.h"
 
-#include "MainStrings.h"
-#include "QXToolbar.h"
-#include "QXToolBarExtension.h"
-#include "QXToolbarTools.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolBarExtension.h"
+#include "main/commandbars/QXToolbarTools.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::main {
 namespace {

@@ -6,7 +6,7 @@
 // Internal ids handed out by Add run from 65536 up to 131071, skipping every id that a tool
 // of the main collection's catalogue already has; they are never handed out twice, and
 // extensions are never removed.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QList>
@@ -20,8 +20,8 @@ class QXToolbarTools;
 
 class QXToolBarExtensions : public qx::com::Object {
   Q_OBJECT
-  Q_MOC_INCLUDE("QXToolBarExtension.h")
-  Q_MOC_INCLUDE("QXToolbarTools.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolBarExtension.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarTools.h")
   Q_PROPERTY(qint32 Count READ Count)
 
  public:

@@ -36,8 +36,8 @@
 //                                 work-reference combo (QXIDM_10055) tells the main window
 //   CustomizePopupBuilt(bar, pop) appends the reset entry (10009) and replaces the control
 //                                 kit's Customize entry (35001) by the program's (10008)
-#include "Object.h"
-#include "ToolIdPool.h"
+#include "platform/com/Object.h"
+#include "main/commandbars/ToolIdPool.h"
 
 #include <QHash>
 #include <QSet>
@@ -69,11 +69,11 @@ class QXToolbarTools;
 
 class QXToolbar : public qx::com::Object {
   Q_OBJECT
-  Q_MOC_INCLUDE("QXToolBarExtensions.h")
-  Q_MOC_INCLUDE("QXToolbarBands.h")
-  Q_MOC_INCLUDE("QXToolbarTool.h")
-  Q_MOC_INCLUDE("QXToolbarTools.h")
-  Q_MOC_INCLUDE("commandbars/CommandBars.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolBarExtensions.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarBands.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarTool.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarTools.h")
+  Q_MOC_INCLUDE("platform/ui/commandbars/CommandBars.h")
   Q_PROPERTY(qx::ui::CommandBars* m_objToolBar READ m_objToolBar WRITE setToolBar)
   Q_PROPERTY(qx::main::QXToolbarBands* Bands READ Bands)
   Q_PROPERTY(qx::main::QXToolbarTools* Tools READ Tools)

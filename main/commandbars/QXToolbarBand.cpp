@@ -1,15 +1,15 @@
-#include "QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBand.h"
 
-#include "EngineCalls.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
 
-#include "Collection.h"
-#include "ComError.h"
-#include "commandbars/CommandBar.h"
-#include "commandbars/CommandBarControl.h"
-#include "commandbars/CommandBars.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <algorithm>
 #include <iterator>

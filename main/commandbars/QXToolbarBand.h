@@ -10,7 +10,7 @@
 //
 // A band without a bar (a toolbar file's band whose bar is missing) answers defaults: it is
 // visible, neither customisable nor closeable, and its caption is its name.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,8 +33,8 @@ qint32 BandTypeForBarType(qint32 barType);
 
 class QXToolbarBand : public qx::com::Object {
   Q_OBJECT
-  Q_MOC_INCLUDE("QXToolbarTools.h")
-  Q_MOC_INCLUDE("commandbars/CommandBar.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarTools.h")
+  Q_MOC_INCLUDE("platform/ui/commandbars/CommandBar.h")
   Q_PROPERTY(bool IsCustomizable READ IsCustomizable WRITE setIsCustomizable)
   Q_PROPERTY(qx::main::QXToolbarTools* Tools READ Tools)
   Q_PROPERTY(qint32 TypeX READ TypeX WRITE setTypeX)

@@ -1,18 +1,18 @@
-#include "QXToolbarBands.h"
+#include "main/commandbars/QXToolbarBands.h"
 
-#include "EngineCalls.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarTools.h"
-#include "ToolCheckHooks.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
-#include "Collection.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "commandbars/CommandBars.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 namespace qx::main {
 

@@ -6,7 +6,7 @@
 // Band names in use: toolbar names ("Standard", "Draw" ...), the colour-picker bands, pop-up
 // bands "id_" + normalised caption, backup bands (band name + "Backup"); the main menu bar's
 // band is named by string 55910.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>
@@ -30,7 +30,7 @@ class QXToolbarBand;
 class QXToolbarBands : public qx::com::Object {
   Q_OBJECT
   Q_CLASSINFO("DefaultMember", "Item")
-  Q_MOC_INCLUDE("QXToolbarBand.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarBand.h")
   Q_PROPERTY(qint32 Count READ Count)
 
  public:

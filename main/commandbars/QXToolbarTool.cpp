@@ -1,19 +1,19 @@
-#include "QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTool.h"
 
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarTools.h"
-#include "ShellHelpers.h"
-#include "ToolCheckHooks.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/ShellHelpers.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Variant.h"
-#include "commandbars/CommandBarControl.h"
-#include "commandbars/CommandBars.h"
-#include "commandbars/ImageManager.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Variant.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/ImageManager.h"
 
 #include <QMetaType>
 

@@ -18,7 +18,7 @@
 //   tool 4 = control 8, nothing special
 //   tool 5 = control 3, pop-up that carries a sub-band
 // Creation kinds are the tool types 0 to 5, plus kind 6, which makes control type 4 as kind 1.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>
@@ -39,8 +39,8 @@ qint32 ToolTypeForControlType(qint32 controlType);
 
 class QXToolbarTool : public qx::com::Object {
   Q_OBJECT
-  Q_MOC_INCLUDE("QXToolbarBand.h")
-  Q_MOC_INCLUDE("commandbars/CommandBarControl.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarBand.h")
+  Q_MOC_INCLUDE("platform/ui/commandbars/CommandBarControl.h")
   Q_PROPERTY(QString MacroArgument READ MacroArgument WRITE setMacroArgument)
   Q_PROPERTY(qint32 Alignment READ Alignment WRITE setAlignment)
   Q_PROPERTY(bool BeginGroup READ BeginGroup WRITE setBeginGroup)

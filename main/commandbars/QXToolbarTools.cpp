@@ -1,19 +1,19 @@
-#include "QXToolbarTools.h"
+#include "main/commandbars/QXToolbarTools.h"
 
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "EngineCalls.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "ToolCheckHooks.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
-#include "Collection.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "commandbars/CommandBar.h"
-#include "commandbars/CommandBarControl.h"
-#include "commandbars/CommandBarControls.h"
-#include "commandbars/ImageManager.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBarControls.h"
+#include "platform/ui/commandbars/ImageManager.h"
 
 namespace qx::main {
 

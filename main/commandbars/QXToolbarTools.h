@@ -10,7 +10,7 @@
 // Adding to a band copies the main tool's control onto the band bar, so a tool must be in the
 // main collection before it can be placed on a band; a missing one is reported only with
 // -QAReporting, and nothing is added.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>
@@ -33,7 +33,7 @@ class QXToolbarTool;
 class QXToolbarTools : public qx::com::Object {
   Q_OBJECT
   Q_CLASSINFO("DefaultMember", "Item")
-  Q_MOC_INCLUDE("QXToolbarTool.h")
+  Q_MOC_INCLUDE("main/commandbars/QXToolbarTool.h")
   Q_PROPERTY(QString BandName READ BandName)
   Q_PROPERTY(qint32 Count READ Count)
 

@@ -1,6 +1,6 @@
-#include "ToolCheckHooks.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
-#include "MissingToolChecker.h"
+#include "main/commandbars/MissingToolChecker.h"
 
 #include <utility>
 

@@ -1,15 +1,15 @@
-#include "ToolIdPool.h"
+#include "main/commandbars/ToolIdPool.h"
 
-#include "EngineCalls.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "xml/Node.h"
-#include "xml/NodeList.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/xml/Node.h"
+#include "platform/xml/NodeList.h"
 
 namespace qx::main {
 

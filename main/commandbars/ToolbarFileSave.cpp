@@ -1,21 +1,21 @@
 // QXToolbar::Save: the user toolbar file from the command bars' designer state.
-#include "QXToolbar.h"
+#include "main/commandbars/QXToolbar.h"
 
-#include "EngineCalls.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "QXToolBarExtension.h"
-#include "QXToolBarExtensions.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolbarFileXml.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolBarExtension.h"
+#include "main/commandbars/QXToolBarExtensions.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commandbars/ToolbarFileXml.h"
 
-#include "ComError.h"
-#include "commandbars/CommandBars.h"
-#include "xml/Document.h"
-#include "xml/NodeList.h"
+#include "platform/com/ComError.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 #include <QSet>
 

@@ -1,12 +1,12 @@
-#include "ToolbarFileXml.h"
+#include "main/commandbars/ToolbarFileXml.h"
 
-#include "EngineCalls.h"
-#include "MacroHost.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "App.h"
-#include "Conversions.h"
-#include "xml/NodeList.h"
+#include "platform/vb/App.h"
+#include "platform/vb/Conversions.h"
+#include "platform/xml/NodeList.h"
 
 #include <QRegularExpression>
 

@@ -8,11 +8,11 @@
 // Names and titles found in the files (tool names, bar titles, band names) can hold any
 // character, an apostrophe among them: elements are selected by a fixed path and their
 // attribute is compared here, never spliced into an XPath expression.
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
-#include "xml/Document.h"
-#include "xml/Error.h"
-#include "xml/Node.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Error.h"
+#include "platform/xml/Node.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "CommandHandlers.h"
+#include "main/commands/CommandHandlers.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <utility>
 

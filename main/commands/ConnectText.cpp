@@ -1,4 +1,4 @@
-#include "ConnectText.h"
+#include "main/commands/ConnectText.h"
 
 namespace qx::main {
 

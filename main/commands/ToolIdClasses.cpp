@@ -1,4 +1,4 @@
-#include "ToolIdClasses.h"
+#include "main/commands/ToolIdClasses.h"
 
 namespace qx::main {
 

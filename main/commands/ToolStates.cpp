@@ -1,15 +1,15 @@
-#include "ToolStates.h"
+#include "main/commands/ToolStates.h"
 
-#include "CommandHandlers.h"
-#include "FQXMain.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolIdClasses.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ToolIdClasses.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::main {
 namespace {
@@ -20,8 +20,7 @@ bool isMacroHostCommand(const QString& key) {
 }
 
 bool macroHostRunning() {
-  FQXMain* main = state().gMainForm.data();
-  return main && main->bVBAPresent() && !state().gNoVBA;
+  return shellCalls().MacroHostPresent() && !state().gNoVBA;
 }
 
 // The answer for enabling and checking: the macro host's commands count as neither shown nor
@@ -38,10 +37,7 @@ bool has(qint32 value, qint32 bits) { return (value & bits) == bits; }
 
 }  // namespace
 
-QXToolbar* MainToolbar() {
-  FQXMain* main = state().gMainForm.data();
-  return main ? main->ATB() : nullptr;
-}
+QXToolbar* MainToolbar() { return shellCalls().MainToolbar(); }
 
 qx::com::Ptr<QXToolbarTool> MainTool(const QString& name) {
   QXToolbar* atb = MainToolbar();

@@ -8,7 +8,7 @@
 //
 // The engine answers a command query (QueryCommandState) with these bits; a failing engine call
 // reaches the caller.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

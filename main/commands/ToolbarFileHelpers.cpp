@@ -1,11 +1,11 @@
-#include "ToolbarFileHelpers.h"
+#include "main/commands/ToolbarFileHelpers.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 #include <QStringList>
 

@@ -1,19 +1,19 @@
-#include "FAbout.h"
+#include "main/dialogs/FAbout.h"
 
-#include "AppObjects.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "ProductImages.h"
-#include "SystemResources.h"
-#include "TextHelpers.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/dialogs/ProductImages.h"
+#include "main/infrastructure/SystemResources.h"
+#include "main/infrastructure/TextHelpers.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ModalDialogs.h"
-#include "Process.h"
-#include "Registry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/win/Process.h"
+#include "platform/win/Registry.h"
 
 #include <QApplication>
 #include <QEvent>

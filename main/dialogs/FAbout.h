@@ -3,7 +3,7 @@
 // with facts about the running program and the open encyclopedia, a credits page, and a button
 // that starts the system-information tool. Each time the box becomes the active window it
 // reads the engine's information texts again and rebuilds the details.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QDialog>
 #include <QString>

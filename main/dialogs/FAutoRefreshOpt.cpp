@@ -1,10 +1,10 @@
-#include "FAutoRefreshOpt.h"
+#include "main/dialogs/FAutoRefreshOpt.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

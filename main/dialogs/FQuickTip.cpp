@@ -1,13 +1,13 @@
-#include "FQuickTip.h"
+#include "main/dialogs/FQuickTip.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "ProductImages.h"
-#include "ProgramState.h"
-#include "QTips.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/dialogs/ProductImages.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/dialogs/QTips.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,10 +1,10 @@
-#include "FSplash2.h"
+#include "main/dialogs/FSplash2.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "ProductImages.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/dialogs/ProductImages.h"
 
-#include "Dispatch.h"
+#include "platform/com/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

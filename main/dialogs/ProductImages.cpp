@@ -1,9 +1,9 @@
-#include "ProductImages.h"
+#include "main/dialogs/ProductImages.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

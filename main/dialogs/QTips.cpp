@@ -1,16 +1,16 @@
-#include "QTips.h"
+#include "main/dialogs/QTips.h"
 
-#include "AppObjects.h"
-#include "EngineCalls.h"
-#include "FQuickTip.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "StartupSettings.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/dialogs/FQuickTip.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettings.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ModalDialogs.h"
-#include "xml/Document.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/xml/Document.h"
 
 #include <memory>
 

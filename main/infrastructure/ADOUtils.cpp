@@ -1,6 +1,6 @@
-#include "ADOUtils.h"
+#include "main/infrastructure/ADOUtils.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "AppObjects.h"
+#include "main/infrastructure/AppObjects.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::main {
 

@@ -5,7 +5,7 @@
 // the library's default instance, created by ProgID on first use and kept for the run; the
 // main program calls their members by name.
 // Creation failures raise (429 when a library is not registered).
-#include "Object.h"
+#include "platform/com/Object.h"
 
 namespace qx::main {
 

@@ -1,13 +1,13 @@
-#include "AttachDatabase.h"
+#include "main/infrastructure/AttachDatabase.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "Statline.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/Statline.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ado/DataLink.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ado/DataLink.h"
 
 #include <QFileInfo>
 #include <QSysInfo>

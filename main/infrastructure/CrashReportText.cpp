@@ -1,6 +1,6 @@
-#include "CrashReportText.h"
+#include "main/infrastructure/CrashReportText.h"
 
-#include "MainStrings.h"
+#include "main/infrastructure/MainStrings.h"
 
 #include <cstring>
 #include <functional>

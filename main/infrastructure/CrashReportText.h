@@ -7,7 +7,7 @@
 // A fault is described in the shape the report has always had: a 32-bit code (the table of
 // ExceptionCodeName), flags, the address of the faulting instruction and up to 15 parameters.
 // crashRecordFromSignal() turns a fatal signal into such a record.
-#include "SignalSafeWriter.h"
+#include "main/infrastructure/SignalSafeWriter.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "EceptionHandling.h"
+#include "main/infrastructure/EceptionHandling.h"
 
-#include "AppObjects.h"
-#include "CrashReportText.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "SignalSafeWriter.h"
-#include "Timing.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CrashReportText.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/SignalSafeWriter.h"
+#include "main/infrastructure/Timing.h"
 
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -16,7 +16,7 @@
 //   <program> --crash-report <report file> --rolling-log <rolling-log file> [--quiet]
 // (a file that could not be written is passed as ""), waits for it, and ends the process with
 // the signal. The fresh process asks the user what to do with the report (CrashReport.h).
-#include "RollingLog.h"
+#include "main/infrastructure/RollingLog.h"
 
 #include <QString>
 

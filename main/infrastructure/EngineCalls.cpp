@@ -1,16 +1,7 @@
-#include "EngineCalls.h"
+#include "main/infrastructure/EngineCalls.h"
 
-#include "CommandConfig.h"
-#include "FQXMain.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolIdClasses.h"
-#include "ToolStates.h"
-#include "ToolbarFileHelpers.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <utility>
 
@@ -33,11 +24,32 @@ class NoEngine final : public EngineCalls {
   }
 };
 
-// The main window the requests go to; 91 while there is none.
-FQXMain& mainWindow() {
-  FQXMain* form = state().gMainForm.data();
-  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return *form;
+// No shell: the main window's members fail as without a main window.
+class NoShell final : public ShellCalls {
+ public:
+  [[noreturn]] static void noWindow() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+  void ShowTool(const QString&, bool) override { noWindow(); }
+  void EnableTool(const QString&, bool) override { noWindow(); }
+  void SetToolChecked(const QString&, bool) override { noWindow(); }
+  void SetToolbarUpdating(bool) override { noWindow(); }
+  bool CEPDisabled() override { noWindow(); }
+  void UnloadMainForm() override {}
+  void SetActiveDiagramForm(QWidget*) override { noWindow(); }
+  void CheckTool(const QString&, bool) override { noWindow(); }
+  bool IsInternalToolID(qint32) override { noWindow(); }
+  bool IsNonCommandToolID(qint32) override { noWindow(); }
+  bool IsColorTool(const QString&) override { noWindow(); }
+  QString GetUserToolbarFile() override { noWindow(); }
+  bool IsVersionGreater(const QString&, const QString&) override { noWindow(); }
+  QString GetToolCaption(const QString&, bool) override { noWindow(); }
+  void KillUserTBF() override { noWindow(); }
+  QXToolbar* MainToolbar() override { return nullptr; }
+  bool MacroHostPresent() override { return false; }
+};
+
+std::shared_ptr<ShellCalls>& installedShell() {
+  static std::shared_ptr<ShellCalls> calls;
+  return calls;
 }
 
 std::shared_ptr<EngineCalls>& installed() {
@@ -64,46 +76,28 @@ void EngineCalls::MergeExtractPreparation() { qx::com::raiseError(qx::com::Objec
 void EngineCalls::QueryShutdown(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::NotifyShutdown() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::ShowTool(const QString& toolName, bool visible) {
-  QXToolbar* atb = mainWindow().ATB();
-  qx::main::ShowTool(atb, QVariant(toolName), visible);
-}
-
-void EngineCalls::EnableTool(const QString& toolName, bool enable) {
-  mainWindow();
-  qx::main::EnableTool(MainTool(toolName).get(), enable);
-}
-
+void EngineCalls::ShowTool(const QString& toolName, bool visible) { shellCalls().ShowTool(toolName, visible); }
+void EngineCalls::EnableTool(const QString& toolName, bool enable) { shellCalls().EnableTool(toolName, enable); }
 void EngineCalls::SetToolChecked(const QString& toolName, bool checked) {
-  const qx::com::Ptr<QXToolbarTool> tool = mainWindow().ATB()->Tools()->item(toolName);
-  if (!tool) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  tool->setChecked(checked);
+  shellCalls().SetToolChecked(toolName, checked);
 }
-
-void EngineCalls::SetToolbarUpdating(bool updating) { mainWindow().setSQXtbUpdating(updating); }
-bool EngineCalls::CEPDisabled() { return mainWindow().CEPDisabled(); }
-
-void EngineCalls::UnloadMainForm() {
-  if (FQXMain* form = state().gMainForm.data()) form->close();
-}
-
+void EngineCalls::SetToolbarUpdating(bool updating) { shellCalls().SetToolbarUpdating(updating); }
+bool EngineCalls::CEPDisabled() { return shellCalls().CEPDisabled(); }
+void EngineCalls::UnloadMainForm() { shellCalls().UnloadMainForm(); }
 void EngineCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::SetActiveDiagramForm(QWidget* form) { mainWindow().setActiveDiagramForm(form); }
-void EngineCalls::CheckTool(const QString& toolName, bool check) {
-  mainWindow();
-  qx::main::CheckTool(MainTool(toolName).get(), check);
-}
-bool EngineCalls::IsInternalToolID(qint32 toolId) { return qx::main::IsInternalToolID(toolId); }
-bool EngineCalls::IsNonCommandToolID(qint32 toolId) { return qx::main::IsNonCommandToolID(toolId); }
-bool EngineCalls::IsColorTool(const QString& toolName) { return qx::main::IsColorTool(toolName); }
-QString EngineCalls::GetUserToolbarFile() { return qx::main::GetUserToolbarFile(); }
+void EngineCalls::SetActiveDiagramForm(QWidget* form) { shellCalls().SetActiveDiagramForm(form); }
+void EngineCalls::CheckTool(const QString& toolName, bool check) { shellCalls().CheckTool(toolName, check); }
+bool EngineCalls::IsInternalToolID(qint32 toolId) { return shellCalls().IsInternalToolID(toolId); }
+bool EngineCalls::IsNonCommandToolID(qint32 toolId) { return shellCalls().IsNonCommandToolID(toolId); }
+bool EngineCalls::IsColorTool(const QString& toolName) { return shellCalls().IsColorTool(toolName); }
+QString EngineCalls::GetUserToolbarFile() { return shellCalls().GetUserToolbarFile(); }
 bool EngineCalls::IsVersionGreater(const QString& first, const QString& second) {
-  return qx::main::IsVersionGreater(first, second);
+  return shellCalls().IsVersionGreater(first, second);
 }
 QString EngineCalls::GetToolCaption(const QString& toolName, bool usEnglish) {
-  return qx::main::GetToolCaption(toolName, usEnglish);
+  return shellCalls().GetToolCaption(toolName, usEnglish);
 }
-void EngineCalls::KillUserTBF() { mainWindow().KillUserTBF(); }
+void EngineCalls::KillUserTBF() { shellCalls().KillUserTBF(); }
 void EngineCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::RBACL_BackupPermissions() { raiseNoLibrary(); }
 void EngineCalls::RBACL_RestorePermissions() { raiseNoLibrary(); }
@@ -132,6 +126,15 @@ EngineCalls& engineCalls() {
 
 std::shared_ptr<EngineCalls> setEngineCalls(std::shared_ptr<EngineCalls> calls) {
   return std::exchange(installed(), std::move(calls));
+}
+
+ShellCalls& shellCalls() {
+  static NoShell none;
+  return installedShell() ? *installedShell() : none;
+}
+
+std::shared_ptr<ShellCalls> setShellCalls(std::shared_ptr<ShellCalls> calls) {
+  return std::exchange(installedShell(), std::move(calls));
 }
 
 }  // namespace qx::main

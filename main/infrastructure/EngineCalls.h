@@ -23,7 +23,7 @@
 // The calls of the encyclopedia open on the main Application object, QXUI, the main window,
 // the browser-tab configuration and the tool states raise 91 likewise; the permission backup
 // raises 53.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QByteArray>
 #include <QString>
@@ -198,5 +198,38 @@ EngineCalls& engineCalls();
 
 // Installs an implementation (null: none); returns the one installed before.
 std::shared_ptr<EngineCalls> setEngineCalls(std::shared_ptr<EngineCalls> calls);
+
+class QXToolbar;
+
+// What the calls above answer through the main window and the command areas, which stand on
+// floors above this one: the shell fills this seam (main/shell/ShellCalls.cpp, installed when
+// the program is loaded). Until it is filled the window's members raise 91 (no main window),
+// MainToolbar answers null and MacroHostPresent False.
+class ShellCalls {
+ public:
+  virtual ~ShellCalls() = default;
+  virtual void ShowTool(const QString& toolName, bool visible) = 0;
+  virtual void EnableTool(const QString& toolName, bool enable) = 0;
+  virtual void SetToolChecked(const QString& toolName, bool checked) = 0;
+  virtual void SetToolbarUpdating(bool updating) = 0;
+  virtual bool CEPDisabled() = 0;
+  virtual void UnloadMainForm() = 0;
+  virtual void SetActiveDiagramForm(QWidget* form) = 0;
+  virtual void CheckTool(const QString& toolName, bool check) = 0;
+  virtual bool IsInternalToolID(qint32 toolId) = 0;
+  virtual bool IsNonCommandToolID(qint32 toolId) = 0;
+  virtual bool IsColorTool(const QString& toolName) = 0;
+  virtual QString GetUserToolbarFile() = 0;
+  virtual bool IsVersionGreater(const QString& first, const QString& second) = 0;
+  virtual QString GetToolCaption(const QString& toolName, bool usEnglish) = 0;
+  virtual void KillUserTBF() = 0;
+  // The main window's toolbar (its ATB), null while there is no main window.
+  virtual QXToolbar* MainToolbar() = 0;
+  // The main window's macro host is there (bVBAPresent); False without a main window.
+  virtual bool MacroHostPresent() = 0;
+};
+
+ShellCalls& shellCalls();
+std::shared_ptr<ShellCalls> setShellCalls(std::shared_ptr<ShellCalls> calls);
 
 }  // namespace qx::main

@@ -1,16 +1,16 @@
-#include "Logging.h"
+#include "main/infrastructure/Logging.h"
 
-#include "AppObjects.h"
-#include "AppPath.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "Timing.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Timing.h"
 
-#include "Conversions.h"
-#include "DateTime.h"
-#include "Dispatch.h"
-#include "EventLog.h"
-#include "Paths.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/DateTime.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/EventLog.h"
+#include "platform/win/Paths.h"
 
 #include <QFile>
 

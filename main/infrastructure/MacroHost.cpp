@@ -1,6 +1,6 @@
-#include "MacroHost.h"
+#include "main/infrastructure/MacroHost.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <utility>
 

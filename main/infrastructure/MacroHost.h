@@ -10,7 +10,7 @@
 // macro tool ids); the collections it would hold are empty (no projects, no outside projects;
 // emptying them does nothing), names are taken as they stand and are no standard add-ins, and
 // with no macro tools there is no next macro tool id to recompute.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QString>

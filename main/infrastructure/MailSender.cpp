@@ -1,4 +1,4 @@
-#include "MailSender.h"
+#include "main/infrastructure/MailSender.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
-#include "MainStrings.h"
+#include "main/infrastructure/MainStrings.h"
 
-#include "AppObjects.h"
+#include "main/infrastructure/AppObjects.h"
 
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::main {
 

@@ -1,12 +1,12 @@
-#include "ObjMdl.h"
+#include "main/infrastructure/ObjMdl.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Strings.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Strings.h"
 
 namespace qx::main {
 namespace {

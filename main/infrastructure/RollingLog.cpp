@@ -1,6 +1,6 @@
-#include "RollingLog.h"
+#include "main/infrastructure/RollingLog.h"
 
-#include "SignalSafeWriter.h"
+#include "main/infrastructure/SignalSafeWriter.h"
 
 namespace qx::main {
 

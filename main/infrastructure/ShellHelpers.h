@@ -12,8 +12,8 @@
 // Opening goes through the desktop's handler with the target as one argument (never a shell
 // command line). Only local documents and folders, and http, https and mailto addresses, are
 // opened; an address with a port must give it as a number.
-#include "Object.h"
-#include "WinTypes.h"
+#include "platform/com/Object.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "SignalSafeWriter.h"
+#include "main/infrastructure/SignalSafeWriter.h"
 
 #include <cerrno>
 #include <cstring>

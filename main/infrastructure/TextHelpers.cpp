@@ -1,9 +1,9 @@
-#include "TextHelpers.h"
+#include "main/infrastructure/TextHelpers.h"
 
-#include "MainStrings.h"
+#include "main/infrastructure/MainStrings.h"
 
-#include "Conversions.h"
-#include "Registry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win/Registry.h"
 
 #include <QTextStream>
 

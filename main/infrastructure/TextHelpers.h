@@ -3,7 +3,7 @@
 // interfaces (8-bit texts are UTF-8), flag and hexadecimal texts of the object model, file
 // names made from item names, the names of the three item classes, the tool key of add-in
 // tools, copying text between streams, and reading one registry value.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 #include <QVariant>

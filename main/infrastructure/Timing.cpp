@@ -1,15 +1,15 @@
-#include "Timing.h"
+#include "main/infrastructure/Timing.h"
 
-#include "EngineCalls.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "Statline.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Statline.h"
 
-#include "Conversions.h"
-#include "DateTime.h"
-#include "Format.h"
-#include "PerformanceCounter.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/Format.h"
+#include "platform/win/PerformanceCounter.h"
 
 #include <cmath>
 

@@ -1,11 +1,10 @@
-#include "WorkspaceXml.h"
+#include "main/infrastructure/WorkspaceXml.h"
 
-#include "EncyToolStates.h"
-#include "EngineCalls.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "xml/NodeList.h"
+#include "platform/com/ComError.h"
+#include "platform/xml/NodeList.h"
 
 #include <QRegularExpression>
 
@@ -58,6 +57,12 @@ void UpdateWorkspaceTools() {
   } catch (const qx::com::ComError&) {
   } catch (const qx::xml::Error&) {
   }
+}
+
+void UpdateTool421State(bool enable, bool visible) {
+  EngineCalls& calls = engineCalls();
+  calls.ShowTool(QStringLiteral("QXIDM_421"), visible);
+  calls.EnableTool(QStringLiteral("QXIDM_421"), enable);
 }
 
 qint32 GetNodeDepth(const qx::xml::Node& node) {

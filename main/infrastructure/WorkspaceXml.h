@@ -7,7 +7,7 @@
 //
 // Ids are looked up with the XPath "//Workspace[@ID='<id>']"; an id text that is not a plain
 // decimal number is refused (it finds nothing), so no caller's text can change the expression.
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QString>
 
@@ -21,6 +21,9 @@ qx::xml::Document NewWorkspaceTreeDocument();
 // disables them otherwise. Does nothing when workspaces are switched off (-WSOff). Never
 // raises: a failure leaves the steps after it undone.
 void UpdateWorkspaceTools();
+
+// Shows or hides QXIDM_421, then enables or disables it.
+void UpdateTool421State(bool enable, bool visible);
 
 // The number of ancestors of the node: 0 for a document, 1 for its root element.
 qint32 GetNodeDepth(const qx::xml::Node& node);

@@ -1,10 +1,10 @@
-#include "frmExceptionHandling.h"
+#include "main/infrastructure/frmExceptionHandling.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
 
-#include "Dispatch.h"
-#include "ModalDialogs.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <QCheckBox>
 #include <QFrame>

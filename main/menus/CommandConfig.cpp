@@ -1,7 +1,7 @@
-#include "CommandConfig.h"
+#include "main/menus/CommandConfig.h"
 
-#include "CommandConfigTables.h"
-#include "MainStrings.h"
+#include "main/menus/CommandConfigTables.h"
+#include "main/infrastructure/MainStrings.h"
 
 #include <QHash>
 

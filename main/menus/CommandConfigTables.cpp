@@ -1,6 +1,6 @@
 // The rows of the command configuration tables: key and string id (the main program's own
 // numbering), in table order. Generated once from the program's command list; edit by hand.
-#include "CommandConfigTables.h"
+#include "main/menus/CommandConfigTables.h"
 
 namespace qx::main::config {
 

@@ -1,19 +1,19 @@
-#include "PendingToolUpdates.h"
+#include "main/menus/PendingToolUpdates.h"
 
-#include "CommandHandlers.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolIdClasses.h"
-#include "ToolStates.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ToolIdClasses.h"
+#include "main/commands/ToolStates.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QSet>
 

@@ -1,11 +1,11 @@
-#include "ToolbarLocalisation.h"
+#include "main/menus/ToolbarLocalisation.h"
 
-#include "CommandConfig.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
+#include "main/menus/CommandConfig.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
 
 namespace qx::main {
 

@@ -1,4 +1,4 @@
-#include "AutoLoadEntry.h"
+#include "main/shell/AutoLoadEntry.h"
 
 #include <QStringList>
 

@@ -1,19 +1,19 @@
-#include "CommandRouting.h"
+#include "main/shell/CommandRouting.h"
 
-#include "EngineCalls.h"
-#include "FQXMain.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "Shutdown.h"
-#include "ThreadHooks.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/infrastructure/Shutdown.h"
+#include "main/shell/ThreadHooks.h"
 
-#include "Dispatch.h"
-#include "WindowHandles.h"
-#include "WindowStyle.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/WindowStyle.h"
 
 #include <QApplication>
 #include <QPointer>

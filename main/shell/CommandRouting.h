@@ -8,23 +8,12 @@
 // Window messages travel on the shell's message channel: SendWindowMessage (handled at once)
 // and PostWindowMessage (handled when the event loop next runs). They reach RouteWmCommand
 // through the installed thread hooks (ThreadHooks.h), for the main window and the floating
-// diagram windows only.
+// diagram windows only; the window-message numbers are declared there.
+#include "main/shell/ThreadHooks.h"
+
 #include <QtGlobal>
 
 namespace qx::main {
-
-inline constexpr quint32 WM_SIZE = 0x0005;
-inline constexpr quint32 WM_SETFOCUS = 0x0007;
-inline constexpr quint32 WM_SETREDRAW = 0x000B;
-inline constexpr quint32 WM_KEYDOWN = 0x0100;
-inline constexpr quint32 WM_SYSKEYDOWN = 0x0104;
-inline constexpr quint32 WM_SYSKEYUP = 0x0105;
-inline constexpr quint32 WM_COMMAND = 0x0111;
-inline constexpr quint32 WM_SYSCOMMAND = 0x0112;
-inline constexpr quint32 WM_MENUSELECT = 0x011F;
-inline constexpr quint32 WM_LBUTTONDOWN = 0x0201;
-inline constexpr quint32 WM_RBUTTONDOWN = 0x0204;
-inline constexpr quint32 WM_USER = 0x0400;
 
 inline constexpr qint32 kExitCommand = 251;
 inline constexpr qint32 kHelpCommand = 173;

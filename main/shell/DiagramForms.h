@@ -18,7 +18,7 @@
 // maximise rewrites only the state field, the engine library hears when it is maximised and
 // back to normal (RegisterDiagramMaximized) and after each handled move or resize
 // (SaveUndoStateInINIFile); a maximised tool window is kept within the screen's bounds.
-#include "Collection.h"
+#include "platform/com/Collection.h"
 
 #include <QWidget>
 

@@ -1,18 +1,18 @@
-#include "DiagramWindowCallbacks.h"
+#include "main/shell/DiagramWindowCallbacks.h"
 
-#include "DiagramForms.h"
-#include "FQXMain.h"
-#include "MainStrings.h"
-#include "MainWindowServices.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
+#include "main/shell/DiagramForms.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "DiagramView.h"
-#include "DockingControl.h"
-#include "DockingPane.h"
-#include "WindowHandles.h"
-#include "WindowStyle.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/WindowStyle.h"
 
 #include <QApplication>
 #include <QMdiArea>

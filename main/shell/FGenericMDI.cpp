@@ -1,15 +1,15 @@
-#include "FGenericMDI.h"
+#include "main/shell/FGenericMDI.h"
 
-#include "AppObjects.h"
-#include "FQXMain.h"
-#include "MainStrings.h"
-#include "ProductImages.h"
-#include "ProgramState.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/dialogs/ProductImages.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Timer.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCloseEvent>
 

@@ -23,7 +23,7 @@
 // Neighbours it calls: EngineCalls (engine), MacroHost (macro projects), MainWindowServices
 // (main module, menu building, command handlers, automation layer, browser panes) and the
 // tool check's hooks.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QDateTime>
 #include <QHash>

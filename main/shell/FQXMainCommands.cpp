@@ -2,41 +2,42 @@
 // tool ends in ATB_Click, which guards, counts, traces and then runs the command by its exact
 // name (the table below) or by the kind of tool (command handlers, the generic command routine,
 // macros).
-#include "FQXMain.h"
+#include "main/shell/FQXMain.h"
 
-#include "AppObjects.h"
-#include "AppPath.h"
-#include "CommandLine.h"
-#include "CommandHandlers.h"
-#include "ConnectText.h"
-#include "DockServices.h"
-#include "EncyLogin.h"
-#include "EncyOpen.h"
-#include "EncyToolStates.h"
-#include "EngineCalls.h"
-#include "FAbout.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "QTips.h"
-#include "QXDockSystem.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "SettingsAccess.h"
-#include "ShellHelpers.h"
-#include "SystemResources.h"
-#include "Timing.h"
-#include "WorkspaceXml.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLine.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/commands/ConnectText.h"
+#include "main/commandbars/DockServices.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/shell/EncyOpen.h"
+#include "main/shell/EncyToolStates.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/dialogs/FAbout.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/dialogs/QTips.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/ShellHelpers.h"
+#include "main/infrastructure/SystemResources.h"
+#include "main/infrastructure/Timing.h"
+#include "main/infrastructure/WorkspaceXml.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Process.h"
-#include "Twips.h"
-#include "WindowHandles.h"
+#include "platform/vb/Strings.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Process.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -92,16 +93,11 @@ void writeWizardSetting(const QString& key, const QString& value) {
   qx::com::call(QXUtilitiesObject(), "QXSetSetting", {key, value, kWizardSection});
 }
 
-QString cutAtNul(const QString& text) {
-  const qsizetype nul = text.indexOf(QChar(0));
-  return (nul < 0 ? text : text.left(nul)).trimmed();
-}
-
 // An IMF call that fills a text buffer of that size; "" when it does not answer 0.
 bool imfText(const char* member, qint32 size, QString* text) {
   QVariantList args{QString(size, u' '), size};
   if (qx::com::call(state().gImfEngine, member, args).toInt() != 0) return false;
-  *text = cutAtNul(args.value(0).toString());
+  *text = qx::vb::CutAtNul(args.value(0).toString()).trimmed();
   return true;
 }
 

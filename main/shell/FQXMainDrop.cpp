@@ -1,22 +1,22 @@
 // The main window as a drop target: repository items (the private format QXCFObjects, or
 // text marked "QX^STR"), rich text, plain text and files from the desktop.
-#include "FQXMain.h"
+#include "main/shell/FQXMain.h"
 
-#include "CommandHandlers.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "ShellSteps.h"
-#include "TextHelpers.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/ShellSteps.h"
+#include "main/infrastructure/TextHelpers.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "DataObject.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "Strings.h"
-#include "Twips.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win/DataObject.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/vb/Strings.h"
+#include "platform/ui/Twips.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

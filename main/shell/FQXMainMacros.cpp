@@ -1,21 +1,21 @@
 // The main window's macro projects: starting the macro host and opening the auto-load
 // projects at start-up, the macro tools, and the projects at exit.
-#include "FQXMain.h"
+#include "main/shell/FQXMain.h"
 
-#include "AppPath.h"
-#include "AutoLoadEntry.h"
-#include "EngineCalls.h"
-#include "Logging.h"
-#include "MacroHost.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/shell/AutoLoadEntry.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Paths.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win/Paths.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QDir>
 

@@ -1,27 +1,27 @@
 // The smaller services of the main window: the re-open tick, closing a child window, the report
 // windows, the support-information tool, the new-object dialog, the heat-map manager's refresh
 // and the status bar's clicks.
-#include "FQXMain.h"
+#include "main/shell/FQXMain.h"
 
-#include "AppObjects.h"
-#include "CommandHandlers.h"
-#include "DiagramWindowCallbacks.h"
-#include "EngineCalls.h"
-#include "FGenericMDI.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MainWindowServices.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "QXToolbar.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/shell/DiagramWindowCallbacks.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/shell/FGenericMDI.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Process.h"
-#include "Timer.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Process.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QFileInfo>

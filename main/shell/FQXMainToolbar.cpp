@@ -1,23 +1,23 @@
 // The main window's handling of its toolbar system: the toolbar file at loading, the draw
 // toolbox band shown and hidden, popup bands opening, and the question that resets the
 // command bars.
-#include "FQXMain.h"
+#include "main/shell/FQXMain.h"
 
-#include "EngineCalls.h"
-#include "MacroHost.h"
-#include "MainStrings.h"
-#include "MainWindowServices.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolCheckHooks.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
-#include "ComError.h"
-#include "Conversions.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
 
 namespace qx::main {
 

@@ -1,13 +1,13 @@
 // The main window's part of the usage report: the connection at load when a report is due,
 // the document once connected, the date once it is sent, and the session's seconds at unload.
 // No reply is read; a failed connection is left alone and the next load tries again.
-#include "FQXMain.h"
+#include "main/shell/FQXMain.h"
 
-#include "MainStrings.h"
-#include "UsageReport.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/UsageReport.h"
 
-#include "ComError.h"
-#include "Winsock.h"
+#include "platform/com/ComError.h"
+#include "platform/win/Winsock.h"
 
 #include <exception>
 

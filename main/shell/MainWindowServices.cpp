@@ -1,6 +1,6 @@
-#include "MainWindowServices.h"
+#include "main/shell/MainWindowServices.h"
 
-#include "PendingToolUpdates.h"
+#include "main/menus/PendingToolUpdates.h"
 
 #include <QCoreApplication>
 #include <QString>

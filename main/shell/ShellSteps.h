@@ -2,9 +2,9 @@
 // Steps of the main window whose errors go no further than the log: the handlers of window
 // events (nothing may unwind through Qt's event delivery) and the steps of a close, which
 // always completes; and statements whose errors are passed over (the child-window checks).
-#include "Logging.h"
+#include "main/infrastructure/Logging.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QString>
 

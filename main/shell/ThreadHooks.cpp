@@ -1,15 +1,14 @@
-#include "ThreadHooks.h"
+#include "main/shell/ThreadHooks.h"
 
-#include "CommandRouting.h"
-#include "DiagramWindowCallbacks.h"
-#include "EngineCalls.h"
-#include "FQXMain.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "Shutdown.h"
+#include "main/shell/DiagramWindowCallbacks.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/infrastructure/Shutdown.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -102,7 +101,7 @@ class HookFilter : public QObject {
       case QEvent::WindowStateChange:
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
             static_cast<QWidget*>(watched)->isMinimized())
-          SendWindowMessage(qint32(qx::ui::handleOf(static_cast<QWidget*>(watched))), WM_SIZE, 1, 0);
+          CallWndProcHookProc(0, qint32(qx::ui::handleOf(static_cast<QWidget*>(watched))), WM_SIZE, 1, 0);
         break;
       default:
         break;
@@ -338,14 +337,27 @@ qint32 MouseHookProc(qint32 code, quint32 message, qint32 hwnd) {
   return 1;
 }
 
+namespace {
+WindowMessageRouter& messageRouter() {
+  static WindowMessageRouter router = nullptr;
+  return router;
+}
+
+void routeMessage(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
+  if (WindowMessageRouter router = messageRouter()) router(hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+void setWindowMessageRouter(WindowMessageRouter router) { messageRouter() = router; }
+
 qint32 GetMessageHookProc(qint32 code, qint32 removed, qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {
   if (code < 0 || !state().gHooksInstalled) return 0;
   FQXMain* main = mainForm();
   QWidget* w = formOf(hwnd);
   if (main && w == main) {
-    if (removed == 1) RouteWmCommand(hwnd, message, wParam, lParam);
+    if (removed == 1) routeMessage(hwnd, message, wParam, lParam);
   } else if (IsFloatingDiagramForm(w)) {
-    RouteWmCommand(hwnd, message, wParam, lParam);
+    routeMessage(hwnd, message, wParam, lParam);
   }
   return 0;
 }
@@ -355,10 +367,10 @@ qint32 CallWndProcHookProc(qint32 code, qint32 hwnd, quint32 message, qint32 wPa
   FQXMain* main = mainForm();
   QWidget* w = formOf(hwnd);
   if (main && w == main) {
-    RouteWmCommand(hwnd, message, wParam, lParam);
+    routeMessage(hwnd, message, wParam, lParam);
   } else if (IsFloatingDiagramForm(w)) {
     if (message == kMsgActivateDiagram1 || message == kMsgActivateDiagram2) makeActiveDiagramForm(w);
-    RouteWmCommand(hwnd, message, wParam, lParam);
+    routeMessage(hwnd, message, wParam, lParam);
   }
   return 0;
 }

@@ -14,6 +14,20 @@
 
 namespace qx::main {
 
+// Window-message numbers of the message channel.
+inline constexpr quint32 WM_SIZE = 0x0005;
+inline constexpr quint32 WM_SETFOCUS = 0x0007;
+inline constexpr quint32 WM_SETREDRAW = 0x000B;
+inline constexpr quint32 WM_KEYDOWN = 0x0100;
+inline constexpr quint32 WM_SYSKEYDOWN = 0x0104;
+inline constexpr quint32 WM_SYSKEYUP = 0x0105;
+inline constexpr quint32 WM_COMMAND = 0x0111;
+inline constexpr quint32 WM_SYSCOMMAND = 0x0112;
+inline constexpr quint32 WM_MENUSELECT = 0x011F;
+inline constexpr quint32 WM_LBUTTONDOWN = 0x0201;
+inline constexpr quint32 WM_RBUTTONDOWN = 0x0204;
+inline constexpr quint32 WM_USER = 0x0400;
+
 inline constexpr qint32 kHookCodeAction = 0;      // HC_ACTION; a dialog's message (message filter)
 inline constexpr qint32 kHookCodeMenu = 2;        // the message filter's menu code
 inline constexpr qint32 kHookCodeNoRemove = 3;    // keyboard: the message is only looked at
@@ -47,5 +61,11 @@ qint32 CbtHookProc(qint32 code, qint32 activatedHwnd);
 qint32 MouseHookProc(qint32 code, quint32 message, qint32 hwnd);
 qint32 GetMessageHookProc(qint32 code, qint32 removed, qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
 qint32 CallWndProcHookProc(qint32 code, qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
+
+// Where the hook procedures hand the window messages of the main window and the floating
+// diagram windows: the command routing registers its handler (RouteWmCommand) here, so that the
+// hooks need not know it. Without one the messages are only looked at.
+using WindowMessageRouter = qint32 (*)(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam);
+void setWindowMessageRouter(WindowMessageRouter router);
 
 }  // namespace qx::main

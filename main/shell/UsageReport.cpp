@@ -1,13 +1,13 @@
-#include "UsageReport.h"
+#include "main/shell/UsageReport.h"
 
-#include "MainStrings.h"
+#include "main/infrastructure/MainStrings.h"
 
-#include "App.h"
-#include "VbSettings.h"
-#include "xml/Document.h"
+#include "platform/vb/App.h"
+#include "platform/win/VbSettings.h"
+#include "platform/xml/Document.h"
 
-#include "Conversions.h"
-#include "ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/ComError.h"
 
 #include <QRandomGenerator>
 

@@ -1,18 +1,18 @@
-#include "BrowserWindows.h"
+#include "main/startup/BrowserWindows.h"
 
-#include "DiagramWindowCallbacks.h"
-#include "FQXMain.h"
-#include "LodestarIntegration.h"
-#include "MainStrings.h"
-#include "PaneNeighbours.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "TextHelpers.h"
+#include "main/shell/DiagramWindowCallbacks.h"
+#include "main/shell/FQXMain.h"
+#include "main/startup/LodestarIntegration.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/TextHelpers.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
-#include "LodestarIntegration.h"
+#include "main/startup/LodestarIntegration.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "Statline.h"
-#include "FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Statline.h"
+#include "main/shell/FQXMain.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/WindowHandles.h"
 
 namespace qx::main {
 namespace {

@@ -5,7 +5,7 @@
 // component does the rest. The credentials the component ends with are kept in memory
 // (state().gLodestarLoginId / gLodestarPassword) so that one login serves the whole run; they
 // are never written to the settings or the log.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QtGlobal>

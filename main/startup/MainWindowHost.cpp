@@ -1,4 +1,4 @@
-#include "MainWindowHost.h"
+#include "main/startup/MainWindowHost.h"
 
 #include <utility>
 

@@ -1,19 +1,19 @@
-#include "PermMapGen.h"
+#include "main/startup/PermMapGen.h"
 
-#include "AppObjects.h"
-#include "AppPath.h"
-#include "CommandLine.h"
-#include "EncyOpen.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/CommandLine.h"
+#include "main/shell/EncyOpen.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Folders.h"
-#include "ado/DataLink.h"
-#include "ado/SqlDialect.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Folders.h"
+#include "platform/ado/DataLink.h"
+#include "platform/ado/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // server and the database come from the settings section "PermMapGen" ("Server", default
 // "(local)"; "Database", default "PermMapGen"); the run signs in with the operating-system
 // account. The database of an earlier run is dropped first.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PreviousInstance.h"
+#include "main/startup/PreviousInstance.h"
 
-#include "Logging.h"
+#include "main/infrastructure/Logging.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

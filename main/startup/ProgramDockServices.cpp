@@ -1,7 +1,7 @@
-#include "ProgramDockServices.h"
+#include "main/startup/ProgramDockServices.h"
 
-#include "ProductFonts.h"
-#include "SpecialPanes.h"
+#include "main/infrastructure/ProductFonts.h"
+#include "main/shell/SpecialPanes.h"
 
 namespace qx::main {
 

@@ -4,7 +4,7 @@
 // macro host and the automation layer and keep the stand-in's answer until those install theirs.
 //
 //   setDockServices(std::make_shared<ProgramDockServices>());
-#include "DockServices.h"
+#include "main/commandbars/DockServices.h"
 
 namespace qx::main {
 

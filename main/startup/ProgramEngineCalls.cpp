@@ -1,11 +1,11 @@
-#include "ProgramEngineCalls.h"
+#include "main/startup/ProgramEngineCalls.h"
 
-#include "EncyToolStates.h"
-#include "EngineLibrary.h"
-#include "ProgramState.h"
-#include "Shutdown.h"
+#include "main/shell/EncyToolStates.h"
+#include "main/infrastructure/EngineLibrary.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Shutdown.h"
 
-#include "Dispatch.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::main {
 

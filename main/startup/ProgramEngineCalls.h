@@ -5,7 +5,7 @@
 // is no services engine). Unloading the main window is the end routine's UnloadMainForm. The
 // other requests of the main window keep EngineCalls' defaults until the main window's code
 // installs a class derived from this one.
-#include "EngineCalls.h"
+#include "main/infrastructure/EngineCalls.h"
 
 namespace qx::main {
 

@@ -1,14 +1,14 @@
-#include "Shutdown.h"
+#include "main/infrastructure/Shutdown.h"
 
-#include "Logging.h"
-#include "MainWindowHost.h"
-#include "PreviousInstance.h"
-#include "ProgramState.h"
-#include "StartupSettings.h"
-#include "Statline.h"
+#include "main/infrastructure/Logging.h"
+#include "main/startup/MainWindowHost.h"
+#include "main/startup/PreviousInstance.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/StartupSettings.h"
+#include "main/infrastructure/Statline.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QCoreApplication>
 

@@ -13,7 +13,7 @@
 // What the phases need of the parts around them goes through StartupPhaseServices; the
 // program's own implementation is the default (main window gMainForm, tips dialog, services
 // engine, engine library, login and open routines), tests install a recording one.
-#include "StartApplication.h"
+#include "main/startup/StartApplication.h"
 
 #include <QString>
 #include <QtGlobal>

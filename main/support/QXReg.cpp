@@ -1,7 +1,7 @@
 // The repair tool of the support folder: runs the program's registration step again for the
 // installation it belongs to (the folder above its own), keeping the installation's
 // user-interface markers. The program starts it when a class it needs cannot be created.
-#include "Registration.h"
+#include "main/Registration.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,19 +1,19 @@
-#include "MainTestSupport.h"
+#include "main/tests/MainTestSupport.h"
 
-#include "EncyLogin.h"
-#include "MainStrings.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "Registration.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/Registration.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/WindowHandles.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 // stand-in macro host container, and the fixture MainTest, which registers the real libraries
 // (QXDUtils, QXUtils, QXXRes) and the program in the test's own machine root, starts from a
 // cleared program state and installs the recording engine, macro host and status bar.
-#include "EngineCalls.h"
-#include "MacroHost.h"
-#include "Object.h"
-#include "Statline.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MacroHost.h"
+#include "platform/com/Object.h"
+#include "main/infrastructure/Statline.h"
 
 #include <QList>
 #include <QMap>

@@ -1,8 +1,8 @@
-#include "GdiPlusContext.h"
+#include "native/drawing/GdiPlusContext.h"
 
-#include <DeviceContext.h>
-#include <GdiObjects.h>
-#include <Surface.h>
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/gfx/Surface.h"
 
 #include <QLinearGradient>
 #include <QPainter>

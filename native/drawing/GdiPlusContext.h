@@ -4,11 +4,11 @@
 // and builds the matching Qt pen and brush (a solid brush may become a two-colour
 // gradient); it keeps the current point, the pending poly-polygon path and the gradient
 // factor between calls.
-#include "GdiPlusExports.h"
+#include "native/drawing/GdiPlusExports.h"
 
-#include <ColourRef.h>
-#include <GfxObjectTable.h>
-#include <Metafile.h>
+#include "platform/gfx/ColourRef.h"
+#include "platform/gfx/GfxObjectTable.h"
+#include "platform/gfx/Metafile.h"
 
 #include <QBrush>
 #include <QList>

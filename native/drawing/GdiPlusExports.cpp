@@ -1,7 +1,7 @@
 // The QXGDIPlus_* exports: plain C entry points that forward to the one GdiPlusContext.
-#include "GdiPlusExports.h"
+#include "native/drawing/GdiPlusExports.h"
 
-#include "GdiPlusContext.h"
+#include "native/drawing/GdiPlusContext.h"
 
 using qx::native::GdiPlusContext;
 

@@ -1,6 +1,6 @@
-#include "AccessibilityExports.h"
+#include "native/exports/AccessibilityExports.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

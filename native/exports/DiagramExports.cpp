@@ -1,8 +1,8 @@
-#include "DiagramExports.h"
+#include "native/exports/DiagramExports.h"
 
-#include "UtilitiesForwards.h"
+#include "native/exports/UtilitiesForwards.h"
 
-#include <ComError.h>
+#include "platform/com/ComError.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "UtilitiesClasses.h"
+#include "native/exports/UtilitiesClasses.h"
 
-#include "LibrarySettings.h"
+#include "native/settings/LibrarySettings.h"
 
-#include <ClassRegistry.h>
-#include <MessageBox.h>
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/MessageBox.h"
 
 #include <new>
 

@@ -7,8 +7,8 @@
 //
 // No lock is held across the call: the file utilities call back into this library
 // (QXDUtils.Utils) while they answer.
-#include <ComError.h>
-#include <Object.h>
+#include "platform/com/ComError.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "UtilitiesForwards.h"
+#include "native/exports/UtilitiesForwards.h"
 
-#include "UtilitiesClasses.h"
+#include "native/exports/UtilitiesClasses.h"
 
-#include <Dispatch.h>
+#include "platform/com/Dispatch.h"
 
 namespace qx::native {
 

@@ -1,6 +1,6 @@
-#include "UtilityFunctions.h"
+#include "native/exports/UtilityFunctions.h"
 
-#include <Profile.h>
+#include "platform/win/Profile.h"
 
 #include <QCoreApplication>
 #include <QFile>

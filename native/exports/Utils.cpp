@@ -1,17 +1,17 @@
-#include "Utils.h"
+#include "native/exports/Utils.h"
 
-#include "DbcsText.h"
-#include "EncyFiles.h"
-#include "FileLocationQueries.h"
-#include "FolderService.h"
-#include "LibrarySettings.h"
-#include "ReservedFiles.h"
-#include "SettingsStore.h"
-#include "TempData.h"
-#include "UtilityFunctions.h"
+#include "native/settings/DbcsText.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationQueries.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/files/ReservedFiles.h"
+#include "native/settings/SettingsStore.h"
+#include "native/files/TempData.h"
+#include "native/exports/UtilityFunctions.h"
 
-#include <ClassRegistry.h>
-#include <ComError.h>
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
 
 #include <QByteArray>
 

@@ -9,7 +9,7 @@
 // an empty, non-null string for an empty value. Text results stop at their first NUL, except
 // ReadSettingSection's. Only CheckFolderExists and ReadEncyFile fail (E_FAIL, in the cases
 // their comments give); every other failure is a result (0, "").
-#include <Object.h>
+#include "platform/com/Object.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
-#include "UtilsExports.h"
+#include "native/exports/UtilsExports.h"
 
-#include "DbcsText.h"
-#include "EncyFiles.h"
-#include "FileLocationQueries.h"
-#include "FolderService.h"
-#include "ReservedFiles.h"
-#include "SettingsStore.h"
-#include "TempData.h"
-#include "UtilitiesForwards.h"
-#include "UtilityFunctions.h"
+#include "native/settings/DbcsText.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationQueries.h"
+#include "native/files/FolderService.h"
+#include "native/files/ReservedFiles.h"
+#include "native/settings/SettingsStore.h"
+#include "native/files/TempData.h"
+#include "native/exports/UtilitiesForwards.h"
+#include "native/exports/UtilityFunctions.h"
 
 #include <QByteArray>
 #include <QString>

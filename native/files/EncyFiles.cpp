@@ -1,14 +1,14 @@
-#include "EncyFiles.h"
+#include "native/files/EncyFiles.h"
 
-#include "FileLocationList.h"
-#include "FolderService.h"
-#include "LibraryState.h"
+#include "native/settings/FileLocationList.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibraryState.h"
 
-#include <EventLog.h>
-#include <Folders.h>
-#include <Paths.h>
+#include "platform/win/EventLog.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
 
-#include <QxDbio.h>
+#include "platform/engine/QxDbio.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "FolderService.h"
+#include "native/files/FolderService.h"
 
-#include "UtilitiesClasses.h"
+#include "native/exports/UtilitiesClasses.h"
 
-#include <Dispatch.h>
-#include <Paths.h>
-#include <Registry.h>
+#include "platform/com/Dispatch.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

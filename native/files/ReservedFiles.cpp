@@ -1,15 +1,15 @@
-#include "ReservedFiles.h"
+#include "native/files/ReservedFiles.h"
 
-#include "FolderService.h"
-#include "LibraryState.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibraryState.h"
 
-#include <EventLog.h>
-#include <Paths.h>
+#include "platform/win/EventLog.h"
+#include "platform/win/Paths.h"
 
 #include <QFile>
 
-#include <xml/Document.h>
-#include <xml/NodeList.h>
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 namespace qx::native {
 

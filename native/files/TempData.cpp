@@ -1,11 +1,11 @@
-#include "TempData.h"
+#include "native/files/TempData.h"
 
-#include "FolderService.h"
-#include "LibraryState.h"
-#include "UtilitiesClasses.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibraryState.h"
+#include "native/exports/UtilitiesClasses.h"
 
-#include <Dispatch.h>
-#include <Paths.h>
+#include "platform/com/Dispatch.h"
+#include "platform/win/Paths.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "DbcsText.h"
+#include "native/settings/DbcsText.h"
 
-#include "LibraryState.h"
-#include "RegistryValues.h"
+#include "native/settings/LibraryState.h"
+#include "native/settings/RegistryValues.h"
 
-#include <Profile.h>
-#include <Registry.h>
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
 
 #include <cstring>
 

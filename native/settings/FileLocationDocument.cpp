@@ -1,13 +1,13 @@
-#include "FileLocationDocument.h"
+#include "native/settings/FileLocationDocument.h"
 
-#include "FileLocationList.h"
-#include "FolderService.h"
+#include "native/settings/FileLocationList.h"
+#include "native/files/FolderService.h"
 
-#include <EventLog.h>
-#include <Paths.h>
+#include "platform/win/EventLog.h"
+#include "platform/win/Paths.h"
 
-#include <xml/Document.h>
-#include <xml/NodeList.h>
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 #include <vector>
 

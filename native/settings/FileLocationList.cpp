@@ -1,13 +1,13 @@
-#include "FileLocationList.h"
+#include "native/settings/FileLocationList.h"
 
-#include "EncyFiles.h"
-#include "FileLocationDocument.h"
-#include "FileLocationQueries.h"
-#include "FolderService.h"
-#include "IniCache.h"
-#include "LibraryState.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationDocument.h"
+#include "native/settings/FileLocationQueries.h"
+#include "native/files/FolderService.h"
+#include "native/settings/IniCache.h"
+#include "native/settings/LibraryState.h"
 
-#include <Paths.h>
+#include "platform/win/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // older releases kept it (Previous, migrated from). Entries come from the built-in
 // `FileLocations` document merged with the install folder's "FilePaths.xml"; locations are
 // written with folder tokens ("///QXLocalAppData", ...) that are expanded on load.
-#include "StringKeyedList.h"
+#include "native/settings/StringKeyedList.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "FileLocationQueries.h"
+#include "native/settings/FileLocationQueries.h"
 
-#include "EncyFiles.h"
-#include "FileLocationDocument.h"
-#include "FileLocationList.h"
-#include "FolderService.h"
-#include "LibrarySettings.h"
-#include "LibraryState.h"
-#include "SettingsStore.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationDocument.h"
+#include "native/settings/FileLocationList.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/settings/LibraryState.h"
+#include "native/settings/SettingsStore.h"
 
-#include <Paths.h>
+#include "platform/win/Paths.h"
 
 #include <memory>
 

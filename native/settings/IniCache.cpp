@@ -1,13 +1,13 @@
-#include "IniCache.h"
+#include "native/settings/IniCache.h"
 
-#include "FileLocationList.h"
-#include "RegistryValues.h"
-#include "SettingsStore.h"
+#include "native/settings/FileLocationList.h"
+#include "native/settings/RegistryValues.h"
+#include "native/settings/SettingsStore.h"
 
-#include <EventLog.h>
-#include <Folders.h>
-#include <Paths.h>
-#include <Profile.h>
+#include "platform/win/EventLog.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Profile.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "LibrarySettings.h"
+#include "native/settings/LibrarySettings.h"
 
-#include "EncyFiles.h"
-#include "FileLocationDocument.h"
-#include "FolderService.h"
-#include "LibraryState.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationDocument.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibraryState.h"
 
 namespace qx::native {
 

@@ -1,12 +1,12 @@
-#include "LibraryState.h"
+#include "native/settings/LibraryState.h"
 
-#include "IniCache.h"
+#include "native/settings/IniCache.h"
 
-#include <Folders.h>
-#include <Profile.h>
-#include <Registry.h>
+#include "platform/win/Folders.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
 
-#include <QxDbio.h>
+#include "platform/engine/QxDbio.h"
 
 #include <QCoreApplication>
 

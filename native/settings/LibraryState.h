@@ -3,12 +3,12 @@
 // down in the reverse order when the library unloads (or when unloadLibraryState() is called):
 // settings, file-location list, repository copies, user-defined folders, temporary files and
 // folders to delete, reserved files (read at once, so "ReservedFiles.cfg" is read on load).
-#include "EncyFiles.h"
-#include "FileLocationList.h"
-#include "LibrarySettings.h"
-#include "ReservedFiles.h"
-#include "TempData.h"
-#include "FileLocationQueries.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationList.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/files/ReservedFiles.h"
+#include "native/files/TempData.h"
+#include "native/settings/FileLocationQueries.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "RegistryValues.h"
+#include "native/settings/RegistryValues.h"
 
-#include <Registry.h>
+#include "platform/win/Registry.h"
 
 namespace qx::native {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The registry values the native library reads: its switches (32-bit values under the
 // product's per-user key, on only when 1) and short texts of the language settings.
-#include <WinTypes.h>
+#include "platform/win/WinTypes.h"
 
 #include <QByteArray>
 #include <QString>

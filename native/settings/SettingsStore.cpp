@@ -1,17 +1,17 @@
-#include "SettingsStore.h"
+#include "native/settings/SettingsStore.h"
 
-#include "DbcsText.h"
-#include "EncyFiles.h"
-#include "FileLocationList.h"
-#include "FileLocationQueries.h"
-#include "FolderService.h"
-#include "IniCache.h"
-#include "LibrarySettings.h"
-#include "RegistryValues.h"
+#include "native/settings/DbcsText.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationList.h"
+#include "native/settings/FileLocationQueries.h"
+#include "native/files/FolderService.h"
+#include "native/settings/IniCache.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/settings/RegistryValues.h"
 
-#include <MessageBox.h>
-#include <Paths.h>
-#include <Profile.h>
+#include "platform/win/MessageBox.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Profile.h"
 
 #include <cstring>
 #include <vector>

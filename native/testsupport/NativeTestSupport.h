@@ -3,13 +3,13 @@
 // folder moved into the test's temporary tree, the utilities library registered (the folders
 // come from its QX_File_Utils), and helpers for the folders, files and registry switches the
 // settings store reads.
-#include "FolderService.h"
-#include "LibraryState.h"
-#include "UtilitiesLibraries.h"
+#include "native/files/FolderService.h"
+#include "native/settings/LibraryState.h"
+#include "native/testsupport/UtilitiesLibraries.h"
 
-#include <MessageBox.h>
-#include <Registry.h>
-#include <TestEnvironment.h>
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -4,10 +4,10 @@
 // the forwards (arguments passed, results and errors handed back), so each stand-in records its
 // calls and answers from what the test set; the member named in `failing` raises an error
 // instead. Registered under the real ProgIDs by registerFakes().
-#include <ClassRegistry.h>
-#include <ComError.h>
-#include <MessageBox.h>
-#include <Object.h>
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/win/MessageBox.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QList>

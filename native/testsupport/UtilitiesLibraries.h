@@ -2,7 +2,7 @@
 // Registration of the utilities and resource libraries for the native library's tests, as the
 // program's registration step does it: their classes written into the registry (so that child
 // processes find them too) and the main program's automation server in the install folder.
-#include <ComServers.h>
+#include "platform/win/ComServers.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "XmlExportSupport.h"
+#include "native/xml/XmlExportSupport.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // Internal helpers shared by the XML exports: the catch-all that turns every error into the
 // failure result, text conversions at the boundary, and the hand-out of COM strings.
-#include "XmlExports.h"
+#include "native/xml/XmlExports.h"
 
 #include <QString>
 

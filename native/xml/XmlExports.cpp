@@ -1,15 +1,15 @@
 // The QXDUtilsXML_l* document, element, text, attribute and query exports: each looks up its
 // handles, makes the DOM calls and hands texts back as UTF-8 in caller buffers or as new
 // COM strings. Every error inside becomes the failure result 1.
-#include "XmlExports.h"
+#include "native/xml/XmlExports.h"
 
-#include "DbcsText.h"
-#include "XmlExportSupport.h"
-#include "XmlHandles.h"
+#include "native/settings/DbcsText.h"
+#include "native/xml/XmlExportSupport.h"
+#include "native/xml/XmlHandles.h"
 
-#include "xml/Document.h"
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
 
 #include <QDateTime>
 

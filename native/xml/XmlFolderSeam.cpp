@@ -1,6 +1,6 @@
-#include "XmlFolderSeam.h"
+#include "native/xml/XmlFolderSeam.h"
 
-#include "FolderService.h"
+#include "native/files/FolderService.h"
 
 namespace qx::native {
 

@@ -1,6 +1,6 @@
-#include "XmlHandles.h"
+#include "native/xml/XmlHandles.h"
 
-#include <HandleTable.h>
+#include "platform/com/HandleTable.h"
 
 #include <mutex>
 #include <utility>

@@ -5,8 +5,8 @@
 // from its own range of the one handle table (com/HandleTable.h) and come round again only
 // after a full cycle, so a released, made-up or other kind's handle is simply not found and its
 // lookup raises BadXmlHandle.
-#include "xml/Document.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 #include <cstdint>
 #include <exception>

@@ -2,15 +2,15 @@
 // style sheet can be used. They run on the library's own XML and XSLT services: style sheets
 // load into documents, compile into templates, and a processor writes the output bytes as the
 // style sheet's output method produces them, leaving no file when there is no output.
-#include "XmlExports.h"
+#include "native/xml/XmlExports.h"
 
-#include "XmlExportSupport.h"
-#include "XmlFolderSeam.h"
-#include "XmlHandles.h"
+#include "native/xml/XmlExportSupport.h"
+#include "native/xml/XmlFolderSeam.h"
+#include "native/xml/XmlHandles.h"
 
-#include "xml/Document.h"
-#include "xml/XslProcessor.h"
-#include "xml/XslTemplate.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XslProcessor.h"
+#include "platform/xml/XslTemplate.h"
 
 using namespace qx::native::xmlexport;
 namespace xml = qx::xml;

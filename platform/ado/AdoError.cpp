@@ -1,4 +1,4 @@
-#include "ado/AdoError.h"
+#include "platform/ado/AdoError.h"
 
 #include <QSqlError>
 

@@ -5,7 +5,7 @@
 // connection that cannot be made, ...) with the database's own message for database failures.
 // Sources are "ADODB.<Class>" for the object's own errors and the provider's name for
 // database errors.
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
-#include "ado/Command.h"
+#include "platform/ado/Command.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "Variant.h"
-#include "ado/AdoError.h"
-#include "ado/Connection.h"
-#include "ado/Parameter.h"
-#include "ado/Procedure.h"
-#include "ado/Recordset.h"
-#include "ado/RowSource.h"
-#include "ado/SqlDialect.h"
-#include "ado/SqlTypes.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Parameter.h"
+#include "platform/ado/Procedure.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/RowSource.h"
+#include "platform/ado/SqlDialect.h"
+#include "platform/ado/SqlTypes.h"
 
 #include <QSqlQuery>
 

@@ -13,9 +13,9 @@
 // parameter is the return value (adParamReturnValue, 0 when the procedure returns none). After
 // Execute the output and input-output parameters hold the procedure's results. A function
 // returning a set of rows gives them as the recordset. SQLite has no stored procedures (3251).
-#include "Object.h"
-#include "ado/AdoEnums.h"
-#include "ado/Connection.h"
+#include "platform/com/Object.h"
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/Connection.h"
 
 #include <QString>
 #include <QVariant>

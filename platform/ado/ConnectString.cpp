@@ -1,6 +1,6 @@
-#include "ado/ConnectString.h"
+#include "platform/ado/ConnectString.h"
 
-#include "ado/AdoError.h"
+#include "platform/ado/AdoError.h"
 
 namespace qx::ado {
 namespace {

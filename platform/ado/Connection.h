@@ -12,10 +12,10 @@
 // Transactions do not nest (a second BeginTrans raises the provider's 0x8004D013); closing
 // with a transaction open raises 3246; releasing an open connection rolls an open transaction
 // back and closes it. Closing a connection closes the recordsets open on it.
-#include "Object.h"
-#include "ado/AdoEnums.h"
-#include "ado/DataSource.h"
-#include "ado/SqlDialect.h"
+#include "platform/com/Object.h"
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/DataSource.h"
+#include "platform/ado/SqlDialect.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "ado/DataLink.h"
+#include "platform/ado/DataLink.h"
 
-#include "ado/AdoError.h"
-#include "ado/ConnectString.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/ConnectString.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "ado/DataSource.h"
+#include "platform/ado/DataSource.h"
 
-#include "ado/AdoError.h"
+#include "platform/ado/AdoError.h"
 
 namespace qx::ado {
 namespace {

@@ -27,7 +27,7 @@
 //   Encrypt=yes [Use Encryption for Data=True] (TLS required), Mode=Read (SQLite read-only),
 //   Create=True (SQLite: create the file when it is missing; without it a missing file is an
 //   error). Other keys are kept in the string and ignored.
-#include "ado/ConnectString.h"
+#include "platform/ado/ConnectString.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "ado/Errors.h"
+#include "platform/ado/Errors.h"
 
-#include "ado/AdoError.h"
-#include "ComError.h"
-#include "Conversions.h"
+#include "platform/ado/AdoError.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
 
 namespace qx::ado {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Connection.Errors: the provider's errors of the last operation that failed on a connection
 // (Error: Number, Description, Source, SQLState, NativeError). Item takes a 0-based position.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QString>

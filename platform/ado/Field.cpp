@@ -1,8 +1,8 @@
-#include "ado/Field.h"
+#include "platform/ado/Field.h"
 
-#include "Conversions.h"
-#include "ado/AdoError.h"
-#include "ado/Recordset.h"
+#include "platform/vb/Conversions.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Recordset.h"
 
 namespace qx::ado {
 

@@ -13,7 +13,7 @@
 // characters for texts (what GetChunk counts), 0 for Null.
 // A Field outlives nothing: once its recordset is closed or gone, its members raise 3704 or
 // 3420.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "ado/Parameter.h"
+#include "platform/ado/Parameter.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "Variant.h"
-#include "ado/AdoError.h"
-#include "ado/Command.h"
-#include "ado/SqlTypes.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/SqlTypes.h"
 
 namespace qx::ado {
 

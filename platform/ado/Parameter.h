@@ -8,8 +8,8 @@
 // case, a leading "@" not counting), Append, Delete, Refresh (the procedure's own parameters,
 // see Command.h). A stored-procedure command whose collection is still empty fills it from the
 // procedure the first time it is asked for an item or its count.
-#include "Object.h"
-#include "ado/AdoEnums.h"
+#include "platform/com/Object.h"
+#include "platform/ado/AdoEnums.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "ado/PgCluster.h"
+#include "platform/ado/PgCluster.h"
 
-#include "ComError.h"
-#include "ado/Connection.h"
-#include "ado/ConnectString.h"
-#include "ado/Recordset.h"
-#include "ado/SqlDialect.h"
+#include "platform/com/ComError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/SqlDialect.h"
 
 #include <QCollator>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "ado/Procedure.h"
+#include "platform/ado/Procedure.h"
 
-#include "ado/AdoError.h"
-#include "ado/Connection.h"
-#include "ado/SqlTypes.h"
-#include "Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/SqlTypes.h"
+#include "platform/com/Variant.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #pragma once
 // Stored procedures and functions of PostgreSQL as ADO sees them: the description that
 // Parameters.Refresh turns into Parameter objects, and the call that Command.Execute makes.
-#include "ado/AdoEnums.h"
+#include "platform/ado/AdoEnums.h"
 
 #include <QList>
 #include <QString>

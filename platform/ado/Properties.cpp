@@ -1,7 +1,7 @@
-#include "ado/Properties.h"
+#include "platform/ado/Properties.h"
 
-#include "ado/AdoError.h"
-#include "Conversions.h"
+#include "platform/ado/AdoError.h"
+#include "platform/vb/Conversions.h"
 
 namespace qx::ado {
 

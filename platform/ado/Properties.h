@@ -2,7 +2,7 @@
 // The dynamic Properties collection of a Connection: named values that callers read and set
 // ("OLE DB Services", "Persist Security Info", "DBMS Name", ...). Item takes a 0-based
 // position or a name (without case); an unknown name raises 3265.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "ado/Recordset.h"
+#include "platform/ado/Recordset.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "Variant.h"
-#include "ado/AdoError.h"
-#include "ado/Command.h"
-#include "ado/Connection.h"
-#include "ado/Field.h"
-#include "ado/RowSource.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Field.h"
+#include "platform/ado/RowSource.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

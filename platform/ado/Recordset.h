@@ -30,10 +30,10 @@
 // and floating numbers left out where other columns remain). Each change runs in a transaction
 // or savepoint of its own and must touch exactly one row: none raises 0x80040E38, several roll
 // the change back and raise 0x80004005.
-#include "Object.h"
-#include "ado/AdoEnums.h"
-#include "ado/SqlDialect.h"
-#include "ado/SqlTypes.h"
+#include "platform/com/Object.h"
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/SqlDialect.h"
+#include "platform/ado/SqlTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "ado/RowSource.h"
+#include "platform/ado/RowSource.h"
 
-#include "Variant.h"
-#include "ado/AdoError.h"
-#include "ado/Connection.h"
-#include "ado/SqlDialect.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/SqlDialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -2,7 +2,7 @@
 // Where a recordset's rows come from: a statement that has run, read row by row. SQLite
 // statements are read straight from the engine's statement (only the columns asked for are
 // converted); PostgreSQL ones through Qt Sql.
-#include "ado/SqlTypes.h"
+#include "platform/ado/SqlTypes.h"
 
 #include <QList>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "ado/SqlDialect.h"
+#include "platform/ado/SqlDialect.h"
 
-#include "ado/AdoError.h"
+#include "platform/ado/AdoError.h"
 
 #include <QList>
 #include <QRegularExpression>

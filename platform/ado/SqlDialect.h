@@ -18,7 +18,7 @@
 //     of the Oracle dialect, for PostgreSQL: "FROM DUAL" is dropped and "TABLE(f(x))" in a FROM
 //     list becomes "f(x)". Statements of the native dialect are sent as they are.
 // Texts inside string literals, quoted names and comments are never changed.
-#include "ado/DataSource.h"
+#include "platform/ado/DataSource.h"
 
 #include <QString>
 #include <QVariantList>

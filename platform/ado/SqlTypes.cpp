@@ -1,8 +1,8 @@
-#include "ado/SqlTypes.h"
+#include "platform/ado/SqlTypes.h"
 
-#include "ado/AdoError.h"
-#include "Conversions.h"
-#include "Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Variant.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -12,8 +12,8 @@
 // DATETIME. Dates read from that text carry the local UTC offset of their hour
 // (Qt::OffsetFromUTC, or Qt::UTC where that offset is 0): the same wall-clock time, equal to
 // the local date-time, without a time-zone lookup per value.
-#include "ado/AdoEnums.h"
-#include "ado/DataSource.h"
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/DataSource.h"
 
 #include <QByteArray>
 #include <QString>

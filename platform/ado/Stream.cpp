@@ -1,9 +1,9 @@
-#include "ado/Stream.h"
+#include "platform/ado/Stream.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "Variant.h"
-#include "ado/AdoError.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoError.h"
 
 #include <QFile>
 #include <QFileInfo>

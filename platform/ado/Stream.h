@@ -18,8 +18,8 @@
 // stream and Read/Write on a text stream raise 3219; members of a closed stream raise 3704;
 // a file that cannot be read raises 3002, one that cannot be written (or exists, with
 // adSaveCreateNotExist) 3004.
-#include "Object.h"
-#include "ado/AdoEnums.h"
+#include "platform/com/Object.h"
+#include "platform/ado/AdoEnums.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

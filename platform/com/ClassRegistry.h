@@ -18,8 +18,8 @@
 //   Ptr<Object> app = globalInstance("QXUtils.QXUtilities"); // one per process, made on first use
 // Errors a factory raises pass through; every other failure raises 429 "ActiveX component
 // can't create object" with the ProgID as the source.
-#include "ComError.h"
-#include "Object.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QUuid>

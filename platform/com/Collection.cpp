@@ -1,7 +1,7 @@
-#include "Collection.h"
+#include "platform/com/Collection.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::com {
 namespace {

@@ -5,7 +5,7 @@
 // 13 for a key that is not a string.
 // Late-bound members: Add(Item, [Key], [Before], [After]), Item(Index) (the default member),
 // Remove(Index), Count; For Each gives the items.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QList>

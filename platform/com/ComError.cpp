@@ -1,4 +1,4 @@
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::com {
 

@@ -1,8 +1,8 @@
-#include "Dictionary.h"
+#include "platform/com/Dictionary.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QDateTime>
 

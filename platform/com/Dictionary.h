@@ -9,8 +9,8 @@
 // use value() from C++ to look without adding.
 // Late-bound members: Add, Exists, Item (default member; get and put), Key (put: rename),
 // Keys, Items (0-based arrays), Remove, RemoveAll, Count, CompareMode; For Each gives the keys.
-#include "Object.h"
-#include "Variant.h"
+#include "platform/com/Object.h"
+#include "platform/com/Variant.h"
 
 #include <QHash>
 #include <QList>

@@ -37,8 +37,8 @@
 // DISP_E_BADPARAMCOUNT; an argument that cannot convert -> 13 (type mismatch), 6
 // (overflow) or 94 (Null); putRef of a non-object -> 424; calling on Nothing -> 91, on a
 // variant that is no object -> 424. Errors raised by the member pass through unchanged.
-#include "Object.h"
-#include "Variant.h"
+#include "platform/com/Object.h"
+#include "platform/com/Variant.h"
 
 #include <QAnyStringView>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Err.h"
+#include "platform/com/Err.h"
 
 #include <new>
 

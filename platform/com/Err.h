@@ -11,7 +11,7 @@
 //
 // Raise follows VB: arguments left out take the record's current (not cleared) values;
 // a description still empty becomes the standard text of the number.
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "Events.h"
+#include "platform/com/Events.h"
 
-#include "Dispatch.h"
-#include "Err.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 
 #include <QMutex>
 #include <QtDebug>

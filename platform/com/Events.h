@@ -28,7 +28,7 @@
 //     event by name; changes to args come back as by-reference answers.
 // As with COM connection points, an error a sink raises does not reach the raiser: it goes
 // to the event error reporter (a warning in the log by default) and the next sink runs.
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QList>
 #include <QMetaMethod>

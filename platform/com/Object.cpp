@@ -1,7 +1,7 @@
-#include "Object.h"
+#include "platform/com/Object.h"
 
-#include "ComError.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 
 namespace qx::com {
 namespace {

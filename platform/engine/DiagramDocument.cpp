@@ -1,10 +1,10 @@
-#include "DiagramDocument.h"
+#include "platform/engine/DiagramDocument.h"
 
-#include "EncyConnection.h"
-#include "EncyTransaction.h"
-#include "FaultInjection.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/EncyConnection.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
 #include <QSet>
 

@@ -4,8 +4,8 @@
 // points and connections. Symbols carry handles unique per open diagram in 1 .. 65534, so
 // that the low 16 bits of a handle name the symbol. Changes stay in memory until save(),
 // which writes the whole diagram in one transaction: all of it or nothing.
-#include "EngineError.h"
-#include "ModelTypes.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/ModelTypes.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "EncyConnection.h"
+#include "platform/engine/EncyConnection.h"
 
 namespace qx::engine {
 

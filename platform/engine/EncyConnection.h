@@ -8,8 +8,8 @@
 //   while (q.next()) names << q.text(0);
 //   if (q.failed()) return fail(err, q.error());
 //   c.exec(u"DELETE FROM Entity WHERE ddId = ?"_s, {id}, err);
-#include "EngineError.h"
-#include "sql/SqlBackend.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/sql/SqlBackend.h"
 
 #include <QHash>
 #include <QList>

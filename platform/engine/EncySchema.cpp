@@ -1,7 +1,7 @@
-#include "EncySchema.h"
+#include "platform/engine/EncySchema.h"
 
-#include "EncyTransaction.h"
-#include "sql/ServerSchema.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/sql/ServerSchema.h"
 
 #include <vector>
 

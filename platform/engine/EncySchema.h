@@ -3,7 +3,7 @@
 // types). Our databases carry an application id and their schema version: an SQLite file in
 // its header (PRAGMA application_id, user_version), a server database in table StoreInfo. A
 // list of steps brings a database from any older version to the current one.
-#include "EncyConnection.h"
+#include "platform/engine/EncyConnection.h"
 
 namespace qx::engine::schema {
 

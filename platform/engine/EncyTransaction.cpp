@@ -1,4 +1,4 @@
-#include "EncyTransaction.h"
+#include "platform/engine/EncyTransaction.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 // (the dialect's BEGIN ... COMMIT); brackets opened inside it are savepoints. A bracket destroyed
 // without commit() rolls back, so an early return undoes everything since it began. Nothing
 // begins on a read-only connection.
-#include "EncyConnection.h"
+#include "platform/engine/EncyConnection.h"
 
 namespace qx::engine {
 

@@ -1,11 +1,11 @@
-#include "Encyclopedia.h"
+#include "platform/engine/Encyclopedia.h"
 
-#include "EncySchema.h"
-#include "EncyTransaction.h"
-#include "EngineClock.h"
-#include "MetamodelLoader.h"
-#include "ModelStore.h"
-#include "sql/SqliteBackend.h"
+#include "platform/engine/EncySchema.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/EngineClock.h"
+#include "platform/engine/MetamodelLoader.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/engine/sql/SqliteBackend.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,10 +10,10 @@
 //   auto ency = Encyclopedia::create(path, {}, &err);         // default metamodel
 //   ModelStore& store = ency->store();                          // items of the current workspace
 //   const Metamodel& mm = ency->metamodel();
-#include "EncyConnection.h"
-#include "FileStore.h"
-#include "Metamodel.h"
-#include "ModelTypes.h"
+#include "platform/engine/EncyConnection.h"
+#include "platform/engine/FileStore.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelTypes.h"
 
 #include <memory>
 #include <optional>

@@ -1,17 +1,17 @@
 // Encyclopedias named by connection strings: server databases, and files named the way the
 // shell names them ("kind|connection string", or "data-link file|connection string" as an
 // open location carries them).
-#include "Encyclopedia.h"
+#include "platform/engine/Encyclopedia.h"
 
-#include "ComError.h"
-#include "EncySchema.h"
-#include "EncyTransaction.h"
-#include "ado/ConnectString.h"
-#include "ado/Connection.h"
-#include "ado/DataSource.h"
-#include "ado/Recordset.h"
-#include "ado/SqlDialect.h"
-#include "sql/PgBackend.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/EncySchema.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/DataSource.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/SqlDialect.h"
+#include "platform/engine/sql/PgBackend.h"
 
 namespace qx::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "EngineClock.h"
+#include "platform/engine/EngineClock.h"
 
 namespace qx::engine {
 namespace {

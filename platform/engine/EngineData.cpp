@@ -1,4 +1,4 @@
-#include "EngineData.h"
+#include "platform/engine/EngineData.h"
 
 #include <QDir>
 #include <QFile>

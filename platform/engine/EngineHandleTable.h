@@ -4,7 +4,7 @@
 // which is kEngineHandleBase + n * kEngineKindSpan for the kind's number n (0 to 31), so the
 // engine's kinds never accept each other's handles. Handles are positive, never 0, reused only
 // after a full cycle through the span; lookups of unknown handles fail.
-#include <HandleTable.h>
+#include "platform/com/HandleTable.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "EngineHost.h"
+#include "platform/engine/EngineHost.h"
 
-#include "CallJournal.h"
-#include "EngineState.h"
-#include "FaultInjection.h"
+#include "platform/engine/CallJournal.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/FaultInjection.h"
 
 namespace qx::engine {
 

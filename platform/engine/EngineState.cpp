@@ -1,6 +1,6 @@
-#include "EngineState.h"
+#include "platform/engine/EngineState.h"
 
-#include "ModelStore.h"
+#include "platform/engine/ModelStore.h"
 
 #include <QCoreApplication>
 

@@ -15,13 +15,13 @@
 //   s.definition(h)->record.properties.set("Description", "...");
 //   s.saveDefinition(h, &id, &err);
 //   s.closeDefinition(h);
-#include "CallJournal.h"
-#include "DiagramDocument.h"
-#include "EngineError.h"
-#include "EngineHandleTable.h"
-#include "EngineHost.h"
-#include "Encyclopedia.h"
-#include "FaultInjection.h"
+#include "platform/engine/CallJournal.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/EngineHandleTable.h"
+#include "platform/engine/EngineHost.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/FaultInjection.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "FaultInjection.h"
+#include "platform/engine/FaultInjection.h"
 
 namespace qx::engine {
 

@@ -6,7 +6,7 @@
 //
 //   FaultInjector::instance().failCall("QXOpenLockDefinition", 61);          // next call fails
 //   FaultInjector::instance().failCall("ModelStore.removeItem", 192, 2);     // the third pass
-#include "EngineError.h"
+#include "platform/engine/EngineError.h"
 
 #include <QHash>
 #include <QString>

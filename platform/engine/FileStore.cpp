@@ -1,8 +1,8 @@
-#include "FileStore.h"
+#include "platform/engine/FileStore.h"
 
-#include "EncyTransaction.h"
-#include "EngineClock.h"
-#include "StoredFileName.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/EngineClock.h"
+#include "platform/engine/StoredFileName.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // archives and the like, kept whole as blobs under a case-insensitive name per workspace.
 // Every change is one transaction; Version counts the stores of a file, Activity is "A" for a
 // file stored once and "C" once replaced, Time32 changes with every store.
-#include "EncyConnection.h"
+#include "platform/engine/EncyConnection.h"
 
 #include <QByteArray>
 #include <QDateTime>

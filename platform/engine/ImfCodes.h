@@ -1,7 +1,7 @@
 #pragma once
 // The engine's result codes (IMFERRORCODE) and the one mapping of store errors onto them.
 // Engine calls answer these codes; they never raise.
-#include "EngineError.h"
+#include "platform/engine/EngineError.h"
 
 namespace qx::engine {
 

@@ -1,4 +1,4 @@
-#include "Metamodel.h"
+#include "platform/engine/Metamodel.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "MetamodelLoader.h"
+#include "platform/engine/MetamodelLoader.h"
 
-#include "EngineData.h"
+#include "platform/engine/EngineData.h"
 
-#include "xml/Document.h"
-#include "xml/Error.h"
-#include "xml/SchemaCache.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Error.h"
+#include "platform/xml/SchemaCache.h"
 
 #include <QFile>
 #include <QMutex>

@@ -4,8 +4,8 @@
 // without cycles, property names unique in a type) and builds the Metamodel. A document that
 // fails any check gives no metamodel at all, and an error that says where: the line and
 // column of a schema failure, or the class, type and attribute of a broken reference.
-#include "EngineError.h"
-#include "Metamodel.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/Metamodel.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "ModelStore.h"
+#include "platform/engine/ModelStore.h"
 
-#include "EncyTransaction.h"
-#include "Encyclopedia.h"
-#include "EngineClock.h"
-#include "FaultInjection.h"
-#include "Metamodel.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineClock.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/engine/Metamodel.h"
 
 #include <QRegularExpression>
 #include <QSet>

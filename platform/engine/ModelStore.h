@@ -13,8 +13,8 @@
 //   rec.properties.set("Description", "Someone who buys");
 //   store.save(rec, &err);                                          // rec.item.version == 1
 //   store.addRelation(kRelDefinedBy, symbolId, rec.item.ddId, &err);
-#include "EngineError.h"
-#include "ModelTypes.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/ModelTypes.h"
 
 #include <QDateTime>
 

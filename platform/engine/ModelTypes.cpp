@@ -1,4 +1,4 @@
-#include "ModelTypes.h"
+#include "platform/engine/ModelTypes.h"
 
 namespace qx::engine {
 

@@ -1,8 +1,8 @@
-#include "QxDbio.h"
+#include "platform/engine/QxDbio.h"
 
-#include "Encyclopedia.h"
-#include "EngineState.h"
-#include "StoredFileName.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/StoredFileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "SampleBuilder.h"
+#include "platform/engine/SampleBuilder.h"
 
-#include "DiagramDocument.h"
-#include "EncyTransaction.h"
-#include "Encyclopedia.h"
-#include "ModelStore.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/ModelStore.h"
 
-#include "xml/Document.h"
-#include "xml/Error.h"
-#include "xml/SchemaCache.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Error.h"
+#include "platform/xml/SchemaCache.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // against data/sample/sample.xsd beside it): workspaces with definitions, diagrams with
 // symbols and lines, relations and stored files, all through the model store. The target is
 // written whole or not at all (built beside it, then moved into place).
-#include "EngineError.h"
+#include "platform/engine/EngineError.h"
 
 #include <QString>
 

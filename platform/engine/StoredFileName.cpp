@@ -1,4 +1,4 @@
-#include "StoredFileName.h"
+#include "platform/engine/StoredFileName.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "DeviceContext.h"
+#include "platform/gfx/DeviceContext.h"
 
-#include "DeviceContextData.h"
-#include "GdiObjectData.h"
+#include "platform/gfx/DeviceContextData.h"
+#include "platform/gfx/GdiObjectData.h"
 
 #include <utility>
 

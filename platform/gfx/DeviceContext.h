@@ -3,9 +3,9 @@
 // and the text colours, as the callers' drawing model expects. A target is an image
 // (createImageDC) or a recording that becomes a metafile (createMetafileDC, Metafile.h).
 // Drawing itself goes through a Surface (Surface.h) or the text functions (TextOutput.h).
-#include "ColourRef.h"
-#include "GdiObjects.h"
-#include "GfxObjectTable.h"
+#include "platform/gfx/ColourRef.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/gfx/GfxObjectTable.h"
 
 #include <QImage>
 

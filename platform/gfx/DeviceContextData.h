@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the gfx layer: what the table holds behind a device-context handle.
-#include "DeviceContext.h"
-#include "Metafile.h"
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/Metafile.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the gfx layer: what the table holds behind pen, brush and font handles.
-#include "GdiObjects.h"
+#include "platform/gfx/GdiObjects.h"
 
 #include <variant>
 

@@ -1,8 +1,8 @@
-#include "GdiObjects.h"
+#include "platform/gfx/GdiObjects.h"
 
-#include "DeviceContextData.h"
-#include "GdiObjectData.h"
-#include "MetafileData.h"
+#include "platform/gfx/DeviceContextData.h"
+#include "platform/gfx/GdiObjectData.h"
+#include "platform/gfx/MetafileData.h"
 
 #include <QFontMetricsF>
 

@@ -3,8 +3,8 @@
 // extended), brushes and fonts, with the numbers of their styles, and the stock objects.
 // Their descriptions can be read back from the handle, as a caller of the old drawing
 // model does before it draws.
-#include "ColourRef.h"
-#include "GfxObjectTable.h"
+#include "platform/gfx/ColourRef.h"
+#include "platform/gfx/GfxObjectTable.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "GfxObjectTable.h"
+#include "platform/gfx/GfxObjectTable.h"
 
-#include <HandleTable.h>
+#include "platform/com/HandleTable.h"
 
 #include <QMutex>
 

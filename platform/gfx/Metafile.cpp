@@ -1,7 +1,7 @@
-#include "Metafile.h"
+#include "platform/gfx/Metafile.h"
 
-#include "DeviceContextData.h"
-#include "MetafileData.h"
+#include "platform/gfx/DeviceContextData.h"
+#include "platform/gfx/MetafileData.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // Metafiles: drawings recorded as a list of records that can be replayed into any box of
 // any surface, enumerated record by record, copied, and converted to and from SVG. Each
 // record holds what one drawing call painted, as a serialised QPicture.
-#include "GfxObjectTable.h"
+#include "platform/gfx/GfxObjectTable.h"
 
 #include <QByteArray>
 #include <QList>

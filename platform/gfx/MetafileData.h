@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the gfx layer: what the table holds behind a metafile handle.
-#include "Metafile.h"
+#include "platform/gfx/Metafile.h"
 
 namespace qx::gfx {
 

@@ -1,6 +1,6 @@
-#include "Surface.h"
+#include "platform/gfx/Surface.h"
 
-#include "DeviceContextData.h"
+#include "platform/gfx/DeviceContextData.h"
 
 namespace qx::gfx {
 

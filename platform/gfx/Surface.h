@@ -4,8 +4,8 @@
 // one metafile record of the given type. A surface opened while another is open on the
 // same context (a drawing call made from inside another, e.g. from a metafile callback)
 // shares its painter, with a fresh transform, and adds to the same record.
-#include "GfxObjectTable.h"
-#include "Metafile.h"
+#include "platform/gfx/GfxObjectTable.h"
+#include "platform/gfx/Metafile.h"
 
 #include <memory>
 

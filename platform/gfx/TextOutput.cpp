@@ -1,8 +1,8 @@
-#include "TextOutput.h"
+#include "platform/gfx/TextOutput.h"
 
-#include "DeviceContextData.h"
-#include "GdiObjectData.h"
-#include "Surface.h"
+#include "platform/gfx/DeviceContextData.h"
+#include "platform/gfx/GdiObjectData.h"
+#include "platform/gfx/Surface.h"
 
 #include <QFontMetrics>
 

@@ -2,7 +2,7 @@
 // Text on a device context with its selected font, text colour and background: drawing
 // at a reference point (the top left of the text's cell) and measuring. Needs a
 // QGuiApplication for the fonts.
-#include "GfxObjectTable.h"
+#include "platform/gfx/GfxObjectTable.h"
 
 #include <QSize>
 #include <QString>

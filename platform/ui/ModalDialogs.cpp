@@ -1,4 +1,4 @@
-#include "ModalDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <QDialog>
 #include <QApplication>

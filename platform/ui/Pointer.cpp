@@ -1,4 +1,4 @@
-#include "Pointer.h"
+#include "platform/ui/Pointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>

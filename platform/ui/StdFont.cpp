@@ -1,9 +1,9 @@
-#include "StdFont.h"
+#include "platform/ui/StdFont.h"
 
-#include "Fonts.h"
+#include "platform/ui/Fonts.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <cmath>
 

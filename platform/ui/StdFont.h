@@ -2,7 +2,7 @@
 // The standard font object of the forms and controls: Name, Size (points), Bold, Italic,
 // Underline, Strikethrough, Weight and Charset, over a QFont. fromVariant reads any object
 // that publishes those members, so fonts made elsewhere can be handed in.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QFont>
 #include <QString>

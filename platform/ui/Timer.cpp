@@ -1,4 +1,4 @@
-#include "Timer.h"
+#include "platform/ui/Timer.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "HandleTable.h"
-#include "Object.h"
+#include "platform/com/HandleTable.h"
+#include "platform/com/Object.h"
 
 #include <QAbstractButton>
 #include <QApplication>

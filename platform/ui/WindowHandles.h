@@ -4,7 +4,7 @@
 // (com/HandleTable.h). A handle stays valid while its widget lives and comes round again only
 // after a full cycle of the range; an unknown or stale handle finds nothing (texts "", user data 0, no match).
 // Windows of other processes are not reachable. Widgets are used from the GUI thread only.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "WindowStyle.h"
+#include "platform/ui/WindowStyle.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // command ids, so that callers can remove the minimize and maximize boxes, the system menu or
 // single menu entries. The bits map onto the window's Qt flags; removing the close entry also
 // takes away the close button.
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 namespace qx::ui {
 

@@ -1,12 +1,12 @@
-#include "Conversions.h"
+#include "platform/vb/Conversions.h"
 
-#include "DateText.h"
-#include "DateTime.h"
-#include "NumberText.h"
-#include "VbError.h"
+#include "platform/vb/DateText.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/NumberText.h"
+#include "platform/vb/VbError.h"
 
-#include <Dispatch.h>
-#include <Variant.h>
+#include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
 
 #include <cmath>
 #include <cstdlib>

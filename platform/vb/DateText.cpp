@@ -1,6 +1,6 @@
-#include "DateText.h"
+#include "platform/vb/DateText.h"
 
-#include "VbError.h"
+#include "platform/vb/VbError.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "DateTime.h"
+#include "platform/vb/DateTime.h"
 
-#include "DateText.h"
-#include "VbError.h"
-#include "Variant.h"
+#include "platform/vb/DateText.h"
+#include "platform/vb/VbError.h"
+#include "platform/com/Variant.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "Format.h"
+#include "platform/vb/Format.h"
 
-#include "Conversions.h"
-#include "DateText.h"
-#include "DateTime.h"
-#include "NumberText.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/DateText.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/NumberText.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "platform/vb/NumberText.h"
 
 #include <QLocale>
 

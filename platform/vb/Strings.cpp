@@ -1,6 +1,6 @@
-#include "Strings.h"
+#include "platform/vb/Strings.h"
 
-#include "VbError.h"
+#include "platform/vb/VbError.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -200,6 +200,11 @@ QString Chr(int code) {
 QString ChrW(int code) {
   if (code < -32768 || code > 65535) raiseVbError(5);
   return QString(QChar(char16_t(quint16(code))));
+}
+
+QString CutAtNul(const QString& text) {
+  const qsizetype nul = text.indexOf(QChar(0));
+  return nul < 0 ? text : text.left(nul);
 }
 
 }  // namespace qx::vb

@@ -63,4 +63,8 @@ int AscW(const QString& text);
 QString Chr(int code);
 QString ChrW(int code);
 
+// The text before the first NUL, or the whole text when it has none: how a fixed-size buffer
+// that an API filled is read back.
+QString CutAtNul(const QString& text);
+
 }  // namespace qx::vb

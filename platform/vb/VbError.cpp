@@ -1,4 +1,4 @@
-#include "VbError.h"
+#include "platform/vb/VbError.h"
 
 namespace qx::vb {
 

@@ -2,7 +2,7 @@
 // VB run-time errors raised by the functions of this layer (5 invalid procedure call,
 // 6 overflow, 9 subscript out of range, 13 type mismatch, 94 invalid use of Null) are
 // ComErrors with VB's number and standard text.
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::vb {
 

@@ -1,7 +1,7 @@
-#include "ComServers.h"
+#include "platform/win/ComServers.h"
 
-#include "ClassRegistry.h"
-#include "Registry.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/Registry.h"
 
 #include <QFileInfo>
 #include <QLibrary>

@@ -3,7 +3,7 @@
 // classes are written under HKEY_CLASSES_ROOT (ProgID -> CLSID -> InprocServer32 = library
 // file), and a creation by ProgID that the class registry does not know yet is looked up
 // there, so the system's libraries reach each other's classes without linking.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 #include <QStringList>

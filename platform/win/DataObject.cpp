@@ -1,4 +1,4 @@
-#include "DataObject.h"
+#include "platform/win/DataObject.h"
 
 #include <QHash>
 #include <QMimeData>

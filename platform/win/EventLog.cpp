@@ -1,4 +1,4 @@
-#include "EventLog.h"
+#include "platform/win/EventLog.h"
 
 #include <QFile>
 #include <QMutex>

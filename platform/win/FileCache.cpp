@@ -1,4 +1,4 @@
-#include "FileCache.h"
+#include "platform/win/FileCache.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "Folders.h"
+#include "platform/win/Folders.h"
 
-#include "Paths.h"
+#include "platform/win/Paths.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Windows special folders, the Windows and system folders and the temporary folder and
 // files, mapped onto the machine root ($QX_MACHINE_ROOT) and the user's XDG folders.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 

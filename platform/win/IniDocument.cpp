@@ -1,4 +1,4 @@
-#include "IniDocument.h"
+#include "platform/win/IniDocument.h"
 
 namespace qx::win {
 namespace {

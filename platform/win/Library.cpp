@@ -1,7 +1,7 @@
-#include "Library.h"
+#include "platform/win/Library.h"
 
-#include <HandleTable.h>
-#include "Paths.h"
+#include "platform/com/HandleTable.h"
+#include "platform/win/Paths.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

@@ -1,6 +1,6 @@
 #pragma once
 // Loading a shared library by name and finding its functions, with the Windows shapes.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "Menus.h"
+#include "platform/win/Menus.h"
 
 #include <QHash>
 #include <QList>

@@ -6,7 +6,7 @@
 // GetMenuState -1 for an item not in the menu, GetMenuString 0 for no text or a bad item.
 // Items are found by position (MF_BYPOSITION) or by command id, which also searches popups.
 // Handles are 32-bit numbers from a table of their own, never 0. Used from one thread.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "platform/win/MessageBox.h"
 
 #include <QMutex>
 #include <QQueue>

@@ -7,7 +7,7 @@
 // is the box's default (what pressing Enter would give). Tests read the record to see what
 // a user would have been shown. The GUI installs a presenter that shows a dialog
 // (installMessageBoxDialog() of qxplatform_wingui).
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QList>
 #include <QString>

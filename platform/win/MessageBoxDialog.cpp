@@ -1,4 +1,4 @@
-#include "MessageBoxDialog.h"
+#include "platform/win/MessageBoxDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // The GUI presenter of the message-box service: a modal Qt dialog with the buttons, icon,
 // default and escape buttons that the style asks for. Lives in qxplatform_wingui so that
 // the core layer needs no widgets.
-#include "MessageBox.h"
+#include "platform/win/MessageBox.h"
 
 namespace qx::win {
 

@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "platform/win/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // Path helpers with the Windows shapes callers expect: both separators and drive letters
 // accepted on input, disk paths built with '/', names matched ignoring case when the exact
 // name is not on disk, short paths as the identity, file attributes and times.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PerformanceCounter.h"
+#include "platform/win/PerformanceCounter.h"
 
 #include <chrono>
 #include <mutex>

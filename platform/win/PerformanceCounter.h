@@ -1,7 +1,7 @@
 #pragma once
 // The high-resolution performance counter: a monotonic count and its frequency in counts per
 // second. Tests may put a counter of their own in place of the system's to step time by hand.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "Process.h"
+#include "platform/win/Process.h"
 
-#include "Paths.h"
+#include "platform/win/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Starting programs from Windows command lines and opening documents or addresses with
 // the desktop's handler. A command line is split by the Windows rules into an argument
 // vector and the program is started directly: no shell ever sees the text.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "Profile.h"
+#include "platform/win/Profile.h"
 
-#include "FileCache.h"
-#include "Folders.h"
-#include "IniDocument.h"
-#include "Paths.h"
+#include "platform/win/FileCache.h"
+#include "platform/win/Folders.h"
+#include "platform/win/IniDocument.h"
+#include "platform/win/Paths.h"
 
 #include <QFile>
 #include <QLockFile>

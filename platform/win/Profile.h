@@ -35,7 +35,7 @@
 // Parsed files are cached per path, size, time stamps and inode, so repeated reads of an
 // unchanged file do not parse it again, while another process's change is seen at the
 // next read.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "Registry.h"
+#include "platform/win/Registry.h"
 
-#include "Folders.h"
-#include "RegistryStore.h"
+#include "platform/win/Folders.h"
+#include "platform/win/RegistryStore.h"
 
-#include <HandleTable.h>
+#include "platform/com/HandleTable.h"
 
 #include <QDir>
 #include <QFileInfo>

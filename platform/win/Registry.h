@@ -20,7 +20,7 @@
 // Each write is one transaction of the hive's database, which keeps concurrent writers of
 // several processes apart; a read sees every write committed before it. A hive file that is
 // not a hive database gives ERROR_BADDB and is never overwritten.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QByteArray>
 #include <QString>

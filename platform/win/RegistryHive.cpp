@@ -1,4 +1,4 @@
-#include "RegistryHive.h"
+#include "platform/win/RegistryHive.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

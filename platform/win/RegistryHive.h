@@ -2,7 +2,7 @@
 // Internal: the tree of one registry hive as the older JSON hive files held it, read once when
 // such a file is taken over into the hive database (RegistryStore.h). Names are data only;
 // nothing here touches the file system.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "RegistryStore.h"
+#include "platform/win/RegistryStore.h"
 
-#include "RegistryHive.h"
+#include "platform/win/RegistryHive.h"
 
 #include <QFile>
 #include <QFileInfo>

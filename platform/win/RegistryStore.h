@@ -11,7 +11,7 @@
 //
 // An older hive kept as JSON ("<hive>.json" beside the database) is taken over into the
 // database when the database does not exist yet; the JSON file is left as it is.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "VbSettings.h"
+#include "platform/win/VbSettings.h"
 
-#include "Registry.h"
+#include "platform/win/Registry.h"
 
 namespace qx::win {
 namespace {

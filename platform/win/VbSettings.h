@@ -3,7 +3,7 @@
 // HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>, one REG_SZ value
 // per setting. The VB runtime's error for a bad call (error 5) is the caller's to raise
 // (platform/vb); these calls report through their results.
-#include "WinTypes.h"
+#include "platform/win/WinTypes.h"
 
 #include <QList>
 #include <QPair>

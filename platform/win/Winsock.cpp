@@ -1,6 +1,6 @@
-#include "Winsock.h"
+#include "platform/win/Winsock.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,10 +1,10 @@
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
-#include "xml/detail/Access.h"
-#include "xml/detail/Library.h"
-#include "xml/detail/Parser.h"
-#include "xml/detail/Schemas.h"
-#include "xml/detail/Serializer.h"
+#include "platform/xml/detail/Access.h"
+#include "platform/xml/detail/Library.h"
+#include "platform/xml/detail/Parser.h"
+#include "platform/xml/detail/Schemas.h"
+#include "platform/xml/detail/Serializer.h"
 
 #include <QFile>
 #include <QFileInfo>

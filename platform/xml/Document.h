@@ -10,9 +10,9 @@
 // replaced by their text, within a size limit that stops expansion bombs. White space-only
 // text is dropped unless preserveWhiteSpace is on or xml:space="preserve" applies. The XML declaration, when
 // the text has one, is the first child node (a processing instruction named "xml").
-#include "xml/Node.h"
-#include "xml/NodeList.h"
-#include "xml/SchemaCache.h"
+#include "platform/xml/Node.h"
+#include "platform/xml/NodeList.h"
+#include "platform/xml/SchemaCache.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "xml/Error.h"
+#include "platform/xml/Error.h"
 
 namespace qx::xml {
 

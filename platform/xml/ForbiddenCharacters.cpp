@@ -1,4 +1,4 @@
-#include "xml/ForbiddenCharacters.h"
+#include "platform/xml/ForbiddenCharacters.h"
 
 namespace qx::xml {
 namespace {

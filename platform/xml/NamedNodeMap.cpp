@@ -1,6 +1,6 @@
-#include "xml/NamedNodeMap.h"
+#include "platform/xml/NamedNodeMap.h"
 
-#include "xml/detail/Access.h"
+#include "platform/xml/detail/Access.h"
 
 namespace qx::xml {
 

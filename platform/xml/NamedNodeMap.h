@@ -1,7 +1,7 @@
 #pragma once
 // The attributes of an element, in document order, by index and by qualified name.
 // Namespace declarations are not among them (read them with Node::getAttribute("xmlns...")).
-#include "xml/Node.h"
+#include "platform/xml/Node.h"
 
 namespace qx::xml {
 

@@ -1,12 +1,12 @@
-#include "xml/Node.h"
+#include "platform/xml/Node.h"
 
-#include "xml/Document.h"
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
-#include "xml/XslTemplate.h"
-#include "xml/detail/Access.h"
-#include "xml/detail/Library.h"
-#include "xml/detail/Serializer.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
+#include "platform/xml/XslTemplate.h"
+#include "platform/xml/detail/Access.h"
+#include "platform/xml/detail/Library.h"
+#include "platform/xml/detail/Serializer.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>

@@ -7,7 +7,7 @@
 // reloaded, and the node's document stays alive as long as any of its nodes is held. A
 // default-constructed handle is empty ("Nothing"): calls on it raise Error::EmptyObject.
 // A document and its nodes are used from one thread at a time.
-#include "xml/Error.h"
+#include "platform/xml/Error.h"
 
 #include <QString>
 

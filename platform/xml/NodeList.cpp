@@ -1,4 +1,4 @@
-#include "xml/NodeList.h"
+#include "platform/xml/NodeList.h"
 
 namespace qx::xml {
 

@@ -2,7 +2,7 @@
 // An ordered list of nodes (child lists, selections): counted, indexed and walked, either
 // with a range-for or with nextNode() and its own position. Copies share the list and its
 // position. The list is a snapshot: later tree changes do not change it.
-#include "xml/Node.h"
+#include "platform/xml/Node.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "xml/SchemaCache.h"
+#include "platform/xml/SchemaCache.h"
 
-#include "xml/Document.h"
-#include "xml/detail/Access.h"
-#include "xml/detail/Library.h"
-#include "xml/detail/Schemas.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/detail/Access.h"
+#include "platform/xml/detail/Library.h"
+#include "platform/xml/detail/Schemas.h"
 
 #include <libxml/schemasInternals.h>
 

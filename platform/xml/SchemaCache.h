@@ -2,7 +2,7 @@
 // A set of compiled XSD schemas, one per target namespace, that documents are validated
 // against (Document::setSchemas). Copies share the set. Imports and includes of a schema are
 // read from local files beside it; nothing is fetched from the network.
-#include "xml/Error.h"
+#include "platform/xml/Error.h"
 
 #include <QString>
 

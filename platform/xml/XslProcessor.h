@@ -1,7 +1,7 @@
 #pragma once
 // One transformation with a compiled style sheet: an input node, parameters, and the output
 // of the last transform() as text or as the bytes the output method writes.
-#include "xml/Node.h"
+#include "platform/xml/Node.h"
 
 #include <QByteArray>
 #include <QString>

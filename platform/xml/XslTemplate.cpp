@@ -1,8 +1,8 @@
-#include "xml/XslTemplate.h"
+#include "platform/xml/XslTemplate.h"
 
-#include "xml/detail/Access.h"
-#include "xml/detail/Library.h"
-#include "xml/detail/Xslt.h"
+#include "platform/xml/detail/Access.h"
+#include "platform/xml/detail/Library.h"
+#include "platform/xml/detail/Xslt.h"
 
 #include <libxslt/xslt.h>
 

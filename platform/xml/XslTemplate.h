@@ -2,7 +2,7 @@
 // A compiled XSLT 1.0 style sheet, reusable for many transformations through processors.
 // Style sheets may read local files (xsl:import, xsl:include, document()) but never write
 // files, create folders or use the network.
-#include "xml/XslProcessor.h"
+#include "platform/xml/XslProcessor.h"
 
 #include <memory>
 

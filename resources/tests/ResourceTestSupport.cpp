@@ -1,8 +1,8 @@
-#include "ResourceTestSupport.h"
+#include "resources/tests/ResourceTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Err.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Err.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 // Shared pieces of the resource tests: a program folder with string tables made by the test,
 // a stand-in settings forwarder registered as QXUtils.QXDUtilsVB, and readable output.
-#include "ComErrors.h"
-#include "ComError.h"
-#include "Object.h"
+#include "testsupport/ComErrors.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QString>

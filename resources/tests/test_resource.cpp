@@ -1,13 +1,13 @@
 // QXXRes.Resource: texts by id with the US fallback per string and per locale, the locale
 // check, placeholder filling, the caller's pending error, the log, and the table files.
-#include "Resource.h"
-#include "ResourceTestSupport.h"
+#include "resources/Resource.h"
+#include "resources/tests/ResourceTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Err.h"
-#include "TestEnvironment.h"
-#include "Variant.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/com/Variant.h"
 
 #include <QDir>
 #include <QFile>

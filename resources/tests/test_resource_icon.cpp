@@ -1,8 +1,8 @@
 // QXXRes.Resource.SetIcon: the shipped icon groups on a window and, when asked, on the top
 // window of its owner chain.
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "AdoToolSupport.h"
+#include "utils/ado/AdoToolSupport.h"
 
-#include "ComError.h"
-#include "ado/Properties.h"
+#include "platform/com/ComError.h"
+#include "platform/ado/Properties.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #pragma once
 // What the repository database tools of QX_ADO_Utilities share: the string ids they use, the
 // hourglass while a list is fetched, and small steps on ado connections.
-#include "ado/Connection.h"
-#include "ado/Recordset.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 
 #include <QString>
 

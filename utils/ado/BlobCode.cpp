@@ -1,9 +1,9 @@
-#include "BlobCode.h"
+#include "utils/ado/BlobCode.h"
 
-#include "ComError.h"
-#include "Variant.h"
-#include "ado/AdoEnums.h"
-#include "ado/Field.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/Field.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ConnectionStringItems.h"
+#include "utils/ado/ConnectionStringItems.h"
 
 namespace qx::utils::adoitems {
 namespace {

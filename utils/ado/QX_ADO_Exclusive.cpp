@@ -1,14 +1,14 @@
 // QX_ADO_Utilities: whether the caller is the only one connected to a repository database.
 // Every check answers False on any failure; none blocks, disconnects or locks anybody.
-#include "AdoToolSupport.h"
-#include "ConnectionStringItems.h"
-#include "ProjectGlobals.h"
-#include "QXUtilities.h"
-#include "QX_ADO_Utilities.h"
+#include "utils/ado/AdoToolSupport.h"
+#include "utils/ado/ConnectionStringItems.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/ado/QX_ADO_Utilities.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::utils {
 

@@ -1,19 +1,19 @@
 // QX_ADO_Utilities: repository tables read for the user: a stored file copied out, a log
 // table as an aligned text report, the server's users, a workspace's path.
-#include "AdoToolSupport.h"
-#include "BlobCode.h"
-#include "ConnectionStringItems.h"
-#include "ProjectGlobals.h"
-#include "QX_ADO_Utilities.h"
+#include "utils/ado/AdoToolSupport.h"
+#include "utils/ado/BlobCode.h"
+#include "utils/ado/ConnectionStringItems.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/ado/QX_ADO_Utilities.h"
 
-#include "Collection.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Format.h"
-#include "Variant.h"
-#include "ado/Field.h"
-#include "ado/SqlDialect.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Format.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/Field.h"
+#include "platform/ado/SqlDialect.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,13 +1,13 @@
 // QX_ADO_Utilities: server lists, database lists, repository kinds, login test, connections.
-#include "AdoToolSupport.h"
-#include "ConnectionStringItems.h"
-#include "QX_ADO_Utilities.h"
+#include "utils/ado/AdoToolSupport.h"
+#include "utils/ado/ConnectionStringItems.h"
+#include "utils/ado/QX_ADO_Utilities.h"
 
-#include "ClassRegistry.h"
-#include "Collection.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::utils {
 

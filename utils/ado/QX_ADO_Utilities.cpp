@@ -1,18 +1,18 @@
 // QX_ADO_Utilities: settings, connection-string builders, items, data-link files and details.
-#include "QX_ADO_Utilities.h"
+#include "utils/ado/QX_ADO_Utilities.h"
 
-#include "ConnectionStringItems.h"
-#include "ProjectGlobals.h"
-#include "QXUtilities.h"
-#include "QX_File_Utils.h"
-#include "FileGlobals.h"
+#include "utils/ado/ConnectionStringItems.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/files/QX_File_Utils.h"
+#include "utils/files/FileGlobals.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Strings.h"
-#include "ado/Connection.h"
-#include "ado/DataLink.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Strings.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/DataLink.h"
 
 #include <QFile>
 #include <QFileInfo>

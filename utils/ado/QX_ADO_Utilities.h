@@ -10,7 +10,7 @@
 //
 // Keywords and provider values are localised strings (string ids 55046 to 55068). No member
 // writes a password into a file or a log: a data-link file is written without it.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QStringList>

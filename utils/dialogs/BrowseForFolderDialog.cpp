@@ -1,8 +1,8 @@
-#include "BrowseForFolderDialog.h"
+#include "utils/dialogs/BrowseForFolderDialog.h"
 
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
-#include "ModalDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 // Cancel. It tells its client through a callback when it has been initialised and whenever the
 // selection changes, and takes the client's messages (status text, OK on or off, selection).
 // Items are the selected folders, known by a non-zero number for as long as the dialog lives.
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "CentringHook.h"
+#include "utils/dialogs/CentringHook.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "CommonDlgReplies.h"
+#include "utils/dialogs/CommonDlgReplies.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 // record's sFile), the chosen font, and the colour picker's command and reply.
 // File lists in SelectedFile.sFiles are indexed as their callers index them: element 0 is unused
 // (empty) and the files are elements 1 to nFilesSelected.
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // QXUtils.QXChooseColors: a property bag holding one CHOOSECOLORS record, the parameters of a
 // colour dialog (none of the library's dialogs reads them), so that clients can set and read
 // every field by name. Nothing is checked or converted.
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
 #include <QString>
 #include <QVariant>

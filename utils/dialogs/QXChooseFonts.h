@@ -1,7 +1,7 @@
 #pragma once
 // QXUtils.QXChooseFonts: a property bag holding one CHOOSEFONTS record, the parameters of the font
 // dialog, so that clients can set and read every field by name. Nothing is checked or converted.
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
 #include <QString>
 #include <QVariant>

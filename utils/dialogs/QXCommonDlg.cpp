@@ -1,19 +1,19 @@
-#include "QXCommonDlg.h"
+#include "utils/dialogs/QXCommonDlg.h"
 
-#include "CentringHook.h"
-#include "CommonDlgReplies.h"
-#include "QXChooseColors.h"
-#include "QXChooseFonts.h"
-#include "QXOpenFileName.h"
-#include "QXPrintDlgs.h"
-#include "UiResources.h"
+#include "utils/dialogs/CentringHook.h"
+#include "utils/dialogs/CommonDlgReplies.h"
+#include "utils/dialogs/QXChooseColors.h"
+#include "utils/dialogs/QXChooseFonts.h"
+#include "utils/dialogs/QXOpenFileName.h"
+#include "utils/dialogs/QXPrintDlgs.h"
+#include "utils/windows/UiResources.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "ModalDialogs.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

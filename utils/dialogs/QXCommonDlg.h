@@ -6,9 +6,9 @@
 // read after it. The colour picker is the dialog command component, driven by an XML command.
 // centerForm, optional everywhere (default true): only the exact value true (-1) centres over
 // the owner window; any other value centres on the screen.
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
-#include "Variant.h"
+#include "platform/com/Variant.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,7 +2,7 @@
 // QXUtils.QXOpenFileName: a property bag holding one OPENFILENAME record, the parameters of the
 // open and save dialogs, so that clients can set and read every field by name. Nothing is checked
 // or converted.
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "QXPrintDlgs.h"
+#include "utils/dialogs/QXPrintDlgs.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
 
 namespace qx::utils {
 

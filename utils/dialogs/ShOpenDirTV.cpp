@@ -1,15 +1,15 @@
-#include "ShOpenDirTV.h"
+#include "utils/dialogs/ShOpenDirTV.h"
 
-#include "BrowseForFolderDialog.h"
-#include "ProjectGlobals.h"
-#include "QXEnums.h"
-#include "ShOpenDirTV_Open.h"
-#include "UiResources.h"
+#include "utils/dialogs/BrowseForFolderDialog.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXEnums.h"
+#include "utils/dialogs/ShOpenDirTV_Open.h"
+#include "utils/windows/UiResources.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
 namespace qx::utils {
 

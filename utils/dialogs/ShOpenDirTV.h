@@ -3,8 +3,8 @@
 // the folder tree, a caption, an optional first selection and the product icon, and lets its
 // client check every selected folder before OK is enabled, through the event ValidatePath.
 // One picker dialog per thread at a time.
-#include "Object.h"
-#include "Variant.h"
+#include "platform/com/Object.h"
+#include "platform/com/Variant.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
-#include "ShOpenDirTV_Open.h"
+#include "utils/dialogs/ShOpenDirTV_Open.h"
 
-#include "ShOpenDirTV.h"
+#include "utils/dialogs/ShOpenDirTV.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 // The callbacks of the folder picker's dialog and the picker state they use, one set per thread:
 // the picker whose dialog is open, and the dialog's message and status labels, found by the
 // placeholder texts they hold when the dialog starts.
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
-#include "XmlCommandDialog.h"
+#include "utils/dialogs/XmlCommandDialog.h"
 
-#include "CentringHook.h"
-#include "CommonDlgReplies.h"
-#include "SvgCommands.h"
+#include "utils/dialogs/CentringHook.h"
+#include "utils/dialogs/CommonDlgReplies.h"
+#include "utils/files/SvgCommands.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "ModalDialogs.h"
-#include "Process.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/win/Process.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QColor>
 #include <QColorDialog>

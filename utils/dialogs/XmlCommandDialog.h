@@ -5,7 +5,7 @@
 // dialog) for the command <c hWnd='N' center='T|F' [hrgb='RRGGBB']></c> and replies
 // <c hrgb='RRGGBB'/> (red, green, blue), or an empty reply and the cancelled flag 1. The
 // window placement helps the main window and the floating diagram windows stay on a screen.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

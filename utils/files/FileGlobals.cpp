@@ -1,6 +1,6 @@
-#include "FileGlobals.h"
+#include "utils/files/FileGlobals.h"
 
-#include "QX_File_Utils.h"
+#include "utils/files/QX_File_Utils.h"
 
 namespace qx::utils {
 namespace {

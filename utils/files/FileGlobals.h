@@ -2,7 +2,7 @@
 // The library's own shared file-utilities object, one per thread, made on first use and kept
 // until the thread ends. Temporary items it makes with automatic deletion always go to the
 // native library's deletion lists, since it outlives every caller.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 namespace qx::utils {
 

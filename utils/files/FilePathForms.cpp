@@ -1,7 +1,7 @@
-#include "FilePathForms.h"
+#include "utils/files/FilePathForms.h"
 
-#include "ComError.h"
-#include "Paths.h"
+#include "platform/com/ComError.h"
+#include "platform/win/Paths.h"
 
 namespace qx::utils {
 namespace {

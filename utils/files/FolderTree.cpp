@@ -1,6 +1,6 @@
-#include "FolderTree.h"
+#include "utils/files/FolderTree.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PixConv.h"
+#include "utils/files/PixConv.h"
 
 #include <QImage>
 #include <QImageReader>

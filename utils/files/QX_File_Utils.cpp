@@ -1,25 +1,25 @@
-#include "QX_File_Utils.h"
+#include "utils/files/QX_File_Utils.h"
 
-#include "FileGlobals.h"
-#include "FilePathForms.h"
-#include "FolderTree.h"
-#include "LibraryFolder.h"
-#include "PixConv.h"
-#include "ProjectGlobals.h"
-#include "QXDUtilsVB.h"
-#include "QXEnums.h"
-#include "QXUtilities.h"
-#include "StdPicture.h"
-#include "SvgCommands.h"
+#include "utils/files/FileGlobals.h"
+#include "utils/files/FilePathForms.h"
+#include "utils/files/FolderTree.h"
+#include "utils/general/LibraryFolder.h"
+#include "utils/files/PixConv.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXDUtilsVB.h"
+#include "utils/general/QXEnums.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/files/StdPicture.h"
+#include "utils/files/SvgCommands.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "DateTime.h"
-#include "Dispatch.h"
-#include "Folders.h"
-#include "Paths.h"
-#include "Registry.h"
-#include "Strings.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/DateTime.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Registry.h"
+#include "platform/vb/Strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,11 +53,6 @@ constexpr qint32 kConnectionsSubfolderId = 55094;
 constexpr qint32 kLogKeyId = 55111;
 constexpr qint32 kProductSectionId = 55028;
 constexpr qint32 kLogFileNameId = 55033;
-
-QString cutAtNul(const QString& text) {
-  const qsizetype nul = text.indexOf(QChar(0));
-  return nul < 0 ? text : text.left(nul);
-}
 
 // The path ending in '/' ("" stays "").
 QString withSeparator(const QString& path) {
@@ -249,7 +244,7 @@ QString QX_File_Utils::QX_File_GetFolderLocation(qint32 v_hwnd, qint32 v_enuSpec
   QString path = number >= QXEnums::QXSF_WindowsFolder && number <= QXEnums::QXSF_QXLocalAppDataConnections
                      ? productFolder(v_hwnd, number, v_blnShortPath, guid, profile)
                      : shellFolder(v_hwnd, number, v_blnShortPath);
-  path = cutAtNul(path);
+  path = qx::vb::CutAtNul(path);
   if (!path.isEmpty()) {
     // A folder that cannot be created is still returned.
     try {
@@ -377,7 +372,7 @@ QString QX_File_Utils::QX_File_GetTempFile2(const QString& v_strPath, const QStr
   QString name;
   if (!isNetworkPath(folder) &&
       qx::win::GetTempFileName(folder, v_strPrefix, static_cast<qx::win::UINT>(v_lngUnique), &name) != 0)
-    result = cutAtNul(name);
+    result = qx::vb::CutAtNul(name);
   if (!result.isEmpty()) result = v_blnShortPath ? QX_File_GetShortPath(result) : QX_File_GetLongPath(result);
   if (v_blnAutoDelete && !result.isEmpty())
     registerForDeletion(result, false, v_blnDelayAutoDeleteUntilModuleExit);
@@ -537,12 +532,12 @@ bool QX_File_Utils::QX_File_ValidFileName(const QString& v_strFile) {
 
 QString QX_File_Utils::QX_File_GetLongPath(const QString& ShortPath) {
   QString longPath;
-  return qx::win::GetLongPathName(ShortPath, &longPath) == 0 ? ShortPath : cutAtNul(longPath);
+  return qx::win::GetLongPathName(ShortPath, &longPath) == 0 ? ShortPath : qx::vb::CutAtNul(longPath);
 }
 
 QString QX_File_Utils::QX_File_GetShortPath(const QString& LongPath) {
   QString shortPath;
-  return qx::win::GetShortPathName(LongPath, &shortPath) == 0 ? LongPath : cutAtNul(shortPath);
+  return qx::win::GetShortPathName(LongPath, &shortPath) == 0 ? LongPath : qx::vb::CutAtNul(shortPath);
 }
 
 QVariant QX_File_Utils::QX_File_Path(const QString& v_strFilePathName) {

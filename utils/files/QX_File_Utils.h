@@ -12,7 +12,7 @@
 // The native library asks for its folders through the registry by ProgID:
 //   call(createObject("QXUtils.QX_File_Utils"), "QX_File_GetFolderLocation", {0, number, false})
 // (number an enuQXSpecialFolders value; the result ends in '/', "" for no folder).
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QStringList>

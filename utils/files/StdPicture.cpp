@@ -1,6 +1,6 @@
-#include "StdPicture.h"
+#include "utils/files/StdPicture.h"
 
-#include "FilePathForms.h"
+#include "utils/files/FilePathForms.h"
 
 #include <QBuffer>
 #include <QFile>

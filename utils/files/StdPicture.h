@@ -3,7 +3,7 @@
 // the platform's picture loader, which reads BMP, ICO, CUR, GIF and JPEG files as bitmaps
 // or icons, and metafile files (the recorded-drawing format of SvgCommands.h) as enhanced
 // metafiles. Other formats (PNG and SVG among them) are not pictures to this loader.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "SvgCommands.h"
+#include "utils/files/SvgCommands.h"
 
 #include <QImage>
 #include <QPainter>

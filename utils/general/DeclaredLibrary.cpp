@@ -1,8 +1,8 @@
-#include "DeclaredLibrary.h"
+#include "utils/general/DeclaredLibrary.h"
 
-#include "LibraryFolder.h"
+#include "utils/general/LibraryFolder.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QDir>
 #include <QLibrary>

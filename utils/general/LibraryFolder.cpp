@@ -1,4 +1,4 @@
-#include "LibraryFolder.h"
+#include "utils/general/LibraryFolder.h"
 
 #include <QDir>
 #include <QFile>

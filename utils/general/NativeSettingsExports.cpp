@@ -1,6 +1,6 @@
-#include "NativeSettingsExports.h"
+#include "utils/general/NativeSettingsExports.h"
 
-#include "DeclaredLibrary.h"
+#include "utils/general/DeclaredLibrary.h"
 
 namespace qx::utils {
 namespace {

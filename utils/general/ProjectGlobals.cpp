@@ -1,8 +1,8 @@
-#include "ProjectGlobals.h"
+#include "utils/general/ProjectGlobals.h"
 
-#include "QXDUtilsVB.h"
-#include "QXUtilities.h"
-#include "XRes.h"
+#include "utils/general/QXDUtilsVB.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/general/XRes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // The objects that the classes of QXUtils share, one set per thread, each made on first use
 // and kept until the thread ends; the path helper; the test whether the main program runs.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

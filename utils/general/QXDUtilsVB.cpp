@@ -1,13 +1,13 @@
-#include "QXDUtilsVB.h"
+#include "utils/general/QXDUtilsVB.h"
 
-#include "NativeSettingsExports.h"
+#include "utils/general/NativeSettingsExports.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Err.h"
-#include "Strings.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/vb/Strings.h"
 
 #include <QByteArray>
 

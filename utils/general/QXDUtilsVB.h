@@ -6,8 +6,8 @@
 // never exceeds the buffer it gets, whatever the caller passed.
 // Errors of the native object pass to the caller unchanged; only
 // QXDUtilsVB_ReadSettingSectionNTS2 catches them and returns their number.
-#include "Object.h"
-#include "Variant.h"
+#include "platform/com/Object.h"
+#include "platform/com/Variant.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 QX_REGISTER_CLASS(qx::utils::QXEnums, "QXUtils.QXEnums", "{9AB31D49-3853-49D2-837A-20BB412A8C68}",
                   qx::com::Instancing::GlobalMultiUse)

@@ -3,7 +3,7 @@
 // ("QXUtils.QXEnums", no members) carries the enumerations for clients that look their names
 // up at run time; C++ code uses them as QXEnums::QX_VC_Equal. All enumerations are 32-bit
 // signed; records are plain value types.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QMetaType>
 #include <QString>

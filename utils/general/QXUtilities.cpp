@@ -1,16 +1,16 @@
-#include "QXUtilities.h"
+#include "utils/general/QXUtilities.h"
 
-#include "ProjectGlobals.h"
-#include "QXDUtilsVB.h"
-#include "SortVariants.h"
-#include "VariantCompare.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXDUtilsVB.h"
+#include "utils/general/SortVariants.h"
+#include "utils/general/VariantCompare.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Strings.h"
-#include "Variant.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Strings.h"
+#include "platform/com/Variant.h"
 
 namespace qx::utils {
 namespace {

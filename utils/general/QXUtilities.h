@@ -4,11 +4,11 @@
 // information records, the property-text parser, the null check and the sort by key.
 // Settings reads and writes never raise (their result says whether they worked); the other
 // members raise their run-time errors to the caller.
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
-#include "Err.h"
-#include "Object.h"
-#include "Variant.h"
+#include "platform/com/Err.h"
+#include "platform/com/Object.h"
+#include "platform/com/Variant.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,11 +1,11 @@
-#include "SortVariants.h"
+#include "utils/general/SortVariants.h"
 
-#include "VariantCompare.h"
-#include "clsSortData.h"
+#include "utils/general/VariantCompare.h"
+#include "utils/general/clsSortData.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
 
 #include <QRandomGenerator>
 

@@ -1,10 +1,10 @@
-#include "VariantCompare.h"
+#include "utils/general/VariantCompare.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Object.h"
-#include "Strings.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Object.h"
+#include "platform/vb/Strings.h"
+#include "platform/com/Variant.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
-#include "XRes.h"
+#include "utils/general/XRes.h"
 
-#include "LibraryFolder.h"
+#include "utils/general/LibraryFolder.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start code of QXUtils, run once per thread when the library's shared Resource object is
 // first needed: it creates QXXRes.Resource and points it at the string-table folder.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

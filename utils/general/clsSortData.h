@@ -1,7 +1,7 @@
 #pragma once
 // QXUtils.clsSortData: one key and one datum (values or objects) for QXUtilities.QuickSort,
 // which orders an array of these by Key.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QVariant>
 

@@ -1,13 +1,13 @@
-#include "Identity.h"
+#include "utils/identity/Identity.h"
 
-#include "DeclaredLibrary.h"
-#include "NetworkPlatform.h"
-#include "ProjectGlobals.h"
+#include "utils/general/DeclaredLibrary.h"
+#include "utils/network/NetworkPlatform.h"
+#include "utils/general/ProjectGlobals.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Strings.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Strings.h"
 
 #include <QUuid>
 

@@ -1,13 +1,13 @@
 // QXUtilities: identity, audit ids and item names (Identity.h).
-#include "QXUtilities.h"
+#include "utils/general/QXUtilities.h"
 
-#include "Identity.h"
-#include "ProjectGlobals.h"
+#include "utils/identity/Identity.h"
+#include "utils/general/ProjectGlobals.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::utils {
 namespace {

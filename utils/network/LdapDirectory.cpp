@@ -1,10 +1,10 @@
-#include "LdapDirectory.h"
+#include "utils/network/LdapDirectory.h"
 
-#include "ProjectGlobals.h"
+#include "utils/general/ProjectGlobals.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
 #include <QRegularExpression>
 

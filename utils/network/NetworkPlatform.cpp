@@ -1,4 +1,4 @@
-#include "NetworkPlatform.h"
+#include "utils/network/NetworkPlatform.h"
 
 #include <QFile>
 #include <QMutex>

@@ -1,18 +1,18 @@
-#include "QX_NetworkParams.h"
+#include "utils/network/QX_NetworkParams.h"
 
-#include "LdapDirectory.h"
-#include "NetworkPlatform.h"
-#include "ProjectGlobals.h"
-#include "QXEnums.h"
-#include "QXUtilities.h"
-#include "QX_ErrorHelper.h"
+#include "utils/network/LdapDirectory.h"
+#include "utils/network/NetworkPlatform.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXEnums.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/windows/QX_ErrorHelper.h"
 
-#include "ClassRegistry.h"
-#include "Collection.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Variant.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
 
 #include <optional>
 

@@ -13,7 +13,7 @@
 // have no provider: binding them raises "Invalid syntax" (0x800401E4).
 //
 // Text arrays are one-dimensional SafeArrays of strings with lower bound 0.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
-#include "WinNTSystemInfo.h"
+#include "utils/network/WinNTSystemInfo.h"
 
-#include "NetworkPlatform.h"
+#include "utils/network/NetworkPlatform.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::utils {
 

@@ -3,7 +3,7 @@
 // ProgID "WinNTSystemInfo" and read late-bound. Here it answers only DomainName: the host's DNS
 // domain, or the host name when the host has no domain (the account domain of a computer that
 // belongs to no directory domain).
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
-#include "ExplorerIcons.h"
+#include "utils/pictures/ExplorerIcons.h"
 
-#include "ProjectGlobals.h"
-#include "QXEnums.h"
-#include "QX_File_Utils.h"
-#include "ZipArchive.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXEnums.h"
+#include "utils/files/QX_File_Utils.h"
+#include "utils/pictures/ZipArchive.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Format.h"
-#include "QxDbio.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Format.h"
+#include "platform/engine/QxDbio.h"
 
 #include <QDir>
 #include <QTemporaryDir>

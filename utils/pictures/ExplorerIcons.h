@@ -3,9 +3,9 @@
 // "ExplorerIconBitmaps.zip" holds bitmaps named by class and type number ("2_0005.bmp": class
 // 2, type 5), each loaded as a 16 by 16 picture. The archive is unpacked into a fresh folder
 // below the product's temporary folder for each load and the folder is removed afterwards.
-#include "StdPicture.h"
+#include "utils/files/StdPicture.h"
 
-#include "Collection.h"
+#include "platform/com/Collection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "PictureBytes.h"
+#include "utils/pictures/PictureBytes.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -4,7 +4,7 @@
 // picture saves as (a bitmap as a .bmp file, an icon as an .ico file, a metafile in its own
 // format), and standard Base64 as the XML DOM writes it for binary content (lines of 76
 // characters separated by line feeds).
-#include "StdPicture.h"
+#include "utils/files/StdPicture.h"
 
 #include <QByteArray>
 #include <QString>

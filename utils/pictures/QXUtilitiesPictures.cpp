@@ -1,11 +1,11 @@
 // QXUtilities: pictures, Base64 and explorer icons (PictureBytes.h, ExplorerIcons.h).
-#include "QXUtilities.h"
+#include "utils/general/QXUtilities.h"
 
-#include "ExplorerIcons.h"
-#include "PictureBytes.h"
+#include "utils/pictures/ExplorerIcons.h"
+#include "utils/pictures/PictureBytes.h"
 
-#include "Collection.h"
-#include "ComError.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
 
 namespace qx::utils {
 

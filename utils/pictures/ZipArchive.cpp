@@ -1,4 +1,4 @@
-#include "ZipArchive.h"
+#include "utils/pictures/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "QX_DotNet.h"
+#include "utils/registry/QX_DotNet.h"
 
-#include "ProjectGlobals.h"
-#include "QXEnums.h"
-#include "QXUtilities.h"
-#include "QX_Registry.h"
-#include "RegistryGlobals.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXEnums.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/registry/QX_Registry.h"
+#include "utils/registry/RegistryGlobals.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "Paths.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win/Paths.h"
 
 namespace qx::utils {
 namespace {

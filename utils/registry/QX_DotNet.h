@@ -7,9 +7,9 @@
 // Versions: each subkey "v<number>" of SOFTWARE\Microsoft\.NETFramework\policy (the "v" in
 // any case) gives "<number>.<build>" from its first string value named by a number. Folders:
 // the value InstallRoot of SOFTWARE\Microsoft\.NetFramework followed by "v<version>".
-#include "Object.h"
+#include "platform/com/Object.h"
 
-#include "Collection.h"
+#include "platform/com/Collection.h"
 
 #include <QString>
 

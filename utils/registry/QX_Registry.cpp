@@ -1,18 +1,18 @@
-#include "QX_Registry.h"
+#include "utils/registry/QX_Registry.h"
 
-#include "ProjectGlobals.h"
-#include "QX_XMLHelper.h"
-#include "RegistryGlobals.h"
-#include "XmlCom.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/registry/QX_XMLHelper.h"
+#include "utils/registry/RegistryGlobals.h"
+#include "utils/registry/XmlCom.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Registry.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Registry.h"
 
-#include "xml/ForbiddenCharacters.h"
-#include "xml/NodeList.h"
+#include "platform/xml/ForbiddenCharacters.h"
+#include "platform/xml/NodeList.h"
 
 namespace qx::utils {
 namespace {

@@ -12,14 +12,14 @@
 // text reads back whole. Value texts: a 32-bit number in decimal with at least three digits
 // ("005"), binary data as upper-case hexadecimal, other data as text without the terminator.
 // Only types 1 (string) and 4 (32-bit number) are written; another type raises 5.
-#include "QX_RegistryKey.h"
-#include "QX_RegistryValue.h"
+#include "utils/registry/QX_RegistryKey.h"
+#include "utils/registry/QX_RegistryValue.h"
 
-#include "Collection.h"
-#include "Object.h"
+#include "platform/com/Collection.h"
+#include "platform/com/Object.h"
 
-#include "xml/Document.h"
-#include "xml/Node.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
 
 #include <QString>
 #include <QVariant>

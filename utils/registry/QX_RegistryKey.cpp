@@ -1,4 +1,4 @@
-#include "QX_RegistryKey.h"
+#include "utils/registry/QX_RegistryKey.h"
 
 namespace qx::utils {
 

@@ -2,7 +2,7 @@
 // QX_RegistryKey: one registry key as QX_Registry hands it out (not creatable by clients):
 // its own name ("Not Found" marks the end of an enumeration), the root handle it was reached
 // from and the path of its parent below that root.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "QX_RegistryValue.h"
+#include "utils/registry/QX_RegistryValue.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::utils {
 

@@ -3,9 +3,9 @@
 // the key that holds it, its name, its data as text ("Not Found" marks the end of an
 // enumeration) and its registry type (1 string, 4 32-bit number, others as Windows numbers
 // them).
-#include "QX_RegistryKey.h"
+#include "utils/registry/QX_RegistryKey.h"
 
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

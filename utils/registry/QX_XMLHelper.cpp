@@ -1,14 +1,14 @@
-#include "QX_XMLHelper.h"
+#include "utils/registry/QX_XMLHelper.h"
 
-#include "ProjectGlobals.h"
+#include "utils/general/ProjectGlobals.h"
 
-#include "ClassRegistry.h"
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
-#include "xml/SchemaCache.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
+#include "platform/xml/SchemaCache.h"
 
 #include <algorithm>
 

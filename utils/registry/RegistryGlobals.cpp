@@ -1,7 +1,7 @@
-#include "RegistryGlobals.h"
+#include "utils/registry/RegistryGlobals.h"
 
-#include "QX_Registry.h"
-#include "QX_XMLHelper.h"
+#include "utils/registry/QX_Registry.h"
+#include "utils/registry/QX_XMLHelper.h"
 
 namespace qx::utils {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The per-thread shared instances of the registry and XML helper classes (made on first use,
 // kept until the thread ends), beside those of ProjectGlobals.h.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 namespace qx::utils {
 

@@ -1,4 +1,4 @@
-#include "XmlCom.h"
+#include "utils/registry/XmlCom.h"
 
 namespace qx::utils {
 

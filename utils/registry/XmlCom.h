@@ -2,11 +2,11 @@
 // XML documents and nodes of platform/xml as automation values, so that late-bound callers can
 // hand them to the library's XML members (by value and by reference), and the layer's errors
 // as COM errors.
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
-#include "xml/Document.h"
-#include "xml/Error.h"
-#include "xml/Node.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Error.h"
+#include "platform/xml/Node.h"
 
 #include <QMetaType>
 #include <QString>

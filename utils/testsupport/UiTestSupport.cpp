@@ -1,11 +1,11 @@
-#include "UiTestSupport.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "FontLibrary.h"
+#include "utils/windows/FontLibrary.h"
 
-#include "MessageBox.h"
-#include "ModalDialogs.h"
-#include "Pointer.h"
-#include "TestEnvironment.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/Pointer.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QLibrary>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the window tests: the fixture (utilities test set-up, a font library whose
 // answers the test sets, no leftover dialog handlers or message boxes) and screenshots.
-#include "UtilsTestSupport.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
 #include <QString>
 

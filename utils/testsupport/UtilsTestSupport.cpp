@@ -1,8 +1,8 @@
-#include "UtilsTestSupport.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "NativeSettingsExports.h"
+#include "utils/general/NativeSettingsExports.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 #include <QLibrary>
 

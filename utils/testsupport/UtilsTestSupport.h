@@ -2,9 +2,9 @@
 // Shared pieces of the QXUtils tests: a stand-in QXDUtils.Utils object that records the calls
 // it gets, control of the stand-in export library (FakeNativeLibrary.cpp), and a fixture that
 // wires both and the resource library into the class registry.
-#include "ComErrors.h"
-#include "ComError.h"
-#include "Object.h"
+#include "testsupport/ComErrors.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "Dlgs.h"
+#include "utils/windows/Dlgs.h"
 
-#include "FontLibrary.h"
+#include "utils/windows/FontLibrary.h"
 
-#include "Fonts.h"
+#include "platform/ui/Fonts.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QLocale>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "FontLibrary.h"
+#include "utils/windows/FontLibrary.h"
 
-#include "DeclaredLibrary.h"
+#include "utils/general/DeclaredLibrary.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "HelpCommand.h"
+#include "utils/windows/HelpCommand.h"
 
-#include "Process.h"
+#include "platform/win/Process.h"
 
 namespace qx::utils {
 namespace {

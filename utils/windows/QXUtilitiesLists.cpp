@@ -1,9 +1,9 @@
 // QXUtilities: the list selector.
-#include "QXUtilities.h"
+#include "utils/general/QXUtilities.h"
 
-#include "frmListSelector.h"
+#include "utils/windows/frmListSelector.h"
 
-#include "ModalDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <memory>
 

@@ -1,15 +1,15 @@
 // QXUtilities: text drawing and fonts.
-#include "QXUtilities.h"
+#include "utils/general/QXUtilities.h"
 
-#include "Dlgs.h"
-#include "QXUtilitiesUi.h"
+#include "utils/windows/Dlgs.h"
+#include "utils/windows/QXUtilitiesUi.h"
 
-#include "Fonts.h"
+#include "platform/ui/Fonts.h"
 
-#include "ComError.h"
-#include "DeviceContext.h"
-#include "GdiObjects.h"
-#include "TextOutput.h"
+#include "platform/com/ComError.h"
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/gfx/TextOutput.h"
 
 namespace qx::utils {
 namespace {

@@ -1,7 +1,7 @@
-#include "QXUtilitiesUi.h"
+#include "utils/windows/QXUtilitiesUi.h"
 
-#include "QXUtilities.h"
-#include "frmTooltip.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/windows/frmTooltip.h"
 
 #include <QCoreApplication>
 

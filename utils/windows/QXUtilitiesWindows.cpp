@@ -1,21 +1,21 @@
 // QXUtilities: windows, processes and help.
-#include "QXUtilities.h"
+#include "utils/general/QXUtilities.h"
 
-#include "HelpCommand.h"
-#include "ProjectGlobals.h"
-#include "QXDUtilsVB.h"
-#include "QXUtilitiesUi.h"
-#include "UiResources.h"
-#include "frmTooltip.h"
+#include "utils/windows/HelpCommand.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXDUtilsVB.h"
+#include "utils/windows/QXUtilitiesUi.h"
+#include "utils/windows/UiResources.h"
+#include "utils/windows/frmTooltip.h"
 
-#include "WindowHandles.h"
-#include "WindowStyle.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/WindowStyle.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "MessageBox.h"
-#include "Process.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Process.h"
+#include "platform/com/Variant.h"
 
 namespace qx::utils {
 namespace {

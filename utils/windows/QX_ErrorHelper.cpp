@@ -1,17 +1,17 @@
-#include "QX_ErrorHelper.h"
+#include "utils/windows/QX_ErrorHelper.h"
 
-#include "UiResources.h"
-#include "frmErrorDialog.h"
+#include "utils/windows/UiResources.h"
+#include "utils/windows/frmErrorDialog.h"
 
-#include "ModalDialogs.h"
-#include "WindowHandles.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "xml/ForbiddenCharacters.h"
-#include "xml/NodeList.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/xml/ForbiddenCharacters.h"
+#include "platform/xml/NodeList.h"
 
 #include <QGuiApplication>
 

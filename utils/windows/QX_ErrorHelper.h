@@ -10,11 +10,11 @@
 // Switch (QX_Error_Switch): on one error, Initial is the oldest, Full and Final the newest; on
 // the chain, Full is the whole chain. Members that select one error raise 91 on an empty
 // chain; a missing attribute raises 91; a number out of the 32-bit range raises 6.
-#include "QXEnums.h"
+#include "utils/general/QXEnums.h"
 
-#include "Err.h"
-#include "Object.h"
-#include "xml/Document.h"
+#include "platform/com/Err.h"
+#include "platform/com/Object.h"
+#include "platform/xml/Document.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
-#include "QX_Progress.h"
+#include "utils/windows/QX_Progress.h"
 
-#include "frmProgress.h"
+#include "utils/windows/frmProgress.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::utils {
 

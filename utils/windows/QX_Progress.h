@@ -2,7 +2,7 @@
 // QXUtils.QX_Progress: a progress window for automation clients (an application object):
 // bar and percentage, a Cancel button whose use the client polls through blnCancelled, and a
 // window that keeps itself in front unless blnInDebug is set. The window is made on first use.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

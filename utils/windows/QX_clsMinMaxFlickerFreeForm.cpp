@@ -1,8 +1,8 @@
-#include "QX_clsMinMaxFlickerFreeForm.h"
+#include "utils/windows/QX_clsMinMaxFlickerFreeForm.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // of 0 or -1 is not applied. Releasing the object gives the window back its own limits (the
 // properties stay). The window's own limits are kept in "OldProc" while the object holds it,
 // so a second Init on the same window does not take our limits for the window's own.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QPointer>
 

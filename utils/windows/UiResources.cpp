@@ -1,9 +1,9 @@
-#include "UiResources.h"
+#include "utils/windows/UiResources.h"
 
-#include "ProjectGlobals.h"
+#include "utils/general/ProjectGlobals.h"
 
-#include "Dispatch.h"
-#include "Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
 
 namespace qx::utils {
 

@@ -1,18 +1,18 @@
-#include "frmErrorDialog.h"
+#include "utils/windows/frmErrorDialog.h"
 
-#include "Dlgs.h"
-#include "ProjectGlobals.h"
-#include "QXEnums.h"
-#include "QXUtilities.h"
-#include "UiResources.h"
+#include "utils/windows/Dlgs.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXEnums.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/windows/UiResources.h"
 
-#include "Timer.h"
-#include "Twips.h"
-#include "WindowHandles.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "MessageBox.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QEvent>

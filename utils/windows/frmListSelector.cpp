@@ -1,16 +1,16 @@
-#include "frmListSelector.h"
+#include "utils/windows/frmListSelector.h"
 
-#include "Dlgs.h"
-#include "QX_clsMinMaxFlickerFreeForm.h"
-#include "UiResources.h"
+#include "utils/windows/Dlgs.h"
+#include "utils/windows/QX_clsMinMaxFlickerFreeForm.h"
+#include "utils/windows/UiResources.h"
 
-#include "Pointer.h"
-#include "Twips.h"
-#include "WindowHandles.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Strings.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Strings.h"
 
 #include <QEvent>
 #include <QHeaderView>

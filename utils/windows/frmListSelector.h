@@ -3,7 +3,7 @@
 // with OK, Cancel or a double click on an item. It opens at the mouse pointer on request,
 // preselects every text that occurs inside the initial value, and cannot be made smaller
 // than its minimum size; the buttons stay at the bottom right when it is resized.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QDialog>
 #include <QString>

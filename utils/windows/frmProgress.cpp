@@ -1,13 +1,13 @@
-#include "frmProgress.h"
+#include "utils/windows/frmProgress.h"
 
-#include "UiResources.h"
+#include "utils/windows/UiResources.h"
 
-#include "Timer.h"
-#include "Twips.h"
-#include "WindowHandles.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ComError.h"
-#include "Conversions.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "frmTooltip.h"
+#include "utils/windows/frmTooltip.h"
 
-#include "Dlgs.h"
+#include "utils/windows/Dlgs.h"
 
-#include "Pointer.h"
-#include "Timer.h"
-#include "Twips.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "DockTestSupport.h"
+#include "main/commandbars/tests/DockTestSupport.h"
 
-#include "ProgramState.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCloseEvent>
 

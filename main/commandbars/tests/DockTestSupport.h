@@ -3,12 +3,12 @@
 // system's calls and record them, pane openers and product fonts that record their calls
 // (and may dock a form), and the fixture DockTest: a main window with its command bars and
 // image manager, a docking control without a view, and the docking system bound to it.
-#include "DockServices.h"
-#include "MainTestSupport.h"
-#include "QXDockSystem.h"
+#include "main/commandbars/DockServices.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/commandbars/QXDockSystem.h"
 
-#include "DockingControl.h"
-#include "commandbars/CommandBars.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "ToolbarFileFixture.h"
+#include "main/commandbars/tests/ToolbarFileFixture.h"
 
-#include "ProgramState.h"
+#include "main/infrastructure/ProgramState.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -2,9 +2,9 @@
 // The toolbar-file tests: a toolbar over command bars with no window (ToolbarTest), a folder
 // for the definition, extension and user files, the shipped schema of the extension files
 // beside them, and the log of the registered program folder.
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "ShellHelpers.h"
+#include "main/infrastructure/ShellHelpers.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QColor>
 #include <QDir>

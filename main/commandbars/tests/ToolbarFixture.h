@@ -1,16 +1,16 @@
 #pragma once
 // The toolbar's tests: a toolbar over command bars with no window, against the real resource
 // and utilities libraries of the test's own tree, with the recording engine installed.
-#include "MainTestSupport.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolCheckHooks.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
-#include "MessageBox.h"
-#include "commandbars/CommandBars.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QStringList>
 

@@ -12,4 +12,3 @@ qx_add_test(test_main_docking GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_status_bar.cpp
   LIBS qxmain_testsupport Qt6::Test)
 # The docking stand-in's test helpers (the layout as a short text).
-target_include_directories(test_main_docking PRIVATE ${PROJECT_SOURCE_DIR}/platform/ui/docking/tests)

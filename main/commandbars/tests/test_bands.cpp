@@ -1,16 +1,16 @@
 // Bands and the bands collection: types and docking areas, adding (also from a toolbar file),
 // finding and removing bands, tools below a band, replacing and unchecking tools, and the
 // default layout of the standard toolbars.
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "Collection.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "commandbars/CommandBars.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

@@ -1,11 +1,11 @@
 // Colour pickers: the colour table, the picker tool with its pop-up band of swatches and the
 // automatic and more-colours entries, and what it takes from the tool-id pool.
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QColor>
 

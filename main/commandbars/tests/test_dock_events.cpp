@@ -1,17 +1,17 @@
 // The docking system's answers to the control's events: permission to close from the hosted
 // form, the floating-close guard, the flags, settings and tools kept in step when a pane
 // closes, the heat-map pane flag and what a pane's activation updates.
-#include "DockTestSupport.h"
-#include "DockingTestSupport.h"
+#include "main/commandbars/tests/DockTestSupport.h"
+#include "platform/ui/docking/tests/DockingTestSupport.h"
 
-#include "PaneForm.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "SettingsAccess.h"
+#include "main/commandbars/PaneForm.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "Events.h"
-#include "Timer.h"
-#include "WindowHandles.h"
+#include "platform/com/Events.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowHandles.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

@@ -1,12 +1,12 @@
 // The special panes: the settings that record which of them were open, selected and titled,
 // the clean-up of keys left from earlier runs, and the restore modes that reopen them through
 // the pane openers.
-#include "DockTestSupport.h"
+#include "main/commandbars/tests/DockTestSupport.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/SettingsAccess.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

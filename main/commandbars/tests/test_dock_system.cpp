@@ -1,19 +1,19 @@
 // The docking system's pane model: docking forms into new panes and placeholders, destroying
 // and parking panes, the pane-id pool and its exhaustion, the queries, sizes and focus order.
-#include "DockTestSupport.h"
-#include "DockingTestSupport.h"
+#include "main/commandbars/tests/DockTestSupport.h"
+#include "platform/ui/docking/tests/DockingTestSupport.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComError.h"
-#include "MessageBox.h"
-#include "Twips.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/WindowHandles.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

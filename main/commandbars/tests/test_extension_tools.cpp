@@ -1,16 +1,16 @@
 // The add-ins' extension tools: the collection's ids and lookups, the error for an invalid
 // tool, the macro registration, and the public class that add-ins use.
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXToolBarExtension.h"
-#include "QXToolBarExtensions.h"
-#include "TextHelpers.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolBarExtension.h"
+#include "main/commandbars/QXToolBarExtensions.h"
+#include "main/infrastructure/TextHelpers.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

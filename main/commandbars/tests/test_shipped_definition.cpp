@@ -3,15 +3,15 @@
 // string table and their pictures, and survives a save and a load of the user toolbar file.
 // The screenshot of the main window's command bars goes to QX_SCREENSHOT_DIR, or the
 // temporary folder.
-#include "ToolbarFileFixture.h"
+#include "main/commandbars/tests/ToolbarFileFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ModalDialogs.h"
-#include "commandbars/CommandBars.h"
-#include "commandbars/CommandBarsFrame.h"
-#include "xml/NodeList.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
+#include "platform/xml/NodeList.h"
 
 #include <QDir>
 #include <QDirIterator>

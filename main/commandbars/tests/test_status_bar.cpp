@@ -1,19 +1,19 @@
 // The status bar: its six panes as made, the setters, the Cancel pane, the click events and
 // the status line writing through it; and a screenshot of a main window with docked panes and
 // the status bar, shown offscreen.
-#include "DockTestSupport.h"
+#include "main/commandbars/tests/DockTestSupport.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXStatusBar.h"
-#include "Statline.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXStatusBar.h"
+#include "main/infrastructure/Statline.h"
 
-#include "DockingView.h"
-#include "Events.h"
-#include "StdFont.h"
-#include "WindowHandles.h"
+#include "platform/ui/docking/DockingView.h"
+#include "platform/com/Events.h"
+#include "platform/ui/StdFont.h"
+#include "platform/ui/WindowHandles.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QDockWidget>

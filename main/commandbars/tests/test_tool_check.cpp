@@ -1,9 +1,9 @@
 // The tool check: the free macro ids of the definition, tool and band definitions recorded as
 // the toolbar makes them, renamed macro tools, and the result file written at exit.
-#include "AppPath.h"
-#include "MissingToolChecker.h"
-#include "ProgramState.h"
-#include "ToolbarFixture.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/commandbars/MissingToolChecker.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The toolbar's pool of ids for run-time tools: seeding from a toolbar file, handing out, and
 // the two states in which it must hand out nothing usable (not seeded, run out).
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "Logging.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "ToolIdPool.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/ToolIdPool.h"
 
-#include "MessageBox.h"
-#include "xml/Document.h"
+#include "platform/win/MessageBox.h"
+#include "platform/xml/Document.h"
 
 #include <QStringList>
 

@@ -2,15 +2,15 @@
 // execution, the hide-command entry, the forced refresh pass, the selection walk, the band
 // events, the harvesting of typed texts with the work-reference follow-up, and the toolbar
 // pop-up's entries.
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "Dispatch.h"
-#include "Events.h"
-#include "commandbars/CommandBars.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QDir>
 #include <QFile>

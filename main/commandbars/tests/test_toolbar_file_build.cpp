@@ -1,16 +1,16 @@
 // Building the command bars from the toolbar definition file and the menu extension files
 // beside it: tools, bands and entries, shortcuts, the extension files' own rules and errors,
 // and what an error of the definition file leaves behind.
-#include "ToolbarFileFixture.h"
+#include "main/commandbars/tests/ToolbarFileFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXToolBarExtension.h"
-#include "QXToolBarExtensions.h"
-#include "TextHelpers.h"
-#include "ToolbarFileXml.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolBarExtension.h"
+#include "main/commandbars/QXToolBarExtensions.h"
+#include "main/infrastructure/TextHelpers.h"
+#include "main/commandbars/ToolbarFileXml.h"
 
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QColor>
 

@@ -1,12 +1,12 @@
 // Saving the user toolbar file (what is left out, the program's tags) and loading it again
 // (the tools' own data, the pop-up links and the docking layout come back).
-#include "ToolbarFileFixture.h"
+#include "main/commandbars/tests/ToolbarFileFixture.h"
 
-#include "ProgramState.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "commandbars/CommandBars.h"
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
 
 #include <QColor>
 #include <QFile>

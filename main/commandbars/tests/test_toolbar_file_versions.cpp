@@ -1,12 +1,12 @@
 // The version rules of the user toolbar file: which files are used, which are copied aside and
 // under what name, and what a rejected file still gives (its docking layout and key bindings).
-#include "ToolbarFileFixture.h"
+#include "main/commandbars/tests/ToolbarFileFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "commandbars/CommandBars.h"
-#include "xml/NodeList.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/xml/NodeList.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The loader's edits of a user toolbar file's XML: macro tools get fresh ids or go, run-time
 // controls of the menu and draw bars go with the pop-up bars they open; and the name of the
 // copy kept of a rejected file.
-#include "ToolbarFileFixture.h"
+#include "main/commandbars/tests/ToolbarFileFixture.h"
 
-#include "ToolbarFileXml.h"
+#include "main/commandbars/ToolbarFileXml.h"
 
-#include "xml/NodeList.h"
+#include "platform/xml/NodeList.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

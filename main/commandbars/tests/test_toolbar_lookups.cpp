@@ -1,22 +1,22 @@
 // The toolbar's lookups (names, ids, the selected control of the keyboard-tracking bar), its
 // recalculation switch, and what it shows outside the menus and toolbars: bands as pop-ups,
 // the workspace tab pop-up, running a tool by id, the Customize dialog, the theme and the font.
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "QXToolBarExtensions.h"
-#include "SettingsAccess.h"
-#include "ShellHelpers.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolBarExtensions.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/ShellHelpers.h"
 
-#include "Dispatch.h"
-#include "Events.h"
-#include "ModalDialogs.h"
-#include "StdFont.h"
-#include "WindowHandles.h"
-#include "commandbars/CommandBars.h"
-#include "commandbars/CustomizeDialog.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/StdFont.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CustomizeDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The toolbar's tools and bands as the user sees them: built through the toolbar's model and
 // shown by the command bars on a main window (offscreen; the screenshot goes to
 // QX_SCREENSHOT_DIR, or the temporary folder).
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "MainStrings.h"
+#include "main/infrastructure/MainStrings.h"
 
-#include "Events.h"
-#include "ModalDialogs.h"
-#include "commandbars/CommandBarsFrame.h"
+#include "platform/com/Events.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
 
 #include <QColor>
 #include <QDir>

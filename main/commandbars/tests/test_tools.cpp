@@ -1,16 +1,16 @@
 // Tools and tool collections: the main collection and band copies, the tool types, combo and
 // edit boxes, pictures and styles, adding, inserting and removing, and what the tool check is
 // told.
-#include "ToolbarFixture.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
 
-#include "AppObjects.h"
-#include "ProgramState.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "Collection.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "commandbars/CommandBars.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,15 +1,15 @@
 // The command handlers' services that need no engine: the classes of tool ids, the version
 // comparison of the toolbar files and the user toolbar file's path.
-#include "MainTestSupport.h"
-#include "ConnectText.h"
-#include "ToolIdClasses.h"
-#include "ToolbarFileHelpers.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/commands/ConnectText.h"
+#include "main/commands/ToolIdClasses.h"
+#include "main/commands/ToolbarFileHelpers.h"
 
-#include "AppObjects.h"
-#include "EngineCalls.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/EngineCalls.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

@@ -1,7 +1,7 @@
 #pragma once
 // Small stand-ins for the engine objects and the Application object the About box asks.
-#include "ComError.h"
-#include "Object.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Object.h"
 
 #include <QMap>
 #include <QString>

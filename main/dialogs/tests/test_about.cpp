@@ -1,16 +1,16 @@
 // The About box: its texts from the engine's information texts and the program's strings, the
 // legal sign of the language builds, the repository counts, the registry reader and the
 // system-information button; the product icon of forms.
-#include "DialogFakes.h"
-#include "FAbout.h"
-#include "MainTestSupport.h"
-#include "ProductImages.h"
-#include "ProgramState.h"
-#include "SystemResources.h"
+#include "main/dialogs/tests/DialogFakes.h"
+#include "main/dialogs/FAbout.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/dialogs/ProductImages.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SystemResources.h"
 
-#include "MessageBox.h"
-#include "ModalDialogs.h"
-#include "Registry.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/win/Registry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The feedback dialog (categories, the opt-in choice, OK and Cancel, the links' failures) and
 // the auto-refresh question.
-#include "FAutoRefreshOpt.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "UsageReport.h"
-#include "frmFeedback.h"
+#include "main/dialogs/FAutoRefreshOpt.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/shell/UsageReport.h"
+#include "main/shell/frmFeedback.h"
 
-#include "MessageBox.h"
-#include "ModalDialogs.h"
-#include "VbSettings.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/win/VbSettings.h"
 
 #include <QDate>
 #include <QFile>

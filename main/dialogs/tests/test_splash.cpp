@@ -1,8 +1,8 @@
 // The splash window: its texts and where its labels stand on the picture.
-#include "FSplash2.h"
-#include "MainTestSupport.h"
+#include "main/dialogs/FSplash2.h"
+#include "main/tests/MainTestSupport.h"
 
-#include "ModalDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <QLabel>
 

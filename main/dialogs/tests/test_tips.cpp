@@ -1,12 +1,12 @@
 // Tips of the day: the tips file, the next-tip number and its wrapping, the navigation
 // buttons, the start-up step and the wizard offer.
-#include "FQuickTip.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "QTips.h"
-#include "StartupSettings.h"
+#include "main/dialogs/FQuickTip.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/dialogs/QTips.h"
+#include "main/infrastructure/StartupSettings.h"
 
-#include "ModalDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -7,10 +7,10 @@
 //   qxmain_crash_child --crash-report <report> --rolling-log <log> ...
 // which, standing in for the real one, writes its arguments one per line into the file that
 // $QX_CRASH_RECORD names and leaves the files alone.
-#include "EceptionHandling.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EceptionHandling.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,14 +1,14 @@
 // A real crash: a child process installs the safety net and crashes on purpose. Its handler
 // must write the report and the rolling log with what a user needs, start the crash report
 // process with both files, and end the child with the signal.
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
 
-#include "Conversions.h"
-#include "Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

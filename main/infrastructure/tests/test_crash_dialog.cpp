@@ -1,20 +1,20 @@
 // The crash report process, driven headless: the crash dialog's layouts and choices, the
 // report mail through a fake mail handler on the PATH, the offer to save when a send fails,
 // the saved crash log with its title boxes and size limit, and the clean-up of the files.
-#include "AppObjects.h"
-#include "CrashReport.h"
-#include "MailSender.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "frmExceptionHandling.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CrashReport.h"
+#include "main/infrastructure/MailSender.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/frmExceptionHandling.h"
 
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "ModalDialogs.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/ModalDialogs.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>

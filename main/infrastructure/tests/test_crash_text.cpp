@@ -1,10 +1,10 @@
 // The crash report's texts: numbers written by hand, the header block of fault records and
 // their chains, the register block, and the names of the fault codes.
-#include "CrashReportText.h"
-#include "MainTestSupport.h"
-#include "SignalSafeWriter.h"
+#include "main/infrastructure/CrashReportText.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/SignalSafeWriter.h"
 
-#include "Conversions.h"
+#include "platform/vb/Conversions.h"
 
 #include <cfloat>
 #include <climits>

@@ -1,18 +1,18 @@
 // The main program's texts, its log writers, timing and the command trace, against the real
 // libraries (settings store, resource library) in the test's own tree.
-#include "EngineCalls.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "Timing.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Timing.h"
 
-#include "ComError.h"
-#include "EventLog.h"
-#include "PerformanceCounter.h"
+#include "platform/com/ComError.h"
+#include "platform/win/EventLog.h"
+#include "platform/win/PerformanceCounter.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

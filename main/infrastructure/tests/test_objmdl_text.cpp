@@ -1,16 +1,16 @@
 // Object-model error numbering and the text helpers: quoting, XML text, replacing, hex texts,
 // file names from item names, class names, C texts, streams and registry values.
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ObjMdl.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "TextHelpers.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/TextHelpers.h"
 
-#include "ComError.h"
-#include "Registry.h"
+#include "platform/com/ComError.h"
+#include "platform/win/Registry.h"
 
-#include "Variant.h"
+#include "platform/com/Variant.h"
 
 #include <QTextStream>
 

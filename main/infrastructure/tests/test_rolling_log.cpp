@@ -1,12 +1,12 @@
 // The rolling log's ring, and installing and removing the safety net with its settings.
-#include "EceptionHandling.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "RollingLog.h"
-#include "SettingsAccess.h"
-#include "SignalSafeWriter.h"
-#include "Timing.h"
+#include "main/infrastructure/EceptionHandling.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/RollingLog.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/SignalSafeWriter.h"
+#include "main/infrastructure/Timing.h"
 
 #include <climits>
 #include <optional>

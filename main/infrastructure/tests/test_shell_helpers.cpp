@@ -1,18 +1,18 @@
 // The shell helpers: top-level windows, pictures from metafiles and from the icon sets,
 // refreshing the browsers, usage counters, and opening mail drafts, documents and addresses
 // through the desktop's handler (a stand-in that records its arguments).
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "ShellHelpers.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellHelpers.h"
 
-#include "Dispatch.h"
-#include "Metafile.h"
-#include "MessageBox.h"
-#include "VbSettings.h"
-#include "WindowHandles.h"
+#include "platform/com/Dispatch.h"
+#include "platform/gfx/Metafile.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/VbSettings.h"
+#include "platform/ui/WindowHandles.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>

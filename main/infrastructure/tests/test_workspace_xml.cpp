@@ -1,12 +1,12 @@
 // The workspace-tree readers: tool states from the tree, depth, where two workspaces meet,
 // names by id, and ids that could change the XPath expression.
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "WorkspaceXml.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/WorkspaceXml.h"
 
-#include "ComError.h"
-#include <TestEnvironment.h>
-#include "xml/NodeList.h"
+#include "platform/com/ComError.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/xml/NodeList.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

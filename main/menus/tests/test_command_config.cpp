@@ -1,17 +1,17 @@
 // The command configuration tables (captions of bands, tools and categories, tool tips) and the
 // localisation of command bars built from the toolbar definition file.
-#include "MainTestSupport.h"
+#include "main/tests/MainTestSupport.h"
 
-#include "CommandConfig.h"
-#include "MainStrings.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolbarLocalisation.h"
+#include "main/menus/CommandConfig.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/menus/ToolbarLocalisation.h"
 
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

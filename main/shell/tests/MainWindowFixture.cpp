@@ -1,15 +1,15 @@
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "EngineCalls.h"
-#include "ToolbarFileHelpers.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/commands/ToolbarFileHelpers.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
 
-#include "ComError.h"
-#include "MessageBox.h"
-#include "WindowHandles.h"
-#include "Object.h"
+#include "platform/com/ComError.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/com/Object.h"
 
 #include <QDir>
 #include <QFile>

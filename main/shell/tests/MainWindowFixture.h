@@ -4,10 +4,10 @@
 // its own requests, recording neighbours (main module, menu building, command handlers,
 // automation layer, browser panes, tool check) writing into one journal, and a main window
 // made, registered as gMainForm and loaded as start-up would.
-#include "FQXMain.h"
-#include "MainTestSupport.h"
-#include "MainWindowServices.h"
-#include "ToolCheckHooks.h"
+#include "main/shell/FQXMain.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/commandbars/ToolCheckHooks.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,25 +1,25 @@
 // The check for a new active child window, the diagram windows, the generic MDI child and the
 // main window's services, in the main window's MDI area with the recording neighbours and a
 // recording services engine.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "DiagramForms.h"
-#include "FGenericMDI.h"
-#include "FQXMain.h"
-#include "MainStrings.h"
-#include "ProgramCommandHandlers.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "SettingsAccess.h"
+#include "main/shell/DiagramForms.h"
+#include "main/shell/FGenericMDI.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/startup/ProgramCommandHandlers.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComError.h"
-#include "DiagramView.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
-#include "RecordingImfEngine.h"
-#include "RecordingServicesEngine.h"
-#include "Timer.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,27 +1,27 @@
 // The main window's command dispatcher: its guards, usage count, trace lines and busy flag, the
 // routing by tool name and prefix, and the commands it carries out itself, driven through the
 // loaded window with recording command handlers, a recording QXUI and a small encyclopedia.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "AppObjects.h"
-#include "AppPath.h"
-#include "CommandHandlers.h"
-#include "DockServices.h"
-#include "EncyLogin.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "SettingsAccess.h"
-#include "SystemResources.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/commandbars/DockServices.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/SystemResources.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "VbSettings.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/VbSettings.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 // The macro projects of the main window: the auto-load entries and how each opens, starting the
 // macro host with its security level, the outside projects, the macro tools, and the list of
 // projects written back at exit.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "AutoLoadEntry.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/shell/AutoLoadEntry.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "MessageBox.h"
+#include "platform/win/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

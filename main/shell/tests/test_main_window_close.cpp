@@ -2,19 +2,19 @@
 // no encyclopedia, refusals by the child windows, the services engine and the macro projects,
 // a close asked again while one is being decided) and the unloading's order; deleting the user
 // toolbar file.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "AppObjects.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "QXToolbar.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "Dispatch.h"
-#include "DockingControl.h"
-#include "DockingPane.h"
-#include "MessageBox.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/win/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

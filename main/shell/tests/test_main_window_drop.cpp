@@ -2,15 +2,15 @@
 // opened there, the item list's numbers, text and files in output windows, XML files imported
 // after the loop, and the drop's error message. Output windows and the main module's routines
 // are recording stand-ins.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "CommandHandlers.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ClassRegistry.h"
-#include "DataObject.h"
-#include "MessageBox.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/DataObject.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

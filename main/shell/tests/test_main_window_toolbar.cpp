@@ -1,17 +1,17 @@
 // The toolbar events at the main window: the draw toolbox band shown and hidden, the edit-dialog
 // popup rebuilt from the engine, popup refresh; the toolbar file under -ToolCheck; the reset
 // question.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
 
-#include "MessageBox.h"
+#include "platform/win/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

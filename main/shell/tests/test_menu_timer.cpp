@@ -1,23 +1,23 @@
 // The main window's periodic tick: the order of its steps and their conditions, driven tick by
 // tick with the recording neighbours and a recording services engine.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "FQXMain.h"
-#include "MacroHost.h"
-#include "MainWindowHost.h"
-#include "MainStrings.h"
-#include "MainWindowPhase.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolStates.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/MacroHost.h"
+#include "main/startup/MainWindowHost.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/startup/MainWindowPhase.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ToolStates.h"
 
-#include "Events.h"
-#include "MessageBox.h"
-#include "RecordingServicesEngine.h"
-#include "Timer.h"
+#include "platform/com/Events.h"
+#include "platform/win/MessageBox.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "platform/ui/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // Tool states marked on the tools and applied by the pending-update pass, against the main
 // window's loaded command bars and a recording services engine.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "CommandHandlers.h"
-#include "PendingToolUpdates.h"
-#include "ProgramState.h"
-#include "QXToolbar.h"
-#include "QXToolbarBand.h"
-#include "QXToolbarBands.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "ToolStates.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/menus/PendingToolUpdates.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ToolStates.h"
 
-#include "ComError.h"
-#include "RecordingServicesEngine.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
 
 #include <gtest/gtest.h>
 

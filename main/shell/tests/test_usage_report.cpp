@@ -2,16 +2,16 @@
 // the days since the last report), the document's exact bytes sent to a local listener, the
 // date written only once the send completes, the stored date's two forms, and the session's
 // seconds added at unload.
-#include "MainWindowFixture.h"
+#include "main/shell/tests/MainWindowFixture.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "UsageReport.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/UsageReport.h"
 
-#include "App.h"
-#include "Registry.h"
-#include "VbSettings.h"
-#include "Winsock.h"
+#include "platform/vb/App.h"
+#include "platform/win/Registry.h"
+#include "platform/win/VbSettings.h"
+#include "platform/win/Winsock.h"
 
 #include <QCoreApplication>
 #include <QDate>

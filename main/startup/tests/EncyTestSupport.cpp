@@ -1,16 +1,16 @@
-#include "EncyTestSupport.h"
+#include "main/startup/tests/EncyTestSupport.h"
 
-#include "EngineObjects.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ClassRegistry.h"
-#include "EngineData.h"
-#include "services/EngineObjects.h"
-#include "EngineState.h"
-#include "MessageBox.h"
-#include "ParamText.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/services/EngineObjects.h"
+#include "platform/engine/EngineState.h"
+#include "platform/win/MessageBox.h"
+#include "platform/engine/params/ParamText.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 

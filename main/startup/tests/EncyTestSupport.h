@@ -3,10 +3,10 @@
 // services engine whose login answers are scripted, and the fixture EncyTest, which puts the
 // engine's own objects (services engine, IMF engine) into the program state over a fresh copy
 // of the sample encyclopedia, with the Application's open exchange going to that engine.
-#include "MainTestSupport.h"
+#include "main/tests/MainTestSupport.h"
 
-#include "ConnectionDialogs.h"
-#include "Object.h"
+#include "platform/engine/components/ConnectionDialogs.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QString>

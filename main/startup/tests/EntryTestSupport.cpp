@@ -1,18 +1,18 @@
-#include "EntryTestSupport.h"
+#include "main/startup/tests/EntryTestSupport.h"
 
-#include "EngineObjects.h"
-#include "MainStrings.h"
-#include "PreviousInstance.h"
-#include "ProgramState.h"
-#include "Registration.h"
-#include "SettingsAccess.h"
-#include "StartApplication.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/startup/PreviousInstance.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/Registration.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/startup/StartApplication.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "MessageBox.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/win/MessageBox.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QUuid>

@@ -2,13 +2,13 @@
 // Shared pieces of the process-entry tests: recording engine objects registered under the
 // engine's class ids, a stand-in Application class, a main window host that records what
 // start-up asks of it, and the marker libraries put into the test's program folder.
-#include "MainTestSupport.h"
-#include "MainWindowHost.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/startup/MainWindowHost.h"
 
-#include "EventLog.h"
-#include "Object.h"
-#include "RecordingImfEngine.h"
-#include "RecordingServicesEngine.h"
+#include "platform/win/EventLog.h"
+#include "platform/com/Object.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
 
 #include <QStringList>
 

@@ -1,14 +1,14 @@
-#include "PaneTestFixture.h"
+#include "main/startup/tests/PaneTestFixture.h"
 
-#include "DockingTestSupport.h"
-#include "FQXMain.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "SettingsAccess.h"
+#include "platform/ui/docking/tests/DockingTestSupport.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "DockingControl.h"
-#include "DockingPane.h"
-#include "MessageBox.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/win/MessageBox.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -2,10 +2,10 @@
 // The fixture of the special-pane, selection, closing and tool-state tests: a loaded main
 // window (with its docking system) as start-up makes it, the test pane forms, and a recording
 // IMF engine that answers an open encyclopedia named "Sample".
-#include "MainWindowFixture.h"
-#include "PaneTestForms.h"
+#include "main/shell/tests/MainWindowFixture.h"
+#include "main/startup/tests/PaneTestForms.h"
 
-#include "RecordingImfEngine.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "PaneTestForms.h"
+#include "main/startup/tests/PaneTestForms.h"
 
-#include "ProgramState.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCloseEvent>
 

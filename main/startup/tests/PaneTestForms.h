@@ -3,9 +3,9 @@
 // windows: one form class that plays any pane form (its window class is given), publishes the
 // controls of the pane-form contract (PaneNeighbours.h) and writes every member call into a
 // shared journal ("FDetail ChangeDetail 1 5 7"); and the neighbours that make them.
-#include "Collection.h"
-#include "Object.h"
-#include "PaneNeighbours.h"
+#include "platform/com/Collection.h"
+#include "platform/com/Object.h"
+#include "main/shell/PaneNeighbours.h"
 
 #include <QHash>
 #include <QLineEdit>

@@ -20,7 +20,6 @@ add_executable(test_main_encyopen_server
 target_compile_definitions(test_main_encyopen_server PRIVATE
   QX_ADO_PG_STATE_FILE="${CMAKE_BINARY_DIR}/platform/ado/tests/pg-cluster.state"
   QX_SAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/data/sample/sample.xml")
-target_include_directories(test_main_encyopen_server PRIVATE ${QX_ADO_TESTS_DIR})
 target_link_libraries(test_main_encyopen_server PRIVATE qxmain_testsupport qxengine qx_testmain GTest::gtest)
 add_dependencies(test_main_encyopen_server qxmodeler qx_data qx_sample)
 gtest_discover_tests(test_main_encyopen_server

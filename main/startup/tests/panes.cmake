@@ -13,8 +13,6 @@ qx_add_test(test_main_panes GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_tool_states.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_browser_windows.cpp
   LIBS qxmain_testsupport qxengine_recording Qt6::Test)
-target_include_directories(test_main_panes PRIVATE ${PROJECT_SOURCE_DIR}/main/shell/tests
-                           ${PROJECT_SOURCE_DIR}/platform/ui/docking/tests)
 
 # The browsers' item actions through the engine's own services engine over the sample.
 qx_add_test(test_main_browser_actions

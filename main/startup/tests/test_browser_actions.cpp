@@ -1,17 +1,17 @@
 // The browsers' item actions through the services engine, against a copy of the sample
 // encyclopedia: definitions created, opened, copied and deleted, diagram openings timed, and the
 // panes tidied after a delete of the item they are about to show.
-#include "EncyTestSupport.h"
-#include "PaneTestForms.h"
+#include "main/startup/tests/EncyTestSupport.h"
+#include "main/startup/tests/PaneTestForms.h"
 
-#include "BrowserActions.h"
-#include "PendingSelection.h"
-#include "ProgramState.h"
+#include "main/startup/BrowserActions.h"
+#include "main/shell/PendingSelection.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "Encyclopedia.h"
-#include "EngineState.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
 #include <gtest/gtest.h>
 

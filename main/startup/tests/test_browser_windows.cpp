@@ -1,26 +1,26 @@
 // Window lookups (generic windows by caption or title, external diagram windows by tag), the
 // views explorers' refresh and options, the main caption, the workspace question, the
 // work-reference reminder and the product fonts.
-#include "PaneTestFixture.h"
+#include "main/startup/tests/PaneTestFixture.h"
 
-#include "BrowserActions.h"
-#include "BrowserWindows.h"
-#include "FQXMain.h"
-#include "LodestarIntegration.h"
-#include "MainStrings.h"
-#include "ProductFonts.h"
-#include "ProgramCommandHandlers.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "QXToolbar.h"
-#include "QXToolbarTool.h"
-#include "QXToolbarTools.h"
-#include "SpecialPanes.h"
+#include "main/startup/BrowserActions.h"
+#include "main/startup/BrowserWindows.h"
+#include "main/shell/FQXMain.h"
+#include "main/startup/LodestarIntegration.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProductFonts.h"
+#include "main/startup/ProgramCommandHandlers.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/shell/SpecialPanes.h"
 
-#include "DockingPane.h"
-#include "MessageBox.h"
-#include "RecordingServicesEngine.h"
-#include "StdFont.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/win/MessageBox.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "platform/ui/StdFont.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,19 +1,19 @@
 // The resource check (threshold table over a stand-in meter), the encyclopedia lock-count
 // check, and the upkeep after a new installation.
-#include "AppObjects.h"
-#include "EncyLockCheck.h"
-#include "InstallationChange.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "SystemResources.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/EncyLockCheck.h"
+#include "main/infrastructure/InstallationChange.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/SystemResources.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDate>
 #include <QDir>

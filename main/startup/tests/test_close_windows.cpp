@@ -1,17 +1,17 @@
 // Closing every document window: the engine's windows first, every form's say, then the
 // generic MDI children, the result displays and the generic dock windows (framework views
 // stay), with refusals reported.
-#include "PaneTestFixture.h"
+#include "main/startup/tests/PaneTestFixture.h"
 
-#include "CloseWindows.h"
-#include "CommandHandlers.h"
-#include "FQXMain.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "SettingsAccess.h"
+#include "main/shell/CloseWindows.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

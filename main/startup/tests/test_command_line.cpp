@@ -1,14 +1,14 @@
 // The working command line: option reading and removal, the option pass, and the
 // planning-tool credentials that never stay in it.
-#include "CommandLine.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 

@@ -1,13 +1,13 @@
 // The login: when the dialog is shown, what is submitted, what is shown, what is returned; and
 // the reading of engine replies.
-#include "EncyLogin.h"
-#include "EncyTestSupport.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/startup/tests/EncyTestSupport.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComError.h"
-#include "MessageBox.h"
+#include "platform/com/ComError.h"
+#include "platform/win/MessageBox.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

@@ -1,22 +1,22 @@
 // Opening an encyclopedia: the location's parts, the dialog flags, the workspace choice,
 // the parameter text, the passes and the permission backup; the connection files; the reopen;
 // and the whole road against the sample encyclopedia.
-#include "EncyLogin.h"
-#include "EncyOpen.h"
-#include "EncyTestSupport.h"
-#include "MainStrings.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/shell/EncyOpen.h"
+#include "main/startup/tests/EncyTestSupport.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "AppObjects.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Encyclopedia.h"
-#include "EngineState.h"
-#include "MessageBox.h"
-#include "ParamText.h"
+#include "main/infrastructure/AppObjects.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/win/MessageBox.h"
+#include "platform/engine/params/ParamText.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

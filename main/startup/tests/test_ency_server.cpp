@@ -1,26 +1,26 @@
 // The open, reopen and permission-map roads once more with the encyclopedia in a database on
 // the private PostgreSQL server of the tests.
-#include "EncyOpen.h"
-#include "EncyTestSupport.h"
-#include "MainStrings.h"
-#include "PermMapGen.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/shell/EncyOpen.h"
+#include "main/startup/tests/EncyTestSupport.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/startup/PermMapGen.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "AttachDatabase.h"
+#include "main/infrastructure/AttachDatabase.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Registry.h"
-#include "ServerAdministration.h"
-#include "EngineState.h"
-#include "Encyclopedia.h"
-#include "PgTestSupport.h"
-#include "ado/ConnectString.h"
-#include "ado/DataLink.h"
-#include "ado/PgCluster.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Registry.h"
+#include "platform/engine/components/ServerAdministration.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/ado/tests/PgTestSupport.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/DataLink.h"
+#include "platform/ado/PgCluster.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,24 +2,24 @@
 // recording main window: the user-interface mode, the calls of each start in their order, the
 // message of each failure road, the entry's last-resort handling, the end routine and the
 // query-unload decision.
-#include "EntryTestSupport.h"
+#include "main/startup/tests/EntryTestSupport.h"
 
-#include "AppObjects.h"
-#include "CommandLine.h"
-#include "EngineObjects.h"
-#include "MainStrings.h"
-#include "ProcessEntry.h"
-#include "ProgramState.h"
-#include "Registration.h"
-#include "SettingsAccess.h"
-#include "Shutdown.h"
-#include "StartApplication.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/startup/ProcessEntry.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/Registration.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Shutdown.h"
+#include "main/startup/StartApplication.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

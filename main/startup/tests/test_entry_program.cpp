@@ -1,19 +1,19 @@
 // The program itself: its registration step, a run without user interface with the sample
 // encyclopedia, the repair tool started when a class cannot be created, and a second start
 // that hands its command line to the running instance over a private session bus.
-#include "AppPath.h"
-#include "EngineObjects.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "PreviousInstance.h"
-#include "ProgramState.h"
-#include "Registration.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/startup/PreviousInstance.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/Registration.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "ComServers.h"
-#include "Registry.h"
+#include "platform/win/ComServers.h"
+#include "platform/win/Registry.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

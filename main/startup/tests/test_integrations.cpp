@@ -1,17 +1,17 @@
 // The planning-tool and SAP components (stand-ins registered under their ProgIDs) and the
 // reporting portal's address from the encyclopedia's server information.
-#include "KorvanePortal.h"
-#include "LodestarIntegration.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
+#include "main/infrastructure/KorvanePortal.h"
+#include "main/startup/LodestarIntegration.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

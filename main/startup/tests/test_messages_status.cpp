@@ -1,14 +1,14 @@
 // Message boxes (caption, logging, quiet mode) and the status line (panel ranges, callbacks).
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "MessageBoxes.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "Statline.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Statline.h"
 
-#include "ComError.h"
-#include "EventLog.h"
-#include "MessageBox.h"
+#include "platform/com/ComError.h"
+#include "platform/win/EventLog.h"
+#include "platform/win/MessageBox.h"
 
 #include <QFile>
 

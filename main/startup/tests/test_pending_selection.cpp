@@ -1,17 +1,17 @@
 // The panes that follow the selection: one refresh per tick for the latest selection, the
 // one-second repeat rule for re-entries, the properties pane's editable flag, the blanking of a
 // multi-symbol selection, and the notice operations.
-#include "PaneTestFixture.h"
+#include "main/startup/tests/PaneTestFixture.h"
 
-#include "FQXMain.h"
-#include "MainStrings.h"
-#include "PendingSelection.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "SpecialPanes.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/PendingSelection.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/shell/SpecialPanes.h"
 
-#include "DockingPane.h"
-#include "Timer.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/ui/Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The permission-map run's statements (the retry rule of a statement the server is still busy
 // with) and the attach step, which looks at its recorded database file once.
-#include "EncyTestSupport.h"
-#include "MainStrings.h"
-#include "PermMapGen.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
+#include "main/startup/tests/EncyTestSupport.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/startup/PermMapGen.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include "AttachDatabase.h"
+#include "main/infrastructure/AttachDatabase.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

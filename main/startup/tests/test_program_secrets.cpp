@@ -1,11 +1,11 @@
 // The program itself, run with a planning-tool password: the password reaches no log, no
 // stored setting and no file, whether it is typed on the command line or comes from standard
 // input.
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "SettingsAccess.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/SettingsAccess.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,18 +1,18 @@
 // Settings access over the real settings store, the start-up settings, and the registered
 // program folder.
-#include "AppObjects.h"
-#include "AppPath.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "Registration.h"
-#include "SettingsAccess.h"
-#include "StartupSettings.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/Registration.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/StartupSettings.h"
 
-#include "ComError.h"
-#include "Conversions.h"
-#include "Dispatch.h"
-#include "Registry.h"
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Registry.h"
 
 using namespace qx::main;
 using namespace qx::main::test;

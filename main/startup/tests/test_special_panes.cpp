@@ -1,22 +1,22 @@
 // The special panes: opening, selecting and closing them through the main window's docking
 // system, with the pending and retry flags, the 20-explorer limit and the errors.
-#include "PaneTestFixture.h"
+#include "main/startup/tests/PaneTestFixture.h"
 
-#include "FQXMain.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "PaneNeighbours.h"
-#include "PaneForm.h"
-#include "ProgramState.h"
-#include "QXDockSystem.h"
-#include "SettingsAccess.h"
-#include "SpecialPanes.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/commandbars/PaneForm.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/shell/SpecialPanes.h"
 
-#include "DockingPane.h"
-#include "MessageBox.h"
-#include "WindowHandles.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/WindowHandles.h"
 
-#include <TestEnvironment.h>
+#include "testsupport/TestEnvironment.h"
 
 #include <QImage>
 

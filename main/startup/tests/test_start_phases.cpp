@@ -1,17 +1,17 @@
 // The last two start-up phases against recording services: the wizard offer, the macro host
 // and outside projects, the generation runs, the login and the encyclopedia open, the
 // completion sequence and the automated runs of the command line.
-#include "AppObjects.h"
-#include "Logging.h"
-#include "MainStrings.h"
-#include "MainTestSupport.h"
-#include "ProgramState.h"
-#include "SettingsAccess.h"
-#include "StartupPhases.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/startup/StartupPhases.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "MessageBox.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>

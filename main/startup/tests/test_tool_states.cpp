@@ -1,13 +1,13 @@
 // The tools that follow the open encyclopedia, for open and closed encyclopedias, SQL Server and
 // other repositories, the number of views explorers and the classic explorer's states.
-#include "MainTestSupport.h"
-#include "PaneTestForms.h"
+#include "main/tests/MainTestSupport.h"
+#include "main/startup/tests/PaneTestForms.h"
 
-#include "EncyToolStates.h"
-#include "ProgramState.h"
+#include "main/shell/EncyToolStates.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ClassRegistry.h"
-#include "RecordingImfEngine.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 
 #include <QMap>
 

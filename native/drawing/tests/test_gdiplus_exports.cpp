@@ -1,14 +1,14 @@
 // The QXGDIPlus_* exports, loaded from libQXDUtils.so with dlopen. Each case draws on an
 // image device context and checks pixels at known points.
-#include "GdiPlusExports.h"
+#include "native/drawing/GdiPlusExports.h"
 
-#include <DeviceContext.h>
-#include <GdiObjects.h>
-#include <Metafile.h>
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/gfx/Metafile.h"
 
 #include <gtest/gtest.h>
 
-#include "ExportApi.h"
+#include "native/testsupport/ExportApi.h"
 
 #include <cmath>
 #include <string>

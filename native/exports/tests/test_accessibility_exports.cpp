@@ -1,7 +1,7 @@
 // AlterAccessibilityValues on our own windows and on handles that are not ours.
-#include "AccessibilityExports.h"
+#include "native/exports/AccessibilityExports.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -3,17 +3,17 @@
 // buffer, exact size, one byte short), the settings and folder functions over the real
 // utilities library, and the forwards to the classes of QXUtils with stand-ins registered and
 // with none, the error message shown or not as the quiet switch says.
-#include "DiagramExports.h"
-#include "UtilitiesFakes.h"
-#include "UtilsExports.h"
+#include "native/exports/DiagramExports.h"
+#include "native/testsupport/UtilitiesFakes.h"
+#include "native/exports/UtilsExports.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
-#include <ComServers.h>
-#include <Dispatch.h>
-#include <Encyclopedia.h>
-#include <EngineState.h>
-#include <Profile.h>
+#include "platform/win/ComServers.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/win/Profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ExportApi.h"
+#include "native/testsupport/ExportApi.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,13 +3,13 @@
 // files in the test's tree, and every road of the forwarder called by member name: the members
 // of QXDUtils.Utils, the two exports bound from libQXDUtils.so with their buffers, and the
 // growing section read.
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
-#include <ClassRegistry.h>
-#include <ComError.h>
-#include <ComServers.h>
-#include <Dispatch.h>
-#include <Profile.h>
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/win/ComServers.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Profile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // QXDUtils.Utils called by member name as its COM clients do: creation by ProgID and CLSID,
 // the result rules of the settings members, the two members that fail with E_FAIL, the
 // by-reference outputs, and the switches, lists and small services behind the others.
-#include "NativeTestSupport.h"
-#include "UtilitiesFakes.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/testsupport/UtilitiesFakes.h"
 
-#include <ClassRegistry.h>
-#include <Dispatch.h>
-#include <Encyclopedia.h>
-#include <EngineState.h>
-#include <Profile.h>
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/win/Profile.h"
 
 #include <QCoreApplication>
 

@@ -3,15 +3,15 @@
 // written back on update and on repository close and found again after reopening, a copy that
 // cannot be renewed, the results without a repository, and copy names that stay in the copies
 // folder whatever the stored name.
-#include "EncyFiles.h"
-#include "FileLocationList.h"
-#include "LibrarySettings.h"
-#include "NativeTestSupport.h"
-#include "SettingsStore.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationList.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/settings/SettingsStore.h"
 
-#include <Encyclopedia.h>
-#include <EventLog.h>
-#include <EngineState.h>
+#include "platform/engine/Encyclopedia.h"
+#include "platform/win/EventLog.h"
+#include "platform/engine/EngineState.h"
 
 #include <QFileInfo>
 

@@ -2,18 +2,18 @@
 // calls back into this library for the switches and the per-run folder), nothing when that
 // class cannot be created, an error of it shown unless quiet, temporary folders that stay until
 // unload, and the install folder from the registration.
-#include "EncyFiles.h"
-#include "LibrarySettings.h"
-#include "NativeTestSupport.h"
-#include "SettingsStore.h"
-#include "TempData.h"
-#include "UtilitiesFakes.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/settings/SettingsStore.h"
+#include "native/files/TempData.h"
+#include "native/testsupport/UtilitiesFakes.h"
 
-#include <ClassRegistry.h>
-#include <ComServers.h>
-#include <Dispatch.h>
-#include <Encyclopedia.h>
-#include <EngineState.h>
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/ComServers.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
 
 #include <QCoreApplication>
 

@@ -1,14 +1,14 @@
 // Reserved file names: the built-in list with its patterns, "ReservedFiles.cfg" in the
 // install folder (new names appended to the XML, repeats ignored, a malformed file ignored),
 // and the temporary files and folders the library hands out.
-#include "NativeTestSupport.h"
-#include "ReservedFiles.h"
-#include "TempData.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/files/ReservedFiles.h"
+#include "native/files/TempData.h"
 
-#include <EventLog.h>
+#include "platform/win/EventLog.h"
 
-#include <xml/Document.h>
-#include <xml/NodeList.h>
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 #include <QFileInfo>
 

@@ -2,8 +2,8 @@
 // object, the library opened with dlopen, one setting read and one written, then a normal
 // return from main. The library's state is torn down by the process's exit handlers alone.
 // Arguments: <key> <value>; prints the value of S/Shared it read.
-#include "ExportApi.h"
-#include "UtilsExports.h"
+#include "native/testsupport/ExportApi.h"
+#include "native/exports/UtilsExports.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // Text primitives: the multibyte decision from the registry and "win.ini", bounded copies
 // that never cut a UTF-8 sequence, and lower-casing that leaves multibyte sequences intact.
-#include "DbcsText.h"
-#include "NativeTestSupport.h"
+#include "native/settings/DbcsText.h"
+#include "native/testsupport/NativeTestSupport.h"
 
-#include <Folders.h>
-#include <Profile.h>
-#include <Registry.h>
+#include "platform/win/Folders.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
 
 #include <cstring>
 #include <string>

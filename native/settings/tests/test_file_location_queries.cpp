@@ -1,14 +1,14 @@
 // Queries of the file-location list: user folders recorded in "File Paths" with their key
 // escaping, ReadFileLocation in its three modes, a file's list of locations and the profile
 // path of the web edition.
-#include "EncyFiles.h"
-#include "FileLocationQueries.h"
-#include "LibrarySettings.h"
-#include "NativeTestSupport.h"
-#include "SettingsStore.h"
+#include "native/files/EncyFiles.h"
+#include "native/settings/FileLocationQueries.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/settings/SettingsStore.h"
 
-#include <Encyclopedia.h>
-#include <EngineState.h>
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
 
 using namespace qx::native;
 using namespace qx::native::test;

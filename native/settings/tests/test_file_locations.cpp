@@ -2,15 +2,15 @@
 // the three modes, the install folder's "FilePaths.xml" override (also a malformed one),
 // migration from Previous locations, and the default document written by
 // "-outputfilelocationfile".
-#include "FileLocationList.h"
-#include "LibrarySettings.h"
-#include "NativeTestSupport.h"
-#include "SettingsStore.h"
+#include "native/settings/FileLocationList.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/settings/SettingsStore.h"
 
-#include <EventLog.h>
+#include "platform/win/EventLog.h"
 
-#include <xml/Document.h>
-#include <xml/NodeList.h>
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 using namespace qx::native;
 using namespace qx::native::test;

@@ -2,13 +2,13 @@
 // processes, counted in its reference file under a lock. Child processes of this test program
 // (IniCacheWorker.DISABLED_Worker) hold or abandon the copy; the last user writes it back
 // unless the real file changed meanwhile.
-#include "IniCache.h"
-#include "NativeTestSupport.h"
-#include "SettingsStore.h"
+#include "native/settings/IniCache.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/settings/SettingsStore.h"
 
-#include <EventLog.h>
-#include <Folders.h>
-#include <Profile.h>
+#include "platform/win/EventLog.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Profile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,15 +1,15 @@
 // The library's switches by name and from the command line, the roaming switch read from the
 // install folder's "FilePaths.xml", the install folder, the repository status, and the teardown
 // at unload.
-#include "FileLocationQueries.h"
-#include "LibrarySettings.h"
-#include "NativeTestSupport.h"
-#include "SettingsStore.h"
-#include "TempData.h"
+#include "native/settings/FileLocationQueries.h"
+#include "native/settings/LibrarySettings.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/settings/SettingsStore.h"
+#include "native/files/TempData.h"
 
-#include <ComServers.h>
-#include <Folders.h>
-#include <Registry.h>
+#include "platform/win/ComServers.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Registry.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 // "qxmodeler.ini" (master "qxmodeler.mst" in the all-users product folder, the user's own
 // file, the defaults "qxmodeler.def"), defaults and truncation, section reads, writes and
 // deletes, reads and writes by path, the QA report and the existence switch.
-#include "NativeTestSupport.h"
-#include "SettingsStore.h"
+#include "native/testsupport/NativeTestSupport.h"
+#include "native/settings/SettingsStore.h"
 
-#include <MessageBox.h>
+#include "platform/win/MessageBox.h"
 
 #include <cstring>
 #include <string>

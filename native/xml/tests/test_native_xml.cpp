@@ -1,9 +1,9 @@
 // The QXDUtilsXML_l* exports, loaded from libQXDUtils.so with dlopen and called as an outside
 // native caller does: handles in caller variables, 0/1 results, UTF-8 caller buffers, COM
 // strings, saving, transforms and the style-sheet check.
-#include "XmlExports.h"
+#include "native/xml/XmlExports.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ExportApi.h"
+#include "native/testsupport/ExportApi.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Connection strings: reading quoted values, writing them so that no value can add a key,
 // refusing broken quoting, and resolving providers and keys.
-#include "ado/AdoError.h"
-#include "ado/ConnectString.h"
-#include "ado/DataSource.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/DataSource.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Data-link (.udl) files: the exact bytes, the password left out unless kept, bad files, and
 // connections opened through "File Name=".
-#include "ado/AdoError.h"
-#include "ado/Connection.h"
-#include "ado/DataLink.h"
-#include "ado/Recordset.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/DataLink.h"
+#include "platform/ado/Recordset.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // "folder=<path>" to the state file, or "skip=<reason>" when the server cannot start (the tests
 // then skip with that reason); stop stops the cluster and removes its folder. A cluster that an
 // interrupted run left named in the state file is stopped before a new one starts.
-#include "ado/PgCluster.h"
+#include "platform/ado/PgCluster.h"
 
 #include <QCoreApplication>
 #include <QDir>

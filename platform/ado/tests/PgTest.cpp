@@ -1,18 +1,18 @@
 // What only the PostgreSQL provider does: stored procedures with output parameters, the SQL
 // Server and Oracle statements of the repository tools, sign-in, and the private cluster itself.
-#include "TestDatabase.h"
+#include "platform/ado/tests/TestDatabase.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Variant.h"
-#include "ado/AdoError.h"
-#include "ado/Command.h"
-#include "ado/Connection.h"
-#include "ado/ConnectString.h"
-#include "ado/Parameter.h"
-#include "ado/PgCluster.h"
-#include "ado/Recordset.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/Parameter.h"
+#include "platform/ado/PgCluster.h"
+#include "platform/ado/Recordset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "PgTestSupport.h"
+#include "platform/ado/tests/PgTestSupport.h"
 
-#include "ado/ConnectString.h"
-#include "ado/PgCluster.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/PgCluster.h"
 
 #include <gtest/gtest.h>
 

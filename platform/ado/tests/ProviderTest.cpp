@@ -1,19 +1,19 @@
 // Behaviour that both engines share: value round trips, transactions, errors, cursors, updates
 // through recordsets, chunks, commands with parameters and late-bound use. Built twice: in
 // ado_tests for SQLite and in ado_pg_tests for PostgreSQL.
-#include "TestDatabase.h"
+#include "platform/ado/tests/TestDatabase.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ClassRegistry.h"
-#include "Variant.h"
-#include "ado/AdoError.h"
-#include "ado/Command.h"
-#include "ado/Connection.h"
-#include "ado/Errors.h"
-#include "ado/Field.h"
-#include "ado/Parameter.h"
-#include "ado/Recordset.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Variant.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Errors.h"
+#include "platform/ado/Field.h"
+#include "platform/ado/Parameter.h"
+#include "platform/ado/Recordset.h"
 
 #include <gtest/gtest.h>
 

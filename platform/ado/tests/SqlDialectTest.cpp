@@ -1,7 +1,7 @@
 // Statements written for the server products, as they are sent to the engines.
-#include "ado/SqlDialect.h"
+#include "platform/ado/SqlDialect.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <gtest/gtest.h>
 

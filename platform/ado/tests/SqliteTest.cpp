@@ -1,9 +1,9 @@
 // What only the SQLite provider does: files that are missing, not databases, or read-only.
-#include "ado/AdoError.h"
-#include "ado/Connection.h"
-#include "ado/Recordset.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // ADODB.Stream: text in character sets, binary, lines, files and misuse.
-#include "ado/AdoError.h"
-#include "ado/Stream.h"
+#include "platform/ado/AdoError.h"
+#include "platform/ado/Stream.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ClassRegistry.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Variant.h"
 
 #include <gtest/gtest.h>
 

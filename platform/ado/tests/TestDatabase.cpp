@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "platform/ado/tests/TestDatabase.h"
 
 #include <QDir>
 

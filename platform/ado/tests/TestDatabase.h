@@ -1,7 +1,7 @@
 #pragma once
 // A fresh, empty database for a test, on either engine: a SQLite file in the test's temporary
 // folder, or a database on the PostgreSQL test server (see PgTestSupport.h).
-#include "PgTestSupport.h"
+#include "platform/ado/tests/PgTestSupport.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 //   qxpgcluster status <folder>                 exit code 0 when running, 3 when not
 //   qxpgcluster create-database <folder> <name>
 //   qxpgcluster connection-string <folder> [database]
-#include "ado/PgCluster.h"
+#include "platform/ado/PgCluster.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #pragma once
 // Readable GoogleTest output for Qt strings and variants.
-#include "Object.h"
-#include "Variant.h"
+#include "platform/com/Object.h"
+#include "platform/com/Variant.h"
 
 #include <QString>
 #include <QVariant>

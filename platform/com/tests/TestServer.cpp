@@ -1,6 +1,6 @@
 // A server library for the registry tests: loaded by ProgID, it registers its class at load.
-#include "ClassRegistry.h"
-#include "Object.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Object.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // VB's Collection and Scripting.Dictionary: keys, order and the errors VB raises.
-#include "ClassRegistry.h"
-#include "Collection.h"
-#include "ComError.h"
-#include "ComErrors.h"
-#include "Dictionary.h"
-#include "Dispatch.h"
-#include "Printers.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "testsupport/ComErrors.h"
+#include "platform/com/Dictionary.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/tests/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Late-bound calls: names in any case, by-reference and optional arguments, properties,
 // default members, conversions and the errors a late-bound caller sees.
-#include "Collection.h"
-#include "ComError.h"
-#include "ComErrors.h"
-#include "Dispatch.h"
-#include "Printers.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "testsupport/ComErrors.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/tests/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // COM errors: HRESULT helpers, standard texts, raising and catching across calls, the Err record.
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Err.h"
-#include "Printers.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/com/tests/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Events: sinks in connection order, by-reference answers, released sinks dropped,
 // late-bound and generic sinks, errors of sinks kept from the raiser.
-#include "ComError.h"
-#include "Events.h"
-#include "Object.h"
-#include "Printers.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Events.h"
+#include "platform/com/Object.h"
+#include "platform/com/tests/Printers.h"
 
 #include <gtest/gtest.h>
 

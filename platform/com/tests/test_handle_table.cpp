@@ -1,6 +1,6 @@
 // The one handle table: numbers within the kind's range only, never 0 or negative, reuse only
 // after a full cycle, kinds that never overlap.
-#include "HandleTable.h"
+#include "platform/com/HandleTable.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Counted objects, weak references, object references in variants, and the variant states.
-#include "Object.h"
-#include "Printers.h"
-#include "Variant.h"
+#include "platform/com/Object.h"
+#include "platform/com/tests/Printers.h"
+#include "platform/com/Variant.h"
 
 #include <gtest/gtest.h>
 

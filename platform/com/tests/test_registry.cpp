@@ -1,10 +1,10 @@
 // The class registry: ProgIDs in any case, CLSIDs, error 429, server libraries, the resolver
 // hook and the default instances of global multi-use classes.
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "ComErrors.h"
-#include "Dispatch.h"
-#include "Printers.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "testsupport/ComErrors.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/tests/Printers.h"
 
 #include <gtest/gtest.h>
 

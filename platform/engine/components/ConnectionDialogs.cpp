@@ -1,6 +1,6 @@
-#include "ConnectionDialogs.h"
+#include "platform/engine/components/ConnectionDialogs.h"
 
-#include "OpenLocation.h"
+#include "platform/engine/components/OpenLocation.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 // them (tests, quiet runs) the quiet ones answer: they take what needs no user (an initial
 // location the caller asked to be taken without asking, the offered workspace) and
 // cancel everything else.
-#include "ModelTypes.h"
+#include "platform/engine/ModelTypes.h"
 
 #include <QList>
 #include <QString>

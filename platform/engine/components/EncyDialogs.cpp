@@ -1,8 +1,8 @@
-#include "EncyDialogs.h"
+#include "platform/engine/components/EncyDialogs.h"
 
-#include "ConnectionDialogs.h"
+#include "platform/engine/components/ConnectionDialogs.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog component EncyDialogs, created by class id: the login dialog and the
 // open-encyclopedia dialog, shown through the installed ConnectionDialogs.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

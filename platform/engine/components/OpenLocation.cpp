@@ -1,11 +1,11 @@
-#include "OpenLocation.h"
+#include "platform/engine/components/OpenLocation.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ado/ConnectString.h"
-#include "ado/DataLink.h"
-#include "ado/DataSource.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/DataLink.h"
+#include "platform/ado/DataSource.h"
 
 #include <QDir>
 #include <QFile>

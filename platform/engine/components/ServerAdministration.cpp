@@ -1,14 +1,14 @@
-#include "ServerAdministration.h"
+#include "platform/engine/components/ServerAdministration.h"
 
-#include "SampleBuilder.h"
+#include "platform/engine/SampleBuilder.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Registry.h"
-#include "ado/ConnectString.h"
-#include "ado/Connection.h"
-#include "ado/Recordset.h"
-#include "ado/SqlDialect.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/win/Registry.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/SqlDialect.h"
 
 #include <QSysInfo>
 

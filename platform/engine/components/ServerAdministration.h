@@ -13,8 +13,8 @@
 // is refused. Attaching a database makes it on the server and fills it from a data file,
 // which is an encyclopedia source document (the form the sample encyclopedia is built from):
 // the database takes the name given (a plain identifier) and holds that encyclopedia.
-#include "Object.h"
-#include "ado/Connection.h"
+#include "platform/com/Object.h"
+#include "platform/ado/Connection.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "WindowedConnectionDialogs.h"
+#include "platform/engine/components/WindowedConnectionDialogs.h"
 
-#include "EngineSession.h"
-#include "OpenLocation.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/components/OpenLocation.h"
 
-#include "ComError.h"
-#include "ModalDialogs.h"
-#include "WindowHandles.h"
-#include "ado/ConnectString.h"
-#include "ado/DataLink.h"
+#include "platform/com/ComError.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/DataLink.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 //
 // The open dialog is not shown when the caller asks for the initial location to be taken
 // without asking and it names an encyclopedia (see ConnectionDialogs.h).
-#include "ConnectionDialogs.h"
+#include "platform/engine/components/ConnectionDialogs.h"
 
 namespace qx::engine {
 

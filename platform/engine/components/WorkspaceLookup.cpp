@@ -1,9 +1,9 @@
-#include "WorkspaceLookup.h"
+#include "platform/engine/components/WorkspaceLookup.h"
 
-#include "ConnectionDialogs.h"
-#include "Encyclopedia.h"
+#include "platform/engine/components/ConnectionDialogs.h"
+#include "platform/engine/Encyclopedia.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::engine {
 

@@ -4,7 +4,7 @@
 // workspace needs no choice; otherwise the installed ConnectionDialogs asks (offering the
 // top workspace). An encyclopedia whose workspaces cannot be read leaves the choice to the
 // open, which reports what is wrong with it.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 

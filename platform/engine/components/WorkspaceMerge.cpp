@@ -1,10 +1,10 @@
-#include "WorkspaceMerge.h"
+#include "platform/engine/components/WorkspaceMerge.h"
 
-#include "ConnectionDialogs.h"
-#include "Encyclopedia.h"
-#include "EngineState.h"
+#include "platform/engine/components/ConnectionDialogs.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::engine {
 

@@ -2,7 +2,7 @@
 // The workspace-merge component, created by class id: sets up a merge of one workspace of the
 // open encyclopedia into another. The user picks the workspace whose changes are to be merged
 // into the current one; the merge then runs in the object-history pane.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

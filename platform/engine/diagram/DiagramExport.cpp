@@ -1,7 +1,7 @@
-#include "DiagramExport.h"
+#include "platform/engine/diagram/DiagramExport.h"
 
-#include "Metafile.h"
-#include "Metamodel.h"
+#include "platform/gfx/Metafile.h"
+#include "platform/engine/Metamodel.h"
 
 #include <QBuffer>
 #include <QFileInfo>

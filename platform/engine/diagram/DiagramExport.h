@@ -3,8 +3,8 @@
 // documents (drawn with QSvgGenerator, one group element per symbol), pictures in our
 // recorded-picture format (a QPicture file, and a metafile handle of the gfx layer), all
 // drawn by DiagramPainter. Failures answer engine result codes and leave no partial file.
-#include "DiagramPainter.h"
-#include "ImfCodes.h"
+#include "platform/engine/diagram/DiagramPainter.h"
+#include "platform/engine/ImfCodes.h"
 
 #include <QRect>
 #include <QSize>

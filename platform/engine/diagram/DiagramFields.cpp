@@ -1,8 +1,8 @@
-#include "DiagramFields.h"
+#include "platform/engine/diagram/DiagramFields.h"
 
-#include "EngineState.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
 namespace qx::engine {
 

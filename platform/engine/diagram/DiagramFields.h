@@ -3,7 +3,7 @@
 // them: as text in the codings the object model uses (decimal numbers, "x y" pairs, "0x"
 // hex, truth texts). Fields the store keeps in columns (names, ids, types, geometry, styles,
 // fonts, arrows) are served from there; any other field number is kept as the text written.
-#include "DiagramDocument.h"
+#include "platform/engine/DiagramDocument.h"
 
 namespace qx::engine {
 

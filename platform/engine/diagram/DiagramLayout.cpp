@@ -1,4 +1,4 @@
-#include "DiagramLayout.h"
+#include "platform/engine/diagram/DiagramLayout.h"
 
 #include <graphviz/gvc.h>
 

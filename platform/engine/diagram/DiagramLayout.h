@@ -4,7 +4,7 @@
 // symbols (a pool, a lane) is placed as one block with its content, and is no obstacle for
 // the lines inside it. The result is a set of new rectangles and line points that the
 // caller applies through DiagramOps::arrange, as one change.
-#include "DiagramServices.h"
+#include "platform/engine/diagram/DiagramServices.h"
 
 namespace qx::engine {
 

@@ -1,7 +1,7 @@
-#include "DiagramOps.h"
+#include "platform/engine/diagram/DiagramOps.h"
 
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
 #include <QSet>
 

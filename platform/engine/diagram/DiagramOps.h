@@ -8,7 +8,7 @@
 //   qint32 task = DiagramOps::createSymbol(h, 23, "Check order", QRect(40, 40, 120, 80), &err);
 //   qint32 flow = DiagramOps::createLine(h, 35, "", start, task, &err);  // rules of the metamodel
 //   DiagramOps::setRect(h, task, QRect(200, 40, 120, 80), &err);          // the line follows
-#include "EngineState.h"
+#include "platform/engine/EngineState.h"
 
 #include <QPoint>
 #include <QRect>

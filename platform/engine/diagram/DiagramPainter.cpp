@@ -1,7 +1,7 @@
-#include "DiagramPainter.h"
+#include "platform/engine/diagram/DiagramPainter.h"
 
-#include "DiagramFields.h"
-#include "Metamodel.h"
+#include "platform/engine/diagram/DiagramFields.h"
+#include "platform/engine/Metamodel.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

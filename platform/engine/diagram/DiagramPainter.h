@@ -4,7 +4,7 @@
 // in engine units (one unit is one pixel at 100 %). The look of a symbol comes from its own
 // drawing data (pen, fill and font colours with their enabled flags, pen style, fonts) with
 // the metamodel's shape and marker for its type.
-#include "DiagramDocument.h"
+#include "platform/engine/DiagramDocument.h"
 
 #include <QBrush>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "DiagramServices.h"
+#include "platform/engine/diagram/DiagramServices.h"
 
 namespace qx::engine {
 

@@ -4,8 +4,8 @@
 // free of drawing. The drawing library installs its implementation when it is loaded
 // (installDiagramServices() in DiagramServicesImpl.h does it explicitly); until then the
 // calls that need it answer IME_ERROR.
-#include "DiagramDocument.h"
-#include "EngineError.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/EngineError.h"
 
 #include <QHash>
 #include <QRect>

@@ -1,9 +1,9 @@
-#include "DiagramServicesImpl.h"
+#include "platform/engine/diagram/DiagramServicesImpl.h"
 
-#include "DiagramExport.h"
-#include "DiagramLayout.h"
-#include "DiagramServices.h"
-#include "EngineState.h"
+#include "platform/engine/diagram/DiagramExport.h"
+#include "platform/engine/diagram/DiagramLayout.h"
+#include "platform/engine/diagram/DiagramServices.h"
+#include "platform/engine/EngineState.h"
 
 namespace qx::engine {
 

@@ -1,6 +1,6 @@
-#include "DiagramWindows.h"
+#include "platform/engine/diagram/DiagramWindows.h"
 
-#include "ModelStore.h"
+#include "platform/engine/ModelStore.h"
 
 namespace qx::engine {
 

@@ -6,7 +6,7 @@
 //   QXIsBusy(1), OpenDiagramWindowCallback(hwnd&, type, flags), [listeners: diagramOpened],
 //   ShowToolbox(True), DiagramOpen(h), DiagramViewChanged(h), QXIsBusy(2)
 // and DiagramClose(h) / DiagramSave on close and save (EngineState).
-#include "EngineState.h"
+#include "platform/engine/EngineState.h"
 
 namespace qx::engine {
 

@@ -1,4 +1,4 @@
-#include "DiagramItem.h"
+#include "platform/engine/diagramview/DiagramItem.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>

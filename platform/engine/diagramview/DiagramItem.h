@@ -2,7 +2,7 @@
 // One symbol of the diagram control's scene: draws it with the shared DiagramPainter from a
 // look worked out when the symbol changes, and its selection marks while selected. Items lie
 // at the scene's origin and draw in diagram units.
-#include "DiagramPainter.h"
+#include "platform/engine/diagram/DiagramPainter.h"
 
 #include <QGraphicsItem>
 

@@ -1,9 +1,9 @@
-#include "DiagramView.h"
+#include "platform/engine/diagramview/DiagramView.h"
 
-#include "DiagramItem.h"
-#include "DiagramOps.h"
-#include "Metamodel.h"
-#include "WindowHandles.h"
+#include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

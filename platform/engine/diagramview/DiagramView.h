@@ -12,8 +12,8 @@
 // redoes (Ctrl+Z, Ctrl+Y) what was done in this window. Every change goes through
 // DiagramOps, the road the engine calls take, and the view follows the store's changes,
 // whoever made them.
-#include "DiagramPainter.h"
-#include "EngineState.h"
+#include "platform/engine/diagram/DiagramPainter.h"
+#include "platform/engine/EngineState.h"
 
 #include <QGraphicsView>
 #include <QHash>

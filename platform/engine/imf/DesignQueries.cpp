@@ -1,8 +1,8 @@
-#include "DesignQueries.h"
+#include "platform/engine/imf/DesignQueries.h"
 
-#include "DiagramDocument.h"
-#include "ImfSupport.h"
-#include "MetamodelLoader.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/MetamodelLoader.h"
 
 namespace qx::engine::design {
 

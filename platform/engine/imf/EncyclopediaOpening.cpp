@@ -1,12 +1,12 @@
-#include "EncyclopediaOpening.h"
+#include "platform/engine/imf/EncyclopediaOpening.h"
 
-#include "EngineData.h"
-#include "EngineState.h"
-#include "ImfCodes.h"
-#include "EngineSession.h"
-#include "Login.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/imf/Login.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QFileInfo>
 #include <QHash>

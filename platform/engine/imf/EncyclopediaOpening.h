@@ -6,7 +6,7 @@
 // engine state takes it over with the shell's protocol (EncyAboutToChange, the close of the
 // open one, EncyOpen, WorkspaceOpen). A refused login or a failed open leaves the open
 // encyclopedia as it was.
-#include "EngineError.h"
+#include "platform/engine/EngineError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "EngineDialogs.h"
+#include "platform/engine/imf/EngineDialogs.h"
 
-#include "ImfSupport.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 #include <QSet>
 

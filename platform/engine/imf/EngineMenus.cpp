@@ -1,11 +1,11 @@
-#include "EngineMenus.h"
+#include "platform/engine/imf/EngineMenus.h"
 
-#include "DiagramOps.h"
-#include "DiagramServices.h"
-#include "DiagramServicesImpl.h"
-#include "EngineDialogs.h"
-#include "ImfSupport.h"
-#include "MetamodelLoader.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramServices.h"
+#include "platform/engine/diagram/DiagramServicesImpl.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/MetamodelLoader.h"
 
 #include <QXmlStreamWriter>
 

@@ -11,9 +11,9 @@
 // selection); commands the engine does not own answer 0x60, macros may run (0x80).
 // Commands are run by the handler registered for them (the diagram work registers its own);
 // an engine command without a handler answers IME_NOTAVAILABLE.
-#include "EngineHandleTable.h"
-#include "EngineState.h"
-#include "Menus.h"
+#include "platform/engine/EngineHandleTable.h"
+#include "platform/engine/EngineState.h"
+#include "platform/win/Menus.h"
 
 #include <QHash>
 #include <QString>

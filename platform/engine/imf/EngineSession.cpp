@@ -1,4 +1,4 @@
-#include "EngineSession.h"
+#include "platform/engine/imf/EngineSession.h"
 
 namespace qx::engine {
 

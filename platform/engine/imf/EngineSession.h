@@ -6,8 +6,8 @@
 // session (one per process). Handles of the session lie in ranges of their own:
 //   definition lists 0x1B000000, metadata chains 0x1C000000, stored files 0x1D000000.
 // Closing the encyclopedia or switching the workspace drops the lists and file handles.
-#include "EngineHandleTable.h"
-#include "EngineState.h"
+#include "platform/engine/EngineHandleTable.h"
+#include "platform/engine/EngineState.h"
 
 #include <QHash>
 #include <QList>

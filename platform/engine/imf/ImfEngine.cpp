@@ -1,6 +1,6 @@
-#include "ImfEngine.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::engine {
 

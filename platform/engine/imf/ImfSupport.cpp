@@ -1,4 +1,4 @@
-#include "ImfSupport.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 namespace qx::engine::imf {
 

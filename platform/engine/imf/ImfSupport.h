@@ -2,11 +2,11 @@
 // Helpers the IMF engine object's area files share: the engine state, the open
 // encyclopedia, text results cut to the caller's maximum, result codes of store errors and
 // the checks most members start with.
-#include "EngineSession.h"
-#include "EngineState.h"
-#include "ImfCodes.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "Login.h"
+#include "platform/engine/imf/Login.h"
 
-#include "Encyclopedia.h"
-#include "EngineState.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "MemberCalls.h"
+#include "platform/engine/imf/MemberCalls.h"
 
 #include <QLoggingCategory>
 

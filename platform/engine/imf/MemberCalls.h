@@ -2,11 +2,11 @@
 // What the generated member bodies of the engine objects share: whether calls are watched
 // (the call journal is on, or a test armed fault injection), and the answer of a member
 // that this build does not offer.
-#include "CallJournal.h"
-#include "EngineState.h"
-#include "FaultInjection.h"
-#include "ImfCodes.h"
-#include "MemberInfo.h"
+#include "platform/engine/CallJournal.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/imf/MemberInfo.h"
 
 #include <QList>
 

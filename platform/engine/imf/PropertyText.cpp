@@ -1,8 +1,8 @@
-#include "PropertyText.h"
+#include "platform/engine/imf/PropertyText.h"
 
-#include "ModelStore.h"
+#include "platform/engine/ModelStore.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 #include <QDate>
 #include <QLocale>

@@ -10,9 +10,9 @@
 // Reference texts: segments joined by "." (a quoted segment may hold "."), one per line in
 // list properties (lines ended by CR LF; a list on one line may also be separated by ","),
 // "Class:Type:reference" lines in Hetero properties.
-#include "Encyclopedia.h"
-#include "Metamodel.h"
-#include "ModelTypes.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelTypes.h"
 
 #include <QList>
 #include <QString>

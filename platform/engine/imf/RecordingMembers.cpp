@@ -1,4 +1,4 @@
-#include "RecordingMembers.h"
+#include "platform/engine/imf/RecordingMembers.h"
 
 namespace qx::engine {
 

@@ -8,7 +8,7 @@
 //   imf.answer("QXOpenDefinition", 61);
 //   ... code under test calls imf ...
 //   EXPECT_EQ(imf.members(), QStringList({"QXGetEncyclopediaDisplayName", "QXOpenDefinition"}));
-#include "MemberInfo.h"
+#include "platform/engine/imf/MemberInfo.h"
 
 #include <QHash>
 #include <QList>

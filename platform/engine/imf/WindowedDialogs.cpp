@@ -1,9 +1,9 @@
-#include "WindowedDialogs.h"
+#include "platform/engine/imf/WindowedDialogs.h"
 
-#include "ImfSupport.h"
+#include "platform/engine/imf/ImfSupport.h"
 
-#include "ModalDialogs.h"
-#include "WindowHandles.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCheckBox>
 #include <QComboBox>

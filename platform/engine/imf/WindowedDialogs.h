@@ -7,7 +7,7 @@
 // Editor widgets, by object name: "name" (the item's name), "property:<name>" (one editor per
 // visible property of the type: a check box for truth values, a combo box for value lists, a
 // text box otherwise), and the buttons "cmdOK", "cmdApply", "cmdCancel".
-#include "EngineDialogs.h"
+#include "platform/engine/imf/EngineDialogs.h"
 
 namespace qx::engine {
 

@@ -1,8 +1,8 @@
-#include "qxadoio.h"
+#include "platform/engine/libs/qxadoio.h"
 
-#include "Encyclopedia.h"
-#include "EngineState.h"
-#include "ImfCodes.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ImfCodes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The exports of qxdbio over the engine's database-library calls.
-#include "qxdbio.h"
+#include "platform/engine/libs/qxdbio.h"
 
-#include "QxDbio.h"
+#include "platform/engine/QxDbio.h"
 
 namespace e = qx::engine;
 

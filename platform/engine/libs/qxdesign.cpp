@@ -1,12 +1,12 @@
 // The exports of qxdesign over the engine state, the session and the metamodel.
-#include "qxdesign.h"
+#include "platform/engine/libs/qxdesign.h"
 
-#include "DesignQueries.h"
-#include "DiagramDocument.h"
-#include "EngineMenus.h"
-#include "ImfSupport.h"
-#include "Login.h"
-#include "MetamodelLoader.h"
+#include "platform/engine/imf/DesignQueries.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/Login.h"
+#include "platform/engine/MetamodelLoader.h"
 
 #include <QSet>
 

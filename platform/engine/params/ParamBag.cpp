@@ -1,8 +1,8 @@
-#include "ParamBag.h"
+#include "platform/engine/params/ParamBag.h"
 
-#include "ParamText.h"
+#include "platform/engine/params/ParamText.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::engine {
 

@@ -2,7 +2,7 @@
 // The parameter-bag component (qxxmlx), created by class id: the object through which the
 // shell builds and reads parameter texts (ParamText). The members are offered under every
 // name the callers use.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QString>
 #include <QVariant>

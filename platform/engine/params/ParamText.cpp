@@ -1,7 +1,7 @@
-#include "ParamText.h"
+#include "platform/engine/params/ParamText.h"
 
-#include "xml/Document.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 namespace qx::engine {
 namespace {

@@ -1,12 +1,12 @@
-#include "EngineObjects.h"
+#include "platform/engine/services/EngineObjects.h"
 
-#include "EncyclopediaOpening.h"
-#include "EngineDialogs.h"
-#include "EngineMenus.h"
-#include "EngineSession.h"
-#include "Login.h"
-#include "ServicesSupport.h"
-#include "ShellHost.h"
+#include "platform/engine/imf/EncyclopediaOpening.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/imf/Login.h"
+#include "platform/engine/services/ServicesSupport.h"
+#include "platform/engine/services/ShellHost.h"
 
 namespace qx::engine {
 

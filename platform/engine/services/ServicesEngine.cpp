@@ -1,6 +1,6 @@
-#include "ServicesEngine.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
 
-#include "ClassRegistry.h"
+#include "platform/com/ClassRegistry.h"
 
 namespace qx::engine {
 

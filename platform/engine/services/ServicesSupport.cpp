@@ -1,4 +1,4 @@
-#include "ServicesSupport.h"
+#include "platform/engine/services/ServicesSupport.h"
 
 namespace qx::engine::services {
 

@@ -2,8 +2,8 @@
 // What the services engine's member files share: the engine session's services state (the
 // started flag, the opaque values of the internal data items), parameter-text replies and
 // the conversions of its by-reference numbers.
-#include "ImfSupport.h"
-#include "ParamText.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/params/ParamText.h"
 
 namespace qx::engine::services {
 

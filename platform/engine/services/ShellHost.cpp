@@ -1,8 +1,8 @@
-#include "ShellHost.h"
+#include "platform/engine/services/ShellHost.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QLoggingCategory>
 

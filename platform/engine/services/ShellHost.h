@@ -4,8 +4,8 @@
 // called by name. A callback that is not registered is reached through its QXUI twin
 // (CreateDiagramWindow, ActivateDiagramWindow, SetStatusText, SetPanelState). Without a QXUI
 // class the calls answer nothing; errors the shell raises are logged and answer nothing.
-#include "EngineHost.h"
-#include "Object.h"
+#include "platform/engine/EngineHost.h"
+#include "platform/com/Object.h"
 
 namespace qx::engine {
 

@@ -1,8 +1,8 @@
-#include "sql/PgBackend.h"
+#include "platform/engine/sql/PgBackend.h"
 
-#include "ComError.h"
-#include "EncySchema.h"
-#include "ado/Connection.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/EncySchema.h"
+#include "platform/ado/Connection.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

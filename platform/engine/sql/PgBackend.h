@@ -12,7 +12,7 @@
 // Each writing connection holds an advisory lock keyed by its server process for as long as it
 // lives; whether the connection behind an item lock still works is read from the server's lock
 // table, whichever machine the other client runs on.
-#include "sql/SqlBackend.h"
+#include "platform/engine/sql/SqlBackend.h"
 
 namespace qx::engine {
 

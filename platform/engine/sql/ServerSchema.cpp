@@ -1,4 +1,4 @@
-#include "sql/ServerSchema.h"
+#include "platform/engine/sql/ServerSchema.h"
 
 namespace qx::engine::schema {
 

@@ -3,9 +3,9 @@
 // SqlBackend per open encyclopedia: SQLite files through the SQLite library, server
 // encyclopedias through their own backend. Statements are texts of the store with "?"
 // parameters; the dialect says how the few engine-specific pieces are spelt.
-#include "EngineError.h"
-#include "sql/SqlDialect.h"
-#include "sql/SqlValue.h"
+#include "platform/engine/EngineError.h"
+#include "platform/engine/sql/SqlDialect.h"
+#include "platform/engine/sql/SqlValue.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "sql/SqlDialect.h"
+#include "platform/engine/sql/SqlDialect.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "sql/SqliteBackend.h"
+#include "platform/engine/sql/SqliteBackend.h"
 
-#include "ado/ConnectString.h"
+#include "platform/ado/ConnectString.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // The model store's backend for encyclopedia files: the SQLite library, one connection per
 // open encyclopedia, used from the thread that opened it. Files are opened with foreign keys
 // on and full synchronisation of commits; read-only opens cannot write at all.
-#include "sql/SqlBackend.h"
+#include "platform/engine/sql/SqlBackend.h"
 
 struct sqlite3;
 

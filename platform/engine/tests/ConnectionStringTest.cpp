@@ -1,9 +1,9 @@
 // Encyclopedias named the way the shell names them: "kind|connection string", which opens the
 // same database through the ado layer, and back again.
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
-#include "ado/Connection.h"
-#include "ado/Recordset.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
 // The one road for diagram changes: symbols and lines made, moved, connected, renamed and
 // removed with the shell's notifications; undo records that survive saves; field texts;
 // diagrams opened in the shell's windows.
-#include "DiagramFields.h"
-#include "DiagramOps.h"
-#include "DiagramWindows.h"
-#include "EngineState.h"
+#include "platform/engine/diagram/DiagramFields.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramWindows.h"
+#include "platform/engine/EngineState.h"
 
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

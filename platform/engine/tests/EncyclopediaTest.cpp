@@ -1,9 +1,9 @@
 // Encyclopedia files: create, open, reopen, and the files that must be refused untouched.
-#include "EncySchema.h"
-#include "EncyTransaction.h"
-#include "Encyclopedia.h"
+#include "platform/engine/EncySchema.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/Encyclopedia.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The process's engine state: the shell protocol around encyclopedias and workspaces, handles
 // and their locks, counters, re-entrant calls from the shell, the journal and injected faults.
-#include "EngineState.h"
+#include "platform/engine/EngineState.h"
 
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

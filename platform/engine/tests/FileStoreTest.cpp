@@ -1,8 +1,8 @@
 // The stored-files table: store, replace, read, list, delete; names ignore case.
-#include "Encyclopedia.h"
-#include "EngineClock.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineClock.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The metamodel: the shipped default, what its types say, and documents that must be refused
 // whole with an error that says where.
-#include "EngineData.h"
-#include "MetamodelLoader.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/MetamodelLoader.h"
 
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>

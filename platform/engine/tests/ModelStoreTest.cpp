@@ -1,12 +1,12 @@
 // The model store: items, properties, relations and diagrams across workspaces and reopens;
 // names, locks, freeze and check-out; history; deep delete; writes that fail half-way.
-#include "EncySchema.h"
-#include "EncyTransaction.h"
-#include "EngineClock.h"
-#include "FaultInjection.h"
-#include "ImfCodes.h"
+#include "platform/engine/EncySchema.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/EngineClock.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/engine/ImfCodes.h"
 
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
 #include <QProcess>
 #include <QSet>

@@ -1,9 +1,9 @@
 // The database-library calls on the engine state: control block, exists, import, export, read, write.
-#include "Encyclopedia.h"
-#include "EngineState.h"
-#include "QxDbio.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/QxDbio.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

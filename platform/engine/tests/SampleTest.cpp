@@ -1,9 +1,9 @@
 // The sample encyclopedia: built from the shipped source, it holds usable models in two
 // workspaces; a broken source builds nothing.
-#include "EngineData.h"
-#include "SampleBuilder.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/SampleBuilder.h"
 
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
 #include <QDir>
 

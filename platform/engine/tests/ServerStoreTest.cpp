@@ -1,17 +1,17 @@
 // Server encyclopedias: what only a database on a server does. The shell reads it itself through
 // the ado layer (tables, functions and procedures it names); clients hold their locks in it and
 // lose them with their connection; a change the server gave up is never reported as saved.
-#include "EncyTransaction.h"
-#include "ImfCodes.h"
-#include "StoreTestSupport.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
-#include "ComError.h"
-#include "ado/AdoEnums.h"
-#include "ado/Command.h"
-#include "ado/ConnectString.h"
-#include "ado/Connection.h"
-#include "ado/Parameter.h"
-#include "ado/Recordset.h"
+#include "platform/com/ComError.h"
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Parameter.h"
+#include "platform/ado/Recordset.h"
 
 #include <gtest/gtest.h>
 

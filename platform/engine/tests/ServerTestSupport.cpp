@@ -1,13 +1,13 @@
 // The server build of the store tests: encyclopedias are databases on the private PostgreSQL
 // server of the tests (the ado layer's test cluster), one per name and test, dropped at the end.
 // Without a server every test is skipped, with the reason.
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
-#include "PgTestSupport.h"
-#include "ado/ConnectString.h"
-#include "ado/Connection.h"
-#include "ado/PgCluster.h"
-#include "ado/Recordset.h"
+#include "platform/ado/tests/PgTestSupport.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/PgCluster.h"
+#include "platform/ado/Recordset.h"
 
 #include <QHash>
 #include <QThread>

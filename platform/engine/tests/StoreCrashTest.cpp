@@ -1,7 +1,7 @@
 // A writer killed with SIGKILL in the middle of its writes leaves a consistent store: every
 // item it reported stored is there whole, nothing is half there, and its locks are released
 // when the encyclopedia is next opened.
-#include "StoreTestSupport.h"
+#include "platform/engine/tests/StoreTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

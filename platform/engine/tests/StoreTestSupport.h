@@ -1,12 +1,12 @@
 #pragma once
 // Small helpers shared by the model-store tests: encyclopedias in the test's own folder and
 // items made in one line.
-#include "DiagramDocument.h"
-#include "Encyclopedia.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 #include <QProcessEnvironment>

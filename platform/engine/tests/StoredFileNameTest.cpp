@@ -1,5 +1,5 @@
 // Stored-file names: which names may be stored and exported, and what file an export makes.
-#include "StoredFileName.h"
+#include "platform/engine/StoredFileName.h"
 
 #include <gtest/gtest.h>
 

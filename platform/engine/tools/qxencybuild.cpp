@@ -1,6 +1,6 @@
 // Builds an encyclopedia from a sample source document: qxencybuild <source.xml> <target.qxe>.
 // Run by the build to make the sample encyclopedia the program opens by default.
-#include "SampleBuilder.h"
+#include "platform/engine/SampleBuilder.h"
 
 #include <QCoreApplication>
 

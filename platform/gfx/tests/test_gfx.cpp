@@ -1,11 +1,11 @@
 // The gfx layer: handles of drawing objects and device contexts, surfaces, recorded
 // metafiles with their replay and SVG forms, and text.
-#include <DeviceContext.h>
-#include <GdiObjects.h>
-#include <HandleTable.h>
-#include <Metafile.h>
-#include <Surface.h>
-#include <TextOutput.h>
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/com/HandleTable.h"
+#include "platform/gfx/Metafile.h"
+#include "platform/gfx/Surface.h"
+#include "platform/gfx/TextOutput.h"
 
 #include <QPainter>
 

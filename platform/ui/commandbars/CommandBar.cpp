@@ -1,11 +1,11 @@
-#include "commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBar.h"
 
-#include "commandbars/CommandBarControls.h"
-#include "commandbars/CommandBars.h"
-#include "commandbars/CommandBarsFrame.h"
+#include "platform/ui/commandbars/CommandBarControls.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
 
-#include "ComError.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 
 #include <QCursor>
 

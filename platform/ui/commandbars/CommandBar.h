@@ -2,11 +2,11 @@
 // One command bar: the menu bar, a toolbar, or a pop-up bar (a menu opened by a pop-up
 // control, or a bar shown with ShowPopup). It owns its controls; the command bars (the root)
 // list the menu bar, the toolbars and the pop-up bars added with Add, in order.
-#include "commandbars/CommandBarControl.h"
-#include "commandbars/CommandBarTypes.h"
-#include "commandbars/detail/Observers.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBarTypes.h"
+#include "platform/ui/commandbars/detail/Observers.h"
 
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QRect>
@@ -20,7 +20,7 @@ class CommandBars;
 
 class CommandBar : public qx::com::Object {
   Q_OBJECT
-  Q_MOC_INCLUDE("commandbars/CommandBarControls.h")
+  Q_MOC_INCLUDE("platform/ui/commandbars/CommandBarControls.h")
   Q_PROPERTY(QString Title READ Title WRITE setTitle)
   Q_PROPERTY(qint32 BarID READ BarID WRITE setBarID)
   Q_PROPERTY(qint32 Type READ Type)

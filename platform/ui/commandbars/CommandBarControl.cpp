@@ -1,12 +1,12 @@
-#include "commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
 
-#include "commandbars/CommandBar.h"
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ComError.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 
 #include <QWidget>
 

@@ -4,10 +4,10 @@
 // The object is the truth: views show it and turn the user's actions into calls on it.
 // Copies of a control (Copy) keep their own states; copies of a pop-up control share one
 // pop-up bar, so filling that bar fills every menu that opens it.
-#include "commandbars/CommandBarTypes.h"
-#include "commandbars/detail/Observers.h"
+#include "platform/ui/commandbars/CommandBarTypes.h"
+#include "platform/ui/commandbars/detail/Observers.h"
 
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QPointer>
 #include <QString>
@@ -21,7 +21,7 @@ class CommandBars;
 
 class CommandBarControl : public qx::com::Object {
   Q_OBJECT
-  Q_MOC_INCLUDE("commandbars/CommandBar.h")
+  Q_MOC_INCLUDE("platform/ui/commandbars/CommandBar.h")
   Q_PROPERTY(qint32 Id READ Id WRITE setId)
   Q_PROPERTY(qint32 Type READ Type)
   Q_PROPERTY(QString Caption READ Caption WRITE setCaption)

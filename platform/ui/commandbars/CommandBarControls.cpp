@@ -1,10 +1,10 @@
-#include "commandbars/CommandBarControls.h"
+#include "platform/ui/commandbars/CommandBarControls.h"
 
-#include "commandbars/CommandBar.h"
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "ComError.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 
 namespace qx::ui {
 

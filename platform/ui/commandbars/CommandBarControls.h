@@ -1,9 +1,9 @@
 #pragma once
 // The controls of one bar, 1-based, as a collection: Count, Item (the default member), Add,
 // Find, DeleteAll and For Each. The catalogue of designed controls is such a collection too.
-#include "commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
 
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -15,7 +15,7 @@ class CommandBar;
 class CommandBarControls : public qx::com::Object {
   Q_OBJECT
   Q_CLASSINFO("DefaultMember", "Item")
-  Q_MOC_INCLUDE("commandbars/CommandBar.h")
+  Q_MOC_INCLUDE("platform/ui/commandbars/CommandBar.h")
   Q_PROPERTY(qint32 Count READ Count)
   Q_PROPERTY(qx::ui::CommandBar* Parent READ bar)
 

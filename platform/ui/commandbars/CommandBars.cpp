@@ -1,15 +1,15 @@
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "commandbars/CommandBarsFrame.h"
-#include "commandbars/CustomizeDialog.h"
-#include "commandbars/DesignerState.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
+#include "platform/ui/commandbars/CustomizeDialog.h"
+#include "platform/ui/commandbars/DesignerState.h"
 
-#include "ModalDialogs.h"
-#include "Timer.h"
-#include "WindowHandles.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ComError.h"
-#include "Variant.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 
 #include <QApplication>
 #include <QFile>

@@ -32,17 +32,17 @@
 //   bars->KeyBindings()->Add(KeyControl, 'O', 101);
 //   qx::com::connectEvent(bars.get(), &CommandBars::Execute, ctx, [](qx::com::ObjectRef c) {...});
 //   bars->attach(mainWindow);
-#include "commandbars/CommandBar.h"
-#include "commandbars/CommandBarControl.h"
-#include "commandbars/CommandBarControls.h"
-#include "commandbars/CommandBarTypes.h"
-#include "commandbars/CommandBarsOptions.h"
-#include "commandbars/ImageManager.h"
-#include "commandbars/KeyBindings.h"
-#include "commandbars/StatusBar.h"
-#include "commandbars/TabWorkspace.h"
+#include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBarControls.h"
+#include "platform/ui/commandbars/CommandBarTypes.h"
+#include "platform/ui/commandbars/CommandBarsOptions.h"
+#include "platform/ui/commandbars/ImageManager.h"
+#include "platform/ui/commandbars/KeyBindings.h"
+#include "platform/ui/commandbars/StatusBar.h"
+#include "platform/ui/commandbars/TabWorkspace.h"
 
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QList>

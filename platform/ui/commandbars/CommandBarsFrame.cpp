@@ -1,9 +1,9 @@
-#include "commandbars/CommandBarsFrame.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
 
-#include "commandbars/CommandBars.h"
-#include "commandbars/detail/BarView.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/detail/BarView.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QAction>
 #include <QApplication>

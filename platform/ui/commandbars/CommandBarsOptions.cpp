@@ -1,10 +1,10 @@
-#include "commandbars/CommandBarsOptions.h"
+#include "platform/ui/commandbars/CommandBarsOptions.h"
 
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "StdFont.h"
+#include "platform/ui/StdFont.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::ui {
 

@@ -2,7 +2,7 @@
 // The settings objects of the command bars: the options object (update period, hidden
 // commands, fonts, icon sizes, tooltips and colours), the persistence options that choose
 // what a saved state holds, and the process-wide global settings.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QFont>
 #include <QPointer>
@@ -17,7 +17,7 @@ class StdFont;
 
 class CommandBarsOptions : public qx::com::Object {
   Q_OBJECT
-  Q_MOC_INCLUDE("StdFont.h")
+  Q_MOC_INCLUDE("platform/ui/StdFont.h")
   // Milliseconds between two update passes (the Update notifications); default 100.
   Q_PROPERTY(qint32 UpdatePeriod READ UpdatePeriod WRITE setUpdatePeriod)
   // Menus show hidden commands only when expanded, unless this is True.

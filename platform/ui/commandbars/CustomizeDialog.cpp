@@ -1,6 +1,6 @@
-#include "commandbars/CustomizeDialog.h"
+#include "platform/ui/commandbars/CustomizeDialog.h"
 
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 // hides toolbars, adds controls of the catalogue to a bar, moves controls within a bar and to
 // another bar, removes them, and puts a bar back as it was when the dialog opened. Every
 // change goes through the model, so the views follow it.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QDialog>
 #include <QHash>

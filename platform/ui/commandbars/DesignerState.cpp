@@ -1,12 +1,12 @@
-#include "commandbars/DesignerState.h"
+#include "platform/ui/commandbars/DesignerState.h"
 
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
-#include "xml/Document.h"
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "commandbars/ImageManager.h"
+#include "platform/ui/commandbars/ImageManager.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 #include <QFileInfo>
 #include <QIcon>

@@ -4,7 +4,7 @@
 // a picture object that publishes its image, see pictureImage) or loaded from files. Every
 // control whose icon id is the id shows the picture; command bars that share the icons of
 // an image manager (Icons set by reference) see its changes at once.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QIcon>
 #include <QImage>

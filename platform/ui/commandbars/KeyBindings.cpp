@@ -1,8 +1,8 @@
-#include "commandbars/KeyBindings.h"
+#include "platform/ui/commandbars/KeyBindings.h"
 
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QHash>
 

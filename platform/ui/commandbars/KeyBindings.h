@@ -3,7 +3,7 @@
 // 8 Ctrl, 16 Alt; the flag 1 of virtual keys is accepted and ignored) and a virtual-key code
 // (65..90 the letters, 48..57 the digits, 112..123 F1..F12, 46 Delete, ...). An attached view
 // turns each binding into a Qt shortcut that executes the command.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QKeySequence>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "commandbars/StatusBar.h"
+#include "platform/ui/commandbars/StatusBar.h"
 
-#include "StdFont.h"
-#include "WindowHandles.h"
+#include "platform/ui/StdFont.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::ui {
 

@@ -3,7 +3,7 @@
 // with a text, a width (0: as wide as its text), a style (PaneStretch takes the remaining width,
 // PaneNoBorders draws no frame), visibility, a hosted window (by handle), a description shown
 // as its tooltip, a font and colours. Clicks on a pane raise PaneClick and PaneDblClick.
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QColor>
 #include <QFont>

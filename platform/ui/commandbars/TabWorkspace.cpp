@@ -1,8 +1,8 @@
-#include "commandbars/TabWorkspace.h"
+#include "platform/ui/commandbars/TabWorkspace.h"
 
-#include "StdFont.h"
+#include "platform/ui/StdFont.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 namespace qx::ui {
 

@@ -2,7 +2,7 @@
 // The tabbed MDI workspace of the command bars: one item per MDI child window (its handle,
 // caption and selection), kept in step with the main window's MDI area by the view. The
 // right-click on a tab raises RClick(item); choosing another tab raises SelectedChanged(item).
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QFont>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "DockingControl.h"
+#include "platform/ui/docking/DockingControl.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QHash>
 #include <QUrl>

@@ -37,10 +37,10 @@
 // empty ones of the text; an empty or unreadable text changes nothing. A damaged text loads
 // what it can: panes that lost their place dock at the right side, and the problems are
 // logged and listed (loadProblems).
-#include "DockingLayout.h"
-#include "DockingOptions.h"
-#include "DockingPane.h"
-#include "Object.h"
+#include "platform/ui/docking/DockingLayout.h"
+#include "platform/ui/docking/DockingOptions.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "DockingLayout.h"
+#include "platform/ui/docking/DockingLayout.h"
 
 #include <algorithm>
 #include <functional>

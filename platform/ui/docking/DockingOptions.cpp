@@ -1,6 +1,6 @@
-#include "DockingOptions.h"
+#include "platform/ui/docking/DockingOptions.h"
 
-#include "Dispatch.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::ui {
 

@@ -4,7 +4,7 @@
 // DockingOptions adds names for the options the view honours:
 //   1 LunaColors   the view's coloured theme (kept; the view follows the application style)
 //   3 HideClient   hides the main window's workspace (its central widget)
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QMap>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "DockingPane.h"
+#include "platform/ui/docking/DockingPane.h"
 
-#include "DockingControl.h"
+#include "platform/ui/docking/DockingControl.h"
 
 #include <QWidget>
 

@@ -8,7 +8,7 @@
 //
 // Property writes change a state quietly; the operations Hide, Close and Select act as the
 // user would and raise the control's Action event (see DockingControl.h).
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "DockingView.h"
+#include "platform/ui/docking/DockingView.h"
 
 #include <QApplication>
 #include <QDockWidget>

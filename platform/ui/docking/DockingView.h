@@ -14,7 +14,7 @@
 // event loop) and at once on the control's refresh calls or sync().
 //
 //   DockingControl* dock = DockingView::install(mainWindow);   // both owned by the window
-#include "DockingControl.h"
+#include "platform/ui/docking/DockingControl.h"
 
 #include <QHash>
 #include <QIcon>

@@ -1,6 +1,6 @@
 // The windows and their tests need text: the families setup installs are there, each with a
 // regular, a bold and an italic style.
-#include "TestFonts.h"
+#include "testsupport/TestFonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Modal display answered by a test through the dialog's widgets, and the offscreen guard.
-#include "ModalDialogs.h"
-#include "WindowHandles.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QDialog>

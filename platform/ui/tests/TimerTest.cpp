@@ -1,6 +1,6 @@
 // Timers on the manual clock fire in time order as the test advances it; without it they are
 // Qt timers.
-#include "Timer.h"
+#include "platform/ui/Timer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // Window handles: one registry in the window range, reused only after a full cycle, stale handles find nothing; texts, user data,
 // properties and the enumeration of windows and controls.
-#include "Twips.h"
-#include "WindowHandles.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "HandleTable.h"
-#include "Object.h"
+#include "platform/com/HandleTable.h"
+#include "platform/com/Object.h"
 
 #include <QApplication>
 #include <QDialog>

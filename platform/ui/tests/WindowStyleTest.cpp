@@ -1,5 +1,5 @@
 // Caption buttons as style bits and the system menu's entries.
-#include "WindowStyle.h"
+#include "platform/ui/WindowStyle.h"
 
 #include <QDialog>
 #include <QPushButton>

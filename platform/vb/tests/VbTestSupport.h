@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the tests of the VB runtime: the VB error number a call raises.
-#include "ComErrors.h"
-#include "VbError.h"
+#include "testsupport/ComErrors.h"
+#include "platform/vb/VbError.h"
 
 namespace qx::vb::test {
 

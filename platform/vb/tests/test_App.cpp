@@ -1,5 +1,5 @@
 // The App object: where the running program is, its name and its version parts.
-#include "App.h"
+#include "platform/vb/App.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

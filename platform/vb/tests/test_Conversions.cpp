@@ -1,9 +1,9 @@
 // VB conversions at their edges: Val, CLng/CInt rounding and overflow, CDbl/CStr of numbers,
 // CBool, CDate, IsNumeric/IsDate and Hex.
-#include "Conversions.h"
-#include "VbTestSupport.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/tests/VbTestSupport.h"
 
-#include <Variant.h>
+#include "platform/com/Variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // VB dates: serial numbers both ways, DateDiff counting boundaries, DateAdd at month ends,
 // DateSerial roll-over, the date parts and the clock functions.
-#include "DateTime.h"
-#include "VbTestSupport.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/tests/VbTestSupport.h"
 
 #include <gtest/gtest.h>
 

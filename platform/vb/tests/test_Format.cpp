@@ -1,7 +1,7 @@
 // Format with the number and date patterns the program uses, and the named forms.
-#include "Format.h"
+#include "platform/vb/Format.h"
 
-#include <Variant.h>
+#include "platform/com/Variant.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 // VB string functions: search and replace with compare modes, starts and counts; Split limits;
 // Trim of spaces only; 1-based Mid; character codes.
-#include "Strings.h"
-#include "VbTestSupport.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/tests/VbTestSupport.h"
 
 #include <gtest/gtest.h>
 

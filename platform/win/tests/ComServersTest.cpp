@@ -1,11 +1,11 @@
 // Class registration in the registry: a server library's classes are written under
 // HKEY_CLASSES_ROOT, and another process creates them by ProgID through that registration.
-#include "ComServers.h"
+#include "platform/win/ComServers.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

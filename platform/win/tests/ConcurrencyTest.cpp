@@ -1,8 +1,8 @@
 // Several processes writing the same profile file and the same hive at once: every
 // write survives (each read-modify-write holds the file's lock and starts from the file).
-#include "Profile.h"
-#include "Registry.h"
-#include "TestEnvironment.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QProcess>

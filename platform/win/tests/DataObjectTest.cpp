@@ -1,5 +1,5 @@
 // Dropped data in the Windows shape: numbered formats over MIME data, private formats by name.
-#include "DataObject.h"
+#include "platform/win/DataObject.h"
 
 #include <QMimeData>
 #include <QUrl>

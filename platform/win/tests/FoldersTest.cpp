@@ -1,7 +1,7 @@
 // Special folders, the temporary folder and files, and the path helpers.
-#include "Folders.h"
-#include "Paths.h"
-#include "TestEnvironment.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

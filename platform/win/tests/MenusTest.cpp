@@ -1,5 +1,5 @@
 // Menus with the Windows read results the shell relies on.
-#include "Menus.h"
+#include "platform/win/Menus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The GUI presenter: the dialog offers the style's buttons, with its default and escape
 // buttons, and answers with the button's code.
-#include "MessageBoxDialog.h"
+#include "platform/win/MessageBoxDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // The message-box service in its recording mode, and the event log's recording sink.
-#include "EventLog.h"
-#include "MessageBox.h"
+#include "platform/win/EventLog.h"
+#include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Windows command lines reaching programs as argument vectors (never a shell), waiting
 // with a time-out, the desktop handler, and libraries loaded by name.
-#include "Library.h"
-#include "Process.h"
-#include "TestEnvironment.h"
+#include "platform/win/Library.h"
+#include "platform/win/Process.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>

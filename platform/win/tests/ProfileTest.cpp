@@ -1,8 +1,8 @@
 // Profile (INI) calls: the Windows results callers rely on, writes that keep the file,
 // and the cache seeing changes made behind its back.
-#include "Folders.h"
-#include "Profile.h"
-#include "TestEnvironment.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Profile.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

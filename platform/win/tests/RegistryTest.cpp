@@ -1,9 +1,9 @@
 // The file-backed registry: round trips of every value type, the buffer protocol,
 // enumeration, deletion, handles, hostile key names, and VB's settings on top.
-#include "Folders.h"
-#include "Registry.h"
-#include "TestEnvironment.h"
-#include "VbSettings.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Registry.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/win/VbSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

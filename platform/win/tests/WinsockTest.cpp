@@ -1,8 +1,8 @@
 // The TCP client control against a local listener: connect, send, send complete, close, the
 // state numbers, the errors of a wrong state and the error event of a refused connection.
-#include "Winsock.h"
+#include "platform/win/Winsock.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // A server library for the registration tests: one class, registered when the library loads.
-#include "ClassRegistry.h"
-#include "Object.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Object.h"
 
 class QXWinTestServer : public qx::com::Object {
   Q_OBJECT

@@ -1,7 +1,7 @@
 #pragma once
 // Internal access from the layer's classes to the libxml2 node behind a handle.
-#include "xml/Document.h"
-#include "xml/detail/Core.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/detail/Core.h"
 
 namespace qx::xml::detail {
 

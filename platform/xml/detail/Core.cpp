@@ -1,6 +1,6 @@
-#include "xml/detail/Core.h"
+#include "platform/xml/detail/Core.h"
 
-#include "xml/detail/Library.h"
+#include "platform/xml/detail/Library.h"
 
 #include <libxml/valid.h>
 

@@ -10,7 +10,7 @@
 // "orphan" of its libxml2 document until its last handle goes. libxml2 calls that free nodes
 // on their own (text merging, content replacement, attribute replacement) are never used on
 // trees that may hold anchors.
-#include "xml/Error.h"
+#include "platform/xml/Error.h"
 
 #include <QByteArray>
 #include <QString>

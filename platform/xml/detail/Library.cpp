@@ -1,7 +1,7 @@
-#include "xml/detail/Library.h"
+#include "platform/xml/detail/Library.h"
 
-#include "xml/Error.h"
-#include "xml/ForbiddenCharacters.h"
+#include "platform/xml/Error.h"
+#include "platform/xml/ForbiddenCharacters.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "xml/detail/Parser.h"
+#include "platform/xml/detail/Parser.h"
 
-#include "xml/detail/Library.h"
-#include "xml/detail/Schemas.h"
+#include "platform/xml/detail/Library.h"
+#include "platform/xml/detail/Schemas.h"
 
 #include <QStringDecoder>
 

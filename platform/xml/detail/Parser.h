@@ -1,8 +1,8 @@
 #pragma once
 // Parsing of files and texts into trees, with the layer's safe options, white-space
 // handling, the XML declaration node and validation on load.
-#include "xml/Error.h"
-#include "xml/detail/Core.h"
+#include "platform/xml/Error.h"
+#include "platform/xml/detail/Core.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "xml/detail/Schemas.h"
+#include "platform/xml/detail/Schemas.h"
 
-#include "xml/detail/Core.h"
-#include "xml/detail/Library.h"
-#include "xml/detail/Parser.h"
+#include "platform/xml/detail/Core.h"
+#include "platform/xml/detail/Library.h"
+#include "platform/xml/detail/Parser.h"
 
 #include <libxml/valid.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The compiled schemas of a SchemaCache, and validation against schemas or the DTD.
-#include "xml/Error.h"
+#include "platform/xml/Error.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "xml/detail/Serializer.h"
+#include "platform/xml/detail/Serializer.h"
 
-#include "xml/detail/Core.h"
-#include "xml/detail/Library.h"
+#include "platform/xml/detail/Core.h"
+#include "platform/xml/detail/Library.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 // Internal state of compiled style sheets and processors.
-#include "xml/Node.h"
+#include "platform/xml/Node.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
 // libFuzzer target: loads arbitrary bytes (as a file's bytes or as decoded text), then
 // re-serialises, walks, selects, copies and changes the document. A document the layer
 // writes must load again.
-#include "xml/Document.h"
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
-#include "xml/XslTemplate.h"
-#include "xml/detail/Access.h"
-#include "xml/detail/Parser.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
+#include "platform/xml/XslTemplate.h"
+#include "platform/xml/detail/Access.h"
+#include "platform/xml/detail/Parser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Loading, saving and the document's text: round trips, declarations, encodings, parse
 // errors and white space.
-#include "xml/Document.h"
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
 
-#include "TestEnvironment.h"
-#include "XmlTestSupport.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/xml/tests/XmlTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Node handles and tree changes: building, removing, moving and copying nodes, attributes,
 // namespaces, and the lifetime of held nodes.
-#include "xml/Document.h"
-#include "xml/ForbiddenCharacters.h"
-#include "xml/NamedNodeMap.h"
-#include "xml/NodeList.h"
-#include "XmlTestSupport.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/ForbiddenCharacters.h"
+#include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
+#include "platform/xml/tests/XmlTestSupport.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 // Hostile documents: external entities, entity expansion, deep nesting, network references;
 // and the libraries never write to stderr.
-#include "xml/Document.h"
-#include "xml/XslTemplate.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XslTemplate.h"
 
-#include "TestEnvironment.h"
-#include "XmlTestSupport.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/xml/tests/XmlTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Validation: XSD schemas through a schema cache (explicitly and on load) and DTDs.
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
-#include "TestEnvironment.h"
-#include "XmlTestSupport.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/xml/tests/XmlTestSupport.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // XPath selection: plain and prefixed queries, errors, and what the declaration does not add.
-#include "xml/Document.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 #include <QStringList>
 

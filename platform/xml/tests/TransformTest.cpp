@@ -1,10 +1,10 @@
 // XSLT: transforms to text, to a file and into a document, parameters, failures and what a
 // style sheet may not do.
-#include "xml/Document.h"
-#include "xml/XslTemplate.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XslTemplate.h"
 
-#include "TestEnvironment.h"
-#include "XmlTestSupport.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/xml/tests/XmlTestSupport.h"
 
 #include <QFile>
 

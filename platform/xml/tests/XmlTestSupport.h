@@ -1,10 +1,10 @@
 #pragma once
 // Helpers shared by the XML layer's tests: files in the test's tree, documents loaded from text,
 // and the layer's error a call raises.
-#include "xml/Document.h"
-#include "xml/Error.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Error.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "AdoUtilsTestSupport.h"
+#include "utils/ado/tests/AdoUtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 

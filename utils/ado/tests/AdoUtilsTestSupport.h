@@ -2,8 +2,8 @@
 // The fixture of the repository data tools' tests: the library's test fixture (stand-in native
 // settings, the resource library), a fresh QX_ADO_Utilities made by its ProgID, settings of
 // section "ADO", texts by id, and files in the test's own folder.
-#include "QX_ADO_Utilities.h"
-#include "UtilsTestSupport.h"
+#include "utils/ado/QX_ADO_Utilities.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,19 +1,19 @@
 // The repository database tools on real databases: copies of the sample encyclopedia (SQLite)
 // and databases on the ado layer's private PostgreSQL test cluster, the server list from the
 // engine's server enumerator over the machine's configured servers.
-#include "AdoUtilsTestSupport.h"
-#include "PgTestSupport.h"
+#include "utils/ado/tests/AdoUtilsTestSupport.h"
+#include "platform/ado/tests/PgTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Collection.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Encyclopedia.h"
-#include "Registry.h"
-#include "ServerAdministration.h"
-#include "ado/Connection.h"
-#include "ado/PgCluster.h"
-#include "ado/Recordset.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/win/Registry.h"
+#include "platform/engine/components/ServerAdministration.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/PgCluster.h"
+#include "platform/ado/Recordset.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // Connection strings without a database: the settings of section "ADO" and the fragments and
 // strings built from them, single items read, written and removed, the extended-properties
 // items, the details of a string, and data-link files.
-#include "AdoUtilsTestSupport.h"
+#include "utils/ado/tests/AdoUtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ado/ConnectString.h"
-#include "ado/DataLink.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ado/ConnectString.h"
+#include "platform/ado/DataLink.h"
 
 #include <QFile>
 

@@ -1,18 +1,18 @@
 // QXCommonDlg: the replies of the dialogs read into the records (tables), and the Qt dialogs
 // driven as a user would: files, several files, save, a font, a colour, cancel, print, centring.
-#include "CommonDlgReplies.h"
-#include "QXChooseFonts.h"
-#include "QXCommonDlg.h"
-#include "QXOpenFileName.h"
-#include "QXPrintDlgs.h"
-#include "UiTestSupport.h"
+#include "utils/dialogs/CommonDlgReplies.h"
+#include "utils/dialogs/QXChooseFonts.h"
+#include "utils/dialogs/QXCommonDlg.h"
+#include "utils/dialogs/QXOpenFileName.h"
+#include "utils/dialogs/QXPrintDlgs.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "ModalDialogs.h"
-#include "TestEnvironment.h"
-#include "TestFonts.h"
-#include "WindowHandles.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
+#include "testsupport/TestEnvironment.h"
+#include "testsupport/TestFonts.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

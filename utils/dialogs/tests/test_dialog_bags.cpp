@@ -1,14 +1,14 @@
 // The dialog property bags: every field readable and writable by name, the whole record in and
 // out through Struct, and QXCommonDlg's bags made on first use.
-#include "QXChooseColors.h"
-#include "QXChooseFonts.h"
-#include "QXCommonDlg.h"
-#include "QXOpenFileName.h"
-#include "QXPrintDlgs.h"
-#include "UtilsTestSupport.h"
+#include "utils/dialogs/QXChooseColors.h"
+#include "utils/dialogs/QXChooseFonts.h"
+#include "utils/dialogs/QXCommonDlg.h"
+#include "utils/dialogs/QXOpenFileName.h"
+#include "utils/dialogs/QXPrintDlgs.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 
 #include <QMetaProperty>
 

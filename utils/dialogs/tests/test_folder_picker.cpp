@@ -1,17 +1,17 @@
 // The folder picker: choosing and cancelling, validation through ValidatePath, where the status
 // goes in the new and the classic dialog style, and the refusal of a second picker dialog.
-#include "BrowseForFolderDialog.h"
-#include "QXEnums.h"
-#include "QX_File_Utils.h"
-#include "ShOpenDirTV.h"
-#include "UiTestSupport.h"
+#include "utils/dialogs/BrowseForFolderDialog.h"
+#include "utils/general/QXEnums.h"
+#include "utils/files/QX_File_Utils.h"
+#include "utils/dialogs/ShOpenDirTV.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Events.h"
-#include "MessageBox.h"
-#include "ModalDialogs.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/ModalDialogs.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

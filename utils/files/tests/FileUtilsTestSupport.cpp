@@ -1,8 +1,8 @@
-#include "FileUtilsTestSupport.h"
+#include "utils/files/tests/FileUtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Folders.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/Folders.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

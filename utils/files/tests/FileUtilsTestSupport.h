@@ -2,9 +2,9 @@
 // Shared pieces of the file-utilities tests: a stand-in QXDUtils.Utils that answers the
 // library settings by name and records what it is asked to delete at unload, a fixture that
 // registers it, and small file helpers over the test's temporary tree.
-#include "UtilsTestSupport.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QString>

@@ -1,13 +1,13 @@
 // QX_File_Utils folders: the product folder table with and without the roaming profile, the
 // folder GUID and the per-run profile path; shell folders; folder creation level by level;
 // the registered folder of a COM server.
-#include "FileUtilsTestSupport.h"
-#include "QXEnums.h"
-#include "QX_File_Utils.h"
+#include "utils/files/tests/FileUtilsTestSupport.h"
+#include "utils/general/QXEnums.h"
+#include "utils/files/QX_File_Utils.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Registry.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // QX_File_Utils log file (the log switch, once per object, appending lines) and pictures
 // (BMP and JPEG loaded as they are, PNG and SVG converted through a fresh temporary file).
-#include "FileUtilsTestSupport.h"
-#include "LibraryFolder.h"
-#include "QX_File_Utils.h"
-#include "StdPicture.h"
+#include "utils/files/tests/FileUtilsTestSupport.h"
+#include "utils/general/LibraryFolder.h"
+#include "utils/files/QX_File_Utils.h"
+#include "utils/files/StdPicture.h"
 
-#include "Dispatch.h"
-#include "Folders.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Folders.h"
 
 #include <QDir>
 #include <QFile>

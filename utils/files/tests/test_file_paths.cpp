@@ -1,10 +1,10 @@
 // QX_File_Utils path helpers and tests: path parts, existence and validity tests, long and
 // short forms, date stamps, the folder picker entry and the reserved-file list.
-#include "FileUtilsTestSupport.h"
-#include "QX_File_Utils.h"
+#include "utils/files/tests/FileUtilsTestSupport.h"
+#include "utils/files/QX_File_Utils.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 
 #include <QDir>
 #include <QFile>

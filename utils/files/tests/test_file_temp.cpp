@@ -1,10 +1,10 @@
 // QX_File_Utils temporary files and folders: names, collisions, defaults, and the two
 // deletion roads (the object's own lists, the native library's lists).
-#include "FileGlobals.h"
-#include "FileUtilsTestSupport.h"
-#include "QX_File_Utils.h"
+#include "utils/files/FileGlobals.h"
+#include "utils/files/tests/FileUtilsTestSupport.h"
+#include "utils/files/QX_File_Utils.h"
 
-#include "Dispatch.h"
+#include "platform/com/Dispatch.h"
 
 #include <QDir>
 #include <QFile>

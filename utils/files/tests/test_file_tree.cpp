@@ -1,7 +1,7 @@
 // QX_File_Utils folder copy, move and delete: whole trees, the errors of the file system,
 // and symbolic links that point out of a tree, which are never followed.
-#include "FileUtilsTestSupport.h"
-#include "QX_File_Utils.h"
+#include "utils/files/tests/FileUtilsTestSupport.h"
+#include "utils/files/QX_File_Utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // QXUtils.QXDUtilsVB: members forwarded by name to QXDUtils.Utils, the two direct exports
 // with buffers the forwarder allocates, the growing section read, and failures.
-#include "NativeSettingsExports.h"
-#include "QXDUtilsVB.h"
-#include "UtilsTestSupport.h"
+#include "utils/general/NativeSettingsExports.h"
+#include "utils/general/QXDUtilsVB.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Err.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "testsupport/TestEnvironment.h"
 
 using namespace qx::utils;
 using namespace qx::utils::test;

@@ -1,12 +1,12 @@
 // QXUtilities.QuickSort over clsSortData objects: key order as VB compares variants in text
 // mode, bounds, and the errors that reach the caller.
-#include "QXUtilities.h"
-#include "UtilsTestSupport.h"
-#include "clsSortData.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/testsupport/UtilsTestSupport.h"
+#include "utils/general/clsSortData.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Variant.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
 
 using namespace qx::utils;
 using namespace qx::utils::test;

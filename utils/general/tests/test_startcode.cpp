@@ -1,14 +1,14 @@
 // The library globals and start code of QXUtils, and the resource library reading its locale
 // through the real settings forwarder and the native exports.
-#include "ProjectGlobals.h"
-#include "QXDUtilsVB.h"
-#include "QXUtilities.h"
-#include "UtilsTestSupport.h"
-#include "XRes.h"
+#include "utils/general/ProjectGlobals.h"
+#include "utils/general/QXDUtilsVB.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/testsupport/UtilsTestSupport.h"
+#include "utils/general/XRes.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

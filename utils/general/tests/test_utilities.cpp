@@ -1,14 +1,14 @@
 // QXUtils.QXUtilities: settings, quoting, trimming, version comparison, property texts, the
 // null check, error records, and the localised Office value through the resource library.
-#include "NativeSettingsExports.h"
-#include "QXUtilities.h"
-#include "UtilsTestSupport.h"
+#include "utils/general/NativeSettingsExports.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Err.h"
-#include "TestEnvironment.h"
-#include "Variant.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/com/Variant.h"
 
 using namespace qx::utils;
 using namespace qx::utils::test;

@@ -1,15 +1,15 @@
 // Identity: GUIDs, user names in their modes and formats, audit-id correction and permission,
 // item names, character classes and the dialog manager's property label.
-#include "Identity.h"
-#include "NetworkPlatform.h"
-#include "QXEnums.h"
-#include "QXUtilities.h"
-#include "UtilsTestSupport.h"
+#include "utils/identity/Identity.h"
+#include "utils/network/NetworkPlatform.h"
+#include "utils/general/QXEnums.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>

@@ -1,4 +1,4 @@
-#include "FakeLdapServer.h"
+#include "utils/network/tests/FakeLdapServer.h"
 
 #include <QByteArray>
 

@@ -1,17 +1,17 @@
 // Directory users and groups: search filters with escaped values, directory paths, the
 // Active Directory lists and memberships against a loopback LDAP server, their failure roads
 // through the error chain, and the Windows NT members, which have no provider here.
-#include "FakeLdapServer.h"
-#include "LdapDirectory.h"
-#include "NetworkPlatform.h"
-#include "QX_NetworkParams.h"
-#include "UtilsTestSupport.h"
+#include "utils/network/tests/FakeLdapServer.h"
+#include "utils/network/LdapDirectory.h"
+#include "utils/network/NetworkPlatform.h"
+#include "utils/network/QX_NetworkParams.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "TestEnvironment.h"
-#include "Collection.h"
-#include "Dispatch.h"
-#include "Variant.h"
+#include "platform/com/ClassRegistry.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/com/Collection.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
 
 #include <functional>
 #include <optional>

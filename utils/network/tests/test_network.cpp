@@ -2,16 +2,16 @@
 // fallback, the host name, and reverse lookups with their three kinds of failure. Only
 // loopback addresses are looked up for real; lookups of other addresses are answered by the
 // test.
-#include "NetworkPlatform.h"
-#include "QXEnums.h"
-#include "QX_NetworkParams.h"
-#include "UtilsTestSupport.h"
+#include "utils/network/NetworkPlatform.h"
+#include "utils/general/QXEnums.h"
+#include "utils/network/QX_NetworkParams.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "TestEnvironment.h"
-#include "Variant.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/com/Variant.h"
 
 #include <QSysInfo>
 

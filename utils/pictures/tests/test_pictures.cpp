@@ -1,18 +1,18 @@
 // Pictures as bytes, Base64 with line breaks, ZIP archives with unsafe entry names, and the
 // explorer icons unpacked from an archive stored in a test encyclopedia.
-#include "ExplorerIcons.h"
-#include "QXUtilities.h"
-#include "StdPicture.h"
-#include "UtilsTestSupport.h"
-#include "ZipArchive.h"
+#include "utils/pictures/ExplorerIcons.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/files/StdPicture.h"
+#include "utils/testsupport/UtilsTestSupport.h"
+#include "utils/pictures/ZipArchive.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
-#include "Encyclopedia.h"
-#include "EngineState.h"
-#include "QxDbio.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/QxDbio.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,11 +1,11 @@
 #pragma once
 // Shared pieces of the registry tests: raw access to the file-backed registry, so that the
 // tests set and check data independently of QX_Registry.
-#include "UtilsTestSupport.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "QX_Registry.h"
+#include "utils/registry/QX_Registry.h"
 
-#include "Registry.h"
+#include "platform/win/Registry.h"
 
 #include <QByteArray>
 #include <QString>

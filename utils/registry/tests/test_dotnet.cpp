@@ -1,10 +1,10 @@
 // QXUtils.QX_DotNet over the file-backed machine registry: nothing registered (the normal case
 // here), and a registry filled with the keys and values the detection reads.
-#include "QX_DotNet.h"
-#include "RegistryTestSupport.h"
+#include "utils/registry/QX_DotNet.h"
+#include "utils/registry/tests/RegistryTestSupport.h"
 
-#include "Collection.h"
-#include "TestEnvironment.h"
+#include "platform/com/Collection.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 

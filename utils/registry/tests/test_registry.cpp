@@ -1,11 +1,11 @@
 // QXUtils.QX_Registry: values written and read in their text forms, refused types, markers,
 // enumeration into collections and deletion, over the file-backed registry.
-#include "QX_Registry.h"
-#include "RegistryTestSupport.h"
+#include "utils/registry/QX_Registry.h"
+#include "utils/registry/tests/RegistryTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Collection.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Collection.h"
+#include "platform/com/Dispatch.h"
 
 using namespace qx::utils;
 using namespace qx::utils::test;

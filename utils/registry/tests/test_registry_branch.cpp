@@ -1,9 +1,9 @@
 // QX_Registry's branch XML: a settings branch read into a document and written back, value
 // types and bad documents on the way in, and key names from documents kept inside the branch.
-#include "QX_Registry.h"
-#include "RegistryTestSupport.h"
+#include "utils/registry/QX_Registry.h"
+#include "utils/registry/tests/RegistryTestSupport.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDirIterator>
 

@@ -1,13 +1,13 @@
 // QXUtils.QX_XMLHelper: building documents, errors of the XML layer as COM errors, late-bound
 // calls with documents by reference, the DTD path fix and schema validation.
-#include "QX_XMLHelper.h"
-#include "UtilsTestSupport.h"
+#include "utils/registry/QX_XMLHelper.h"
+#include "utils/testsupport/UtilsTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
-#include "xml/NamedNodeMap.h"
+#include "platform/xml/NamedNodeMap.h"
 
 #include <QFile>
 

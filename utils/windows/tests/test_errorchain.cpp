@@ -1,13 +1,13 @@
 // The error chain: stored, wrapped and re-raised across two components, read, formatted as
 // text and XML with the names of the string table, and its failures.
-#include "QX_ErrorHelper.h"
-#include "UiTestSupport.h"
+#include "utils/windows/QX_ErrorHelper.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "Err.h"
-#include "xml/Document.h"
-#include "xml/NodeList.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 using namespace qx::utils;
 using namespace qx::utils::test;

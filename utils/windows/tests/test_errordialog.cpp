@@ -1,13 +1,13 @@
 // The error dialog as QX_ErrorHelper shows it: its three layouts, the details area, the help
 // (button and F1), driven through its widgets.
-#include "QX_ErrorHelper.h"
-#include "UiTestSupport.h"
+#include "utils/windows/QX_ErrorHelper.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "ModalDialogs.h"
-#include "Twips.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/Twips.h"
 
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>

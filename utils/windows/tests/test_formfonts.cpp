@@ -1,13 +1,13 @@
 // Form font localisation: the character set of the thread's ANSI code page and the font the
 // font library gives, applied to forms, controls and collections of controls.
-#include "Dlgs.h"
-#include "FontLibrary.h"
-#include "UiTestSupport.h"
+#include "utils/windows/Dlgs.h"
+#include "utils/windows/FontLibrary.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "Fonts.h"
+#include "platform/ui/Fonts.h"
 
-#include "Object.h"
-#include "TestEnvironment.h"
+#include "platform/com/Object.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // The list selector, driven through its widgets: one, none or several selected, cancel and
 // the close box, double click, preselection by substring, sorting, the place at the mouse and
 // the minimum size.
-#include "QXUtilities.h"
-#include "UiTestSupport.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "ModalDialogs.h"
-#include "Pointer.h"
-#include "Twips.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/Twips.h"
 
-#include "Collection.h"
-#include "Dispatch.h"
+#include "platform/com/Collection.h"
+#include "platform/com/Dispatch.h"
 
 #include <QApplication>
 #include <QDialog>

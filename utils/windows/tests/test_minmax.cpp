@@ -1,11 +1,11 @@
 // Window size limits: applied while the object lives, only limits above 0, removed on release.
-#include "QX_clsMinMaxFlickerFreeForm.h"
-#include "UiTestSupport.h"
+#include "utils/windows/QX_clsMinMaxFlickerFreeForm.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 // The progress window: range checks of the bar, the percentage, Cancel and the close box, and
 // the timer that keeps it in front, driven through its widgets.
-#include "QX_Progress.h"
-#include "UiTestSupport.h"
-#include "frmProgress.h"
+#include "utils/windows/QX_Progress.h"
+#include "utils/testsupport/UiTestSupport.h"
+#include "utils/windows/frmProgress.h"
 
-#include "Timer.h"
+#include "platform/ui/Timer.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 
 #include <QApplication>
 #include <QEvent>

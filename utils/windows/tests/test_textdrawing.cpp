@@ -1,15 +1,15 @@
 // Text drawing and fonts of QXUtilities: the created font, drawing with and without it, text
 // fitted to a width in pixels with "...", and the product's fonts for the current language.
-#include "FontLibrary.h"
-#include "QXUtilities.h"
-#include "UiTestSupport.h"
+#include "utils/windows/FontLibrary.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "DeviceContext.h"
-#include "GdiObjects.h"
-#include "TextOutput.h"
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/gfx/TextOutput.h"
 
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 // The tooltip window on a manual clock and a test pointer: the delay, the tolerance, the
 // place beside the pointer, the time shown, held buttons and the thread's last tip.
-#include "QXUtilities.h"
-#include "QXUtilitiesUi.h"
-#include "UiTestSupport.h"
-#include "frmTooltip.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/windows/QXUtilitiesUi.h"
+#include "utils/testsupport/UiTestSupport.h"
+#include "utils/windows/frmTooltip.h"
 
-#include "Pointer.h"
-#include "Timer.h"
-#include "Twips.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,15 +1,15 @@
 // QXUtilities on windows, processes and help: finding windows by class and caption, their
 // texts and user data, caption buttons and system menus, message boxes owned by a window,
 // running a command and waiting, and starting the help with the topic as one argument.
-#include "QXUtilities.h"
-#include "UiTestSupport.h"
+#include "utils/general/QXUtilities.h"
+#include "utils/testsupport/UiTestSupport.h"
 
-#include "MessageBox.h"
-#include "WindowHandles.h"
-#include "WindowStyle.h"
+#include "platform/win/MessageBox.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/WindowStyle.h"
 
-#include "Dispatch.h"
-#include "TestEnvironment.h"
+#include "platform/com/Dispatch.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>

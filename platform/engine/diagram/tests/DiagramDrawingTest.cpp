@@ -1,17 +1,17 @@
 // Pictures of diagrams (PNG, BMP, JPEG, SVG, recorded pictures) and Graphviz placement and
 // routing, on the sample encyclopedia's diagrams.
-#include "DiagramExport.h"
-#include "DiagramLayout.h"
-#include "DiagramOps.h"
-#include "DiagramServices.h"
-#include "DiagramServicesImpl.h"
-#include "EngineData.h"
-#include "EngineState.h"
-#include "Metafile.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/diagram/DiagramExport.h"
+#include "platform/engine/diagram/DiagramLayout.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramServices.h"
+#include "platform/engine/diagram/DiagramServicesImpl.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineState.h"
+#include "platform/gfx/Metafile.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>

@@ -2,17 +2,17 @@
 // the shell's diagram window: draw, connect, move, rename in place, undo, redo, save, close
 // and reopen, and what the store then holds; refused connections; automatic placement seen
 // on screen.
-#include "DiagramItem.h"
-#include "DiagramLayout.h"
-#include "DiagramOps.h"
-#include "DiagramView.h"
-#include "DiagramWindows.h"
-#include "EngineData.h"
-#include "EngineState.h"
-#include "ModelStore.h"
-#include "WindowHandles.h"
+#include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagram/DiagramLayout.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/engine/diagram/DiagramWindows.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
 #include <QFile>

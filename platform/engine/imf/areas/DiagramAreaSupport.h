@@ -2,11 +2,11 @@
 // What the diagram, symbol, line, colour, attribute, display-mode and image members of the
 // IMF engine object share: their handles looked up (bad handles answer the family's code),
 // text results cut at the caller's maximum, store errors mapped to result codes once.
-#include "DiagramOps.h"
-#include "EngineState.h"
-#include "ImfCodes.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 
 #include <QRegularExpression>
 

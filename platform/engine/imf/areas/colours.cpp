@@ -1,8 +1,8 @@
 // IMF members: the pen, fill and font colours of symbols, each an enabled flag with red,
 // green and blue parts (a disabled colour keeps its parts). The font colours for the name,
 // the GC text and other texts are kept apart; unset, they read as the symbol's font colour.
-#include "DiagramAreaSupport.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 namespace qx::engine {
 

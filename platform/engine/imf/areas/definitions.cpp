@@ -1,8 +1,8 @@
 // The IMF engine object: definitions (and any item read as one) found, created, opened,
 // read, changed, saved, renamed, deleted and closed.
-#include "EngineDialogs.h"
-#include "ImfEngine.h"
-#include "ImfSupport.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 #include <QRegularExpression>
 #include <QUuid>

@@ -1,7 +1,7 @@
 // IMF members: diagrams without a window (DGX forms), over the same open diagrams as the
 // windowed members; nothing is reported to the shell for them.
-#include "DiagramAreaSupport.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 namespace qx::engine {
 

@@ -3,12 +3,12 @@
 // without a window. Opening, creating, closing and saving in a window go through
 // DiagramWindows and EngineState, which tell the shell (DiagramOpen, DiagramClose,
 // DiagramSave) whoever asked.
-#include "DiagramAreaSupport.h"
-#include "DiagramFields.h"
-#include "DiagramServices.h"
-#include "DiagramServicesImpl.h"
-#include "DiagramWindows.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/diagram/DiagramFields.h"
+#include "platform/engine/diagram/DiagramServices.h"
+#include "platform/engine/diagram/DiagramServicesImpl.h"
+#include "platform/engine/diagram/DiagramWindows.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 namespace qx::engine {
 

@@ -3,8 +3,8 @@
 // scope 0 (the metamodel's defaults are there); a diagram's own mode for a pair hides the
 // one of scope 0. Walks go in ascending (symbol type, diagram type) order. Flags come back
 // as -1 / 0.
-#include "DiagramAreaSupport.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 #include <QMap>
 

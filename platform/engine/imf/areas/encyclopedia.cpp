@@ -1,10 +1,10 @@
 // The IMF engine object: the encyclopedia, the session and the user's identity.
-#include "EncyclopediaOpening.h"
-#include "ImfEngine.h"
-#include "ImfSupport.h"
-#include "Login.h"
+#include "platform/engine/imf/EncyclopediaOpening.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/Login.h"
 
-#include "ado/ConnectString.h"
+#include "platform/ado/ConnectString.h"
 
 namespace qx::engine {
 

@@ -1,9 +1,9 @@
 // The IMF engine object: files stored in the encyclopedia. Stored names are repository keys
 // (case-insensitive, "\" separates folders), never disk paths; the disk side of an export or
 // import is the path the caller names.
-#include "ImfEngine.h"
-#include "ImfSupport.h"
-#include "StoredFileName.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/StoredFileName.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,10 +1,10 @@
 // IMF members: the diagram's extent, bitmaps of an area, SVG documents, pictures in the
 // recorded-picture format and metafile handles, drawn by the diagram drawing library (the
 // DiagramServices seam).
-#include "DiagramAreaSupport.h"
-#include "DiagramServices.h"
-#include "DiagramServicesImpl.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/diagram/DiagramServices.h"
+#include "platform/engine/diagram/DiagramServicesImpl.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 #include <QDir>
 #include <QFileInfo>

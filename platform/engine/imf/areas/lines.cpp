@@ -1,7 +1,7 @@
 // IMF members: lines, their connections to nodes and their points ("segments", numbered
 // from 1 along the line), with the DGX forms. Connections follow the metamodel's rules.
-#include "DiagramAreaSupport.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 namespace qx::engine {
 

@@ -1,8 +1,8 @@
 // The IMF engine object: lists of definitions read in one go (each entry handed out as an
 // open definition), and the dependency list of an item for its XML extract.
-#include "ImfEngine.h"
-#include "ImfSupport.h"
-#include "PropertyText.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/PropertyText.h"
 
 #include <QSaveFile>
 #include <QSet>

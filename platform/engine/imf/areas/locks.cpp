@@ -1,8 +1,8 @@
 // The IMF engine object: encyclopedia locks, critical regions, freeze and check-out. Nothing
 // here waits: locks held by this process are counts, and an item lock held by another
 // session is answered at once (IME_DEFOPENFAILED).
-#include "ImfEngine.h"
-#include "ImfSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 #include <QDateTime>
 

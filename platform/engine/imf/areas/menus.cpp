@@ -1,10 +1,10 @@
 // The IMF engine object: engine commands and their states, the frame window, the IMF mode
 // word, undo and caching settings, wait cursors and the view browser's delete.
-#include "EngineMenus.h"
-#include "ImfEngine.h"
-#include "ImfSupport.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
 
-#include "WindowHandles.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -2,9 +2,9 @@
 // lists, drawing defaults). Answers come from the open encyclopedia's metamodel, or from the
 // program's default metamodel while none is open. Chains (keyed-by entries, reference
 // types, symbols of a diagram type, test strings) are walked by handles of the session.
-#include "ImfEngine.h"
-#include "ImfSupport.h"
-#include "MetamodelLoader.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/MetamodelLoader.h"
 
 namespace qx::engine {
 

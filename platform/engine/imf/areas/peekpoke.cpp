@@ -1,8 +1,8 @@
 // The IMF engine object: values kept under an object handle and a value id (peek and poke).
 // The engine stores what is poked and answers it when peeked; object 0, id 100 is the draw
 // toolbox's shown state, which the shell hears of (ShowToolbox).
-#include "ImfEngine.h"
-#include "ImfSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 namespace qx::engine {
 

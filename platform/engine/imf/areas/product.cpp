@@ -1,6 +1,6 @@
 // The IMF engine object: the product, its language builds, fonts and logs.
-#include "ImfEngine.h"
-#include "ImfSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The IMF engine object: properties of open definitions (and of any item opened as one),
 // their walks, references, choices, float forms and the checked attribute buffers of the
 // edit sessions.
-#include "ImfEngine.h"
-#include "ImfSupport.h"
-#include "PropertyText.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/PropertyText.h"
 
-#include "xml/Document.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 // The IMF engine object: the members that qxdesign serves (selection list, drawing defaults
 // of symbol types), answered from the same queries as its exports.
-#include "DesignQueries.h"
-#include "ImfEngine.h"
-#include "ImfSupport.h"
+#include "platform/engine/imf/DesignQueries.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 namespace qx::engine {
 

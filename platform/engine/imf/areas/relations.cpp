@@ -1,6 +1,6 @@
 // The IMF engine object: relations between items, relation type names and metrics.
-#include "ImfEngine.h"
-#include "ImfSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
 
 #include <QLocale>
 #include <QSet>

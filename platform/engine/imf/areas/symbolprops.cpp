@@ -1,8 +1,8 @@
 // IMF members: the properties (attributes) of symbols, read and written as the text the
 // shell sends; the formatted forms keep the same text. A property the symbol's type lacks and
 // that is not stored answers IME_DEFNOSUCHATTR (read as empty by the callers).
-#include "DiagramAreaSupport.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 namespace qx::engine {
 

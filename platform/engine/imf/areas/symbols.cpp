@@ -2,9 +2,9 @@
 // selection, child diagrams, related symbols, geometry and adjuncts) and their DGX forms.
 // Symbols are open while their diagram is: "opening" one hands out its handle, which is
 // unique in its low 16 bits on the diagram. Every change goes through DiagramOps.
-#include "DiagramAreaSupport.h"
-#include "DiagramFields.h"
-#include "ImfEngine.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/diagram/DiagramFields.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 namespace qx::engine {
 

@@ -6,12 +6,12 @@
 // of a class, a diagram's symbols under it). Nodes of symbols answer fields and properties
 // from their symbol; nodes of stored items carry the item's definition fields and answer
 // its properties. Trees and nodes have handles of their own; walks go in pre-order.
-#include "DiagramAreaSupport.h"
-#include "DiagramFields.h"
-#include "EngineHandleTable.h"
-#include "ImfEngine.h"
-#include "ImfSupport.h"
-#include "PropertyText.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/diagram/DiagramFields.h"
+#include "platform/engine/EngineHandleTable.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/PropertyText.h"
 
 #include <algorithm>
 

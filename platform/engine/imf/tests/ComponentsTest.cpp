@@ -1,11 +1,11 @@
 // The workspace components the shell creates by class id, over the sample encyclopedia, with
 // the user's choices scripted.
-#include "ImfFixture.h"
+#include "platform/engine/imf/tests/ImfFixture.h"
 
-#include "ConnectionDialogs.h"
+#include "platform/engine/components/ConnectionDialogs.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 
 using namespace qx::engine;
 using namespace qx::engine::test;

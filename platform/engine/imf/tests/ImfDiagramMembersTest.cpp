@@ -1,18 +1,18 @@
 // The diagram, symbol, line, colour, attribute, display-mode and image members of the IMF
 // engine object, called by name as macros call them, against the store: result codes,
 // by-reference outputs, texts cut at the caller's maximum and the shell's notifications.
-#include "DiagramOps.h"
-#include "Dispatch.h"
-#include "EngineData.h"
-#include "EngineMenus.h"
-#include "EngineState.h"
-#include "ImfEngine.h"
-#include "Library.h"
-#include "Menus.h"
-#include "ModelStore.h"
-#include "ServicesEngine.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/win/Library.h"
+#include "platform/win/Menus.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
 
-#include "TestEnvironment.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>

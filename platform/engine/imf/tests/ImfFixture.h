@@ -15,18 +15,18 @@
 //   @<saved>                     an output a case saved (Case::save)
 // Expected outputs: "#" any text other than "" and "0"; "~text" contains text; other values
 // compare as text.
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "EngineData.h"
-#include "EngineHost.h"
-#include "EngineMenus.h"
-#include "EngineObjects.h"
-#include "EngineState.h"
-#include "ImfEngine.h"
-#include "ImfMembers.h"
-#include "Login.h"
-#include "ModelStore.h"
-#include "TestEnvironment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineHost.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/services/EngineObjects.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/generated/ImfMembers.h"
+#include "platform/engine/imf/Login.h"
+#include "platform/engine/ModelStore.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The IMF engine object as its member list declares it: every member is there once, callable
 // by name in any case with its parameters; members not built answer "not available" and
 // leave the caller's variables alone; the recording fake records and answers as scripted.
-#include "Dispatch.h"
-#include "ImfEngine.h"
-#include "ImfMembers.h"
-#include "RecordingImfEngine.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/generated/ImfMembers.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 
-#include "ComError.h"
+#include "platform/com/ComError.h"
 
 #include <QRegularExpression>
 #include <QSet>

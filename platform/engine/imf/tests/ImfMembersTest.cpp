@@ -2,11 +2,11 @@
 // encyclopedia: result codes, by-reference outputs (written also when the call fails), and
 // text results cut at the caller's maximum. One table per area; the cases of a table run in
 // order on one encyclopedia.
-#include "ImfFixture.h"
+#include "platform/engine/imf/tests/ImfFixture.h"
 
-#include "DiagramDocument.h"
-#include "EngineSession.h"
-#include "FaultInjection.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/FaultInjection.h"
 
 #include <QSet>
 

@@ -1,10 +1,10 @@
 // The engine libraries loaded by name as their callers load them, over the engine state.
-#include "ImfFixture.h"
+#include "platform/engine/imf/tests/ImfFixture.h"
 
-#include "EngineDialogs.h"
-#include "EngineSession.h"
-#include "Library.h"
-#include "QxDbio.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/win/Library.h"
+#include "platform/engine/QxDbio.h"
 
 #include <cstring>
 

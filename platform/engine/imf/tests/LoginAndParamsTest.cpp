@@ -1,10 +1,10 @@
 // Logins (salted password hashes in the encyclopedia's users, first-run passwords, no empty
 // password) and the parameter texts that carry them (no value can add a key).
-#include "ImfFixture.h"
+#include "platform/engine/imf/tests/ImfFixture.h"
 
-#include "EncyclopediaOpening.h"
-#include "ParamBag.h"
-#include "ParamText.h"
+#include "platform/engine/imf/EncyclopediaOpening.h"
+#include "platform/engine/params/ParamBag.h"
+#include "platform/engine/params/ParamText.h"
 
 using namespace qx::engine;
 using namespace qx::engine::test;

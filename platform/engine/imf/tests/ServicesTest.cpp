@@ -1,14 +1,14 @@
 // The services engine: a start-up as the program makes it against a recording shell, the
 // callbacks the shell registers, and every built member by name.
-#include "ImfFixture.h"
+#include "platform/engine/imf/tests/ImfFixture.h"
 
-#include "EngineDialogs.h"
-#include "EngineSession.h"
-#include "Menus.h"
-#include "ParamText.h"
-#include "ServicesEngine.h"
-#include "ServicesMembers.h"
-#include "ShellHost.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/win/Menus.h"
+#include "platform/engine/params/ParamText.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/imf/generated/ServicesMembers.h"
+#include "platform/engine/services/ShellHost.h"
 
 #include <QSet>
 

@@ -1,12 +1,12 @@
 // The engine's dialogs as windows, answered as a user would.
-#include "ImfFixture.h"
+#include "platform/engine/imf/tests/ImfFixture.h"
 
-#include "ConnectionDialogs.h"
-#include "EngineSession.h"
-#include "ServicesEngine.h"
-#include "ModalDialogs.h"
-#include "WindowedConnectionDialogs.h"
-#include "WindowedDialogs.h"
+#include "platform/engine/components/ConnectionDialogs.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/engine/components/WindowedConnectionDialogs.h"
+#include "platform/engine/imf/WindowedDialogs.h"
 
 #include <QDialog>
 #include <QLabel>

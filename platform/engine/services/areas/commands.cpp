@@ -1,7 +1,7 @@
 // The services engine: engine commands, command states and window messages.
-#include "EngineMenus.h"
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
 namespace qx::engine {
 

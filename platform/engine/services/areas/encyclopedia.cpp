@@ -1,7 +1,7 @@
 // The services engine: encyclopedia properties, stored text files, chapters, information
 // texts and the internal data items.
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
 #include <QStringDecoder>
 

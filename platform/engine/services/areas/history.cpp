@@ -1,6 +1,6 @@
 // The services engine: the active change request, written into the history of changes.
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
 namespace qx::engine {
 

@@ -1,11 +1,11 @@
 // The services engine: items created, opened for editing, deleted, copied and instanced for
 // the shell's browsers, the items referring to one, choice lists and the editor's notices.
-#include "EngineDialogs.h"
-#include "PropertyText.h"
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/PropertyText.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 namespace qx::engine {
 

@@ -1,11 +1,11 @@
 // The services engine: login, and the encyclopedia's browse, create and open requests (keys
 // in parameter texts, replies with "ErrorNumber" and "UserErrorString").
-#include "EncyclopediaOpening.h"
-#include "EngineDialogs.h"
-#include "Login.h"
-#include "MetamodelLoader.h"
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/imf/EncyclopediaOpening.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/Login.h"
+#include "platform/engine/MetamodelLoader.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // The services engine: the metamodel's connection rules of line symbol types and the draw
 // commands of diagram types.
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
-#include "EngineMenus.h"
-#include "MetamodelLoader.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/MetamodelLoader.h"
 
 namespace qx::engine {
 

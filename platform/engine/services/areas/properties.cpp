@@ -1,8 +1,8 @@
 // The services engine: a property of an open definition, diagram or symbol as XML.
-#include "DiagramDocument.h"
-#include "PropertyText.h"
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/DiagramDocument.h"
+#include "platform/engine/imf/PropertyText.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
 namespace qx::engine {
 

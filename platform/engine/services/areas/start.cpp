@@ -1,11 +1,11 @@
 // The services engine: start, second start, end, shutdown and the shell's callbacks.
-#include "EngineDialogs.h"
-#include "EngineMenus.h"
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
-#include "ShellHost.h"
-#include "WindowedConnectionDialogs.h"
-#include "WindowedDialogs.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
+#include "platform/engine/services/ShellHost.h"
+#include "platform/engine/components/WindowedConnectionDialogs.h"
+#include "platform/engine/imf/WindowedDialogs.h"
 
 #include <QApplication>
 

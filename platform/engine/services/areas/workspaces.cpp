@@ -1,8 +1,8 @@
 // The services engine: workspaces of the open encyclopedia.
-#include "ServicesEngine.h"
-#include "ServicesSupport.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
 
-#include "xml/Document.h"
+#include "platform/xml/Document.h"
 
 namespace qx::engine {
 

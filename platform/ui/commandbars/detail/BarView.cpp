@@ -1,7 +1,7 @@
-#include "commandbars/detail/BarView.h"
+#include "platform/ui/commandbars/detail/BarView.h"
 
-#include "commandbars/CommandBars.h"
-#include "commandbars/CommandBarsFrame.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
 
 #include <QAction>
 #include <QApplication>

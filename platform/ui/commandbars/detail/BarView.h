@@ -3,9 +3,9 @@
 // holds one action per control (and one separator per group start), keeps them in step with
 // the controls, and turns triggers, hovers, typed text and right-clicks into calls on the
 // model. Pop-up controls get a QMenu that is itself a BarView of the pop-up bar.
-#include "commandbars/detail/Observers.h"
+#include "platform/ui/commandbars/detail/Observers.h"
 
-#include "Object.h"
+#include "platform/com/Object.h"
 
 #include <QList>
 #include <QObject>

@@ -1,11 +1,11 @@
 // The command bars in a plain host (a QCoreApplication, no widgets): the model, the update pass,
 // the designer state and the bindings work; what needs a screen (pop-ups, the Customize
 // dialog) does nothing.
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "Timer.h"
+#include "platform/ui/Timer.h"
 
-#include "Events.h"
+#include "platform/com/Events.h"
 
 #include <QCoreApplication>
 #include <QImage>

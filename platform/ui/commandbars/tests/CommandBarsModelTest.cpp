@@ -1,10 +1,10 @@
 // The command-bar model without any view: controls of each type, combo lists, pop-up bars,
 // bars and positions, the catalogue, key bindings, layout, the update pass and late-bound use.
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "Timer.h"
+#include "platform/ui/Timer.h"
 
-#include "Com.h"
+#include "platform/com/Com.h"
 
 #include <QImage>
 #include <QStringList>

@@ -1,14 +1,14 @@
 // The command bars shown in a main window (offscreen): user actions in the views raise the
 // model's notifications, and the model's changes show in the views.
-#include "commandbars/CommandBars.h"
-#include "commandbars/CommandBarsFrame.h"
-#include "commandbars/CustomizeDialog.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
+#include "platform/ui/commandbars/CustomizeDialog.h"
 
-#include "ModalDialogs.h"
-#include "Timer.h"
-#include "WindowHandles.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowHandles.h"
 
-#include "Com.h"
+#include "platform/com/Com.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The designer state as XML text: a save followed by a load gives the same command bars back,
 // the paths the program relies on are there, callers' own elements pass, and damaged states
 // load what they can.
-#include "commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBars.h"
 
-#include "Com.h"
+#include "platform/com/Com.h"
 
-#include "xml/Document.h"
-#include "xml/NodeList.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,11 +1,11 @@
 // The docking control without a view: placing panes, attaching, hiding, showing, floating,
 // destroying and parking them, the Action and attach-request events, the late-bound members.
-#include "DockingControl.h"
-#include "DockingTestSupport.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/docking/tests/DockingTestSupport.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "WindowHandles.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // The layout text: saved and loaded it gives back the panes, tags, tab groups and floating
 // frames; it travels as XML element text; damaged, cut-short and foreign texts load what
 // they can, and an empty or unreadable one changes nothing.
-#include "DockingControl.h"
-#include "DockingTestSupport.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/docking/tests/DockingTestSupport.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -2,8 +2,8 @@
 // Helpers of the docking tests: the layout as a short text, and a recorder of the events.
 //   "right:v([1,3*],[2])"  the right side holds, top to bottom, a group of panes 1 and 3 (3 is
 //   the shown tab) and a group of pane 2; "float(700,250,250x180):[4]" a floating frame.
-#include "DockingControl.h"
-#include "Events.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/com/Events.h"
 
 #include <QStringList>
 

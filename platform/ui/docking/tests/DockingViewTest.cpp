@@ -2,11 +2,11 @@
 // areas, tabs for attached panes, floating frames, side bars and the slide-out panel, windows
 // hosted through the attach request, what the user does going back to the control, and a
 // layout saved from one window and loaded into another.
-#include "DockingTestSupport.h"
-#include "DockingView.h"
+#include "platform/ui/docking/tests/DockingTestSupport.h"
+#include "platform/ui/docking/DockingView.h"
 
-#include "TestEnvironment.h"
-#include "WindowHandles.h"
+#include "testsupport/TestEnvironment.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
 #include <QDir>

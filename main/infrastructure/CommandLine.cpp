@@ -1,0 +1,227 @@
+#include "main/infrastructure/CommandLine.h"
+
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/Paths.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx::main {
+namespace {
+
+const QString kUserOption = QStringLiteral("-lsuser");
+const QString kPasswordOption = QStringLiteral("-lspassword");
+const QString kPasswordFileOption = QStringLiteral("-lspasswordfile");
+// A password given as this value is read from standard input.
+const QString kFromStandardInput = QStringLiteral("-");
+
+// Position (from 0) of the option followed by a blank in the command line followed by a blank.
+qsizetype optionPosition(const QString& commandLine, const QString& option) {
+  if (option.isEmpty()) return -1;  // an empty name is no option
+  return (commandLine + u' ').indexOf(option + u' ', 0, Qt::CaseInsensitive);
+}
+
+[[noreturn]] void passwordFileError(const QString& file, const QString& reason) {
+  qx::com::raiseError(75, QStringLiteral("The password file %1 %2.").arg(file, reason), QStringLiteral("qxmodeler"));
+}
+
+QString withoutLineEnd(QString line) {
+  while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
+  return line;
+}
+
+QString readPasswordFromStandardInput() {
+  std::string line;
+  std::getline(std::cin, line);
+  return withoutLineEnd(QString::fromStdString(line));
+}
+
+// The first line of a regular file that belongs to this user and that nobody else may read or
+// write; anything else is refused, so that a password is never taken from an exposed file.
+QString readPasswordFile(const QString& file) {
+  const QString path = qx::win::toDiskPath(file);
+  struct stat info {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    passwordFileError(file, QStringLiteral("cannot be found"));
+  if (!S_ISREG(info.st_mode)) passwordFileError(file, QStringLiteral("is not a file"));
+  if (info.st_uid != ::getuid()) passwordFileError(file, QStringLiteral("does not belong to this user"));
+  if (info.st_mode & (S_IRWXG | S_IRWXO))
+    passwordFileError(file, QStringLiteral("may be read or written by other users (allow only its owner: chmod 600)"));
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) passwordFileError(file, QStringLiteral("cannot be read"));
+  return withoutLineEnd(QString::fromUtf8(f.readLine()));
+}
+
+// Every occurrence of the option is taken out with its value; the first value is the answer.
+bool takeAll(const QString& option, QString& firstValue) {
+  bool found = false;
+  while (HasOption(option)) {
+    const QString value = GetOptionValue(option, true);
+    if (!found) firstValue = value;
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool HasOption(const QString& option, bool remove) {
+  QString& commandLine = state().gCommandLine;
+  const qsizetype position = optionPosition(commandLine, option);
+  if (position < 0) return false;
+  if (remove) commandLine = commandLine.left(position) + commandLine.mid(position + option.size() + 1);
+  return true;
+}
+
+QString GetOptionValue(const QString& option, bool remove) {
+  const QString s = state().gCommandLine;
+  const qsizetype start = optionPosition(s, option);
+  if (start < 0) return QString();
+  qsizetype i = start + option.size();
+  while (i < s.size() && s.at(i) == u' ') ++i;
+  qsizetype valueStart = i;
+  if (i < s.size() && s.at(i) == u'"') {
+    valueStart = ++i;
+    while (i < s.size() && s.at(i) != u'"') ++i;
+  } else {
+    while (i < s.size() && s.at(i) != u' ') ++i;
+  }
+  qsizetype valueEnd = i;
+  const QString value = s.mid(valueStart, valueEnd - valueStart);
+  if (remove) {
+    if (valueEnd < s.size() && s.at(valueEnd) == u'"') ++valueEnd;
+    state().gCommandLine = s.left(start) + s.mid(valueEnd);
+  }
+  return value;
+}
+
+QString ProcessCommandLine(const QStringList& arguments) {
+  QStringList parts;
+  parts.reserve(arguments.size());
+  for (const QString& argument : arguments) {
+    const bool quote = argument.isEmpty() || argument.contains(u' ') || argument.contains(u'\t');
+    parts << (quote ? u'"' + argument + u'"' : argument);
+  }
+  return parts.join(u' ');
+}
+
+void BuildWorkingCommandLine(const QStringList& arguments) {
+  state().gCommandLine = ProcessCommandLine(arguments) + u' ' + GetIni(MainSection(), LocalString(56317));
+  TakeCredentialOptions();
+}
+
+void TakeCredentialOptions() {
+  CommandLineCredentials& credentials = state().commandLineCredentials;
+  QString user;
+  if (takeAll(kUserOption, user) && !credentials.userGiven) {
+    credentials.userGiven = true;
+    credentials.user = user;
+  }
+  QString password;
+  QString passwordFile;
+  const bool passwordGiven = takeAll(kPasswordOption, password);
+  const bool passwordFileGiven = takeAll(kPasswordFileOption, passwordFile);
+  if (credentials.passwordGiven) return;
+  if (passwordGiven) {
+    credentials.passwordGiven = true;
+    credentials.password = password == kFromStandardInput ? readPasswordFromStandardInput() : password;
+  } else if (passwordFileGiven) {
+    credentials.password = readPasswordFile(passwordFile);
+    credentials.passwordGiven = true;
+  }
+}
+
+void ScrubPasswordArguments(int argc, char** argv) {
+  static const QByteArray option = kPasswordOption.toLatin1();
+  auto blank = [](char* from) {
+    for (char* c = from; *c; ++c) *c = '*';
+  };
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument = QByteArray(argv[i]).toLower();
+    if (argument.endsWith(option) && i + 1 < argc) blank(argv[i + 1]);
+    // The option and its value in one argument ("-lspassword secret").
+    for (qsizetype at = argument.indexOf(option + ' '); at >= 0; at = argument.indexOf(option + ' ', at + 1))
+      blank(argv[i] + at + option.size() + 1);
+  }
+}
+
+void ReadCommandLineOptions() {
+  ProgramState& s = state();
+  WriteLog(QStringLiteral("Processing the command line options"));
+  if (HasOption(QStringLiteral("-NoOMStatusChecks"))) s.gNoOMStatusChecks = true;
+  if (HasOption(QStringLiteral("-ToolCheck"))) s.gToolCheck = true;
+  if (HasOption(QStringLiteral("-ExportMacro"), true)) s.gExportMacro = true;
+  if (HasOption(QStringLiteral("-QAReporting"))) s.gQAReporting = true;
+  s.gWorkspacesOn = !HasOption(QStringLiteral("-WSOff"));
+  if (HasOption(QStringLiteral("-RWQXMacros"), true)) s.gRWQXMacros = true;
+  if (HasOption(QStringLiteral("-VTQtesting"), true)) s.gVTQTesting = true;
+  s.gEncyclopediaOption = GetOptionValue(QStringLiteral("-Encyclopedia"), true);
+  s.gWorkspaceIDOption = qx::vb::CInt(qx::vb::Val(GetOptionValue(QStringLiteral("-WorkspaceID"), true)));
+  const QString oracleSwitch =
+      qx::vb::CStr(qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadSetting",
+                                 {QString(), MainSection(), LocalString(56476), QStringLiteral("F")}));
+  if (oracleSwitch == u"T") s.gOracle2 = true;
+  if (HasOption(QStringLiteral("-nomsg"), true)) s.gNoEngineMessages = true;
+  if (HasOption(QStringLiteral("-timing"))) s.gTiming = true;
+  if (HasOption(QStringLiteral("-batchfile"))) s.gRunBatchFile = true;
+  s.gBatchFile = GetOptionValue(QStringLiteral("-batchfile"), true);
+  if (HasOption(QStringLiteral("-macrogen"), true)) {
+    s.gMacroGen = true;
+    s.gRWQXMacros = true;
+  }
+  if (HasOption(QStringLiteral("-ddlgen"), true)) s.gDDLGen = true;
+  if (HasOption(QStringLiteral("-fulldetails"), true)) {
+    s.gDetailKnownOnly = false;
+    s.gDetailFormatted = false;
+  }
+  if (HasOption(QStringLiteral("-allowd")) || HasOption(QStringLiteral("-allowdbase"))) s.gAllowDBase = true;
+  if (HasOption(QStringLiteral("-oracle2")) || HasOption(QStringLiteral("-oracle2version"))) s.gOracle2 = true;
+  s.gOracle2Version = true;
+  if (HasOption(QStringLiteral("-menutest"), true)) s.gMenuTest = true;
+  if (HasOption(QStringLiteral("-autoloadgen"))) s.gAutoLoadGen = true;
+  if (HasOption(QStringLiteral("-permmapgen"), true)) s.gPermMapGen = true;
+  if (HasOption(QStringLiteral("-lsexport"))) {
+    s.gLSExport = true;
+    s.gLSProfile = GetOptionValue(QStringLiteral("-lsexport"));
+    s.gLSAutomation = true;
+  } else if (HasOption(QStringLiteral("-lsimport"))) {
+    s.gLSImport = true;
+    s.gLSProfile = GetOptionValue(QStringLiteral("-lsimport"));
+    s.gLSAutomation = true;
+  }
+  // The credentials left the working command line when it was made.
+  CommandLineCredentials& credentials = s.commandLineCredentials;
+  if (credentials.userGiven) {
+    s.gLSUser = credentials.user;
+    s.gLSAutomation = true;
+    if (credentials.passwordGiven) s.gLSPassword = credentials.password;
+  }
+  credentials = CommandLineCredentials{};
+  s.gUniformSelection = !HasOption(QStringLiteral("-NoUniform"));
+  if (HasOption(QStringLiteral("-OldPropertyGrid"))) s.gOldPropertyGrid = true;
+}
+
+void ReadLateCommandLineOptions() {
+  ProgramState& s = state();
+  if (HasOption(LocalString(56318), true)) s.gMinimalStart = true;
+  if (HasOption(QStringLiteral("-novba"))) s.gNoVBA = true;
+  if (HasOption(QStringLiteral("-noextprjs"))) s.gNoExtProjects = true;
+  s.gStartupMacro = GetOptionValue(QStringLiteral("-ExecuteMacroOnStart"), true);
+  s.gStartupMacroArg = GetOptionValue(QStringLiteral("-ExecuteMacroOnStartArg"), true);
+}
+
+}  // namespace qx::main

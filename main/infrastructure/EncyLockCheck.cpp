@@ -1,0 +1,48 @@
+#include "main/infrastructure/EncyLockCheck.h"
+
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/com/ComError.h"
+
+namespace qx::main {
+namespace {
+
+void logCheckError(const qx::com::ComError& e) {
+  try {
+    WriteLog(QStringLiteral("Error getting encyclopedia lock count: ") + QString::number(e.number()) +
+             QStringLiteral(" - ") + e.description());
+  } catch (const qx::com::ComError&) {
+    // The check never stops its caller, not even when the log cannot be written.
+  }
+}
+
+}  // namespace
+
+qint32 RecordEncyLockCount() {
+  if (!state().gCheckEncyLocks) return 0;
+  try {
+    return engineCalls().GetEncyLockCount();
+  } catch (const qx::com::ComError& e) {
+    logCheckError(e);
+    return 0;
+  }
+}
+
+void VerifyEncyLockCount(const QString&, qint32 countBefore) {
+  if (!state().gCheckEncyLocks) return;
+  try {
+    if (engineCalls().GetEncyLockCount() == countBefore) return;
+    const QString title = LocalString(229);
+    const QString prompt = LocalString(143);
+    ShowMessage(prompt, 48, title);
+    WriteLogLine(title + QStringLiteral(" - ") + prompt);
+  } catch (const qx::com::ComError& e) {
+    logCheckError(e);
+  }
+}
+
+}  // namespace qx::main

@@ -1,0 +1,89 @@
+#include "main/infrastructure/StartupSettings.h"
+
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+
+namespace qx::main {
+namespace {
+
+const QString kInitial = QStringLiteral("Initial");
+const QString kMacros = QStringLiteral("Macros");
+constexpr qint32 kTemporaryFolder = 259;
+
+TipCheckBoxSetter& tipCheckBoxSetter() {
+  static TipCheckBoxSetter setter;
+  return setter;
+}
+
+// The number at the start of the value, rounded half to even (0 when there is none).
+qint16 getIni16(const QString& section, const QString& key, const QString& defaultValue = QString()) {
+  return qx::vb::CInt(qx::vb::Val(GetIni(section, key, defaultValue)));
+}
+qint32 getIni32(const QString& section, const QString& key, const QString& defaultValue = QString()) {
+  return qx::vb::CLng(qx::vb::Val(GetIni(section, key, defaultValue)));
+}
+
+}  // namespace
+
+void LoadSettings() {
+  ProgramState& s = state();
+  const QString main = MainSection();
+  s.gIconBase = GetIni(main, QStringLiteral("IconBase"), QStringLiteral("BLU"));
+  s.gBrowserUserFilters = GetIniBool(main, QStringLiteral("BrowserUserFilters"), QStringLiteral("N"));
+  s.gEnableClassicExplorer = GetIniBool(main, QStringLiteral("EnableClassicExplorer"), QStringLiteral("Y"));
+  s.gShowPicturesInOpenDialog = GetIniBool(main, QStringLiteral("ShowPicturesInOpenDialog"), QStringLiteral("Y"));
+  s.gCheckEncyLocks = GetIniBool(main, QStringLiteral("CheckEncyLocks"), QStringLiteral("N"));
+  s.gSystemResourcesExit = getIni16(main, QStringLiteral("SystemResourcesExit"), QStringLiteral("1"));
+  s.gSystemResourcesCritical = getIni16(main, QStringLiteral("SystemResourcesCritical"), QStringLiteral("5"));
+  s.gSystemResourcesLow = getIni16(main, QStringLiteral("SystemResourcesLow"), QStringLiteral("10"));
+  s.gInitialWindowPos.left = getIni32(kInitial, QStringLiteral("Left"));
+  s.gInitialWindowPos.top = getIni32(kInitial, QStringLiteral("Top"));
+  s.gInitialWindowPos.width = getIni32(kInitial, QStringLiteral("Width"));
+  s.gInitialWindowPos.height = getIni32(kInitial, QStringLiteral("Height"));
+  s.gInitialWindowPos.windowState = getIni32(kInitial, QStringLiteral("WindowState"), QStringLiteral("2"));
+  s.gLastMacroPath = GetIni(kMacros, QStringLiteral("LastMacroPath"));
+  s.gOpenMacrosReadOnly = GetIniBool(kMacros, QStringLiteral("OpenReadOnly"), QStringLiteral("T"));
+  qx::com::put(EnsureHostContainer(), "bRunTemporaryAutoMacros",
+               GetIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"), QStringLiteral("T")));
+  qx::com::put(EnsureHostContainer(), "bRunPermanentAutoMacros",
+               GetIniBool(kMacros, QStringLiteral("RunPermanentAutoMacros"), QStringLiteral("T")));
+  qx::com::put(EnsureHostContainer(), "bBlockAutoMacros",
+               GetIniBool(kMacros, QStringLiteral("BlockAutoMacros"), QStringLiteral("F")));
+  s.gMaxSymbolSelectStyle = getIni32(QStringLiteral("Toolbox"), QStringLiteral("MaxSymbolSelectStyle"), QStringLiteral("50"));
+  s.gQTEnabled = GetIniBool(main, QStringLiteral("QTEnabled"), QStringLiteral("T"));
+  if (const TipCheckBoxSetter& setter = tipCheckBoxSetter()) setter(s.gQTEnabled ? 1 : 0);
+  s.gQTNextLine = getIni32(main, QStringLiteral("QTNextLine"), QStringLiteral("1"));
+  s.gIncludeJPEGinKestor = GetIniBool(main, QStringLiteral("IncludeJPEGinKestor"), QStringLiteral("Y"));
+  s.gBPMNTempFolder = GetIni(QStringLiteral("QX BPMN"), QStringLiteral("BPMNTempFolder"));
+  if (s.gBPMNTempFolder.isEmpty())
+    s.gBPMNTempFolder = qx::vb::CStr(
+        qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false}));
+  s.gOSLCHoverEnabled = GetIniBool(main, LocalString(56480), QStringLiteral("Y"));
+}
+
+void SaveSettings() {
+  const ProgramState& s = state();
+  const QString main = MainSection();
+  WriteIni(main, ProductName() + QStringLiteral(" version"), s.gVersionText);
+  WriteIni(kInitial, QStringLiteral("Left"), QString::number(s.gInitialWindowPos.left));
+  WriteIni(kInitial, QStringLiteral("Top"), QString::number(s.gInitialWindowPos.top));
+  WriteIni(kInitial, QStringLiteral("Width"), QString::number(s.gInitialWindowPos.width));
+  WriteIni(kInitial, QStringLiteral("Height"), QString::number(s.gInitialWindowPos.height));
+  WriteIni(kInitial, QStringLiteral("WindowState"), QString::number(s.gInitialWindowPos.windowState));
+  WriteIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"),
+               qx::vb::CBool(qx::com::get(EnsureHostContainer(), "bRunTemporaryAutoMacros")));
+  WriteIniBool(kMacros, QStringLiteral("OpenReadOnly"), s.gOpenMacrosReadOnly);
+  WriteIni(kMacros, QStringLiteral("LastMacroPath"), s.gLastMacroPath);
+  WriteIni(main, QStringLiteral("XML_Encoding"), QStringLiteral("Unicode"));
+  WriteIniBool(main, QStringLiteral("QTEnabled"), s.gQTEnabled);
+  WriteIni(main, QStringLiteral("QTNextLine"), QString::number(s.gQTNextLine));
+}
+
+void setTipCheckBoxSetter(TipCheckBoxSetter setter) { tipCheckBoxSetter() = std::move(setter); }
+
+}  // namespace qx::main

@@ -1,0 +1,84 @@
+#include "main/shell/EncyToolStates.h"
+
+#include "main/infrastructure/ADOUtils.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/KorvanePortal.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/SpecialPanes.h"
+
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+
+namespace qx::main {
+namespace {
+
+void enable(const char* tool, bool on) { engineCalls().EnableTool(QLatin1String(tool), on); }
+void show(const char* tool, bool on) { engineCalls().ShowTool(QLatin1String(tool), on); }
+
+}  // namespace
+
+void UpdateTool10048State() { enable("QXIDM_10048", true); }
+
+void UpdateEncyclopediaToolStates() {
+  ProgramState& s = state();
+  QVariantList nameArgs{QString(), 1024};
+  qx::com::call(s.gImfEngine, "QXGetEncyclopediaDisplayName", nameArgs);
+  QVariantList connectionArgs{QString(), 1024};
+  const qint32 connectionResult =
+      qx::vb::CLng(qx::com::call(s.gImfEngine, "QXGetEncyConnectionString", connectionArgs));
+  s.gEncyDisplayName = nameArgs.value(0).toString();
+  const QString connectString = connectionArgs.value(0).toString();
+
+  enable("QXIDM_60301", true);
+  enable("QXIDM_818", true);
+
+  if (!s.gEncyDisplayName.isEmpty() && connectionResult == 0) {
+    UpdateTool10048State();
+    const QString provider = GetConnectStringValue(QStringLiteral("Provider="), connectString);
+    const bool sqlServer =
+        qx::vb::CBool(qx::com::call(ADOUtilitiesObject(), "QX_ADO_GetConnectionStringProviderIsSQL", {provider}));
+    if (sqlServer) {
+      show("QXIDM_821", true);
+      enable("QXIDM_821", HasKorvaneServerInfo());
+    } else {
+      show("QXIDM_821", false);
+    }
+    enable("QXIDM_798", true);
+    enable("QXIDM_30005", s.gViewsExplorers->Count() != kMaxViewsExplorers);
+    enable("QXIDM_731", true);
+    enable("QXIDM_10043", true);
+    show("QXIDM_60299", s.gEnableClassicExplorer);
+    enable("QXIDM_60299", s.gEnableClassicExplorer);
+    if (s.gClassicExplorerLoaded) {
+      QObject* browser = FormControl(s.gClassicExplorerForm.data(), "ctlBrowse");
+      if (qx::vb::CBool(qx::com::get(browser, "TabHasBrowser"))) {
+        enable("QXIDM_140", true);
+        enable("QXIDM_145", qx::vb::CBool(qx::com::get(browser, "TabHasDiagrams")));
+      } else {
+        enable("QXIDM_145", false);
+        enable("QXIDM_140", false);
+      }
+      enable("QXIDM_10007", true);
+    } else {
+      enable("QXIDM_145", true);
+      enable("QXIDM_140", true);
+      if (!s.gViewsExplorerFocused) enable("QXIDM_10007", false);
+    }
+    paneNeighbours().RefreshOSLCProviderFlags();
+    enable("QXIDM_9", true);
+  } else {
+    for (const char* tool : {"QXIDM_30005", "QXIDM_60299", "QXIDM_10007", "QXIDM_145", "QXIDM_140", "QXIDM_731",
+                             "QXIDM_10043", "QXIDM_10048", "QXIDM_826", "QXIDM_827", "QXIDM_828", "QXIDM_829",
+                             "QXIDM_9"})
+      enable(tool, false);
+  }
+  s.gMenusDirty = true;
+}
+
+}  // namespace qx::main

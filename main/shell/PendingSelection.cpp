@@ -1,0 +1,266 @@
+#include "main/shell/PendingSelection.h"
+
+#include "main/shell/DiagramWindowCallbacks.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/WindowHandles.h"
+
+#include <QWidget>
+
+namespace qx::main {
+namespace {
+
+using qx::com::ComError;
+
+constexpr qint32 kRepeatWindowMs = 1000;
+
+template <class F>
+void quietly(F&& f) {
+  try {
+    f();
+  } catch (const ComError&) {
+    // Every operation of the selection refresh ends quietly on an error.
+  }
+}
+
+void showWidget(QObject* control, bool visible) {
+  if (auto* w = qobject_cast<QWidget*>(control)) w->setVisible(visible);
+  else qx::com::put(control, "Visible", visible);
+}
+
+// The open encyclopedia's current diagram, or Nothing.
+qx::com::ObjectRef currentDiagram() {
+  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  if (!ency) return {};
+  return qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
+}
+
+// Symbols selected in the active diagram window; 0 when it is no diagram window.
+qint32 selectedSymbolCount() {
+  qint32 count = 0;
+  quietly([&] {
+    QWidget* form = MainWindow().ActiveDiagramForm();
+    if (!IsDiagramForm(form)) return;
+    count = qx::vb::CLng(qx::com::get(qx::com::get(form, "colSelectedSyms"), "Count"));
+  });
+  return count;
+}
+
+void changeDetail(qint32 major, qint32 minor, qint32 id) {
+  qx::com::call(DefaultForm(QStringLiteral("FDetail")), "ChangeDetail", {major, minor, id});
+}
+
+void clearPanes(qint32 detailMessage, qint32 refByMessage) {
+  quietly([&] {
+    ShowPreviewMessage(LocalString(detailMessage));
+    BlankDetailPane();
+    ClearReferencedByPane();
+    // The properties and referenced-by forms are told only when they exist.
+    if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail")))
+      qx::com::call(detail, "ClearDetail", {LocalString(detailMessage)});
+    if (QWidget* refBy = LoadedDefaultForm(QStringLiteral("FIsReferencedBy")))
+      qx::com::call(refBy, "ClearRefBy", {LocalString(refByMessage)});
+    paneNeighbours().NotifyHistoryPaneSelection(-1);
+  });
+}
+
+}  // namespace
+
+void SetPendingSelection(qint32 major, qint32 minor, qint32 id) {
+  PendingSelection& p = state().gPendingSelection;
+  p.Major = major;
+  p.Minor = minor;
+  p.Id = id;
+  p.SelectionPending = true;
+}
+
+void SetPendingRefBy(qint32 id) {
+  PendingSelection& p = state().gPendingSelection;
+  p.RefById = id;
+  p.RefByPending = true;
+}
+
+void ProcessPendingSelection() {
+  ProgramState& s = state();
+  PendingSelection& p = s.gPendingSelection;
+  SelectionRefreshRun& run = s.selectionRefresh;
+  if (!s.gUniformSelection) {
+    // -NoUniform: the panes follow only the browser's direct refresh.
+    p.SelectionPending = false;
+    return;
+  }
+  if (!p.SelectionPending) return;
+  if (run.busy) {
+    // Re-entered from the running pass's message processing.
+    const qint64 now = qx::ui::tickCount();
+    const bool sameAsLast = p.Major == run.lastMajor && p.Minor == run.lastMinor && p.Id == run.lastId;
+    if (now <= run.startTick + kRepeatWindowMs || !sameAsLast) {
+      run.repeat = true;
+      run.lastMajor = p.Major;
+      run.lastMinor = p.Minor;
+      run.lastId = p.Id;
+    }
+    return;
+  }
+
+  run.busy = true;
+  run.repeat = true;
+  run.startTick = qx::ui::tickCount();
+  try {
+    while (run.repeat) {
+      run.repeat = false;
+      // Read afresh in every pass: the latest selection is shown.
+      const qint32 major = p.Major;
+      const qint32 minor = p.Minor;
+      const qint32 id = p.Id;
+      if (s.gPreviewPaneOpen) {
+        if (major == 1)
+          qx::com::call(DefaultForm(QStringLiteral("frmDgmPreview")), "ShowPreview", {major, minor, id});
+        else if (major == 3)
+          ShowPreviewMessage(LocalString(585));
+      }
+      paneNeighbours().NotifyHistoryPaneSelection(id);
+      if (!s.gPropertiesPaneOpen) {
+        run.busy = false;
+        run.repeat = false;
+        p.SelectionPending = false;
+        return;
+      }
+      if (major == 1 && id != -1) {
+        const qx::com::ObjectRef diagram = currentDiagram();
+        if (diagram && s.gDetailFromActivation) {
+          s.gDetailEditable = true;
+          changeDetail(1, qx::vb::CLng(qx::com::get(diagram, "QXType")), qx::vb::CLng(qx::com::get(diagram, "ddId")));
+        } else {
+          // Only the open diagram's own properties may be saved from here.
+          if (minor >= 0 && id >= 0) s.gDetailEditable = diagram && qx::vb::CLng(qx::com::get(diagram, "ddId")) == id;
+          changeDetail(1, minor, id);
+        }
+        DoEvents();
+        run.repeat = false;  // requests that arrived meanwhile are dropped
+      } else if (id == -1) {
+        BlankDetailPane();
+      } else if (major == 2) {
+        if (selectedSymbolCount() > 1) {
+          BlankDetailPane();
+        } else {
+          s.gDetailEditable = true;
+          changeDetail(2, minor, id);
+          DoEvents();
+        }
+      } else {
+        s.gDetailEditable = true;
+        changeDetail(major, minor, id);
+        DoEvents();
+      }
+    }
+  } catch (const ComError&) {
+    // The run ends; the next selection is processed afresh.
+  }
+  run.busy = false;
+  p.SelectionPending = false;
+}
+
+void ProcessPendingRefBy() {
+  ProgramState& s = state();
+  PendingSelection& p = s.gPendingSelection;
+  RefByRefreshRun& run = s.refByRefresh;
+  run.id = p.RefById;
+  if (!p.RefByPending) return;
+  if (run.busy) {
+    run.repeat = true;  // the running loop shows the new id
+    return;
+  }
+  run.busy = true;
+  run.repeat = true;
+  try {
+    while (run.repeat) {
+      run.repeat = false;
+      if (s.gReferencedByPaneOpen) {
+        qx::com::call(DefaultForm(QStringLiteral("FIsReferencedBy")), "ChangeReferencedBy", {run.id});
+        DoEvents();
+      }
+    }
+  } catch (const ComError&) {
+    // The run ends; the next request is processed afresh.
+  }
+  run.busy = false;
+  p.RefByPending = false;
+}
+
+void ShowPreviewMessage(const QString& text) {
+  if (!state().gPreviewPaneOpen) return;
+  quietly([&] {
+    QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
+    showWidget(FormControl(form, "Frame1"), false);
+    QXDockSystem& dock = MainDock();
+    qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypePreview));
+    if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    pane->setTitle(LocalString(533));
+    qx::com::call(form, "ClearPane");
+    if (!text.isEmpty()) {
+      QObject* box = FormControl(form, "ctlRTF");
+      if (auto* w = qobject_cast<QWidget*>(box)) qx::ui::setWindowText(qx::ui::handleOf(w), text);
+      else qx::com::put(box, "Text", text);
+      showWidget(box, true);
+    }
+  });
+}
+
+void BlankDetailPane() {
+  quietly([] {
+    QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"));
+    if (!detail) return;  // nothing shown, nothing to blank
+    QObject* grid = FormControl(detail, "PropertyGrid1");
+    qx::com::call(grid, "Clear");
+    showWidget(grid, false);
+    showWidget(FormControl(detail, "Frame1"), false);
+    showWidget(FormControl(detail, "ctlRTF"), false);
+    qx::com::putRef(FormControl(detail, "ctlImage"), "Picture", qx::com::nothing());
+  });
+}
+
+void ClearReferencedByPane() {
+  if (!state().gReferencedByPaneOpen) return;
+  quietly([] {
+    QXDockSystem& dock = MainDock();
+    qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypeReferencedBy));
+    if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    pane->setTitle(LocalString(281));
+  });
+}
+
+void ClearPanesNotice1() {
+  quietly([] {
+    ClearReferencedByPane();
+    BlankDetailPane();
+    ShowPreviewMessage(LocalString(593));
+    if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail")))
+      qx::com::call(detail, "ClearDetail", {LocalString(593)});
+    if (QWidget* refBy = LoadedDefaultForm(QStringLiteral("FIsReferencedBy")))
+      qx::com::call(refBy, "ClearRefBy", {LocalString(588)});
+    paneNeighbours().NotifyHistoryPaneSelection(-1);
+  });
+}
+
+void ClearPanesNotice2() { clearPanes(592, 589); }
+
+void ClearPanesForDeletedObject() { clearPanes(591, 590); }
+
+void ChangeDetailForPendingSelection() {
+  const PendingSelection& p = state().gPendingSelection;
+  changeDetail(p.Major, p.Minor, p.Id);
+}
+
+void RefreshPropertyEditor() { qx::com::call(DefaultForm(QStringLiteral("FDetail")), "RefreshPropertyEditor"); }
+
+}  // namespace qx::main

@@ -1,0 +1,93 @@
+// The shell's answers to the engine calls that reach the main window and the command areas
+// (the ShellCalls seam of the ground floor), installed when the program is loaded; and the
+// command routing registered as the thread hooks' message router.
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ToolIdClasses.h"
+#include "main/commands/ToolStates.h"
+#include "main/commands/ToolbarFileHelpers.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/menus/CommandConfig.h"
+#include "main/shell/CommandRouting.h"
+#include "main/shell/FQXMain.h"
+#include "main/shell/ThreadHooks.h"
+
+#include "platform/com/ComError.h"
+
+namespace qx::main {
+namespace {
+
+// The main window the requests go to; 91 while there is none.
+FQXMain& mainWindow() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *form;
+}
+
+class MainWindowShellCalls final : public ShellCalls {
+ public:
+  void ShowTool(const QString& toolName, bool visible) override {
+    QXToolbar* atb = mainWindow().ATB();
+    qx::main::ShowTool(atb, QVariant(toolName), visible);
+  }
+
+  void EnableTool(const QString& toolName, bool enable) override {
+    mainWindow();
+    qx::main::EnableTool(MainTool(toolName).get(), enable);
+  }
+
+  void SetToolChecked(const QString& toolName, bool checked) override {
+    const qx::com::Ptr<QXToolbarTool> tool = mainWindow().ATB()->Tools()->item(toolName);
+    if (!tool) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    tool->setChecked(checked);
+  }
+
+  void SetToolbarUpdating(bool updating) override { mainWindow().setSQXtbUpdating(updating); }
+  bool CEPDisabled() override { return mainWindow().CEPDisabled(); }
+
+  void UnloadMainForm() override {
+    if (FQXMain* form = state().gMainForm.data()) form->close();
+  }
+
+  void SetActiveDiagramForm(QWidget* form) override { mainWindow().setActiveDiagramForm(form); }
+
+  void CheckTool(const QString& toolName, bool check) override {
+    mainWindow();
+    qx::main::CheckTool(MainTool(toolName).get(), check);
+  }
+
+  bool IsInternalToolID(qint32 toolId) override { return qx::main::IsInternalToolID(toolId); }
+  bool IsNonCommandToolID(qint32 toolId) override { return qx::main::IsNonCommandToolID(toolId); }
+  bool IsColorTool(const QString& toolName) override { return qx::main::IsColorTool(toolName); }
+  QString GetUserToolbarFile() override { return qx::main::GetUserToolbarFile(); }
+  bool IsVersionGreater(const QString& first, const QString& second) override {
+    return qx::main::IsVersionGreater(first, second);
+  }
+  QString GetToolCaption(const QString& toolName, bool usEnglish) override {
+    return qx::main::GetToolCaption(toolName, usEnglish);
+  }
+  void KillUserTBF() override { mainWindow().KillUserTBF(); }
+
+  QXToolbar* MainToolbar() override {
+    FQXMain* main = state().gMainForm.data();
+    return main ? main->ATB() : nullptr;
+  }
+
+  bool MacroHostPresent() override {
+    FQXMain* main = state().gMainForm.data();
+    return main && main->bVBAPresent();
+  }
+};
+
+// The seam, and the command routing as the thread hooks' message router.
+const bool g_installed = (setShellCalls(std::make_shared<MainWindowShellCalls>()),
+                          setWindowMessageRouter(&RouteWmCommand), true);
+
+}  // namespace
+}  // namespace qx::main
+
+// Named in qxmain's link options, so that every program and test that links the main program's
+// code also links this file and so has the seam filled.
+extern "C" void qx_main_shell_calls_anchor() {}

@@ -1,0 +1,300 @@
+#include "main/shell/SpecialPanes.h"
+
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/commandbars/PaneForm.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/shell/PendingSelection.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Statline.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/ui/WindowHandles.h"
+
+#include <QWidget>
+
+namespace qx::main {
+namespace {
+
+using qx::com::ComError;
+
+constexpr qint32 kMessageCritical = 16;
+constexpr qint32 kMessageInformation = 64;
+constexpr qint32 kBrowserCommandProperties = 8;
+
+QString uiSection() { return QString::fromLatin1(kUserInterfaceSection); }
+
+bool mainWindowMinimised() {
+  const FQXMain* form = state().gMainForm.data();
+  return form && form->isMinimized();
+}
+
+// True when the IMF engine answers the encyclopedia's display name (one is open).
+bool encyclopediaOpen() {
+  QVariantList args{QString(), 1024};
+  return qx::com::call(state().gImfEngine, "QXGetEncyclopediaDisplayName", args).toInt() == 0;
+}
+
+void reportOpenError(const ComError& e, const QString& logText) {
+  ShowMessage(LocalString(31) + e.description() + LocalString(32) + QString::number(e.number()), kMessageCritical);
+  WriteLog(logText + e.description() + QStringLiteral(", code:") + QString::number(e.number()) +
+           QStringLiteral(", Source:") + e.source());
+}
+
+// The pane object of the last pane of a type; 91 when there is none.
+qx::ui::DockingPane& lastPaneOfType(qint32 paneType) {
+  qx::ui::DockingPane* pane = MainDock().GetPaneByID(MainDock().FindLastPaneByType(paneType));
+  if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *pane;
+}
+
+template <class F>
+void ignoringErrors(F&& f) {
+  try {
+    f();
+  } catch (const ComError&) {
+    // The caller's operation ignores errors of this step.
+  }
+}
+
+}  // namespace
+
+void ShowBrowserPanes() {
+  try {
+    OpenViewsExplorer(0);
+    OpenClassicExplorer(false);
+    state().gOpeningEncyclopedia = false;
+  } catch (const ComError& e) {
+    ShowMessage(LocalString(31) + e.description() + LocalString(32) + QString::number(e.number()), kMessageCritical);
+  }
+}
+
+void OpenClassicExplorer(bool force) {
+  ProgramState& s = state();
+  if (!((force || s.gShowClassicExplorer) && s.gEnableClassicExplorer)) return;
+  if (s.gClassicExplorerRetry || s.gQuietMode) return;
+  WriteIni(uiSection(), QStringLiteral("ShowClassicExplorer"), QStringLiteral("T"));
+  if (mainWindowMinimised()) {
+    s.gClassicExplorerOpenPending = true;
+    return;
+  }
+  try {
+    QXDockSystem& dock = MainDock();
+    const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
+    if (s.gClassicExplorerLoaded && id != 0) {
+      // The pane is there with its form: put the form back when the pane lost it.
+      if (!dock.IsPaneDisplayingContent(id)) {
+        dock.Dock(s.gClassicExplorerForm.data(), QXDOCKState_Right, PaneTypeClassicExplorer, LocalString(347),
+                  nullptr, true, true, 0);
+        dock.ShowPane(id);
+      }
+      SelectClassicExplorer();
+      return;
+    }
+    if (!encyclopediaOpen()) return;
+    QWidget* form = paneNeighbours().NewForm(QStringLiteral("FBrowse"));
+    s.gClassicExplorerForm = form;
+    qx::com::call(FormControl(form, "ctlBrowse"), "CheckMenu", {kBrowserCommandProperties, dock.IsPaneVisible(id)});
+    dock.Dock(form, QXDOCKState_Right, PaneTypeClassicExplorer, LocalString(347), nullptr, true, true, 0);
+    SelectClassicExplorer();
+    DoEvents();
+  } catch (const ComError& e) {
+    if (e.number() == 401) {
+      // A form cannot be shown while a modal form is up: the periodic tick tries again.
+      s.gClassicExplorerLoaded = false;
+      if (s.gHoldBackUI) {
+        s.gClassicExplorerRetry = true;
+        return;
+      }
+    }
+    reportOpenError(e, QStringLiteral("Error Opening Browser, "));
+  }
+}
+
+void OpenViewsExplorer(qint32 paneId) {
+  ProgramState& s = state();
+  if (s.gViewsExplorerRetry || s.gQuietMode) return;
+  if (s.gViewsExplorers->Count() >= kMaxViewsExplorers) {
+    engineCalls().EnableTool(QStringLiteral("QXIDM_30005"), false);
+    ShowMessage(FormatLocalString(LocalString(459), {kMaxViewsExplorers}), kMessageInformation);
+    return;
+  }
+  if (mainWindowMinimised()) {
+    s.gViewsExplorerOpenPending = true;
+    return;
+  }
+  SetStatusPanelText(1, LocalString(560));
+  try {
+    QXDockSystem& dock = MainDock();
+    const qint32 pane = paneId != 0 ? paneId : dock.FindFirstClosedPaneByType(PaneTypeViewsExplorer);
+    if (encyclopediaOpen()) {
+      WriteIni(uiSection(), QStringLiteral("ShowExplorer"), QStringLiteral("T"));
+      QWidget* form = paneNeighbours().NewForm(QStringLiteral("FViewBrowser"));
+      form->hide();
+      dock.Dock(form, QXDOCKState_Left, PaneTypeViewsExplorer, LocalString(447), nullptr, true, false, pane);
+      form->show();
+      s.gViewsExplorers->Add(qx::com::toVariant(qx::com::ObjectRef(form)), WindowKey(form));
+      SelectViewsExplorer(form);
+      qx::com::put(FormControl(form, "uctViewBrowserctl"), "ReadOnlyMode", s.gOpenReadOnly);
+      DoEvents();
+    }
+    SetStatusPanelText(1, QString());
+  } catch (const ComError& e) {
+    ignoringErrors([] { SetStatusPanelText(1, QString()); });
+    if (e.number() == 401 && s.gHoldBackUI) {
+      s.gViewsExplorerRetry = true;
+      return;
+    }
+    reportOpenError(e, QStringLiteral("Error Opening New Browser, "));
+  }
+}
+
+void SelectViewsExplorer(QWidget* form) {
+  const ProgramState& s = state();
+  if (!(s.gStartupDone && s.gHoldBackUI)) {
+    ignoringErrors([&] {
+      QXDockSystem& dock = MainDock();
+      qx::ui::DockingPane* pane = dock.GetPaneByhWnd(qint32(qx::ui::handleOf(form)));
+      if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      if (dock.IsPaneVisible(pane->Id())) dock.SelectPane(pane->Id());
+    });
+  }
+  if (form) ignoringErrors([&] { qx::com::call(form, "SetFocusToBrowserTree"); });
+}
+
+void SelectClassicExplorer() {
+  const ProgramState& s = state();
+  if (s.gStartupDone && s.gHoldBackUI) return;
+  ignoringErrors([&] {
+    QXDockSystem& dock = MainDock();
+    const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
+    if (!dock.IsPaneVisible(id)) return;
+    dock.SelectPane(id);
+    qx::com::call(FormControl(s.gClassicExplorerForm.data(), "ctlBrowse"), "SetFocusToBrowserTree");
+  });
+}
+
+void OpenPropertiesPane() {
+  ProgramState& s = state();
+  ignoringErrors([&] {
+    QXDockSystem& dock = MainDock();
+    QWidget* active = dock.GetActiveForm();
+    QWidget* detail = DefaultForm(QStringLiteral("FDetail"));
+    dock.Dock(detail, QXDOCKState_Right, PaneTypeProperties, LocalString(348), s.gClassicExplorerForm.data(), true,
+              true, 0);
+    dock.ShowPane(dock.FindLastPaneByType(PaneTypeProperties));
+    s.gPropertiesPaneOpen = true;
+
+    // Fill the new pane for what is selected now.
+    const QString kind = FormClassOf(active);
+    if (!active) {
+      QWidget* diagram = MainWindow().ActiveDiagramForm();
+      if (diagram && FormClassOf(diagram).left(9).toUpper() == QLatin1String("FQXDGMWND")) {
+        s.gPendingSelection.SelectionPending = true;
+        ProcessPendingSelection();
+      }
+    } else if (kind == u"FViewBrowser") {
+      qx::com::call(active, "Force_FocusChangeEvent");
+    } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
+      QObject* control = FormControl(active, "ctlUser");
+      if (FormClassOf(control) == u"QXBrowser") {
+        qx::com::call(control, "CheckMenu", {kBrowserCommandProperties, true});
+        qx::com::call(control, "Force_FocusChangeEvent");
+      }
+    } else if (kind == u"FBrowse") {
+      if (QWidget* browse = s.gClassicExplorerForm.data()) {
+        QObject* control = FormControl(browse, "ctlBrowse");
+        qx::com::call(control, "CheckMenu", {kBrowserCommandProperties, true});
+        qx::com::call(control, "Force_FocusChangeEvent");
+      }
+    }
+  });
+}
+
+void SelectPropertiesPane() {
+  QXDockSystem& dock = MainDock();
+  const qint32 id = dock.FindLastPaneByType(PaneTypeProperties);
+  if (dock.IsPaneVisible(id)) dock.SelectPane(id);
+}
+
+void OpenReferencedByPane() {
+  ProgramState& s = state();
+  const qint32 id = s.gPendingSelection.RefById;
+  QWidget* form = DefaultForm(QStringLiteral("FIsReferencedBy"));
+  QXDockSystem& dock = MainDock();
+  dock.Dock(form, QXDOCKState_Right, PaneTypeReferencedBy, LocalString(281), nullptr, true, true, 0);
+  dock.ShowPane(dock.FindLastPaneByType(PaneTypeReferencedBy));
+  s.gReferencedByPaneOpen = true;
+  qx::com::call(form, "ChangeReferencedBy", {id});
+}
+
+void OpenPreviewPane() {
+  ProgramState& s = state();
+  if (s.gPreviewPaneOpen) return;
+  ignoringErrors([&] {
+    QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
+    s.gPreviewPaneOpen = true;
+    if (auto* frame = qobject_cast<QWidget*>(FormControl(form, "Frame1"))) frame->hide();
+    QXDockSystem& dock = MainDock();
+    dock.Dock(form, QXDOCKState_Bottom, PaneTypePreview, LocalString(533), nullptr, true, true, 0);
+    qx::ui::DockingPane& pane = lastPaneOfType(PaneTypePreview);
+    pane.setTitle(LocalString(533));
+    dock.ShowPane(pane.Id());
+  });
+}
+
+void OpenPictureBrowser() {
+  // The caption is the literal text, not a localised one.
+  paneNeighbours().ShowGeneric(QStringLiteral("Pictures"), QStringLiteral("QXCSInteropUserControls.PicBrowse"));
+}
+
+void CloseClassicExplorer() {
+  ProgramState& s = state();
+  s.gClassicExplorerOpenPending = false;
+  if (!s.gClassicExplorerLoaded) return;
+  QXDockSystem& dock = MainDock();
+  if (const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer)) dock.DestroyPaneByID(id);
+}
+
+void CloseViewsExplorers() {
+  ProgramState& s = state();
+  s.gViewsExplorerOpenPending = false;
+  ignoringErrors([&] {
+    QXDockSystem& dock = MainDock();
+    for (int i = s.gViewsExplorers->Count(); i >= 1; --i) {
+      QWidget* form = qx::ui::widgetFromVariant(s.gViewsExplorers->Item(i));
+      qx::ui::DockingPane* pane = form ? dock.GetPaneByhWnd(qint32(qx::ui::handleOf(form))) : nullptr;
+      if (!pane) continue;  // a form without a pane is left alone
+      const qint32 id = pane->Id();
+      QWidget* paneForm = dock.GetFormByPaneId(QString::number(id) + QStringLiteral("ID"));
+      s.gViewsExplorers->Remove(WindowKey(paneForm));
+      dock.DestroyPaneByID(id);
+    }
+  });
+}
+
+void CloseExplorers() {
+  ignoringErrors([] { CloseViewsExplorers(); });
+  ignoringErrors([] { CloseClassicExplorer(); });
+}
+
+void ClosePropertiesPane() {
+  if (!state().gPropertiesPaneOpen) return;
+  QXDockSystem& dock = MainDock();
+  if (const qint32 id = dock.FindLastPaneByType(PaneTypeProperties)) dock.DestroyPaneByID(id);
+}
+
+void CloseReferencedByPane() {
+  if (!state().gReferencedByPaneOpen) return;
+  QXDockSystem& dock = MainDock();
+  if (const qint32 id = dock.FindLastPaneByType(PaneTypeReferencedBy)) dock.DestroyPaneByID(id);
+}
+
+}  // namespace qx::main

@@ -1,0 +1,151 @@
+#include "main/startup/MainWindowPhase.h"
+
+#include "main/shell/CloseWindows.h"
+#include "main/shell/DiagramWindowCallbacks.h"
+#include "main/shell/EncyToolStates.h"
+#include "main/shell/FQXMain.h"
+#include "main/dialogs/FSplash2.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/shell/PendingSelection.h"
+#include "main/startup/ProgramEngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Shutdown.h"
+#include "main/shell/SpecialPanes.h"
+#include "main/startup/StartupPhases.h"
+#include "main/infrastructure/Statline.h"
+#include "main/shell/ThreadHooks.h"
+
+#include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
+
+#include <QCoreApplication>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kCritical = 16;
+
+void unloadMainWindow() {
+  if (!state().gQuietMode) UnloadMainForm();
+}
+
+}  // namespace
+
+void ProgramMainWindowHost::CreateMainForm() {
+  // The window deletes itself when it closes; until then the program's window list owns it.
+  auto* form = new FQXMain;
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  state().gMainForm = form;
+}
+
+void ProgramMainWindowHost::UnloadMainForm() {
+  if (FQXMain* form = state().gMainForm.data()) form->close();
+}
+
+void ProgramMainWindowServices::UpdateEncyclopediaToolStates() { qx::main::UpdateEncyclopediaToolStates(); }
+
+bool ProgramMainWindowServices::CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) {
+  return qx::main::CloseAllWindows(saveSpecialPanes, saveActivePane);
+}
+
+void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
+// The tick's steps for the main module's panes and the drop handling.
+void ProgramMainWindowServices::ProcessPendingSelection() { qx::main::ProcessPendingSelection(); }
+void ProgramMainWindowServices::SetSelectionPending() { state().gPendingSelection.SelectionPending = true; }
+void ProgramMainWindowServices::ProcessPendingRefBy() { qx::main::ProcessPendingRefBy(); }
+void ProgramMainWindowServices::OpenClassicExplorer(qint32 hwnd) { qx::main::OpenClassicExplorer(hwnd != 0); }
+void ProgramMainWindowServices::OpenViewsExplorer(qint32 hwnd) { qx::main::OpenViewsExplorer(hwnd); }
+void ProgramMainWindowServices::OpenPropertiesPane() { qx::main::OpenPropertiesPane(); }
+void ProgramMainWindowServices::SelectPropertiesPane() { qx::main::SelectPropertiesPane(); }
+void ProgramMainWindowServices::CloseExplorers() { qx::main::CloseExplorers(); }
+
+void ProgramMainWindowServices::ProcessPendingDrop() {
+  if (FQXMain* main = state().gMainForm.data()) main->ProcessPendingDrop();
+}
+
+// The preview and properties panes are cleared only where they are loaded.
+void ProgramMainWindowServices::ClearPreviewPane() {
+  if (QWidget* preview = LoadedDefaultForm(QStringLiteral("frmDgmPreview"))) qx::com::call(preview, "ClearPane");
+}
+
+void ProgramMainWindowServices::ClearDetail(const QString& text) {
+  if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"))) qx::com::call(detail, "ClearDetail", {text});
+}
+
+void ProgramMainWindowHost::ShowSplash() { qx::main::ShowSplash(); }
+
+void ProgramMainWindowHost::UnloadSplash() { qx::main::UnloadSplash(); }
+
+qint32 RunMainWindowPhase(StartupRun& run) {
+  ProgramState& s = state();
+  const bool quiet = s.gQuietMode;
+  FQXMain* main = s.gMainForm.data();
+
+  if (!quiet && main) {
+    main->Load();
+    if (main->loadEnded()) {
+      s.gStartupAborted = true;
+      return kStartupFailed;
+    }
+    mainWindowServices().ApplyPendingToolUpdates();
+    main->hide();
+  }
+
+  WriteLog(QStringLiteral("InterceptMessages = True"));
+  s.InterceptMessages = true;
+  s.gEngineMainMenu = 0;
+
+  WriteLog(QStringLiteral("setting up callbacks"));
+  qx::com::call(s.gServicesEngine, "SetOpenDiagramWindowCallback", {callbackAddress(&OpenDiagramWindowCallback)});
+  qx::com::call(s.gServicesEngine, "SetFindWindowCallback", {callbackAddress(&FindWindowCallback)});
+  RegisterStatusCallback();
+
+  // In the quiet mode the window is loaded here, hidden, for the engine to have a frame.
+  if (quiet && main) main->Load();
+  const qint32 hwnd = qint32(qx::ui::handleOf(main));
+  WriteLog(QStringLiteral("Callbacks in place - calling QXObjStart hwnd:%1").arg(hwnd));
+  QVariantList args{hwnd, hwnd, s.gCommandLine, s.gEngineMainMenu};
+  const qint32 code = qx::com::call(s.gServicesEngine, "QXObjStart", args).toInt();
+  s.gEngineMainMenu = args.value(3).toInt();
+  if (code != 0) {
+    run.restorePointer();
+    if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), kCritical);
+    s.gStartupAborted = true;
+    unloadMainWindow();
+    return kStartupFailed;
+  }
+
+  if (!quiet && main) {
+    WriteLog(QStringLiteral("Showing Main Form"));
+    run.unloadSplash();
+    main->show();
+  }
+  InstallThreadHooks();
+  if (!quiet) QCoreApplication::processEvents();
+  s.gAppRunning = true;
+
+  WriteLog(QStringLiteral("QXObjStart2 starting"));
+  const qint32 code2 = qx::com::call(s.gServicesEngine, "QXObjStart2").toInt();
+  if (code2 != 0) {
+    run.restorePointer();
+    WriteLog(QStringLiteral("QXModeler Failed to startup code phase 2 %1").arg(code2));
+    s.gStartupAborted = true;
+    unloadMainWindow();
+    return kStartupFailed;
+  }
+  WriteLog(QStringLiteral("QXObjStart finished"));
+  return kStartupStarted;
+}
+
+qint32 RunLaterStartupPhases(StartupRun& run) {
+  const qint32 result = RunMainWindowPhase(run);
+  if (result != kStartupStarted) return result;
+  return ContinueStartupAfterMainWindow(run);
+}
+
+}  // namespace qx::main

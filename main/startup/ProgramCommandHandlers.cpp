@@ -1,0 +1,71 @@
+#include "main/startup/ProgramCommandHandlers.h"
+
+#include "main/startup/BrowserWindows.h"
+#include "main/shell/CloseWindows.h"
+#include "main/shell/CommandRouting.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/KorvanePortal.h"
+#include "main/startup/LodestarIntegration.h"
+#include "main/shell/PendingSelection.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/frmFeedback.h"
+
+#include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
+#include "platform/ui/WindowHandles.h"
+
+#include <QHash>
+
+namespace qx::main {
+namespace {
+
+// The main window, for the routines it carries out (91 while there is none).
+FQXMain& mainWindow() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *form;
+}
+
+}  // namespace
+
+void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
+
+const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::routines() {
+  static const QHash<QString, Routine> table = {
+      {QStringLiteral("ImportSapProject"), [](const QVariantList&) { ImportSapProject(); }},
+      {QStringLiteral("ShowLodestarIntegration"),
+       [](const QVariantList& a) {
+         ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
+       }},
+      {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
+      {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
+      {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
+      {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
+      {QStringLiteral("NewFormRequested"), [](const QVariantList& a) { mainWindow().NewFormRequested(qx::vb::CLng(a.value(0))); }},
+      {QStringLiteral("CloseMDIChild"),
+       [](const QVariantList& a) { mainWindow().CloseMDIChild(qx::ui::widgetFromVariant(a.value(0))); }},
+      {QStringLiteral("ClearReportWindows"), [](const QVariantList&) { mainWindow().ClearReportWindows(); }},
+      {QStringLiteral("RunSupportInfoTool"), [](const QVariantList&) { mainWindow().RunSupportInfoTool(); }},
+  };
+  return table;
+}
+
+void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantList& arguments) {
+  const auto found = routines().constFind(routine);
+  if (found == routines().cend()) {
+    CommandHandlers::RunRoutine(routine, arguments);
+    return;
+  }
+  (*found)(arguments);
+}
+
+bool ProgramCommandHandlers::IsWorkspaceEnabled() { return qx::main::IsWorkspaceEnabled(); }
+
+QString ProgramCommandHandlers::OpenKorvanePortal() {
+  QString address;
+  BuildKorvanePortalAddress(address);
+  return address;
+}
+
+}  // namespace qx::main

@@ -1,0 +1,24 @@
+#pragma once
+// The program's command handlers: what the dispatcher reaches through CommandHandlers, carried
+// out by the modules of this program that are built. Routines of modules not built yet keep
+// the base class's answer (error 91), so such a command fails loudly through the dispatcher.
+#include "main/commands/CommandHandlers.h"
+
+#include <functional>
+
+namespace qx::main {
+
+class ProgramCommandHandlers : public CommandHandlers {
+ public:
+  using Routine = std::function<void(const QVariantList&)>;
+
+  void ExecuteMenuCommand(qint32 command) override;
+  void RunRoutine(const QString& routine, const QVariantList& arguments) override;
+  QString OpenKorvanePortal() override;
+  bool IsWorkspaceEnabled() override;
+
+  // The routines by name (exact, as the dispatcher's tables spell them).
+  static const QHash<QString, Routine>& routines();
+};
+
+}  // namespace qx::main
