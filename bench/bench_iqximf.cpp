@@ -2,12 +2,12 @@
 // member with a by-reference output called by name in mixed case, 1,000,000 times on each in
 // one run. IQXImf adds the running check and one early-bound call to its engine object. The
 // goal: at most 1.3 times the engine's road. IQXImfVersusEngine reports the ratio.
-#include "IQXImf.h"
-#include "ProgramState.h"
+#include "main/macros/IQXImf.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ClassRegistry.h"
-#include "Dispatch.h"
-#include "ImfEngine.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
 
 #include <QElapsedTimer>
 #include <QUuid>

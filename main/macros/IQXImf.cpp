@@ -1,14 +1,14 @@
-#include "IQXImf.h"
+#include "main/macros/IQXImf.h"
 
-#include "EngineObjects.h"
-#include "ImfInterface.h"
-#include "MainStrings.h"
-#include "ObjMdl.h"
-#include "ProgramState.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "platform/engine/imf/generated/ImfInterface.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ClassRegistry.h"
-#include "ComError.h"
-#include "Dispatch.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 
 namespace qx::main {
 namespace {

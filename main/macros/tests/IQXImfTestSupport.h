@@ -3,8 +3,10 @@
 // object model registers the real one) that writes each busy notification into a journal, and
 // the registration of an engine factory under the IMF engine's class id, so that every
 // IQXImf made afterwards gets an engine object of the test's choice.
-#include "ClassRegistry.h"
-#include "Object.h"
+#include "main/infrastructure/EngineObjects.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Object.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -35,11 +37,8 @@ inline void registerFakeQXUI(QStringList* journal, int* made = nullptr) {
 }
 
 // Registers the factory under the IMF engine's class id, in place of the engine's own class.
-// (The id is written out: these tests also see the engine's headers, one of which has the
-// name of the main module's header that holds it.)
 inline void registerImfEngine(std::function<qx::com::Ptr<qx::com::Object>()> factory) {
-  qx::com::registerClass(QString(), std::move(factory),
-                         QUuid::fromString(QLatin1String("{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}")));
+  qx::com::registerClass(QString(), std::move(factory), QUuid::fromString(QLatin1String(kImfEngineClassId)));
 }
 
 }  // namespace qx::main::test

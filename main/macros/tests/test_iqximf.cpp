@@ -1,17 +1,17 @@
 // IQXImf over the recording engine fake, member by member from the engine's member table:
 // the running gate, the arguments and results passed straight through, and the busy bracket
 // of the three diagram-opening members.
-#include "IQXImf.h"
-#include "IQXImfTestSupport.h"
-#include "MainTestSupport.h"
+#include "main/macros/IQXImf.h"
+#include "main/macros/tests/IQXImfTestSupport.h"
+#include "main/tests/MainTestSupport.h"
 
-#include "MainStrings.h"
-#include "ProgramState.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "ComError.h"
-#include "Dispatch.h"
-#include "ImfMembers.h"
-#include "RecordingImfEngine.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/imf/generated/ImfMembers.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 
 #include <QSet>
 

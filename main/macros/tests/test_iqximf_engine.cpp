@@ -1,20 +1,20 @@
 // IQXImf over the real IMF engine object on a copy of the sample encyclopedia: two IQXImf
 // objects, each with an engine object of its own, open, read and close the same diagram.
-#include "IQXImf.h"
-#include "IQXImfTestSupport.h"
+#include "main/macros/IQXImf.h"
+#include "main/macros/tests/IQXImfTestSupport.h"
 
-#include "ProgramState.h"
+#include "main/infrastructure/ProgramState.h"
 
-#include "Dispatch.h"
-#include "EngineData.h"
-#include "EngineHost.h"
-#include "EngineState.h"
-#include "ImfCodes.h"
-#include "ImfEngine.h"
-#include "Login.h"
-#include "Metamodel.h"
-#include "ModelStore.h"
-#include "TestEnvironment.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineHost.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/Login.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QFile>
 

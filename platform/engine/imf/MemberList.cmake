@@ -175,7 +175,8 @@ function(qx_generate_members)
 endfunction()
 
 # qx_generate_forwarder(LIST <member list> SIDE <side list> CLASS <namespace::Class>
-#                       INTERFACE <namespace::Interface> KIND <text> OUT <folder>)
+#                       INTERFACE <namespace::Interface> INTERFACE_HEADER <include path>
+#                       KIND <text> OUT <folder below the build folder>)
 #
 # Writes a COM class that stands in front of an engine object made from the same member list:
 # one Q_INVOKABLE per member, with the member's parameters and result, whose body runs the
@@ -195,7 +196,7 @@ endfunction()
 # The class's own source defines the constructor (which sets engine_), the destructor,
 # CheckRunning and the hand-written members. KIND names the class in comments.
 function(qx_generate_forwarder)
-  cmake_parse_arguments(G "" "LIST;SIDE;CLASS;INTERFACE;KIND;OUT" "" ${ARGN})
+  cmake_parse_arguments(G "" "LIST;SIDE;CLASS;INTERFACE;INTERFACE_HEADER;KIND;OUT" "" ${ARGN})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${G_LIST} ${G_SIDE}
                                                                  ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
   foreach(what CLASS INTERFACE)
@@ -207,6 +208,8 @@ function(qx_generate_forwarder)
   endforeach()
   set(C ${CLASS_name})
   set(I ${INTERFACE_name})
+  # Includes name files by their path from the build folder (generated) or the repository root.
+  file(RELATIVE_PATH class_header ${PROJECT_BINARY_DIR} ${G_OUT}/${C}Class.h)
 
   # The side list: marks per member.
   set(side_names "")
@@ -269,8 +272,8 @@ function(qx_generate_forwarder)
     endif()
   endforeach()
 
-  set(classh "${header}#pragma once\n// ${G_KIND}.\n// Every member of the engine object's member list, callable early-bound and by name (any\n// case); each runs the running check and calls the same member of the object's own engine\n// object. Members marked in the side list are hand-written or have no running check.\n#include \"Object.h\"\n\n#include <QString>\n#include <QVariant>\n\nnamespace ${INTERFACE_ns} {\nclass ${I};\n}  // namespace ${INTERFACE_ns}\n\nnamespace ${CLASS_ns} {\n\nclass ${C} : public qx::com::Object {\n  Q_OBJECT\n public:\n  ${C}();\n  ~${C}() override;\n\n${decls}\n private:\n  // True while the program runs; otherwise raises the running error and does not return.\n  bool CheckRunning() const;\n\n  qx::com::Ptr<qx::com::Object> engineObject_;  // the object's own engine object\n  ${INTERFACE_ns}::${I}* engine_ = nullptr;  // the same object, early-bound\n};\n\n}  // namespace ${CLASS_ns}\n")
-  set(forwards "${header}#include \"${C}Class.h\"\n\n#include \"${I}.h\"\n\nnamespace ${CLASS_ns} {\n\n${bodies}}  // namespace ${CLASS_ns}\n")
+  set(classh "${header}#pragma once\n// ${G_KIND}.\n// Every member of the engine object's member list, callable early-bound and by name (any\n// case); each runs the running check and calls the same member of the object's own engine\n// object. Members marked in the side list are hand-written or have no running check.\n#include \"platform/com/Object.h\"\n\n#include <QString>\n#include <QVariant>\n\nnamespace ${INTERFACE_ns} {\nclass ${I};\n}  // namespace ${INTERFACE_ns}\n\nnamespace ${CLASS_ns} {\n\nclass ${C} : public qx::com::Object {\n  Q_OBJECT\n public:\n  ${C}();\n  ~${C}() override;\n\n${decls}\n private:\n  // True while the program runs; otherwise raises the running error and does not return.\n  bool CheckRunning() const;\n\n  qx::com::Ptr<qx::com::Object> engineObject_;  // the object's own engine object\n  ${INTERFACE_ns}::${I}* engine_ = nullptr;  // the same object, early-bound\n};\n\n}  // namespace ${CLASS_ns}\n")
+  set(forwards "${header}#include \"${class_header}\"\n\n#include \"${G_INTERFACE_HEADER}\"\n\nnamespace ${CLASS_ns} {\n\n${bodies}}  // namespace ${CLASS_ns}\n")
 
   file(MAKE_DIRECTORY ${G_OUT})
   foreach(pair "classh;${C}Class.h" "forwards;${C}Forwards.cpp")
