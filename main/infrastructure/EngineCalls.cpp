@@ -45,6 +45,11 @@ class NoShell final : public ShellCalls {
   void KillUserTBF() override { noWindow(); }
   QXToolbar* MainToolbar() override { return nullptr; }
   bool MacroHostPresent() override { return false; }
+  bool ReopenLastEncyclopedia(const QString&) override { noWindow(); }
+  bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { noWindow(); }
+  void RefreshViewBrowsers() override { noWindow(); }
+  void ExecuteMenuCommand(qint32&) override { noWindow(); }
+  QXDockSystem* MainDock() override { noWindow(); }
 };
 
 std::shared_ptr<ShellCalls>& installedShell() {

@@ -200,6 +200,7 @@ EngineCalls& engineCalls();
 std::shared_ptr<EngineCalls> setEngineCalls(std::shared_ptr<EngineCalls> calls);
 
 class QXToolbar;
+class QXDockSystem;
 
 // What the calls above answer through the main window and the command areas, which stand on
 // floors above this one: the shell fills this seam (main/shell/ShellCalls.cpp, installed when
@@ -227,6 +228,16 @@ class ShellCalls {
   virtual QXToolbar* MainToolbar() = 0;
   // The main window's macro host is there (bVBAPresent); False without a main window.
   virtual bool MacroHostPresent() = 0;
+
+  // The main module's routines over the main window that the areas below the shell use: the
+  // encyclopedia opens (EncyOpen.h), refreshing the view browsers, running a numbered command
+  // (CommandRouting.h) and the main window's docking system (91 without a main window).
+  virtual bool ReopenLastEncyclopedia(const QString& programFolder) = 0;
+  virtual bool BrowseOpenEncyclopedia(const QString& path, bool creatable, bool keepOverrideFlags,
+                                      bool forceAutoCreate, qint32 forceEncyTypeTo, qint32 overrideFlags) = 0;
+  virtual void RefreshViewBrowsers() = 0;
+  virtual void ExecuteMenuCommand(qint32& commandId) = 0;
+  virtual QXDockSystem* MainDock() = 0;
 };
 
 ShellCalls& shellCalls();

@@ -13,6 +13,7 @@
 #include "platform/com/Object.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -76,6 +77,14 @@ struct TimingState {
   qint64 pauseStartCount = 0;
   qint64 operationSeconds = 0;
   qint64 pauseSeconds = 0;
+};
+
+// One client Application instance in the client registry: its identity number and an
+// uncounted reference (null once the instance has gone or is ending).
+struct ClientEntry {
+  QString key;        // the decimal text of the identity number
+  quint32 identity = 0;
+  qx::com::WeakPtr<qx::com::Object> instance;
 };
 
 // The latest selection recorded for the panes that follow it, and the referenced-by request.
@@ -326,6 +335,16 @@ struct ProgramState {
   QPointer<QObject> gActiveMatrixForm;      // matrix editor of the active generic child
   QPointer<QObject> gActiveEditorChild;     // Vox editor of the active generic child
   qint32 gActiveEditorDdId = 0;             // the diagram in the active Vox editor window
+
+  // ---- object model (main/objectmodel): the client registry and the asset-manager credentials
+  // The client Application instances in the order they registered (never the main one); see
+  // ClientRegistry.h. An entry holds no count and is removed when its instance ends.
+  QList<ClientEntry> gClients;
+  // The Kestor asset-manager credentials a client set (setKestorCredentials): memory only,
+  // never logged, traced, written or shown; the end routine clears them.
+  QString gKestorServerURL;
+  QString gKestorUserID;
+  QString gKestorPassword;
 };
 
 // The one instance.

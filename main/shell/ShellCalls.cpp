@@ -10,8 +10,11 @@
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/CommandConfig.h"
+#include "main/shell/BrowserWindows.h"
 #include "main/shell/CommandRouting.h"
+#include "main/shell/EncyOpen.h"
 #include "main/shell/FQXMain.h"
+#include "main/shell/PaneNeighbours.h"
 #include "main/shell/ThreadHooks.h"
 
 #include "platform/com/ComError.h"
@@ -79,6 +82,18 @@ class MainWindowShellCalls final : public ShellCalls {
     FQXMain* main = state().gMainForm.data();
     return main && main->bVBAPresent();
   }
+
+  bool ReopenLastEncyclopedia(const QString& programFolder) override {
+    return qx::main::ReopenLastEncyclopedia(programFolder);
+  }
+  bool BrowseOpenEncyclopedia(const QString& path, bool creatable, bool keepOverrideFlags, bool forceAutoCreate,
+                              qint32 forceEncyTypeTo, qint32 overrideFlags) override {
+    return qx::main::BrowseOpenEncyclopedia(path, creatable, keepOverrideFlags, forceAutoCreate, forceEncyTypeTo,
+                                            overrideFlags);
+  }
+  void RefreshViewBrowsers() override { qx::main::RefreshViewBrowsers(); }
+  void ExecuteMenuCommand(qint32& commandId) override { qx::main::ExecuteMenuCommand(commandId); }
+  QXDockSystem* MainDock() override { return &qx::main::MainDock(); }
 };
 
 // The seam, and the command routing as the thread hooks' message router.

@@ -1,11 +1,11 @@
 #include "main/startup/ProgramCommandHandlers.h"
 
-#include "main/startup/BrowserWindows.h"
+#include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/KorvanePortal.h"
-#include "main/startup/LodestarIntegration.h"
+#include "main/shell/LodestarIntegration.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/frmFeedback.h"

@@ -96,6 +96,10 @@ void EndMain() {
   step(QStringLiteral("releasing the Application object"), [&] { s.gApplication = nullptr; });
   step(QStringLiteral("releasing the IMF engine"), [&] { s.gImfEngine = nullptr; });
   step(QStringLiteral("releasing the services engine"), [&] { s.gServicesEngine = nullptr; });
+  // The asset-manager credentials stay in memory only as long as the run needs them.
+  s.gKestorServerURL.clear();
+  s.gKestorUserID.clear();
+  s.gKestorPassword.clear();
   step(QStringLiteral("giving up the bus name"), [] { ReleaseInstanceName(); });
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Closedown complete")); });
   EndProcess(0);

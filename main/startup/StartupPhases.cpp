@@ -9,7 +9,7 @@
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/shell/FQXMain.h"
-#include "main/startup/LodestarIntegration.h"
+#include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHost.h"
 #include "main/infrastructure/MainStrings.h"

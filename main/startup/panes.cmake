@@ -2,7 +2,6 @@
 # caption, the product fonts, the browsers' item actions and the pane forms' seam.
 target_sources(qxmain PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BrowserActions.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserActions.h
-  ${CMAKE_CURRENT_LIST_DIR}/BrowserWindows.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserWindows.h
   ${CMAKE_CURRENT_LIST_DIR}/ProgramDockServices.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramDockServices.h)
 
 qx_add_bench(bench_panes SOURCES ${PROJECT_SOURCE_DIR}/bench/bench_panes.cpp LIBS qxmain Qt6::Widgets)

@@ -1,7 +1,7 @@
 #pragma once
 // The one table behind every kind of 32-bit handle the system hands out (windows, registry
-// keys, libraries, engine objects, drawing objects, XML documents and nodes): callers see
-// numbers, never pointers.
+// keys, libraries, engine objects, drawing objects, XML documents and nodes, identity numbers
+// of objects): callers see numbers, never pointers.
 //
 // Each kind has its own range of numbers, listed in HandleRanges below, so a handle of one
 // kind is never found in another kind's table. Every range lies within 1..0x7FFFFFFF: no
@@ -39,9 +39,11 @@ inline constexpr HandleRange Drawing{0x30000000, 0x37FFFFFF};
 inline constexpr HandleRange XmlDocument{0x40000000, 0x43FFFFFF};
 inline constexpr HandleRange XmlElement{0x44000000, 0x47FFFFFF};
 inline constexpr HandleRange XmlNodeList{0x48000000, 0x4BFFFFFF};
+// Identity numbers of live objects (Identity.h).
+inline constexpr HandleRange Identity{0x50000000, 0x5FFFFFFF};
 
-inline constexpr std::initializer_list<HandleRange> kAll = {Window,  RegistryKey, Module,     Engine,
-                                                           Drawing, XmlDocument, XmlElement, XmlNodeList};
+inline constexpr std::initializer_list<HandleRange> kAll = {Window,     RegistryKey, Module,      Engine,  Drawing,
+                                                           XmlDocument, XmlElement,  XmlNodeList, Identity};
 }  // namespace HandleRanges
 
 template <class T>

@@ -19,6 +19,17 @@ TestPointer& testPointer() {
   return p;
 }
 
+// The screen's pointer and whether it holds an override cursor of the application.
+struct ScreenPointer {
+  qint16 value = 0;
+  bool overriding = false;
+};
+
+ScreenPointer& screenPointer() {
+  static ScreenPointer p;
+  return p;
+}
+
 QPointer<QWidget>& captured() {
   static QPointer<QWidget> w;
   return w;
@@ -63,6 +74,45 @@ void releaseCapture() {
 QWidget* captureWindow() {
   QWidget* w = captured().data();
   return w && w->isVisible() ? w : nullptr;
+}
+
+Qt::CursorShape cursorShapeOf(qint16 pointer) {
+  switch (pointer) {
+    case vbCrosshair: return Qt::CrossCursor;
+    case vbIbeam: return Qt::IBeamCursor;
+    case vbSizePointer:
+    case vbSizeAll: return Qt::SizeAllCursor;
+    case vbSizeNESW: return Qt::SizeBDiagCursor;
+    case vbSizeNS: return Qt::SizeVerCursor;
+    case vbSizeNWSE: return Qt::SizeFDiagCursor;
+    case vbSizeWE: return Qt::SizeHorCursor;
+    case vbUpArrow: return Qt::UpArrowCursor;
+    case vbHourglass: return Qt::WaitCursor;
+    case vbNoDrop: return Qt::ForbiddenCursor;
+    case vbArrowHourglass: return Qt::BusyCursor;
+    case vbArrowQuestion: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+qint16 screenMousePointer() { return screenPointer().value; }
+
+void setScreenMousePointer(qint16 pointer) {
+  ScreenPointer& p = screenPointer();
+  p.value = pointer;
+  // Without a GUI application (a run without windows) only the value is kept.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (pointer == vbDefault) {
+    if (p.overriding) QGuiApplication::restoreOverrideCursor();
+    p.overriding = false;
+    return;
+  }
+  if (p.overriding) {
+    QGuiApplication::changeOverrideCursor(QCursor(cursorShapeOf(pointer)));
+  } else {
+    QGuiApplication::setOverrideCursor(QCursor(cursorShapeOf(pointer)));
+    p.overriding = true;
+  }
 }
 
 }  // namespace qx::ui

@@ -1,7 +1,10 @@
 #pragma once
 // The mouse pointer as the forms read it: its position on the screen in pixels and the
 // buttons held down, and the mouse capture. Tests put a pointer of their own in place.
+// The screen's pointer shape (Screen.MousePointer): one program-wide value in VB's numbering,
+// shown over every window of the program.
 #include <QPoint>
+#include <qnamespace.h>
 
 #include <optional>
 
@@ -22,5 +25,19 @@ void setTestPointer(std::optional<QPoint> position, bool leftDown = false, bool 
 void setCapture(QWidget* window);
 void releaseCapture();
 QWidget* captureWindow();
+
+// VB's pointer shapes (MousePointerConstants).
+enum MousePointer : qint16 {
+  vbDefault = 0, vbArrow = 1, vbCrosshair = 2, vbIbeam = 3, vbIconPointer = 4, vbSizePointer = 5,
+  vbSizeNESW = 6, vbSizeNS = 7, vbSizeNWSE = 8, vbSizeWE = 9, vbUpArrow = 10, vbHourglass = 11,
+  vbNoDrop = 12, vbArrowHourglass = 13, vbArrowQuestion = 14, vbSizeAll = 15, vbCustom = 99,
+};
+// The screen's pointer shape: 0 (default) lets every window show its own pointer; any other
+// value is shown over all of them until it is set back to 0. A value without a shape of its own
+// (4, 99 and numbers VB does not know) shows the arrow but reads back as set.
+qint16 screenMousePointer();
+void setScreenMousePointer(qint16 pointer);
+// The Qt shape shown for a value (Qt::ArrowCursor for values without one).
+Qt::CursorShape cursorShapeOf(qint16 pointer);
 
 }  // namespace qx::ui

@@ -4,9 +4,9 @@
 #include "main/startup/tests/PaneTestFixture.h"
 
 #include "main/startup/BrowserActions.h"
-#include "main/startup/BrowserWindows.h"
+#include "main/shell/BrowserWindows.h"
 #include "main/shell/FQXMain.h"
-#include "main/startup/LodestarIntegration.h"
+#include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProductFonts.h"
 #include "main/startup/ProgramCommandHandlers.h"

@@ -1,7 +1,7 @@
 // The planning-tool and SAP components (stand-ins registered under their ProgIDs) and the
 // reporting portal's address from the encyclopedia's server information.
 #include "main/infrastructure/KorvanePortal.h"
-#include "main/startup/LodestarIntegration.h"
+#include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"

@@ -35,6 +35,20 @@ EngineDialogs& engineDialogs() {
   return installed() ? *installed() : quiet;
 }
 
+EngineDialogs::Answer EngineDialogs::pickPen(bool, bool, Pen*) { return Answer::Cancel; }
+
+qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
+                     bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled) {
+  EngineDialogs::Pen pen{startStyle, startColour, startColourEnabled};
+  const bool chosen = engineDialogs().pickPen(showColour, offerColourEnabled, &pen) != EngineDialogs::Answer::Cancel;
+  if (!chosen) pen = EngineDialogs::Pen{startStyle, startColour, startColourEnabled};
+  cancel = chosen ? 0 : 1;
+  style = pen.style;
+  colour = pen.colour;
+  colourEnabled = pen.colourEnabled ? 1 : 0;
+  return 0;
+}
+
 bool isItemBeingEdited(qint32 ddId) { return beingEdited().contains(ddId); }
 
 qint32 editDefinition(qint32 ddId, bool readOnly, qint32 parentWindow) {

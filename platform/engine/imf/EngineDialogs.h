@@ -19,6 +19,15 @@ class EngineDialogs {
   virtual Answer newDefinitionName(qint32 type, QString* name) = 0;
   // The encyclopedia to open, chosen by the user (Ok with *path set, or Cancel).
   virtual Answer browseEncyclopedia(QString* path) = 0;
+  // The pen picker: a pen style (line kind in the low four bits, width above, as symbols keep
+  // it), a colour (red in the low byte) offered when showColour, and, when offerColourEnabled,
+  // whether the colour applies at all. Ok with *pen changed, or Cancel (the quiet answer).
+  struct Pen {
+    qint32 style = 0;
+    qint32 colour = 0;
+    bool colourEnabled = true;
+  };
+  virtual Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen);
 };
 
 // Installs the dialogs (null: the quiet ones); returns those installed before.
@@ -33,6 +42,10 @@ qint32 editDefinition(qint32 ddId, bool readOnly, qint32 parentWindow);
 // the shell (AdjustForNewObject) and opens it in the editor; *ddId receives its id. A
 // cancelled name answers IME_CREATENULLNAME.
 qint32 createAndEditDefinition(qint32 type, const QString& name = {}, qint32* ddId = nullptr);
+// The services engine's pen pickers: the dialog's answer in the outputs (cancel 1 and the start
+// values back when the user cancels, else cancel 0 and the chosen pen). Returns 0.
+qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
+                     bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled);
 // Whether the item is open in an engine edit dialog now.
 bool isItemBeingEdited(qint32 ddId);
 

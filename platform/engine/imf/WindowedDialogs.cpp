@@ -6,6 +6,7 @@
 #include "platform/ui/WindowHandles.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -57,6 +58,15 @@ QWidget* editorFor(const Metamodel& mm, const MetaProperty& p, const QString& va
   editor->setObjectName(editorName(p.name));
   editor->setEnabled(!readOnly && !p.isReadOnly());
   return editor;
+}
+
+// Colours as the engine keeps them: red in the low byte, then green, then blue.
+QColor colourOf(qint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+qint32 valueOf(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+void paintSwatch(QPushButton* button, qint32 colour) {
+  button->setText(colourOf(colour).name());
+  button->setStyleSheet(QStringLiteral("background-color: %1").arg(colourOf(colour).name()));
 }
 
 QString valueOf(QWidget* editor) {
@@ -168,6 +178,67 @@ EngineDialogs::Answer WindowedEngineDialogs::browseEncyclopedia(QString* path) {
   if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return Answer::Cancel;
   *path = dialog.selectedFiles().first();
+  return Answer::Ok;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::pickPen(bool showColour, bool offerColourEnabled, Pen* pen) {
+  // Line kinds in the low four bits, widths in the bits above (as symbols draw them).
+  static const char* const kinds[] = {"Solid", "Dash", "Dot", "Dash dot", "Dash dot dot", "None"};
+  static const qint32 widthBits[] = {0, 48, 64, 128};
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmPenPicker"));
+  dialog.setWindowTitle(QStringLiteral("Pen"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* form = new QFormLayout;
+  auto* style = new QComboBox;
+  style->setObjectName(QStringLiteral("cboStyle"));
+  for (const char* k : kinds) style->addItem(QLatin1String(k));
+  style->setCurrentIndex((pen->style & 15) < style->count() ? (pen->style & 15) : 0);
+  form->addRow(QStringLiteral("Style"), style);
+  auto* width = new QComboBox;
+  width->setObjectName(QStringLiteral("cboWidth"));
+  int widthIndex = 0;
+  for (int i = 0; i < 4; ++i) {
+    width->addItem(QString::number(i + 1));
+    if ((pen->style & 240) == widthBits[i]) widthIndex = i;
+  }
+  width->setCurrentIndex(widthIndex);
+  form->addRow(QStringLiteral("Width"), width);
+  qint32 colour = pen->colour;
+  // The colour widgets belong to the dialog also when they are not offered (then hidden).
+  auto* colourButton = new QPushButton(&dialog);
+  colourButton->setObjectName(QStringLiteral("cmdColor"));
+  paintSwatch(colourButton, colour);
+  QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+    QColorDialog picker(colourOf(colour), &dialog);
+    picker.setObjectName(QStringLiteral("frmColor"));
+    picker.setOption(QColorDialog::DontUseNativeDialog);
+    if (qx::ui::showModal(&picker, &dialog) == QDialog::Accepted) {
+      colour = valueOf(picker.currentColor());
+      paintSwatch(colourButton, colour);
+    }
+  });
+  auto* enabled = new QCheckBox(QStringLiteral("Use colour"), &dialog);
+  enabled->setObjectName(QStringLiteral("chkColorEnabled"));
+  enabled->setChecked(pen->colourEnabled);
+  if (showColour) form->addRow(QStringLiteral("Colour"), colourButton);
+  else colourButton->hide();
+  if (showColour && offerColourEnabled) form->addRow(QString(), enabled);
+  else enabled->hide();
+  layout->addLayout(form);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted) return Answer::Cancel;
+  // Style bits the picker does not show (above the width) stay as they came.
+  pen->style = (pen->style & ~qint32(0xFF)) | style->currentIndex() | widthBits[width->currentIndex()];
+  if (showColour) {
+    pen->colour = colour;
+    if (offerColourEnabled) pen->colourEnabled = enabled->isChecked();
+  }
   return Answer::Ok;
 }
 

@@ -7,6 +7,9 @@
 // Editor widgets, by object name: "name" (the item's name), "property:<name>" (one editor per
 // visible property of the type: a check box for truth values, a combo box for value lists, a
 // text box otherwise), and the buttons "cmdOK", "cmdApply", "cmdCancel".
+// Pen picker ("frmPenPicker"): "cboStyle" (line kind), "cboWidth", "cmdColor" (shown when the
+// colour is offered; opens a colour dialog), "chkColorEnabled" (ShowPenPicker2 only), "cmdOK",
+// "cmdCancel".
 #include "platform/engine/imf/EngineDialogs.h"
 
 namespace qx::engine {
@@ -16,6 +19,7 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) override;
   Answer newDefinitionName(qint32 type, QString* name) override;
   Answer browseEncyclopedia(QString* path) override;
+  Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
 };
 
 }  // namespace qx::engine

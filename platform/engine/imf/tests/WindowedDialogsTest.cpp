@@ -8,6 +8,9 @@
 #include "platform/engine/components/WindowedConnectionDialogs.h"
 #include "platform/engine/imf/WindowedDialogs.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,4 +153,60 @@ TEST(ServicesStartUp, AStartWithAFrameAsksThroughWindows) {
     EngineSession::instance().quietMode = false;
   }
   resetEngineObjects();
+}
+
+// The pen pickers: the user's pen comes back with cancel 0; a cancel (or no window at all, as in
+// the quiet mode) gives cancel 1 and the start values back.
+TEST_F(EngineTest, ThePenPickerAnswersWithThePenTheUserChose) {
+  auto services = qx::com::makePtr<ServicesEngine>();
+  qint32 cancel = -7, style = -7, colour = -7, enabled = -7;
+  // Quiet: no dialog, the start values.
+  EXPECT_EQ(services->ShowPenPicker2(1, 2 | 48, 0x0000FF, true, cancel, style, colour, enabled), 0);
+  EXPECT_EQ(cancel, 1);
+  EXPECT_EQ(style, 2 | 48);
+  EXPECT_EQ(colour, 0x0000FF);
+  EXPECT_EQ(enabled, 1);
+
+  setEngineDialogs(std::make_shared<WindowedEngineDialogs>());
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    EXPECT_EQ(d->objectName(), "frmPenPicker");
+    auto* kind = d->findChild<QComboBox*>(QStringLiteral("cboStyle"));
+    auto* width = d->findChild<QComboBox*>(QStringLiteral("cboWidth"));
+    ASSERT_TRUE(kind && width);
+    EXPECT_EQ(kind->currentIndex(), 2);  // the start style is shown
+    EXPECT_EQ(width->currentIndex(), 1);
+    kind->setCurrentIndex(1);
+    width->setCurrentIndex(3);
+    d->findChild<QCheckBox*>(QStringLiteral("chkColorEnabled"))->setChecked(false);
+    qx::ui::onNextModalDialog([](QDialog* colours) {
+      auto* picker = qobject_cast<QColorDialog*>(colours);
+      ASSERT_TRUE(picker);
+      picker->setCurrentColor(QColor(0x10, 0x20, 0x30));
+      picker->accept();
+    });
+    d->findChild<QPushButton*>(QStringLiteral("cmdColor"))->click();
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  EXPECT_EQ(services->ShowPenPicker2(1, 2 | 48, 0x0000FF, true, cancel, style, colour, enabled), 0);
+  EXPECT_EQ(cancel, 0);
+  EXPECT_EQ(style, 1 | 128);
+  EXPECT_EQ(colour, 0x302010);
+  EXPECT_EQ(enabled, 0);
+
+  // Without the colour offered, the colour stays; the first picker has no colour switch.
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    EXPECT_FALSE(d->findChild<QPushButton*>(QStringLiteral("cmdColor"))->isVisibleTo(d));
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  EXPECT_EQ(services->ShowPenPicker(0, 3, 0x00FF00, cancel, style, colour), 0);
+  EXPECT_EQ(cancel, 0);
+  EXPECT_EQ(style, 3);
+  EXPECT_EQ(colour, 0x00FF00);
+
+  qx::ui::onNextModalDialog([](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+  EXPECT_EQ(services->ShowPenPicker(1, 4, 0x123456, cancel, style, colour), 0);
+  EXPECT_EQ(cancel, 1);
+  EXPECT_EQ(style, 4);
+  EXPECT_EQ(colour, 0x123456);
+  setEngineDialogs(nullptr);
 }

@@ -1,5 +1,6 @@
 // The services engine: a property of an open definition, diagram or symbol as XML.
 #include "platform/engine/DiagramDocument.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/PropertyText.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
@@ -39,6 +40,19 @@ qint32 ServicesEngine::impl_GetSymbolPropertyAsXML(qint32 dgxFlag, qint32 hDgm, 
   OpenDiagram* d = state().diagram(hDgm);
   const DiagramSymbol* s = d ? d->document.symbol(hSym) : nullptr;
   return xmlOf(s ? &s->record : nullptr, d ? IME_SYMBADHANDLE : IME_DIAGBADHANDLE, propName, xml, rc);
+}
+
+qint32 ServicesEngine::impl_ShowPenPicker(qint32 bShowColor, qint32 startStyle, qint32 startColor, qint32& cancel,
+                                          qint32& retStyle, qint32& retColor) {
+  qint32 colourEnabled = 1;
+  return showPenPicker(bShowColor != 0, false, startStyle, startColor, true, cancel, retStyle, retColor, colourEnabled);
+}
+
+qint32 ServicesEngine::impl_ShowPenPicker2(qint32 bShowColor, qint32 startStyle, qint32 startColor,
+                                           bool bStartColorEnabled, qint32& cancel, qint32& retStyle, qint32& retColor,
+                                           qint32& colorEnabled) {
+  return showPenPicker(bShowColor != 0, true, startStyle, startColor, bStartColorEnabled, cancel, retStyle, retColor,
+                       colorEnabled);
 }
 
 qint32 ServicesEngine::impl_FreeIOAllocatedBSTR(QString& text) {

@@ -1,8 +1,8 @@
-#include "main/startup/BrowserWindows.h"
+#include "main/shell/BrowserWindows.h"
 
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FQXMain.h"
-#include "main/startup/LodestarIntegration.h"
+#include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/infrastructure/ProgramState.h"

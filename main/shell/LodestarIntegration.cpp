@@ -1,4 +1,4 @@
-#include "main/startup/LodestarIntegration.h"
+#include "main/shell/LodestarIntegration.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"

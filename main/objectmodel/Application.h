@@ -1,0 +1,133 @@
+#pragma once
+// Application (ProgID QXModeler.Application): the root of the automation object model. Every
+// automation client that creates one gets an instance of its own; start-up creates one more,
+// the main Application, kept in gApplication. All instances share the program's state.
+//
+// Roles, decided at creation:
+//   main     gApplication is not set yet and start-up is creating it (gCreatingMainApplication):
+//            logged, installs the crash safety net, never registered; only its end removes the
+//            net again.
+//   client   gApplication is set: registered in the client registry (ClientRegistry.h).
+//   starter  neither: the client whose creation started the process; registered, and its
+//            identity number kept in gInitiatorRef. Its first read of Encyclopedia after
+//            start-up has fully finished opens the last encyclopedia, once, when start-up left
+//            that open pending (gPendingEncyclopediaOpen).
+// Each instance has its own IQXImf object (Interface("IQXImf")) and an identity number
+// (platform/com Identity.h) that names it in the registry and the log.
+//
+// The members: the running gate (Interface only), Encyclopedia, Interface, HostContainer; the
+// program folder, the numbered internal data, the status line, the screen's mouse pointer,
+// visibility and shutdown, the engine's frame window, help and the browser refresh; the
+// services engine's and the engine library's pass-throughs, whose result codes come back
+// unchanged; the Kestor asset-manager credentials, which live in memory only and are never
+// logged, traced, written or shown.
+#include "platform/com/Identity.h"
+#include "platform/com/Object.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace qx::main {
+
+// Makes the IQXImf object of a new instance. The program's default makes the real one; tests
+// put in a fake. Returns the factory installed before.
+using IQXImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
+IQXImfFactory setIQXImfFactory(IQXImfFactory factory);
+
+// The main module's encyclopedia opens that the delayed automatic open of the Encyclopedia
+// getter runs: by default the main module's own routines (ReopenLastEncyclopedia, then
+// BrowseOpenEncyclopedia with the arguments start-up uses for its first open); tests put in a
+// fake.
+class ApplicationOpens {
+ public:
+  virtual ~ApplicationOpens() = default;
+  virtual bool ReopenLastEncyclopedia(const QString& programFolder);
+  virtual void OpenEncyclopedia(const QString& programFolder);
+};
+// Installs the opens (null: the main module's); returns those installed before.
+std::shared_ptr<ApplicationOpens> setApplicationOpens(std::shared_ptr<ApplicationOpens> opens);
+
+class Application : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
+  Q_PROPERTY(qx::com::ObjectRef HostContainer READ hostContainer)
+  Q_PROPERTY(qint16 MousePointer READ mousePointer WRITE setMousePointer)
+  Q_PROPERTY(bool Visible READ visible WRITE setVisible)
+
+ public:
+  enum class Role { Main, Client, Starter };
+
+  Application();
+  ~Application() override;
+
+  Role role() const { return m_role; }
+  quint32 identity() const { return m_identity.value(); }
+
+  // ---- instances, the running gate, Encyclopedia, Interface, HostContainer
+  // gEncyclopedia after the delayed automatic open (see above); Nothing while none is open.
+  qx::com::ObjectRef encyclopedia();
+  // "IQXImf" in any case: this instance's IQXImf object; any other name raises
+  // base + 1025. Before the application runs, base + 1024 from Application.CheckRunning.
+  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& InterfaceName);
+  qx::com::ObjectRef hostContainer();
+
+  // ---- program, internal data and window members
+  // Result 0 for a known item, the engine's code for 7779 and 7780, -1 for any other item
+  // (retValue is then left alone).
+  Q_INVOKABLE qint32 GetInternalData(qint32 DataItem, QVariant& retValue);
+  Q_INVOKABLE qint32 GetInternalDataInt(qint32 DataItem, qint16& retValue);
+  Q_INVOKABLE qint32 SetInternalData(qint32 DataItem, QVariant& value);
+  // The program folder, ending in a separator; worked out once per instance.
+  Q_INVOKABLE QString GetExePath();
+  Q_INVOKABLE void ResetPanelBackGround(qint32& Panel);
+  Q_INVOKABLE void WriteStatusLineEx(qint32 Panel, QString& TextToShow, qint32 BackColor, qint32 ForeColor);
+  // Panel 1 with the system colours.
+  Q_INVOKABLE void WriteStatusLine(QString& TextToShow);
+  // Every views explorer, then the classic explorer's tabs and detail; errors are ignored.
+  Q_INVOKABLE void BrowserRefresh();
+  Q_INVOKABLE void ShowWindowFrame(qint32& lShow);
+  Q_INVOKABLE void InvokeQXHelp(qint32& lngHelpID);
+  qint16 mousePointer() const;
+  void setMousePointer(qint16 pointer);
+  // True once start-up has finished loading the main window.
+  bool visible() const;
+  // False asks for the program's shutdown, carried out on the main window's next tick.
+  void setVisible(bool visible);
+
+  // ---- services engine pass-throughs (the engine is made first when there is none)
+  Q_INVOKABLE qint32 SetActiveCR(const QString& v_strCRID);
+  Q_INVOKABLE qint32 GetRefByXml(qint32 lddId, QString& strXML);
+  Q_INVOKABLE qint32 ShowPenPicker(qint32 bShowColor, qint32 wStartStyle, qint32 dwStartColor, qint32& bCancel,
+                                   qint32& lRetStyle, qint32& dwRetColor);
+  Q_INVOKABLE qint32 ShowPenPicker2(qint32 bShowColor, qint32 wStartStyle, qint32 dwStartColor,
+                                    bool bStartColorEnabled, qint32& bCancel, qint32& lRetStyle, qint32& dwRetColor,
+                                    bool& bColorEnabled);
+  Q_INVOKABLE qint32 ExecuteSimpleSearch(QString& strOutput, const QString& strSearchText, qint16 iClassFilter);
+  Q_INVOKABLE qint32 FreeIOAllocatedBSTR(QString& strXML);
+
+  // ---- engine library (qxdesign) pass-throughs
+  Q_INVOKABLE bool IsBidiDirectionalLanguageVersion();
+  Q_INVOKABLE bool IsRightToLeftTextDirection(const QString& value);
+  Q_INVOKABLE void ConvertFromLeftToRight(QString& value);
+
+  // ---- Kestor credentials (always False)
+  Q_INVOKABLE bool setKestorCredentials(const QString& sURL, const QString& sID, const QString& sPwd);
+  Q_INVOKABLE bool getKestorCredentials(QString& sURL, QString& sID, QString& sPwd);
+
+ private:
+  bool CheckRunning();
+  QString GetInternalDataString();
+  // The open encyclopedia through this instance's Encyclopedia (may start the delayed open);
+  // raises 91 while none is open.
+  qx::com::ObjectRef openEncyclopedia();
+
+  qx::com::IdentityNumber m_identity;
+  Role m_role = Role::Client;
+  qx::com::Ptr<qx::com::Object> m_objIQXImf;
+  QString m_strExePath;
+};
+
+}  // namespace qx::main

@@ -1,0 +1,43 @@
+#include "main/objectmodel/tests/ApplicationFixture.h"
+
+#include "main/infrastructure/EceptionHandling.h"
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+
+namespace qx::main::test {
+
+void ApplicationTest::SetUp() {
+  MainTest::SetUp();
+  state().gAppLogging = true;  // the log goes to the registered program folder
+  setIQXImfFactory([this] {
+    auto imf = qx::com::makePtr<FakeImf>();
+    imfs << imf.get();
+    return qx::com::Ptr<qx::com::Object>(imf);
+  });
+  setApplicationOpens(opens);
+}
+
+void ApplicationTest::TearDown() {
+  state().gApplication = nullptr;
+  RemoveExceptionHandling();
+  setApplicationOpens(nullptr);
+  setIQXImfFactory(nullptr);
+  MainTest::TearDown();
+}
+
+qx::com::Ptr<Application> ApplicationTest::newApplication() {
+  return qx::com::createObject<Application>(QStringLiteral("QXModeler.Application"));
+}
+
+void ApplicationTest::makeMainApplication() {
+  ProgramState& s = state();
+  s.gCreatingMainApplication = true;
+  s.gApplication = newApplication();
+  s.gCreatingMainApplication = false;
+}
+
+QString ApplicationTest::log() { return readFile(logFileIn(installFolder())); }
+
+}  // namespace qx::main::test
