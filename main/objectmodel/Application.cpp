@@ -12,6 +12,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/Statline.h"
+#include "main/macros/IQXImf.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -51,10 +52,11 @@ constexpr qint32 kFileNameMax = 500;
 // Working room left after a text that the engine library converts in place.
 constexpr int kConversionRoom = 50;
 
+// The program's own IQXImf object for each instance.
+qx::com::Ptr<qx::com::Object> programImf() { return CreateIQXImf(); }
+
 IQXImfFactory& imfFactory() {
-  // The program's IQXImf object: CreateIQXImf() of main/macros/IQXImf.h goes here once that
-  // class is in the build. Until then an instance has none (Interface answers Nothing).
-  static IQXImfFactory factory = [] { return qx::com::Ptr<qx::com::Object>(); };
+  static IQXImfFactory factory = programImf;
   return factory;
 }
 
@@ -92,7 +94,7 @@ qint32 servicesCall(const char* member, std::initializer_list<qx::com::Arg> args
 }  // namespace
 
 IQXImfFactory setIQXImfFactory(IQXImfFactory factory) {
-  if (!factory) factory = [] { return qx::com::Ptr<qx::com::Object>(); };
+  if (!factory) factory = programImf;
   return std::exchange(imfFactory(), std::move(factory));
 }
 
