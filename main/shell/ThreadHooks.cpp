@@ -138,6 +138,12 @@ class HookFilter : public QObject {
         MsgFilterHookProc(kHookCodeAction, WM_KEYDOWN, vk, qint32(qx::ui::handleOf(focus ? focus : top)));
       }
     }
+    // An open pop-up menu handles its own keys (arrows, Enter, Escape, mnemonics): only F1 is
+    // the hook's there, for the menu's help.
+    if (QApplication::activePopupWidget() && vk != VK_F1) {
+      state().gSwallowKeyUp = false;
+      return false;
+    }
     quint32 flags = released ? kKeyReleased : 0;
     if (e->modifiers().testFlag(Qt::AltModifier)) flags |= kAltHeld;
     return KeyboardHookProc(kHookCodeAction, vk, flags) == 1;
