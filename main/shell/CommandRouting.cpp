@@ -13,6 +13,7 @@
 #include "main/infrastructure/Shutdown.h"
 #include "main/shell/ThreadHooks.h"
 
+#include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/WindowStyle.h"

@@ -108,7 +108,7 @@ TEST(ShippedStrings, CommandTableTextsMissingOnlyAmongTheKnownCaptionsAndToolTip
   for (const auto& t : tables)
     for (int i = 0; i < t.count; ++i) keys.insert(QString::fromLatin1(t.rows[i].key));
   const QString tbf = readText(kSource + "/data/program/qxmodeler.tbf");
-  static const QRegularExpression name(R"(<QX(?:Tool|Band) Name="([^"]+)")");
+  static const QRegularExpression name(R"re(<QX(?:Tool|Band) Name="([^"]+)")re");
   qsizetype inFile = 0, withRow = 0;
   for (auto m = name.globalMatch(tbf); m.hasNext();) {
     ++inFile;

@@ -9,6 +9,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/ThreadHooks.h"
 #include "main/startup/MainWindowHost.h"
+#include "main/startup/MainWindowPhase.h"
 
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
 #include "platform/ui/Timer.h"
@@ -195,12 +196,12 @@ TEST_F(WindowManagerChild, DownTwiceInTheFileMenuSelectsTheThirdEntry) {
   // Opened from the keyboard, the menu selects its first entry.
   if (!menu->activeAction()) menu->setActiveAction(entries[0]);
   ASSERT_EQ(menu->activeAction(), entries[0]);
-  QTest::keyClick(menu, Qt::Key_Down);
-  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
   QTest::qWait(300);
   EXPECT_EQ(menu->activeAction(), entries[2]) << "selected: " << (menu->activeAction() ? menu->activeAction()->text().toStdString() : "none");
   saveScreen("file-menu-after-down-twice.png");
-  QTest::keyClick(menu, Qt::Key_Escape);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
   QTest::qWait(200);
   EXPECT_FALSE(menu->isVisible());
 }

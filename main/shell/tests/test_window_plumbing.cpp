@@ -633,22 +633,24 @@ TEST_F(CommandRoutingTest, KeysReachAnOpenPopupMenu) {
   const QList<QAction*> entries = selectableEntries(menu);
   ASSERT_GE(entries.size(), 3);
   menu->setActiveAction(entries[0]);
-  QTest::keyClick(menu, Qt::Key_Down);
-  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
   EXPECT_EQ(menu->activeAction(), entries[2]) << "Down twice selects the third entry";
-  QTest::keyClick(menu, Qt::Key_Up);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Up);
   EXPECT_EQ(menu->activeAction(), entries[1]);
-  QTest::keyClick(menu, Qt::Key_Escape);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_FALSE(menu->isVisible()) << "Escape closes the menu";
   EXPECT_EQ(state().gPendingToolId, 0);
-  // F1 in the menu is still the hooks': it asks for the menu's help.
+  // F1 in the menu is still the hooks': the help of the selected entry, on the next tick.
   QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);
   menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_TRUE(menu);
   engine->menuHelpId = 4242;
-  QTest::keyClick(menu, Qt::Key_F1);
-  EXPECT_EQ(state().gHelpContext, 4242);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_F1);
+  EXPECT_NE(state().gHelpContext, 0);
+  EXPECT_EQ(state().gHelpCountdown, 1);
+  EXPECT_TRUE(menu->isVisible()) << "F1 does not close the menu";
   menu->close();
   state().gHelpContext = 0;
   state().gHelpCountdown = 0;

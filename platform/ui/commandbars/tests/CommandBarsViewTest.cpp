@@ -349,13 +349,27 @@ TEST(CommandBarsView, HoveringAToolOrAnEntryShowsItsDescriptionInTheStatusLine) 
     QTest::mouseMove(w.window.centralWidget(), QPoint(200, 200));
     EXPECT_TRUE(sb->currentMessage().isEmpty());
   }
-  QMenu* menu = w.frame->actionFor(w.file)->menu();
-  ASSERT_TRUE(menu);
-  menu->popup(w.window.mapToGlobal(QPoint(10, 10)));
-  menu->setActiveAction(w.frame->actionFor(w.save));
-  EXPECT_EQ(sb->currentMessage(), QStringLiteral("Saves the document"));
-  menu->setActiveAction(w.frame->actionFor(w.open));
-  EXPECT_EQ(sb->currentMessage(), QStringLiteral("Open..."));
+  // The File menu opened from the menu bar, the pointer on its entries.
+  QAction* fileAction = w.frame->actionFor(w.file);
+  ASSERT_TRUE(fileAction && fileAction->menu());
+  QMenu* menu = fileAction->menu();
+  w.frame->menuBar()->setActiveAction(fileAction);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+  const auto entry = [&](const QString& caption) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text().startsWith(caption)) return a;
+    return nullptr;
+  };
+  const struct {
+    const char* caption;
+    const char* expected;
+  } entries[] = {{"&Save", "Saves the document"}, {"&Open", "Open..."}};
+  for (const auto& e : entries) {
+    QAction* a = entry(QLatin1String(e.caption));
+    ASSERT_TRUE(a) << e.caption;
+    QTest::mouseMove(menu, menu->actionGeometry(a).center());
+    EXPECT_EQ(sb->currentMessage(), QLatin1String(e.expected));
+  }
   menu->close();
 }
 
