@@ -110,7 +110,8 @@ StatusBarPane* QXStatusBar::findPane(qint32 paneId) const {
 void QXStatusBar::SetText(qint32 PaneId, const QString& Text) {
   if (StatusBarPane* pane = findPane(PaneId))
     ignoring([&] {
-      pane->setText(Text);
+      // The message pane is never blank: cleared, it says the program is ready again.
+      pane->setText(PaneId == PaneMessage && Text.isEmpty() ? LocalString(kStringReady) : Text);
       pane->setWidth(0);
     });
 }

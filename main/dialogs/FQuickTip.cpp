@@ -96,6 +96,8 @@ FQuickTip::FQuickTip(QWidget* parent) : QDialog(parent) {
   connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
   connect(chkLoadTipsAtStartup, &QCheckBox::clicked, this,
           [this] { state().gQTEnabled = chkLoadTipsAtStartup->isChecked(); });
+  // The box shows the setting as loaded, however late the dialog is made.
+  chkLoadTipsAtStartup->setChecked(state().gQTEnabled);
   Form_Load();
 }
 

@@ -111,7 +111,10 @@ FQuickTip* QuickTipForm() {
 void UnloadQuickTip() { quickTip().reset(); }
 
 void InstallTipsCheckBoxSetter() {
-  setTipCheckBoxSetter([](qint32 value) { QuickTipForm()->setLoadTipsAtStartup(value == 1); });
+  // A dialog not made yet takes the setting when it is made.
+  setTipCheckBoxSetter([](qint32 value) {
+    if (quickTip()) quickTip()->setLoadTipsAtStartup(value == 1);
+  });
 }
 
 }  // namespace qx::main

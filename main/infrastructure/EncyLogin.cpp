@@ -102,6 +102,8 @@ qint32 ShowLoginDialog(bool bForceDialog, const std::optional<QString>& auditIdG
   QString auditId;
   if (auditIdGiven) auditId = *auditIdGiven;
   else getParam(bag, paramText, "AuditID", &auditId);
+  // An engine that knows no one yet: the audit id last used on this machine.
+  if (!auditIdGiven && auditId.isEmpty()) auditId = GetIni(MainSection(), LocalString(kLastAuditIdKey), QString());
 
   if (getParam(bag, paramText, "ErrorNumber", &value)) {
     // A number beyond the 32-bit range counts as none here.

@@ -12,6 +12,7 @@
 #include "platform/win/EventLog.h"
 #include "platform/win/Paths.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace qx::main {
@@ -47,10 +48,24 @@ QString logFilePath(const QString& folder) {
 
 QString now() { return qx::vb::CStr(QVariant(qx::vb::Now())); }
 
+// The user's state folder for the program ($XDG_STATE_HOME/qxmodeler), where the log goes when
+// the folder the settings name cannot be written (an installed program's folder).
+QString stateLogFolder() {
+  QString base = qEnvironmentVariable("XDG_STATE_HOME");
+  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/state");
+  return base + QStringLiteral("/qxmodeler");
+}
+
 void appendLine(const QString& folder, const QString& line) {
+  const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
   QFile file(logFilePath(folder));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  file.write((line + QStringLiteral("\r\n")).toUtf8());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const QString fallback = stateLogFolder();
+    if (!QDir().mkpath(fallback)) return;
+    file.setFileName(QDir(fallback).filePath(LocalString(55030)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  }
+  file.write(bytes);
 }
 
 }  // namespace

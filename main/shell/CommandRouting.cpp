@@ -1,16 +1,19 @@
 #include "main/shell/CommandRouting.h"
 
 #include "main/infrastructure/EngineCalls.h"
+#include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Statline.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/infrastructure/Shutdown.h"
 #include "main/shell/ThreadHooks.h"
 
+#include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/WindowStyle.h"
@@ -24,6 +27,12 @@ namespace {
 
 constexpr qint32 kInformationButtons = 64;
 constexpr qint32 kHelpContextCommand = 15;
+// The engine's answers for a command that is disabled now and for one it has not built.
+constexpr qint32 kEngineNoPermission = 107;
+constexpr qint32 kEngineNotAvailable = 999;
+constexpr qint32 kStringCommandNotNow = 57010;
+constexpr qint32 kStringCommandNotBuilt = 57011;
+constexpr qint32 kStringCommandFailed = 57012;
 
 FQXMain* mainForm() { return state().gMainForm.data(); }
 
@@ -45,6 +54,36 @@ class NoMinimiseBox {
   qx::ui::HWND m_handle;
   quint32 m_style;
 };
+
+// Whether the engine has an encyclopedia open (its display name is not empty).
+bool encyclopediaOpen() {
+  ProgramState& s = state();
+  if (!s.gImfEngine) return false;
+  try {
+    QVariantList args{QString(), 1024};
+    qx::com::call(s.gImfEngine, "QXGetEncyclopediaDisplayName", args);
+    return !args.value(0).toString().isEmpty();
+  } catch (const qx::com::ComError&) {
+    return false;
+  }
+}
+
+// The status line's word on an engine command that did not run: one the engine does not allow
+// now (nothing to work on), one not built, or the engine's code.
+void tellRefused(qint32 rc) {
+  QString text;
+  if (rc == kEngineNoPermission)
+    text = LocalString(kStringCommandNotNow);
+  else if (rc == kEngineNotAvailable)
+    text = LocalString(kStringCommandNotBuilt);
+  else
+    text = FormatLocalString(LocalString(kStringCommandFailed), {rc});
+  try {
+    SetStatusPanelText(1, text);
+  } catch (const qx::com::ComError&) {
+    // Without a status bar the log keeps the refusal.
+  }
+}
 
 void showHelp() {
   ProgramState& s = state();
@@ -114,8 +153,18 @@ void ExecuteMenuCommand(qint32& commandId) {
     showHelp();
     return;
   }
-  const NoMinimiseBox guard;
-  qx::com::call(s.gServicesEngine, "ExecuteCommand", {commandId});
+  const bool openBefore = encyclopediaOpen();
+  qint32 rc = 0;
+  {
+    const NoMinimiseBox guard;
+    rc = qx::com::call(s.gServicesEngine, "ExecuteCommand", {commandId}).toInt();
+  }
+  if (rc != 0) {
+    WriteLog(QStringLiteral("ExecuteMenuCommand %1 - engine answered %2").arg(commandId).arg(rc));
+    tellRefused(rc);
+  }
+  // An engine command that opened or closed the encyclopedia changes what can work now.
+  if (encyclopediaOpen() != openBefore) UpdateEncyclopediaToolStates();
 }
 
 qint32 RouteWmCommand(qint32 hwnd, quint32 message, qint32 wParam, qint32 lParam) {

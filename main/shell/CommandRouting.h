@@ -20,7 +20,9 @@ inline constexpr qint32 kHighestMenuCommand = 15000;
 
 // Runs a command (the id is not changed). Before start-up is done only 251 runs (and records
 // the shutdown request). Engine and window errors reach the caller; the main window's
-// minimise box comes back whether the engine command succeeds or raises.
+// minimise box comes back whether the engine command succeeds or raises. An engine command
+// that does not run says why in the status line; one that opens or closes the encyclopedia
+// updates the encyclopedia's tool states.
 void ExecuteMenuCommand(qint32& commandId);
 
 // The shell's handling of a routed message; 0 unless the message says otherwise (1 for a

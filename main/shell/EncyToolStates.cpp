@@ -3,6 +3,10 @@
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/shell/FQXMain.h"
 #include "main/infrastructure/KorvanePortal.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/infrastructure/ProgramState.h"
@@ -21,6 +25,26 @@ namespace {
 void enable(const char* tool, bool on) { engineCalls().EnableTool(QLatin1String(tool), on); }
 void show(const char* tool, bool on) { engineCalls().ShowTool(QLatin1String(tool), on); }
 
+// The tools that run commands of the engine's menus follow the engine's state of each
+// command: without an encyclopedia (or a diagram, a selection) what needs one is disabled, and
+// enabled again once it is there.
+void followEngineCommands() {
+  ProgramState& s = state();
+  FQXMain* main = s.gMainForm.data();
+  QXToolbar* atb = main ? main->ATB() : nullptr;
+  if (!atb || !s.gServicesEngine || s.gEngineMainMenu == 0) return;
+  QXToolbarTools* tools = atb->Tools();
+  const qint32 count = tools->Count();
+  for (qint32 i = 0; i < count; ++i) {
+    const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
+    if (!tool || tool->toolID() <= 0) continue;
+    const qint32 menuState = qx::com::call(s.gServicesEngine, "GetEngineMenuState",
+                                           {s.gEngineMainMenu, tool->toolID(), 0})
+                                 .toInt();
+    if (menuState != -1) engineCalls().EnableTool(tool->name(), true);
+  }
+}
+
 }  // namespace
 
 void UpdateTool10048State() { enable("QXIDM_10048", true); }
@@ -35,6 +59,7 @@ void UpdateEncyclopediaToolStates() {
   s.gEncyDisplayName = nameArgs.value(0).toString();
   const QString connectString = connectionArgs.value(0).toString();
 
+  followEngineCommands();
   enable("QXIDM_60301", true);
   enable("QXIDM_818", true);
 

@@ -8,7 +8,9 @@
 namespace qx::main {
 
 // Recomputes the tools that depend on the open encyclopedia, its kind of repository, the
-// classic explorer and its current tab, and the number of views explorers. Keeps the
+// classic explorer and its current tab, and the number of views explorers; the tools of the
+// engine's menu commands follow the engine's state of each command (disabled when it has
+// nothing to work on). Run at start-up and whenever an encyclopedia opens or closes. Keeps the
 // encyclopedia's display name in gEncyDisplayName. Errors of the engine, the browser control or
 // the tool requests pass to the caller; a failed connection-string query means no
 // encyclopedia is open.

@@ -49,6 +49,25 @@ using qx::com::ComError;
 namespace {
 
 constexpr int kTimerInterval = 50;
+constexpr qint32 kStringErrorNumber = 32;
+
+// The status line's report of a failed command: its caption, then the error's text (or its
+// number when it has none).
+void tellCommandFailed(QXToolbarTool* tool, const QString& description, qint32 number) {
+  QString caption;
+  try {
+    if (tool) caption = tool->Caption();
+  } catch (const ComError&) {
+  }
+  caption.remove(u'&');
+  QString why = description.simplified();
+  if (why.isEmpty()) why = LocalString(kStringErrorNumber).trimmed() + QString::number(number);
+  try {
+    SetStatusPanelText(1, caption.isEmpty() ? why : caption + QStringLiteral(": ") + why);
+  } catch (const ComError&) {
+    // Without a status bar the log keeps the error.
+  }
+}
 // The dialog command component, asked to check the window's placement on activation.
 const QString kXmlCommandDialogClass = QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}");
 
@@ -170,9 +189,19 @@ void FQXMain::Load() {
   qx::com::connectEvent(m_atb.get(), &QXToolbar::PopupBandOpen, this,
                         [this](ObjectRef band) { ATB_PopupBandOpen(band.as<QXToolbarBand>()); });
   // A command's error ends at the event boundary (the dispatcher has already cleared its busy
-  // flag); it is logged.
+  // flag); it is logged, and the status line says which command failed and why, so that a
+  // command with nothing to work on does not fail silently.
   qx::com::connectEvent(m_atb.get(), &QXToolbar::Click, this, [this](ObjectRef tool) {
-    runGuarded("ATB_Click", [&] { ATB_Click(tool.as<QXToolbarTool>()); });
+    QXToolbarTool* clicked = tool.as<QXToolbarTool>();
+    try {
+      ATB_Click(clicked);
+    } catch (const ComError& e) {
+      WriteLog(QStringLiteral("FQXMain ATB_Click - error %1: %2").arg(e.number()).arg(e.description()));
+      tellCommandFailed(clicked, e.description(), e.number());
+    } catch (const std::exception& e) {
+      WriteLog(QStringLiteral("FQXMain ATB_Click - error: %1").arg(QString::fromLocal8Bit(e.what())));
+      tellCommandFailed(clicked, QString::fromLocal8Bit(e.what()), 0);
+    }
   });
 
   const QString definition = definitionFile();

@@ -1,5 +1,6 @@
 #include "main/shell/ThreadHooks.h"
 
+#include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/shell/FQXMain.h"
@@ -137,6 +138,12 @@ class HookFilter : public QObject {
         QWidget* focus = QApplication::focusWidget();
         MsgFilterHookProc(kHookCodeAction, WM_KEYDOWN, vk, qint32(qx::ui::handleOf(focus ? focus : top)));
       }
+    }
+    // An open pop-up menu handles its own keys (arrows, Enter, Escape, mnemonics): only F1 is
+    // the hook's there, for the menu's help.
+    if (QApplication::activePopupWidget() && vk != VK_F1) {
+      state().gSwallowKeyUp = false;
+      return false;
     }
     quint32 flags = released ? kKeyReleased : 0;
     if (e->modifiers().testFlag(Qt::AltModifier)) flags |= kAltHeld;

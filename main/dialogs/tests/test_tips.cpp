@@ -126,6 +126,20 @@ TEST_F(TipsTest, TheSettingsLoadSetsTheCheckBox) {
   setTipCheckBoxSetter({});
 }
 
+// The program installs no setter: the dialog, made after the settings load, shows the setting
+// (the box said "off" while tips were on).
+TEST_F(TipsTest, TheCheckBoxShowsTheLoadedSettingWhenTheDialogIsMadeLater) {
+  setTipCheckBoxSetter({});
+  for (bool on : {true, false, true}) {
+    UnloadQuickTip();
+    state().gQTEnabled = on;
+    SaveSettings();
+    state().gQTEnabled = !on;
+    LoadSettings();
+    EXPECT_EQ(control<QCheckBox>(QuickTipForm(), "chkLoadTipsAtStartup")->isChecked(), on);
+  }
+}
+
 TEST_F(TipsTest, TheWizardOfferAsksYesOrNoAndThenTheDialogShowsTipsAgain) {
   writeTips({"Tip one", "Tip two"});
   state().gTipCount = 2;

@@ -103,10 +103,24 @@ TEST_F(MainLogTest, TheSwitchDecidesWhetherAndWhereLinesGo) {
     WriteLog("elsewhere");
     EXPECT_TRUE(readFile(logFileIn(other)).endsWith(" elsewhere\r\n")) << value.toStdString();
   }
-  // A folder that does not exist loses the line quietly.
-  setLogSwitch("Y," + qx::test::testRoot() + "/missing");
-  EXPECT_NO_THROW(WriteLog("lost"));
-  EXPECT_NO_THROW(WriteLogLine("lost"));
+  // A folder that cannot be written (missing, or a file where a folder should be): the lines go
+  // to the user's state folder instead, and the named folder is not made.
+  const QString stateLog = qEnvironmentVariable("XDG_STATE_HOME") + "/qxmodeler/qxmodeler.log";
+  const QString notAFolder = qx::test::testRoot() + "/plain-file";
+  {
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  for (const QString& folder : {qx::test::testRoot() + "/missing", notAFolder}) {
+    QFile::remove(stateLog);
+    setLogSwitch("Y," + folder);
+    EXPECT_NO_THROW(WriteLog("redirected"));
+    EXPECT_NO_THROW(WriteLogLine("short redirected"));
+    const QStringList lines = readFile(stateLog).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << folder.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" redirected"));
+    EXPECT_TRUE(lines[1].endsWith(" short redirected"));
+  }
   EXPECT_FALSE(QFile::exists(qx::test::testRoot() + "/missing"));
 }
 

@@ -13,6 +13,14 @@
 #include "main/startup/MainWindowPhase.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
+#include "main/commands/ToolStates.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/shell/EncyToolStates.h"
+#include "platform/ui/commandbars/StatusBar.h"
+#include "main/infrastructure/Statline.h"
+#include "main/commandbars/QXStatusBar.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Shutdown.h"
 #include "main/startup/StartApplication.h"
@@ -41,6 +49,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -316,6 +325,129 @@ TEST_F(CommandRoutingTest, EngineCommandsRunWithoutTheMinimiseBoxAndGetItBackOnE
   EXPECT_EQ(qx::ui::windowStyle(h), before) << "the box comes back when the engine raises";
 }
 
+// Counts a widget's hide and show events.
+struct HideShowCounter : QObject {
+  int hides = 0, shows = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) ++hides;
+    if (e->type() == QEvent::Show) ++shows;
+    return false;
+  }
+};
+
+// The minimise box changes in place: the window is neither hidden nor moved (a window manager
+// placed it anew at each show), and a command whose flags are already right changes nothing.
+// A command the engine does not carry out says why in the status line.
+TEST_F(CommandRoutingTest, EngineCommandsLeaveTheWindowAloneAndSayWhyTheyDidNotRun) {
+  form->setGeometry(120, 90, 700, 500);
+  QApplication::processEvents();
+  const QRect before = form->geometry();
+  HideShowCounter counter;
+  form->installEventFilter(&counter);
+  services->answer("ExecuteCommand", 0);
+  for (int i = 0; i < 20; ++i) {
+    qint32 id = 40;
+    ExecuteMenuCommand(id);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(counter.hides, 0);
+  EXPECT_EQ(counter.shows, 0);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->geometry(), before);
+  // Asked for the style it has, the window is not touched.
+  const Qt::WindowFlags flags = form->windowFlags();
+  const qx::ui::HWND h = qx::ui::handleOf(form.data());
+  ASSERT_TRUE(qx::ui::setWindowStyle(h, qx::ui::windowStyle(h)));
+  EXPECT_EQ(form->windowFlags(), flags);
+  form->removeEventFilter(&counter);
+
+  QXStatusBar* bar = form->Statusbar();
+  ASSERT_TRUE(bar);
+  const struct {
+    qint32 answer;
+    QString said;
+  } cases[] = {{107, LocalString(57010)}, {999, LocalString(57011)}, {5, FormatLocalString(LocalString(57012), {5})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_FALSE(c.said.isEmpty());
+    services->answer("ExecuteCommand", c.answer);
+    qint32 id = 41;
+    ExecuteMenuCommand(id);
+    EXPECT_EQ(bar->statusBar()->FindPane(QXStatusBar::PaneMessage)->Text(), c.said);
+  }
+  // Cleared, the message pane says the program is ready.
+  SetStatusPanelText(1, QString());
+  EXPECT_EQ(bar->statusBar()->FindPane(QXStatusBar::PaneMessage)->Text(), LocalString(367));
+}
+
+// The shell's engine, except that tool requests mark the main window's tools as in the program.
+class MarkingEngine : public ShellEngine {
+ public:
+  void EnableTool(const QString& name, bool enable) override {
+    RecordingEngine::EnableTool(name, enable);
+    EngineCalls::EnableTool(name, enable);
+  }
+};
+
+// Without an encyclopedia the tools of the engine's menu commands follow the engine's state (it
+// refuses what needs an encyclopedia), at start-up and when an engine command closes the
+// encyclopedia; tools the engine's menus do not hold are left to their own rules.
+TEST_F(CommandRoutingTest, ToolsOfEngineCommandsFollowTheEncyclopedia) {
+  auto marking = std::make_shared<MarkingEngine>();
+  engine = marking;
+  setEngineCalls(marking);
+  QXToolbar* atb = form->ATB();
+  const qx::com::Ptr<QXToolbarTool> print = atb->Tools()->item(QStringLiteral("QXIDM_6"));
+  const qx::com::Ptr<QXToolbarTool> about = atb->Tools()->item(QStringLiteral("QXIDM_1"));
+  ASSERT_TRUE(print && about);
+  state().gEngineMainMenu = 77;
+  // The engine's menu holds Print (6), which needs an encyclopedia, but not About (1).
+  services->answer("GetEngineMenuState", [](QVariantList& a) { return a.value(1).toInt() == 6 ? 0 : -1; });
+  bool open = true;
+  services->answer("QueryCommandState", [&](QVariantList& a) {
+    a[2] = a.value(1).toString() == u"6" && !open ? 0x20 : 0x60;
+    return 0;
+  });
+  auto imf = qx::com::makePtr<qx::engine::RecordingImfEngine>();
+  imf->answer("QXGetEncyclopediaDisplayName", [&](QVariantList& a) {
+    a[0] = open ? QStringLiteral("Sample") : QString();
+    return 0;
+  });
+  imf->answer("QXGetEncyConnectionString", [&](QVariantList& a) {
+    a[0] = QStringLiteral("QXDB3|/x.qxe");
+    return open ? 0 : 1;
+  });
+  state().gImfEngine = imf;
+  const auto pending = [](const qx::com::Ptr<QXToolbarTool>& t) { return t->UpdateFlags() & kToolPendingBits; };
+
+  // Start-up without an encyclopedia.
+  open = false;
+  UpdateEncyclopediaToolStates();
+  EXPECT_EQ(pending(print), kToolDisablePending);
+  EXPECT_EQ(pending(about), 0) << "not an engine menu command";
+
+  // Open: enabled again; an engine command that closes it marks Print for disabling.
+  open = true;
+  print->setUpdateFlags(0);
+  UpdateEncyclopediaToolStates();
+  EXPECT_EQ(pending(print), kToolEnablePending);
+  print->setUpdateFlags(0);
+  engine->toolRequests.clear();
+  services->answer("ExecuteCommand", [&](QVariantList&) {
+    open = false;
+    return 0;
+  });
+  qint32 id = 40;
+  ExecuteMenuCommand(id);
+  EXPECT_EQ(pending(print), kToolDisablePending);
+  EXPECT_TRUE(engine->toolRequests.contains("Enable QXIDM_9 0")) << "the closed encyclopedia's tool states";
+  // A command that leaves the encyclopedia as it was does not recompute them.
+  engine->toolRequests.clear();
+  ExecuteMenuCommand(id);
+  EXPECT_TRUE(engine->toolRequests.isEmpty());
+  state().gImfEngine = nullptr;
+}
+
 TEST_F(CommandRoutingTest, BeforeStartupIsDoneOnlyTheExitCommandRuns) {
   state().gStartupDone = false;
   state().gStartupAborted = true;  // the window may close
@@ -479,6 +611,49 @@ TEST_F(CommandRoutingTest, AltF4BecomesTheExitToolAndF1InADialogAsksForItsHelp) 
   engine->dialogHelpIds.clear();
   QTest::keyClick(dialog.windowHandle(), Qt::Key_F1);
   EXPECT_EQ(state().gHelpCountdown, 0);
+}
+
+// The entries of an open pop-up menu that can be selected, in order.
+QList<QAction*> selectableEntries(QMenu* menu) {
+  QList<QAction*> entries;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->isVisible() && a->isEnabled()) entries << a;
+  return entries;
+}
+
+// With the hooks installed, Alt+F opens File and the menu's own keys work in it: the arrows
+// move the selection, Escape closes it (the key filter took them all while a menu tracked).
+TEST_F(CommandRoutingTest, KeysReachAnOpenPopupMenu) {
+  InstallThreadHooks();
+  QApplication::setActiveWindow(form.data());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+  QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu) << "Alt+F opens the File menu";
+  const QList<QAction*> entries = selectableEntries(menu);
+  ASSERT_GE(entries.size(), 3);
+  menu->setActiveAction(entries[0]);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+  EXPECT_EQ(menu->activeAction(), entries[2]) << "Down twice selects the third entry";
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Up);
+  EXPECT_EQ(menu->activeAction(), entries[1]);
+  QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(menu->isVisible()) << "Escape closes the menu";
+  EXPECT_EQ(state().gPendingToolId, 0);
+  // F1 in the menu is still the hooks': the help of the selected entry, on the next tick.
+  QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);
+  menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  engine->menuHelpId = 4242;
+  QTest::keyClick(menu->windowHandle(), Qt::Key_F1);
+  EXPECT_NE(state().gHelpContext, 0);
+  EXPECT_EQ(state().gHelpCountdown, 1);
+  EXPECT_TRUE(menu->isVisible()) << "F1 does not close the menu";
+  menu->close();
+  state().gHelpContext = 0;
+  state().gHelpCountdown = 0;
 }
 
 TEST_F(CommandRoutingTest, TheEndRoutineRemovesTheHooksAndKeepsTheirSlots) {

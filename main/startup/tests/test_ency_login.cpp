@@ -93,6 +93,30 @@ TEST_F(LoginTest, DialogIsAskedForWhatTheEngineRequires) {
   EXPECT_FALSE(dialogs->loginRequests[1].auditIdRequired);
 }
 
+// An engine that knows no one yet names no audit id (or an empty one): the dialog offers the
+// one last used, which the settings keep.
+TEST_F(LoginTest, DialogOffersTheLastAuditIdWhenTheEngineNamesNone) {
+  WriteIni(MainSection(), LocalString(54485), QStringLiteral("CAROL"));
+  const QList<QPair<QString, QString>> withoutId = {
+      {"bAuditIDRequired", "TRUE"}, {"bPasswordRequired", "TRUE"}, {"ErrorNumber", "0"}};
+  QList<QPair<QString, QString>> emptyId = withoutId;
+  emptyId << QPair<QString, QString>{"AuditID", ""};
+  for (const auto& params : {withoutId, emptyId}) {
+    dialogs->loginRequests.clear();
+    fake->params = paramText(params);
+    dialogs->logins = {ScriptedDialogs::LoginAnswer{"CAROL", "pw"}};
+    ASSERT_EQ(ShowLoginDialog(true), 0);
+    ASSERT_EQ(dialogs->loginRequests.size(), 1);
+    EXPECT_EQ(dialogs->loginRequests[0].auditId, QStringLiteral("CAROL"));
+  }
+  // The engine's own audit id comes first.
+  dialogs->loginRequests.clear();
+  fake->params = paramText(kPasswordAsked);
+  dialogs->logins = {ScriptedDialogs::LoginAnswer{"ALICE", "pw"}};
+  ASSERT_EQ(ShowLoginDialog(true), 0);
+  EXPECT_EQ(dialogs->loginRequests.value(0).auditId, QStringLiteral("ALICE"));
+}
+
 TEST_F(LoginTest, QuietModeLogsInAsDefaultAndRecordsIt) {
   state().gQuietMode = true;
   fake->params = paramText(kPasswordAsked);

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <utility>
+
 namespace qx::ui::detail {
 
 using qx::com::Ptr;
@@ -205,7 +207,8 @@ class BarView::Item : public ControlObserver {
     CommandBarControl* c = m_control.get();
     const QString tip = c->TooltipText().isEmpty() ? plainCaption(c->Caption()) : c->TooltipText();
     m_action->setToolTip(tip);
-    m_action->setStatusTip(c->DescriptionText());
+    // The status line shows the description, else the tool tip, while the pointer is on it.
+    m_action->setStatusTip(c->DescriptionText().isEmpty() ? tip : c->DescriptionText());
     if (m_box) m_box->setToolTip(tip);
   }
 
@@ -483,8 +486,11 @@ bool BarView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == menu && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() == Qt::RightButton) {
-      if (event->type() == QEvent::MouseButtonRelease)
+      if (event->type() == QEvent::MouseButtonPress) {
+        m_rightPressed = true;
+      } else if (std::exchange(m_rightPressed, false)) {
         if (QAction* a = menu->actionAt(me->position().toPoint())) contextMenuAt(me->globalPosition().toPoint(), a);
+      }
       return true;  // a right-click does not run the entry
     }
   }

@@ -77,6 +77,9 @@ class BarView : public QObject, public BarObserver {
   bool m_open = false;
   bool m_ownsHost = false;
   bool m_keepExpanded = false;
+  // A right button pressed inside this pop-up; only its release opens a context pop-up (the
+  // release of the click that opened the pop-up itself lands here too).
+  bool m_rightPressed = false;
 };
 
 }  // namespace qx::ui::detail

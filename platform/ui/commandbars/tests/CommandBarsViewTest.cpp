@@ -301,6 +301,78 @@ TEST(CommandBarsView, PopupsShownModallyRunTheChosenEntry) {
   EXPECT_EQ(CommandBars::pendingPopupHandlers(), 0);
 }
 
+// The release of the right-click that opened the toolbar pop-up lands in that pop-up: it must not
+// open an entry's context pop-up on top. A right-click made inside the pop-up does.
+TEST(CommandBarsView, ARightClickOnAToolbarOpensOnePopup) {
+  Window w;
+  w.show();
+  int contextPopups = 0;
+  qx::com::connectEvent(w.bars.get(), &CommandBars::ContextMenu, &w.window, [&](ObjectRef) { ++contextPopups; });
+  int afterOpeningRelease = -1;
+  CommandBars::onNextPopupMenu([&](QMenu* menu) {
+    QAction* first = nullptr;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && a->isVisible() && !first) first = a;
+    ASSERT_TRUE(first);
+    const QPoint at = menu->actionGeometry(first).center();
+    QTest::mouseRelease(menu, Qt::RightButton, {}, at);
+    afterOpeningRelease = contextPopups;
+    QTest::mousePress(menu, Qt::RightButton, {}, at);
+    QTest::mouseRelease(menu, Qt::RightButton, {}, at);
+    menu->close();
+  });
+  QToolBar* tb = w.frame->toolBar(w.standard);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), tb->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(tb, &event);
+  EXPECT_EQ(afterOpeningRelease, 0) << "the opening click's release opened a second pop-up";
+  EXPECT_EQ(contextPopups, 1) << "a right-click inside the pop-up asks for the entry's context pop-up";
+  EXPECT_EQ(CommandBars::pendingPopupHandlers(), 0);
+}
+
+// The pointer on a tool or a menu entry puts its description in the status line (its tool tip,
+// else its caption, when it has none); leaving it brings the panes back.
+TEST(CommandBarsView, HoveringAToolOrAnEntryShowsItsDescriptionInTheStatusLine) {
+  Window w;
+  w.bold->setTooltipText(QStringLiteral("Bold text"));
+  w.save->setDescriptionText(QStringLiteral("Saves the document"));
+  w.show();
+  QStatusBar* sb = w.window.statusBar();
+  const struct {
+    CommandBarControl* control;
+    const char* expected;
+  } tools[] = {{w.newButton, "New"}, {w.bold, "Bold text"}};
+  for (const auto& t : tools) {
+    QToolButton* b = w.button(t.control);
+    ASSERT_TRUE(b);
+    QTest::mouseMove(b, b->rect().center());
+    EXPECT_EQ(sb->currentMessage(), QLatin1String(t.expected));
+    QTest::mouseMove(w.window.centralWidget(), QPoint(200, 200));
+    EXPECT_TRUE(sb->currentMessage().isEmpty());
+  }
+  // The File menu opened from the menu bar, the pointer on its entries.
+  QAction* fileAction = w.frame->actionFor(w.file);
+  ASSERT_TRUE(fileAction && fileAction->menu());
+  QMenu* menu = fileAction->menu();
+  w.frame->menuBar()->setActiveAction(fileAction);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+  const auto entry = [&](const QString& caption) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text().startsWith(caption)) return a;
+    return nullptr;
+  };
+  const struct {
+    const char* caption;
+    const char* expected;
+  } entries[] = {{"&Save", "Saves the document"}, {"&Open", "Open..."}};
+  for (const auto& e : entries) {
+    QAction* a = entry(QLatin1String(e.caption));
+    ASSERT_TRUE(a) << e.caption;
+    QTest::mouseMove(menu, menu->actionGeometry(a).center());
+    EXPECT_EQ(sb->currentMessage(), QLatin1String(e.expected));
+  }
+  menu->close();
+}
+
 TEST(CommandBarsView, TheCustomizeDialogChangesTheBarsThroughTheModel) {
   Window w;
   w.show();
