@@ -8,6 +8,7 @@
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -380,8 +381,21 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
   return opened;
 }
 
+void ReportOpenFailure(const ComError& e) {
+  WriteLog(QStringLiteral("The encyclopedia could not be opened: %1 - %2").arg(e.number()).arg(e.description()));
+  ShowMessage(OpenFailureText(e), kCritical);
+}
+
+QString OpenFailureText(const ComError& e) {
+  return QStringLiteral("The encyclopedia could not be opened.\r\n\r\n%1\r\n\r\nCode: %2").arg(e.description()).arg(e.number());
+}
+
 void OpenEncyclopediaCommand() {
-  BrowseOpenEncyclopedia(GetAppPath(), true, false, false, -1, 0);
+  try {
+    BrowseOpenEncyclopedia(GetAppPath(), true, false, false, -1, 0);
+  } catch (const ComError& e) {
+    ReportOpenFailure(e);
+  }
   engineCalls().UpdateEncyclopediaToolStates();
 }
 

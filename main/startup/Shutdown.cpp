@@ -98,7 +98,12 @@ void EndMain() {
   step(QStringLiteral("releasing the services engine"), [&] { s.gServicesEngine = nullptr; });
   step(QStringLiteral("giving up the bus name"), [] { ReleaseInstanceName(); });
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Closedown complete")); });
-  EndProcess(0);
+  EndProcess(s.endExitCode);
+}
+
+void SetEndExitCode(int code) {
+  ProgramState& s = state();
+  if (s.endExitCode == kExitDone) s.endExitCode = code;
 }
 
 void EndProcess(int code) {
