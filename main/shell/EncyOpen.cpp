@@ -386,8 +386,17 @@ void ReportOpenFailure(const ComError& e) {
   ShowMessage(OpenFailureText(e), kCritical);
 }
 
+QString NoApplicationObjectText() {
+  return QStringLiteral(
+      "The Application class is not in this build: the encyclopedia cannot be opened until it is built.");
+}
+
 QString OpenFailureText(const ComError& e) {
-  return QStringLiteral("The encyclopedia could not be opened.\r\n\r\n%1\r\n\r\nCode: %2").arg(e.description()).arg(e.number());
+  const QString detail = QStringLiteral("%1\r\n\r\nCode: %2").arg(e.description()).arg(e.number());
+  if (!state().gApplication)
+    return QStringLiteral("The encyclopedia could not be opened. ") + NoApplicationObjectText() + QStringLiteral("\r\n\r\n") +
+           (e.description() == NoApplicationObjectText() ? QStringLiteral("Code: %1").arg(e.number()) : detail);
+  return QStringLiteral("The encyclopedia could not be opened.\r\n\r\n") + detail;
 }
 
 void OpenEncyclopediaCommand() {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -30,21 +31,32 @@ void onCloseSignal(int signal) {
   errno = saved;
 }
 
+// Cancels the dialogs that wait for the user, as the user would.
+void cancelModalDialogs() {
+  for (int i = 0; i < 32; ++i) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    if (QApplication::activeModalWidget() == modal) break;  // it would not go
+  }
+}
+
 void closeRequested(int signal) {
   ProgramState& s = state();
   if (s.processEnding) return;
   try {
     WriteLog(QStringLiteral("Close requested by signal %1").arg(signal));
     // A dialog waiting for the user would hold the close back (during start-up, the whole
-    // start): it is cancelled, as the user would.
-    for (int i = 0; i < 32; ++i) {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) break;
-      if (auto* dialog = qobject_cast<QDialog*>(modal))
-        dialog->reject();
-      else
-        modal->close();
-      if (QApplication::activeModalWidget() == modal) break;  // it would not go
+    // start, which may show more of them before it ends): they are cancelled until the end.
+    cancelModalDialogs();
+    static QTimer* canceller = nullptr;
+    if (!canceller) {
+      canceller = new QTimer(QCoreApplication::instance());
+      QObject::connect(canceller, &QTimer::timeout, canceller, [] { cancelModalDialogs(); });
+      canceller->start(100);
     }
     UnloadMainForm();
   } catch (const qx::com::ComError& e) {

@@ -1,18 +1,14 @@
 #include "main/startup/ProgramEngineCalls.h"
 
-#include "main/commandbars/QXToolbar.h"
-#include "main/commandbars/QXToolbarTool.h"
-#include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Shutdown.h"
+#include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
-#include "main/shell/FQXMain.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
-#include "platform/ui/WindowHandles.h"
 
 namespace qx::main {
 
@@ -102,11 +98,6 @@ void ProgramEngineCalls::EndProgram() {
   EndProcess(kExitFailed);
 }
 
-QString NoApplicationObjectText() {
-  return QStringLiteral(
-      "The Application class is not in this build: the encyclopedia cannot be opened until it is built.");
-}
-
 QVariant ProgramEngineCalls::bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& a) {
   const qx::com::Ptr<qx::com::Object> application = state().gApplication;
   if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet, NoApplicationObjectText(), QStringLiteral("qxmodeler"));
@@ -129,20 +120,6 @@ bool ProgramEngineCalls::HasOpenEncyclopedia() {
   const qx::com::Ptr<qx::com::Object> application = state().gApplication;
   if (!application) return false;
   return bool(qx::com::get(application, "Encyclopedia").value<qx::com::ObjectRef>());
-}
-
-qint32 ProgramEngineCalls::MainWindowHandle() {
-  FQXMain* form = state().gMainForm.data();
-  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return qint32(qx::ui::handleOf(form));
-}
-
-void ProgramEngineCalls::SetToolEnabled(const QString& toolName, bool enabled) {
-  QXToolbar* toolbar = shellCalls().MainToolbar();
-  if (!toolbar) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const qx::com::Ptr<QXToolbarTool> tool = toolbar->Tools()->item(toolName);
-  if (!tool) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  tool->setEnabled(enabled);
 }
 
 }  // namespace qx::main

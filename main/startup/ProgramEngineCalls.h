@@ -2,11 +2,12 @@
 // The engine calls of the running program (EngineCalls.h): every function of the engine
 // library bound by name (EngineLibrary.h; a function the library does not export yet raises
 // 453), the services engine's and the IMF engine's members called on gServicesEngine and
-// gImfEngine by name (error 91 while there is none), and the main window's handle and tools
-// through gMainForm. Unloading the main window is the end routine's UnloadMainForm; the
-// immediate end stops the run with exit code 1. The open's exchange goes to the main
-// Application object gApplication; while the program has none (a build without the class)
-// the open stops there with error 91 and a description that says so.
+// gImfEngine by name (error 91 while there is none). Unloading the main window is the end
+// routine's UnloadMainForm; the immediate end stops the run with exit code 1. The open's
+// exchange goes to the main Application object gApplication; while the program has none (a
+// build without the class) the open stops there with error 91 and a description that says so
+// (NoApplicationObjectText of EncyOpen.h). The other requests of the main window keep
+// EngineCalls' defaults until the main window's code installs a class derived from this one.
 #include "main/infrastructure/EngineCalls.h"
 
 namespace qx::main {
@@ -41,13 +42,7 @@ class ProgramEngineCalls : public EngineCalls {
   void EndProgram() override;
   QVariant bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args) override;
   bool HasOpenEncyclopedia() override;
-  qint32 MainWindowHandle() override;
-  void SetToolEnabled(const QString& toolName, bool enabled) override;
 };
-
-// The description of the error the open raises while the program has no main Application
-// object.
-QString NoApplicationObjectText();
 
 // A function's address as the number the services engine takes (0 for none).
 template <class F>

@@ -370,6 +370,7 @@ class ProgramCallsWithoutWindow : public ProgramEngineCalls {
   void EnableTool(const QString&, bool) override {}
   void SetToolEnabled(const QString&, bool) override {}
   qint32 MainWindowHandle() override { return 4242; }
+  void EncyAboutToChange(qint32&) override {}
   void UpdateEncyclopediaToolStates() override { ++toolStateUpdates; }
   int toolStateUpdates = 0;
 };

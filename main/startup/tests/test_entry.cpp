@@ -259,13 +259,7 @@ TEST_F(EntryTest, FailureRoadsOfTheFirstPhase) {
     const EntryOutcome outcome = Main(c.arguments);
 
     EXPECT_EQ(journal, c.journal);
-    if (c.boxes == QStringList{configuration}) {
-      ASSERT_EQ(boxTexts().size(), 1);
-      EXPECT_TRUE(boxTexts()[0].startsWith("Modelhall could not be started")) << boxTexts()[0].toStdString();
-      EXPECT_TRUE(boxTexts()[0].contains("\" -regserver")) << boxTexts()[0].toStdString();
-    } else {
-      EXPECT_EQ(boxTexts(), c.boxes);
-    }
+    EXPECT_EQ(boxTexts(), c.boxes);
     const ProgramState& s = state();
     EXPECT_EQ(bool(s.gImfEngine), c.imfHeld);
     EXPECT_EQ(bool(s.gApplication), c.applicationHeld);

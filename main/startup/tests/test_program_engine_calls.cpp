@@ -6,6 +6,7 @@
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramEngineCalls.h"
+#include "main/shell/EncyOpen.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ComError.h"
