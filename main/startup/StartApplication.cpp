@@ -55,7 +55,6 @@ qint32 endAfterFirstPhase(StartupRun& run) {
   run.restorePointer();
   run.unloadSplash();
   state().gStartupAborted = true;
-  SetEndExitCode(kExitFailed);
   UnloadMainForm();
   return kStartupFailed;
 }

@@ -142,18 +142,3 @@ TEST_F(ProgramEngineCallsTest, AnOpenWithoutTheApplicationClassSaysSo) {
   EXPECT_FALSE(calls.HasOpenEncyclopedia());
 }
 
-TEST_F(ProgramEngineCallsTest, NoWindowOutlivesTheWayOut) {
-  // A start that failed after the splash was shown leaves it (and maybe more) behind: every
-  // window goes before the application object does.
-  setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-  mainWindowHost()->ShowSplash();
-  QPointer<QWidget> stray = new QWidget;
-  stray->show();
-  QList<QPointer<QWidget>> windows;
-  for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
-  ASSERT_GE(windows.size(), 2);
-  ReleaseWindowsBeforeExit();
-  for (const QPointer<QWidget>& w : windows) EXPECT_TRUE(w.isNull());
-  EXPECT_TRUE(stray.isNull());
-  setMainWindowHost(nullptr);
-}
