@@ -378,11 +378,6 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
       done = true;
     });
     if (!done) SetEndExitCode(kExitBatchFailed);
-  } else if (s.gRunBatchFile) {
-    // "-batchfile" without a file: nothing was run.
-    step([] { ShowMessage(QStringLiteral("-batchfile names no file: no batch file was run."), qx::win::vbCritical); });
-    SetEndExitCode(kExitBatchFailed);
-    s.gShutdownDuringStartup = true;
   }
   s.gHoldBackUI = false;
 
