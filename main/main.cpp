@@ -1,5 +1,6 @@
 // Process entry of qxmodeler.
 #include "main/infrastructure/CommandLine.h"
+#include "main/startup/CloseSignals.h"
 #include "main/infrastructure/CrashReport.h"
 #include "main/infrastructure/MacroHostSwitches.h"
 #include "main/startup/MainWindowPhase.h"
@@ -81,7 +82,13 @@ int main(int argc, char** argv) {
   qx::main::setLaterStartupPhases(qx::main::RunLaterStartupPhases);
   qx::main::setCommandHandlers(std::make_shared<qx::main::ProgramCommandHandlers>());
   qx::main::setDockServices(std::make_shared<qx::main::ProgramDockServices>());
-  const qx::main::EntryOutcome outcome = qx::main::Main(arguments);
-  if (outcome.endNow) return outcome.exitCode;
-  return app.exec();
+  // A logout or `kill` closes the program through its normal shutdown.
+  qx::main::InstallCloseSignals();
+  qx::main::EntryOptions options;
+  options.installCrashNet = true;
+  const qx::main::EntryOutcome outcome = qx::main::Main(arguments, options);
+  const int code = outcome.endNow ? outcome.exitCode : app.exec();
+  // No window may outlive the application object, whichever way the run ended.
+  qx::main::ReleaseWindowsBeforeExit();
+  return code;
 }

@@ -120,8 +120,75 @@ QString ProcessCommandLine(const QStringList& arguments) {
 }
 
 void BuildWorkingCommandLine(const QStringList& arguments) {
-  state().gCommandLine = ProcessCommandLine(arguments) + u' ' + GetIni(MainSection(), LocalString(56317));
+  QStringList rest = arguments;
+  TakeCredentialArguments(rest);
+  state().gCommandLine = ProcessCommandLine(rest) + u' ' + GetIni(MainSection(), LocalString(56317));
+  // The settings' extra options are text: credentials there are taken out of the text.
   TakeCredentialOptions();
+}
+
+void TakeCredentialArguments(QStringList& arguments) {
+  CommandLineCredentials& credentials = state().commandLineCredentials;
+  // Longest first: "-lspasswordfile" also starts with "-lspassword".
+  const QString options[] = {kPasswordFileOption, kPasswordOption, kUserOption};
+  // As in the working command line, an option may end a longer word ("x-lspassword").
+  const auto isCredentialOption = [&](const QString& argument) {
+    for (const QString& o : options)
+      if (argument.endsWith(o, Qt::CaseInsensitive) || argument.startsWith(o + u'=', Qt::CaseInsensitive)) return true;
+    return false;
+  };
+  QString password, passwordFile, user;
+  bool passwordGiven = false, passwordFileGiven = false, userGiven = false;
+  for (qsizetype i = 0; i < arguments.size();) {
+    const QString argument = arguments[i];
+    const QString* option = nullptr;
+    QString value;
+    qsizetype taken = 1;
+    for (const QString& o : options) {
+      if (argument.endsWith(o, Qt::CaseInsensitive)) {
+        // The next argument is the value, whatever it holds, unless it is another credential
+        // option (then this one has no value).
+        if (i + 1 < arguments.size() && !isCredentialOption(arguments[i + 1])) {
+          value = arguments[i + 1];
+          taken = 2;
+        }
+      } else if (argument.startsWith(o + u'=', Qt::CaseInsensitive) || argument.startsWith(o + u' ', Qt::CaseInsensitive)) {
+        // "-lspassword=X", or option and value in one argument.
+        value = argument.mid(o.size() + 1).trimmed();
+      } else {
+        continue;
+      }
+      option = &o;
+      break;
+    }
+    if (!option) {
+      ++i;
+      continue;
+    }
+    arguments.remove(i, taken);
+    if (*option == kUserOption && !userGiven) {
+      userGiven = true;
+      user = value;
+    } else if (*option == kPasswordOption && !passwordGiven) {
+      passwordGiven = true;
+      password = value;
+    } else if (*option == kPasswordFileOption && !passwordFileGiven) {
+      passwordFileGiven = true;
+      passwordFile = value;
+    }
+  }
+  if (userGiven && !credentials.userGiven) {
+    credentials.userGiven = true;
+    credentials.user = user;
+  }
+  if (credentials.passwordGiven) return;
+  if (passwordGiven) {
+    credentials.passwordGiven = true;
+    credentials.password = password == kFromStandardInput ? readPasswordFromStandardInput() : password;
+  } else if (passwordFileGiven) {
+    credentials.password = readPasswordFile(passwordFile);
+    credentials.passwordGiven = true;
+  }
 }
 
 void TakeCredentialOptions() {
@@ -153,6 +220,8 @@ void ScrubPasswordArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray argument = QByteArray(argv[i]).toLower();
     if (argument.endsWith(option) && i + 1 < argc) blank(argv[i + 1]);
+    // "-lspassword=secret".
+    if (argument.startsWith(option + '=')) blank(argv[i] + option.size() + 1);
     // The option and its value in one argument ("-lspassword secret").
     for (qsizetype at = argument.indexOf(option + ' '); at >= 0; at = argument.indexOf(option + ' ', at + 1))
       blank(argv[i] + at + option.size() + 1);

@@ -29,10 +29,18 @@ QString GetOptionValue(const QString& option, bool remove = false);
 // one that holds a blank or a tab, or is empty, in double quotes.
 QString ProcessCommandLine(const QStringList& arguments);
 
-// gCommandLine := the process command line of `arguments` (without the program's name), a
-// blank, and the settings' extra options; then the credentials are taken out of it. Raises
+// gCommandLine := the process command line of `arguments` (without the program's name and
+// the credentials, which TakeCredentialArguments takes first), a blank, and the settings'
+// extra options, whose credentials are then taken out of the text. Raises
 // 75 when the password file cannot be used, naming the reason.
 void BuildWorkingCommandLine(const QStringList& arguments);
+
+// Takes "-lsuser", "-lspassword" and "-lspasswordfile" with their values out of the process's
+// arguments before they are joined into a line, into state().commandLineCredentials (the first
+// occurrence counts; credentials already taken stay). An option's value is the next argument
+// as it stands (quotes and blanks included), unless that is another of the three options;
+// "-lspassword=X" and an argument "-lspassword X" carry their value in themselves.
+void TakeCredentialArguments(QStringList& arguments);
 
 // Takes "-lsuser", "-lspassword" and "-lspasswordfile" with their values out of gCommandLine
 // (every occurrence; the first one counts) into state().commandLineCredentials.

@@ -62,6 +62,8 @@ QStringList numberedValues(const QString& section, const QString& prefix) {
 
 QByteArray crlf() { return QByteArrayLiteral("\r\n"); }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 void writeOrRaise(QFile& file, const QByteArray& bytes) {
   if (file.write(bytes) != bytes.size()) qx::com::raiseError(75, {}, QStringLiteral("WriteCrashLog"));
 }
@@ -119,6 +121,8 @@ void WriteCrashLog(const QStringList& attachments) {
     work.setFileName(workPath);
     if (!work.open(QIODevice::WriteOnly | QIODevice::Truncate))
       qx::com::raiseError(75, work.errorString(), QStringLiteral("WriteCrashLog"));
+    // The log holds the user's recent commands and the crash report: for its owner only.
+    if (!work.setPermissions(kOwnerOnly)) qx::com::raiseError(75, work.errorString(), QStringLiteral("WriteCrashLog"));
 
     const QString heading = LocalString(190);
     writeOrRaise(work, heading.toUtf8() + crlf());
@@ -164,6 +168,8 @@ void WriteCrashLog(const QStringList& attachments) {
       qx::com::raiseError(75, QFile(chosen).errorString(), QStringLiteral("WriteCrashLog"));
     QFile moving(workPath);
     if (!moving.rename(chosen)) qx::com::raiseError(75, moving.errorString(), QStringLiteral("WriteCrashLog"));
+    // A move to another file system is a copy: the saved file keeps the owner-only access.
+    QFile::setPermissions(chosen, kOwnerOnly);
   } catch (const qx::com::ComError& e) {
     // The work file stays where it is: it holds the log that could not be saved.
     work.close();

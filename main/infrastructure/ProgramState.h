@@ -274,6 +274,9 @@ struct ProgramState {
   // ---- process entry and end routine (ProcessEntry.h, Shutdown.h)
   bool processEnding = false;  // EndProcess was called: the entry ends with processExitCode
   int processExitCode = 0;
+  // The exit code EndMain ends the process with: 0 unless the run noted that it did not do
+  // what it was started for (ExitCode of Shutdown.h; the first note counts).
+  int endExitCode = 0;
 
   // ---- command bars (QXToolbar.h): what the toolbar's notifications record for the menu
   // module, and the colour table of the colour pickers and the colour commands

@@ -10,6 +10,20 @@
 
 namespace qx::main {
 
+// The process's exit codes (README, "Exit codes").
+enum ExitCode : int {
+  kExitDone = 0,                    // the run did what it was started for
+  kExitFailed = 1,                  // the start failed (an error, no registration, a toolbar that cannot load)
+  kExitAnotherInstance = 2,         // another instance runs: the command line was handed to it
+  kExitNoUserInterfaceRefused = 3,  // "-disableui" without a planning-tool run (message 843)
+  kExitLoginRefused = 4,            // the login at start-up was cancelled or refused
+  kExitClosedDuringStartup = 5,     // a close was asked for while the program started
+  kExitBatchFailed = 6,             // "-batchfile": the file or one of its lines failed, or it held no command
+};
+
+// Notes the code the end routine ends the process with; the first note of a run counts.
+void SetEndExitCode(int code);
+
 // Unloads gMainForm through the main window's code. Without a main window (none installed,
 // or none created yet) the window's two handlers are carried out here: the query-unload
 // decision, and EndMain when the window would have unloaded.
@@ -38,7 +52,8 @@ UnloadDecision QueryUnloadDecision();
 //  4. With gStartupDone: SaveSettings.
 //  5. gApplication, gImfEngine, gServicesEngine released, in this order; the running
 //     instance's bus name given up.
-//  6. "Closedown complete", and the process ends (EndProcess(0)).
+//  6. "Closedown complete", and the process ends (EndProcess with the code noted by
+//     SetEndExitCode, 0 when none was noted).
 void EndMain();
 
 // Ends the process with `code` as soon as control is back in the process entry: a running

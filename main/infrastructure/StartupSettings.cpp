@@ -1,12 +1,16 @@
 #include "main/infrastructure/StartupSettings.h"
 
 #include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
+#include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+
+#include <QSet>
 
 namespace qx::main {
 namespace {
@@ -20,12 +24,31 @@ TipCheckBoxSetter& tipCheckBoxSetter() {
   return setter;
 }
 
-// The number at the start of the value, rounded half to even (0 when there is none).
+// The number at the start of the value, rounded half to even (0 when there is none). A value
+// that does not fit the type (or does not convert at all) counts as missing: the default is
+// taken and the value is logged once per key and run, so that no stored value can stop the
+// program from starting.
+template <class Convert>
+auto iniNumber(const QString& section, const QString& key, const QString& defaultValue, Convert convert) {
+  const QString value = GetIni(section, key, defaultValue);
+  try {
+    return convert(qx::vb::Val(value));
+  } catch (const qx::com::ComError& e) {
+    static QSet<QString> logged;
+    const QString name = u'[' + section + QStringLiteral("] ") + key;
+    if (!logged.contains(name)) {
+      logged.insert(name);
+      WriteLogLine(QStringLiteral("The setting %1=%2 cannot be used (%3): the default is taken")
+                       .arg(name, value.left(64), e.description()));
+    }
+    return convert(qx::vb::Val(defaultValue));
+  }
+}
 qint16 getIni16(const QString& section, const QString& key, const QString& defaultValue = QString()) {
-  return qx::vb::CInt(qx::vb::Val(GetIni(section, key, defaultValue)));
+  return iniNumber(section, key, defaultValue, [](const QVariant& v) { return qx::vb::CInt(v); });
 }
 qint32 getIni32(const QString& section, const QString& key, const QString& defaultValue = QString()) {
-  return qx::vb::CLng(qx::vb::Val(GetIni(section, key, defaultValue)));
+  return iniNumber(section, key, defaultValue, [](const QVariant& v) { return qx::vb::CLng(v); });
 }
 
 }  // namespace

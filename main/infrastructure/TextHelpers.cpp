@@ -125,4 +125,20 @@ QVariant QueryRegistryValue(qx::win::HKEY root, const QString& subKey, const QSt
   return result;
 }
 
+QString EscapeControlCharacters(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+      out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+    } else if (u == 0x2028 || u == 0x2029) {
+      out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace qx::main

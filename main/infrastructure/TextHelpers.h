@@ -16,6 +16,11 @@ namespace qx::main {
 QString StringFromCStringPtr(const char* address);
 // The text before its first NUL; the whole text when it has none.
 QString TrimAtNull(const QString& text);
+
+// Text from outside made safe for one log line: control characters (C0, DEL, C1) and the
+// Unicode line and paragraph separators become "\xHH" or "\uHHHH", so that the text cannot
+// start a line of its own.
+QString EscapeControlCharacters(const QString& text);
 // Writes the text as UTF-8 followed by one NUL into the caller's buffer of `capacity` bytes.
 // A text that does not fit is cut at a character boundary so that the NUL still fits.
 // Returns the bytes written before the NUL; nothing is written for no buffer or capacity 0.

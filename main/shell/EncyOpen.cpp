@@ -8,6 +8,7 @@
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -380,8 +381,30 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
   return opened;
 }
 
+void ReportOpenFailure(const ComError& e) {
+  WriteLog(QStringLiteral("The encyclopedia could not be opened: %1 - %2").arg(e.number()).arg(e.description()));
+  ShowMessage(OpenFailureText(e), kCritical);
+}
+
+QString NoApplicationObjectText() {
+  return QStringLiteral(
+      "The Application class is not in this build: the encyclopedia cannot be opened until it is built.");
+}
+
+QString OpenFailureText(const ComError& e) {
+  const QString detail = QStringLiteral("%1\r\n\r\nCode: %2").arg(e.description()).arg(e.number());
+  if (!state().gApplication)
+    return QStringLiteral("The encyclopedia could not be opened. ") + NoApplicationObjectText() + QStringLiteral("\r\n\r\n") +
+           (e.description() == NoApplicationObjectText() ? QStringLiteral("Code: %1").arg(e.number()) : detail);
+  return QStringLiteral("The encyclopedia could not be opened.\r\n\r\n") + detail;
+}
+
 void OpenEncyclopediaCommand() {
-  BrowseOpenEncyclopedia(GetAppPath(), true, false, false, -1, 0);
+  try {
+    BrowseOpenEncyclopedia(GetAppPath(), true, false, false, -1, 0);
+  } catch (const ComError& e) {
+    ReportOpenFailure(e);
+  }
   engineCalls().UpdateEncyclopediaToolStates();
 }
 

@@ -13,15 +13,29 @@
 // the call ends after the failed pass.
 #include <QString>
 
+namespace qx::com {
+class ComError;
+}
+
 namespace qx::main {
+
+// A failed open, for the user and the log: the log line "The encyclopedia could not be opened:
+// <number> - <description>" and a critical message with the error's description and number;
+// while the program has no main Application object (a build without the class), the message
+// says first that the open cannot succeed before the class is built. Every road that opens an
+// encyclopedia for the user reports its failure this way.
+void ReportOpenFailure(const qx::com::ComError& e);
+QString OpenFailureText(const qx::com::ComError& e);
+// What the open says while the program has no main Application object.
+QString NoApplicationObjectText();
 
 // True when the encyclopedia is open. Errors raised on the way reach the caller after the
 // clean-up (the permission backup ended, gOpeningEncyclopedia cleared).
 bool BrowseOpenEncyclopedia(const QString& Path, bool bCreatable, bool bKeepOverrideFlags, bool bForceAutoCreate,
                             qint32 lngForceEncyTypeTo, qint32 lngOverrideFlags);
 
-// The "open encyclopedia" command: the dialog from the program folder, then the encyclopedia
-// tool states.
+// The "open encyclopedia" command: the dialog from the program folder (a failure is reported
+// by ReportOpenFailure), then the encyclopedia tool states.
 void OpenEncyclopediaCommand();
 
 // The browser-tab overrides of the opened encyclopedia (FBrowserTabConfig).

@@ -64,17 +64,21 @@ void FQXMain::LoadVBA() {
   WriteLog(QStringLiteral("Starting VBA"));
   m_vbaPresent = true;
   // Each set-up step on its own: any failure leaves the program without the host.
+  // The log tells what happened: the host started, or which step failed and why.
+  QString failure;
   try {
     host.StartHost(qint32(qx::ui::handleOf(this)), ProductName(), qx::com::ObjectRef(s.gApplication));
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
     m_vbaPresent = false;
+    failure = QStringLiteral("starting it: %1 - %2").arg(e.number()).arg(e.description());
   }
   try {
     host.SetSecurityLevel(qx::vb::CInt(GetIni(macros(), QStringLiteral("SecurityLevel"), QStringLiteral("2"))));
-  } catch (const ComError&) {
+  } catch (const ComError& e) {
     m_vbaPresent = false;
+    if (failure.isEmpty()) failure = QStringLiteral("setting its security level: %1 - %2").arg(e.number()).arg(e.description());
   }
-  WriteLog(QStringLiteral("VBA Host started"));
+  WriteLog(m_vbaPresent ? QStringLiteral("VBA Host started") : QStringLiteral("VBA Host failed to start, ") + failure);
 
   if (m_vbaPresent) {
     if (s.gMacroGen) {
@@ -121,7 +125,7 @@ void FQXMain::LoadVBA() {
       }
     }
   }
-  WriteLog(QStringLiteral("VBA Project loaded"));
+  WriteLog(m_vbaPresent ? QStringLiteral("VBA Project loaded") : QStringLiteral("No VBA project loaded: the VBA host is not running"));
   try {
     setMacroTools(m_vbaPresent);
   } catch (const ComError&) {

@@ -90,6 +90,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
     main->Load();
     if (main->loadEnded()) {
       s.gStartupAborted = true;
+      SetEndExitCode(kExitFailed);
       return kStartupFailed;
     }
     mainWindowServices().ApplyPendingToolUpdates();
@@ -116,6 +117,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
     run.restorePointer();
     if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), kCritical);
     s.gStartupAborted = true;
+    SetEndExitCode(kExitFailed);
     unloadMainWindow();
     return kStartupFailed;
   }
@@ -135,6 +137,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
     run.restorePointer();
     WriteLog(QStringLiteral("QXModeler Failed to startup code phase 2 %1").arg(code2));
     s.gStartupAborted = true;
+    SetEndExitCode(kExitFailed);
     unloadMainWindow();
     return kStartupFailed;
   }

@@ -1,6 +1,7 @@
 #include "main/startup/PreviousInstance.h"
 
 #include "main/infrastructure/Logging.h"
+#include "main/infrastructure/TextHelpers.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -26,7 +27,8 @@ class InstanceService : public QObject {
 
  public slots:
   Q_SCRIPTABLE void HandOver(const QString& commandLine) {
-    WriteLog(QStringLiteral("Command line handed over by a later start: ") + commandLine);
+    // The text comes from another process: it is logged with its control characters escaped.
+    WriteLog(QStringLiteral("Command line handed over by a later start: ") + EscapeControlCharacters(commandLine));
     if (handler) handler(commandLine);
   }
 };

@@ -4,7 +4,8 @@
 // folder, tells the settings store and the engine library which mode the run is in and runs
 // the start-up sequence. It is the last line of error handling of the start: an error that
 // start-up does not handle itself ends the process here; error 429 (a class that cannot be
-// created) first starts the repair tool Support\QXReg.exe of the program folder.
+// created) first runs the repair tool Support\QXReg.exe of the program folder and tries the
+// start once more.
 #include <QStringList>
 
 namespace qx::main {
@@ -21,7 +22,15 @@ inline constexpr qint32 kModeQuiet = 2;  // no user interface
 qint32 GetInstallMode();
 
 // Starts the program folder's "\Support\QXReg.exe" without waiting; every failure is ignored.
+// Without a registered program folder, the tool beside this program is started.
 void RunRepairTool();
+// The same, waiting for the tool (two minutes at most): True when it ran and succeeded.
+bool RunRepairToolAndWait();
+
+// Every way out of the process passes here before the application object goes: the splash,
+// the engine objects, the main window and every other top-level window are destroyed, so that
+// no window outlives the application object.
+void ReleaseWindowsBeforeExit();
 
 // What the process does once Main has returned.
 struct EntryOutcome {
@@ -29,9 +38,20 @@ struct EntryOutcome {
   int exitCode = 0;
 };
 
-// The entry, given the process's arguments (without the program's name). Exit codes: 0 for a
-// run that ended through the end routine, 1 for a refused or failed start, 2 when another
-// instance was running.
-EntryOutcome Main(const QStringList& arguments);
+struct EntryOptions {
+  // The crash safety net is installed before start-up (the program; tests leave their
+  // process's signals alone).
+  bool installCrashNet = false;
+  // A start that finds no registration runs the repair tool and tries again once; when that
+  // fails too, a message box says how to register.
+  bool repairAndRetry = true;
+};
+
+// The entry, given the process's arguments (without the program's name). Exit codes
+// (ExitCode of Shutdown.h): the end routine's code for a run that ended through it, 1 for a
+// refused or failed start, 2 when another instance was running. Error 429 (a class that cannot
+// be created) and a missing registration run the repair tool, wait for it and try the start
+// once more; when that fails too, a message box says how to register the installation.
+EntryOutcome Main(const QStringList& arguments, const EntryOptions& options = {});
 
 }  // namespace qx::main

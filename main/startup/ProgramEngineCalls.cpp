@@ -1,10 +1,13 @@
 #include "main/startup/ProgramEngineCalls.h"
 
-#include "main/shell/EncyToolStates.h"
 #include "main/infrastructure/EngineLibrary.h"
+#include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Shutdown.h"
+#include "main/shell/EncyOpen.h"
+#include "main/shell/EncyToolStates.h"
 
+#include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
 namespace qx::main {
@@ -56,6 +59,67 @@ qint32 ProgramEngineCalls::GetDialogHelpID(qint32 topLevelHwnd) {
 
 qint32 ProgramEngineCalls::GetActiveSubMenuHelpID() {
   return engineLibraryFunction<qint32 (*)()>("GetActiveSubMenuHelpID")();
+}
+
+void ProgramEngineCalls::RBACL_BackupPermissions() { engineLibraryFunction<void (*)()>("RBACL_BackupPermissions")(); }
+void ProgramEngineCalls::RBACL_RestorePermissions() {
+  engineLibraryFunction<void (*)()>("RBACL_RestorePermissions")();
+}
+void ProgramEngineCalls::RBACL_ClearPermissionsBackup() {
+  engineLibraryFunction<void (*)()>("RBACL_ClearPermissionsBackup")();
+}
+void ProgramEngineCalls::MergeExtractPreparation() {
+  engineLibraryFunction<void (*)()>("MergeExtractPreparation")();
+}
+
+qint32 ProgramEngineCalls::QXPokeDWord(qint32 object, qint32 item, qint32 value) {
+  return qx::com::call(state().gImfEngine, "QXPokeDWord", {object, item, value}).toInt();
+}
+qint32 ProgramEngineCalls::QXUpdateEditDialogsMenuItems() {
+  return qx::com::call(state().gImfEngine, "QXUpdateEditDialogsMenuItems").toInt();
+}
+
+void ProgramEngineCalls::QueryShutdown(qint32& value) {
+  QVariant answer = value;
+  qx::com::call(state().gServicesEngine, "QueryShutdown", {qx::com::byRef(answer)});
+  value = answer.toInt();
+}
+void ProgramEngineCalls::NotifyShutdown() { qx::com::call(state().gServicesEngine, "NotifyShutdown"); }
+
+QString ProgramEngineCalls::GetWorkspaceTree() {
+  QVariant xml = QString();
+  const qint32 code = qx::com::call(state().gServicesEngine, "GetWorkspaceTree", {qx::com::byRef(xml)}).toInt();
+  if (code != 0) qx::com::raiseError(code, QStringLiteral("The workspace tree cannot be read"), QStringLiteral("GetWorkspaceTree"));
+  return xml.toString();
+}
+
+void ProgramEngineCalls::EndProgram() {
+  WriteLog(QStringLiteral("The program ends at once"));
+  EndProcess(kExitFailed);
+}
+
+QVariant ProgramEngineCalls::bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& a) {
+  const qx::com::Ptr<qx::com::Object> application = state().gApplication;
+  if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet, NoApplicationObjectText(), QStringLiteral("qxmodeler"));
+  QVariant autoCreate = a.bForceAutoCreate, xmlFail = a.bXmlFail, temp = a.TempXml, ret = a.RetXml,
+           connect = a.ConnectString;
+  const QVariant result = qx::com::call(
+      application, "bBrowseOpenEncyInner",
+      {a.EncyConnString, qx::com::byRef(autoCreate), a.qxxml, qx::com::byRef(xmlFail),
+       qx::com::byRef(temp), qx::com::byRef(ret), a.retSaveTxt, a.EncyType, a.bADO, a.sCreate, qx::com::byRef(connect),
+       a.ConnectStringSrc, a.OutputPath, a.strConnectionName, a.lngWID});
+  a.bForceAutoCreate = autoCreate.toBool();
+  a.bXmlFail = xmlFail.toBool();
+  a.TempXml = temp.toString();
+  a.RetXml = ret.toString();
+  a.ConnectString = connect.toString();
+  return result;
+}
+
+bool ProgramEngineCalls::HasOpenEncyclopedia() {
+  const qx::com::Ptr<qx::com::Object> application = state().gApplication;
+  if (!application) return false;
+  return bool(qx::com::get(application, "Encyclopedia").value<qx::com::ObjectRef>());
 }
 
 }  // namespace qx::main

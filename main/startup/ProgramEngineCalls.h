@@ -1,10 +1,13 @@
 #pragma once
-// The engine calls of the running program (EngineCalls.h): the engine library's functions
-// bound by name (EngineLibrary.h), and the status callbacks registered with the services
-// engine gServicesEngine by member name, with their addresses as numbers (error 91 while there
-// is no services engine). Unloading the main window is the end routine's UnloadMainForm. The
-// other requests of the main window keep EngineCalls' defaults until the main window's code
-// installs a class derived from this one.
+// The engine calls of the running program (EngineCalls.h): every function of the engine
+// library bound by name (EngineLibrary.h; a function the library does not export yet raises
+// 453), the services engine's and the IMF engine's members called on gServicesEngine and
+// gImfEngine by name (error 91 while there is none). Unloading the main window is the end
+// routine's UnloadMainForm; the immediate end stops the run with exit code 1. The open's
+// exchange goes to the main Application object gApplication; while the program has none (a
+// build without the class) the open stops there with error 91 and a description that says so
+// (NoApplicationObjectText of EncyOpen.h). The other requests of the main window keep
+// EngineCalls' defaults until the main window's code installs a class derived from this one.
 #include "main/infrastructure/EngineCalls.h"
 
 namespace qx::main {
@@ -26,6 +29,19 @@ class ProgramEngineCalls : public EngineCalls {
   void QXWinHelp(qint32 hwnd, const QString& helpFile, qint32 command, qint32 data) override;
   qint32 GetDialogHelpID(qint32 topLevelHwnd) override;
   qint32 GetActiveSubMenuHelpID() override;
+
+  void RBACL_BackupPermissions() override;
+  void RBACL_RestorePermissions() override;
+  void RBACL_ClearPermissionsBackup() override;
+  void MergeExtractPreparation() override;
+  qint32 QXPokeDWord(qint32 object, qint32 item, qint32 value) override;
+  qint32 QXUpdateEditDialogsMenuItems() override;
+  void QueryShutdown(qint32& value) override;
+  void NotifyShutdown() override;
+  QString GetWorkspaceTree() override;
+  void EndProgram() override;
+  QVariant bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args) override;
+  bool HasOpenEncyclopedia() override;
 };
 
 // A function's address as the number the services engine takes (0 for none).

@@ -102,7 +102,12 @@ void EndMain() {
   s.gKestorPassword.clear();
   step(QStringLiteral("giving up the bus name"), [] { ReleaseInstanceName(); });
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Closedown complete")); });
-  EndProcess(0);
+  EndProcess(s.endExitCode);
+}
+
+void SetEndExitCode(int code) {
+  ProgramState& s = state();
+  if (s.endExitCode == kExitDone) s.endExitCode = code;
 }
 
 void EndProcess(int code) {

@@ -170,6 +170,11 @@ bool StartupRun::underH1(const std::function<void()>& statement) {
     statement();
     return true;
   } catch (const qx::com::ComError& e) {
+    // Start-up goes on with its next step, but the error is never dropped without a trace.
+    try {
+      WriteLog(QStringLiteral("Start-up error %1 - %2").arg(e.number()).arg(e.description()));
+    } catch (...) {
+    }
     if (e.number() == kCloseError) {
       if (!quiet())
         ShowMessage(LocalString(55022) + LocalString(338) + QStringLiteral("\r\n") + LocalString(22), kCritical);

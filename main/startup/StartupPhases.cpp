@@ -103,14 +103,27 @@ bool offerWizard(StartupRun& run, StartupPhaseServices& services) {
 
 using Step = std::function<void(const std::function<void()>&)>;
 
+// An open at start-up: a failure is reported to the user and the log before it goes on to the
+// start-up handler, which only notes that start-up failed.
+void reportingOpen(const std::function<void()>& open) {
+  try {
+    open();
+  } catch (const qx::com::ComError& e) {
+    ReportOpenFailure(e);
+    throw;
+  }
+}
+
 // The planning-tool run of the command line; each statement on its own, so that a failed open
 // still leaves a quiet run closing.
 void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   ProgramState& s = state();
   if (!s.gEncyclopediaOption.isEmpty()) {
     step([&] {
-      if (!services.HasEncyclopedia() && !services.ReopenLastEncyclopedia(GetAppPath()))
-        services.BrowseOpenEncyclopedia(GetAppPath());
+      reportingOpen([&] {
+        if (!services.HasEncyclopedia() && !services.ReopenLastEncyclopedia(GetAppPath()))
+          services.BrowseOpenEncyclopedia(GetAppPath());
+      });
     });
   } else {
     step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
@@ -196,10 +209,19 @@ void StartupPhaseServices::GenerateDDL(const QString& programFolder) {
 void StartupPhaseServices::AttemptRecovery() { engineLibraryFunction<void (*)()>("AttemptRecovery")(); }
 
 void StartupPhaseServices::ExecuteBatchFile(QString& path) {
-  QByteArray text = path.toUtf8();
-  text.append('\0');
-  engineLibraryFunction<void (*)(char*)>("ExecuteBatchFile")(text.data());
-  path = QString::fromUtf8(text.constData());
+  WriteLog(QStringLiteral("Running the batch file ") + path);
+  const QByteArray file = path.toUtf8();
+  char message[1024] = {};
+  const qint32 code =
+      engineLibraryFunction<qint32 (*)(const char*, char*, qint32)>("RunBatchFile")(file.constData(), message, qint32(sizeof message));
+  if (code == 0) {
+    WriteLog(QStringLiteral("The batch file ran: ") + path);
+    return;
+  }
+  const QString text = QString::fromUtf8(message);
+  WriteLog(QStringLiteral("The batch file failed: ") + text);
+  ShowMessage(text, qx::win::vbCritical);
+  qx::com::raiseError(code, text, QStringLiteral("qxdesign"));
 }
 
 void StartupPhaseServices::NotifyStartupComplete() { qx::com::call(state().gServicesEngine, "NotifyStartupComplete"); }
@@ -287,6 +309,7 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
     run.underH1([&] { code = services.ShowLoginDialog(); });
     if (code != 0) {
       s.gStartupAborted = true;
+      SetEndExitCode(kExitLoginRefused);
       run.underH1([&] { services.UnloadMainForm(); });
       return kStartupFailed;
     }
@@ -299,8 +322,9 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
     } else {
       s.gPendingEncyclopediaOpen = false;
       bool reopened = false;
-      run.underH1([&] { reopened = services.ReopenLastEncyclopedia(GetAppPath()); });
-      if (!reopened && s.gStartupMacro.isEmpty()) run.underH1([&] { services.BrowseOpenEncyclopedia(GetAppPath()); });
+      run.underH1([&] { reportingOpen([&] { reopened = services.ReopenLastEncyclopedia(GetAppPath()); }); });
+      if (!reopened && s.gStartupMacro.isEmpty())
+        run.underH1([&] { reportingOpen([&] { services.BrowseOpenEncyclopedia(GetAppPath()); }); });
     }
     run.underH1([] { WriteLog(QStringLiteral("Audit Run finished")); });
   } else if (s.gPermMapGen) {
@@ -345,14 +369,22 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
     step([&] { services.ShowTipsAtStartup(); });
 
   // 11. An engine batch file ends the run.
-  if (!s.gBatchFile.isEmpty() && s.gRunBatchFile) {
+  const bool batchRun = !s.gBatchFile.isEmpty() && s.gRunBatchFile;
+  if (batchRun) {
     s.gShutdownDuringStartup = true;
-    step([&] { services.ExecuteBatchFile(s.gBatchFile); });
+    bool done = false;
+    step([&] {
+      services.ExecuteBatchFile(s.gBatchFile);
+      done = true;
+    });
+    if (!done) SetEndExitCode(kExitBatchFailed);
   }
   s.gHoldBackUI = false;
 
   // 13. A close asked for during start-up is carried out now.
   if (s.gShutdownDuringStartup) {
+    // A batch run ends here by design; any other run was closed before it had started.
+    if (!batchRun) SetEndExitCode(kExitClosedDuringStartup);
     step([] { WriteLog(QStringLiteral("Shutdown requested during startup.")); });
     step([&] { services.UnloadMainForm(); });
     return kStartupFailed;
@@ -377,6 +409,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   } else if (HasOption(QStringLiteral("-disableui"))) {
     // Only a planning-tool run may go without user interface: say so, shown for certain.
     s.gQuietMode = false;
+    SetEndExitCode(kExitNoUserInterfaceRefused);
     step([] { ShowMessage(LocalString(kNoUserInterfaceRefused), qx::win::vbCritical); });
     s.gShutdownRequested = true;
   }

@@ -376,6 +376,9 @@ TEST_F(CrashProcess, TheSavedCrashLogHasTitleBoxesAndIsCutAtItsLimit) {
     WriteCrashLog(c.attachments);
     EXPECT_EQ(title, "Save Error Report");
     EXPECT_EQ(readFile(target), c.expected);
+    // The log holds the user's commands: readable and writable by its owner only.
+    EXPECT_EQ(QFileInfo(target).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+              QFile::Permissions());
     if (!c.limit) {
       EXPECT_EQ(GetIni(kSection, "CrashLogLimit"), "32768");
     }

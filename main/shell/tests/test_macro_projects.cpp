@@ -10,6 +10,8 @@
 
 #include "platform/win/MessageBox.h"
 
+#include "testsupport/TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -246,4 +248,28 @@ TEST_F(MacroProjectsTest, ProjectsAreAskedFromTheLastAndTheFirstRefusalStopsTheC
   EXPECT_EQ(macros->calls.filter("QueryTerminate"),
             QStringList({"QueryTerminate /u/last.qxm", "QueryTerminate /u/middle.qxm"}));
   EXPECT_EQ(macros->projects.size(), 3) << "the close query removes none";
+}
+
+TEST_F(MacroProjectsTest, TheLogSaysWhetherTheHostStarted) {
+  const QString folder = qx::test::testRoot() + "/vba-log";
+  QDir().mkpath(folder);
+  WriteIni(MainSection(), "Log", "Y," + folder);
+  const struct {
+    const char* name;
+    bool failStart;
+    QStringList present, absent;
+  } cases[] = {
+      {"the host starts", false, {"VBA Host started", "VBA Project loaded"}, {"VBA Host failed"}},
+      {"the host fails", true, {"VBA Host failed to start, starting it: ", "No VBA project loaded"},
+       {"VBA Host started", "VBA Project loaded"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(logFileIn(folder));
+    macros->failStart = c.failStart;
+    form->LoadVBA();
+    const QString log = readFile(logFileIn(folder));
+    for (const QString& line : c.present) EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+    for (const QString& line : c.absent) EXPECT_FALSE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+  }
 }

@@ -12,6 +12,7 @@ qx_add_test(test_main_panes GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_close_windows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_tool_states.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_browser_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_exit_windows.cpp
   LIBS qxmain_testsupport qxengine_recording Qt6::Test)
 
 # The browsers' item actions through the engine's own services engine over the sample.

@@ -185,7 +185,7 @@ TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
   EXPECT_FALSE(s.gCommandLine.contains("secret", Qt::CaseInsensitive));
   EXPECT_FALSE(s.gCommandLine.contains("stored"));
   EXPECT_FALSE(s.gCommandLine.contains("bob") || s.gCommandLine.contains("eve"));
-  EXPECT_EQ(s.gCommandLine, "-lsexport P    -Encyclopedia /e  -nomsg");
+  EXPECT_EQ(s.gCommandLine, "-lsexport P -Encyclopedia /e  -nomsg");
   ReadCommandLineOptions();
   EXPECT_EQ(s.gLSUser, "bob");  // the first occurrence counts
   EXPECT_EQ(s.gLSPassword, "secret word");
@@ -244,4 +244,48 @@ TEST(MainOptions, PasswordsAreBlankedInTheArgumentVector) {
                                              "-lspasswordfile", "/home/u/pw", "-x-lspassword", "***",
                                              "-lspassword ************", "-lspassword"};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(std::string(argv[i]), expected[i]) << i;
+}
+
+TEST_F(MainOptionsTest, CredentialsLeaveTheArgumentsBeforeTheyAreJoined) {
+  // Whatever the password holds and however it is given, no piece of it reaches the working
+  // command line (which is logged, handed over and given to the engine), the options after it
+  // stay options, and the process's own argument vector no longer shows it.
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* user;
+    const char* password;
+    const char* workingLine;  // without the settings' part
+  } cases[] = {
+      {"quotes inside the value", {"-lspassword", "\"ab\"LEAKcd", "-disableui"}, "", "\"ab\"LEAKcd", "-disableui "},
+      {"a value starting with a quote", {"-lsuser", "bob", "-lspassword", "\"LEAK", "-disableui", "-nomsg"}, "bob", "\"LEAK",
+       "-disableui -nomsg "},
+      {"a user without a value", {"-lsuser", "-lspassword", "LEAK", "-disableui"}, "", "LEAK", "-disableui "},
+      {"option and value joined by =", {"-LSPASSWORD=LEAK", "-disableui"}, "", "LEAK", "-disableui "},
+      {"option and value in one argument", {"-lspassword LEAK", "-disableui"}, "", "LEAK", "-disableui "},
+      {"blanks in the value", {"-lspassword", "LEAK with blanks", "-disableui"}, "", "LEAK with blanks", "-disableui "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetProgramState();
+    WriteIni(MainSection(), LocalString(56317), "");
+    QStringList arguments;
+    for (const std::string& a : c.arguments) arguments << QString::fromStdString(a);
+    BuildWorkingCommandLine(arguments);
+    ProgramState& s = state();
+    EXPECT_EQ(s.gCommandLine, c.workingLine);
+    EXPECT_FALSE(s.gCommandLine.contains("LEAK"));
+    EXPECT_EQ(s.commandLineCredentials.password, c.password);
+    EXPECT_EQ(s.commandLineCredentials.user, c.user);
+    EXPECT_TRUE(HasOption("-disableui")) << "the option after the password is still an option";
+
+    // The argument vector as the system shows it (/proc/<pid>/cmdline).
+    std::vector<std::string> storage = {"qxmodeler"};
+    storage.insert(storage.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    ScrubPasswordArguments(int(argv.size()), argv.data());
+    for (char* a : argv) EXPECT_EQ(std::strstr(a, "LEAK"), nullptr) << a;
+  }
+  resetProgramState();
 }

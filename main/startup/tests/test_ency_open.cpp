@@ -3,6 +3,7 @@
 // and the whole road against the sample encyclopedia.
 #include "main/infrastructure/EncyLogin.h"
 #include "main/shell/EncyOpen.h"
+#include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/tests/EncyTestSupport.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -357,4 +358,59 @@ TEST_F(EncyTest, SampleOpensAndReopensThroughTheEngine) {
   ASSERT_NE(qx::engine::EngineState::instance().encyclopedia(), nullptr) << messages().join('|').toStdString();
   // The open's empty password stands for no login once the last one was used: asked again.
   EXPECT_EQ(answering->loginRequests.size(), 2);
+}
+
+namespace {
+
+// The program's own engine calls, with the main window's tool and handle requests recorded
+// (there is no main window in the test).
+class ProgramCallsWithoutWindow : public ProgramEngineCalls {
+ public:
+  void ShowTool(const QString&, bool) override {}
+  void EnableTool(const QString&, bool) override {}
+  void SetToolEnabled(const QString&, bool) override {}
+  qint32 MainWindowHandle() override { return 4242; }
+  void EncyAboutToChange(qint32&) override {}
+  void UpdateEncyclopediaToolStates() override { ++toolStateUpdates; }
+  int toolStateUpdates = 0;
+};
+
+}  // namespace
+
+TEST_F(OpenTest, TheOpenCommandReportsAFailedOpen) {
+  // Whatever stops the open, the user is told and the log keeps it; the tool states follow.
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    QString expectedText;
+  };
+  auto calls = std::make_shared<ProgramCallsWithoutWindow>();
+  const Case cases[] = {
+      {"the Application class is not built (the program's own calls)",
+       [&] {
+         setEngineCalls(calls);
+         state().gApplication = nullptr;
+       },
+       NoApplicationObjectText()},
+      {"the engine refuses",
+       [&] {
+         setEngineCalls(engine);
+         engine->browseOpenInner = [](BrowseOpenEncyInnerArgs&) -> QVariant {
+           qx::com::raiseError(70, QStringLiteral("Permission denied by the engine"), QStringLiteral("engine"));
+         };
+       },
+       QStringLiteral("Permission denied by the engine")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qsizetype before = messages().size();
+    c.arrange();
+    dialogs->opens = {Open{1, kUdlSpec}};
+    EXPECT_NO_THROW(OpenEncyclopediaCommand());
+    const QStringList shown = messages().mid(before);
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].contains(c.expectedText)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("could not be opened")) << shown[0].toStdString();
+  }
+  EXPECT_EQ(calls->toolStateUpdates, 1);
 }

@@ -97,7 +97,10 @@ TEST_F(EntryTest, OptionsFromTheSettingsValueChooseTheModeToo) {
 TEST_F(EntryTest, WithoutMarkersOneLogLineAndTheRunEnds) {
   logToFolder();
   installMarkers(Markers::None);
-  const EntryOutcome outcome = Main({QStringLiteral("-enableui")});
+  // (without the repair and the second attempt, which the program's own tests cover)
+  EntryOptions options;
+  options.repairAndRetry = false;
+  const EntryOutcome outcome = Main({QStringLiteral("-enableui")}, options);
   EXPECT_TRUE(outcome.endNow);
   EXPECT_EQ(outcome.exitCode, 1);
   const QString log = logText();
@@ -307,10 +310,8 @@ TEST_F(EntryTest, ErrorsStartUpDoesNotHandleEndTheProcess) {
   const QString ran = qx::test::testRoot() + QStringLiteral("/repair-ran");
   qx::test::writeTextFile(tool, "#!/bin/sh\ntouch '" + ran.toUtf8() + "'\n");
   QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  const QString configuration = QStringLiteral(
-      "A configuration problem has prevented Modelhall from starting. An attempt will be made to try to correct "
-      "this problem. Click OK and then wait a minute before attempting to restart Modelhall. If this problem "
-      "persists contact Meridal customer support.");
+  // After the repair and a second attempt that failed too: how to register by hand.
+  const QString configuration = QStringLiteral("(how to register)");
   struct Case {
     const char* name;
     Markers markers;
@@ -341,12 +342,18 @@ TEST_F(EntryTest, ErrorsStartUpDoesNotHandleEndTheProcess) {
 
     EXPECT_TRUE(outcome.endNow);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(boxTexts(), c.boxes);
+    if (c.boxes == QStringList{configuration}) {
+      ASSERT_EQ(boxTexts().size(), 1);
+      EXPECT_TRUE(boxTexts()[0].startsWith("Modelhall could not be started")) << boxTexts()[0].toStdString();
+      EXPECT_TRUE(boxTexts()[0].contains("\" -regserver")) << boxTexts()[0].toStdString();
+    } else {
+      EXPECT_EQ(boxTexts(), c.boxes);
+    }
     for (const qx::win::MessageBoxRecord& r : qx::win::MessageBoxService::recorded()) {
       EXPECT_EQ(r.request.title, QStringLiteral("Modelhall"));
       EXPECT_EQ(r.request.style, qx::win::vbCritical);
     }
-    // The tool runs on its own; give it the time to start.
+    // The entry waits for the tool before its second attempt.
     const QDeadlineTimer deadline(c.repair ? 30000 : 500);
     while (!QFile::exists(ran) && !deadline.hasExpired()) QThread::msleep(20);
     EXPECT_EQ(QFile::exists(ran), c.repair);

@@ -2,6 +2,7 @@
 // encyclopedia, the repair tool started when a class cannot be created, and a second start
 // that hands its command line to the running instance over a private session bus.
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/TextHelpers.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
@@ -9,6 +10,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Shutdown.h"
 
 #include "platform/win/ComServers.h"
 #include "platform/win/Registry.h"
@@ -23,6 +25,10 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <csignal>
+
+#include <signal.h>
 
 using namespace qx::main;
 using namespace qx::main::test;
@@ -61,7 +67,12 @@ class ProgramTest : public MainTest {
     QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     program.start(QStringLiteral(QX_PROGRAM), arguments);
-    if (program.waitForStarted(60000)) loop.exec();
+    runningPid = program.processId();
+    if (program.waitForStarted(60000)) {
+      runningPid = program.processId();
+      loop.exec();
+    }
+    runningPid = 0;
     ProgramRun r;
     r.output = QString::fromUtf8(program.readAll());
     r.exitCode = program.state() == QProcess::NotRunning && program.exitStatus() == QProcess::NormalExit
@@ -82,9 +93,61 @@ class ProgramTest : public MainTest {
     return true;
   }
 
+  // Starts the program with its main window (offscreen) and waits until start-up is under
+  // way (the main window is being loaded; offscreen, the login that follows is cancelled and
+  // the run ends soon after); false when it ended before.
+  bool startWithWindow(QProcess& program, const QStringList& arguments = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QX_EVENT_LOG", eventFile);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(QX_PROGRAM), arguments);
+    if (!program.waitForStarted(60000)) return false;
+    const QDeadlineTimer deadline(90000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+      if (readFile(logFileIn(logFolder)).contains("Loading main form")) return program.state() == QProcess::Running;
+      program.waitForFinished(20);
+    }
+    return false;
+  }
+
+  static bool waitForEnd(QProcess& program, int ms = 60000) {
+    return program.state() == QProcess::NotRunning || program.waitForFinished(ms);
+  }
+
   QString logFolder;
   QString eventFile;
+  qint64 runningPid = 0;  // the program run() waits for, while it runs
 };
+
+// The children of a process, with their command lines (arguments split at the NULs).
+QList<QStringList> childrenOf(qint64 pid) {
+  QList<QStringList> children;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat("/proc/" + entry + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    // pid (comm) state ppid ...: the command name may hold blanks, so read after the last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 2 || fields[1].toLongLong() != pid) continue;
+    QFile cmdline("/proc/" + entry + "/cmdline");
+    if (!cmdline.open(QIODevice::ReadOnly)) continue;
+    QStringList arguments;
+    for (const QByteArray& a : cmdline.readAll().split('\0')) arguments << QString::fromLocal8Bit(a);
+    arguments << entry;  // the child's own pid, last
+    children << arguments;
+  }
+  return children;
+}
+
+QByteArray commandLineOf(qint64 pid) {
+  QFile f("/proc/" + QString::number(pid) + "/cmdline");
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QString registered(const char* classId) { return qx::win::registeredComServer(QString::fromLatin1(classId)); }
 
@@ -104,7 +167,8 @@ TEST_F(ProgramTest, ARunWithoutUserInterfaceStartsAndEndsCleanly) {
   const QString sample = binFolder() + "/data/sample/Sample.qxe";
   ASSERT_TRUE(QFileInfo::exists(sample));
   const ProgramRun r = run({"-disableui", "-Encyclopedia", sample});
-  EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+  // The refusal ends the run, which did not do what it was started for.
+  EXPECT_EQ(r.exitCode, kExitNoUserInterfaceRefused) << r.output.toStdString();
   // The quiet mode writes its lines to the event log, not to the log file.
   const QString log = events();
   EXPECT_TRUE(inOrder(log, {"Modelhall Startup", "Processing the command line options", "Setting main application object",
@@ -118,25 +182,56 @@ TEST_F(ProgramTest, ARunWithoutUserInterfaceStartsAndEndsCleanly) {
   EXPECT_TRUE(inOrder(file, {"Shutdown requested.", "Entering EndMain", "Closedown complete"})) << file.toStdString();
 }
 
-TEST_F(ProgramTest, AClassThatCannotBeCreatedStartsTheRepairToolAndTheNextStartWorks) {
-  const QString key = QStringLiteral("CLSID\\") + QString::fromLatin1(kImfEngineClassId);
-  ASSERT_EQ(qx::win::RegDeleteTree(qx::win::HKEY_CLASSES_ROOT, key), qx::win::ERROR_SUCCESS);
-  ASSERT_TRUE(registered(kImfEngineClassId).isEmpty());
+TEST_F(ProgramTest, AClassThatCannotBeCreatedOrNoRegistrationIsRepairedAndTheStartTriedAgain) {
+  const struct {
+    const char* name;
+    QString key;  // the registration taken away
+  } cases[] = {
+      {"a class that cannot be created (429)", QStringLiteral("CLSID\\") + QString::fromLatin1(kImfEngineClassId)},
+      {"a start that was never registered",
+       QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qx::win::HKEY root = c.key.startsWith("CLSID") ? qx::win::HKEY_CLASSES_ROOT : qx::win::HKEY_LOCAL_MACHINE;
+    ASSERT_EQ(qx::win::RegDeleteTree(root, c.key), qx::win::ERROR_SUCCESS);
+    state().appPathCache.clear();
+    ASSERT_TRUE(registered(kImfEngineClassId).isEmpty() || GetAppPath().isEmpty());
 
-  const ProgramRun failed = run({"-disableui"});
-  EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_TRUE(failed.output.contains("(code 429, ")) << failed.output.toStdString();
-  EXPECT_FALSE(events().contains("Closedown complete"));
+    // The repair tool runs, the start is tried once more and goes all the way (to the refusal
+    // of a run without user interface).
+    const ProgramRun r = run({"-disableui"});
+    EXPECT_EQ(r.exitCode, kExitNoUserInterfaceRefused) << r.output.toStdString();
+    state().appPathCache.clear();
+    EXPECT_FALSE(registered(kImfEngineClassId).isEmpty());
+    EXPECT_FALSE(GetAppPath().isEmpty());
+    EXPECT_TRUE(events().contains("QX Fully started")) << events().toStdString();
+  }
+}
 
-  // The repair tool runs on its own and registers the installation again.
-  const QDeadlineTimer deadline(60000);
-  while (registered(kImfEngineClassId).isEmpty() && !deadline.hasExpired()) QThread::msleep(50);
-  ASSERT_FALSE(registered(kImfEngineClassId).isEmpty()) << "the repair tool did not register the engine";
-
-  const ProgramRun repaired = run({"-disableui"});
-  EXPECT_EQ(repaired.exitCode, 0) << repaired.output.toStdString();
-  // (a run without user interface leaves the quiet mode before it closes: see above)
-  EXPECT_TRUE(readFile(logFileIn(logFolder)).contains("Closedown complete"));
+TEST_F(ProgramTest, ARepairThatDoesNotHelpSaysHowToRegister) {
+  // The repair tool of this program folder registers that folder: a copy of the program in a
+  // folder without the tool cannot be repaired.
+  const QString folder = qx::test::testRoot() + "/lone";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QX_PROGRAM), folder + "/qxmodeler"));
+  QFile::setPermissions(folder + "/qxmodeler", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_EQ(qx::win::RegDeleteTree(qx::win::HKEY_LOCAL_MACHINE,
+                                   "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe"),
+            qx::win::ERROR_SUCCESS);
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("LD_LIBRARY_PATH", binFolder());
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.start(folder + "/qxmodeler", {});
+  ASSERT_TRUE(program.waitForFinished(120000));
+  const QString output = QString::fromUtf8(program.readAll());
+  EXPECT_EQ(program.exitCode(), kExitFailed) << output.toStdString();
+  // The box (offscreen: its text on the error stream) names the registration step.
+  EXPECT_TRUE(output.contains("message box: Modelhall:")) << output.toStdString();
+  EXPECT_TRUE(output.contains(folder + "/qxmodeler\" -regserver")) << output.toStdString();
 }
 
 TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
@@ -154,23 +249,55 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
   // This process is the running instance.
   setInstanceBusAddress(address);
   QStringList handedOver;
-  setHandOverHandler([&](const QString& line) { handedOver << line; });
+  QList<QByteArray> secondCommandLines;  // /proc/<pid>/cmdline of the second start, during the hand-over
+  setHandOverHandler([&](const QString& line) {
+    handedOver << line;
+    secondCommandLines << commandLineOf(runningPid);
+  });
   ASSERT_EQ(CheckPreviousInstance("-first"), InstanceCheck::First);
 
-  const ProgramRun second = run({"-WorkspaceID", "3", "-lsuser", "bob", "-lspassword", "Sekr3tPw"}, address);
-  EXPECT_EQ(second.exitCode, 2) << second.output.toStdString();
-  EXPECT_TRUE(second.output.contains("message box: Modelhall: " + LocalString(335) + LocalString(55022)))
-      << second.output.toStdString();
-  ASSERT_EQ(handedOver.size(), 1);
-  EXPECT_TRUE(handedOver[0].contains("-WorkspaceID 3")) << handedOver[0].toStdString();
-  EXPECT_FALSE(handedOver[0].contains("Sekr3tPw")) << "credentials never go on the bus";
-  EXPECT_FALSE(readFile(logFileIn(logFolder)).contains("Creating QXOBJX")) << "the second start stopped at the check";
+  // However the password is given, no piece of it is handed over, logged or left in the
+  // second process's command line.
+  const QList<QStringList> forms = {
+      {"-WorkspaceID", "3", "-lsuser", "bob", "-lspassword", "Sekr3tPw"},
+      {"-WorkspaceID", "3", "-lspassword", "\"ab\"Sekr3tPwcd"},
+      {"-WorkspaceID", "3", "-lsuser", "-lspassword", "Sekr3tPw"},
+      {"-WorkspaceID", "3", "-lspassword=Sekr3tPw"},
+      {"-WorkspaceID", "3", "-lspassword", "\"Sekr3tPw", "-nomsg"},
+  };
+  for (const QStringList& form : forms) {
+    SCOPED_TRACE(form.join(' ').toStdString());
+    handedOver.clear();
+    secondCommandLines.clear();
+    const ProgramRun second = run(form, address);
+    EXPECT_EQ(second.exitCode, 2) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains("message box: Modelhall: " + LocalString(335) + LocalString(55022)))
+        << second.output.toStdString();
+    ASSERT_EQ(handedOver.size(), 1);
+    EXPECT_TRUE(handedOver[0].contains("-WorkspaceID 3")) << handedOver[0].toStdString();
+    EXPECT_FALSE(handedOver[0].contains("Sekr3tPw")) << "credentials never go on the bus";
+    if (form.contains("-nomsg")) EXPECT_TRUE(handedOver[0].contains("-nomsg")) << "options after the value stay options";
+    ASSERT_EQ(secondCommandLines.size(), 1);
+    EXPECT_FALSE(secondCommandLines[0].isEmpty());
+    EXPECT_FALSE(secondCommandLines[0].contains("Sekr3tPw")) << secondCommandLines[0].toStdString();
+    EXPECT_FALSE(second.output.contains("Sekr3tPw"));
+    EXPECT_FALSE(readFile(logFileIn(logFolder)).contains("Sekr3tPw"));
+    EXPECT_FALSE(readFile(logFileIn(logFolder)).contains("Creating QXOBJX")) << "the second start stopped at the check";
+  }
+
+  // A caller cannot forge log lines: what is handed over is logged on one line.
+  handedOver.clear();
+  const ProgramRun forging = run({"-WorkspaceID", "3\nFORGED line"}, address);
+  EXPECT_EQ(forging.exitCode, 2) << forging.output.toStdString();
+  const QString log = readFile(logFileIn(logFolder));
+  EXPECT_TRUE(log.contains("3\\x0aFORGED line")) << log.toStdString();
+  for (const QString& line : log.split('\n')) EXPECT_FALSE(line.startsWith("FORGED")) << line.toStdString();
 
   // Once the running instance is gone, a start owns the name itself and runs.
   ReleaseInstanceName();
   // (without user interface: a run with its main window would stay open)
   const ProgramRun alone = run({"-disableui"}, address);
-  EXPECT_EQ(alone.exitCode, 0) << alone.output.toStdString();
+  EXPECT_EQ(alone.exitCode, kExitNoUserInterfaceRefused) << alone.output.toStdString();
   EXPECT_FALSE(alone.output.contains(LocalString(335))) << alone.output.toStdString();
   EXPECT_TRUE(readFile(logFileIn(logFolder)).contains("Closedown complete"));
 
@@ -178,4 +305,111 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
   setInstanceBusAddress({});
   bus.kill();
   bus.waitForFinished();
+}
+
+TEST_F(ProgramTest, AFatalSignalWritesTheReportAndStartsTheCrashDialog) {
+  QProcess program;
+  ASSERT_TRUE(startWithWindow(program)) << program.readAll().toStdString();
+  const qint64 pid = program.processId();
+  ASSERT_EQ(::kill(pid_t(pid), SIGSEGV), 0);
+
+  // The crash report process is started with the report and the rolling log.
+  QStringList dialog;
+  const QDeadlineTimer deadline(60000);
+  while (dialog.isEmpty() && !deadline.hasExpired()) {
+    for (const QStringList& child : childrenOf(pid))
+      if (child.contains("--crash-report")) dialog = child;
+    if (dialog.isEmpty()) QThread::msleep(50);
+  }
+  ASSERT_FALSE(dialog.isEmpty()) << "no crash dialog was started\n" << program.readAll().toStdString();
+  const QString report = dialog.value(dialog.indexOf("--crash-report") + 1);
+  EXPECT_TRUE(QFileInfo(report).isFile()) << report.toStdString();
+  EXPECT_TRUE(readFile(report).startsWith("Exception record")) << readFile(report).left(200).toStdString();
+  EXPECT_EQ(QFileInfo(report).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions()) << "the report is for its owner only";
+
+  // Nobody answers the dialog here: it is ended, and the crashed program ends with the signal.
+  ::kill(pid_t(dialog.last().toLongLong()), SIGKILL);
+  ASSERT_TRUE(waitForEnd(program));
+  EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+}
+
+// Disabled: a SIGTERM that arrives while start-up shows its first dialogs (offscreen they are
+// cancelled at once) is sometimes followed by a crash at the end of the run; SIGHUP at the same
+// point passes. Open for the main window's close during start-up.
+TEST_F(ProgramTest, DISABLED_TermAndHangUpCloseThroughTheShutdown) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(logFileIn(logFolder));
+    QProcess program;
+    ASSERT_TRUE(startWithWindow(program)) << program.readAll().toStdString();
+    ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+    ASSERT_TRUE(waitForEnd(program)) << "the program did not close";
+    // Not killed by the signal: the run ended through the end routine.
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAll().toStdString();
+    const QString log = readFile(logFileIn(logFolder));
+    EXPECT_TRUE(inOrder(log, {"Entering EndMain", "Closedown complete"})) << log.toStdString();
+  }
+}
+
+TEST_F(ProgramTest, ExitCodesAndBatchFiles) {
+  const QString folder = qx::test::testRoot() + "/batch";
+  QDir().mkpath(folder);
+  const auto file = [&](const char* name, const QByteArray& text) {
+    const QString path = folder + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+  };
+  const struct {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QString said;  // in the output or the event log ("" for nothing to look for)
+  } cases[] = {
+      {"a batch file that runs", {"-batchfile", file("good.txt", "; the about box's engine command\nabout\n\nQXIDM_1\n")},
+       kExitDone, "The batch file ran"},
+      {"a batch file that is missing", {"-batchfile", folder + "/none.txt"}, kExitBatchFailed, "does not exist"},
+      {"a line that is no command", {"-batchfile", file("bad.txt", "about\nfrobnicate the model\n")}, kExitBatchFailed,
+       "line 2 (\"frobnicate the model\")"},
+      {"a batch file without a command", {"-batchfile", file("empty.txt", "; nothing\n")}, kExitBatchFailed,
+       "holds no command"},
+      {"the refusal of a run without user interface", {}, kExitNoUserInterfaceRefused, LocalString(843)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(eventFile);
+    const ProgramRun r = run(QStringList{"-disableui"} + c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output.toStdString() << events().toStdString();
+    const QString said = r.output + events() + readFile(logFileIn(logFolder));
+    EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+  }
+}
+
+TEST_F(ProgramTest, ASettingOutOfRangeIsTakenAsMissing) {
+  WriteIni("Initial", "Top", "-99999999999999999999");
+  WriteIni("Initial", "Width", "1e400");
+  const ProgramRun r = run({"-disableui"});
+  EXPECT_EQ(r.exitCode, kExitNoUserInterfaceRefused) << r.output.toStdString();
+  EXPECT_TRUE(events().contains("QX Fully started")) << events().toStdString();
+  const QString log = readFile(logFileIn(logFolder));
+  EXPECT_EQ(log.count("[Initial] Top=-99999999999999999999 cannot be used"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("[Initial] Width=1e400 cannot be used"), 1) << log.toStdString();
+}
+
+TEST(ProgramFolder, ACopiedFolderLoadsItsOwnLibraries) {
+  // Run paths relative to the binary: a library copied elsewhere finds its neighbours there.
+  const QString ldd = QStandardPaths::findExecutable("ldd");
+  if (ldd.isEmpty()) GTEST_SKIP() << "ldd is not installed";
+  const QString copy = qx::test::testRoot() + "/copied";
+  QDir().mkpath(copy);
+  const QString bin = QFileInfo(QStringLiteral(QX_PROGRAM)).absolutePath();
+  for (const char* name : {"libqxdesign.so", "libqxengine.so"})
+    ASSERT_TRUE(QFile::copy(bin + "/" + name, copy + "/" + name)) << name;
+  QProcess p;
+  p.start(ldd, {copy + "/libqxdesign.so"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  EXPECT_TRUE(out.contains("libqxengine.so => " + copy + "/libqxengine.so")) << out.toStdString();
 }

@@ -1,4 +1,5 @@
 // Message boxes (caption, logging, quiet mode) and the status line (panel ranges, callbacks).
+#include "main/infrastructure/TextHelpers.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -144,4 +145,19 @@ TEST_F(MainStatusLineTest, WithoutAStatusBarOrEngineTheCallsFail) {
   EXPECT_NO_THROW(SetStatusPanelText(9, "out of range: nothing is reached"));
   setEngineCalls(nullptr);
   EXPECT_THROW(RegisterStatusCallback(), qx::com::ComError);
+}
+
+TEST(LogText, ControlCharactersFromOutsideAreEscaped) {
+  const struct {
+    QString text, logged;
+  } cases[] = {
+      {"plain -WorkspaceID 3", "plain -WorkspaceID 3"},
+      {"a\nFORGED", "a\\x0aFORGED"},
+      {"a\r\n\tb", "a\\x0d\\x0a\\x09b"},
+      {QString("nul") + QChar(0) + "x", "nul\\x00x"},
+      {QString("del") + QChar(0x7f) + QChar(0x85), "del\\x7f\\x85"},
+      {QString("sep") + QChar(0x2028) + QChar(0x2029), "sep\\u2028\\u2029"},
+      {QString::fromUtf8("Zeichen \u00e4\u00f6\u00fc \\path"), QString::fromUtf8("Zeichen \u00e4\u00f6\u00fc \\path")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qx::main::EscapeControlCharacters(c.text), c.logged);
 }

@@ -8,6 +8,9 @@
 #include "platform/engine/imf/Login.h"
 #include "platform/engine/MetamodelLoader.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cstring>
@@ -101,6 +104,25 @@ int32_t confirmIdentity(char* text) {
   return IME_NOPERMISSION;
 }
 
+// A batch file's command: a number, a tool name "QXIDM_<number>", or the name of a command the
+// engine runs (without regard to case); 0 for anything else. The shell's own commands (open
+// encyclopedia, help, exit) are not the engine's to run.
+qint32 batchCommandId(const QString& line) {
+  static const QHash<QString, qint32> names = {
+      {QStringLiteral("about"), kCommandAbout},
+      {QStringLiteral("layout"), kCommandLayoutDiagram},
+      {QStringLiteral("layout diagram"), kCommandLayoutDiagram},
+      {QStringLiteral("show analytic depiction"), 308},
+      {QStringLiteral("redraw"), kCommandRedraw},
+  };
+  QString text = line.simplified();
+  if (text.startsWith(QLatin1String("QXIDM_"), Qt::CaseInsensitive)) text = text.mid(6);
+  bool number = false;
+  const qint32 id = text.toInt(&number);
+  if (number) return id > 0 && id != kCommandOpenEncyclopedia && id != 173 && id != 251 ? id : 0;
+  return names.value(text.toLower(), 0);
+}
+
 }  // namespace
 
 extern "C" {
@@ -135,7 +157,37 @@ void AttemptRecovery() {
 }
 
 void ExecuteBatchFile(char* path) {
-  WriteTraceLog(("Engine batch files are not supported: " + in(path)).toUtf8().constData(), 4);
+  char message[512];
+  if (RunBatchFile(path, message, int32_t(sizeof message)) != 0) WriteTraceLog(message, 4);
+}
+
+int32_t RunBatchFile(const char* path, char* message, int32_t messageSize) {
+  const QString file = in(path);
+  const auto fail = [&](int32_t code, const QString& text) {
+    out(message, messageSize, text);
+    WriteTraceLog(text.toUtf8().constData(), 4);
+    return code;
+  };
+  out(message, messageSize, QString());
+  QFile f(file);
+  if (file.isEmpty() || !QFileInfo(file).isFile())
+    return fail(53, QStringLiteral("The batch file \"%1\" does not exist.").arg(file));
+  if (!f.open(QIODevice::ReadOnly))
+    return fail(75, QStringLiteral("The batch file \"%1\" cannot be read: %2").arg(file, f.errorString()));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+  int commands = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString line = lines[i].trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+    const qint32 command = batchCommandId(line);
+    const QString where = QStringLiteral("The batch file \"%1\", line %2 (\"%3\")").arg(file).arg(i + 1).arg(line);
+    if (command <= 0) return fail(IME_INVALIDVALUE, where + QStringLiteral(": not an engine command."));
+    const qint32 code = EngineMenus::instance().execute(command);
+    if (code != IME_OK) return fail(code, where + QStringLiteral(": the command failed (code %1).").arg(code));
+    ++commands;
+  }
+  if (commands == 0) return fail(IME_INVALIDVALUE, QStringLiteral("The batch file \"%1\" holds no command.").arg(file));
+  return 0;
 }
 
 int32_t StatusClick(int32_t pane) {

@@ -19,6 +19,14 @@ int32_t GetDialogHelpID(int32_t topLevelHwnd);
 int32_t GetActiveSubMenuHelpID();
 void AttemptRecovery();
 void ExecuteBatchFile(char* path);
+// Runs an engine batch file: one engine command a line, by number, by tool name
+// ("QXIDM_<number>") or by name ("about", "layout", "layout diagram", "show analytic
+// depiction", "redraw"; without regard to case); blank lines and lines starting with ";" or "#"
+// are skipped. Stops at the first line that is no engine command or whose command fails. 0
+// when every command ran; otherwise the error number (53 no such file, 75 unreadable, the
+// engine's code for a line) and its description, naming the line, in `message`. A file with no
+// command fails too. ExecuteBatchFile runs it and keeps a failure in the trace only.
+int32_t RunBatchFile(const char* path, char* message, int32_t messageSize);
 int32_t StatusClick(int32_t pane);
 void RegisterDiagramMaximized(int32_t maximised);
 void SaveUndoStateInINIFile();

@@ -1,0 +1,87 @@
+#include "main/startup/CloseSignals.h"
+
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Shutdown.h"
+
+#include "platform/com/ComError.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qx::main {
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onCloseSignal(int signal) {
+  const int saved = errno;
+  const char byte = char(signal);
+  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Cancels the dialogs that wait for the user, as the user would.
+void cancelModalDialogs() {
+  for (int i = 0; i < 32; ++i) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+    if (QApplication::activeModalWidget() == modal) break;  // it would not go
+  }
+}
+
+void closeRequested(int signal) {
+  ProgramState& s = state();
+  if (s.processEnding) return;
+  try {
+    WriteLog(QStringLiteral("Close requested by signal %1").arg(signal));
+    // A dialog waiting for the user would hold the close back (during start-up, the whole
+    // start, which may show more of them before it ends): they are cancelled until the end.
+    cancelModalDialogs();
+    static QTimer* canceller = nullptr;
+    if (!canceller) {
+      canceller = new QTimer(QCoreApplication::instance());
+      QObject::connect(canceller, &QTimer::timeout, canceller, [] { cancelModalDialogs(); });
+      canceller->start(100);
+    }
+    UnloadMainForm();
+  } catch (const qx::com::ComError& e) {
+    WriteLogLine(QStringLiteral("The close requested by signal %1 failed: %2 - %3").arg(signal).arg(e.number()).arg(e.description()));
+  }
+}
+
+}  // namespace
+
+void InstallCloseSignals() {
+  if (gSignalPipe[0] >= 0 || !QCoreApplication::instance()) return;
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char bytes[16];
+    const ssize_t n = ::read(gSignalPipe[0], bytes, sizeof bytes);
+    // One close for however many signals arrived together.
+    if (n > 0) closeRequested(int(bytes[0]));
+  });
+  struct sigaction action {};
+  action.sa_handler = onCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace qx::main

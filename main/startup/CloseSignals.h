@@ -1,0 +1,13 @@
+#pragma once
+// SIGTERM and SIGHUP (a logout, `kill`) as a close request: the signal handler only writes a
+// byte to a pipe; the main thread's event loop reads it and closes the program the way the
+// user's close does (UnloadMainForm), so that the settings are saved and the shutdown runs.
+// Dialogs waiting for the user are cancelled first. During start-up the request is kept and
+// carried out once start-up is over. A signal that arrives once the process is ending changes
+// nothing.
+namespace qx::main {
+
+// Installs the handlers and the pipe's reader; needs the application object. Once per process.
+void InstallCloseSignals();
+
+}  // namespace qx::main
