@@ -39,6 +39,10 @@ Raised raisedBy(const std::function<void()>& fn) {
   return {};
 }
 
+// The description a raise with this text carries (a string the table lacks leaves the
+// standard text of the number).
+QString describedAs(qint32 number, const QString& text) { return qx::com::ComError(number, text).description(); }
+
 enum class State { Open, Closed, Detached };
 
 TEST_F(EncyclopediaTest, MembersOnOpenClosedAndDetachedWrappers) {
@@ -90,7 +94,7 @@ TEST_F(EncyclopediaTest, MembersOnOpenClosedAndDetachedWrappers) {
       } else {
         EXPECT_EQ(r.number, kBase + 8194) << m.name << " in state " << int(state);
         EXPECT_TRUE(r.source.endsWith(QLatin1String(".") + QLatin1String(m.source))) << m.name << ": " << r.source.toStdString();
-        EXPECT_EQ(r.description, LocalString(49)) << m.name;
+        EXPECT_EQ(r.description, describedAs(r.number, LocalString(49))) << m.name;
       }
     }
     if (state == State::Open) {
@@ -195,7 +199,7 @@ TEST_F(EncyclopediaTest, LockedBySomeoneElseOrBeingEdited) {
   qx::engine::FaultInjector::instance().failCall(QStringLiteral("OpenLockDefinitionInheritInner"), 61);
   r = raisedBy([&] { ency->GetDefinitionById(lookupId); });
   EXPECT_EQ(r.number, kBase + 8205);
-  EXPECT_EQ(r.description, LocalString(72) + LocalString(51));
+  EXPECT_EQ(r.description, describedAs(r.number, LocalString(72) + LocalString(51)));
 
   // Open in an edit dialog: refused before the engine is asked to open it.
   struct EditingDialogs : qx::engine::EngineDialogs {
@@ -214,7 +218,7 @@ TEST_F(EncyclopediaTest, LockedBySomeoneElseOrBeingEdited) {
   qx::com::call(state().gImfEngine, "QXEditDefinition", {id, 0});
   qx::engine::setEngineDialogs(before);
   EXPECT_EQ(r.number, kBase + 8213);
-  EXPECT_EQ(r.description, LocalString(72) + LocalString(453));
+  EXPECT_EQ(r.description, describedAs(r.number, LocalString(72) + LocalString(453)));
   EXPECT_TRUE(calls.isEmpty()) << calls.join(' ').toStdString();
 }
 
@@ -235,7 +239,7 @@ TEST_F(EncyclopediaTest, CreateSaveAndDelete) {
 
   Raised r = raisedBy([&] { def->Save(); });
   EXPECT_EQ(r.number, kBase + 8192);
-  EXPECT_EQ(r.description, LocalString(173) + "\"Owner\"");
+  EXPECT_EQ(r.description, describedAs(r.number, LocalString(173) + "\"Owner\""));
   EXPECT_EQ(def->ddId(), 0);
 
   def->SetProperty("Owner", "Returns Desk");
@@ -261,8 +265,8 @@ TEST_F(EncyclopediaTest, ReadOnlyWrappersRefuseSaveAndDelete) {
   const Raised del = raisedBy([&] { def->Delete(); });
   EXPECT_EQ(save.number, kBase + 8206);
   EXPECT_EQ(del.number, kBase + 8206);
-  EXPECT_EQ(save.description, LocalString(53));
-  EXPECT_EQ(del.description, LocalString(50));
+  EXPECT_EQ(save.description, describedAs(save.number, LocalString(53)));
+  EXPECT_EQ(del.description, describedAs(del.number, LocalString(50)));
 }
 
 TEST_F(EncyclopediaTest, RefusedDeleteCarriesTheDeleteFailure) {

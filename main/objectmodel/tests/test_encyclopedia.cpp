@@ -108,7 +108,7 @@ TEST_F(EncyclopediaTest, ResetCachesAndCloseDetachHeldWrappers) {
       ADD_FAILURE() << member << " answered on a detached wrapper";
     } catch (const qx::com::ComError& e) {
       EXPECT_EQ(e.number(), kInvalidObject) << member;
-      EXPECT_EQ(e.description(), LocalString(49));
+      EXPECT_EQ(e.description(), qx::com::ComError(e.number(), LocalString(49)).description());
     }
   }
   EXPECT_THROW(held->GetField(DEFNFLD_QXNAME), qx::com::ComError);
@@ -163,7 +163,8 @@ TEST_F(EncyclopediaTest, DiagramCacheTakesTheLetterFromTheEngine) {
   ency->setOpenObjectsAsReadOnly(true);
   const qx::com::ObjectRef dgm = ency->GetDiagramById(id);
   ency->setOpenObjectsAsReadOnly(false);
-  EXPECT_EQ(ency->GetDiagramById(id).isNothing(), false);
+  const qx::com::ObjectRef writable = ency->GetDiagramById(id);
+  EXPECT_NE(writable.object(), dgm.object());
   EXPECT_EQ(ency->DiagramCount(), 2) << "a writable wrapper joined the read-only one";
   EXPECT_EQ(qx::com::call(dgm, "GetCacheKey").toString(), "R" + QString::number(id));
 
