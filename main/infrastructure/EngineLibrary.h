@@ -1,12 +1,19 @@
 #pragma once
 // The engine library qxdesign, bound the way the program declares its functions: by name, at
-// the first call. A library that cannot be loaded raises 53 (file not found), a function it
+// the first call. The edit-state library qxedit is bound the same way. A library that cannot be loaded raises 53 (file not found), a function it
 // does not export raises 453 (no such entry point). Once loaded, the library stays for the run.
 #include <QtGlobal>
 
 namespace qx::main {
 
 QFunctionPointer EngineLibraryFunction(const char* name);
+
+QFunctionPointer EditLibraryFunction(const char* name);
+
+template <class F>
+F editLibraryFunction(const char* name) {
+  return reinterpret_cast<F>(EditLibraryFunction(name));
+}
 
 template <class F>
 F engineLibraryFunction(const char* name) {

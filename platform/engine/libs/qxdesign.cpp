@@ -3,6 +3,7 @@
 
 #include "platform/engine/imf/DesignQueries.h"
 #include "platform/engine/DiagramDocument.h"
+#include "platform/engine/FaultInjection.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/Login.h"
@@ -14,11 +15,19 @@
 #include <QSet>
 
 #include <cstring>
+#include <optional>
 
 using namespace qx::engine;
 using namespace qx::engine::imf;
 
 namespace {
+
+// A test may make a lock function fail with a given code (FaultInjector, by function name).
+std::optional<int32_t> injectedFault(const char* name) {
+  FaultInjector& f = FaultInjector::instance();
+  if (!f.isArmed()) return std::nullopt;
+  return f.check(QString::fromLatin1(name));
+}
 
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
@@ -225,6 +234,7 @@ int32_t IsReadonlyVersion() { return state().switches().readOnlyVersion ? 1 : 0;
 
 int32_t OpenLockEncyclopediaExt(int32_t mode, int32_t netId) {
   Q_UNUSED(netId);
+  if (const auto rc = injectedFault("OpenLockEncyclopediaExt")) return *rc;
   if (!ency() || mode < 1 || mode > 3) return IME_ENCYLOCKFAILED;
   state().lockEncyclopedia();
   return 0;
@@ -233,6 +243,7 @@ int32_t OpenLockEncyclopediaExt(int32_t mode, int32_t netId) {
 int32_t CloseUnlockEncyclopediaExt(int32_t mode, int32_t netId) {
   Q_UNUSED(mode);
   Q_UNUSED(netId);
+  if (const auto rc = injectedFault("CloseUnlockEncyclopediaExt")) return *rc;
   state().unlockEncyclopedia();
   return 0;
 }
@@ -265,6 +276,10 @@ int32_t OpenLockDefinitionInheritInner(int32_t lock, int32_t* ddId, int32_t* han
   Q_UNUSED(inherit);
   Q_UNUSED(quiet);
   if (!ddId || !handle) return IME_NULLLPHANDLE;
+  if (const auto rc = injectedFault("OpenLockDefinitionInheritInner")) {
+    out(message, messageSize, QString());
+    return *rc;
+  }
   Error err;
   *handle = ency() ? state().openDefinition(*ddId, lock != 0, &err) : 0;
   if (*handle > 0) {
