@@ -53,9 +53,7 @@ void UpdateWorkspaceTools() {
     calls.EnableTool(QStringLiteral("QXIDM_814"), baseline);
     calls.ShowTool(QStringLiteral("QXIDM_813"), several);
     calls.EnableTool(QStringLiteral("QXIDM_813"), several);
-    // QXIDM_421 as the shell's UpdateTool421State sets it: shown, then enabled.
-    calls.ShowTool(QStringLiteral("QXIDM_421"), several);
-    calls.EnableTool(QStringLiteral("QXIDM_421"), several);
+    UpdateTool421State(several, several);
   } catch (const qx::com::ComError&) {
   } catch (const qx::xml::Error&) {
   }

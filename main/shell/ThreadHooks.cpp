@@ -1,6 +1,5 @@
 #include "main/shell/ThreadHooks.h"
 
-#include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/shell/FQXMain.h"
