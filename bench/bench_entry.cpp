@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace {
 

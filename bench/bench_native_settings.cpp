@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <vector>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::native;
 

@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <utility>
+#include QX_MAIN_TEST_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace qx::main::test {
 

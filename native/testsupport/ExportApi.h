@@ -9,6 +9,9 @@
 #include <dlfcn.h>
 
 #include <string>
+#ifdef QX_BUILD_PATHS
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
+#endif
 
 #define QX_EXPORT_API_MEMBER(prefix, name) decltype(&::prefix##name) name = nullptr;
 #define QX_EXPORT_API_RESOLVE(prefix, name)                                   \

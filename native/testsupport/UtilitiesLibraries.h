@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+#ifdef QX_BUILD_PATHS
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
+#endif
 
 namespace qx::native::test {
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using qx::com::call;
 

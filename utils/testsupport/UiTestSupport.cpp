@@ -11,6 +11,7 @@
 #include <QLibrary>
 
 #include <cstdint>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace qx::utils::test {
 namespace {

@@ -10,7 +10,7 @@ qx_add_test(test_main_crash
     test_rolling_log.cpp
   LIBS qxmain_testsupport)
 add_dependencies(test_main_crash qxmain_crash_child)
-target_compile_definitions(test_main_crash PRIVATE QX_CRASH_CHILD="$<TARGET_FILE:qxmain_crash_child>")
+qx_build_paths(test_main_crash QX_CRASH_CHILD="$<TARGET_FILE:qxmain_crash_child>")
 
 qx_add_test(test_main_crash_dialog GUI
   SOURCES test_crash_dialog.cpp

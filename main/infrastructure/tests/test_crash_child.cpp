@@ -19,6 +19,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 extern char** environ;
 

@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <optional>
+#include QX_MAIN_TEST_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::main;
 using namespace qx::main::test;

@@ -17,7 +17,7 @@ add_executable(test_main_encyopen_server
   ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.h
   ${CMAKE_CURRENT_LIST_DIR}/test_ency_server.cpp
   ${QX_ADO_TESTS_DIR}/PgTestSupport.cpp)
-target_compile_definitions(test_main_encyopen_server PRIVATE
+qx_build_paths(test_main_encyopen_server
   QX_ADO_PG_STATE_FILE="${CMAKE_BINARY_DIR}/platform/ado/tests/pg-cluster.state"
   QX_SAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/data/sample/sample.xml")
 target_link_libraries(test_main_encyopen_server PRIVATE qxmain_testsupport qxengine qx_testmain GTest::gtest)

@@ -27,6 +27,7 @@
 #include <QSysInfo>
 
 #include <unistd.h>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::main;
 using namespace qx::main::test;

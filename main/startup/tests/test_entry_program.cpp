@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include QX_MAIN_TEST_PATHS  // paths of this build (generated, see qx_build_paths)
 
 #include <csignal>
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include QX_MAIN_TEST_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::main;
 using namespace qx::main::test;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace gfx = qx::gfx;
 

@@ -29,6 +29,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::native::test;
 

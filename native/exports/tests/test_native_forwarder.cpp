@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 inline void PrintTo(const QVariant& v, std::ostream* os) {
   *os << (v.isValid() ? v.typeName() : "Empty") << "(" << v.toString().toStdString() << ")";

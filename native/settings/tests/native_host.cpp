@@ -6,6 +6,7 @@
 #include "native/exports/UtilsExports.h"
 
 #include <cstdio>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace {
 #define HOST_FUNCTIONS(X, P) X(P, ReadSetting) X(P, WriteSetting)

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::native;
 using namespace qx::native::test;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace {
 

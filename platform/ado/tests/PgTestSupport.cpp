@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
+#ifdef QX_BUILD_PATHS
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
+#endif
 
 namespace qx::ado::test {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/com/tests/Printers.h"
 
 #include <gtest/gtest.h>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::com;
 

@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::win;
 

@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 
 #include <unistd.h>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::utils;
 using namespace qx::utils::test;

@@ -8,6 +8,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Err.h"
 #include "testsupport/TestEnvironment.h"
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::utils;
 using namespace qx::utils::test;

@@ -15,6 +15,7 @@
 #include <QProcess>
 
 #include <thread>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::utils;
 using namespace qx::utils::test;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QThread>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::utils;
 using namespace qx::utils::test;
