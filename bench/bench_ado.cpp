@@ -1,6 +1,7 @@
 // platform/ado: reading 100,000 rows of 5 columns (integer, text, double, date, long text)
 // from SQLite through a forward-only Recordset against the same query through a plain QSqlQuery
 // (goal: the Recordset at most 1.3 times the plain query's time, reported as "ratio").
+#include "BenchSmoke.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 
@@ -104,7 +105,7 @@ void RecordsetAgainstPlainQuery(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RecordsetAgainstPlainQuery)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(RecordsetAgainstPlainQuery)->Unit(benchmark::kMillisecond)->MinTime(qx::bench::minTime(3.0));
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <QSet>
 
 namespace qx::ui {
@@ -96,14 +97,18 @@ CommandBarsFrame::CommandBarsFrame(CommandBars* root, QMainWindow* window) : m_r
 }
 
 CommandBarsFrame::~CommandBarsFrame() {
+  // Removing a toolbar hides it, and a hidden bar under the pointer gets a Leave event: the
+  // bars stop reporting to this frame, and the views leave the table, before any goes.
+  if (QWidget* bar = menuBar()) bar->removeEventFilter(this);
   m_menuBarView.reset();
-  for (BarView* view : std::as_const(m_toolBarViews)) {
+  const QHash<const CommandBar*, BarView*> views = std::exchange(m_toolBarViews, {});
+  for (BarView* view : views) {
     QPointer<QWidget> toolbar = view->host();
+    if (toolbar) toolbar->removeEventFilter(this);
     delete view;
     if (toolbar && m_window) m_window->removeToolBar(static_cast<QToolBar*>(toolbar.data()));
     delete toolbar.data();
   }
-  m_toolBarViews.clear();
   qDeleteAll(m_shortcuts);
   for (const auto& w : std::as_const(m_ownedPaneWidgets)) delete w.data();
 }

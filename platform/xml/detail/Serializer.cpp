@@ -3,6 +3,7 @@
 #include "xml/detail/Core.h"
 #include "xml/detail/Library.h"
 
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -20,9 +21,14 @@ int appendToArray(void* ctx, const char* buf, int len) {
   return len;
 }
 
+int writeToDevice(void* ctx, const char* buf, int len) {
+  return static_cast<QIODevice*>(ctx)->write(buf, len) == len ? len : -1;
+}
+
+// libxml2's output buffer over a sink: the text goes to the sink in the library's chunks.
 class Output {
  public:
-  Output() : buf_(xmlOutputBufferCreateIO(appendToArray, nullptr, &bytes_, nullptr)) {
+  Output(xmlOutputWriteCallback write, void* sink) : buf_(xmlOutputBufferCreateIO(write, nullptr, sink, nullptr)) {
     if (!buf_) throw std::bad_alloc();
   }
   ~Output() {
@@ -33,14 +39,15 @@ class Output {
 
   xmlOutputBufferPtr buf() const { return buf_; }
   void write(const QByteArray& s) { xmlOutputBufferWrite(buf_, int(s.size()), s.constData()); }
-  QByteArray finish() {
-    xmlOutputBufferClose(buf_);
+  // Flushes what is left; false when a write to the sink failed.
+  bool finish() {
+    const bool failed = buf_->error != 0;
+    const int rc = xmlOutputBufferClose(buf_);
     buf_ = nullptr;
-    return std::move(bytes_);
+    return !failed && rc >= 0;
   }
 
  private:
-  QByteArray bytes_;
   xmlOutputBufferPtr buf_;
 };
 
@@ -207,11 +214,10 @@ QByteArray attributeText(xmlAttrPtr a) {
 
 }  // namespace
 
-QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
-  ErrorScope scope;
-  if (node->type == XML_ATTRIBUTE_NODE) return attributeText(reinterpret_cast<xmlAttrPtr>(node));
-  if (isDeclaration(node)) return declarationText(node, form);
-  Output out;
+namespace {
+
+// The node's text through `out`: a document's children one to a line.
+void dump(Output& out, xmlNodePtr node, DeclarationForm form) {
   if (isDocNode(node)) {
     for (xmlNodePtr c = node->children; c; c = c->next) {
       if (isDeclaration(c))
@@ -223,6 +229,29 @@ QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
   } else {
     dumpNode(out, node);
   }
+}
+
+}  // namespace
+
+QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
+  ErrorScope scope;
+  if (node->type == XML_ATTRIBUTE_NODE) return attributeText(reinterpret_cast<xmlAttrPtr>(node));
+  if (isDeclaration(node)) return declarationText(node, form);
+  QByteArray bytes;
+  Output out(appendToArray, &bytes);
+  dump(out, node, form);
+  if (!out.finish()) throw std::bad_alloc();  // only memory can fail here
+  return bytes;
+}
+
+bool serializeTo(xmlNodePtr node, DeclarationForm form, QIODevice* device) {
+  if (node->type == XML_ATTRIBUTE_NODE || isDeclaration(node)) {
+    const QByteArray text = serialize(node, form);
+    return device->write(text) == text.size();
+  }
+  ErrorScope scope;
+  Output out(writeToDevice, device);
+  dump(out, node, form);
   return out.finish();
 }
 

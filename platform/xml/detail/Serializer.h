@@ -1,6 +1,7 @@
 #pragma once
 // Serialisation of nodes and documents to UTF-8 text.
 #include <QByteArray>
+#include <QIODevice>
 
 #include <libxml/tree.h>
 
@@ -12,5 +13,8 @@ enum class DeclarationForm {
 };
 
 QByteArray serialize(xmlNodePtr node, DeclarationForm form);
+// The same text written to `device` as it is made, without holding it whole; false when a
+// write failed (the device tells why).
+bool serializeTo(xmlNodePtr node, DeclarationForm form, QIODevice* device);
 
 }  // namespace qx::xml::detail
