@@ -1,7 +1,8 @@
 #pragma once
 // The smoke run of the benchmarks: with QX_BENCH_SMOKE set (as CI sets it), every case runs
-// once, so that a benchmark that fails or crashes is seen without spending the time a
-// measurement needs. Cases with a fixed count or a minimum time take theirs through these.
+// once on a small set of data, so that a benchmark that fails or crashes is seen without
+// spending the time a measurement needs. Cases with a fixed count, a minimum time or a large
+// set of data take theirs through these.
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,5 +21,8 @@ inline std::int64_t iterations(std::int64_t count) { return smokeRun() ? 1 : cou
 
 // The minimum time of a case in seconds: `seconds`, or as little as one iteration takes.
 inline double minTime(double seconds) { return smokeRun() ? 1e-9 : seconds; }
+
+// The size of a case's data: `full`, or `smoke` in a smoke run.
+inline int scaled(int full, int smoke) { return smokeRun() ? smoke : full; }
 
 }  // namespace qx::bench

@@ -19,7 +19,7 @@ using namespace qx::ado;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = qx::bench::scaled(100000, 2000);
 const QString kQuery = QStringLiteral("SELECT Id, Name, Amount, Stamp, Payload FROM Items ORDER BY Id");
 
 struct Fixture {

@@ -24,7 +24,7 @@ using namespace qx::engine;
 
 namespace {
 
-constexpr int kItems = 100000;
+const int kItems = qx::bench::scaled(100000, 2000);
 constexpr int kProperties = 5;
 // Definition types of the default metamodel without default properties, so that both sides
 // write exactly five properties per item.

@@ -33,10 +33,11 @@ namespace {
 // no white space between elements, so both sides keep the same nodes.
 const QByteArray& documentBytes() {
   static const QByteArray doc = [] {
+    const qsizetype size = qsizetype(qx::bench::scaled(20, 1)) * 1024 * 1024;
     QByteArray d;
-    d.reserve(21 * 1024 * 1024);
+    d.reserve(size + 1024 * 1024);
     d += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><History>";
-    for (int i = 0; d.size() < 20 * 1024 * 1024; ++i) {
+    for (int i = 0; d.size() < size; ++i) {
       d += "<Record RecordNumber=\"" + QByteArray::number(i) + "\" GUID=\"{8E026AE6-EBF5-4A09-9EAE-" +
            QByteArray::number(100000000000LL + i) + "}\" Kind=\"C\">";
       d += "<Column Name=\"Name\" Value=\"Object &amp; n\xc2\xb0" + QByteArray::number(i) + "\"/>";

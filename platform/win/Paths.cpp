@@ -49,6 +49,21 @@ bool existsNoFollow(const QString& path) {
 // miss a change made in the same grain, so it is used once and not kept.
 class FolderListings {
  public:
+  // From a kept listing of `folder` alone (one look at the folder, no read): false when there
+  // is none or the folder changed since; otherwise whether `name` is there as written and,
+  // when not, the names that equal it ignoring case.
+  bool kept(const QString& folder, const QString& name, bool* exact, QStringList* found) {
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const QMutexLocker lock(&m_mutex);
+    const auto it = m_listings.constFind(Key{st.st_dev, st.st_ino});
+    if (it == m_listings.cend() || it->changed != changed) return false;
+    *found = it->names.value(name.toCaseFolded());
+    *exact = found->contains(name);
+    return true;
+  }
+
   // The entries of `folder` (given as a path that exists) whose names equal `name` ignoring
   // case, in name order; false when the folder cannot be read.
   bool matches(const QString& folder, const QString& name, QStringList* found) {
@@ -111,7 +126,20 @@ FolderListings& folderListings() {
 QString resolveCase(const QString& path, bool* ambiguous) {
   *ambiguous = false;
   const QString disk = toDiskPath(path);
-  if (disk.isEmpty() || existsNoFollow(disk)) return disk;
+  if (disk.isEmpty()) return disk;
+  // A name in a folder whose names are kept is answered from them: one look at the folder.
+  const qsizetype slash = disk.lastIndexOf(u'/');
+  if (slash > 0 && slash + 1 < disk.size() && !disk.contains(u"//")) {
+    const QString leaf = disk.mid(slash + 1);
+    bool exact = false;
+    QStringList found;
+    if (leaf != u"." && leaf != u".." && folderListings().kept(disk.left(slash), leaf, &exact, &found)) {
+      if (exact || found.isEmpty()) return disk;
+      *ambiguous = found.size() > 1;
+      return disk.left(slash + 1) + found.first();
+    }
+  }
+  if (existsNoFollow(disk)) return disk;
 
   const bool absolute = disk.startsWith(u'/');
   const bool trailing = disk.size() > 1 && disk.endsWith(u'/');

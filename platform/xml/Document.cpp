@@ -94,7 +94,8 @@ bool Document::save(const QString& path, QString* errorText) const {
   const QString p = localPath(path);
   if (p.isEmpty()) return fail(QStringLiteral("only local files can be written"));
   QSaveFile f(p);
-  if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
+  // Unbuffered: the serialiser hands over its text in chunks of its own.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(f.errorString());
   // The text goes to the file as it is made; the file replaces the old one only when whole.
   if (!serializeTo(reinterpret_cast<xmlNodePtr>(c->doc), DeclarationForm::Utf8, &f)) {
     const QString why = f.errorString();

@@ -228,6 +228,7 @@ void CommandBarsFrame::flush() {
   syncBars();
   if (m_menuBarView) m_menuBarView->sync();
   for (BarView* view : std::as_const(m_toolBarViews)) view->sync();
+  applyBindings();
   applyLayout();
 }
 
@@ -343,6 +344,15 @@ void CommandBarsFrame::applyTheme() {
 }
 
 void CommandBarsFrame::bindingsChanged() {
+  // Bindings come in runs (a toolbar file adds hundreds): the views take them once, at the
+  // next flush.
+  m_bindingsDirty = true;
+  scheduleFlush();
+}
+
+void CommandBarsFrame::applyBindings() {
+  if (!m_bindingsDirty) return;
+  m_bindingsDirty = false;
   rebuildShortcuts();
   if (m_menuBarView) m_menuBarView->refreshAll();
   for (BarView* view : std::as_const(m_toolBarViews)) view->refreshAll();

@@ -237,6 +237,16 @@ TEST(Paths, LookupsIgnoringCaseSeeLaterChanges) {
     EXPECT_EQ(findExistingPath(dir + "/OTHER.PNG"), dir + "/Other.png");
     ASSERT_TRUE(QFile::remove(dir + "/Other.png"));
     EXPECT_EQ(findExistingPath(dir + "/OTHER.PNG"), QString());
+    // Two names that match only ignoring case: a change is refused, a read takes one.
+    qx::test::writeTextFile(dir + "/Twin.png", "1");
+    qx::test::writeTextFile(dir + "/TWIN.png", "2");
+    settle();
+    bool ambiguous = false;
+    EXPECT_EQ(findExistingPathForChange(dir + "/twin.png", &ambiguous), QString());
+    EXPECT_TRUE(ambiguous);
+    EXPECT_EQ(findExistingPathForChange(dir + "/Twin.png", &ambiguous), dir + "/Twin.png");
+    EXPECT_FALSE(ambiguous);
+    EXPECT_FALSE(findExistingPath(dir + "/twin.PNG").isEmpty());
   }
 }
 

@@ -5,8 +5,10 @@
 
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +20,23 @@ namespace {
 
 int appendToArray(void* ctx, const char* buf, int len) {
   static_cast<QByteArray*>(ctx)->append(buf, len);
+  return len;
+}
+
+// The text decoded as it comes, into a string that grows by doubling (a large one is moved,
+// not copied, when it grows).
+struct TextSink {
+  QString text;
+  qsizetype used = 0;
+  QStringDecoder decoder{QStringDecoder::Utf8};
+};
+
+int appendDecoded(void* ctx, const char* buf, int len) {
+  auto* sink = static_cast<TextSink*>(ctx);
+  const qsizetype needed = sink->used + len + 1;
+  if (needed > sink->text.size()) sink->text.resize(std::max(needed, std::max<qsizetype>(4096, sink->text.size() * 2)));
+  QChar* end = sink->decoder.appendToBuffer(sink->text.data() + sink->used, QByteArrayView(buf, len));
+  sink->used = end - sink->text.constData();
   return len;
 }
 
@@ -242,6 +261,18 @@ QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
   dump(out, node, form);
   if (!out.finish()) throw std::bad_alloc();  // only memory can fail here
   return bytes;
+}
+
+QString serializeText(xmlNodePtr node, DeclarationForm form) {
+  if (node->type == XML_ATTRIBUTE_NODE || isDeclaration(node)) return QString::fromUtf8(serialize(node, form));
+  ErrorScope scope;
+  TextSink sink;
+  Output out(appendDecoded, &sink);
+  dump(out, node, form);
+  if (!out.finish()) throw std::bad_alloc();  // only memory can fail here
+  sink.text.resize(sink.used);
+  sink.text.squeeze();
+  return std::move(sink.text);
 }
 
 bool serializeTo(xmlNodePtr node, DeclarationForm form, QIODevice* device) {

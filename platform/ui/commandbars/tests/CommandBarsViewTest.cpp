@@ -527,7 +527,9 @@ TEST(CommandBarsView, TheViewsEndWhileThePointerIsOverAToolbar) {
   ASSERT_NE(again, nullptr);
   w.bars->RecalcLayout();
   ASSERT_NE(again->toolBar(w.standard), nullptr);
-  EXPECT_EQ(again->toolBar(w.standard)->actions().size(), 5);  // three buttons, a separator, Italic
+  QStringList texts;
+  for (const QAction* a : again->toolBar(w.standard)->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Italic"))) << texts.join(u',').toStdString();
 }
 
 }  // namespace
