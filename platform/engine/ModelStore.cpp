@@ -936,20 +936,27 @@ bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, E
   DiagramSymbolRows out;
   const qint32 wid = workspaceId();
   // One statement per kind of row, each walking the diagram's symbols through the diagram
-  // index (Class is a number of the text, so that the partial index is planned once).
+  // index (Class is a number of the text, so that the partial index is planned once), so that
+  // no statement scans a whole table.
   const QString symbols = QStringLiteral(" FROM Entity e %1 WHERE e.WID = ? AND e.DiagramId = ? AND e.Class = 2");
   static const QString itemColumns = [] {
     QStringList c = kItemColumns.split(QStringLiteral(", "));
     for (QString& name : c) name.prepend(QStringLiteral("e."));
     return c.join(QStringLiteral(", "));
   }();
+  // SQLite takes CROSS JOIN as "the symbols first" and is told the indexes by symbol of the
+  // relations; other engines plan these joins well by themselves.
+  const bool sqlite = connection().dialect().kind() == SqlDialect::SQLite;
+  const QString join = sqlite ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
+  const QString reverseIndex = sqlite ? QStringLiteral(" INDEXED BY Relationship_Reverse") : QString();
+  const QString fromIndex = sqlite ? QStringLiteral(" INDEXED BY Relationship_From") : QString();
   QHash<qint32, qsizetype> at;
   {
     // The symbols in drawing order, with their drawing data (none for a symbol without).
     SqlQuery q = connection().query(
         QStringLiteral("SELECT ") + itemColumns + QStringLiteral(", s.ddId, ") + kSymbolDataSelect +
             symbols.arg(QStringLiteral("LEFT JOIN SymbolData s ON s.ddId = e.ddId AND s.WID = e.WID")) +
-            QStringLiteral(" ORDER BY IFNULL(e.ZOrder, 0), e.ddId"),
+            QStringLiteral(" ORDER BY COALESCE(e.ZOrder, 0), e.ddId"),
         {wid, diagramId});
     const int dataColumn = 18;
     while (q.next()) {
@@ -964,7 +971,7 @@ bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, E
   {
     SqlQuery q = connection().query(
         QStringLiteral("SELECT p.ddId, p.Name, p.Value, p.Seq") +
-            symbols.arg(QStringLiteral("JOIN Properties p ON p.ddId = e.ddId AND p.WID = e.WID")) +
+            symbols.arg(join + QStringLiteral(" Properties p ON p.ddId = e.ddId AND p.WID = e.WID")) +
             QStringLiteral(" ORDER BY p.ddId, p.Seq, p.Name"),
         {wid, diagramId});
     while (q.next()) {
@@ -976,7 +983,7 @@ bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, E
   {
     SqlQuery q = connection().query(
         QStringLiteral("SELECT f.ddId, f.FieldId, f.Value") +
-            symbols.arg(QStringLiteral("JOIN SymbolField f ON f.ddId = e.ddId AND f.WID = e.WID")),
+            symbols.arg(join + QStringLiteral(" SymbolField f ON f.ddId = e.ddId AND f.WID = e.WID")),
         {wid, diagramId});
     while (q.next()) out.fields[q.int32(0)].insert(q.int32(1), q.text(2));
     if (q.failed()) return fail(err, q.error());
@@ -984,7 +991,7 @@ bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, E
   {
     SqlQuery q = connection().query(
         QStringLiteral("SELECT l.ddId, l.X, l.Y, l.SegType") +
-            symbols.arg(QStringLiteral("JOIN LinePoint l ON l.ddId = e.ddId AND l.WID = e.WID")) +
+            symbols.arg(join + QStringLiteral(" LinePoint l ON l.ddId = e.ddId AND l.WID = e.WID")) +
             QStringLiteral(" ORDER BY l.ddId, l.Seq"),
         {wid, diagramId});
     while (q.next()) out.points[q.int32(0)].append(LinePoint{q.int32(1), q.int32(2), q.int32(3)});
@@ -993,11 +1000,14 @@ bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, E
   {
     // Line ends name the line second; definitions, child diagrams, comments and objectives
     // name the symbol first. Comments and objectives come in the order they were attached.
+    // Each symbol's relations are found with one look into an index by symbol ("+RelType":
+    // not one look per type).
     SqlQuery q = connection().query(
         QStringLiteral("SELECT r.RelType, r.Id1, r.Id2, r.ConnectPos, r.Seq") +
-            symbols.arg(QStringLiteral("JOIN Relationship r ON r.WID = e.WID AND r.Id2 = e.ddId AND r.RelType IN (6, 8)")) +
+            symbols.arg(join + QStringLiteral(" Relationship r") + reverseIndex + QStringLiteral(" ON r.WID = e.WID AND r.Id2 = e.ddId AND +r.RelType IN (6, 8)")) +
             QStringLiteral(" UNION ALL SELECT r.RelType, r.Id1, r.Id2, r.ConnectPos, r.Seq") +
-            symbols.arg(QStringLiteral("JOIN Relationship r ON r.WID = e.WID AND r.Id1 = e.ddId AND r.RelType IN (4, 20, 16, 18)")) +
+            symbols.arg(join + QStringLiteral(" Relationship r") + fromIndex +
+                        QStringLiteral(" ON r.WID = e.WID AND r.Id1 = e.ddId AND +r.RelType IN (4, 20, 16, 18)")) +
             QStringLiteral(" ORDER BY 2, 1, 5"),
         {wid, diagramId, wid, diagramId});
     while (q.next()) out.relations.append({q.int32(0), q.int32(1), q.int32(2), q.isNull(3) ? 0 : q.int32(3)});
