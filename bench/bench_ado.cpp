@@ -1,6 +1,7 @@
 // platform/ado: reading 100,000 rows of 5 columns (integer, text, double, date, long text)
 // from SQLite through a forward-only Recordset against the same query through a plain QSqlQuery
 // (goal: the Recordset at most 1.3 times the plain query's time, reported as "ratio").
+#include "bench/BenchSmoke.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
@@ -18,7 +19,7 @@ using namespace qx::ado;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = qx::bench::scaled(100000, 2000);
 const QString kQuery = QStringLiteral("SELECT Id, Name, Amount, Stamp, Payload FROM Items ORDER BY Id");
 
 struct Fixture {
@@ -104,7 +105,7 @@ void RecordsetAgainstPlainQuery(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RecordsetAgainstPlainQuery)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(RecordsetAgainstPlainQuery)->Unit(benchmark::kMillisecond)->MinTime(qx::bench::minTime(3.0));
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // Opening and fully drawing a large diagram (2,000 symbols and 3,000 lines) in the diagram
 // control, offscreen, against a plain QGraphicsScene that holds as many rectangle and path
 // items drawn the same way. Goal: the control costs at most three times the plain scene.
+#include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/EngineState.h"
@@ -20,7 +21,8 @@ using namespace qx::engine;
 
 namespace {
 
-constexpr int kNodes = 2000, kLines = 3000, kColumns = 50;
+const int kNodes = qx::bench::scaled(2000, 200), kLines = qx::bench::scaled(3000, 300);
+constexpr int kColumns = 50;
 constexpr qint32 kDiagramType = 2, kEntity = 50, kRelationship = 57;  // application systems and information flows
 const QSize kTarget(2400, 1600);  // the whole drawing, scaled into one image
 

@@ -2,6 +2,7 @@
 // properties each (one batch), then read them back by id and by type. The plain side writes
 // and reads the same rows (items, properties, history) into the same schema through the
 // SQLite library directly. The goal: the store within 2x of plain SQLite on each.
+#include "bench/BenchSmoke.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/Metamodel.h"
@@ -23,7 +24,7 @@ using namespace qx::engine;
 
 namespace {
 
-constexpr int kItems = 100000;
+const int kItems = qx::bench::scaled(100000, 2000);
 constexpr int kProperties = 5;
 // Definition types of the default metamodel without default properties, so that both sides
 // write exactly five properties per item.
@@ -270,12 +271,12 @@ class Recorder : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_PlainCreate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreCreate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainReadById)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreReadById)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainReadByType)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreReadByType)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCreate)->Iterations(qx::bench::iterations(1))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreCreate)->Iterations(qx::bench::iterations(1))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadById)->Iterations(qx::bench::iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreReadById)->Iterations(qx::bench::iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadByType)->Iterations(qx::bench::iterations(5))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreReadByType)->Iterations(qx::bench::iterations(5))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 // by-reference output, against a trivial member of a plain COM-layer object called the same
 // way, in one run. The goal: the engine's road costs at most 1.2 times the plain one (the
 // 429-member table adds no lookup cost). ImfVersusPlain reports the ratio.
+#include "bench/BenchSmoke.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/com/Object.h"
@@ -64,7 +65,7 @@ void ImfVersusPlain(benchmark::State& state) {
   std::sort(ratios.begin(), ratios.end());
   state.counters["imf_over_plain"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
 }
-BENCHMARK(ImfVersusPlain)->Iterations(2000);
+BENCHMARK(ImfVersusPlain)->Iterations(qx::bench::iterations(2000));
 
 }  // namespace
 

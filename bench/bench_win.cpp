@@ -2,6 +2,7 @@
 // parsing the file for every read (goal: cached at least 20 times faster); and registry
 // writes, whose cost must not grow with the hive: 1,000 value writes into a hive that holds
 // 10,000 values against 1,000 into an empty hive (goal: at most 1.5 times as long).
+#include "bench/BenchSmoke.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 
@@ -124,6 +125,6 @@ void BM_Registry1000WritesInto10000ValueHive(benchmark::State& state) { writeVal
 
 BENCHMARK(BM_Profile10000ReadsCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Profile10000ReadsCold)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Registry1000WritesIntoEmptyHive)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Registry1000WritesInto10000ValueHive)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Registry1000WritesIntoEmptyHive)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
+BENCHMARK(BM_Registry1000WritesInto10000ValueHive)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
 BENCHMARK_MAIN();

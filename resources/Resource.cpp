@@ -244,12 +244,20 @@ void Resource::loadText(qint32 id, Form form, Stamp& stamp, QString& text) {
 
 QString Resource::annotation(qint32 id) {
   if (!m_annotator) {
-    m_annotator = qx::com::tryCreateObject(kAnnotatorClsid);
-    if (!m_annotator) {
-      // Only the log would hear of it: without one, the bare text comes without an error.
-      if (!m_recordWarnings) return QString();
-      throw ComError(qx::com::CantCreateObject, {}, kAnnotatorClsid);
+    // Seeking a class that is not there walks the registry: not again while nothing changed.
+    const auto now = std::chrono::steady_clock::now();
+    const quint64 generation = qx::com::registrationGeneration();
+    if (!m_annotatorSought || generation != m_annotatorGeneration || now - m_annotatorSoughtAt >= std::chrono::seconds(1)) {
+      m_annotatorSought = true;
+      m_annotatorGeneration = generation;
+      m_annotatorSoughtAt = now;
+      m_annotator = qx::com::tryCreateObject(kAnnotatorClsid);
     }
+  }
+  if (!m_annotator) {
+    // Only the log would hear of it: without one, the bare text comes without an error.
+    if (!m_recordWarnings) return QString();
+    throw ComError(qx::com::CantCreateObject, {}, kAnnotatorClsid);
   }
   QVariant idArg = id;
   return qx::vb::CStr(qx::com::call(m_annotator, "Annotate", {qx::com::byRef(idArg)}));

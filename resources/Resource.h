@@ -25,6 +25,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <chrono>
 #include <memory>
 
 class QWidget;
@@ -99,6 +100,11 @@ class Resource : public qx::com::Object {
   QString m_logSuffix;
   QString m_initLine;
   qx::com::Ptr<qx::com::Object> m_annotator;
+  // A failed creation is tried again at a later request once a class was registered since,
+  // or a second has passed (the registration may have come from another process).
+  bool m_annotatorSought = false;
+  quint64 m_annotatorGeneration = 0;
+  std::chrono::steady_clock::time_point m_annotatorSoughtAt;
   bool m_libraryWarningWritten = false;
   bool m_earlyWarningNarrowWritten = false;
   bool m_earlyWarningWideWritten = false;

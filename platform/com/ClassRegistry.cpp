@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <memory>
 
 namespace qx::com {
@@ -32,6 +33,7 @@ struct Registry {
   QHash<QString, QString> servers;  // key: lower-case ProgID or "{clsid}" -> library path
   QHash<QString, bool> loaded;      // library paths loaded
   Resolver resolver;
+  std::atomic<quint64> generation{0};
 };
 
 // Never destroyed: registrations of libraries and objects may outlive static destruction.
@@ -124,6 +126,7 @@ void registerClass(const QString& progId, Factory factory, const QUuid& clsid, I
   e->instancing = instancing;
   Registry& r = registry();
   QMutexLocker lock(&r.lock);
+  ++r.generation;
   if (!progId.isEmpty()) r.byProgId.insert(progId.trimmed().toLower(), e);
   if (!clsid.isNull()) r.byClsid.insert(clsid, e);
 }
@@ -133,6 +136,7 @@ void unregisterClass(const QString& progId) {
   std::shared_ptr<ClassEntry> e;
   {
     QMutexLocker lock(&r.lock);
+    ++r.generation;
     e = r.byProgId.take(keyOf(progId));
     if (e && !e->clsid.isNull() && r.byClsid.value(e->clsid) == e) r.byClsid.remove(e->clsid);
   }
@@ -143,12 +147,16 @@ void unregisterClass(const QString& progId) {
 void registerServer(const QString& progIdOrClsid, const QString& libraryPath) {
   Registry& r = registry();
   QMutexLocker lock(&r.lock);
+  ++r.generation;
   r.servers.insert(keyOf(progIdOrClsid), libraryPath);
 }
+
+quint64 registrationGeneration() { return registry().generation.load(); }
 
 Resolver setResolver(Resolver resolver) {
   Registry& r = registry();
   QMutexLocker lock(&r.lock);
+  ++r.generation;
   return std::exchange(r.resolver, std::move(resolver));
 }
 

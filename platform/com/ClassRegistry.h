@@ -53,6 +53,10 @@ void registerServer(const QString& progIdOrClsid, const QString& libraryPath);
 using Resolver = std::function<bool(const QString& progIdOrClsid)>;
 Resolver setResolver(Resolver resolver);  // returns the previous one
 
+// A number that changes whenever a class, a server or a resolver is registered or a class
+// forgotten: a caller that failed to create a class need not try again while it stays.
+quint64 registrationGeneration();
+
 // True when a factory is registered now (no loading, no resolver).
 bool isRegistered(const QString& progIdOrClsid);
 QUuid clsidFromProgId(const QString& progId);

@@ -1006,54 +1006,83 @@ bool ModelStore::writeLinePoints(qint32 ddId, const QList<LinePoint>& points, Er
 
 bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, Error* err) {
   DiagramSymbolRows out;
-  ItemFilter filter;
-  filter.itemClass = kSymbolClass;
-  filter.diagramId = diagramId;
-  if (!readAll(filter, &out.items, err)) return false;
-  std::stable_sort(out.items.begin(), out.items.end(),
-                   [](const ItemRecord& a, const ItemRecord& b) { return a.item.zOrder < b.item.zOrder; });
   const qint32 wid = workspaceId();
-  // Every statement selects the rows of the diagram's symbols through the diagram index.
-  const QString ofSymbols = QStringLiteral("(SELECT ddId FROM Entity WHERE WID = ? AND DiagramId = ? AND Class = 2)");
+  // One statement per kind of row, each walking the diagram's symbols through the diagram
+  // index (Class is a number of the text, so that the partial index is planned once), so that
+  // no statement scans a whole table.
+  const QString symbols = QStringLiteral(" FROM Entity e %1 WHERE e.WID = ? AND e.DiagramId = ? AND e.Class = 2");
+  static const QString itemColumns = [] {
+    QStringList c = kItemColumns.split(QStringLiteral(", "));
+    for (QString& name : c) name.prepend(QStringLiteral("e."));
+    return c.join(QStringLiteral(", "));
+  }();
+  // SQLite takes CROSS JOIN as "the symbols first" and is told the indexes by symbol of the
+  // relations; other engines plan these joins well by themselves.
+  const bool sqlite = connection().dialect().kind() == SqlDialect::SQLite;
+  const QString join = sqlite ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
+  const QString reverseIndex = sqlite ? QStringLiteral(" INDEXED BY Relationship_Reverse") : QString();
+  const QString fromIndex = sqlite ? QStringLiteral(" INDEXED BY Relationship_From") : QString();
+  QHash<qint32, qsizetype> at;
   {
-    SqlQuery q = connection().query(QStringLiteral("SELECT ddId, ") + kSymbolDataSelect +
-                                        QStringLiteral(" FROM SymbolData WHERE WID = ? AND ddId IN ") + ofSymbols,
-                                    {wid, wid, diagramId});
-    while (q.next()) out.data.insert(q.int32(0), symbolDataFromRow(q, 1));
+    // The symbols in drawing order, with their drawing data (none for a symbol without).
+    SqlQuery q = connection().query(
+        QStringLiteral("SELECT ") + itemColumns + QStringLiteral(", s.ddId, ") + kSymbolDataSelect +
+            symbols.arg(QStringLiteral("LEFT JOIN SymbolData s ON s.ddId = e.ddId AND s.WID = e.WID")) +
+            QStringLiteral(" ORDER BY COALESCE(e.ZOrder, 0), e.ddId"),
+        {wid, diagramId});
+    const int dataColumn = 18;
+    while (q.next()) {
+      ItemRecord r;
+      r.item = itemFromRow(q);
+      if (!q.isNull(dataColumn - 1)) out.data.insert(r.item.ddId, symbolDataFromRow(q, dataColumn));
+      at.insert(r.item.ddId, out.items.size());
+      out.items << std::move(r);
+    }
     if (q.failed()) return fail(err, q.error());
   }
   {
     SqlQuery q = connection().query(
-        QStringLiteral("SELECT ddId, FieldId, Value FROM SymbolField WHERE WID = ? AND ddId IN ") + ofSymbols, {wid, wid, diagramId});
+        QStringLiteral("SELECT p.ddId, p.Name, p.Value, p.Seq") +
+            symbols.arg(join + QStringLiteral(" Properties p ON p.ddId = e.ddId AND p.WID = e.WID")) +
+            QStringLiteral(" ORDER BY p.ddId, p.Seq, p.Name"),
+        {wid, diagramId});
+    while (q.next()) {
+      const auto it = at.constFind(q.int32(0));
+      if (it != at.cend()) out.items[*it].properties.load(q.text(1), q.text(2), q.int32(3));
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
+  {
+    SqlQuery q = connection().query(
+        QStringLiteral("SELECT f.ddId, f.FieldId, f.Value") +
+            symbols.arg(join + QStringLiteral(" SymbolField f ON f.ddId = e.ddId AND f.WID = e.WID")),
+        {wid, diagramId});
     while (q.next()) out.fields[q.int32(0)].insert(q.int32(1), q.text(2));
     if (q.failed()) return fail(err, q.error());
   }
   {
-    SqlQuery q = connection().query(QStringLiteral("SELECT ddId, X, Y, SegType FROM LinePoint WHERE WID = ? AND ddId IN ") +
-                                        ofSymbols + QStringLiteral(" ORDER BY ddId, Seq"),
-                                    {wid, wid, diagramId});
+    SqlQuery q = connection().query(
+        QStringLiteral("SELECT l.ddId, l.X, l.Y, l.SegType") +
+            symbols.arg(join + QStringLiteral(" LinePoint l ON l.ddId = e.ddId AND l.WID = e.WID")) +
+            QStringLiteral(" ORDER BY l.ddId, l.Seq"),
+        {wid, diagramId});
     while (q.next()) out.points[q.int32(0)].append(LinePoint{q.int32(1), q.int32(2), q.int32(3)});
     if (q.failed()) return fail(err, q.error());
   }
   {
-    // Line ends name the line second; definitions and child diagrams name the symbol first.
+    // Line ends name the line second; definitions, child diagrams, comments and objectives
+    // name the symbol first. Comments and objectives come in the order they were attached.
+    // Each symbol's relations are found with one look into an index by symbol ("+RelType":
+    // not one look per type).
     SqlQuery q = connection().query(
-        QStringLiteral("SELECT RelType, Id1, Id2, ConnectPos FROM Relationship WHERE WID = ? AND RelType IN (6, 8) AND Id2 IN ") +
-            ofSymbols +
-            QStringLiteral(" UNION ALL SELECT RelType, Id1, Id2, ConnectPos FROM Relationship WHERE WID = ? AND RelType IN (4, 20) "
-                           "AND Id1 IN ") +
-            ofSymbols,
-        {wid, wid, diagramId, wid, wid, diagramId});
+        QStringLiteral("SELECT r.RelType, r.Id1, r.Id2, r.ConnectPos, r.Seq") +
+            symbols.arg(join + QStringLiteral(" Relationship r") + reverseIndex + QStringLiteral(" ON r.WID = e.WID AND r.Id2 = e.ddId AND +r.RelType IN (6, 8)")) +
+            QStringLiteral(" UNION ALL SELECT r.RelType, r.Id1, r.Id2, r.ConnectPos, r.Seq") +
+            symbols.arg(join + QStringLiteral(" Relationship r") + fromIndex +
+                        QStringLiteral(" ON r.WID = e.WID AND r.Id1 = e.ddId AND +r.RelType IN (4, 20, 16, 18)")) +
+            QStringLiteral(" ORDER BY 2, 1, 5"),
+        {wid, diagramId, wid, diagramId});
     while (q.next()) out.relations.append({q.int32(0), q.int32(1), q.int32(2), q.isNull(3) ? 0 : q.int32(3)});
-    if (q.failed()) return fail(err, q.error());
-  }
-  {
-    // Comments and objectives attached to symbols, in the order they were attached.
-    SqlQuery q = connection().query(
-        QStringLiteral("SELECT RelType, Id1, Id2 FROM Relationship WHERE WID = ? AND RelType IN (16, 18) AND Id1 IN ") + ofSymbols +
-            QStringLiteral(" ORDER BY Id1, RelType, Seq"),
-        {wid, wid, diagramId});
-    while (q.next()) out.relations.append({q.int32(0), q.int32(1), q.int32(2), 0});
     if (q.failed()) return fail(err, q.error());
   }
   *rows = std::move(out);

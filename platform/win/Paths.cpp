@@ -3,6 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <utility>
 
 namespace qx::win {
 
@@ -29,8 +37,88 @@ QString toDiskPath(const QString& path) {
 namespace {
 
 bool existsNoFollow(const QString& path) {
-  const QFileInfo fi(path);
-  return fi.exists() || fi.isSymLink();
+  // A name that is there, a link whose target is missing included.
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The names of folders, kept so that a lookup ignoring case reads a folder once rather than at
+// every call: start-up alone asks for some thousand pictures that mostly do not exist. A
+// listing is keyed by the folder's device and inode and holds while the folder's change time
+// stays as it was; a listing read within the clock's grain of the folder's last change may
+// miss a change made in the same grain, so it is used once and not kept.
+class FolderListings {
+ public:
+  // From a kept listing of `folder` alone (one look at the folder, no read): false when there
+  // is none or the folder changed since; otherwise whether `name` is there as written and,
+  // when not, the names that equal it ignoring case.
+  bool kept(const QString& folder, const QString& name, bool* exact, QStringList* found) {
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const QMutexLocker lock(&m_mutex);
+    const auto it = m_listings.constFind(Key{st.st_dev, st.st_ino});
+    if (it == m_listings.cend() || it->changed != changed) return false;
+    *found = it->names.value(name.toCaseFolded());
+    *exact = found->contains(name);
+    return true;
+  }
+
+  // The entries of `folder` (given as a path that exists) whose names equal `name` ignoring
+  // case, in name order; false when the folder cannot be read.
+  bool matches(const QString& folder, const QString& name, QStringList* found) {
+    const QByteArray encoded = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    struct stat st;
+    if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const Key key{st.st_dev, st.st_ino};
+    const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const QString folded = name.toCaseFolded();
+    {
+      const QMutexLocker lock(&m_mutex);
+      const auto it = m_listings.constFind(key);
+      if (it != m_listings.cend() && it->changed == changed) {
+        *found = it->names.value(folded);
+        return true;
+      }
+    }
+    Listing listing;
+    listing.changed = changed;
+    const QStringList entries =
+        QDir(QFile::decodeName(encoded))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& e : entries) listing.names[e.toCaseFolded()].append(e);
+    *found = listing.names.value(folded);
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 listed = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    constexpr qint64 grain = 100 * 1000000;  // well above the file system clock's tick
+    if (listed - changed > grain) {
+      const QMutexLocker lock(&m_mutex);
+      if (m_listings.size() >= kMaxFolders) m_listings.clear();
+      m_listings.insert(key, std::move(listing));
+    }
+    return true;
+  }
+
+ private:
+  static constexpr qsizetype kMaxFolders = 256;
+  struct Key {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Key& o) const { return device == o.device && inode == o.inode; }
+  };
+  friend size_t qHash(const Key& k, size_t seed) { return qHashMulti(seed, quint64(k.device), quint64(k.inode)); }
+  struct Listing {
+    qint64 changed = 0;
+    QHash<QString, QStringList> names;  // case-folded name -> names on disk, in name order
+  };
+  QMutex m_mutex;
+  QHash<Key, Listing> m_listings;
+};
+
+FolderListings& folderListings() {
+  static FolderListings listings;
+  return listings;
 }
 
 // Resolves as resolvePathCase does; `ambiguous` is set when a component had no exact match
@@ -38,13 +126,42 @@ bool existsNoFollow(const QString& path) {
 QString resolveCase(const QString& path, bool* ambiguous) {
   *ambiguous = false;
   const QString disk = toDiskPath(path);
-  if (disk.isEmpty() || existsNoFollow(disk)) return disk;
+  if (disk.isEmpty()) return disk;
+  // A name in a folder whose names are kept is answered from them: one look at the folder.
+  const qsizetype slash = disk.lastIndexOf(u'/');
+  if (slash > 0 && slash + 1 < disk.size() && !disk.contains(u"//")) {
+    const QString leaf = disk.mid(slash + 1);
+    bool exact = false;
+    QStringList found;
+    if (leaf != u"." && leaf != u".." && folderListings().kept(disk.left(slash), leaf, &exact, &found)) {
+      if (exact || found.isEmpty()) return disk;
+      *ambiguous = found.size() > 1;
+      return disk.left(slash + 1) + found.first();
+    }
+  }
+  if (existsNoFollow(disk)) return disk;
 
   const bool absolute = disk.startsWith(u'/');
   const bool trailing = disk.size() > 1 && disk.endsWith(u'/');
   const QStringList parts = disk.split(u'/', Qt::SkipEmptyParts);
-  QString current = absolute ? QStringLiteral("/") : QString();
-  int i = 0;
+  const QString root = absolute ? QStringLiteral("/") : QString();
+  auto prefix = [&](qsizetype n) {
+    QString p = root;
+    for (qsizetype k = 0; k < n; ++k) p += parts.at(k) + u'/';
+    return p;
+  };
+  // The longest leading part that exists as written: every component of it exists as written
+  // too, so the walk below starts after it.
+  qsizetype i = parts.size() - 1;
+  QString current;
+  for (; i > 0; --i) {
+    current = prefix(i);
+    if (existsNoFollow(current)) break;
+  }
+  if (i <= 0) {
+    i = 0;
+    current = root;
+  }
   for (; i < parts.size(); ++i) {
     const QString& part = parts.at(i);
     const QString candidate = current + part;
@@ -52,21 +169,10 @@ QString resolveCase(const QString& path, bool* ambiguous) {
       current = candidate + u'/';
       continue;
     }
-    const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name);
-    QString match;
-    for (const QString& e : entries) {
-      if (e.compare(part, Qt::CaseInsensitive) != 0) continue;
-      if (!match.isEmpty()) {
-        *ambiguous = true;
-        break;
-      }
-      match = e;
-    }
-    if (match.isEmpty()) break;
-    current += match + u'/';
+    QStringList found;
+    if (!folderListings().matches(current, part, &found) || found.isEmpty()) break;
+    if (found.size() > 1) *ambiguous = true;
+    current += found.first() + u'/';
   }
   for (; i < parts.size(); ++i) current += parts.at(i) + u'/';
   if (!trailing && current.size() > 1) current.chop(1);

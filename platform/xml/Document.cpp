@@ -87,7 +87,6 @@ bool Document::loadXML(const QString& text) {
 
 bool Document::save(const QString& path, QString* errorText) const {
   DocCore* c = core();
-  const QByteArray bytes = serialize(reinterpret_cast<xmlNodePtr>(c->doc), DeclarationForm::Utf8);
   auto fail = [&](const QString& why) {
     if (errorText) *errorText = why;
     return false;
@@ -95,8 +94,14 @@ bool Document::save(const QString& path, QString* errorText) const {
   const QString p = localPath(path);
   if (p.isEmpty()) return fail(QStringLiteral("only local files can be written"));
   QSaveFile f(p);
-  if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
-  if (f.write(bytes) != bytes.size()) return fail(f.errorString());
+  // Unbuffered: the serialiser hands over its text in chunks of its own.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(f.errorString());
+  // The text goes to the file as it is made; the file replaces the old one only when whole.
+  if (!serializeTo(reinterpret_cast<xmlNodePtr>(c->doc), DeclarationForm::Utf8, &f)) {
+    const QString why = f.errorString();
+    f.cancelWriting();
+    return fail(why);
+  }
   if (!f.commit()) return fail(f.errorString());
   return true;
 }

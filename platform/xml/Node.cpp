@@ -283,7 +283,7 @@ void Node::setText(const QString& text) {
   }
 }
 
-QString Node::xml() const { return QString::fromUtf8(serialize(need(*this), DeclarationForm::WithoutEncoding)); }
+QString Node::xml() const { return serializeText(need(*this), DeclarationForm::WithoutEncoding); }
 
 // ---- navigation ----------------------------------------------------------------------------
 

@@ -379,6 +379,26 @@ TEST_F(ResourceTest, AnnotatorNotesGoBeforeTheText) {
   EXPECT_EQ(r->GetLocalString(1), QStringLiteral("One"));
 }
 
+// Without an annotator the registry is not searched at every lookup: again only once a class
+// was registered since.
+TEST_F(ResourceTest, AMissingAnnotatorIsNotSoughtAtEveryLookup) {
+  qx::com::unregisterClass(QStringLiteral("QXTest.Annotator"));
+  int sought = 0;
+  const QString annotator = QStringLiteral("{A776F8B5-B130-458E-BD5E-782E9EEA9B3E}");
+  qx::com::Resolver previous = qx::com::setResolver([&](const QString& name) {
+    if (QUuid::fromString(name) == QUuid::fromString(annotator)) ++sought;
+    return false;
+  });
+  Ptr<Resource> r = makeResource();
+  for (qint32 id : {1, 2, 3, 1}) EXPECT_FALSE(r->GetLocalString(id).isEmpty());
+  EXPECT_EQ(sought, 1);
+  qx::com::registerClass(QStringLiteral("QXTest.Unrelated"), [] { return Ptr<qx::com::Object>(new FakeAnnotator); });
+  EXPECT_EQ(r->GetLocalString(1), QStringLiteral("One"));
+  EXPECT_EQ(sought, 2);
+  qx::com::unregisterClass(QStringLiteral("QXTest.Unrelated"));
+  qx::com::setResolver(std::move(previous));
+}
+
 }  // namespace
 
 #include "test_resource.moc"

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <QSet>
 
 namespace qx::ui {
@@ -96,14 +97,18 @@ CommandBarsFrame::CommandBarsFrame(CommandBars* root, QMainWindow* window) : m_r
 }
 
 CommandBarsFrame::~CommandBarsFrame() {
+  // Removing a toolbar hides it, and a hidden bar under the pointer gets a Leave event: the
+  // bars stop reporting to this frame, and the views leave the table, before any goes.
+  if (QWidget* bar = menuBar()) bar->removeEventFilter(this);
   m_menuBarView.reset();
-  for (BarView* view : std::as_const(m_toolBarViews)) {
+  const QHash<const CommandBar*, BarView*> views = std::exchange(m_toolBarViews, {});
+  for (BarView* view : views) {
     QPointer<QWidget> toolbar = view->host();
+    if (toolbar) toolbar->removeEventFilter(this);
     delete view;
     if (toolbar && m_window) m_window->removeToolBar(static_cast<QToolBar*>(toolbar.data()));
     delete toolbar.data();
   }
-  m_toolBarViews.clear();
   qDeleteAll(m_shortcuts);
   for (const auto& w : std::as_const(m_ownedPaneWidgets)) delete w.data();
 }
@@ -223,6 +228,7 @@ void CommandBarsFrame::flush() {
   syncBars();
   if (m_menuBarView) m_menuBarView->sync();
   for (BarView* view : std::as_const(m_toolBarViews)) view->sync();
+  applyBindings();
   applyLayout();
 }
 
@@ -338,6 +344,15 @@ void CommandBarsFrame::applyTheme() {
 }
 
 void CommandBarsFrame::bindingsChanged() {
+  // Bindings come in runs (a toolbar file adds hundreds): the views take them once, at the
+  // next flush.
+  m_bindingsDirty = true;
+  scheduleFlush();
+}
+
+void CommandBarsFrame::applyBindings() {
+  if (!m_bindingsDirty) return;
+  m_bindingsDirty = false;
   rebuildShortcuts();
   if (m_menuBarView) m_menuBarView->refreshAll();
   for (BarView* view : std::as_const(m_toolBarViews)) view->refreshAll();

@@ -81,6 +81,7 @@ class CommandBarsFrame : public QObject {
  private:
   void syncBars();
   void applyLayout();
+  void applyBindings();  // pending key bindings into the shortcuts and the views
   void rebuildShortcuts();
   void rebuildStatusBar();
   void updatePane(QObject* paneObject);
@@ -98,6 +99,7 @@ class CommandBarsFrame : public QObject {
   QList<QPointer<QWidget>> m_ownedPaneWidgets;
   bool m_layoutDirty = true;
   bool m_flushQueued = false;
+  bool m_bindingsDirty = false;
   bool m_syncingWorkspace = false;
   bool m_readingBack = false;
   bool m_selectionFromModel = false;

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace qx::win;
@@ -200,6 +202,52 @@ TEST(Paths, SeveralNamesMatchingIgnoringCase) {
   }
   // A read still finds one of the two.
   EXPECT_FALSE(findExistingPath(root() + "/x/REAL/f").isEmpty());
+}
+
+// A folder's names are read once and kept while the folder stays as it was: names added,
+// removed or renamed later are seen, whether the folder last changed long ago (its names kept)
+// or a moment before the lookup (not kept, as a change in the same clock tick would not show).
+TEST(Paths, LookupsIgnoringCaseSeeLaterChanges) {
+  for (const bool changedLongAgo : {true, false}) {
+    SCOPED_TRACE(changedLongAgo ? "changed long ago" : "changed just now");
+    const QString dir = root() + (changedLongAgo ? "/old" : "/new") + "/Pictures";
+    qx::test::writeTextFile(dir + "/Logo.PNG", "x");
+    // Each change is followed by a lookup that reads the folder; "long ago" then sets the
+    // folder's time back (each time to another second), so that the names read are kept.
+    int step = 0;
+    auto settle = [&] {
+      if (!changedLongAgo) return;
+      const time_t then = ::time(nullptr) - 600 + ++step;
+      const struct timespec times[2] = {{then, 0}, {then, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir).constData(), times, 0), 0);
+    };
+    const QString missing = dir + "/../pictures/NEW.png";
+    settle();
+    EXPECT_EQ(findExistingPath(missing), QString());
+    EXPECT_EQ(findExistingPath(missing), QString());  // asked twice: the same answer
+    EXPECT_EQ(findExistingPath(dir + "/logo.png"), dir + "/Logo.PNG");
+    qx::test::writeTextFile(dir + "/new.png", "y");
+    EXPECT_EQ(findExistingPath(missing), dir + "/../Pictures/new.png");
+    settle();
+    EXPECT_EQ(findExistingPath(dir + "/logo.png"), dir + "/Logo.PNG");
+    ASSERT_TRUE(QFile::rename(dir + "/Logo.PNG", dir + "/Other.png"));
+    EXPECT_EQ(findExistingPath(dir + "/logo.png"), QString());
+    EXPECT_EQ(findExistingPath(dir + "/OTHER.PNG"), dir + "/Other.png");
+    settle();
+    EXPECT_EQ(findExistingPath(dir + "/OTHER.PNG"), dir + "/Other.png");
+    ASSERT_TRUE(QFile::remove(dir + "/Other.png"));
+    EXPECT_EQ(findExistingPath(dir + "/OTHER.PNG"), QString());
+    // Two names that match only ignoring case: a change is refused, a read takes one.
+    qx::test::writeTextFile(dir + "/Twin.png", "1");
+    qx::test::writeTextFile(dir + "/TWIN.png", "2");
+    settle();
+    bool ambiguous = false;
+    EXPECT_EQ(findExistingPathForChange(dir + "/twin.png", &ambiguous), QString());
+    EXPECT_TRUE(ambiguous);
+    EXPECT_EQ(findExistingPathForChange(dir + "/Twin.png", &ambiguous), dir + "/Twin.png");
+    EXPECT_FALSE(ambiguous);
+    EXPECT_FALSE(findExistingPath(dir + "/twin.PNG").isEmpty());
+  }
 }
 
 TEST(Paths, AttributesAndTimes) {

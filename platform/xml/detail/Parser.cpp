@@ -8,7 +8,9 @@
 
 #include <libxml/entities.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace qx::xml::detail {
 
@@ -235,6 +237,28 @@ void addDeclarationNode(xmlDocPtr doc, const QByteArray& data) {
   doc->children = pi;
 }
 
+// xmlCtxtReadMemory without its copy of the whole input: the parser takes the caller's bytes
+// in chunks, as it reads a file, into a buffer it keeps small.
+struct ChunkReader {
+  const char* next;
+  qsizetype left;
+};
+
+int readChunk(void* context, char* buffer, int length) {
+  auto* r = static_cast<ChunkReader*>(context);
+  const int n = int(std::min<qsizetype>(length, r->left));
+  std::memcpy(buffer, r->next, size_t(n));
+  r->next += n;
+  r->left -= n;
+  return n;
+}
+
+xmlDocPtr readInChunks(xmlParserCtxtPtr ctxt, const QByteArray& data, const char* url, const char* encoding,
+                      int options) {
+  ChunkReader reader{data.constData(), data.size()};
+  return xmlCtxtReadIO(ctxt, readChunk, nullptr, &reader, url, encoding, options);
+}
+
 }  // namespace
 
 ParseError makeParseError(const Message* m, const QString& fallback, int fallbackCode, const QByteArray& source,
@@ -272,8 +296,7 @@ xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText
   xmlDocPtr doc;
   {
     DtdLoadPermit permit(settings.resolveExternals ? ctxt : nullptr);
-    doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), url.isEmpty() ? nullptr : u.constData(),
-                            decodedText ? "UTF-8" : nullptr, options);
+    doc = readInChunks(ctxt, data, url.isEmpty() ? nullptr : u.constData(), decodedText ? "UTF-8" : nullptr, options);
   }
   const bool wellFormed = ctxt->wellFormed;
   xmlFreeParserCtxt(ctxt);

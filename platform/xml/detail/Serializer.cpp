@@ -3,9 +3,12 @@
 #include "platform/xml/detail/Core.h"
 #include "platform/xml/detail/Library.h"
 
+#include <QIODevice>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -20,9 +23,31 @@ int appendToArray(void* ctx, const char* buf, int len) {
   return len;
 }
 
+// The text decoded as it comes, into a string that grows by doubling (a large one is moved,
+// not copied, when it grows).
+struct TextSink {
+  QString text;
+  qsizetype used = 0;
+  QStringDecoder decoder{QStringDecoder::Utf8};
+};
+
+int appendDecoded(void* ctx, const char* buf, int len) {
+  auto* sink = static_cast<TextSink*>(ctx);
+  const qsizetype needed = sink->used + len + 1;
+  if (needed > sink->text.size()) sink->text.resize(std::max(needed, std::max<qsizetype>(4096, sink->text.size() * 2)));
+  QChar* end = sink->decoder.appendToBuffer(sink->text.data() + sink->used, QByteArrayView(buf, len));
+  sink->used = end - sink->text.constData();
+  return len;
+}
+
+int writeToDevice(void* ctx, const char* buf, int len) {
+  return static_cast<QIODevice*>(ctx)->write(buf, len) == len ? len : -1;
+}
+
+// libxml2's output buffer over a sink: the text goes to the sink in the library's chunks.
 class Output {
  public:
-  Output() : buf_(xmlOutputBufferCreateIO(appendToArray, nullptr, &bytes_, nullptr)) {
+  Output(xmlOutputWriteCallback write, void* sink) : buf_(xmlOutputBufferCreateIO(write, nullptr, sink, nullptr)) {
     if (!buf_) throw std::bad_alloc();
   }
   ~Output() {
@@ -33,14 +58,15 @@ class Output {
 
   xmlOutputBufferPtr buf() const { return buf_; }
   void write(const QByteArray& s) { xmlOutputBufferWrite(buf_, int(s.size()), s.constData()); }
-  QByteArray finish() {
-    xmlOutputBufferClose(buf_);
+  // Flushes what is left; false when a write to the sink failed.
+  bool finish() {
+    const bool failed = buf_->error != 0;
+    const int rc = xmlOutputBufferClose(buf_);
     buf_ = nullptr;
-    return std::move(bytes_);
+    return !failed && rc >= 0;
   }
 
  private:
-  QByteArray bytes_;
   xmlOutputBufferPtr buf_;
 };
 
@@ -207,11 +233,10 @@ QByteArray attributeText(xmlAttrPtr a) {
 
 }  // namespace
 
-QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
-  ErrorScope scope;
-  if (node->type == XML_ATTRIBUTE_NODE) return attributeText(reinterpret_cast<xmlAttrPtr>(node));
-  if (isDeclaration(node)) return declarationText(node, form);
-  Output out;
+namespace {
+
+// The node's text through `out`: a document's children one to a line.
+void dump(Output& out, xmlNodePtr node, DeclarationForm form) {
   if (isDocNode(node)) {
     for (xmlNodePtr c = node->children; c; c = c->next) {
       if (isDeclaration(c))
@@ -223,6 +248,41 @@ QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
   } else {
     dumpNode(out, node);
   }
+}
+
+}  // namespace
+
+QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
+  ErrorScope scope;
+  if (node->type == XML_ATTRIBUTE_NODE) return attributeText(reinterpret_cast<xmlAttrPtr>(node));
+  if (isDeclaration(node)) return declarationText(node, form);
+  QByteArray bytes;
+  Output out(appendToArray, &bytes);
+  dump(out, node, form);
+  if (!out.finish()) throw std::bad_alloc();  // only memory can fail here
+  return bytes;
+}
+
+QString serializeText(xmlNodePtr node, DeclarationForm form) {
+  if (node->type == XML_ATTRIBUTE_NODE || isDeclaration(node)) return QString::fromUtf8(serialize(node, form));
+  ErrorScope scope;
+  TextSink sink;
+  Output out(appendDecoded, &sink);
+  dump(out, node, form);
+  if (!out.finish()) throw std::bad_alloc();  // only memory can fail here
+  sink.text.resize(sink.used);
+  sink.text.squeeze();
+  return std::move(sink.text);
+}
+
+bool serializeTo(xmlNodePtr node, DeclarationForm form, QIODevice* device) {
+  if (node->type == XML_ATTRIBUTE_NODE || isDeclaration(node)) {
+    const QByteArray text = serialize(node, form);
+    return device->write(text) == text.size();
+  }
+  ErrorScope scope;
+  Output out(writeToDevice, device);
+  dump(out, node, form);
   return out.finish();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Serialisation of nodes and documents to UTF-8 text.
 #include <QByteArray>
+#include <QIODevice>
+#include <QString>
 
 #include <libxml/tree.h>
 
@@ -12,5 +14,10 @@ enum class DeclarationForm {
 };
 
 QByteArray serialize(xmlNodePtr node, DeclarationForm form);
+// The same text as a string, decoded as it is made (no whole UTF-8 copy in between).
+QString serializeText(xmlNodePtr node, DeclarationForm form);
+// The same text written to `device` as it is made, without holding it whole; false when a
+// write failed (the device tells why).
+bool serializeTo(xmlNodePtr node, DeclarationForm form, QIODevice* device);
 
 }  // namespace qx::xml::detail

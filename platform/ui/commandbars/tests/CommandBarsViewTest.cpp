@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -563,6 +564,44 @@ TEST(CommandBarsView, TheMenuFontAndTheWindowsEndLeaveTheModelWorking) {
   tb->Controls()->Add(ControlButton, 2, QStringLiteral("Two"))->setEnabled(false);
   bars->RecalcLayout();
   EXPECT_EQ(tb->controls().size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Ending the views while the pointer rests on a toolbar: the bar hides under the pointer and
+// hears of it, after its view is gone (the sanitizer build shows a use of a freed view).
+TEST(CommandBarsView, TheViewsEndWhileThePointerIsOverAToolbar) {
+  Window w;
+  w.show();
+  for (CommandBar* bar : {w.standard, w.format}) {
+    QToolBar* toolbar = w.frame->toolBar(bar);
+    ASSERT_NE(toolbar, nullptr);
+    QTest::mouseMove(toolbar, toolbar->rect().center());
+    QApplication::processEvents();
+    EXPECT_TRUE(toolbar->underMouse()) << bar->Title().toStdString();
+    // Leaving the bar while it is shown clears its highlight.
+    QTest::mouseMove(w.window.centralWidget(), w.window.centralWidget()->rect().center());
+    QApplication::processEvents();
+  }
+  QToolBar* standard = w.frame->toolBar(w.standard);
+  QTest::mouseMove(standard, standard->rect().center());
+  QApplication::processEvents();
+  ASSERT_TRUE(standard->underMouse());
+  QPointer<QToolBar> gone = standard;
+  w.bars->detach();
+  EXPECT_EQ(w.bars->frame(), nullptr);
+  EXPECT_TRUE(gone.isNull());
+  // The model goes on without views, and a new frame shows it again.
+  w.standard->Controls()->Add(ControlButton, 104, QStringLiteral("Italic"));
+  CommandBarsFrame* again = w.bars->attach(&w.window);
+  ASSERT_NE(again, nullptr);
+  w.bars->RecalcLayout();
+  ASSERT_NE(again->toolBar(w.standard), nullptr);
+  QStringList texts;
+  for (const QAction* a : again->toolBar(w.standard)->actions()) texts << a->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Italic"))) << texts.join(u',').toStdString();
 }
 
 }  // namespace
