@@ -48,3 +48,18 @@ function(qx_build_paths target)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/buildpaths/${target}.h CONTENT "${text}")
   target_compile_definitions(${target} ${scope} ${P_MACRO}="buildpaths/${target}.h")
 endfunction()
+
+# qx_add_fuzz(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target, made only in the build type "Fuzz" (clang; scripts/fuzz builds it into
+# build-fuzz/, where every library is instrumented too). Its seed inputs lie in
+# fuzz/corpus/<name>/ beside its source, which scripts/fuzz finds by the target's name.
+function(qx_add_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Fuzz")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()

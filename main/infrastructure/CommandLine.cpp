@@ -194,14 +194,30 @@ void TakeCredentialArguments(QStringList& arguments) {
 void TakeCredentialOptions() {
   CommandLineCredentials& credentials = state().commandLineCredentials;
   QString user;
-  if (takeAll(kUserOption, user) && !credentials.userGiven) {
+  QString password;
+  QString passwordFile;
+  bool userGiven = false;
+  bool passwordGiven = false;
+  bool passwordFileGiven = false;
+  // Taking one option out can join the text around it into another ("-lspassword-lspasswordfile
+  // f secret" leaves "-lspassword secret"): take them until none is left; the first value of
+  // each counts.
+  auto take = [](const QString& option, QString& value, bool& given) {
+    QString first;
+    if (!takeAll(option, first)) return false;
+    if (!given) value = first;
+    given = true;
+    return true;
+  };
+  for (bool took = true; took;) {
+    took = take(kUserOption, user, userGiven);
+    took = take(kPasswordOption, password, passwordGiven) || took;
+    took = take(kPasswordFileOption, passwordFile, passwordFileGiven) || took;
+  }
+  if (userGiven && !credentials.userGiven) {
     credentials.userGiven = true;
     credentials.user = user;
   }
-  QString password;
-  QString passwordFile;
-  const bool passwordGiven = takeAll(kPasswordOption, password);
-  const bool passwordFileGiven = takeAll(kPasswordFileOption, passwordFile);
   if (credentials.passwordGiven) return;
   if (passwordGiven) {
     credentials.passwordGiven = true;

@@ -113,9 +113,12 @@ std::int32_t ReadIniValue(ReadMode mode, const char* file, const char* section, 
     return -1;
   }
   if (key && buffer && size >= 2) {
+    // The marker and its NUL take the buffer's first two bytes; an absent key gives both back.
+    const char filler = buffer[1];
     const DWORD count = GetPrivateProfileStringA(section, key, kAbsentMarker, buffer, bufferSize, file);
     if (count == 1 && buffer[0] == kAbsentMarker[0]) {
       buffer[0] = '\0';
+      buffer[1] = filler;
       return 0;
     }
     *found = true;
@@ -188,8 +191,14 @@ std::int32_t ReadSettingFromLocations(ReadMode mode, const char* fileName, const
     }
   }
 
-  if (mode == ReadMode::Key && !found && buffer && size > 0 && defaultValue && *defaultValue)
-    CopyToCallerBuffer(buffer, defaultValue, size);
+  if (mode == ReadMode::Key && !found && buffer && size > 0) {
+    // At most size - 1 bytes (never part of a character) and a NUL; the caller's filler after
+    // the NUL stays.
+    const char* text = defaultValue ? defaultValue : "";
+    const std::size_t length = Utf8CutLength(text, std::strlen(text), std::size_t(size) - 1);
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+  }
   return result;
 }
 

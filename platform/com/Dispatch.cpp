@@ -144,6 +144,19 @@ class NameTable {
     }
   }
 
+  // Defined before find: clang does not instantiate a member template that only a generic
+  // lambda of an earlier member calls.
+  template <class View>
+  const Member* lookup(View v) const {
+    if (m_slots.empty()) return nullptr;
+    const quint32 h = foldedHash(v);
+    for (quint32 i = h & m_mask;; i = (i + 1) & m_mask) {
+      const Slot& s = m_slots[i];
+      if (!s.member) return nullptr;
+      if (s.hash == h && foldedEquals(s.folded, v)) return s.member;
+    }
+  }
+
   const Member* find(QAnyStringView name) const {
     return name.visit([this](auto v) -> const Member* {
       using View = decltype(v);
@@ -166,17 +179,6 @@ class NameTable {
     QString folded;
     const Member* member = nullptr;
   };
-
-  template <class View>
-  const Member* lookup(View v) const {
-    if (m_slots.empty()) return nullptr;
-    const quint32 h = foldedHash(v);
-    for (quint32 i = h & m_mask;; i = (i + 1) & m_mask) {
-      const Slot& s = m_slots[i];
-      if (!s.member) return nullptr;
-      if (s.hash == h && foldedEquals(s.folded, v)) return s.member;
-    }
-  }
 
   std::vector<Slot> m_slots;
   quint32 m_mask = 0;

@@ -111,8 +111,11 @@ DWORD toByteBuffer(const ReadResult& r, char* buffer, DWORD size) {
   const QByteArray content = (r.list ? joinList(r.items) : r.text).toUtf8();
   QByteArray fitted;
   const DWORD count = fitIntoBuffer(content, size, r.list, &fitted);
-  std::memcpy(buffer, fitted.constData(), size_t(fitted.size()));
-  std::memset(buffer + fitted.size(), 0, size_t(size - fitted.size()));
+  // The text and its NUL (a list: its last entry's NUL and one more); the caller's bytes after
+  // them stay as they were, as Windows leaves them.
+  fitted.append('\0');
+  if (r.list && (content.isEmpty() || fitted.size() - 1 != content.size())) fitted.append('\0');
+  std::memcpy(buffer, fitted.constData(), std::min(size_t(fitted.size()), size_t(size)));
   return count;
 }
 

@@ -21,9 +21,6 @@ using detail::HiveError;
 using detail::StoredValue;
 using KeyId = Hive::KeyId;
 
-// Keys deeper than this are refused.
-constexpr int kMaxKeyDepth = 256;
-
 struct KeyRef {
   HKEY root = 0;       // the predefined root of the hive (HKEY_CLASSES_ROOT maps to HKLM)
   QStringList path;    // key names below the hive root
@@ -218,6 +215,17 @@ LSTATUS RegOpenKey(HKEY key, const QString& subKey, HKEY* result) {
   return RegOpenKeyEx(key, subKey, 0, MAXIMUM_ALLOWED, result);
 }
 
+LSTATUS RegCheckKeyPath(HKEY key, const QString& subKey) {
+  std::lock_guard<std::recursive_mutex> lock(registryMutex());
+  KeyRef ref;
+  if (const LSTATUS st = resolveHandle(key, &ref); st != ERROR_SUCCESS) return st;
+  const QStringList parts = splitKeyPath(subKey);
+  if (ref.path.size() + parts.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+  for (const QString& name : parts)
+    if (name.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+  return ERROR_SUCCESS;
+}
+
 LSTATUS RegCreateKeyEx(HKEY key, const QString& subKey, DWORD, const QString&, DWORD,
                        REGSAM samDesired, const void*, HKEY* result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
@@ -227,7 +235,7 @@ LSTATUS RegCreateKeyEx(HKEY key, const QString& subKey, DWORD, const QString&, D
   if (const LSTATUS st = resolveHandle(key, &ref); st != ERROR_SUCCESS) return st;
   const QStringList parts = splitKeyPath(subKey);
   KeyRef opened{ref.root, ref.path + parts, 0, false};
-  if (opened.path.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+  if (const LSTATUS st = RegCheckKeyPath(key, subKey); st != ERROR_SUCCESS) return st;
 
   // An existing key is opened without writing, so a read-only hive still opens it.
   bool exists = false;

@@ -54,6 +54,16 @@ inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
+// The limits of key paths, as on Windows: a key name holds at most 255 characters, and a key
+// lies at most 256 levels below its hive's root (HKEY_CLASSES_ROOT's keys count the two levels
+// of SOFTWARE\Classes). RegCreateKeyEx refuses a path beyond them with ERROR_INVALID_PARAMETER.
+inline constexpr int kMaxKeyNameLength = 255;
+inline constexpr int kMaxKeyDepth = 256;
+
+// ERROR_SUCCESS when `subKey` below `key` keeps within those limits, else
+// ERROR_INVALID_PARAMETER (or the error of an invalid handle).
+LSTATUS RegCheckKeyPath(HKEY key, const QString& subKey);
+
 // Opens an existing key. An empty `subKey` opens a new handle to `key` itself. Asking for
 // write access (KEY_SET_VALUE, KEY_CREATE_SUB_KEY or DELETE) to a hive this user cannot
 // write gives ERROR_ACCESS_DENIED; MAXIMUM_ALLOWED gives what the hive allows.

@@ -62,6 +62,12 @@ QByteArray decodeBase64(const QString& text) {
     if (u > 127) throw qx::com::ComError(qx::com::E_FAIL, QStringLiteral("The text is not valid Base64 data."));
     compact += char(u);
   }
+  // Four characters carry three bytes, and a final group of two or three carries one or two: a
+  // group of one character (a lone "Q") can stand for no whole byte.
+  qsizetype symbols = compact.size();
+  while (symbols > 0 && compact[symbols - 1] == '=') --symbols;
+  if (symbols % 4 == 1)
+    throw qx::com::ComError(qx::com::E_FAIL, QStringLiteral("The text is not valid Base64 data: its length is impossible."));
   const QByteArray::FromBase64Result decoded =
       QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw qx::com::ComError(qx::com::E_FAIL, QStringLiteral("The text is not valid Base64 data."));

@@ -19,7 +19,8 @@ QByteArray pictureFileImage(const StdPicture& picture);
 
 QString encodeBase64(const QByteArray& bytes);
 // Decodes text that may be broken into lines (blanks, tabs, CR and LF are skipped). Raises
-// E_FAIL for any other character outside the Base64 alphabet and for a text cut short.
+// E_FAIL for any other character outside the Base64 alphabet, for a text cut short and for a
+// length no Base64 text has (a last group of one character).
 QByteArray decodeBase64(const QString& text);
 
 }  // namespace qx::utils

@@ -14,6 +14,10 @@
 #include "platform/xml/ForbiddenCharacters.h"
 #include "platform/xml/NodeList.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace qx::utils {
 namespace {
 
@@ -74,6 +78,38 @@ QString attributeText(const qx::xml::Node& element, const QString& name) {
     if (attribute.isNull()) throw qx::com::ComError(qx::com::ObjectVariableNotSet, {}, kSource);
     return qx::xml::unescapeForbiddenCharacters(attribute.text());
   });
+}
+
+// The 32-bit number a branch document's value data stands for: the number at the start of the
+// text, rounded to a whole number, taken as signed (-1) or unsigned (4294967295, as the
+// document writes it) 32 bits. Text without a number raises 13 and a number outside 32 bits
+// raises 6: a value is never stored as another.
+quint32 dwordFromDocument(const QString& name, const QString& text) {
+  static const QRegularExpression leadingNumber(
+      QStringLiteral("^\\s*([+-]\\s*)?(\\d|\\.\\d|&[Hh][0-9A-Fa-f]|&[Oo]?[0-7])"));
+  if (!leadingNumber.match(text).hasMatch())
+    throw qx::com::ComError(qx::com::TypeMismatch,
+                            QStringLiteral("The data of the registry value \"%1\" is not a 32-bit number.").arg(name),
+                            kSource);
+  const double number = std::nearbyint(qx::vb::Val(text));
+  if (!(number >= -2147483648.0 && number <= 4294967295.0))
+    throw qx::com::ComError(qx::com::Overflow,
+                            QStringLiteral("The data of the registry value \"%1\" does not fit 32 bits.").arg(name),
+                            kSource);
+  return number < 0 ? quint32(qint32(number)) : quint32(number);
+}
+
+// Refuses a key of a branch document that the registry cannot hold (error 5), rather than
+// leaving it and what lies below it out unseen.
+void checkBranchKey(qint32 root, const QString& keyPath, const QString& name) {
+  if (win::RegCheckKeyPath(rootHandle(root), keyPath) != win::ERROR_SUCCESS)
+    throw qx::com::ComError(qx::com::InvalidProcedureCall,
+                            QStringLiteral("The registry key \"%1\" has a name longer than %2 characters or lies "
+                                           "deeper than %3 levels.")
+                                .arg(name.size() > 40 ? name.left(40) + QStringLiteral("...") : name)
+                                .arg(win::kMaxKeyNameLength)
+                                .arg(win::kMaxKeyDepth),
+                            kSource);
 }
 
 // The child elements of that name, in document order.
@@ -352,13 +388,19 @@ void QX_Registry::WriteBranchFromXmlNode(qint32 root, const QString& keyPath, co
     const QString name = attributeText(value, nameAttribute);
     const qint32 type = qx::vb::CLng(qx::vb::Val(attributeText(value, typeAttribute)));
     const QString dataText = attributeText(value, dataAttribute);
-    const QVariant data = type == qint32(win::REG_DWORD) ? QVariant(qx::vb::Val(dataText)) : QVariant(dataText);
+    // A number goes over as its 32 bits, whatever their sign: the document holds them unsigned.
+    const QVariant data = type == qint32(win::REG_DWORD) ? QVariant(qint32(dwordFromDocument(name, dataText)))
+                                                         : QVariant(dataText);
     WriteRegistryValue(root, keyPath, name, type, data);
   }
 
   // Key names only add levels below keyPath: the registry keeps every name as data.
-  for (const qx::xml::Node& key : childElements(element, localString(kIdKey)))
-    WriteBranchFromXmlNode(root, keyPath + QLatin1Char('\\') + attributeText(key, nameAttribute), key);
+  for (const qx::xml::Node& key : childElements(element, localString(kIdKey))) {
+    const QString name = attributeText(key, nameAttribute);
+    const QString path = keyPath + QLatin1Char('\\') + name;
+    checkBranchKey(root, path, name);
+    WriteBranchFromXmlNode(root, path, key);
+  }
 }
 
 }  // namespace qx::utils

@@ -59,7 +59,11 @@ class QX_Registry : public qx::com::Object {
   // Writes such a document into the settings key. Text that does not parse raises E_FAIL with
   // the parser's reason; a document without an element selected by string 55804 writes nothing. A value or key element without one of its
   // attributes raises 91, a value type other than 1 and 4 raises 5; what was written before
-  // stays written. Key names are registry names only: they add levels below the settings key.
+  // stays written. Key names are registry names only: they add levels below the settings key;
+  // a key name longer than 255 characters or a key deeper than the registry's 256 levels
+  // raises 5. A number value's data goes over as its 32 bits (the document's "4294967295" is
+  // 0xFFFFFFFF again); data that does not start with a number raises 13, a number outside
+  // 32 bits raises 6.
   Q_INVOKABLE void QX_Reg_WriteBranchFromXML(qint32 v_lngHKey, const QString& v_strXML,
                                              const QString& v_strAppName = QString(),
                                              const QString& v_strSectionName = QString());

@@ -194,6 +194,20 @@ TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
   EXPECT_TRUE(s.commandLineCredentials.password.isEmpty());
   EXPECT_FALSE(s.gCommandLine.contains("secret"));
 
+  // Taking one option out can join the text around it into another: that one goes too.
+  resetProgramState();
+  for (const char* line : {"-lspassword-lspasswordfile /no/file secret -nomsg", "-lsuser-lsuser x bob -nomsg",
+                           "-lspassword-lspassword-lspasswordfile /no/file y secret -nomsg"}) {
+    SCOPED_TRACE(line);
+    s.commandLineCredentials = {};
+    s.gCommandLine = QString::fromLatin1(line);
+    errorOf([] { TakeCredentialOptions(); });  // the password file cannot be used
+    EXPECT_FALSE(s.gCommandLine.contains("secret")) << s.gCommandLine.toStdString();
+    EXPECT_FALSE(s.gCommandLine.contains("bob")) << s.gCommandLine.toStdString();
+    EXPECT_FALSE(HasOption("-lspassword") || HasOption("-lsuser") || HasOption("-lspasswordfile"));
+    EXPECT_TRUE(HasOption("-nomsg"));
+  }
+
   // A password without a user is not used, and still leaves the command line.
   resetProgramState();
   WriteIni(MainSection(), LocalString(56317), "");

@@ -307,6 +307,34 @@ TEST_F(NativeExports, InternationalSeparators) {
 
 // ---- settings, files and folders
 
+// The value (or the default) and its NUL go into the caller's buffer; the caller's filler after
+// the NUL stays, as the forwarder hands the whole buffer back.
+TEST_F(NativeExports, SettingReadsKeepTheCallersFillerAfterTheNul) {
+  writeFile(localProduct() + "qxmodeler.ini", "[S]\nA=value\nEmpty=\n");
+  const struct Case {
+    const char* item;
+    const char* defaultValue;
+    int32_t size;
+    std::string expected;  // the whole buffer afterwards
+  } cases[] = {
+      {"A", "dflt", 10, std::string("value\0####", 10)},
+      {"A", "dflt", 6, std::string("value\0", 6)},
+      {"A", "dflt", 4, std::string("val\0", 4)},
+      {"Empty", "dflt", 6, std::string("\0#####", 6)},
+      {"Absent", "dflt", 8, std::string("dflt\0###", 8)},
+      {"Absent", "default", 4, std::string("def\0", 4)},
+      {"Absent", "", 5, std::string("\0####", 5)},
+      {"Absent", nullptr, 5, std::string("\0####", 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " size " + std::to_string(c.size));
+    Buffer buffer(c.size);
+    f.QXDUtils_ReadSetting("S", c.item, c.defaultValue, buffer.data(), c.size, nullptr);
+    EXPECT_EQ(std::string(buffer.bytes.data(), size_t(c.size)), c.expected);
+    EXPECT_EQ(buffer.guard(), '#');
+  }
+}
+
 TEST_F(NativeExports, SettingsReadAndWrite) {
   writeFile(commonProduct() + "qxmodeler.mst", "[S]\nFixed=master\n");
   writeFile(localProduct() + "qxmodeler.ini", "[S]\nA=user value\nN=12abc\nL=letters\n[Sec]\na=1\nb=2\n");

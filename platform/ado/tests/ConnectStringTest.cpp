@@ -78,6 +78,66 @@ TEST(ConnectString, ValuesThatCouldAddAKeyAreQuotedAndRoundTrip) {
   EXPECT_THROW(cs.set(QStringLiteral("Bad;Key"), QStringLiteral("v")), qx::com::ComError);
 }
 
+// One notion of blank for quoting and reading: a value that starts or ends with any Unicode
+// space, or holds a line break, is quoted and reads back as it was.
+TEST(ConnectString, ValuesWithAnyBlankOrLineBreakReadBackUnchanged) {
+  const QString values[] = {QStringLiteral("\u00A0lead"), QStringLiteral("trail\u00A0"), QStringLiteral("\vv"),
+                            QStringLiteral("f\f"),         QStringLiteral("\u2003em"),    QStringLiteral("line1\nline2"),
+                            QStringLiteral("a\rb"),         QStringLiteral("\u00A0"),      QStringLiteral("in\u00A0side")};
+  for (const QString& v : values) {
+    SCOPED_TRACE(v.toStdString());
+    ConnectString cs;
+    cs.set(QStringLiteral("User ID"), v);
+    cs.set(QStringLiteral("Data Source"), QStringLiteral("srv"));
+    const ConnectString back = ConnectString::parse(cs.toString());
+    EXPECT_EQ(back.value(u"User ID"), v) << cs.toString().toStdString();
+    EXPECT_EQ(back.items().size(), 2);
+  }
+  for (QChar c : {QChar(u' '), QChar(u'\t'), QChar(u'\v'), QChar(u'\f'), QChar(0x00A0), QChar(0x3000)})
+    EXPECT_TRUE(ConnectString::isBlank(c)) << int(c.unicode());
+  EXPECT_EQ(ConnectString::parse(QStringLiteral("\u00A0Data Source\v=\f srv\u00A0;")).value(u"Data Source"),
+            QStringLiteral("srv"));
+}
+
+// The password goes by key on every road, also out of a string that does not parse.
+TEST(ConnectString, PasswordsAreRemovedByKeyEvenFromMalformedStrings) {
+  struct Case {
+    const char* text;
+    const char* without;
+  };
+  const Case cases[] = {
+      {"Provider=QXPG;Password=s3cret;Data Source=\"srv", "Provider=QXPG;Data Source=\"srv"},
+      {"Provider=QXPG;Data Source=\"srv;Password=s3cret", "Provider=QXPG;"},
+      {"Provider=QXPG;Data Source=\"srv;User=u", "Provider=QXPG;Data Source=\"srv;User=u"},
+      {"Provider=QXPG;Password=\"s3cret", "Provider=QXPG;"},
+      {"PWD=s3cret;Broken;pwd = 'x' y;User ID=u", "Broken;User ID=u"},
+      {"User ID=u;Password=s3cret", "User ID=u"},
+      {"User ID=u", "User ID=u"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ConnectString::withoutPassword(QString::fromUtf8(c.text)), QString::fromUtf8(c.without));
+  }
+}
+
+// A data-link file holds the string on one line but for its quoted values: the length of the
+// string at the start of a text that goes on with more lines.
+TEST(ConnectString, LineLengthStopsAtTheFirstLineFeedOutsideQuotes) {
+  struct Case {
+    const char* text;
+    qsizetype length;
+  };
+  const Case cases[] = {
+      {"A=1\r\nB=2", 4},       {"A=\"x\ny\";B=1\nrest", 11}, {"A='x\n\ny'\n", 8},
+      {"A=\"open\nrest\n", 7}, {"A=1", 3},                   {"Key\n=1", 3},
+      {"A=\n\"x\"", 2},        {"A=\"x\" \n", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ConnectString::lineLength(QString::fromUtf8(c.text)), c.length);
+  }
+}
+
 TEST(ConnectString, KeepsOrderAndReplacesInPlace) {
   ConnectString cs = ConnectString::parse(QStringLiteral("Provider=SQLOLEDB;Initial Catalog=db;Data Source=srv;Foo=1"));
   cs.set(QStringLiteral("initial catalog"), QStringLiteral("other"));

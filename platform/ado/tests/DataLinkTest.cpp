@@ -4,12 +4,14 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/DataLink.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/fuzz/RoundTrip.h"
 
 #include "platform/com/ComError.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 using namespace qx::ado;
@@ -69,6 +71,122 @@ TEST(DataLink, LeavesThePasswordOutUnlessAskedToKeepIt) {
   EXPECT_FALSE(readAll(path).contains(utf16("secret")));
   link.write(path, /*keepPassword=*/true);
   EXPECT_EQ(DataLink::read(path).connectionString, link.connectionString);
+}
+
+// A string that does not parse is never written: its password could not be told from the rest.
+TEST(DataLink, AStringThatDoesNotParseIsRefusedAndNothingIsWritten) {
+  const QString path = QDir::tempPath() + QStringLiteral("/unparsed.udl");
+  DataLink link;
+  link.connectionString = QStringLiteral("Provider=QXPG;Password=s3cret;Data Source=\"srv");
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    try {
+      link.write(path, keep);
+      ADD_FAILURE() << "written";
+    } catch (const qx::com::ComError& e) {
+      EXPECT_EQ(e.number(), adErrInvalidArgument);
+      EXPECT_TRUE(e.description().contains(QLatin1String("does not parse"))) << e.description().toStdString();
+      EXPECT_FALSE(e.description().contains(QLatin1String("s3cret")));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+  }
+  // An existing file stays as it was.
+  DataLink good;
+  good.connectionString = QStringLiteral("Provider=QXPG;Data Source=srv");
+  good.write(path);
+  const QByteArray before = readAll(path);
+  EXPECT_THROW(link.write(path), qx::com::ComError);
+  EXPECT_EQ(readAll(path), before);
+  EXPECT_FALSE(withoutPassword(link.connectionString).contains(QLatin1String("s3cret")));
+}
+
+// Every case the fuzzer found: written and read back, the string is the same.
+TEST(DataLink, StringsReadBackExactly) {
+  const QString path = QDir::tempPath() + QStringLiteral("/exact.udl");
+  const QString cases[] = {
+      QStringLiteral("Data Source=\"line1\nline2\";Initial Catalog=Repo"),
+      QStringLiteral("Data Source=\"line1\r\nline2\r\n\";Initial Catalog=Repo"),
+      QStringLiteral("Extended Properties='a\n\nb';Provider=x"),
+      QStringLiteral(";Provider=SQLOLEDB;Data Source=srv"),
+      QStringLiteral(";"),
+      QStringLiteral("  ;Provider=x"),
+      QStringLiteral("Provider=x;Data Source=\u00A0srv\u00A0"),
+      QStringLiteral("\u00A0Provider=x\v"),
+      QStringLiteral("Provider=x\r"),
+      QStringLiteral("Provider=x;User ID=\"\u00A0u\f\""),
+      QStringLiteral("Password=\"p\nw\";Provider=x"),
+  };
+  for (const QString& cs : cases) {
+    SCOPED_TRACE(cs.toStdString());
+    DataLink link;
+    link.connectionString = cs;
+    link.write(path, /*keepPassword=*/true);
+    EXPECT_EQ(DataLink::read(path).connectionString, cs);
+    EXPECT_EQ(qx::ado::fuzz::checkDataLink(cs, readAll(path)), QString());
+  }
+  // A value with a line break written through the connection string is quoted: it reads back.
+  ConnectString built;
+  built.set(QStringLiteral("Provider"), QStringLiteral("x"));
+  built.set(QStringLiteral("Data Source"), QStringLiteral("line1\nline2"));
+  DataLink link;
+  link.connectionString = built.toString();
+  link.write(path);
+  EXPECT_EQ(ConnectString::parse(DataLink::read(path).connectionString).value(u"Data Source"),
+            QStringLiteral("line1\nline2"));
+}
+
+TEST(DataLink, WhatWouldNotReadBackIsRefused) {
+  const QString path = QDir::tempPath() + QStringLiteral("/refused.udl");
+  struct Case {
+    QString connectionString, section, comment;
+    const char* why;
+  };
+  const QString section = QStringLiteral("[oledb]");
+  const QString comment = QStringLiteral("; comment");
+  const Case cases[] = {
+      {QStringLiteral("Provider=x\nData Source=y"), section, comment, "line break"},
+      {QStringLiteral("Provider=x\n"), section, comment, "line break"},
+      {QStringLiteral(" \u00A0"), section, comment, "empty"},
+      {QString(), section, comment, "empty"},
+      {QStringLiteral("Password=s3cret"), section, comment, "empty"},  // nothing left without it
+      {QStringLiteral("Provider=x"), QStringLiteral("[other]"), comment, "section"},
+      {QStringLiteral("Provider=x"), QStringLiteral("[oledb]\nProvider=y"), comment, "section"},
+      {QStringLiteral("Provider=x"), section, QStringLiteral("no semicolon"), "comment"},
+      {QStringLiteral("Provider=x"), section, QString(), "comment"},
+      {QStringLiteral("Provider=x"), section, QStringLiteral(";a\nb"), "comment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connectionString.toStdString() + " / " + c.section.toStdString() + " / " + c.comment.toStdString());
+    DataLink link;
+    link.connectionString = c.connectionString;
+    link.section = c.section;
+    link.comment = c.comment;
+    try {
+      link.write(path);
+      ADD_FAILURE() << "written";
+    } catch (const qx::com::ComError& e) {
+      EXPECT_EQ(e.number(), adErrInvalidArgument);
+      EXPECT_TRUE(e.description().contains(QLatin1String(c.why))) << e.description().toStdString();
+      EXPECT_FALSE(e.description().contains(QLatin1String("s3cret")));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+  }
+}
+
+// The fuzz target's corpus: every input keeps the promises the target checks.
+TEST(DataLink, FuzzCorpusKeepsItsPromises) {
+  QDirIterator it(QStringLiteral(QX_ADO_FUZZ_CORPUS), QDir::Files);
+  int count = 0;
+  while (it.hasNext()) {
+    const QString file = it.next();
+    SCOPED_TRACE(file.toStdString());
+    const QByteArray bytes = readAll(file);
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_EQ(qx::ado::fuzz::checkConnectString(text), QString());
+    EXPECT_EQ(qx::ado::fuzz::checkDataLink(text, bytes), QString());
+    ++count;
+  }
+  EXPECT_GT(count, 10);
 }
 
 TEST(DataLink, RefusesFilesThatAreNotDataLinks) {

@@ -30,3 +30,5 @@ qx_add_bench(bench_commandbars SOURCES ${PROJECT_SOURCE_DIR}/bench/bench_command
 qx_add_test(qxplatform_ui_commandbars_headless_tests
   SOURCES commandbars/tests/CommandBarsHeadlessTest.cpp
   LIBS qxplatform_ui)
+
+qx_add_fuzz(fuzz_designer_state SOURCES commandbars/fuzz/fuzz_designer_state.cpp LIBS qxplatform_ui)

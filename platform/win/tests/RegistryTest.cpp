@@ -376,3 +376,27 @@ TEST(VbSettings, SaveGetListAndDelete) {
   EXPECT_EQ(GetSetting("Modelhall", "Tools", "Count", "gone"), "gone");
   EXPECT_EQ(DeleteSetting("Modelhall"), ERROR_FILE_NOT_FOUND);
 }
+
+// Windows' limits: key names of at most 255 characters, keys at most 256 levels deep; a path
+// beyond them is refused whole, nothing of it is created.
+TEST(Registry, KeyNamesAndDepthKeepWithinTheLimits) {
+  HKEY key = 0;
+  const QString longest(kMaxKeyNameLength, QLatin1Char('n'));
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\" + longest, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const QString tooLong(kMaxKeyNameLength + 1, QLatin1Char('n'));
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\Fresh\\" + tooLong, &key), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Fresh", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCheckKeyPath(HKEY_CURRENT_USER, tooLong), ERROR_INVALID_PARAMETER);
+
+  QStringList levels;
+  for (int i = 0; i < kMaxKeyDepth; ++i) levels << QStringLiteral("L%1").arg(i);
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, levels.join(u'\\'), &key), ERROR_SUCCESS);
+  // One level more, also from a handle deep down, is refused.
+  HKEY deep = 0;
+  EXPECT_EQ(RegCreateKey(key, "one more", &deep), ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+  // HKEY_CLASSES_ROOT lies two levels down in HKEY_LOCAL_MACHINE.
+  EXPECT_EQ(RegCheckKeyPath(HKEY_CLASSES_ROOT, levels.mid(2).join(u'\\')), ERROR_SUCCESS);
+  EXPECT_EQ(RegCheckKeyPath(HKEY_CLASSES_ROOT, levels.mid(1).join(u'\\')), ERROR_INVALID_PARAMETER);
+}

@@ -124,6 +124,14 @@ TEST_F(PicturesTest, Base64RoundTripsWithLineBreaks) {
   EXPECT_EQ(u->QX_Util_DecodeBase64(QStringLiteral("QUJD\nREVG")), QByteArray("ABCDEF"));
   EXPECT_EQ(errorOf([&] { u->QX_Util_DecodeBase64(QStringLiteral("QUJD!")); }), qx::com::E_FAIL);
   EXPECT_EQ(errorOf([&] { u->QX_Util_DecodeBase64(QStringLiteral("QUJDé")); }), qx::com::E_FAIL);
+  // A last group of one character stands for no whole byte: an error, never 0 bytes.
+  for (const char* impossible : {"Q", "QUJDR", "QUJD\nR", "Q===", "QUJDR==="}) {
+    SCOPED_TRACE(impossible);
+    EXPECT_EQ(errorOf([&] { u->QX_Util_DecodeBase64(QString::fromLatin1(impossible)); }), qx::com::E_FAIL);
+  }
+  EXPECT_EQ(u->QX_Util_DecodeBase64(QStringLiteral("QQ")), QByteArray("A"));  // padding may be left out
+  EXPECT_EQ(u->QX_Util_DecodeBase64(QStringLiteral("QUI=")), QByteArray("AB"));
+  EXPECT_EQ(u->QX_Util_DecodeBase64(QString()), QByteArray());
 }
 
 TEST_F(PicturesTest, PicturesToAndFromBytes) {

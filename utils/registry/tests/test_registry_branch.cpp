@@ -77,7 +77,7 @@ TEST_F(RegistryBranchTest, DocumentsAreWrittenByTypeAndStopAtBadElements) {
                       "<Value Type='4' Name='big' Data='4000000000'/></Vantorin>"),
        0,
        {{QStringLiteral("\\a\\b"), QStringLiteral("v"), qx::win::REG_SZ, QByteArray("deep\0", 5)},
-        {QString(), QStringLiteral("big"), qx::win::REG_DWORD, qx::win::regDwordData(0)}},
+        {QString(), QStringLiteral("big"), qx::win::REG_DWORD, qx::win::regDwordData(4000000000u)}},
        {}},
       // A document that does not parse is reported; one without the start element writes nothing.
       {QStringLiteral("<Vantorin><Value"), qx::com::E_FAIL, {}, QStringLiteral("Value")},
@@ -110,6 +110,78 @@ TEST_F(RegistryBranchTest, DocumentsAreWrittenByTypeAndStopAtBadElements) {
       EXPECT_FALSE(keyExists(kCurrentUser, QStringLiteral("Software\\Vantorin\\App")));
     }
   }
+}
+
+// A number value goes through the document and back bit for bit; data that is no 32-bit number
+// is refused, never stored as 0 or as another number.
+TEST_F(RegistryBranchTest, NumbersRoundTripBitForBitAndOthersAreRefused) {
+  const quint32 numbers[] = {4294967295u, 2147483648u, 2147483647u, 0u, 5u};
+  for (const quint32 n : numbers)
+    setRaw(kCurrentUser, kSettings, QStringLiteral("n%1").arg(n), qx::win::REG_DWORD, qx::win::regDwordData(n));
+  const QString xml = reg->QX_Reg_ReadBranchAsXML(kCurrentUser, kApp, QStringLiteral("Sec"));
+  ASSERT_TRUE(xml.contains(QStringLiteral("Data=\"4294967295\""))) << xml.toStdString();
+  reg->QX_Reg_WriteBranchFromXML(kCurrentUser, xml, QStringLiteral("Copy"));
+  for (const quint32 n : numbers) {
+    SCOPED_TRACE(n);
+    const RawValue raw = getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Copy"), QStringLiteral("n%1").arg(n));
+    EXPECT_EQ(raw.type, qx::win::REG_DWORD);
+    EXPECT_EQ(raw.data, qx::win::regDwordData(n));
+  }
+
+  const struct Case {
+    const char* data;
+    int error;
+    quint32 stored;
+  } cases[] = {
+      {"-1", 0, 0xFFFFFFFFu},          {"-2147483648", 0, 0x80000000u}, {"&H10000", 0, 0x10000u},
+      {" 7 apples", 0, 7u},            {"4294967296", qx::com::Overflow, 0}, {"-2147483649", qx::com::Overflow, 0},
+      {"1e20", qx::com::Overflow, 0},  {"abc", qx::com::TypeMismatch, 0},     {"", qx::com::TypeMismatch, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    qx::win::RegDeleteTree(qx::win::HKEY_CURRENT_USER, QStringLiteral("Software"));
+    const QString doc = QStringLiteral("<Vantorin><Value Type='4' Name='v' Data='%1'/></Vantorin>").arg(QString::fromLatin1(c.data).toHtmlEscaped());
+    EXPECT_EQ(errorOf([&] { reg->QX_Reg_WriteBranchFromXML(kCurrentUser, doc, kApp); }), c.error);
+    const RawValue raw = getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\App"), QStringLiteral("v"));
+    EXPECT_EQ(raw.found, c.error == 0);
+    if (raw.found) EXPECT_EQ(raw.data, qx::win::regDwordData(c.stored));
+  }
+}
+
+// The registry's limits: a key name over 255 characters, or a key deeper than the registry
+// holds, is refused with an error instead of being left out unseen.
+TEST_F(RegistryBranchTest, KeysBeyondTheRegistrysLimitsAreRefused) {
+  const QString longest(255, QLatin1Char('k'));
+  reg->QX_Reg_WriteBranchFromXML(
+      kCurrentUser,
+      QStringLiteral("<Vantorin><Key Name='%1'><Value Type='1' Name='v' Data='x'/></Key></Vantorin>").arg(longest), kApp);
+  EXPECT_EQ(reg->QX_Reg_ReadSetting(kCurrentUser, QStringLiteral("v"), kApp, longest), QStringLiteral("x"));
+
+  const QString tooLong(256, QLatin1Char('k'));
+  EXPECT_EQ(errorOf([&] {
+              reg->QX_Reg_WriteBranchFromXML(
+                  kCurrentUser,
+                  QStringLiteral("<Vantorin><Value Type='1' Name='before' Data='1'/>"
+                                 "<Key Name='%1'><Value Type='1' Name='v' Data='x'/></Key></Vantorin>")
+                      .arg(tooLong),
+                  QStringLiteral("Long"));
+            }),
+            qx::com::InvalidProcedureCall);
+  EXPECT_TRUE(getRaw(kCurrentUser, QStringLiteral("Software\\Vantorin\\Long"), QStringLiteral("before")).found);
+  EXPECT_FALSE(keyExists(kCurrentUser, QStringLiteral("Software\\Vantorin\\Long\\") + tooLong));
+
+  // Software\Vantorin\Deep is 3 levels; keys to level 256 are written, the one below is refused.
+  QString open, close;
+  for (int level = 4; level <= qx::win::kMaxKeyDepth + 1; ++level) {
+    open += QStringLiteral("<Key Name='L%1'><Value Type='1' Name='v' Data='%1'/>").arg(level);
+    close += QStringLiteral("</Key>");
+  }
+  const QString deep = QStringLiteral("<Vantorin>") + open + close + QStringLiteral("</Vantorin>");
+  EXPECT_EQ(errorOf([&] { reg->QX_Reg_WriteBranchFromXML(kCurrentUser, deep, QStringLiteral("Deep")); }),
+            qx::com::InvalidProcedureCall);
+  QString path = QStringLiteral("Software\\Vantorin\\Deep");
+  for (int level = 4; level <= qx::win::kMaxKeyDepth; ++level) path += QStringLiteral("\\L%1").arg(level);
+  EXPECT_EQ(reg->QX_Reg_ReadRegistry(kCurrentUser, path, QStringLiteral("v")), QString::number(qx::win::kMaxKeyDepth));
 }
 
 // Names and data holding characters that XML does not allow travel through the document and
