@@ -94,7 +94,8 @@ qint32 servicesCall(const char* member, std::initializer_list<qx::com::Arg> args
 }  // namespace
 
 IQXImfFactory setIQXImfFactory(IQXImfFactory factory) {
-  if (!factory) factory = programImf;
+  // No factory: instances get no IQXImf object.
+  if (!factory) factory = [] { return qx::com::Ptr<qx::com::Object>(); };
   return std::exchange(imfFactory(), std::move(factory));
 }
 
