@@ -46,7 +46,8 @@ bool prepareInstallation() {
   return registration.waitForFinished(120000) && registration.exitCode() == 0;
 }
 
-void runWhole(benchmark::State& state, const QString& program, const QStringList& arguments) {
+void runWhole(benchmark::State& state, const QString& program, const QStringList& arguments,
+              int expectedExitCode = 0) {
   if (!prepareInstallation()) {
     state.SkipWithError("the program could not be registered");
     return;
@@ -54,7 +55,8 @@ void runWhole(benchmark::State& state, const QString& program, const QStringList
   for (auto _ : state) {
     QProcess p;
     p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != expectedExitCode) {
       state.SkipWithError("the process did not end cleanly");
       return;
     }
@@ -69,7 +71,8 @@ void BM_MinimalQtWindowProgram(benchmark::State& state) {
 
 void BM_QxmodelerWithoutUserInterface(benchmark::State& state) {
   runWhole(state, QStringLiteral(QX_PROGRAM),
-           {QStringLiteral("-disableui"), QStringLiteral("-Encyclopedia"), QStringLiteral(QX_SAMPLE)});
+           {QStringLiteral("-disableui"), QStringLiteral("-Encyclopedia"), QStringLiteral(QX_SAMPLE)},
+           3);  // a run without user interface and without a planning-tool run ends with code 3
 }
 
 class Recorder : public benchmark::ConsoleReporter {
