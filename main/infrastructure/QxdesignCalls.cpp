@@ -1,0 +1,61 @@
+#include "main/infrastructure/QxdesignCalls.h"
+
+#include "main/infrastructure/EngineLibrary.h"
+
+#include <utility>
+
+namespace qx::main {
+
+namespace {
+
+std::shared_ptr<QxdesignCalls>& installed() {
+  static std::shared_ptr<QxdesignCalls> calls;
+  return calls;
+}
+
+}  // namespace
+
+qint32 QxdesignCalls::xpGetFirstSelect() {
+  return engineLibraryFunction<qint32 (*)()>("xpGetFirstSelect")();
+}
+
+qint32 QxdesignCalls::xpGetNextSelect(qint32 following) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("xpGetNextSelect")(following);
+}
+
+qint32 QxdesignCalls::iGetSelectedType(qint32 entry) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("iGetSelectedType")(entry);
+}
+
+qint32 QxdesignCalls::GetMetaItemInformation3(
+    qint32 diagramType, qint32 symbolType, qint32* isArrow, qint32* isHierarchyNode, qint32* width, qint32* height,
+    qint32* fontFlagsName, qint32* fontHeightName, qint32* fontFlagsGC, qint32* fontHeightGC, qint32* fontFlagsOther,
+    qint32* fontHeightOther, qint32* penStyle, qint32* textDrawFlags, qint32* styleFlags, qint32* penColor,
+    qint32* fillColor, qint32* fontColorName, qint32* fontColorGC, qint32* fontColorOther, char* fontName,
+    qint32 fontNameSize, char* fontNameGC, qint32 fontNameGCSize, char* fontNameOther, qint32 fontNameOtherSize) {
+  using Fn = qint32 (*)(qint32, qint32, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*,
+                        qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*,
+                        char*, qint32, char*, qint32, char*, qint32);
+  return engineLibraryFunction<Fn>("GetMetaItemInformation3")(
+      diagramType, symbolType, isArrow, isHierarchyNode, width, height, fontFlagsName, fontHeightName, fontFlagsGC,
+      fontHeightGC, fontFlagsOther, fontHeightOther, penStyle, textDrawFlags, styleFlags, penColor, fillColor,
+      fontColorName, fontColorGC, fontColorOther, fontName, fontNameSize, fontNameGC, fontNameGCSize, fontNameOther,
+      fontNameOtherSize);
+}
+
+qint16 QxdesignCalls::GetMetaItemInformation4(qint32 itemClass, qint32 type, qint32 owningType, qint16 attribute,
+                                              char* buffer, qint16 size) {
+  using Fn = qint16 (*)(qint32, qint32, qint32, qint16, char*, qint16);
+  return engineLibraryFunction<Fn>("GetMetaItemInformation4")(itemClass, type, owningType, attribute, buffer, size);
+}
+
+QxdesignCalls& qxdesign() {
+  static QxdesignCalls library;
+  return installed() ? *installed() : library;
+}
+
+std::shared_ptr<QxdesignCalls> setQxdesignCalls(std::shared_ptr<QxdesignCalls> calls) {
+  return std::exchange(installed(), std::move(calls));
+}
+
+}  // namespace qx::main
