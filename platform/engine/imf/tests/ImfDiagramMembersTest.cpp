@@ -154,9 +154,7 @@ TEST_F(ImfDiagramMembersTest, DiagramsLiveThroughTheMembersWithTheShellsNotifica
 }
 
 // The connection rules hold for each end of a line as it is set, and a Task keeps a name.
-// Disabled: on the merged main these cases find symbols the test made missing and a blank name
-// accepted for a task, while they pass on the engine work alone; disabled until the cause is found.
-TEST_F(ImfDiagramMembersTest, DISABLED_EachLineEndKeepsTheRulesAndTasksKeepANameAsTheyAreSet) {
+TEST_F(ImfDiagramMembersTest, EachLineEndKeepsTheRulesAndTasksKeepANameAsTheyAreSet) {
   QVariantList create{"Ends", kProcess, 0};
   ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
   const qint32 h = create[2].toInt();
@@ -180,9 +178,7 @@ TEST_F(ImfDiagramMembersTest, DISABLED_EachLineEndKeepsTheRulesAndTasksKeepAName
   EXPECT_EQ(name[3].toString(), "Pack");
 }
 
-// Disabled: on the merged main these cases find symbols the test made missing and a blank name
-// accepted for a task, while they pass on the engine work alone; disabled until the cause is found.
-TEST_F(ImfDiagramMembersTest, DISABLED_FailuresAnswerTheirCodesAndWriteOutputs) {
+TEST_F(ImfDiagramMembersTest, FailuresAnswerTheirCodesAndWriteOutputs) {
   QVariantList create{"Codes", kEr, 0};
   ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
   const qint32 h = create[2].toInt();
@@ -497,9 +493,7 @@ TEST_F(ImfDiagramMembersTest, ChangesToStoredSymbolsAreSaved) {
   EXPECT_EQ(store.related(kRelShowTo, find[4].toInt()), QList<qint32>{diagramId});
 }
 
-// Disabled: on the merged main these cases find symbols the test made missing and a blank name
-// accepted for a task, while they pass on the engine work alone; disabled until the cause is found.
-TEST_F(ImfDiagramMembersTest, DISABLED_TreesParsedFromPropertiesAndReadFromTheStore) {
+TEST_F(ImfDiagramMembersTest, TreesParsedFromPropertiesAndReadFromTheStore) {
   ModelStore& store = state().encyclopedia()->store();
   // Pre-order walk of a tree: "name/depth" of each node (definition field 7, or symbol field 23).
   auto walk = [&](qint32 t, qint32 field = 7) {
@@ -876,9 +870,7 @@ TEST_F(ImfDiagramMembersTest, LineConnectionPointsMoveTheLinesEnds) {
   EXPECT_EQ(reread, QStringList{"100,120 340,90"});
 }
 
-// Disabled: on the merged main these cases find symbols the test made missing and a blank name
-// accepted for a task, while they pass on the engine work alone; disabled until the cause is found.
-TEST_F(ImfDiagramMembersTest, DISABLED_EachMemberOnceByName) {
+TEST_F(ImfDiagramMembersTest, EachMemberOnceByName) {
   QVariantList create{"Table", kProcess, 0};
   ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
   const qint32 d = create[2].toInt();
