@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <QPointer>
+
 #include <memory>
 
 namespace qx::main {
@@ -32,8 +34,10 @@ void setPointSize(QLabel* l, double points) {
   l->setFont(f);
 }
 
-std::unique_ptr<FSplash2>& splash() {
-  static std::unique_ptr<FSplash2> form;
+// Not owned by a static: a window must never outlive the application object, and the
+// program's last clean-up deletes every top-level window that is left (the pointer then clears).
+QPointer<FSplash2>& splash() {
+  static QPointer<FSplash2> form;
   return form;
 }
 
@@ -80,8 +84,8 @@ void FSplash2::Form_Load() {
 }
 
 FSplash2* ShowSplash() {
-  if (!splash()) splash() = std::make_unique<FSplash2>();
-  FSplash2* form = splash().get();
+  if (!splash()) splash() = new FSplash2();
+  FSplash2* form = splash().data();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect area = form->rect();
     area.moveCenter(screen->availableGeometry().center());
@@ -93,6 +97,6 @@ FSplash2* ShowSplash() {
   return form;
 }
 
-void UnloadSplash() { splash().reset(); }
+void UnloadSplash() { delete splash().data(); }
 
 }  // namespace qx::main

@@ -12,6 +12,8 @@
 #include "platform/ui/ModalDialogs.h"
 #include "platform/xml/Document.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace qx::main {
@@ -19,8 +21,10 @@ namespace {
 
 constexpr qint32 kInstallFolder = 260;  // QXSF_QXModelerInstallPath
 
-std::unique_ptr<FQuickTip>& quickTip() {
-  static std::unique_ptr<FQuickTip> form;
+// Not owned by a static: a window must never outlive the application object, and the
+// program's last clean-up deletes every top-level window that is left (the pointer then clears).
+QPointer<FQuickTip>& quickTip() {
+  static QPointer<FQuickTip> form;
   return form;
 }
 
@@ -104,11 +108,11 @@ bool OfferWizard() {
 }
 
 FQuickTip* QuickTipForm() {
-  if (!quickTip()) quickTip() = std::make_unique<FQuickTip>();
-  return quickTip().get();
+  if (!quickTip()) quickTip() = new FQuickTip();
+  return quickTip().data();
 }
 
-void UnloadQuickTip() { quickTip().reset(); }
+void UnloadQuickTip() { delete quickTip().data(); }
 
 void InstallTipsCheckBoxSetter() {
   // A dialog not made yet takes the setting when it is made.

@@ -335,10 +335,9 @@ TEST_F(ProgramTest, AFatalSignalWritesTheReportAndStartsTheCrashDialog) {
   EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
 }
 
-// Disabled: a SIGTERM that arrives while start-up shows its first dialogs (offscreen they are
-// cancelled at once) is sometimes followed by a crash at the end of the run; SIGHUP at the same
-// point passes. Open for the main window's close during start-up.
-TEST_F(ProgramTest, DISABLED_TermAndHangUpCloseThroughTheShutdown) {
+// A close by signal while start-up still shows its first dialogs (offscreen they are cancelled
+// at once) ends through the shutdown, and the windows left go before the application object.
+TEST_F(ProgramTest, TermAndHangUpCloseThroughTheShutdown) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     QFile::remove(logFileIn(logFolder));
@@ -347,8 +346,9 @@ TEST_F(ProgramTest, DISABLED_TermAndHangUpCloseThroughTheShutdown) {
     ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
     ASSERT_TRUE(waitForEnd(program)) << "the program did not close";
     // Not killed by the signal: the run ended through the end routine.
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAll().toStdString();
     const QString log = readFile(logFileIn(logFolder));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
+        << "signal " << program.exitCode() << "\n" << program.readAll().toStdString() << log.toStdString();
     EXPECT_TRUE(inOrder(log, {"Entering EndMain", "Closedown complete"})) << log.toStdString();
   }
 }
