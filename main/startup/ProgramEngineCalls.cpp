@@ -6,9 +6,14 @@
 #include "main/infrastructure/Shutdown.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
+#include "main/shell/FQXMain.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/WindowHandles.h"
 
 namespace qx::main {
 
@@ -120,6 +125,20 @@ bool ProgramEngineCalls::HasOpenEncyclopedia() {
   const qx::com::Ptr<qx::com::Object> application = state().gApplication;
   if (!application) return false;
   return bool(qx::com::get(application, "Encyclopedia").value<qx::com::ObjectRef>());
+}
+
+qint32 ProgramEngineCalls::MainWindowHandle() {
+  FQXMain* main = state().gMainForm.data();
+  if (!main) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return qint32(qx::ui::handleOf(main));
+}
+
+void ProgramEngineCalls::SetToolEnabled(const QString& toolName, bool enabled) {
+  FQXMain* main = state().gMainForm.data();
+  QXToolbar* atb = main ? main->ATB() : nullptr;
+  if (!atb) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  // A name the toolbar does not hold changes nothing, as for the pending tool requests.
+  if (const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(toolName)) tool->setEnabled(enabled);
 }
 
 }  // namespace qx::main

@@ -42,6 +42,8 @@ class ProgramEngineCalls : public EngineCalls {
   void EndProgram() override;
   QVariant bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args) override;
   bool HasOpenEncyclopedia() override;
+  qint32 MainWindowHandle() override;
+  void SetToolEnabled(const QString& toolName, bool enabled) override;
 };
 
 // A function's address as the number the services engine takes (0 for none).

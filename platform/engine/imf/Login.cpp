@@ -2,6 +2,7 @@
 
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
+#include "platform/engine/imf/EngineSession.h"
 
 #include <sodium.h>
 
@@ -105,7 +106,10 @@ LoginReply Login::submit(const QString& auditIdIn, const QString& password, cons
   const QString auditId = auditIdIn.trimmed();
   if (auditId.isEmpty()) return refused(kLoginAuditIdRequired, QStringLiteral("Enter an audit id."));
   EngineState& state = EngineState::instance();
-  if (password.isEmpty() && newPassword.isEmpty()) {
+  // An unattended (quiet) run has no one to ask: its login before any encyclopedia is open
+  // waits for the open like any other, where a user without a password is still refused.
+  const bool quietWithoutEncyclopedia = EngineSession::instance().quietMode && !state.encyclopedia();
+  if (password.isEmpty() && newPassword.isEmpty() && !quietWithoutEncyclopedia) {
     // The login already given, waiting for its encyclopedia.
     if (!(pending_ && pendingAuditId_.compare(auditId, Qt::CaseInsensitive) == 0))
       return refused(kLoginPasswordRequired, QStringLiteral("Enter the password of %1.").arg(auditId));

@@ -3,6 +3,7 @@
 #include "platform/engine/imf/tests/ImfFixture.h"
 
 #include "platform/engine/imf/EncyclopediaOpening.h"
+#include "platform/engine/imf/EngineSession.h"
 #include "platform/engine/params/ParamBag.h"
 #include "platform/engine/params/ParamText.h"
 
@@ -68,6 +69,15 @@ TEST_F(EngineTest, AnOpenNeedsTheLoginOfItsUser) {
   // ALICE with no password given cannot set none.
   EngineState::instance().closeEncyclopedia();
   EXPECT_EQ(login.submit(QStringLiteral("ALICE"), QString(), QString()).error, kLoginPasswordRequired);
+  // An unattended run has no one to ask: its login waits for the open, which still refuses a
+  // user without a password.
+  EngineSession::instance().quietMode = true;
+  EXPECT_TRUE(login.submit(QStringLiteral("ALICE"), QString(), QString()).ok());
+  const OpenOutcome quiet = openEncyclopediaAt(other);
+  EngineSession::instance().quietMode = false;
+  EXPECT_FALSE(quiet.ok());
+  EXPECT_EQ(quiet.loginError, kLoginNewPasswordRequired);
+  EXPECT_FALSE(EngineState::instance().encyclopedia());
   // Her first login sets her password; the open in between takes the waiting login.
   ASSERT_TRUE(login.submit(QStringLiteral("ALICE"), QString(), QStringLiteral("alice-secret")).ok());
   EXPECT_TRUE(openEncyclopediaAt(other).ok());
