@@ -194,8 +194,8 @@ endfunction()
 #   <member>  text:<p>  the running check and before the engine call, which gets the value as
 #                       a Variant; a failed conversion raises its error, the engine uncalled
 # The configuration stops when the side list names a member the member list lacks, names one
-# twice, gives an unknown mark, or marks a parameter the member lacks or of another kind. Files written into OUT (rewritten only when their text
-# changes):
+# twice, gives an unknown mark, or marks a parameter the member lacks or of another kind.
+# Files written into OUT (rewritten only when their text changes):
 #   <Class>Class.h        the class: constructor, destructor, every member, CheckRunning and
 #                         the engine object it holds
 #   <Class>Forwards.cpp   the generated bodies
@@ -266,6 +266,10 @@ function(qx_generate_forwarder)
       set(note "  // hand-written")
     elseif("ungated" IN_LIST marks)
       set(note "  // no running check")
+    elseif(marks MATCHES "flag:")
+      set(note "  // flag normalised to -1/0")
+    elseif(marks MATCHES "(long|text):")
+      set(note "  // Variant converted")
     endif()
     string(APPEND decls "  Q_INVOKABLE ${m_rtype} ${m_name}(${m_decl});${note}\n")
     if(NOT "hand" IN_LIST marks)
@@ -335,7 +339,7 @@ function(qx_generate_forwarder)
     endif()
   endforeach()
 
-  set(classh "${header}#pragma once\n// ${G_KIND}.\n// Every member of the engine object's member list, callable early-bound and by name (any\n// case); each runs the running check and calls the same member of the object's own engine\n// object. Members marked in the side list are hand-written or have no running check.\n#include \"platform/com/Object.h\"\n\n#include <QString>\n#include <QVariant>\n\nnamespace ${INTERFACE_ns} {\nclass ${I};\n}  // namespace ${INTERFACE_ns}\n\nnamespace ${CLASS_ns} {\n\nclass ${C} : public qx::com::Object {\n  Q_OBJECT\n public:\n  ${C}();\n  ~${C}() override;\n\n${decls}\n private:\n  // True while the program runs; otherwise raises the running error and does not return.\n  bool CheckRunning() const;\n\n  qx::com::Ptr<qx::com::Object> engineObject_;  // the object's own engine object\n  ${INTERFACE_ns}::${I}* engine_ = nullptr;  // the same object, early-bound\n};\n\n}  // namespace ${CLASS_ns}\n")
+  set(classh "${header}#pragma once\n// ${G_KIND}.\n// Every member of the engine object's member list, callable early-bound and by name (any\n// case); each runs the running check and calls the same member of the object's own engine\n// object. Members marked in the side list are hand-written, have no running check, or\n// normalise a flag or convert a Variant on the way.\n#include \"platform/com/Object.h\"\n\n#include <QString>\n#include <QVariant>\n\nnamespace ${INTERFACE_ns} {\nclass ${I};\n}  // namespace ${INTERFACE_ns}\n\nnamespace ${CLASS_ns} {\n\nclass ${C} : public qx::com::Object {\n  Q_OBJECT\n public:\n  ${C}();\n  ~${C}() override;\n\n${decls}\n private:\n  // True while the program runs; otherwise raises the running error and does not return.\n  bool CheckRunning() const;\n\n  qx::com::Ptr<qx::com::Object> engineObject_;  // the object's own engine object\n  ${INTERFACE_ns}::${I}* engine_ = nullptr;  // the same object, early-bound\n};\n\n}  // namespace ${CLASS_ns}\n")
   set(vb_include "")
   if(needs_vb)
     set(vb_include "#include \"platform/vb/Conversions.h\"\n")
