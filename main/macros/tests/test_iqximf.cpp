@@ -48,7 +48,7 @@ const QSet<QString> kBusyBracket = {"QXCreateDiagram", "QXOpenDiagram", "QXShowD
 // flags normalised, Variants converted, and the members that do not call the engine object.
 struct FlagMember {
   const char* member;
-  const char* flag;      // the normalised by-reference parameter
+  const char* flag;  // the normalised by-reference parameter
 };
 const QList<FlagMember> kFlagMembers = {
     {"QXGetNextDisplayModeForDiagram3DGX", "lngbHasDspModeRet"},
