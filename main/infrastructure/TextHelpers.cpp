@@ -47,6 +47,21 @@ qsizetype StringToAnsiBytes(const QString& text, char* target, qsizetype capacit
   return length;
 }
 
+QString StringFromAnsiBytes(const char* source, qsizetype size) {
+  if (!source || size <= 0) return QString();
+  const void* nul = std::memchr(source, '\0', size_t(size));
+  qsizetype length = nul ? static_cast<const char*>(nul) - source : size;
+  // A sequence cut off at the end goes: find its lead byte and the length that byte announces.
+  qsizetype lead = length;
+  while (lead > 0 && length - lead < 4 && (quint8(source[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const quint8 b = quint8(source[lead - 1]);
+    const qsizetype announced = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (announced > 1 && length - (lead - 1) < announced) length = lead - 1;
+  }
+  return QString::fromUtf8(source, length);
+}
+
 bool IsTrueValue(const QVariant& value) {
   if (value.typeId() == QMetaType::QString) return value.toString().compare(u"true", Qt::CaseInsensitive) == 0;
   return qx::vb::CBool(value);

@@ -25,6 +25,10 @@ QString EscapeControlCharacters(const QString& text);
 // A text that does not fit is cut at a character boundary so that the NUL still fits.
 // Returns the bytes written before the NUL; nothing is written for no buffer or capacity 0.
 qsizetype StringToAnsiBytes(const QString& text, char* target, qsizetype capacity);
+// The UTF-8 text in a buffer of `size` bytes that a C function filled: cut at its first NUL
+// (the whole buffer when it has none; nothing is read past `size`), and without a multibyte
+// sequence cut off at the end. "" for no buffer or size 0 or less.
+QString StringFromAnsiBytes(const char* source, qsizetype size);
 
 // A text is true exactly when it is "true" in any case; other values go through VB's
 // Boolean conversion (non-zero numbers true), which raises 13 for what it cannot convert.

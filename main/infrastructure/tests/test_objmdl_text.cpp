@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace qx::main;
 using namespace qx::main::test;
@@ -236,6 +237,30 @@ TEST(TextHelpers, CTextsAndStreams) {
   EXPECT_EQ(targetText, "<" + sourceText.mid(2));
   CopyStreamText(nullptr, &target);
   CopyStreamText(&source, nullptr);
+}
+
+TEST(TextHelpers, TextFromAFilledBufferStopsAtItsSizeItsNulAndWholeCharacters) {
+  struct BufferCase {
+    QByteArray bytes;  // the whole buffer, allocated with exactly this size
+    QString text;
+  };
+  const QList<BufferCase> cases = {
+      {QByteArray("ab\0cd", 5), "ab"},
+      {QByteArray("abcd"), "abcd"},                                  // no NUL: the whole buffer
+      {QByteArray("ab\xC3\xBC"), QString::fromUtf8("ab\xC3\xBC")},  // ends on a whole character
+      {QByteArray("abc\xC3"), "abc"},                                // a two-byte character cut off
+      {QByteArray("a\xE2\x82"), "a"},                               // a three-byte one
+      {QByteArray("\xF0\x9F\x98"), ""},                            // a four-byte one
+      {QByteArray("\0abc", 4), ""},
+  };
+  for (const BufferCase& c : cases) {
+    // A buffer of exactly its size, so that a read past it is caught by the sanitizer build.
+    const auto buffer = std::make_unique<char[]>(size_t(c.bytes.size()));
+    std::memcpy(buffer.get(), c.bytes.constData(), size_t(c.bytes.size()));
+    EXPECT_EQ(StringFromAnsiBytes(buffer.get(), c.bytes.size()), c.text) << c.bytes.toHex().constData();
+  }
+  EXPECT_EQ(StringFromAnsiBytes(nullptr, 8), QString());
+  EXPECT_EQ(StringFromAnsiBytes("abc", 0), QString());
 }
 
 TEST(TextHelpers, RegistryValuesByType) {

@@ -7,13 +7,17 @@
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
 #include "platform/engine/imf/generated/ImfMembers.h"
 #include "platform/engine/imf/generated/RecordingImfEngine.h"
 
 #include <QSet>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,42 @@ const QSet<QString> kUngated = {"QXGetQXFont",
                                 "QXGetZWEnterpriseManagerReferenceAsLong",
                                 "QXGetZWEnterpriseManagerReference"};
 const QSet<QString> kBusyBracket = {"QXCreateDiagram", "QXOpenDiagram", "QXShowDiagram"};
+
+// Members that do more than pass their arguments through; their own tests below check them:
+// flags normalised, Variants converted, and the members that do not call the engine object.
+struct FlagMember {
+  const char* member;
+  const char* flag;  // the normalised by-reference parameter
+};
+const QList<FlagMember> kFlagMembers = {
+    {"QXGetNextDisplayModeForDiagram3DGX", "lngbHasDspModeRet"},
+    {"QXGetNextDisplayModeForDiagram3", "lngbHasDspModeRet"},
+    {"QXGetNextDisplayModeForDiagram4DGX", "lngbHasDspModeRet"},
+    {"QXGetNextDisplayModeForDiagram4", "lngbHasDspModeRet"},
+    {"QXGetDisplayModeForSymbol", "lngbHasDspModeRet"},
+    {"QXGetDisplayModeForSymbolDGX", "lngbHasDspModeRet"},
+    {"QXIsClassTypeReadOnly", "r_lngResult"},
+    {"QXIsClassTypeVisible", "r_lngResult"},
+    {"QXIsMenuSelectable", "r_lngResult"},
+    {"QXIsMacroExecutable", "r_lngResult"},
+    {"QXIsUserAbleToAccessEncyclopedia", "r_lngResult"},
+    {"QXIsClassTypeNameReadOnly", "r_lngResult"},
+    {"QXIsClassTypeInstantiableEx", "r_lngResult"},
+    {"QXIsClassTypePropertyReadOnly", "r_lngResult"},
+    {"QXIsClassTypePropertyVisible", "r_lngResult"},
+};
+const QSet<QString> kConverting = {"QXIsUserAbleToAccessEncyclopedia", "QXDiagramToSVGForVisualiseEx",
+                                   "QXDiagramToSVGForVisualiseExEx", "QXIsClassTypePropertyReadOnly",
+                                   "QXIsClassTypePropertyVisible"};
+const QSet<QString> kNoEngineObject = {"QXGetProductIniFileName", "QXGetMetaItemInformation3",
+                                       "QXGetMetaItemInformation4", "QXGetLastSelected", "QXGetPrevSelected",
+                                       "QXGetSelectedType"};
+bool passesStraightThrough(const QString& name) {
+  if (kConverting.contains(name) || kNoEngineObject.contains(name)) return false;
+  for (const FlagMember& f : kFlagMembers)
+    if (name == QLatin1String(f.member)) return false;
+  return true;
+}
 
 // The parameter kinds of the list's notation (see ImfMembers.list).
 enum class Kind { Long, LongRef, Text, TextRef, Variant, ObjectRef, Boolean, Short, ShortRef, Address };
@@ -164,6 +204,7 @@ TEST_F(IQXImfTest, RunningEveryMemberPassesArgumentsOutputsAndResultStraightThro
   ASSERT_EQ(kImfMemberCount, 429);
   for (const MemberInfo& m : kImfMembers) {
     const QString name = QString::fromLatin1(m.name);
+    if (!passesStraightThrough(name)) continue;
     const QList<Kind> kinds = kindsOf(m);
     // The engine writes every by-reference parameter, tries a by-value text too, and answers 73.
     engine->answer(name, [kinds](QVariantList& a) {
@@ -274,6 +315,281 @@ TEST_F(IQXImfTest, AnEngineClassThatIsNoImfEngineCannotBeUsed) {
   } catch (const ComError& e) {
     EXPECT_EQ(e.number(), qx::com::TypeMismatch);
   }
+}
+
+// ---- members that do more than pass their arguments through ----------------------------------
+
+const MemberInfo& memberInfo(const char* name) {
+  for (const MemberInfo& m : kImfMembers)
+    if (qstrcmp(m.name, name) == 0) return m;
+  ADD_FAILURE() << "no member " << name;
+  return kImfMembers[0];
+}
+
+// The position of a parameter in the member's list; -1 when it has none of that name.
+int parameterIndex(const MemberInfo& m, const char* parameter) {
+  const QStringList params = QString::fromLatin1(m.parameters).split(u',', Qt::SkipEmptyParts);
+  for (int i = 0; i < params.size(); ++i) {
+    const QString p = params[i].trimmed();
+    qsizetype end = 0;
+    while (end < p.size() && (p[end].isLetterOrNumber() || p[end] == u'_')) ++end;
+    if (p.left(end) == QLatin1String(parameter)) return i;
+  }
+  return -1;
+}
+
+TEST_F(IQXImfTest, FlagMembersGiveTheEngineAZeroOfTheirOwnAndTheClientMinusOneOrZero) {
+  state().gAppRunning = true;
+  struct Written {
+    qint32 byEngine;
+    qint32 forClient;
+  };
+  const QList<Written> kWritten = {{0, 0}, {1, -1}, {2, -1}, {-7, -1}};
+  for (const FlagMember& f : kFlagMembers) {
+    const MemberInfo& m = memberInfo(f.member);
+    const QList<Kind> kinds = kindsOf(m);
+    const int flag = parameterIndex(m, f.flag);
+    ASSERT_GE(flag, 0) << f.member;
+    ASSERT_EQ(kinds[flag], Kind::LongRef) << f.member;
+    for (const Written& w : kWritten) {
+      for (const qint32 result : {0, kResult}) {  // a failing result code still normalises
+        engine->answer(f.member, [&](QVariantList& a) {
+          for (int i = 0; i < kinds.size(); ++i)
+            if (byReference(kinds[i])) a[i] = i == flag ? QVariant(w.byEngine) : outputFor(kinds[i], i);
+          return result;
+        });
+        QVariantList args = argumentsFor(kinds);
+        for (int i = 0; i < kinds.size(); ++i)
+          if (kinds[i] == Kind::Variant) args[i] = 5;  // converts to a Long and to a text alike
+        args[flag] = 12345;                           // the client's value, never the engine's
+        const QVariantList given = args;
+        QVariantList engineSees = given;
+        engineSees[flag] = 0;
+        engine->clear();
+        EXPECT_EQ(qx::com::call(imf, f.member, args).toInt(), result) << f.member;
+        ASSERT_EQ(engine->calls().size(), 1) << f.member;
+        EXPECT_EQ(texts(engine->calls()[0].arguments), texts(engineSees)) << f.member;
+        for (int i = 0; i < kinds.size(); ++i) {
+          const QVariant expected =
+              i == flag ? QVariant(w.forClient) : byReference(kinds[i]) ? outputFor(kinds[i], i) : given[i];
+          EXPECT_EQ(args[i].toString(), expected.toString())
+              << f.member << " argument " << i << " engine wrote " << w.byEngine;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(IQXImfTest, VariantsAreConvertedBeforeTheEngineCallOrRaiseWithoutIt) {
+  state().gAppRunning = true;
+  const qx::com::Ptr<qx::com::Object> object = qx::com::makePtr<qx::com::Object>();
+  struct VariantCase {
+    const char* what;
+    QVariant value;
+    QVariant asLong;  // invalid: the conversion raises longError
+    int longError;
+    QVariant asText;  // invalid: the conversion raises textError
+    int textError;
+  };
+  const QList<VariantCase> cases = {
+      {"True", true, qint32(-1), 0, QStringLiteral("True"), 0},
+      {"False", false, qint32(0), 0, QStringLiteral("False"), 0},
+      {"Empty", qx::com::empty(), qint32(0), 0, QString(), 0},
+      {"12", 12, qint32(12), 0, QStringLiteral("12"), 0},
+      {"12.5", 12.5, qint32(12), 0, QStringLiteral("12.5"), 0},  // rounded half to even
+      {"abc", QStringLiteral("abc"), {}, 13, QStringLiteral("abc"), 0},
+      {"Null", qx::com::null(), {}, 94, {}, 94},
+      {"object", QVariant::fromValue(qx::com::ObjectRef(object)), {}, 13, {}, 13},
+  };
+  for (const QString& member : kConverting) {
+    const QByteArray name = member.toLatin1();
+    const QList<Kind> kinds = kindsOf(memberInfo(name.constData()));
+    const bool toLong = member == QLatin1String("QXIsUserAbleToAccessEncyclopedia");
+    for (const VariantCase& c : cases) {
+      QVariantList args = argumentsFor(kinds);
+      for (int i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == Kind::Variant) args[i] = c.value;
+      engine->clear();
+      engine->answer(member, kResult);
+      const QVariant expected = toLong ? c.asLong : c.asText;
+      const int error = toLong ? c.longError : c.textError;
+      try {
+        EXPECT_EQ(qx::com::call(imf, name.constData(), args).toInt(), kResult) << c.what << " " << name.constData();
+        EXPECT_EQ(error, 0) << c.what << " " << name.constData() << " did not raise";
+      } catch (const ComError& e) {
+        EXPECT_EQ(e.number(), error) << c.what << " " << name.constData() << ": " << e.what();
+        EXPECT_TRUE(engine->calls().isEmpty()) << c.what << " " << name.constData();
+        continue;
+      }
+      ASSERT_EQ(engine->calls().size(), 1) << c.what << " " << name.constData();
+      const QVariantList& seen = engine->calls()[0].arguments;
+      for (int i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != Kind::Variant) continue;
+        EXPECT_EQ(seen[i].typeId(), expected.typeId()) << c.what << " " << name.constData() << " argument " << i;
+        EXPECT_EQ(seen[i], expected) << c.what << " " << name.constData() << " argument " << i;
+      }
+    }
+  }
+}
+
+// A stand-in for the engine library qxdesign: records each call and fills the buffers it is
+// given with exactly the bytes the test chose (as many as fit, no NUL added).
+class FakeQxdesign : public QxdesignCalls {
+ public:
+  QStringList calls;
+  QByteArray fontNames[3];
+  QByteArray attribute;
+
+  qint32 xpGetFirstSelect() override {
+    calls << QStringLiteral("xpGetFirstSelect");
+    return 301;
+  }
+  qint32 xpGetNextSelect(qint32 following) override {
+    calls << QStringLiteral("xpGetNextSelect %1").arg(following);
+    return following == 301 ? 302 : 65535;
+  }
+  qint32 iGetSelectedType(qint32 entry) override {
+    calls << QStringLiteral("iGetSelectedType %1").arg(entry);
+    return entry == 65535 ? 0 : 40;
+  }
+  qint32 GetMetaItemInformation3(qint32 diagramType, qint32 symbolType, qint32* isArrow, qint32*, qint32* width,
+                                 qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*, qint32*,
+                                 qint32*, qint32*, qint32* fillColor, qint32*, qint32*, qint32* fontColorOther,
+                                 char* fontName, qint32 fontNameSize, char* fontNameGC, qint32 fontNameGCSize,
+                                 char* fontNameOther, qint32 fontNameOtherSize) override {
+    calls << QStringLiteral("GetMetaItemInformation3 %1 %2 sizes %3 %4 %5")
+                 .arg(diagramType)
+                 .arg(symbolType)
+                 .arg(fontNameSize)
+                 .arg(fontNameGCSize)
+                 .arg(fontNameOtherSize);
+    *isArrow = 1;
+    *width = 160;
+    *fillColor = 0xE0F2F1;
+    *fontColorOther = 7;
+    fill(fontName, fontNameSize, fontNames[0]);
+    fill(fontNameGC, fontNameGCSize, fontNames[1]);
+    fill(fontNameOther, fontNameOtherSize, fontNames[2]);
+    return 190;
+  }
+  qint16 GetMetaItemInformation4(qint32 itemClass, qint32 type, qint32 owningType, qint16 attr, char* buffer,
+                                 qint16 size) override {
+    calls << QStringLiteral("GetMetaItemInformation4 %1 %2 %3 %4 size %5")
+                 .arg(itemClass)
+                 .arg(type)
+                 .arg(owningType)
+                 .arg(attr)
+                 .arg(size);
+    fill(buffer, size, attribute);
+    return 3;
+  }
+
+ private:
+  static void fill(char* buffer, qint32 size, const QByteArray& bytes) {
+    std::memcpy(buffer, bytes.constData(), size_t(std::min<qsizetype>(size, bytes.size())));
+  }
+};
+
+class IQXImfLibraryTest : public IQXImfTest {
+ protected:
+  void SetUp() override {
+    IQXImfTest::SetUp();
+    previous = setQxdesignCalls(library);
+    state().gAppRunning = true;
+  }
+  void TearDown() override {
+    setQxdesignCalls(previous);
+    IQXImfTest::TearDown();
+  }
+  std::shared_ptr<FakeQxdesign> library = std::make_shared<FakeQxdesign>();
+  std::shared_ptr<QxdesignCalls> previous;
+};
+
+TEST_F(IQXImfLibraryTest, ProductIniFileNameIsEmptyAndZeroWithoutAnyCall) {
+  for (const qint32 max : {0, 81, -1}) {
+    QString name = QStringLiteral("old.ini");
+    EXPECT_EQ(imf->QXGetProductIniFileName(name, max), 0) << max;
+    EXPECT_EQ(name, QString()) << max;
+  }
+  EXPECT_TRUE(engine->calls().isEmpty());
+  EXPECT_TRUE(library->calls.isEmpty());
+}
+
+TEST_F(IQXImfLibraryTest, FontNamesComeFromThirtyTwoByteBuffersCutAtTheFirstNulOrAWholeCharacter) {
+  library->fontNames[0] = QByteArray("Arial\0garbage after the end", 28);
+  library->fontNames[1] = QByteArray(30, 'x') + "\xC3\xA9";           // fills the buffer, no NUL
+  library->fontNames[2] = QByteArray(31, 'y') + "\xE2\x82\xAC";       // the euro sign does not fit
+  qint32 longs[18] = {};
+  std::fill(std::begin(longs), std::end(longs), 99);
+  const QString before = QString(100, u'q') + QChar(0) + QStringLiteral("tail");
+  QString name = before, gc = before, other = before;
+  const qint32 rc = imf->QXGetMetaItemInformation3(
+      3, 40, longs[0], longs[1], longs[2], longs[3], longs[4], longs[5], longs[6], longs[7], longs[8], longs[9],
+      longs[10], longs[11], longs[12], longs[13], longs[14], longs[15], longs[16], longs[17], name, gc, other);
+  EXPECT_EQ(rc, 190);  // the library's result
+  EXPECT_EQ(library->calls, QStringList{"GetMetaItemInformation3 3 40 sizes 32 32 32"});
+  EXPECT_TRUE(engine->calls().isEmpty());
+  EXPECT_EQ(name, "Arial");
+  EXPECT_EQ(gc, QString(30, u'x') + QChar(0xE9));
+  EXPECT_EQ(other, QString(31, u'y'));
+  // The numbers are the client's own variables, written by the library.
+  EXPECT_EQ(longs[0], 1);
+  EXPECT_EQ(longs[2], 160);
+  EXPECT_EQ(longs[14], 0xE0F2F1);
+  EXPECT_EQ(longs[17], 7);
+  EXPECT_EQ(longs[1], 99);
+}
+
+TEST_F(IQXImfLibraryTest, FontNamesTheLibraryLeavesAloneAreThirtyTwoSpaces) {
+  qint32 v[18] = {};
+  QString name = QStringLiteral("x"), gc, other;
+  imf->QXGetMetaItemInformation3(1, 40, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
+                                 v[12], v[13], v[14], v[15], v[16], v[17], name, gc, other);
+  EXPECT_EQ(name, QString(32, u' '));
+  EXPECT_EQ(other, QString(32, u' '));
+}
+
+TEST_F(IQXImfLibraryTest, AttributeTextComesFromABufferOfTheMaximumSize) {
+  struct AttributeCase {
+    qint16 max;
+    QByteArray written;
+    QString expected;
+  };
+  const QList<AttributeCase> cases = {
+      {5, QByteArray("T\0zzz", 5), QStringLiteral("T")},
+      {4, QByteArray("ab\xE2\x82\xAC", 5), QStringLiteral("ab")},  // no half euro sign
+      {3, QByteArray("abc"), QStringLiteral("abc")},                  // no NUL: the whole buffer
+  };
+  for (const AttributeCase& c : cases) {
+    library->calls.clear();
+    library->attribute = c.written;
+    QString text = QStringLiteral("before");
+    EXPECT_EQ(imf->QXGetMetaItemInformation4(2, 40, 0, 13, text, c.max), 3) << c.max;
+    EXPECT_EQ(text, c.expected) << c.max;
+    EXPECT_EQ(library->calls, QStringList{QStringLiteral("GetMetaItemInformation4 2 40 0 13 size %1").arg(c.max)});
+  }
+  // No room: no call, the text as it was, 0.
+  library->calls.clear();
+  for (const qint16 max : {qint16(0), qint16(-5)}) {
+    QString text = QStringLiteral("kept");
+    EXPECT_EQ(imf->QXGetMetaItemInformation4(2, 40, 0, 13, text, max), 0) << max;
+    EXPECT_EQ(text, "kept") << max;
+  }
+  EXPECT_TRUE(library->calls.isEmpty());
+  EXPECT_TRUE(engine->calls().isEmpty());
+}
+
+TEST_F(IQXImfLibraryTest, SelectionWalkAsksTheLibraryAndKeepsItsSentinels) {
+  QVariantList none;
+  EXPECT_EQ(qx::com::call(imf, "QXGetLastSelected", none).toInt(), 301);
+  QVariantList second{301}, past{302}, type{302}, noType{65535};
+  EXPECT_EQ(qx::com::call(imf, "QXGetPrevSelected", second).toInt(), 302);
+  EXPECT_EQ(qx::com::call(imf, "QXGetPrevSelected", past).toInt(), 65535);
+  EXPECT_EQ(qx::com::call(imf, "QXGetSelectedType", type).toInt(), 40);
+  EXPECT_EQ(qx::com::call(imf, "QXGetSelectedType", noType).toInt(), 0);
+  EXPECT_EQ(library->calls, QStringList({"xpGetFirstSelect", "xpGetNextSelect 301", "xpGetNextSelect 302",
+                                         "iGetSelectedType 302", "iGetSelectedType 65535"}));
+  EXPECT_TRUE(engine->calls().isEmpty());
 }
 
 }  // namespace
