@@ -6,6 +6,8 @@
 // SupportedMetaItemsSorted the same by TypeName, letter case ignored. All three are filled on
 // the first read of any of them; a fill that stops with an error starts again from empty
 // collections. Only the MetaModel creates classes.
+#include "main/objectmodel/QXCollection.h"
+
 #include "platform/com/Object.h"
 
 #include <QString>
@@ -14,7 +16,6 @@ namespace qx::main {
 
 class MetaItem;
 class MetaModel;
-class QXCollection;
 
 class MetaClass : public qx::com::Object {
   Q_OBJECT

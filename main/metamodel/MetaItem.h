@@ -6,6 +6,8 @@
 // supported and embedded symbol types a diagram type makes have no MetaClass. Only the
 // program creates items: SetParentMetaClass, setClass, setTypeNumber, the update-status
 // setters (MetaClass only), then ReadTypeFlags, before the item is handed to anyone.
+#include "main/objectmodel/QXCollection.h"
+
 #include "platform/com/Object.h"
 
 #include <QList>
@@ -18,7 +20,6 @@ namespace qx::main {
 
 class MetaClass;
 class MetaProperty;
-class QXCollection;
 
 class MetaItem : public qx::com::Object {
   Q_OBJECT

@@ -5,12 +5,13 @@
 // the IMF engine reports, at the position of its number, filled on first read; ExplicitRelations
 // holds the definition types that are explicit relations, in the order they registered.
 // A fill that stops with an error is started again from an empty collection on the next read.
+#include "main/objectmodel/QXCollection.h"
+
 #include "platform/com/Object.h"
 
 namespace qx::main {
 
 class MetaClass;
-class QXCollection;
 
 class MetaModel : public qx::com::Object {
   Q_OBJECT
