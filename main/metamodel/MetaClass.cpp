@@ -17,7 +17,7 @@ namespace qx::main {
 
 namespace {
 
-constexpr qint32 kSupportedTypeNameMax = 129;
+constexpr qint32 kSupportedTypeNameSize = 129;
 // Class names: strings 438, 439 and 440 for the classes 1 to 3.
 constexpr qint32 kFirstClassNameString = 438;
 
@@ -110,7 +110,7 @@ void MetaClass::fillSupportedTypes() {
   CheckImfResult(ImfCall("QXGetCountSupportedTypes", count));
   const qint32 n = count[1].toInt();
   for (qint32 o = 0; o < n; ++o) {
-    QVariantList nameArgs{m_lngClass, o, QString(), kSupportedTypeNameMax};
+    QVariantList nameArgs{m_lngClass, o, QString(), kSupportedTypeNameSize};
     CheckImfResult(ImfCall("QXGetSupportedTypeName", nameArgs));
     const QString name = nameArgs[2].toString();
     if (name.isEmpty()) continue;

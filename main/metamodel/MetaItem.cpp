@@ -19,10 +19,10 @@ namespace qx::main {
 
 namespace {
 
-constexpr qint32 kTypeNameMax = 129;
-constexpr qint32 kModeTextMax = 32768;
-constexpr qint32 kImageFileNameMax = 500;
-constexpr qint32 kSymbolNameMax = 256;
+constexpr qint32 kTypeNameSize = 129;
+constexpr qint32 kModeTextSize = 32768;
+constexpr qint32 kImageFileNameSize = 500;
+constexpr qint32 kSymbolNameSize = 256;
 
 MetaItem::ImfFactory& imfFactory() {
   static MetaItem::ImfFactory factory;
@@ -66,7 +66,7 @@ void MetaItem::ReadTypeFlags() {
   m_colSupportedEmbeddedMetaItems = qx::com::makePtr<QXCollection>();
   m_blnPropertiesLoaded = m_blnSupportedLoaded = m_blnEmbeddedLoaded = false;
 
-  QVariantList mode{m_lngClass, m_lngTypeNumber, -1, QString(kModeTextMax, QLatin1Char(' ')), kModeTextMax, 0};
+  QVariantList mode{m_lngClass, m_lngTypeNumber, -1, QString(kModeTextSize, QLatin1Char(' ')), kModeTextSize, 0};
   ServicesCall("GetModeText", mode);  // neither the result nor the mode number is used
   m_sMode = mode[3].toString().trimmed();
 
@@ -93,8 +93,8 @@ void MetaItem::ReadTypeFlags() {
     QVariant diagramFile = QString();
     QVariant menuFile = QString();
     qx::com::call(newImf(), "QXGetImageFileNames",
-                  {m_lngClass, m_lngTypeNumber, qx::com::byRef(diagramFile), kImageFileNameMax,
-                   qx::com::byRef(menuFile), kImageFileNameMax});  // the result code is not looked at
+                  {m_lngClass, m_lngTypeNumber, qx::com::byRef(diagramFile), kImageFileNameSize,
+                   qx::com::byRef(menuFile), kImageFileNameSize});  // the result code is not looked at
     m_strDepictionDiagramFileName = diagramFile.toString();
     m_strDepictionMenuFileName = menuFile.toString();
   }
@@ -115,7 +115,7 @@ void MetaItem::SetIsExplicitRelation(bool value) {
 // ---- engine values asked on every call ---------------------------------------------------
 
 QString MetaItem::TypeName() const {
-  QVariantList args{m_lngClass, m_lngTypeNumber, QString(), kTypeNameMax};
+  QVariantList args{m_lngClass, m_lngTypeNumber, QString(), kTypeNameSize};
   CheckImfResult(ImfCall("QXGetMinorTypeName2", args));
   return args[2].toString();
 }
@@ -175,7 +175,7 @@ qx::com::Ptr<QXCollection> MetaItem::SupportedMetaItems() {
     if (ImfCall("QXGetMetaDataSymbolsList", list) == 0) {
       qint32 handle = list[1].toInt();
       while (handle != 0) {
-        QVariantList next{handle, 0, QString(), kSymbolNameMax, 0};
+        QVariantList next{handle, 0, QString(), kSymbolNameSize, 0};
         CheckImfResult(ImfCall("QXGetMetaDataNextSymbol", next));
         handle = next[4].toInt();
         const qx::com::Ptr<MetaItem> item = newSymbolItem(next[1].toInt());

@@ -15,13 +15,13 @@ namespace qx::main {
 
 namespace {
 
-constexpr qint32 kNameMax = 128;
-constexpr qint32 kTextMax = 32768;
-constexpr qint32 kTypeNameMax = 129;
-constexpr qint32 kLegendMax = 255;
-constexpr qint32 kMirrorsMax = 128;
-constexpr qint32 kWhereMax = 32768;
-constexpr qint32 kReferencedInMax = 127;
+constexpr qint32 kPropertyNameSize = 128;
+constexpr qint32 kTextSize = 32768;
+constexpr qint32 kTypeNameSize = 129;
+constexpr qint32 kLegendSize = 255;
+constexpr qint32 kMirrorsSize = 128;
+constexpr qint32 kWhereSize = 32768;
+constexpr qint32 kReferencedInSize = 127;
 // The name of a referenced type that stands for any type.
 constexpr qint32 kAnyTypeString = 44255;
 
@@ -62,7 +62,7 @@ void MetaProperty::SetParentMetaItem(MetaItem* owner) { m_parent = owner; }
 qx::com::ObjectRef MetaProperty::metaItem() const { return qx::com::ObjectRef(m_parent.lock()); }
 
 void MetaProperty::InitMetaProperty() {
-  QVariantList record{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(), kNameMax, 0, 0, 0, 0, 0, 0, 0, 0};
+  QVariantList record{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(), kPropertyNameSize, 0, 0, 0, 0, 0, 0, 0, 0};
   CheckImfResult(ImfCall("QXGetMetaDataProperty", record));
   m_strName = record[3].toString();
   m_lngEditType = record[5].toInt();
@@ -75,8 +75,8 @@ void MetaProperty::InitMetaProperty() {
   m_lngKeyedByHandle = record[12].toInt();
 
   QVariantList more{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber,
-                    QString(), kTextMax, QString(), kTextMax, QString(), kTextMax,
-                    QString(), kTextMax, QString(), kTextMax, QString(), kTextMax,
+                    QString(), kTextSize, QString(), kTextSize, QString(), kTextSize,
+                    QString(), kTextSize, QString(), kTextSize, QString(), kTextSize,
                     0, 0, 0, 0, 0, 0, 0, 0};
   CheckImfResult(ImfCall("QXGetMetaDataProperty2", more));
   m_strDefault = more[3].toString();
@@ -103,10 +103,10 @@ void MetaProperty::InitMetaProperty() {
   m_lngToDef = details[6].toInt();
   m_lngFromTag = details[7].toInt();
   m_lngToTag = details[8].toInt();
-  m_strLegend = details[9].toString().left(kLegendMax);
-  m_strMirrors = details[10].toString().left(kMirrorsMax);
-  m_strWhere = details[11].toString().left(kWhereMax);
-  m_strReferencedIn = details[12].toString().left(kReferencedInMax);
+  m_strLegend = details[9].toString().left(kLegendSize);
+  m_strMirrors = details[10].toString().left(kMirrorsSize);
+  m_strWhere = details[11].toString().left(kWhereSize);
+  m_strReferencedIn = details[12].toString().left(kReferencedInSize);
   m_lngFloatInt = details[13].toInt();
   m_lngFloatDec = details[14].toInt();
 
@@ -117,7 +117,7 @@ void MetaProperty::InitMetaProperty() {
     if (m_lngToTag != 0) owner->SetToTagProperty(this);
   }
 
-  QVariantList mode{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(kTextMax, QLatin1Char(' ')), kTextMax, 0};
+  QVariantList mode{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(kTextSize, QLatin1Char(' ')), kTextSize, 0};
   ServicesCall("GetModeText", mode);  // the result code is not examined
   m_strMode = mode[3].toString().trimmed();
   m_lngModeNumber = mode[5].toInt();
@@ -138,7 +138,7 @@ QString MetaProperty::OfMajorTypeName() const {
 QString MetaProperty::OfMinorTypeName() const {
   if (m_lngOfMinorType == -1) return LocalString(kAnyTypeString);
   if (m_lngOfMinorType >= 1) {
-    QVariantList args{m_lngOfMajorType, m_lngOfMinorType, QString(), kTypeNameMax};
+    QVariantList args{m_lngOfMajorType, m_lngOfMinorType, QString(), kTypeNameSize};
     CheckImfResult(ImfCall("QXGetMinorTypeName2", args));
     return args[2].toString();
   }
