@@ -54,6 +54,9 @@ qx::com::Ptr<QXCollection> MetaClass::MetaItems() {
   m_colMetaItems = qx::com::makePtr<QXCollection>();
   m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
   m_colSupportedMetaItemsSorted.reset();
+  // The definition types register the explicit relations among them as they are made.
+  if (m_lngClass == 3)
+    if (const qx::com::Ptr<MetaModel> model = m_parent.lock()) model->RestartExplicitRelations();
 
   QVariantList args{m_lngClass, 0};
   CheckImfResult(ImfCall("QXGetMetaDataMaxType", args));

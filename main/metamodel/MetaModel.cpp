@@ -69,6 +69,10 @@ void MetaModel::AddExplicitRelation(const qx::com::ObjectRef& item) {
   }
 }
 
+void MetaModel::RestartExplicitRelations() {
+  if (m_colExplicitRelations) m_colExplicitRelations = qx::com::makePtr<QXCollection>();
+}
+
 void MetaModel::RefreshUpdateStatus() {
   if (!m_colMetaClasses) return;
   for (const QVariant& entry : m_colMetaClasses->NewEnum())

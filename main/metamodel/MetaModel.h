@@ -40,6 +40,9 @@ class MetaModel : public qx::com::Object {
   // ---- for the program's own code
   // Raises the engine error of QXGetMetaDataMaxClass.
   qx::com::Ptr<QXCollection> MetaClasses();
+  // Empties ExplicitRelations: the definition class calls it when its fill starts, so that
+  // types registered by a fill that stopped half-way are not listed twice.
+  void RestartExplicitRelations();
   // The class at position (= number) n, or null.
   qx::com::Ptr<MetaClass> metaClass(qint32 n);
 

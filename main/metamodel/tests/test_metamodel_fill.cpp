@@ -130,6 +130,18 @@ TEST_F(MetaFill, ExplicitRelationsListTheExplicitRelationTypes) {
   EXPECT_TRUE(itemAt(model->metaClass(3)->MetaItems(), 3)->IsExplicitRelation());
 }
 
+TEST_F(MetaFill, ARetriedDefinitionFillListsEachExplicitRelationOnce) {
+  design->explicitRelations = {3};
+  Ptr<MetaModel> model = newModel();
+  script.failTypeName = QStringLiteral("3:4");
+  EXPECT_THROW(model->metaClass(3)->MetaItems(), qx::com::ComError);
+  script.failTypeName.clear();
+  Ptr<QXCollection> rels = model->explicitRelations().ptr<QXCollection>();
+  ASSERT_TRUE(rels);
+  EXPECT_EQ(typeNumbers(rels), (QList<qint32>{3}));
+  EXPECT_EQ(itemAt(rels, 1), itemAt(model->metaClass(3)->MetaItems(), 3));
+}
+
 TEST_F(MetaFill, SortedSupportedTypesAndAClassWithoutAny) {
   script.maxClass = 4;
   script.types[4] = {QStringLiteral("Loose")};
