@@ -142,6 +142,19 @@ TEST_F(MetaItemTest, AssignedSymbolTypesMakeTwoPassesAndKeepDuplicates) {
   EXPECT_TRUE(qx::com::enumerate(qx::com::toVariant(itemOf(model, 3, 1)->assignedSymbolTypes())).isEmpty());
 }
 
+TEST_F(MetaItemTest, DefinedByMetaItemIsTheDefinitionTypeOfTheApplicationsMetaModel) {
+  Ptr<MetaModel> model = newModel();
+  imf->answer("QXGetMetaDataSymbolDefinitionType", [](QVariantList& a) {
+    a[1] = a[0].toInt() == 1 ? 2 : 0;
+    return 0;
+  });
+  EXPECT_EQ(itemOf(model, 2, 1)->definedByMetaItem().object(), itemOf(model, 3, 2).get());
+  EXPECT_TRUE(itemOf(model, 2, 2)->definedByMetaItem().isNothing()) << "no definition type";
+  imf->clear();
+  EXPECT_TRUE(itemOf(model, 1, 1)->definedByMetaItem().isNothing());
+  EXPECT_EQ(imfCount("QXGetMetaDataSymbolDefinitionType"), 0) << "only symbol types ask";
+}
+
 TEST_F(MetaItemTest, SupportedAndEmbeddedItemsHaveNoClassButKeepTheirClassName) {
   script.embedded[1] = {5, 4};
   Ptr<MetaModel> model = newModel();
