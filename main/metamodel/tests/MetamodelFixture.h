@@ -18,10 +18,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace qx::main::test {
 
 struct ScriptProperty {
+  ScriptProperty(QString n = {}, qint32 edit = 1, QString cls = {}, qint32 major = 0, qint32 minor = 0)
+      : name(std::move(n)), editType(edit), editClass(std::move(cls)), ofMajor(major), ofMinor(minor) {}
   QString name;
   qint32 editType = 1;
   QString editClass;

@@ -80,7 +80,9 @@ TEST_F(MetamodelEngineTest, EveryClassTypeAndPropertyOfTheDefaultMetamodelIsReac
       Ptr<MetaItem> item = cls->metaItem(t->number);
       ASSERT_TRUE(item);
       EXPECT_EQ(item->TypeName(), t->name);
-      if (c != 2) EXPECT_EQ(qx::com::toPtr<MetaItem>(cls->MetaItems()->Item(t->name)), item);
+      if (c != 2) {
+        EXPECT_EQ(qx::com::toPtr<MetaItem>(cls->MetaItems()->Item(t->name)), item);
+      }
       Ptr<QXCollection> props = item->MetaProperties();
       ASSERT_EQ(props->Count(), t->properties.size());
       for (qint32 n = 1; n <= props->Count(); ++n) {
