@@ -10,7 +10,9 @@
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/menus/CommandConfigTables.h"
 #include "main/menus/ToolbarLocalisation.h"
+#include "main/infrastructure/MainStrings.h"
 
 #include "platform/ui/commandbars/CommandBars.h"
 #include "testsupport/TestEnvironment.h"
@@ -96,6 +98,19 @@ void SameTextsFromPreparedHash(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * qint64(prepared.tools.size()));
 }
 BENCHMARK(SameTextsFromPreparedHash)->Unit(benchmark::kMicrosecond);
+
+// The string table's share: one LocalString per caption and tool tip row, in table order.
+void LocalStringPerRow(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int i = 0; i < qx::main::config::kToolCaptionsCount; ++i)
+      benchmark::DoNotOptimize(qx::main::LocalString(qx::main::config::kToolCaptions[i].stringId));
+    for (int i = 0; i < qx::main::config::kToolDescriptionsCount; ++i)
+      benchmark::DoNotOptimize(qx::main::LocalString(qx::main::config::kToolDescriptions[i].stringId));
+  }
+  state.SetItemsProcessed(state.iterations() *
+                          (qx::main::config::kToolCaptionsCount + qx::main::config::kToolDescriptionsCount));
+}
+BENCHMARK(LocalStringPerRow)->Unit(benchmark::kMicrosecond);
 
 // Both roads timed in alternating turns, so that both see the same machine state.
 void LocaliseVersusPreparedHash(benchmark::State& state) {
