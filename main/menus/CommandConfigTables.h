@@ -1,5 +1,9 @@
 #pragma once
 // The rows of the four command configuration tables (see CommandConfig.h), in table order.
+// Their ids share the block 45854 to 47625: each id of it stands in at most one row, ids ascend
+// within a table, and a tool's description id is its caption id + 1. The 579 ids of the block
+// that no row names (328 captions, 251 descriptions) are kept for the tools and popups of
+// add-in macro projects; no such project ships, so they stay unassigned and have no text.
 #include <QtGlobal>
 
 namespace qx::main::config {

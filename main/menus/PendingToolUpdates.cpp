@@ -20,7 +20,8 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kStringInternalCategory = 431;
+// The category of the custom tools that CreateCustomTool1 makes (not that of internal tools, 422).
+constexpr qint32 kStringCustomCategory = 431;
 
 // Clears the flags the timer step waits on, however the pass ends.
 struct PassEnd {
@@ -238,7 +239,7 @@ void RemoveToolFromBands(QXToolbar* toolbar, const QString& toolName, bool remov
         }
         tools->Remove(toolName);
       } else if (IsInternalToolID(tool->toolID())) {
-        if (tool->Category() == LocalString(kStringInternalCategory)) {
+        if (tool->Category() == LocalString(kStringCustomCategory)) {
           EnableTool(tool.get(), false);
           tool->setUpdateFlags(tool->UpdateFlags() & ~(kToolHidePending | kToolShowPending));
         } else {

@@ -3,6 +3,7 @@
 #include "main/tests/MainTestSupport.h"
 
 #include "main/menus/CommandConfig.h"
+#include "main/menus/CommandConfigTables.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -12,6 +13,10 @@
 #include "main/menus/ToolbarLocalisation.h"
 
 #include "platform/ui/commandbars/CommandBars.h"
+
+#include <QHash>
+
+#include <utility>
 
 using namespace qx::main;
 using namespace qx::main::test;
@@ -83,4 +88,151 @@ TEST_F(CommandConfigTest, LocalisingGivesBandsToolsAndCategoriesTheirTexts) {
 
   // A key that names no band changes nothing.
   EXPECT_NO_THROW(LocaliseBand(atb.get(), "no such band"));
+}
+
+namespace {
+
+using qx::main::config::ConfigRow;
+
+struct TableRef {
+  const char* name;
+  const ConfigRow* rows;
+  int count;
+};
+
+const TableRef kTables[] = {
+    {"bands", config::kBandCaptions, config::kBandCaptionsCount},
+    {"categories", config::kCategoryCaptions, config::kCategoryCaptionsCount},
+    {"tool captions", config::kToolCaptions, config::kToolCaptionsCount},
+    {"tool descriptions", config::kToolDescriptions, config::kToolDescriptionsCount},
+};
+
+constexpr qint32 kBlockFirst = 45854;
+constexpr qint32 kBlockLast = 47625;
+
+}  // namespace
+
+// The four tables share one id block: no id twice, ids ascending per table, a tool's tip right
+// after its caption, and the ids nobody names are exactly the add-in macro tools' share.
+TEST(CommandConfigTables, TheFourTablesShareTheIdBlockWithoutOverlap) {
+  QHash<qint32, QString> owner;  // id -> "table: key"
+  for (const TableRef& t : kTables) {
+    qint32 previous = 0;
+    for (int i = 0; i < t.count; ++i) {
+      const ConfigRow& r = t.rows[i];
+      const QString where = QStringLiteral("%1: %2").arg(t.name, r.key);
+      EXPECT_GE(r.stringId, kBlockFirst) << where.toStdString();
+      EXPECT_LE(r.stringId, kBlockLast) << where.toStdString();
+      EXPECT_GT(r.stringId, previous) << "ids ascend in table order: " << where.toStdString();
+      previous = r.stringId;
+      const auto seen = owner.constFind(r.stringId);
+      EXPECT_TRUE(seen == owner.constEnd())
+          << r.stringId << " stands in " << where.toStdString() << " and in " << seen->toStdString();
+      owner.insert(r.stringId, where);
+    }
+  }
+  const struct {
+    const char* table;
+    int rows;
+  } counts[] = {{"bands", 13}, {"categories", 22}, {"tool captions", 621}, {"tool descriptions", 537}};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(kTables[i].count, counts[i].rows) << counts[i].table;
+
+  // Description id = caption id + 1 for every key of both tool tables; exactly two keys have a
+  // tip and no caption, and no band-qualified key has a tip.
+  QHash<QString, qint32> captions;
+  for (int i = 0; i < config::kToolCaptionsCount; ++i)
+    captions.insert(QString::fromLatin1(config::kToolCaptions[i].key), config::kToolCaptions[i].stringId);
+  QStringList tipOnly;
+  for (int i = 0; i < config::kToolDescriptionsCount; ++i) {
+    const ConfigRow& r = config::kToolDescriptions[i];
+    const auto caption = captions.constFind(QString::fromLatin1(r.key));
+    if (caption == captions.constEnd()) {
+      tipOnly << QString::fromLatin1(r.key);
+      continue;
+    }
+    EXPECT_EQ(r.stringId, *caption + 1) << r.key;
+  }
+  EXPECT_EQ(tipOnly, QStringList({"QXIDM_10049", "QXIDM_10060"}));
+
+  // The unnamed ids: 328 captions and 251 tips of add-in macro tools, among them the longest
+  // runs (after the Macros category, after the layer tools, after the reports' tools, and
+  // between the lifecycle-link tools and the line tools).
+  QList<qint32> unnamed;
+  for (qint32 id = kBlockFirst; id <= kBlockLast; ++id)
+    if (!owner.contains(id)) unnamed << id;
+  EXPECT_EQ(unnamed.size(), 579);
+  EXPECT_EQ(owner.size() + unnamed.size(), kBlockLast - kBlockFirst + 1);
+  for (const auto& [first, last] : {std::pair{46481, 46543}, std::pair{46765, 46806}, std::pair{46908, 47017}, std::pair{47294, 47467}})
+    for (qint32 id = first; id <= last; ++id) EXPECT_FALSE(owner.contains(id)) << id;
+  EXPECT_EQ(owner.value(45856), "categories: General");
+  EXPECT_EQ(owner.value(47625), "bands: EXT_BBA54D6F-7112-434f-80F1-2183749CCCDC_10");
+}
+
+// Every row's id has a US-English text, and a band-qualified caption differs from the tool's
+// plain caption (else the row would be pointless).
+TEST_F(CommandConfigTest, EveryRowHasAUSEnglishText) {
+  QStringList missing;
+  for (const TableRef& t : kTables)
+    for (int i = 0; i < t.count; ++i)
+      if (USEnglishString(t.rows[i].stringId).trimmed().isEmpty())
+        missing << QStringLiteral("%1 %2 (%3)").arg(t.name, t.rows[i].key).arg(t.rows[i].stringId);
+  EXPECT_TRUE(missing.isEmpty()) << missing.size() << " without text:\n" << missing.join('\n').toStdString();
+
+  QHash<QString, qint32> captions;
+  for (int i = 0; i < config::kToolCaptionsCount; ++i)
+    captions.insert(QString::fromLatin1(config::kToolCaptions[i].key), config::kToolCaptions[i].stringId);
+  int qualified = 0;
+  for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
+    if (*it < 47509 || *it > 47608) continue;  // the band-qualified rows lie there
+    // "<band>_<tool>": the longest tail after a "_" that is a caption key of its own.
+    QString plain;
+    for (qsizetype at = it.key().indexOf(u'_'); at > 0; at = it.key().indexOf(u'_', at + 1)) {
+      const QString tail = it.key().mid(at + 1);
+      if (captions.contains(tail) && tail.size() > plain.size()) plain = tail;
+    }
+    ASSERT_FALSE(plain.isEmpty()) << it.key().toStdString();
+    ++qualified;
+    EXPECT_NE(USEnglishString(*it), USEnglishString(captions.value(plain))) << it.key().toStdString();
+  }
+  EXPECT_EQ(qualified, 57);
+}
+
+// Texts of this area that code compares or stores: the same in every locale table, and as the
+// code expects them.
+TEST_F(CommandConfigTest, DataTextsAreTheAgreedOnes) {
+  const struct {
+    qint32 mainId;
+    const char* text;
+  } data[] = {
+      {56389, "DiagramMode"},     {429, "Automatic"},         {431, "Custom"},
+      {422, "Internal"},          {847, "-- Recent fonts --"}, {848, "-- All fonts --"},
+      {852, "Name text"},         {853, "GC text"},           {854, "Other text"},
+      {855, "All text"},          {859, "Default Style A"},   {861, "Default Style B"},
+      {55910, "Main Menu"},       {46061, "Main Menu"},
+      // The US band captions are the bars' titles by which the default layout finds them.
+      {47537, "Standard"},        {47539, "Diagram"},         {47540, "Edit"},
+      {47542, "Zoom"},            {47551, "Search"},          {47552, "Symbol Style"},
+      {47553, "Symbol Align"},    {47564, "Symbol Select"},   {47565, "Visual Basic"},
+  };
+  for (const auto& d : data) EXPECT_EQ(USEnglishString(d.mainId), QString::fromUtf8(d.text)) << d.mainId;
+
+  // Messages and prompts of this area's commands: present, with their placeholders.
+  for (qint32 id : {328, 392, 393, 740, 856, 857, 858, 860, 862, 55218})
+    EXPECT_FALSE(USEnglishString(id).trimmed().isEmpty()) << id;
+  EXPECT_TRUE(USEnglishString(858).contains("{0}"));
+
+  // The mode key prefix gets a decimal type appended: it must not end in a digit.
+  EXPECT_FALSE(USEnglishString(56389).back().isDigit());
+  // The two built-in style names are keys of an INI section.
+  for (qint32 id : {859, 861}) {
+    const QString name = USEnglishString(id);
+    EXPECT_FALSE(name.contains('=') || name.startsWith('[') || name.startsWith(';')) << id;
+  }
+  // 431 is compared with every other category: it must equal none of them.
+  QStringList categories = {USEnglishString(422), USEnglishString(410), USEnglishString(426),
+                            USEnglishString(427)};
+  for (int i = 0; i < config::kCategoryCaptionsCount; ++i)
+    categories << USEnglishString(config::kCategoryCaptions[i].stringId);
+  EXPECT_FALSE(categories.contains(USEnglishString(431)));
+  EXPECT_NE(USEnglishString(422), USEnglishString(431));
 }

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace qx::main::test {
 namespace {
@@ -89,10 +88,9 @@ TEST(ShippedStrings, EveryMessageAndDataIdTheProgramNamesHasAUSEnglishText) {
 }
 
 // The captions and tool tips of the command tables (every band, category and tool the shipped
-// toolbar file names is looked up there). 600 of them have no text yet: they come with the
-// captions of the command bars. Until then their number may only fall.
+// toolbar file names is looked up there): every one has its text.
 TEST(ShippedStrings, CommandTableTextsMissingOnlyAmongTheKnownCaptionsAndToolTips) {
-  constexpr qsizetype kKnownMissing = 600;
+  constexpr qsizetype kKnownMissing = 0;
   const QSet<qint32> shipped = shippedIds();
   using config::ConfigRow;
   const struct {
@@ -123,9 +121,7 @@ TEST(ShippedStrings, CommandTableTextsMissingOnlyAmongTheKnownCaptionsAndToolTip
   for (const qint32 id : named)
     if (!shipped.contains(shipId(id))) missing << id;
   std::sort(missing.begin(), missing.end());
-  EXPECT_LE(missing.size(), kKnownMissing) << "a caption or tool tip lost its text";
-  if (missing.size() < kKnownMissing)
-    std::cout << "[ note ] " << missing.size() << " command-table texts still missing; lower kKnownMissing\n";
+  EXPECT_LE(missing.size(), kKnownMissing) << "a caption or tool tip lost its text, first " << missing.value(0);
 }
 
 }  // namespace
