@@ -4,6 +4,7 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Shutdown.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
 
@@ -121,5 +122,7 @@ bool ProgramEngineCalls::HasOpenEncyclopedia() {
   if (!application) return false;
   return bool(qx::com::get(application, "Encyclopedia").value<qx::com::ObjectRef>());
 }
+
+void ProgramEngineCalls::EncyAboutToChange(qint32& cancel) { qx::com::makePtr<QXUI>()->EncyAboutToChange(cancel); }
 
 }  // namespace qx::main

@@ -42,6 +42,8 @@ class ProgramEngineCalls : public EngineCalls {
   void EndProgram() override;
   QVariant bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args) override;
   bool HasOpenEncyclopedia() override;
+  // QXUI.EncyAboutToChange on a new QXUI object.
+  void EncyAboutToChange(qint32& cancel) override;
 };
 
 // A function's address as the number the services engine takes (0 for none).
