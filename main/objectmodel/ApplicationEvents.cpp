@@ -65,12 +65,22 @@ void Application::RefreshCaption(const char* event) {
 void Application::FireEventToClients(const std::function<bool(Application& client)>& visit) {
   if (suppressed()) return;
   if (!isMainInstance()) return;
-  // The keys as they are now; each client is looked up again just before its turn and held
-  // only for it, since a handler may create or release instances.
-  for (const QString& key : ClientKeys()) {
-    const qx::com::Ptr<qx::com::Object> client = FindClient(key);
+  // The entries as they are now (a shared copy); each client is looked up again just before
+  // its turn and held only for it, since a handler may create or release instances. While the
+  // registry is unchanged the copy's entry is the current one; after a change the key is looked
+  // up afresh.
+  const QList<ClientEntry> entries = state().gClients;
+  for (const ClientEntry& entry : entries) {
+    qx::com::Ptr<qx::com::Object> client;
+    if (state().gClients.constData() == entries.constData()) {
+      // An instance nobody holds yet is still being made; one that is ending is gone.
+      const qx::com::Object* raw = entry.instance.get();
+      if (raw && raw->refCount() > 0) client = entry.instance.lock();
+    } else {
+      client = FindClient(entry.key);
+    }
     auto* app = qobject_cast<Application*>(client.get());
-    if (!app) continue;
+    if (!app || app == this) continue;
     if (!visit(*app)) return;
   }
 }
@@ -276,7 +286,8 @@ void Application::RaiseSymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, q
   if (suppressed()) return;
   FireEventToClients([&](Application& c) { return c.RaiseSymbolEvent(hDgm, hSym, hSymOther, SymEvent, lData), true; });
   emit SymbolEvent(hDgm, hSym, hSymOther, SymEvent, lData);
-  workStep("SymbolEvent", "the heat-map log", [&] {
+  // One line per event: the clients' raisers would only repeat it.
+  if (isMainInstance()) workStep("SymbolEvent", "the heat-map log", [&] {
     notificationShell().WriteHeatMapLog(
         QStringLiteral("(((((((((++++++++++++++++++++++)))))))))))))))))))))) == %1 ====== %2").arg(SymEvent).arg(lData));
   });

@@ -6,6 +6,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/QXUI.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/Collection.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
