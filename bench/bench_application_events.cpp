@@ -5,6 +5,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/Events.h"
 #include "platform/com/Object.h"
 
@@ -21,6 +22,21 @@ namespace {
 
 constexpr int kClients = 100;
 
+// Stand-ins for the string and settings libraries the log reads (logging stays off).
+class Resource : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString GetLocalString(qint32) { return QStringLiteral("QXModeler"); }
+};
+class Utilities : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qint32 QXGetSetting(const QString&, QVariant& value, qint32, const QString&) {
+    value = QString();
+    return 0;
+  }
+};
+
 class PlainSource : public QObject {
   Q_OBJECT
  signals:
@@ -34,12 +50,13 @@ struct Clients {
   std::unique_ptr<QObject> context = std::make_unique<QObject>();
   qint64 count = 0;
   Clients() {
+    qx::com::registerClass<Resource>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
+    qx::com::registerClass<Utilities>(QStringLiteral("QXUtils.QXUtilities"), {}, qx::com::Instancing::GlobalMultiUse);
     qx::main::setIQXImfFactory(nullptr);
-    qx::main::ProgramState& s = qx::main::state();
-    s.gCreatingMainApplication = true;
+    // The first instance stands in for the main one (the one in gApplication raises and fans
+    // out); it is left out of its own fan-out.
     main = qx::com::makePtr<qx::main::Application>();
-    s.gApplication = main;
-    s.gCreatingMainApplication = false;
+    qx::main::state().gApplication = main;
     for (int i = 0; i < kClients; ++i) {
       clients.push_back(qx::com::makePtr<qx::main::Application>());
       qx::com::connectEvent(clients.back().get(), &qx::main::Application::SymbolEvent, context.get(),

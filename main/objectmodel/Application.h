@@ -180,7 +180,9 @@ class Application : public qx::com::Object {
  private:
   // Hands an event to every client instance (main Application only; nothing while events are
   // suppressed): visit runs with each live client in registration order; False ends the walk.
-  void FireEventToClients(const std::function<bool(Application& client)>& visit);
+  // (Defined where the raisers are; a template, so that a raise costs no allocation.)
+  template <class Visit>
+  void FireEventToClients(Visit&& visit);
   // Hands a cancellable event to the clients: each starts from 0; the caller's value becomes
   // the last client's answer, and a non-zero answer ends the walk. No clients: unchanged.
   void FireCancelToClients(qint32& cancel, void (Application::*raiser)(qint32&));

@@ -62,7 +62,8 @@ void Application::RefreshCaption(const char* event) {
   workStep(event, "the caption refresh", [] { notificationShell().UpdateMainCaption(); });
 }
 
-void Application::FireEventToClients(const std::function<bool(Application& client)>& visit) {
+template <class Visit>
+void Application::FireEventToClients(Visit&& visit) {
   if (suppressed()) return;
   if (!isMainInstance()) return;
   // The entries as they are now (a shared copy); each client is looked up again just before
