@@ -348,6 +348,11 @@ struct ProgramState {
   QString gKestorServerURL;
   QString gKestorUserID;
   QString gKestorPassword;
+  // ---- application events and the engine's busy notifications (ApplicationEvents.cpp, QXUI.h)
+  bool gEventsSuppressed = false;         // QXIsBusy 5 .. 6: no Application event is raised
+  bool gProcessingObjectHistory = false;  // QXIsBusy 10 .. 11: no workspace or ency-change event
+  bool g_bDiagramEdited = false;          // the model changed since the last diagram save
+  bool gCacheDrawMenus = false;           // the menu module caches each diagram type's draw menu
 };
 
 // The one instance.

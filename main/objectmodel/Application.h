@@ -117,7 +117,79 @@ class Application : public qx::com::Object {
   Q_INVOKABLE bool setKestorCredentials(const QString& sURL, const QString& sID, const QString& sPwd);
   Q_INVOKABLE bool getKestorCredentials(QString& sURL, QString& sID, QString& sPwd);
 
+  // ---- event raisers (ApplicationEvents.cpp): program-only, never published to clients.
+  // Callers call them on the main Application (gApplication); it does the event's own work,
+  // hands the event to every client instance (each client's raiser then raises it on that
+  // client), and raises it on itself. Nothing is raised while gEventsSuppressed is set; the
+  // workspace events and EncyAboutToChange neither while gProcessingObjectHistory is set.
+  // A cancel value of -1 after the clients keeps the main instance from raising the event.
+  void RaiseMainMenuUpdate();
+  void RaiseToolsMenuUpdate();
+  void RaiseMethodMenuUpdate();
+  void RaiseReportsMenuUpdate();
+  void RaiseEncyOpen();
+  void RaiseEncyClose();
+  void RaiseDiagramSave();
+  void RaiseSymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, qint32 SymEvent, qint32 lData);
+  void RaiseDiagramOpen(qint32 hDgm);
+  void RaiseDiagramClose(qint32 hDgm);
+  void RaiseStartup();
+  void RaiseShutDown();
+  void RaiseAuditIDChanged(QString& NewAuditID);
+  void RaiseShowNode(qint16 TabIndex, const QString& TabName, qint32 ddId, qint32 Major, qint32 Minor,
+                     const QString& name, const QString& Memo, qint32 LockFlags, qint32& RetCode);
+  void RaiseEditDefinitionPostOK(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID);
+  void RaiseWorkspaceOpen();
+  void RaiseWorkspaceBeforeOpen(qint32& r_lngCancel);
+  void RaiseEditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID);
+  void RaiseInsertBrowserMenuItem(qx::com::ObjectRef& collSelectedItems, qint32& lMenuID, QString& strMenuName,
+                                  qint32& bFlags);
+  void RaiseUserBrowserMenuItem(const qx::com::ObjectRef& Items, qint32 lMenuID);
+  void RaiseEncyAboutToChange(qint32& r_lngCancel);
+  void RaiseProgress(qint32 lProgPerc);
+  void RaiseInitProgress(qint32 lMin, qint32 lMax);
+
+ signals:
+  // The events of __Application, in the order of their DISPIDs (1 to 23).
+  void MainMenuUpdate();
+  void ToolsMenuUpdate();
+  void MethodMenuUpdate();
+  void ReportsMenuUpdate();
+  void EncyOpen();
+  void EncyClose();
+  void DiagramSave();
+  void SymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, qint32 SymEvent, qint32 lData);
+  void DiagramOpen(qint32 hDgm);
+  void DiagramClose(qint32 hDgm);
+  void Startup();
+  void ShutDown();
+  void AuditIDChanged(QString& NewAuditID);
+  void ShowNode(qint16 TabIndex, const QString& TabName, qint32 ddId, qint32 Major, qint32 Minor, const QString& name,
+                const QString& Memo, qint32 LockFlags, qint32& RetCode);
+  void EditDefinitionPostOK(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID);
+  void WorkspaceOpen();
+  void WorkspaceBeforeOpen(qint32& r_lngCancel);
+  void EditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID);
+  void InsertBrowserMenuItem(qx::com::ObjectRef& collSelectedItems, qint32& lMenuID, QString& strMenuName,
+                             qint32& bFlags);
+  void UserBrowserMenuItem(const qx::com::ObjectRef& Items, qint32 lMenuID);
+  void EncyAboutToChange(qint32& r_lngCancel);
+  void Progress(qint32 lProgPerc);
+  void InitProgress(qint32 lMin, qint32 lMax);
+
  private:
+  // Hands an event to every client instance (main Application only; nothing while events are
+  // suppressed): visit runs with each live client in registration order; False ends the walk.
+  // (Defined where the raisers are; a template, so that a raise costs no allocation.)
+  template <class Visit>
+  void FireEventToClients(Visit&& visit);
+  // Hands a cancellable event to the clients: each starts from 0; the caller's value becomes
+  // the last client's answer, and a non-zero answer ends the walk. No clients: unchanged.
+  void FireCancelToClients(qint32& cancel, void (Application::*raiser)(qint32&));
+  // The per-instance caption refresh of the raisers; a failure is logged, never raised.
+  void RefreshCaption(const char* event);
+  bool isMainInstance() const;
+
   bool CheckRunning();
   QString GetInternalDataString();
   // The open encyclopedia through this instance's Encyclopedia (may start the delayed open);

@@ -3,11 +3,13 @@
 // library: a registration in a library member that nothing calls would be left out by the
 // linker.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "platform/com/ClassRegistry.h"
 
 namespace qx::main {
 
 QX_REGISTER_CLASS(Application, "QXModeler.Application")
+QX_REGISTER_CLASS(QXUI, "qxmodeler.QXUI")
 
 }  // namespace qx::main

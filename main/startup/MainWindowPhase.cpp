@@ -9,6 +9,8 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
 #include "main/startup/ProgramEngineCalls.h"
@@ -53,6 +55,13 @@ bool ProgramMainWindowServices::CloseAllWindows(bool saveSpecialPanes, bool save
 }
 
 void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
+void ProgramMainWindowServices::RaiseShutDown() {
+  if (auto* app = qobject_cast<Application*>(state().gApplication.get())) app->RaiseShutDown();
+}
+void ProgramMainWindowServices::LoadMainMenu() { qx::com::makePtr<QXUI>()->LoadMainMenu(); }
+void ProgramMainWindowServices::LoadToolsMenu() { qx::com::makePtr<QXUI>()->LoadToolsMenu(); }
+void ProgramMainWindowServices::LoadReportsMenu() { qx::com::makePtr<QXUI>()->LoadReportsMenu(); }
 
 // The tick's steps for the main module's panes and the drop handling.
 void ProgramMainWindowServices::ProcessPendingSelection() { qx::main::ProcessPendingSelection(); }

@@ -42,6 +42,12 @@ class ProgramMainWindowServices : public MainWindowServices {
   void ProcessPendingDrop() override;
   void ClearPreviewPane() override;
   void ClearDetail(const QString& text) override;
+  // The automation layer: ShutDown raised on the main Application; the menu notifications of
+  // a new QXUI object.
+  void RaiseShutDown() override;
+  void LoadMainMenu() override;
+  void LoadToolsMenu() override;
+  void LoadReportsMenu() override;
 };
 
 // Result 0: the engine runs with the main window as its frame, the window is shown (not in

@@ -4,6 +4,7 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Shutdown.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
@@ -140,5 +141,6 @@ void ProgramEngineCalls::SetToolEnabled(const QString& toolName, bool enabled) {
   // A name the toolbar does not hold changes nothing, as for the pending tool requests.
   if (const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(toolName)) tool->setEnabled(enabled);
 }
+void ProgramEngineCalls::EncyAboutToChange(qint32& cancel) { qx::com::makePtr<QXUI>()->EncyAboutToChange(cancel); }
 
 }  // namespace qx::main

@@ -44,6 +44,8 @@ class ProgramEngineCalls : public EngineCalls {
   bool HasOpenEncyclopedia() override;
   qint32 MainWindowHandle() override;
   void SetToolEnabled(const QString& toolName, bool enabled) override;
+  // QXUI.EncyAboutToChange on a new QXUI object.
+  void EncyAboutToChange(qint32& cancel) override;
 };
 
 // A function's address as the number the services engine takes (0 for none).

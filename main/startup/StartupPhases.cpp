@@ -16,6 +16,7 @@
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/menus/PendingToolUpdates.h"
+#include "main/objectmodel/Application.h"
 #include "main/startup/PermMapGen.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
@@ -247,8 +248,7 @@ void StartupPhaseServices::SetInitialToolStates(bool diagramActive) {
 void StartupPhaseServices::UpdateReadOnlyToolStates() { qx::main::UpdateReadOnlyToolStates(); }
 
 void StartupPhaseServices::RaiseStartup() {
-  // A build without the Application class has no clients to tell.
-  if (state().gApplication) qx::com::call(state().gApplication, "RaiseStartup");
+  if (auto* app = qobject_cast<Application*>(state().gApplication.get())) app->RaiseStartup();
 }
 
 void StartupPhaseServices::ShowTipsAtStartup() { qx::main::ShowTipsAtStartup(); }

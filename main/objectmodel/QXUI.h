@@ -1,0 +1,109 @@
+#pragma once
+// QXUI (ProgID qxmodeler.QXUI): the public, creatable class through which the engine, the
+// editors, add-ins and the program's own modules reach the shell. It keeps no data: every
+// object is interchangeable, and what its members change is the program's state (busy and
+// hold flags in ProgramState).
+//
+// This part holds the engine's notifications: the shell brings its panes, menus and tools up to
+// date and passes each notification on as an Application event (raised on gApplication, which
+// fans it out to every client; ApplicationEvents.cpp). Without a main Application no event is
+// raised, but the shell's own reaction runs. Events that hand control to client code are
+// bracketed by the encyclopedia lock check (EncyLockCheck.h). The busy members (QXIsBusy,
+// HoldBackUI, UnleashUI, bReadOnlyFlag), the definition-dialog notifications and the engine's
+// service callbacks (CallbackBuildStdTypes, EditInternalReportExt) are here too.
+//
+// What the members need of the main window and of modules above the object model goes through
+// NotificationShell.h. A step of the shell's own work that fails is logged and the member goes
+// on, so that the event still reaches the clients.
+#include "platform/com/Object.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace qx::main {
+
+// The busy codes of QXIsBusy (QXUI_QXISBUSY); 8 and every other value act like 0.
+enum QXUI_QXISBUSY : qint32 {
+  QXISBUSY_DELAYMENUSUNTILNEXTTIMER = 0,
+  QXISBUSY_PROCESSINGDIAGRAMLOGIC = 1,
+  QXISBUSY_DONEPROCESSINGDIAGRAMLOGIC = 2,
+  QXISBUSY_PROCESSINGGENERICOPEN = 3,
+  QXISBUSY_DONEPROCESSINGGENERICOPEN = 4,
+  QXISBUSY_PROCESSINGDIAGRAMLOGIC2 = 5,
+  QXISBUSY_DONEPROCESSINGDIAGRAMLOGIC2 = 6,
+  QXISBUSY_PROCESSINGOBJMODELDGMOPEN = 7,
+  QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN = 9,
+  QXISBUSY_PROCESSINGOBJECTHISTORY = 10,
+  QXISBUSY_DONEPROCESSINGOBJECTHISTORY = 11,
+};
+
+class QXUI : public qx::com::Object {
+  Q_OBJECT
+
+ public:
+  QXUI();
+
+  // ---- start-up, encyclopedia and workspace notifications
+  Q_INVOKABLE void Startup() {}
+  Q_INVOKABLE void ShutDown() {}
+  // The clients may cancel (non-zero); otherwise every window is asked to close, and the
+  // cancel value becomes -1 when one refused.
+  Q_INVOKABLE void EncyAboutToChange(qint32& r_lngCancel);
+  Q_INVOKABLE void EncyOpen();
+  Q_INVOKABLE void EncyClose();
+  // As EncyAboutToChange; when nothing refused, the Encyclopedia's caches start empty.
+  Q_INVOKABLE void WorkspaceBeforeOpen(qint32& r_lngCancel);
+  Q_INVOKABLE void WorkspaceOpen();
+
+  // ---- diagram, symbol and definition notifications
+  Q_INVOKABLE void DiagramOpen(qint32 hDgm);
+  Q_INVOKABLE void DiagramSave();
+  Q_INVOKABLE void DiagramClose(qint32 hDgm);
+  Q_INVOKABLE void DiagramViewChanged(qint32 hDgm);
+  Q_INVOKABLE void SymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, qint32 SymEvent, qint32 lData);
+  Q_INVOKABLE void DefinitionOpen(qint32) {}
+  Q_INVOKABLE void DefinitionSave(qint32) {}
+  Q_INVOKABLE void DefinitionClose(qint32) {}
+  // The new audit id as text (the engine's address 0 or no text: the empty text). The first
+  // notification of a run raises no event.
+  Q_INVOKABLE void AuditIDChanged(const QVariant& lpszNewAuditID);
+
+  // ---- menus, progress and busy phases
+  Q_INVOKABLE void LoadMainMenu();
+  Q_INVOKABLE void LoadToolsMenu();
+  Q_INVOKABLE void LoadMethodMenu();
+  Q_INVOKABLE void LoadReportsMenu();
+  // 22: Progress with lValue; 23: InitProgress from lFlags to lValue; other codes ignored.
+  Q_INVOKABLE void QXEvent(qint32 lEvent, qint32 lFlags, qint32 lValue);
+  // Applies a QXUI_QXISBUSY code to the busy flags; always 0.
+  Q_INVOKABLE qint32 QXIsBusy(qint32 uFlags);
+  Q_INVOKABLE qint32 bReadOnlyFlag();
+  // Set or clear the command-busy and menu-hold flags; no nesting.
+  Q_INVOKABLE void HoldBackUI();
+  Q_INVOKABLE void UnleashUI();
+  // One pass of the message loop.
+  Q_INVOKABLE void VBYield();
+  Q_INVOKABLE void RestoreLogForms() {}
+  Q_INVOKABLE void KeyDown(qint16&, qint16&) {}
+  Q_INVOKABLE void KeyUp(qint16&, qint16&) {}
+
+  // ---- definition dialogs and engine service callbacks
+  // Nothing before the main Application exists; else the event, the property editor, the
+  // services engine's PostEditNotify1 to 3 and its member of the same name, in this order.
+  Q_INVOKABLE void EditDefinitionPostOK(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID);
+  Q_INVOKABLE void EditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID);
+  // One standard type appended to the open encyclopedia's metamodel (91 while none is open).
+  Q_INVOKABLE void CallbackBuildStdTypes(qint32 iFieldId, const QString& lpName, const QString& lpLegend,
+                                         const QString& lpNameStub, const QVariant& cType, qint32 iLength,
+                                         qint32 iDecimals, qint32 wSource, const QString& lpSource,
+                                         qint32 wAppliesTo);
+  // Forwarded to the services engine, made first when there is none.
+  Q_INVOKABLE qint32 EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId,
+                                           const QString& strCurrentValue, QString& strNewValue, qint32 wNewValue);
+
+ private:
+  // True once start-up has finished; else raises 1024 ("QXUI.CheckRunning").
+  bool CheckRunning();
+};
+
+}  // namespace qx::main

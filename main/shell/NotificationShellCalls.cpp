@@ -1,0 +1,66 @@
+// The program's NotificationShell (main/objectmodel/NotificationShell.h): what the Application
+// event raisers and QXUI's notifications need of the main window and the main module. The
+// modules that are not built yet (the symbol-style and draw-menu parts of the command handlers,
+// the selection display, the zoom combo and Modes menu, the metamodel's connection-tuple cache,
+// the views explorers' release, the matrix browser, the heat-map manager, the OSLC session) do
+// nothing here until they are.
+#include "main/objectmodel/NotificationShell.h"
+
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/ShellHelpers.h"
+#include "main/infrastructure/WorkspaceXml.h"
+#include "main/menus/PendingToolUpdates.h"
+#include "main/shell/BrowserWindows.h"
+#include "main/shell/CloseWindows.h"
+#include "main/shell/EncyToolStates.h"
+#include "main/shell/FQXMain.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/shell/PendingSelection.h"
+#include "main/shell/SpecialPanes.h"
+
+#include "platform/com/Dispatch.h"
+
+namespace qx::main {
+namespace {
+
+class ProgramNotificationShell : public NotificationShell {
+ public:
+  void UpdateMainCaption() override { qx::main::UpdateMainCaption(); }
+  bool CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) override {
+    return qx::main::CloseAllWindows(saveSpecialPanes, saveActivePane);
+  }
+  void CloseClassicExplorer() override { qx::main::CloseClassicExplorer(); }
+  void ClosePropertiesPane() override { qx::main::ClosePropertiesPane(); }
+  void CloseReferencedByPane() override { qx::main::CloseReferencedByPane(); }
+  void ClearPanesForDeletedObject() override { qx::main::ClearPanesForDeletedObject(); }
+  void RefreshAllBrowsers() override { qx::main::RefreshAllBrowsers(); }
+  void UpdateTool10048State() override { qx::main::UpdateTool10048State(); }
+  bool DoNotSaveToolbar() override {
+    const FQXMain* form = state().gMainForm;
+    return form && form->bGetDoNotSaveToolbar();
+  }
+  void RefreshPropertyEditor() override { qx::main::RefreshPropertyEditor(); }
+  void UpdateReadOnlyToolStates() override { qx::main::UpdateReadOnlyToolStates(); }
+  void ClearDrawMenuTools() override { mainWindowServices().ClearDrawMenuTools(); }
+  void ClearDrawMenuCache() override { mainWindowServices().ClearDrawMenuCache(); }
+  void UpdateWorkspaceTools() override { qx::main::UpdateWorkspaceTools(); }
+  void HideBandTools(bool keepMacroTools) override { mainWindowServices().HideBandTools(keepMacroTools); }
+  void SetEncyOpenStatus(bool open) override {
+    qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_SetEncyOpenStatus", {open});
+  }
+  QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) override {
+    return GetIni(section, key, defaultValue);
+  }
+  void WriteHeatMapLog(const QString& text) override { mainWindowServices().WriteHeatMapLog(text); }
+};
+
+const bool g_installed = (setNotificationShell(std::make_shared<ProgramNotificationShell>()), true);
+
+}  // namespace
+}  // namespace qx::main
+
+// Named in qxmain's link options, so that every program and test that links the main program's
+// code also links this file and so has the seam filled.
+extern "C" void qx_main_notification_shell_anchor() {}
