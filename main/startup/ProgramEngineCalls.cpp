@@ -6,6 +6,14 @@
 #include "main/infrastructure/Shutdown.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
+#include "main/shell/FQXMain.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+
+#include "platform/ui/WindowHandles.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -121,5 +129,39 @@ bool ProgramEngineCalls::HasOpenEncyclopedia() {
   if (!application) return false;
   return bool(qx::com::get(application, "Encyclopedia").value<qx::com::ObjectRef>());
 }
+
+namespace {
+
+FQXMain& mainWindow() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *form;
+}
+
+}  // namespace
+
+qint32 ProgramEngineCalls::MainWindowHandle() { return qint32(qx::ui::handleOf(&mainWindow())); }
+
+void ProgramEngineCalls::SetToolEnabled(const QString& toolName, bool enabled) {
+  const qx::com::Ptr<QXToolbarTool> tool = mainWindow().ATB()->Tools()->item(toolName);
+  if (!tool) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  tool->setEnabled(enabled);
+}
+
+qint32 ProgramEngineCalls::GetSpecialPanesCount() {
+  mainWindow();
+  return MainDock().GetSpecialPanesCount();
+}
+
+void ProgramEngineCalls::LoadSpecialPanesState(qint32 mode) {
+  mainWindow();
+  MainDock().LoadSpecialPanesState(qint16(mode));
+}
+
+// No browser-tab configuration form in this build: nothing to save, no overrides.
+void ProgramEngineCalls::BrowserTabsStartUpConfigSave(const QString&) {}
+bool ProgramEngineCalls::BrowserTabOverridesExist(QString&) { return false; }
+void ProgramEngineCalls::RedoBrowserTabsUsingOverrides(const QString&) {}
+void ProgramEngineCalls::UnloadBrowserTabConfig() {}
 
 }  // namespace qx::main
