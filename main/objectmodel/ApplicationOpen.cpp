@@ -19,6 +19,7 @@
 #include "platform/ado/DataLink.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
 
 #include <QRegularExpression>
 
@@ -31,8 +32,6 @@ using qx::com::byRef;
 
 constexpr qint32 kCritical = 16;
 constexpr qint32 kObjectErrorPlusOne = qint32(0x80040001u);
-// Object-model error for a metamodel cache file that cannot be made or handed over.
-constexpr qint32 QXERR_METAMODELCACHE = 8193;
 
 // Messages and texts.
 constexpr qint32 kBrowseFailedMessage = 26;
@@ -212,8 +211,9 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
       const QString file = qx::com::call(metaModel, "WriteMetaModelCacheFile").toString();
       QVariant rc = qint32(0);
       if (!file.isEmpty()) qx::com::call(EnsureServicesEngine(), "LoadMetaModelXml", {file, byRef(rc)});
+      // The error's number is the text of its string, turned into a number.
       if (file.isEmpty() || rc.toInt() != 0)
-        RaiseError(QXERR_METAMODELCACHE, QStringLiteral("Application.bBrowseOpenEncyInner"),
+        RaiseError(qx::vb::CLng(LocalString(kMetaModelCacheText)), QStringLiteral("Application.bBrowseOpenEncyInner"),
                    LocalString(kMetaModelCacheText));
     }
     if (statusChecks().IsEncyStatusBit1Set()) {

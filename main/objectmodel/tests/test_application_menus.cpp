@@ -154,11 +154,15 @@ TEST_F(ApplicationMenuTest, ToolStatesByIdFollowThePrefixes) {
 
       reset();
       EXPECT_EQ(qx::com::call(app, "EnableMenu", {c.id, flag}).toBool(), exists && c.macroLike);
-      if (t) EXPECT_EQ(pending(t), c.macroLike ? (flag ? kToolEnablePending : kToolDisablePending) : 0);
+      if (t) {
+        EXPECT_EQ(pending(t), c.macroLike ? (flag ? kToolEnablePending : kToolDisablePending) : 0);
+      }
 
       reset();
       EXPECT_EQ(qx::com::call(app, "CheckMenu", {c.id, flag}).toBool(), exists && c.macroLike);
-      if (t) EXPECT_EQ(pending(t), c.macroLike ? (flag ? kToolCheckPending : kToolUncheckPending) : 0);
+      if (t) {
+        EXPECT_EQ(pending(t), c.macroLike ? (flag ? kToolCheckPending : kToolUncheckPending) : 0);
+      }
 
       if (t) t->setChecked(flag);
       EXPECT_EQ(qx::com::call(app, "CheckMenuIsChecked", {c.id}).toBool(), exists && c.macroLike && flag);
@@ -341,4 +345,3 @@ TEST_F(ApplicationMenuTest, TheDispatcherHandsExtensionToolsOnAndAToolWithoutARe
 }  // namespace
 }  // namespace qx::main::test
 
-#include "test_application_menus.moc"

@@ -209,7 +209,7 @@ class ApplicationOpenTest : public MainTest {
   static QList<QPair<QString, QString>> keysOf(const QString& request) {
     QList<QPair<QString, QString>> keys;
     auto bag = qx::com::makePtr<qx::engine::ParamBag>();
-    static const QRegularExpression key(QStringLiteral(R"re(Key="([^"]*)")re"));
+    static const QRegularExpression key(QStringLiteral("Key=\"([^\"]*)\""));
     for (auto it = key.globalMatch(request); it.hasNext();) {
       const QString k = it.next().captured(1);
       QString value;
@@ -265,7 +265,9 @@ TEST_F(ApplicationOpenTest, SimpleOpensOpenTheSampleAndCancelThePendingAutomatic
     EXPECT_FALSE(state().gPendingEncyclopediaOpen);
     ASSERT_NE(EngineState::instance().encyclopedia(), nullptr);
     EXPECT_EQ(EngineState::instance().encyclopedia()->displayName(), displayName);
-    if (!c.byName) EXPECT_EQ(openPath(), samplePath());
+    if (!c.byName) {
+      EXPECT_EQ(openPath(), samplePath());
+    }
   }
 }
 
@@ -412,8 +414,11 @@ TEST_F(ApplicationOpenTest, EngineFailuresAndReplyErrors) {
       EXPECT_EQ(e.number(), c.raised);
       EXPECT_EQ(e.source(), LocalString(55024));
     }
-    if (c.shown == QStringList{"*"}) EXPECT_EQ(messages().size(), 1);
-    else EXPECT_EQ(messages(), c.shown);
+    if (c.shown == QStringList{"*"}) {
+      EXPECT_EQ(messages().size(), 1);
+    } else {
+      EXPECT_EQ(messages(), c.shown);
+    }
     EXPECT_EQ(EngineState::instance().encyclopedia(), nullptr);
     EXPECT_TRUE(GetIni("Wizard", "LastEncyclopedia", "").isEmpty()) << "nothing recorded";
   }
@@ -431,12 +436,12 @@ TEST_F(ApplicationOpenTest, TheLastEncyclopediaIsRecordedWithoutAPassword) {
   const Case cases[] = {
       {"a file", false, "", false, "<sample>", ""},
       {"a file named with a trailing separator", false, "", true, "<sample>", ""},
-      {"a database", true, "C:/links/sample.udl", false, "C:/links/sample.udl", "7"},
+      {"a database", true, "C:/links/sample.udl", false, "C:/links/sample.udl", "1"},
       {"a database whose source holds a password", true,
        "Provider=QXSQL;Data Source=db1;User ID=alice;Password=secret", false,
-       "Provider=QXSQL;Data Source=db1;User ID=alice", "7"},
+       "Provider=QXSQL;Data Source=db1;User ID=alice", "1"},
       {"the other spelling", true, "Provider=QXSQL;Pwd=secret;Data Source=db1", false,
-       "Provider=QXSQL;Data Source=db1", "7"},
+       "Provider=QXSQL;Data Source=db1", "1"},
   };
   auto between = qx::com::makePtr<ServicesBetween>();
   state().gServicesEngine = between;
@@ -453,6 +458,7 @@ TEST_F(ApplicationOpenTest, TheLastEncyclopediaIsRecordedWithoutAPassword) {
       QString text;
       qx::engine::ParamText::set("ErrorNumber", "0", &text);
       qx::engine::ParamText::set("ConnectString", sample + "\\", &text);
+      qx::engine::ParamText::set("Version", "2", &text);
       reply = text;
     };
     between->onRequest = [&](const QString&, QString& request) {
@@ -461,9 +467,16 @@ TEST_F(ApplicationOpenTest, TheLastEncyclopediaIsRecordedWithoutAPassword) {
     Inner a = innerFor(sample);
     a.bADO = c.ado;
     if (c.ado) a.ConnectStringSrc = c.src;
-    a.lngWID = 7;
-    const bool opened = runInner(a);
-    if (c.trailing) EXPECT_EQ(a.ConnectString, sample + "\\") << "the reply's text as it came";
+    a.lngWID = 1;
+    bool opened = false;
+    try {
+      opened = runInner(a);
+    } catch (const qx::com::ComError& e) {
+      ADD_FAILURE() << e.number() << " " << e.description().toStdString();
+    }
+    if (c.trailing) {
+      EXPECT_EQ(a.ConnectString, sample + "\\") << "the reply's text as it came";
+    }
     ASSERT_TRUE(opened) << messages().join('|').toStdString();
     QString expected = c.last;
     expected.replace("<sample>", sample);
