@@ -405,6 +405,7 @@ TEST_F(ApplicationOpenTest, EngineFailuresAndReplyErrors) {
     SCOPED_TRACE(c.name);
     qx::win::MessageBoxService::reset();
     qx::engine::FaultInjector::instance().clear();
+    WriteIni("Wizard", "LastEncyclopedia", "");
     Inner a = innerFor(sample);
     c.arrange(a);
     try {
