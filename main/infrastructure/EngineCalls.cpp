@@ -50,6 +50,8 @@ class NoShell final : public ShellCalls {
   void RefreshViewBrowsers() override { noWindow(); }
   void ExecuteMenuCommand(qint32&) override { noWindow(); }
   QXDockSystem* MainDock() override { noWindow(); }
+  void ClickTool(QXToolbarTool*) override { noWindow(); }
+  void SetMainCaption(const QString&) override { noWindow(); }
 };
 
 std::shared_ptr<ShellCalls>& installedShell() {

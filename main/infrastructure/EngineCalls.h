@@ -200,6 +200,7 @@ EngineCalls& engineCalls();
 std::shared_ptr<EngineCalls> setEngineCalls(std::shared_ptr<EngineCalls> calls);
 
 class QXToolbar;
+class QXToolbarTool;
 class QXDockSystem;
 
 // What the calls above answer through the main window and the command areas, which stand on
@@ -238,6 +239,10 @@ class ShellCalls {
   virtual void RefreshViewBrowsers() = 0;
   virtual void ExecuteMenuCommand(qint32& commandId) = 0;
   virtual QXDockSystem* MainDock() = 0;
+  // The main window's command dispatcher (ATB_Click) with a tool of its toolbar, exactly as a
+  // click on it; and the main window's caption. 91 without a main window.
+  virtual void ClickTool(QXToolbarTool* tool) = 0;
+  virtual void SetMainCaption(const QString& caption) = 0;
 };
 
 ShellCalls& shellCalls();

@@ -34,6 +34,20 @@ void MacroHost::ReleaseMacroProjects() {}
 void MacroHost::RunProjectsStartupMacro() { raiseNoHost(); }
 void MacroHost::RunMacrogen() { raiseNoHost(); }
 void MacroHost::ExecuteVBAMacroCommand2(const QString&, QVariant&, bool&) { raiseNoHost(); }
+bool MacroHost::ExecuteMacro(const QString&, QVariant*) { raiseNoHost(); }
+qint32 MacroHost::ValidateMacro(const QString&) { raiseNoHost(); }
+qint32 MacroHost::IsMacroProjectLoaded(const QString&) { raiseNoHost(); }
+qint32 MacroHost::InsertMacroItemInMenu(QString&, QString&, QString&, QString&, QString&, bool&, bool&) {
+  raiseNoHost();
+}
+qint32 MacroHost::InsertPopupMenuItemInMenu(QString&, QString&, QString&, bool&) { raiseNoHost(); }
+qint32 MacroHost::CreatePopUpMenu(QString&, QString&) { raiseNoHost(); }
+qint32 MacroHost::RemovePopUpMenu(QString&) { raiseNoHost(); }
+qint32 MacroHost::RemoveItemFromMenu(QString&, QString&) { raiseNoHost(); }
+qint32 MacroHost::SetSeparatorBefore(QString&, QString&, QVariant&) { raiseNoHost(); }
+qint32 MacroHost::AssignBitmapToMacroTool(QString&, QString&) { raiseNoHost(); }
+qint32 MacroHost::AssignHelpIdToMacroTool(QString&, qint32&, QString&) { raiseNoHost(); }
+void MacroHost::RunSymbolMacro(const QString&, const QString&, bool&) { raiseNoHost(); }
 QString MacroHost::NormaliseAddInProjectName(const QString& name) { return name; }
 bool MacroHost::IsStandardAddInProject(const QString&) { return false; }
 void MacroHost::LoadExternalProject(const QString&, const QString&, const QString&, const QString&,

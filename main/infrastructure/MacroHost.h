@@ -6,8 +6,8 @@
 // one.
 //
 // Until one is installed there is no macro host: the calls that need one raise 91 (starting
-// the host, its security level, opening and loading projects, running macros, handing out
-// macro tool ids); the collections it would hold are empty (no projects, no outside projects;
+// the host, its security level, opening and loading projects, running macros, the macro
+// menus and the symbol macros, handing out macro tool ids); the collections it would hold are empty (no projects, no outside projects;
 // emptying them does nothing), names are taken as they stand and are no standard add-ins, and
 // with no macro tools there is no next macro tool id to recompute.
 #include "platform/com/Object.h"
@@ -95,6 +95,34 @@ class MacroHost {
   // to it (by reference), `flag` passed through by reference. The host itself reports a bad
   // command, a missing project, module or procedure, or a missing permission.
   virtual void ExecuteVBAMacroCommand2(const QString& command, QVariant& argument, bool& flag);
+
+  // ---- macro runs and the macro menus
+  // Runs the macro of a macro tool ("MAC_" + project.module.procedure), handing it the
+  // argument when one is given (by reference: a macro may change an array's elements). True
+  // on success; the too-many-arguments error (base + 8209) is raised, other failures are
+  // reported to the user and give False.
+  virtual bool ExecuteMacro(const QString& toolName, QVariant* argument = nullptr);
+  // The validation code of a macro tool's macro (QXUI_VLDMAC codes).
+  virtual qint32 ValidateMacro(const QString& toolName);
+  // 0 when the macro project of that name is loaded, -1 when not.
+  virtual qint32 IsMacroProjectLoaded(const QString& projectName);
+  // The macro-menu routines; every argument by reference, results 0 or -1 as each defines
+  // ("#TOP#" as the before-caption inserts at the top and comes back empty).
+  virtual qint32 InsertMacroItemInMenu(QString& MacroName, QString& MacroItemCaption, QString& InMenuTitleCaption,
+                                       QString& BeforeMenuItemCaption, QString& Tag, bool& bAfterSeparator,
+                                       bool& bPopup);
+  virtual qint32 InsertPopupMenuItemInMenu(QString& PopUpName, QString& InMenuTitleCaption,
+                                           QString& BeforeMenuItemCaption, bool& bAfterSeparator);
+  virtual qint32 CreatePopUpMenu(QString& PopUpName, QString& BmpFileName);
+  virtual qint32 RemovePopUpMenu(QString& PopUpName);
+  virtual qint32 RemoveItemFromMenu(QString& ItemCaption, QString& FromMenuTitleCaption);
+  virtual qint32 SetSeparatorBefore(QString& ItemCaption, QString& FromMenuTitleCaption, QVariant& bHasSeparator);
+  virtual qint32 AssignBitmapToMacroTool(QString& MacroName, QString& BmpFileName);
+  virtual qint32 AssignHelpIdToMacroTool(QString& MacroName, qint32& HelpId, QString& Caption);
+  // The main module's symbol macros: offers the macros of the project "SymbolMacros" in a pick
+  // list and runs the chosen one with the argument; ok becomes False when it ends through an
+  // error.
+  virtual void RunSymbolMacro(const QString& diagram, const QString& argument, bool& ok);
 
   // ---- outside (COM) projects
   // The standard spelling of a standard add-in's project name (the name itself otherwise).

@@ -50,6 +50,21 @@ class ApplicationOpens {
 // Installs the opens (null: the main module's); returns those installed before.
 std::shared_ptr<ApplicationOpens> setApplicationOpens(std::shared_ptr<ApplicationOpens> opens);
 
+// What the open of a new repository asks of the LibNet conversion module: the repository
+// status bits (4: LibNet format, 1: reached through the enterprise manager) and the repository's
+// registration in the enterprise manager's catalog. Until that module installs its own, no
+// repository has a status bit set and the registration raises 91 (the engine offers no
+// enterprise manager); tests put in fakes.
+class EncyStatusChecks {
+ public:
+  virtual ~EncyStatusChecks() = default;
+  virtual bool IsEncyStatusBit4Set();
+  virtual bool IsEncyStatusBit1Set();
+  virtual void RegisterWithEnterpriseManager(const QString& encyConnString);
+};
+// Installs the checks (null: the stand-in above); returns those installed before.
+std::shared_ptr<EncyStatusChecks> setEncyStatusChecks(std::shared_ptr<EncyStatusChecks> checks);
+
 class Application : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
@@ -112,6 +127,64 @@ class Application : public qx::com::Object {
   Q_INVOKABLE bool IsBidiDirectionalLanguageVersion();
   Q_INVOKABLE bool IsRightToLeftTextDirection(const QString& value);
   Q_INVOKABLE void ConvertFromLeftToRight(QString& value);
+
+  // ---- encyclopedia opens (ApplicationOpen.cpp)
+  // The engine opens; each clears a pending automatic open first. An engine result other
+  // than 0 is raised (CheckImfResult). The two workspace opens raise plain 532 while
+  // workspaces are off (-WSOff) and then open nothing.
+  Q_INVOKABLE void OpenEncyclopedia(QString& EncyclopediaPath);
+  Q_INVOKABLE void OpenEncyclopediaUsingConnectionString(const QString& strConnection);
+  Q_INVOKABLE void OpenEncyclopediaUsingDisplayName(const QString& strDisplayName);
+  Q_INVOKABLE void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& strConnection, qint32 v_lngWID);
+  Q_INVOKABLE void OpenEncyclopediaUsingDisplayNameAndWorkspace(const QString& strDisplayName, qint32 v_lngWID);
+  // The open dialog's exchange with the services engine: browse, create when asked, open,
+  // the new LibNet repository's preparation, and the record of the last encyclopedia. True
+  // when the encyclopedia was opened.
+  Q_INVOKABLE QVariant bBrowseOpenEncyInner(QString& EncyConnString, bool& bForceAutoCreate,
+                                            const qx::com::ObjectRef& qxxml, bool& bXmlFail, QString& TempXml,
+                                            QString& RetXml, QString& retSaveTxt, QString& EncyType, bool& bADO,
+                                            QString& sCreate, QString& ConnectString, QString& ConnectStringSrc,
+                                            QString& OutputPath, QString& strConnectionName, qint32& lngWID);
+
+  // ---- menus, macro items and extension tools (ApplicationMenus.cpp)
+  // Tool states by tool id, marked as pending updates of the main window's tools; False when
+  // no tool has the id (EnableMenu, CheckMenu, CheckMenuIsChecked: only "MAC_" and "EXT_").
+  Q_INVOKABLE bool ShowMenu(const QString& v_strMenuID, bool v_blnVisible);
+  Q_INVOKABLE bool EnableMenu(const QString& v_strMenuID, bool v_blnEnabled);
+  Q_INVOKABLE bool CheckMenu(const QString& v_strMenuID, bool v_blnChecked);
+  Q_INVOKABLE bool CheckMenuIsChecked(const QString& v_strMenuID);
+  // The macro host's menu routines, their results unchanged; optional arguments have their
+  // defaults ("" and False).
+  Q_INVOKABLE qint32 InsertMacroItemInMenu(const QString& MacroName, const QString& MacroItemCaption,
+                                           const QString& InMenuTitleCaption,
+                                           const QString& BeforeMenuItemCaption = QString());
+  Q_INVOKABLE qint32 InsertMacroItemInMenuEx(const QString& MacroName, const QString& MacroItemCaption,
+                                             const QString& InMenuTitleCaption,
+                                             const QString& BeforeMenuItemCaption = QString(),
+                                             const QString& Tag = QString(), bool bAfterSeparator = false);
+  Q_INVOKABLE qint32 RemoveItemFromMenu(const QString& ItemCaption, const QString& FromMenuTitleCaption);
+  Q_INVOKABLE qint32 CreatePopUpMenu(const QString& PopUpName, const QString& BmpFileName = QString());
+  Q_INVOKABLE qint32 RemovePopUpMenu(const QString& PopUpName);
+  Q_INVOKABLE qint32 InsertPopupMenuItemInMenu(const QString& PopUpName, const QString& InMenuTitleCaption,
+                                               const QString& BeforeMenuItemCaption = QString());
+  Q_INVOKABLE qint32 InsertPopupMenuItemInMenuEx(const QString& PopUpName, const QString& InMenuTitleCaption,
+                                                 const QString& BeforeMenuItemCaption = QString(),
+                                                 bool bAfterSeparator = false);
+  Q_INVOKABLE qint32 SetSeparatorBefore(const QString& ItemCaption, const QString& FromMenuTitleCaption,
+                                        const QVariant& bHasSeparator);
+  Q_INVOKABLE qint32 AssignBMPtoMacroItem(const QString& MacroName, const QString& BmpFileName);
+  Q_INVOKABLE qint32 AssignHelpIDtoMacroItem(const QString& MacroName, qint32 HelpId);
+  Q_INVOKABLE qint32 AssignHelpIDtoMacroItemEx(const QString& MacroName, qint32 HelpId, const QString& Caption);
+  // Extension tools of add-ins: the handler macro "MAC_" + name for the tools of a GUID; the
+  // tool's record (Nothing when there is none); its tool id "EXT_<GUID>_<id>".
+  Q_INVOKABLE void RegisterExtensionMacroEventHandler(const QString& v_strExtensionGUID,
+                                                      const QString& v_strExtensionEventHandler);
+  Q_INVOKABLE qx::com::ObjectRef GetToolBarExtensionTool(const QString& v_strExtensionGUID,
+                                                         const QVariant& v_lngExtensionToolID);
+  Q_INVOKABLE QString GetToolBarExtensionToolName(const QString& v_strExtensionGUID,
+                                                  const QVariant& v_lngExtensionToolID);
+  // Runs the tool of that name as a click on it; base + 8211 when no tool has the name.
+  Q_INVOKABLE void ExecuteMenubyName(QString& strName);
 
   // ---- Kestor credentials (always False)
   Q_INVOKABLE bool setKestorCredentials(const QString& sURL, const QString& sID, const QString& sPwd);

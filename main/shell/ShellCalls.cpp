@@ -94,6 +94,8 @@ class MainWindowShellCalls final : public ShellCalls {
   void RefreshViewBrowsers() override { qx::main::RefreshViewBrowsers(); }
   void ExecuteMenuCommand(qint32& commandId) override { qx::main::ExecuteMenuCommand(commandId); }
   QXDockSystem* MainDock() override { return &qx::main::MainDock(); }
+  void ClickTool(QXToolbarTool* tool) override { mainWindow().ATB_Click(tool); }
+  void SetMainCaption(const QString& caption) override { mainWindow().setWindowTitle(caption); }
 };
 
 // The seam, and the command routing as the thread hooks' message router.

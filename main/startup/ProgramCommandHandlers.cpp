@@ -1,5 +1,6 @@
 #include "main/startup/ProgramCommandHandlers.h"
 
+#include "main/commands/ExtensionToolCommand.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
@@ -27,6 +28,10 @@ FQXMain& mainWindow() {
 }
 
 }  // namespace
+
+void ProgramCommandHandlers::RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  qx::main::RunExtensionToolCommand(toolbar, tool);
+}
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
 

@@ -12,6 +12,7 @@ class ProgramCommandHandlers : public CommandHandlers {
  public:
   using Routine = std::function<void(const QVariantList&)>;
 
+  void RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
   void ExecuteMenuCommand(qint32 command) override;
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
   QString OpenKorvanePortal() override;

@@ -8,9 +8,13 @@
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+
+#include "platform/ui/WindowHandles.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -141,6 +145,33 @@ void ProgramEngineCalls::SetToolEnabled(const QString& toolName, bool enabled) {
   // A name the toolbar does not hold changes nothing, as for the pending tool requests.
   if (const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(toolName)) tool->setEnabled(enabled);
 }
+
 void ProgramEngineCalls::EncyAboutToChange(qint32& cancel) { qx::com::makePtr<QXUI>()->EncyAboutToChange(cancel); }
+
+namespace {
+
+FQXMain& mainWindow() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *form;
+}
+
+}  // namespace
+
+qint32 ProgramEngineCalls::GetSpecialPanesCount() {
+  mainWindow();
+  return MainDock().GetSpecialPanesCount();
+}
+
+void ProgramEngineCalls::LoadSpecialPanesState(qint32 mode) {
+  mainWindow();
+  MainDock().LoadSpecialPanesState(qint16(mode));
+}
+
+// No browser-tab configuration form in this build: nothing to save, no overrides.
+void ProgramEngineCalls::BrowserTabsStartUpConfigSave(const QString&) {}
+bool ProgramEngineCalls::BrowserTabOverridesExist(QString&) { return false; }
+void ProgramEngineCalls::RedoBrowserTabsUsingOverrides(const QString&) {}
+void ProgramEngineCalls::UnloadBrowserTabConfig() {}
 
 }  // namespace qx::main

@@ -6,7 +6,10 @@
 // routine's UnloadMainForm; the immediate end stops the run with exit code 1. The open's
 // exchange goes to the main Application object gApplication; while the program has none (a
 // build without the class) the open stops there with error 91 and a description that says so
-// (NoApplicationObjectText of EncyOpen.h). The other requests of the main window keep
+// (NoApplicationObjectText of EncyOpen.h). The open's requests of the main window (its handle,
+// a tool enabled at once, the special panes) go to gMainForm (91 while there is none); the
+// browser-tab configuration form is not in this build, so an open finds no tab overrides. The
+// other requests of the main window keep
 // EngineCalls' defaults until the main window's code installs a class derived from this one.
 #include "main/infrastructure/EngineCalls.h"
 
@@ -46,6 +49,12 @@ class ProgramEngineCalls : public EngineCalls {
   void SetToolEnabled(const QString& toolName, bool enabled) override;
   // QXUI.EncyAboutToChange on a new QXUI object.
   void EncyAboutToChange(qint32& cancel) override;
+  qint32 GetSpecialPanesCount() override;
+  void LoadSpecialPanesState(qint32 mode) override;
+  void BrowserTabsStartUpConfigSave(const QString& encyclopediaPath) override;
+  bool BrowserTabOverridesExist(QString& overrideFile) override;
+  void RedoBrowserTabsUsingOverrides(const QString& overrideFile) override;
+  void UnloadBrowserTabConfig() override;
 };
 
 // A function's address as the number the services engine takes (0 for none).
