@@ -50,6 +50,8 @@ class NoShell final : public ShellCalls {
   void RefreshViewBrowsers() override { noWindow(); }
   void ExecuteMenuCommand(qint32&) override { noWindow(); }
   QXDockSystem* MainDock() override { noWindow(); }
+  ActiveDiagramWindow ActiveDiagramWindowInfo() override { return {}; }
+  bool FocusExternalDiagramWindow(qint32) override { return false; }
 };
 
 std::shared_ptr<ShellCalls>& installedShell() {
