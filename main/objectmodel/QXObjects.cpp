@@ -291,7 +291,7 @@ void QXObjects::ReadAllDefinitions() {
     }
     const qint32 count = open[open.size() - 2].toInt();
     listHandle = open[open.size() - 1].toInt();
-    const QString listMessage = open[open.size() - 5].toString();
+    const QString listMessage = open[open.size() - 4].toString();
     if ((rc == 0 || rc == IME_UNABLETOLOCKALLITEMS) && count >= 1) {
       for (qint32 i = 0; i < count; ++i) {
         QVariantList item{listHandle, i, 0, 0};
