@@ -18,6 +18,35 @@ namespace {
 
 constexpr qint32 kBase = qx::com::vbObjectError;
 
+}  // namespace
+
+// A Symbol and its Diagram as far as a list of the diagram's symbols uses them.
+class Symbol : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 ddId MEMBER id)
+ public:
+  qint32 id = 0;
+  Q_INVOKABLE QString GetKeySuffix() { return QStringLiteral("W"); }
+};
+
+class SymbolOwner : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 Handle MEMBER handle)
+  Q_PROPERTY(bool DGXMode MEMBER dgx)
+ public:
+  qint32 handle = 33;
+  bool dgx = false;
+  QList<qx::com::Ptr<Symbol>> made;
+  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(qint32 id) {
+    auto s = qx::com::makePtr<Symbol>();
+    s->id = id;
+    made << s;
+    return s;
+  }
+};
+
+namespace {
+
 struct Raised {
   qint32 number = 0;
   QString description;
@@ -291,6 +320,35 @@ TEST_F(QXObjectsScriptedTest, OpeningReadOnlyAsksWithoutLockOrMessage) {
   EXPECT_TRUE(ency->openObjectsAsReadOnly());
 }
 
+// ---- symbols of a diagram --------------------------------------------------------------------
+
+TEST_F(QXObjectsScriptedTest, SymbolsAreReadOneByOneThroughTheOwnersHandle) {
+  for (const bool dgx : {false, true}) {
+    auto owner = qx::com::makePtr<SymbolOwner>();
+    owner->dgx = dgx;
+    const char* find = dgx ? "QXFindSymbolDGX" : "QXFindSymbol";
+    imf->clear();
+    imf->answer(find, [](QVariantList& a) {
+      const qint32 next = a[1].toInt() + 1;
+      if (a[0].toInt() != 33 || next > 3) return 27;
+      a[4] = next;
+      return 0;
+    });
+    list = qx::com::makePtr<QXObjects>();
+    list->SetEncyclopedia(ency.get());
+    list->Init(QXObjects::KindSymbols, 0, owner, 0, QString());
+    list->ReadAll();
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_TRUE(list->Complete());
+    EXPECT_EQ(membersCalled(), QStringList({find, find, find, find})) << "one find call per symbol, one for the end";
+    EXPECT_FALSE(list->Item(QStringLiteral("W2")).isNothing());
+    // A symbol is removed by its key.
+    list->Remove(qx::com::toVariant(list->Item(2)));
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_TRUE(list->Item(QStringLiteral("W2")).isNothing());
+  }
+}
+
 // ---- removing ------------------------------------------------------------------------------
 
 TEST_F(QXObjectsTest, RemoveTable) {
@@ -330,3 +388,5 @@ TEST_F(QXObjectsTest, RemoveTable) {
 
 }  // namespace
 }  // namespace qx::main::test
+
+#include "test_qxobjects.moc"
