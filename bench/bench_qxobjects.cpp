@@ -4,7 +4,8 @@
 //     QXCloseDefinitionList). The goal: ReadAll costs at most 2 times the raw loop.
 //     ReadAllVersusRawLoop reports the ratio (median over the turns).
 //   - Sorting the read list by name (SortItemsByEx "Name") against std::sort of the same names.
-//     The goal: at most 3 times. SortVersusStdSort reports the ratio.
+//     The goal: at most 3 times. SortVersusStdSort reports the ratio, and apart the time that
+//     reading the names from the engine takes (keysMs) and that of std::sort (stdSortMs).
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -149,14 +150,18 @@ void SortVersusStdSort(benchmark::State& state) {
   qx::com::Ptr<qx::main::QXObjects> list = setup().list();
   list->ReadAll();
   QStringList names;
-  for (const QVariant& v : list->NewEnum()) names << qx::com::get(v, "name").toString();
-  std::vector<double> ratios;
   QElapsedTimer t;
+  t.start();
+  for (const QVariant& v : list->NewEnum()) names << qx::com::get(v, "name").toString();
+  // What reading the sort keys alone costs (one engine call per item), in milliseconds.
+  state.counters["keysMs"] = double(t.nsecsElapsed()) / 1e6;
+  std::vector<double> ratios;
   for (auto _ : state) {
     QStringList copy = names;
     t.start();
     std::sort(copy.begin(), copy.end());
     const qint64 plain = t.nsecsElapsed();
+    state.counters["stdSortMs"] = double(plain) / 1e6;
     benchmark::DoNotOptimize(copy.data());
     t.start();
     list->SortItemsByEx(QStringLiteral("Name"), true, false);
