@@ -52,6 +52,8 @@ class NoShell final : public ShellCalls {
   QXDockSystem* MainDock() override { noWindow(); }
   void ClickTool(QXToolbarTool*) override { noWindow(); }
   void SetMainCaption(const QString&) override { noWindow(); }
+  ActiveDiagramWindow ActiveDiagramWindowInfo() override { return {}; }
+  bool FocusExternalDiagramWindow(qint32) override { return false; }
 };
 
 std::shared_ptr<ShellCalls>& installedShell() {

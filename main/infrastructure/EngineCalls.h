@@ -243,6 +243,19 @@ class ShellCalls {
   // click on it; and the main window's caption. 91 without a main window.
   virtual void ClickTool(QXToolbarTool* tool) = 0;
   virtual void SetMainCaption(const QString& caption) = 0;
+
+  // The main window's active diagram form, else its active child form, as the Encyclopedia's
+  // GetActiveDiagram reads it: a diagram window gives its control's engine diagram handle, a
+  // generic child window its Tag; nothing for any other form, none, or no main window.
+  struct ActiveDiagramWindow {
+    bool diagramWindow = false;
+    qint32 diagramHandle = 0;
+    bool genericWindow = false;
+    QString tag;
+  };
+  virtual ActiveDiagramWindow ActiveDiagramWindowInfo() = 0;
+  // The external editor's window of the diagram focused (tag "<id>VOX"); False when none.
+  virtual bool FocusExternalDiagramWindow(qint32 diagramId) = 0;
 };
 
 ShellCalls& shellCalls();

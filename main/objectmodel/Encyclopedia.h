@@ -56,6 +56,31 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE bool CloseUnLock(qint32& LockMode);
   Q_INVOKABLE bool CloseUnLockCommit(qint32& LockMode, bool& bCommit);
 
+  // ---- items: creating, listing, the current and active diagram (EncyclopediaItems.cpp)
+  Q_INVOKABLE qx::com::ObjectRef CreateDefinition(QString& name, qint32& QXType);
+  Q_INVOKABLE qx::com::ObjectRef GetAllDefinitions();
+  Q_INVOKABLE qx::com::ObjectRef GetFilteredDefinitions(QString& WildCardName, qint32& QXType);
+  Q_INVOKABLE qx::com::ObjectRef CreateDiagram(QString& name, qint32& QXType);
+  Q_INVOKABLE qx::com::ObjectRef CreateDiagramQuiet(QString& name, qint32& QXType);
+  Q_INVOKABLE qx::com::ObjectRef GetAllDiagrams();
+  Q_INVOKABLE qx::com::ObjectRef GetFilteredDiagrams(QString& WildCardName, qint32& QXType);
+  // Null when the engine has no current diagram or cannot describe it.
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram();
+  // The diagram of the main window's active diagram window, or null.
+  Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram();
+  Q_INVOKABLE bool SetActiveDiagram(qx::com::ObjectRef& Dgm);
+  // False on any failure.
+  Q_INVOKABLE bool RenameItem(qint32 v_lngID, const QString& v_strNewName);
+  // FieldType defaults to 65 (automatic); NbrChars 0 or omitted asks for 4000 characters.
+  Q_INVOKABLE QString GetRelationMetric(QVariant& QXObject1, QVariant& QXObject2, qint32 Relation, qint32 Depth,
+                                        qint32 Metric);
+  Q_INVOKABLE QString GetRelationMetric(QVariant& QXObject1, QVariant& QXObject2, qint32 Relation, qint32 Depth,
+                                        qint32 Metric, QVariant& FieldType);
+  Q_INVOKABLE QString GetRelationMetric(QVariant& QXObject1, QVariant& QXObject2, qint32 Relation, qint32 Depth,
+                                        qint32 Metric, QVariant& FieldType, QVariant& NbrChars);
+  Q_INVOKABLE QString GetRelationMetric(QVariant& QXObject1, QVariant& QXObject2, qint32 Relation, qint32 Depth,
+                                        qint32 Metric, QVariant& FieldType, QVariant& NbrChars, QVariant& NbrDec);
+
   // ---- for the program (Application reaches these by name)
   Q_INVOKABLE qint32 DefinitionCount() const;
   Q_INVOKABLE qint32 DiagramCount() const;

@@ -12,12 +12,18 @@
 #include "main/menus/CommandConfig.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CommandRouting.h"
+#include "main/shell/DiagramForms.h"
 #include "main/shell/EncyOpen.h"
+#include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/ThreadHooks.h"
 
 #include "platform/com/ComError.h"
+#include "platform/engine/diagramview/DiagramView.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace qx::main {
 namespace {
@@ -96,6 +102,29 @@ class MainWindowShellCalls final : public ShellCalls {
   QXDockSystem* MainDock() override { return &qx::main::MainDock(); }
   void ClickTool(QXToolbarTool* tool) override { mainWindow().ATB_Click(tool); }
   void SetMainCaption(const QString& caption) override { mainWindow().setWindowTitle(caption); }
+
+  ActiveDiagramWindow ActiveDiagramWindowInfo() override {
+    ActiveDiagramWindow info;
+    FQXMain* main = state().gMainForm.data();
+    if (!main) return info;
+    QWidget* form = main->ActiveDiagramForm();
+    if (!form) {
+      QMdiSubWindow* sub = main->mdiArea() ? main->mdiArea()->currentSubWindow() : nullptr;
+      form = sub ? sub->widget() : nullptr;
+    }
+    if (auto* w = qobject_cast<FQXDgmWnd*>(form)) {
+      info.diagramWindow = true;
+      info.diagramHandle = w->QXDgmCtl1() ? w->QXDgmCtl1()->hWnd() : 0;
+    } else if (auto* w2 = qobject_cast<FQXDgmWnd2*>(form)) {
+      info.diagramWindow = true;
+      info.diagramHandle = w2->QXDgmCtl1() ? w2->QXDgmCtl1()->hWnd() : 0;
+    } else if (auto* generic = qobject_cast<FGenericMDI*>(form)) {
+      info.genericWindow = true;
+      info.tag = generic->Tag();
+    }
+    return info;
+  }
+  bool FocusExternalDiagramWindow(qint32 diagramId) override { return qx::main::FocusExternalDiagramWindow(diagramId); }
 };
 
 // The seam, and the command routing as the thread hooks' message router.

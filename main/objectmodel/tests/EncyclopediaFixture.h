@@ -89,9 +89,13 @@ class FakeMetaModel : public qx::com::Object {
 class FakeDiagram : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(qint32 ddId MEMBER id)
+  Q_PROPERTY(qint32 Handle MEMBER handle)
+  Q_PROPERTY(qint32 QXType MEMBER qxType)
  public:
   static QStringList& calls();
   qint32 id = 0;
+  qint32 handle = 0;
+  qint32 qxType = 0;
   qint32 qxClass = 0;
   bool readOnly = false;
   QString cacheKey;
@@ -102,6 +106,11 @@ class FakeDiagram : public qx::com::Object {
   Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& e);
   Q_INVOKABLE void SetReadOnly(bool v) { readOnly = v; }
   Q_INVOKABLE void OpenDiagram();
+  // Bound to the engine's current diagram (handle h).
+  Q_INVOKABLE void OpenDiagram(qint32 h) {
+    handle = h;
+    calls() << QStringLiteral("OpenDiagram %1 %2").arg(id).arg(h);
+  }
   Q_INVOKABLE QString GetKeySuffix() { return readOnly ? QStringLiteral("R") : QStringLiteral("W"); }
   Q_INVOKABLE void SetCacheKey(const QString& k) { cacheKey = k; }
   Q_INVOKABLE QString GetCacheKey() { return cacheKey; }

@@ -1,0 +1,598 @@
+#include "main/objectmodel/QXObjects.h"
+
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/TextHelpers.h"
+#include "main/objectmodel/Definition.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ImfCall.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Compare.h"
+#include "platform/vb/Conversions.h"
+
+#include <QScopeGuard>
+
+namespace qx::main {
+
+namespace {
+
+constexpr qint32 QXERR_OBJECTDOESNOTEXIST = 8197;
+constexpr qint32 QXERR_SYMBOLHASNODIAGRAM = 8200;
+constexpr qint32 QXERR_OBJECTISLOCKED = 8205;
+constexpr qint32 kObjectDoesNotExistText = 103;
+constexpr qint32 kSymbolHasNoDiagramText = 102;
+constexpr qint32 kLockedText = 51;
+constexpr qint32 kListOpenFailedText = 110;
+
+constexpr qint32 kClassDiagram = 1;
+constexpr qint32 kClassSymbol = 2;
+constexpr qint32 kClassDefinition = 3;
+
+// Engine results of the batch read.
+constexpr qint32 IME_DEFOPENFAILED = 61;
+constexpr qint32 IME_UNABLETOLOCKALLITEMS = 222;
+constexpr qint32 kListFailed = 25;
+
+constexpr qint32 kLockedByMeField = 13;
+constexpr qint32 kLockedByMeMax = 5;
+constexpr qint32 kFrozenMessageMax = 256;
+constexpr qint32 kListMessageMax = 200;
+
+const char* const kSymbolProgId = "QXModeler.Symbol";
+const char* const kDiagramProgId = "QXModeler.Diagram";
+
+QString itemSource() { return QStringLiteral("QXObjects.Item"); }
+QString batchSource() { return QStringLiteral("QXObjects.ReadAllDefinitions"); }
+
+// Sets the encyclopedia's opening mode and puts the remembered one back when it goes.
+class OpeningMode {
+ public:
+  OpeningMode(Encyclopedia* ency, bool readOnly) : m_ency(ency), m_saved(ency->openObjectsAsReadOnly()) {
+    ency->setOpenObjectsAsReadOnly(readOnly);
+  }
+  ~OpeningMode() { m_ency->setOpenObjectsAsReadOnly(m_saved); }
+  OpeningMode(const OpeningMode&) = delete;
+  OpeningMode& operator=(const OpeningMode&) = delete;
+
+ private:
+  Encyclopedia* m_ency;
+  bool m_saved;
+};
+
+// The wrapper's suffix letter ("R" or "W"): Definition answers in C++, Diagram and Symbol by
+// name.
+QString keySuffixOf(QObject* wrapper) {
+  if (auto* def = qobject_cast<Definition*>(wrapper)) return def->GetKeySuffix();
+  return qx::com::call(wrapper, "GetKeySuffix").toString();
+}
+
+qint32 ddIdOf(QObject* wrapper) {
+  if (auto* def = qobject_cast<Definition*>(wrapper)) return def->ddId();
+  return qx::com::get(wrapper, "ddId").toInt();
+}
+
+// The list key of a Definition, Diagram or Symbol; empty for any other object.
+QString listKeyOf(QObject* wrapper) {
+  if (!wrapper) return {};
+  const QString cls = qx::com::className(wrapper);
+  if (!qobject_cast<Definition*>(wrapper) && cls != u"Diagram" && cls != u"Symbol") return {};
+  return keySuffixOf(wrapper) + QString::number(ddIdOf(wrapper));
+}
+
+// The diagram that holds the symbol `id`: the cached wrapper, or one taken read-only.
+qx::com::Ptr<qx::com::Object> diagramOfSymbol(Encyclopedia* ency, qint32 id, const QString& source) {
+  QVariantList args{id, 0};
+  if (ImfCall("QXFindDiagramWithSymbolId", args) != 0)
+    RaiseError(QXERR_SYMBOLHASNODIAGRAM, source, LocalString(kSymbolHasNoDiagramText));
+  qint32 diagramId = args[1].toInt();
+  qx::com::Ptr<qx::com::Object> dgm = ency->FindCachedDiagram(diagramId);
+  if (!dgm) {
+    OpeningMode mode(ency, true);
+    dgm = ency->GetDiagramById(diagramId).ptr<qx::com::Object>();
+  }
+  return dgm;
+}
+
+void closeDefinition(qint32 handle) {
+  QVariantList args{handle};
+  ImfCall("QXCloseDefinition", args);  // the result is of no use to the list
+}
+
+}  // namespace
+
+QXObjects::QXObjects() : m_items(qx::com::makePtr<qx::com::Collection>()) {}
+QXObjects::~QXObjects() = default;
+
+// ---- state ------------------------------------------------------------------------------
+
+void QXObjects::SetEncyclopedia(Encyclopedia* ency) { m_ency = ency; }
+
+qx::com::ObjectRef QXObjects::encyclopedia() const { return qx::com::ObjectRef(m_ency.lock()); }
+
+void QXObjects::Init(qint32 kind, qint32 ownerId, qx::com::Ptr<qx::com::Object> owner, qint32 type,
+                     const QString& nameFilter) {
+  m_kind = kind;
+  m_ownerId = ownerId;
+  m_owner = std::move(owner);
+  m_type = type;
+  m_nameFilter = nameFilter;
+  m_items = qx::com::makePtr<qx::com::Collection>();
+  m_cursor = 0;
+  m_complete = false;
+  m_silent = false;
+}
+
+QVariantList QXObjects::NewEnum() const { return m_items->items(); }
+
+qint32 QXObjects::Count() const { return m_items->Count(); }
+
+void QXObjects::addItem(QObject* wrapper, bool skipKnownKey) {
+  const QString key = keySuffixOf(wrapper) + QString::number(ddIdOf(wrapper));
+  // A list already partly read holds some of the items a batch read lists again.
+  if (skipKnownKey && m_items->containsKey(key)) return;
+  m_items->Add(qx::com::toVariant(qx::com::ObjectRef(wrapper)), key);
+}
+
+// ---- reading on demand ------------------------------------------------------------------
+
+qx::com::ObjectRef QXObjects::Item(const QVariant& vIndex) {
+  Encyclopedia* ency = m_ency.get();
+  const bool remembered = ency ? ency->openObjectsAsReadOnly() : false;
+  const bool numeric = qx::com::isNumericVariant(vIndex);
+  const double position = numeric ? qx::vb::CDbl(vIndex) : 0.0;
+  qx::com::ObjectRef found;
+  if (!(numeric && position > Count())) {
+    try {
+      found = qx::com::toObjectRef(m_items->Item(vIndex));
+    } catch (const qx::com::ComError&) {
+      // A key not present, or a position outside the list: no item, no error.
+    }
+  }
+  if (found || m_complete || !numeric) return found;
+  if (!ency) return found;
+  bool read = false;
+  while (position > Count() && !m_complete) {
+    read = true;
+    qx::com::ObjectRef next = readNext(ency, remembered);
+    if (next) found = next;
+  }
+  if (read && m_complete && !m_silent)
+    RaiseError(QXERR_OBJECTDOESNOTEXIST, itemSource(), LocalString(kObjectDoesNotExistText));
+  return found;
+}
+
+// One find call; adds and returns the next item, or marks the list complete.
+qx::com::ObjectRef QXObjects::readNext(Encyclopedia* ency, bool remembered) {
+  qint32 cursor = m_cursor;
+  qint32 type = m_type;
+  qint32 rc = 0;
+  qint32 id = 0;
+  switch (m_kind) {
+    case KindDiagrams:
+    case KindDefinitions: {
+      QVariantList args{cursor, m_nameFilter, type, 0};
+      rc = ImfCall(m_kind == KindDiagrams ? "QXFindDiagram" : "QXFindDefinition", args);
+      id = args[3].toInt();
+      break;
+    }
+    case KindSymbols: {
+      const qint32 hDgm = qx::com::get(m_owner, "Handle").toInt();
+      const bool dgx = qx::com::get(m_owner, "DGXMode").toBool();
+      QVariantList args{hDgm, cursor, m_nameFilter, type, 0};
+      rc = ImfCall(dgx ? "QXFindSymbolDGX" : "QXFindSymbol", args);
+      id = args[4].toInt();
+      break;
+    }
+    case KindRelated: {
+      QVariantList args{cursor, m_type, m_ownerId, 0};
+      rc = ImfCall("QXFindRelatedId", args);
+      id = args[3].toInt();
+      break;
+    }
+    default:
+      rc = -1;
+  }
+  if (rc != 0) {
+    m_complete = true;
+    return {};
+  }
+  qx::com::ObjectRef wrapper;
+  switch (m_kind) {
+    case KindDiagrams:
+      wrapper = ency->GetDiagramById(id);
+      break;
+    case KindSymbols:
+      wrapper = qx::com::toObjectRef(qx::com::call(m_owner, "GetSymbolById", {id}));
+      break;
+    case KindDefinitions:
+      wrapper = ency->GetDefinitionById(id);
+      break;
+    case KindRelated: {
+      qint32 itemClass = 0;
+      {
+        OpeningMode mode(ency, true);
+        qx::com::Ptr<Definition> probe = ency->GetDefinitionById(id).ptr<Definition>();
+        if (probe) itemClass = probe->RealQXClass();
+      }
+      if (itemClass == kClassDiagram) {
+        OpeningMode mode(ency, remembered);
+        wrapper = ency->GetDiagramById(id);
+      } else if (itemClass == kClassSymbol) {
+        qx::com::Ptr<qx::com::Object> dgm = diagramOfSymbol(ency, id, itemSource());
+        OpeningMode mode(ency, true);
+        wrapper = qx::com::toObjectRef(qx::com::call(dgm, "GetSymbolById", {id}));
+      } else {
+        OpeningMode mode(ency, remembered);
+        wrapper = ency->GetDefinitionById(id);
+      }
+      break;
+    }
+  }
+  m_cursor = id;
+  if (wrapper) addItem(wrapper.get(), false);
+  return wrapper;
+}
+
+bool QXObjects::IsMoreThan(qint32 index) {
+  m_silent = true;
+  qx::com::ObjectRef found;
+  try {
+    found = Item(index + 1);
+  } catch (const qx::com::ComError& e) {
+    m_silent = false;
+    if (e.number() == MemberErrorNumber(QXERR_OBJECTDOESNOTEXIST)) return false;
+    RaiseError(e.number(), e.source(), e.description());
+  }
+  m_silent = false;
+  return bool(found);
+}
+
+void QXObjects::ReadAll() {
+  if (m_kind == KindSymbols) {
+    // Symbols are always read one by one.
+    while (IsMoreThan(Count())) {
+    }
+    return;
+  }
+  m_silent = true;
+  const auto quiet = qScopeGuard([this] { m_silent = false; });
+  ReadAllDefinitions();
+}
+
+// ---- reading in one batch ---------------------------------------------------------------
+
+void QXObjects::ReadAllDefinitions() {
+  if (m_complete) return;
+  Encyclopedia* ency = m_ency.get();
+  if (!ency) {
+    m_complete = true;
+    return;
+  }
+  const bool remembered = ency->openObjectsAsReadOnly();
+  qint32 listHandle = 0;
+  qint32 pendingHandle = 0;  // a definition handle that no wrapper has taken yet
+  try {
+    const bool readOnly = ency->IsOpeningReadOnly();
+    const qint32 lockFlag = readOnly ? 0 : 1;
+    const qint32 quietFlag = readOnly ? 0 : 1;
+    const qint32 messageMax = readOnly ? 0 : kListMessageMax;
+    const QString message = readOnly ? QString() : QString(kListMessageMax + 1, u' ');
+    QVariantList open;
+    qint32 rc = 0;
+    if (m_kind == KindRelated) {
+      open = {m_ownerId, m_type, lockFlag, 1, quietFlag, message, messageMax, 0, 0};
+      rc = ImfCall("QXOpenRelatedDefinitionList", open);
+    } else {
+      open = {m_nameFilter, m_kind, m_type, lockFlag, 1, quietFlag, message, messageMax, 0, 0};
+      rc = ImfCall("QXOpenDefinitionList", open);
+    }
+    const qint32 count = open[open.size() - 2].toInt();
+    listHandle = open[open.size() - 1].toInt();
+    const QString listMessage = open[open.size() - 4].toString();
+    if ((rc == 0 || rc == IME_UNABLETOLOCKALLITEMS) && count >= 1) {
+      for (qint32 i = 0; i < count; ++i) {
+        QVariantList item{listHandle, i, 0, 0};
+        const qint32 extracted = ImfCall("QXExtractDefinitionListItem", item);
+        if (extracted == IME_DEFOPENFAILED) {
+          QString text = TrimAtNull(listMessage).trimmed();
+          if (text.isEmpty()) text = LocalString(kLockedText);
+          RaiseError(QXERR_OBJECTISLOCKED, batchSource(), text);
+        }
+        CheckImfResult(extracted);
+        const qint32 id = item[2].toInt();
+        pendingHandle = item[3].toInt();
+        qint32 itemClass = m_kind;
+        if (m_kind == KindRelated) {
+          QVariantList cls{pendingHandle, 0};
+          CheckImfResult(ImfCall("QXGetDefinitionClass", cls));
+          itemClass = cls[1].toInt();
+        }
+        qx::com::Ptr<qx::com::Object> wrapper = resolveListed(ency, itemClass, id, pendingHandle, remembered);
+        m_cursor = id;
+        if (wrapper) addItem(wrapper.get(), true);
+      }
+      QVariantList close{listHandle};
+      listHandle = 0;
+      ImfCall("QXCloseDefinitionList", close);
+    } else if (rc == kListFailed) {
+      RaiseError(25, batchSource(), LocalString(kListOpenFailedText));
+    }
+    if (listHandle != 0) {
+      // An empty or unusable list is closed too.
+      QVariantList close{listHandle};
+      listHandle = 0;
+      ImfCall("QXCloseDefinitionList", close);
+    }
+    m_complete = true;
+  } catch (const qx::com::ComError&) {
+    try {
+      if (pendingHandle > 0) closeDefinition(pendingHandle);
+      if (listHandle != 0) {
+        QVariantList close{listHandle};
+        ImfCall("QXCloseDefinitionList", close);
+      }
+    } catch (const qx::com::ComError&) {
+      // The first failure is the one the caller hears of.
+    }
+    ency->setOpenObjectsAsReadOnly(remembered);
+    m_complete = true;
+    throw;
+  }
+  ency->setOpenObjectsAsReadOnly(remembered);
+}
+
+// The wrapper of one listed item whose open definition handle is `handle`. The handle goes to
+// a new wrapper or is closed; either way `handle` is 0 afterwards.
+qx::com::Ptr<qx::com::Object> QXObjects::resolveListed(Encyclopedia* ency, qint32 itemClass, qint32 id,
+                                                       qint32& handle, bool remembered) {
+  const qint32 h = handle;
+  auto takeHandle = [&handle] { handle = 0; };
+  auto closeExtra = [&] {
+    handle = 0;
+    closeDefinition(h);
+  };
+  // The read-only candidate: False when the engine says the item is locked by this session.
+  auto candidateReadOnly = [&] {
+    bool candidate = true;
+    if (!remembered) {
+      QVariantList field{h, kLockedByMeField, QString(kLockedByMeMax + 1, u' '), kLockedByMeMax};
+      if (ImfCall("QXGetDefinitionField", field) == 0 && TrimAtNull(field[2].toString()) == u"T") candidate = false;
+    }
+    return candidate;
+  };
+  // A new Definition on the listed handle, read-only as the candidate and the engine say.
+  auto newDefinition = [&](bool candidate) {
+    qx::com::Ptr<Definition> def = qx::com::makePtr<Definition>();
+    def->SetDdId(id);
+    def->SetHandle(h);
+    takeHandle();
+    def->SetEncyclopedia(ency);
+    bool readOnly = candidate;
+    if (!candidate) {
+      QVariantList frozen{h, QString(kFrozenMessageMax + 1, u' '), kFrozenMessageMax};
+      readOnly = ImfCall("QXFrozenOrCheckedOut", frozen) == 0;
+    }
+    def->SetReadOnly(readOnly);
+    return def;
+  };
+
+  if (itemClass == kClassDefinition || itemClass == kClassDiagram) {
+    const bool candidate = candidateReadOnly();
+    auto findCached = [&](bool readOnly) -> qx::com::Ptr<qx::com::Object> {
+      OpeningMode mode(ency, readOnly);
+      if (itemClass == kClassDefinition) return qx::com::Ptr<qx::com::Object>(ency->FindCachedDefinition(id).get());
+      return ency->FindCachedDiagram(id);
+    };
+    qx::com::Ptr<qx::com::Object> found;
+    if (candidate) found = findCached(false);
+    if (!found) found = findCached(candidate);
+    if (found) {
+      closeExtra();
+      return found;
+    }
+    if (itemClass == kClassDefinition) {
+      qx::com::Ptr<Definition> def = newDefinition(candidate);
+      def->SetQXClass(itemClass);
+      ency->AddDefinitionToCollection(def.get());
+      return def;
+    }
+    qx::com::Ptr<qx::com::Object> dgm = qx::com::createObject(QString::fromLatin1(kDiagramProgId));
+    qx::com::call(dgm, "SetDdId", {id});
+    qx::com::call(dgm, "SetQXClass", {itemClass});
+    qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef(ency)});
+    QVariantList window{id, 0};
+    if (ImfCall("QXFindWindowById", window) != 0) {
+      qx::com::Ptr<Definition> def = newDefinition(candidate);
+      def->SetQXClass(itemClass);
+      qx::com::call(dgm, "SetHandle", {0});
+      qx::com::call(dgm, "ReleaseSymbols");
+      qx::com::call(dgm, "SetReadOnly", {def->ReadOnly()});
+      qx::com::call(dgm, "SetDefinitionObject", {qx::com::ObjectRef(def)});
+      ency->AddDefinitionToCollection(def.get());
+    } else {
+      closeExtra();
+      qx::com::call(dgm, "SetHandle", {window[1]});
+      qx::com::call(dgm, "ReleaseSymbols");
+      qx::com::call(dgm, "SetReadOnly", {IsTrueText(qx::com::call(dgm, "GetField", {12}).toString())});
+    }
+    ency->AddDiagramToCollection(dgm.get());
+    return dgm;
+  }
+
+  if (itemClass == kClassSymbol) {
+    qx::com::Ptr<qx::com::Object> dgm = diagramOfSymbol(ency, id, batchSource());
+    qx::com::Ptr<qx::com::Object> symbol = qx::com::toPtr<qx::com::Object>(qx::com::call(dgm, "FindSymbolById", {id}));
+    if (symbol) {
+      closeExtra();
+      return symbol;
+    }
+    symbol = qx::com::createObject(QString::fromLatin1(kSymbolProgId));
+    qx::com::call(symbol, "SetDdId", {id});
+    qx::com::call(symbol, "SetQXClass", {itemClass});
+    qx::com::call(symbol, "SetEncyclopedia", {qx::com::ObjectRef(ency)});
+    qx::com::call(symbol, "SetDiagram", {qx::com::ObjectRef(dgm)});
+    qint32 symbolHandle = 0;
+    const qint32 hDgm = qx::com::get(dgm, "Handle").toInt();
+    if (hDgm != 0) {
+      closeExtra();
+      QVariantList args{hDgm, qx::com::get(symbol, "ddId").toInt(), 0};
+      CheckImfResult(ImfCall(qx::com::get(dgm, "DGXMode").toBool() ? "QXOpenSymbolDGX" : "QXOpenSymbol", args));
+      symbolHandle = args[2].toInt();
+    } else {
+      // The symbol's definition object: read-only and outside the encyclopedia's cache.
+      qx::com::Ptr<Definition> def = qx::com::makePtr<Definition>();
+      def->SetDdId(id);
+      def->SetHandle(h);
+      takeHandle();
+      def->SetEncyclopedia(ency);
+      def->SetReadOnly(true);
+      def->SetQXClass(itemClass);
+      qx::com::call(symbol, "SetDefinitionObject", {qx::com::ObjectRef(def)});
+    }
+    qx::com::call(symbol, "SetHandle", {symbolHandle});
+    qx::com::call(dgm, "AddSymbolToCollection", {qx::com::ObjectRef(symbol)});
+    return symbol;
+  }
+
+  // An item of another class is not listed.
+  closeExtra();
+  return {};
+}
+
+// ---- sorting ----------------------------------------------------------------------------
+
+void QXObjects::SortItemsBy(const QString& SortBy, QString& AorD) {
+  if (Count() < 2) return;
+  if (AorD.isEmpty()) AorD = QStringLiteral("A");
+  AorD = AorD.left(1).toUpper();
+  SortCollection(SortBy, AorD != u"D", false);
+}
+
+void QXObjects::SortItemsByEx(const QString& SortBy, bool blnAscending, bool blnIgnoreCase) {
+  if (Count() < 2) return;
+  SortCollection(SortBy, blnAscending, blnIgnoreCase);
+}
+
+void QXObjects::SortCollection(const QString& SortBy, bool ascending, bool ignoreCase) {
+  if (SortBy.isEmpty()) return;
+  // BuildSortArray: column 0 the wrapper, column 1 its key, column 2 unused.
+  const QVariantList items = m_items->items();
+  const int rows = int(items.size());
+  qx::com::SafeArray array;
+  array.bounds = {{0, 3}, {0, rows}};
+  array.values.resize(3 * rows);
+  for (int r = 0; r < rows; ++r) {
+    array.values[3 * r] = items[r];
+    array.values[3 * r + 1] = GetSortKey(qx::com::toObjectRef(items[r]).get(), SortBy);
+  }
+  SortRows(array, 1, ignoreCase);
+  auto sorted = qx::com::makePtr<qx::com::Collection>();
+  for (int i = 0; i < rows; ++i) sorted->Add(array.values[3 * (ascending ? i : rows - 1 - i)]);
+  m_items = sorted;
+}
+
+namespace {
+
+struct SortProperty {
+  qint32 displayName;
+  const char* member;
+  bool diagram, symbol, definition;
+};
+
+const SortProperty kSortProperties[] = {
+    {55929, "ArrowAtEnd", false, true, false},     {55930, "ArrowAtStart", false, true, false},
+    {55916, "AuditID", true, true, true},          {55917, "CheckedOut", true, false, true},
+    {55918, "ddId", true, true, true},             {55931, "FillColor", false, true, false},
+    {55932, "FontColor", false, true, false},      {55933, "FromCardinality", false, true, false},
+    {55919, "Frozen", true, false, true},          {55920, "Handle", true, true, true},
+    {55921, "Hidden", true, false, false},         {55934, "LineStyle", false, true, false},
+    {55922, "Locked", true, false, true},          {55935, "PenColor", false, true, false},
+    {55936, "PenStyle", false, true, false},       {55923, "ReadOnly", true, false, true},
+    {55924, "QXClass", true, true, true},          {55925, "QXType", true, true, true},
+    {55937, "Selected", false, true, false},       {55938, "ToCardinality", false, true, false},
+    {55939, "TunnelAtEnd", false, true, false},    {55940, "TunnelAtStart", false, true, false},
+    {55926, "TypeName", true, true, true},         {55927, "UpdateDate", true, true, true},
+    {55928, "UpdateTime", true, true, true},       {55941, "XPos", false, true, false},
+    {55942, "XSize", false, true, false},          {55943, "YPos", false, true, false},
+    {55944, "YSize", false, true, false},          {55812, nullptr, false, true, false},  // GetField(38)
+    {55946, nullptr, false, true, false},  // GetMetric(11, "A", 0, 0)
+};
+
+// Booleans as "True"/"False", numbers as their decimal text, texts as they are.
+QString keyText(const QVariant& v) { return qx::vb::CStr(v); }
+
+}  // namespace
+
+QString QXObjects::GetSortKey(QObject* wrapper, const QString& SortBy) const {
+  if (!wrapper) return {};
+  const qint32 itemClass = m_kind == KindRelated ? qx::com::get(wrapper, "QXClass").toInt() : m_kind;
+  if (itemClass < kClassDiagram || itemClass > kClassDefinition) return {};
+  if (SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) return keyText(qx::com::get(wrapper, "name"));
+  for (const SortProperty& p : kSortProperties) {
+    const bool applies = itemClass == kClassDiagram ? p.diagram : itemClass == kClassSymbol ? p.symbol : p.definition;
+    if (!applies || SortBy.compare(LocalString(p.displayName), Qt::CaseInsensitive) != 0) continue;
+    if (p.displayName == 55812) return keyText(qx::com::call(wrapper, "GetField", {38}));
+    if (p.displayName == 55946) {
+      QVariant chars = 0;
+      return keyText(qx::com::call(wrapper, "GetMetric", {11, 65, qx::com::byRef(chars), 0}));
+    }
+    return keyText(qx::com::get(wrapper, p.member));
+  }
+  if (itemClass != kClassSymbol && SortBy.compare(u"xml", Qt::CaseInsensitive) == 0)
+    return keyText(qx::com::get(wrapper, "xml"));
+  return keyText(qx::com::call(wrapper, "GetProperty", {SortBy}));
+}
+
+void QXObjects::SortArray(QVariant& r_vntArray, qint32 v_lngItem, bool v_blnIgnoreCase) {
+  if (!qx::com::isArray(r_vntArray)) qx::com::raiseError(13);
+  qx::com::SafeArray array = r_vntArray.value<qx::com::SafeArray>();
+  SortRows(array, v_lngItem, v_blnIgnoreCase);
+  r_vntArray = QVariant::fromValue(array);
+}
+
+void QXObjects::SortRows(qx::com::SafeArray& array, qint32 column, bool ignoreCase) {
+  if (array.dimensions() != 2) qx::com::raiseError(13);
+  const int firstColumn = array.lbound(1), lastColumn = array.ubound(1);
+  const int firstRow = array.lbound(2), lastRow = array.ubound(2);
+  if (column < firstColumn || column > lastColumn) qx::com::raiseError(9);
+  const int last = lastRow - firstRow;  // R: the last row counted from 0
+  const int columns = lastColumn - firstColumn + 1;
+  auto at = [&](int col, int row) -> QVariant& { return array.values[(col - firstColumn) + qsizetype(row) * columns]; };
+  int gap = last / 2;
+  if (gap < 1 && last >= 1) gap = 1;
+  while (gap >= 1) {
+    bool exchanged = true;
+    while (exchanged) {
+      exchanged = false;
+      for (int j = 0; j <= last - gap; ++j) {
+        if (qx::vb::CompareVariants(at(column, j), at(column, j + gap), ignoreCase) != qx::vb::VariantOrder::Greater)
+          continue;
+        for (int c = firstColumn; c <= lastColumn; ++c) std::swap(at(c, j), at(c, j + gap));
+        exchanged = true;
+      }
+    }
+    gap /= 2;
+  }
+}
+
+// ---- removing ---------------------------------------------------------------------------
+
+void QXObjects::Remove(const QVariant& vntIndexKey) {
+  const int type = vntIndexKey.metaType().id();
+  if (type == QMetaType::Int || type == QMetaType::Short) {
+    // RemoveAt
+    if (vntIndexKey.toInt() < 1) return;
+    m_items->Remove(vntIndexKey);
+    return;
+  }
+  if (qx::com::isObject(vntIndexKey)) {
+    // RemoveObject
+    const QString key = listKeyOf(qx::com::toObjectRef(vntIndexKey).get());
+    if (!key.isEmpty()) m_items->Remove(key);
+  }
+}
+
+}  // namespace qx::main
