@@ -50,6 +50,8 @@ class NoShell final : public ShellCalls {
   void RefreshViewBrowsers() override { noWindow(); }
   void ExecuteMenuCommand(qint32&) override { noWindow(); }
   QXDockSystem* MainDock() override { noWindow(); }
+  void OpenEncyclopediaCommand() override { noWindow(); }
+  void ClearPanesForDeletedObject() override {}
 };
 
 std::shared_ptr<ShellCalls>& installedShell() {

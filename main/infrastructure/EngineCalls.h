@@ -238,6 +238,11 @@ class ShellCalls {
   virtual void RefreshViewBrowsers() = 0;
   virtual void ExecuteMenuCommand(qint32& commandId) = 0;
   virtual QXDockSystem* MainDock() = 0;
+  // The main module's "open encyclopedia" command (EncyOpen.h; 91 without a main window), and
+  // the clearing of the panes that show an item that was deleted (PendingSelection.h; nothing
+  // without a main window, which has no panes to clear).
+  virtual void OpenEncyclopediaCommand() = 0;
+  virtual void ClearPanesForDeletedObject() = 0;
 };
 
 ShellCalls& shellCalls();

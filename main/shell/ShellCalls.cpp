@@ -15,6 +15,7 @@
 #include "main/shell/EncyOpen.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
+#include "main/shell/PendingSelection.h"
 #include "main/shell/ThreadHooks.h"
 
 #include "platform/com/ComError.h"
@@ -94,6 +95,8 @@ class MainWindowShellCalls final : public ShellCalls {
   void RefreshViewBrowsers() override { qx::main::RefreshViewBrowsers(); }
   void ExecuteMenuCommand(qint32& commandId) override { qx::main::ExecuteMenuCommand(commandId); }
   QXDockSystem* MainDock() override { return &qx::main::MainDock(); }
+  void OpenEncyclopediaCommand() override { qx::main::OpenEncyclopediaCommand(); }
+  void ClearPanesForDeletedObject() override { qx::main::ClearPanesForDeletedObject(); }
 };
 
 // The seam, and the command routing as the thread hooks' message router.
