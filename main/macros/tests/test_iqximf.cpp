@@ -39,6 +39,10 @@ const QSet<QString> kUngated = {"QXGetQXFont",
                                 "QXGetZWEnterpriseManagerReferenceAsLong",
                                 "QXGetZWEnterpriseManagerReference"};
 const QSet<QString> kBusyBracket = {"QXCreateDiagram", "QXOpenDiagram", "QXShowDiagram"};
+// Ungated members that call their Long companion instead of their own engine member
+// (test_iqximf_special.cpp).
+const QSet<QString> kObjectForms = {"QXGetEnterpriseManagerReference", "QXGetEnterpriseManagerReferenceEx",
+                                    "QXGetZWEnterpriseManagerReference"};
 
 // The parameter kinds of the list's notation (see ImfMembers.list).
 enum class Kind { Long, LongRef, Text, TextRef, Variant, ObjectRef, Boolean, Short, ShortRef, Address };
@@ -137,6 +141,7 @@ TEST_F(IQXImfTest, BeforeStartUpEveryGatedMemberRaisesTheRunningErrorAndTouchesN
     engine->clear();
     if (kUngated.contains(name)) {
       ++ungated;
+      if (kObjectForms.contains(name)) continue;
       engine->answer(name, kResult);
       EXPECT_EQ(qx::com::call(imf, mixedCase(m.name), args).toInt(), kResult) << m.name;
       EXPECT_EQ(engine->members(), QStringList{name}) << m.name;
@@ -164,6 +169,7 @@ TEST_F(IQXImfTest, RunningEveryMemberPassesArgumentsOutputsAndResultStraightThro
   ASSERT_EQ(kImfMemberCount, 429);
   for (const MemberInfo& m : kImfMembers) {
     const QString name = QString::fromLatin1(m.name);
+    if (kObjectForms.contains(name)) continue;
     const QList<Kind> kinds = kindsOf(m);
     // The engine writes every by-reference parameter, tries a by-value text too, and answers 73.
     engine->answer(name, [kinds](QVariantList& a) {
