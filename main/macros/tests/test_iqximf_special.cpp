@@ -157,7 +157,9 @@ TEST_F(IQXImfSpecialTest, CommandOneSixtyFourOpensTheEncyclopediaInTheShellOther
     EXPECT_EQ(qx::com::call(imf, "QXExecuteMenuCommand", {c.command}).toInt(), c.result);
     EXPECT_EQ(imfEngine->members(), c.engineCalls);
     EXPECT_EQ(shell->calls, c.shellCalls);
-    if (!imfEngine->calls().isEmpty()) EXPECT_EQ(imfEngine->calls()[0].arguments, QVariantList{c.command});
+    if (!imfEngine->calls().isEmpty()) {
+      EXPECT_EQ(imfEngine->calls()[0].arguments, QVariantList{c.command});
+    }
   }
 }
 
