@@ -54,6 +54,8 @@ class NoShell final : public ShellCalls {
   void SetMainCaption(const QString&) override { noWindow(); }
   ActiveDiagramWindow ActiveDiagramWindowInfo() override { return {}; }
   bool FocusExternalDiagramWindow(qint32) override { return false; }
+  void OpenEncyclopediaCommand() override { noWindow(); }
+  void ClearPanesForDeletedObject() override {}
 };
 
 std::shared_ptr<ShellCalls>& installedShell() {

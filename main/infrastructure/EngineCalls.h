@@ -256,6 +256,11 @@ class ShellCalls {
   virtual ActiveDiagramWindow ActiveDiagramWindowInfo() = 0;
   // The external editor's window of the diagram focused (tag "<id>VOX"); False when none.
   virtual bool FocusExternalDiagramWindow(qint32 diagramId) = 0;
+  // The main module's "open encyclopedia" command (EncyOpen.h; 91 without a main window), and
+  // the clearing of the panes that show an item that was deleted (PendingSelection.h; nothing
+  // without a main window, which has no panes to clear).
+  virtual void OpenEncyclopediaCommand() = 0;
+  virtual void ClearPanesForDeletedObject() = 0;
 };
 
 ShellCalls& shellCalls();

@@ -17,6 +17,7 @@
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
+#include "main/shell/PendingSelection.h"
 #include "main/shell/ThreadHooks.h"
 
 #include "platform/com/ComError.h"
@@ -125,6 +126,8 @@ class MainWindowShellCalls final : public ShellCalls {
     return info;
   }
   bool FocusExternalDiagramWindow(qint32 diagramId) override { return qx::main::FocusExternalDiagramWindow(diagramId); }
+  void OpenEncyclopediaCommand() override { qx::main::OpenEncyclopediaCommand(); }
+  void ClearPanesForDeletedObject() override { qx::main::ClearPanesForDeletedObject(); }
 };
 
 // The seam, and the command routing as the thread hooks' message router.

@@ -319,9 +319,19 @@ bool EngineState::closeDiagram(qint32 handle, Error* err) {
 
 // ---- tests ----------------------------------------------------------------------------------
 
+qint32 EngineState::addObject(qx::com::Ptr<qx::com::Object> object) {
+  return object ? objects_.add(std::move(object)) : 0;
+}
+
+qx::com::Ptr<qx::com::Object> EngineState::objectOf(qint32 number) const {
+  const qx::com::Ptr<qx::com::Object>* entry = objects_.find(number);
+  return entry ? *entry : qx::com::Ptr<qx::com::Object>();
+}
+
 void EngineState::reset() {
   listeners_.clear();
   closeEncyclopedia();
+  objects_.clear();
   auditId_.clear();
   switches_ = EngineSwitches();
   encyclopediaLocks_ = 0;

@@ -15,6 +15,7 @@
 //   s.definition(h)->record.properties.set("Description", "...");
 //   s.saveDefinition(h, &id, &err);
 //   s.closeDefinition(h);
+#include "platform/com/Object.h"
 #include "platform/engine/CallJournal.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/EngineError.h"
@@ -185,6 +186,15 @@ class EngineState {
   void addListener(EngineStateListener* listener);
   void removeListener(EngineStateListener* listener);
 
+  // ---- objects handed to callers as numbers ---------------------------------------------
+  // The engine's outside objects that callers receive as 32-bit numbers (the enterprise-manager
+  // catalog object): the table holds a counted reference to each until it is removed. The
+  // number is a handle of the table, never an address.
+  qint32 addObject(qx::com::Ptr<qx::com::Object> object);
+  // The object of a number; null for 0, for removed and for unknown numbers.
+  qx::com::Ptr<qx::com::Object> objectOf(qint32 number) const;
+  bool removeObject(qint32 number) { return objects_.remove(number); }
+
   // Closes everything and forgets the session, the switches and the seams (tests).
   void reset();
 
@@ -211,6 +221,7 @@ class EngineState {
   QList<qint32> diagramHandles_;
   QHash<qint32, qint32> windowToDiagram_;  // window handle -> engine handle
   qint32 currentDiagram_ = 0;
+  HandleTable<qx::com::Ptr<qx::com::Object>> objects_{kEngineHandleBase + 0x11000000};
 
   QHash<qint32, int> itemLocks_;  // ddId -> handles holding its lock
   int encyclopediaLocks_ = 0;

@@ -43,6 +43,10 @@ const QSet<QString> kUngated = {"QXGetQXFont",
                                 "QXGetZWEnterpriseManagerReferenceAsLong",
                                 "QXGetZWEnterpriseManagerReference"};
 const QSet<QString> kBusyBracket = {"QXCreateDiagram", "QXOpenDiagram", "QXShowDiagram"};
+// Ungated members that call their Long companion instead of their own engine member
+// (test_iqximf_special.cpp).
+const QSet<QString> kObjectForms = {"QXGetEnterpriseManagerReference", "QXGetEnterpriseManagerReferenceEx",
+                                    "QXGetZWEnterpriseManagerReference"};
 
 // Members that do more than pass their arguments through; their own tests below check them:
 // flags normalised, Variants converted, and the members that do not call the engine object.
@@ -177,6 +181,7 @@ TEST_F(IQXImfTest, BeforeStartUpEveryGatedMemberRaisesTheRunningErrorAndTouchesN
     engine->clear();
     if (kUngated.contains(name)) {
       ++ungated;
+      if (kObjectForms.contains(name)) continue;
       engine->answer(name, kResult);
       EXPECT_EQ(qx::com::call(imf, mixedCase(m.name), args).toInt(), kResult) << m.name;
       EXPECT_EQ(engine->members(), QStringList{name}) << m.name;
@@ -204,7 +209,7 @@ TEST_F(IQXImfTest, RunningEveryMemberPassesArgumentsOutputsAndResultStraightThro
   ASSERT_EQ(kImfMemberCount, 429);
   for (const MemberInfo& m : kImfMembers) {
     const QString name = QString::fromLatin1(m.name);
-    if (!passesStraightThrough(name)) continue;
+    if (!passesStraightThrough(name) || kObjectForms.contains(name)) continue;
     const QList<Kind> kinds = kindsOf(m);
     // The engine writes every by-reference parameter, tries a by-value text too, and answers 73.
     engine->answer(name, [kinds](QVariantList& a) {

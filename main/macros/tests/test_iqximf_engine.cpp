@@ -19,6 +19,7 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -230,6 +231,46 @@ TEST_F(IQXImfEngineTest, SelectionWalkOfAnOpenDiagramComesFromTheEngineLibrary) 
   }
   QVariantList sentinel{65535};
   EXPECT_EQ(qx::com::call(imf, "QXGetSelectedType", sentinel).toInt(), 0);
+}
+
+// Writes a file at path and dates its modification and access times back to 2001.
+void writeOldFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+  ASSERT_TRUE(f.flush());
+  const QDateTime old = QDateTime::fromSecsSinceEpoch(1000000000);
+  ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+  ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileAccessTime));
+}
+
+TEST_F(IQXImfEngineTest, FileExportDatesTheCopyNowAndAFailedExportLeavesTheOutputAlone) {
+  state().gAppRunning = true;
+  qx::com::Ptr<IQXImf> imf = CreateIQXImf();
+  QVariantList path{ency};
+  ASSERT_EQ(call(imf, "QXSetEncyclopediaPath", path), IME_OK);
+  const QString out = qx::test::testRoot() + QStringLiteral("/Readme.txt");
+
+  // A stored file over an older one at the output path.
+  writeOldFile(out, "old");
+  const qint64 called = QDateTime::currentSecsSinceEpoch();
+  QVariantList stored{"Notes\\Readme.txt", out};
+  ASSERT_EQ(call(imf, "QXFileExport", stored), IME_OK);
+  QFileInfo fi(out);
+  EXPECT_LE(qAbs(fi.lastModified().toSecsSinceEpoch() - called), 2);
+  EXPECT_LE(qAbs(fi.lastRead().toSecsSinceEpoch() - called), 2);
+  EXPECT_GT(fi.size(), 0);
+
+  // A stored file that does not exist: the engine's code, and the old file as it was.
+  writeOldFile(out, "old");
+  QVariantList missing{"Notes\\Nope.txt", out};
+  EXPECT_EQ(call(imf, "QXFileExport", missing), qx::engine::IME_FILENOTFOUND);
+  fi = QFileInfo(out);
+  EXPECT_EQ(fi.lastModified().toSecsSinceEpoch(), 1000000000);
+  EXPECT_EQ(fi.lastRead().toSecsSinceEpoch(), 1000000000);
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "old");
 }
 
 }  // namespace
