@@ -64,6 +64,10 @@ class FakeShell final : public ShellCalls {
   void RefreshViewBrowsers() override { unused(); }
   void ExecuteMenuCommand(qint32&) override { unused(); }
   QXDockSystem* MainDock() override { unused(); }
+  void ClickTool(QXToolbarTool*) override { unused(); }
+  void SetMainCaption(const QString&) override { unused(); }
+  ActiveDiagramWindow ActiveDiagramWindowInfo() override { unused(); }
+  bool FocusExternalDiagramWindow(qint32) override { unused(); }
 };
 
 class IQXImfSpecialTest : public MainTest {
