@@ -49,6 +49,43 @@ qint16 QxdesignCalls::GetMetaItemInformation4(qint32 itemClass, qint32 type, qin
   return engineLibraryFunction<Fn>("GetMetaItemInformation4")(itemClass, type, owningType, attribute, buffer, size);
 }
 
+qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
+}
+
+qint32 QxdesignCalls::DefTypeIsAddressable(qint32 definitionType) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsAddressable")(definitionType);
+}
+
+qint32 QxdesignCalls::bIsDefinitionExplicitRelation(qint32 definitionType) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("bIsDefinitionExplicitRelation")(definitionType);
+}
+
+qint32 QxdesignCalls::DefSubTypeOf(qint32 definitionType, qint32 index) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32)>("DefSubTypeOf")(definitionType, index);
+}
+
+qint32 QxdesignCalls::GetDictSubType(qint32 itemClass, qint32 type, qint32 index) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32, qint32)>("GetDictSubType")(itemClass, type, index);
+}
+
+void QxdesignCalls::InitGetDictAllSubTypes(qint32 itemClass, qint32 type) {
+  engineLibraryFunction<void (*)(qint32, qint32)>("InitGetDictAllSubTypes")(itemClass, type);
+}
+
+qint32 QxdesignCalls::GetDictAllSubTypes(qint32 itemClass, qint32 type, qint32 index) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32, qint32)>("GetDictAllSubTypes")(itemClass, type, index);
+}
+
+void QxdesignCalls::DisposeGetDictAllSubTypes() {
+  engineLibraryFunction<void (*)()>("DisposeGetDictAllSubTypes")();
+}
+
+qint16 QxdesignCalls::GetNextAssignedSymbolType(qint32 diagramType, qint16 pass, qint16 first) {
+  return engineLibraryFunction<qint16 (*)(qint32, qint16, qint16)>("GetNextAssignedSymbolType")(diagramType, pass,
+                                                                                               first);
+}
+
 QxdesignCalls& qxdesign() {
   static QxdesignCalls library;
   return installed() ? *installed() : library;

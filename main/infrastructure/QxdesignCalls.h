@@ -34,6 +34,23 @@ class QxdesignCalls {
   // One attribute of a metamodel item as text, into a buffer of `size` bytes.
   virtual qint16 GetMetaItemInformation4(qint32 itemClass, qint32 type, qint32 owningType, qint16 attribute,
                                          char* buffer, qint16 size);
+
+  // The metamodel's type hierarchy and definition-type flags (non-zero: yes).
+  virtual qint32 DefTypeIsInstantiable(qint32 definitionType);
+  virtual qint32 DefTypeIsAddressable(qint32 definitionType);
+  virtual qint32 bIsDefinitionExplicitRelation(qint32 definitionType);
+  // The index-th parent of a definition type, from 0; 0 or less when there is none.
+  virtual qint32 DefSubTypeOf(qint32 definitionType, qint32 index);
+  // The index-th direct sub-type, from 0; 0 at the end.
+  virtual qint32 GetDictSubType(qint32 itemClass, qint32 type, qint32 index);
+  // The walk of every descendant: Init, then GetDictAllSubTypes from index 0 until it answers
+  // 0, then Dispose.
+  virtual void InitGetDictAllSubTypes(qint32 itemClass, qint32 type);
+  virtual qint32 GetDictAllSubTypes(qint32 itemClass, qint32 type, qint32 index);
+  virtual void DisposeGetDictAllSubTypes();
+  // The next symbol type assigned to a diagram type in one pass (1 or 0); first = 1 starts
+  // the walk. 0 at the end.
+  virtual qint16 GetNextAssignedSymbolType(qint32 diagramType, qint16 pass, qint16 first);
 };
 
 // The installed binding, or the library itself when none is installed.

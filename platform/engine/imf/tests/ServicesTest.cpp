@@ -318,6 +318,19 @@ QList<Case> servicesCases(const QString& folder) {
       {"ValidConnections", {41, 99, 5, 5, 5, 5}, 1},
       {"GetDrawMenuXML", {70, "", 5}, 0, {{1, "~<QXDrawCommand Id="}, {2, 0}}},
       {"GetDrawMenuXML", {40, "x", 5}, IME_INVALIDVALUE, {{1, ""}, {2, IME_INVALIDVALUE}}},  // a symbol type
+      // Business Process (diagram type 1) embeds symbol type 32 only; the walk then ends.
+      {"GetEmbeddedSymbolType", {1, 1, 5}, 0, {{2, 32}}},
+      {"GetEmbeddedSymbolType", {1, 0, 5}, 0, {{2, 0}}},
+      {"GetEmbeddedSymbolType", {1, 1, 5}, 0, {{2, 32}}},
+      {"GetEmbeddedSymbolType", {999, 1, 5}, IME_UNKNOWNOBJECT, {{2, 0}}},
+      // Sequence Flow (definition type 19): its first property is Source, the from-definition end.
+      {"GetPropertyDetails", {3, 19, 1, 5, 5, 5, 5, 5, 5, "x", "x", "x", "x", 5, 5}, 0,
+       {{3, 0}, {4, 0}, {5, 1}, {6, 0}, {7, 0}, {8, 0}, {9, ""}, {10, ""}, {11, ""}, {12, ""}, {13, 0}, {14, 0}}},
+      {"GetPropertyDetails", {3, 19, 999, 5, 5, 5, 5, 5, 5, "x", "x", "x", "x", 5, 5}, IME_UNKNOWNOBJECT,
+       {{3, 0}, {5, 0}, {9, ""}}},
+      {"GetModeText", {3, 19, -1, "  x  ", 32768, 5}, 0, {{3, ""}, {5, 0}}},
+      {"GetModeText", {3, 19, 1, "  x  ", 32768, 5}, 0, {{3, ""}, {5, 0}}},
+      {"GetModeText", {3, 999, -1, "  x  ", 32768, 5}, IME_UNKNOWNOBJECT, {{3, ""}, {5, 0}}},
       {"QXObjStart", {7, 7, "", 0}, 0, {{3, "#"}}},
       {"QXObjStart2", {}, 0},
       {"NotifyStartupComplete", {}, 0},

@@ -1,5 +1,6 @@
-// The services engine: the metamodel's connection rules of line symbol types and the draw
-// commands of diagram types.
+// The services engine: the metamodel's connection rules of line symbol types, the draw
+// commands of diagram types, the mode texts of types and properties, the embedded symbol
+// types of diagram types and the property details the IMF metadata calls leave out.
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
 
@@ -30,6 +31,87 @@ qint32 ServicesEngine::impl_GetDrawMenuXML(qint32 diagType, QString& text, qint3
   text = EngineMenus::instance().diagramTypeXml(diagType);
   rc = text.isEmpty() ? IME_INVALIDVALUE : IME_OK;
   return rc;
+}
+
+namespace {
+
+const MetaType* metaType(qint32 itemClass, qint32 type) {
+  const Metamodel* mm = metamodel();
+  return mm ? mm->type(itemClass, type) : nullptr;
+}
+
+// A property by its number (1..count) within its type, as the IMF metadata calls count them.
+const MetaProperty* metaProperty(qint32 itemClass, qint32 type, qint32 propNo) {
+  const MetaType* t = metaType(itemClass, type);
+  if (!t || propNo < 1 || propNo > t->properties.size()) return nullptr;
+  return &t->properties[propNo - 1];
+}
+
+// Where the walk of GetEmbeddedSymbolType stands: the diagram type and the next index into
+// its symbols.
+struct EmbeddedWalk {
+  qint32 diagramType = 0;
+  qint32 next = 0;
+};
+EmbeddedWalk& embeddedWalk() {
+  static EmbeddedWalk walk;
+  return walk;
+}
+
+}  // namespace
+
+// The mode text and number of a type (propNo -1) or of one of its properties. An unknown
+// type or property answers "" and 0 with IME_UNKNOWNOBJECT (callers ignore the code).
+qint32 ServicesEngine::impl_GetModeText(qint32 itemClass, qint32 type, qint32 propNo, QString& text, qint32 max,
+                                        qint32& modeNumber) {
+  const MetaType* t = metaType(itemClass, type);
+  const MetaProperty* p = propNo == -1 ? nullptr : metaProperty(itemClass, type, propNo);
+  const bool found = propNo == -1 ? t != nullptr : p != nullptr;
+  setText(text, !found ? QString() : p ? p->mode : t->mode, max);
+  modeNumber = !found ? 0 : p ? p->modeNumber : t->modeNumber;
+  return found ? IME_OK : IME_UNKNOWNOBJECT;
+}
+
+// One embedded symbol type of a diagram type per call: first = 1 starts the walk again (for
+// this diagram type), 0 goes on; 0 after the last one and for a type without any.
+qint32 ServicesEngine::impl_GetEmbeddedSymbolType(qint32 diagType, qint32 first, qint32& symType) {
+  EmbeddedWalk& walk = embeddedWalk();
+  if (first != 0 || walk.diagramType != diagType) walk = {diagType, 0};
+  symType = 0;
+  const MetaType* t = metaType(kDiagramClass, diagType);
+  if (!t) return IME_UNKNOWNOBJECT;
+  while (walk.next < t->symbols.size()) {
+    const MetaDiagramSymbol& s = t->symbols[walk.next++];
+    if (s.embedded) {
+      symType = s.symbolType;
+      break;
+    }
+  }
+  return IME_OK;
+}
+
+// What a property is beyond the IMF metadata record: GUID keying, the definition type it is
+// inherited from, its roles at the ends of a relation, its texts and float digits. An unknown
+// property answers zeros and empty texts with IME_UNKNOWNOBJECT.
+qint32 ServicesEngine::impl_GetPropertyDetails(qint32 itemClass, qint32 type, qint32 propNo, qint32& asGUID,
+                                               qint32& inheritedFromType, qint32& fromDef, qint32& toDef,
+                                               qint32& fromTag, qint32& toTag, QString& legend, QString& mirrors,
+                                               QString& where, QString& referencedIn, qint32& floatInt,
+                                               qint32& floatDec) {
+  const MetaProperty* p = metaProperty(itemClass, type, propNo);
+  asGUID = flag(p && p->asGuid);
+  inheritedFromType = p ? p->inheritedFromType : 0;
+  fromDef = flag(p && p->fromDef);
+  toDef = flag(p && p->toDef);
+  fromTag = flag(p && p->fromTag);
+  toTag = flag(p && p->toTag);
+  setText(legend, p ? p->legend : QString(), 255);
+  setText(mirrors, p ? p->mirrors : QString(), 128);
+  setText(where, p ? p->where : QString(), 32768);
+  setText(referencedIn, p ? p->referencedIn : QString(), 127);
+  floatInt = p ? p->floatInt : 0;
+  floatDec = p ? p->floatDec : 0;
+  return p ? IME_OK : IME_UNKNOWNOBJECT;
 }
 
 }  // namespace qx::engine

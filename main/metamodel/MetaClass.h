@@ -1,0 +1,69 @@
+#pragma once
+// MetaClass: one class of the metamodel (1 diagram types, 2 symbol types, 3 definition types,
+// higher numbers without a name). MetaItems holds a MetaItem per type number, at the position
+// of its number; SupportedMetaItems the types the engine reports as supported (for class 2 the
+// symbol types the supported diagram types allow, each once, as those diagram types made them);
+// SupportedMetaItemsSorted the same by TypeName, letter case ignored. All three are filled on
+// the first read of any of them; a fill that stops with an error starts again from empty
+// collections. Only the MetaModel creates classes.
+#include "main/objectmodel/QXCollection.h"
+
+#include "platform/com/Object.h"
+
+#include <QString>
+
+namespace qx::main {
+
+class MetaItem;
+class MetaModel;
+
+class MetaClass : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaItems READ metaItems)
+  Q_PROPERTY(qx::com::ObjectRef SupportedMetaItems READ supportedMetaItems)
+  Q_PROPERTY(qint32 Class READ Class)
+  Q_PROPERTY(QString ClassName READ ClassName)
+  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
+  Q_PROPERTY(qx::com::ObjectRef SupportedMetaItemsSorted READ supportedMetaItemsSorted)
+
+ public:
+  MetaClass();
+  ~MetaClass() override;
+
+  // ---- public members
+  qx::com::ObjectRef metaItems() { return qx::com::ObjectRef(MetaItems()); }
+  qx::com::ObjectRef supportedMetaItems() { return qx::com::ObjectRef(GetSupportedMetaItems()); }
+  qint32 Class() const { return m_lngClass; }
+  // Strings 438, 439 and 440 for classes 1 to 3, "" for any other.
+  QString ClassName() const;
+  // The parent MetaModel; Nothing once it has gone.
+  qx::com::ObjectRef metaModel() const;
+  qx::com::ObjectRef supportedMetaItemsSorted() { return qx::com::ObjectRef(BuildSortedMetaItems()); }
+
+  // ---- for the program's own code
+  void SetParentMetaModel(MetaModel* model);
+  void setClass(qint32 value) { m_lngClass = value; }
+  void InitMetaClass();
+  // Fill the class when it is not filled; raise the engine errors of the fill.
+  qx::com::Ptr<QXCollection> MetaItems();
+  qx::com::Ptr<QXCollection> GetSupportedMetaItems();
+  qx::com::Ptr<QXCollection> BuildSortedMetaItems();
+  // The item of type number t, or null.
+  qx::com::Ptr<MetaItem> metaItem(qint32 t);
+  // Refreshes the update-status flags of a filled class; any error ends it quietly.
+  void RefreshItemsUpdateStatus();
+  bool itemsLoaded() const { return m_blnItemsLoaded; }
+
+ private:
+  void fillSupportedSymbolTypes();
+  void fillSupportedTypes();
+
+  qx::com::Ptr<QXCollection> m_colMetaItems;
+  qx::com::Ptr<QXCollection> m_colSupportedMetaItems;
+  qx::com::Ptr<QXCollection> m_colSupportedMetaItemsSorted;
+  bool m_blnItemsLoaded = false;
+  qint32 m_lngClass = 0;
+  qx::com::WeakPtr<MetaModel> m_parent;
+};
+
+}  // namespace qx::main

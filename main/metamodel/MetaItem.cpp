@@ -1,0 +1,374 @@
+#include "main/metamodel/MetaItem.h"
+
+#include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/TextHelpers.h"
+#include "main/macros/IQXImf.h"
+#include "main/metamodel/MetaCalls.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaModel.h"
+#include "main/metamodel/MetaProperty.h"
+#include "main/objectmodel/QXCollection.h"
+
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+
+#include <utility>
+
+namespace qx::main {
+
+namespace {
+
+constexpr qint32 kTypeNameSize = 129;
+constexpr qint32 kModeTextSize = 32768;
+constexpr qint32 kImageFileNameSize = 500;
+constexpr qint32 kSymbolNameSize = 256;
+
+MetaItem::ImfFactory& imfFactory() {
+  static MetaItem::ImfFactory factory;
+  return factory;
+}
+
+qx::com::Ptr<qx::com::Object> newImf() {
+  if (imfFactory()) return imfFactory()();
+  return qx::com::Ptr<qx::com::Object>(CreateIQXImf());
+}
+
+}  // namespace
+
+MetaItem::ImfFactory MetaItem::setImfFactory(ImfFactory factory) { return std::exchange(imfFactory(), std::move(factory)); }
+
+MetaItem::MetaItem() = default;
+
+MetaItem::~MetaItem() {
+  m_colMetaProperties.reset();
+  m_colSupportedMetaItems.reset();
+  m_colSupportedEmbeddedMetaItems.reset();
+  m_colSubTypes.reset();
+  m_colAllSubTypes.reset();
+  m_fromDefProperty.reset();
+  m_toDefProperty.reset();
+  m_fromTagProperty.reset();
+  m_toTagProperty.reset();
+}
+
+void MetaItem::SetParentMetaClass(MetaClass* owner) { m_parent = owner; }
+
+qx::com::ObjectRef MetaItem::metaClass() const { return qx::com::ObjectRef(m_parent.lock()); }
+
+QString MetaItem::ClassName() const { return MajorTypeName(m_lngClass); }
+
+// ---- initialisation ---------------------------------------------------------------------
+
+void MetaItem::ReadTypeFlags() {
+  m_colMetaProperties = qx::com::makePtr<QXCollection>();
+  m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
+  m_colSupportedEmbeddedMetaItems = qx::com::makePtr<QXCollection>();
+  m_blnPropertiesLoaded = m_blnSupportedLoaded = m_blnEmbeddedLoaded = false;
+
+  QVariantList mode{m_lngClass, m_lngTypeNumber, -1, QString(kModeTextSize, QLatin1Char(' ')), kModeTextSize, 0};
+  ServicesCall("GetModeText", mode);  // neither the result nor the mode number is used
+  m_sMode = mode[3].toString().trimmed();
+
+  m_blnInstantiable = false;
+  m_blnAddressable = false;
+  if (m_lngClass == 3) {
+    m_blnInstantiable = qxdesign().DefTypeIsInstantiable(m_lngTypeNumber) != 0;
+    m_blnAddressable = qxdesign().DefTypeIsAddressable(m_lngTypeNumber) != 0;
+  }
+
+  m_colSubTypes.reset();
+  m_colAllSubTypes.reset();
+  m_parentType = nullptr;
+  m_blnParentLookedUp = false;
+  m_fromDefProperty.reset();
+  m_toDefProperty.reset();
+  m_fromTagProperty.reset();
+  m_toTagProperty.reset();
+  m_blnIsExplicitRelation = false;
+
+  if (m_lngClass == 3) SetIsExplicitRelation(qxdesign().bIsDefinitionExplicitRelation(m_lngTypeNumber) != 0);
+
+  if (m_lngClass == 2 || m_lngClass == 3) {
+    QVariant diagramFile = QString();
+    QVariant menuFile = QString();
+    qx::com::call(newImf(), "QXGetImageFileNames",
+                  {m_lngClass, m_lngTypeNumber, qx::com::byRef(diagramFile), kImageFileNameSize,
+                   qx::com::byRef(menuFile), kImageFileNameSize});  // the result code is not looked at
+    m_strDepictionDiagramFileName = diagramFile.toString();
+    m_strDepictionMenuFileName = menuFile.toString();
+  }
+}
+
+void MetaItem::SetIsExplicitRelation(bool value) {
+  m_blnIsExplicitRelation = value;
+  if (!value) return;
+  try {
+    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant model = qx::com::get(ency, "MetaModel");
+    qx::com::call(model, "AddExplicitRelation", {qx::com::ObjectRef(this)});
+  } catch (const qx::com::ComError&) {
+    // Without an application, encyclopedia or metamodel the type stays unregistered.
+  }
+}
+
+// ---- engine values asked on every call ---------------------------------------------------
+
+QString MetaItem::TypeName() const {
+  QVariantList args{m_lngClass, m_lngTypeNumber, QString(), kTypeNameSize};
+  CheckImfResult(ImfCall("QXGetMinorTypeName2", args));
+  return args[2].toString();
+}
+
+bool MetaItem::IsReadOnly() const {
+  QVariantList args{m_lngClass, m_lngTypeNumber, 0};
+  CheckImfResult(ImfCall("QXIsClassTypeReadOnly", args));
+  return args[2].toInt() != 0;
+}
+
+bool MetaItem::IsVisible() const {
+  QVariantList args{m_lngClass, m_lngTypeNumber, 0};
+  CheckImfResult(ImfCall("QXIsClassTypeVisible", args));
+  return args[2].toInt() != 0;
+}
+
+// ---- collections -------------------------------------------------------------------------
+
+qx::com::Ptr<QXCollection> MetaItem::MetaProperties() {
+  LoadMetaProperties();
+  return m_colMetaProperties;
+}
+
+void MetaItem::LoadMetaProperties() {
+  if (m_blnPropertiesLoaded) return;
+  // A load that stopped half-way starts again from an empty collection.
+  m_colMetaProperties = qx::com::makePtr<QXCollection>();
+  QVariantList args{m_lngClass, m_lngTypeNumber, 0};
+  CheckImfResult(ImfCall("QXGetMetaDataMaxPropertyCnt", args));
+  const qint32 count = args[2].toInt();
+  for (qint32 n = 1; n <= count; ++n) {
+    auto property = qx::com::makePtr<MetaProperty>();
+    property->SetParentMetaItem(this);
+    property->setClass(m_lngClass);
+    property->setTypeNumber(m_lngTypeNumber);
+    property->setPropertyNumber(n);
+    property->InitMetaProperty();
+    m_colMetaProperties->add(qx::com::ObjectRef(property), property->name());
+  }
+  m_blnPropertiesLoaded = true;
+}
+
+qx::com::Ptr<MetaItem> MetaItem::newSymbolItem(qint32 symbolType) {
+  auto item = qx::com::makePtr<MetaItem>();
+  item->SetParentMetaClass(nullptr);
+  item->setClass(2);
+  item->setTypeNumber(symbolType);
+  item->ReadTypeFlags();
+  return item;
+}
+
+qx::com::Ptr<QXCollection> MetaItem::SupportedMetaItems() {
+  if (m_blnSupportedLoaded) return m_colSupportedMetaItems;
+  if (m_lngClass == 1) {
+    m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
+    QVariantList list{m_lngTypeNumber, 0};
+    if (ImfCall("QXGetMetaDataSymbolsList", list) == 0) {
+      qint32 handle = list[1].toInt();
+      while (handle != 0) {
+        QVariantList next{handle, 0, QString(), kSymbolNameSize, 0};
+        CheckImfResult(ImfCall("QXGetMetaDataNextSymbol", next));
+        handle = next[4].toInt();
+        const qx::com::Ptr<MetaItem> item = newSymbolItem(next[1].toInt());
+        m_colSupportedMetaItems->add(qx::com::ObjectRef(item), item->TypeName());
+      }
+    }
+  }
+  m_blnSupportedLoaded = true;
+  return m_colSupportedMetaItems;
+}
+
+qx::com::Ptr<QXCollection> MetaItem::SupportedEmbeddedMetaItems() {
+  if (m_blnEmbeddedLoaded) return m_colSupportedEmbeddedMetaItems;
+  if (m_lngClass == 1) {
+    m_colSupportedEmbeddedMetaItems = qx::com::makePtr<QXCollection>();
+    qint32 first = 1;
+    for (;;) {
+      QVariantList args{m_lngTypeNumber, first, 0};
+      ServicesCall("GetEmbeddedSymbolType", args);
+      first = 0;
+      const qint32 symbolType = args[2].toInt();
+      if (symbolType == 0) break;
+      const qx::com::Ptr<MetaItem> item = newSymbolItem(symbolType);
+      m_colSupportedEmbeddedMetaItems->add(qx::com::ObjectRef(item), item->TypeName());
+    }
+  }
+  m_blnEmbeddedLoaded = true;
+  return m_colSupportedEmbeddedMetaItems;
+}
+
+qx::com::ObjectRef MetaItem::assignedSymbolTypes() {
+  auto list = qx::com::makePtr<qx::com::Collection>();
+  if (m_lngClass == 1) {
+    for (const qint16 pass : {qint16(1), qint16(0)}) {
+      qint16 first = 1;
+      for (;;) {
+        const qint16 symbolType = qxdesign().GetNextAssignedSymbolType(m_lngTypeNumber, pass, first);
+        first = 0;
+        if (symbolType == 0) break;
+        if (symbolType > 0) list->Add(QVariant::fromValue(symbolType));
+      }
+    }
+  }
+  return qx::com::ObjectRef(list);
+}
+
+qx::com::ObjectRef MetaItem::definedByMetaItem() {
+  if (m_lngClass != 2) return {};
+  QVariantList args{m_lngTypeNumber, 0};
+  CheckImfResult(ImfCall("QXGetMetaDataSymbolDefinitionType", args));
+  const qint32 definitionType = args[1].toInt();
+  if (definitionType <= 0) return {};
+  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
+  const QVariant definitions = qx::com::call(classes, "Item", {3});
+  if (qx::com::isNothing(definitions)) return {};
+  return qx::com::toObjectRef(qx::com::call(qx::com::get(definitions, "MetaItems"), "Item", {definitionType}));
+}
+
+// ---- type hierarchy ----------------------------------------------------------------------
+
+qx::com::Ptr<MetaItem> MetaItem::ownItem(qint32 t) const {
+  const qx::com::Ptr<MetaClass> owner = m_parent.lock();
+  if (!owner) throw qx::com::ComError(qx::com::ObjectVariableNotSet);
+  const qx::com::Ptr<MetaItem> item = qx::com::toPtr<MetaItem>(owner->MetaItems()->Item(t));
+  if (!item) throw qx::com::ComError(qx::com::SubscriptOutOfRange);
+  return item;
+}
+
+qx::com::ObjectRef MetaItem::subTypeOf() {
+  if (m_lngClass != 3) return {};
+  if (!m_blnParentLookedUp) {
+    m_blnParentLookedUp = true;
+    try {
+      m_parentType = ownItem(qxdesign().DefSubTypeOf(m_lngTypeNumber, 0)).get();
+    } catch (const qx::com::ComError&) {
+      // No owning class, no parent, or one out of range: there is no parent type.
+      m_parentType = nullptr;
+    }
+  }
+  return qx::com::ObjectRef(m_parentType.lock());
+}
+
+qx::com::ObjectRef MetaItem::subTypeOf2() {
+  auto parents = qx::com::makePtr<QXCollection>();
+  if (m_lngClass != 3) return qx::com::ObjectRef(parents);
+  try {
+    for (qint32 index = 0;; ++index) {
+      const qint32 parent = qxdesign().DefSubTypeOf(m_lngTypeNumber, index);
+      if (parent <= 0) break;
+      parents->add(qx::com::ObjectRef(ownItem(parent)));
+    }
+  } catch (const qx::com::ComError&) {
+    // What was collected before the failure is the answer.
+  }
+  return qx::com::ObjectRef(parents);
+}
+
+qx::com::ObjectRef MetaItem::SubTypes(bool blnAllDescendants) {
+  bool walking = false;
+  try {
+    if (!m_colSubTypes) {
+      auto direct = qx::com::makePtr<QXCollection>();
+      for (qint32 index = 0;; ++index) {
+        const qint32 t = qxdesign().GetDictSubType(m_lngClass, m_lngTypeNumber, index);
+        if (t == 0) break;
+        if (t < 0) continue;
+        const qx::com::Ptr<MetaItem> item = ownItem(t);
+        direct->add(qx::com::ObjectRef(item), item->TypeName());
+      }
+      m_colSubTypes = direct;
+    }
+    if (blnAllDescendants && !m_colAllSubTypes) {
+      auto all = qx::com::makePtr<QXCollection>();
+      qxdesign().InitGetDictAllSubTypes(m_lngClass, m_lngTypeNumber);
+      walking = true;
+      for (qint32 index = 0;; ++index) {
+        const qint32 t = qxdesign().GetDictAllSubTypes(m_lngClass, m_lngTypeNumber, index);
+        if (t == 0) break;
+        if (t < 0) continue;
+        const qx::com::Ptr<MetaItem> item = ownItem(t);
+        all->add(qx::com::ObjectRef(item), item->TypeName());
+      }
+      walking = false;
+      qxdesign().DisposeGetDictAllSubTypes();
+      m_colAllSubTypes = all;
+    }
+  } catch (const qx::com::ComError&) {
+    // Never raised: the enumeration is ended and the answer is Nothing.
+    if (walking) qxdesign().DisposeGetDictAllSubTypes();
+    return {};
+  }
+  return qx::com::ObjectRef(blnAllDescendants ? m_colAllSubTypes : m_colSubTypes);
+}
+
+// ---- relation ends -----------------------------------------------------------------------
+
+namespace {
+
+void keepIf(qx::com::Ptr<MetaProperty>& field, MetaProperty* property, bool (MetaProperty::*flag)() const) {
+  if (property && (property->*flag)()) field = property;
+}
+
+}  // namespace
+
+void MetaItem::SetFromDefProperty(MetaProperty* property) { keepIf(m_fromDefProperty, property, &MetaProperty::IsFromDefProperty); }
+void MetaItem::SetToDefProperty(MetaProperty* property) { keepIf(m_toDefProperty, property, &MetaProperty::IsToDefProperty); }
+void MetaItem::SetFromTagProperty(MetaProperty* property) { keepIf(m_fromTagProperty, property, &MetaProperty::IsFromTagProperty); }
+void MetaItem::SetToTagProperty(MetaProperty* property) { keepIf(m_toTagProperty, property, &MetaProperty::IsToTagProperty); }
+
+qx::com::ObjectRef MetaItem::fromDefProperty() {
+  LoadMetaProperties();
+  return qx::com::ObjectRef(m_fromDefProperty);
+}
+
+qx::com::ObjectRef MetaItem::toDefProperty() {
+  LoadMetaProperties();
+  return qx::com::ObjectRef(m_toDefProperty);
+}
+
+qx::com::ObjectRef MetaItem::fromTagProperty() {
+  LoadMetaProperties();
+  return qx::com::ObjectRef(m_fromTagProperty);
+}
+
+qx::com::ObjectRef MetaItem::toTagProperty() {
+  LoadMetaProperties();
+  return qx::com::ObjectRef(m_toTagProperty);
+}
+
+// ---- chapter order -----------------------------------------------------------------------
+
+qint32 ChapterOrderMaxLength(const QStringList& pageNames) {
+  qint32 total = 0;
+  for (const QString& name : pageNames) total += qint32(name.size());
+  return total * 2 + 4 * qint32(pageNames.size());
+}
+
+QList<qint32> ChapterOrder(const QStringList& pageNames, const QString& chapterList) {
+  QList<qint32> remaining;
+  for (qint32 i = 0; i < pageNames.size(); ++i) remaining << i;
+  if (chapterList.isEmpty()) return remaining;
+  QList<qint32> named;
+  for (const QString& entry : chapterList.split(QStringLiteral(", "))) {
+    const QString name = UnquoteName(entry);
+    for (qint32 k = 0; k < remaining.size(); ++k) {
+      if (pageNames[remaining[k]] == name) {
+        named << remaining.takeAt(k);
+        break;
+      }
+    }
+  }
+  return remaining + named;
+}
+
+}  // namespace qx::main

@@ -1,0 +1,152 @@
+#pragma once
+// MetaItem: one type of the metamodel (a diagram, symbol or definition type). It holds its
+// class and type numbers and builds each collection on first use from the IMF engine, the
+// services engine and the engine library qxdesign; type name, read-only and visible flags are
+// asked on every call. Items of a MetaClass's MetaItems refer back to it without a count; the
+// supported and embedded symbol types a diagram type makes have no MetaClass. Only the
+// program creates items: SetParentMetaClass, setClass, setTypeNumber, the update-status
+// setters (MetaClass only), then ReadTypeFlags, before the item is handed to anyone.
+#include "main/objectmodel/QXCollection.h"
+
+#include "platform/com/Object.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qx::main {
+
+class MetaClass;
+class MetaProperty;
+
+class MetaItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaProperties READ metaProperties)
+  Q_PROPERTY(qx::com::ObjectRef MetaClass READ metaClass)
+  Q_PROPERTY(qint32 Class READ Class)
+  Q_PROPERTY(qint32 TypeNumber READ TypeNumber)
+  Q_PROPERTY(QString TypeName READ TypeName)
+  Q_PROPERTY(qx::com::ObjectRef SupportedMetaItems READ supportedMetaItems)
+  Q_PROPERTY(bool IsReadOnly READ IsReadOnly)
+  Q_PROPERTY(bool IsVisible READ IsVisible)
+  Q_PROPERTY(qx::com::ObjectRef DefinedByMetaItem READ definedByMetaItem)
+  Q_PROPERTY(bool bCanBeNewed READ bCanBeNewed)
+  Q_PROPERTY(bool bCanBeEdited READ bCanBeEdited)
+  Q_PROPERTY(bool bCanBeDeleted READ bCanBeDeleted)
+  Q_PROPERTY(QString sMode READ sMode)
+  Q_PROPERTY(qx::com::ObjectRef SubTypeOf READ subTypeOf)
+  Q_PROPERTY(bool Instantiable READ Instantiable)
+  Q_PROPERTY(qx::com::ObjectRef FromDefProperty READ fromDefProperty)
+  Q_PROPERTY(qx::com::ObjectRef ToDefProperty READ toDefProperty)
+  Q_PROPERTY(bool IsExplicitRelation READ IsExplicitRelation)
+  Q_PROPERTY(qx::com::ObjectRef FromTagProperty READ fromTagProperty)
+  Q_PROPERTY(qx::com::ObjectRef ToTagProperty READ toTagProperty)
+  Q_PROPERTY(qx::com::ObjectRef SupportedEmbeddedMetaItems READ supportedEmbeddedMetaItems)
+  Q_PROPERTY(QString ClassName READ ClassName)
+  Q_PROPERTY(QString DepictionDiagramFileName READ DepictionDiagramFileName)
+  Q_PROPERTY(QString DepictionMenuFileName READ DepictionMenuFileName)
+  Q_PROPERTY(bool Addressable READ Addressable)
+  Q_PROPERTY(qx::com::ObjectRef SubTypeOf2 READ subTypeOf2)
+  Q_PROPERTY(qx::com::ObjectRef AssignedSymbolTypes READ assignedSymbolTypes)
+
+ public:
+  MetaItem();
+  ~MetaItem() override;
+
+  // ---- public members
+  qx::com::ObjectRef metaProperties() { return qx::com::ObjectRef(MetaProperties()); }
+  qx::com::ObjectRef metaClass() const;
+  qint32 Class() const { return m_lngClass; }
+  qint32 TypeNumber() const { return m_lngTypeNumber; }
+  QString TypeName() const;
+  qx::com::ObjectRef supportedMetaItems() { return qx::com::ObjectRef(SupportedMetaItems()); }
+  bool IsReadOnly() const;
+  bool IsVisible() const;
+  qx::com::ObjectRef definedByMetaItem();
+  bool bCanBeNewed() const { return m_bCanBeNewed; }
+  bool bCanBeEdited() const { return m_bCanBeEdited; }
+  bool bCanBeDeleted() const { return m_bCanBeDeleted; }
+  QString sMode() const { return m_sMode; }
+  qx::com::ObjectRef subTypeOf();
+  bool Instantiable() const { return m_lngClass == 3 && m_blnInstantiable; }
+  Q_INVOKABLE qx::com::ObjectRef SubTypes(bool blnAllDescendants = false);
+  qx::com::ObjectRef fromDefProperty();
+  qx::com::ObjectRef toDefProperty();
+  bool IsExplicitRelation() const { return m_blnIsExplicitRelation; }
+  qx::com::ObjectRef fromTagProperty();
+  qx::com::ObjectRef toTagProperty();
+  qx::com::ObjectRef supportedEmbeddedMetaItems() { return qx::com::ObjectRef(SupportedEmbeddedMetaItems()); }
+  QString ClassName() const;
+  QString DepictionDiagramFileName() const { return m_strDepictionDiagramFileName; }
+  QString DepictionMenuFileName() const { return m_strDepictionMenuFileName; }
+  bool Addressable() const { return m_blnAddressable; }
+  qx::com::ObjectRef subTypeOf2();
+  // A new plain Collection of Integer values on every call.
+  qx::com::ObjectRef assignedSymbolTypes();
+
+  // ---- for the program's own code
+  void SetParentMetaClass(MetaClass* owner);
+  void setClass(qint32 value) { m_lngClass = value; }
+  void setTypeNumber(qint32 value) { m_lngTypeNumber = value; }
+  void setCanBeNewed(bool value) { m_bCanBeNewed = value; }
+  void setCanBeEdited(bool value) { m_bCanBeEdited = value; }
+  void setCanBeDeleted(bool value) { m_bCanBeDeleted = value; }
+  void ReadTypeFlags();
+  void SetIsExplicitRelation(bool value);
+  // Keep the property as the relation end when its own flag says so; errors ignored.
+  void SetFromDefProperty(MetaProperty* property);
+  void SetToDefProperty(MetaProperty* property);
+  void SetFromTagProperty(MetaProperty* property);
+  void SetToTagProperty(MetaProperty* property);
+
+  qx::com::Ptr<QXCollection> MetaProperties();
+  qx::com::Ptr<QXCollection> SupportedMetaItems();
+  qx::com::Ptr<QXCollection> SupportedEmbeddedMetaItems();
+  qx::com::Ptr<MetaClass> owningClass() const { return m_parent.lock(); }
+
+  // Makes the IQXImf object ReadTypeFlags asks for the image file names (the program's:
+  // CreateIQXImf). Returns the factory it replaces; an empty factory means the program's.
+  using ImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
+  static ImfFactory setImfFactory(ImfFactory factory);
+
+ private:
+  void LoadMetaProperties();
+  // A new item of class 2 without a class, initialised, for the supported and embedded lists.
+  qx::com::Ptr<MetaItem> newSymbolItem(qint32 symbolType);
+  // The item at position t of the owning class's MetaItems; raises when there is none.
+  qx::com::Ptr<MetaItem> ownItem(qint32 t) const;
+
+  qx::com::Ptr<QXCollection> m_colMetaProperties;
+  qx::com::Ptr<QXCollection> m_colSupportedMetaItems;
+  qx::com::Ptr<QXCollection> m_colSupportedEmbeddedMetaItems;
+  bool m_blnPropertiesLoaded = false;
+  bool m_blnSupportedLoaded = false;
+  bool m_blnEmbeddedLoaded = false;
+  qint32 m_lngClass = 0;
+  qint32 m_lngTypeNumber = 0;
+  bool m_bCanBeNewed = false, m_bCanBeEdited = false, m_bCanBeDeleted = false;
+  QString m_sMode;
+  bool m_blnInstantiable = false;
+  bool m_blnAddressable = false;
+  qx::com::WeakPtr<MetaItem> m_parentType;
+  bool m_blnParentLookedUp = false;
+  qx::com::Ptr<QXCollection> m_colSubTypes;
+  qx::com::Ptr<QXCollection> m_colAllSubTypes;
+  qx::com::Ptr<MetaProperty> m_fromDefProperty, m_toDefProperty, m_fromTagProperty, m_toTagProperty;
+  bool m_blnIsExplicitRelation = false;
+  QString m_strDepictionDiagramFileName, m_strDepictionMenuFileName;
+  qx::com::WeakPtr<MetaClass> m_parent;
+};
+
+// The chapter order of a type's pages. The engine answers the chapter names quoted where they
+// need it and joined by ", ", so the text it is asked for must hold twice the names' total
+// length (as the engine may pad) plus 4 characters per page (quotes and separator).
+qint32 ChapterOrderMaxLength(const QStringList& pageNames);
+// Positions (from 0) of pageNames in their final order: the pages the list does not name, in
+// engine order, then the named pages in list order (each name, unquoted, takes the first page
+// of exactly that name not taken yet; unknown names are skipped).
+QList<qint32> ChapterOrder(const QStringList& pageNames, const QString& chapterList);
+
+}  // namespace qx::main

@@ -1,0 +1,177 @@
+#include "main/metamodel/MetaProperty.h"
+
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/metamodel/MetaCalls.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/objectmodel/QXCollection.h"
+
+#include "platform/com/ComError.h"
+
+#include <array>
+
+namespace qx::main {
+
+namespace {
+
+constexpr qint32 kPropertyNameSize = 128;
+constexpr qint32 kTextSize = 32768;
+constexpr qint32 kTypeNameSize = 129;
+constexpr qint32 kLegendSize = 255;
+constexpr qint32 kMirrorsSize = 128;
+constexpr qint32 kWhereSize = 32768;
+constexpr qint32 kReferencedInSize = 127;
+// The name of a referenced type that stands for any type.
+constexpr qint32 kAnyTypeString = 44255;
+
+QString attribute(const char* name, const QString& value) {
+  return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value);
+}
+
+QString truth(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+}  // namespace
+
+qint32 EditClassOfName(const QString& name) {
+  static const std::array<QString, 9> names = {
+      QStringLiteral("QXCPropertyOneOfBase"),      QStringLiteral("QXCPropertyOneOfReadOnlyBase"),
+      QStringLiteral("QXCPropertyAttributeGrid"),  QStringLiteral("QXCForeignKeyGrid"),
+      QStringLiteral("QXCPropertyColumnGrid"),     QStringLiteral("QXCPKorIndexAttrsProperty"),
+      QStringLiteral("QXCPKAndIndexListProperty"), QStringLiteral("QXCPropertyDSExp"),
+      QStringLiteral("QXCPropertyTextAsCode")};
+  for (size_t i = 0; i < names.size(); ++i)
+    if (name == names[i]) return qint32(i + 1);
+  return EDITCLASS_None;
+}
+
+QString EditTypeName(qint32 editType) {
+  static const std::array<const char*, 19> names = {
+      "Text",   "Date",         "Numeric", "Boolean",    "Expression", "Minispec",   "Time",
+      "ListOf", "ExpressionOf", "OneOf",   "TemplateOf", "ParmListOf", "ParmOneOf",  "HeteroListOf",
+      "HeteroOneOf", "Button",  "Color",   "URLs",       "Float"};
+  if (editType >= 1 && editType <= qint32(names.size())) return QString::fromLatin1(names[size_t(editType - 1)]);
+  return QString::number(editType);
+}
+
+MetaProperty::MetaProperty() = default;
+MetaProperty::~MetaProperty() = default;
+
+void MetaProperty::SetParentMetaItem(MetaItem* owner) { m_parent = owner; }
+
+qx::com::ObjectRef MetaProperty::metaItem() const { return qx::com::ObjectRef(m_parent.lock()); }
+
+void MetaProperty::InitMetaProperty() {
+  QVariantList record{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(), kPropertyNameSize, 0, 0, 0, 0, 0, 0, 0, 0};
+  CheckImfResult(ImfCall("QXGetMetaDataProperty", record));
+  m_strName = record[3].toString();
+  m_lngEditType = record[5].toInt();
+  m_lngEditLength = record[6].toInt();
+  m_lngKey = record[7].toInt();
+  m_lngOfMajorType = record[8].toInt();
+  m_lngOfMinorType = record[9].toInt();
+  m_lngOfRelateType = record[10].toInt();
+  m_lngOfFlags = record[11].toInt();
+  m_lngKeyedByHandle = record[12].toInt();
+
+  QVariantList more{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber,
+                    QString(), kTextSize, QString(), kTextSize, QString(), kTextSize,
+                    QString(), kTextSize, QString(), kTextSize, QString(), kTextSize,
+                    0, 0, 0, 0, 0, 0, 0, 0};
+  CheckImfResult(ImfCall("QXGetMetaDataProperty2", more));
+  m_strDefault = more[3].toString();
+  m_strHelp = more[5].toString();
+  m_strLabel = more[7].toString();
+  m_strAltLabelLong = more[9].toString();
+  m_strAltLabelShort = more[11].toString();
+  const QString editClassName = more[13].toString();
+  m_lngRangeMin = more[15].toInt();
+  m_lngRangeMax = more[16].toInt();
+  m_lngEditFlags = more[17].toInt();
+  m_lngRequired = more[18].toInt();
+  m_lngHelpId = more[19].toInt();
+  m_lngRefTypeHandle = more[20].toInt();
+  m_lngValueListHandle = more[21].toInt();
+  m_lngMetaFlags = more[22].toInt();
+
+  QVariantList details{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, 0, 0, 0, 0, 0, 0,
+                       QString(), QString(), QString(), QString(), 0, 0};
+  ServicesCall("GetPropertyDetails", details);  // the result code is not examined
+  m_lngAsGUID = details[3].toInt();
+  m_lngInheritedFrom = details[4].toInt();
+  m_lngFromDef = details[5].toInt();
+  m_lngToDef = details[6].toInt();
+  m_lngFromTag = details[7].toInt();
+  m_lngToTag = details[8].toInt();
+  m_strLegend = details[9].toString().left(kLegendSize);
+  m_strMirrors = details[10].toString().left(kMirrorsSize);
+  m_strWhere = details[11].toString().left(kWhereSize);
+  m_strReferencedIn = details[12].toString().left(kReferencedInSize);
+  m_lngFloatInt = details[13].toInt();
+  m_lngFloatDec = details[14].toInt();
+
+  if (const qx::com::Ptr<MetaItem> owner = m_parent.lock()) {
+    if (m_lngFromDef != 0) owner->SetFromDefProperty(this);
+    if (m_lngToDef != 0) owner->SetToDefProperty(this);
+    if (m_lngFromTag != 0) owner->SetFromTagProperty(this);
+    if (m_lngToTag != 0) owner->SetToTagProperty(this);
+  }
+
+  QVariantList mode{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(kTextSize, QLatin1Char(' ')), kTextSize, 0};
+  ServicesCall("GetModeText", mode);  // the result code is not examined
+  m_strMode = mode[3].toString().trimmed();
+  m_lngModeNumber = mode[5].toInt();
+
+  m_lngEditClass = EditClassOfName(editClassName);
+  m_lngGroupNumber = 0;
+}
+
+QString MetaProperty::OfMajorTypeName() const {
+  switch (m_lngOfMajorType) {
+    case 1: return QStringLiteral("Diagram");
+    case 2: return QStringLiteral("Symbol");
+    case 3: return QStringLiteral("Definition");
+    default: return QString();
+  }
+}
+
+QString MetaProperty::OfMinorTypeName() const {
+  if (m_lngOfMinorType == -1) return LocalString(kAnyTypeString);
+  if (m_lngOfMinorType >= 1) {
+    QVariantList args{m_lngOfMajorType, m_lngOfMinorType, QString(), kTypeNameSize};
+    CheckImfResult(ImfCall("QXGetMinorTypeName2", args));
+    return args[2].toString();
+  }
+  return QString::number(m_lngOfMinorType);
+}
+
+qx::com::ObjectRef MetaProperty::inheritedPropertyFrom() const {
+  try {
+    const qx::com::Ptr<MetaItem> owner = m_parent.lock();
+    const qx::com::Ptr<MetaClass> cls = owner ? owner->owningClass() : nullptr;
+    if (!cls || cls->Class() != 3) return {};
+    return qx::com::ObjectRef(cls->metaItem(m_lngInheritedFrom));
+  } catch (const qx::com::ComError&) {
+    // Never raised: a type that cannot be reached is no answer.
+    return {};
+  }
+}
+
+QString MetaProperty::GetInheritedFromAttributes() const {
+  const qx::com::Ptr<MetaItem> from = inheritedPropertyFrom().ptr<MetaItem>();
+  if (!from) return QString();
+  return attribute("InheritedFromName", EscapeXml(from->TypeName())) +
+         attribute("InheritedFromType", QString::number(from->TypeNumber()));
+}
+
+QString MetaProperty::GetDefPropertyAttributes() const {
+  // The class number is the owning type's.
+  if (m_lngClass != 3) return QString();
+  return attribute("FromDef", truth(IsFromDefProperty())) + attribute("ToDef", truth(IsToDefProperty()));
+}
+
+QString MetaProperty::GetTagPropertyAttributes() const {
+  return attribute("FromTag", truth(IsFromTagProperty())) + attribute("ToTag", truth(IsToTagProperty()));
+}
+
+}  // namespace qx::main

@@ -1,0 +1,119 @@
+#pragma once
+// The metamodel tests' fixture: the recording IMF and services engines answer from a small
+// scripted metamodel, the qxdesign binding is scripted and counts its calls, the IQXImf that
+// items make for their image file names is a recording stand-in, and the main Application
+// reaches the MetaModel under test through a stand-in Encyclopedia.
+#include "main/infrastructure/QxdesignCalls.h"
+#include "main/metamodel/MetaModel.h"
+#include "main/tests/MainTestSupport.h"
+
+#include "platform/com/Object.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+namespace qx::main::test {
+
+struct ScriptProperty {
+  ScriptProperty(QString n = {}, qint32 edit = 1, QString cls = {}, qint32 major = 0, qint32 minor = 0)
+      : name(std::move(n)), editType(edit), editClass(std::move(cls)), ofMajor(major), ofMinor(minor) {}
+  QString name;
+  qint32 editType = 1;
+  QString editClass;
+  qint32 ofMajor = 0, ofMinor = 0;
+  qint32 metaFlags = 0;
+  qint32 required = 0;
+  qint32 fromDef = 0, toDef = 0, fromTag = 0, toTag = 0;
+  qint32 inheritedFrom = 0;
+  QString mode;
+};
+
+struct ScriptMetamodel {
+  qint32 maxClass = 3;
+  QMap<qint32, QStringList> types;      // class -> type names, type t at t - 1
+  QMap<qint32, QStringList> supported;  // class -> supported type names, in engine order
+  QMap<qint32, QList<qint32>> symbols;  // diagram type -> its symbol types
+  QMap<qint32, QList<qint32>> embedded; // diagram type -> its embedded symbol types
+  QMap<QString, QList<ScriptProperty>> properties;  // "class:type" -> properties
+  // QXGetMinorTypeName2 of this "class:type" answers 17 while failTypeName is set.
+  QString failTypeName;
+};
+
+// qxdesign: definition-type flags, parents and sub-types from tables; every call counted.
+class ScriptedQxdesign : public QxdesignCalls {
+ public:
+  QStringList calls;
+  QList<qint32> explicitRelations;            // definition types that are explicit relations
+  QMap<qint32, QList<qint32>> parents;        // definition type -> parents
+  QMap<QString, QList<qint32>> subTypes;      // "class:type" -> direct sub-types
+  QMap<QString, QList<qint32>> allSubTypes;   // "class:type" -> descendants
+  QMap<qint32, QList<qint16>> assigned[2];    // [pass] diagram type -> assigned symbol types
+
+  qint32 DefTypeIsInstantiable(qint32 t) override;
+  qint32 DefTypeIsAddressable(qint32 t) override;
+  qint32 bIsDefinitionExplicitRelation(qint32 t) override;
+  qint32 DefSubTypeOf(qint32 t, qint32 index) override;
+  qint32 GetDictSubType(qint32 c, qint32 t, qint32 index) override;
+  void InitGetDictAllSubTypes(qint32 c, qint32 t) override;
+  qint32 GetDictAllSubTypes(qint32 c, qint32 t, qint32 index) override;
+  void DisposeGetDictAllSubTypes() override;
+  qint16 GetNextAssignedSymbolType(qint32 diagramType, qint16 pass, qint16 first) override;
+
+ private:
+  qint32 next_[2] = {0, 0};
+};
+
+// The IQXImf an item makes for QXGetImageFileNames.
+class ImageImf : public qx::com::Object {
+  Q_OBJECT
+ public:
+  static QStringList& calls();
+  Q_INVOKABLE qint32 QXGetImageFileNames(qint32 c, qint32 t, QString& dgm, qint32 dgmMax, QString& menu, qint32 menuMax);
+};
+
+class MetaEncyclopedia : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
+ public:
+  qx::com::Ptr<qx::com::Object> model;
+  qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
+};
+
+class MetaApplication : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
+ public:
+  qx::com::Ptr<MetaEncyclopedia> ency;
+  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+};
+
+class MetamodelTest : public MainTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Answers the engines from `script`; call after changing it.
+  void scriptEngines();
+  // A MetaModel made and initialised as the Encyclopedia makes it.
+  qx::com::Ptr<MetaModel> newModel();
+  // The IMF calls of one member since the last clear.
+  qint32 imfCount(const QString& member) const;
+  qint32 servicesCount(const QString& member) const;
+
+  ScriptMetamodel script;
+  qx::com::Ptr<qx::engine::RecordingImfEngine> imf;
+  qx::com::Ptr<qx::engine::RecordingServicesEngine> services;
+  std::shared_ptr<ScriptedQxdesign> design;
+  std::shared_ptr<QxdesignCalls> previousDesign;
+  qx::com::Ptr<MetaApplication> app;
+};
+
+}  // namespace qx::main::test
