@@ -86,6 +86,17 @@ qint16 QxdesignCalls::GetNextAssignedSymbolType(qint32 diagramType, qint16 pass,
                                                                                                first);
 }
 
+qint32 QxdesignCalls::GetXControlIndexToPropNum(qint32 itemClass, qint32 type, qint32 controlIndex,
+                                                qint32* propertyNumber, qint32* groupNumber) {
+  using Fn = qint32 (*)(qint32, qint32, qint32, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("GetXControlIndexToPropNum")(itemClass, type, controlIndex, propertyNumber,
+                                                                groupNumber);
+}
+
+qint32 QxdesignCalls::GetMetaDataRefType(qint32 handle, qint32* refType, qint32* next) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32*, qint32*)>("GetMetaDataRefType")(handle, refType, next);
+}
+
 QxdesignCalls& qxdesign() {
   static QxdesignCalls library;
   return installed() ? *installed() : library;

@@ -51,6 +51,12 @@ class QxdesignCalls {
   // The next symbol type assigned to a diagram type in one pass (1 or 0); first = 1 starts
   // the walk. 0 at the end.
   virtual qint16 GetNextAssignedSymbolType(qint32 diagramType, qint16 pass, qint16 first);
+  // The property (and its group) a control of a type's property dialog edits; 0 on success.
+  virtual qint32 GetXControlIndexToPropNum(qint32 itemClass, qint32 type, qint32 controlIndex,
+                                           qint32* propertyNumber, qint32* groupNumber);
+  // One record of a property's reference-type chain: the type and the next handle (0 after
+  // the last); 0 on success.
+  virtual qint32 GetMetaDataRefType(qint32 handle, qint32* refType, qint32* next);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -6,7 +6,9 @@
 #include "main/macros/IQXImf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaGroup.h"
 #include "main/metamodel/MetaModel.h"
+#include "main/metamodel/MetaPage.h"
 #include "main/metamodel/MetaProperty.h"
 #include "main/objectmodel/QXCollection.h"
 
@@ -44,6 +46,8 @@ MetaItem::~MetaItem() {
   m_colMetaProperties.reset();
   m_colSupportedMetaItems.reset();
   m_colSupportedEmbeddedMetaItems.reset();
+  m_colMetaPages.reset();
+  m_colMetaGroups.reset();
   m_colSubTypes.reset();
   m_colAllSubTypes.reset();
   m_fromDefProperty.reset();
@@ -64,7 +68,10 @@ void MetaItem::ReadTypeFlags() {
   m_colMetaProperties = qx::com::makePtr<QXCollection>();
   m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
   m_colSupportedEmbeddedMetaItems = qx::com::makePtr<QXCollection>();
+  m_colMetaPages = qx::com::makePtr<QXCollection>();
+  m_colMetaGroups = qx::com::makePtr<QXCollection>();
   m_blnPropertiesLoaded = m_blnSupportedLoaded = m_blnEmbeddedLoaded = false;
+  m_blnPagesLoaded = m_blnGroupsLoaded = false;
 
   QVariantList mode{m_lngClass, m_lngTypeNumber, -1, QString(kModeTextSize, QLatin1Char(' ')), kModeTextSize, 0};
   ServicesCall("GetModeText", mode);  // neither the result nor the mode number is used
@@ -344,6 +351,52 @@ qx::com::ObjectRef MetaItem::fromTagProperty() {
 qx::com::ObjectRef MetaItem::toTagProperty() {
   LoadMetaProperties();
   return qx::com::ObjectRef(m_toTagProperty);
+}
+
+// ---- property dialog -------------------------------------------------------------------
+
+qx::com::Ptr<QXCollection> MetaItem::MetaPages() {
+  if (m_blnPagesLoaded) return m_colMetaPages;
+  QVariantList max{m_lngClass, m_lngTypeNumber, 0};
+  CheckImfResult(ImfCall("QXGetMetaDataMaxPages", max));
+  const qint32 count = max[2].toInt();
+  QList<qx::com::Ptr<MetaPage>> pages;
+  for (qint32 n = 1; n <= count; ++n) {
+    auto page = qx::com::makePtr<MetaPage>();
+    page->SetParentMetaItem(this);
+    page->InitMetaPage(m_lngClass, m_lngTypeNumber, n);
+    pages << page;
+  }
+  QStringList names;
+  for (qsizetype n = 0; n < pages.size(); ++n) {
+    names << pages[n]->PageName();
+    pages[n]->setEndIndex(n + 1 < pages.size() ? pages[n + 1]->StartIndex() : -1);
+  }
+  const qint32 size = ChapterOrderMaxLength(names);
+  QVariantList order{m_lngClass, m_lngTypeNumber, QString(size, QChar(0)), size};
+  CheckImfResult(ImfCall("QXGetChaptersNewOrderValue", order));
+  auto ordered = qx::com::makePtr<QXCollection>();
+  for (qint32 position : ChapterOrder(names, TrimAtNull(order[2].toString())))
+    ordered->add(qx::com::ObjectRef(pages[position]));
+  m_colMetaPages = ordered;
+  m_blnPagesLoaded = true;
+  return m_colMetaPages;
+}
+
+qx::com::Ptr<QXCollection> MetaItem::MetaGroups() {
+  if (m_blnGroupsLoaded) return m_colMetaGroups;
+  QVariantList max{m_lngClass, m_lngTypeNumber, 0};
+  CheckImfResult(ImfCall("QXGetMetaDataMaxGroups", max));
+  auto groups = qx::com::makePtr<QXCollection>();
+  for (qint32 n = 1; n <= max[2].toInt(); ++n) {
+    auto group = qx::com::makePtr<MetaGroup>();
+    group->SetParentMetaItem(this);
+    group->InitMetaGroup(m_lngClass, m_lngTypeNumber, n);
+    groups->add(qx::com::ObjectRef(group));
+  }
+  m_colMetaGroups = groups;
+  m_blnGroupsLoaded = true;
+  return m_colMetaGroups;
 }
 
 // ---- chapter order -----------------------------------------------------------------------

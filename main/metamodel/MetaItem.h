@@ -28,6 +28,8 @@ class MetaItem : public qx::com::Object {
   Q_PROPERTY(qint32 Class READ Class)
   Q_PROPERTY(qint32 TypeNumber READ TypeNumber)
   Q_PROPERTY(QString TypeName READ TypeName)
+  Q_PROPERTY(qx::com::ObjectRef MetaPages READ metaPages)
+  Q_PROPERTY(qx::com::ObjectRef MetaGroups READ metaGroups)
   Q_PROPERTY(qx::com::ObjectRef SupportedMetaItems READ supportedMetaItems)
   Q_PROPERTY(bool IsReadOnly READ IsReadOnly)
   Q_PROPERTY(bool IsVisible READ IsVisible)
@@ -61,6 +63,8 @@ class MetaItem : public qx::com::Object {
   qint32 Class() const { return m_lngClass; }
   qint32 TypeNumber() const { return m_lngTypeNumber; }
   QString TypeName() const;
+  qx::com::ObjectRef metaPages() { return qx::com::ObjectRef(MetaPages()); }
+  qx::com::ObjectRef metaGroups() { return qx::com::ObjectRef(MetaGroups()); }
   qx::com::ObjectRef supportedMetaItems() { return qx::com::ObjectRef(SupportedMetaItems()); }
   bool IsReadOnly() const;
   bool IsVisible() const;
@@ -103,6 +107,10 @@ class MetaItem : public qx::com::Object {
 
   qx::com::Ptr<QXCollection> MetaProperties();
   qx::com::Ptr<QXCollection> SupportedMetaItems();
+  // The pages of the type's property dialog (engine order, then the chapter order) and its
+  // control groups; each built once.
+  qx::com::Ptr<QXCollection> MetaPages();
+  qx::com::Ptr<QXCollection> MetaGroups();
   qx::com::Ptr<QXCollection> SupportedEmbeddedMetaItems();
   qx::com::Ptr<MetaClass> owningClass() const { return m_parent.lock(); }
 
@@ -124,6 +132,8 @@ class MetaItem : public qx::com::Object {
   bool m_blnPropertiesLoaded = false;
   bool m_blnSupportedLoaded = false;
   bool m_blnEmbeddedLoaded = false;
+  qx::com::Ptr<QXCollection> m_colMetaPages, m_colMetaGroups;
+  bool m_blnPagesLoaded = false, m_blnGroupsLoaded = false;
   qint32 m_lngClass = 0;
   qint32 m_lngTypeNumber = 0;
   bool m_bCanBeNewed = false, m_bCanBeEdited = false, m_bCanBeDeleted = false;

@@ -5,9 +5,18 @@
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaKeyedBy.h"
+#include "main/metamodel/MetaList.h"
+#include "main/metamodel/MetaRefType.h"
 #include "main/objectmodel/QXCollection.h"
 
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
+
 #include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
 #include <array>
 
@@ -55,7 +64,10 @@ QString EditTypeName(qint32 editType) {
 }
 
 MetaProperty::MetaProperty() = default;
-MetaProperty::~MetaProperty() = default;
+MetaProperty::~MetaProperty() {
+  m_colKeyedBy.reset();
+  m_colRefTypes.reset();
+}
 
 void MetaProperty::SetParentMetaItem(MetaItem* owner) { m_parent = owner; }
 
@@ -123,6 +135,9 @@ void MetaProperty::InitMetaProperty() {
   m_lngModeNumber = mode[5].toInt();
 
   m_lngEditClass = EditClassOfName(editClassName);
+  m_colKeyedBy = qx::com::makePtr<QXCollection>();
+  m_colRefTypes = qx::com::makePtr<QXCollection>();
+  m_blnKeyedByBuilt = m_blnRefTypesBuilt = false;
   m_lngGroupNumber = 0;
 }
 
@@ -155,6 +170,88 @@ qx::com::ObjectRef MetaProperty::inheritedPropertyFrom() const {
     // Never raised: a type that cannot be reached is no answer.
     return {};
   }
+}
+
+qx::com::Ptr<QXCollection> MetaProperty::KeyedBy() {
+  if (m_blnKeyedByBuilt) return m_colKeyedBy;
+  auto rules = qx::com::makePtr<QXCollection>();
+  const auto addRule = [&](const qx::com::Ptr<MetaKeyedBy>& rule) {
+    rule->SetParentMetaProperty(this);
+    rules->add(qx::com::ObjectRef(rule));
+  };
+  static const QStringList referenceTypes = {
+      QStringLiteral("OneOf"),      QStringLiteral("ListOf"),     QStringLiteral("HeteroOneOf"),
+      QStringLiteral("HeteroListOf"), QStringLiteral("ExpressionOf"), QStringLiteral("TemplateOf"),
+      QStringLiteral("ParmListOf"), QStringLiteral("ParmOneOf"),  QStringLiteral("Minispec")};
+  if (m_lngKeyedByHandle != 0) {
+    for (qint32 handle = m_lngKeyedByHandle; handle != 0;) {
+      auto rule = qx::com::makePtr<MetaKeyedBy>();
+      rule->SetParentMetaProperty(this);
+      qint32 next = 0;
+      rule->InitMetaKeyedBy(handle, next);
+      rules->add(qx::com::ObjectRef(rule));
+      handle = next;
+    }
+  } else if (referenceTypes.contains(EditType())) {
+    // The referenced type through the application's metamodel.
+    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
+    const QVariant cls = qx::com::call(classes, "Item", {m_lngOfMajorType});
+    const QVariant target = qx::com::call(qx::com::get(cls, "MetaItems"), "Item", {m_lngOfMinorType});
+    const QVariant properties = qx::com::get(target, "MetaProperties");
+    const qint32 count = qx::com::get(properties, "Count").toInt();
+    for (qint32 i = 1; i <= count; ++i) {
+      const QVariant property = qx::com::call(properties, "Item", {i});
+      if (!qx::com::get(property, "Key").toBool()) continue;
+      auto rule = qx::com::makePtr<MetaKeyedBy>();
+      rule->SetKeyedByValues(qx::com::get(property, "name").toString(), QString(), 1);
+      addRule(rule);
+    }
+    auto name = qx::com::makePtr<MetaKeyedBy>();
+    name->SetKeyedByValues(QStringLiteral("Name"), QString(), 1);
+    addRule(name);
+  }
+  m_colKeyedBy = rules;
+  m_blnKeyedByBuilt = true;
+  return m_colKeyedBy;
+}
+
+qx::com::Ptr<QXCollection> MetaProperty::RefTypes() {
+  if (m_blnRefTypesBuilt) return m_colRefTypes;
+  auto types = qx::com::makePtr<QXCollection>();
+  for (qint32 handle = m_lngRefTypeHandle; handle != 0;) {
+    qint32 refType = 0, next = 0;
+    CheckImfResult(qxdesign().GetMetaDataRefType(handle, &refType, &next));
+    handle = next;
+    try {
+      QVariantList args{m_lngOfMajorType, refType, QString(), kTypeNameSize};
+      CheckImfResult(ImfCall("QXGetMinorTypeName2", args));
+      auto type = qx::com::makePtr<MetaRefType>();
+      type->setRefType(refType);
+      type->setRefTypeName(args[2].toString());
+      types->add(qx::com::ObjectRef(type), type->RefTypeName());
+    } catch (const qx::com::ComError& e) {
+      // Reported and skipped; an unattended run writes the report to the log, not a box.
+      const QString text = QString::number(e.number()) + e.description();
+      if (state().gQuietMode)
+        WriteLog(text);
+      else
+        qx::win::MsgBox(text, qx::win::vbOKOnly);
+    }
+  }
+  m_colRefTypes = types;
+  m_blnRefTypesBuilt = true;
+  return m_colRefTypes;
+}
+
+qx::com::ObjectRef MetaProperty::List() {
+  // The edit flags' list bits: EDITFLAG_LIST (2) and EDITFLAG_LISTONLY (4).
+  if ((m_lngEditFlags & 6) == 0) return {};
+  if (!m_list) {
+    m_list = qx::com::makePtr<MetaList>();
+    m_list->InitMetaList(m_lngValueListHandle);
+  }
+  return qx::com::ObjectRef(m_list);
 }
 
 QString MetaProperty::GetInheritedFromAttributes() const {

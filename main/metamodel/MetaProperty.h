@@ -5,6 +5,8 @@
 // only OfMinorTypeName asks the engine again, on every call. The owning MetaItem holds the
 // property counted and is referred to without a count. Only the program creates properties:
 // SetParentMetaItem, setClass, setTypeNumber, setPropertyNumber, then InitMetaProperty.
+#include "main/objectmodel/QXCollection.h"
+
 #include "platform/com/Object.h"
 
 #include <QString>
@@ -12,6 +14,7 @@
 namespace qx::main {
 
 class MetaItem;
+class MetaList;
 
 // Edit classes (EditClassTypes).
 enum EditClassTypes : qint32 {
@@ -93,6 +96,9 @@ class MetaProperty : public qx::com::Object {
   Q_PROPERTY(bool CausesApply READ CausesApply)
   Q_PROPERTY(qint32 FloatIntPart READ FloatIntPart)
   Q_PROPERTY(qint32 FloatDecPart READ FloatDecPart)
+  Q_PROPERTY(qx::com::ObjectRef KeyedBy READ keyedBy)
+  Q_PROPERTY(qx::com::ObjectRef RefTypes READ refTypes)
+  Q_PROPERTY(qx::com::ObjectRef List READ List)
 
  public:
   MetaProperty();
@@ -148,6 +154,19 @@ class MetaProperty : public qx::com::Object {
   bool CausesApply() const { return m_lngMetaFlags & METAFLAG_CAUSESAPPLY; }
   qint32 FloatIntPart() const { return m_lngFloatInt; }
   qint32 FloatDecPart() const { return m_lngFloatDec; }
+  qx::com::ObjectRef keyedBy() { return qx::com::ObjectRef(KeyedBy()); }
+  qx::com::ObjectRef refTypes() { return qx::com::ObjectRef(RefTypes()); }
+  // The value list when the edit flags allow one (2 or 4), the same object on every call;
+  // else Nothing.
+  qx::com::ObjectRef List();
+
+  // The keying rules: the engine's chain when the property has one; else, for a property
+  // that refers to a type, that type's key properties and then "Name". Built once; a failed
+  // build starts again from an empty collection on the next call.
+  qx::com::Ptr<QXCollection> KeyedBy();
+  // The reference types, keyed by name (a repeated name stays unkeyed). A type that cannot be
+  // read is reported (a plain box; in the quiet mode a log line) and skipped.
+  qx::com::Ptr<QXCollection> RefTypes();
 
   // ---- for the program's own code
   void SetParentMetaItem(MetaItem* owner);
@@ -185,6 +204,9 @@ class MetaProperty : public qx::com::Object {
   QString m_strLegend, m_strMirrors, m_strWhere, m_strReferencedIn;
   qint32 m_lngFloatInt = 0, m_lngFloatDec = 0;
   qint32 m_lngGroupNumber = 0;
+  qx::com::Ptr<QXCollection> m_colKeyedBy, m_colRefTypes;
+  bool m_blnKeyedByBuilt = false, m_blnRefTypesBuilt = false;
+  qx::com::Ptr<MetaList> m_list;
 };
 
 }  // namespace qx::main

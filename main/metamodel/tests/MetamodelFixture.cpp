@@ -60,6 +60,24 @@ qint16 ScriptedQxdesign::GetNextAssignedSymbolType(qint32 diagramType, qint16 pa
   return next_[p] < list.size() ? list[next_[p]++] : qint16(0);
 }
 
+qint32 ScriptedQxdesign::GetMetaDataRefType(qint32 handle, qint32* refType, qint32* next) {
+  calls << QStringLiteral("GetMetaDataRefType %1").arg(handle);
+  const RefTypeRecord r = refTypeChain.value(handle);
+  *refType = r.refType;
+  *next = r.next;
+  return r.rc;
+}
+
+qint32 ScriptedQxdesign::GetXControlIndexToPropNum(qint32 c, qint32 t, qint32 index, qint32* propertyNumber,
+                                                   qint32* groupNumber) {
+  calls << QStringLiteral("GetXControlIndexToPropNum %1 %2 %3").arg(c).arg(t).arg(index);
+  const QMap<qint32, Control> list = controls.value(typeKey(c, t));
+  if (!list.contains(index)) return 1;
+  *propertyNumber = list[index].propertyNumber;
+  *groupNumber = list[index].groupNumber;
+  return 0;
+}
+
 // ---- IQXImf ----------------------------------------------------------------------------------
 
 QStringList& ImageImf::calls() {
@@ -176,16 +194,20 @@ void MetamodelTest::scriptEngines() {
     a[3] = p.name;
     a[5] = p.editType;
     a[6] = 80;
-    a[7] = 0;
+    a[7] = p.key;
     a[8] = p.ofMajor;
     a[9] = p.ofMinor;
+    a[12] = p.keyedBy;
     return 0;
   });
   imf->answer("QXGetMetaDataProperty2", [s](QVariantList& a) {
     const ScriptProperty p = s->properties.value(typeKey(a[0].toInt(), a[1].toInt())).value(a[2].toInt() - 1);
     a[7] = p.name + QStringLiteral(" label");
     a[13] = p.editClass;
+    a[17] = p.editFlags;
     a[18] = p.required;
+    a[20] = p.refTypes;
+    a[21] = p.valueList;
     a[22] = p.metaFlags;
     return 0;
   });

@@ -34,6 +34,8 @@ struct ScriptProperty {
   qint32 fromDef = 0, toDef = 0, fromTag = 0, toTag = 0;
   qint32 inheritedFrom = 0;
   QString mode;
+  qint32 key = 0;
+  qint32 keyedBy = 0, editFlags = 0, refTypes = 0, valueList = 0;  // chain handles and flags
 };
 
 struct ScriptMetamodel {
@@ -56,6 +58,14 @@ class ScriptedQxdesign : public QxdesignCalls {
   QMap<QString, QList<qint32>> subTypes;      // "class:type" -> direct sub-types
   QMap<QString, QList<qint32>> allSubTypes;   // "class:type" -> descendants
   QMap<qint32, QList<qint16>> assigned[2];    // [pass] diagram type -> assigned symbol types
+  struct RefTypeRecord {
+    qint32 refType = 0, next = 0, rc = 0;
+  };
+  QMap<qint32, RefTypeRecord> refTypeChain;   // chain handle -> record
+  struct Control {
+    qint32 propertyNumber = 0, groupNumber = 0;
+  };
+  QMap<QString, QMap<qint32, Control>> controls;  // "class:type" -> control index -> control
 
   qint32 DefTypeIsInstantiable(qint32 t) override;
   qint32 DefTypeIsAddressable(qint32 t) override;
@@ -66,6 +76,10 @@ class ScriptedQxdesign : public QxdesignCalls {
   qint32 GetDictAllSubTypes(qint32 c, qint32 t, qint32 index) override;
   void DisposeGetDictAllSubTypes() override;
   qint16 GetNextAssignedSymbolType(qint32 diagramType, qint16 pass, qint16 first) override;
+  qint32 GetMetaDataRefType(qint32 handle, qint32* refType, qint32* next) override;
+  // A control that is not in `controls` answers 1.
+  qint32 GetXControlIndexToPropNum(qint32 c, qint32 t, qint32 index, qint32* propertyNumber,
+                                   qint32* groupNumber) override;
 
  private:
   qint32 next_[2] = {0, 0};

@@ -7,6 +7,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaList.h"
+#include "main/metamodel/MetaPage.h"
 #include "main/metamodel/MetaProperty.h"
 
 #include "platform/engine/EngineData.h"
@@ -132,6 +134,68 @@ TEST_F(MetamodelEngineTest, DefinitionTypesAnswerTheirFlagsAndMode) {
     EXPECT_FALSE(seen.contains(type)) << type;
     seen.insert(type);
   }
+}
+
+TEST_F(MetamodelEngineTest, PagesCoverEveryPropertyPlacedOnTheDialog) {
+  qint32 typesWithPages = 0, placedProperties = 0;
+  for (qint32 c = 1; c <= document->maxClass(); ++c)
+    for (const qx::engine::MetaType* t : document->types(c)) {
+      if (t->pages.isEmpty()) continue;
+      SCOPED_TRACE(t->name.toStdString());
+      ++typesWithPages;
+      Ptr<MetaItem> item = model->metaClass(c)->metaItem(t->number);
+      Ptr<QXCollection> pages = item->MetaPages();
+      ASSERT_EQ(pages->Count(), t->pages.size());
+      QSet<QString> shown;
+      for (const QVariant& v : pages->NewEnum()) {
+        Ptr<QXCollection> props = qx::com::toPtr<MetaPage>(v)->MetaProperties();
+        for (const QVariant& p : props->NewEnum()) shown.insert(qx::com::toPtr<MetaProperty>(p)->name());
+      }
+      for (const qx::engine::MetaProperty& p : t->properties) {
+        bool placed = false;
+        for (const qx::engine::MetaPage& page : t->pages)
+          placed = placed || (p.controlIndex >= page.startIndex && p.controlIndex <= page.endIndex);
+        if (!placed) continue;
+        ++placedProperties;
+        EXPECT_TRUE(shown.contains(p.name)) << p.name.toStdString();
+      }
+    }
+  EXPECT_GT(typesWithPages, 0);
+  EXPECT_GT(placedProperties, 0);
+}
+
+TEST_F(MetamodelEngineTest, EveryValueListReadsBack) {
+  QSet<QString> lists;
+  for (qint32 c = 1; c <= document->maxClass(); ++c)
+    for (const qx::engine::MetaType* t : document->types(c)) {
+      Ptr<QXCollection> props = model->metaClass(c)->metaItem(t->number)->MetaProperties();
+      for (qint32 n = 1; n <= props->Count(); ++n) {
+        const qx::engine::MetaProperty& p = t->properties[n - 1];
+        const qx::engine::MetaValueList* expected = p.valueList.isEmpty() ? nullptr : document->valueList(p.valueList);
+        if (!expected) continue;
+        SCOPED_TRACE((t->name + QLatin1Char('.') + p.name).toStdString());
+        Ptr<MetaProperty> mp = qx::com::toPtr<MetaProperty>(props->Item(n));
+        Ptr<MetaList> list = mp->List().ptr<MetaList>();
+        if (!list) {  // edit flags without a list: read it as the property would
+          list = qx::com::makePtr<MetaList>();
+          list->InitMetaList(mp->valueListHandle());
+        }
+        EXPECT_EQ(list->ListName(), expected->name);
+        ASSERT_EQ(list->ListCount(), expected->items.size());
+        for (qint32 i = 1; i <= list->ListCount(); ++i) {
+          const qx::engine::MetaValueItem& item = expected->items[i - 1];
+          EXPECT_EQ(list->ListItemValue(i), item.text);
+          EXPECT_EQ(list->ListItemValueFillColor(i), item.fillColor == -1 ? 0 : item.fillColor);
+          EXPECT_EQ(list->ListItemValueDiagramImage(i), item.diagramImage.trimmed());
+          EXPECT_EQ(list->ListItemValueMenuImage(i), item.menuImage.trimmed());
+          EXPECT_EQ(list->ListItemValueMode(i), item.mode.trimmed());
+        }
+        lists.insert(expected->name);
+      }
+    }
+  EXPECT_FALSE(lists.isEmpty());
+  for (const qx::engine::MetaValueList& l : document->valueLists())
+    EXPECT_TRUE(lists.contains(l.name)) << "no property uses " << l.name.toStdString();
 }
 
 }  // namespace

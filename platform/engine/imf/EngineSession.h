@@ -49,9 +49,10 @@ struct DefinitionList {
 };
 
 // A link of a metadata chain (keyed-by names, reference types, symbols of a diagram type,
-// test strings of a page, value lists): what it points at in the metamodel.
+// test strings of a page, value lists and the values of a value list): what it points at in
+// the metamodel.
 struct MetaChainLink {
-  enum Kind { KeyedBy, RefType, DiagramSymbol, PageTest, ValueList } kind = KeyedBy;
+  enum Kind { KeyedBy, RefType, DiagramSymbol, PageTest, ValueList, ValueItems } kind = KeyedBy;
   qint32 itemClass = 0, type = 0, number = 0;  // the property, page or diagram type it belongs to
   qint32 index = 0;                            // position in its chain
   QString name;                                // value lists: the list's name

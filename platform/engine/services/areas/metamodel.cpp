@@ -1,10 +1,12 @@
 // The services engine: the metamodel's connection rules of line symbol types, the draw
 // commands of diagram types, the mode texts of types and properties, the embedded symbol
-// types of diagram types and the property details the IMF metadata calls leave out.
+// types of diagram types, the property details the IMF metadata calls leave out, the size of
+// a type's property dialog and the values of the metamodel's value lists.
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
 
 #include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/EngineSession.h"
 #include "platform/engine/MetamodelLoader.h"
 
 namespace qx::engine {
@@ -112,6 +114,93 @@ qint32 ServicesEngine::impl_GetPropertyDetails(qint32 itemClass, qint32 type, qi
   floatInt = p ? p->floatInt : 0;
   floatDec = p ? p->floatDec : 0;
   return p ? IME_OK : IME_UNKNOWNOBJECT;
+}
+
+// The number of controls of a type's property dialog: one past the highest control index its
+// properties, pages and groups reach; 0 for an unknown type.
+qint32 ServicesEngine::impl_GetControlCount(qint32 itemClass, qint32 type) {
+  const MetaType* t = metaType(itemClass, type);
+  if (!t) return 0;
+  qint32 count = 0;
+  for (const MetaProperty& p : t->properties) count = qMax(count, p.controlIndex + 1);
+  for (const MetaPage& p : t->pages) count = qMax(count, p.endIndex + 1);
+  for (const MetaGroup& g : t->groups) count = qMax(count, g.endIndex + 1);
+  return count;
+}
+
+namespace {
+
+// The value list behind a list handle (from QXGetMetaDataProperty2) or a value handle (from
+// GetValueListHeader); nullptr for any other handle.
+const MetaValueList* valueListOf(qint32 handle, MetaChainLink::Kind kind) {
+  const MetaChainLink* link = session().chainLink(handle);
+  const Metamodel* mm = metamodel();
+  return link && mm && link->kind == kind ? mm->valueList(link->name) : nullptr;
+}
+
+// Value i0 (from 0) of the list behind a value handle, or nullptr.
+const MetaValueItem* valueItem(qint32 valueHandle, qint32 i0) {
+  const MetaValueList* list = valueListOf(valueHandle, MetaChainLink::ValueItems);
+  return list && i0 >= 0 && i0 < list->items.size() ? &list->items[i0] : nullptr;
+}
+
+constexpr qint32 kValueTextSize = 32768;
+constexpr qint32 kImageTextSize = 500;
+
+}  // namespace
+
+// A value list's name, its number of values and the handle its values are read with.
+qint32 ServicesEngine::impl_GetValueListHeader(qint32 listHandle, QString& name, qint32& count, qint32& valueHandle,
+                                               qint32& rc) {
+  const MetaValueList* list = valueListOf(listHandle, MetaChainLink::ValueList);
+  if (!list) {
+    count = 0;
+    valueHandle = 0;
+    return rc = IME_NULLHANDLE;
+  }
+  setText(name, list->name, kValueTextSize);
+  count = qint32(list->items.size());
+  MetaChainLink values;
+  values.kind = MetaChainLink::ValueItems;
+  values.name = list->name;
+  valueHandle = session().chainHandle(values);
+  return rc = IME_OK;
+}
+
+qint32 ServicesEngine::impl_GetValueListItemText(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
+  const MetaValueItem* item = valueItem(valueHandle, i0);
+  if (!item) return rc = IME_INVALIDVALUE;
+  setText(text, item->text, kValueTextSize);
+  return rc = IME_OK;
+}
+
+qint32 ServicesEngine::impl_GetValueListItemMode(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
+  const MetaValueItem* item = valueItem(valueHandle, i0);
+  if (!item) return rc = IME_INVALIDVALUE;
+  setText(text, item->mode, kValueTextSize);
+  return rc = IME_OK;
+}
+
+// A value without a fill colour leaves the caller's number as it was.
+qint32 ServicesEngine::impl_GetValueListItemFillColor(qint32 valueHandle, qint32 i0, qint32& colour, qint32& rc) {
+  const MetaValueItem* item = valueItem(valueHandle, i0);
+  if (!item) return rc = IME_INVALIDVALUE;
+  if (item->fillColor != -1) colour = item->fillColor;
+  return rc = IME_OK;
+}
+
+qint32 ServicesEngine::impl_GetValueListItemDiagramImage(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
+  const MetaValueItem* item = valueItem(valueHandle, i0);
+  if (!item) return rc = IME_INVALIDVALUE;
+  setText(text, item->diagramImage, kImageTextSize);
+  return rc = IME_OK;
+}
+
+qint32 ServicesEngine::impl_GetValueListItemMenuImage(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
+  const MetaValueItem* item = valueItem(valueHandle, i0);
+  if (!item) return rc = IME_INVALIDVALUE;
+  setText(text, item->menuImage, kImageTextSize);
+  return rc = IME_OK;
 }
 
 }  // namespace qx::engine
