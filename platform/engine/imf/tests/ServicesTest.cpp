@@ -364,7 +364,10 @@ TEST(ServicesMembersTable, CoversEveryBuiltMember) {
   QSet<QString> covered = {"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "SetStatusTextCallback",
                            "SetStatusPanelCallback", "SubmitLogin", "GetLoginParameters", "OpenEncyclopediaXml",
                            "QueryCommandState", "GetEngineMenuState",   // driven by the start-up test
-                           "ShowPenPicker", "ShowPenPicker2"};  // by the windowed dialogs test
+                           "ShowPenPicker", "ShowPenPicker2",   // by the windowed dialogs test
+                           // by the metamodel's tests over the engine and the sample (pages, value lists)
+                           "GetControlCount", "GetValueListHeader", "GetValueListItemText", "GetValueListItemFillColor",
+                           "GetValueListItemDiagramImage", "GetValueListItemMenuImage", "GetValueListItemMode"};
   for (const Case& c : servicesCases(QString())) covered.insert(QString::fromLatin1(c.member));
   for (const MemberInfo& m : kServicesMembers)
     if (m.state == MemberState::built) EXPECT_TRUE(covered.contains(QLatin1String(m.name))) << m.name;
