@@ -383,7 +383,18 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
     // The key segments that come from the owner are copied onto the item.
     for (const QVariant& entry : entriesOf(qx::com::get(property, "KeyedBy"))) {
       if (typed(entry)) continue;
-      qx::com::call(item, "SetProperty", {text(entry, "KeyedName"), QuoteNameIfNeeded(ownerValue(fromProperty(entry)))});
+      const QString keyed = text(entry, "KeyedName");
+      const QString raw = ownerValue(fromProperty(entry));
+      const QString value = QuoteNameIfNeeded(raw);
+      // An item that already carries the value is left alone: items found by the lookup are
+      // open read-only.
+      QString current;
+      try {
+        current = qx::com::call(item, "GetProperty", {keyed}).toString();
+      } catch (const qx::com::ComError&) {
+      }
+      if (current == value || current == raw) continue;
+      qx::com::call(item, "SetProperty", {keyed, value});
     }
   }
   for (const qx::com::ObjectRef& held : m_items)
