@@ -313,6 +313,46 @@ TEST_F(DataXmlTest, AddRefusesWhatTheListCannotHold) {
   EXPECT_EQ(x.description, qx::com::ComError(x.number, LocalString(97)).description());
 }
 
+TEST_F(DataXmlTest, HeteroListsTakeTypedLinesAndCheckEachPart) {
+  adjust = [this](qint32, qint32, XMetaProperty& p) {
+    if (p.name != QLatin1String("Attributes")) return;
+    p.editType = "HeteroListOf";
+    auto refs = qx::com::makePtr<KeyedList>();
+    auto attribute = qx::com::makePtr<XRefType>();
+    attribute->refType = typeNumber(3, "Attribute");
+    refs->add("Attribute", qx::com::toVariant(attribute));
+    p.refTypes = qx::com::ObjectRef(refs);
+  };
+  const auto def = customer();
+  const auto list = attributesOf(def);
+  const struct {
+    const char* text;
+    qint32 number;
+    qint32 string;
+  } refused[] = {
+      {"Definition", 8202, 354},
+      {"Nope:Attribute:x", 8202, 355},
+      {"Diagram:Process:x", 8202, 356},
+      {"Definition:Attribute", 8207, 357},
+      {"Definition:Nope:x", 8207, 358},
+      {"Definition:Entity:Customer", 8207, 359},
+      {"Definition:Attribute:Customer.Number", 8216, 0},
+  };
+  for (const auto& c : refused) {
+    QVariant item = QString::fromUtf8(c.text);
+    const Raised r = raisedBy([&] { list->Add(item); });
+    EXPECT_EQ(r.number, kBase + c.number) << c.text;
+    if (c.string)
+      EXPECT_EQ(r.description, qx::com::ComError(r.number, LocalString(c.string) + c.text).description()) << c.text;
+  }
+  EXPECT_EQ(list->Count(), 3);
+  list->Remove(3);
+  list->SetProperty();
+  const QString stored = def->GetProperty("Attributes");
+  EXPECT_TRUE(stored.startsWith("Definition:Attribute:")) << stored.toStdString();
+  EXPECT_EQ(stored.count("\r\n"), 2) << stored.toStdString();
+}
+
 TEST_F(DataXmlTest, FullKeyedNameJoinsInheritedAndTypedSegments) {
   const auto def = customer();
   const auto list = attributesOf(def);
