@@ -14,6 +14,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/xml/Document.h"
 
+#include <QScopeGuard>
+
 namespace qx::main {
 
 namespace {
@@ -68,6 +70,10 @@ bool Definition::SetDataAsXML(QString& strData) {
   Encyclopedia* ency = m_ency.get();
   const bool readOnlyBefore = ency->openObjectsAsReadOnly();
   bool restorePending = false;
+  // A switch that its element left on is undone on every way out.
+  const auto restore = qScopeGuard([&] {
+    if (restorePending) ency->setOpenObjectsAsReadOnly(readOnlyBefore);
+  });
 
   qx::xml::Document doc = qx::xml::Document::create();
   // A text that does not parse applies nothing; the caller hears of it by a False answer and
@@ -128,7 +134,6 @@ bool Definition::SetDataAsXML(QString& strData) {
     }
   }
   if (changed) strData = doc.xml();
-  if (restorePending) ency->setOpenObjectsAsReadOnly(readOnlyBefore);
   return true;
 }
 
