@@ -89,6 +89,17 @@ QString EscapeXml(const QString& text) {
   return ReplaceAll(s, QStringLiteral("\""), QStringLiteral("&quot;"));
 }
 
+QString NormaliseLineBreaks(const QString& text) {
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == u'\n' && (i == 0 || text.at(i - 1) != u'\r')) out += u'\r';
+    out += c;
+  }
+  return out;
+}
+
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement) {
   if (find.isEmpty()) return text;
   QString s = text;

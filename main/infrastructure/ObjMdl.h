@@ -43,6 +43,11 @@ qint32 CountTextOccurrences(const QString& text, const QString& find);
 // "&", ">", "<" and the double quote as entities; the apostrophe stays.
 QString EscapeXml(const QString& text);
 
+// A carriage return put before every line feed that has none before it, so bare line feeds
+// become CR LF pairs and CR LF pairs stay as they are (a text keeps its length at every
+// round trip).
+QString NormaliseLineBreaks(const QString& text);
+
 // Every occurrence of `find` (case-sensitive) replaced; the replacement text is never searched
 // again. An empty `find` leaves the text as it is.
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement);

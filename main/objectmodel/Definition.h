@@ -68,6 +68,7 @@ class Definition : public qx::com::Object {
   Q_PROPERTY(QString TypeName READ TypeName)
   Q_PROPERTY(QString UpdateDate READ UpdateDate)
   Q_PROPERTY(QString UpdateTime READ UpdateTime)
+  Q_PROPERTY(QString xml READ xml)
 
  public:
   Definition() = default;
@@ -102,6 +103,14 @@ class Definition : public qx::com::Object {
   Q_INVOKABLE QString GetProperty(const QString& name);
   Q_INVOKABLE void SetProperty(const QString& name, const QString& value);
   Q_INVOKABLE void Save();
+  // Data XML, related items and export (DefinitionXml.cpp).
+  Q_INVOKABLE QString GetDataAsXML();
+  Q_INVOKABLE bool SetDataAsXML(QString& strData);
+  Q_INVOKABLE QString GetPropertyAsXML(const QString& Propname);
+  Q_INVOKABLE qx::com::ObjectRef GetPropertyAsCollection(const QString& Propname);
+  Q_INVOKABLE qx::com::ObjectRef GetRelatedObjects(qint32 RelType);
+  Q_INVOKABLE bool GetXML(QString& strXMLTextOut);
+  QString xml();
 
   // ---- for the program's own code
   void SetDdId(qint32 id) { m_ddId = id; }

@@ -138,6 +138,21 @@ TEST(ObjectModelText, FlagsQuotesCountsEscapesAndReplacing) {
 
   const struct {
     const char* text;
+    const char* normalised;
+  } lineBreaks[] = {
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb", "a\r\nb"},  // a pair stays a pair
+      {"\n\n", "\r\n\r\n"},
+      {"a\r\n\nb\r", "a\r\n\r\nb\r"},
+      {"", ""},
+  };
+  for (const auto& c : lineBreaks) {
+    EXPECT_EQ(NormaliseLineBreaks(c.text), c.normalised) << c.text;
+    EXPECT_EQ(NormaliseLineBreaks(NormaliseLineBreaks(c.text)), c.normalised) << "twice: " << c.text;
+  }
+
+  const struct {
+    const char* text;
     const char* find;
     const char* replacement;
     const char* result;

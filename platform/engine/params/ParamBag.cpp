@@ -3,6 +3,13 @@
 #include "platform/engine/params/ParamText.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/xml/Document.h"
 
 namespace qx::engine {
 
@@ -29,5 +36,52 @@ bool ParamBag::ToBoolean(const QString& value, bool& defaultValue) { return Para
 
 void ParamBag::SetOption(const QString& name, qint16 value) { options_.insert(name.toLower(), value); }
 QVariant ParamBag::option(const QString& name) const { return options_.value(name.toLower()); }
+
+qint32 ParamBag::ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, qint32 flags) {
+  Q_UNUSED(flags);
+  xml.clear();
+  if (FaultInjector::instance().isArmed())
+    if (const std::optional<qint32> rc = FaultInjector::instance().check(QStringLiteral("ExportItemXML"))) return *rc;
+  Encyclopedia* e = EngineState::instance().encyclopedia();
+  if (!e) return IME_ENCYOPENFAILED;
+  ItemRecord record;
+  if (!e->store().read(ddId, &record) || record.item.itemClass != itemClass) return IME_DEFFINDFAILED;
+  const Metamodel& mm = e->metamodel();
+  const MetaType* t = mm.type(record.item.itemClass, record.item.type);
+  qx::xml::Document doc = qx::xml::Document::create();
+  qx::xml::Node root = doc.createElement(QStringLiteral("QXExport"));
+  doc.appendChild(root);
+  qx::xml::Node item = doc.createElement(QStringLiteral("QXItem"));
+  item.setAttribute(QStringLiteral("DDID"), QString::number(record.item.ddId));
+  item.setAttribute(QStringLiteral("Class"), QString::number(record.item.itemClass));
+  item.setAttribute(QStringLiteral("Type"), QString::number(record.item.type));
+  item.setAttribute(QStringLiteral("TypeName"), t ? t->name : QString());
+  item.setAttribute(QStringLiteral("Name"), record.item.name);
+  root.appendChild(item);
+  for (const PropertyBag::Entry& p : record.properties.entries()) {
+    qx::xml::Node prop = doc.createElement(QStringLiteral("QXProperty"));
+    prop.setAttribute(QStringLiteral("Name"), p.name);
+    prop.setAttribute(QStringLiteral("Value"), p.value);
+    item.appendChild(prop);
+  }
+  qint32 type = 0, other = 0, relType = 0, id2 = 0;
+  while (e->store().nextRelation(ddId, type, other, &relType, &id2)) {
+    type = relType;
+    other = id2;
+    Item related;
+    if (!e->store().read(id2, &related)) continue;
+    const MetaRelationType* rt = mm.relationType(relType);
+    qx::xml::Node r = doc.createElement(QStringLiteral("QXRelation"));
+    r.setAttribute(QStringLiteral("Relation"), QString::number(relType));
+    r.setAttribute(QStringLiteral("RelationName"), rt ? rt->name : QString());
+    r.setAttribute(QStringLiteral("DDID"), QString::number(related.ddId));
+    r.setAttribute(QStringLiteral("Class"), QString::number(related.itemClass));
+    r.setAttribute(QStringLiteral("Type"), QString::number(related.type));
+    r.setAttribute(QStringLiteral("Name"), related.name);
+    item.appendChild(r);
+  }
+  xml = root.xml();
+  return 0;
+}
 
 }  // namespace qx::engine

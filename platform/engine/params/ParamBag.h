@@ -25,6 +25,11 @@ class ParamBag : public qx::com::Object {
   Q_INVOKABLE bool ToBoolean(const QString& value, bool& defaultValue);
   // Options of the repository XML import ("Import_Flags": 1 first pass, 2 second pass).
   Q_INVOKABLE void SetOption(const QString& name, qint16 value);
+  // One item of the open encyclopedia as an export document: a QXExport root holding one
+  // QXItem (DDID, Class, Type, TypeName, Name) with a QXProperty (Name, Value) per stored
+  // property and a QXRelation (Relation, RelationName, DDID, Class, Type, Name) per relation.
+  // 0 on success with the text in xml; an engine result code otherwise (xml then empty).
+  Q_INVOKABLE qint32 ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, qint32 flags);
   // The value an option was given (for the import).
   QVariant option(const QString& name) const;
 
