@@ -14,12 +14,18 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/menus/MenuPrc.h"
+#include "main/menus/PendingToolUpdates.h"
+#include "main/shell/DiagramForms.h"
 #include "main/shell/FQXMain.h"
 
 #include "platform/com/ComError.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace qx::main::test {
 namespace {
@@ -349,6 +355,55 @@ TEST_F(MenuStatesTest, AMissingSymbolStyleOwnerIsSkipped) {
   SetInitialToolStates(false);
   EXPECT_EQ(marks("id_Draw"), "D");
   EXPECT_TRUE(log().contains("UpdateSymbolStyleToolStates"));
+}
+
+
+// The program's tool-state services in place of the recording ones.
+class ProgramToolStates : public RecordingNeighbours {
+ public:
+  void SetInitialToolStates(bool e) override { qx::main::SetInitialToolStates(e); }
+  void ApplyPendingToolUpdates() override { qx::main::ApplyPendingToolUpdates(); }
+};
+
+class DiagramWindowToolsTest : public MenuStatesTest {
+ protected:
+  void SetUp() override {
+    neighbours = std::make_shared<ProgramToolStates>();
+    MenuStatesTest::SetUp();
+    form->show();
+    QApplication::processEvents();
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) form->MenuTimer_Timer();
+  }
+  // With QX_MENU_SCREENSHOTS set to a folder, the main window is saved there as <name>.png.
+  void screenshot(const char* name) {
+    const QString folder = qEnvironmentVariable("QX_MENU_SCREENSHOTS");
+    if (!folder.isEmpty()) form->grab().save(QStringLiteral("%1/%2.png").arg(folder, QLatin1String(name)));
+  }
+};
+
+TEST_F(DiagramWindowToolsTest, ZoomToolsFollowTheActiveDiagramWindow) {
+  SetInitialToolStates(false);
+  ticks(2);
+  ASSERT_FALSE(tool("QXIDM_64")->Enabled());
+  auto* diagram = new FQXDgmWnd;
+  form->mdiArea()->addSubWindow(diagram)->show();
+  form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(diagram->parentWidget()));
+  QApplication::processEvents();
+  form->MDIChild_ActivateDeactivateTests();
+  ticks(2);
+  EXPECT_TRUE(tool("QXIDM_64")->Enabled());
+  EXPECT_TRUE(tool("QXIDM_10033")->Enabled());
+  EXPECT_FALSE(tool("QXIDM_514")->Enabled()) << "left to the engine's own report";
+  screenshot("diagram-active");
+  diagram->parentWidget()->close();
+  QApplication::processEvents();
+  form->MDIChild_ActivateDeactivateTests();
+  ticks(2);
+  EXPECT_FALSE(tool("QXIDM_64")->Enabled());
+  EXPECT_FALSE(tool("QXIDM_10033")->Enabled());
+  screenshot("no-diagram");
 }
 
 }  // namespace
