@@ -318,6 +318,8 @@ const char* const kDiagramOnly[] = {"QXIDM_514", "QXIDM_220", "QXIDM_221", "QXID
 
 TEST_F(MenuStatesTest, InitialToolStatesDisableEveryDiagramTool) {
   band("id_Modes")->setVisible(true);
+  // Draw tools of a diagram type, as the draw bands add them.
+  for (qint32 id : {299, 11012, 14012}) atb->Tools()->add(id, QStringLiteral("QXIDM_%1").arg(id));
   SetInitialToolStates(false);
   QXToolbarTools* tools = atb->Tools();
   qint32 internal = 0;
@@ -336,7 +338,7 @@ TEST_F(MenuStatesTest, InitialToolStatesDisableEveryDiagramTool) {
                                           "UpdateSymbolStyleToolStates 0 COLOR_FONT",
                                           "UpdateSymbolStyleToolStates 0 COLOR_PEN"}));
   EXPECT_TRUE(state().gMenusDirty);
-  (void)internal;
+  EXPECT_GE(internal, 3);
 }
 
 TEST_F(MenuStatesTest, InitialToolStatesWithTrueLeaveTheDiagramOnlyToolsAndTheModesBand) {
