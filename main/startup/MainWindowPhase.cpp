@@ -8,6 +8,7 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
+#include "main/menus/MenuPrc.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/QXUI.h"
@@ -81,6 +82,8 @@ void ProgramMainWindowServices::ProcessPendingDrop() {
 void ProgramMainWindowServices::ClearPreviewPane() {
   if (QWidget* preview = LoadedDefaultForm(QStringLiteral("frmDgmPreview"))) qx::com::call(preview, "ClearPane");
 }
+
+void ProgramMainWindowServices::SetInitialToolStates(bool diagramActive) { qx::main::SetInitialToolStates(diagramActive); }
 
 void ProgramMainWindowServices::ClearDetail(const QString& text) {
   if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"))) qx::com::call(detail, "ClearDetail", {text});

@@ -42,6 +42,8 @@ class ProgramMainWindowServices : public MainWindowServices {
   void ProcessPendingDrop() override;
   void ClearPreviewPane() override;
   void ClearDetail(const QString& text) override;
+  // The diagram-only tools marked enabled or disabled (MenuPrc).
+  void SetInitialToolStates(bool diagramActive) override;
   // The automation layer: ShutDown raised on the main Application; the menu notifications of
   // a new QXUI object.
   void RaiseShutDown() override;

@@ -131,6 +131,27 @@ TEST(Metamodel, DefaultHasTheFixedTypesAndUsableModels) {
   EXPECT_FALSE(mm->standardFields().isEmpty());
 }
 
+// The drawing modes of a diagram type: the first of its properties with a mode number, whose
+// value list gives the modes and whose default is the mode of a new diagram.
+TEST(Metamodel, OnlyThePhysicalDataModelHasDrawingModes) {
+  Error err;
+  auto mm = MetamodelLoader::defaultMetamodel(&err);
+  ASSERT_TRUE(mm) << text(err);
+  QStringList withModes;
+  for (const MetaType* t : mm->types(kDiagramClass))
+    for (const MetaProperty& p : t->properties)
+      if (p.modeNumber != 0) withModes << QStringLiteral("%1 %2").arg(t->number).arg(p.name);
+  EXPECT_EQ(withModes, QStringList{"71 Model Mode"});
+  const MetaProperty* mode = mm->property(kDiagramClass, 71, "Model Mode");
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(mode->defaultValue, "Physical");
+  const MetaValueList* modes = mm->valueList(mode->valueList);
+  ASSERT_TRUE(modes);
+  QStringList texts;
+  for (const MetaValueItem& item : modes->items) texts << item.text;
+  EXPECT_EQ(texts, QStringList({"Logical", "Physical"}));
+}
+
 TEST(Metamodel, SubTypesInheritTheirParentsProperties) {
   Error err;
   auto mm = MetamodelLoader::loadText(

@@ -1,0 +1,183 @@
+#include "main/menus/MenuPrc.h"
+
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/commands/ToolIdClasses.h"
+#include "main/commands/ToolStates.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+
+#include <QSet>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kStringMainSection = 55025;
+constexpr qint32 kStringModeKey = 56389;  // "DiagramMode"; the type is appended
+
+const QString kModesBand = QStringLiteral("id_Modes");
+const QString kModeCombo = QStringLiteral("QXIDM_10051");
+const QString kModeTool = QStringLiteral("QXIDM_10052");
+const QString kChangeBand = QStringLiteral("id_OSLCCMMangament");
+const QString kChangeCombo = QStringLiteral("QXIDM_10053");
+
+// A routine of a neighbour reached by name; one not installed yet is logged once and skipped,
+// so that the window still loads.
+void runNeighbour(const QString& routine, const QVariantList& arguments) {
+  try {
+    commandHandlers().RunRoutine(routine, arguments);
+  } catch (const qx::com::ComError& e) {
+    static QSet<QString> logged;
+    if (logged.contains(routine)) return;
+    logged.insert(routine);
+    WriteLog(QStringLiteral("MenuPrc ERROR %1 %2 %3").arg(routine).arg(e.number()).arg(e.description()));
+  }
+}
+
+void setBandVisible(const QString& name, bool visible) {
+  QXToolbar* atb = MainToolbar();
+  if (!atb) return;
+  if (QXToolbarBand* band = atb->Bands()->find(name)) band->setVisible(visible);
+}
+
+void emptyCombo(const QString& name) {
+  if (const auto combo = MainTool(name)) {
+    combo->setCBListIndex(0);
+    combo->CBListClear();
+  }
+}
+
+void enableTool(const QString& name, bool enable) { EnableTool(MainTool(name).get(), enable); }
+void showTool(const QString& name, bool show) { ShowTool(MainToolbar(), QVariant(name), show); }
+
+qx::com::ObjectRef encyclopediaObject() {
+  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  return ency ? qx::com::ObjectRef(ency) : qx::com::ObjectRef();
+}
+
+}  // namespace
+
+void UpdateModesMenu() {
+  const qx::com::ObjectRef ency = encyclopediaObject();
+  if (ency.isNothing()) return;
+  const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
+  if (diagram.isNothing()) return;
+  const QVariant metaItem = qx::com::get(diagram, "MetaItem");
+  qx::com::ObjectRef modeProperty;
+  for (const QVariant& property : qx::com::enumerate(qx::com::get(metaItem, "MetaProperties"))) {
+    if (qx::com::get(property, "ModePorperty").toBool()) {
+      modeProperty = qx::com::toObjectRef(property);
+      break;
+    }
+  }
+  bool enable = false;
+  if (!modeProperty.isNothing()) {
+    const qx::com::ObjectRef list = qx::com::toObjectRef(qx::com::get(modeProperty, "List"));
+    if (list.isNothing()) return;
+    if (const auto combo = MainTool(kModeCombo)) {
+      combo->CBListClear();
+      const qint32 count = qx::com::get(list, "ListCount").toInt();
+      for (qint32 i = 1; i <= count; ++i) combo->CBListAddItem(qx::com::call(list, "ListItemValue", {i}).toString());
+    }
+    SelectMode(qint16(qx::com::get(diagram, "QXType").toInt()), qx::com::get(modeProperty, "Default").toString());
+    enable = !qx::com::get(diagram, "ReadOnly").toBool();
+  }
+  ShowModesMenu(enable);
+}
+
+void SelectMode(qint16 diagramType, const QString& defaultMode) {
+  const QString stored =
+      GetIni(LocalString(kStringMainSection), LocalString(kStringModeKey) + QString::number(diagramType), QString());
+  if (const auto combo = MainTool(kModeCombo)) combo->setText(stored.isEmpty() ? defaultMode : stored);
+}
+
+QString GetSelectedModeText() {
+  try {
+    if (const auto combo = MainTool(kModeCombo)) return combo->Text();
+  } catch (const qx::com::ComError&) {
+  }
+  return {};
+}
+
+qint32 GetActiveDiagramType() {
+  try {
+    const qx::com::ObjectRef ency = encyclopediaObject();
+    if (ency.isNothing()) return 0;
+    const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(ency, "GetActiveDiagram"));
+    if (diagram.isNothing()) return 0;
+    return qx::com::get(diagram, "QXType").toInt();
+  } catch (const qx::com::ComError&) {
+    return 0;
+  }
+}
+
+void UpdateChangeManagementMenu(bool& show, bool& reset) {
+  const qx::com::ObjectRef ency = encyclopediaObject();
+  const bool plainText = !ency.isNothing() && qx::com::call(ency, "IsCRRefPlainText").toBool();
+  if (plainText) show = true;
+  if (reset) emptyCombo(kChangeCombo);
+  const auto combo = MainTool(kChangeCombo);
+  if (!show) {
+    if (combo) combo->setVisible(false);
+    setBandVisible(kChangeBand, false);
+  } else if (combo) {
+    combo->setVisible(true);
+  }
+  if (plainText) {
+    showTool(QStringLiteral("QXIDM_10054"), false);
+    enableTool(QStringLiteral("QXIDM_10054"), false);
+    enableTool(kChangeCombo, false);
+    showTool(kChangeCombo, false);
+    enableTool(QStringLiteral("QXIDM_10055"), true);
+    enableTool(QStringLiteral("QXIDM_10056"), true);
+    showTool(QStringLiteral("QXIDM_10055"), true);
+    showTool(QStringLiteral("QXIDM_10056"), true);
+  } else {
+    showTool(QStringLiteral("QXIDM_10054"), show);
+    enableTool(QStringLiteral("QXIDM_10054"), show);
+  }
+  if (show && reset) runNeighbour(QStringLiteral("SetActiveChangeRequest"), {QString()});
+  state().gMenusDirty = true;
+}
+
+void ShowModesMenu(bool enable) {
+  if (!enable) emptyCombo(kModeCombo);
+  setBandVisible(kModesBand, enable);
+  showTool(kModeCombo, enable);
+  showTool(kModeTool, enable);
+  enableTool(kModeCombo, enable);
+  enableTool(kModeTool, enable);
+  state().gMenusDirty = true;
+}
+
+void SetInitialToolStates(bool enable) {
+  if (QXToolbar* atb = MainToolbar()) {
+    QXToolbarTools* tools = atb->Tools();
+    for (qint32 i = 0; i < tools->Count(); ++i) {
+      const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
+      if (tool && IsInternalToolID(tool->toolID())) EnableTool(tool.get(), enable);
+    }
+  }
+  for (const char* name : {"QXIDM_10033", "QXIDM_64", "QXIDM_271", "QXIDM_267", "QXIDM_268"})
+    enableTool(QLatin1String(name), enable);
+  if (!enable)
+    for (const char* name :
+         {"QXIDM_514", "QXIDM_220", "QXIDM_221", "QXIDM_222", "QXIDM_515", "QXIDM_97", "QXIDM_98", "QXIDM_99"})
+      enableTool(QLatin1String(name), false);
+  for (const char* band : {"Symbol Style", "COLOR_FILL", "COLOR_FONT", "COLOR_PEN"})
+    runNeighbour(QStringLiteral("UpdateSymbolStyleToolStates"), {enable, QLatin1String(band)});
+  enableTool(QStringLiteral("id_Draw"), enable);
+  if (!enable) ShowModesMenu(false);
+  state().gMenusDirty = true;
+}
+
+}  // namespace qx::main

@@ -1,0 +1,414 @@
+// The Modes and change-management bands and the initial tool states, on the main window loaded
+// from the shipped toolbar file, over small fakes of the encyclopedia, diagram and metamodel.
+#include "main/shell/tests/MainWindowFixture.h"
+
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/commands/ToolIdClasses.h"
+#include "main/commands/ToolStates.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/menus/MenuPrc.h"
+#include "main/menus/PendingToolUpdates.h"
+#include "main/shell/DiagramForms.h"
+#include "main/shell/FQXMain.h"
+
+#include "platform/com/ComError.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace qx::main::test {
+namespace {
+
+using qx::com::makePtr;
+using qx::com::Ptr;
+using qx::engine::RecordingServicesEngine;
+
+class FakeMetaList : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 ListCount READ count)
+ public:
+  QStringList values;
+  qint32 count() const { return values.size(); }
+  Q_INVOKABLE QString ListItemValue(qint32 i) const { return values.value(i - 1); }
+};
+
+class FakeMetaProperty : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(bool ModePorperty MEMBER mode)
+  Q_PROPERTY(QVariant List READ list)
+  Q_PROPERTY(QString Default MEMBER defaultValue)
+ public:
+  bool mode = false;
+  Ptr<FakeMetaList> values;
+  QString defaultValue;
+  QVariant list() const { return values ? qx::com::toVariant(values) : qx::com::nothing(); }
+};
+
+class FakeMetaItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QVariant MetaProperties READ properties)
+ public:
+  QList<Ptr<FakeMetaProperty>> items;
+  QVariant properties() const {
+    QVariantList l;
+    for (const auto& p : items) l << qx::com::toVariant(p);
+    return l;
+  }
+};
+
+class FakeDiagram : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 QXType MEMBER type)
+  Q_PROPERTY(bool ReadOnly MEMBER readOnly)
+  Q_PROPERTY(QVariant MetaItem READ metaItem)
+  Q_PROPERTY(qint32 Handle MEMBER handle)
+ public:
+  qint32 type = 0;
+  qint32 handle = 9;
+  bool readOnly = false;
+  Ptr<FakeMetaItem> item = makePtr<FakeMetaItem>();
+  QVariant metaItem() const { return qx::com::toVariant(item); }
+};
+
+class FakeEncyclopedia : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Ptr<FakeDiagram> current, active;
+  bool plainText = false;
+  Q_INVOKABLE QVariant GetCurrentDiagram() { return current ? qx::com::toVariant(current) : qx::com::nothing(); }
+  Q_INVOKABLE QVariant GetActiveDiagram() { return active ? qx::com::toVariant(active) : qx::com::nothing(); }
+  Q_INVOKABLE bool IsCRRefPlainText() { return plainText; }
+};
+
+// Routines by name, recorded as "Name arg1 arg2"; those not in `installed` fail as a missing
+// owner does (91).
+class RoutineRecorder : public CommandHandlers {
+ public:
+  QStringList calls;
+  QSet<QString> installed{QStringLiteral("SetActiveChangeRequest"), QStringLiteral("UpdateSymbolStyleToolStates"),
+                            QStringLiteral("RefreshPropertyEditor")};
+  void RunRoutine(const QString& routine, const QVariantList& arguments) override {
+    if (!installed.contains(routine)) throw qx::com::ComError(91);
+    QStringList parts{routine};
+    for (const QVariant& a : arguments) parts << (a.typeId() == QMetaType::Bool ? QString::number(a.toBool()) : a.toString());
+    calls << parts.join(' ');
+  }
+};
+
+class MenuStatesTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    services = makePtr<RecordingServicesEngine>();
+    state().gServicesEngine = services;
+    services->answer("QueryCommandState", [](QVariantList& a) {
+      a[2] = kCommandStateShown | kCommandStateEnabled;
+      return 0;
+    });
+    setCommandHandlers(handlers);
+    loadWindow();
+    atb = form->ATB();
+    clearMarks();
+    ency = makePtr<FakeEncyclopedia>();
+  }
+  void TearDown() override {
+    state().gEncyclopedia = nullptr;
+    setCommandHandlers(nullptr);
+    MainWindowTest::TearDown();
+  }
+  void clearMarks() {
+    QXToolbarTools* tools = atb->Tools();
+    for (qint32 i = 0; i < tools->Count(); ++i)
+      if (const auto t = tools->itemAt(i)) t->setUpdateFlags(t->UpdateFlags() & ~kToolPendingBits);
+    state().gMenusDirty = false;
+  }
+  Ptr<QXToolbarTool> tool(const QString& name) const { return atb->Tools()->item(name); }
+  QXToolbarBand* band(const QString& name) const { return atb->Bands()->find(name); }
+  // "E" enable, "D" disable, "S" show, "H" hide marks of a tool, or "" for none.
+  QString marks(const QString& name) const {
+    const qint32 f = tool(name)->UpdateFlags();
+    QString m;
+    if (f & kToolEnablePending) m += 'E';
+    if (f & kToolDisablePending) m += 'D';
+    if (f & kToolShowPending) m += 'S';
+    if (f & kToolHidePending) m += 'H';
+    return m;
+  }
+  // A diagram of type 12 whose second property is the mode property.
+  Ptr<FakeDiagram> diagramWithModes(const QStringList& modes, const QString& defaultMode) {
+    auto d = makePtr<FakeDiagram>();
+    d->type = 12;
+    d->item->items << makePtr<FakeMetaProperty>();
+    auto p = makePtr<FakeMetaProperty>();
+    p->mode = true;
+    p->defaultValue = defaultMode;
+    if (!modes.isEmpty() || defaultMode != "nolist") {
+      p->values = makePtr<FakeMetaList>();
+      p->values->values = modes;
+    }
+    d->item->items << p;
+    auto later = makePtr<FakeMetaProperty>();  // a later mode property is not looked at
+    later->mode = true;
+    d->item->items << later;
+    return d;
+  }
+  QStringList comboItems(const QString& name) const {
+    QStringList l;
+    const auto c = tool(name);
+    for (qint32 i = 0; i < c->CBListCount(); ++i) l << c->CBListItem(i);
+    return l;
+  }
+
+  Ptr<RecordingServicesEngine> services;
+  std::shared_ptr<RoutineRecorder> handlers = std::make_shared<RoutineRecorder>();
+  QXToolbar* atb = nullptr;
+  Ptr<FakeEncyclopedia> ency;
+};
+
+const QString kCombo = QStringLiteral("QXIDM_10051");
+const QString kModeTool = QStringLiteral("QXIDM_10052");
+
+TEST_F(MenuStatesTest, TheModesBandFollowsTheCurrentDiagram) {
+  const QString modeKey = LocalString(56389) + QStringLiteral("12");
+  ASSERT_EQ(modeKey, "DiagramMode12");
+  const struct {
+    const char* what;
+    bool encyclopedia;
+    int diagram;  // 0 none, 1 without a mode property, 2 with modes, 3 mode property without a list
+    bool readOnly;
+    const char* stored;
+    // expected
+    bool touched;
+    bool bandVisible;
+    QStringList items;
+    const char* text;
+    const char* toolMarks;
+  } cases[] = {
+      {"no encyclopedia", false, 2, false, "", false, true, {"old"}, "old", ""},
+      {"no diagram", true, 0, false, "", false, true, {"old"}, "old", ""},
+      {"no mode property", true, 1, false, "", true, false, {}, "", "DH"},
+      {"no list", true, 3, false, "", false, true, {"old"}, "old", ""},
+      {"nothing stored", true, 2, false, "", true, true, {"Logical", "Physical"}, "Physical", "ES"},
+      {"stored mode", true, 2, false, "Logical", true, true, {"Logical", "Physical"}, "Logical", "ES"},
+      {"read-only", true, 2, true, "", true, false, {}, "", "DH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearMarks();
+    const auto combo = tool(kCombo);
+    combo->CBListClear();
+    combo->CBListAddItem("old");
+    combo->setCBListIndex(1);
+    band("id_Modes")->setVisible(true);
+    WriteIni(LocalString(55025), modeKey, c.stored);
+    state().gEncyclopedia = c.encyclopedia ? ency : nullptr;
+    ency->current = nullptr;
+    if (c.diagram == 1) {
+      ency->current = makePtr<FakeDiagram>();
+      ency->current->item->items << makePtr<FakeMetaProperty>();
+    } else if (c.diagram == 2) {
+      ency->current = diagramWithModes({"Logical", "Physical"}, "Physical");
+    } else if (c.diagram == 3) {
+      ency->current = diagramWithModes({}, "nolist");
+    }
+    if (ency->current) ency->current->readOnly = c.readOnly;
+
+    UpdateModesMenu();
+
+    EXPECT_EQ(state().gMenusDirty, c.touched);
+    EXPECT_EQ(band("id_Modes")->Visible(), c.bandVisible);
+    EXPECT_EQ(comboItems(kCombo), c.items);
+    EXPECT_EQ(combo->Text(), c.text);
+    EXPECT_EQ(GetSelectedModeText(), c.text);
+    if (!c.touched || c.bandVisible) EXPECT_NE(combo->CBListIndex(), 0) << "not emptied";
+    else EXPECT_EQ(combo->CBListIndex(), 0);
+    EXPECT_EQ(marks(kCombo), c.toolMarks);
+    EXPECT_EQ(marks(kModeTool), c.toolMarks);
+  }
+}
+
+TEST_F(MenuStatesTest, TheModeTheDispatcherStoresIsShownNextTime) {
+  state().gEncyclopedia = ency;
+  ency->current = diagramWithModes({"Logical", "Physical", "Design"}, "Logical");
+  UpdateModesMenu();
+  ASSERT_EQ(GetSelectedModeText(), "Logical");
+  tool(kCombo)->setCBListIndex(3);  // the user picks "Design"
+  services->answer("DiagramModeChanged", [](QVariantList&) { return 0; });
+  state().gStartupDone = true;
+  state().gHoldBackUI = false;
+  form->ATB_Click(tool(kModeTool).get());
+  EXPECT_EQ(GetIni(LocalString(55025), QStringLiteral("DiagramMode12"), QString()), "Design");
+  tool(kCombo)->setCBListIndex(1);
+  UpdateModesMenu();
+  EXPECT_EQ(GetSelectedModeText(), "Design");
+}
+
+TEST_F(MenuStatesTest, TheActiveDiagramTypeIsZeroWithoutADiagram) {
+  EXPECT_EQ(GetActiveDiagramType(), 0);
+  state().gEncyclopedia = ency;
+  EXPECT_EQ(GetActiveDiagramType(), 0);
+  ency->active = makePtr<FakeDiagram>();
+  ency->active->type = 7;
+  EXPECT_EQ(GetActiveDiagramType(), 7);
+  atb->Tools()->Remove(kCombo);
+  EXPECT_EQ(GetSelectedModeText(), "");
+}
+
+TEST_F(MenuStatesTest, ChangeManagementToolsFollowThePlainTextModeAndTheFlags) {
+  const struct {
+    bool plainText, show, reset;
+    bool showAfter;
+    bool comboVisible, bandHidden;
+    const char* combo;  // marks of 10053, 10054, 10055, 10056
+    const char* tool54;
+    const char* tool55;
+    bool clearsRequest;
+  } cases[] = {
+      {false, false, false, false, false, true, "", "DH", "", false},
+      {false, true, false, true, true, false, "", "ES", "", false},
+      {false, true, true, true, true, false, "", "ES", "", true},
+      {false, false, true, false, false, true, "", "DH", "", false},
+      {true, false, false, true, true, false, "DH", "DH", "ES", false},
+      {true, false, true, true, true, false, "DH", "DH", "ES", true},
+      {true, true, false, true, true, false, "DH", "DH", "ES", false},
+  };
+  state().gEncyclopedia = ency;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("plain %1 show %2 reset %3").arg(c.plainText).arg(c.show).arg(c.reset).toStdString());
+    clearMarks();
+    handlers->calls.clear();
+    ency->plainText = c.plainText;
+    const auto combo = tool("QXIDM_10053");
+    combo->CBListClear();
+    combo->CBListAddItem("CR-1");
+    combo->setCBListIndex(1);
+    combo->setVisible(!c.comboVisible);
+    band("id_OSLCCMMangament")->setVisible(true);
+    bool show = c.show, reset = c.reset;
+
+    UpdateChangeManagementMenu(show, reset);
+
+    EXPECT_EQ(show, c.showAfter);
+    EXPECT_EQ(combo->Visible(), c.comboVisible);
+    EXPECT_EQ(band("id_OSLCCMMangament")->Visible(), !c.bandHidden);
+    EXPECT_EQ(combo->CBListCount(), c.reset ? 0 : 1);
+    EXPECT_EQ(marks("QXIDM_10053"), c.combo);
+    EXPECT_EQ(marks("QXIDM_10054"), c.tool54);
+    EXPECT_EQ(marks("QXIDM_10055"), c.tool55);
+    EXPECT_EQ(marks("QXIDM_10056"), c.tool55);
+    EXPECT_EQ(handlers->calls, c.clearsRequest ? QStringList{"SetActiveChangeRequest "} : QStringList{});
+    EXPECT_TRUE(state().gMenusDirty);
+  }
+}
+
+const char* const kFixed[] = {"QXIDM_10033", "QXIDM_64", "QXIDM_271", "QXIDM_267", "QXIDM_268"};
+const char* const kDiagramOnly[] = {"QXIDM_514", "QXIDM_220", "QXIDM_221", "QXIDM_222",
+                                    "QXIDM_515", "QXIDM_97",  "QXIDM_98",  "QXIDM_99"};
+
+TEST_F(MenuStatesTest, InitialToolStatesDisableEveryDiagramTool) {
+  band("id_Modes")->setVisible(true);
+  // Draw tools of a diagram type, as the draw bands add them.
+  for (qint32 id : {299, 11012, 14012}) atb->Tools()->add(id, QStringLiteral("QXIDM_%1").arg(id));
+  SetInitialToolStates(false);
+  QXToolbarTools* tools = atb->Tools();
+  qint32 internal = 0;
+  for (qint32 i = 0; i < tools->Count(); ++i) {
+    const auto t = tools->itemAt(i);
+    if (!IsInternalToolID(t->toolID())) continue;
+    ++internal;
+    EXPECT_TRUE(t->UpdateFlags() & kToolDisablePending) << t->name().toStdString();
+  }
+  for (const char* n : kFixed) EXPECT_EQ(marks(n), "D") << n;
+  for (const char* n : kDiagramOnly) EXPECT_EQ(marks(n), "D") << n;
+  EXPECT_EQ(marks("id_Draw"), "D");
+  EXPECT_FALSE(band("id_Modes")->Visible());
+  EXPECT_EQ(handlers->calls, QStringList({"UpdateSymbolStyleToolStates 0 Symbol Style",
+                                          "UpdateSymbolStyleToolStates 0 COLOR_FILL",
+                                          "UpdateSymbolStyleToolStates 0 COLOR_FONT",
+                                          "UpdateSymbolStyleToolStates 0 COLOR_PEN"}));
+  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_GE(internal, 3);
+}
+
+TEST_F(MenuStatesTest, InitialToolStatesWithTrueLeaveTheDiagramOnlyToolsAndTheModesBand) {
+  band("id_Modes")->setVisible(false);
+  SetInitialToolStates(true);
+  for (const char* n : kFixed) EXPECT_EQ(marks(n), "E") << n;
+  for (const char* n : kDiagramOnly) EXPECT_EQ(marks(n), "") << n;
+  EXPECT_EQ(marks("id_Draw"), "E");
+  EXPECT_FALSE(band("id_Modes")->Visible());
+  EXPECT_EQ(handlers->calls.size(), 4);
+  EXPECT_EQ(handlers->calls.first(), "UpdateSymbolStyleToolStates 1 Symbol Style");
+}
+
+TEST_F(MenuStatesTest, AMissingSymbolStyleOwnerIsSkipped) {
+  handlers->installed.clear();
+  SetInitialToolStates(false);
+  EXPECT_EQ(marks("id_Draw"), "D");
+  EXPECT_TRUE(log().contains("UpdateSymbolStyleToolStates"));
+}
+
+
+// The program's tool-state services in place of the recording ones.
+class ProgramToolStates : public RecordingNeighbours {
+ public:
+  void SetInitialToolStates(bool e) override { qx::main::SetInitialToolStates(e); }
+  void ApplyPendingToolUpdates() override { qx::main::ApplyPendingToolUpdates(); }
+};
+
+class DiagramWindowToolsTest : public MenuStatesTest {
+ protected:
+  void SetUp() override {
+    neighbours = std::make_shared<ProgramToolStates>();
+    MenuStatesTest::SetUp();
+    form->show();
+    QApplication::processEvents();
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) form->MenuTimer_Timer();
+  }
+  // With QX_MENU_SCREENSHOTS set to a folder, the main window is saved there as <name>.png.
+  void screenshot(const char* name) {
+    const QString folder = qEnvironmentVariable("QX_MENU_SCREENSHOTS");
+    if (!folder.isEmpty()) form->grab().save(QStringLiteral("%1/%2.png").arg(folder, QLatin1String(name)));
+  }
+};
+
+TEST_F(DiagramWindowToolsTest, ZoomToolsFollowTheActiveDiagramWindow) {
+  SetInitialToolStates(false);
+  ticks(2);
+  ASSERT_FALSE(tool("QXIDM_64")->Enabled());
+  auto* diagram = new FQXDgmWnd;
+  form->mdiArea()->addSubWindow(diagram)->show();
+  form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(diagram->parentWidget()));
+  QApplication::processEvents();
+  form->MDIChild_ActivateDeactivateTests();
+  ticks(2);
+  EXPECT_TRUE(tool("QXIDM_64")->Enabled());
+  EXPECT_TRUE(tool("QXIDM_10033")->Enabled());
+  EXPECT_FALSE(tool("QXIDM_514")->Enabled()) << "left to the engine's own report";
+  screenshot("diagram-active");
+  diagram->parentWidget()->close();
+  QApplication::processEvents();
+  form->MDIChild_ActivateDeactivateTests();
+  ticks(2);
+  EXPECT_FALSE(tool("QXIDM_64")->Enabled());
+  EXPECT_FALSE(tool("QXIDM_10033")->Enabled());
+  screenshot("no-diagram");
+}
+
+}  // namespace
+}  // namespace qx::main::test
+
+#include "test_menu_states.moc"
