@@ -6,6 +6,7 @@
 // supported and embedded symbol types a diagram type makes have no MetaClass. Only the
 // program creates items: SetParentMetaClass, setClass, setTypeNumber, the update-status
 // setters (MetaClass only), then ReadTypeFlags, before the item is handed to anyone.
+#include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/QXCollection.h"
 
 #include "platform/com/Object.h"
@@ -52,6 +53,13 @@ class MetaItem : public qx::com::Object {
   Q_PROPERTY(bool Addressable READ Addressable)
   Q_PROPERTY(qx::com::ObjectRef SubTypeOf2 READ subTypeOf2)
   Q_PROPERTY(qx::com::ObjectRef AssignedSymbolTypes READ assignedSymbolTypes)
+  Q_PROPERTY(qx::com::ObjectRef Represents READ represents)
+  Q_PROPERTY(bool SizeRestrictSpecified READ SizeRestrictSpecified)
+  Q_PROPERTY(bool SizeRestrictResizeAllowed READ SizeRestrictResizeAllowed)
+  Q_PROPERTY(QString HostRefProp READ HostRefProp)
+  Q_PROPERTY(bool PosRestrictInsideEdge READ PosRestrictInsideEdge)
+  Q_PROPERTY(bool PosRestrictOutsideEdge READ PosRestrictOutsideEdge)
+  Q_PROPERTY(bool IsLineSym READ IsLineSym)
 
  public:
   MetaItem();
@@ -89,6 +97,28 @@ class MetaItem : public qx::com::Object {
   qx::com::ObjectRef subTypeOf2();
   // A new plain Collection of Integer values on every call.
   qx::com::ObjectRef assignedSymbolTypes();
+  // What a symbol type represents, made on the first read and kept; Nothing for other classes.
+  qx::com::ObjectRef represents() { return qx::com::ObjectRef(Represents()); }
+  qx::com::Ptr<MetaRepresents> Represents();
+  Q_INVOKABLE qint32 PosRestrictType(qint32 lIndex);
+  bool SizeRestrictSpecified();
+  bool SizeRestrictResizeAllowed();
+  QString HostRefProp();
+  // The engine's rule iIndex of a line symbol type: 0 when there is one, the types and flags
+  // written into the arguments as the engine left them.
+  Q_INVOKABLE qint16 ValidConnections(qint16 iIndex, qint32& lType1, qint32& lType2, qint32& lType3, qint32& lWhen);
+  bool PosRestrictInsideEdge() { return posRestrictEdge(9); }
+  bool PosRestrictOutsideEdge() { return posRestrictEdge(10); }
+  // The symbol type this one is drawn like (bFirst: as first defined); asked once on success.
+  Q_INVOKABLE qint16 DepictLikeTypeNumber(bool bFirst = false);
+  Q_INVOKABLE bool DepictsLikeType(qint16 iSymType);
+  bool IsLineSym();
+
+  // Attribute texts of the metamodel XML of a definition type; "" for other classes.
+  QString GetInstantiableXMLAttr() const;
+  QString GetAddressableXMLAttr() const;
+  QString GetSubTypeOfXMLAttrs();
+  QString GetSuperTypeOfXMLAttrs();
 
   // ---- for the program's own code
   void SetParentMetaClass(MetaClass* owner);
@@ -121,6 +151,7 @@ class MetaItem : public qx::com::Object {
 
  private:
   void LoadMetaProperties();
+  bool posRestrictEdge(qint16 attribute);
   // A new item of class 2 without a class, initialised, for the supported and embedded lists.
   qx::com::Ptr<MetaItem> newSymbolItem(qint32 symbolType);
   // The item at position t of the owning class's MetaItems; raises when there is none.
@@ -148,6 +179,11 @@ class MetaItem : public qx::com::Object {
   bool m_blnIsExplicitRelation = false;
   QString m_strDepictionDiagramFileName, m_strDepictionMenuFileName;
   qx::com::WeakPtr<MetaClass> m_parent;
+  qx::com::Ptr<MetaRepresents> m_represents;
+  qint16 m_iIsLineSym = 0;
+  bool m_blnIsLineSymKnown = false;
+  qint16 m_iDepictLike[2] = {0, 0};
+  bool m_blnDepictLikeKnown[2] = {false, false};
 };
 
 // The chapter order of a type's pages. The engine answers the chapter names quoted where they
