@@ -148,6 +148,41 @@ void QxdesignCalls::GetMetaDataPortHostRefProp(qint32 symbolType, char* buffer, 
   engineLibraryFunction<void (*)(qint32, char*, qint32)>("GetMetaDataPortHostRefProp")(symbolType, buffer, size);
 }
 
+qint32 QxdesignCalls::FirstSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32* iterator,
+                                                                    qint32* from, qint32* to) {
+  using Fn = qint32 (*)(qint32, qint32*, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("FirstSymbolRepresentsExplicitRelationConnTuple")(symbolType, iterator, from, to);
+}
+
+qint32 QxdesignCalls::NextSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32 iterator, qint32* next,
+                                                                   qint32* from, qint32* to) {
+  using Fn = qint32 (*)(qint32, qint32, qint32*, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("NextSymbolRepresentsExplicitRelationConnTuple")(symbolType, iterator, next, from,
+                                                                                    to);
+}
+
+qint32 QxdesignCalls::GetMetaDataSymbolRepresentsExplicitDetail(qint32 symbolType, qint32 index,
+                                                               qint16* definitionType, char* fromProperty,
+                                                               char* toProperty, char* fromTag, char* toTag) {
+  using Fn = qint32 (*)(qint32, qint32, qint16*, char*, char*, char*, char*);
+  return engineLibraryFunction<Fn>("GetMetaDataSymbolRepresentsExplicitDetail")(symbolType, index, definitionType,
+                                                                                fromProperty, toProperty, fromTag,
+                                                                                toTag);
+}
+
+qint32 QxdesignCalls::GetMetaDataDefinitionRepresentsExplicitDetail(qint32 definitionType, qint32 index,
+                                                                   char* fromProperty, char* toProperty,
+                                                                   char* fromTag, char* toTag) {
+  using Fn = qint32 (*)(qint32, qint32, char*, char*, char*, char*);
+  return engineLibraryFunction<Fn>("GetMetaDataDefinitionRepresentsExplicitDetail")(definitionType, index,
+                                                                                    fromProperty, toProperty,
+                                                                                    fromTag, toTag);
+}
+
+qint16 QxdesignCalls::DefinitionExplicitRelationHasConnects(qint32 definitionType) {
+  return engineLibraryFunction<qint16 (*)(qint32)>("DefinitionExplicitRelationHasConnects")(definitionType);
+}
+
 QxdesignCalls& qxdesign() {
   static QxdesignCalls library;
   return installed() ? *installed() : library;

@@ -73,6 +73,20 @@ class QxdesignCalls {
   virtual qint32 GetMetaDataPosRestrictType(qint32 symbolType, qint32 index, qint16* restriction);
   virtual qint32 GetMetaDataSizeRestrictResizeAllowed(qint32 symbolType, qint16* resizeAllowed);
   virtual void GetMetaDataPortHostRefProp(qint32 symbolType, char* buffer, qint32 size);
+  // Explicit relations: the connection pairs of a line symbol type (the iterator ends at -1 or
+  // below), the relation details of a symbol or definition type by index (0: a record was
+  // written) and whether an explicit-relation definition type has connections.
+  virtual qint32 FirstSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32* iterator, qint32* from,
+                                                                qint32* to);
+  virtual qint32 NextSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32 iterator, qint32* next,
+                                                               qint32* from, qint32* to);
+  virtual qint32 GetMetaDataSymbolRepresentsExplicitDetail(qint32 symbolType, qint32 index, qint16* definitionType,
+                                                           char* fromProperty, char* toProperty, char* fromTag,
+                                                           char* toTag);
+  virtual qint32 GetMetaDataDefinitionRepresentsExplicitDetail(qint32 definitionType, qint32 index,
+                                                               char* fromProperty, char* toProperty, char* fromTag,
+                                                               char* toTag);
+  virtual qint16 DefinitionExplicitRelationHasConnects(qint32 definitionType);
 };
 
 // The installed binding, or the library itself when none is installed.

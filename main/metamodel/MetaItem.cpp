@@ -6,6 +6,7 @@
 #include "main/macros/IQXImf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaExplicitRel.h"
 #include "main/metamodel/MetaGroup.h"
 #include "main/metamodel/MetaModel.h"
 #include "main/metamodel/MetaPage.h"
@@ -554,6 +555,62 @@ QString MetaItem::GetSuperTypeOfXMLAttrs() {
   if (Class() != 3) return QString();
   const auto [names, numbers] = joinedTypes(qx::com::toVariant(SubTypes(false)));
   return QStringLiteral("SuperTypeOfNames=\"%1\" SuperTypeOfTypes=\"%2\" ").arg(names, numbers);
+}
+
+// ---- explicit relations ------------------------------------------------------------------
+
+qx::com::ObjectRef MetaItem::explicitRelConnectionTuples() {
+  if (Class() != 2) return {};
+  if (!m_colConnTuples) {
+    m_colConnTuples = qx::com::makePtr<qx::com::Collection>();
+    qint32 iterator = -1, from = 0, to = 0;
+    qxdesign().FirstSymbolRepresentsExplicitRelationConnTuple(TypeNumber(), &iterator, &from, &to);
+    while (iterator > -1) {
+      auto tuple = qx::com::makePtr<MetaExplicitRelConnTuple>();
+      tuple->FromType = static_cast<qint16>(from);
+      tuple->ToType = static_cast<qint16>(to);
+      m_colConnTuples->Add(qx::com::toVariant(tuple));
+      const qint32 current = iterator;
+      qxdesign().NextSymbolRepresentsExplicitRelationConnTuple(TypeNumber(), current, &iterator, &from, &to);
+    }
+  }
+  return qx::com::ObjectRef(m_colConnTuples);
+}
+
+bool MetaItem::ExplicitRelDef_HasConnects() {
+  if (Class() != 3) return false;
+  return qxdesign().DefinitionExplicitRelationHasConnects(TypeNumber()) != 0;
+}
+
+qx::com::ObjectRef MetaItem::explicitRelGetDetails() {
+  const qint32 c = Class();
+  if (c != 2 && c != 3) return {};
+  if (!m_colExplicitDetails) {
+    m_colExplicitDetails = qx::com::makePtr<qx::com::Collection>();
+    constexpr qint32 kSize = 255;
+    const auto cut = [](const QByteArray& buffer) {
+      const qsizetype nul = buffer.indexOf('\0');
+      return QString::fromLatin1(nul < 0 ? buffer : buffer.left(nul));
+    };
+    for (qint32 index = 0;; ++index) {
+      QByteArray fromDef(kSize, '\0'), toDef(kSize, '\0'), fromTag(kSize, '\0'), toTag(kSize, '\0');
+      qint16 definitionType = 0;
+      const qint32 rc = c == 2 ? qxdesign().GetMetaDataSymbolRepresentsExplicitDetail(
+                                     TypeNumber(), index, &definitionType, fromDef.data(), toDef.data(),
+                                     fromTag.data(), toTag.data())
+                               : qxdesign().GetMetaDataDefinitionRepresentsExplicitDetail(
+                                     TypeNumber(), index, fromDef.data(), toDef.data(), fromTag.data(), toTag.data());
+      if (rc != 0) break;
+      auto detail = qx::com::makePtr<MetaExplicitRelDetail>();
+      detail->iDefType = c == 2 ? definitionType : static_cast<qint16>(TypeNumber());
+      detail->strFromDefProp = cut(fromDef);
+      detail->strToDefProp = cut(toDef);
+      detail->strFromTagProp = cut(fromTag);
+      detail->strToTagProp = cut(toTag);
+      m_colExplicitDetails->Add(qx::com::toVariant(detail));
+    }
+  }
+  return qx::com::ObjectRef(m_colExplicitDetails);
 }
 
 }  // namespace qx::main

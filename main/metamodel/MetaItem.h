@@ -9,6 +9,7 @@
 #include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/QXCollection.h"
 
+#include "platform/com/Collection.h"
 #include "platform/com/Object.h"
 
 #include <QList>
@@ -60,6 +61,9 @@ class MetaItem : public qx::com::Object {
   Q_PROPERTY(bool PosRestrictInsideEdge READ PosRestrictInsideEdge)
   Q_PROPERTY(bool PosRestrictOutsideEdge READ PosRestrictOutsideEdge)
   Q_PROPERTY(bool IsLineSym READ IsLineSym)
+  Q_PROPERTY(qx::com::ObjectRef ExplicitRel_ConnectionTuples READ explicitRelConnectionTuples)
+  Q_PROPERTY(bool ExplicitRelDef_HasConnects READ ExplicitRelDef_HasConnects)
+  Q_PROPERTY(qx::com::ObjectRef ExplicitRel_GetDetails READ explicitRelGetDetails)
 
  public:
   MetaItem();
@@ -113,6 +117,11 @@ class MetaItem : public qx::com::Object {
   Q_INVOKABLE qint16 DepictLikeTypeNumber(bool bFirst = false);
   Q_INVOKABLE bool DepictsLikeType(qint16 iSymType);
   bool IsLineSym();
+  // The explicit-relation records, built once and handed out as the item's own collections
+  // (a client's change stays); Nothing for classes without them.
+  qx::com::ObjectRef explicitRelConnectionTuples();
+  bool ExplicitRelDef_HasConnects();
+  qx::com::ObjectRef explicitRelGetDetails();
 
   // Attribute texts of the metamodel XML of a definition type; "" for other classes.
   QString GetInstantiableXMLAttr() const;
@@ -180,6 +189,7 @@ class MetaItem : public qx::com::Object {
   QString m_strDepictionDiagramFileName, m_strDepictionMenuFileName;
   qx::com::WeakPtr<MetaClass> m_parent;
   qx::com::Ptr<MetaRepresents> m_represents;
+  qx::com::Ptr<qx::com::Collection> m_colConnTuples, m_colExplicitDetails;
   qint16 m_iIsLineSym = 0;
   bool m_blnIsLineSymKnown = false;
   qint16 m_iDepictLike[2] = {0, 0};

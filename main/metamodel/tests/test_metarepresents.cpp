@@ -28,6 +28,31 @@ class RuleDesign : public ScriptedQxdesign {
   qint32 sizeRc = 0;
   qint16 resizeAllowed = 0;
   QByteArray hostRef;  // copied as it stands (no NUL added)
+  QMap<qint32, QList<QPair<qint32, qint32>>> tuples;  // symbol type -> (from, to)
+  QMap<qint32, QList<QStringList>> details;            // type -> [definition type, 4 names]
+
+  qint32 FirstSymbolRepresentsExplicitRelationConnTuple(qint32 s, qint32* it, qint32* from, qint32* to) override {
+    calls << QStringLiteral("FirstTuple %1").arg(s);
+    return tupleAt(s, 0, it, from, to);
+  }
+  qint32 NextSymbolRepresentsExplicitRelationConnTuple(qint32 s, qint32 it, qint32* next, qint32* from,
+                                                       qint32* to) override {
+    return tupleAt(s, it + 1, next, from, to);
+  }
+  qint32 GetMetaDataSymbolRepresentsExplicitDetail(qint32 s, qint32 index, qint16* d, char* a, char* b, char* c,
+                                                   char* e) override {
+    calls << QStringLiteral("SymDetail %1 %2").arg(s).arg(index);
+    if (index >= details.value(s).size()) return 1;
+    *d = static_cast<qint16>(details.value(s)[index][0].toInt());
+    return fill(details.value(s)[index], a, b, c, e);
+  }
+  qint32 GetMetaDataDefinitionRepresentsExplicitDetail(qint32 t, qint32 index, char* a, char* b, char* c,
+                                                       char* e) override {
+    calls << QStringLiteral("DefDetail %1 %2").arg(t).arg(index);
+    if (index >= details.value(-t).size()) return 1;
+    return fill(details.value(-t)[index], a, b, c, e);
+  }
+  qint16 DefinitionExplicitRelationHasConnects(qint32 t) override { return t == 3 ? 1 : 0; }
 
   qint32 SymbolRepresentsRepConType(qint32 s) override {
     calls << QStringLiteral("RepCon %1").arg(s);
@@ -61,6 +86,18 @@ class RuleDesign : public ScriptedQxdesign {
   }
 
  private:
+  qint32 tupleAt(qint32 s, qint32 at, qint32* it, qint32* from, qint32* to) {
+    const auto list = tuples.value(s);
+    *it = at < list.size() ? at : -1;
+    *from = list.value(at).first;
+    *to = list.value(at).second;
+    return 0;
+  }
+  static qint32 fill(const QStringList& r, char* a, char* b, char* c, char* e) {
+    char* buffers[] = {a, b, c, e};
+    for (int i = 0; i < 4; ++i) std::memcpy(buffers[i], r[i + 1].toLatin1().constData(), r[i + 1].size());
+    return 0;
+  }
   qint32 implicitAt(qint32 s, qsizetype at, qint32* d, qint32* i) {
     const auto pair = implicit.value(s).value(at, qMakePair(-1, -1));
     *d = pair.first;
@@ -285,6 +322,48 @@ TEST_F(MetaRepresentsTest, XmlAttributeTexts) {
             QStringLiteral("SuperTypeOfNames=\"Entity,R&amp;D\" SuperTypeOfTypes=\"1,4\" "));
   EXPECT_EQ(def(3)->GetSubTypeOfXMLAttrs(), QStringLiteral("SubTypeOfNames=\"\" SubTypeOfTypes=\"\" "));
   EXPECT_TRUE(def(2)->GetSubTypeOfXMLAttrs().startsWith(QStringLiteral("SubTypeOfName=\"R&amp;D\" SubTypeOfType=\"4\" ")));
+}
+
+TEST_F(MetaRepresentsTest, ConnectionTuplesAreBuiltOnceAndHandedOutByReference) {
+  rules->tuples[2] = {{1, 2}, {1, 5}};
+  const QVariant tuples = qx::com::toVariant(item(2, 2)->explicitRelConnectionTuples());
+  ASSERT_EQ(qx::com::get(tuples, "Count").toInt(), 2);
+  const QVariant second = qx::com::call(tuples, "Item", {2});
+  EXPECT_EQ(qx::com::get(second, "FromType").toInt(), 1);
+  EXPECT_EQ(qx::com::get(second, "ToType").toInt(), 5);
+  qx::com::call(tuples, "Remove", {1});
+  const QVariant again = qx::com::toVariant(item(2, 2)->explicitRelConnectionTuples());
+  EXPECT_EQ(qx::com::get(again, "Count").toInt(), 1) << "the client's removal stays";
+  EXPECT_EQ(rules->calls.count(QStringLiteral("FirstTuple 2")), 1);
+  EXPECT_EQ(qx::com::get(qx::com::toVariant(item(2, 1)->explicitRelConnectionTuples()), "Count").toInt(), 0)
+      << "none: an empty collection";
+  EXPECT_TRUE(def(1)->explicitRelConnectionTuples().isNothing());
+  EXPECT_TRUE(item(1, 1)->explicitRelConnectionTuples().isNothing());
+}
+
+TEST_F(MetaRepresentsTest, ExplicitDetailsOfSymbolAndDefinitionTypes) {
+  rules->details[2] = {{"3", "From", "To", "", "ToTag"}, {"4", "A", "B", "C", "D"}};
+  rules->details[-3] = {{"0", "Src", "Dst", "SrcTag", "DstTag"}};
+  const QVariant symbol = qx::com::toVariant(item(2, 2)->explicitRelGetDetails());
+  ASSERT_EQ(qx::com::get(symbol, "Count").toInt(), 2);
+  const QVariant first = qx::com::call(symbol, "Item", {1});
+  EXPECT_EQ(qx::com::get(first, "iDefType").toInt(), 3);
+  EXPECT_EQ(qx::com::get(first, "strFromDefProp").toString(), QStringLiteral("From"));
+  EXPECT_EQ(qx::com::get(first, "strFromTagProp").toString(), QString()) << "an empty name";
+  EXPECT_EQ(qx::com::get(first, "strToTagProp").toString(), QStringLiteral("ToTag"));
+  qx::com::call(symbol, "Remove", {2});
+  EXPECT_EQ(qx::com::get(qx::com::toVariant(item(2, 2)->explicitRelGetDetails()), "Count").toInt(), 1);
+  EXPECT_EQ(rules->calls.filter(QStringLiteral("SymDetail 2")).size(), 3) << "asked once, up to the first refusal";
+
+  const QVariant definition = qx::com::toVariant(def(3)->explicitRelGetDetails());
+  ASSERT_EQ(qx::com::get(definition, "Count").toInt(), 1);
+  EXPECT_EQ(qx::com::get(qx::com::call(definition, "Item", {1}), "iDefType").toInt(), 3) << "its own type number";
+  EXPECT_EQ(qx::com::get(qx::com::call(definition, "Item", {1}), "strToTagProp").toString(), QStringLiteral("DstTag"));
+  EXPECT_EQ(qx::com::get(qx::com::toVariant(item(2, 1)->explicitRelGetDetails()), "Count").toInt(), 0);
+  EXPECT_TRUE(item(1, 1)->explicitRelGetDetails().isNothing());
+  EXPECT_TRUE(def(3)->ExplicitRelDef_HasConnects());
+  EXPECT_FALSE(def(2)->ExplicitRelDef_HasConnects());
+  EXPECT_FALSE(item(2, 3)->ExplicitRelDef_HasConnects());
 }
 
 }  // namespace
