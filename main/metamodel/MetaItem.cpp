@@ -18,6 +18,8 @@
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <utility>
 
@@ -611,6 +613,51 @@ qx::com::ObjectRef MetaItem::explicitRelGetDetails() {
     }
   }
   return qx::com::ObjectRef(m_colExplicitDetails);
+}
+
+// ---- represented by ----------------------------------------------------------------------
+
+qx::com::ObjectRef MetaItem::RepresentedBy(qint32 v_lngDiagramType) {
+  return qx::com::ObjectRef(CollectRepresentedBy(v_lngDiagramType, this));
+}
+
+qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Object* item) {
+  auto result = qx::com::makePtr<QXCollection>();
+  QSet<QString> keys;
+  try {
+    qint32 itemClass = 0;
+    if (auto* type = qobject_cast<MetaItem*>(item)) {
+      itemClass = type->Class();
+    } else if (auto* property = qobject_cast<MetaProperty*>(item)) {
+      const QVariant owner = qx::com::toVariant(property->metaItem());
+      itemClass = qx::com::get(qx::com::get(owner, "MetaClass"), "Class").toInt();
+    }
+    if (itemClass != 3) return result;
+    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
+    const QVariant diagram =
+        qx::com::call(qx::com::get(qx::com::call(classes, "Item", {1}), "MetaItems"), "Item", {diagramType});
+    const qx::com::Ptr<MetaItem> diagramItem = qx::com::toPtr<MetaItem>(diagram);
+    if (!diagramItem) return result;
+    const qx::com::Ptr<QXCollection> supported = diagramItem->SupportedMetaItems();
+    for (qint32 i = 1; i <= supported->Count(); ++i) {
+      const qx::com::Ptr<MetaItem> symbol = qx::com::toPtr<MetaItem>(supported->Item(i));
+      if (!symbol) continue;
+      const qx::com::Ptr<MetaRepresents> represents = symbol->Represents();
+      if (!represents) continue;
+      const qx::com::Ptr<QXCollection> objects = represents->MetaObjects();
+      for (qint32 j = 1; j <= objects->Count(); ++j) {
+        if (qx::com::toObjectRef(objects->Item(j)).get() != item) continue;
+        const QString key = QString::number(symbol->TypeNumber()) + QLatin1Char('$');
+        if (!keys.contains(key)) result->add(qx::com::ObjectRef(symbol), key);
+        keys.insert(key);
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    // What was collected so far.
+  }
+  return result;
 }
 
 }  // namespace qx::main

@@ -104,6 +104,8 @@ class MetaItem : public qx::com::Object {
   // What a symbol type represents, made on the first read and kept; Nothing for other classes.
   qx::com::ObjectRef represents() { return qx::com::ObjectRef(Represents()); }
   qx::com::Ptr<MetaRepresents> Represents();
+  // The symbol types of that diagram type whose representation lists this type.
+  Q_INVOKABLE qx::com::ObjectRef RepresentedBy(qint32 v_lngDiagramType);
   Q_INVOKABLE qint32 PosRestrictType(qint32 lIndex);
   bool SizeRestrictSpecified();
   bool SizeRestrictResizeAllowed();
@@ -195,6 +197,11 @@ class MetaItem : public qx::com::Object {
   qint16 m_iDepictLike[2] = {0, 0};
   bool m_blnDepictLikeKnown[2] = {false, false};
 };
+
+// The symbol types of diagram type `diagramType` whose representation lists the very object
+// `item` (a definition type or one of its properties), keyed "<type>$"; empty for anything
+// else. A failure ends the walk with what was collected. Never raises.
+qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Object* item);
 
 // The chapter order of a type's pages. The engine answers the chapter names quoted where they
 // need it and joined by ", ", so the text it is asked for must hold twice the names' total

@@ -2,6 +2,7 @@
 // scripted qxdesign binding and a scripted IQXImf.
 #include "main/metamodel/tests/MetamodelFixture.h"
 
+#include "main/infrastructure/ConnectionRules.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaProperty.h"
@@ -364,6 +365,98 @@ TEST_F(MetaRepresentsTest, ExplicitDetailsOfSymbolAndDefinitionTypes) {
   EXPECT_TRUE(def(3)->ExplicitRelDef_HasConnects());
   EXPECT_FALSE(def(2)->ExplicitRelDef_HasConnects());
   EXPECT_FALSE(item(2, 3)->ExplicitRelDef_HasConnects());
+}
+
+class RulesDiagram : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaItem READ metaItem)
+ public:
+  qx::com::Ptr<qx::com::Object> type;
+  QString field42;
+  qx::com::ObjectRef metaItem() const { return qx::com::ObjectRef(type); }
+  Q_INVOKABLE QString GetField(qint32 id) const { return id == 42 ? field42 : QString(); }
+};
+
+class RulesEncyclopedia : public MetaEncyclopedia {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return {}; }
+};
+
+// Diagram type 1 shows Process (1, defined by definition type Process, 4), Store (2, a node
+// drawing Entity, 1) and the line Flow (3, the explicit relations Attribute and Flows Into).
+// Flow's rules: a symbol pair, an explicit relation, an implicit one (property 1 of Process
+// refers to Entity), then the end.
+class ConnectionRulesTest : public MetaRepresentsTest {
+ protected:
+  void SetUp() override {
+    MetaRepresentsTest::SetUp();
+    auto ency = qx::com::makePtr<RulesEncyclopedia>();
+    app->ency = ency;
+    script.properties[QStringLiteral("3:4")] = {{QStringLiteral("Stores"), 1, QString(), 3, 1}};
+    scriptEngines();
+    imf->answer("QXGetMetaDataSymbolDefinitionType", [](QVariantList& a) { a[1] = a[0].toInt() == 1 ? 4 : 0; return 0; });
+    rules->kind = {{1, 0}, {2, 1}, {3, 2}};
+    rules->definitions[2] = {1};
+    rules->definitions[3] = {2, 3};
+    rules->lines[3] = 1;
+    services->answer("ValidConnections", [](QVariantList& a) {
+      static const qint32 table[][4] = {{1, 2, 0, 1}, {4, 1, 3, 8 | 16}, {4, 0, 0, 8 | 32}};
+      const qint32 i = a[1].toInt();
+      if (a[0].toInt() != 3 || i > 2) return 1;
+      for (int k = 0; k < 4; ++k) a[2 + k] = table[i][k];
+      return 0;
+    });
+    model = newModel();
+    diagram = qx::com::makePtr<RulesDiagram>();
+    diagram->type = item(1, 1);
+  }
+  qx::com::Ptr<RulesDiagram> diagram;
+};
+
+const QString kSymbolPair = QStringLiteral(
+    "<Connection fromSymTypeNum=\"1\" fromSymTypeName=\"Process\" toSymTypeNum=\"2\" toSymTypeName=\"Store\" "
+    "fromDefTypeNum=\"4\" fromDefTypeName=\"Process\" toDefTypeNum=\"1\" toDefTypeName=\"Entity\"/>");
+const QString kExplicit = QStringLiteral(
+    "<Connection fromSymTypeNum=\"1\" fromSymTypeName=\"Process\" toSymTypeNum=\"2\" toSymTypeName=\"Store\" "
+    "fromDefTypeNum=\"4\" fromDefTypeName=\"Process\" toDefTypeNum=\"1\" toDefTypeName=\"Entity\" "
+    "explicitDefTypeNum=\"3\" explicitDefTypeName=\"Flows Into\" explicitSubTypeIndex=\"1\"/>");
+
+TEST_F(ConnectionRulesTest, RulesOfALineOnADiagram) {
+  const QVariant dgm = qx::com::toVariant(diagram);
+  diagram->field42 = QStringLiteral("1");
+  EXPECT_EQ(GetConnectionTuplesXML(3, dgm).documentElement().xml(),
+            QStringLiteral("<Connections symTypeNum=\"3\">") + kSymbolPair + kExplicit + QStringLiteral("</Connections>"));
+  diagram->field42 = QStringLiteral("0");
+  EXPECT_EQ(GetConnectionTuplesXML(3, dgm).documentElement().xml(),
+            QStringLiteral("<Connections symTypeNum=\"3\">") + kSymbolPair + kExplicit + kSymbolPair +
+                QStringLiteral("</Connections>"))
+      << "the implicit rule counts where field 42 is \"0\"; duplicates stay";
+  EXPECT_EQ(GetConnectionTuplesXML(3, QVariant()).documentElement().xml(),
+            QStringLiteral("<Connections symTypeNum=\"3\">") + kSymbolPair + QStringLiteral("</Connections>"))
+      << "without a diagram only symbol rules count";
+  EXPECT_EQ(GetConnectionTuplesXML(2, dgm).documentElement().xml(), QStringLiteral("<Connections symTypeNum=\"2\"/>"))
+      << "not a line";
+  EXPECT_EQ(GetConnectionTuplesXML(3819, dgm).documentElement().xml(),
+            QStringLiteral("<Connections symTypeNum=\"3819\"/>"));
+}
+
+TEST_F(ConnectionRulesTest, RepresentedByComparesObjects) {
+  const Ptr<QXCollection> entity = qx::com::toPtr<QXCollection>(qx::com::toVariant(def(1)->RepresentedBy(1)));
+  ASSERT_TRUE(entity);
+  ASSERT_EQ(entity->Count(), 1);
+  EXPECT_EQ(qx::com::get(entity->Item(QStringLiteral("2$")), "TypeNumber").toInt(), 2);
+  EXPECT_EQ(CollectRepresentedBy(1, def(3).get())->Count(), 1) << "the line that represents Flows Into";
+  EXPECT_EQ(qx::com::get(CollectRepresentedBy(1, def(4).get())->Item(QStringLiteral("1$")), "TypeNumber").toInt(), 1)
+      << "a non-representational symbol lists the type it is defined by";
+  EXPECT_EQ(CollectRepresentedBy(1, item(2, 2).get())->Count(), 0) << "a symbol type";
+  EXPECT_EQ(CollectRepresentedBy(1, diagram.get())->Count(), 0) << "neither a type nor a property";
+  rules->kind[2] = 3;
+  rules->implicit[2] = {{4, 0}};
+  model = newModel();
+  const Ptr<MetaProperty> stores =
+      qx::com::toPtr<MetaProperty>(def(4)->MetaProperties()->Item(1));
+  EXPECT_EQ(CollectRepresentedBy(1, stores.get())->Count(), 1);
 }
 
 }  // namespace
