@@ -119,6 +119,16 @@ class MetaItem : public qx::com::Object {
   Q_INVOKABLE qint16 DepictLikeTypeNumber(bool bFirst = false);
   Q_INVOKABLE bool DepictsLikeType(qint16 iSymType);
   bool IsLineSym();
+  // The connection rules of a diagram or symbol type as Connections XML, from the process-wide
+  // cache, the MetaData table or built anew (and then stored); no error leaves it. A non-empty
+  // strXML on entry is the progress prefix. False for other classes.
+  Q_INVOKABLE bool GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm = QVariant());
+  // The XML of the first `element` in that column of the class-and-type row of MetaData, or "".
+  static QString ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, const QString& column,
+                                            const QString& element);
+  // Replaces, adds or removes (remove) that element in that column.
+  static void WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QString& column, const QString& element,
+                                        const QString& newXml, bool remove);
   // The explicit-relation records, built once and handed out as the item's own collections
   // (a client's change stays); Nothing for classes without them.
   qx::com::ObjectRef explicitRelConnectionTuples();
