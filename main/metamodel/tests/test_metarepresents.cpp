@@ -3,6 +3,7 @@
 #include "main/metamodel/tests/MetamodelFixture.h"
 
 #include "main/infrastructure/ConnectionRules.h"
+#include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaProperty.h"
@@ -457,6 +458,17 @@ TEST_F(ConnectionRulesTest, RepresentedByComparesObjects) {
   const Ptr<MetaProperty> stores =
       qx::com::toPtr<MetaProperty>(def(4)->MetaProperties()->Item(1));
   EXPECT_EQ(CollectRepresentedBy(1, stores.get())->Count(), 1);
+}
+
+TEST_F(ConnectionRulesTest, ConnTuplesWithoutADatabaseAreBuiltAndNoErrorLeaves) {
+  QString text = QStringLiteral("Working ");
+  EXPECT_FALSE(def(1)->GetXmlOfConnTuples(text));
+  EXPECT_EQ(text, QString());
+  EXPECT_EQ(state().gConnTuplesPrefix, QStringLiteral("Working ")) << "the prefix is kept";
+  diagram->field42 = QStringLiteral("1");
+  EXPECT_TRUE(item(2, 3)->GetXmlOfConnTuples(text, qx::com::toVariant(diagram)));
+  EXPECT_EQ(text, QStringLiteral("<Connections symTypeNum=\"3\" symTypeName=\"Flow\">") + kSymbolPair + kExplicit +
+                      QStringLiteral("</Connections>"));
 }
 
 }  // namespace
