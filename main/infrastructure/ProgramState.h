@@ -243,6 +243,10 @@ struct ProgramState {
   // ---- object-model conventions (ObjMdl.h)
   qx::com::Ptr<qx::com::Object> gEncyclopedia;  // the open Encyclopedia object; set by Application
   qint32 quotingMode = 0;  // QuoteNameIfNeeded: 0 not yet read, 1 new rule, 2 old rule
+  // The connection rules of diagram types, keyed "<type>_" (MetaItem.GetXmlOfConnTuples);
+  // made on first use, dropped when the encyclopedia closes. The prefix of its progress text.
+  qx::com::Ptr<qx::com::Collection> gConnTuplesCache;
+  QString gConnTuplesPrefix;
 
   // ---- crash safety net (EceptionHandling.h)
   std::shared_ptr<RollingLog> gRollingLog;  // none until the net is installed

@@ -97,6 +97,92 @@ qint32 QxdesignCalls::GetMetaDataRefType(qint32 handle, qint32* refType, qint32*
   return engineLibraryFunction<qint32 (*)(qint32, qint32*, qint32*)>("GetMetaDataRefType")(handle, refType, next);
 }
 
+qint32 QxdesignCalls::SymbolRepresentsRepConType(qint32 symbolType) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("SymbolRepresentsRepConType")(symbolType);
+}
+
+qint32 QxdesignCalls::FirstSymbolRepresentsDefinition(qint32 symbolType) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("FirstSymbolRepresentsDefinition")(symbolType);
+}
+
+qint32 QxdesignCalls::NextSymbolRepresentsDefinition(qint32 symbolType, qint32 previousDefinitionType) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32)>("NextSymbolRepresentsDefinition")(symbolType,
+                                                                                            previousDefinitionType);
+}
+
+qint32 QxdesignCalls::FirstSymbolRepresentsImplicitRelation(qint32 symbolType, qint32* definitionType,
+                                                           qint32* propertyIndex) {
+  using Fn = qint32 (*)(qint32, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("FirstSymbolRepresentsImplicitRelation")(symbolType, definitionType,
+                                                                            propertyIndex);
+}
+
+qint32 QxdesignCalls::NextSymbolRepresentsImplicitRelation(qint32 symbolType, qint32 previousDefinitionType,
+                                                          qint32 previousIndex, qint32* definitionType,
+                                                          qint32* propertyIndex) {
+  using Fn = qint32 (*)(qint32, qint32, qint32, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("NextSymbolRepresentsImplicitRelation")(symbolType, previousDefinitionType,
+                                                                           previousIndex, definitionType,
+                                                                           propertyIndex);
+}
+
+qint16 QxdesignCalls::bEntTypeIsLine(qint32 symbolType) {
+  return engineLibraryFunction<qint16 (*)(qint32)>("bEntTypeIsLine")(symbolType);
+}
+
+qint16 QxdesignCalls::bTypeIsDepictedAs(qint32 type, qint32 otherType) {
+  return engineLibraryFunction<qint16 (*)(qint32, qint32)>("bTypeIsDepictedAs")(type, otherType);
+}
+
+qint32 QxdesignCalls::GetMetaDataPosRestrictType(qint32 symbolType, qint32 index, qint16* restriction) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32, qint16*)>("GetMetaDataPosRestrictType")(symbolType, index,
+                                                                                                 restriction);
+}
+
+qint32 QxdesignCalls::GetMetaDataSizeRestrictResizeAllowed(qint32 symbolType, qint16* resizeAllowed) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint16*)>("GetMetaDataSizeRestrictResizeAllowed")(symbolType,
+                                                                                                    resizeAllowed);
+}
+
+void QxdesignCalls::GetMetaDataPortHostRefProp(qint32 symbolType, char* buffer, qint32 size) {
+  engineLibraryFunction<void (*)(qint32, char*, qint32)>("GetMetaDataPortHostRefProp")(symbolType, buffer, size);
+}
+
+qint32 QxdesignCalls::FirstSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32* iterator,
+                                                                    qint32* from, qint32* to) {
+  using Fn = qint32 (*)(qint32, qint32*, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("FirstSymbolRepresentsExplicitRelationConnTuple")(symbolType, iterator, from, to);
+}
+
+qint32 QxdesignCalls::NextSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32 iterator, qint32* next,
+                                                                   qint32* from, qint32* to) {
+  using Fn = qint32 (*)(qint32, qint32, qint32*, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("NextSymbolRepresentsExplicitRelationConnTuple")(symbolType, iterator, next, from,
+                                                                                    to);
+}
+
+qint32 QxdesignCalls::GetMetaDataSymbolRepresentsExplicitDetail(qint32 symbolType, qint32 index,
+                                                               qint16* definitionType, char* fromProperty,
+                                                               char* toProperty, char* fromTag, char* toTag) {
+  using Fn = qint32 (*)(qint32, qint32, qint16*, char*, char*, char*, char*);
+  return engineLibraryFunction<Fn>("GetMetaDataSymbolRepresentsExplicitDetail")(symbolType, index, definitionType,
+                                                                                fromProperty, toProperty, fromTag,
+                                                                                toTag);
+}
+
+qint32 QxdesignCalls::GetMetaDataDefinitionRepresentsExplicitDetail(qint32 definitionType, qint32 index,
+                                                                   char* fromProperty, char* toProperty,
+                                                                   char* fromTag, char* toTag) {
+  using Fn = qint32 (*)(qint32, qint32, char*, char*, char*, char*);
+  return engineLibraryFunction<Fn>("GetMetaDataDefinitionRepresentsExplicitDetail")(definitionType, index,
+                                                                                    fromProperty, toProperty,
+                                                                                    fromTag, toTag);
+}
+
+qint16 QxdesignCalls::DefinitionExplicitRelationHasConnects(qint32 definitionType) {
+  return engineLibraryFunction<qint16 (*)(qint32)>("DefinitionExplicitRelationHasConnects")(definitionType);
+}
+
 QxdesignCalls& qxdesign() {
   static QxdesignCalls library;
   return installed() ? *installed() : library;

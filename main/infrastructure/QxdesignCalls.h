@@ -57,6 +57,36 @@ class QxdesignCalls {
   // One record of a property's reference-type chain: the type and the next handle (0 after
   // the last); 0 on success.
   virtual qint32 GetMetaDataRefType(qint32 handle, qint32* refType, qint32* next);
+  // What a symbol type represents: its kind, the definition types it draws (the walk ends at
+  // -1 or below) and the implicit relations as definition type and 0-based property index.
+  virtual qint32 SymbolRepresentsRepConType(qint32 symbolType);
+  virtual qint32 FirstSymbolRepresentsDefinition(qint32 symbolType);
+  virtual qint32 NextSymbolRepresentsDefinition(qint32 symbolType, qint32 previousDefinitionType);
+  virtual qint32 FirstSymbolRepresentsImplicitRelation(qint32 symbolType, qint32* definitionType,
+                                                       qint32* propertyIndex);
+  virtual qint32 NextSymbolRepresentsImplicitRelation(qint32 symbolType, qint32 previousDefinitionType,
+                                                      qint32 previousIndex, qint32* definitionType,
+                                                      qint32* propertyIndex);
+  // Line symbols, depiction, restrictions and the host reference property of a port.
+  virtual qint16 bEntTypeIsLine(qint32 symbolType);
+  virtual qint16 bTypeIsDepictedAs(qint32 type, qint32 otherType);
+  virtual qint32 GetMetaDataPosRestrictType(qint32 symbolType, qint32 index, qint16* restriction);
+  virtual qint32 GetMetaDataSizeRestrictResizeAllowed(qint32 symbolType, qint16* resizeAllowed);
+  virtual void GetMetaDataPortHostRefProp(qint32 symbolType, char* buffer, qint32 size);
+  // Explicit relations: the connection pairs of a line symbol type (the iterator ends at -1 or
+  // below), the relation details of a symbol or definition type by index (0: a record was
+  // written) and whether an explicit-relation definition type has connections.
+  virtual qint32 FirstSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32* iterator, qint32* from,
+                                                                qint32* to);
+  virtual qint32 NextSymbolRepresentsExplicitRelationConnTuple(qint32 symbolType, qint32 iterator, qint32* next,
+                                                               qint32* from, qint32* to);
+  virtual qint32 GetMetaDataSymbolRepresentsExplicitDetail(qint32 symbolType, qint32 index, qint16* definitionType,
+                                                           char* fromProperty, char* toProperty, char* fromTag,
+                                                           char* toTag);
+  virtual qint32 GetMetaDataDefinitionRepresentsExplicitDetail(qint32 definitionType, qint32 index,
+                                                               char* fromProperty, char* toProperty, char* fromTag,
+                                                               char* toTag);
+  virtual qint16 DefinitionExplicitRelationHasConnects(qint32 definitionType);
 };
 
 // The installed binding, or the library itself when none is installed.

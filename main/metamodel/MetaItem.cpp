@@ -6,15 +6,21 @@
 #include "main/macros/IQXImf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaExplicitRel.h"
 #include "main/metamodel/MetaGroup.h"
 #include "main/metamodel/MetaModel.h"
 #include "main/metamodel/MetaPage.h"
 #include "main/metamodel/MetaProperty.h"
+#include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/QXCollection.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
 
+#include <QSet>
+
+#include <cmath>
 #include <utility>
 
 namespace qx::main {
@@ -422,6 +428,236 @@ QList<qint32> ChapterOrder(const QStringList& pageNames, const QString& chapterL
     }
   }
   return remaining + named;
+}
+
+// ---- relations, representation and symbol rules -----------------------------------------
+
+qx::com::Ptr<MetaRepresents> MetaItem::Represents() {
+  if (!m_represents && m_lngClass == 2) {
+    auto represents = qx::com::makePtr<MetaRepresents>();
+    represents->InitMetaRepresents(this, TypeNumber());
+    m_represents = represents;
+  }
+  return m_represents;
+}
+
+bool MetaItem::IsLineSym() {
+  if (!m_blnIsLineSymKnown && Class() == 2) {
+    m_iIsLineSym = qxdesign().bEntTypeIsLine(TypeNumber());
+    m_blnIsLineSymKnown = true;
+  }
+  return m_iIsLineSym != 0;
+}
+
+bool MetaItem::DepictsLikeType(qint16 iSymType) {
+  if (Class() != 2) return false;
+  return qxdesign().bTypeIsDepictedAs(TypeNumber(), iSymType) != 0;
+}
+
+qint16 MetaItem::DepictLikeTypeNumber(bool bFirst) {
+  if (Class() != 2) return 0;
+  const int slot = bFirst ? 1 : 0;
+  if (!m_blnDepictLikeKnown[slot]) {
+    QVariant text = QString();
+    const QVariant rc = qx::com::call(newImf(), "QXGetMetaItemInformation4",
+                                      {2, TypeNumber(), 0, bFirst ? 14 : 2, qx::com::byRef(text), 12});
+    CheckImfResult(rc.toInt());
+    const double value = qx::vb::Val(text.toString());
+    m_iDepictLike[slot] = qx::vb::CInt(value);  // error 6 outside the 16-bit range
+    m_blnDepictLikeKnown[slot] = true;
+  }
+  return m_iDepictLike[slot];
+}
+
+qint32 MetaItem::PosRestrictType(qint32 lIndex) {
+  qint16 restriction = 0;
+  qxdesign().GetMetaDataPosRestrictType(TypeNumber(), lIndex, &restriction);  // its result is not used
+  return restriction;
+}
+
+bool MetaItem::posRestrictEdge(qint16 attribute) {
+  QVariant text = QString();
+  const QVariant rc = qx::com::call(newImf(), "QXGetMetaItemInformation4",
+                                    {Class(), TypeNumber(), 0, attribute, qx::com::byRef(text), 2});
+  return rc.toInt() == 0 && text.toString() == QStringLiteral("T");
+}
+
+bool MetaItem::SizeRestrictSpecified() {
+  qint16 resizeAllowed = 0;
+  return qxdesign().GetMetaDataSizeRestrictResizeAllowed(TypeNumber(), &resizeAllowed) == 0;
+}
+
+bool MetaItem::SizeRestrictResizeAllowed() {
+  qint16 resizeAllowed = 0;
+  qxdesign().GetMetaDataSizeRestrictResizeAllowed(TypeNumber(), &resizeAllowed);  // answered whatever it returns
+  return resizeAllowed != 0;
+}
+
+QString MetaItem::HostRefProp() {
+  constexpr qint32 kSize = 255;
+  QByteArray buffer(kSize, ' ');
+  qxdesign().GetMetaDataPortHostRefProp(TypeNumber(), buffer.data(), kSize);
+  const qsizetype nul = buffer.indexOf('\0');
+  return QString::fromLatin1(nul < 0 ? buffer : buffer.left(nul));
+}
+
+qint16 MetaItem::ValidConnections(qint16 iIndex, qint32& lType1, qint32& lType2, qint32& lType3, qint32& lWhen) {
+  QVariantList args{static_cast<qint32>(static_cast<qint16>(TypeNumber())), static_cast<qint32>(iIndex), lType1,
+                    lType2, lType3, lWhen};
+  const qint32 answer = ServicesCall("ValidConnections", args);
+  lType1 = args[2].toInt();
+  lType2 = args[3].toInt();
+  lType3 = args[4].toInt();
+  lWhen = args[5].toInt();
+  return static_cast<qint16>(answer);
+}
+
+namespace {
+
+QString booleanText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+// The names (escaped after joining, so the commas stay) and the numbers of a collection of types.
+std::pair<QString, QString> joinedTypes(const QVariant& collection) {
+  QStringList names, numbers;
+  const qint32 n = qx::com::get(collection, "Count").toInt();
+  for (qint32 i = 1; i <= n; ++i) {
+    const QVariant type = qx::com::call(collection, "Item", {i});
+    names << qx::com::get(type, "TypeName").toString();
+    numbers << qx::com::get(type, "TypeNumber").toString();
+  }
+  return {EscapeXml(names.join(QLatin1Char(','))), numbers.join(QLatin1Char(','))};
+}
+
+}  // namespace
+
+QString MetaItem::GetInstantiableXMLAttr() const {
+  if (Class() != 3) return QString();
+  return QStringLiteral(" Instantiable=\"%1\" ").arg(booleanText(Instantiable()));
+}
+
+QString MetaItem::GetAddressableXMLAttr() const {
+  if (Class() != 3) return QString();
+  return QStringLiteral(" Addressable=\"%1\" ").arg(booleanText(Addressable()));
+}
+
+QString MetaItem::GetSubTypeOfXMLAttrs() {
+  if (Class() != 3) return QString();
+  QString text;
+  const qx::com::ObjectRef parent = subTypeOf();
+  if (!parent.isNothing()) {
+    const QVariant p = qx::com::toVariant(parent);
+    text += QStringLiteral("SubTypeOfName=\"%1\" SubTypeOfType=\"%2\" ")
+                .arg(EscapeXml(qx::com::get(p, "TypeName").toString()), qx::com::get(p, "TypeNumber").toString());
+  }
+  const auto [names, numbers] = joinedTypes(qx::com::toVariant(subTypeOf2()));
+  return text + QStringLiteral("SubTypeOfNames=\"%1\" SubTypeOfTypes=\"%2\" ").arg(names, numbers);
+}
+
+QString MetaItem::GetSuperTypeOfXMLAttrs() {
+  if (Class() != 3) return QString();
+  const auto [names, numbers] = joinedTypes(qx::com::toVariant(SubTypes(false)));
+  return QStringLiteral("SuperTypeOfNames=\"%1\" SuperTypeOfTypes=\"%2\" ").arg(names, numbers);
+}
+
+// ---- explicit relations ------------------------------------------------------------------
+
+qx::com::ObjectRef MetaItem::explicitRelConnectionTuples() {
+  if (Class() != 2) return {};
+  if (!m_colConnTuples) {
+    m_colConnTuples = qx::com::makePtr<qx::com::Collection>();
+    qint32 iterator = -1, from = 0, to = 0;
+    qxdesign().FirstSymbolRepresentsExplicitRelationConnTuple(TypeNumber(), &iterator, &from, &to);
+    while (iterator > -1) {
+      auto tuple = qx::com::makePtr<MetaExplicitRelConnTuple>();
+      tuple->FromType = static_cast<qint16>(from);
+      tuple->ToType = static_cast<qint16>(to);
+      m_colConnTuples->Add(qx::com::toVariant(tuple));
+      const qint32 current = iterator;
+      qxdesign().NextSymbolRepresentsExplicitRelationConnTuple(TypeNumber(), current, &iterator, &from, &to);
+    }
+  }
+  return qx::com::ObjectRef(m_colConnTuples);
+}
+
+bool MetaItem::ExplicitRelDef_HasConnects() {
+  if (Class() != 3) return false;
+  return qxdesign().DefinitionExplicitRelationHasConnects(TypeNumber()) != 0;
+}
+
+qx::com::ObjectRef MetaItem::explicitRelGetDetails() {
+  const qint32 c = Class();
+  if (c != 2 && c != 3) return {};
+  if (!m_colExplicitDetails) {
+    m_colExplicitDetails = qx::com::makePtr<qx::com::Collection>();
+    constexpr qint32 kSize = 255;
+    const auto cut = [](const QByteArray& buffer) {
+      const qsizetype nul = buffer.indexOf('\0');
+      return QString::fromLatin1(nul < 0 ? buffer : buffer.left(nul));
+    };
+    for (qint32 index = 0;; ++index) {
+      QByteArray fromDef(kSize, '\0'), toDef(kSize, '\0'), fromTag(kSize, '\0'), toTag(kSize, '\0');
+      qint16 definitionType = 0;
+      const qint32 rc = c == 2 ? qxdesign().GetMetaDataSymbolRepresentsExplicitDetail(
+                                     TypeNumber(), index, &definitionType, fromDef.data(), toDef.data(),
+                                     fromTag.data(), toTag.data())
+                               : qxdesign().GetMetaDataDefinitionRepresentsExplicitDetail(
+                                     TypeNumber(), index, fromDef.data(), toDef.data(), fromTag.data(), toTag.data());
+      if (rc != 0) break;
+      auto detail = qx::com::makePtr<MetaExplicitRelDetail>();
+      detail->iDefType = c == 2 ? definitionType : static_cast<qint16>(TypeNumber());
+      detail->strFromDefProp = cut(fromDef);
+      detail->strToDefProp = cut(toDef);
+      detail->strFromTagProp = cut(fromTag);
+      detail->strToTagProp = cut(toTag);
+      m_colExplicitDetails->Add(qx::com::toVariant(detail));
+    }
+  }
+  return qx::com::ObjectRef(m_colExplicitDetails);
+}
+
+// ---- represented by ----------------------------------------------------------------------
+
+qx::com::ObjectRef MetaItem::RepresentedBy(qint32 v_lngDiagramType) {
+  return qx::com::ObjectRef(CollectRepresentedBy(v_lngDiagramType, this));
+}
+
+qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Object* item) {
+  auto result = qx::com::makePtr<QXCollection>();
+  QSet<QString> keys;
+  try {
+    qint32 itemClass = 0;
+    if (auto* type = qobject_cast<MetaItem*>(item)) {
+      itemClass = type->Class();
+    } else if (auto* property = qobject_cast<MetaProperty*>(item)) {
+      const QVariant owner = qx::com::toVariant(property->metaItem());
+      itemClass = qx::com::get(qx::com::get(owner, "MetaClass"), "Class").toInt();
+    }
+    if (itemClass != 3) return result;
+    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
+    const QVariant diagram =
+        qx::com::call(qx::com::get(qx::com::call(classes, "Item", {1}), "MetaItems"), "Item", {diagramType});
+    const qx::com::Ptr<MetaItem> diagramItem = qx::com::toPtr<MetaItem>(diagram);
+    if (!diagramItem) return result;
+    const qx::com::Ptr<QXCollection> supported = diagramItem->SupportedMetaItems();
+    for (qint32 i = 1; i <= supported->Count(); ++i) {
+      const qx::com::Ptr<MetaItem> symbol = qx::com::toPtr<MetaItem>(supported->Item(i));
+      if (!symbol) continue;
+      const qx::com::Ptr<MetaRepresents> represents = symbol->Represents();
+      if (!represents) continue;
+      const qx::com::Ptr<QXCollection> objects = represents->MetaObjects();
+      for (qint32 j = 1; j <= objects->Count(); ++j) {
+        if (qx::com::toObjectRef(objects->Item(j)).get() != item) continue;
+        const QString key = QString::number(symbol->TypeNumber()) + QLatin1Char('$');
+        if (!keys.contains(key)) result->add(qx::com::ObjectRef(symbol), key);
+        keys.insert(key);
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    // What was collected so far.
+  }
+  return result;
 }
 
 }  // namespace qx::main

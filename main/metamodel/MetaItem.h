@@ -6,8 +6,10 @@
 // supported and embedded symbol types a diagram type makes have no MetaClass. Only the
 // program creates items: SetParentMetaClass, setClass, setTypeNumber, the update-status
 // setters (MetaClass only), then ReadTypeFlags, before the item is handed to anyone.
+#include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/QXCollection.h"
 
+#include "platform/com/Collection.h"
 #include "platform/com/Object.h"
 
 #include <QList>
@@ -52,6 +54,16 @@ class MetaItem : public qx::com::Object {
   Q_PROPERTY(bool Addressable READ Addressable)
   Q_PROPERTY(qx::com::ObjectRef SubTypeOf2 READ subTypeOf2)
   Q_PROPERTY(qx::com::ObjectRef AssignedSymbolTypes READ assignedSymbolTypes)
+  Q_PROPERTY(qx::com::ObjectRef Represents READ represents)
+  Q_PROPERTY(bool SizeRestrictSpecified READ SizeRestrictSpecified)
+  Q_PROPERTY(bool SizeRestrictResizeAllowed READ SizeRestrictResizeAllowed)
+  Q_PROPERTY(QString HostRefProp READ HostRefProp)
+  Q_PROPERTY(bool PosRestrictInsideEdge READ PosRestrictInsideEdge)
+  Q_PROPERTY(bool PosRestrictOutsideEdge READ PosRestrictOutsideEdge)
+  Q_PROPERTY(bool IsLineSym READ IsLineSym)
+  Q_PROPERTY(qx::com::ObjectRef ExplicitRel_ConnectionTuples READ explicitRelConnectionTuples)
+  Q_PROPERTY(bool ExplicitRelDef_HasConnects READ ExplicitRelDef_HasConnects)
+  Q_PROPERTY(qx::com::ObjectRef ExplicitRel_GetDetails READ explicitRelGetDetails)
 
  public:
   MetaItem();
@@ -89,6 +101,45 @@ class MetaItem : public qx::com::Object {
   qx::com::ObjectRef subTypeOf2();
   // A new plain Collection of Integer values on every call.
   qx::com::ObjectRef assignedSymbolTypes();
+  // What a symbol type represents, made on the first read and kept; Nothing for other classes.
+  qx::com::ObjectRef represents() { return qx::com::ObjectRef(Represents()); }
+  qx::com::Ptr<MetaRepresents> Represents();
+  // The symbol types of that diagram type whose representation lists this type.
+  Q_INVOKABLE qx::com::ObjectRef RepresentedBy(qint32 v_lngDiagramType);
+  Q_INVOKABLE qint32 PosRestrictType(qint32 lIndex);
+  bool SizeRestrictSpecified();
+  bool SizeRestrictResizeAllowed();
+  QString HostRefProp();
+  // The engine's rule iIndex of a line symbol type: 0 when there is one, the types and flags
+  // written into the arguments as the engine left them.
+  Q_INVOKABLE qint16 ValidConnections(qint16 iIndex, qint32& lType1, qint32& lType2, qint32& lType3, qint32& lWhen);
+  bool PosRestrictInsideEdge() { return posRestrictEdge(9); }
+  bool PosRestrictOutsideEdge() { return posRestrictEdge(10); }
+  // The symbol type this one is drawn like (bFirst: as first defined); asked once on success.
+  Q_INVOKABLE qint16 DepictLikeTypeNumber(bool bFirst = false);
+  Q_INVOKABLE bool DepictsLikeType(qint16 iSymType);
+  bool IsLineSym();
+  // The connection rules of a diagram or symbol type as Connections XML, from the process-wide
+  // cache, the MetaData table or built anew (and then stored); no error leaves it. A non-empty
+  // strXML on entry is the progress prefix. False for other classes.
+  Q_INVOKABLE bool GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm = QVariant());
+  // The XML of the first `element` in that column of the class-and-type row of MetaData, or "".
+  static QString ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, const QString& column,
+                                            const QString& element);
+  // Replaces, adds or removes (remove) that element in that column.
+  static void WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QString& column, const QString& element,
+                                        const QString& newXml, bool remove);
+  // The explicit-relation records, built once and handed out as the item's own collections
+  // (a client's change stays); Nothing for classes without them.
+  qx::com::ObjectRef explicitRelConnectionTuples();
+  bool ExplicitRelDef_HasConnects();
+  qx::com::ObjectRef explicitRelGetDetails();
+
+  // Attribute texts of the metamodel XML of a definition type; "" for other classes.
+  QString GetInstantiableXMLAttr() const;
+  QString GetAddressableXMLAttr() const;
+  QString GetSubTypeOfXMLAttrs();
+  QString GetSuperTypeOfXMLAttrs();
 
   // ---- for the program's own code
   void SetParentMetaClass(MetaClass* owner);
@@ -121,6 +172,7 @@ class MetaItem : public qx::com::Object {
 
  private:
   void LoadMetaProperties();
+  bool posRestrictEdge(qint16 attribute);
   // A new item of class 2 without a class, initialised, for the supported and embedded lists.
   qx::com::Ptr<MetaItem> newSymbolItem(qint32 symbolType);
   // The item at position t of the owning class's MetaItems; raises when there is none.
@@ -148,7 +200,18 @@ class MetaItem : public qx::com::Object {
   bool m_blnIsExplicitRelation = false;
   QString m_strDepictionDiagramFileName, m_strDepictionMenuFileName;
   qx::com::WeakPtr<MetaClass> m_parent;
+  qx::com::Ptr<MetaRepresents> m_represents;
+  qx::com::Ptr<qx::com::Collection> m_colConnTuples, m_colExplicitDetails;
+  qint16 m_iIsLineSym = 0;
+  bool m_blnIsLineSymKnown = false;
+  qint16 m_iDepictLike[2] = {0, 0};
+  bool m_blnDepictLikeKnown[2] = {false, false};
 };
+
+// The symbol types of diagram type `diagramType` whose representation lists the very object
+// `item` (a definition type or one of its properties), keyed "<type>$"; empty for anything
+// else. A failure ends the walk with what was collected. Never raises.
+qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Object* item);
 
 // The chapter order of a type's pages. The engine answers the chapter names quoted where they
 // need it and joined by ", ", so the text it is asked for must hold twice the names' total

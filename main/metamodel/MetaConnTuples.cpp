@@ -1,0 +1,238 @@
+// MetaItem.GetXmlOfConnTuples: the connection rules of a diagram or symbol type, looked up in
+// the process-wide cache (diagram types), then in the MetaData table (ConnTuples, then a
+// one-time take-over from ZWMetaItem), and last built from the metamodel and stored.
+#include "main/infrastructure/ConnectionRules.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/xml/Document.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+
+namespace qx::main {
+
+namespace {
+
+// The table's connection string: the part after the first "|" of the encyclopedia's.
+QString metaDataConnectString() {
+  const QString text =
+      qx::com::get(qx::com::get(state().gApplication, "Encyclopedia"), "ConnectString").toString();
+  const qsizetype bar = text.indexOf(QLatin1Char('|'));
+  return bar < 0 ? text : text.mid(bar + 1);
+}
+
+// The SELECT of one row; the column is one of the program's own names and the numbers decimal.
+QString selectText(const QString& column, qint32 itemClass, qint32 type) {
+  return QStringLiteral("SELECT %1 FROM MetaData WHERE Class = %2 AND Type = %3").arg(column).arg(itemClass).arg(type);
+}
+
+bool isOpen(const qx::com::Ptr<qx::ado::Recordset>& rs) { return rs && rs->State() != 0; }
+
+template <typename F>
+void ignoring(F&& f) {
+  try {
+    f();
+  } catch (const std::exception&) {
+  }
+}
+
+bool parses(const QString& text) {
+  if (text.isEmpty()) return false;
+  qx::xml::Document document = qx::xml::Document::create();
+  return document.loadXML(text);
+}
+
+void writeStatus(const QString& text) {
+  QVariant shown = text;
+  qx::com::call(state().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
+}
+
+bool hasCurrentDiagram() {
+  const QVariant diagram = qx::com::call(qx::com::get(state().gApplication, "Encyclopedia"), "GetCurrentDiagram");
+  return diagram.isValid() && !qx::com::isNothing(diagram);
+}
+
+}  // namespace
+
+QString MetaItem::ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, const QString& column,
+                                             const QString& element) {
+  QString result;
+  auto connection = qx::com::makePtr<qx::ado::Connection>();
+  auto rs = qx::com::makePtr<qx::ado::Recordset>();
+  ignoring([&] {
+    connection->setConnectionString(metaDataConnectString());
+    connection->Open(QVariant(), QString(), QString(), -1);
+    rs->Open(selectText(column, itemClass, type), qx::com::toVariant(connection), 0, 1, -1);
+  });
+  try {
+    if (isOpen(rs)) {
+      ignoring([&] { rs->MoveFirst(); });
+      if (!rs->isBOF() && !rs->isEOF()) {
+        const QVariant value = qx::com::get(qx::com::call(qx::com::get(qx::com::toVariant(rs), "Fields"), "Item", {column}), "Value");
+        if (!value.isNull() && value.isValid()) {
+          qx::xml::Document document = qx::xml::Document::create();
+          document.loadXML(value.toString());
+          const qx::xml::Node node = document.selectSingleNode(QStringLiteral("//") + element);
+          if (!node.isNull()) result = node.xml();
+        }
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  ignoring([&] { if (isOpen(rs)) rs->Close(); });
+  ignoring([&] { if (connection->State() != 0) connection->Close(); });
+  return result;
+}
+
+void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QString& column, const QString& element,
+                                         const QString& newXml, bool remove) {
+  qx::xml::Document row = qx::xml::Document::create();
+  qx::xml::Document fresh = qx::xml::Document::create();
+  auto connection = qx::com::makePtr<qx::ado::Connection>();
+  auto rs = qx::com::makePtr<qx::ado::Recordset>();
+  ignoring([&] {
+    connection->setConnectionString(metaDataConnectString());
+    connection->setConnectionTimeout(0);
+    connection->setCommandTimeout(0);
+    connection->Open(QVariant(), QString(), QString(), -1);
+    rs->Open(selectText(column, itemClass, type), qx::com::toVariant(connection), 3, 3, -1);
+  });
+  try {
+    if (isOpen(rs)) {
+      ignoring([&] { rs->MoveFirst(); });
+      const QVariant fields = qx::com::get(qx::com::toVariant(rs), "Fields");
+      if (rs->isBOF() || rs->isEOF()) {
+        // A new row carries its class and type too, so that the reader finds it and the
+        // table's key is satisfied.
+        rs->AddNew();
+        rs->put_Fields(QStringLiteral("Class"), itemClass);
+        rs->put_Fields(QStringLiteral("Type"), type);
+      }
+      const QVariant value = qx::com::get(qx::com::call(fields, "Item", {column}), "Value");
+      if (value.isValid() && !value.isNull()) row.loadXML(value.toString());
+      qx::xml::Node node = row.selectSingleNode(QStringLiteral("//") + element);
+      if (node.isNull() && !remove) {
+        node = row.createElement(element);
+        row.appendChild(node);
+      }
+      if (remove) {
+        if (!node.isNull() && !node.parentNode().isNull()) node.parentNode().removeChild(node);
+      } else if (fresh.loadXML(newXml)) {
+        const qx::xml::Node found = fresh.selectSingleNode(QStringLiteral("//") + element);
+        if (!found.isNull()) {
+          const qx::xml::Node copy = row.importNode(found, true);
+          if (node.parentNode().isNull()) row.setDocumentElement(copy);
+          else node.parentNode().replaceChild(copy, node);
+        }
+      }
+      const QString text = row.xml();
+      rs->put_Fields(column, text.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(text));
+      rs->Update();
+      rs->Close();
+    }
+  } catch (const std::exception&) {
+  }
+  ignoring([&] { if (isOpen(rs)) rs->CancelUpdate(); });
+  ignoring([&] { if (connection->State() != 0) connection->Close(); });
+}
+
+bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
+  if (!strXML.isEmpty()) {
+    state().gConnTuplesPrefix = strXML;
+    strXML.clear();
+  }
+  const qint32 c = Class();
+  const qint32 t = TypeNumber();
+  if (c == 1) {
+    const QString key = QString::number(t) + QLatin1Char('_');
+    ignoring([&] {
+      if (!state().gConnTuplesCache) state().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
+    });
+    QString cached;
+    ignoring([&] { cached = state().gConnTuplesCache->Item(key).toString(); });
+    if (!cached.isEmpty()) {
+      strXML = cached;
+      return true;
+    }
+    const auto cache = [&key](const QString& text) {
+      ignoring([&] {
+        if (hasCurrentDiagram()) state().gConnTuplesCache->Add(text, key);
+      });
+    };
+    QString text;
+    ignoring([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
+    if (parses(text)) {
+      strXML = text;
+      cache(text);
+      return true;
+    }
+    text.clear();
+    ignoring([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("Connections")); });
+    if (parses(text)) {
+      strXML = text;
+      cache(text);
+      // The take-over reads element Connections but removes element ConnTuples from the
+      // column, as the table's earlier writers left it; kept exactly so.
+      ignoring([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("ConnTuples"), QString(), true); });
+      ignoring([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), text, false); });
+      return true;
+    }
+    qx::xml::Document document = qx::xml::Document::create();
+    ignoring([&] {
+      document.loadXML(QStringLiteral("<Connections/>"));
+      document.documentElement().setAttribute(QStringLiteral("dgmTypeNum"), QString::number(t));
+      document.documentElement().setAttribute(QStringLiteral("dgmTypeName"), TypeName());
+    });
+    ignoring([&] {
+      const qx::com::Ptr<QXCollection> supported = SupportedMetaItems();
+      const qint32 n = supported->Count();
+      for (qint32 i = 1; i <= n; ++i) {
+        ignoring([&] {
+          const QVariant symbol = supported->Item(i);
+          writeStatus(state().gConnTuplesPrefix + QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) +
+                      QStringLiteral("%"));
+          QCoreApplication::processEvents();
+          qx::xml::Document rules =
+              GetConnectionTuplesXML(static_cast<qint16>(qx::com::get(symbol, "TypeNumber").toInt()), r_Dgm);
+          qx::xml::Node root = rules.documentElement();
+          if (!root.isNull() && root.hasChildNodes()) {
+            root.setAttribute(QStringLiteral("symTypeName"), qx::com::get(symbol, "TypeName").toString());
+            document.documentElement().appendChild(document.importNode(root, true));
+          }
+        });
+      }
+    });
+    ignoring([&] { writeStatus(QString()); });
+    QCoreApplication::processEvents();
+    const QString built = document.documentElement().xml();
+    strXML = built;
+    cache(built);
+    ignoring([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false); });
+    return true;
+  }
+  if (c == 2) {
+    QString text;
+    ignoring([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
+    if (parses(text)) {
+      strXML = text;
+      return true;
+    }
+    ignoring([&] {
+      qx::xml::Document rules = GetConnectionTuplesXML(static_cast<qint16>(t), r_Dgm);
+      rules.documentElement().setAttribute(QStringLiteral("symTypeName"), TypeName());
+      strXML = rules.documentElement().xml();
+      WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false);
+    });
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qx::main
