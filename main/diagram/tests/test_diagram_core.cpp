@@ -247,7 +247,8 @@ TEST_F(DiagramTest, CacheKeysAndSymbolCache) {
 }
 
 TEST_F(DiagramTest, CreateSetsDefaultsReadsIdentityAndDeletesWhenUnsaved) {
-  diagramFields = {{12, "F"}, {14, "12"}, {21, "4"}};
+  // Read-only, so that the definition bound at the close opens through the recording engine.
+  diagramFields = {{12, "T"}, {14, "12"}, {21, "4"}};
   attributes = {{"Filled key", "x"}};
   struct P {
     const char* name;
@@ -289,7 +290,7 @@ TEST_F(DiagramTest, CreateSetsDefaultsReadsIdentityAndDeletesWhenUnsaved) {
                                          "QXGetDiagramAttribute Filled key 2", "QXSetDiagramAttribute Plain dflt"}));
   EXPECT_EQ(imf->members().first(), "QXCreateDiagram");
   EXPECT_EQ(dgm->ddId(), 12) << "kept through the close";
-  EXPECT_EQ(dgm->GetCacheKey(), "W12");
+  EXPECT_EQ(dgm->GetCacheKey(), "R12");
   EXPECT_TRUE(dgm->isNewUnsaved());
   EXPECT_EQ(dgm->Handle(), 0) << "closed during the pump";
   EXPECT_EQ(sym->calls, QStringList({"ReleaseSymbol", "SetEncyclopedia Nothing", "SetDiagram Nothing"}));
