@@ -3,6 +3,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellHelpers.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
@@ -21,8 +22,10 @@ namespace {
 
 constexpr qint32 QXERR_INVALIDOBJECT = 8194;
 constexpr qint32 QXERR_BADDDID = 8195;
+constexpr qint32 QXERR_OBJECTDOESNOTEXIST = 8197;
 constexpr qint32 QXERR_DIAGRAMNOTOPEN = 8198;
 constexpr qint32 QXERR_DIAGRAMOPEN = 8199;
+constexpr qint32 kNoPictureText = 55;
 constexpr qint32 kInvalidObjectText = 56;
 constexpr qint32 kNotOpenText = 58;
 constexpr qint32 kBadDdIdText = 59;
@@ -132,6 +135,14 @@ qx::com::Ptr<Definition> Diagram::definitionFor(const char* source) {
 // ---- identity and state --------------------------------------------------------------------
 
 QString Diagram::AuditID() { return GetField(DIAGFLD_QXAUDITID); }
+
+qx::com::ObjectRef Diagram::Picture() {
+  QVariantList args{m_ddId, 0, 0, 0};
+  CheckImfResult(ImfCall("QXGetDiagramMetaFile", args));
+  qx::com::ObjectRef picture = CreatePictureFromHandle(quint32(args[1].toInt()), args[2].toInt(), args[3].toInt(), true);
+  if (!picture) RaiseError(QXERR_OBJECTDOESNOTEXIST, procedure("Picture"), LocalString(kNoPictureText));
+  return picture;
+}
 
 qx::com::ObjectRef Diagram::encyclopedia() const {
   qx::com::Ptr<Encyclopedia> ency = parent();

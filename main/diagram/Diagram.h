@@ -28,6 +28,7 @@ namespace qx::main {
 class Diagram : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(QString AuditID READ AuditID)
+  Q_PROPERTY(qx::com::ObjectRef Picture READ Picture)
   Q_PROPERTY(qint32 ddId READ ddId)
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
   Q_PROPERTY(qint32 Handle READ Handle)
@@ -51,6 +52,8 @@ class Diagram : public qx::com::Object {
 
   // ---- public members: identity, state and fields
   QString AuditID();
+  // The diagram's metafile picture from the engine by ddId; no validity check.
+  qx::com::ObjectRef Picture();
   qint32 ddId() const { return m_ddId; }
   qx::com::ObjectRef encyclopedia() const;
   qint32 Handle() const { return m_handle; }

@@ -355,6 +355,20 @@ TEST_F(DiagramTest, Notifications) {
   EXPECT_EQ(open->Handle(), 0);
 }
 
+TEST_F(DiagramTest, PictureWithoutAMetafileIsRefusedEvenOnADetachedWrapper) {
+  auto dgm = qx::com::makePtr<Diagram>();
+  dgm->SetDdId(14);
+  imf->answer("QXGetDiagramMetaFile", 0);  // no metafile handle
+  const Raised none = raisedBy([&] { dgm->Picture(); });
+  EXPECT_EQ(none.number, kBase + 8197);
+  EXPECT_TRUE(none.source.endsWith(".Diagram.Picture"));
+  EXPECT_EQ(none.description, describedAs(kBase + 8197, LocalString(55)));
+  ASSERT_FALSE(imf->calls().isEmpty());
+  EXPECT_EQ(imf->calls().last().arguments.value(0).toInt(), 14);
+  imf->answer("QXGetDiagramMetaFile", 5);
+  EXPECT_EQ(raisedBy([&] { dgm->Picture(); }).number, kBase + 4096 + 5);
+}
+
 TEST_F(DiagramTest, WrapperOpenedAsCurrentStaysOutOfTheCache) {
   windows[11] = 31;
   diagramFields = {{12, "F"}};
