@@ -319,6 +319,8 @@ struct ProgramState {
   bool gViewsExplorerRetry = false;
   bool gPreviewPaneOpen = false;             // pane type 13
   bool gViewsExplorerFocused = false;        // a views explorer's tree has the focus
+  qint32 gExplorerFocusWindow = 0;           // an explorer pane waiting for the focus (0: none)
+  bool gHMManagerLoaded = false;             // the heat-map manager has been loaded
   PendingSelection gPendingSelection;
   SelectionRefreshRun selectionRefresh;
   RefByRefreshRun refByRefresh;

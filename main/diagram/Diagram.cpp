@@ -1,0 +1,548 @@
+#include "main/diagram/Diagram.h"
+
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellHelpers.h"
+#include "main/objectmodel/Definition.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/QXUI.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+namespace qx::main {
+
+namespace {
+
+constexpr qint32 QXERR_INVALIDOBJECT = 8194;
+constexpr qint32 QXERR_BADDDID = 8195;
+constexpr qint32 QXERR_OBJECTDOESNOTEXIST = 8197;
+constexpr qint32 QXERR_DIAGRAMNOTOPEN = 8198;
+constexpr qint32 QXERR_DIAGRAMOPEN = 8199;
+constexpr qint32 kNoPictureText = 55;
+constexpr qint32 kInvalidObjectText = 56;
+constexpr qint32 kNotOpenText = 58;
+constexpr qint32 kBadDdIdText = 59;
+constexpr qint32 kDiagramOpenText = 174;
+constexpr qint32 kVoxNotSupportedText = 452;
+constexpr qint32 kUpdateDatePropertyText = 55822;
+constexpr qint32 kUpdateTimePropertyText = 55823;
+
+constexpr qint32 kClassDiagram = 1;
+constexpr qint32 EDITFLAG_DEFAULT = 8;
+constexpr qint32 kFieldMax = 81;
+constexpr qint32 kValueMax = 32768;
+
+// Diagram field ids (DGMFLD) and the definition field ids they map to while not open.
+constexpr qint32 DIAGFLD_BREADONLY = 12;
+constexpr qint32 DIAGFLD_QXAUDITID = 13;
+constexpr qint32 DIAGFLD_QXIDENTITY = 14;
+constexpr qint32 DIAGFLD_QXLOCK = 15;
+constexpr qint32 DIAGFLD_QXNAME = 18;
+constexpr qint32 DIAGFLD_QXTYPENUMBER = 21;
+constexpr qint32 SYMFLD_DDIDENTITY = 42;
+
+// The definition field serving a diagram field while not open; -1 for none.
+qint32 definitionFieldFor(qint32 diagramField) {
+  switch (diagramField) {
+    case 13: return 3;   // QXAUDITID
+    case 14: return 4;   // QXIDENTITY
+    case 15: return 5;   // QXLOCK
+    case 16: return 6;   // QXMAJORTYPE
+    case 17: return 1;   // QXMAJORTYPENUMBER
+    case 18: return 7;   // QXNAME
+    case 20: return 8;   // QXTYPE
+    case 21: return 9;   // QXTYPENUMBER
+    case 22: return 10;  // QXUPDATEDATE
+    case 23: return 11;  // QXUPDATETIME
+    default: return -1;
+  }
+}
+
+QString procedure(const char* member) { return QStringLiteral("Diagram.") + QLatin1String(member); }
+
+[[noreturn]] void raiseInvalid(const char* member) {
+  RaiseError(QXERR_INVALIDOBJECT, procedure(member), LocalString(kInvalidObjectText));
+}
+
+// The symbol-cache form of a handle: upper-case hex of the handle with its upper 16 bits set.
+QString handleKey(qint32 handle) {
+  return QString::number(quint32(handle) | 0xFFFF0000u, 16).toUpper();
+}
+
+}  // namespace
+
+Diagram::Diagram() { m_symbols = qx::com::makePtr<qx::com::Collection>(); }
+
+Diagram::~Diagram() {
+  if (!m_parent.get()) return;
+  try {
+    if (!m_openedAsCurrent) {
+      if (qx::com::Ptr<Encyclopedia> ency = parent()) ency->RemoveDiagramFromCollection(this);
+    }
+    ReleaseDiagram();
+  } catch (const qx::com::ComError&) {
+    // The end of a wrapper cannot report anything.
+  }
+}
+
+qx::com::Ptr<Encyclopedia> Diagram::parent() const { return m_parent.lock(); }
+
+qx::com::Ptr<Encyclopedia> Diagram::checkValid(const char* member) const {
+  qx::com::Ptr<Encyclopedia> ency = parent();
+  if (!ency || (!m_def && m_handle == 0)) raiseInvalid(member);
+  return ency;
+}
+
+const char* Diagram::imf(const char* member) const {
+  // Each DGX twin is the ordinary member's name followed by "DGX".
+  static thread_local QByteArray name;
+  name = QByteArray(member);
+  if (m_dgxMode) name += "DGX";
+  return name.constData();
+}
+
+bool Diagram::isVoxType(qint32 type) {
+  if (type == 0) {
+    if (!m_def) return false;
+    type = m_def->QXType();
+  }
+  QVariantList args{type, 0};
+  ImfCall("QXIsThisaVOXDiagramType", args);
+  return args[1].toInt() != 0;
+}
+
+bool Diagram::servedByDefinition() { return !isOpen() || isVoxType(0); }
+
+QString Diagram::engineField(qint32 fieldId, const char* source) {
+  Q_UNUSED(source);
+  QVariantList args{m_handle, fieldId, QString(), kFieldMax};
+  CheckImfResult(ImfCall(imf("QXGetDiagramField"), args));
+  return args[2].toString();
+}
+
+qx::com::Ptr<Definition> Diagram::definitionFor(const char* source) {
+  if (!m_def) raiseInvalid(source);
+  return m_def;
+}
+
+// ---- identity and state --------------------------------------------------------------------
+
+QString Diagram::AuditID() { return GetField(DIAGFLD_QXAUDITID); }
+
+qx::com::ObjectRef Diagram::Picture() {
+  QVariantList args{m_ddId, 0, 0, 0};
+  CheckImfResult(ImfCall("QXGetDiagramMetaFile", args));
+  qx::com::ObjectRef picture = CreatePictureFromHandle(quint32(args[1].toInt()), args[2].toInt(), args[3].toInt(), true);
+  if (!picture) RaiseError(QXERR_OBJECTDOESNOTEXIST, procedure("Picture"), LocalString(kNoPictureText));
+  return picture;
+}
+
+qx::com::ObjectRef Diagram::encyclopedia() const {
+  qx::com::Ptr<Encyclopedia> ency = parent();
+  if (!ency) raiseInvalid("Encyclopedia");
+  return qx::com::ObjectRef(ency);
+}
+
+bool Diagram::Hidden() {
+  checkValid("Hidden");
+  return m_handle == 0;
+}
+
+bool Diagram::DGXMode() {
+  checkValid("Hidden");
+  return m_dgxMode;
+}
+
+bool Diagram::Locked() { return IsTrueText(GetField(DIAGFLD_QXLOCK)); }
+
+bool Diagram::Frozen() {
+  checkValid("Frozen");
+  return !GetProperty(QStringLiteral("Frozen by")).isEmpty();
+}
+
+bool Diagram::CheckedOut() {
+  checkValid("CheckedOut");
+  return !GetProperty(QStringLiteral("Checked out by")).isEmpty();
+}
+
+void Diagram::setStateFlag(bool checkedOut, bool value) {
+  const char* member = checkedOut ? "CheckedOut" : "Frozen";
+  checkValid(member);
+  if (isOpen()) RaiseError(QXERR_DIAGRAMOPEN, procedure(member), LocalString(kDiagramOpenText));
+  qx::com::Ptr<Definition> def = definitionFor(member);
+  if (checkedOut)
+    def->setCheckedOut(value);
+  else
+    def->setFrozen(value);
+}
+
+void Diagram::setFrozen(bool value) { setStateFlag(false, value); }
+void Diagram::setCheckedOut(bool value) { setStateFlag(true, value); }
+
+qx::com::ObjectRef Diagram::MetaItem() {
+  qx::com::Ptr<Encyclopedia> ency = parent();
+  if (!ency) raiseInvalid("MetaItem");
+  const QVariant classes = qx::com::get(ency->metaModel(), "MetaClasses");
+  const QVariant cls = qx::com::call(classes, "Item", {m_qxClass});
+  const QVariant items = qx::com::get(cls, "MetaItems");
+  return qx::com::toObjectRef(qx::com::call(items, "Item", {QXType()}));
+}
+
+QString Diagram::name() {
+  checkValid("Name");
+  if (servedByDefinition()) return definitionFor("Name")->name();
+  return engineField(DIAGFLD_QXNAME, "Name");
+}
+
+bool Diagram::ReadOnly() {
+  checkValid("ReadOnly");
+  if (!isOpen()) return definitionFor("ReadOnly")->ReadOnly();
+  return m_readOnly;
+}
+
+qint32 Diagram::QXType() {
+  checkValid("QXType");
+  if (servedByDefinition()) return definitionFor("QXType")->QXType();
+  return qx::vb::CLng(engineField(DIAGFLD_QXTYPENUMBER, "QXType"));
+}
+
+QString Diagram::TypeName() {
+  checkValid("TypeName");
+  return qx::com::get(MetaItem(), "TypeName").toString();
+}
+
+QString Diagram::UpdateDate() { return GetProperty(LocalString(kUpdateDatePropertyText)); }
+QString Diagram::UpdateTime() { return GetProperty(LocalString(kUpdateTimePropertyText)); }
+
+// ---- fields and properties ------------------------------------------------------------------
+
+QString Diagram::GetField(qint32 FieldID) {
+  checkValid("GetField");
+  if (servedByDefinition()) {
+    qx::com::Ptr<Definition> def = definitionFor("GetField");
+    if (FieldID == DIAGFLD_BREADONLY) return def->ReadOnly() ? QStringLiteral("T") : QStringLiteral("F");
+    const qint32 defField = definitionFieldFor(FieldID);
+    if (defField < 0) RaiseError(QXERR_DIAGRAMNOTOPEN, procedure("GetField"), LocalString(kNotOpenText));
+    return def->GetField(defField);
+  }
+  return engineField(FieldID, "GetField");
+}
+
+void Diagram::SetField(qint32 FieldID, const QString& value) {
+  checkValid("SetField");
+  if (servedByDefinition()) {
+    const qint32 defField = FieldID == DIAGFLD_BREADONLY ? -1 : definitionFieldFor(FieldID);
+    if (defField < 0) RaiseError(QXERR_DIAGRAMNOTOPEN, procedure("SetField"), LocalString(kNotOpenText));
+    definitionFor("SetField")->SetField(defField, value);
+    return;
+  }
+  QVariantList args{m_handle, FieldID, value};
+  CheckImfResult(ImfCall(imf("QXSetDiagramField"), args));
+  m_modified = true;
+}
+
+QString Diagram::GetProperty(const QString& name) {
+  checkValid("GetProperty");
+  if (servedByDefinition()) return definitionFor("GetProperty")->GetProperty(name);
+  QVariantList args{m_handle, name, QString(), kValueMax};
+  CheckImfResult(ImfCall(imf("QXGetDiagramAttribute"), args));
+  return args[2].toString();
+}
+
+void Diagram::SetProperty(const QString& name, const QString& value) {
+  checkValid("SetProperty");
+  if (servedByDefinition()) {
+    definitionFor("SetProperty")->SetProperty(name, value);
+    return;
+  }
+  QVariantList args{m_handle, name, value};
+  CheckImfResult(ImfCall(imf("QXSetDiagramAttribute"), args));
+  m_modified = true;
+}
+
+// ---- binding --------------------------------------------------------------------------------
+
+void Diagram::SetEncyclopedia(const qx::com::ObjectRef& ency) {
+  m_parent = qobject_cast<Encyclopedia*>(ency.get());
+}
+
+void Diagram::SetReadOnly(bool value) {
+  m_readOnly = value;
+  if (m_def) m_def->SetReadOnly(value);
+}
+
+void Diagram::SetDefinitionObject(const qx::com::ObjectRef& def) {
+  qx::com::Ptr<Definition> given = def.ptr<Definition>();
+  if (m_def && given && m_def->ddId() == given->ddId()) return;
+  m_def = given;
+}
+
+QString Diagram::GetKeySuffix() { return ReadOnly() ? QStringLiteral("R") : QStringLiteral("W"); }
+
+void Diagram::bindDefinition(Encyclopedia* ency) {
+  qint32 id = m_ddId;
+  m_def = qx::com::toPtr<Definition>(QVariant::fromValue(ency->GetDefinitionById(id)));
+  if (m_def) m_def->SetQXClass(kClassDiagram);
+}
+
+void Diagram::OpenDiagram() {
+  qx::com::Ptr<Encyclopedia> ency = parent();
+  if (!ency) raiseInvalid("OpenDiagram");
+  if (m_ddId == 0)
+    RaiseError(QXERR_BADDDID, procedure("OpenDiagram"), QStringLiteral("DDIdent") + LocalString(kBadDdIdText));
+  m_openedAsCurrent = false;
+  QVariantList args{m_ddId, m_handle};
+  const qint32 rc = ImfCall("QXFindWindowById", args);
+  if (rc != 0) {
+    m_handle = 0;
+    bindDefinition(ency.get());
+    SetReadOnly(m_def ? m_def->ReadOnly() : false);
+    ReleaseSymbols();
+  } else {
+    m_handle = args[1].toInt();
+    ReleaseSymbols();
+    SetReadOnly(IsTrueText(GetField(DIAGFLD_BREADONLY)));
+  }
+}
+
+void Diagram::OpenDiagram(qint32 h) {
+  qx::com::Ptr<Encyclopedia> ency = parent();
+  if (!ency) raiseInvalid("OpenDiagram");
+  if (m_ddId == 0)
+    RaiseError(QXERR_BADDDID, procedure("OpenDiagram"), QStringLiteral("DDIdent") + LocalString(kBadDdIdText));
+  m_handle = h;
+  ReleaseSymbols();
+  SetReadOnly(IsTrueText(GetField(DIAGFLD_BREADONLY)));
+  m_openedAsCurrent = true;
+}
+
+void Diagram::AfterDiagramOpened(qint32 h) {
+  if (!isVoxType(0)) m_def.reset();
+  m_handle = h;
+  ReleaseSymbols();
+}
+
+void Diagram::AfterDiagramClosed() {
+  if (m_deleted) return;
+  bool readOnly = m_readOnly;
+  try {
+    readOnly = ReadOnly();
+  } catch (const qx::com::ComError&) {
+    // A wrapper that cannot tell keeps its own flag.
+  }
+  ReleaseSymbols();
+  m_handle = 0;
+  if (m_ddId == 0)
+    RaiseError(QXERR_BADDDID, procedure("Hide"), QStringLiteral("DDIdent") + LocalString(kBadDdIdText));
+  qx::com::Ptr<Encyclopedia> ency = parent();
+  if (!ency) return;
+  // The definition opens with the diagram's own read-only state; the Encyclopedia's mode is
+  // put back however the open ends.
+  const bool previous = ency->openObjectsAsReadOnly();
+  ency->setOpenObjectsAsReadOnly(readOnly);
+  const auto restore = qScopeGuard([&] { ency->setOpenObjectsAsReadOnly(previous); });
+  bindDefinition(ency.get());
+}
+
+void Diagram::CreateQuiet(const QString& name, qint32 type) {
+  m_dgxMode = true;
+  CreateDiagram(name, type);
+}
+
+void Diagram::CreateDiagram(const QString& name, qint32 type) {
+  qx::com::Ptr<Encyclopedia> ency = parent();
+  if (!ency) raiseInvalid("CreateDiagram");
+  {
+    qx::com::Ptr<QXUI> ui = qx::com::makePtr<QXUI>();
+    ui->QXIsBusy(QXISBUSY_PROCESSINGOBJMODELDGMOPEN);
+    QVariantList args{name, type, m_handle};
+    const qint32 rc = ImfCall(imf("QXCreateDiagram"), args);
+    m_handle = args[2].toInt();
+    ui->QXIsBusy(QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN);
+    CheckImfResult(rc);
+  }
+  const bool vox = isVoxType(type);
+  if (!vox || m_dgxMode) {
+    ReleaseSymbols();
+    for (const QVariant& prop : qx::com::enumerate(qx::com::get(MetaItem(), "MetaProperties"))) {
+      if ((qx::com::get(prop, "EditFlags").toInt() & EDITFLAG_DEFAULT) == 0) continue;
+      const QString propName = qx::com::get(prop, "name").toString();
+      QString value;
+      if (qx::com::get(prop, "Key").toBool()) {
+        QVariantList args{m_handle, propName, QString(), 2};
+        CheckImfResult(ImfCall(imf("QXGetDiagramAttribute"), args));
+        value = args[2].toString();
+      }
+      if (value.isEmpty()) SetProperty(propName, qx::com::get(prop, "Default").toString());
+    }
+    qint32 id = 0;
+    try {
+      id = qx::vb::CLng(GetField(DIAGFLD_QXIDENTITY));
+    } catch (const qx::com::ComError&) {
+      // An unreadable identity leaves the wrapper without a ddId.
+    }
+    SetDdId(id);
+  } else {
+    m_ddId = m_handle;
+    m_handle = 0;
+    bindDefinition(ency.get());
+  }
+  if (m_ddId != 0) {
+    SetReadOnly(IsTrueText(GetField(DIAGFLD_BREADONLY)));
+    ency->RekeyDiagram(0, m_ddId, this);
+    m_newUnsaved = true;
+  } else {
+    SetReadOnly(false);
+  }
+  if (vox && !m_dgxMode) {
+    qx::com::Ptr<QXUI> ui = qx::com::makePtr<QXUI>();
+    QVariantList args{TypeName(), name, m_ddId, ReadOnly(), 0};
+    if (qx::com::call(ui, "OpenExternalDiagram", args).toInt() != 0)
+      RaiseError(QXERR_INVALIDOBJECT, procedure("CreateDiagram"), QStringLiteral("Failed to initialize VOX control"));
+  }
+  // Engine notifications and other calls may reach this wrapper here.
+  QCoreApplication::processEvents();
+}
+
+// ---- symbol cache ---------------------------------------------------------------------------
+
+void Diagram::detachSymbols() {
+  if (!m_symbols) return;
+  const QVariantList serials = m_symbols->items();
+  for (const QVariant& serial : serials) {
+    qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial.toLongLong()).lock();
+    if (!sym) continue;
+    try {
+      qx::com::call(sym, "ReleaseSymbol");
+      qx::com::call(sym, "SetEncyclopedia", {qx::com::ObjectRef()});
+      qx::com::call(sym, "SetDiagram", {qx::com::ObjectRef()});
+    } catch (const qx::com::ComError&) {
+      // A symbol that cannot be closed is still dropped from the cache.
+    }
+  }
+  m_symbolRefs.clear();
+}
+
+void Diagram::ReleaseSymbols() {
+  if (parent()) detachSymbols();
+  m_symbols = qx::com::makePtr<qx::com::Collection>();
+  m_symbolRefs.clear();
+}
+
+void Diagram::ReleaseDiagram() {
+  if (parent() && m_symbols) {
+    detachSymbols();
+    m_symbols.reset();
+  }
+  if (m_newUnsaved && !m_deleted) deleteFromRepository();
+  if (m_def || m_handle != 0) CloseDiagramDef();
+}
+
+void Diagram::deleteFromRepository() {
+  // A diagram created through this wrapper and never saved goes again.
+  if (m_handle == 0) return;
+  QVariantList args{m_handle};
+  const qint32 rc = ImfCall(imf("QXDeleteDiagram"), args);
+  m_deleted = true;
+  m_newUnsaved = false;
+  m_handle = 0;
+  m_dgxMode = false;
+  CheckImfResult(rc);
+}
+
+void Diagram::CloseDiagramDef() {
+  checkValid("CloseDiagramDef");
+  m_def.reset();
+  if (m_dgxMode && m_handle != 0) {
+    QVariantList args{m_handle};
+    CheckImfResult(ImfCall("QXCloseDiagramDGX", args));
+    m_handle = 0;
+    m_dgxMode = false;
+  }
+  state().gExplorerFocusWindow = 0;
+}
+
+qx::com::ObjectRef Diagram::FindSymbolById(qint32 id) {
+  try {
+    checkValid("FindSymbolById");
+    if (isVoxType(0) || !m_symbols) return {};
+    auto byKey = [&](const QString& key) -> qx::com::ObjectRef {
+      if (!m_symbols->containsKey(key)) return {};
+      return qx::com::ObjectRef(m_symbolRefs.value(m_symbols->Item(key).toLongLong()).lock());
+    };
+    if (!isOpen()) return byKey(QStringLiteral("R") + QString::number(id));
+    if ((quint32(id) & 0xFFFF0000u) == 0xFFFF0000u) return byKey(GetKeySuffix() + handleKey(id));
+    qint32 number = 0;
+    for (const QVariant& serial : m_symbols->items()) {
+      qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial.toLongLong()).lock();
+      if (!sym) continue;
+      try {
+        number = qx::vb::CLng(qx::com::call(sym, "GetField", {SYMFLD_DDIDENTITY}));
+      } catch (const qx::com::ComError&) {
+        // The number read before stands in.
+      }
+      if (number == id) return qx::com::ObjectRef(sym);
+    }
+  } catch (const qx::com::ComError&) {
+    // A lookup never fails.
+  }
+  return {};
+}
+
+qx::com::ObjectRef Diagram::FindSymbolByHandle(qint32 handle) {
+  try {
+    if (!isOpen() || isVoxType(0) || !m_symbols) return {};
+    for (const QVariant& serial : m_symbols->items()) {
+      qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial.toLongLong()).lock();
+      if (!sym) continue;
+      qint32 h = 0;
+      try {
+        h = qx::com::get(sym, "Handle").toInt();
+      } catch (const qx::com::ComError&) {
+        h = 0;
+      }
+      if (h == handle) return qx::com::ObjectRef(sym);
+    }
+  } catch (const qx::com::ComError&) {
+    // A lookup never fails.
+  }
+  return {};
+}
+
+void Diagram::AddSymbolToCollection(const qx::com::ObjectRef& sym) {
+  if (isVoxType(0))
+    RaiseError(QXERR_INVALIDOBJECT, procedure("AddSymbolToCollection"), LocalString(kVoxNotSupportedText));
+  const QString suffix = qx::com::call(sym, "GetKeySuffix").toString();
+  const QString key = isOpen() ? suffix + handleKey(qx::com::get(sym, "Handle").toInt())
+                               : suffix + QString::number(qx::com::get(sym, "ddId").toInt());
+  qx::com::call(sym, "SetCacheKey", {key});
+  if (!m_symbols) m_symbols = qx::com::makePtr<qx::com::Collection>();
+  const qint64 serial = m_nextSerial++;
+  m_symbols->Add(serial, qx::com::call(sym, "GetCacheKey").toString());
+  m_symbolRefs.insert(serial, qx::com::WeakPtr<qx::com::Object>(sym.object()));
+}
+
+void Diagram::RemoveSymbolFromCollection(const qx::com::ObjectRef& sym) {
+  if (!m_symbols) return;
+  const QVariantList serials = m_symbols->items();
+  for (qsizetype i = 0; i < serials.size(); ++i) {
+    const qint64 serial = serials[i].toLongLong();
+    if (m_symbolRefs.value(serial).get() != sym.get()) continue;
+    try {
+      m_symbols->Remove(qint32(i + 1));
+    } catch (const qx::com::ComError&) {
+      // Nothing to remove.
+    }
+    m_symbolRefs.remove(serial);
+    return;
+  }
+}
+
+}  // namespace qx::main

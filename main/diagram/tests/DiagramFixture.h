@@ -1,0 +1,122 @@
+#pragma once
+// The Diagram tests' fixture: the recording IMF engine answers from small tables (open
+// windows, diagram fields, definition fields, Vox types), a real Encyclopedia opens its
+// definitions read-only through it, a stand-in metamodel gives every diagram type the same
+// scripted properties, and fake symbols record the calls the symbol cache makes on them.
+#include "main/diagram/Diagram.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/tests/MainTestSupport.h"
+
+#include "platform/com/Object.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+namespace qx::main::test {
+
+class StubMetaProperty : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(qint32 EditFlags MEMBER editFlags)
+  Q_PROPERTY(bool Key MEMBER key)
+  Q_PROPERTY(QString Default MEMBER defaultValue)
+ public:
+  QString name;
+  qint32 editFlags = 0;
+  bool key = false;
+  QString defaultValue;
+};
+
+// A collection that For Each walks and Item answers with the same object for every index.
+class StubCollection : public qx::com::Object {
+  Q_OBJECT
+ public:
+  QVariantList items;
+  qx::com::ObjectRef any;
+  QVariantList enumerate() const override { return items; }
+  Q_INVOKABLE qx::com::ObjectRef Item(qint32) { return any; }
+};
+
+class StubMetaItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString TypeName MEMBER typeName)
+  Q_PROPERTY(qx::com::ObjectRef MetaProperties READ metaProperties)
+ public:
+  QString typeName = QStringLiteral("Process");
+  qx::com::Ptr<StubCollection> properties = qx::com::makePtr<StubCollection>();
+  qx::com::ObjectRef metaProperties() { return qx::com::ObjectRef(properties); }
+};
+
+class StubMetaClass : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaItems READ metaItems)
+ public:
+  qx::com::Ptr<StubCollection> items = qx::com::makePtr<StubCollection>();
+  qx::com::ObjectRef metaItems() { return qx::com::ObjectRef(items); }
+};
+
+class StubMetaModel : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaClasses READ metaClasses)
+ public:
+  qx::com::Ptr<StubCollection> classes = qx::com::makePtr<StubCollection>();
+  qx::com::ObjectRef metaClasses() { return qx::com::ObjectRef(classes); }
+};
+
+// A Symbol as far as the diagram's cache uses it.
+class FakeSymbol : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 Handle READ Handle)
+  Q_PROPERTY(qint32 ddId MEMBER id)
+ public:
+  QStringList calls;
+  qint32 handle = 0;
+  qint32 id = 0;
+  bool readOnly = false;
+  bool handleFails = false;
+  QString cacheKey;
+  qx::com::Ptr<qx::com::Object> diagram;  // counted, as a symbol holds its diagram
+  qint32 Handle();
+  Q_INVOKABLE void ReleaseSymbol() { calls << QStringLiteral("ReleaseSymbol"); }
+  Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& e);
+  Q_INVOKABLE void SetDiagram(const qx::com::ObjectRef& d);
+  Q_INVOKABLE void SetCacheKey(const QString& k) { cacheKey = k; }
+  Q_INVOKABLE QString GetCacheKey() const { return cacheKey; }
+  Q_INVOKABLE QString GetKeySuffix() const { return readOnly ? QStringLiteral("R") : QStringLiteral("W"); }
+  Q_INVOKABLE QString GetField(qint32 field);
+};
+
+class DiagramTest : public MainTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A wrapper bound as the Encyclopedia's GetDiagramById binds it (OpenDiagram errors pass).
+  qx::com::Ptr<Diagram> bound(qint32 ddId);
+  // The IMF members called since the last imf->clear() whose names start with "QX" and
+  // contain one of the words.
+  QStringList called(const QStringList& words) const;
+
+  // Engine tables.
+  QMap<qint32, qint32> windows;          // ddId -> handle of its open window
+  QMap<qint32, QString> diagramFields;   // field -> value of every open diagram
+  QMap<qint32, QString> definitionFields;  // definition field -> value
+  QMap<QString, QString> attributes;     // open diagram attribute -> value
+  QSet<qint32> voxTypes;
+  qint32 definitionType = 4;
+  qint32 createdHandle = 77;             // what QXCreateDiagram(DGX) writes
+  qint32 createResult = 0;
+  std::function<void()> duringCreate;    // runs inside the engine's create
+
+  qx::com::Ptr<qx::engine::RecordingImfEngine> imf;
+  qx::com::Ptr<Encyclopedia> ency;
+  qx::com::Ptr<StubMetaItem> metaItem;
+};
+
+}  // namespace qx::main::test
