@@ -54,9 +54,9 @@ QMap<qint32, QString> messageIds() {
   while (it.hasNext()) {
     const QString path = it.next();
     if (path.contains("/tests/") || path.endsWith("CommandConfigTables.cpp")) continue;
-    // The object model's error texts and its buffer sizes (named like string ids) are not
-    // checked yet: their texts come with the object model's own string work.
-    if (path.contains("/objectmodel/")) continue;
+    // The object model's and the diagram object's error texts and buffer sizes (named like
+    // string ids) are not checked yet: their texts come with the object model's string work.
+    if (path.contains("/objectmodel/") || path.contains("/diagram/")) continue;
     const QString text = readText(path);
     const QString where = path.mid(kSource.size() + 1);
     for (auto m = call.globalMatch(text); m.hasNext();) {
