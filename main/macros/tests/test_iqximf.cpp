@@ -44,7 +44,7 @@ const QSet<QString> kUngated = {"QXGetQXFont",
                                 "QXGetZWEnterpriseManagerReference"};
 const QSet<QString> kBusyBracket = {"QXCreateDiagram", "QXOpenDiagram", "QXShowDiagram"};
 // Ungated members that call their Long companion instead of their own engine member
-// (test_iqximf_special.cpp).
+// (test_iqximf_own_bodies.cpp).
 const QSet<QString> kObjectForms = {"QXGetEnterpriseManagerReference", "QXGetEnterpriseManagerReferenceEx",
                                     "QXGetZWEnterpriseManagerReference"};
 

@@ -70,7 +70,7 @@ class FakeShell final : public ShellCalls {
   bool FocusExternalDiagramWindow(qint32) override { unused(); }
 };
 
-class IQXImfSpecialTest : public MainTest {
+class IQXImfOwnBodiesTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
@@ -97,7 +97,7 @@ class IQXImfSpecialTest : public MainTest {
   qx::com::Ptr<IQXImf> imf;
 };
 
-TEST_F(IQXImfSpecialTest, NetworkLockPassesEverythingByNameAndKeepsTheClientsInputs) {
+TEST_F(IQXImfOwnBodiesTest, NetworkLockPassesEverythingByNameAndKeepsTheClientsInputs) {
   state().gAppRunning = true;
   // The engine writes every argument, the by-value ones included, and answers 100.
   imfEngine->answer("QXNetworkLock", [](QVariantList& a) {
@@ -116,7 +116,7 @@ TEST_F(IQXImfSpecialTest, NetworkLockPassesEverythingByNameAndKeepsTheClientsInp
   EXPECT_EQ(args, QVariantList({"C:\\ency", -1, 2, 77, "AUDIT", 905, 906, 907}));
 }
 
-TEST_F(IQXImfSpecialTest, NetworkLockBeforeStartUpRaisesAndCallsNothing) {
+TEST_F(IQXImfOwnBodiesTest, NetworkLockBeforeStartUpRaisesAndCallsNothing) {
   QVariantList args{"p", 1, 0, 0, "a", 5, 6, 7};
   const QVariantList before = args;
   try {
@@ -136,7 +136,7 @@ struct CommandCase {
   qint32 result;
 };
 
-TEST_F(IQXImfSpecialTest, CommandOneSixtyFourOpensTheEncyclopediaInTheShellOthersGoToTheEngine) {
+TEST_F(IQXImfOwnBodiesTest, CommandOneSixtyFourOpensTheEncyclopediaInTheShellOthersGoToTheEngine) {
   const QList<CommandCase> cases = {
       {164, {}, {"OpenEncyclopediaCommand"}, IME_OK},
       {310, {"QXExecuteMenuCommand"}, {}, 21},
@@ -167,7 +167,7 @@ TEST_F(IQXImfSpecialTest, CommandOneSixtyFourOpensTheEncyclopediaInTheShellOther
   }
 }
 
-TEST_F(IQXImfSpecialTest, UngatedMembersReachTheEngineBeforeStartUp) {
+TEST_F(IQXImfOwnBodiesTest, UngatedMembersReachTheEngineBeforeStartUp) {
   ASSERT_FALSE(state().gAppRunning);
   const QList<QPair<const char*, QVariantList>> ungated = {
       {"QXGetQXFont", {5, "", 200, 0}},
@@ -219,7 +219,7 @@ const QList<NumberCase> kNumberCases = {
     {"known number", IME_OK, 1, IME_OK, true},
 };
 
-TEST_F(IQXImfSpecialTest, ObjectFormsTurnTheCompanionsNumberIntoTheTablesObject) {
+TEST_F(IQXImfOwnBodiesTest, ObjectFormsTurnTheCompanionsNumberIntoTheTablesObject) {
   const qx::com::Ptr<qx::com::Object> catalog = qx::com::makePtr<qx::com::Object>();  // the catalog object
   const qint32 known = EngineState::instance().addObject(catalog);
   ASSERT_NE(known, 0);
@@ -251,7 +251,7 @@ TEST_F(IQXImfSpecialTest, ObjectFormsTurnTheCompanionsNumberIntoTheTablesObject)
   }
 }
 
-TEST_F(IQXImfSpecialTest, ExObjectFormConvertsItsReloadFlagAsVariantToLong) {
+TEST_F(IQXImfOwnBodiesTest, ExObjectFormConvertsItsReloadFlagAsVariantToLong) {
   const QList<QPair<QVariant, qint32>> flags = {{true, -1}, {false, 0}, {QVariant(), 0}, {"1", 1}, {2.5, 2}};
   imfEngine->answer("QXGetEnterpriseManagerReferenceExAsLong", 0);
   for (const auto& [flag, passed] : flags) {
@@ -281,7 +281,7 @@ struct DeleteCase {
   bool clears;
 };
 
-TEST_F(IQXImfSpecialTest, ViewBrowserDeleteClearsThePanesOnlyForThePendingSelectionAndOnlyOnSuccess) {
+TEST_F(IQXImfOwnBodiesTest, ViewBrowserDeleteClearsThePanesOnlyForThePendingSelectionAndOnlyOnSuccess) {
   state().gAppRunning = true;
   state().gPendingSelection.Id = 4711;
   const QList<DeleteCase> cases = {
@@ -322,7 +322,7 @@ void writeOldFile(const QString& path, const QByteArray& data) {
   ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileAccessTime));
 }
 
-TEST_F(IQXImfSpecialTest, FileExportStampsTheOutputOnlyAfterSuccess) {
+TEST_F(IQXImfOwnBodiesTest, FileExportStampsTheOutputOnlyAfterSuccess) {
   state().gAppRunning = true;
   const QString out = qx::test::testRoot() + QStringLiteral("/export.dgx");
   struct ExportCase {
