@@ -147,6 +147,16 @@ const MetaValueItem* valueItem(qint32 valueHandle, qint32 i0) {
 constexpr qint32 kValueTextSize = 32768;
 constexpr qint32 kImageTextSize = 500;
 
+// One text of a value, cut to the caller's size; an index outside the list answers
+// IME_INVALIDVALUE and leaves the text alone.
+qint32 valueText(qint32 valueHandle, qint32 i0, QString MetaValueItem::*field, qint32 size, QString& text,
+                 qint32& rc) {
+  const MetaValueItem* item = valueItem(valueHandle, i0);
+  if (!item) return rc = IME_INVALIDVALUE;
+  setText(text, item->*field, size);
+  return rc = IME_OK;
+}
+
 }  // namespace
 
 // A value list's name, its number of values and the handle its values are read with.
@@ -168,17 +178,11 @@ qint32 ServicesEngine::impl_GetValueListHeader(qint32 listHandle, QString& name,
 }
 
 qint32 ServicesEngine::impl_GetValueListItemText(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
-  const MetaValueItem* item = valueItem(valueHandle, i0);
-  if (!item) return rc = IME_INVALIDVALUE;
-  setText(text, item->text, kValueTextSize);
-  return rc = IME_OK;
+  return valueText(valueHandle, i0, &MetaValueItem::text, kValueTextSize, text, rc);
 }
 
 qint32 ServicesEngine::impl_GetValueListItemMode(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
-  const MetaValueItem* item = valueItem(valueHandle, i0);
-  if (!item) return rc = IME_INVALIDVALUE;
-  setText(text, item->mode, kValueTextSize);
-  return rc = IME_OK;
+  return valueText(valueHandle, i0, &MetaValueItem::mode, kValueTextSize, text, rc);
 }
 
 // A value without a fill colour leaves the caller's number as it was.
@@ -190,17 +194,11 @@ qint32 ServicesEngine::impl_GetValueListItemFillColor(qint32 valueHandle, qint32
 }
 
 qint32 ServicesEngine::impl_GetValueListItemDiagramImage(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
-  const MetaValueItem* item = valueItem(valueHandle, i0);
-  if (!item) return rc = IME_INVALIDVALUE;
-  setText(text, item->diagramImage, kImageTextSize);
-  return rc = IME_OK;
+  return valueText(valueHandle, i0, &MetaValueItem::diagramImage, kImageTextSize, text, rc);
 }
 
 qint32 ServicesEngine::impl_GetValueListItemMenuImage(qint32 valueHandle, qint32 i0, QString& text, qint32& rc) {
-  const MetaValueItem* item = valueItem(valueHandle, i0);
-  if (!item) return rc = IME_INVALIDVALUE;
-  setText(text, item->menuImage, kImageTextSize);
-  return rc = IME_OK;
+  return valueText(valueHandle, i0, &MetaValueItem::menuImage, kImageTextSize, text, rc);
 }
 
 }  // namespace qx::engine
