@@ -112,6 +112,8 @@ class Diagram : public qx::com::Object {
   void setDeleted(bool value) { m_deleted = value; }
   bool isNewUnsaved() const { return m_newUnsaved; }
   bool isModified() const { return m_modified; }
+  // Symbols call this when they change the open diagram, so that Save writes their changes.
+  void markModified() { m_modified = true; }
   bool openedAsCurrent() const { return m_openedAsCurrent; }
   qx::com::Ptr<Definition> definitionObject() const { return m_def; }
   qint32 symbolCount() const { return m_symbols ? m_symbols->Count() : 0; }
