@@ -219,6 +219,14 @@ TEST_F(EncyclopediaTest, RenameItemRefusesAFrozenOrMissingItem) {
   EXPECT_FALSE(ency->openObjectsAsReadOnly());
 }
 
+TEST_F(EncyclopediaTest, RenameItemRenamesAnItemItCanLock) {
+  const qint32 id = idOf("Process", "Order to Cash");
+  ASSERT_NE(id, 0);
+  EXPECT_TRUE(ency->RenameItem(id, QStringLiteral("Order to Payment")));
+  EXPECT_EQ(idOf("Process", "Order to Payment"), id);
+  EXPECT_EQ(idOf("Process", "Order to Cash"), 0);
+}
+
 TEST_F(EncyclopediaTest, RelationMetricNeedsTwoObjectsAndAsksFor4000Characters) {
   useMainStrings({{182, QStringLiteral("Both objects are needed.")}});
   QVariant nothing = qx::com::nothing();

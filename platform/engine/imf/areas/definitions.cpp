@@ -38,7 +38,8 @@ qint32 fieldText(const OpenDefinition& d, qint32 field, QString* text) {
     case kFieldIdentity4:
     case kFieldIdentity: *text = QString::number(i.ddId); break;
     case kFieldAuditId: *text = i.auditId; break;
-    case kFieldLock: *text = i.isNew() || !ency() ? QString() : ency()->store().lockHolder(i.ddId); break;
+    // "T" while any session holds the item's lock, as the lock flag readers expect.
+    case kFieldLock: *text = truth(!i.isNew() && ency() && !ency()->store().lockHolder(i.ddId).isEmpty()); break;
     case kFieldClassName: *text = mm ? mm->className(i.itemClass) : QString(); break;
     case kFieldName:
     case kFieldQualifiedName: *text = i.name; break;

@@ -111,7 +111,7 @@ QList<Case> definitionCases() {
       {"QXGetDefinitionField", {"@H:Customer", 12, "", 81}, 0, {{2, "Customer"}}},
       {"QXGetDefinitionField", {"@H:Product", 13, "", 5}, 0, {{2, "F"}}},
       {"QXGetDefinitionField", {"@L:Product", 13, "", 5}, 0, {{2, "T"}}},
-      {"QXGetDefinitionField", {"@H:Product", 5, "", 80}, 0, {{2, "#"}}},  // its lock holder
+      {"QXGetDefinitionField", {"@H:Product", 5, "", 80}, 0, {{2, "T"}}},  // locked through @L
       {"QXGetDefinitionField", {"@H:Customer", 99, "x", 80}, IME_INVALIDVALUE, {{2, ""}}},
       {"QXGetDefinitionField", {0, 7, "x", 80}, IME_DEFBADHANDLE, {{2, ""}}},
       {"QXSetDefinitionField", {"@S:Order", 3, "x"}, IME_DEFMODFAILED},
@@ -225,6 +225,7 @@ QList<Case> propertyCases() {
        IME_DEFBADHANDLE},
       {"QXValidateXMLAttribBufferAndMaybeCreateObject", {3, 30, "Shipment", good, 1, 1, "", 4000, 0}, 0, {{8, "#"}}},
       {"QXGetAttribute", {"@H:Shipment", "Expected Rows", "", 20}, 0, {{2, "12"}}},
+      {"QXGetDefinitionField", {"@H:Shipment", 5, "", 80}, 0, {{2, "F"}}},  // nobody holds its lock
       {"QXValidateXMLAttribBufferAndMaybeCreateObject", {1, 1, "D", "<QXEdit/>", 1, 1, "", 400, 7},
        IME_BADOBJECTCLASS, {{8, 0}}},
   };
