@@ -38,7 +38,7 @@ constexpr qint32 kItemDefinitionCount = 1;
 constexpr qint32 kItemDiagramCount = 2;
 constexpr qint32 kItemQAReporting = 500;
 constexpr qint32 kItemDirectCreate = 1000;
-constexpr qint32 kItemInfoText = 7777;
+constexpr qint32 kItemInformation = 7777;
 constexpr qint32 kItemCommandLine = 7778;
 constexpr qint32 kItem7779 = 7779;
 constexpr qint32 kItem7780 = 7780;
@@ -231,7 +231,7 @@ qint32 Application::GetInternalData(qint32 DataItem, QVariant& retValue) {
     case kItemDirectCreate:
       retValue = qx::vb::CBool(qx::com::call(openEncyclopedia(), "GetDirectCreate"));
       return 0;
-    case kItemInfoText:
+    case kItemInformation:
       retValue = GetInternalDataString();
       return 0;
     case kItemCommandLine:

@@ -48,15 +48,13 @@ QMap<qint32, QString> messageIds() {
   static const QRegularExpression call(R"((?:LocalString|USEnglishString)\((\d+)\))");
   static const QRegularExpression constant(R"(constexpr (?:qint32|int) (k\w+) = (\d+);)");
   static const QRegularExpression stringName(R"(String|Message|Text|Msg|Caption|Title|Prompt|Question|Key|Label|Section|Name)");
-  static const QRegularExpression notString(R"((Critical|Warning|Information|Exclamation|Buttons|Style|Flags|Size)$)");
+  // Buffer sizes are named after what they hold (kNameMax, kInfoTextMax): not string ids.
+  static const QRegularExpression notString(R"((Critical|Warning|Information|Exclamation|Buttons|Style|Flags|Size|Max)$)");
   QMap<qint32, QString> ids;
   QDirIterator it(kSource + "/main", {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
     if (path.contains("/tests/") || path.endsWith("CommandConfigTables.cpp")) continue;
-    // The object model's and the diagram object's error texts and buffer sizes (named like
-    // string ids) are not checked yet: their texts come with the object model's string work.
-    if (path.contains("/objectmodel/") || path.contains("/diagram/")) continue;
     const QString text = readText(path);
     const QString where = path.mid(kSource.size() + 1);
     for (auto m = call.globalMatch(text); m.hasNext();) {
