@@ -4,6 +4,8 @@
 
 #include "platform/com/ComError.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 namespace qx::main::symbolcoding {

@@ -45,8 +45,6 @@ Outcome err(qint32 number, const char* source, qint32 text) { return {{}, number
 
 TEST_F(SymbolTest, MembersOverTheStatesAnswerOrRaiseAsSpecified) {
   definitionType = 4;
-  const Outcome noParent105[] = {err(8194, "", 105)};
-  Q_UNUSED(noParent105);
   struct Row {
     const char* member;
     std::function<QVariant(Symbol*)> use;
@@ -115,8 +113,10 @@ TEST_F(SymbolTest, MembersOverTheStatesAnswerOrRaiseAsSpecified) {
        {err(8194, "Diagram.ReadOnly", 56), err(8194, "Diagram.ReadOnly", 56), ok("W"), ok("R"),
         err(8194, "Diagram.ReadOnly", 56), err(8194, "Diagram.ReadOnly", 56)}},
   };
+  const QMap<qint32, QString> fields = symbolFields;
   for (int st = 0; st < StateCount; ++st) {
     for (const Row& row : rows) {
+      symbolFields = fields;
       qx::com::Ptr<Symbol> sym = inState(State(st));
       const std::string where = std::string(row.member) + " in state " + stateName(State(st));
       const Outcome& want = row.at[st];
@@ -185,6 +185,10 @@ TEST_F(SymbolTest, OpenedDefinitionPutsTheReadOnlyModeBackOnEveryPath) {
     const Raised r = raisedBy([&] { sym->OpenSymbol(); });
     EXPECT_EQ(r.number != 0, fails);
     EXPECT_FALSE(ency->openObjectsAsReadOnly()) << "fails=" << fails;
+    if (!fails) {
+      ASSERT_TRUE(sym->definitionObject());
+      EXPECT_TRUE(sym->definitionObject()->ReadOnly()) << "opened read-only whatever the mode was";
+    }
   }
 }
 
@@ -299,6 +303,7 @@ TEST_F(SymbolTest, QuietCreateTurnsTheDuplicateCheckBackOnOnEveryPath) {
     dgm->SetQXClass(1);
     dgm->SetEncyclopedia(qx::com::ObjectRef(ency));
     diagramFields[14] = QStringLiteral("12");
+    diagramFields[21] = QStringLiteral("4");
     dgm->CreateQuiet(QStringLiteral("Quiet"), 4);
     EXPECT_TRUE(dgm->DGXMode());
   };
@@ -399,6 +404,7 @@ TEST_F(SymbolTest, EachChangingMemberMarksTheParentDiagramModified) {
   qx::com::Ptr<Symbol> sym = inState(Open);
   sym->XPos();
   sym->FillColor();
+  symbolFields[15] = QStringLiteral("0x005A");
   sym->GetFontHeight(FONT_FOR_ALL);
   EXPECT_FALSE(dgm->isModified());
   createSymbolResult = 3;

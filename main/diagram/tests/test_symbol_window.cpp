@@ -11,6 +11,7 @@
 
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/shell/DiagramForms.h"
@@ -31,6 +32,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
+#include <QMap>
+#include <QPainter>
 #include <QMdiSubWindow>
 
 namespace qx::main::test {
@@ -52,6 +55,7 @@ class SymbolWindowTest : public MainWindowTest {
     ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), sample));
     QFile(sample).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     state().gImfEngine = NewImfEngine();
+    state().gAppRunning = true;  // the metamodel's IQXImf objects check it
     qx::engine::Error err;
     qx::engine::OpenOptions options;
     options.auditId = QStringLiteral("SAMPLE");
@@ -64,6 +68,7 @@ class SymbolWindowTest : public MainWindowTest {
     ency.reset();
     engine().closeEncyclopedia();
     state().gImfEngine.reset();
+    state().gAppRunning = false;
     setMainWindowHost(nullptr);
     MainWindowTest::TearDown();
     qx::engine::resetEngineObjects();
@@ -105,25 +110,28 @@ class SymbolWindowTest : public MainWindowTest {
 };
 
 TEST_F(SymbolWindowTest, ANewSymbolStyledThroughTheWrapperIsShownSavedAndReadBack) {
-  // A sample diagram with a node and a line.
+  // A sample diagram with a line without an end arrow, and its most frequent node type (a
+  // task, not a pool or lane).
   qint32 diagramId = 0, nodeType = 0, lineId = 0;
   for (qint32 id : engine().encyclopedia()->store().find(qx::engine::ItemFilter{1, 0, QString(), 0})) {
     const qint32 h = engine().openDiagram(id, false, 0);
     qx::engine::OpenDiagram* d = engine().diagram(h);
-    qint32 node = 0, line = 0;
+    QMap<qint32, int> nodeTypes;
+    qint32 line = 0;
     for (const qx::engine::DiagramSymbol& s : d->document.symbols()) {
-      if (s.isLine() && !line) line = s.record.item.ddId;
-      if (!s.isLine() && !node) node = s.record.item.type;
+      if (s.isLine() && !s.data.toArrow && !line) line = s.record.item.ddId;
+      if (!s.isLine()) ++nodeTypes[s.record.item.type];
     }
     engine().closeDiagram(h);
-    if (node && line) {
+    if (!nodeTypes.isEmpty() && line) {
       diagramId = id;
-      nodeType = node;
       lineId = line;
+      for (auto it = nodeTypes.cbegin(); it != nodeTypes.cend(); ++it)
+        if (!nodeType || it.value() > nodeTypes.value(nodeType)) nodeType = it.key();
       break;
     }
   }
-  ASSERT_NE(diagramId, 0) << "the sample has a diagram with a node and a line";
+  ASSERT_NE(diagramId, 0) << "the sample has a diagram with nodes and a line without an end arrow";
 
   qx::com::Ptr<Diagram> dgm = openInWindow(diagramId);
   ASSERT_TRUE(dgm);
@@ -136,8 +144,8 @@ TEST_F(SymbolWindowTest, ANewSymbolStyledThroughTheWrapperIsShownSavedAndReadBac
   EXPECT_EQ(sym->name(), QStringLiteral("Made by the wrapper"));
   sym->setXSize(220);
   sym->setYSize(120);
-  sym->setXPos(480);
-  sym->setYPos(360);
+  sym->setXPos(700);
+  sym->setYPos(600);
   sym->setFillColor(kFill);
   sym->setPenColor(kPen);
   sym->SetFontHeight(140, FONT_FOR_NAME);
@@ -150,10 +158,18 @@ TEST_F(SymbolWindowTest, ANewSymbolStyledThroughTheWrapperIsShownSavedAndReadBac
   // The view shows them.
   QApplication::processEvents();
   qx::engine::DiagramView* view = window->QXDgmCtl1();
-  view->centerOn(view->scene()->itemsBoundingRect().center());
   window->parentWidget()->resize(1000, 760);
   QApplication::processEvents();
-  const QImage shot = view->viewport()->grab().toImage();
+  view->centerOn(view->scene()->itemsBoundingRect().center());
+  QApplication::processEvents();
+  // The whole diagram as the view's scene paints it.
+  const QRectF area = view->scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+  QImage shot(area.size().toSize(), QImage::Format_RGB32);
+  shot.fill(Qt::white);
+  {
+    QPainter painter(&shot);
+    view->scene()->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+  }
   const QString shotPath = qx::test::testRoot() + QStringLiteral("/symbol.png");
   ASSERT_TRUE(shot.save(shotPath));
   if (const QByteArray keep = qgetenv("QX_SCREENSHOT_DIR"); !keep.isEmpty()) {
@@ -169,16 +185,26 @@ TEST_F(SymbolWindowTest, ANewSymbolStyledThroughTheWrapperIsShownSavedAndReadBac
   // The name's rectangle lies inside the symbol (a node spans x - cx .. x, y - cy .. y).
   qint32 left = 0, top = 0, right = 0, bottom = 0;
   EXPECT_NE(sym->GetNameTextRect(left, top, right, bottom, false).toInt(), 0);
-  EXPECT_GE(left, 480 - 220);
-  EXPECT_GE(top, 360 - 120);
-  EXPECT_LE(right, 480);
-  EXPECT_LE(bottom, 360);
+  EXPECT_GE(left, 700 - 220);
+  EXPECT_GE(top, 600 - 120);
+  EXPECT_LE(right, 700);
+  EXPECT_LE(bottom, 600);
   EXPECT_LT(left, right);
   EXPECT_LT(top, bottom);
   qint32 l1 = 0, t1 = 0, r1 = 0, b1 = 0;
   sym->GetNameTextRect(l1, t1, r1, b1, true);
   EXPECT_EQ(t1, top);
-  EXPECT_LT(b1 - t1, bottom - top) << "one line is lower than the whole label";
+  EXPECT_GT(b1 - t1, 0);
+  EXPECT_LE(b1 - t1, bottom - top) << "one line is no higher than the whole label";
+  // An unknown symbol or diagram handle gives 0 and leaves the values alone.
+  qint32 untouched[4] = {-7, -7, -7, -7};
+  EXPECT_EQ(qxdesign().GetSymNameTextRectWhenInsideSymbol(hwnd, 0x7FFF, &untouched[0], &untouched[1], &untouched[2],
+                                                          &untouched[3], 0),
+            0);
+  EXPECT_EQ(qxdesign().GetSymNameTextRectWhenInsideSymbol(0, sym->Handle(), &untouched[0], &untouched[1],
+                                                          &untouched[2], &untouched[3], 0),
+            0);
+  EXPECT_EQ(QList<qint32>(std::begin(untouched), std::end(untouched)), QList<qint32>({-7, -7, -7, -7}));
 
   // Save, close and reopen: fresh wrappers read what was set.
   QVariantList save{hwnd, 0};
@@ -196,8 +222,8 @@ TEST_F(SymbolWindowTest, ANewSymbolStyledThroughTheWrapperIsShownSavedAndReadBac
   ASSERT_EQ(again->Handle(), hwnd);
   qx::com::Ptr<Symbol> back = openSymbol(again, symbolId);
   EXPECT_EQ(back->name(), QStringLiteral("Made by the wrapper"));
-  EXPECT_EQ(back->XPos(), 480);
-  EXPECT_EQ(back->YPos(), 360);
+  EXPECT_EQ(back->XPos(), 700);
+  EXPECT_EQ(back->YPos(), 600);
   EXPECT_EQ(back->XSize(), 220);
   EXPECT_EQ(back->YSize(), 120);
   EXPECT_EQ(back->FillColor(), kFill);

@@ -329,7 +329,8 @@ int32_t GetSymNameTextRectWhenInsideSymbol(int32_t hDgm, int32_t hSym, int32_t* 
   QRect rect = painter.labelRect(*s, look).toAlignedRect();
   if (singleLineHeight) {
     const SymbolFont& font = s->data.nameFont.height > 0 ? s->data.nameFont : s->data.allFont;
-    rect.setHeight(std::max(16, (font.height > 0 ? font.height : 90) * 2 / 10 + 4));
+    const int line = std::max(16, (font.height > 0 ? font.height : 90) * 2 / 10 + 4);
+    rect.setHeight(std::min(rect.height(), line));
   }
   *left = rect.left();
   *top = rect.top();
