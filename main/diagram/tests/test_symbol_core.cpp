@@ -138,7 +138,7 @@ TEST_F(SymbolTest, MembersOverTheStatesAnswerOrRaiseAsSpecified) {
   }
 }
 
-TEST_F(SymbolTest, OpenSymbolWithoutAnIdraisesBeforeAnyEngineCall) {
+TEST_F(SymbolTest, OpenSymbolWithoutAnIdRaisesBeforeAnyEngineCall) {
   qx::com::Ptr<Symbol> sym = inState(Bound);
   imf->clear();
   const Raised r = raisedBy([&] { sym->OpenSymbol(); });
