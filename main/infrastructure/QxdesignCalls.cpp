@@ -183,6 +183,13 @@ qint16 QxdesignCalls::DefinitionExplicitRelationHasConnects(qint32 definitionTyp
   return engineLibraryFunction<qint16 (*)(qint32)>("DefinitionExplicitRelationHasConnects")(definitionType);
 }
 
+qint32 QxdesignCalls::GetSymNameTextRectWhenInsideSymbol(qint32 hDgm, qint32 hSym, qint32* left, qint32* top,
+                                                         qint32* right, qint32* bottom, qint16 singleLineHeight) {
+  using Fn = qint32 (*)(qint32, qint32, qint32*, qint32*, qint32*, qint32*, qint16);
+  return engineLibraryFunction<Fn>("GetSymNameTextRectWhenInsideSymbol")(hDgm, hSym, left, top, right, bottom,
+                                                                         singleLineHeight);
+}
+
 QxdesignCalls& qxdesign() {
   static QxdesignCalls library;
   return installed() ? *installed() : library;

@@ -87,6 +87,11 @@ class QxdesignCalls {
                                                                char* fromProperty, char* toProperty, char* fromTag,
                                                                char* toTag);
   virtual qint16 DefinitionExplicitRelationHasConnects(qint32 definitionType);
+
+  // The name label's rectangle of a symbol of an open diagram, inside the symbol; one line
+  // high when singleLineHeight is not 0. Non-zero when the four values were written.
+  virtual qint32 GetSymNameTextRectWhenInsideSymbol(qint32 hDgm, qint32 hSym, qint32* left, qint32* top,
+                                                    qint32* right, qint32* bottom, qint16 singleLineHeight);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -3,6 +3,7 @@
 
 #include "platform/engine/imf/DesignQueries.h"
 #include "platform/engine/DiagramDocument.h"
+#include "platform/engine/diagram/DiagramPainter.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -313,6 +315,28 @@ int16_t bCloseAllWindowsInner(int16_t force) {
     state().closeDiagram(d->windowHandle);
   }
   return boolean(!refused);
+}
+
+int32_t GetSymNameTextRectWhenInsideSymbol(int32_t hDgm, int32_t hSym, int32_t* left, int32_t* top, int32_t* right,
+                                           int32_t* bottom, int16_t singleLineHeight) {
+  OpenDiagram* d = hDgm ? state().diagram(hDgm) : nullptr;
+  const DiagramSymbol* s = d && hSym ? d->document.symbol(hSym) : nullptr;
+  if (!s || !left || !top || !right || !bottom || !mm()) return 0;
+  // The label as the view draws it, with the name placed inside the symbol.
+  const DiagramPainter painter(*mm());
+  SymbolLook look = painter.lookOf(*s);
+  look.nameInside = true;
+  QRect rect = painter.labelRect(*s, look).toAlignedRect();
+  if (singleLineHeight) {
+    const SymbolFont& font = s->data.nameFont.height > 0 ? s->data.nameFont : s->data.allFont;
+    const int line = std::max(16, (font.height > 0 ? font.height : 90) * 2 / 10 + 4);
+    rect.setHeight(std::min(rect.height(), line));
+  }
+  *left = rect.left();
+  *top = rect.top();
+  *right = rect.left() + rect.width();
+  *bottom = rect.top() + rect.height();
+  return 1;
 }
 
 // ---- selected items --------------------------------------------------------------------------

@@ -55,6 +55,12 @@ int16_t bCloseAllWindowsInner(int16_t force);
 // Releases diagram-type XML the engine handed over with a kept draw menu; each handle once
 // (unknown and released handles are ignored).
 void ReleaseDiagramTypeXML(int32_t xml);
+// The rectangle of a symbol's name label as the diagram view lays it out inside the symbol
+// (engine units: left, top, right, bottom). With singleLineHeight not 0 the rectangle is at
+// most one text line of the name's font high, from its top. 1 when written; 0, with the four values untouched, for a
+// diagram or symbol handle that is not open.
+int32_t GetSymNameTextRectWhenInsideSymbol(int32_t hDgm, int32_t hSym, int32_t* left, int32_t* top, int32_t* right,
+                                           int32_t* bottom, int16_t singleLineHeight);
 
 // ---- selected items --------------------------------------------------------------------------
 int32_t xpGetFirstSelect();
