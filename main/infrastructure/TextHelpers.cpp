@@ -108,9 +108,29 @@ qint32 MajorTypeFromName(const QString& name) {
   return 0;
 }
 
+QString RemoveSubstring(const QString& text, const QString& part) {
+  if (part.isEmpty()) return text;
+  QString result = text;
+  // Searching again from the start after each removal takes the occurrences that a removal
+  // joins; from the removal point is enough, since nothing before it changed.
+  qsizetype position = result.indexOf(part);
+  while (position >= 0) {
+    result.remove(position, part.size());
+    position = result.indexOf(part, std::max<qsizetype>(0, position - part.size() + 1));
+  }
+  return result;
+}
+
 QString NormaliseCaption(const QString& caption) {
   QString text = caption;
-  for (const char* part : {" ", "&", "...", "(", ")", "[G'", "Ii|]", "[", "]"}) text.remove(QLatin1String(part));
+  for (const char* part : {" ", "&", "...", "(", ")", "[G'", "Ii|]", "[", "]"})
+    text = RemoveSubstring(text, QLatin1String(part));
+  return text;
+}
+
+QString StripAccelerator(const QString& caption) {
+  QString text = caption;
+  for (const char* part : {"&", "[G'", "Ii|]"}) text = RemoveSubstring(text, QLatin1String(part));
   return text;
 }
 

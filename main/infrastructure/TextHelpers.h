@@ -52,8 +52,14 @@ QString MajorTypeName(qint32 majorType);
 qint32 MajorTypeFromName(const QString& name);
 
 // A caption as tools and bands compare it: every " ", "&", "...", "(", ")", "[G'", "Ii|]", "["
-// and "]" removed, in that order; the case is kept.
+// and "]" removed, in that order, each with RemoveSubstring; the case is kept.
 QString NormaliseCaption(const QString& caption);
+// A caption without its accelerator marks: "&", "[G'" and "Ii|]" removed, in that order.
+QString StripAccelerator(const QString& caption);
+// The text with every occurrence of part (never empty) removed, searching again from the start
+// after each removal, so that occurrences a removal brings together go too ('aabb' minus 'ab'
+// gives ''). An empty part leaves the text as it is.
+QString RemoveSubstring(const QString& text, const QString& part);
 
 // "EXT_" + the GUID text as given + "_" + the tool id: the key of an add-in tool.
 QString GetExtensionToolKey(const QString& extensionGuid, qint32 toolId);

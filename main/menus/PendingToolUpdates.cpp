@@ -11,6 +11,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
+#include "main/menus/DrawMenuState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -39,6 +40,19 @@ struct PassEnd {
 void refresh(const QString& routine, QXToolbar* atb) {
   try {
     commandHandlers().RunToolRoutine(routine, atb, nullptr);
+  } catch (const qx::com::ComError& e) {
+    static QSet<QString> logged;
+    if (logged.contains(routine)) return;
+    logged.insert(routine);
+    WriteLog(QStringLiteral("ApplyPendingToolUpdates ERROR %1 %2 %3").arg(routine).arg(e.number()).arg(e.description()));
+  }
+}
+
+// A refresh of the tools of the active child's kind: the routine gets the toolbar and whether
+// the active child window hosts such a control (a matrix, an editor).
+void refreshForChild(const QString& routine, QXToolbar* atb, bool controlActive) {
+  try {
+    commandHandlers().RunRoutine(routine, {qx::com::toVariant(qx::com::ObjectRef(atb)), controlActive});
   } catch (const qx::com::ComError& e) {
     static QSet<QString> logged;
     if (logged.contains(routine)) return;
@@ -112,9 +126,27 @@ void applyTool(QXToolbar* atb, QXToolbarTool* tool) {
   tool->setUpdateFlags(tool->UpdateFlags() & ~kToolPendingBits);
 }
 
+// A band of the draw-menu machinery: one it registered, the draw popups, the draw toolbox band
+// and the draw sub-bands.
 bool isDrawBandName(const QString& name) {
-  return name == u"id_Draw" || name == u"id_DrawLine" || name == u"id_DrawNode" || name == state().gDrawToolbarBand ||
-         name == u"Draw" || name.startsWith(QLatin1String("TB_"));
+  const QString& toolbox = state().gDrawToolbarBand;
+  return IsDrawBandName(name) || name == u"id_Draw" || name == u"id_DrawLine" || name == u"id_DrawNode" ||
+         name == (toolbox.isEmpty() ? QStringLiteral("Draw") : toolbox) || name.startsWith(QLatin1String("TB_"));
+}
+
+// A tool of the draw-menu machinery: a popup it registered or a tool with an id the shell gives.
+bool isDrawTool(const QString& name, qint32 toolId) { return IsDrawBandName(name) || IsInternalToolID(toolId); }
+
+// Drops the draw tool's stereotype-group entry for the active diagram, when there is one.
+void forgetDrawToolKey(const QString& toolName) {
+  const DrawMenuState& draw = drawMenuState();
+  if (!draw.gDrawToolIds) return;
+  try {
+    const QString key = DrawToolKey(toolName);
+    if (DrawToolGroupId(key) != 0) draw.gDrawToolIds->Remove(key);
+  } catch (const qx::com::ComError&) {
+    // a key that cannot be read counts as absent
+  }
 }
 
 }  // namespace
@@ -145,8 +177,8 @@ void ApplyPendingToolUpdates() {
     s.gSymbolStyleRefreshDue = false;
     refresh(QStringLiteral("UpdateSymbolStyleToolbar"), atb);
   }
-  refresh(QStringLiteral("EnableMatrixTools"), atb);
-  refresh(QStringLiteral("UpdateEditToolStates"), atb);
+  refreshForChild(QStringLiteral("EnableMatrixTools"), atb, !s.gActiveMatrixForm.isNull());
+  refreshForChild(QStringLiteral("UpdateEditToolStates"), atb, !s.gActiveEditorChild.isNull());
   if (s.gActivatedChildKind != 0) {
     if (s.gActivatedChildKind == 2) refresh(QStringLiteral("UpdateMatrixToolStates"), atb);
     s.gActivatedChildKind = 0;
@@ -197,30 +229,35 @@ void RemoveToolFromBands(QXToolbar* toolbar, const QString& toolName, bool remov
   s.gMenuUpdateBusy = true;
   if (!toolbar) return;
   try {
-    const qx::com::Ptr<QXToolbarTool> mainTool = toolbar->Tools()->item(toolName);
-    const bool drawTool = mainTool && IsInternalToolID(mainTool->toolID());
     QXToolbarBands* bands = toolbar->Bands();
     for (qint32 b = bands->Count() - 1; b >= 0; --b) {
+      if (b >= bands->Count()) b = bands->Count() - 1;  // a nested removal took bands away
+      if (b < 0) break;
       QXToolbarBand* band = bands->Item(b);
       if (!band) continue;
+      const QString bandName = band->BandName();
       QXToolbarTools* bandTools = band->Tools();
       for (qint32 t = bandTools->Count() - 1; t >= 0; --t) {
         const qx::com::Ptr<QXToolbarTool> instance = bandTools->itemAt(t);
         if (!instance || instance->name() != toolName) continue;
-        if (drawTool) {
-          if (isDrawBandName(band->BandName()))
+        if (!isDrawTool(toolName, instance->toolID())) {
+          if (remove || toolName.startsWith(QLatin1String("TB_")))
             bandTools->Remove(toolName);
           else
-            instance->setEnabled(false);
-          if (band->BandName().startsWith(QLatin1String("TB_")) && !keepDrawKeys && bandTools->Count() == 0) {
-            RemoveToolFromBands(toolbar, band->BandName(), false, false);
-            s.gMenuUpdateBusy = true;
-            break;
-          }
-        } else if (remove || toolName.startsWith(QLatin1String("TB_"))) {
+            instance->setVisible(false);
+          continue;
+        }
+        if (isDrawBandName(bandName))
           bandTools->Remove(toolName);
-        } else {
-          instance->setVisible(false);
+        else
+          instance->setEnabled(false);
+        if (!bandName.startsWith(QLatin1String("TB_")) || keepDrawKeys) continue;
+        forgetDrawToolKey(toolName);
+        if (bandTools->Count() == 0) {
+          // The emptied sub-band takes the popup tool that opens it, and itself, along.
+          RemoveToolFromBands(toolbar, bandName, false, false);
+          s.gMenuUpdateBusy = true;  // the nested removal ended its hold; this one goes on
+          break;
         }
       }
     }
@@ -229,13 +266,14 @@ void RemoveToolFromBands(QXToolbar* toolbar, const QString& toolName, bool remov
       const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
       if (!tool || tool->name() != toolName) continue;
       tool->setUpdateFlags(tool->UpdateFlags() & ~(kToolHidePending | kToolShowPending));
-      if (toolName.startsWith(QLatin1String("TB_"))) {
+      if (toolName.startsWith(QLatin1String("TB_")) || IsDrawBandName(toolName)) {
         try {
           if (QXToolbarBand* own = bands->find(toolName)) {
             own->Tools()->RemoveAll();
             bands->Remove(toolName);
           }
         } catch (const qx::com::ComError&) {
+          // a band that cannot be taken away counts as absent
         }
         tools->Remove(toolName);
       } else if (IsInternalToolID(tool->toolID())) {

@@ -8,7 +8,8 @@
 // holds the next tick; the first later tick runs ApplyPendingToolUpdates.
 //
 // ApplyPendingToolUpdates: with something dirty or due, lays the command bars out, refreshes
-// the Symbol Style, matrix and edit tools through the command handlers, applies the pending
+// the Symbol Style, matrix and edit tools through the command handlers (the matrix and edit
+// refreshes learn whether the active child hosts a matrix or an editor), applies the pending
 // pairs of every tool of the main collection (enable/disable, check/uncheck, show/hide: a hide
 // goes through RemoveToolFromBands), asks the engine again about every tool a pair turned on
 // (disabling or hiding it when the engine says so), enables the window-list tools, hides the
@@ -28,13 +29,16 @@ void ApplyPendingToolUpdates();
 // for verification with the engine.
 void UpdateReadOnlyToolStates();
 
-// Takes the tool of that name out of the command bars: in every band an instance is hidden (or
-// removed, with remove True, and always for "TB_" tools); draw tools (internal ids, or names of
-// the draw bands) are removed from the draw bands and disabled in other bands. In the main
-// collection a "TB_" tool is removed with its band; an internal tool is removed (or only marked
-// disabled when its category is the text of string 431); any other tool is hidden. Its pending
-// hide and show marks are cleared. Errors end it quietly; gMenuUpdateBusy is cleared and
-// gMenusDirty raised in every case.
+// Takes the tool of that name out of the command bars. Draw tools (names the draw-menu
+// machinery registered, or internal ids) are removed from the draw bands (those it registered,
+// "id_Draw", "id_DrawLine", "id_DrawNode", the draw toolbox band, "TB_" sub-bands) and disabled
+// in other bands; taking one out of a "TB_" sub-band also drops its gDrawToolIds entry (unless
+// keepDrawKeys), and a sub-band left empty goes with its popup tool. Other tools are hidden in
+// every band (removed with remove True, and always for "TB_" tools). In the main collection a
+// "TB_" tool or registered draw popup is removed with its band; an internal tool is removed (or
+// only marked disabled when its category is the text of string 431); any other tool is hidden.
+// Its pending hide and show marks are cleared. Errors end it quietly; gMenuUpdateBusy is
+// cleared and gMenusDirty raised in every case.
 void RemoveToolFromBands(QXToolbar* toolbar, const QString& toolName, bool remove, bool keepDrawKeys);
 
 }  // namespace qx::main

@@ -9,6 +9,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/menus/MenuPrc.h"
+#include "main/commands/Menusubs.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/QXUI.h"
@@ -84,6 +85,10 @@ void ProgramMainWindowServices::ClearPreviewPane() {
 }
 
 void ProgramMainWindowServices::SetInitialToolStates(bool diagramActive) { qx::main::SetInitialToolStates(diagramActive); }
+void ProgramMainWindowServices::HideBandTools(bool keepMacroTools) { qx::main::HideBandTools(keepMacroTools); }
+qint16 ProgramMainWindowServices::RefreshPopupBandTools(QXToolbarBand* band, bool stopAtFirst) {
+  return qx::main::RefreshPopupBandTools(band, stopAtFirst) ? -1 : 0;
+}
 
 void ProgramMainWindowServices::ClearDetail(const QString& text) {
   if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"))) qx::com::call(detail, "ClearDetail", {text});

@@ -44,6 +44,10 @@ class ProgramMainWindowServices : public MainWindowServices {
   void ClearDetail(const QString& text) override;
   // The diagram-only tools marked enabled or disabled (MenuPrc).
   void SetInitialToolStates(bool diagramActive) override;
+  // The command handlers' immediate tool states (Menusubs): the band tools hidden at load and
+  // when the encyclopedia closes; a popup's tools brought up to date as it opens.
+  void HideBandTools(bool keepMacroTools) override;
+  qint16 RefreshPopupBandTools(QXToolbarBand* band, bool stopAtFirst) override;
   // The automation layer: ShutDown raised on the main Application; the menu notifications of
   // a new QXUI object.
   void RaiseShutDown() override;
