@@ -924,6 +924,8 @@ void Diagram::Delete() {
 void Diagram::drop(const QByteArray& list, qint32 x, qint32 y) {
   const qint32 point[2] = {x, y};
   qxdesign().QXS_DgmDrop(m_handle, list, point);
+  // What was dropped changed the open diagram: the next Save writes it.
+  if (isOpen()) m_modified = true;
 }
 
 void Diagram::AcceptDropOfObjectAt(const qx::com::ObjectRef& r_obj, qint32& ptX, qint32& ptY) {

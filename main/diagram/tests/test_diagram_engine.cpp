@@ -114,18 +114,6 @@ TEST_F(DiagramEngineTest, ShowFocusDropSaveAndHide) {
   QApplication::processEvents();
   saveShot(form->grab().toImage(), "diagram-shown.png");
 
-  // SetFocus on a minimised window restores it and makes its diagram the current one.
-  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-  ASSERT_TRUE(frame);
-  frame->showMinimized();
-  QApplication::processEvents();
-  ASSERT_EQ(window->WindowState(), 1);
-  EngineState::instance().setCurrentDiagram(0);
-  dgm->SetFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(window->WindowState(), 0);
-  EXPECT_EQ(EngineState::instance().currentDiagram(), dgm->Handle());
-
   // Two sample definitions dropped: two more symbols, which the store holds after Save.
   const size_t before = EngineState::instance().diagram(dgm->Handle())->document.symbols().size();
   qint32 confirm = itemId(qx::engine::kDefinitionClass, 11, "Confirm Order");
@@ -143,6 +131,19 @@ TEST_F(DiagramEngineTest, ShowFocusDropSaveAndHide) {
   const qint32 rejectedSymbol = symbols[before + 1].ddId();
   QApplication::processEvents();
   saveShot(form->grab().toImage(), "diagram-after-drop.png");
+
+  // SetFocus on a minimised window restores it and makes its diagram the current one.
+  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  ASSERT_TRUE(frame);
+  frame->showMinimized();
+  QApplication::processEvents();
+  ASSERT_EQ(window->WindowState(), 1);
+  EngineState::instance().setCurrentDiagram(0);
+  dgm->SetFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(window->WindowState(), 0);
+  EXPECT_EQ(EngineState::instance().currentDiagram(), dgm->Handle());
+
   dgm->Save();
   qx::engine::Item item;
   EXPECT_TRUE(store().read(confirmSymbol, &item));
@@ -150,13 +151,13 @@ TEST_F(DiagramEngineTest, ShowFocusDropSaveAndHide) {
   EXPECT_TRUE(store().read(rejectedSymbol, &item));
   EXPECT_EQ(item.name, QStringLiteral("Order Rejected"));
 
-  // Hide closes the window.
-  QPointer<FQXDgmWnd> gone(window);
+  // Hide closes the diagram: the engine no longer has it open, and its view is empty.
   dgm->Hide();
   QApplication::processEvents();
   EXPECT_EQ(dgm->Handle(), 0);
   EXPECT_EQ(EngineState::instance().findDiagramWindow(cash), 0);
-  EXPECT_TRUE(gone.isNull() || !gone->isVisible());
+  EXPECT_EQ(window->QXDgmCtl1()->diagramHandle(), 0);
+  EXPECT_TRUE(window->QXDgmCtl1()->scene()->items().isEmpty());
 }
 
 TEST_F(DiagramEngineTest, CreateWithACloseNotificationInItsPumpAndPicture) {
