@@ -475,8 +475,8 @@ void Diagram::CreateDiagram(const QString& name, qint32 type) {
   }
   if (vox && !m_dgxMode) {
     qx::com::Ptr<QXUI> ui = qx::com::makePtr<QXUI>();
-    QVariantList args{TypeName(), name, m_ddId, ReadOnly(), 0};
-    if (qx::com::call(ui, "OpenExternalDiagram", args).toInt() != 0)
+    qint32 hwnd = 0;
+    if (ui->OpenExternalDiagram(TypeName(), name, m_ddId, ReadOnly(), hwnd) != 0)
       RaiseError(QXERR_INVALIDOBJECT, procedure("CreateDiagram"), QStringLiteral("Failed to initialize VOX control"));
   }
   // Engine notifications and other calls may reach this wrapper here.
