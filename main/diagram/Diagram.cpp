@@ -6,12 +6,18 @@
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/OfCollection.h"
+#include "main/objectmodel/QXObjects.h"
 #include "main/objectmodel/QXUI.h"
 
+#include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Strings.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -20,11 +26,31 @@ namespace qx::main {
 
 namespace {
 
+constexpr qint32 QXERR_REQUIREDPROPERTYABSENT = 8192;
 constexpr qint32 QXERR_INVALIDOBJECT = 8194;
 constexpr qint32 QXERR_BADDDID = 8195;
 constexpr qint32 QXERR_OBJECTDOESNOTEXIST = 8197;
 constexpr qint32 QXERR_DIAGRAMNOTOPEN = 8198;
 constexpr qint32 QXERR_DIAGRAMOPEN = 8199;
+constexpr qint32 QXERR_OBJECTISLOCKED = 8205;
+constexpr qint32 QXERR_OPENEDASREADONLY = 8206;
+// The repository delete failed: the object error base, 4096 and the engine's code 74.
+constexpr qint32 kDeleteFailedNumber = qx::com::vbObjectError + 4096 + 74;
+constexpr qint32 IME_DEFOPENFAILED = 61;
+constexpr qint32 IME_DEFNOSUCHATTR = 73;
+constexpr qint32 kDeleteReadOnlyText = 57;
+constexpr qint32 kBadIdText = 60;
+constexpr qint32 kSaveReadOnlyText = 61;
+constexpr qint32 kAlreadyOpenText = 62;
+constexpr qint32 kLockedText = 63;
+constexpr qint32 kDeleteFailedText = 175;
+constexpr qint32 kRequiredPropertyText = 176;
+constexpr qint32 kNamePropertyText = 55375;
+constexpr qint32 EDITFLAG_REQUIRED = 1024;
+constexpr qint32 kMetricMax = 4000;
+constexpr qint32 kRelatedItemsList = 4;
+constexpr qint32 RELSHOWFROM = 5;
+constexpr qint32 kCriticalRegionNetId = -999;
 constexpr qint32 kNoPictureText = 55;
 constexpr qint32 kInvalidObjectText = 56;
 constexpr qint32 kNotOpenText = 58;
@@ -70,6 +96,48 @@ QString procedure(const char* member) { return QStringLiteral("Diagram.") + QLat
 [[noreturn]] void raiseInvalid(const char* member) {
   RaiseError(QXERR_INVALIDOBJECT, procedure(member), LocalString(kInvalidObjectText));
 }
+
+[[noreturn]] void raiseBadDdId(const char* member) {
+  RaiseError(QXERR_BADDDID, procedure(member), QStringLiteral("DDIdent") + LocalString(kBadDdIdText));
+}
+
+// An optional numeric argument: its value, or the default when omitted or Missing.
+qint32 optionalLong(const QVariant& v, qint32 fallback) {
+  if (!v.isValid() || qx::vb::IsMissing(v)) return fallback;
+  return qx::vb::CLng(v);
+}
+
+// The DGX mode flag as the engine library takes it: a 16-bit Boolean widened to 32 bits.
+qint32 libraryFlag(bool on) { return on ? -1 : 0; }
+
+// One entry of a drop list: ddId, class and type at their widths (wider numbers keep every
+// digit).
+QString dropEntry(qint32 id, qint32 itemClass, qint32 type) {
+  return QStringLiteral("%1,%2,%3").arg(id, 10, 10, QLatin1Char('0')).arg(itemClass, 2, 10, QLatin1Char('0'))
+      .arg(type, 4, 10, QLatin1Char('0'));
+}
+
+QString dropEntryOf(const QVariant& item) {
+  return dropEntry(qx::vb::CLng(qx::com::get(item, "ddId")), qx::vb::CLng(qx::com::get(item, "QXClass")),
+                   qx::vb::CLng(qx::com::get(item, "QXType")));
+}
+
+// A new QXUI object's busy flag for an object-model diagram open, cleared however the open
+// ends.
+class DiagramOpenBusy {
+ public:
+  DiagramOpenBusy() : m_ui(qx::com::makePtr<QXUI>()) { m_ui->QXIsBusy(QXISBUSY_PROCESSINGOBJMODELDGMOPEN); }
+  ~DiagramOpenBusy() {
+    try {
+      m_ui->QXIsBusy(QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN);
+    } catch (const qx::com::ComError&) {
+      // Clearing a flag cannot fail in a way worth reporting over the open's own error.
+    }
+  }
+
+ private:
+  qx::com::Ptr<QXUI> m_ui;
+};
 
 // The symbol-cache form of a handle: upper-case hex of the handle with its upper 16 bits set.
 QString handleKey(qint32 handle) {
@@ -250,9 +318,13 @@ void Diagram::SetField(qint32 FieldID, const QString& value) {
 
 QString Diagram::GetProperty(const QString& name) {
   checkValid("GetProperty");
+  if (name.compare(LocalString(kNamePropertyText), Qt::CaseInsensitive) == 0) return this->name();
   if (servedByDefinition()) return definitionFor("GetProperty")->GetProperty(name);
   QVariantList args{m_handle, name, QString(), kValueMax};
-  CheckImfResult(ImfCall(imf("QXGetDiagramAttribute"), args));
+  const qint32 rc = ImfCall(imf("QXGetDiagramAttribute"), args);
+  // 73: the diagram's type has no such property, which reads as empty.
+  if (rc == IME_DEFNOSUCHATTR) return QString();
+  CheckImfResult(rc);
   return args[2].toString();
 }
 
@@ -403,8 +475,8 @@ void Diagram::CreateDiagram(const QString& name, qint32 type) {
   }
   if (vox && !m_dgxMode) {
     qx::com::Ptr<QXUI> ui = qx::com::makePtr<QXUI>();
-    QVariantList args{TypeName(), name, m_ddId, ReadOnly(), 0};
-    if (qx::com::call(ui, "OpenExternalDiagram", args).toInt() != 0)
+    qint32 hwnd = 0;
+    if (ui->OpenExternalDiagram(TypeName(), name, m_ddId, ReadOnly(), hwnd) != 0)
       RaiseError(QXERR_INVALIDOBJECT, procedure("CreateDiagram"), QStringLiteral("Failed to initialize VOX control"));
   }
   // Engine notifications and other calls may reach this wrapper here.
@@ -543,6 +615,386 @@ void Diagram::RemoveSymbolFromCollection(const qx::com::ObjectRef& sym) {
     m_symbolRefs.remove(serial);
     return;
   }
+}
+
+// ---- properties, metrics and related objects ----------------------------------------------
+
+qx::com::ObjectRef Diagram::GetParentSymbol() {
+  const qx::com::ObjectRef list = GetRelatedObjects(RELSHOWFROM);
+  if (!qx::com::call(list, "IsMoreThan", {0}).toBool()) return {};
+  return qx::com::toObjectRef(qx::com::call(list, "Item", {1}));
+}
+
+QString Diagram::GetMetric(qint32 Metric) {
+  QVariant chars;
+  return getMetric(Metric, {}, &chars, {});
+}
+QString Diagram::GetMetric(qint32 Metric, const QVariant& FieldType) {
+  QVariant chars;
+  return getMetric(Metric, FieldType, &chars, {});
+}
+QString Diagram::GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars) {
+  return getMetric(Metric, FieldType, &NbrChars, {});
+}
+QString Diagram::GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars, const QVariant& NbrDec) {
+  return getMetric(Metric, FieldType, &NbrChars, NbrDec);
+}
+
+QString Diagram::getMetric(qint32 Metric, const QVariant& FieldType, QVariant* NbrChars, const QVariant& NbrDec) {
+  checkValid("GetMetric");
+  qint32 chars = optionalLong(*NbrChars, 0);
+  if (chars == 0) {
+    chars = kMetricMax;
+    *NbrChars = chars;
+  }
+  QVariantList args{m_ddId, Metric, optionalLong(FieldType, FLDTYPAUTO), chars, optionalLong(NbrDec, 0), QString(),
+                    kMetricMax};
+  CheckImfResult(ImfCall("QXGetEntityMetricValue", args));
+  return qx::vb::Trim(args[5].toString());
+}
+
+qx::com::ObjectRef Diagram::GetPropertyAsCollection(const QString& Propname) {
+  checkValid("GetPropertyAsCollection");
+  auto list = qx::com::makePtr<OfCollection>();
+  list->Initialize(qx::com::ObjectRef(this), Propname);
+  return qx::com::ObjectRef(list);
+}
+
+qx::com::ObjectRef Diagram::GetRelatedObjects(qint32 RelType) {
+  qx::com::Ptr<Encyclopedia> ency = checkValid("GetRelatedObjects");
+  if (m_ddId == 0) RaiseError(QXERR_BADDDID, procedure("GetRelatedObjects"), LocalString(kBadIdText));
+  auto list = qx::com::makePtr<QXObjects>();
+  list->SetEncyclopedia(ency.get());
+  list->Init(kRelatedItemsList, m_ddId, nullptr, RelType, QString());
+  return qx::com::ObjectRef(list);
+}
+
+QString Diagram::GetPropertyAsXML(const QString& Propname) {
+  qx::com::Ptr<Encyclopedia> ency = checkValid("GetPropertyAsCollection");
+  qx::com::Ptr<Definition> def = m_def;
+  if (!def) {
+    // The open diagram's definition, opened read-only for this call; the Encyclopedia's mode
+    // is put back however the open ends.
+    const bool previous = ency->openObjectsAsReadOnly();
+    const auto restore = qScopeGuard([&] { ency->setOpenObjectsAsReadOnly(previous); });
+    ency->setOpenObjectsAsReadOnly(true);
+    qint32 id = m_ddId;
+    def = qx::com::toPtr<Definition>(QVariant::fromValue(ency->GetDefinitionById(id)));
+    if (!def) return QString();
+    def->SetQXClass(kClassDiagram);
+  }
+  try {
+    QVariantList args{def->Handle(), Propname, QString(), 0};
+    qx::com::call(state().gServicesEngine, "GetPropertyAsXML", args);
+    return args[3].toInt() == 0 ? args[2].toString() : QString();
+  } catch (const qx::com::ComError&) {
+    // The services engine's failures read as no XML.
+    return QString();
+  }
+}
+
+QString Diagram::GetPropertyAsXMLInner(const QString& Propname) {
+  checkValid("GetPropertyAsCollection");
+  try {
+    if (servedByDefinition()) {
+      QVariantList args{definitionFor("GetPropertyAsCollection")->Handle(), Propname, QString(), 0};
+      qx::com::call(state().gServicesEngine, "GetPropertyAsXML", args);
+      return args[3].toInt() == 0 ? args[2].toString() : QString();
+    }
+    QVariantList args{libraryFlag(m_dgxMode), m_handle, Propname, QString(), 0};
+    qx::com::call(state().gServicesEngine, "GetDiagramPropertyAsXML", args);
+    return args[4].toInt() == 0 ? args[3].toString() : QString();
+  } catch (const qx::com::ComError&) {
+    // The services engine's failures read as no XML.
+    return QString();
+  }
+}
+
+// ---- show, focus, hide, save and delete -----------------------------------------------------
+
+void Diagram::takeReadOnlyFromEngine(Encyclopedia* ency) {
+  const bool readOnly = IsTrueText(GetField(DIAGFLD_BREADONLY));
+  if (readOnly != ReadOnly() && ency) ency->RekeyDiagram(m_ddId, m_ddId, this);
+  SetReadOnly(readOnly);
+}
+
+void Diagram::Show() {
+  qx::com::Ptr<Encyclopedia> ency = checkValid("Show");
+  if (m_dgxMode) raiseInvalid("Show");
+  if (isOpen()) RaiseError(QXERR_DIAGRAMOPEN, procedure("Show"), LocalString(kAlreadyOpenText));
+  if (m_ddId == 0) raiseBadDdId("Show");
+  // The definition goes once the diagram is open (a Vox diagram keeps it); an open that fails
+  // leaves the wrapper as it was, still usable.
+  const bool dropDefinition = m_def && !isVoxType(0);
+  qint32 id = m_ddId;
+  qint32 h = 0;
+  qint32 rc = 0;
+  {
+    DiagramOpenBusy busy;
+    if (!m_readOnly) {
+      QVariantList args{id, h};
+      rc = ImfCall("QXOpenDiagram", args);
+      h = args[1].toInt();
+      if (rc == IME_DEFOPENFAILED)
+        RaiseError(QXERR_OBJECTISLOCKED, procedure("OpenDefinition"), LocalString(kLockedText));
+    } else {
+      rc = qxdesign().OpenDiagramExt(id, h, 1);
+    }
+  }
+  CheckImfResult(rc);
+  if (dropDefinition) m_def.reset();
+  m_handle = h;
+  takeReadOnlyFromEngine(ency.get());
+  if (isVoxType(QXType())) {
+    qx::com::Ptr<QXUI> ui = qx::com::makePtr<QXUI>();
+    qint32 hwnd = 0;
+    if (ui->OpenExternalDiagram(TypeName(), name(), m_ddId, ReadOnly(), hwnd) != 0)
+      RaiseError(QXERR_INVALIDOBJECT, procedure("Show"), QStringLiteral("Failed to initialize VOX control"));
+  }
+}
+
+void Diagram::ShowQuiet() {
+  qx::com::Ptr<Encyclopedia> ency = checkValid("ShowQuiet");
+  if (m_dgxMode) raiseInvalid("ShowQuiet");
+  if (isOpen()) RaiseError(QXERR_DIAGRAMOPEN, procedure("ShowQuiet"), LocalString(kAlreadyOpenText));
+  // Every refusal comes before the wrapper changes, so that a refused wrapper stays usable.
+  if (m_ddId == 0) raiseBadDdId("ShowQuiet");
+  if (m_readOnly) raiseInvalid("ShowQuiet");
+  const bool dropDefinition = m_def && !isVoxType(0);
+  m_dgxMode = true;
+  auto stayClosed = qScopeGuard([&] { m_dgxMode = false; });
+  qint32 id = m_ddId;
+  QVariantList args{1, id, 0};
+  const qint32 rc = ImfCall("QXOpenLockDiagramDGX", args);
+  if (rc == IME_DEFOPENFAILED) RaiseError(QXERR_OBJECTISLOCKED, procedure("ShowQuiet"), LocalString(kLockedText));
+  CheckImfResult(rc);
+  stayClosed.dismiss();
+  if (dropDefinition) m_def.reset();
+  m_handle = args[2].toInt();
+  takeReadOnlyFromEngine(ency.get());
+  ReleaseSymbols();
+}
+
+void Diagram::SetFocus() {
+  if (m_dgxMode) raiseInvalid("SetFocus");
+  if (!isOpen()) return;
+  shellCalls().FocusDiagramWindow(m_handle);
+}
+
+void Diagram::Hide() {
+  checkValid("Hide");
+  if (isVoxType(0)) {
+    qx::com::makePtr<QXUI>()->CloseExternalDiagram(m_ddId);
+  } else {
+    if (!isOpen()) RaiseError(QXERR_DIAGRAMNOTOPEN, procedure("Hide"), LocalString(kNotOpenText));
+    QVariantList args{m_handle};
+    if (m_dgxMode) {
+      CheckImfResult(ImfCall("QXCloseDiagramDGX", args));
+      m_dgxMode = false;
+      AfterDiagramClosed();
+    } else {
+      // The engine's close notification reaches this wrapper through the Encyclopedia.
+      CheckImfResult(ImfCall("QXCloseDiagram", args));
+    }
+  }
+  m_handle = 0;
+}
+
+void Diagram::CheckRequiredProperties() {
+  if (!m_newUnsaved) return;
+  QString value;
+  for (const QVariant& prop : qx::com::enumerate(qx::com::get(MetaItem(), "MetaProperties"))) {
+    if ((qx::com::get(prop, "EditFlags").toInt() & EDITFLAG_REQUIRED) == 0) continue;
+    const QString propName = qx::com::get(prop, "name").toString();
+    try {
+      value = GetProperty(propName);
+    } catch (const qx::com::ComError&) {
+      // An unreadable property keeps the value read before.
+    }
+    if (value.isEmpty())
+      RaiseError(QXERR_REQUIREDPROPERTYABSENT, QStringLiteral("Diagram.Save/SaveAs"),
+                 LocalString(kRequiredPropertyText) + QLatin1Char('"') + propName + QLatin1Char('"'));
+  }
+}
+
+void Diagram::Save() {
+  qx::com::Ptr<Encyclopedia> ency = checkValid("Save");
+  if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, procedure("Save"), LocalString(kSaveReadOnlyText));
+  CheckRequiredProperties();
+  if (servedByDefinition()) {
+    qx::com::Ptr<Definition> def = definitionFor("Save");
+    def->Save();
+    m_newUnsaved = false;
+    m_ddId = def->ddId();
+    return;
+  }
+  // Symbols mark the diagram modified too (markModified), so a clean answer of the engine,
+  // which speaks of its current diagram, skips only a diagram nobody changed through us.
+  QVariantList none;
+  if (ImfCall("QXCurrentDiagramIsClean", none) == 0 && !m_newUnsaved && !m_modified) return;
+  QVariantList args{m_handle, m_ddId};
+  CheckImfResult(ImfCall(imf("QXSaveDiagram"), args));
+  m_newUnsaved = false;
+  m_modified = false;
+  const qint32 newId = args[1].toInt();
+  if (newId != 0 && newId != m_ddId) {
+    ency->RekeyDiagram(m_ddId, newId, this);
+    m_ddId = newId;
+  }
+}
+
+void Diagram::saveAs(const char* member, const QString& sName, qint32 lType, bool returnCopy,
+                     qx::com::ObjectRef* copy) {
+  checkValid(member);
+  if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, procedure(member), LocalString(kSaveReadOnlyText));
+  CheckRequiredProperties();
+  if (servedByDefinition()) qx::com::raiseError(QXERR_INVALIDOBJECT, LocalString(kVoxNotSupportedText), procedure(member));
+  qx::com::ObjectRef encyRef = state().gApplication ? qx::com::toObjectRef(qx::com::get(state().gApplication, "Encyclopedia"))
+                                                    : qx::com::ObjectRef(parent());
+  if (m_dgxMode) {
+    QVariantList args{m_handle, lType, sName, 0};
+    CheckImfResult(ImfCall("QXSaveDiagramAsDGX", args));
+    QVariantList close{args[3].toInt()};
+    CheckImfResult(ImfCall("QXCloseDiagramDGX", close));
+    if (returnCopy) {
+      QVariantList filter{sName, lType};
+      const QVariant list = qx::com::call(encyRef, "GetFilteredDiagrams", filter);
+      *copy = qx::com::toObjectRef(qx::com::call(list, "Item", {1}));
+    }
+  } else {
+    QVariantList args{m_handle, lType, sName, 0, 0};
+    CheckImfResult(ImfCall("QXSaveDiagramAs", args));
+    if (returnCopy) *copy = qx::com::toObjectRef(qx::com::call(encyRef, "GetCurrentDiagram"));
+  }
+}
+
+void Diagram::SaveAs(const QString& sName, qint32 lType) { saveAs("SaveAs", sName, lType, false, nullptr); }
+
+qx::com::ObjectRef Diagram::SaveAs2(const QString& sName, qint32 lType) {
+  qx::com::ObjectRef copy;
+  saveAs("SaveAs2", sName, lType, true, &copy);
+  return copy;
+}
+
+void Diagram::Delete() {
+  qx::com::Ptr<Encyclopedia> ency = checkValid("Delete");
+  if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, procedure("Delete"), LocalString(kDeleteReadOnlyText));
+  m_deleted = true;
+  ency->RemoveDiagramFromCollection(this);
+  if (!isOpen()) {
+    const qint32 type = QXType();
+    const qint32 id = m_ddId;
+    const QString itemName = name();
+    QVariantList enter{-1, kCriticalRegionNetId};
+    CheckImfResult(ImfCall("QXCriticalRegion", enter));
+    bool deleted = false;
+    qint32 leaveResult = 0;
+    {
+      // The region is left on every way out, the failing ones included.
+      const auto leave = qScopeGuard([&] {
+        try {
+          QVariantList args{0, kCriticalRegionNetId};
+          leaveResult = ImfCall("QXCriticalRegion", args);
+        } catch (const qx::com::ComError&) {
+          leaveResult = -1;
+        }
+      });
+      if (m_def) {
+        m_def->CloseDefinition();
+        m_def.reset();
+      }
+      qint32 flags = 1;
+      deleted = engineCalls().DeleteEntity(kClassDiagram, type, id, itemName, flags);
+    }
+    if (!deleted)
+      qx::com::raiseError(kDeleteFailedNumber, LocalString(kDeleteFailedText), QStringLiteral("QX Object Model"));
+    if (leaveResult != -1) CheckImfResult(leaveResult);
+  } else {
+    QVariantList args{m_handle};
+    CheckImfResult(ImfCall(imf("QXDeleteDiagram"), args));
+    m_dgxMode = false;
+  }
+  m_handle = 0;
+  ReleaseDiagram();
+  m_parent = qx::com::WeakPtr<Encyclopedia>();
+}
+
+// ---- drops and representational consistency ------------------------------------------------
+
+void Diagram::drop(const QByteArray& list, qint32 x, qint32 y) {
+  const qint32 point[2] = {x, y};
+  qxdesign().QXS_DgmDrop(m_handle, list, point);
+  // What was dropped changed the open diagram: the next Save writes it.
+  if (isOpen()) m_modified = true;
+}
+
+void Diagram::AcceptDropOfObjectAt(const qx::com::ObjectRef& r_obj, qint32& ptX, qint32& ptY) {
+  try {
+    QObject* obj = r_obj.get();
+    QString list;
+    if (qobject_cast<Diagram*>(obj) || qobject_cast<Definition*>(obj)) {
+      list = QStringLiteral("001;") + dropEntryOf(QVariant::fromValue(r_obj));
+    } else if (qobject_cast<qx::com::Collection*>(obj) || qobject_cast<QXObjects*>(obj)) {
+      const qint32 count = qx::vb::CLng(qx::com::get(r_obj, "Count"));
+      list = QStringLiteral("%1,").arg(count, 3, 10, QLatin1Char('0'));
+      QStringList entries;
+      for (const QVariant& item : qx::com::enumerate(QVariant::fromValue(r_obj))) entries << dropEntryOf(item);
+      list += entries.join(QLatin1Char(','));
+    } else {
+      return;
+    }
+    drop(list.toUtf8(), ptX, ptY);
+  } catch (const qx::com::ComError&) {
+    // A drop that cannot be made ends quietly.
+  }
+}
+
+void Diagram::AcceptDropOfObject(const qx::com::ObjectRef& r_obj) {
+  qint32 x = -1;
+  qint32 y = -1;
+  AcceptDropOfObjectAt(r_obj, x, y);
+}
+
+void Diagram::AcceptDropOfTypeAt(qint32 v_lngClass, qint32 v_lngType, qint32& ptX, qint32& ptY) {
+  if ((v_lngClass != 1 && v_lngClass != 3) || v_lngType <= 0) return;
+  try {
+    drop((QStringLiteral("001;") + dropEntry(0, v_lngClass, v_lngType)).toUtf8(), ptX, ptY);
+  } catch (const qx::com::ComError&) {
+    // A drop that cannot be made ends quietly.
+  }
+}
+
+void Diagram::AcceptDropOfType(qint32 v_lngClass, qint32 v_lngType) {
+  qint32 x = -1;
+  qint32 y = -1;
+  AcceptDropOfTypeAt(v_lngClass, v_lngType, x, y);
+}
+
+qint32 Diagram::RefreshForRepresentationalConsistency() {
+  if (!isOpen()) return 1;
+  return qxdesign().RefreshForRepresentationalConsistency3(m_handle, 0, 0, libraryFlag(m_dgxMode));
+}
+
+qint32 Diagram::TriggerInitializeEvent() {
+  if (!isOpen()) return 0;
+  return qxdesign().DesignWndInit2(m_handle, 0, 0, libraryFlag(m_dgxMode));
+}
+
+qint32 Diagram::RefreshForRepresentationalConsistency2(const QString& strNewDefDDIDsAsCsv) {
+  if (!isOpen()) return 1;
+  return qxdesign().RefreshForRepresentationalConsistency7(m_handle, 0, 0, libraryFlag(m_dgxMode),
+                                                           strNewDefDDIDsAsCsv.toUtf8());
+}
+
+void Diagram::ShowRepConInconsistencies() {
+  qint32 h = m_handle;
+  qxdesign().ShowRepConInconsistencies2(h, -1, nullptr);
+}
+
+qint16 Diagram::RepConInconsistenciesXML(const QString& v_strFilename) {
+  qint32 h = m_handle;
+  const QByteArray file = v_strFilename.toUtf8();
+  return qxdesign().ShowRepConInconsistencies2(h, 0, file.constData());
 }
 
 }  // namespace qx::main

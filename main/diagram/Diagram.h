@@ -79,6 +79,42 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE QString GetProperty(const QString& name);
   Q_INVOKABLE void SetProperty(const QString& name, const QString& value);
 
+  // ---- properties, metrics and related objects
+  // The first item of the diagram's RELSHOWFROM relation, or Nothing.
+  Q_INVOKABLE qx::com::ObjectRef GetParentSymbol();
+  // A metric of the diagram by ddId; NbrChars 0 or omitted becomes 4000, also in the caller's
+  // variable. The text comes back trimmed.
+  Q_INVOKABLE QString GetMetric(qint32 Metric);
+  Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType);
+  Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars);
+  Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars, const QVariant& NbrDec);
+  Q_INVOKABLE qx::com::ObjectRef GetPropertyAsCollection(const QString& Propname);
+  Q_INVOKABLE qx::com::ObjectRef GetRelatedObjects(qint32 RelType);
+  // Always through a definition (a read-only one made for the call while the diagram is open);
+  // "" when the services engine fails.
+  Q_INVOKABLE QString GetPropertyAsXML(const QString& Propname);
+
+  // ---- show, focus, hide, save and delete
+  Q_INVOKABLE void Delete();
+  Q_INVOKABLE void Hide();
+  Q_INVOKABLE void Save();
+  Q_INVOKABLE void Show();
+  Q_INVOKABLE void SetFocus();
+  Q_INVOKABLE void ShowQuiet();
+  Q_INVOKABLE void SaveAs(const QString& sName, qint32 lType);
+  Q_INVOKABLE qx::com::ObjectRef SaveAs2(const QString& sName, qint32 lType);
+
+  // ---- drops and representational consistency (none raises for a diagram without a handle)
+  Q_INVOKABLE void AcceptDropOfObjectAt(const qx::com::ObjectRef& r_obj, qint32& ptX, qint32& ptY);
+  Q_INVOKABLE void AcceptDropOfObject(const qx::com::ObjectRef& r_obj);
+  Q_INVOKABLE void AcceptDropOfTypeAt(qint32 v_lngClass, qint32 v_lngType, qint32& ptX, qint32& ptY);
+  Q_INVOKABLE void AcceptDropOfType(qint32 v_lngClass, qint32 v_lngType);
+  Q_INVOKABLE qint32 RefreshForRepresentationalConsistency();
+  Q_INVOKABLE qint32 TriggerInitializeEvent();
+  Q_INVOKABLE qint32 RefreshForRepresentationalConsistency2(const QString& strNewDefDDIDsAsCsv);
+  Q_INVOKABLE void ShowRepConInconsistencies();
+  Q_INVOKABLE qint16 RepConInconsistenciesXML(const QString& v_strFilename);
+
   // ---- for the program (the Encyclopedia and QXObjects reach these by name)
   Q_INVOKABLE void SetDdId(qint32 id) { m_ddId = id; }
   Q_INVOKABLE void SetQXClass(qint32 qxClass) { m_qxClass = qxClass; }
@@ -104,6 +140,9 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef FindSymbolById(qint32 id);
   Q_INVOKABLE void AddSymbolToCollection(const qx::com::ObjectRef& sym);
   Q_INVOKABLE void RemoveSymbolFromCollection(const qx::com::ObjectRef& sym);
+  // A relational property as XML for OfCollection: the open diagram's through the services
+  // engine, else its definition's; "" on any engine failure.
+  Q_INVOKABLE QString GetPropertyAsXMLInner(const QString& Propname);
 
   // ---- for the program's own code
   // Never raises: the first cached symbol of an open, non-Vox diagram with this handle.
@@ -134,6 +173,13 @@ class Diagram : public qx::com::Object {
   void CloseDiagramDef();
   void deleteFromRepository();
   void setStateFlag(bool checkedOut, bool value);
+  QString getMetric(qint32 Metric, const QVariant& FieldType, QVariant* NbrChars, const QVariant& NbrDec);
+  // Required properties of a diagram made through this wrapper and never saved.
+  void CheckRequiredProperties();
+  // After an open: re-keys the wrapper when the engine's read-only state differs.
+  void takeReadOnlyFromEngine(Encyclopedia* ency);
+  void saveAs(const char* member, const QString& sName, qint32 lType, bool returnCopy, qx::com::ObjectRef* copy);
+  void drop(const QByteArray& list, qint32 x, qint32 y);
 
   qint32 m_qxClass = 0;
   qint32 m_ddId = 0;

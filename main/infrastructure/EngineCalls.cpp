@@ -70,6 +70,17 @@ std::shared_ptr<EngineCalls>& installed() {
 
 }  // namespace
 
+bool EngineCalls::DeleteEntity(qint32, qint32, qint32, const QString&, qint32&) {
+  qx::com::raiseError(qx::com::ObjectVariableNotSet);
+}
+
+bool ShellCalls::FocusDiagramWindow(qint32) { return false; }
+qint32 ShellCalls::OpenExternalDiagram(const QString&, const QString&, qint32, bool, qint32& hwnd) {
+  hwnd = 0;
+  return 1;
+}
+void ShellCalls::CloseExternalDiagram(qint32) {}
+
 qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
 bool EngineCalls::bCloseAllWindowsInner(bool) { raiseNoLibrary(); }
 void EngineCalls::QXSetIsQuietMode() { raiseNoLibrary(); }

@@ -191,6 +191,11 @@ class EngineCalls {
   virtual void QXWinHelp(qint32 hwnd, const QString& helpFile, qint32 command, qint32 data);
   virtual qint32 GetDialogHelpID(qint32 topLevelHwnd);
   virtual qint32 GetActiveSubMenuHelpID();
+
+  // The main module's delete of a repository item (DeleteEntity): asks the services engine to
+  // delete it and clears the panes that show it; True when the engine deleted it. 91 while the
+  // program has no main module (the default).
+  virtual bool DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags);
 };
 
 // The installed implementation, or the failing stand-in when none is installed.
@@ -261,6 +266,18 @@ class ShellCalls {
   // without a main window, which has no panes to clear).
   virtual void OpenEncyclopediaCommand() = 0;
   virtual void ClearPanesForDeletedObject() = 0;
+
+  // The diagram window (FQXDgmWnd or FQXDgmWnd2) whose control shows the engine diagram
+  // handle, when visible: restored when minimised, its control focused and activated
+  // (DgmActivate with the control's handle and True). False when there is no such window (the
+  // default: no main window).
+  virtual bool FocusDiagramWindow(qint32 diagramHandle);
+  // The Vox editors' window of a diagram (QXUI.OpenExternalDiagram): 0 when it opened, with
+  // its window handle; non-zero when it did not (the default: no Vox editors control). The
+  // close does nothing when no such window is open.
+  virtual qint32 OpenExternalDiagram(const QString& typeName, const QString& name, qint32 ddId, bool readOnly,
+                                     qint32& hwnd);
+  virtual void CloseExternalDiagram(qint32 ddId);
 };
 
 ShellCalls& shellCalls();

@@ -188,6 +188,36 @@ qint32 QxdesignCalls::GetSymNameTextRectWhenInsideSymbol(qint32 hDgm, qint32 hSy
   using Fn = qint32 (*)(qint32, qint32, qint32*, qint32*, qint32*, qint32*, qint16);
   return engineLibraryFunction<Fn>("GetSymNameTextRectWhenInsideSymbol")(hDgm, hSym, left, top, right, bottom,
                                                                          singleLineHeight);
+qint32 QxdesignCalls::OpenDiagramExt(qint32& ddId, qint32& handle, qint32 mode) {
+  return engineLibraryFunction<qint32 (*)(qint32*, qint32*, qint32)>("OpenDiagramExt")(&ddId, &handle, mode);
+}
+
+qint32 QxdesignCalls::QXS_DgmDrop(qint32 hDgm, const QByteArray& dropList, const qint32 point[2]) {
+  return engineLibraryFunction<qint32 (*)(qint32, const char*, const qint32*)>("QXS_DgmDrop")(
+      hDgm, dropList.constData(), point);
+}
+
+qint32 QxdesignCalls::RefreshForRepresentationalConsistency3(qint32 hDgm, qint32 reserved1, qint32 reserved2,
+                                                             qint32 dgx) {
+  using Fn = qint32 (*)(qint32, qint32, qint32, qint32);
+  return engineLibraryFunction<Fn>("RefreshForRepresentationalConsistency3")(hDgm, reserved1, reserved2, dgx);
+}
+
+qint32 QxdesignCalls::RefreshForRepresentationalConsistency7(qint32 hDgm, qint32 reserved1, qint32 reserved2,
+                                                             qint32 dgx, const QByteArray& newDefinitionIds) {
+  using Fn = qint32 (*)(qint32, qint32, qint32, qint32, const char*);
+  return engineLibraryFunction<Fn>("RefreshForRepresentationalConsistency7")(hDgm, reserved1, reserved2, dgx,
+                                                                             newDefinitionIds.constData());
+}
+
+qint32 QxdesignCalls::DesignWndInit2(qint32 hDgm, qint32 reserved1, qint32 reserved2, qint32 dgx) {
+  using Fn = qint32 (*)(qint32, qint32, qint32, qint32);
+  return engineLibraryFunction<Fn>("DesignWndInit2")(hDgm, reserved1, reserved2, dgx);
+}
+
+qint16 QxdesignCalls::ShowRepConInconsistencies2(qint32& hDgm, qint16 show, const char* fileName) {
+  using Fn = qint16 (*)(qint32*, qint16, const char*);
+  return engineLibraryFunction<Fn>("ShowRepConInconsistencies2")(&hDgm, show, fileName);
 }
 
 QxdesignCalls& qxdesign() {

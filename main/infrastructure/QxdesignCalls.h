@@ -5,6 +5,7 @@
 // library is missing, 453 for a function it does not export). Tests install a recording or
 // scripted binding with setQxdesignCalls; an implementation overrides only what it takes over.
 // Areas that call qxdesign add the functions they need here, one virtual member each.
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <memory>
@@ -92,6 +93,18 @@ class QxdesignCalls {
   // high when singleLineHeight is not 0. Non-zero when the four values were written.
   virtual qint32 GetSymNameTextRectWhenInsideSymbol(qint32 hDgm, qint32 hSym, qint32* left, qint32* top,
                                                     qint32* right, qint32* bottom, qint16 singleLineHeight);
+  // Diagram windows, drops and representational consistency: a stored diagram opened in a
+  // window (mode 1 read-only), objects dropped by drop list at a point (x, y; (-1, -1) none),
+  // the refresh of the symbols that depict definitions, the initialise event and the list of
+  // inconsistencies (shown, or written to a file).
+  virtual qint32 OpenDiagramExt(qint32& ddId, qint32& handle, qint32 mode);
+  virtual qint32 QXS_DgmDrop(qint32 hDgm, const QByteArray& dropList, const qint32 point[2]);
+  virtual qint32 RefreshForRepresentationalConsistency3(qint32 hDgm, qint32 reserved1, qint32 reserved2, qint32 dgx);
+  virtual qint32 RefreshForRepresentationalConsistency7(qint32 hDgm, qint32 reserved1, qint32 reserved2, qint32 dgx,
+                                                        const QByteArray& newDefinitionIds);
+  virtual qint32 DesignWndInit2(qint32 hDgm, qint32 reserved1, qint32 reserved2, qint32 dgx);
+  // fileName null: no file.
+  virtual qint16 ShowRepConInconsistencies2(qint32& hDgm, qint16 show, const char* fileName);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -101,6 +101,13 @@ class QXUI : public qx::com::Object {
   Q_INVOKABLE qint32 EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId,
                                            const QString& strCurrentValue, QString& strNewValue, qint32 wNewValue);
 
+  // ---- Vox editors
+  // Opens the Vox editor window of a diagram: 0 when it opened (its window handle in hWnd),
+  // non-zero when it did not. The close closes that window, when one is open.
+  Q_INVOKABLE qint32 OpenExternalDiagram(const QString& TypeName, const QString& Name, qint32 ddId, bool ReadOnly,
+                                         qint32& hWnd);
+  Q_INVOKABLE void CloseExternalDiagram(qint32 ddId);
+
  private:
   // True once start-up has finished; else raises 1024 ("QXUI.CheckRunning").
   bool CheckRunning();

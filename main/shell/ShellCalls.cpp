@@ -13,6 +13,7 @@
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramForms.h"
+#include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
@@ -22,6 +23,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/diagramview/DiagramView.h"
+#include "platform/ui/WindowHandles.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -128,7 +130,39 @@ class MainWindowShellCalls final : public ShellCalls {
   bool FocusExternalDiagramWindow(qint32 diagramId) override { return qx::main::FocusExternalDiagramWindow(diagramId); }
   void OpenEncyclopediaCommand() override { qx::main::OpenEncyclopediaCommand(); }
   void ClearPanesForDeletedObject() override { qx::main::ClearPanesForDeletedObject(); }
+  bool FocusDiagramWindow(qint32 diagramHandle) override;
 };
+
+// The first diagram window whose handle is the parent window of the diagram's handle (its
+// control's); restored to normal when minimised, then its control takes the focus and makes
+// its diagram the active one.
+bool MainWindowShellCalls::FocusDiagramWindow(qint32 diagramHandle) {
+  QWidget* control = qx::ui::windowFromHandle(qx::ui::HWND(diagramHandle));
+  QWidget* parent = control ? control->parentWidget() : nullptr;
+  if (!parent) return false;
+  for (QWidget* form : LoadedForms()) {
+    if (form != parent) continue;
+    qx::engine::DiagramView* view = nullptr;
+    if (auto* mdi = qobject_cast<FQXDgmWnd*>(form)) {
+      // A minimised MDI child hides its inner window; its frame tells whether it is shown.
+      auto* frame = qobject_cast<QMdiSubWindow*>(mdi->parentWidget());
+      if (!(frame ? frame->isVisible() : mdi->isVisible())) return false;
+      if (mdi->WindowState() == 1 && frame) frame->showNormal();
+      view = mdi->QXDgmCtl1();
+    } else if (auto* floating = qobject_cast<FQXDgmWnd2*>(form)) {
+      if (!floating->isVisible()) return false;
+      if (floating->WindowState() == 1) floating->setWindowStateNumber(0);
+      view = floating->QXDgmCtl1();
+    } else {
+      continue;
+    }
+    if (!view) return false;
+    view->SetFocus();
+    view->DgmActivate(view->hWnd(), -1);
+    return true;
+  }
+  return false;
+}
 
 // The seam, and the command routing as the thread hooks' message router.
 const bool g_installed = (setShellCalls(std::make_shared<MainWindowShellCalls>()),

@@ -1,5 +1,7 @@
 #include "main/startup/ProgramEngineCalls.h"
 
+#include "main/startup/BrowserActions.h"
+
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -173,5 +175,9 @@ void ProgramEngineCalls::BrowserTabsStartUpConfigSave(const QString&) {}
 bool ProgramEngineCalls::BrowserTabOverridesExist(QString&) { return false; }
 void ProgramEngineCalls::RedoBrowserTabsUsingOverrides(const QString&) {}
 void ProgramEngineCalls::UnloadBrowserTabConfig() {}
+
+bool ProgramEngineCalls::DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags) {
+  return qx::main::DeleteEntity(itemClass, type, id, name, flags);
+}
 
 }  // namespace qx::main

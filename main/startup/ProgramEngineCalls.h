@@ -55,6 +55,7 @@ class ProgramEngineCalls : public EngineCalls {
   bool BrowserTabOverridesExist(QString& overrideFile) override;
   void RedoBrowserTabsUsingOverrides(const QString& overrideFile) override;
   void UnloadBrowserTabConfig() override;
+  bool DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags) override;
 };
 
 // A function's address as the number the services engine takes (0 for none).

@@ -92,6 +92,18 @@ class FakeSymbol : public qx::com::Object {
   Q_INVOKABLE QString GetField(qint32 field);
 };
 
+// Anything dropped on a diagram: what a drop reads of an item.
+class StubItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 ddId MEMBER id)
+  Q_PROPERTY(qint32 QXClass MEMBER itemClass)
+  Q_PROPERTY(qint32 QXType MEMBER type)
+ public:
+  qint32 id = 0;
+  qint32 itemClass = 3;
+  qint32 type = 12;
+};
+
 class DiagramTest : public MainTest {
  protected:
   void SetUp() override;

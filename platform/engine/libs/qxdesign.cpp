@@ -4,6 +4,10 @@
 #include "platform/engine/imf/DesignQueries.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/diagram/DiagramPainter.h"
+#include "platform/engine/diagram/DiagramDrop.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramWindows.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
@@ -300,6 +304,89 @@ int16_t IsCompleteDisplayModeReIndexNeeded() { return kFalse; }
 // ---- windows --------------------------------------------------------------------------------
 
 void ReleaseDiagramTypeXML(int32_t xml) { EngineMenus::instance().releaseDiagramTypeXml(xml); }
+
+int32_t OpenDiagramExt(int32_t* ddId, int32_t* handle, int32_t mode) {
+  if (!ddId || !handle) return IME_BADPARAMETER;
+  Error e;
+  *handle = DiagramWindows::open(*ddId, mode == DiagramWindows::kReadOnly ? DiagramWindows::kReadOnly
+                                                                          : DiagramWindows::kEditable,
+                                 0, &e);
+  return *handle ? IME_OK : imfResult(e, IME_DIAGFINDFAILED, IME_DIAGOPENFAILED);
+}
+
+int32_t QXS_DgmDrop(int32_t hDgm, const char* dropList, const int32_t* point) {
+  QList<DropEntry> entries;
+  if (!dropList || !parseDropList(QByteArray(dropList), &entries)) return IME_INVALIDVALUE;
+  const QPoint at = point ? QPoint(point[0], point[1]) : kNoDropPoint;
+  Error e;
+  return dropOnDiagram(hDgm, entries, at, nullptr, &e) ? IME_OK : imfResult(e, IME_DIAGBADHANDLE, IME_ERROR);
+}
+
+int32_t RefreshForRepresentationalConsistency3(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32_t dgx) {
+  return RefreshForRepresentationalConsistency7(hDgm, reserved1, reserved2, dgx, "");
+}
+
+int32_t RefreshForRepresentationalConsistency7(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32_t dgx,
+                                              const char* newDefinitionIds) {
+  Q_UNUSED(reserved1);
+  Q_UNUSED(reserved2);
+  Q_UNUSED(dgx);
+  OpenDiagram* d = state().diagram(hDgm);
+  ModelStore* s = ency() ? &ency()->store() : nullptr;
+  if (!d || !s) return 0;
+  for (const QString& id : in(newDefinitionIds).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    if (id.trimmed().toInt(&ok) <= 0 || !ok) return 0;
+  }
+  QList<std::pair<qint32, QString>> renames;
+  for (const DiagramSymbol& sym : d->document.symbols()) {
+    Item def;
+    if (!sym.definitionId || !s->read(sym.definitionId, &def) || def.name == sym.record.item.name) continue;
+    renames << std::make_pair(sym.handle, def.name);
+  }
+  for (const auto& [handle, name] : renames) DiagramOps::rename(hDgm, handle, name);
+  return 1;
+}
+
+int32_t DesignWndInit2(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32_t dgx) {
+  Q_UNUSED(reserved1);
+  Q_UNUSED(reserved2);
+  Q_UNUSED(dgx);
+  if (!state().diagram(hDgm)) return 0;
+  DiagramOps::changedAll(hDgm);
+  return 1;
+}
+
+int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* fileName) {
+  OpenDiagram* d = hDgm ? state().diagram(*hDgm) : nullptr;
+  ModelStore* s = ency() ? &ency()->store() : nullptr;
+  if (!d || !s) return -1;
+  QString xml = QStringLiteral("<RepConInconsistencies ddId=\"%1\">").arg(d->document.ddId());
+  int16_t found = 0;
+  for (const DiagramSymbol& sym : d->document.symbols()) {
+    if (!sym.definitionId) continue;
+    Item def;
+    const bool exists = s->read(sym.definitionId, &def);
+    if (exists && def.name == sym.record.item.name) continue;
+    const QString problem = exists ? QStringLiteral("name") : QStringLiteral("missing");
+    xml += QStringLiteral("<Symbol ddId=\"%1\" Definition=\"%2\" Problem=\"%3\"/>")
+               .arg(sym.ddId())
+               .arg(sym.definitionId)
+               .arg(problem);
+    if (show != 0 && !fileName)
+      WriteTraceLog(QStringLiteral("Symbol %1: definition %2 %3").arg(sym.ddId()).arg(sym.definitionId).arg(problem)
+                        .toUtf8()
+                        .constData(),
+                    4);
+    ++found;
+  }
+  xml += QStringLiteral("</RepConInconsistencies>");
+  if (fileName && *fileName) {
+    QFile file(in(fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml.toUtf8()) < 0) return -1;
+  }
+  return found;
+}
 
 int16_t bCloseAllWindowsInner(int16_t force) {
   Q_UNUSED(force);

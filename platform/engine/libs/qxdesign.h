@@ -61,6 +61,26 @@ void ReleaseDiagramTypeXML(int32_t xml);
 // diagram or symbol handle that is not open.
 int32_t GetSymNameTextRectWhenInsideSymbol(int32_t hDgm, int32_t hSym, int32_t* left, int32_t* top, int32_t* right,
                                            int32_t* bottom, int16_t singleLineHeight);
+// Opens a stored diagram in a window (mode 0 for editing, 1 read-only); the window's diagram
+// handle in *handle. The IMF engine's result codes (61 when another session holds it).
+int32_t OpenDiagramExt(int32_t* ddId, int32_t* handle, int32_t mode);
+// Drops the objects of a drop list (platform/engine/diagram/DiagramDrop.h) on the open
+// diagram at the point (x, y; (-1, -1) or null: no point). 0 when dropped; a list that is not
+// one, a bad handle or a read-only diagram give a non-zero code and change nothing.
+int32_t QXS_DgmDrop(int32_t hDgm, const char* dropList, const int32_t* point);
+// Representational consistency: symbols that depict a definition take its name again (7: the
+// comma-separated ids of new definitions are checked too). 1 when refreshed, 0 for a bad
+// handle or id list.
+int32_t RefreshForRepresentationalConsistency3(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32_t dgx);
+int32_t RefreshForRepresentationalConsistency7(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32_t dgx,
+                                              const char* newDefinitionIds);
+// The diagram's initialise event (its view draws it anew); 1 when fired, 0 for a bad handle.
+int32_t DesignWndInit2(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32_t dgx);
+// The symbols whose definition is gone or named otherwise: with show -1 and no file they go
+// to the engine's trace; with a file they are written there as XML
+// (<RepConInconsistencies ddId=".."><Symbol ddId=".." Definition=".." Problem="missing|name"/>).
+// The number found, or -1 for a bad handle or a file that cannot be written.
+int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* fileName);
 
 // ---- selected items --------------------------------------------------------------------------
 int32_t xpGetFirstSelect();

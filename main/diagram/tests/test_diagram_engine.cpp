@@ -1,0 +1,200 @@
+// Diagram against the real engine on a copy of the sample encyclopedia, with the program's main
+// window and diagram windows offscreen: showing, focusing and hiding a diagram window, dropping
+// definitions and saving them, creating a diagram while a close notification arrives in the
+// create's message pump, and the picture of a diagram. Pictures go to the test's folder (and
+// to $QX_SCREENSHOTS when set) for a person to look at.
+#include "main/diagram/Diagram.h"
+#include "main/shell/tests/MainWindowFixture.h"
+
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/shell/DiagramForms.h"
+#include "main/startup/MainWindowHost.h"
+#include "main/startup/MainWindowPhase.h"
+#include "main/startup/StartApplication.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/diagram/DiagramWindows.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/engine/services/EngineObjects.h"
+#include "platform/ui/WindowHandles.h"
+#include "testsupport/TestEnvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace qx::main::test {
+namespace {
+
+using qx::engine::EngineState;
+
+class DiagramEngineTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
+    qx::engine::resetEngineObjects();
+    mainWindowHost()->CreateMainForm();
+    form = state().gMainForm.data();
+    // The real services engine, started with the main window as its frame.
+    state().gServicesEngine = NewServicesEngine();
+    StartupRun run;
+    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
+    const QString copy = qx::test::testRoot() + "/Sample.qxe";
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    qx::engine::OpenOptions options;
+    options.auditId = "ALICE";
+    qx::engine::Error err;
+    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    state().gImfEngine = NewImfEngine();
+    ency = qx::com::makePtr<Encyclopedia>();
+    ency->InitEncyclopedia();
+  }
+  void TearDown() override {
+    if (ency) ency->CloseEncyclopedia();
+    ency.reset();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<FQXDgmWnd2*>(w)) delete w;
+    if (EngineState::instance().encyclopedia()) qx::engine::DiagramWindows::closeAll();
+    EngineState::instance().closeEncyclopedia();
+    state().gImfEngine.reset();
+    MainWindowTest::TearDown();
+    setMainWindowHost(nullptr);
+    qx::engine::resetEngineObjects();
+  }
+
+  qx::engine::ModelStore& store() { return EngineState::instance().encyclopedia()->store(); }
+  qint32 itemId(qint32 itemClass, qint32 type, const char* name) { return store().findByName(itemClass, type, name); }
+  qx::com::Ptr<Diagram> diagramById(qint32 id) {
+    return qx::com::toPtr<Diagram>(QVariant::fromValue(ency->GetDiagramById(id)));
+  }
+  static void saveShot(const QImage& shot, const QString& name) {
+    shot.save(qx::test::testRoot() + u'/' + name);
+    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
+  }
+  static FQXDgmWnd* windowOf(qint32 handle) {
+    QWidget* control = qx::ui::windowFromHandle(qx::ui::HWND(handle));
+    return control ? qobject_cast<FQXDgmWnd*>(control->parentWidget()) : nullptr;
+  }
+
+  qx::com::Ptr<Encyclopedia> ency;
+};
+
+TEST_F(DiagramEngineTest, ShowFocusDropSaveAndHide) {
+  const qint32 cash = itemId(qx::engine::kDiagramClass, 1, "Order to Cash");
+  ASSERT_NE(cash, 0);
+  auto dgm = diagramById(cash);
+  ASSERT_TRUE(dgm);
+  ASSERT_TRUE(dgm->Hidden());
+  dgm->SetReadOnly(false);
+
+  // Show: a diagram window with its view, showing the diagram.
+  dgm->Show();
+  QApplication::processEvents();
+  ASSERT_NE(dgm->Handle(), 0);
+  FQXDgmWnd* window = windowOf(dgm->Handle());
+  ASSERT_TRUE(window) << "an MDI diagram window holds the control";
+  EXPECT_EQ(window->QXDgmCtl1()->diagramHandle(), dgm->Handle());
+  EXPECT_FALSE(window->QXDgmCtl1()->scene()->items().isEmpty());
+  EXPECT_EQ(dgm->name(), QStringLiteral("Order to Cash"));
+  form->resize(1200, 800);
+  QApplication::processEvents();
+  saveShot(form->grab().toImage(), "diagram-shown.png");
+
+  // Two sample definitions dropped: two more symbols, which the store holds after Save.
+  const size_t before = EngineState::instance().diagram(dgm->Handle())->document.symbols().size();
+  qint32 confirm = itemId(qx::engine::kDefinitionClass, 11, "Confirm Order");
+  qint32 rejected = itemId(qx::engine::kDefinitionClass, 12, "Order Rejected");
+  ASSERT_NE(confirm, 0);
+  ASSERT_NE(rejected, 0);
+  dgm->AcceptDropOfObject(ency->GetDefinitionById(confirm));
+  qint32 x = 700, y = 380;
+  dgm->AcceptDropOfObjectAt(ency->GetDefinitionById(rejected), x, y);
+  const auto& symbols = EngineState::instance().diagram(dgm->Handle())->document.symbols();
+  ASSERT_EQ(symbols.size(), before + 2);
+  EXPECT_EQ(symbols[before].definitionId, confirm);
+  EXPECT_EQ(symbols[before + 1].definitionId, rejected);
+  const qint32 confirmSymbol = symbols[before].ddId();
+  const qint32 rejectedSymbol = symbols[before + 1].ddId();
+  QApplication::processEvents();
+  saveShot(form->grab().toImage(), "diagram-after-drop.png");
+
+  // SetFocus on a minimised window restores it and makes its diagram the current one.
+  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  ASSERT_TRUE(frame);
+  frame->showMinimized();
+  QApplication::processEvents();
+  ASSERT_EQ(window->WindowState(), 1);
+  EngineState::instance().setCurrentDiagram(0);
+  dgm->SetFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(window->WindowState(), 0);
+  EXPECT_EQ(EngineState::instance().currentDiagram(), dgm->Handle());
+
+  dgm->Save();
+  qx::engine::Item item;
+  EXPECT_TRUE(store().read(confirmSymbol, &item));
+  EXPECT_EQ(item.diagramId, cash);
+  EXPECT_TRUE(store().read(rejectedSymbol, &item));
+  EXPECT_EQ(item.name, QStringLiteral("Order Rejected"));
+
+  // Hide closes the diagram: the engine no longer has it open, and its view is empty.
+  dgm->Hide();
+  QApplication::processEvents();
+  EXPECT_EQ(dgm->Handle(), 0);
+  EXPECT_EQ(EngineState::instance().findDiagramWindow(cash), 0);
+  EXPECT_EQ(window->QXDgmCtl1()->diagramHandle(), 0);
+  EXPECT_TRUE(window->QXDgmCtl1()->scene()->items().isEmpty());
+}
+
+TEST_F(DiagramEngineTest, CreateWithACloseNotificationInItsPumpAndPicture) {
+  auto dgm = qx::com::makePtr<Diagram>();
+  dgm->SetQXClass(1);
+  dgm->SetEncyclopedia(qx::com::ObjectRef(ency));
+  // The close notification the Encyclopedia passes on, arriving while the create lets pending
+  // messages run.
+  QString closeError;
+  bool closed = false;
+  QTimer::singleShot(0, [&] {
+    closed = true;
+    try {
+      dgm->AfterDiagramClosed();
+    } catch (const qx::com::ComError& e) {
+      closeError = e.description();
+    }
+  });
+  dgm->CreateQuiet(QStringLiteral("Fresh process"), 1);
+  ASSERT_TRUE(closed);
+  EXPECT_NE(dgm->ddId(), 0) << "the identity is kept";
+  EXPECT_EQ(dgm->QXClass(), 1);
+  EXPECT_EQ(dgm->Handle(), 0) << "detached from the closed engine diagram";
+  EXPECT_EQ(dgm->symbolCount(), 0);
+
+  // The picture of a sample diagram, rendered to PNG.
+  const qint32 platform = itemId(qx::engine::kDiagramClass, 2, "Order Platform");
+  ASSERT_NE(platform, 0);
+  auto sample = diagramById(platform);
+  const qx::com::ObjectRef picture = sample->Picture();
+  ASSERT_FALSE(picture.isNothing());
+  const QImage image = qx::com::get(picture, "Image").value<QImage>();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(image.width(), 100);
+  EXPECT_GT(image.height(), 50);
+  saveShot(image, "diagram-picture.png");
+}
+
+}  // namespace
+}  // namespace qx::main::test
