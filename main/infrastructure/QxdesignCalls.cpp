@@ -183,6 +183,23 @@ qint16 QxdesignCalls::DefinitionExplicitRelationHasConnects(qint32 definitionTyp
   return engineLibraryFunction<qint16 (*)(qint32)>("DefinitionExplicitRelationHasConnects")(definitionType);
 }
 
+qint16 QxdesignCalls::bIsBiDirectionalLanguageVersion() {
+  return engineLibraryFunction<qint16 (*)()>("bIsBiDirectionalLanguageVersion")();
+}
+
+qint16 QxdesignCalls::bIsRightToLeftTextDir(char* text, qint32 size, qint32 direction) {
+  Q_UNUSED(size);  // the library only ever makes the text shorter
+  return engineLibraryFunction<qint16 (*)(char*, qint32)>("bIsRightToLeftTextDir")(text, direction);
+}
+
+void QxdesignCalls::EditDiagramAttributes(qint32 hwnd) {
+  engineLibraryFunction<void (*)(qint32)>("EditDiagramAttributes")(hwnd);
+}
+
+void QxdesignCalls::StartQXEditDialog(qint32 itemId) {
+  engineLibraryFunction<void (*)(qint32)>("StartQXEditDialog")(itemId);
+}
+
 QxdesignCalls& qxdesign() {
   static QxdesignCalls library;
   return installed() ? *installed() : library;

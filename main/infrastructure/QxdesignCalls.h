@@ -87,6 +87,15 @@ class QxdesignCalls {
                                                                char* fromProperty, char* toProperty, char* fromTag,
                                                                char* toTag);
   virtual qint16 DefinitionExplicitRelationHasConnects(qint32 definitionType);
+
+  // Language direction: a bidirectional language build (non-zero), and whether the text (which
+  // the library may rewrite in place, in a buffer of `size` bytes) runs right to left under the
+  // direction code 0-3.
+  virtual qint16 bIsBiDirectionalLanguageVersion();
+  virtual qint16 bIsRightToLeftTextDir(char* text, qint32 size, qint32 direction);
+  // The engine's attribute dialog of the current diagram and edit dialog of a symbol.
+  virtual void EditDiagramAttributes(qint32 hwnd);
+  virtual void StartQXEditDialog(qint32 itemId);
 };
 
 // The installed binding, or the library itself when none is installed.

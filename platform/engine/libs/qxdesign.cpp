@@ -4,6 +4,7 @@
 #include "platform/engine/imf/DesignQueries.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/FaultInjection.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/Login.h"
@@ -298,6 +299,21 @@ int16_t IsCompleteDisplayModeReIndexNeeded() { return kFalse; }
 // ---- windows --------------------------------------------------------------------------------
 
 void ReleaseDiagramTypeXML(int32_t xml) { EngineMenus::instance().releaseDiagramTypeXml(xml); }
+
+void EditDiagramAttributes(int32_t hwnd) {
+  const OpenDiagram* d = state().diagram(state().currentDiagram());
+  if (!d) return;
+  engineDialogs().editAttributes(kDiagramClass, d->document.record().item.ddId, hwnd);
+}
+
+void StartQXEditDialog(int32_t itemId) {
+  OpenDiagram* d = state().diagram(state().currentDiagram());
+  const DiagramSymbol* s = d ? d->document.symbolById(itemId) : nullptr;
+  if (!s) return;
+  // The engine's answer is not asked for: the dialog reports its own outcome.
+  if (s->definitionId > 0) editDefinition(s->definitionId, d->readOnly || d->viewOnly, d->windowHandle);
+  else engineDialogs().editAttributes(kSymbolClass, itemId, d->windowHandle);
+}
 
 int16_t bCloseAllWindowsInner(int16_t force) {
   Q_UNUSED(force);

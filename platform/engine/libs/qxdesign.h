@@ -55,6 +55,13 @@ int16_t bCloseAllWindowsInner(int16_t force);
 // Releases diagram-type XML the engine handed over with a kept draw menu; each handle once
 // (unknown and released handles are ignored).
 void ReleaseDiagramTypeXML(int32_t xml);
+// The attribute dialog of the current diagram, over the given window (0: the engine's frame).
+// Nothing happens without a current diagram.
+void EditDiagramAttributes(int32_t hwnd);
+// The edit dialog of the symbol with that id on the current diagram: the definition dialog of
+// the definition it depicts, else the symbol's attribute dialog. Nothing happens when the
+// current diagram has no such symbol.
+void StartQXEditDialog(int32_t itemId);
 
 // ---- selected items --------------------------------------------------------------------------
 int32_t xpGetFirstSelect();
