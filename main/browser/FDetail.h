@@ -11,6 +11,7 @@
 // members QXPropertyEditEvents_<event>.
 #include "platform/com/Events.h"
 #include "platform/com/Object.h"
+#include "platform/ui/ControlExtender.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -21,7 +22,6 @@ class QFrame;
 class QPlainTextEdit;
 
 namespace qx::ui {
-class ControlExtender;
 class DockingPane;
 class PropertyGrid;
 }  // namespace qx::ui

@@ -125,6 +125,14 @@ class FakeApplication : public qx::com::Object {
   Q_INVOKABLE void ConvertFromLeftToRight(QString& value) { value = QStringLiteral("<rtl>") + value; }
 };
 
+// The string library: every text names its id, so that notices can be told apart.
+class NumberedStrings : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("<%1>").arg(id); }
+  Q_INVOKABLE QString GetUSEnglishString(qint32 id) { return GetLocalString(id); }
+};
+
 class RecordingQXUI : public qx::com::Object {
   Q_OBJECT
  public:

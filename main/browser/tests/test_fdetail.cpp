@@ -4,6 +4,7 @@
 #include "main/browser/FDetail.h"
 #include "main/browser/tests/DetailFakes.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/tests/MainTestSupport.h"
@@ -14,8 +15,10 @@
 #include "platform/engine/params/ParamText.h"
 #include "platform/ui/PropertyGrid.h"
 #include "platform/ui/docking/DockingPane.h"
+#include "platform/vb/Conversions.h"
 
 #include <QPlainTextEdit>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,7 @@ constexpr int kObjectError = int(qx::com::objectErrorBase) + 4096;
 
 QString S(qint32 id) { return LocalString(id); }
 
+
 qx::com::Ptr<FakeItem> item(qint32 id, const QString& name, qint32 nameField, const QString& type, qint32 typeField,
                             qint32 handle = 0) {
   auto i = qx::com::makePtr<FakeItem>();
@@ -57,6 +61,10 @@ class DetailTest : public MainTest {
   void SetUp() override {
     MainTest::SetUp();
     detailJournal().clear();
+    qx::com::unregisterClass(QStringLiteral("QXXRes.Resource"));
+    qx::com::registerClass(QStringLiteral("QXXRes.Resource"),
+                           [] { return qx::com::Ptr<qx::com::Object>(new NumberedStrings); }, {},
+                           qx::com::Instancing::GlobalMultiUse);
     qx::com::registerClass(QStringLiteral("QXPropertyEditor.QXPropertyEditor"),
                            [] { return qx::com::Ptr<qx::com::Object>(new FakeEditor); });
     qx::com::registerClass(QStringLiteral("qxmodeler.QXUI"),
@@ -141,6 +149,12 @@ class DetailTest : public MainTest {
 
 // ---- ChangeDetail ----------------------------------------------------------------------------
 
+TEST_F(DetailTest, TheNoticesAreTextsOfTheirOwn) {
+  // The table below tells the notices apart by their texts.
+  const QStringList texts{S(602), S(277), S(278), S(348), S(265)};
+  EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << texts.join('|').toStdString();
+}
+
 TEST_F(DetailTest, ChangeDetailTable) {
   struct Row {
     const char* what;
@@ -148,22 +162,23 @@ TEST_F(DetailTest, ChangeDetailTable) {
     std::optional<int> lookupError;  // the encyclopedia's lookup raises it
     bool readOnlyBefore;
     bool editorShown;
-    QString text;     // the text box's text when shown ("" : hidden)
+    bool textShown;
+    QString text;     // the text box's text when shown
     QString title;    // the pane's title afterwards
   };
   const QString before = QStringLiteral("before");
   const QString title0 = QStringLiteral("Properties");
   const QList<Row> rows = {
-      {"a definition", 3, 13, 42, {}, false, true, {}, "Customer (Entity) - " + S(348)},
-      {"a diagram", 1, 7, 300, {}, true, true, {}, "Order to Cash (Process) - " + S(348)},
-      {"a symbol", 2, 5, 77, {}, false, true, {}, "A (T) - " + S(348)},
-      {"nothing selected", 3, 13, 0, {}, true, false, S(602), title0},
-      {"cleared", 3, 13, -1, {}, false, false, {}, title0},
-      {"below zero", 3, 13, -2, {}, false, false, {}, title0},
-      {"unknown id", 3, 13, 43, kObjectError + 18, true, false, S(278), title0},
-      {"no permission", 3, 13, 44, kObjectError + 107, false, false, S(277), title0},
-      {"another engine error", 3, 13, 45, kObjectError + 61, false, false, before, title0},
-      {"a symbol on another diagram", 2, 5, 78, {}, true, false, before, title0},
+      {"a definition", 3, 13, 42, {}, false, true, false, {}, "Customer (Entity) - " + S(348)},
+      {"a diagram", 1, 7, 300, {}, true, true, false, {}, "Order to Cash (Process) - " + S(348)},
+      {"a symbol", 2, 5, 77, {}, false, true, false, {}, "A (T) - " + S(348)},
+      {"nothing selected", 3, 13, 0, {}, true, false, true, S(602), title0},
+      {"cleared", 3, 13, -1, {}, false, false, false, {}, title0},
+      {"below zero", 3, 13, -2, {}, false, false, false, {}, title0},
+      {"unknown id", 3, 13, 43, kObjectError + 18, true, false, true, S(278), title0},
+      {"no permission", 3, 13, 44, kObjectError + 107, false, false, true, S(277), title0},
+      {"another engine error", 3, 13, 45, kObjectError + 61, false, false, true, before, title0},
+      {"a symbol on another diagram", 2, 5, 78, {}, true, false, true, before, title0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -177,11 +192,17 @@ TEST_F(DetailTest, ChangeDetailTable) {
     form->ChangeDetail(r.cls, r.type, r.id);
     EXPECT_EQ(ency->readOnlyValue, r.readOnlyBefore);
     EXPECT_EQ(editorVisible(), r.editorShown);
-    EXPECT_EQ(textVisible(), !r.text.isEmpty());
-    if (!r.text.isEmpty()) EXPECT_EQ(text(), r.text);
+    EXPECT_EQ(textVisible(), r.textShown);
+    if (r.textShown) {
+      EXPECT_EQ(text(), r.text);
+    }
     EXPECT_EQ(pane->Title(), r.title);
-    if (r.id == -1) EXPECT_EQ(editorCalls(), QStringList({"SelectedId=-1"}));
-    if (r.editorShown) EXPECT_EQ(form->itemId(), r.id);
+    if (r.id == -1) {
+      EXPECT_EQ(editorCalls(), QStringList({"SelectedId=-1"}));
+    }
+    if (r.editorShown) {
+      EXPECT_EQ(form->itemId(), r.id);
+    }
   }
 }
 
@@ -270,7 +291,6 @@ TEST_F(DetailTest, ClearDetailWithAndWithoutAnEncyclopedia) {
   form->messageBox()->setPlainText(QStringLiteral("held"));
   pane->setTitle(QStringLiteral("x"));
   state().gEncyclopedia.reset();
-  form->ChangeDetail(3, 13, 42);  // hidden before the failure? no: the read fails first
   form->ClearDetail(QStringLiteral("new text"));
   EXPECT_EQ(pane->Title(), S(265));
   EXPECT_EQ(text(), "held");
@@ -300,7 +320,7 @@ TEST_F(DetailTest, TheGridResourceLibraryIsNamedForTheLocale) {
                                                     {qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation",
                                                                    {0, 260, true})}));
   EXPECT_EQ(load().gridResourceFile(), folder + "SuitePro.Resource409.dll");
-  qx::com::call(QXUtilitiesObject(), "QXSaveSetting", {QStringLiteral("Locale"), QStringLiteral("4071"), QStringLiteral("Modelhall")});
+  qx::com::call(QXUtilitiesObject(), "QXSetSetting", {QStringLiteral("Locale"), QStringLiteral("4071"), QStringLiteral("Modelhall")});
   EXPECT_EQ(load().gridResourceFile(), folder + "SuitePro.Resource407.dll");
 }
 
