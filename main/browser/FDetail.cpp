@@ -223,7 +223,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
 
   // From here on a failing step is skipped and the next one runs.
   if (legacy()) {
-    BuildLegacyGrid(lngClass == 3 ? item.get() : nullptr);
+    BuildLegacyGrid(lngClass == 3 ? item.get() : nullptr, lngDDID);
     return;
   }
   QObject* object = item.get();
@@ -421,7 +421,7 @@ QString FDetail::GetAttributeLabel(QObject* definition, const QString& name) {
   }
 }
 
-void FDetail::BuildLegacyGrid(QObject* definition) {
+void FDetail::BuildLegacyGrid(QObject* definition, qint32 id) {
   ProgramState& s = state();
   QString previous;
   qint32 count = 0;
@@ -445,9 +445,6 @@ void FDetail::BuildLegacyGrid(QObject* definition) {
     return index;
   };
   add(first, qx::ui::PropertyGrid::ItemText, LocalString(266), field(7));
-  qint32 id = 0;
-  skipOnError([&] { id = qx::vb::CLng(qx::com::get(definition, "ddId")); });
-  if (!id) id = m_lngItemId;
   add(first, qx::ui::PropertyGrid::ItemNumber, LocalString(267), id);
   add(first, qx::ui::PropertyGrid::ItemText, LocalString(268), field(6));
   add(first, qx::ui::PropertyGrid::ItemText, LocalString(269), field(8));

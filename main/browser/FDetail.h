@@ -96,7 +96,7 @@ class FDetail : public QWidget {
   void LoadGridLanguageResource();
   void Form_Resize();
   void Form_Unload();
-  void BuildLegacyGrid(QObject* definition);
+  void BuildLegacyGrid(QObject* definition, qint32 id);
   QString GetAttributeLabel(QObject* definition, const QString& name);
   qx::ui::DockingPane* propertiesPane();
   void showEditor(bool visible);

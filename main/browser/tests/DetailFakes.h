@@ -67,6 +67,34 @@ class FakeEditor : public qx::com::Object, public qx::ui::HostedControl {
   void DoReferencedBy();
 };
 
+// The metamodel as the legacy grid reads it: MetaItem.MetaProperties(name).Label / EditFlags.
+class FakeMetaProperty : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString Label MEMBER label)
+  Q_PROPERTY(qint32 EditFlags MEMBER editFlags)
+ public:
+  QString label;
+  qint32 editFlags = 0;
+};
+
+class FakeMetaProperties : public qx::com::Object {
+  Q_OBJECT
+ public:
+  QHash<QString, qx::com::Ptr<FakeMetaProperty>> items;
+  Q_INVOKABLE qx::com::ObjectRef Item(const QString& name) {
+    if (!items.contains(name)) qx::com::raiseError(5);
+    return qx::com::ObjectRef(items.value(name));
+  }
+};
+
+class FakeMetaItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaProperties READ properties)
+ public:
+  qx::com::Ptr<FakeMetaProperties> props = qx::com::makePtr<FakeMetaProperties>();
+  qx::com::ObjectRef properties() const { return qx::com::ObjectRef(props); }
+};
+
 // A definition, diagram or symbol: fields, Handle, ddId, name.
 class FakeItem : public qx::com::Object {
   Q_OBJECT
@@ -136,6 +164,7 @@ class NumberedStrings : public qx::com::Object {
 class RecordingQXUI : public qx::com::Object {
   Q_OBJECT
  public:
+  Q_INVOKABLE qint32 QXIsBusy(qint32) { return 0; }
   Q_INVOKABLE void ShowBrowserReferencedBy(qint32 id, const QString& title, bool open) {
     detailJournal() << QStringLiteral("ShowBrowserReferencedBy %1 %2 %3").arg(id).arg(title).arg(open);
   }

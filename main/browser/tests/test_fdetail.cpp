@@ -17,7 +17,10 @@
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/vb/Conversions.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QTime>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -311,7 +314,8 @@ TEST_F(DetailTest, RefreshPropertyEditorOnlyWhileThePaneIsVisible) {
     if (visible) dock->ShowPane(1);
     else pane->Close();
     form->RefreshPropertyEditor();
-    EXPECT_EQ(editorCalls().contains("Refresh"), dock->IsPaneVisible(1));
+    EXPECT_EQ(dock->IsPaneVisible(1), visible);
+    EXPECT_EQ(editorCalls().contains("Refresh"), visible);
   }
 }
 
@@ -373,6 +377,170 @@ TEST_F(DetailTest, EditorEvents) {
   editor()->id = 42;
   emit editor()->DoReferencedBy();
   EXPECT_EQ(detailJournal(), QStringList({"ShowBrowserReferencedBy 42 Customer 1"}));
+}
+
+}  // namespace
+}  // namespace qx::main::test
+
+namespace qx::main::test {
+namespace {
+
+// ---- the legacy grid ---------------------------------------------------------------------------
+
+class LegacyDetailTest : public DetailTest {
+ protected:
+  void SetUp() override {
+    DetailTest::SetUp();
+    state().gOldPropertyGrid = true;
+    // As after start-up without -fulldetails.
+    state().gDetailKnownOnly = true;
+    state().gDetailFormatted = true;
+    imf = qx::com::makePtr<qx::engine::RecordingImfEngine>();
+    qx::com::registerClass(QString(), [this] { return qx::com::Ptr<qx::com::Object>(imf); },
+                           QUuid::fromString(QLatin1String("{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}")));
+    state().gImfEngine = imf;
+    definition = ency->definitions[42];
+    definition->handle = 61;
+    definition->fields = {{7, "Customer"}, {6, "Entity kind"}, {8, "Entity"}, {0, "f0"}, {5, "f5"},
+                          {10, "f10"}, {11, "f11"}, {3, "f3"}};
+    auto meta = qx::com::makePtr<FakeMetaItem>();
+    definition->meta = qx::com::ObjectRef(meta);
+    // 300 attributes: the first-category one, a date, a time, then A1..A297.
+    names << S(55503) << S(55888) << S(55891);
+    for (int n = 1; n <= 297; ++n) names << QStringLiteral("A%1").arg(n);
+    for (const QString& name : names) {
+      if (name == u"A4") continue;  // no metamodel property
+      auto p = qx::com::makePtr<FakeMetaProperty>();
+      p->label = name.startsWith(u'A') ? u'L' + name : QString();
+      if (name == u"A2") p->label = QStringLiteral("~A2");
+      if (name == u"A3") p->editFlags = 32;
+      meta->props->items[name] = p;
+    }
+    imf->answer(QStringLiteral("QXFindAttrNameAndValueExt"), [this](QVariantList& a) {
+      ++walked;
+      if (a.value(0).toInt() != 61) return 9;
+      const qsizetype next = names.indexOf(a.value(1).toString()) + 1;
+      if (next >= names.size()) return 1;
+      const QString name = names.at(next);
+      a[2] = name;
+      a[4] = name == S(55888) ? QStringLiteral("20240131") : name == S(55891) ? QStringLiteral("123456")
+                                                                               : QStringLiteral("v") + name;
+      a[10] = name == u"A1" ? 1 : 0;
+      return 0;
+    });
+  }
+  const qx::ui::PropertyGrid::Category& category(int i) { return form->grid()->categories().at(i); }
+  QStringList titles(int i) {
+    QStringList out;
+    for (const auto& item : category(i).items) out << item.title;
+    return out;
+  }
+
+  qx::com::Ptr<qx::engine::RecordingImfEngine> imf;
+  qx::com::Ptr<FakeItem> definition;
+  QStringList names;
+  int walked = 0;
+};
+
+TEST_F(LegacyDetailTest, OfThreeHundredAttributesTheFirst255AreConsidered) {
+  load().ChangeDetail(3, 13, 42);
+  EXPECT_FALSE(form->grid()->isHidden());
+  EXPECT_EQ(walked, 255);
+  ASSERT_EQ(form->grid()->categories().size(), 3);
+  EXPECT_EQ(titles(0), QStringList({S(266), S(267), S(268), S(269), S(270), S(271), S(55503)}));
+  EXPECT_EQ(category(0).items.at(0).value.toString(), "Customer");
+  EXPECT_EQ(category(0).items.at(1).value.toInt(), 42);
+  EXPECT_EQ(titles(1), QStringList({S(55888), S(55891), S(272), S(273), S(274)}));
+  EXPECT_EQ(category(1).items.at(0).value.toString(),
+            QLocale::system().toString(QDate(2024, 1, 31), QLocale::ShortFormat));
+  EXPECT_EQ(category(1).items.at(1).value.toString(),
+            QLocale::system().toString(QTime(12, 34, 56), QLocale::LongFormat));
+  // A1..A252 were considered; A2 ("~" label), A3 (invisible) and A4 (unknown) are not shown.
+  const QStringList third = titles(2);
+  EXPECT_EQ(third.size(), 249);
+  EXPECT_EQ(third.first(), "LA1");
+  EXPECT_EQ(third.last(), "LA252");
+  EXPECT_FALSE(third.contains("~A2") || third.contains("LA3") || third.contains("A4"));
+  EXPECT_TRUE(category(2).items.first().key);
+  for (const auto& c : form->grid()->categories()) {
+    EXPECT_TRUE(c.expanded);
+    for (const auto& i : c.items) {
+      EXPECT_TRUE(i.readOnly);
+      EXPECT_EQ(i.description, i.value.toString());
+    }
+  }
+  ASSERT_EQ(form->grid()->commandLinks().size(), 2);
+  EXPECT_EQ(form->grid()->commandLinks().at(0).id, 100);
+  EXPECT_EQ(form->grid()->commandLinks().at(1).id, 101);
+}
+
+TEST_F(LegacyDetailTest, FullDetailsShowsEveryAttributeUnderItsEngineName) {
+  state().gDetailKnownOnly = false;
+  state().gDetailFormatted = false;
+  load().ChangeDetail(3, 13, 42);
+  const QStringList third = titles(2);
+  EXPECT_EQ(third.size(), 252);
+  EXPECT_TRUE(third.contains("A2") && third.contains("A3") && third.contains("A4"));
+  const QVariantList first = imf->calls().first().arguments;
+  EXPECT_EQ(first.value(6).toInt(), 0);
+  EXPECT_EQ(first.value(7).toInt(), 0);
+}
+
+TEST_F(LegacyDetailTest, ADiagramShowsEmptyFieldsAndNoAttributes) {
+  load().ChangeDetail(1, 7, 300);
+  EXPECT_EQ(titles(0), QStringList({S(266), S(267), S(268), S(269), S(270), S(271)}));
+  EXPECT_EQ(category(0).items.at(0).value.toString(), "");
+  EXPECT_EQ(category(0).items.at(1).value.toInt(), 300);
+  EXPECT_TRUE(titles(2).isEmpty());
+  EXPECT_EQ(titles(1), QStringList({S(272), S(273), S(274)}));
+}
+
+TEST_F(LegacyDetailTest, DateAndTimeTexts) {
+  const struct {
+    const char* text;
+    bool date;
+    QString expected;
+  } rows[] = {
+      {"20240131", true, QLocale::system().toString(QDate(2024, 1, 31), QLocale::ShortFormat)},
+      {"2024O131", true, ""},
+      {"", true, ""},
+      {"20241331", true, ""},
+      {"235959", false, QLocale::system().toString(QTime(23, 59, 59), QLocale::LongFormat)},
+      {"23x959", false, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(r.date ? FDetail::FormatDateText(r.text) : FDetail::FormatTimeText(r.text), r.expected);
+  }
+}
+
+TEST_F(LegacyDetailTest, CommandLinks) {
+  struct Row {
+    QString kind;  // field 6
+    qint32 link;
+    QString expected;
+  };
+  const QList<Row> rows = {
+      {S(43621), 100, "QXOpenDiagram 42"},
+      {"Entity kind", 100, "QXEditDefinition 42 0"},
+      {"Entity kind", 101, "ShowBrowserReferencedBy 42 Customer 1"},
+      {"Entity kind", 102, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.expected.toStdString());
+    definition->fields[6] = r.kind;
+    load().ChangeDetail(3, 13, 42);
+    imf->clear();
+    detailJournal().clear();
+    form->grid()->clickCommandLink(r.link);
+    QStringList calls = detailJournal();
+    for (const auto& c : imf->calls()) {
+      if (c.member == u"QXOpenDiagram") calls << QStringLiteral("QXOpenDiagram %1").arg(c.arguments.value(0).toInt());
+      if (c.member == u"QXEditDefinition")
+        calls << QStringLiteral("QXEditDefinition %1 %2").arg(c.arguments.value(0).toInt()).arg(c.arguments.value(1).toInt());
+    }
+    EXPECT_EQ(calls, r.expected.isEmpty() ? QStringList() : QStringList({r.expected}));
+  }
 }
 
 }  // namespace
