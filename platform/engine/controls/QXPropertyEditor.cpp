@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -151,17 +152,23 @@ void QXPropertyEditor::readOtherItem() {
 void QXPropertyEditor::fillGrid() {
   if (!m_table) return;
   m_filling = true;
+  // One redraw for the whole grid; rows that stay are reused, not made again.
+  m_table->setUpdatesEnabled(false);
+  const QSignalBlocker blocker(m_table);
   m_table->setRowCount(int(m_entries.size()));
   for (int r = 0; r < m_entries.size(); ++r) {
     const Entry& e = m_entries[r];
-    auto* title = new QTableWidgetItem(e.label);
+    QTableWidgetItem* title = m_table->item(r, 0);
+    QTableWidgetItem* value = m_table->item(r, 1);
+    if (!title) m_table->setItem(r, 0, title = new QTableWidgetItem);
+    if (!value) m_table->setItem(r, 1, value = new QTableWidgetItem);
+    title->setText(e.label);
     title->setFlags(Qt::ItemIsEnabled);
-    auto* value = new QTableWidgetItem(e.original);
+    value->setText(e.original);
     value->setFlags(e.editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
                                : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    m_table->setItem(r, 0, title);
-    m_table->setItem(r, 1, value);
   }
+  m_table->setUpdatesEnabled(true);
   m_filling = false;
   updateButtons();
 }
