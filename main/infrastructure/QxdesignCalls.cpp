@@ -218,6 +218,21 @@ qint32 QxdesignCalls::DesignWndInit2(qint32 hDgm, qint32 reserved1, qint32 reser
 qint16 QxdesignCalls::ShowRepConInconsistencies2(qint32& hDgm, qint16 show, const char* fileName) {
   using Fn = qint16 (*)(qint32*, qint16, const char*);
   return engineLibraryFunction<Fn>("ShowRepConInconsistencies2")(&hDgm, show, fileName);
+qint16 QxdesignCalls::bIsBiDirectionalLanguageVersion() {
+  return engineLibraryFunction<qint16 (*)()>("bIsBiDirectionalLanguageVersion")();
+}
+
+qint16 QxdesignCalls::bIsRightToLeftTextDir(char* text, qint32 size, qint32 direction) {
+  Q_UNUSED(size);  // the library only ever makes the text shorter
+  return engineLibraryFunction<qint16 (*)(char*, qint32)>("bIsRightToLeftTextDir")(text, direction);
+}
+
+void QxdesignCalls::EditDiagramAttributes(qint32 hwnd) {
+  engineLibraryFunction<void (*)(qint32)>("EditDiagramAttributes")(hwnd);
+}
+
+void QxdesignCalls::StartQXEditDialog(qint32 itemId) {
+  engineLibraryFunction<void (*)(qint32)>("StartQXEditDialog")(itemId);
 }
 
 QxdesignCalls& qxdesign() {

@@ -105,6 +105,14 @@ class QxdesignCalls {
   virtual qint32 DesignWndInit2(qint32 hDgm, qint32 reserved1, qint32 reserved2, qint32 dgx);
   // fileName null: no file.
   virtual qint16 ShowRepConInconsistencies2(qint32& hDgm, qint16 show, const char* fileName);
+  // Language direction: a bidirectional language build (non-zero), and whether the text (which
+  // the library may rewrite in place, in a buffer of `size` bytes) runs right to left under the
+  // direction code 0-3.
+  virtual qint16 bIsBiDirectionalLanguageVersion();
+  virtual qint16 bIsRightToLeftTextDir(char* text, qint32 size, qint32 direction);
+  // The engine's attribute dialog of the current diagram and edit dialog of a symbol.
+  virtual void EditDiagramAttributes(qint32 hwnd);
+  virtual void StartQXEditDialog(qint32 itemId);
 };
 
 // The installed binding, or the library itself when none is installed.

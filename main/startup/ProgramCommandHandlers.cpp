@@ -1,5 +1,7 @@
 #include "main/startup/ProgramCommandHandlers.h"
 
+#include "main/startup/BrowserActions.h"
+
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
@@ -47,6 +49,7 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
       {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
       {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
+      {QStringLiteral("WorkReferenceReminder"), [](const QVariantList&) { WorkReferenceReminder(); }},
       {QStringLiteral("NewFormRequested"), [](const QVariantList& a) { mainWindow().NewFormRequested(qx::vb::CLng(a.value(0))); }},
       {QStringLiteral("CloseMDIChild"),
        [](const QVariantList& a) { mainWindow().CloseMDIChild(qx::ui::widgetFromVariant(a.value(0))); }},

@@ -37,6 +37,8 @@ EngineDialogs& engineDialogs() {
 
 EngineDialogs::Answer EngineDialogs::pickPen(bool, bool, Pen*) { return Answer::Cancel; }
 
+EngineDialogs::Answer EngineDialogs::editAttributes(qint32, qint32, qint32) { return Answer::Cancel; }
+
 qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled) {
   EngineDialogs::Pen pen{startStyle, startColour, startColourEnabled};

@@ -28,6 +28,9 @@ class EngineDialogs {
     bool colourEnabled = true;
   };
   virtual Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen);
+  // The attribute dialog of a diagram (itemClass 1) or of a symbol that depicts no definition
+  // (itemClass 2), by the item's id. The quiet answer is Cancel.
+  virtual Answer editAttributes(qint32 itemClass, qint32 ddId, qint32 parentWindow);
 };
 
 // Installs the dialogs (null: the quiet ones); returns those installed before.

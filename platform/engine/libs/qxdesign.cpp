@@ -9,6 +9,7 @@
 #include "platform/engine/diagram/DiagramWindows.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/FaultInjection.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/Login.h"
@@ -386,6 +387,19 @@ int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* file
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml.toUtf8()) < 0) return -1;
   }
   return found;
+void EditDiagramAttributes(int32_t hwnd) {
+  const OpenDiagram* d = state().diagram(state().currentDiagram());
+  if (!d) return;
+  engineDialogs().editAttributes(kDiagramClass, d->document.record().item.ddId, hwnd);
+}
+
+void StartQXEditDialog(int32_t itemId) {
+  OpenDiagram* d = state().diagram(state().currentDiagram());
+  const DiagramSymbol* s = d ? d->document.symbolById(itemId) : nullptr;
+  if (!s) return;
+  // The engine's answer is not asked for: the dialog reports its own outcome.
+  if (s->definitionId > 0) editDefinition(s->definitionId, d->readOnly || d->viewOnly, d->windowHandle);
+  else engineDialogs().editAttributes(kSymbolClass, itemId, d->windowHandle);
 }
 
 int16_t bCloseAllWindowsInner(int16_t force) {

@@ -81,6 +81,13 @@ int32_t DesignWndInit2(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32
 // (<RepConInconsistencies ddId=".."><Symbol ddId=".." Definition=".." Problem="missing|name"/>).
 // The number found, or -1 for a bad handle or a file that cannot be written.
 int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* fileName);
+// The attribute dialog of the current diagram, over the given window (0: the engine's frame).
+// Nothing happens without a current diagram.
+void EditDiagramAttributes(int32_t hwnd);
+// The edit dialog of the symbol with that id on the current diagram: the definition dialog of
+// the definition it depicts, else the symbol's attribute dialog. Nothing happens when the
+// current diagram has no such symbol.
+void StartQXEditDialog(int32_t itemId);
 
 // ---- selected items --------------------------------------------------------------------------
 int32_t xpGetFirstSelect();

@@ -56,15 +56,16 @@ struct WalkEntry {
   const MetaProperty* meta = nullptr;
 };
 
-QList<WalkEntry> walkOf(const OpenDefinition& d, bool knownOnly) {
-  QList<WalkEntry> out;
-  const Metamodel& mm = ency()->metamodel();
-  if (const MetaType* t = mm.type(d.record.item.itemClass, d.record.item.type))
-    for (const MetaProperty& p : t->properties) out << WalkEntry{p.name, &p};
-  if (!knownOnly)
-    for (const PropertyBag::Entry& e : d.record.properties.entries())
-      if (!mm.property(d.record.item.itemClass, d.record.item.type, e.name)) out << WalkEntry{e.name, nullptr};
-  return out;
+// Where the last walk step ended, so that the next step of the same walk finds its place at
+// once instead of searching the whole list (a walk of n properties stays linear).
+struct WalkHint {
+  qint32 handle = 0;
+  qsizetype index = -1;
+};
+
+WalkHint& walkHint() {
+  static WalkHint hint;
+  return hint;
 }
 
 qint32 walk(qint32 handle, const QString& previous, bool knownOnly, QString& name, qint32 nameMax, QString& value,
@@ -76,23 +77,42 @@ qint32 walk(qint32 handle, const QString& previous, bool knownOnly, QString& nam
     setText(value, QString(), valueMax);
     return IME_DEFBADHANDLE;
   }
-  const QList<WalkEntry> entries = walkOf(*d, knownOnly);
+  // The type's properties in metamodel order, then (unless known only) the stored ones the
+  // metamodel does not know.
+  const Metamodel& mm = ency()->metamodel();
+  const MetaType* t = mm.type(d->record.item.itemClass, d->record.item.type);
+  const qsizetype known = t ? t->properties.size() : 0;
+  QList<WalkEntry> unknown;
+  if (!knownOnly)
+    for (const PropertyBag::Entry& e : d->record.properties.entries())
+      if (!mm.property(d->record.item.itemClass, d->record.item.type, e.name)) unknown << WalkEntry{e.name, nullptr};
+  const qsizetype total = known + unknown.size();
+  const auto nameAt = [&](qsizetype i) -> const QString& {
+    return i < known ? t->properties.at(i).name : unknown.at(i - known).name;
+  };
   qsizetype next = 0;
   if (!previous.isEmpty()) {
-    next = -1;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-      if (entries[i].name.compare(previous, Qt::CaseInsensitive) == 0) next = i + 1;
+    WalkHint& hint = walkHint();
+    if (hint.handle == handle && hint.index >= 0 && hint.index < total &&
+        nameAt(hint.index).compare(previous, Qt::CaseInsensitive) == 0) {
+      next = hint.index + 1;
+    } else {
+      next = -1;
+      for (qsizetype i = 0; i < total; ++i)
+        if (nameAt(i).compare(previous, Qt::CaseInsensitive) == 0) next = i + 1;
+    }
   }
-  if (next < 0 || next >= entries.size()) {
+  if (next < 0 || next >= total) {
     setText(name, QString(), nameMax);
     setText(value, QString(), valueMax);
     return IME_DEFNOSUCHATTR;  // the end of the walk
   }
+  walkHint() = WalkHint{handle, next};
   QString v;
-  ency()->store().propertyValue(d->record, entries[next].name, &v);
-  setText(name, entries[next].name, nameMax);
+  ency()->store().propertyValue(d->record, nameAt(next), &v);
+  setText(name, nameAt(next), nameMax);
   setText(value, v, valueMax);
-  *meta = entries[next].meta;
+  *meta = next < known ? &t->properties.at(next) : nullptr;
   return IME_OK;
 }
 

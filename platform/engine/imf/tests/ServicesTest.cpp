@@ -281,6 +281,7 @@ QList<Case> servicesCases(const QString& folder) {
       {"GetPropertyAsXML", {4242, "Name", "x", 0}, IME_DEFBADHANDLE, {{2, ""}, {3, IME_DEFBADHANDLE}}},
       {"GetDiagramPropertyAsXML", {0, 4242, "Name", "x", 0}, IME_DIAGBADHANDLE, {{3, ""}}},
       {"GetSymbolPropertyAsXML", {-1, 4242, 1, "Name", "x", 0}, IME_DIAGBADHANDLE, {{4, ""}}},
+      {"GetSymbolStyle", {4242, 1, "x", 0}, IME_DIAGBADHANDLE, {{2, ""}, {3, IME_DIAGBADHANDLE}}},
       {"FreeIOAllocatedBSTR", {"text"}, 0, {{0, ""}}},
       {"SetProperty", {"LogHistoryEntity", "Yes", 5}, 0, {{2, 0}}},
       {"GetProperty", {"LogHistoryEntity", "", 5}, 0, {{1, "Yes"}, {2, 0}}},

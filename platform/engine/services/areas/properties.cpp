@@ -2,6 +2,7 @@
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/PropertyText.h"
+#include "platform/engine/params/ParamText.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
 
@@ -20,7 +21,44 @@ qint32 xmlOf(const ItemRecord* record, qint32 missing, const QString& name, QStr
   return rc;
 }
 
+// A symbol's text style as a parameter text: font face, height (points) and the bold, italic
+// and underline flags for the whole symbol and for its name and GC parts, the alignment and
+// the text direction.
+QString symbolStyleText(const SymbolData& data) {
+  QString text;
+  const auto truth = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+  const auto font = [&](const SymbolFont& f, const QString& suffix) {
+    ParamText::set(QStringLiteral("FontName") + suffix, f.face, &text);
+    ParamText::set(QStringLiteral("FontHeight") + suffix, QString::number(f.height / 10), &text);
+    ParamText::set(QStringLiteral("FontBold") + suffix, truth(f.flags & 2), &text);
+    ParamText::set(QStringLiteral("FontItalic") + suffix, truth(f.flags & 4), &text);
+    ParamText::set(QStringLiteral("FontUnderline") + suffix, truth(f.flags & 8), &text);
+  };
+  font(data.allFont, QString());
+  font(data.nameFont, QStringLiteral("_ForName"));
+  font(data.gcFont, QStringLiteral("_ForGC"));
+  static const QStringList styles{QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
+  ParamText::set(QStringLiteral("TextStyle"), styles.value(data.textStyle, styles.first()), &text);
+  // Stored direction: 0 left to right, 1 right to left, 2 by context.
+  static const QStringList directions{QStringLiteral("LTR"), QStringLiteral("RTL"), QStringLiteral("CONTEXTUAL")};
+  ParamText::set(QStringLiteral("TextDirection"), directions.value(data.textDirection, directions.first()), &text);
+  return text;
+}
+
 }  // namespace
+
+qint32 ServicesEngine::impl_GetSymbolStyle(qint32 hDgm, qint32 hSym, QString& param, qint32& rc) {
+  param.clear();
+  OpenDiagram* d = state().diagram(hDgm);
+  const DiagramSymbol* s = d ? d->document.symbol(hSym) : nullptr;
+  if (!d) rc = IME_DIAGBADHANDLE;
+  else if (!s) rc = IME_SYMBADHANDLE;
+  else {
+    param = symbolStyleText(s->data);
+    rc = IME_OK;
+  }
+  return rc;
+}
 
 qint32 ServicesEngine::impl_GetPropertyAsXML(qint32 hItem, const QString& propName, QString& xml, qint32& rc) {
   const OpenDefinition* d = definitionOf(hItem);

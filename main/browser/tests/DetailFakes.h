@@ -1,0 +1,232 @@
+#pragma once
+// Small stand-ins for the properties pane's tests: a recording property editor registered under
+// the editor's ProgID, an encyclopedia with scripted lookups, items with fields, a diagram with
+// symbols, the application object, a QXUI that records ShowBrowserReferencedBy, and a shell whose
+// main dock is a real docking system with one properties pane.
+#include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/QxdesignCalls.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Object.h"
+#include "platform/ui/ControlExtender.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/docking/DockingControl.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+#include <QWidget>
+
+namespace qx::main::test {
+
+QStringList& detailJournal();
+
+class FakeEditor : public qx::com::Object, public qx::ui::HostedControl {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ none WRITE setEncyclopedia)
+  Q_PROPERTY(qint32 SelectedId READ selectedId WRITE setSelectedId)
+  Q_PROPERTY(bool SaveEnabled READ no WRITE setSaveEnabled)
+  Q_PROPERTY(bool ApplyEnabled READ no WRITE setApplyEnabled)
+  Q_PROPERTY(qint32 dClass READ dClass WRITE setDClass)
+  Q_PROPERTY(qint32 dType READ zero WRITE setDType)
+  Q_PROPERTY(qint32 ContainingDiagram READ containing WRITE setContainingDiagram)
+  Q_PROPERTY(bool bIsBrowserReadOnly READ no WRITE setBrowserReadOnly)
+  Q_PROPERTY(bool IsRtlDirection READ no WRITE setRtl)
+ public:
+  ~FakeEditor() override { delete widget.data(); }
+  QWidget* controlWidget() override {
+    if (!widget) widget = new QWidget;
+    return widget;
+  }
+  qx::com::ObjectRef none() const { return {}; }
+  bool no() const { return false; }
+  qint32 zero() const { return 0; }
+  qint32 selectedId() const { return id; }
+  qint32 dClass() const { return cls; }
+  qint32 containing() const { return diagram; }
+  void setEncyclopedia(const qx::com::ObjectRef& e) { record(QStringLiteral("Encyclopedia=%1").arg(e.isNothing() ? "Nothing" : "set")); }
+  void setSelectedId(qint32 v) { id = v; record(QStringLiteral("SelectedId=%1").arg(v)); }
+  void setSaveEnabled(bool v) { record(QStringLiteral("SaveEnabled=%1").arg(v)); }
+  void setApplyEnabled(bool v) { record(QStringLiteral("ApplyEnabled=%1").arg(v)); }
+  void setDClass(qint32 v) { cls = v; record(QStringLiteral("dClass=%1").arg(v)); }
+  void setDType(qint32 v) { record(QStringLiteral("dType=%1").arg(v)); }
+  void setContainingDiagram(qint32 v) { diagram = v; record(QStringLiteral("ContainingDiagram=%1").arg(v)); }
+  void setBrowserReadOnly(bool v) { record(QStringLiteral("bIsBrowserReadOnly=%1").arg(v)); }
+  void setRtl(bool v) { record(QStringLiteral("IsRtlDirection=%1").arg(v)); }
+  Q_INVOKABLE void Refresh() { record(QStringLiteral("Refresh")); }
+  void record(const QString& s) { detailJournal() << QStringLiteral("editor ") + s; }
+
+  QPointer<QWidget> widget;
+  qint32 id = 0, cls = 0, diagram = 0;
+
+ signals:
+  void DoUpdateAfterRename();
+  void DoAdvancedEdit();
+  void DoReferencedBy();
+};
+
+// The metamodel as the legacy grid reads it: MetaItem.MetaProperties(name).Label / EditFlags.
+class FakeMetaProperty : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString Label MEMBER label)
+  Q_PROPERTY(qint32 EditFlags MEMBER editFlags)
+ public:
+  QString label;
+  qint32 editFlags = 0;
+};
+
+class FakeMetaProperties : public qx::com::Object {
+  Q_OBJECT
+ public:
+  QHash<QString, qx::com::Ptr<FakeMetaProperty>> items;
+  Q_INVOKABLE qx::com::ObjectRef Item(const QString& name) {
+    if (!items.contains(name)) qx::com::raiseError(5);
+    return qx::com::ObjectRef(items.value(name));
+  }
+};
+
+class FakeMetaItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaProperties READ properties)
+ public:
+  qx::com::Ptr<FakeMetaProperties> props = qx::com::makePtr<FakeMetaProperties>();
+  qx::com::ObjectRef properties() const { return qx::com::ObjectRef(props); }
+};
+
+// A definition, diagram or symbol: fields, Handle, ddId, name.
+class FakeItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 Handle MEMBER handle)
+  Q_PROPERTY(qint32 ddId MEMBER id)
+  Q_PROPERTY(QString name READ name)
+  Q_PROPERTY(qx::com::ObjectRef MetaItem READ metaItem)
+ public:
+  QMap<qint32, QString> fields;
+  qint32 handle = 0, id = 0;
+  qx::com::ObjectRef meta;
+  QString name() const { return fields.value(7); }
+  qx::com::ObjectRef metaItem() const { return meta; }
+  Q_INVOKABLE QString GetField(qint32 n) { return fields.value(n); }
+  // Symbols by id (a diagram); a missing one raises `missingError`.
+  QHash<qint32, qx::com::Ptr<FakeItem>> symbols;
+  int missingError = 5;
+  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(qint32& Id) {
+    if (!symbols.contains(Id)) qx::com::raiseError(missingError);
+    return qx::com::ObjectRef(symbols.value(Id));
+  }
+};
+
+class FakeEncyclopedia : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
+ public:
+  bool readOnlyValue = false;
+  bool failRestore = false;  // the write that restores a value fails
+  QStringList writes;
+  QHash<qint32, qx::com::Ptr<FakeItem>> definitions, diagrams;
+  QHash<qint32, int> errors;  // id -> error raised by the lookups
+  qx::com::Ptr<FakeItem> current;
+  bool readOnly() const { return readOnlyValue; }
+  void setReadOnly(bool v) {
+    writes << (v ? QStringLiteral("T") : QStringLiteral("F"));
+    if (failRestore && !v) qx::com::raiseError(5);
+    readOnlyValue = v;
+  }
+  qx::com::ObjectRef lookup(QHash<qint32, qx::com::Ptr<FakeItem>>& items, qint32 id) {
+    if (errors.contains(id)) qx::com::raiseError(errors.value(id));
+    if (!items.contains(id)) qx::com::raiseError(int(qx::com::objectErrorBase) + 4096 + 18);
+    return qx::com::ObjectRef(items.value(id));
+  }
+  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32& Id) { return lookup(definitions, Id); }
+  Q_INVOKABLE qx::com::ObjectRef GetDiagramById(qint32& Id) { return lookup(diagrams, Id); }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(current); }
+};
+
+class FakeApplication : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
+ public:
+  qx::com::Ptr<FakeEncyclopedia> ency;
+  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+  Q_INVOKABLE void ConvertFromLeftToRight(QString& value) { value = QStringLiteral("<rtl>") + value; }
+};
+
+// The string library: every text names its id, so that notices can be told apart.
+class NumberedStrings : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("<%1>").arg(id); }
+  Q_INVOKABLE QString GetUSEnglishString(qint32 id) { return GetLocalString(id); }
+};
+
+class RecordingQXUI : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qint32 QXIsBusy(qint32) { return 0; }
+  Q_INVOKABLE void ShowBrowserReferencedBy(qint32 id, const QString& title, bool open) {
+    detailJournal() << QStringLiteral("ShowBrowserReferencedBy %1 %2 %3").arg(id).arg(title).arg(open);
+  }
+};
+
+// The services engine's text-style answer: TextDirection by symbol handle.
+class FakeServices : public qx::com::Object {
+  Q_OBJECT
+ public:
+  QHash<qint32, QString> directions;
+  qint32 answer = 0;
+  Q_INVOKABLE qint32 GetSymbolStyle(qint32 hDgm, qint32 hSym, QString& param, qint32& rc);
+};
+
+// qxdesign: the bidirectional switch and the direction test recorded.
+class FakeQxdesign : public QxdesignCalls {
+ public:
+  bool bidi = false;
+  qint16 bIsBiDirectionalLanguageVersion() override { return bidi ? -1 : 0; }
+  qint16 bIsRightToLeftTextDir(char* text, qint32, qint32 direction) override {
+    detailJournal() << QStringLiteral("bIsRightToLeftTextDir %1 %2").arg(QString::fromUtf8(text)).arg(direction);
+    return direction >= 2 ? -1 : 0;
+  }
+  void EditDiagramAttributes(qint32) override { detailJournal() << QStringLiteral("EditDiagramAttributes"); }
+  void StartQXEditDialog(qint32 id) override { detailJournal() << QStringLiteral("StartQXEditDialog %1").arg(id); }
+};
+
+class DockShell final : public ShellCalls {
+ public:
+  QXDockSystem* dock = nullptr;
+  [[noreturn]] static void unused() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+  QXDockSystem* MainDock() override {
+    if (!dock) unused();
+    return dock;
+  }
+  void ShowTool(const QString&, bool) override { unused(); }
+  void EnableTool(const QString&, bool) override { unused(); }
+  void SetToolChecked(const QString&, bool) override { unused(); }
+  void SetToolbarUpdating(bool) override { unused(); }
+  bool CEPDisabled() override { unused(); }
+  void UnloadMainForm() override {}
+  void SetActiveDiagramForm(QWidget*) override { unused(); }
+  void CheckTool(const QString&, bool) override { unused(); }
+  bool IsInternalToolID(qint32) override { unused(); }
+  bool IsNonCommandToolID(qint32) override { unused(); }
+  bool IsColorTool(const QString&) override { unused(); }
+  QString GetUserToolbarFile() override { unused(); }
+  bool IsVersionGreater(const QString&, const QString&) override { unused(); }
+  QString GetToolCaption(const QString&, bool) override { unused(); }
+  void KillUserTBF() override { unused(); }
+  QXToolbar* MainToolbar() override { return nullptr; }
+  bool MacroHostPresent() override { return false; }
+  bool ReopenLastEncyclopedia(const QString&) override { unused(); }
+  bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { unused(); }
+  void RefreshViewBrowsers() override { unused(); }
+  void ExecuteMenuCommand(qint32&) override { unused(); }
+  void ClickTool(QXToolbarTool*) override { unused(); }
+  void SetMainCaption(const QString&) override { unused(); }
+  ActiveDiagramWindow ActiveDiagramWindowInfo() override { return {}; }
+  bool FocusExternalDiagramWindow(qint32) override { return false; }
+  void OpenEncyclopediaCommand() override { unused(); }
+  void ClearPanesForDeletedObject() override {}
+};
+
+}  // namespace qx::main::test
