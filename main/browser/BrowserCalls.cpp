@@ -3,6 +3,7 @@
 #include "main/browser/BrowserPopupMenu.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
+#include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
 
@@ -44,6 +45,11 @@ bool BrowserCalls::SetBrowserMenuState(QObject* pane, bool& buildingMenu, Browse
   bool any = false;
   try {
     any = menu.FillFromPane(pane);
+    // The three switches show the program's own state, not the tree's.
+    const ProgramState& s = state();
+    menu.mnuItem(7).Checked = s.gOpenReadOnly;
+    menu.mnuItem(19).Checked = s.gShowNodeEvents;
+    menu.mnuItem(39).Checked = s.gBrowserCommand39State;
   } catch (...) {
     buildingMenu = false;
     throw;

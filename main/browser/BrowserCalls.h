@@ -9,7 +9,8 @@
 // The process entry installs the program's implementation (main/startup/ProgramBrowserCalls.h);
 // tests install recording ones. Until one is installed: the main module's routines raise 91 (no
 // main module), the main window counts as not minimised, SetBrowserMenuState fills the popup
-// plainly from the pane (BrowserPopupMenu::FillFromPane), the XML, asset and collection
+// plainly from the pane (BrowserPopupMenu::FillFromPane, with the check marks of commands 7, 19
+// and 39 from gOpenReadOnly, gShowNodeEvents and gBrowserCommand39State), the XML, asset and collection
 // operations and the tab dialog only write a log line (their modules are not part of the
 // program yet), and the collection calls go to the engine library qxdesign.
 #include <QString>

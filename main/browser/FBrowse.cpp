@@ -84,8 +84,8 @@ void FBrowse::Form_Load() {
   m_blnUnloading = false;
   m_blnBuildingMenu = false;
   m_blnNoAutoLoad = state().gCommandLine.contains(QLatin1String("-noau"));
-  qx::com::put(m_ctlBrowse, "NoAutoLoad", m_blnNoAutoLoad);
-  qx::com::call(m_ctlBrowse, "Init");
+  qx::com::put(m_ctlBrowse.data(), "NoAutoLoad", m_blnNoAutoLoad);
+  qx::com::call(m_ctlBrowse.data(), "Init");
   m_ctlBrowse->show();
 
   markRefreshTool(true);
@@ -101,7 +101,7 @@ void FBrowse::Form_Unload() {
   if (s.gClassicExplorerLoaded) {
     WriteLog(QStringLiteral("Browser unload"));
     m_blnUnloading = true;
-    if (m_ctlBrowse) qx::com::call(m_ctlBrowse, "Terminate");
+    if (m_ctlBrowse) qx::com::call(m_ctlBrowse.data(), "Terminate");
   }
   try {
     markRefreshTool(false);
@@ -139,32 +139,32 @@ void FBrowse::FBrowse_ConfigureForLocalisation() {
   m_popup.mnuQUILL().Caption = LocalString(kQuillCaptionString);
 }
 
-void FBrowse::ShowQXClassTab(qint32& tab) { qx::com::put(m_ctlBrowse, "QXClass", tab); }
+void FBrowse::ShowQXClassTab(qint32& tab) { qx::com::put(m_ctlBrowse.data(), "QXClass", tab); }
 
 void FBrowse::NewRequested(qint32& request) {
   QVariant r = request;
-  qx::com::call(m_ctlBrowse, "NewRequested", {qx::com::byRef(r)});
+  qx::com::call(m_ctlBrowse.data(), "NewRequested", {qx::com::byRef(r)});
   request = r.toInt();
 }
 
 void FBrowse::AdjustForDeletedObject(qint32& key) {
   QVariant k = key;
-  qx::com::call(m_ctlBrowse, "AdjustForDeletedObject", {qx::com::byRef(k)});
+  qx::com::call(m_ctlBrowse.data(), "AdjustForDeletedObject", {qx::com::byRef(k)});
 }
 
 void FBrowse::AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) {
   QVariant o = oldKey, n = newKey;
-  qx::com::call(m_ctlBrowse, "AdjustForRekeyedObject", {qx::com::byRef(o), qx::com::byRef(n)});
+  qx::com::call(m_ctlBrowse.data(), "AdjustForRekeyedObject", {qx::com::byRef(o), qx::com::byRef(n)});
 }
 
 void FBrowse::AdjustForNewObject(qint32& key) {
   QVariant k = key;
-  qx::com::call(m_ctlBrowse, "AdjustForNewObject", {qx::com::byRef(k)});
+  qx::com::call(m_ctlBrowse.data(), "AdjustForNewObject", {qx::com::byRef(k)});
 }
 
 void FBrowse::OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) {
   QVariant a = controlBlock, b = lineage, c = openNode;
-  qx::com::call(m_ctlBrowse, "OpenCloseNode", {qx::com::byRef(a), qx::com::byRef(b), qx::com::byRef(c)});
+  qx::com::call(m_ctlBrowse.data(), "OpenCloseNode", {qx::com::byRef(a), qx::com::byRef(b), qx::com::byRef(c)});
 }
 
 void FBrowse::RefreshDetail() {
@@ -201,9 +201,9 @@ void FBrowse::RefreshReferencedByBrowser() {
   }
 }
 
-void FBrowse::RefreshAllTabs() { qx::com::call(m_ctlBrowse, "RefreshAllTabs"); }
-void FBrowse::ExpandAll() { qx::com::call(m_ctlBrowse, "ExpandAll"); }
-void FBrowse::BrowserCloseUnlockEncy() { qx::com::call(m_ctlBrowse, "BrowserCloseUnlockEncy"); }
+void FBrowse::RefreshAllTabs() { qx::com::call(m_ctlBrowse.data(), "RefreshAllTabs"); }
+void FBrowse::ExpandAll() { qx::com::call(m_ctlBrowse.data(), "ExpandAll"); }
+void FBrowse::BrowserCloseUnlockEncy() { qx::com::call(m_ctlBrowse.data(), "BrowserCloseUnlockEncy"); }
 
 // ---- events of ctlBrowse ----------------------------------------------------------------------
 
@@ -258,7 +258,7 @@ void FBrowse::executeBrowserCommand() {
     case kCommandShowNode:
       item.Checked = !item.Checked;
       s.gShowNodeEvents = item.Checked;
-      qx::com::call(m_ctlBrowse, "RefreshAllTabs");
+      qx::com::call(m_ctlBrowse.data(), "RefreshAllTabs");
       break;
     case kCommand39:
       item.Checked = !item.Checked;
@@ -268,7 +268,7 @@ void FBrowse::executeBrowserCommand() {
       s.gCloseExplorersRequest = true;
       break;
     default:
-      qx::com::call(m_ctlBrowse, "MenuActivated", {code});
+      qx::com::call(m_ctlBrowse.data(), "MenuActivated", {code});
   }
   TraceCommand(QStringLiteral("Return from browser command ") + m_popup.itemOfCode(code).Caption, kTraceAfter);
 }
@@ -311,7 +311,7 @@ void FBrowse::ctlBrowse_Details(bool show, bool) {
     if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     dock->ClosePane(dock->FindLastPaneByType(PaneTypeProperties));
   }
-  qx::com::call(m_ctlBrowse, "CheckMenu", {kCommandDetails, show});
+  qx::com::call(m_ctlBrowse.data(), "CheckMenu", {kCommandDetails, show});
   RefreshDetail();
 }
 

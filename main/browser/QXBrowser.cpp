@@ -93,7 +93,7 @@ void QXBrowser::Terminate() {
   if (!m_blnInitialised) return;
   if (treeLoaded()) {
     setMarker(QStringLiteral("0"));
-    qx::com::call(m_tree, "ReleaseTree");
+    qx::com::call(m_tree.data(), "ReleaseTree");
   }
   m_blnInitialising = false;
   m_blnInitialised = false;
@@ -110,7 +110,7 @@ void QXBrowser::Init(qint32 collection) {
     m_strShortName = shortName;
     try {
       QVariant testing = state().gVTQTesting;
-      qx::com::put(m_tree, "TestingMode", testing);
+      qx::com::put(m_tree.data(), "TestingMode", testing);
       setMarker(QStringLiteral("0"));
       m_tree->show();
     } catch (const qx::com::ComError&) {
@@ -125,7 +125,7 @@ void QXBrowser::Init(qint32 collection) {
     QPointer<QXBrowser> self(this);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (!self) return;
-    qx::com::call(m_tree, "LoadTree", {qint16(collection)});
+    qx::com::call(m_tree.data(), "LoadTree", {qint16(collection)});
   } else {
     HideTree();
   }
@@ -157,43 +157,43 @@ void QXBrowser::mouseReleaseEvent(QMouseEvent* event) {
 
 void QXBrowser::NewRequested(qint32& request) {
   QVariant r = request;
-  qx::com::call(m_tree, "NewRequested", {qx::com::byRef(r)});
+  qx::com::call(m_tree.data(), "NewRequested", {qx::com::byRef(r)});
   request = r.toInt();
 }
 
 bool QXBrowser::MenuVisible(qint32 command) {
   if (command == kCommandHidden) return false;
   if (command == kCommandShowNode && !state().gBrowserUserFilters) return false;
-  return qx::com::call(m_tree, "IsMenuVisible", {qint16(command)}).toBool();
+  return qx::com::call(m_tree.data(), "IsMenuVisible", {qint16(command)}).toBool();
 }
 
-bool QXBrowser::MenuEnabled(qint32 command) { return qx::com::call(m_tree, "IsMenuEnabled", {qint16(command)}).toBool(); }
-bool QXBrowser::MenuChecked(qint32 command) { return qx::com::call(m_tree, "IsMenuChecked", {qint16(command)}).toBool(); }
-QString QXBrowser::MenuText(qint32 command) { return qx::com::call(m_tree, "GetMenuText", {qint16(command)}).toString(); }
+bool QXBrowser::MenuEnabled(qint32 command) { return qx::com::call(m_tree.data(), "IsMenuEnabled", {qint16(command)}).toBool(); }
+bool QXBrowser::MenuChecked(qint32 command) { return qx::com::call(m_tree.data(), "IsMenuChecked", {qint16(command)}).toBool(); }
+QString QXBrowser::MenuText(qint32 command) { return qx::com::call(m_tree.data(), "GetMenuText", {qint16(command)}).toString(); }
 
 QVariant QXBrowser::Refresh() {
-  if (treeLoaded()) qx::com::call(m_tree, "RunCommand", {qint16(kCommandRefresh)});
+  if (treeLoaded()) qx::com::call(m_tree.data(), "RunCommand", {qint16(kCommandRefresh)});
   return {};
 }
 
 void QXBrowser::AdjustForDeletedObject(qint32& key) {
-  if (treeLoaded()) qx::com::call(m_tree, "ObjectDeleted", {key});
+  if (treeLoaded()) qx::com::call(m_tree.data(), "ObjectDeleted", {key});
 }
 
 void QXBrowser::AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) {
-  if (treeLoaded()) qx::com::call(m_tree, "ObjectRekeyed", {oldKey, newKey});
+  if (treeLoaded()) qx::com::call(m_tree.data(), "ObjectRekeyed", {oldKey, newKey});
 }
 
 void QXBrowser::AdjustForNewObject(qint32& key) {
-  if (treeLoaded()) qx::com::call(m_tree, "ObjectAdded", {key});
+  if (treeLoaded()) qx::com::call(m_tree.data(), "ObjectAdded", {key});
 }
 
 void QXBrowser::OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) {
-  if (treeLoaded()) qx::com::call(m_tree, "OpenCloseNode", {controlBlock, lineage, openNode});
+  if (treeLoaded()) qx::com::call(m_tree.data(), "OpenCloseNode", {controlBlock, lineage, openNode});
 }
 
 void QXBrowser::BrowserCloseUnlockEncy() {
-  if (treeLoaded()) qx::com::call(m_tree, "CloseUnlockEncy");
+  if (treeLoaded()) qx::com::call(m_tree.data(), "CloseUnlockEncy");
 }
 
 qint32 QXBrowser::QXClass() const {
@@ -202,18 +202,18 @@ qint32 QXBrowser::QXClass() const {
   return ok ? qint32(value) : 0;
 }
 
-void QXBrowser::ExpandAll() { qx::com::call(m_tree, "ExpandAll"); }
+void QXBrowser::ExpandAll() { qx::com::call(m_tree.data(), "ExpandAll"); }
 
 void QXBrowser::Qxbrowser_ConfigureForLocalisation() {
   m_label->setText(LocalString(kLabelString));
   m_popup.mnuQUILL().Caption = LocalString(kQuillCaptionString);
 }
 
-void QXBrowser::CheckMenu(qint32 command, bool state) { qx::com::call(m_tree, "CheckMenu", {qint16(command), state}); }
+void QXBrowser::CheckMenu(qint32 command, bool state) { qx::com::call(m_tree.data(), "CheckMenu", {qint16(command), state}); }
 
 void QXBrowser::Force_FocusChangeEvent() {
   try {
-    qx::com::call(m_tree, "RaiseFocusChange");
+    qx::com::call(m_tree.data(), "RaiseFocusChange");
   } catch (const qx::com::ComError&) {
     // Asking the tree again is a courtesy; a tree that cannot answer leaves the panes as they are.
   }
@@ -325,7 +325,7 @@ void QXBrowser::executeFrameworkBrowserCommand() {
       break;
     }
     default:
-      qx::com::call(m_tree, "RunCommand", {qint16(code)});
+      qx::com::call(m_tree.data(), "RunCommand", {qint16(code)});
   }
   TraceCommand(QStringLiteral("return from framework browser command ") + m_popup.itemOfCode(code).Caption, kTraceAfter);
 }

@@ -5,6 +5,8 @@
 // main module's operations instead of running them.
 #include "main/browser/BrowserCalls.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>

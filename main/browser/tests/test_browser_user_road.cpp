@@ -138,7 +138,7 @@ TEST_F(BrowserUserRoadTest, ClassicExplorerOpensItemsFeedsThePanesAndRunsItsPopu
 
   // Right-click the tree: the popup's states come from the tree; the user chooses Refresh.
   tree->visible = {2, 11, 19, 43};
-  tree->checked = {19};
+  state().gShowNodeEvents = true;  // the check mark of 19 shows the switch
   QStringList shown;
   bool checked19 = false;
   // The user, once the popup is up (the handler lets pending messages run before it opens it).

@@ -244,15 +244,19 @@ TEST_F(BrowserWindowsTest, ClassicExplorerLaysOutItsPaneOnlyAboveTheMinimumSize)
   const int wide = int(std::ceil(400 / qx::ui::twipsPerPixelX()));
   const int high = int(std::ceil(500 / qx::ui::twipsPerPixelY()));
   const int low = int(std::floor(429 / qx::ui::twipsPerPixelY()));
+  // The window is not shown: the test runs the resize handler itself.
   for (const QSize size : {QSize(narrow, high), QSize(wide, low)}) {
     browse->resize(size);
+    browse->Form_Resize();
     EXPECT_EQ(control->size(), QSize(300, 600)) << size.width() << "x" << size.height();
   }
   calls->minimised = true;  // the main window is minimised
   browse->resize(wide, high);
+  browse->Form_Resize();
   EXPECT_EQ(control->size(), QSize(300, 600));
   calls->minimised = false;
   browse->resize(wide + 1, high);
+  browse->Form_Resize();
   EXPECT_EQ(control->size(), QSize(wide + 1, high));
 }
 
@@ -407,12 +411,15 @@ TEST_F(BrowserWindowsTest, GenericWindowKeepsItsControlOverTheClientAreaAboveFif
   auto* hosted = new QWidget(generic);
   hosted->setGeometry(0, 0, 10, 10);
   generic->resize(210, 220);
+  generic->Form_Resize();  // not shown: the test runs the resize handler itself
   EXPECT_EQ(hosted->size(), QSize(10, 10)) << "no control set: nothing moves";
   generic->setCtlUser(hosted);
   generic->resize(220, 230);
+  generic->Form_Resize();
   EXPECT_EQ(hosted->size(), QSize(220, 230));
   const int tiny = int(std::floor(49 / qx::ui::twipsPerPixelX()));
   generic->resize(tiny, 230);
+  generic->Form_Resize();
   EXPECT_EQ(hosted->size(), QSize(220, 230)) << "below 50 twips";
 }
 
