@@ -39,12 +39,12 @@ constexpr double kMinimumWidth = 130;   // twips
 constexpr double kMinimumHeight = 430;  // twips
 const char* const kRefreshTool = "QXIDM_10007";
 
-// The refresh tool marked for enabling or disabling, with tool clicks ignored meanwhile.
-void markRefreshTool(bool enable) {
+// The refresh tool marked for enabling, with tool clicks ignored meanwhile.
+void enableRefreshTool() {
   EngineCalls& calls = engineCalls();
   calls.SetToolbarUpdating(true);
   try {
-    calls.EnableTool(QLatin1String(kRefreshTool), enable);
+    calls.EnableTool(QLatin1String(kRefreshTool), true);
   } catch (...) {
     calls.SetToolbarUpdating(false);
     throw;
@@ -88,7 +88,7 @@ void FBrowse::Form_Load() {
   qx::com::call(m_ctlBrowse.data(), "Init");
   m_ctlBrowse->show();
 
-  markRefreshTool(true);
+  enableRefreshTool();
   state().gClassicExplorerLoaded = true;
   WriteLog(QStringLiteral("Browser Initialized!"));
   Form_Resize();
@@ -103,17 +103,20 @@ void FBrowse::Form_Unload() {
     m_blnUnloading = true;
     if (m_ctlBrowse) qx::com::call(m_ctlBrowse.data(), "Terminate");
   }
-  try {
-    markRefreshTool(false);
-  } catch (const qx::com::ComError&) {
-    // Without a main window there is no tool to disable.
-  }
+  // The refresh tool is disabled and the tool states follow, with tool clicks ignored meanwhile.
+  // Without a main window there is no tool to change: the window still unloads.
+  EngineCalls& calls = engineCalls();
+  const auto ignoringNoWindow = [](auto&& step) {
+    try {
+      step();
+    } catch (const qx::com::ComError&) {
+    }
+  };
+  ignoringNoWindow([&] { calls.SetToolbarUpdating(true); });
+  ignoringNoWindow([&] { calls.EnableTool(QLatin1String(kRefreshTool), false); });
   s.gClassicExplorerLoaded = false;
-  try {
-    engineCalls().UpdateEncyclopediaToolStates();
-  } catch (const qx::com::ComError&) {
-    // Likewise without a main window.
-  }
+  ignoringNoWindow([&] { calls.UpdateEncyclopediaToolStates(); });
+  ignoringNoWindow([&] { calls.SetToolbarUpdating(false); });
   if (s.gClassicExplorerForm == this) s.gClassicExplorerForm = nullptr;
 }
 

@@ -150,6 +150,16 @@ void QXBrowser::resizeEvent(QResizeEvent* event) {
   Layout();
 }
 
+void QXBrowser::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  try {
+    qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
+                  {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
+  } catch (const qx::com::ComError&) {
+    // The localised font is a nicety; the pane works without it.
+  }
+}
+
 void QXBrowser::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
   if (event->button() == Qt::RightButton) ctlQXTreenav_OpenMenu();
