@@ -5,9 +5,11 @@
 #include "main/infrastructure/MacroHostSwitches.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProcessEntry.h"
+#include "main/startup/ProgramBrowserCalls.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/startup/ProgramDockServices.h"
 #include "main/startup/ProgramEngineCalls.h"
+#include "main/startup/ProgramPaneNeighbours.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
   qx::main::setLaterStartupPhases(qx::main::RunLaterStartupPhases);
   qx::main::setCommandHandlers(std::make_shared<qx::main::ProgramCommandHandlers>());
   qx::main::setDockServices(std::make_shared<qx::main::ProgramDockServices>());
+  qx::main::setBrowserCalls(std::make_shared<qx::main::ProgramBrowserCalls>());
+  qx::main::setPaneNeighbours(std::make_shared<qx::main::ProgramPaneNeighbours>());
   // A logout or `kill` closes the program through its normal shutdown.
   qx::main::InstallCloseSignals();
   qx::main::EntryOptions options;

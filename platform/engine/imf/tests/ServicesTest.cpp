@@ -366,12 +366,41 @@ TEST(ServicesMembersTable, CoversEveryBuiltMember) {
                            "SetStatusPanelCallback", "SubmitLogin", "GetLoginParameters", "OpenEncyclopediaXml",
                            "QueryCommandState", "GetEngineMenuState",   // driven by the start-up test
                            "ShowPenPicker", "ShowPenPicker2",   // by the windowed dialogs test
+                           "OpenDiagramById", "CreateNewDiagram",  // by the diagram window test
                            // by the metamodel's tests over the engine and the sample (pages, value lists)
                            "GetControlCount", "GetValueListHeader", "GetValueListItemText", "GetValueListItemFillColor",
                            "GetValueListItemDiagramImage", "GetValueListItemMenuImage", "GetValueListItemMode"};
   for (const Case& c : servicesCases(QString())) covered.insert(QString::fromLatin1(c.member));
   for (const MemberInfo& m : kServicesMembers)
     if (m.state == MemberState::built) EXPECT_TRUE(covered.contains(QLatin1String(m.name))) << m.name;
+}
+
+// The browsers' diagram opens: by id (read-only when asked; a diagram already in a window is
+// activated, not opened twice) and new ones (an empty name is asked for), each in a window the
+// shell gives; the caller's option number comes back unchanged.
+TEST_F(EngineTest, DiagramsOpenAndAreCreatedInAWindow) {
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  setEngineDialogs(dialogs);
+  qint32 window = 9000;
+  host.answer(QStringLiteral("OpenDiagramWindowCallback"), [&window](QVariantList& args) {
+    args[0] = ++window;
+    return QVariant(0);
+  });
+  auto services = qx::com::createObject(QLatin1String(kServicesClass));
+  run({{"OpenDiagramById", {"@dgm:Order to Cash", 1, 2}, 0, {{2, 2}}},
+       {"OpenDiagramById", {"@dgm:Order to Cash", 0, 0}, 0, {{2, 0}}},
+       {"OpenDiagramById", {987654, 0, 0}, IME_DIAGFINDFAILED},
+       {"CreateNewDiagram", {1, "Fresh Process", 1}, 0, {{1, "Fresh Process"}, {2, 1}}},
+       {"CreateNewDiagram", {1, "", -1}, 0, {{1, "Named In Dialog"}, {2, -1}}}},
+      services);
+  EXPECT_EQ(window, 9003);  // one window per open or create; the second open only activates
+  EngineState& st = EngineState::instance();
+  ASSERT_TRUE(st.diagram(9001));
+  EXPECT_TRUE(st.diagram(9001)->viewOnly);
+  EXPECT_EQ(st.findDiagramWindow(idOf(kDiagramClass, QStringLiteral("Order to Cash"))), 9001);
+  EXPECT_TRUE(host.members().contains("FindWindowCallback"));
+  ASSERT_TRUE(st.diagram(9003));
+  EXPECT_EQ(st.diagram(9003)->document.record().item.name, "Named In Dialog");
 }
 
 // The definition editor: Ok saves the change and tells the shell; an item being edited is

@@ -1,5 +1,6 @@
 // The services engine: items created, opened for editing, deleted, copied and instanced for
 // the shell's browsers, the items referring to one, choice lists and the editor's notices.
+#include "platform/engine/diagram/DiagramWindows.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/PropertyText.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
@@ -53,6 +54,32 @@ qint32 ServicesEngine::impl_CreateNewDefinition(qint32& type, QString& name, qin
   const qint32 rc = createAndEditDefinition(type, name, &id);
   if (id) n = id;
   return rc;
+}
+
+// A new diagram in a new window of the shell; it is stored at its first save, so there is no
+// id to hand back in n yet. A diagram needs a name: an empty one is asked for as a
+// definition's is.
+qint32 ServicesEngine::impl_CreateNewDiagram(qint32& type, QString& name, qint32& n) {
+  Q_UNUSED(n);
+  if (!ency()) return kNoEncyclopedia;
+  QString diagramName = name;
+  if (diagramName.trimmed().isEmpty() &&
+      engineDialogs().newDefinitionName(type, &diagramName) == EngineDialogs::Answer::Cancel)
+    return IME_CREATENULLNAME;
+  Error err;
+  if (!DiagramWindows::create(diagramName, type, 0, &err)) return code(err, IME_DIAGFINDFAILED, IME_DIAGCREATEFAILED);
+  name = diagramName;
+  return IME_OK;
+}
+
+// A stored diagram in a window (an open one is activated), read-only when asked; n is the
+// caller's option (0 or 2) and is not changed.
+qint32 ServicesEngine::impl_OpenDiagramById(qint32& id, qint32 readOnly, qint32& n) {
+  Q_UNUSED(n);
+  if (!ency()) return kNoEncyclopedia;
+  Error err;
+  const qint32 mode = readOnly != 0 ? DiagramWindows::kReadOnly : DiagramWindows::kEditable;
+  return DiagramWindows::open(id, mode, 0, &err) ? IME_OK : code(err, IME_DIAGFINDFAILED, IME_DIAGOPENFAILED);
 }
 
 qint32 ServicesEngine::impl_CreateDefinitionInstance(qint32& type, const QString& name, qint32& originId, qint32& n) {

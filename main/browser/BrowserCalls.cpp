@@ -1,0 +1,92 @@
+#include "main/browser/BrowserCalls.h"
+
+#include "main/browser/BrowserPopupMenu.h"
+#include "main/infrastructure/EngineLibrary.h"
+#include "main/infrastructure/Logging.h"
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/com/ComError.h"
+
+#include <utility>
+
+namespace qx::main {
+namespace {
+
+std::shared_ptr<BrowserCalls>& installed() {
+  static std::shared_ptr<BrowserCalls> calls;
+  return calls;
+}
+
+[[noreturn]] void noMainModule() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+
+// The operation's module is not part of the program yet: the request is logged, nothing else.
+void notAvailable(const char* operation) {
+  WriteLog(QStringLiteral("Browser request not available: ") + QLatin1String(operation));
+}
+
+}  // namespace
+
+bool BrowserCalls::OpenItemFromBrowser(qint32, qint32, qint32, bool, bool, qint32) { noMainModule(); }
+bool BrowserCalls::DeleteEntity(qint32, qint32, qint32, const QString&, qint32&) { noMainModule(); }
+void BrowserCalls::BrowserEngineAction1(qint32, qint32, qint32) { noMainModule(); }
+void BrowserCalls::OpenDiagramTimed(qint32, qint32, const QString&) { noMainModule(); }
+void BrowserCalls::SetPendingSelection(qint32, qint32, qint32) { noMainModule(); }
+void BrowserCalls::ProcessPendingSelection() { noMainModule(); }
+void BrowserCalls::SetPendingRefBy(qint32) { noMainModule(); }
+void BrowserCalls::OpenPropertiesPane() { noMainModule(); }
+void BrowserCalls::SelectPropertiesPane() { noMainModule(); }
+void BrowserCalls::OpenClassicExplorer(bool) { noMainModule(); }
+void BrowserCalls::CloseClassicExplorer() { noMainModule(); }
+void BrowserCalls::UpdateBrowserForms(qint32, bool) { noMainModule(); }
+bool BrowserCalls::MainWindowMinimised() { return false; }
+
+bool BrowserCalls::SetBrowserMenuState(QObject* pane, bool& buildingMenu, BrowserPopupMenu& menu) {
+  buildingMenu = true;
+  bool any = false;
+  try {
+    any = menu.FillFromPane(pane);
+    // The three switches show the program's own state, not the tree's.
+    const ProgramState& s = state();
+    menu.mnuItem(7).Checked = s.gOpenReadOnly;
+    menu.mnuItem(19).Checked = s.gShowNodeEvents;
+    menu.mnuItem(39).Checked = s.gBrowserCommand39State;
+  } catch (...) {
+    buildingMenu = false;
+    throw;
+  }
+  buildingMenu = false;
+  return any;
+}
+
+void BrowserCalls::PublishToKestor(const QVariant&, bool&) { notAvailable("PublishToKestor"); }
+void BrowserCalls::ExportSelectionToXml(const QVariant&, bool&, bool) { notAvailable("ExportSelectionToXml"); }
+void BrowserCalls::ImportPropertySet(const QVariant&, bool&) { notAvailable("ImportPropertySet"); }
+void BrowserCalls::ImportFromKestor() { notAvailable("ImportFromKestor"); }
+void BrowserCalls::CollectBrowserItems(const QVariant&, bool&) { notAvailable("CollectBrowserItems"); }
+void BrowserCalls::ShowBrowserTabConfig() { notAvailable("FBrowserTabConfig"); }
+void BrowserCalls::FinishTabConfigChange() {}
+
+qint32 BrowserCalls::Slct5GetCollectionData(qint32 collection, QString& longName, QString& shortName) {
+  const char* name1 = nullptr;
+  const char* name2 = nullptr;
+  const qint32 found = engineLibraryFunction<qint32 (*)(qint32, const char**, const char**)>("Slct5GetCollectionData")(
+      collection, &name1, &name2);
+  longName = name1 ? QString::fromUtf8(name1) : QString();
+  shortName = name2 ? QString::fromUtf8(name2) : QString();
+  return found;
+}
+
+qint32 BrowserCalls::Slct5CollectionHasDiagrams(qint32 collection) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("Slct5CollectionHasDiagrams")(collection);
+}
+
+BrowserCalls& browserCalls() {
+  static BrowserCalls none;
+  return installed() ? *installed() : none;
+}
+
+std::shared_ptr<BrowserCalls> setBrowserCalls(std::shared_ptr<BrowserCalls> calls) {
+  return std::exchange(installed(), std::move(calls));
+}
+
+}  // namespace qx::main

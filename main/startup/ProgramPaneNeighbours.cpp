@@ -1,0 +1,29 @@
+#include "main/startup/ProgramPaneNeighbours.h"
+
+#include "main/browser/FBrowse.h"
+#include "main/browser/FDetail.h"
+#include "main/browser/FGeneric.h"
+
+#include <memory>
+
+namespace qx::main {
+namespace {
+
+// A new form, loaded; a form that fails to load is not kept.
+template <class Form>
+QWidget* loaded() {
+  auto form = std::make_unique<Form>();
+  form->Form_Load();
+  return form.release();
+}
+
+}  // namespace
+
+QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
+  if (formClass == u"FBrowse") return loaded<FBrowse>();
+  if (formClass == u"FGeneric") return loaded<FGeneric>();
+  if (formClass == u"FDetail") return NewDetailForm();
+  return PaneNeighbours::NewForm(formClass);
+}
+
+}  // namespace qx::main

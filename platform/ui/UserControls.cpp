@@ -1,0 +1,36 @@
+#include "platform/ui/UserControls.h"
+
+#include "platform/com/ComError.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace qx::ui {
+namespace {
+
+QHash<QString, UserControlFactory>& factories() {
+  static QHash<QString, UserControlFactory> table;
+  return table;
+}
+
+}  // namespace
+
+void registerUserControl(const QString& progId, UserControlFactory factory) {
+  factories().insert(progId.toLower(), std::move(factory));
+}
+
+void unregisterUserControl(const QString& progId) { factories().remove(progId.toLower()); }
+
+bool isUserControlRegistered(const QString& progId) { return factories().contains(progId.toLower()); }
+
+QWidget* addUserControl(QWidget* form, const QString& progId, const QString& name) {
+  const UserControlFactory factory = factories().value(progId.toLower());
+  QWidget* control = factory ? factory(form) : nullptr;
+  if (!control) qx::com::raiseError(qx::com::CantCreateObject, {}, progId);
+  if (control->parentWidget() != form) control->setParent(form);
+  control->setObjectName(name);
+  control->hide();
+  return control;
+}
+
+}  // namespace qx::ui
