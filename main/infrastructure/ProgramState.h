@@ -329,6 +329,8 @@ struct ProgramState {
   bool gCloseRefused = false;          // a child window refused to close
   bool gOpenTiming = false;            // a timed diagram opening is under way
   bool gOpenReadOnly = false;          // browsers open items read-only
+  bool gShowNodeEvents = false;        // browser command 19: the browsers raise ShowNode
+  qint32 gCurrentBrowserTab = 0;       // the tab of the main browser pane selected last
   QString gEncyDisplayName;            // display name of the open encyclopedia ("" when none)
   // Application-wide instances of the pane forms (FDetail, FIsReferencedBy, frmDgmPreview), by
   // form class; see PaneNeighbours.h.

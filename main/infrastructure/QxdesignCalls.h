@@ -87,6 +87,11 @@ class QxdesignCalls {
                                                                char* fromProperty, char* toProperty, char* fromTag,
                                                                char* toTag);
   virtual qint16 DefinitionExplicitRelationHasConnects(qint32 definitionType);
+
+  // The browser-tab collections: non-zero while collection `id` exists; the names come back
+  // as pointers to NUL-terminated texts kept by the library (null when there is none).
+  virtual qint32 Slct5GetCollectionData(qint32 id, const char** longName, const char** shortName);
+  virtual qint32 Slct5CollectionHasDiagrams(qint32 id);
 };
 
 // The installed binding, or the library itself when none is installed.

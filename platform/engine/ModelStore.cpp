@@ -174,7 +174,7 @@ bool ModelStore::namePage(qint32 itemClass, qint32 type, const QString& afterKey
   filterClause(ItemFilter{itemClass, type, {}, 0}, workspaceId(), &where, &values);
   values << afterKey << afterKey << afterId << qMax(0, limit);
   SqlQuery q = connection().query(QStringLiteral("SELECT ddId, Name, NameKey FROM Entity WHERE ") + where +
-                                      QStringLiteral(" AND (NameKey > ? OR (NameKey = ? AND ddId > ?)) "
+                                      QStringLiteral(" AND (NameKey > COALESCE(?, '') OR (NameKey = COALESCE(?, '') AND ddId > ?)) "
                                                      "ORDER BY NameKey, ddId LIMIT ?"),
                                   values);
   items->clear();

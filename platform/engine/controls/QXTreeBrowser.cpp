@@ -26,6 +26,12 @@ constexpr qint16 kCommandThirdSwitch = 39;
 constexpr qint16 kCommandConfigureTabs = 31;
 constexpr qint16 kCommandExpandAll = 12;
 
+// The key code of a key event (Backtab, as Shift+Tab comes, is the Tab key).
+qint16 keyCodeOf(const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backtab) return 9;
+  return qint16(qx::ui::virtualKeyFromQtKey(event->key()));
+}
+
 qint16 shiftOf(Qt::KeyboardModifiers m) {
   return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
 }
@@ -205,10 +211,11 @@ bool QXTreeBrowser::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       if (watched != view_) break;
       auto* key = static_cast<QKeyEvent*>(event);
-      qint16 code = qint16(qx::ui::virtualKeyFromQtKey(key->key()));
+      qint16 code = keyCodeOf(key);
       qint16 shift = shiftOf(key->modifiers());
+      const qint16 pressed = code;
       emit TreeKeyDown(code, shift);
-      if (code == 0) return true;  // the host took the key
+      if (pressed != 0 && code == 0) return true;  // the host took the key
       const TreeBrowserModel::Node* n = currentNode();
       if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && n) {
         openCurrent();
@@ -229,7 +236,7 @@ bool QXTreeBrowser::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       if (watched != view_) break;
       auto* key = static_cast<QKeyEvent*>(event);
-      qint16 code = qint16(qx::ui::virtualKeyFromQtKey(key->key()));
+      qint16 code = keyCodeOf(key);
       qint16 shift = shiftOf(key->modifiers());
       emit TreeKeyUp(code, shift);
       break;

@@ -78,7 +78,9 @@ TEST(TabStrip, ControlsOfHiddenPagesLeaveTheTabOrder) {
   QWidget* w = second;
   for (int i = 0; i < 6; ++i) {
     w = w->nextInFocusChain();
-    if (w->isVisible() && w->focusPolicy() & Qt::TabFocus) EXPECT_NE(w, first);
+    if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+      EXPECT_NE(w, first);
+    }
   }
   // Fewer tabs drop the last pages; the current tab stays in range.
   strip->setTabs(1);

@@ -2,6 +2,7 @@
 // and their items read a page at a time, the notifications a user's actions raise, the drag
 // payload, and a definition dragged onto an open diagram.
 #include "platform/engine/controls/QXTreeBrowser.h"
+#include "platform/com/ComError.h"
 #include "platform/engine/diagram/DiagramWindows.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/EngineData.h"
@@ -58,6 +59,8 @@ class TreeBrowserTest : public ::testing::Test {
   QModelIndex expandType(qint32 itemClass, qint32 type) {
     const QModelIndex t = tree->model()->typeIndex(itemClass, type);
     tree->view()->expand(t);
+    // A hidden view reads no rows: read them as a shown one would.
+    while (tree->model()->canFetchMore(t)) tree->model()->fetchMore(t);
     QApplication::processEvents();
     return t;
   }
@@ -153,16 +156,22 @@ TEST_F(TreeBrowserTest, NotificationsOfKeysOpenDeleteAndShowNode) {
   for (int i = 0; i < tree->model()->rowCount(tasks); ++i)
     EXPECT_NE(tree->model()->index(i, 0, tasks).data().toString(), hidden);
 
-  QSignalSpy open(tree.get(), &QXTreeBrowser::OpenObject);
-  QSignalSpy del(tree.get(), &QXTreeBrowser::DeleteObject);
-  QSignalSpy keys(tree.get(), &QXTreeBrowser::TreeKeyUp);
+  // Notifications with arguments by reference are counted by a direct handler.
+  int open = 0, del = 0, keys = 0;
+  QObject::connect(tree.get(), &QXTreeBrowser::OpenObject, [&](qint32, qint32, qint32, bool&, bool) { ++open; });
+  QObject::connect(tree.get(), &QXTreeBrowser::DeleteObject,
+                   [&](qint32, qint32, qint32, const QString&, bool& cancel) {
+                     ++del;
+                     cancel = true;
+                   });
+  QObject::connect(tree.get(), &QXTreeBrowser::TreeKeyUp, [&](qint16&, qint16&) { ++keys; });
   tree->selectIndex(tree->model()->index(0, 0, tasks));
   tree->view()->setFocus();
   QTest::keyClick(tree->view(), Qt::Key_Return);
   QTest::keyClick(tree->view(), Qt::Key_Delete);
-  EXPECT_EQ(open.size(), 1);
-  EXPECT_EQ(del.size(), 1);
-  EXPECT_GE(keys.size(), 2);
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(del, 1);
+  EXPECT_GE(keys, 2);
 
   // Switches keep their check marks; refresh reads the tree again.
   qint16 readOnly = 7;
@@ -228,6 +237,7 @@ TEST_F(TreeBrowserTest, ADefinitionDraggedOntoAnOpenDiagramIsDepictedThere) {
   const QModelIndex tasks = expandType(3, kTaskDefinition);
   const TreeBrowserModel::Node* task = tree->model()->node(tree->model()->index(0, 0, tasks));
   std::unique_ptr<QMimeData> mime(tree->model()->mimeData({tree->model()->index(0, 0, tasks)}));
+  ASSERT_TRUE(mime);
 
   const QPoint at = view->viewport()->rect().center();
   QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
