@@ -1,5 +1,6 @@
 // The tree-browser control against a plain QStandardItemModel + QTreeView with the same names:
 // 100,000 definitions of one type; open the type and scroll to the last row. Goal: at most 2x.
+#include "bench/BenchSmoke.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr qint32 kType = 11;
 
-int itemCount() { return qEnvironmentVariableIsSet("QX_BENCH_SMOKE") ? 2000 : 100000; }
+int itemCount() { return qx::bench::scaled(100000, 2000); }
 
 struct Fixture {
   QTemporaryDir dir;
@@ -74,6 +75,7 @@ void BM_TreeBrowserExpandAndScrollToEnd(benchmark::State& state) {
     QApplication::processEvents();
     benchmark::DoNotOptimize(tree.model()->rowCount(type));
   }
+  state.counters["rows"] = itemCount();
 }
 
 void BM_StandardModelExpandAndScrollToEnd(benchmark::State& state) {
@@ -102,16 +104,17 @@ void BM_StandardModelExpandAndScrollToEnd(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TreeBrowserExpandAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StandardModelExpandAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeBrowserExpandAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+BENCHMARK(BM_StandardModelExpandAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  EngineState::instance().reset();
+  benchmark::Shutdown();
+  EngineState::instance().closeEncyclopedia();
   return 0;
 }

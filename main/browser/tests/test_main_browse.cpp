@@ -246,8 +246,8 @@ TEST_F(MainBrowseTest, MenuStatesCombineTheTreeAndTheCommandIds) {
   pane->SSTab1()->setTab(tab);
   auto* tree = pane->Qxsl1(tab);
   const QModelIndex tasks = tree->model()->typeIndex(3, kTaskDefinition);
-  tree->view()->expand(tasks);
-  QApplication::processEvents();
+  while (tree->model()->canFetchMore(tasks)) tree->model()->fetchMore(tasks);
+  ASSERT_GT(tree->model()->rowCount(tasks), 0);
   tree->selectIndex(tree->model()->index(0, 0, tasks));
 
   struct Case {
@@ -360,8 +360,16 @@ TEST_F(MainBrowseTest, AUserClicksASecondRowTabOpensATypeAndSelectsADefinition) 
   QApplication::processEvents();
   qx::ui::TabStrip* strip = browse->SSTab1();
   ASSERT_GE(strip->Rows(), 2) << "the pane is narrow enough for two rows of tabs";
-  const qint32 tab = tabWith(kTaskDefinition);
+  // The last tab sits on a later row; open its first definition type that holds items.
+  const qint32 tab = strip->Tabs() - 1;
   ASSERT_GE(tab, strip->TabsPerRow()) << "the tab sits on a later row";
+  qint32 itemType = 0;
+  const auto all = EngineState::instance().encyclopedia()->collections();
+  for (const auto& m : all[tab].members)
+    if (m.itemClass == 3 && itemType == 0 &&
+        !EngineState::instance().encyclopedia()->store().find(qx::engine::ItemFilter{3, m.type, {}, 0}).isEmpty())
+      itemType = m.type;
+  ASSERT_NE(itemType, 0);
   QSignalSpy focus(browse, &QXMainBrowse::FocusChange);
   QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(tab).center());
   ASSERT_EQ(strip->Tab(), tab);
@@ -369,21 +377,30 @@ TEST_F(MainBrowseTest, AUserClicksASecondRowTabOpensATypeAndSelectsADefinition) 
   ASSERT_TRUE(tree->isLoaded());
   QApplication::processEvents();
 
-  // Open the type with a click on its expander, then click a definition.
+  // Click the type's row and open it with the Right key, then click a definition.
   QTreeView* view = tree->view();
-  const QModelIndex tasks = tree->model()->typeIndex(3, kTaskDefinition);
-  view->scrollTo(tasks);
-  const QRect typeRow = view->visualRect(tasks);
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, typeRow.center());
+  const QModelIndex type = tree->model()->typeIndex(3, itemType);
+  view->scrollTo(type);
   QApplication::processEvents();
-  ASSERT_TRUE(view->isExpanded(tasks));
-  const QModelIndex first = tree->model()->index(0, 0, tasks);
+  ASSERT_FALSE(view->visualRect(type).isEmpty())
+      << view->width() << "x" << view->height() << " visible " << view->isVisible() << " root open "
+      << view->isExpanded(tree->model()->rootIndex()) << " type valid " << type.isValid() << " page "
+      << strip->page(tab)->width() << "x" << strip->page(tab)->height() << " strip " << strip->width() << "x"
+      << strip->height();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(type).center());
+  EXPECT_EQ(view->currentIndex(), type);
+  QTest::keyClick(view, Qt::Key_Right);
+  QApplication::processEvents();
+  ASSERT_TRUE(view->isExpanded(type));
+  const QModelIndex first = tree->model()->index(0, 0, type);
   ASSERT_TRUE(first.isValid());
+  view->scrollTo(first);
+  QApplication::processEvents();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
   ASSERT_FALSE(focus.isEmpty());
   const auto* node = tree->model()->node(first);
   EXPECT_EQ(focus.last()[0].toInt(), 3);
-  EXPECT_EQ(focus.last()[1].toInt(), kTaskDefinition);
+  EXPECT_EQ(focus.last()[1].toInt(), itemType);
   EXPECT_EQ(focus.last()[2].toInt(), node->ddId);
 
   const QImage shot = window.grab().toImage();
