@@ -176,7 +176,10 @@ void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
   Encyclopedia* ency = EngineState::instance().encyclopedia();
   QList<ModelStore::NamedItem> page;
   Error err;
-  if (!ency || !ency->store().namePage(t->itemClass, t->type, t->lastKey, t->lastId, kPageSize, &page, &err)) {
+  // Pages grow with what was read already, so a long list costs few insertions (each makes the
+  // view lay its rows out again).
+  const qint32 pageSize = qBound(kPageSize, qint32(t->children.size()), kMaxPageSize);
+  if (!ency || !ency->store().namePage(t->itemClass, t->type, t->lastKey, t->lastId, pageSize, &page, &err)) {
     // The view asked for the rows: the failure cannot be raised through it. Nothing more is
     // read from this type until the tree is read again; the control reports the failure.
     t->exhausted = true;
@@ -184,7 +187,7 @@ void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
     return;
   }
   rowsRead += page.size();
-  if (page.size() < kPageSize) t->exhausted = true;
+  if (page.size() < pageSize) t->exhausted = true;
   if (!page.isEmpty()) {
     t->lastKey = page.last().key;
     t->lastId = page.last().ddId;
