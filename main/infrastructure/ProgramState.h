@@ -331,6 +331,7 @@ struct ProgramState {
   bool gOpenReadOnly = false;          // browsers open items read-only
   bool gShowNodeEvents = false;        // browser command 19: the browsers raise ShowNode
   bool gBrowserCommand39State = false; // browser command 39: its check mark
+  qint32 gCurrentBrowserTab = 0;       // the tab of the main browser pane selected last
   QString gEncyDisplayName;            // display name of the open encyclopedia ("" when none)
   // Application-wide instances of the pane forms (FDetail, FIsReferencedBy, frmDgmPreview), by
   // form class; see PaneNeighbours.h.

@@ -49,6 +49,15 @@ qint16 QxdesignCalls::GetMetaItemInformation4(qint32 itemClass, qint32 type, qin
   return engineLibraryFunction<Fn>("GetMetaItemInformation4")(itemClass, type, owningType, attribute, buffer, size);
 }
 
+qint32 QxdesignCalls::Slct5GetCollectionData(qint32 id, const char** longName, const char** shortName) {
+  using Fn = qint32 (*)(qint32, const char**, const char**);
+  return engineLibraryFunction<Fn>("Slct5GetCollectionData")(id, longName, shortName);
+}
+
+qint32 QxdesignCalls::Slct5CollectionHasDiagrams(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("Slct5CollectionHasDiagrams")(id);
+}
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

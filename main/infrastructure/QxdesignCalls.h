@@ -113,6 +113,10 @@ class QxdesignCalls {
   // The engine's attribute dialog of the current diagram and edit dialog of a symbol.
   virtual void EditDiagramAttributes(qint32 hwnd);
   virtual void StartQXEditDialog(qint32 itemId);
+  // The browser-tab collections: non-zero while collection `id` exists; the names come back
+  // as pointers to NUL-terminated texts kept by the library (null when there is none).
+  virtual qint32 Slct5GetCollectionData(qint32 id, const char** longName, const char** shortName);
+  virtual qint32 Slct5CollectionHasDiagrams(qint32 id);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -167,6 +167,28 @@ qint32 ModelStore::findNext(const ItemFilter& filter, qint32 previousId, Error* 
   return 0;
 }
 
+bool ModelStore::namePage(qint32 itemClass, qint32 type, const QString& afterKey, qint32 afterId, qint32 limit,
+                          QList<NamedItem>* items, Error* err) {
+  QString where;
+  QList<SqlValue> values;
+  filterClause(ItemFilter{itemClass, type, {}, 0}, workspaceId(), &where, &values);
+  if (itemClass != 2) {
+    // Diagrams and definitions are unique by folded name: the name index gives the page in
+    // order (its condition Class <> 2 is spelled out so that the planner takes it).
+    where += QStringLiteral(" AND Class <> 2 AND NameKey > COALESCE(?, '') ORDER BY NameKey LIMIT ?");
+    values << afterKey << qMax(0, limit);
+  } else {
+    where += QStringLiteral(" AND (NameKey > COALESCE(?, '') OR (NameKey = COALESCE(?, '') AND ddId > ?)) "
+                            "ORDER BY NameKey, ddId LIMIT ?");
+    values << afterKey << afterKey << afterId << qMax(0, limit);
+  }
+  SqlQuery q = connection().query(QStringLiteral("SELECT ddId, Name, NameKey FROM Entity WHERE ") + where, values);
+  items->clear();
+  while (q.next()) items->append(NamedItem{q.int32(0), q.text(1), q.text(2)});
+  if (q.failed()) return fail(err, q.error());
+  return true;
+}
+
 QList<qint32> ModelStore::find(const ItemFilter& filter, Error* err) {
   QString where;
   QList<SqlValue> values;

@@ -66,6 +66,15 @@ class ModelStore {
   // The id of the diagram or definition of that class, type and exact name (ignoring case),
   // or 0 (also for symbols, which names do not identify).
   qint32 findByName(qint32 itemClass, qint32 type, const QString& name, Error* err = nullptr);
+  // A page of the items of one class and type in name order (ignoring case, then by id): up
+  // to `limit` items after the item (afterKey, afterId) of an earlier page ("", 0: from the
+  // start). For lists that show a type's items a page at a time.
+  struct NamedItem {
+    qint32 ddId = 0;
+    QString name, key;
+  };
+  bool namePage(qint32 itemClass, qint32 type, const QString& afterKey, qint32 afterId, qint32 limit,
+                QList<NamedItem>* items, Error* err = nullptr);
 
   // The value of a property as the engine answers it: the common properties from the item
   // (Name, Update Date, Update Time, Frozen by, Checked out by), stored ones as stored, ""

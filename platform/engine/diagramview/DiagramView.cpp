@@ -72,6 +72,7 @@ DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
   setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
   undo_ = new QUndoStack(this);
   undo_->setUndoLimit(200);
+  setAcceptDrops(true);
   state().addListener(&binder);
 }
 

@@ -103,6 +103,16 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   void drawForeground(QPainter* painter, const QRectF& rect) override;
   void focusInEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Repository items dropped from a browser (the QXCFObjects format) are placed through the
+  // engine's drop (DiagramViewDrop.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ public:
+  // The engine's drop list of a QXCFObjects text ("NNN;id,cc,tttt;..."): "001;" + the entry for
+  // one item, else the count + "," + the entries joined by ","; "" when the text holds no item.
+  static QByteArray dropListFromItems(const QString& items);
 
  private:
   enum class Drag { None, Move, Resize, Rubber, DrawNode, DrawLine };

@@ -99,6 +99,41 @@ int16_t AssertRelsForSelectedItems(const int32_t* ids);
 // ---- browsers --------------------------------------------------------------------------------
 void SetRefreshTreeViewCallBack(void (*refresh)());
 
+// ---- browser-tab collections (qxdesign_collections.cpp) ------------------------------------
+// The browser-tab collections of the open encyclopedia, numbered 0, 1, 2, ... in order.
+// Slct5GetCollectionData: non-zero while collection `id` exists; longName and shortName (either
+// may be null) receive pointers to the collection's names as NUL-terminated UTF-8 texts, kept by
+// the library until the next call of this function. 0 (names null) past the last collection and
+// while no encyclopedia is open.
+int32_t Slct5GetCollectionData(int32_t id, const char** longName, const char** shortName);
+// Non-zero when the collection lists diagrams.
+int32_t Slct5CollectionHasDiagrams(int32_t id);
+// The node tree of a collection, walked with the three calls below; 0 for no such collection.
+// Starting a collection again gives a new tree; the handles of its earlier tree go stale.
+//   root (kind 0, the collection's long name)
+//   ├─ kind 6, major 3, minor 265 "Model" / minor 426 "Package": present when the collection
+//   │  lists that definition type (a model- or package-based collection); no children
+//   ├─ kind 1, major 1 "Diagrams"      (when the collection lists diagram types)
+//   │  └─ kind 6, major 1, minor <diagram type>, the type's name          (depth 2)
+//   └─ kind 1, major 3 "Definitions"   (when it lists definition types)
+//      └─ kind 6, major 3, minor <definition type>, the type's name       (depth 2)
+// Type nodes keep the collection's order and have no children, so a walk four levels deep
+// (as for the collections after 0) finds the same types as one two levels deep.
+int32_t StartSlct5Collection(int32_t id);
+// The first child of a tree handle or node; 0 when it has none (or the handle is stale).
+int32_t Slct5GetFirstChild(int32_t node);
+// The next sibling; 0 after the last.
+int32_t Slct5GetNext(int32_t node);
+// A node's kind, major and minor numbers and its name (into a buffer of nameSize bytes).
+// 0 when done; -1 for an unknown node (nothing written).
+int32_t Slct5GetNodeData(int32_t node, int32_t* kind, int32_t* major, int32_t* minor, char* name, int32_t nameSize);
+
+// ---- diagram drops ------------------------------------------------------------------------
+// Drops the listed repository objects on the open diagram hDgm (list form: "001;" + entry, or a
+// three-digit count + "," + entries joined by ","; entry "%010d,%02d,%04d" ddId, class, type;
+// ddId 0 = a new object of that class and type) at point[0..1] (-1, -1: none). 0 when dropped.
+int32_t QXS_DgmDrop(int32_t hDgm, const char* dropList, const int32_t* point);
+
 // ---- metamodel queries ------------------------------------------------------------------------
 void bReportInitialFieldInfoInner(int32_t report);
 int32_t GetXControlIndexToPropNum(int32_t itemClass, int32_t type, int32_t controlIndex, int32_t* propertyNumber,

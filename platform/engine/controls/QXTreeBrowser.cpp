@@ -1,0 +1,256 @@
+#include "platform/engine/controls/QXTreeBrowser.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/ui/commandbars/KeyBindings.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qx::engine {
+namespace {
+
+// Browser command codes the control itself knows.
+constexpr qint16 kCommandReadOnly = 7;
+constexpr qint16 kCommandDetails = 8;
+constexpr qint16 kCommandRefresh = 11;
+constexpr qint16 kCommandShowNode = 19;
+constexpr qint16 kCommandThirdSwitch = 39;
+constexpr qint16 kCommandConfigureTabs = 31;
+constexpr qint16 kCommandExpandAll = 12;
+
+// The key code of a key event (Backtab, as Shift+Tab comes, is the Tab key).
+qint16 keyCodeOf(const QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backtab) return 9;
+  return qint16(qx::ui::virtualKeyFromQtKey(event->key()));
+}
+
+qint16 shiftOf(Qt::KeyboardModifiers m) {
+  return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
+}
+
+}  // namespace
+
+QXTreeBrowser::QXTreeBrowser(QWidget* parent) : QWidget(parent) {
+  view_ = new QTreeView(this);
+  model_ = new TreeBrowserModel(this);
+  view_->setModel(model_);
+  view_->setHeaderHidden(true);
+  view_->setUniformRowHeights(true);
+  view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view_->setDragEnabled(true);
+  view_->setDragDropMode(QAbstractItemView::DragOnly);
+  view_->installEventFilter(this);
+  view_->viewport()->installEventFilter(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+
+  model_->setShowFilter([this](const TreeBrowserModel::Node& n) {
+    qint32 ret = 0;
+    emit NodeShowing(n.ddId, n.itemClass, n.type, n.name, QString(), 0, ret);
+    return ret == 0;
+  });
+  connect(model_, &TreeBrowserModel::readFailed, this, [this](const QString& message) { emit GeneralNotice(message); });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { RaiseFocusChange(); });
+  connect(view_, &QTreeView::doubleClicked, this, [this] { openCurrent(); });
+}
+
+QXTreeBrowser::~QXTreeBrowser() = default;
+
+void QXTreeBrowser::LoadTree(qint16& collection) {
+  QString caption;
+  emit CaptionRequest(caption);
+  model_->load(collection, caption);
+  view_->expand(model_->rootIndex());
+}
+
+void QXTreeBrowser::ReleaseTree() { model_->release(); }
+
+bool QXTreeBrowser::IsMenuVisible(qint16& command) {
+  Q_UNUSED(command);
+  return isLoaded();
+}
+
+bool QXTreeBrowser::IsMenuEnabled(qint16& command) {
+  if (!isLoaded()) return false;
+  // Refresh, expand and the switches work on any node; the rest needs an item.
+  switch (command) {
+    case kCommandReadOnly: case kCommandDetails: case kCommandRefresh: case kCommandShowNode:
+    case kCommandThirdSwitch: case kCommandConfigureTabs: case kCommandExpandAll:
+      return true;
+    default: {
+      const TreeBrowserModel::Node* n = currentNode();
+      return n && n->kind == TreeBrowserModel::Item;
+    }
+  }
+}
+
+bool QXTreeBrowser::IsMenuChecked(qint16& command) {
+  if (command == kCommandDetails) return detailsShown_;
+  return checked_.value(command, false);
+}
+
+QString QXTreeBrowser::GetMenuText(qint16& command) {
+  Q_UNUSED(command);
+  return {};
+}
+
+void QXTreeBrowser::RunCommand(qint16& command) {
+  switch (command) {
+    case kCommandRefresh:
+      model_->reload();
+      if (model_->isLoaded()) view_->expand(model_->rootIndex());
+      break;
+    case kCommandExpandAll:
+      ExpandAll();
+      break;
+    case kCommandDetails:
+      detailsShown_ = !detailsShown_;
+      emit Details(detailsShown_, true);
+      break;
+    case kCommandConfigureTabs:
+      emit ConfigureTabs();
+      break;
+    case kCommandReadOnly: case kCommandShowNode: case kCommandThirdSwitch:
+      checked_[command] = !checked_.value(command, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void QXTreeBrowser::NewRequested(qint32& request) {
+  Q_UNUSED(request);
+  const TreeBrowserModel::Node* n = currentNode();
+  if (n && n->kind != TreeBrowserModel::Collection) emit NewObject(n->itemClass, n->type, QString());
+}
+
+void QXTreeBrowser::ObjectDeleted(qint32& key) { model_->removeItem(key); }
+
+void QXTreeBrowser::ObjectRekeyed(qint32& oldKey, qint32& newKey) {
+  const QModelIndex at = model_->itemIndex(oldKey);
+  if (!at.isValid()) return;
+  const TreeBrowserModel::Node* n = model_->node(at);
+  const qint32 itemClass = n->itemClass, type = n->type;
+  model_->removeItem(oldKey);
+  Q_UNUSED(newKey);
+  model_->itemAdded(itemClass, type);
+}
+
+void QXTreeBrowser::ObjectAdded(qint32& key) {
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  Item item;
+  if (ency && ency->store().read(key, &item)) model_->itemAdded(item.itemClass, item.type);
+}
+
+void QXTreeBrowser::OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& open) {
+  Q_UNUSED(controlBlock);
+  const QModelIndex at = model_->itemIndex(lineage);
+  if (at.isValid()) view_->setExpanded(at, open != 0);
+}
+
+void QXTreeBrowser::CloseUnlockEncy() {
+  // The tree holds no locks or handles of the encyclopedia: reading is done per page.
+}
+
+void QXTreeBrowser::ExpandAll() {
+  if (!isLoaded()) return;
+  // Types open one level (their items are read as they are shown), never every item's subtree.
+  const QModelIndex root = model_->rootIndex();
+  view_->expand(root);
+  for (int i = 0; i < model_->rowCount(root); ++i) view_->expand(model_->index(i, 0, root));
+}
+
+void QXTreeBrowser::CheckMenu(qint16& command, bool& state) {
+  if (command == kCommandDetails) detailsShown_ = state;
+  else checked_[command] = state;
+}
+
+void QXTreeBrowser::RaiseFocusChange() {
+  const TreeBrowserModel::Node* n = currentNode();
+  if (!n) {
+    emit NodeFocusChange(0, 0, 0);
+    return;
+  }
+  emit NodeFocusChange(n->itemClass, n->type, n->kind == TreeBrowserModel::Item ? n->ddId : 0);
+}
+
+void QXTreeBrowser::FocusReceived() {
+  if (!view_->currentIndex().isValid() && isLoaded()) view_->setCurrentIndex(model_->rootIndex());
+}
+
+void QXTreeBrowser::ShowContextMenu() { emit ContextMenuRequest(); }
+
+void QXTreeBrowser::selectIndex(const QModelIndex& index) {
+  view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+const TreeBrowserModel::Node* QXTreeBrowser::currentNode() const { return model_->node(view_->currentIndex()); }
+
+void QXTreeBrowser::openCurrent() {
+  const TreeBrowserModel::Node* n = currentNode();
+  if (!n || n->kind != TreeBrowserModel::Item) return;
+  bool opened = false;
+  emit OpenObject(n->itemClass, n->type, n->ddId, opened, checked_.value(kCommandReadOnly, false));
+}
+
+bool QXTreeBrowser::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      if (watched == view_) emit TreeFocusReceived();
+      break;
+    case QEvent::KeyPress: {
+      if (watched != view_) break;
+      auto* key = static_cast<QKeyEvent*>(event);
+      qint16 code = keyCodeOf(key);
+      qint16 shift = shiftOf(key->modifiers());
+      const qint16 pressed = code;
+      emit TreeKeyDown(code, shift);
+      if (pressed != 0 && code == 0) return true;  // the host took the key
+      const TreeBrowserModel::Node* n = currentNode();
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && n) {
+        openCurrent();
+        return true;
+      }
+      if (key->key() == Qt::Key_Delete && n && n->kind == TreeBrowserModel::Item) {
+        bool cancel = false;
+        emit DeleteObject(n->itemClass, n->type, n->ddId, n->name, cancel);
+        return true;
+      }
+      if (key->matches(QKeySequence::Copy) && n && n->kind == TreeBrowserModel::Item) {
+        bool cancel = false;
+        emit CopyObject(n->itemClass, n->type, n->ddId, cancel);
+        return true;
+      }
+      break;
+    }
+    case QEvent::KeyRelease: {
+      if (watched != view_) break;
+      auto* key = static_cast<QKeyEvent*>(event);
+      qint16 code = keyCodeOf(key);
+      qint16 shift = shiftOf(key->modifiers());
+      emit TreeKeyUp(code, shift);
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if (watched == view_->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        emit ContextMenuRequest();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,251 @@
+#include "platform/engine/controls/TreeBrowserModel.h"
+
+#include "platform/com/ComError.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/win/DataObject.h"
+
+#include <QMimeData>
+
+#include <atomic>
+
+namespace qx::engine {
+namespace {
+
+std::atomic<qint64> rowsRead{0};
+
+Encyclopedia& openEncyclopedia() {
+  Encyclopedia* e = EngineState::instance().encyclopedia();
+  if (!e) qx::com::raiseError(qx::com::ObjectVariableNotSet, QStringLiteral("No encyclopedia is open."),
+                              QStringLiteral("treenav.QXTreeBrowser"));
+  return *e;
+}
+
+[[noreturn]] void raiseEngineError(const Error& e) {
+  qx::com::raiseError(5, e.message.isEmpty() ? QStringLiteral("The engine could not read the tree.") : e.message,
+                      QStringLiteral("treenav.QXTreeBrowser"));
+}
+
+}  // namespace
+
+TreeBrowserModel::TreeBrowserModel(QObject* parent) : QAbstractItemModel(parent) {}
+TreeBrowserModel::~TreeBrowserModel() = default;
+
+qint64 TreeBrowserModel::itemRowsRead() { return rowsRead.load(); }
+
+void TreeBrowserModel::load(qint32 collection, const QString& caption) {
+  Encyclopedia& ency = openEncyclopedia();
+  Error err;
+  const QList<Encyclopedia::Collection> all = ency.collections(&err);
+  if (err.code != ErrorCode::None) raiseEngineError(err);
+  if (collection < 0 || collection >= all.size())
+    qx::com::raiseError(qx::com::InvalidProcedureCall, QStringLiteral("There is no collection %1.").arg(collection),
+                        QStringLiteral("treenav.QXTreeBrowser"));
+  const Encyclopedia::Collection& c = all[collection];
+  auto root = std::make_unique<Node>();
+  root->kind = Collection;
+  root->name = caption.isEmpty() ? c.longName : caption;
+  for (const MetaCollectionMember& m : c.members) {
+    auto type = std::make_unique<Node>();
+    type->kind = Type;
+    type->itemClass = m.itemClass;
+    type->type = m.type;
+    const MetaType* t = ency.metamodel().type(m.itemClass, m.type);
+    type->name = t ? t->name : QString::number(m.type);
+    type->parent = root.get();
+    root->children.push_back(std::move(type));
+  }
+  beginResetModel();
+  root_ = std::move(root);
+  collection_ = collection;
+  caption_ = caption;
+  endResetModel();
+}
+
+void TreeBrowserModel::release() {
+  beginResetModel();
+  root_.reset();
+  endResetModel();
+}
+
+void TreeBrowserModel::reload() {
+  if (root_) load(collection_, caption_);
+}
+
+const TreeBrowserModel::Node* TreeBrowserModel::node(const QModelIndex& index) const { return nodeAt(index); }
+
+TreeBrowserModel::Node* TreeBrowserModel::nodeAt(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TreeBrowserModel::indexOf(const Node* node) const {
+  if (!node) return {};
+  if (!node->parent) return createIndex(0, 0, const_cast<Node*>(node));
+  const auto& siblings = node->parent->children;
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == node) return createIndex(int(i), 0, const_cast<Node*>(node));
+  return {};
+}
+
+QModelIndex TreeBrowserModel::rootIndex() const { return indexOf(root_.get()); }
+
+QModelIndex TreeBrowserModel::typeIndex(qint32 itemClass, qint32 type) const {
+  if (!root_) return {};
+  for (const auto& t : root_->children)
+    if (t->itemClass == itemClass && t->type == type) return indexOf(t.get());
+  return {};
+}
+
+QModelIndex TreeBrowserModel::itemIndex(qint32 ddId) const {
+  if (!root_) return {};
+  for (const auto& t : root_->children)
+    for (size_t i = 0; i < t->children.size(); ++i)
+      if (t->children[i]->ddId == ddId) return createIndex(int(i), 0, t->children[i].get());
+  return {};
+}
+
+void TreeBrowserModel::removeItem(qint32 ddId) {
+  const QModelIndex at = itemIndex(ddId);
+  if (!at.isValid()) return;
+  Node* type = nodeAt(at)->parent;
+  beginRemoveRows(indexOf(type), at.row(), at.row());
+  type->children.erase(type->children.begin() + at.row());
+  endRemoveRows();
+}
+
+void TreeBrowserModel::itemAdded(qint32 itemClass, qint32 type) {
+  const QModelIndex at = typeIndex(itemClass, type);
+  if (!at.isValid()) return;
+  Node* t = nodeAt(at);
+  // Read the type again from its start: the new item may sort anywhere.
+  if (!t->children.empty()) {
+    beginRemoveRows(at, 0, int(t->children.size()) - 1);
+    t->children.clear();
+    endRemoveRows();
+  }
+  t->exhausted = false;
+  t->lastKey.clear();
+  t->lastId = 0;
+}
+
+QModelIndex TreeBrowserModel::index(int row, int column, const QModelIndex& parent) const {
+  if (column != 0 || row < 0) return {};
+  if (!parent.isValid()) return root_ && row == 0 ? createIndex(0, 0, root_.get()) : QModelIndex();
+  const Node* p = nodeAt(parent);
+  if (!p || row >= int(p->children.size())) return {};
+  return createIndex(row, 0, p->children[size_t(row)].get());
+}
+
+QModelIndex TreeBrowserModel::parent(const QModelIndex& child) const {
+  const Node* n = nodeAt(child);
+  return n && n->parent ? indexOf(n->parent) : QModelIndex();
+}
+
+int TreeBrowserModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid()) return root_ ? 1 : 0;
+  const Node* p = nodeAt(parent);
+  return p ? int(p->children.size()) : 0;
+}
+
+int TreeBrowserModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant TreeBrowserModel::data(const QModelIndex& index, int role) const {
+  const Node* n = nodeAt(index);
+  if (!n) return {};
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return n->name;
+  return {};
+}
+
+bool TreeBrowserModel::hasChildren(const QModelIndex& parent) const {
+  if (!parent.isValid()) return root_ != nullptr;
+  const Node* p = nodeAt(parent);
+  if (!p || p->kind == Item) return false;
+  return !p->children.empty() || (p->kind == Type && !p->exhausted);
+}
+
+bool TreeBrowserModel::canFetchMore(const QModelIndex& parent) const {
+  const Node* p = nodeAt(parent);
+  return p && p->kind == Type && !p->exhausted;
+}
+
+void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
+  Node* t = nodeAt(parent);
+  if (!t || t->kind != Type || t->exhausted) return;
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  QList<ModelStore::NamedItem> page;
+  Error err;
+  // Pages grow with what was read already, so a long list costs few insertions (each makes the
+  // view lay its rows out again).
+  const qint32 pageSize = qBound(kPageSize, qint32(t->children.size()), kMaxPageSize);
+  if (!ency || !ency->store().namePage(t->itemClass, t->type, t->lastKey, t->lastId, pageSize, &page, &err)) {
+    // The view asked for the rows: the failure cannot be raised through it. Nothing more is
+    // read from this type until the tree is read again; the control reports the failure.
+    t->exhausted = true;
+    emit readFailed(ency ? err.message : QStringLiteral("No encyclopedia is open."));
+    return;
+  }
+  rowsRead += page.size();
+  if (page.size() < pageSize) t->exhausted = true;
+  if (!page.isEmpty()) {
+    t->lastKey = page.last().key;
+    t->lastId = page.last().ddId;
+  }
+  std::vector<std::unique_ptr<Node>> rows;
+  rows.reserve(size_t(page.size()));
+  for (const ModelStore::NamedItem& i : page) {
+    auto item = std::make_unique<Node>();
+    item->kind = Item;
+    item->itemClass = t->itemClass;
+    item->type = t->type;
+    item->ddId = i.ddId;
+    item->name = i.name;
+    item->parent = t;
+    if (showFilter_ && !showFilter_(*item)) continue;
+    rows.push_back(std::move(item));
+  }
+  if (rows.empty()) return;
+  const int first = int(t->children.size());
+  beginInsertRows(parent, first, first + int(rows.size()) - 1);
+  for (auto& r : rows) t->children.push_back(std::move(r));
+  endInsertRows();
+}
+
+Qt::ItemFlags TreeBrowserModel::flags(const QModelIndex& index) const {
+  const Node* n = nodeAt(index);
+  if (!n) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (n->kind == Item) f |= Qt::ItemIsDragEnabled;
+  return f;
+}
+
+QStringList TreeBrowserModel::mimeTypes() const {
+  return {qx::win::clipboardFormatMimeType(qx::win::RegisterClipboardFormat(QStringLiteral("QXCFObjects")))};
+}
+
+QString TreeBrowserModel::itemsText(const QList<const Node*>& items) {
+  QString text = QStringLiteral("%1").arg(items.size(), 3, 10, QLatin1Char('0'));
+  for (const Node* n : items)
+    text += QStringLiteral(";%1,%2,%3")
+                .arg(n->ddId, 10, 10, QLatin1Char('0'))
+                .arg(n->itemClass, 2, 10, QLatin1Char('0'))
+                .arg(n->type, 4, 10, QLatin1Char('0'));
+  return text;
+}
+
+QMimeData* TreeBrowserModel::mimeData(const QModelIndexList& indexes) const {
+  QList<const Node*> items;
+  for (const QModelIndex& i : indexes)
+    if (const Node* n = nodeAt(i); n && n->kind == Item && !items.contains(n)) items << n;
+  if (items.isEmpty()) return nullptr;
+  const QString text = itemsText(items);
+  // UTF-16LE with one NUL, as the drop targets read it.
+  QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  bytes.append(2, '\0');
+  auto* mime = new QMimeData;
+  qx::win::setDataObjectData(*mime, qx::win::RegisterClipboardFormat(QStringLiteral("QXCFObjects")), bytes);
+  return mime;
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,106 @@
+// The browser-tab collections of qxdesign, loaded by name as the browser panes load them.
+#include "platform/engine/imf/tests/ImfFixture.h"
+
+#include "platform/win/Library.h"
+
+#include <cstring>
+
+using namespace qx::engine;
+using namespace qx::engine::test;
+
+namespace {
+
+template <class F>
+F proc(const char* name) {
+  const qx::win::HMODULE module = qx::win::LoadLibrary(QStringLiteral("qxdesign.dll"));
+  EXPECT_NE(module, 0u);
+  auto p = reinterpret_cast<F>(qx::win::GetProcAddress(module, name));
+  EXPECT_NE(p, nullptr) << name;
+  return p;
+}
+
+struct Node {
+  int32_t kind, major, minor;
+  QString name;
+  int depth;
+};
+
+// Every node below a tree handle, depth first, walked four levels deep.
+QList<Node> walk(int32_t handle) {
+  auto first = proc<int32_t (*)(int32_t)>("Slct5GetFirstChild");
+  auto next = proc<int32_t (*)(int32_t)>("Slct5GetNext");
+  auto data = proc<int32_t (*)(int32_t, int32_t*, int32_t*, int32_t*, char*, int32_t)>("Slct5GetNodeData");
+  QList<Node> nodes;
+  std::function<void(int32_t, int)> visit = [&](int32_t parent, int depth) {
+    if (depth > 4) return;
+    for (int32_t n = first(parent); n; n = next(n)) {
+      Node node{};
+      char name[256];
+      EXPECT_EQ(data(n, &node.kind, &node.major, &node.minor, name, sizeof name), 0);
+      node.name = QString::fromUtf8(name);
+      node.depth = depth;
+      nodes << node;
+      visit(n, depth + 1);
+    }
+  };
+  visit(handle, 1);
+  return nodes;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, Slct5CollectionsFollowTheStoredCollections) {
+  auto getData = proc<int32_t (*)(int32_t, const char**, const char**)>("Slct5GetCollectionData");
+  auto hasDiagrams = proc<int32_t (*)(int32_t)>("Slct5CollectionHasDiagrams");
+  const auto stored = EngineState::instance().encyclopedia()->collections();
+  ASSERT_GE(stored.size(), 2);
+  for (int32_t i = 0; i < stored.size(); ++i) {
+    const char* longName = nullptr;
+    const char* shortName = nullptr;
+    ASSERT_NE(getData(i, &longName, &shortName), 0) << i;
+    EXPECT_EQ(QString::fromUtf8(longName), stored[i].longName);
+    EXPECT_EQ(QString::fromUtf8(shortName), stored[i].shortName);
+    EXPECT_EQ(hasDiagrams(i) != 0, stored[i].hasDiagrams);
+  }
+  const char* longName = "x";
+  EXPECT_EQ(getData(int32_t(stored.size()), &longName, nullptr), 0);
+  EXPECT_EQ(longName, nullptr);
+  EXPECT_EQ(getData(-1, nullptr, nullptr), 0);
+}
+
+TEST_F(EngineTest, Slct5TreesHoldTheCollectionTypesAtDepthTwo) {
+  auto start = proc<int32_t (*)(int32_t)>("StartSlct5Collection");
+  auto data = proc<int32_t (*)(int32_t, int32_t*, int32_t*, int32_t*, char*, int32_t)>("Slct5GetNodeData");
+  const auto stored = EngineState::instance().encyclopedia()->collections();
+  for (int32_t i = 0; i < stored.size(); ++i) {
+    const int32_t root = start(i);
+    ASSERT_GT(root, 0);
+    QList<QPair<int32_t, int32_t>> types;
+    bool modelMarker = false;
+    for (const Node& n : walk(root)) {
+      if (n.kind == 6 && n.depth == 2) types << qMakePair(n.major, n.minor);
+      if (n.kind == 6 && n.depth == 1) {
+        EXPECT_EQ(n.major, 3);
+        EXPECT_TRUE(n.minor == 265 || n.minor == 426) << n.minor;
+        modelMarker = true;
+      }
+      EXPECT_LE(n.depth, 2);
+    }
+    QList<QPair<int32_t, int32_t>> expected;
+    for (const auto& m : stored[i].members) expected << qMakePair(m.itemClass, m.type);
+    std::sort(types.begin(), types.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(types, expected) << i;
+    bool listsModel = false;
+    for (const auto& m : stored[i].members) listsModel |= m.itemClass == 3 && (m.type == 265 || m.type == 426);
+    EXPECT_EQ(modelMarker, listsModel) << i;
+  }
+  // A tree started again makes the earlier handles stale; unknown handles read nothing.
+  const int32_t first = start(0);
+  const int32_t again = start(0);
+  int32_t kind = 0;
+  EXPECT_EQ(data(first, &kind, nullptr, nullptr, nullptr, 0), -1);
+  EXPECT_EQ(data(again, &kind, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(start(int32_t(stored.size())), 0);
+  EXPECT_EQ(proc<int32_t (*)(int32_t)>("Slct5GetFirstChild")(12345), 0);
+}
