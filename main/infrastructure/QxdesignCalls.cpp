@@ -227,6 +227,8 @@ qint32 QxdesignCalls::DesignWndInit2(qint32 hDgm, qint32 reserved1, qint32 reser
 qint16 QxdesignCalls::ShowRepConInconsistencies2(qint32& hDgm, qint16 show, const char* fileName) {
   using Fn = qint16 (*)(qint32*, qint16, const char*);
   return engineLibraryFunction<Fn>("ShowRepConInconsistencies2")(&hDgm, show, fileName);
+}
+
 qint16 QxdesignCalls::bIsBiDirectionalLanguageVersion() {
   return engineLibraryFunction<qint16 (*)()>("bIsBiDirectionalLanguageVersion")();
 }

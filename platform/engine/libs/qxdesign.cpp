@@ -387,6 +387,8 @@ int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* file
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml.toUtf8()) < 0) return -1;
   }
   return found;
+}
+
 void EditDiagramAttributes(int32_t hwnd) {
   const OpenDiagram* d = state().diagram(state().currentDiagram());
   if (!d) return;
