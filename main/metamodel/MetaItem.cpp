@@ -44,6 +44,8 @@ qx::com::Ptr<qx::com::Object> newImf() {
 
 }  // namespace
 
+qx::com::Ptr<qx::com::Object> MetaItem::newImfObject() { return newImf(); }
+
 MetaItem::ImfFactory MetaItem::setImfFactory(ImfFactory factory) { return std::exchange(imfFactory(), std::move(factory)); }
 
 MetaItem::MetaItem() = default;

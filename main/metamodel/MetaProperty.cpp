@@ -268,6 +268,8 @@ QString MetaProperty::GetDefPropertyAttributes() const {
 }
 
 QString MetaProperty::GetTagPropertyAttributes() const {
+  // Like the relation ends above, only definition types carry them.
+  if (m_lngClass != 3) return QString();
   return attribute("FromTag", truth(IsFromTagProperty())) + attribute("ToTag", truth(IsToTagProperty()));
 }
 
