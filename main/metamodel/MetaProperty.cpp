@@ -192,8 +192,10 @@ qx::com::Ptr<QXCollection> MetaProperty::KeyedBy() {
       rules->add(qx::com::ObjectRef(rule));
       handle = next;
     }
-  } else if (referenceTypes.contains(EditType())) {
-    // The referenced type through the application's metamodel.
+  } else if (referenceTypes.contains(EditType()) && m_lngOfMajorType > 0 && m_lngOfMinorType > 0) {
+    // The referenced type through the application's metamodel. A reference property that names
+    // no type (a choice from a value list, a hetero property) has no keys to derive: without
+    // this test its KeyedBy, and every metamodel document holding it, would fail.
     const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
     const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
     const QVariant cls = qx::com::call(classes, "Item", {m_lngOfMajorType});

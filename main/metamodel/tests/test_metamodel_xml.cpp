@@ -120,12 +120,6 @@ class MetamodelXmlTest : public MainTest {
 
   Ptr<MetaItem> item(qint32 c, qint32 t) { return model->metaClass(c)->metaItem(t); }
 
-  static QString readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromUtf8(f.readAll());
-  }
-
   qx::engine::RecordingEngineHost host;
   Ptr<XmlApplication> app;
   Ptr<MetaModel> model;
@@ -222,7 +216,7 @@ TEST_F(MetamodelXmlTest, BooleansUseTheEncodingOfTheirAttribute) {
   for (const Case& c : cases) {
     const qx::xml::Node node = doc.selectSingleNode(QString::fromLatin1(c.xpath));
     ASSERT_FALSE(node.isNull()) << c.xpath;
-    EXPECT_EQ(node.getAttribute(QString::fromLatin1(c.attribute)).toString(), QString::fromLatin1(c.expected))
+    EXPECT_EQ(node.getAttribute(QString::fromLatin1(c.attribute)), QString::fromLatin1(c.expected))
         << c.xpath << " @" << c.attribute;
   }
   // The relation ends of a property are written for definition types only.
@@ -272,8 +266,9 @@ TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAn
   ASSERT_NO_FATAL_FAILURE(open(nullptr));
   const QString path = model->WriteMetaModelCacheFile(true);
   ASSERT_FALSE(path.isEmpty());
-  const QString text = readFile(path);
-  EXPECT_TRUE(text.startsWith(QStringLiteral("\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<MetaModel>")));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<MetaModel>"));
   qx::xml::Document doc = qx::xml::Document::create();
   ASSERT_TRUE(doc.load(path)) << doc.parseError().reason.toStdString();
 
@@ -281,10 +276,11 @@ TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAn
   // Relation types from 0 up to the first number the engine has no answer for.
   const qx::xml::NodeList relations =
       doc.selectNodes(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='4'][@ClassName='Relations']/MetaItems/MetaItem"));
-  ASSERT_GT(relations.length(), 50);
+  ASSERT_EQ(relations.length(), mm->maxRelationType() + 1);
   for (qint32 r = 0; r < relations.length(); ++r) {
-    EXPECT_EQ(relations.item(r).getAttribute(QStringLiteral("TypeNumber")).toString(), QString::number(r));
-    EXPECT_FALSE(relations.item(r).getAttribute(QStringLiteral("TypeName")).toString().isEmpty()) << r;
+    EXPECT_EQ(relations.item(r).getAttribute(QStringLiteral("TypeNumber")), QString::number(r));
+    const qx::engine::MetaRelationType* type = mm->relationType(r);
+    EXPECT_EQ(relations.item(r).getAttribute(QStringLiteral("TypeName")), type ? type->name : QString()) << r;
   }
   struct Std {
     const char* name;
@@ -300,12 +296,12 @@ TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAn
         QStringLiteral("/MetaModel/MetaClass[@ClassNumber='5'][@ClassName='Internal']/MetaItems/MetaItem[@TypeName='%1']")
             .arg(QLatin1String(s.name)));
     ASSERT_FALSE(node.isNull()) << s.name;
-    EXPECT_EQ(node.getAttribute(QStringLiteral("DataType")).toString(), QLatin1String(s.dataType)) << s.name;
-    EXPECT_EQ(node.getAttribute(QStringLiteral("MaxLength")).toString(), QLatin1String(s.maxLength)) << s.name;
+    EXPECT_EQ(node.getAttribute(QStringLiteral("DataType")), QLatin1String(s.dataType)) << s.name;
+    EXPECT_EQ(node.getAttribute(QStringLiteral("MaxLength")), QLatin1String(s.maxLength)) << s.name;
   }
   const qx::xml::NodeList std = doc.selectNodes(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='5']/MetaItems/MetaItem"));
   for (qint32 i = 0; i < std.length(); ++i)
-    EXPECT_EQ(std.item(i).getAttribute(QStringLiteral("TypeNumber")).toString(), QString::number(i + 1));
+    EXPECT_EQ(std.item(i).getAttribute(QStringLiteral("TypeNumber")), QString::number(i + 1));
   // The types of the classes are written in the LibNet form, each with its MetaPages.
   EXPECT_EQ(doc.selectNodes(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='3']/MetaItems/MetaItem")).length(),
             mm->types(3).size());
@@ -318,7 +314,7 @@ TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAn
 }
 
 TEST_F(MetamodelXmlTest, ProgressTextsOnlyOutsideTheQuietMode) {
-  ASSERT_NO_FATAL_FAILURE(openTestMetamodel());
+  ASSERT_NO_FATAL_FAILURE(open(nullptr));
   const QString prefix = LocalString(451) + QLatin1Char(' ');
   for (const bool quiet : {false, true}) {
     state().gQuietMode = quiet;
