@@ -5,6 +5,7 @@
 // CacheFileVersusCalls reports the ratio (the median over the turns).
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
 
@@ -19,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -71,6 +71,16 @@ class Strings : public qx::com::Object {
   Q_INVOKABLE QString FormatLocalString(const QString& source, const QVariant&) { return source; }
 };
 
+// The settings library: no setting is made, every read answers its default.
+class Settings : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qint32 QXDUtilsVB_ReadSettingNTS(const QString&, const QString&, const QString&, QString&, qint32,
+                                               const QString&) {
+    return 0;
+  }
+};
+
 struct Call {
   bool services = false;
   QString name;
@@ -92,6 +102,7 @@ struct Fixture {
     if (!ency || !qx::engine::EngineState::instance().adoptEncyclopedia(std::move(ency), &err))
       qFatal("%s", qPrintable(err.message));
     qx::com::registerClass<Strings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
+    qx::com::registerClass<Settings>(QStringLiteral("QXUtils.QXDUtilsVB"), {}, qx::com::Instancing::GlobalMultiUse);
     state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
     state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
     state().gAppRunning = true;
@@ -125,13 +136,10 @@ struct Fixture {
     const QString path = newModel()->WriteMetaModelCacheFile(true);
     journal.setEnabled(false);
     if (path.isEmpty()) qFatal("the cache file was not written");
-    const QMetaObject* services = state().gServicesEngine->metaObject();
     for (const qx::engine::JournalEntry& e : journal.entries()) {
       if (e.hostCall || e.depth != 0) continue;
-      const QByteArray name = e.call.toLatin1();
-      bool isServices = false;
-      for (int m = services->methodOffset(); m < services->methodCount() && !isServices; ++m)
-        isServices = services->method(m).name() == name;
+      const bool isServices = !qx::com::hasMember(state().gImfEngine.get(), e.call) &&
+                              qx::com::hasMember(state().gServicesEngine.get(), e.call);
       calls.push_back({isServices, e.call, e.arguments});
     }
     journal.clear();
@@ -139,7 +147,13 @@ struct Fixture {
 
   void replay() {
     for (Call& c : calls) {
-      QVariantList args = c.arguments;
+      // A caller builds its own text buffers for every call, as the writer's objects do.
+      QVariantList args;
+      args.reserve(c.arguments.size());
+      for (const QVariant& a : c.arguments)
+        args.append(a.metaType().id() == QMetaType::QString
+                        ? QVariant(QString(a.toString().constData(), a.toString().size()))
+                        : a);
       qx::com::call(c.services ? state().gServicesEngine : state().gImfEngine, c.name.toLatin1().constData(), args);
     }
   }

@@ -129,7 +129,8 @@ void MetaProperty::InitMetaProperty() {
     if (m_lngToTag != 0) owner->SetToTagProperty(this);
   }
 
-  QVariantList mode{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(kTextSize, QLatin1Char(' ')), kTextSize, 0};
+  // An empty variable with the maximum beside it, as for the type's mode.
+  QVariantList mode{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(), kTextSize, 0};
   ServicesCall("GetModeText", mode);  // the result code is not examined
   m_strMode = mode[3].toString().trimmed();
   m_lngModeNumber = mode[5].toInt();
