@@ -368,6 +368,78 @@ TEST_F(MetamodelXmlTest, AFailingClassGivesOneMessageAndNoFileEvenWhenAnEarlierR
   EXPECT_FALSE(QFile::exists(earlier));
 }
 
+// ---- the placeholder types, over scripted engines -------------------------------------------
+
+// The IQXImf the items make: image file names and the name-required flag.
+class XmlImf : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qint32 QXGetImageFileNames(qint32, qint32, QString&, qint32, QString&, qint32) { return 0; }
+  Q_INVOKABLE qint16 QXGetMetaItemInformation4(qint32, qint32, qint32, qint16, QString& text, qint16) {
+    text = QStringLiteral("T");
+    return 0;
+  }
+};
+
+class MetamodelPlaceholderTest : public MetamodelTest {
+ protected:
+  void SetUp() override {
+    MetamodelTest::SetUp();
+    MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<XmlImf>()); });
+    app->ency->files = qx::com::createObject(QStringLiteral("QXUtils.QX_File_Utils"));
+    // Symbol type 11 and definition types 802 and 803 exist, but no supported type lists them.
+    script.types[1] = {QStringLiteral("Plan")};
+    script.types[2].clear();
+    for (qint32 t = 1; t <= 11; ++t) script.types[2] << QStringLiteral("Symbol %1").arg(t);
+    script.types[3].clear();
+    for (qint32 t = 1; t <= 803; ++t) script.types[3] << QStringLiteral("Definition %1").arg(t);
+    script.types[3][801] = QStringLiteral("Transfer & Unit");
+    script.supported = {{1, {QStringLiteral("Plan")}}, {3, {QStringLiteral("Definition 1")}}};
+    script.symbols = {{1, {1}}};
+    scriptEngines();
+    imf->answer("QXGetRelationTypeName2", [](QVariantList& a) {
+      if (a[0].toInt() > 1) return 1;
+      a[1] = a[0].toInt() == 0 ? QStringLiteral("Null") : QStringLiteral("Uses \"this\"");
+      return 0;
+    });
+  }
+};
+
+TEST_F(MetamodelPlaceholderTest, TheSettingDecidesOnTheDefinitionPlaceholders) {
+  struct Case {
+    const char* setting;
+    bool definitions;
+  };
+  for (const Case c : {Case{"N", true}, Case{"n", true}, Case{"Y", false}}) {
+    WriteIni(MainSection(), QStringLiteral("OverrideQUILLMetaModel"), QString::fromLatin1(c.setting));
+    const Ptr<MetaModel> model = newModel();
+    const QString path = model->WriteMetaModelCacheFile(true);
+    ASSERT_FALSE(path.isEmpty()) << c.setting;
+    qx::xml::Document doc = qx::xml::Document::create();
+    ASSERT_TRUE(doc.load(path)) << c.setting;
+    // Symbol type 11 always, named as the metamodel names it.
+    const qx::xml::Node symbol = doc.selectSingleNode(
+        QStringLiteral("/MetaModel/MetaClass[@ClassName='Symbols'][@ClassNumber='2']/MetaItems/MetaItem[@TypeNumber='11']"));
+    ASSERT_FALSE(symbol.isNull()) << c.setting;
+    EXPECT_EQ(symbol.getAttribute(QStringLiteral("TypeName")), QStringLiteral("Symbol 11"));
+    const qx::xml::Node transfer = doc.selectSingleNode(
+        QStringLiteral("/MetaModel/MetaClass[@ClassName='Definitions']/MetaItems/MetaItem[@TypeNumber='802']"));
+    const qx::xml::Node object = doc.selectSingleNode(
+        QStringLiteral("/MetaModel/MetaClass[@ClassName='Definitions']/MetaItems/MetaItem[@TypeNumber='803']"));
+    EXPECT_EQ(!transfer.isNull(), c.definitions) << c.setting;
+    EXPECT_EQ(!object.isNull(), c.definitions) << c.setting;
+    if (!transfer.isNull()) EXPECT_EQ(transfer.getAttribute(QStringLiteral("TypeName")), QStringLiteral("Transfer & Unit"));
+    // The relation types, escaped, each closed directly after its last value.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("<MetaClass ClassName=\"Relations\" ClassNumber=\"4\">\r\n<MetaItems>\r\n"
+                               "<MetaItem TypeName=\"Null\" TypeNumber=\"0\"/>\r\n"
+                               "<MetaItem TypeName=\"Uses &quot;this&quot;\" TypeNumber=\"1\"/>\r\n"
+                               "</MetaItems>\r\n</MetaClass>\r\n<MetaClass ClassName=\"Internal\" ClassNumber=\"5\">"));
+  }
+}
+
 }  // namespace
 }  // namespace qx::main::test
 
