@@ -107,7 +107,7 @@ qint32 readByCalls() {
       qx::com::call(state().gImfEngine, "QXGetMetaDataProperty2", more);
       QVariantList details{c, t, p, 0, 0, 0, 0, 0, 0, QString(), QString(), QString(), QString(), 0, 0};
       qx::com::call(state().gServicesEngine, "GetPropertyDetails", details);
-      QVariantList mode{c, t, p, QString(32768, QLatin1Char(' ')), 32768, 0};
+      QVariantList mode{c, t, p, QString(), 32768, 0};  // as MetaProperty asks: empty, with the maximum
       qx::com::call(state().gServicesEngine, "GetModeText", mode);
       ++n;
     }

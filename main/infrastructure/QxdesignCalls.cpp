@@ -106,6 +106,10 @@ qint32 QxdesignCalls::GetMetaDataRefType(qint32 handle, qint32* refType, qint32*
   return engineLibraryFunction<qint32 (*)(qint32, qint32*, qint32*)>("GetMetaDataRefType")(handle, refType, next);
 }
 
+void QxdesignCalls::bReportInitialFieldInfoInner(qint32 report) {
+  engineLibraryFunction<void (*)(qint32)>("bReportInitialFieldInfoInner")(report);
+}
+
 qint32 QxdesignCalls::SymbolRepresentsRepConType(qint32 symbolType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("SymbolRepresentsRepConType")(symbolType);
 }

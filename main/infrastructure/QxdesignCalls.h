@@ -58,6 +58,9 @@ class QxdesignCalls {
   // One record of a property's reference-type chain: the type and the next handle (0 after
   // the last); 0 on success.
   virtual qint32 GetMetaDataRefType(qint32 handle, qint32* refType, qint32* next);
+  // Reports the standard field types, each through the shell's CallbackBuildStdTypes, before
+  // it returns.
+  virtual void bReportInitialFieldInfoInner(qint32 report);
   // What a symbol type represents: its kind, the definition types it draws (the walk ends at
   // -1 or below) and the implicit relations as definition type and 0-based property index.
   virtual qint32 SymbolRepresentsRepConType(qint32 symbolType);

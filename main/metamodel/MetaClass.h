@@ -50,6 +50,10 @@ class MetaClass : public qx::com::Object {
   qx::com::Ptr<QXCollection> BuildSortedMetaItems();
   // The item of type number t, or null.
   qx::com::Ptr<MetaItem> metaItem(qint32 t);
+  // Writes the class element (each type's MetaItem element, the LibNet form when asked, and
+  // its edit-flags MetaPages element) to the class's temporary file and returns the path.
+  // Errors reach the caller.
+  QString WriteMetaClassXML(bool v_blnLibNet, bool v_blnSupportedOnly);
   // Refreshes the update-status flags of a filled class; any error ends it quietly.
   void RefreshItemsUpdateStatus();
   bool itemsLoaded() const { return m_blnItemsLoaded; }

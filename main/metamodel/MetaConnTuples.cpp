@@ -33,6 +33,15 @@ QString selectText(const QString& column, qint32 itemClass, qint32 type) {
   return QStringLiteral("SELECT %1 FROM MetaData WHERE Class = %2 AND Type = %3").arg(column).arg(itemClass).arg(type);
 }
 
+// The SELECT the writer updates through: the row's key comes along, so that the provider can
+// find the row again and a new row gets its class and type.
+QString selectForUpdateText(const QString& column, qint32 itemClass, qint32 type) {
+  return QStringLiteral("SELECT Class, Type, %1 FROM MetaData WHERE Class = %2 AND Type = %3")
+      .arg(column)
+      .arg(itemClass)
+      .arg(type);
+}
+
 bool isOpen(const qx::com::Ptr<qx::ado::Recordset>& rs) { return rs && rs->State() != 0; }
 
 template <typename F>
@@ -102,7 +111,7 @@ void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QS
     connection->setConnectionTimeout(0);
     connection->setCommandTimeout(0);
     connection->Open(QVariant(), QString(), QString(), -1);
-    rs->Open(selectText(column, itemClass, type), qx::com::toVariant(connection), 3, 3, -1);
+    rs->Open(selectForUpdateText(column, itemClass, type), qx::com::toVariant(connection), 3, 3, -1);
   });
   try {
     if (isOpen(rs)) {

@@ -44,6 +44,8 @@ qx::com::Ptr<qx::com::Object> newImf() {
 
 }  // namespace
 
+qx::com::Ptr<qx::com::Object> MetaItem::newImfObject() { return newImf(); }
+
 MetaItem::ImfFactory MetaItem::setImfFactory(ImfFactory factory) { return std::exchange(imfFactory(), std::move(factory)); }
 
 MetaItem::MetaItem() = default;
@@ -79,7 +81,9 @@ void MetaItem::ReadTypeFlags() {
   m_blnPropertiesLoaded = m_blnSupportedLoaded = m_blnEmbeddedLoaded = false;
   m_blnPagesLoaded = m_blnGroupsLoaded = false;
 
-  QVariantList mode{m_lngClass, m_lngTypeNumber, -1, QString(kModeTextSize, QLatin1Char(' ')), kModeTextSize, 0};
+  // An empty variable with the maximum beside it: the engine writes at most that many
+  // characters, and no 32768-blank buffer has to be built for every type.
+  QVariantList mode{m_lngClass, m_lngTypeNumber, -1, QString(), kModeTextSize, 0};
   ServicesCall("GetModeText", mode);  // neither the result nor the mode number is used
   m_sMode = mode[3].toString().trimmed();
 

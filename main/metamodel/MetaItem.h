@@ -135,6 +135,19 @@ class MetaItem : public qx::com::Object {
   bool ExplicitRelDef_HasConnects();
   qx::com::ObjectRef explicitRelGetDetails();
 
+  // The metamodel XML of the type. GetMetaDataXML and GetMetaDataXMLWithInvisible are whole
+  // documents (an item without a MetaClass raises 91); GetMetaDataXML2 and
+  // GetMetaDataXMLForLibNet the MetaItem element; GetMetaDataXMLCore the attributes and
+  // content that close a start tag the caller has begun. Engine errors reach the caller.
+  Q_INVOKABLE QString GetMetaDataXML();
+  Q_INVOKABLE QString GetMetaDataXMLWithInvisible();
+  Q_INVOKABLE QVariant GetMetaDataXML2();
+  Q_INVOKABLE QVariant GetMetaDataXMLForLibNet();
+  Q_INVOKABLE QString GetMetaDataXMLCore(bool v_blnLibnetStyle, bool v_blnWithInvisible, bool v_blnWithSupportedItem,
+                                         bool v_bOnlyEditFlags);
+  // The services engine's draw-menu XML of a diagram type; "" for other classes.
+  Q_INVOKABLE QString GetDrawMenuXML();
+
   // Attribute texts of the metamodel XML of a definition type; "" for other classes.
   QString GetInstantiableXMLAttr() const;
   QString GetAddressableXMLAttr() const;
@@ -165,12 +178,21 @@ class MetaItem : public qx::com::Object {
   qx::com::Ptr<QXCollection> SupportedEmbeddedMetaItems();
   qx::com::Ptr<MetaClass> owningClass() const { return m_parent.lock(); }
 
+  // A new IQXImf object from the factory below.
+  static qx::com::Ptr<qx::com::Object> newImfObject();
+
   // Makes the IQXImf object ReadTypeFlags asks for the image file names (the program's:
   // CreateIQXImf). Returns the factory it replaces; an empty factory means the program's.
   using ImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
   static ImfFactory setImfFactory(ImfFactory factory);
 
  private:
+  // Pieces of the metamodel XML.
+  QString GetMetaPropertiesXML(const qx::com::Ptr<QXCollection>& properties, bool withInvisible, bool onlyEditFlags);
+  QString GetMetaPagesXML(bool withInvisible, bool onlyEditFlags);
+  QString GetSupportedItemsXML();
+  QString GetDefinedByXML();
+  QString GetCompleteReferorXML() const;
   void LoadMetaProperties();
   bool posRestrictEdge(qint16 attribute);
   // A new item of class 2 without a class, initialised, for the supported and embedded lists.

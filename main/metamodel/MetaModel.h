@@ -37,7 +37,27 @@ class MetaModel : public qx::com::Object {
   // Adds the item under its TypeName (without a key when the name is taken); errors ignored.
   Q_INVOKABLE void AddExplicitRelation(const qx::com::ObjectRef& item);
 
+  // The whole metamodel as XML text (declared UTF-16, as the string is); each class lists only
+  // its supported types when asked. Errors reach the caller; an empty read-back raises 3002.
+  Q_INVOKABLE QString GetMetaDataXML(bool v_blnSupportedOnly = false);
+  // Writes the metamodel cache file (UTF-8) into the encyclopedia's temporary folder and
+  // returns its path; "" when anything failed, after one message. Never raises.
+  Q_INVOKABLE QString WriteMetaModelCacheFile(bool v_blnSupportedOnly = true);
+  // The class element of the standard field types, which the engine library reports one by
+  // one through AppendStdTypeXML while this runs.
+  Q_INVOKABLE QString BuildStdTypesXML();
+  // One standard field type; the type code is a letter (its character code or a text). A memo
+  // ("M") is written, and handed back, with the length 65531.
+  Q_INVOKABLE void AppendStdTypeXML(QString& name, const QVariant& typeCode, qint32& length);
+
   // ---- for the program's own code
+  // The temporary file of that unique number in the encyclopedia's temporary folder (the same
+  // name on every call; deleted with the encyclopedia's temporary files).
+  QString metaTempFile(qint32 unique) const;
+  // Shows the progress of class writing (count + done of total, as 0 to 50 per cent) on the
+  // status line unless quiet; errors ignored.
+  void showClassProgress(qint32 done);
+  qint32 cacheProgressTotal() const { return m_lngCacheProgressTotal; }
   // Raises the engine error of QXGetMetaDataMaxClass.
   qx::com::Ptr<QXCollection> MetaClasses();
   // Empties ExplicitRelations: the definition class calls it when its fill starts, so that
@@ -51,6 +71,12 @@ class MetaModel : public qx::com::Object {
   qx::com::Ptr<QXCollection> m_colExplicitRelations;
   bool m_blnClassesLoaded = false;
   qx::com::WeakPtr<qx::com::Object> m_parent;
+  // Progress of the cache-file writer and the standard types being collected.
+  qint32 m_lngCacheProgressCount = 0;
+  qint32 m_lngCacheProgressTotal = 0;
+  QString m_strCacheStatusPrefix;
+  QString m_strStdTypesXML;
+  qint32 m_lngStdTypeCount = 0;
 };
 
 }  // namespace qx::main

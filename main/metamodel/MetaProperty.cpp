@@ -129,7 +129,8 @@ void MetaProperty::InitMetaProperty() {
     if (m_lngToTag != 0) owner->SetToTagProperty(this);
   }
 
-  QVariantList mode{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(kTextSize, QLatin1Char(' ')), kTextSize, 0};
+  // An empty variable with the maximum beside it, as for the type's mode.
+  QVariantList mode{m_lngClass, m_lngTypeNumber, m_lngPropertyNumber, QString(), kTextSize, 0};
   ServicesCall("GetModeText", mode);  // the result code is not examined
   m_strMode = mode[3].toString().trimmed();
   m_lngModeNumber = mode[5].toInt();
@@ -192,8 +193,10 @@ qx::com::Ptr<QXCollection> MetaProperty::KeyedBy() {
       rules->add(qx::com::ObjectRef(rule));
       handle = next;
     }
-  } else if (referenceTypes.contains(EditType())) {
-    // The referenced type through the application's metamodel.
+  } else if (referenceTypes.contains(EditType()) && m_lngOfMajorType > 0 && m_lngOfMinorType > 0) {
+    // The referenced type through the application's metamodel. A reference property that names
+    // no type (a choice from a value list, a hetero property) has no keys to derive: without
+    // this test its KeyedBy, and every metamodel document holding it, would fail.
     const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
     const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
     const QVariant cls = qx::com::call(classes, "Item", {m_lngOfMajorType});
@@ -268,6 +271,8 @@ QString MetaProperty::GetDefPropertyAttributes() const {
 }
 
 QString MetaProperty::GetTagPropertyAttributes() const {
+  // Like the relation ends above, only definition types carry them.
+  if (m_lngClass != 3) return QString();
   return attribute("FromTag", truth(IsFromTagProperty())) + attribute("ToTag", truth(IsToTagProperty()));
 }
 

@@ -177,8 +177,8 @@ class MetaProperty : public qx::com::Object {
   void setGroupNumber(qint32 value) { m_lngGroupNumber = value; }
   // Raises the engine errors of the two IMF calls.
   void InitMetaProperty();
-  // The metamodel XML's attributes: InheritedFromName/InheritedFromType, FromDef/ToDef (types
-  // of class 3 only), FromTag/ToTag; each with a blank before it.
+  // The metamodel XML's attributes: InheritedFromName/InheritedFromType, FromDef/ToDef and
+  // FromTag/ToTag (the last two pairs for types of class 3 only); each with a blank before it.
   QString GetInheritedFromAttributes() const;
   QString GetDefPropertyAttributes() const;
   QString GetTagPropertyAttributes() const;

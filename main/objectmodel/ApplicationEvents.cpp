@@ -222,6 +222,9 @@ void Application::RaiseEncyClose() {
     s.gEncyclopedia.reset();
     workStep("EncyClose", "the settings library's open status", [] { notificationShell().SetEncyOpenStatus(false); });
   }
+  // The connection rules belong to the closed encyclopedia's metamodel: a reopened one builds
+  // its own.
+  state().gConnTuplesCache.reset();
   workStep("EncyClose", "the connection-tuple cache", [] { notificationShell().ReleaseConnTuplesCache(); });
   workStep("EncyClose", "the band tools", [] {
     notificationShell().HideBandTools(true);

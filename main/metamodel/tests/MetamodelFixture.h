@@ -96,9 +96,13 @@ class ImageImf : public qx::com::Object {
 class MetaEncyclopedia : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
+  Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
  public:
   qx::com::Ptr<qx::com::Object> model;
+  // The temporary-files object the metamodel's XML writers name their files with (null: none).
+  qx::com::Ptr<qx::com::Object> files;
   qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
+  qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
 };
 
 class MetaApplication : public qx::com::Object {

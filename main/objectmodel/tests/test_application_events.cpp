@@ -255,6 +255,19 @@ TEST_F(EventTest, EncyCloseIsDeliveredWhenItsOwnWorkFails) {
   EXPECT_TRUE(text.contains("AppEvent EncyOpen: the caption refresh failed"));
 }
 
+TEST_F(EventTest, EncyCloseDropsTheConnectionRulesOfTheClosedEncyclopedia) {
+  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  // Also when the shell's own release fails.
+  for (const bool failing : {false, true}) {
+    shell->failing = failing ? std::set<QString>{"ReleaseConnTuplesCache"} : std::set<QString>{};
+    main->RaiseEncyOpen();
+    state().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
+    state().gConnTuplesCache->Add(QStringLiteral("<Connections symTypeNum=\"35\"/>"), QStringLiteral("2_35_1"));
+    main->RaiseEncyClose();
+    EXPECT_FALSE(state().gConnTuplesCache) << failing;
+  }
+}
+
 TEST_F(EventTest, EncyCloseDeletesTheBrowserTabFile) {
   auto* main = qobject_cast<Application*>(state().gApplication.get());
   QTemporaryDir dir;

@@ -319,6 +319,9 @@ QList<Case> servicesCases(const QString& folder) {
       {"ValidConnections", {41, 99, 5, 5, 5, 5}, 1},
       {"GetDrawMenuXML", {70, "", 5}, 0, {{1, "~<QXDrawCommand Id="}, {2, 0}}},
       {"GetDrawMenuXML", {40, "x", 5}, IME_INVALIDVALUE, {{1, ""}, {2, IME_INVALIDVALUE}}},  // a symbol type
+      // The default metamodel names no complete referor (the metamodel XML tests cover one that does).
+      {"GetCompleteReferor", {3, 10, 5, 5, 5}, IME_UNKNOWNOBJECT, {{2, 0}, {3, 0}, {4, IME_UNKNOWNOBJECT}}},
+      {"GetCompleteReferor", {3, 9999, 5, 5, 5}, IME_UNKNOWNOBJECT, {{2, 0}, {3, 0}, {4, IME_UNKNOWNOBJECT}}},
       // Business Process (diagram type 1) embeds symbol type 32 only; the walk then ends.
       {"GetEmbeddedSymbolType", {1, 1, 5}, 0, {{2, 32}}},
       {"GetEmbeddedSymbolType", {1, 0, 5}, 0, {{2, 0}}},

@@ -116,6 +116,18 @@ qint32 ServicesEngine::impl_GetPropertyDetails(qint32 itemClass, qint32 type, qi
   return p ? IME_OK : IME_UNKNOWNOBJECT;
 }
 
+// The type whose items complete an item of this type (the metamodel's referor): its class
+// and type with IME_OK; zeros and IME_UNKNOWNOBJECT for a type without one and for an
+// unknown type.
+qint32 ServicesEngine::impl_GetCompleteReferor(qint32 itemClass, qint32 type, qint32& refClass, qint32& refType,
+                                               qint32& rc) {
+  const MetaType* t = metaType(itemClass, type);
+  const bool has = t && t->referorClass != 0;
+  refClass = has ? t->referorClass : 0;
+  refType = has ? t->referorType : 0;
+  return rc = has ? IME_OK : IME_UNKNOWNOBJECT;
+}
+
 // The number of controls of a type's property dialog: one past the highest control index its
 // properties, pages and groups reach; 0 for an unknown type.
 qint32 ServicesEngine::impl_GetControlCount(qint32 itemClass, qint32 type) {

@@ -1,0 +1,298 @@
+// The metamodel XML of one type: the one-type documents, the MetaItem element of the whole-model
+// files and the type core they share. The text is joined by hand, attribute by attribute, so
+// that blanks and line breaks stay exactly as readers of these documents expect them.
+#include "main/metamodel/MetaItem.h"
+
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/metamodel/MetaCalls.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaGroup.h"
+#include "main/metamodel/MetaKeyedBy.h"
+#include "main/metamodel/MetaList.h"
+#include "main/metamodel/MetaPage.h"
+#include "main/metamodel/MetaProperty.h"
+#include "main/metamodel/MetaRefType.h"
+#include "main/metamodel/MetaRepresents.h"
+#include "main/objectmodel/QXCollection.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+
+namespace qx::main {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr qint32 kGeneratedPageName = 443;
+// EditFlags bit of a property the dialogs do not show.
+constexpr qint32 kInvisibleEditFlag = 0x20;
+
+// ` name="value"`
+QString tight(const char* name, const QString& value) {
+  return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
+}
+QString tight(const char* name, qint32 value) { return tight(name, QString::number(value)); }
+// ` name = "value"`
+QString spaced(const char* name, const QString& value) {
+  return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral(" = \"") + value + QLatin1Char('"');
+}
+QString spaced(const char* name, qint32 value) { return spaced(name, QString::number(value)); }
+
+QString upperTruth(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+// A Boolean as text, as the platform converts it.
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+template <class T>
+qx::com::Ptr<T> at(const qx::com::Ptr<QXCollection>& collection, qint32 i) {
+  return qx::com::toPtr<T>(collection->Item(i));
+}
+
+struct GroupOf {
+  bool found = false;
+  QString name, label;
+};
+
+// The group a property sits in: a group property with the same group number and name; a
+// later group that matches wins.
+GroupOf groupOf(const qx::com::Ptr<QXCollection>& groups, const MetaProperty& property) {
+  GroupOf result;
+  if (!groups) return result;
+  for (qint32 g = 1; g <= groups->Count(); ++g) {
+    const qx::com::Ptr<MetaGroup> group = at<MetaGroup>(groups, g);
+    if (!group) continue;
+    const qx::com::Ptr<QXCollection> members = group->MetaProperties();
+    if (!members) continue;
+    for (qint32 i = 1; i <= members->Count(); ++i) {
+      const qx::com::Ptr<MetaProperty> member = at<MetaProperty>(members, i);
+      if (member && group->GroupNumber() == property.GroupNumber() && member->name() == property.name()) {
+        result = {true, EscapeXml(group->GroupName()), EscapeXml(group->GroupLabel())};
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+// The child elements of a property's full form, each followed by CRLF.
+QString propertyChildren(MetaProperty& property) {
+  QString children;
+  if (const qx::com::Ptr<QXCollection> keyedBy = property.KeyedBy()) {
+    for (qint32 i = 1; i <= keyedBy->Count(); ++i) {
+      const qx::com::Ptr<MetaKeyedBy> key = at<MetaKeyedBy>(keyedBy, i);
+      if (!key) continue;
+      children += QStringLiteral("<KeyedBy") + tight("FromName", EscapeXml(key->FromName())) +
+                  tight("KeyedName", EscapeXml(key->KeyedName())) + tight("Qualifiable", boolText(key->Qualifiable())) +
+                  QStringLiteral("/>") + kCrLf;
+    }
+  }
+  if (const qx::com::Ptr<MetaList> list = property.List().ptr<MetaList>()) {
+    const qint32 n = list->ListCount();
+    for (qint32 i = 1; i <= n; ++i)
+      children += QStringLiteral("<ListItem") + tight("Value", EscapeXml(list->ListItemValue(i))) +
+                  tight("Fill", EscapeXml(QString::number(list->ListItemValueFillColor(i)))) +
+                  tight("Dgm", EscapeXml(list->ListItemValueDiagramImage(i))) +
+                  tight("Menu", EscapeXml(list->ListItemValueMenuImage(i))) +
+                  tight("Mode", EscapeXml(list->ListItemValueMode(i))) + QStringLiteral("/>") + kCrLf;
+  }
+  if (const qx::com::Ptr<QXCollection> refTypes = property.RefTypes()) {
+    for (qint32 i = 1; i <= refTypes->Count(); ++i) {
+      const qx::com::Ptr<MetaRefType> ref = at<MetaRefType>(refTypes, i);
+      if (!ref) continue;
+      children += QStringLiteral("<RefTypes") + tight("TypeName", EscapeXml(ref->RefTypeName())) +
+                  tight("TypeNumber", ref->RefType()) + QStringLiteral("/>") + kCrLf;
+    }
+  }
+  return children;
+}
+
+}  // namespace
+
+// ---- documents ---------------------------------------------------------------------------
+
+QString MetaItem::GetMetaDataXML() {
+  const qx::com::Ptr<MetaClass> owner = owningClass();
+  if (!owner) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\" ?><MetaPages") +
+         tight("MetaClass", EscapeXml(owner->ClassName())) + tight("ClassNumber", owner->Class()) +
+         QLatin1Char(' ') + GetMetaDataXMLCore(false, false, false, false) + kCrLf + QStringLiteral("</MetaPages>") +
+         kCrLf;
+}
+
+QString MetaItem::GetMetaDataXMLWithInvisible() {
+  const qx::com::Ptr<MetaClass> owner = owningClass();
+  if (!owner) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\" ?><MetaPages") +
+         tight("MetaClass", EscapeXml(owner->ClassName())) + tight("ClassNumber", owner->Class()) +
+         QLatin1Char(' ') + GetMetaDataXMLCore(false, true, false, false) + kCrLf + QStringLiteral("</MetaPages>") +
+         kCrLf;
+}
+
+QVariant MetaItem::GetMetaDataXML2() {
+  return QStringLiteral("<MetaItem ") + GetMetaDataXMLCore(false, false, true, false) + kCrLf +
+         QStringLiteral("</MetaItem>");
+}
+
+QVariant MetaItem::GetMetaDataXMLForLibNet() {
+  return QStringLiteral("<MetaItem ") + GetMetaDataXMLCore(true, false, true, false) + kCrLf +
+         QStringLiteral("</MetaItem>");
+}
+
+QString MetaItem::GetDrawMenuXML() {
+  if (Class() != 1) return QString();
+  QVariantList args{TypeNumber(), QString(), 0};
+  ServicesCall("GetDrawMenuXML", args);  // the result code is not looked at
+  return args[1].toString();
+}
+
+// ---- the type core -----------------------------------------------------------------------
+
+QString MetaItem::GetMetaDataXMLCore(bool v_blnLibnetStyle, bool v_blnWithInvisible, bool v_blnWithSupportedItem,
+                                     bool v_bOnlyEditFlags) {
+  // The body: in the LibNet style every property in the full form, else the pages.
+  QString body;
+  if (v_blnLibnetStyle)
+    body = QStringLiteral("<MetaProperties>") + kCrLf + GetMetaPropertiesXML(MetaProperties(), true, false) + kCrLf +
+           QStringLiteral("</MetaProperties>");
+  else
+    body = GetMetaPagesXML(v_blnWithInvisible, v_bOnlyEditFlags);
+
+  QString represents;
+  if (const qx::com::Ptr<MetaRepresents> rep = Represents()) represents = rep->GetRepresentsXML();
+  const QString supported = v_blnWithSupportedItem ? GetSupportedItemsXML() : QString();
+
+  QString nameRequired;
+  if (Class() == 2 || Class() == 3) {
+    QVariant text = QString();
+    qx::com::call(newImfObject(), "QXGetMetaItemInformation4",
+                  {Class(), TypeNumber(), 0, 13, qx::com::byRef(text), 2});  // the result code is not looked at
+    // Escaped like every other text, so that no engine answer can break the document.
+    nameRequired = tight("bNameRequired", EscapeXml(text.toString()));
+  }
+
+  QString core = tight("TypeName", EscapeXml(TypeName())) + tight("TypeNumber", TypeNumber()) + nameRequired +
+                 GetDefinedByXML() + GetCompleteReferorXML() + tight("Mode", EscapeXml(sMode())) +
+                 GetInstantiableXMLAttr() + GetAddressableXMLAttr() + GetSubTypeOfXMLAttrs() +
+                 GetSuperTypeOfXMLAttrs();
+  core += QStringLiteral(" >") + kCrLf + body + kCrLf + represents + kCrLf;
+  if (v_blnWithSupportedItem) core += supported + kCrLf;
+  return core;
+}
+
+QString MetaItem::GetDefinedByXML() {
+  if (Class() != 2) return QString();
+  const qx::com::ObjectRef definedBy = definedByMetaItem();
+  if (definedBy.isNothing()) return QString();
+  const QVariant type = qx::com::toVariant(definedBy);
+  return tight("DefinedByTypeName", EscapeXml(qx::com::get(type, "TypeName").toString())) +
+         tight("DefinedByTypeNumber", qx::com::get(type, "TypeNumber").toInt());
+}
+
+QString MetaItem::GetCompleteReferorXML() const {
+  QVariantList args{Class(), TypeNumber(), 0, 0, -1};
+  ServicesCall("GetCompleteReferor", args);
+  if (args[4].toInt() != 0) return QString();
+  return tight("CompleteReferorClass", args[2].toInt()) + tight("CompleteReferorType", args[3].toInt());
+}
+
+QString MetaItem::GetSupportedItemsXML() {
+  qx::com::Ptr<QXCollection> items;
+  try {
+    items = SupportedMetaItems();
+  } catch (const qx::com::ComError&) {
+    items.reset();
+  }
+  QString text = QStringLiteral("<MetaItems>") + kCrLf;
+  if (items) {
+    for (qint32 i = 1; i <= items->Count(); ++i) {
+      const QVariant item = items->Item(i);
+      text += QStringLiteral("<MetaItem") + tight("TypeName", EscapeXml(qx::com::get(item, "TypeName").toString())) +
+              QStringLiteral(" ClassNumber= \"") + QString::number(qx::com::get(item, "Class").toInt()) +
+              QLatin1Char('"') + tight("TypeNumber", qx::com::get(item, "TypeNumber").toInt()) + QStringLiteral(" />");
+    }
+  }
+  return text + QStringLiteral("</MetaItems>") + kCrLf;
+}
+
+// ---- pages and properties ----------------------------------------------------------------
+
+QString MetaItem::GetMetaPagesXML(bool withInvisible, bool onlyEditFlags) {
+  QString text;
+  const qx::com::Ptr<QXCollection> pages = MetaPages();
+  if (pages->Count() == 0 && Class() == 2) {
+    // A symbol type without pages shows all its properties on one page of its own.
+    const QString name = EscapeXml(LocalString(kGeneratedPageName));
+    text += QStringLiteral("<MetaPage") + tight("Name", name) + tight("PageLabel", name) + tight("PageName", name) +
+            tight("StartsChapter", QStringLiteral("TRUE")) + QStringLiteral(">") + kCrLf +
+            GetMetaPropertiesXML(MetaProperties(), withInvisible, false) + QStringLiteral("</MetaPage>") + kCrLf;
+  }
+  for (qint32 p = 1; p <= pages->Count(); ++p) {
+    const qx::com::Ptr<MetaPage> page = at<MetaPage>(pages, p);
+    if (!page) continue;
+    text += QStringLiteral("<MetaPage") + tight("Name", EscapeXml(page->PageName())) +
+            tight("PageFlags", page->PageFlags()) + tight("PageLabel", EscapeXml(page->PageLabel())) +
+            tight("PageName", EscapeXml(page->PageName())) + tight("StartsChapter", upperTruth(page->StartsChapter())) +
+            tight("HelpID", page->HelpId()) + tight("Testproc", EscapeXml(page->Testproc())) +
+            tight("TestProperty", EscapeXml(page->TestProperty())) + QStringLiteral(">") + kCrLf;
+    const QStringList tests = page->TestString();
+    for (qsizetype i = 1; i < tests.size(); ++i)
+      text += QStringLiteral("<teststring") + tight("value", EscapeXml(tests[i])) + QStringLiteral("/>") + kCrLf;
+    text += GetMetaPropertiesXML(page->MetaProperties(), withInvisible, onlyEditFlags);
+    text += QStringLiteral("</MetaPage>") + kCrLf;
+  }
+  return text;
+}
+
+QString MetaItem::GetMetaPropertiesXML(const qx::com::Ptr<QXCollection>& properties, bool withInvisible,
+                                       bool onlyEditFlags) {
+  QString text;
+  if (!properties) return text;
+  for (qint32 i = 1; i <= properties->Count(); ++i) {
+    const qx::com::Ptr<MetaProperty> p = at<MetaProperty>(properties, i);
+    if (!p) continue;
+    if (!withInvisible && (p->EditFlags() & kInvisibleEditFlag) != 0) continue;
+    const GroupOf group = groupOf(MetaGroups(), *p);
+
+    if (onlyEditFlags) {
+      text += QStringLiteral("<MetaProperty") + tight("Name", EscapeXml(p->name())) + spaced("EditFlags", p->EditFlags()) +
+              spaced("Label", EscapeXml(p->Label())) + spaced("Required", p->Required()) +
+              spaced("ForceReadOnly", boolText(p->ForceReadOnly())) + tight("PromptIfNew", boolText(p->PromptIfNew())) +
+              tight("PromptIfCopy", boolText(p->PromptIfCopy())) + QStringLiteral("/>") + kCrLf;
+      continue;
+    }
+
+    QString element = QStringLiteral("<MetaProperty") + tight("Name", EscapeXml(p->name())) +
+                      spaced("Default", EscapeXml(p->Default())) +
+                      spaced("EditClass", EscapeXml(QString::number(p->EditClass()))) +
+                      spaced("EditType", EscapeXml(p->EditType())) + spaced("EditTypeNum", p->EditTypeNum()) +
+                      spaced("EditLength", p->EditLength()) + spaced("EditFlags", p->EditFlags()) +
+                      spaced("Label", EscapeXml(p->Label())) + spaced("Help", EscapeXml(p->Help())) +
+                      spaced("HelpId", p->HelpId()) + spaced("Key", upperTruth(p->Key())) +
+                      spaced("OfFlags", p->OfFlags()) + spaced("OfMajorTypeName", EscapeXml(p->OfMajorTypeName())) +
+                      spaced("OfMajorTypeNumber", p->OfMajorType()) +
+                      spaced("OfMinorTypeName", EscapeXml(p->OfMinorTypeName())) +
+                      spaced("OfMinorTypeNumber", p->OfMinorType()) + spaced("OfRelateType", p->OfRelateType()) +
+                      spaced("RangeMax", p->RangeMax()) + spaced("RangeMin", p->RangeMin()) +
+                      spaced("ChoicesOnly", boolText(p->ChoicesOnly())) +
+                      spaced("CausesApply", boolText(p->CausesApply())) +
+                      spaced("ReadOnlyObject", boolText(p->ReadOnlyObject())) + spaced("Required", p->Required()) +
+                      spaced("Mode", EscapeXml(p->Mode())) + spaced("modeProperty", p->ModePorperty()) +
+                      spaced("AsGUID", upperTruth(p->AsGUID())) +
+                      spaced("ForceReadOnly", boolText(p->ForceReadOnly())) + p->GetInheritedFromAttributes() +
+                      p->GetDefPropertyAttributes() + p->GetTagPropertyAttributes() +
+                      tight("PromptIfNew", boolText(p->PromptIfNew())) +
+                      tight("PromptIfCopy", boolText(p->PromptIfCopy())) + spaced("FloatIntPart", p->FloatIntPart()) +
+                      spaced("FloatDecPart", p->FloatDecPart()) +
+                      tight("HasGroup", group.found ? QStringLiteral("T") : QStringLiteral("F"));
+    if (group.found) element += tight("GroupName", group.name) + tight("GroupLabel", group.label);
+    const QString children = propertyChildren(*p);
+    if (children.isEmpty())
+      element += QStringLiteral("/>") + kCrLf;
+    else
+      element += QStringLiteral(">") + kCrLf + children + QStringLiteral("</MetaProperty>") + kCrLf;
+    text += element;
+  }
+  return text;
+}
+
+}  // namespace qx::main

@@ -1,0 +1,208 @@
+// The connection rules kept in the repository (MetaItem.GetXmlOfConnTuples) over the engine's own
+// objects and the MetaData table of a copy of the sample encyclopedia, read and written through
+// the ado layer as the program does.
+#include "main/metamodel/tests/MetamodelFixture.h"
+
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/services/EngineObjects.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
+
+#include "testsupport/TestEnvironment.h"
+
+#include <QFile>
+
+namespace qx::main::test {
+namespace {
+
+using qx::com::Ptr;
+using qx::engine::EngineState;
+
+class RulesEncyclopedia : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
+  Q_PROPERTY(QString ConnectString READ connectString)
+ public:
+  Ptr<qx::com::Object> model, current;
+  QString connect;
+  qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
+  QString connectString() const { return connect; }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return qx::com::ObjectRef(current); }
+};
+
+class RulesApplication : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
+ public:
+  Ptr<RulesEncyclopedia> ency = qx::com::makePtr<RulesEncyclopedia>();
+  QStringList statusTexts;
+  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+  Q_INVOKABLE void WriteStatusLine(QString& text) { statusTexts << text; }
+};
+
+// A diagram that is current: the rules of a diagram type may then be kept for the session.
+class CurrentDiagram : public qx::com::Object {
+  Q_OBJECT
+};
+
+class SampleRulesTest : public MainTest {
+ protected:
+  void SetUp() override {
+    MainTest::SetUp();
+    qx::engine::resetEngineObjects();
+    const QString sample = qx::test::testRoot() + QStringLiteral("/Rules.qxe");
+    QFile::remove(sample);
+    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), sample));
+    QFile(sample).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    state().gImfEngine = NewImfEngine();
+    state().gServicesEngine = NewServicesEngine();
+    state().gAppRunning = true;
+    state().gConnTuplesCache.reset();
+    qx::engine::Error err;
+    qx::engine::OpenOptions options;
+    options.auditId = QStringLiteral("SAMPLE");
+    ASSERT_TRUE(EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
+    app = qx::com::makePtr<RulesApplication>();
+    app->ency->connect = EngineState::instance().encyclopedia()->connectionString();
+    state().gApplication = app;
+    model = qx::com::makePtr<MetaModel>();
+    model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
+    model->InitMetaModel();
+    app->ency->model = model;
+  }
+
+  void TearDown() override {
+    state().gConnTuplesCache.reset();
+    state().gConnTuplesPrefix.clear();
+    if (app) app->ency->model.reset();
+    model.reset();
+    state().gApplication.reset();
+    EngineState::instance().closeEncyclopedia();
+    state().gImfEngine.reset();
+    state().gServicesEngine.reset();
+    qx::engine::resetEngineObjects();
+    MainTest::TearDown();
+  }
+
+  Ptr<MetaItem> diagramType(qint32 t) { return model->metaClass(1)->metaItem(t); }
+
+  // Runs a statement on the table as a second user of the file would.
+  void execute(const QString& sql) {
+    auto connection = qx::com::makePtr<qx::ado::Connection>();
+    const QString text = app->ency->connect;
+    connection->setConnectionString(text.mid(text.indexOf(QLatin1Char('|')) + 1));
+    connection->Open(QVariant(), QString(), QString(), -1);
+    connection->Execute(sql);
+    connection->Close();
+  }
+
+  QString stored(qint32 c, qint32 t, const char* column, const char* element) {
+    return MetaItem::ReadConnTuplesFromMetaData(c, t, QString::fromLatin1(column), QString::fromLatin1(element));
+  }
+
+  Ptr<RulesApplication> app;
+  Ptr<MetaModel> model;
+};
+
+TEST_F(SampleRulesTest, AFirstCallBuildsShowsItsProgressAndStoresTheRules) {
+  QString text = QStringLiteral("Rules ");
+  ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(text));
+  qx::xml::Document doc = qx::xml::Document::create();
+  ASSERT_TRUE(doc.loadXML(text)) << text.toStdString();
+  EXPECT_EQ(doc.documentElement().nodeName(), QStringLiteral("Connections"));
+  EXPECT_EQ(doc.documentElement().getAttribute(QStringLiteral("dgmTypeNum")), QStringLiteral("1"));
+  EXPECT_GT(doc.selectNodes(QStringLiteral("/Connections/Connections/Connection")).length(), 0) << text.toStdString();
+
+  // One text per supported symbol type, "Rules N%" up to 100, then the status line cleared.
+  const qint32 n = diagramType(1)->SupportedMetaItems()->Count();
+  ASSERT_EQ(app->statusTexts.size(), n + 1);
+  for (qint32 i = 1; i <= n; ++i)
+    EXPECT_EQ(app->statusTexts[i - 1], QStringLiteral("Rules %1%").arg(qRound(100.0 * i / n)));
+  EXPECT_EQ(app->statusTexts.last(), QString());
+  EXPECT_EQ(stored(1, 1, "ConnTuples", "Connections"), doc.documentElement().xml());
+  // Without a current diagram nothing is kept for the session.
+  EXPECT_TRUE(!state().gConnTuplesCache || state().gConnTuplesCache->Count() == 0);
+}
+
+TEST_F(SampleRulesTest, WithACurrentDiagramASecondCallIsAnsweredFromTheCache) {
+  app->ency->current = qx::com::makePtr<CurrentDiagram>();
+  QString first;
+  ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(first));
+  ASSERT_FALSE(first.isEmpty());
+  // The database cannot be reached any more: the kept rules answer all the same.
+  app->ency->connect = QStringLiteral("2|Provider=SQLite;Data Source=") + qx::test::testRoot() + QStringLiteral("/none/x.qxe");
+  app->statusTexts.clear();
+  QString second;
+  ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(second));
+  EXPECT_EQ(second, first);
+  EXPECT_TRUE(app->statusTexts.isEmpty()) << "nothing was built";
+}
+
+TEST_F(SampleRulesTest, AnOlderRowIsTakenOverOnce) {
+  execute(QStringLiteral("DELETE FROM MetaData WHERE Class = 1 AND Type = 2"));
+  execute(QStringLiteral("INSERT INTO MetaData (Class, Type, ZWMetaItem) VALUES (1, 2, "
+                         "'<ZW><Connections dgmTypeNum=\"2\"><Connections symTypeNum=\"9\"/></Connections>"
+                         "<ConnTuples/></ZW>')"));
+  QString text;
+  ASSERT_TRUE(diagramType(2)->GetXmlOfConnTuples(text));
+  EXPECT_EQ(text, QStringLiteral("<Connections dgmTypeNum=\"2\"><Connections symTypeNum=\"9\"/></Connections>"));
+  EXPECT_TRUE(app->statusTexts.isEmpty()) << "nothing was built";
+  // Copied into ConnTuples; the older column loses its ConnTuples element only.
+  EXPECT_EQ(stored(1, 2, "ConnTuples", "Connections"), text);
+  EXPECT_TRUE(stored(1, 2, "ZWMetaItem", "ConnTuples").isEmpty());
+  EXPECT_EQ(stored(1, 2, "ZWMetaItem", "Connections"), text);
+  // Next time the new column answers.
+  QString again;
+  ASSERT_TRUE(diagramType(2)->GetXmlOfConnTuples(again));
+  EXPECT_EQ(again, text);
+}
+
+TEST_F(SampleRulesTest, TextThatIsNoXmlFallsThroughToBuilding) {
+  execute(QStringLiteral("DELETE FROM MetaData WHERE Class = 1 AND Type = 1"));
+  execute(QStringLiteral("INSERT INTO MetaData (Class, Type, ConnTuples, ZWMetaItem) VALUES (1, 1, 'no xml', 'no <xml')"));
+  QString text;
+  ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(text));
+  qx::xml::Document doc = qx::xml::Document::create();
+  ASSERT_TRUE(doc.loadXML(text));
+  EXPECT_EQ(doc.documentElement().getAttribute(QStringLiteral("dgmTypeNum")), QStringLiteral("1"));
+  EXPECT_FALSE(app->statusTexts.isEmpty()) << "built";
+  EXPECT_EQ(stored(1, 1, "ConnTuples", "Connections"), doc.documentElement().xml());
+}
+
+TEST_F(SampleRulesTest, ADatabaseThatCannotBeOpenedStillGivesRules) {
+  QString reachable;
+  ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(reachable));
+  app->ency->connect = QStringLiteral("2|Provider=SQLite;Data Source=") + qx::test::testRoot() + QStringLiteral("/none/x.qxe");
+  const Ptr<MetaModel> fresh = qx::com::makePtr<MetaModel>();
+  fresh->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
+  fresh->InitMetaModel();
+  app->ency->model = fresh;
+  model = fresh;
+  QString text;
+  EXPECT_TRUE(diagramType(1)->GetXmlOfConnTuples(text));
+  EXPECT_EQ(text, reachable) << "built again, the same rules";
+  // A symbol type too.
+  QString line;
+  EXPECT_TRUE(model->metaClass(2)->metaItem(35)->GetXmlOfConnTuples(line));
+  EXPECT_TRUE(line.startsWith(QStringLiteral("<Connections symTypeNum=\"35\""))) << line.toStdString();
+}
+
+TEST_F(SampleRulesTest, ADefinitionTypeHasNoRules) {
+  QString text = QStringLiteral("Prefix ");
+  EXPECT_FALSE(model->metaClass(3)->metaItem(10)->GetXmlOfConnTuples(text));
+  EXPECT_TRUE(text.isEmpty());
+}
+
+}  // namespace
+}  // namespace qx::main::test
+
+#include "test_metamodel_connrules.moc"
