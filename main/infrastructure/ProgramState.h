@@ -354,9 +354,6 @@ struct ProgramState {
   QString gKestorServerURL;
   QString gKestorUserID;
   QString gKestorPassword;
-  // The XML component the Kestor import shares while it imports several files
-  // (GetKestorImportComponent); Encyclopedia.SetXMLExWithKestor imports through it when set.
-  qx::com::Ptr<qx::com::Object> gKestorImportComponent;
   // ---- application events and the engine's busy notifications (ApplicationEvents.cpp, QXUI.h)
   bool gEventsSuppressed = false;         // QXIsBusy 5 .. 6: no Application event is raised
   bool gProcessingObjectHistory = false;  // QXIsBusy 10 .. 11: no workspace or ency-change event

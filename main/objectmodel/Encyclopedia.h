@@ -29,6 +29,12 @@ inline constexpr qint32 NETOPENREAD = 1;
 inline constexpr qint32 NETOPENUPDATE = 2;
 inline constexpr qint32 NETOPENREADWRITE = 3;
 
+// The XML component the Kestor import shares while it imports several files (the main
+// program's import sets it for its run and clears it after); SetXMLExWithKestor imports
+// through it when set, so that the import's flags apply.
+qx::com::Ptr<qx::com::Object> GetKestorImportComponent();
+void SetKestorImportComponent(qx::com::Ptr<qx::com::Object> component);
+
 class Encyclopedia : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef Application READ application)

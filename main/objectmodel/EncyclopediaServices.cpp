@@ -144,7 +144,15 @@ bool runConversion(const QString& dialogName, QString& strMessage) {
   return qx::com::get(dialog, "lResult").toInt() == 1;
 }
 
+qx::com::Ptr<qx::com::Object>& kestorImportComponent() {
+  static qx::com::Ptr<qx::com::Object> component;
+  return component;
+}
+
 }  // namespace
+
+qx::com::Ptr<qx::com::Object> GetKestorImportComponent() { return kestorImportComponent(); }
+void SetKestorImportComponent(qx::com::Ptr<qx::com::Object> component) { kestorImportComponent() = std::move(component); }
 
 // ---- XML ----------------------------------------------------------------------------------
 
@@ -169,7 +177,7 @@ bool Encyclopedia::SetXMLExWithKestor(QString& strXML, qint32& lCollisionFlag, b
                                       bool& bKestor, QVariant& colDDIDs) {
   QVariantList args{strXML, lCollisionFlag, bFromFile, bValidate, bKestor, colDDIDs, 0};
   // The Kestor import's own component carries its import flags.
-  const qint32 result = callXmlComponent(kImportKestor, args, state().gKestorImportComponent);
+  const qint32 result = callXmlComponent(kImportKestor, args, GetKestorImportComponent());
   colDDIDs = args[5];
   return result == 0;
 }
