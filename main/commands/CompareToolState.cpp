@@ -7,6 +7,7 @@
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
+#include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 
@@ -24,7 +25,7 @@ const QString kCompareTool = QStringLiteral("QXIDM_819");
 QXToolbarTool* compareTool() {
   QXToolbar* toolbar = shellCalls().MainToolbar();
   if (!toolbar) qx::com::raiseError(91);
-  return qx::com::toObjectRef(toolbar->Tools()->Item(kCompareTool)).ptr<QXToolbarTool>().get();
+  return toolbar->Tools()->Item(kCompareTool).ptr<QXToolbarTool>().get();
 }
 
 // The views explorer is the active pane and its control has a compare to offer.

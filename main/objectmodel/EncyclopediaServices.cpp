@@ -103,7 +103,7 @@ QString afterBar(const QString& text) {
 QXToolbarTool* mainTool(const QString& name) {
   QXToolbar* toolbar = shellCalls().MainToolbar();
   if (!toolbar || !toolbar->Tools()) return nullptr;
-  return qx::com::toObjectRef(toolbar->Tools()->Item(name)).ptr<QXToolbarTool>().get();
+  return toolbar->Tools()->Item(name).ptr<QXToolbarTool>().get();
 }
 
 struct XmlCall {
