@@ -3,6 +3,7 @@
 // change-request references, location, properties, stored files and the conversions. Where
 // an answer of the engine must be chosen, the recording engine objects stand in.
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
+#include "main/objectmodel/tests/QXObjectsFixture.h"
 
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -73,6 +74,11 @@ class EncyclopediaServicesTest : public EncyclopediaTest {
     state().gEncyclopedia = ency;
     state().gWorkspacesOn = true;
     previousHandlers = setCommandHandlers(std::make_shared<WorkspaceHandlers>());
+    useMainStrings({{78, QStringLiteral(" export failed: ")}, {181, QStringLiteral("Invalid property")},
+                    {183, QStringLiteral(" import failed: ")}, {40614, QStringLiteral("Compare {0} with:")},
+                    {45619, QStringLiteral("No workspace id")}, {45621, QStringLiteral("No workspace tree")},
+                    {45622, QStringLiteral("No workspace name")}, {45635, QStringLiteral("No read-only state")},
+                    {55024, QStringLiteral("QX Modeler")}});
   }
   void TearDown() override {
     qx::ui::clearModalHandlers();
@@ -279,13 +285,14 @@ TEST_F(EncyclopediaServicesTest, TheGuardedWorkspaceMembersRaiseUnlessWorkspaces
 
 TEST_F(EncyclopediaServicesTest, AChildWorkspaceIsCreatedAndBaselinedAndTheTreeShowsIt) {
   const qint32 top = ency->GetWorkspaceID();
+  const qsizetype workspacesBefore = engineEncy().workspaces().size();
   qint32 newId = 0;
 
   state().gWorkspacesOn = false;
   EXPECT_EQ(ency->CreateWorkspace(top, QStringLiteral("Off"), QStringLiteral("SAMPLE"), QString(), newId), 1);
   EXPECT_EQ(ency->BaselineWorkspace(top, true, QStringLiteral("SAMPLE")), 1);
   EXPECT_EQ(newId, 0);
-  EXPECT_EQ(engineEncy().workspaces().size(), 1) << "nothing was called";
+  EXPECT_EQ(engineEncy().workspaces().size(), workspacesBefore) << "nothing was called";
 
   state().gWorkspacesOn = true;
   ASSERT_EQ(ency->CreateWorkspace(top, QStringLiteral(" Child "), QStringLiteral("SAMPLE"), QStringLiteral("for a test"), newId), 0);
@@ -317,9 +324,12 @@ TEST_F(EncyclopediaServicesTest, CompareWorkspaceComparesNothingWhenCancelledAnd
 
   qx::ui::onNextModalDialog([&](QDialog* d) {
     auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("workspaces"));
-    QTreeWidgetItem* top = tree->topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 1);
-    top->child(0)->setCheckState(0, Qt::Checked);
+    const QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("Child"), Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_EQ(items.size(), 1);
+    for (QTreeWidgetItem* item : items) {
+      EXPECT_EQ(item->data(0, Qt::UserRole).toInt(), child);
+      item->setCheckState(0, Qt::Checked);
+    }
     d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
   });
   try {
@@ -346,6 +356,8 @@ TEST_F(EncyclopediaServicesTest, IsCRRefPlainTextReadsTheRepositoryOncePerObject
     });
     return calls.filter(QStringLiteral("QXGetEncyConnectionString")).size();
   };
+  ASSERT_TRUE(engineEncy().connection().exec(QStringLiteral("DELETE FROM QXProperties WHERE Name = ?"),
+                                             {QStringLiteral("CRRefIsPlainText")}));
   bool answer = true;
   EXPECT_EQ(askCount(ency, &answer), 1);
   EXPECT_FALSE(answer) << "no row";
@@ -505,7 +517,7 @@ TEST_F(EncyclopediaServicesTest, AConversionServesEventsWhileItWaitsAndGivesTheD
     QObject::connect(&tick, &QTimer::timeout, [&] {
       served << QStringLiteral("tick");
       // Another automation call into this object while the member waits.
-      served << qx::com::get(ency, "AuditID").toString();
+      served << qx::com::get(ency, "name").toString();
       tick.stop();
     });
     tick.start(10);
@@ -513,7 +525,7 @@ TEST_F(EncyclopediaServicesTest, AConversionServesEventsWhileItWaitsAndGivesTheD
     const bool ok = c.oracle ? ency->ConvertToOracleEntityXml(0, message) : ency->ConvertToLibnet(0, message);
     EXPECT_EQ(ok, c.expected);
     EXPECT_EQ(message, QString::fromUtf8(c.message));
-    EXPECT_EQ(served, QStringList({"tick", "SAMPLE"}));
+    EXPECT_EQ(served, QStringList({"tick", "Sample.qxe"}));
   }
   EXPECT_EQ(FakeConversionDialog::made, 4);
 
