@@ -16,6 +16,7 @@
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/EncyConnection.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/FaultInjection.h"
@@ -102,6 +103,15 @@ class EncyclopediaServicesTest : public EncyclopediaTest {
     return names;
   }
 
+  // Relations between definitions and diagrams in the current workspace.
+  static qint32 relationCount() {
+    qx::engine::SqlQuery q = engineEncy().connection().query(QStringLiteral(
+        "SELECT count(*) FROM Relationship r JOIN Entity a ON a.ddId = r.Id1 AND a.WID = r.WID "
+        "JOIN Entity b ON b.ddId = r.Id2 AND b.WID = r.WID WHERE r.WID = ? AND a.Class <> 2 AND b.Class <> 2"),
+        {engineEncy().currentWorkspace()});
+    return q.next() ? q.int32(0) : -1;
+  }
+
   // Replaces the open encyclopedia by a new empty one.
   void openNewEncyclopedia(const QString& fileName) {
     qx::engine::Error err;
@@ -119,6 +129,7 @@ class EncyclopediaServicesTest : public EncyclopediaTest {
 
 TEST_F(EncyclopediaServicesTest, TheSampleRoundTripsThroughGetXMLAndSetXMLExIntoANewEncyclopedia) {
   const QStringList before = itemNames();
+  const qint32 relationsBefore = relationCount();
   ASSERT_GT(before.size(), 5);
   QString text;
   bool toFile = false;
@@ -130,10 +141,12 @@ TEST_F(EncyclopediaServicesTest, TheSampleRoundTripsThroughGetXMLAndSetXMLExInto
   bool fromFile = false, validate = true;
   ASSERT_TRUE(ency->SetXMLEx(text, collision, fromFile, validate));
   EXPECT_EQ(itemNames(), before);
+  EXPECT_EQ(relationCount(), relationsBefore);
 
   // Again with collision 1: the items are overwritten, none is added.
   ASSERT_TRUE(ency->SetXML(text, fromFile, validate));
   EXPECT_EQ(itemNames(), before);
+  EXPECT_EQ(relationCount(), relationsBefore);
 }
 
 TEST_F(EncyclopediaServicesTest, TheExportGoesToTheCallersFileAndIsImportedFromIt) {

@@ -4,6 +4,7 @@
 
 #include "platform/com/Collection.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/EncyConnection.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QXmlStreamWriter>
 
 #include <optional>
 
@@ -47,39 +49,44 @@ qint32 exportRepository(Encyclopedia& e, QString* xml) {
   QSet<qint32> ids;
   for (const ItemRecord& r : records)
     if (exported(r.item.itemClass)) ids.insert(r.item.ddId);
+  // Every relation row of the workspace once, on the item it starts from; rows that reach an
+  // item outside the export (symbols) are left out.
+  QHash<qint32, QList<QPair<qint32, qint32>>> relations;
+  SqlQuery q = e.connection().query(
+      QStringLiteral("SELECT Id1, RelType, Id2 FROM Relationship WHERE WID = ? ORDER BY Id1, Seq, RelType, Id2"),
+      {e.currentWorkspace()});
+  while (q.next())
+    if (ids.contains(q.int32(0)) && ids.contains(q.int32(2))) relations[q.int32(0)].append({q.int32(1), q.int32(2)});
+  if (q.failed()) return imf::code(q.error());
   const Metamodel& mm = e.metamodel();
-  qx::xml::Document doc = qx::xml::Document::create();
-  qx::xml::Node root = doc.createElement(kRoot);
-  doc.appendChild(root);
+  QString out;
+  QXmlStreamWriter w(&out);
+  w.writeStartElement(kRoot);
   for (const ItemRecord& r : records) {
     if (!exported(r.item.itemClass)) continue;
     const MetaType* t = mm.type(r.item.itemClass, r.item.type);
-    qx::xml::Node item = doc.createElement(kItem);
-    item.setAttribute(QStringLiteral("DDID"), QString::number(r.item.ddId));
-    item.setAttribute(QStringLiteral("Class"), QString::number(r.item.itemClass));
-    item.setAttribute(QStringLiteral("Type"), QString::number(r.item.type));
-    item.setAttribute(QStringLiteral("TypeName"), t ? t->name : QString());
-    item.setAttribute(QStringLiteral("Name"), r.item.name);
-    root.appendChild(item);
+    w.writeStartElement(kItem);
+    w.writeAttribute(QStringLiteral("DDID"), QString::number(r.item.ddId));
+    w.writeAttribute(QStringLiteral("Class"), QString::number(r.item.itemClass));
+    w.writeAttribute(QStringLiteral("Type"), QString::number(r.item.type));
+    w.writeAttribute(QStringLiteral("TypeName"), t ? t->name : QString());
+    w.writeAttribute(QStringLiteral("Name"), r.item.name);
     for (const PropertyBag::Entry& p : r.properties.entries()) {
-      qx::xml::Node prop = doc.createElement(kProperty);
-      prop.setAttribute(QStringLiteral("Name"), p.name);
-      prop.setAttribute(QStringLiteral("Value"), p.value);
-      item.appendChild(prop);
+      w.writeStartElement(kProperty);
+      w.writeAttribute(QStringLiteral("Name"), p.name);
+      w.writeAttribute(QStringLiteral("Value"), p.value);
+      w.writeEndElement();
     }
-    qint32 type = 0, other = 0, relType = 0, id2 = 0;
-    while (e.store().nextRelation(r.item.ddId, type, other, &relType, &id2, &err)) {
-      type = relType;
-      other = id2;
-      if (!ids.contains(id2)) continue;  // symbols and the like are not part of the export
-      qx::xml::Node rel = doc.createElement(kRelation);
-      rel.setAttribute(QStringLiteral("Relation"), QString::number(relType));
-      rel.setAttribute(QStringLiteral("DDID"), QString::number(id2));
-      item.appendChild(rel);
+    for (const auto& [type, other] : relations.value(r.item.ddId)) {
+      w.writeStartElement(kRelation);
+      w.writeAttribute(QStringLiteral("Relation"), QString::number(type));
+      w.writeAttribute(QStringLiteral("DDID"), QString::number(other));
+      w.writeEndElement();
     }
-    if (err.code != ErrorCode::None) return imf::code(err);
+    w.writeEndElement();
   }
-  *xml = root.xml();
+  w.writeEndElement();
+  *xml = out;
   return IME_OK;
 }
 
