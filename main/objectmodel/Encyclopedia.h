@@ -29,12 +29,28 @@ inline constexpr qint32 NETOPENREAD = 1;
 inline constexpr qint32 NETOPENUPDATE = 2;
 inline constexpr qint32 NETOPENREADWRITE = 3;
 
+// The XML component the Kestor import shares while it imports several files (the main
+// program's import sets it for its run and clears it after); SetXMLExWithKestor imports
+// through it when set, so that the import's flags apply.
+qx::com::Ptr<qx::com::Object> GetKestorImportComponent();
+void SetKestorImportComponent(qx::com::Ptr<qx::com::Object> component);
+
 class Encyclopedia : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef Application READ application)
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
   Q_PROPERTY(bool OpenObjectsAsReadOnly READ openObjectsAsReadOnly WRITE setOpenObjectsAsReadOnly)
+  // Services for clients (EncyclopediaServices.cpp).
+  Q_PROPERTY(QString xml READ xml WRITE setXml)
+  Q_PROPERTY(bool IsCRRefPlainText READ IsCRRefPlainText)
+  Q_PROPERTY(QString CRRef READ CRRef)
+  Q_PROPERTY(bool CRRefWarningOn READ CRRefWarningOn)
+  Q_PROPERTY(QString FullName READ FullName)
+  Q_PROPERTY(QString name READ name)
+  Q_PROPERTY(QString Path READ Path)
+  Q_PROPERTY(QString ConnectString READ ConnectString)
+  Q_PROPERTY(QString AuditID READ AuditID)
 
  public:
   Encyclopedia();
@@ -80,6 +96,66 @@ class Encyclopedia : public qx::com::Object {
                                         qint32 Metric, QVariant& FieldType, QVariant& NbrChars);
   Q_INVOKABLE QString GetRelationMetric(QVariant& QXObject1, QVariant& QXObject2, qint32 Relation, qint32 Depth,
                                         qint32 Metric, QVariant& FieldType, QVariant& NbrChars, QVariant& NbrDec);
+
+  // ---- services for clients (EncyclopediaServices.cpp) -------------------------------------
+  // The repository as XML through the XML component (one object per call): True when the
+  // component answers 0. Failures of the component come back as errors ("GetXML" + string 78
+  // + the caught text; the imports with string 183).
+  Q_INVOKABLE bool GetXML(QString& strXML, bool& btoFile);
+  Q_INVOKABLE bool SetXML(QString& strXML, bool& bFromFile, bool& bValidate);
+  Q_INVOKABLE bool SetXMLEx(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate);
+  // Uses the component of the main program's Kestor import while one runs; the ids of the
+  // imported items land in colDDIDs.
+  Q_INVOKABLE bool SetXMLExWithKestor(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
+                                      bool& bKestor, QVariant& colDDIDs);
+  Q_INVOKABLE bool SetXMLExForBPMN(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
+                                   bool& bKestor, QVariant& colDDIDs);
+  // "" when the export fails.
+  QString xml();
+  // Imports from text, validated, collision flag 1; the result is dropped.
+  void setXml(const QString& value);
+  Q_INVOKABLE void put_xmlEx(const QString& value);
+
+  // Workspaces. The guarded members raise 45619, 45621 or 45622 (source
+  // "QXModeler.Encyclopedia") unless workspaces are on for the program and the encyclopedia.
+  Q_INVOKABLE bool IsEncyWorkspaceEnabled();
+  Q_INVOKABLE qint16 GetWorkspaceID();
+  Q_INVOKABLE qint16 SetWorkspaceID(qint16 newValue);
+  Q_INVOKABLE QString GetWorkspaceTree();
+  Q_INVOKABLE QString GetWorkspaceName();
+  Q_INVOKABLE bool IsWorkspaceReadOnly();
+  // 1 without calling anything when workspaces are off; else the engine library's answer.
+  Q_INVOKABLE qint32 BaselineWorkspace(qint32 lngWID, bool bBaseline, const QString& ModifiedBy);
+  Q_INVOKABLE qint32 CreateWorkspace(qint32 parentWID, const QString& name, const QString& CreatedBy,
+                                     const QString& Description, qint32& lngNewId);
+  // Compares a diagram with its versions in the workspaces the user picks; always False.
+  Q_INVOKABLE bool CompareWorkspace(qint32& lddId, QString& sDgmName);
+  // Change-request references: plain text or chosen from a list (asked of the repository once
+  // per object); the reference and the warning switch from the main window's toolbar.
+  bool IsCRRefPlainText();
+  QString CRRef();
+  bool CRRefWarningOn();
+
+  // Location: the path as the engine gives it, its last element, its folder part.
+  QString FullName();
+  QString name();
+  QString Path();
+  QString ConnectString();
+  // The current audit id as first read after the open.
+  QString AuditID();
+  // Repository properties: "" for a missing one; a refused write raises 8204.
+  Q_INVOKABLE QString GetProperty(const QString& PropertyName);
+  Q_INVOKABLE void SetProperty(const QString& PropertyName, const QString& value);
+  // Files stored in the repository, by their repository names (never disk paths).
+  Q_INVOKABLE QString ReadTextFile(const QString& v_strFilename);
+  Q_INVOKABLE void WriteTextFile(const QString& v_strFilename, const QString& v_strData);
+  Q_INVOKABLE bool FileExists(const QString& v_strFilename, const QString& v_strPath = QString());
+  Q_INVOKABLE bool IsChapterVisible(qint32 ddId, const QString& chapterName);
+  Q_INVOKABLE bool IsObjChapterVisible(qint32 lpEditedObject, const QString& chapterName);
+  // Run a conversion dialog of the main program and wait for it, serving events meanwhile;
+  // False at once when lStatus is not 0.
+  Q_INVOKABLE bool ConvertToLibnet(qint32 lStatus, QString& strMessage);
+  Q_INVOKABLE bool ConvertToOracleEntityXml(qint32 lStatus, QString& strMessage);
 
   // ---- for the program (Application reaches these by name)
   Q_INVOKABLE qint32 DefinitionCount() const;
@@ -133,6 +209,9 @@ class Encyclopedia : public qx::com::Object {
   QString m_strAuditID;
   qint32 m_lngLockCount = 0;
   bool m_blnReadLocked = false;
+  // The repository's answer whether change-request references are plain text, once known.
+  bool m_blnCRRefPlainTextKnown = false;
+  bool m_blnCRRefPlainText = false;
 };
 
 }  // namespace qx::main

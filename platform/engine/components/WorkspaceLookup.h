@@ -22,6 +22,15 @@ class WorkspaceLookup : public qx::com::Object {
   // nothing to pick from); clear: WorkspaceID is the choice.
   Q_INVOKABLE qint32 SwitchWorkspace(const QString& AuditID, const QString& Connection, qint32 reserved,
                                      qint32& WorkspaceID);
+  // The compare command's choice (WorkspaceSelection.cpp): the workspaces of the encyclopedia
+  // as a tree of check boxes under the prompt, in the dialog "frmSelectWorkspaces" ("prompt",
+  // "workspaces" with the workspace id as item data, "cmdOK", "cmdCancel"). Items receives a
+  // collection of the ids checked, in tree order; bit 0 of Flags is set when there is nothing
+  // to compare (cancelled, nothing checked, no workspaces, or a quiet run). The diagram id and
+  // the numeric arguments are the caller's and change nothing here.
+  Q_INVOKABLE void SelectWorkspaces(const QString& AuditID, const QString& Connection, qint32 reserved,
+                                    const QVariant& ddId, qint32 mode, qint32 maxItems, const QString& prompt,
+                                    QVariant& Items, qint32& Flags);
 };
 
 }  // namespace qx::engine

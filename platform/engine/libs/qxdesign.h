@@ -50,6 +50,17 @@ int32_t OpenLockDefinitionInheritInner(int32_t lock, int32_t* ddId, int32_t* han
 int16_t IsThereADisplayModeIndex();
 int16_t IsCompleteDisplayModeReIndexNeeded();
 
+// ---- workspaces ----------------------------------------------------------------------------
+// Marks a workspace as the next baseline (flag -1) or takes the mark back (0); a baseline takes
+// no changes. 0 on success, else the engine's code (no encyclopedia, no such workspace, a read-only
+// open). modifiedBy names who did it.
+int32_t BaselineWorkspace(int32_t wsId, int16_t flag, const char* modifiedBy);
+// A new child workspace of parentId, a copy of its items and files; its id in *newId (0 on a
+// failure). The name is trimmed, in place too; the session's user is recorded as its creator.
+// 0 on success, else the engine's code.
+int32_t CreateWorkspace(int32_t parentId, char* name, const char* createdBy, const char* description,
+                        int32_t* newId);
+
 // ---- windows --------------------------------------------------------------------------------
 int16_t bCloseAllWindowsInner(int16_t force);
 // Releases diagram-type XML the engine handed over with a kept draw menu; each handle once

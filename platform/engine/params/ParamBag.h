@@ -30,6 +30,27 @@ class ParamBag : public qx::com::Object {
   // property and a QXRelation (Relation, RelationName, DDID, Class, Type, Name) per relation.
   // 0 on success with the text in xml; an engine result code otherwise (xml then empty).
   Q_INVOKABLE qint32 ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, qint32 flags);
+  // ---- the repository as XML (RepositoryXml.cpp) -------------------------------------------
+  // Every definition and diagram of the open encyclopedia as one document: a QXRepository root
+  // holding a QXItem (DDID, Class, Type, TypeName, Name) per item, with a QXProperty (Name,
+  // Value) per stored property and a QXRelation (Relation, DDID) per relation to another
+  // exported item. Into xmlOrFile, or into the disk file it names when toFile is True. result
+  // 0 on success, else an engine result code (xmlOrFile then unchanged).
+  Q_INVOKABLE void ExportXML(QString& xmlOrFile, bool& toFile, qint32& result);
+  // Imports such a document (a QXExport of one item too), from the text or from the disk file
+  // xmlOrFile names. An item meets an existing one of the same class, type and name: collision
+  // 1 overwrites its properties, any other value keeps it as it is; relations are added between
+  // the imported items. All or nothing: result 0 when every item was stored, else the engine's
+  // result code and the encyclopedia unchanged. validate first checks the whole document (known
+  // types, names present). New items are reported to the browsers.
+  Q_INVOKABLE void ImportXML(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, qint32& result);
+  // The same; the ids of the items stored (new or overwritten) are added to the collection ids.
+  // The Kestor flag is kept for the exchange and changes nothing here.
+  Q_INVOKABLE void ImportXMLForKestor(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate,
+                                      bool& kestor, QVariant& ids, qint32& result);
+  Q_INVOKABLE void ImportXMLForBPMN(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate,
+                                    bool& kestor, QVariant& ids, qint32& result);
+
   // The value an option was given (for the import).
   QVariant option(const QString& name) const;
 

@@ -1,0 +1,76 @@
+#include "main/commands/CompareToolState.h"
+
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
+
+#include <QWidget>
+
+#include <exception>
+
+namespace qx::main {
+
+namespace {
+
+constexpr qint32 kCompareToolId = 819;
+const QString kCompareTool = QStringLiteral("QXIDM_819");
+
+QXToolbarTool* compareTool() {
+  QXToolbar* toolbar = shellCalls().MainToolbar();
+  if (!toolbar) qx::com::raiseError(91);
+  return toolbar->Tools()->Item(kCompareTool).ptr<QXToolbarTool>().get();
+}
+
+// The views explorer is the active pane and its control has a compare to offer.
+bool viewsExplorerCanCompare() {
+  QXDockSystem* dock = shellCalls().MainDock();
+  if (!dock) qx::com::raiseError(91);
+  QWidget* form = dock->GetActiveForm();
+  if (!form || qx::com::className(form) != u"FViewBrowser") return false;
+  const QVariant control = qx::com::get(form, "uctViewBrowserctl");
+  return qx::vb::CBool(qx::com::get(control, "CompareAvailable"));
+}
+
+// The encyclopedia has a current diagram, the active diagram window is a diagram window and
+// the encyclopedia has workspaces.
+bool diagramCanCompare() {
+  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant current = qx::com::call(ency, "GetCurrentDiagram");
+  if (!current.isValid() || qx::com::isNothing(current)) return false;
+  if (!shellCalls().ActiveDiagramWindowInfo().diagramWindow) return false;
+  return qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"));
+}
+
+}  // namespace
+
+void RefreshActiveChildTools(QXToolbarTool* tool) {
+  if (!tool) return;
+  try {
+    if (!state().gWorkspacesOn) {
+      if (QXToolbarTool* compare = compareTool()) compare->setVisible(false);
+      return;
+    }
+    bool handled = false;
+    if (tool->toolID() == kCompareToolId && viewsExplorerCanCompare()) {
+      if (QXToolbarTool* compare = compareTool()) compare->setEnabled(true);
+      handled = true;
+    }
+    if (diagramCanCompare()) {
+      if (QXToolbarTool* compare = compareTool()) compare->setEnabled(true);
+      handled = true;
+    }
+    if (!handled)
+      if (QXToolbarTool* compare = compareTool()) compare->setEnabled(false);
+  } catch (const std::exception&) {
+    // The tool keeps the state the steps taken so far gave it.
+  }
+}
+
+}  // namespace qx::main

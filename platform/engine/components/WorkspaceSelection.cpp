@@ -1,0 +1,92 @@
+// WorkspaceLookup.SelectWorkspaces: the workspaces to compare an item with, checked in a tree.
+#include "platform/engine/components/WorkspaceLookup.h"
+
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/imf/EngineSession.h"
+
+#include "platform/com/Collection.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace qx::engine {
+
+namespace {
+
+constexpr qint32 kNothingToCompare = 1;
+
+QList<Workspace> workspacesAt(const QString& connection) {
+  OpenOptions readOnly;
+  readOnly.readOnly = true;
+  Error err;
+  std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(connection, readOnly, &err);
+  return ency ? ency->workspaces(&err) : QList<Workspace>();
+}
+
+// The ids the user checked, in tree order; empty when the dialog was cancelled.
+QList<qint32> askUser(const QString& prompt, const QList<Workspace>& workspaces) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmSelectWorkspaces"));
+  dialog.setWindowTitle(QStringLiteral("Compare with Workspaces"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(prompt);
+  label->setObjectName(QStringLiteral("prompt"));
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  auto* tree = new QTreeWidget;
+  tree->setObjectName(QStringLiteral("workspaces"));
+  tree->setHeaderHidden(true);
+  QHash<qint32, QTreeWidgetItem*> items;
+  // Parents come before their children; a child whose parent is missing goes on top.
+  for (const Workspace& w : workspaces) {
+    QTreeWidgetItem* parent = items.value(w.parentId);
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, w.baseline ? QStringLiteral("%1 (baseline %2)").arg(w.name).arg(w.baseline) : w.name);
+    item->setData(0, Qt::UserRole, w.id);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    items.insert(w.id, item);
+  }
+  tree->expandAll();
+  layout->addWidget(tree);
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+  ok->setObjectName(QStringLiteral("cmdOK"));
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  cancel->setObjectName(QStringLiteral("cmdCancel"));
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  QWidget* owner = qx::ui::windowFromHandle(qx::ui::HWND(EngineSession::instance().frameWindow));
+  QList<qint32> chosen;
+  if (qx::ui::showModal(&dialog, owner) != QDialog::Accepted) return chosen;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->checkState(0) == Qt::Checked) chosen << (*it)->data(0, Qt::UserRole).toInt();
+  return chosen;
+}
+
+}  // namespace
+
+void WorkspaceLookup::SelectWorkspaces(const QString& AuditID, const QString& Connection, qint32, const QVariant&,
+                                       qint32, qint32, const QString& prompt, QVariant& Items, qint32& Flags) {
+  Q_UNUSED(AuditID);
+  auto chosen = qx::com::makePtr<qx::com::Collection>();
+  Items = qx::com::toVariant(chosen);
+  Flags = kNothingToCompare;
+  if (EngineSession::instance().quietMode) return;
+  const QList<Workspace> workspaces = workspacesAt(Connection);
+  if (workspaces.isEmpty()) return;
+  const QList<qint32> ids = askUser(prompt, workspaces);
+  for (qint32 id : ids) chosen->Add(id);
+  if (!ids.isEmpty()) Flags = 0;
+}
+
+}  // namespace qx::engine

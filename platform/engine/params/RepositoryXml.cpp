@@ -1,0 +1,255 @@
+// The parameter bag's repository export and import: every definition and diagram of the open
+// encyclopedia as one XML document, and such a document stored back, all or nothing.
+#include "platform/engine/params/ParamBag.h"
+
+#include "platform/com/Collection.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EncyConnection.h"
+#include "platform/engine/EncyTransaction.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/engine/imf/ImfSupport.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamWriter>
+
+#include <optional>
+
+namespace qx::engine {
+
+namespace {
+
+const QString kRoot = QStringLiteral("QXRepository");
+const QString kSingleRoot = QStringLiteral("QXExport");
+const QString kItem = QStringLiteral("QXItem");
+const QString kProperty = QStringLiteral("QXProperty");
+const QString kRelation = QStringLiteral("QXRelation");
+
+std::optional<qint32> injected(const QString& member) {
+  FaultInjector& f = FaultInjector::instance();
+  if (!f.isArmed()) return std::nullopt;
+  return f.check(member);
+}
+
+bool exported(qint32 itemClass) { return itemClass == kDefinitionClass || itemClass == kDiagramClass; }
+
+qint32 exportRepository(Encyclopedia& e, QString* xml) {
+  Error err;
+  QList<ItemRecord> records;
+  if (!e.store().readAll(ItemFilter{}, &records, &err)) return imf::code(err);
+  QSet<qint32> ids;
+  for (const ItemRecord& r : records)
+    if (exported(r.item.itemClass)) ids.insert(r.item.ddId);
+  // Every relation row of the workspace once, on the item it starts from; rows that reach an
+  // item outside the export (symbols) are left out.
+  QHash<qint32, QList<QPair<qint32, qint32>>> relations;
+  SqlQuery q = e.connection().query(
+      QStringLiteral("SELECT Id1, RelType, Id2 FROM Relationship WHERE WID = ? ORDER BY Id1, Seq, RelType, Id2"),
+      {e.currentWorkspace()});
+  while (q.next())
+    if (ids.contains(q.int32(0)) && ids.contains(q.int32(2))) relations[q.int32(0)].append({q.int32(1), q.int32(2)});
+  if (q.failed()) return imf::code(q.error());
+  const Metamodel& mm = e.metamodel();
+  QString out;
+  QXmlStreamWriter w(&out);
+  w.writeStartElement(kRoot);
+  for (const ItemRecord& r : records) {
+    if (!exported(r.item.itemClass)) continue;
+    const MetaType* t = mm.type(r.item.itemClass, r.item.type);
+    w.writeStartElement(kItem);
+    w.writeAttribute(QStringLiteral("DDID"), QString::number(r.item.ddId));
+    w.writeAttribute(QStringLiteral("Class"), QString::number(r.item.itemClass));
+    w.writeAttribute(QStringLiteral("Type"), QString::number(r.item.type));
+    w.writeAttribute(QStringLiteral("TypeName"), t ? t->name : QString());
+    w.writeAttribute(QStringLiteral("Name"), r.item.name);
+    for (const PropertyBag::Entry& p : r.properties.entries()) {
+      w.writeStartElement(kProperty);
+      w.writeAttribute(QStringLiteral("Name"), p.name);
+      w.writeAttribute(QStringLiteral("Value"), p.value);
+      w.writeEndElement();
+    }
+    for (const auto& [type, other] : relations.value(r.item.ddId)) {
+      w.writeStartElement(kRelation);
+      w.writeAttribute(QStringLiteral("Relation"), QString::number(type));
+      w.writeAttribute(QStringLiteral("DDID"), QString::number(other));
+      w.writeEndElement();
+    }
+    w.writeEndElement();
+  }
+  w.writeEndElement();
+  *xml = out;
+  return IME_OK;
+}
+
+struct ImportedItem {
+  qint32 oldId = 0;
+  qint32 itemClass = 0, type = 0;
+  QString name;
+  QList<QPair<QString, QString>> properties;
+  QList<QPair<qint32, qint32>> relations;  // (type, old id of the other end)
+};
+
+// The items of a document; false (with the code) for a document that is no export.
+bool parseDocument(const QString& text, bool validate, const Metamodel& mm, QList<ImportedItem>* items, qint32* rc) {
+  qx::xml::Document doc = qx::xml::Document::create();
+  if (!doc.loadXML(text)) {
+    *rc = IME_PARSEERROR;
+    return false;
+  }
+  const qx::xml::Node root = doc.documentElement();
+  if (root.isNull() || (root.nodeName() != kRoot && root.nodeName() != kSingleRoot)) {
+    *rc = IME_PARSEERROR;
+    return false;
+  }
+  for (qx::xml::Node n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
+    if (n.nodeName() != kItem) continue;
+    ImportedItem item;
+    item.oldId = n.getAttribute(QStringLiteral("DDID")).toInt();
+    item.itemClass = n.getAttribute(QStringLiteral("Class")).toInt();
+    item.type = n.getAttribute(QStringLiteral("Type")).toInt();
+    item.name = n.getAttribute(QStringLiteral("Name"));
+    if (validate && (!exported(item.itemClass) || !mm.type(item.itemClass, item.type) || item.name.trimmed().isEmpty())) {
+      *rc = IME_INVALIDVALUE;
+      return false;
+    }
+    for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+      if (c.nodeName() == kProperty)
+        item.properties.append({c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value"))});
+      else if (c.nodeName() == kRelation)
+        item.relations.append({c.getAttribute(QStringLiteral("Relation")).toInt(), c.getAttribute(QStringLiteral("DDID")).toInt()});
+    }
+    items->append(item);
+  }
+  return true;
+}
+
+// Stores the items in one bracket; the ids stored in *stored, the new ones in *created.
+qint32 storeItems(Encyclopedia& e, const QList<ImportedItem>& items, qint32 collision, QList<qint32>* stored,
+                  QList<qint32>* created) {
+  ModelStore& store = e.store();
+  Error err;
+  EncyTransaction tx(e.connection());
+  if (!tx.ok(&err)) return imf::code(err);
+  QHash<qint32, qint32> idOf;  // old id -> id in this encyclopedia
+  for (const ImportedItem& item : items) {
+    if (!exported(item.itemClass)) return IME_INVALIDVALUE;
+    const qint32 existing = store.findByName(item.itemClass, item.type, item.name, &err);
+    if (err.code != ErrorCode::None) return imf::code(err);
+    ItemRecord record;
+    if (existing != 0) {
+      if (item.oldId != 0) idOf.insert(item.oldId, existing);
+      if (collision != 1) continue;  // the existing item stays as it is
+      if (!store.read(existing, &record, &err)) return imf::code(err);
+    } else if (!store.prepareNew(item.itemClass, item.type, item.name, &record, &err)) {
+      return imf::code(err);
+    }
+    for (const auto& [name, value] : item.properties)
+      if (!ModelStore::isItemProperty(name)) record.properties.set(name, value);
+    if (!store.save(record, &err)) return imf::code(err);
+    if (item.oldId != 0) idOf.insert(item.oldId, record.item.ddId);
+    stored->append(record.item.ddId);
+    if (existing == 0) created->append(record.item.ddId);
+  }
+  for (const ImportedItem& item : items) {
+    const qint32 id1 = idOf.value(item.oldId);
+    if (id1 == 0) continue;
+    for (const auto& [type, oldOther] : item.relations) {
+      const qint32 id2 = idOf.value(oldOther);
+      if (id2 == 0) continue;  // the other end is not in the document
+      const QList<qint32> present = store.related(type, id1, &err);
+      if (err.code != ErrorCode::None) return imf::code(err);
+      if (present.contains(id2)) continue;  // written already, from its other end
+      if (!store.addRelation(type, id1, id2, &err)) return imf::code(err);
+    }
+  }
+  return tx.commit(&err) ? IME_OK : imf::code(err);
+}
+
+qint32 importRepository(const QString& member, const QString& xmlOrFile, qint32 collision, bool fromFile,
+                        bool validate, QList<qint32>* stored) {
+  if (const std::optional<qint32> rc = injected(member)) return *rc;
+  Encyclopedia* e = EngineState::instance().encyclopedia();
+  if (!e) return IME_ENCYOPENFAILED;
+  QString text = xmlOrFile;
+  if (fromFile) {
+    // The disk path is the caller's own; nothing of the document chooses one.
+    QFile in(xmlOrFile);
+    if (!in.open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
+    text = QString::fromUtf8(in.readAll());
+  }
+  QList<ImportedItem> items;
+  qint32 rc = IME_OK;
+  if (!parseDocument(text, validate, e->metamodel(), &items, &rc)) return rc;
+  QList<qint32> created;
+  rc = storeItems(*e, items, collision, stored, &created);
+  if (rc != IME_OK) {
+    stored->clear();
+    return rc;
+  }
+  for (qint32 id : created) imf::notifyNewObject(id);
+  return IME_OK;
+}
+
+void addIds(QVariant& ids, const QList<qint32>& stored) {
+  const qx::com::ObjectRef target = qx::com::toObjectRef(ids);
+  if (!target) return;
+  for (qint32 id : stored) qx::com::call(target, "Add", {id});
+}
+
+}  // namespace
+
+void ParamBag::ExportXML(QString& xmlOrFile, bool& toFile, qint32& result) {
+  if (const std::optional<qint32> rc = injected(QStringLiteral("ExportXML"))) {
+    result = *rc;
+    return;
+  }
+  Encyclopedia* e = EngineState::instance().encyclopedia();
+  if (!e) {
+    result = IME_ENCYOPENFAILED;
+    return;
+  }
+  QString xml;
+  result = exportRepository(*e, &xml);
+  if (result != IME_OK) return;
+  if (!toFile) {
+    xmlOrFile = xml;
+    return;
+  }
+  // Written whole or not at all, at the caller's path.
+  QSaveFile out(xmlOrFile);
+  const QByteArray bytes = xml.toUtf8();
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    result = IME_UNABLETOWRITEOUTPUT;
+}
+
+void ParamBag::ImportXML(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, qint32& result) {
+  QList<qint32> stored;
+  result = importRepository(QStringLiteral("ImportXML"), xmlOrFile, collision, fromFile, validate, &stored);
+}
+
+void ParamBag::ImportXMLForKestor(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, bool& kestor,
+                                  QVariant& ids, qint32& result) {
+  Q_UNUSED(kestor);
+  QList<qint32> stored;
+  result = importRepository(QStringLiteral("ImportXMLForKestor"), xmlOrFile, collision, fromFile, validate, &stored);
+  if (result == IME_OK) addIds(ids, stored);
+}
+
+void ParamBag::ImportXMLForBPMN(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, bool& kestor,
+                                QVariant& ids, qint32& result) {
+  Q_UNUSED(kestor);
+  QList<qint32> stored;
+  result = importRepository(QStringLiteral("ImportXMLForBPMN"), xmlOrFile, collision, fromFile, validate, &stored);
+  if (result == IME_OK) addIds(ids, stored);
+}
+
+}  // namespace qx::engine
