@@ -1,4 +1,6 @@
 // Process entry of qxmodeler.
+#include "main/commands/CompareToolState.h"
+#include "main/commands/Menusubs.h"
 #include "main/infrastructure/CommandLine.h"
 #include "main/startup/CloseSignals.h"
 #include "main/infrastructure/CrashReport.h"
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
   qx::main::setDockServices(std::make_shared<qx::main::ProgramDockServices>());
   qx::main::setBrowserCalls(std::make_shared<qx::main::ProgramBrowserCalls>());
   qx::main::setPaneNeighbours(std::make_shared<qx::main::ProgramPaneNeighbours>());
+  qx::main::setActiveChildToolRefresh(&qx::main::RefreshActiveChildTools);
   // A logout or `kill` closes the program through its normal shutdown.
   qx::main::InstallCloseSignals();
   qx::main::EntryOptions options;
