@@ -10,6 +10,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -114,9 +115,23 @@ void DiagramView::attach(qint32 handle) {
   zoom_ = stored >= 10 && stored <= 1000 ? stored : 100;
   setTransform(QTransform::fromScale(zoom_ / 100.0, zoom_ / 100.0));
   rebuild();
+  showNameInWindowCaption();
   drawnSignalPending_ = true;
   updateCursor();
   viewport()->update();
+}
+
+void DiagramView::showNameInWindowCaption() {
+  // The diagram window is the form the shell hosts in a child window of its workspace: it
+  // carries the diagram's name, as the child window's caption shows its form's title.
+  const OpenDiagram* d = diagram();
+  if (!d) return;
+  for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget()) {
+    if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+      w->setWindowTitle(d->document.record().item.name);
+      return;
+    }
+  }
 }
 
 void DiagramView::rebuild() {

@@ -118,6 +118,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   enum class Drag { None, Move, Resize, Rubber, DrawNode, DrawLine };
 
   void rebuild();
+  void showNameInWindowCaption();
   void sync(qint32 handle);
   void restack();
   void updateSelectionMarks();
