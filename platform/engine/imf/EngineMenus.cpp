@@ -46,6 +46,27 @@ qint32 layoutCurrentDiagram() {
   return DiagramOps::arrange(h, result.rects, result.lines, &e) ? IME_OK : IME_ERROR;
 }
 
+// Saves the current diagram (or every open diagram with unsaved changes): the same save as
+// the IMF member's, so a new diagram gets its id and the shell hears of it.
+qint32 saveDiagrams(bool all) {
+  EngineState& s = EngineState::instance();
+  QList<qint32> handles;
+  if (all) {
+    for (qint32 h : s.openDiagrams())
+      if (const OpenDiagram* d = s.diagram(h); d && d->document.isDirty()) handles << h;
+  } else {
+    const qint32 h = s.currentDiagram();
+    if (!h || !s.diagram(h)) return IME_NOPERMISSION;
+    handles << h;
+  }
+  for (qint32 h : handles) {
+    qint32 id = 0;
+    Error e;
+    if (!s.saveDiagram(h, &id, &e)) return IME_DIAGSAVEFAILED;
+  }
+  return IME_OK;
+}
+
 }  // namespace
 
 EngineMenus& EngineMenus::instance() {
@@ -175,6 +196,7 @@ qint32 EngineMenus::execute(qint32 command) {
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
   if (DiagramOps::isDrawCommand(command)) return DiagramOps::executeDrawCommand(command) ? IME_OK : IME_INVALIDVALUE;
   if (command == kCommandLayoutDiagram) return layoutCurrentDiagram();
+  if (command == kCommandSaveDiagram || command == kCommandSaveAll) return saveDiagrams(command == kCommandSaveAll);
   if (command == kCommandRedraw) {
     DiagramOps::changedAll(state().currentDiagram());
     return IME_OK;
