@@ -67,6 +67,18 @@ qint32 saveDiagrams(bool all) {
   return IME_OK;
 }
 
+// Closes the open encyclopedia once the shell agrees (it may ask to save first; a non-zero
+// answer keeps it open): every diagram goes, then the shell hears EncyClose.
+qint32 closeEncyclopedia() {
+  EngineState& s = EngineState::instance();
+  if (!s.encyclopedia()) return IME_NOPERMISSION;
+  QVariantList args{0};
+  s.callHost(QStringLiteral("EncyAboutToChange"), args);
+  if (args.value(0).toInt() != 0) return IME_OK;
+  s.closeEncyclopedia();
+  return IME_OK;
+}
+
 }  // namespace
 
 EngineMenus& EngineMenus::instance() {
@@ -196,6 +208,7 @@ qint32 EngineMenus::execute(qint32 command) {
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
   if (DiagramOps::isDrawCommand(command)) return DiagramOps::executeDrawCommand(command) ? IME_OK : IME_INVALIDVALUE;
   if (command == kCommandLayoutDiagram) return layoutCurrentDiagram();
+  if (command == kCommandCloseEncyclopedia) return closeEncyclopedia();
   if (command == kCommandSaveDiagram || command == kCommandSaveAll) return saveDiagrams(command == kCommandSaveAll);
   if (command == kCommandRedraw) {
     DiagramOps::changedAll(state().currentDiagram());

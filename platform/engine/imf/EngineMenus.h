@@ -33,6 +33,7 @@ inline constexpr qint32 kCommandLayoutDiagram = 77;
 inline constexpr qint32 kCommandRedraw = 310;
 inline constexpr qint32 kCommandSaveDiagram = 157;
 inline constexpr qint32 kCommandSaveAll = 328;
+inline constexpr qint32 kCommandCloseEncyclopedia = 155;
 inline constexpr qint32 kFirstEditDialogCommand = 600;
 inline constexpr qint32 kLastEditDialogCommand = 699;
 // Flag of the shell's append callback: the item belongs to the draw popups of the active
