@@ -800,6 +800,12 @@ TEST_F(ImfDiagramMembersTest, DrawMenusFollowTheActiveDiagramAndTheirCommandsRun
   EXPECT_FALSE(r1.intersects(r2)) << g1[2].toInt() << "," << g2[2].toInt();
   EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandRedraw}), IME_OK);
 
+  // Save Diagram stores the current diagram; a new one gets its id.
+  ASSERT_TRUE(state().diagram(process)->document.isDirty());
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandSaveDiagram}), IME_OK);
+  EXPECT_FALSE(state().diagram(process)->document.isDirty());
+  EXPECT_FALSE(state().diagram(process)->document.record().item.isNew());
+
   // A diagram of another type opened next: the menus follow it, and what was drawable on the
   // process diagram is no longer offered.
   QVariantList er{"Data", kEr, 0};
@@ -810,6 +816,22 @@ TEST_F(ImfDiagramMembersTest, DrawMenusFollowTheActiveDiagramAndTheirCommandsRun
   EXPECT_EQ(call("QXExecuteMenuCommand", {drawTask}), IME_INVALIDVALUE);
   EXPECT_EQ(call("QXExecuteMenuCommand", {drawEntity}), IME_OK);
   EXPECT_EQ(state().diagram(er[2].toInt())->drawTool, kEntity);
+}
+
+TEST_F(ImfDiagramMembersTest, CloseEncyclopediaCommandAsksTheShellFirst) {
+  qint32 answer = 1;
+  host_.answer("EncyAboutToChange", [&answer](QVariantList& args) {
+    args[0] = answer;
+    return QVariant();
+  });
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandCloseEncyclopedia}), IME_OK);
+  EXPECT_TRUE(state().encyclopedia()) << "the shell kept it";
+  EXPECT_FALSE(shellCalls().contains("EncyClose"));
+  answer = 0;
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandCloseEncyclopedia}), IME_OK);
+  EXPECT_FALSE(state().encyclopedia());
+  EXPECT_TRUE(shellCalls().contains("EncyClose"));
+  EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandCloseEncyclopedia}), IME_NOPERMISSION);
 }
 
 TEST_F(ImfDiagramMembersTest, LineConnectionPointsMoveTheLinesEnds) {
