@@ -819,6 +819,9 @@ TEST_F(ImfDiagramMembersTest, DrawMenusFollowTheActiveDiagramAndTheirCommandsRun
 }
 
 TEST_F(ImfDiagramMembersTest, CloseEncyclopediaCommandAsksTheShellFirst) {
+  EngineMenus& menus = EngineMenus::instance();
+  menus.build();
+  const std::unique_ptr<EngineMenus, void (*)(EngineMenus*)> unbuild(&menus, [](EngineMenus* m) { m->destroy(); });
   qint32 answer = 1;
   host_.answer("EncyAboutToChange", [&answer](QVariantList& args) {
     args[0] = answer;
