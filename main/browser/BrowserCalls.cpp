@@ -1,7 +1,7 @@
 #include "main/browser/BrowserCalls.h"
 
 #include "main/browser/BrowserPopupMenu.h"
-#include "main/infrastructure/EngineLibrary.h"
+#include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -69,15 +69,14 @@ void BrowserCalls::FinishTabConfigChange() {}
 qint32 BrowserCalls::Slct5GetCollectionData(qint32 collection, QString& longName, QString& shortName) {
   const char* name1 = nullptr;
   const char* name2 = nullptr;
-  const qint32 found = engineLibraryFunction<qint32 (*)(qint32, const char**, const char**)>("Slct5GetCollectionData")(
-      collection, &name1, &name2);
+  const qint32 found = qxdesign().Slct5GetCollectionData(collection, &name1, &name2);
   longName = name1 ? QString::fromUtf8(name1) : QString();
   shortName = name2 ? QString::fromUtf8(name2) : QString();
   return found;
 }
 
 qint32 BrowserCalls::Slct5CollectionHasDiagrams(qint32 collection) {
-  return engineLibraryFunction<qint32 (*)(qint32)>("Slct5CollectionHasDiagrams")(collection);
+  return qxdesign().Slct5CollectionHasDiagrams(collection);
 }
 
 BrowserCalls& browserCalls() {

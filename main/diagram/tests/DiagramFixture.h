@@ -7,6 +7,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/tests/MainTestSupport.h"
 
+#include "platform/com/ComError.h"
 #include "platform/com/Object.h"
 #include "platform/engine/imf/generated/RecordingImfEngine.h"
 
@@ -19,6 +20,26 @@
 #include <functional>
 
 namespace qx::main::test {
+
+// The object-model error base, and what a call raised (number, source, description; all
+// empty when it raised nothing).
+inline constexpr qint32 kBase = qx::com::vbObjectError;
+
+struct Raised {
+  qint32 number = 0;
+  QString source, description;
+};
+inline Raised raisedBy(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const qx::com::ComError& e) {
+    return {e.number(), e.source(), e.description()};
+  }
+  return {};
+}
+inline QString describedAs(qint32 number, const QString& text) {
+  return qx::com::ComError(number, text).description();
+}
 
 class StubMetaProperty : public qx::com::Object {
   Q_OBJECT

@@ -16,21 +16,6 @@
 namespace qx::main::test {
 namespace {
 
-constexpr qint32 kBase = qx::com::vbObjectError;
-
-struct Raised {
-  qint32 number = 0;
-  QString source, description;
-};
-Raised raisedBy(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const qx::com::ComError& e) {
-    return {e.number(), e.source(), e.description()};
-  }
-  return {};
-}
-QString describedAs(qint32 number, const QString& text) { return qx::com::ComError(number, text).description(); }
 
 TEST_F(DiagramTest, DetachedWrapperAnswersOnlyItsStoredFields) {
   auto dgm = qx::com::makePtr<Diagram>();

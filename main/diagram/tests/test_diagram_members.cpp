@@ -19,21 +19,6 @@
 namespace qx::main::test {
 namespace {
 
-constexpr qint32 kBase = qx::com::vbObjectError;
-
-struct Raised {
-  qint32 number = 0;
-  QString source, description;
-};
-Raised raisedBy(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const qx::com::ComError& e) {
-    return {e.number(), e.source(), e.description()};
-  }
-  return {};
-}
-QString describedAs(qint32 number, const QString& text) { return qx::com::ComError(number, text).description(); }
 // An object-model error: number, procedure and text.
 void expectRaised(const Raised& r, qint32 number, const char* procedure, const QString& text, const std::string& where) {
   EXPECT_EQ(r.number, kBase + number) << where;
