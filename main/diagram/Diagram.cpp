@@ -500,12 +500,16 @@ void Diagram::detachSymbols() {
     }
   }
   m_symbolRefs.clear();
+  m_symbolIds.clear();
+  m_symbolIdOf.clear();
 }
 
 void Diagram::ReleaseSymbols() {
   if (parent()) detachSymbols();
   m_symbols = qx::com::makePtr<qx::com::Collection>();
   m_symbolRefs.clear();
+  m_symbolIds.clear();
+  m_symbolIdOf.clear();
 }
 
 void Diagram::ReleaseDiagram() {
@@ -551,12 +555,23 @@ qx::com::ObjectRef Diagram::FindSymbolById(qint32 id) {
     };
     if (!isOpen()) return byKey(QStringLiteral("R") + QString::number(id));
     if ((quint32(id) & 0xFFFF0000u) == 0xFFFF0000u) return byKey(GetKeySuffix() + handleKey(id));
+    // A stored symbol's identity never changes: once read, it finds the symbol directly, and
+    // only symbols not read yet (or new, with identity 0) are asked again. This keeps reading a
+    // whole symbol list linear.
+    if (const qint64 known = m_symbolIds.value(id, 0)) {
+      if (qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(known).lock()) return qx::com::ObjectRef(sym);
+    }
     qint32 number = 0;
     for (const QVariant& serial : m_symbols->items()) {
+      if (m_symbolIdOf.contains(serial.toLongLong())) continue;
       qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial.toLongLong()).lock();
       if (!sym) continue;
       try {
         number = qx::vb::CLng(qx::com::call(sym, "GetField", {SYMFLD_DDIDENTITY}));
+        if (number != 0) {
+          m_symbolIds.insert(number, serial.toLongLong());
+          m_symbolIdOf.insert(serial.toLongLong(), number);
+        }
       } catch (const qx::com::ComError&) {
         // The number read before stands in.
       }
@@ -613,6 +628,7 @@ void Diagram::RemoveSymbolFromCollection(const qx::com::ObjectRef& sym) {
       // Nothing to remove.
     }
     m_symbolRefs.remove(serial);
+    if (const qint32 known = m_symbolIdOf.take(serial); m_symbolIds.value(known) == serial) m_symbolIds.remove(known);
     return;
   }
 }

@@ -201,6 +201,8 @@ qint32 QxdesignCalls::GetSymNameTextRectWhenInsideSymbol(qint32 hDgm, qint32 hSy
   using Fn = qint32 (*)(qint32, qint32, qint32*, qint32*, qint32*, qint32*, qint16);
   return engineLibraryFunction<Fn>("GetSymNameTextRectWhenInsideSymbol")(hDgm, hSym, left, top, right, bottom,
                                                                          singleLineHeight);
+}
+
 qint32 QxdesignCalls::OpenDiagramExt(qint32& ddId, qint32& handle, qint32 mode) {
   return engineLibraryFunction<qint32 (*)(qint32*, qint32*, qint32)>("OpenDiagramExt")(&ddId, &handle, mode);
 }
@@ -208,6 +210,10 @@ qint32 QxdesignCalls::OpenDiagramExt(qint32& ddId, qint32& handle, qint32 mode) 
 qint32 QxdesignCalls::QXS_DgmDrop(qint32 hDgm, const QByteArray& dropList, const qint32 point[2]) {
   return engineLibraryFunction<qint32 (*)(qint32, const char*, const qint32*)>("QXS_DgmDrop")(
       hDgm, dropList.constData(), point);
+}
+
+void QxdesignCalls::EmptySelectHWND(qint32 hDgm) {
+  engineLibraryFunction<void (*)(qint32)>("EmptySelectHWND")(hDgm);
 }
 
 qint32 QxdesignCalls::RefreshForRepresentationalConsistency3(qint32 hDgm, qint32 reserved1, qint32 reserved2,
