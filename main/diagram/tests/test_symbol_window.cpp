@@ -281,14 +281,14 @@ TEST_F(SymbolWindowTest, SelectionShowsInTheViewAndANewConnectionIsStored) {
   };
   const QImage before = shoot(QStringLiteral("selection_none.png"));
 
-  // Two nodes of the diagram, as the list hands them out.
+  // Two nodes of the most frequent type (tasks, not pools or lanes), in list order.
   const qx::com::ObjectRef all = dgm->GetAllSymbols();
   qx::com::call(all, "ReadAll");
   auto pick = qx::com::makePtr<qx::com::Collection>();
   for (const QVariant& v : qx::com::enumerate(QVariant::fromValue(all))) {
     const qint32 h = qx::com::get(v, "Handle").toInt();
     const qx::engine::DiagramSymbol* s = engine().diagram(hwnd)->document.symbol(h);
-    if (s && !s->isLine() && pick->Count() < 2) pick->Add(v);
+    if (s && s->type() == nodeType && pick->Count() < 2) pick->Add(v);
   }
   ASSERT_EQ(pick->Count(), 2);
   dgm->SelectedSymbols(qx::com::ObjectRef(pick));
