@@ -19,6 +19,7 @@
 #include "platform/com/Object.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -202,6 +203,9 @@ class Diagram : public qx::com::Object {
   void checkSymbolsAllowed(const char* member);
   qx::com::Ptr<Symbol> newSymbol();
   void cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key);
+  void noteCachedSymbol(qint64 serial, QObject* sym, const QString& key);
+  void forgetSymbol(qint64 serial);
+  void forgetSymbols();
 
   qint32 m_qxClass = 0;
   qint32 m_ddId = 0;
@@ -217,6 +221,12 @@ class Diagram : public qx::com::Object {
   // The stored identities read from cached symbols of the open diagram: id -> serial and back.
   QHash<qint32, qint64> m_symbolIds;
   QHash<qint64, qint32> m_symbolIdOf;
+  // Serials whose identity has not been read (or was 0), in cache order; and each cached
+  // symbol's serial, address and key, so that removal needs no walk of the cache.
+  QMap<qint64, bool> m_unreadSerials;
+  QHash<const QObject*, qint64> m_serialOf;
+  QHash<qint64, QObject*> m_objectOf;
+  QHash<qint64, QString> m_keyOf;
   qint64 m_nextSerial = 1;
   bool m_readOnly = false;
   qx::com::WeakPtr<Encyclopedia> m_parent;

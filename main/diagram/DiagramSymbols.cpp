@@ -73,6 +73,7 @@ void Diagram::cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key) {
   const qint64 serial = m_nextSerial++;
   m_symbols->Add(serial, sym->GetCacheKey());
   m_symbolRefs.insert(serial, qx::com::WeakPtr<qx::com::Object>(sym.get()));
+  noteCachedSymbol(serial, sym.get(), sym->GetCacheKey());
 }
 
 qx::com::ObjectRef Diagram::GetSymbolById(qint32 Id) {
