@@ -77,7 +77,13 @@ QString describedAs(qint32 number, const QString& text) { return qx::com::ComErr
 class RecordingDesign : public QxdesignCalls {
  public:
   QStringList calls;
+  std::function<void()> onDrop;
   void EmptySelectHWND(qint32 h) override { calls << QStringLiteral("EmptySelectHWND %1").arg(h); }
+  qint32 QXS_DgmDrop(qint32 h, const QByteArray& list, const qint32*) override {
+    calls << QStringLiteral("QXS_DgmDrop %1 %2").arg(h).arg(QString::fromLatin1(list));
+    if (onDrop) onDrop();
+    return 0;
+  }
 };
 
 class SymbolMembersTest : public SymbolTest {
@@ -306,6 +312,30 @@ TEST_F(SymbolMembersTest, CreateSymbolForExplorerDiagramByKind) {
   EXPECT_EQ(symbolAttributes.value("Object Type"), "Process");
   EXPECT_EQ(symbolAttributes.value("Object Class Number"), "2");
   EXPECT_EQ(symbolAttributes.value("Object Class"), "Symbol");
+}
+
+TEST_F(SymbolMembersTest, ADroppedDefinitionGivesTheLastSymbolThatShowsIt) {
+  dgm = bound(kOpenDiagram);
+  listed = {5};
+  // The drop adds two symbols; the later one that shows the definition wins.
+  design->onDrop = [this] { listed << 6 << 7 << 8; };
+  QMap<qint32, QString> shows = {{105, "1"}, {106, "900"}, {107, "12"}, {108, "900"}};
+  imf->answer("QXGetSymAttribute", [&](QVariantList& a) {
+    a[3] = shows.value(a[1].toInt());
+    return 0;
+  });
+  qint32 id = 900;
+  const qx::com::ObjectRef def = ency->GetDefinitionById(id);
+  ASSERT_FALSE(def.isNothing());
+  const qx::com::ObjectRef made = dgm->CreateSymbolForExplorerDiagram(def);
+  ASSERT_FALSE(made.isNothing());
+  EXPECT_EQ(qx::com::get(made, "Handle").toInt(), 108);
+  ASSERT_EQ(design->calls.size(), 1);
+  EXPECT_TRUE(design->calls[0].startsWith(QStringLiteral("QXS_DgmDrop 300 001;0000000900,03,"))) << design->calls[0].toStdString();
+
+  // Nothing new on the diagram: Nothing.
+  design->onDrop = nullptr;
+  EXPECT_TRUE(dgm->CreateSymbolForExplorerDiagram(def).isNothing());
 }
 
 TEST_F(SymbolMembersTest, SelectionNeverRaises) {
