@@ -500,12 +500,14 @@ void Diagram::detachSymbols() {
     }
   }
   m_symbolRefs.clear();
+  forgetSymbols();
 }
 
 void Diagram::ReleaseSymbols() {
   if (parent()) detachSymbols();
   m_symbols = qx::com::makePtr<qx::com::Collection>();
   m_symbolRefs.clear();
+  forgetSymbols();
 }
 
 void Diagram::ReleaseDiagram() {
@@ -551,12 +553,25 @@ qx::com::ObjectRef Diagram::FindSymbolById(qint32 id) {
     };
     if (!isOpen()) return byKey(QStringLiteral("R") + QString::number(id));
     if ((quint32(id) & 0xFFFF0000u) == 0xFFFF0000u) return byKey(GetKeySuffix() + handleKey(id));
+    // A stored symbol's identity never changes: once read, it finds the symbol directly, and
+    // only symbols not read yet (or new, with identity 0) are asked again. This keeps reading a
+    // whole symbol list linear.
+    if (const qint64 known = m_symbolIds.value(id, 0)) {
+      if (qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(known).lock()) return qx::com::ObjectRef(sym);
+    }
     qint32 number = 0;
-    for (const QVariant& serial : m_symbols->items()) {
-      qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial.toLongLong()).lock();
+    // Serials grow with each addition, so their order is the cache's.
+    const QList<qint64> unread = m_unreadSerials.keys();
+    for (const qint64 serial : unread) {
+      qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial).lock();
       if (!sym) continue;
       try {
         number = qx::vb::CLng(qx::com::call(sym, "GetField", {SYMFLD_DDIDENTITY}));
+        if (number != 0) {
+          m_symbolIds.insert(number, serial);
+          m_symbolIdOf.insert(serial, number);
+          m_unreadSerials.remove(serial);
+        }
       } catch (const qx::com::ComError&) {
         // The number read before stands in.
       }
@@ -597,12 +612,31 @@ void Diagram::AddSymbolToCollection(const qx::com::ObjectRef& sym) {
   qx::com::call(sym, "SetCacheKey", {key});
   if (!m_symbols) m_symbols = qx::com::makePtr<qx::com::Collection>();
   const qint64 serial = m_nextSerial++;
-  m_symbols->Add(serial, qx::com::call(sym, "GetCacheKey").toString());
+  const QString cacheKey = qx::com::call(sym, "GetCacheKey").toString();
+  m_symbols->Add(serial, cacheKey);
   m_symbolRefs.insert(serial, qx::com::WeakPtr<qx::com::Object>(sym.object()));
+  noteCachedSymbol(serial, sym.get(), cacheKey);
+}
+
+void Diagram::noteCachedSymbol(qint64 serial, QObject* sym, const QString& key) {
+  m_unreadSerials.insert(serial, true);
+  m_serialOf.insert(sym, serial);
+  m_objectOf.insert(serial, sym);
+  m_keyOf.insert(serial, key);
 }
 
 void Diagram::RemoveSymbolFromCollection(const qx::com::ObjectRef& sym) {
   if (!m_symbols) return;
+  // A symbol this wrapper cached is found by its address and removed by its key.
+  if (const auto it = m_serialOf.constFind(sym.get()); it != m_serialOf.cend()) {
+    const qint64 serial = it.value();
+    if (m_symbolRefs.value(serial).get() == sym.get() && m_symbols->containsKey(m_keyOf.value(serial))) {
+      m_symbols->Remove(m_keyOf.value(serial));
+      m_symbolRefs.remove(serial);
+      forgetSymbol(serial);
+      return;
+    }
+  }
   const QVariantList serials = m_symbols->items();
   for (qsizetype i = 0; i < serials.size(); ++i) {
     const qint64 serial = serials[i].toLongLong();
@@ -613,8 +647,25 @@ void Diagram::RemoveSymbolFromCollection(const qx::com::ObjectRef& sym) {
       // Nothing to remove.
     }
     m_symbolRefs.remove(serial);
+    forgetSymbol(serial);
     return;
   }
+}
+
+void Diagram::forgetSymbol(qint64 serial) {
+  if (const qint32 known = m_symbolIdOf.take(serial); m_symbolIds.value(known) == serial) m_symbolIds.remove(known);
+  m_unreadSerials.remove(serial);
+  m_keyOf.remove(serial);
+  if (QObject* sym = m_objectOf.take(serial); sym && m_serialOf.value(sym) == serial) m_serialOf.remove(sym);
+}
+
+void Diagram::forgetSymbols() {
+  m_symbolIds.clear();
+  m_symbolIdOf.clear();
+  m_unreadSerials.clear();
+  m_serialOf.clear();
+  m_objectOf.clear();
+  m_keyOf.clear();
 }
 
 // ---- properties, metrics and related objects ----------------------------------------------

@@ -19,11 +19,14 @@
 #include "platform/com/Object.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
 
 namespace qx::main {
+
+class Symbol;
 
 class Diagram : public qx::com::Object {
   Q_OBJECT
@@ -93,6 +96,21 @@ class Diagram : public qx::com::Object {
   // Always through a definition (a read-only one made for the call while the diagram is open);
   // "" when the services engine fails.
   Q_INVOKABLE QString GetPropertyAsXML(const QString& Propname);
+
+  // ---- symbols and selection (Vox diagrams have no symbols)
+  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(qint32 Id);
+  Q_INVOKABLE qx::com::ObjectRef CreateSymbol(const QString& name, qint32 QXType);
+  Q_INVOKABLE qx::com::ObjectRef GetAllSymbols();
+  Q_INVOKABLE qx::com::ObjectRef GetFilteredSymbols(const QString& WildCardName, qint32 QXType);
+  // Never raise: Nothing on failure (a symbol already created stays on the diagram).
+  Q_INVOKABLE qx::com::ObjectRef CreateSymbolRepresenting(qint32 QXType, const qx::com::ObjectRef& r_def);
+  Q_INVOKABLE qx::com::ObjectRef CreateSymbolForExplorerDiagram(const qx::com::ObjectRef& r_obj);
+  // Nothing when no symbol has the handle after one full read of the symbol list.
+  Q_INVOKABLE qx::com::ObjectRef GetSymbolByHandle(qint32 Hdl);
+  // The selection pair and ClearSelection never raise.
+  Q_INVOKABLE qx::com::ObjectRef SelectedSymbols();
+  Q_INVOKABLE void SelectedSymbols(const qx::com::ObjectRef& symbols);
+  Q_INVOKABLE void ClearSelection();
 
   // ---- show, focus, hide, save and delete
   Q_INVOKABLE void Delete();
@@ -180,6 +198,14 @@ class Diagram : public qx::com::Object {
   void takeReadOnlyFromEngine(Encyclopedia* ency);
   void saveAs(const char* member, const QString& sName, qint32 lType, bool returnCopy, qx::com::ObjectRef* copy);
   void drop(const QByteArray& list, qint32 x, qint32 y);
+  // The symbol members' checks (valid, not Vox), a new wrapper bound to this diagram, and
+  // its entry in the symbol cache under a key.
+  void checkSymbolsAllowed(const char* member);
+  qx::com::Ptr<Symbol> newSymbol();
+  void cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key);
+  void noteCachedSymbol(qint64 serial, QObject* sym, const QString& key);
+  void forgetSymbol(qint64 serial);
+  void forgetSymbols();
 
   qint32 m_qxClass = 0;
   qint32 m_ddId = 0;
@@ -192,6 +218,15 @@ class Diagram : public qx::com::Object {
   // numbers), the hash the uncounted symbol for each serial.
   qx::com::Ptr<qx::com::Collection> m_symbols;  // null once released
   QHash<qint64, qx::com::WeakPtr<qx::com::Object>> m_symbolRefs;
+  // The stored identities read from cached symbols of the open diagram: id -> serial and back.
+  QHash<qint32, qint64> m_symbolIds;
+  QHash<qint64, qint32> m_symbolIdOf;
+  // Serials whose identity has not been read (or was 0), in cache order; and each cached
+  // symbol's serial, address and key, so that removal needs no walk of the cache.
+  QMap<qint64, bool> m_unreadSerials;
+  QHash<const QObject*, qint64> m_serialOf;
+  QHash<qint64, QObject*> m_objectOf;
+  QHash<qint64, QString> m_keyOf;
   qint64 m_nextSerial = 1;
   bool m_readOnly = false;
   qx::com::WeakPtr<Encyclopedia> m_parent;

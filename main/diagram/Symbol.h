@@ -105,6 +105,7 @@ class Symbol : public qx::com::Object {
   Q_PROPERTY(qint32 YSize READ YSize WRITE setYSize)
   Q_PROPERTY(bool FillColorEnabled READ FillColorEnabled WRITE setFillColorEnabled)
   Q_PROPERTY(bool PenColorEnabled READ PenColorEnabled WRITE setPenColorEnabled)
+  Q_PROPERTY(bool Selected READ Selected WRITE setSelected)
 
  public:
   Symbol() = default;
@@ -176,6 +177,36 @@ class Symbol : public qx::com::Object {
   Q_INVOKABLE QVariant GetNameTextRect(qint32& Left, qint32& Top, qint32& Right, qint32& Bottom,
                                        bool bGetSingleLineHeight);
 
+  // ---- selection, show, connect, delete and save
+  bool Selected();
+  void setSelected(bool value);
+  Q_INVOKABLE void Show();
+  // The line ends (ConnectFrom) or starts (ConnectTo) at this symbol; both refuse a line of
+  // another diagram, whose handle would name a different symbol here.
+  Q_INVOKABLE void ConnectFrom(const qx::com::ObjectRef& Line);
+  Q_INVOKABLE void ConnectTo(const qx::com::ObjectRef& Line);
+  // Removes the symbol from its diagram; the wrapper is detached from then on.
+  Q_INVOKABLE void Delete();
+  Q_INVOKABLE void Save();
+
+  // ---- properties, metrics and related objects
+  Q_INVOKABLE QString GetProperty(const QString& name);
+  // NbrChars 0 or omitted becomes 4000, also in the caller's variable; the text comes back
+  // trimmed.
+  Q_INVOKABLE QString GetMetric(qint32 Metric);
+  Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType);
+  Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars);
+  Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars, const QVariant& NbrDec);
+  Q_INVOKABLE qx::com::ObjectRef GetPropertyAsCollection(const QString& Propname);
+  Q_INVOKABLE qx::com::ObjectRef GetRelatedObjects(qint32 RelType);
+  Q_INVOKABLE qx::com::ObjectRef GetChildDiagrams();
+  // Always through a definition (one opened read-only for the call when the wrapper holds
+  // none); "" when the services engine fails.
+  Q_INVOKABLE QString GetPropertyAsXML(const QString& Propname);
+  // For OfCollection: the open symbol's property through the services engine, else its
+  // definition's; "" on any engine failure.
+  Q_INVOKABLE QString GetPropertyAsXMLInner(const QString& Propname);
+
   // ---- for the program (the Diagram and QXObjects reach these by name)
   Q_INVOKABLE void SetDdId(qint32 id) { m_ddId = id; }
   Q_INVOKABLE qint32 GetDdId() const { return m_ddId; }
@@ -214,6 +245,9 @@ class Symbol : public qx::com::Object {
   void putColour(const char* part, const symbolcoding::Colour& colour);
   void setEnabled(const char* part, const char* validMember, const char* openMember, bool value);
   void OpenSymbolDefinition();
+  void connectLine(const char* member, const qx::com::ObjectRef& line, qint32 relation);
+  void checkSelectable(const char* member) const;
+  QString getMetric(qint32 Metric, const QVariant& FieldType, QVariant* NbrChars, const QVariant& NbrDec);
   void CloseSymbolAndDefs();
 
   qint32 m_qxClass = 0;

@@ -212,6 +212,10 @@ qint32 QxdesignCalls::QXS_DgmDrop(qint32 hDgm, const QByteArray& dropList, const
       hDgm, dropList.constData(), point);
 }
 
+void QxdesignCalls::EmptySelectHWND(qint32 hDgm) {
+  engineLibraryFunction<void (*)(qint32)>("EmptySelectHWND")(hDgm);
+}
+
 qint32 QxdesignCalls::RefreshForRepresentationalConsistency3(qint32 hDgm, qint32 reserved1, qint32 reserved2,
                                                              qint32 dgx) {
   using Fn = qint32 (*)(qint32, qint32, qint32, qint32);

@@ -102,6 +102,8 @@ class QxdesignCalls {
   // inconsistencies (shown, or written to a file).
   virtual qint32 OpenDiagramExt(qint32& ddId, qint32& handle, qint32 mode);
   virtual qint32 QXS_DgmDrop(qint32 hDgm, const QByteArray& dropList, const qint32 point[2]);
+  // Clears the selection of the open diagram.
+  virtual void EmptySelectHWND(qint32 hDgm);
   virtual qint32 RefreshForRepresentationalConsistency3(qint32 hDgm, qint32 reserved1, qint32 reserved2, qint32 dgx);
   virtual qint32 RefreshForRepresentationalConsistency7(qint32 hDgm, qint32 reserved1, qint32 reserved2, qint32 dgx,
                                                         const QByteArray& newDefinitionIds);

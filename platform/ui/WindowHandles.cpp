@@ -209,4 +209,14 @@ void centreOnOwner(QWidget* window, QWidget* owner) {
   window->move(frame.topLeft());
 }
 
+qint64 sendMessage(HWND handle, quint32 message, qint64 wParam, qint64 lParam) {
+  QWidget* w = windowFromHandle(handle);
+  if (!w) return 0;
+  qint64 result = 0;
+  if (!QMetaObject::invokeMethod(w, "windowMessage", Qt::DirectConnection, Q_RETURN_ARG(qint64, result),
+                                 Q_ARG(quint32, message), Q_ARG(qint64, wParam), Q_ARG(qint64, lParam)))
+    return 0;
+  return result;
+}
+
 }  // namespace qx::ui

@@ -51,6 +51,11 @@ bool setWindowProperty(HWND handle, const QString& name, const QVariant& value);
 // Removes and returns the property.
 QVariant removeWindowProperty(HWND handle, const QString& name);
 
+// A message sent to one of our windows as a direct call of the widget's invokable
+// `qint64 windowMessage(quint32 message, qint64 wParam, qint64 lParam)`; lParam may be the
+// address of a buffer that lives for the call. 0 for a bad handle or a window without it.
+qint64 sendMessage(HWND handle, quint32 message, qint64 wParam, qint64 lParam);
+
 // The active window of the application (the foreground window of ours); 0 when none.
 HWND foregroundWindow();
 // Raises the window to the top of the window order without activating it.

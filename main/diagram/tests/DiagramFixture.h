@@ -64,12 +64,25 @@ class StubCollection : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef Item(qint32) { return any; }
 };
 
+// What a symbol type represents (MetaRepresents).
+class StubRepresents : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 RepresentationalType MEMBER representationalType)
+ public:
+  qint32 representationalType = 1;
+};
+
 class StubMetaItem : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(QString TypeName MEMBER typeName)
+  Q_PROPERTY(QString ClassName MEMBER className)
   Q_PROPERTY(qx::com::ObjectRef MetaProperties READ metaProperties)
+  Q_PROPERTY(qx::com::ObjectRef Represents READ represents)
  public:
   QString typeName = QStringLiteral("Process");
+  QString className = QStringLiteral("Symbol");
+  qx::com::Ptr<StubRepresents> representsItem = qx::com::makePtr<StubRepresents>();
+  qx::com::ObjectRef represents() { return qx::com::ObjectRef(representsItem); }
   qx::com::Ptr<StubCollection> properties = qx::com::makePtr<StubCollection>();
   qx::com::ObjectRef metaProperties() { return qx::com::ObjectRef(properties); }
 };

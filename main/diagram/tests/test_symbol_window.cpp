@@ -18,6 +18,7 @@
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 
+#include "platform/com/Collection.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
@@ -52,6 +53,7 @@ class SymbolWindowTest : public MainWindowTest {
     loadWindow();
     qx::engine::resetEngineObjects();
     const QString sample = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
+    QFile::remove(sample);  // left by the suite's test before
     ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), sample));
     QFile(sample).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     state().gImfEngine = NewImfEngine();
@@ -231,6 +233,108 @@ TEST_F(SymbolWindowTest, ANewSymbolStyledThroughTheWrapperIsShownSavedAndReadBac
   EXPECT_EQ(back->PenColor(), kPen);
   EXPECT_EQ(back->GetFontHeight(FONT_FOR_NAME), 140);
   EXPECT_TRUE(openSymbol(again, lineId)->ArrowAtEnd());
+}
+
+// As a user sees it: two symbols selected through SelectedSymbols show their marks in the view
+// and ClearSelection takes them away; a new line connected between two new symbols is in the
+// store after the diagram's Save.
+TEST_F(SymbolWindowTest, SelectionShowsInTheViewAndANewConnectionIsStored) {
+  qint32 diagramId = 0, nodeType = 0, lineType = 0;
+  for (qint32 id : engine().encyclopedia()->store().find(qx::engine::ItemFilter{1, 0, QString(), 0})) {
+    const qint32 h = engine().openDiagram(id, false, 0);
+    qx::engine::OpenDiagram* d = engine().diagram(h);
+    QMap<qint32, int> nodeTypes;
+    qint32 line = 0;
+    for (const qx::engine::DiagramSymbol& s : d->document.symbols()) {
+      if (s.isLine() && s.fromSymbol && s.toSymbol && !line) line = s.type();
+      if (!s.isLine()) ++nodeTypes[s.type()];
+    }
+    engine().closeDiagram(h);
+    if (nodeTypes.size() && line) {
+      diagramId = id;
+      lineType = line;
+      for (auto it = nodeTypes.cbegin(); it != nodeTypes.cend(); ++it)
+        if (!nodeType || it.value() > nodeTypes.value(nodeType)) nodeType = it.key();
+      break;
+    }
+  }
+  ASSERT_NE(diagramId, 0) << "the sample has a diagram with nodes and a connected line";
+  qx::com::Ptr<Diagram> dgm = openInWindow(diagramId);
+  ASSERT_TRUE(dgm);
+  qx::engine::DiagramView* view = window->QXDgmCtl1();
+  window->parentWidget()->resize(1000, 760);
+  QApplication::processEvents();
+  const QRectF area = view->scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+  auto shoot = [&](const QString& name) {
+    QApplication::processEvents();
+    QImage shot(area.size().toSize(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+      QPainter painter(&shot);
+      view->scene()->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    }
+    if (const QByteArray keep = qgetenv("QX_SCREENSHOT_DIR"); !keep.isEmpty()) {
+      QDir().mkpath(QString::fromLocal8Bit(keep));
+      shot.save(QString::fromLocal8Bit(keep) + QLatin1Char('/') + name);
+    }
+    return shot;
+  };
+  const QImage before = shoot(QStringLiteral("selection_none.png"));
+
+  // Two nodes of the most frequent type (tasks, not pools or lanes), in list order.
+  const qx::com::ObjectRef all = dgm->GetAllSymbols();
+  qx::com::call(all, "ReadAll");
+  auto pick = qx::com::makePtr<qx::com::Collection>();
+  for (const QVariant& v : qx::com::enumerate(QVariant::fromValue(all))) {
+    const qint32 h = qx::com::get(v, "Handle").toInt();
+    const qx::engine::DiagramSymbol* s = engine().diagram(hwnd)->document.symbol(h);
+    if (s && s->type() == nodeType && pick->Count() < 2) pick->Add(v);
+  }
+  ASSERT_EQ(pick->Count(), 2);
+  dgm->SelectedSymbols(qx::com::ObjectRef(pick));
+  const qx::com::ObjectRef chosen = dgm->SelectedSymbols();
+  ASSERT_FALSE(chosen.isNothing());
+  EXPECT_EQ(qx::com::get(chosen, "Count").toInt(), 2);
+  const QImage marked = shoot(QStringLiteral("selection_two.png"));
+  EXPECT_NE(marked, before) << "the selection marks are painted";
+
+  dgm->ClearSelection();
+  EXPECT_EQ(qx::com::get(dgm->SelectedSymbols(), "Count").toInt(), 0);
+  EXPECT_EQ(shoot(QStringLiteral("selection_cleared.png")), before) << "the marks are gone";
+
+  // A new line between two new symbols, saved with the diagram.
+  qx::com::Ptr<Symbol> a = dgm->CreateSymbol(QStringLiteral("Start node"), nodeType).ptr<Symbol>();
+  qx::com::Ptr<Symbol> b = dgm->CreateSymbol(QStringLiteral("End node"), nodeType).ptr<Symbol>();
+  ASSERT_TRUE(a && b);
+  a->setXPos(3000);
+  a->setYPos(3000);
+  b->setXPos(3600);
+  b->setYPos(3000);
+  qx::com::Ptr<Symbol> line = dgm->CreateSymbol(QString(), lineType).ptr<Symbol>();
+  ASSERT_TRUE(line);
+  a->ConnectTo(qx::com::ObjectRef(line));
+  b->ConnectFrom(qx::com::ObjectRef(line));
+  EXPECT_TRUE(dgm->isModified());
+  dgm->Save();
+  const qint32 lineId = line->ddId(), aId = a->ddId(), bId = b->ddId();
+  ASSERT_NE(lineId, 0);
+  ASSERT_NE(aId, 0);
+  ASSERT_NE(bId, 0);
+  a.reset();
+  b.reset();
+  line.reset();
+  dgm.reset();
+  ASSERT_TRUE(engine().closeDiagram(hwnd));
+  const qint32 h = engine().openDiagram(diagramId, false, 0);
+  bool found = false;
+  for (const qx::engine::DiagramSymbol& s : engine().diagram(h)->document.symbols()) {
+    if (s.ddId() != lineId) continue;
+    found = true;
+    EXPECT_EQ(s.fromSymbol, aId);
+    EXPECT_EQ(s.toSymbol, bId);
+  }
+  EXPECT_TRUE(found) << "the stored diagram holds the new line";
+  engine().closeDiagram(h);
 }
 
 }  // namespace

@@ -157,6 +157,21 @@ void DiagramView::rebuild() {
   scene_->setSceneRect(QRectF(QPointF(0, 0), content.bottomRight() + QPointF(200, 200)));
 }
 
+qint64 DiagramView::windowMessage(quint32 message, qint64 wParam, qint64 lParam) {
+  Q_UNUSED(wParam);
+  constexpr quint32 kSymbolRepresents = 0x402;
+  OpenDiagram* d = diagram();
+  if (message != kSymbolRepresents || !d || lParam == 0) return 0;
+  const QString name = QString::fromUtf8(reinterpret_cast<const char*>(lParam));
+  QList<qint32> handles;
+  for (const DiagramSymbol& sym : d->document.symbols()) {
+    if (sym.record.item.name == name) handles << sym.handle;
+  }
+  for (qint32 h : handles) sync(h);
+  viewport()->update();
+  return 1;
+}
+
 void DiagramView::sync(qint32 handle) {
   OpenDiagram* d = diagram();
   const DiagramSymbol* s = d ? d->document.symbol(handle) : nullptr;

@@ -42,6 +42,10 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   Q_INVOKABLE void SetFocus() { setFocus(Qt::OtherFocusReason); }
   // Activates the control again (after its window was restored).
   Q_INVOKABLE void DgmActivate(qint32 hwnd, qint32 flag);
+  // Messages sent to the view's window handle. 0x402 (a symbol now represents a definition:
+  // wParam the definition type, lParam the symbol's NUL-terminated name) redraws the symbols
+  // of that name, so that their name labels show the new text. 1 when handled.
+  Q_INVOKABLE qint64 windowMessage(quint32 message, qint64 wParam, qint64 lParam);
 
   // Shows the open diagram of that handle (done by itself when the engine opens a diagram
   // under this control's handle); 0 detaches.

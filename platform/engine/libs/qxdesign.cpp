@@ -323,6 +323,10 @@ int32_t QXS_DgmDrop(int32_t hDgm, const char* dropList, const int32_t* point) {
   return dropOnDiagram(hDgm, entries, at, nullptr, &e) ? IME_OK : imfResult(e, IME_DIAGBADHANDLE, IME_ERROR);
 }
 
+void EmptySelectHWND(int32_t hDgm) {
+  if (state().diagram(hDgm)) DiagramOps::clearSelection(hDgm);
+}
+
 int32_t RefreshForRepresentationalConsistency3(int32_t hDgm, int32_t reserved1, int32_t reserved2, int32_t dgx) {
   return RefreshForRepresentationalConsistency7(hDgm, reserved1, reserved2, dgx, "");
 }

@@ -144,6 +144,9 @@ int32_t Slct5GetNodeData(int32_t node, int32_t* kind, int32_t* major, int32_t* m
 // three-digit count + "," + entries joined by ","; entry "%010d,%02d,%04d" ddId, class, type;
 // ddId 0 = a new object of that class and type) at point[0..1] (-1, -1: none). 0 when dropped.
 int32_t QXS_DgmDrop(int32_t hDgm, const char* dropList, const int32_t* point);
+// Clears the selection of the open diagram hDgm (each symbol reports its deselection); a bad
+// handle does nothing.
+void EmptySelectHWND(int32_t hDgm);
 
 // ---- metamodel queries ------------------------------------------------------------------------
 void bReportInitialFieldInfoInner(int32_t report);

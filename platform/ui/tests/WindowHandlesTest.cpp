@@ -90,6 +90,32 @@ TEST(WindowHandles, UserDataAndCentringOnTheOwner) {
   EXPECT_EQ(dialog.frameGeometry().center(), owner.frameGeometry().center());
 }
 
+// A window that takes messages, as the diagram view does.
+class MessageTaker : public QWidget {
+  Q_OBJECT
+ public:
+  QByteArray text;
+  Q_INVOKABLE qint64 windowMessage(quint32 message, qint64 wParam, qint64 lParam) {
+    text = QByteArray(reinterpret_cast<const char*>(lParam));
+    return qint64(message) + wParam;
+  }
+};
+
+TEST(WindowHandles, SendMessageCallsTheWindowDirectly) {
+  MessageTaker taker;
+  char buffer[] = "Order";
+  EXPECT_EQ(sendMessage(handleOf(&taker), 0x402, 12, reinterpret_cast<qintptr>(buffer)), 0x402 + 12);
+  EXPECT_EQ(taker.text, QByteArray("Order"));
+  QWidget plain;
+  EXPECT_EQ(sendMessage(handleOf(&plain), 0x402, 12, reinterpret_cast<qintptr>(buffer)), 0) << "no message member";
+  const HWND gone = [] {
+    MessageTaker brief;
+    return handleOf(&brief);
+  }();
+  EXPECT_EQ(sendMessage(gone, 0x402, 12, reinterpret_cast<qintptr>(buffer)), 0) << "a stale handle";
+  EXPECT_EQ(sendMessage(0, 0x402, 0, 0), 0);
+}
+
 TEST(Twips, ConvertAtTheScreenResolution) {
   const double tpp = twipsPerPixelX();
   EXPECT_GT(tpp, 0);
@@ -99,3 +125,5 @@ TEST(Twips, ConvertAtTheScreenResolution) {
 }
 
 }  // namespace
+
+#include "WindowHandlesTest.moc"

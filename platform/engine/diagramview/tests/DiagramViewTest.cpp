@@ -254,6 +254,19 @@ TEST_F(DiagramViewTest, MacroChangesShowInTheWindow) {
   EXPECT_EQ(view()->undoStack()->count(), 0);
 }
 
+TEST_F(DiagramViewTest, TheRepresentsMessageReachesTheViewThroughItsHandle) {
+  Error err;
+  const qint32 h = DiagramWindows::create("Messages", kProcess, 0, &err);
+  const qint32 a = DiagramOps::createSymbol(h, kTask, "Represented", QRect(40, 40, 120, 80), &err);
+  ASSERT_TRUE(view()->item(a));
+  char name[] = "Represented";
+  const qx::ui::HWND hwnd = qx::ui::handleOf(view());
+  EXPECT_EQ(qx::ui::sendMessage(hwnd, 0x402, kTask, reinterpret_cast<qintptr>(name)), 1);
+  EXPECT_TRUE(view()->item(a)) << "the symbol is drawn anew, not lost";
+  EXPECT_EQ(qx::ui::sendMessage(hwnd, 0x401, kTask, reinterpret_cast<qintptr>(name)), 0) << "other messages";
+  EXPECT_EQ(qx::ui::sendMessage(hwnd, 0x402, kTask, 0), 0) << "no name";
+}
+
 TEST_F(DiagramViewTest, PlacementShowsOnScreen) {
   ModelStore& store = state().encyclopedia()->store();
   const qint32 id = store.findByName(kDiagramClass, kArchitecture, "Order Platform");
