@@ -201,6 +201,8 @@ qint32 QxdesignCalls::GetSymNameTextRectWhenInsideSymbol(qint32 hDgm, qint32 hSy
   using Fn = qint32 (*)(qint32, qint32, qint32*, qint32*, qint32*, qint32*, qint16);
   return engineLibraryFunction<Fn>("GetSymNameTextRectWhenInsideSymbol")(hDgm, hSym, left, top, right, bottom,
                                                                          singleLineHeight);
+}
+
 qint32 QxdesignCalls::OpenDiagramExt(qint32& ddId, qint32& handle, qint32 mode) {
   return engineLibraryFunction<qint32 (*)(qint32*, qint32*, qint32)>("OpenDiagramExt")(&ddId, &handle, mode);
 }
