@@ -23,6 +23,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/controls/QXMenuCtrl.h"
 #include "platform/engine/diagram/DiagramWindows.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -42,6 +43,17 @@ namespace qx::main::test {
 namespace {
 
 using qx::engine::EngineState;
+
+// The engine's name prompt for a new diagram, answered as a user who types a name.
+class NamingDialogs : public qx::engine::EngineDialogs {
+ public:
+  Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
+  Answer newDefinitionName(qint32, QString* name) override {
+    *name = QStringLiteral("New from the dialog");
+    return Answer::Ok;
+  }
+  Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
+};
 
 class RefByRoadTest : public MainWindowTest {
  protected:
@@ -156,7 +168,12 @@ TEST_F(RefByRoadTest, ReferencedByPaneListsOpensAndTheNewItemDialogCreates) {
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
   });
   user.start();
+  // The program's own services: its dialog and its timed open.
+  const auto recording = setMainWindowServices(std::make_shared<ProgramMainWindowServices>());
+  const auto quiet = qx::engine::setEngineDialogs(std::make_shared<NamingDialogs>());
   form->NewFormRequested(1);
+  qx::engine::setEngineDialogs(quiet);
+  setMainWindowServices(recording);
   QApplication::processEvents();
   EXPECT_FALSE(picked.isEmpty());
   EXPECT_EQ(form->mdiArea()->subWindowList().size(), windowsBefore + 1);
