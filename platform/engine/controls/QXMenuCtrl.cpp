@@ -3,6 +3,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ImfCodes.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
 
@@ -58,6 +59,7 @@ QWidget* QXMenuCtrl::controlWidget() {
   m_tree->setColumnCount(3);
   m_tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Relation")});
   m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_tree->setUniformRowHeights(true);
   m_grid = new QTableWidget(0, 3, m_stack);
   m_grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Relation")});
   m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -106,28 +108,29 @@ bool QXMenuCtrl::reverseReferences(qint32 id, QList<Reference>* out) {
   Encyclopedia* e = ency();
   if (!e || id <= 0 || !e->store().exists(id)) return false;
   const Metamodel* mm = metamodel();
-  auto imf = qx::com::makePtr<ImfEngine>();
-  qint32 prevId = 0, prevType = 0, id1 = id;
-  for (;;) {
-    qint32 other = 0, relType = 0;
-    if (imf->QXFindRelation(prevId, prevType, id1, other, relType) != IME_OK) break;
-    prevId = other;
-    prevType = relType;
-    // The reverse type of a pair (2n + 1) is read from the end the relation points to: the
-    // other item refers to this one.
-    if ((relType & 1) == 0) continue;
-    ItemRecord record;
-    if (!e->store().read(other, &record)) continue;
-    Reference r;
-    r.itemClass = record.item.itemClass;
-    r.type = record.item.type;
-    r.id = other;
-    r.name = record.item.name;
-    const MetaType* t = mm ? mm->type(r.itemClass, r.type) : nullptr;
-    r.typeName = t ? t->name : QString::number(r.type);
-    const MetaRelationType* rt = mm ? mm->relationType(Metamodel::reverseRelation(relType)) : nullptr;
-    r.relationName = rt ? rt->name : QString::number(relType);
-    out->append(r);
+  ModelStore& store = e->store();
+  // The reverse relation types (2n + 1) name the items that refer to this one. They are read a
+  // type at a time, in the order QXFindRelation walks them (type, then sequence): walking the
+  // relations one QXFindRelation call at a time reads every relation of the item per call.
+  const qint32 maxType = qMax(mm ? mm->maxRelationType() : 0, kRelIsEmbeddedBy) | 1;
+  for (qint32 relType = 1; relType <= maxType; relType += 2) {
+    Error err;
+    const QList<qint32> referrers = store.related(relType, id, &err);
+    if (err.code != ErrorCode::None) return false;
+    for (qint32 other : referrers) {
+      ItemRecord record;
+      if (!store.read(other, &record)) continue;
+      Reference r;
+      r.itemClass = record.item.itemClass;
+      r.type = record.item.type;
+      r.id = other;
+      r.name = record.item.name;
+      const MetaType* t = mm ? mm->type(r.itemClass, r.type) : nullptr;
+      r.typeName = t ? t->name : QString::number(r.type);
+      const MetaRelationType* rt = mm ? mm->relationType(Metamodel::reverseRelation(relType)) : nullptr;
+      r.relationName = rt ? rt->name : QString::number(relType);
+      out->append(r);
+    }
   }
   return true;
 }
@@ -143,11 +146,23 @@ qint32 QXMenuCtrl::build(qint32 id, bool tree) {
     return -1;
   }
   m_gridRows = m_refs;
-  fillTreeChildren(m_tree->invisibleRootItem(), m_refs);
-  fillGrid();
   m_treeShown = tree;
-  m_stack->setCurrentWidget(tree ? static_cast<QWidget*>(m_tree) : m_grid);
+  // Only the shown list is filled; the other one is filled when it is shown.
+  m_treeFilled = m_gridFilled = false;
+  showList();
   return static_cast<qint32>(m_refs.size());
+}
+
+void QXMenuCtrl::showList() {
+  if (m_treeShown && !m_treeFilled) {
+    m_treeFilled = true;
+    fillTreeChildren(m_tree->invisibleRootItem(), m_refs);
+  }
+  if (!m_treeShown && !m_gridFilled) {
+    m_gridFilled = true;
+    fillGrid();
+  }
+  m_stack->setCurrentWidget(m_treeShown ? static_cast<QWidget*>(m_tree) : m_grid);
 }
 
 qint32 QXMenuCtrl::BuildReverseTree(qint32& id) { return build(id, true); }
@@ -196,13 +211,13 @@ void QXMenuCtrl::sortGrid(int how) {
     });
     m_sorted = true;
   }
-  if (m_grid) fillGrid();
+  if (m_grid && m_gridFilled) fillGrid();
 }
 
 void QXMenuCtrl::SetTreeDisplay(bool& tree) {
   controlWidget();
   m_treeShown = tree;
-  m_stack->setCurrentWidget(tree ? static_cast<QWidget*>(m_tree) : m_grid);
+  showList();
 }
 
 const QXMenuCtrl::Reference* QXMenuCtrl::selected() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in of the view-browser menu control "QXViewBrowser.uctMenuCtrl" (contract in
 // MenuCtrl.h): the reverse references of an item read from the engine's relations
-// (QXFindRelation over the id; the reverse relation types name the items that refer to it),
+// (the reverse relation types of the id, in the order QXFindRelation walks them, name the items
+// that refer to it),
 // shown as a tree whose levels are read when they are expanded, or as a grid of name, type and
 // relation; and, in menu mode 1, the list of item types the user may create.
 #include "platform/com/Object.h"
@@ -77,6 +78,7 @@ class QXMenuCtrl : public qx::com::Object, public qx::ui::HostedControl, public 
   qint32 build(qint32 id, bool tree);
   void fillTreeChildren(QTreeWidgetItem* parent, const QList<Reference>& refs);
   void fillGrid();
+  void showList();
   void sortGrid(int how);
   const Reference* selected() const;
   void selectionChanged();
@@ -89,6 +91,7 @@ class QXMenuCtrl : public qx::com::Object, public qx::ui::HostedControl, public 
   qint32 m_shownId = 0;
   bool m_treeShown = true;
   bool m_sorted = false;
+  bool m_treeFilled = false, m_gridFilled = false;
   QList<Reference> m_refs;        // the shown id's references, in relation order
   QList<Reference> m_gridRows;    // the grid's rows as shown
   QList<qint32> m_menuClasses, m_menuTypes;
