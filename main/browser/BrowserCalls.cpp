@@ -33,6 +33,9 @@ void BrowserCalls::OpenDiagramTimed(qint32, qint32, const QString&) { noMainModu
 void BrowserCalls::SetPendingSelection(qint32, qint32, qint32) { noMainModule(); }
 void BrowserCalls::ProcessPendingSelection() { noMainModule(); }
 void BrowserCalls::SetPendingRefBy(qint32) { noMainModule(); }
+void BrowserCalls::ClearPanesNotice1() { noMainModule(); }
+void BrowserCalls::ClearPanesNotice2() { noMainModule(); }
+void BrowserCalls::ClearPanesForDeletedObject() { noMainModule(); }
 void BrowserCalls::OpenPropertiesPane() { noMainModule(); }
 void BrowserCalls::SelectPropertiesPane() { noMainModule(); }
 void BrowserCalls::OpenClassicExplorer(bool) { noMainModule(); }

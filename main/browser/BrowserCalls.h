@@ -68,6 +68,11 @@ class BrowserCalls {
   // collection exists and gives its long and short names.
   virtual qint32 Slct5GetCollectionData(qint32 collection, QString& longName, QString& shortName);
   virtual qint32 Slct5CollectionHasDiagrams(qint32 collection);
+  // ---- the referenced-by panes (PendingSelection.h): clear the type-14 pane with the notice
+  // texts 588 and 589 and the deleted-item text 590
+  virtual void ClearPanesNotice1();
+  virtual void ClearPanesNotice2();
+  virtual void ClearPanesForDeletedObject();
 };
 
 // The installed implementation, or the stand-in described above.

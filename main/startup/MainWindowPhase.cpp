@@ -16,6 +16,8 @@
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
 #include "main/startup/ProgramEngineCalls.h"
+#include "main/startup/BrowserActions.h"
+#include "main/browser/FNewRequested.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Shutdown.h"
 #include "main/shell/SpecialPanes.h"
@@ -57,6 +59,12 @@ bool ProgramMainWindowServices::CloseAllWindows(bool saveSpecialPanes, bool save
 }
 
 void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
+QObject* ProgramMainWindowServices::CreateNewRequestedDialog() { return new FNewRequested; }
+
+void ProgramMainWindowServices::OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) {
+  qx::main::OpenDiagramTimed(kind, type, name);
+}
 
 void ProgramMainWindowServices::RaiseShutDown() {
   if (auto* app = qobject_cast<Application*>(state().gApplication.get())) app->RaiseShutDown();

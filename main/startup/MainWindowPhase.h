@@ -54,6 +54,9 @@ class ProgramMainWindowServices : public MainWindowServices {
   void LoadMainMenu() override;
   void LoadToolsMenu() override;
   void LoadReportsMenu() override;
+  // The new-item dialog (FNewRequested) and the timed open of the item chosen in it.
+  QObject* CreateNewRequestedDialog() override;
+  void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) override;
 };
 
 // Result 0: the engine runs with the main window as its frame, the window is shown (not in

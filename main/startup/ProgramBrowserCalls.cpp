@@ -27,6 +27,9 @@ void ProgramBrowserCalls::SetPendingSelection(qint32 major, qint32 minor, qint32
 }
 void ProgramBrowserCalls::ProcessPendingSelection() { qx::main::ProcessPendingSelection(); }
 void ProgramBrowserCalls::SetPendingRefBy(qint32 id) { qx::main::SetPendingRefBy(id); }
+void ProgramBrowserCalls::ClearPanesNotice1() { qx::main::ClearPanesNotice1(); }
+void ProgramBrowserCalls::ClearPanesNotice2() { qx::main::ClearPanesNotice2(); }
+void ProgramBrowserCalls::ClearPanesForDeletedObject() { qx::main::ClearPanesForDeletedObject(); }
 void ProgramBrowserCalls::OpenPropertiesPane() { qx::main::OpenPropertiesPane(); }
 void ProgramBrowserCalls::SelectPropertiesPane() { qx::main::SelectPropertiesPane(); }
 void ProgramBrowserCalls::OpenClassicExplorer(bool force) { qx::main::OpenClassicExplorer(force); }

@@ -19,6 +19,9 @@ class ProgramBrowserCalls : public BrowserCalls {
   void SetPendingSelection(qint32 major, qint32 minor, qint32 id) override;
   void ProcessPendingSelection() override;
   void SetPendingRefBy(qint32 id) override;
+  void ClearPanesNotice1() override;
+  void ClearPanesNotice2() override;
+  void ClearPanesForDeletedObject() override;
   void OpenPropertiesPane() override;
   void SelectPropertiesPane() override;
   void OpenClassicExplorer(bool force) override;

@@ -3,6 +3,7 @@
 #include "main/browser/FBrowse.h"
 #include "main/browser/FDetail.h"
 #include "main/browser/FGeneric.h"
+#include "main/browser/FIsReferencedBy.h"
 
 #include <memory>
 
@@ -23,6 +24,7 @@ QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FBrowse") return loaded<FBrowse>();
   if (formClass == u"FGeneric") return loaded<FGeneric>();
   if (formClass == u"FDetail") return NewDetailForm();
+  if (formClass == u"FIsReferencedBy") return NewReferencedByForm();
   return PaneNeighbours::NewForm(formClass);
 }
 
