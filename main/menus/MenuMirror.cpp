@@ -76,6 +76,14 @@ QString mirroredItemName(const QString& rawText, qint32 id) {
   return bandExistsQuietly(name) ? name : perTypeName(NormaliseCaption(rawText));
 }
 
+// The separator mark of a tool, and the separator shown in front of its instance on a band (a
+// main tool has no place of its own: only the mark changes).
+void markSeparator(QXToolbarTool* tool, bool on) {
+  if (!tool) return;
+  SetToolSeparatorFlag(tool, on);
+  if (!tool->isMain()) tool->setBeginGroup(on);
+}
+
 }  // namespace
 
 bool IsSubMenuOf(qint32 menu, qint32 target) {
@@ -198,8 +206,8 @@ bool InsertToolBefore(QXToolbar* toolbar, QXToolbarBand* band, const QString& be
   if (found < 0) return false;
   InsertToolInBand(band->BandName(), found, tool);
   if (moveSeparator && (before->UpdateFlags() & kToolSeparatorBefore)) {
-    SetToolSeparatorFlag(before.get(), false);
-    SetToolSeparatorFlag(tools->itemAt(found).get(), true);
+    markSeparator(before.get(), false);
+    markSeparator(tools->itemAt(found).get(), true);
   }
   return true;
 }
@@ -273,7 +281,7 @@ void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu)
     if (place && separatorPending) {
       separatorPending = false;
       QXToolbarBand* band = require(toolbar->Bands()->Item(bandName));
-      SetToolSeparatorFlag(band->Tools()->lookup(QVariant(name)).get(), true);
+      markSeparator(band->Tools()->lookup(QVariant(name)).get(), true);
     }
     ShowTool(toolbar, tool.get(), true);
     if (popup) AddMenuItemToBand(toolbar, name, sub);

@@ -50,7 +50,8 @@ bool InsertInMenuExt(QXToolbar* toolbar, QXToolbarBand* band, const QString& bef
                      bool atTop, bool moveSeparator, bool& force);
 // Inserts the tool in front of the first tool named beforeName in the band or, depth first, in
 // the sub-bands of its popup tools. With moveSeparator (top level only) a separator mark of the
-// found tool moves to the inserted one. False when not found.
+// found tool (and the separator shown in front of it) moves to the inserted one. False when not
+// found.
 bool InsertToolBefore(QXToolbar* toolbar, QXToolbarBand* band, const QString& beforeName, QXToolbarTool* tool,
                       bool moveSeparator = false);
 // Puts an instance of the main tool newName in front of every tool named beforeName in every
@@ -63,7 +64,8 @@ void SetToolCaptionInBands(QXToolbar* toolbar, const QString& name, const QStrin
 // Mirrors every item of the engine menu into the named band, popups recursively into their own
 // bands: tools are created (CreateMenuTool), checked and marked enabled or disabled from the
 // item's state, placed at the end when new, and marked to be shown; a separator marks the next
-// newly placed tool. AddMenuItem only forwards.
+// newly placed tool (0x1) and shows in front of its instance on the band. AddMenuItem only
+// forwards.
 void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu);
 void AddMenuItem(QXToolbar* toolbar, const QString& bandName, qint32 menu);
 // Takes the mirror of the menu's items away, recursively: a popup that is in the main-menu band
