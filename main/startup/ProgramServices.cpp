@@ -1,0 +1,65 @@
+// The program's services, installed by the process entry before the start-up runs.
+#include "main/startup/ProgramServices.h"
+
+#include "main/commands/CompareToolState.h"
+#include "main/commands/Menusubs.h"
+#include "main/infrastructure/MacroHostSwitches.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/startup/CloseSignals.h"
+#include "main/startup/MainWindowHost.h"
+#include "main/startup/MainWindowPhase.h"
+#include "main/startup/ProgramBrowserCalls.h"
+#include "main/startup/ProgramCommandHandlers.h"
+#include "main/startup/ProgramDockServices.h"
+#include "main/startup/ProgramEngineCalls.h"
+#include "main/startup/ProgramPaneNeighbours.h"
+#include "main/startup/StartApplication.h"
+
+#include "platform/win/MessageBox.h"
+#include "platform/win/MessageBoxDialog.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+namespace qx::main {
+
+namespace {
+
+// Message boxes are dialogs on a display. Offscreen nobody can answer one: its text goes to
+// the standard error stream and its default button answers.
+void installMessageBoxes() {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    qx::win::installMessageBoxDialog();
+    return;
+  }
+  qx::win::MessageBoxService::setPresenter([](const qx::win::MessageBoxRequest& r) {
+    QTextStream(stderr) << "qxmodeler: message box: " << r.title << ": " << r.text << '\n';
+    return qx::win::messageBoxDefaultAnswer(r.style);
+  });
+}
+
+}  // namespace
+
+void ChooseWindowSystem() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void InstallProgramServices() {
+  installMessageBoxes();
+  setEngineCalls(std::make_shared<ProgramEngineCalls>());
+  setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new MacroHostSwitches); });
+  setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
+  setMainWindowServices(std::make_shared<ProgramMainWindowServices>());
+  setLaterStartupPhases(RunLaterStartupPhases);
+  setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
+  setDockServices(std::make_shared<ProgramDockServices>());
+  setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
+  setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
+  setActiveChildToolRefresh(&RefreshActiveChildTools);
+  // A logout or `kill` closes the program through its normal shutdown.
+  InstallCloseSignals();
+}
+
+}  // namespace qx::main

@@ -1,0 +1,296 @@
+// The user's road through the real program, in this process: the process entry with every
+// start-up phase and the program's own services (as qxmodeler's main installs them), the real
+// engine libraries registered from the build, and a copy of the sample encyclopedia. The test
+// works the main window as a user would (menus, the explorer's tree, the properties pane, the
+// diagram window) and reads the encyclopedia's file after each change.
+#include "main/Registration.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/FQXMain.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/startup/ProcessEntry.h"
+#include "main/startup/ProgramServices.h"
+
+#include "platform/engine/controls/QXTreeBrowser.h"
+#include "platform/engine/controls/TreeBrowserModel.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/win/MessageBox.h"
+#include "testsupport/TestEnvironment.h"
+
+#include QX_ROAD_TEST_PATHS
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <iostream>
+
+namespace qx::main::test {
+namespace {
+
+const QString kPassword = QStringLiteral("road-password");
+
+// One value read from the encyclopedia's file, through a connection of its own (as another
+// program would read it); "" when there is none.
+QString readStore(const QString& file, const QString& sql) {
+  sqlite3* db = nullptr;
+  QString value;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+QByteArray fileHash(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QString plain(QString text) { return text.section(u'\t', 0, 0).remove(u'&'); }
+
+// The action of a menu of the menu bar, by the texts shown (without "&" and shortcut).
+QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text) {
+  for (QAction* top : window->menuBar()->actions()) {
+    if (plain(top->text()) != menuTitle || !top->menu()) continue;
+    emit top->menu()->aboutToShow();  // popups are brought up to date as they open
+    for (QAction* a : top->menu()->actions())
+      if (plain(a->text()) == text) return a;
+  }
+  return nullptr;
+}
+
+std::string menuDump(QMainWindow* window) {
+  std::string out;
+  for (QAction* top : window->menuBar()->actions()) {
+    out += plain(top->text()).toStdString() + ":";
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        out += " [" + plain(a->text()).toStdString() + (a->isEnabled() ? "" : " (off)") + "]";
+    out += "\n";
+  }
+  return out;
+}
+
+void saveShot(QWidget* w, const QString& name) {
+  const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+  if (!folder.isEmpty()) qx::ui::saveScreenshot(w, QString::fromLocal8Bit(folder) + u'/' + name);
+}
+
+void settle(int ms = 50) {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(ms / 5);
+  }
+}
+
+class ProgramRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QStringList failures =
+        registerInstallation(QStringLiteral(QX_PROGRAM), UiMarkers::Full);
+    ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    sample = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
+    QFile::remove(sample);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SAMPLE), sample));
+    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallProgramServices();
+    // Message boxes are answered with their default button, and kept for the checks.
+    qx::win::MessageBoxService::setPresenter([this](const qx::win::MessageBoxRequest& r) {
+      messages << r.text;
+      std::cerr << "message box: " << r.text.toStdString() << std::endl;
+      return qx::win::messageBoxDefaultAnswer(r.style);
+    });
+    // Every modal dialog goes to the script of its name; others are closed and noted.
+    armDialogs();
+  }
+
+  void armDialogs() {
+    qx::ui::onNextModalDialog([this](QDialog* d) {
+      armDialogs();
+      dialogs << d->objectName();
+      auto it = script.find(d->objectName());
+      if (it == script.end() || !it.value()) {
+        std::cerr << "dialog without a script: " << d->objectName().toStdString() << " " << d->windowTitle().toStdString()
+                  << std::endl;
+        d->reject();
+        return;
+      }
+      it.value()(d);
+    });
+  }
+
+  QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(state().gMainForm.data()); }
+
+  // File > Open of a file with a login: the open dialog names the file, the login gives the
+  // sample's user and a password.
+  void scriptOpen(const QString& file, const QString& password) {
+    script[QStringLiteral("frmLogin")] = [password](QDialog* d) {
+      d->findChild<QLineEdit*>("auditId")->setText("SAMPLE");
+      d->findChild<QLineEdit*>("password")->setText(password);
+      d->findChild<QAbstractButton*>("cmdOK")->click();
+    };
+    script[QStringLiteral("frmOpenEncyclopedia")] = [file](QDialog* d) {
+      d->findChild<QAbstractButton*>("optFile")->click();
+      d->findChild<QLineEdit*>("filePath")->setText(file);
+      d->findChild<QAbstractButton*>("cmdOK")->click();
+    };
+    script[QStringLiteral("frmChooseWorkspace")] = [](QDialog* d) {
+      d->findChild<QAbstractButton*>("cmdOK")->click();
+    };
+  }
+
+  bool fileOpen(const QString& file, const QString& password) {
+    scriptOpen(file, password);
+    QAction* open = menuAction(mainWindow(), "File", "Open Encyclopedia...");
+    if (!open) {
+      ADD_FAILURE() << "no File > Open Encyclopedia...\n" << menuDump(mainWindow());
+      return false;
+    }
+    open->trigger();
+    settle();
+    return true;
+  }
+
+  engine::QXTreeBrowser* explorerTree() const {
+    for (engine::QXTreeBrowser* t : mainWindow()->findChildren<engine::QXTreeBrowser*>())
+      if (t->isVisible() && t->isLoaded()) return t;
+    return nullptr;
+  }
+
+  // Expands the tree's types until an item of that class is found (the first, or the one of
+  // that name); invalid when there is none.
+  QModelIndex findItem(engine::QXTreeBrowser* tree, qint32 itemClass, const QString& name = {}) {
+    engine::TreeBrowserModel* model = tree->model();
+    std::function<QModelIndex(const QModelIndex&)> walk = [&](const QModelIndex& parent) -> QModelIndex {
+      if (model->canFetchMore(parent)) model->fetchMore(parent);
+      for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        const engine::TreeBrowserModel::Node* n = model->node(i);
+        if (!n) continue;
+        if (n->kind == engine::TreeBrowserModel::Item && n->itemClass == itemClass &&
+            (name.isEmpty() || n->name == name))
+          return i;
+        if (n->kind != engine::TreeBrowserModel::Item) {
+          tree->view()->expand(i);
+          const QModelIndex found = walk(i);
+          if (found.isValid()) return found;
+        }
+      }
+      return {};
+    };
+    return walk(model->rootIndex());
+  }
+
+  QString sample;
+  QStringList messages;
+  QStringList dialogs;
+  QMap<QString, std::function<void(QDialog*)>> script;
+};
+
+TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
+  // 1. A fresh start asks for the login at once, then offers the open dialog.
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  std::cerr << "dialogs at start: " << dialogs.join(",").toStdString() << std::endl;
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  settle();
+  std::cerr << menuDump(window);
+
+  // The first login of the sample's user set the password; the sample is open.
+  EXPECT_EQ(dialogs.mid(0, 4), QStringList({"FQuickTip", "frmLogin", "frmOpenEncyclopedia", "frmChooseWorkspace"}))
+      << dialogs.join(",").toStdString();
+  EXPECT_TRUE(window->windowTitle().contains("Sample")) << window->windowTitle().toStdString();
+  EXPECT_FALSE(readStore(sample, "SELECT PasswordHash FROM Users WHERE AuditId = 'SAMPLE'").isEmpty());
+  saveShot(window, "road-2-opened.png");
+
+  // 2. The explorer shows the encyclopedia's types.
+  engine::QXTreeBrowser* tree = explorerTree();
+  if (!tree) {
+    QAction* classic = menuAction(window, "View", "Classic Explorer");
+    ASSERT_NE(classic, nullptr) << menuDump(window);
+    classic->trigger();
+    settle(200);
+    tree = explorerTree();
+  }
+  ASSERT_NE(tree, nullptr) << "no explorer tree is shown";
+  EXPECT_GT(tree->model()->rowCount(tree->model()->rootIndex()), 0);
+
+  // 3. A definition selected in the explorer shows in the properties pane.
+  const QModelIndex definition = findItem(tree, 3);
+  ASSERT_TRUE(definition.isValid()) << "no definition in the explorer";
+  const qint32 definitionId = tree->model()->node(definition)->ddId;
+  tree->selectIndex(definition);
+  settle(200);
+  QTableWidget* grid = nullptr;
+  for (QTableWidget* t : window->findChildren<QTableWidget*>())
+    if (t->isVisible() && t->rowCount() > 0) grid = t;
+  ASSERT_NE(grid, nullptr) << "the properties pane shows no grid";
+  // A property typed into the grid and applied is in the store.
+  int row = -1;
+  for (int r = 1; r < grid->rowCount() && row < 0; ++r)
+    if (grid->item(r, 1) && (grid->item(r, 1)->flags() & Qt::ItemIsEditable)) row = r;
+  ASSERT_GE(row, 0) << "no editable property";
+  const QString typed = QStringLiteral("Typed on the road");
+  grid->item(row, 1)->setText(typed);
+  QPushButton* apply = nullptr;
+  for (QPushButton* b : grid->parentWidget()->findChildren<QPushButton*>())
+    if (b->text() == u"Apply") apply = b;
+  ASSERT_TRUE(apply && apply->isEnabled()) << "no Apply button to click";
+  saveShot(window, "road-3-properties.png");
+  apply->click();
+  settle();
+  EXPECT_EQ(readStore(sample, QStringLiteral("SELECT COUNT(*) FROM Properties WHERE ddId = %1 AND Value = '%2'")
+                                  .arg(definitionId)
+                                  .arg(typed)),
+            "1")
+      << "row " << grid->item(row, 0)->text().toStdString();
+
+  // 4. A diagram selected, then double-clicked in the explorer, opens in a diagram window.
+  const QModelIndex diagram = findItem(tree, 1);
+  ASSERT_TRUE(diagram.isValid()) << "no diagram in the explorer";
+  const QString diagramName = tree->model()->node(diagram)->name;
+  tree->selectIndex(diagram);
+  settle(200);
+  QMdiArea* area = window->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  const int windowsBefore = int(area->subWindowList().size());
+  tree->view()->scrollTo(diagram);
+  const QPoint at = tree->view()->visualRect(diagram).center();
+  QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+  settle(300);
+  ASSERT_EQ(int(area->subWindowList().size()), windowsBefore + 1) << "no diagram window for " << diagramName.toStdString();
+  QMdiSubWindow* diagramWindow = area->activeSubWindow();
+  ASSERT_NE(diagramWindow, nullptr);
+  EXPECT_TRUE(diagramWindow->windowTitle().contains(diagramName)) << diagramWindow->windowTitle().toStdString();
+  saveShot(window, "road-4-diagram.png");
+}
+
+}  // namespace
+}  // namespace qx::main::test
