@@ -6,6 +6,7 @@
 #include "main/Registration.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
+#include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
@@ -23,6 +24,10 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMimeData>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -40,6 +45,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <iostream>
 
 namespace qx::main::test {
@@ -152,7 +158,14 @@ class ProgramRoadTest : public ::testing::Test {
       d->findChild<QLineEdit*>("password")->setText(password);
       d->findChild<QAbstractButton*>("cmdOK")->click();
     };
-    script[QStringLiteral("frmOpenEncyclopedia")] = [file](QDialog* d) {
+    // The open dialog names the file once; when it comes back after a refusal, the user
+    // cancels it.
+    auto shown = std::make_shared<int>(0);
+    script[QStringLiteral("frmOpenEncyclopedia")] = [file, shown](QDialog* d) {
+      if (++*shown > 1) {
+        d->findChild<QAbstractButton*>("cmdCancel")->click();
+        return;
+      }
       d->findChild<QAbstractButton*>("optFile")->click();
       d->findChild<QLineEdit*>("filePath")->setText(file);
       d->findChild<QAbstractButton*>("cmdOK")->click();
@@ -290,6 +303,91 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   ASSERT_NE(diagramWindow, nullptr);
   EXPECT_TRUE(diagramWindow->windowTitle().contains(diagramName)) << diagramWindow->windowTitle().toStdString();
   saveShot(window, "road-4-diagram.png");
+
+  // 5. A definition dragged from the explorer onto the diagram becomes a symbol depicting it.
+  QGraphicsView* view = nullptr;
+  for (QGraphicsView* v : diagramWindow->findChildren<QGraphicsView*>())
+    if (v->isVisible()) view = v;
+  ASSERT_NE(view, nullptr) << "the diagram window shows no drawing";
+  ASSERT_NE(view->scene(), nullptr);
+  const qsizetype itemsBefore = view->scene()->items().size();
+  std::unique_ptr<QMimeData> dragged(tree->model()->mimeData({definition}));
+  ASSERT_TRUE(dragged);
+  const QPoint dropAt = view->viewport()->rect().center();
+  QDragEnterEvent enter(dropAt, Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(view->viewport(), &enter);
+  QDragMoveEvent move(dropAt, Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(view->viewport(), &move);
+  QDropEvent drop(dropAt, Qt::CopyAction, dragged.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(view->viewport(), &drop);
+  settle(200);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_GT(view->scene()->items().size(), itemsBefore) << "no symbol was drawn";
+  saveShot(window, "road-5-dropped.png");
+
+  // Saved with Ctrl+S: the store holds the new symbol, on the diagram.
+  const qint32 diagramId = tree->model()->node(diagram)->ddId;
+  const QString symbolsOfDiagram =
+      QStringLiteral("SELECT COUNT(*) FROM Entity WHERE Class = 2 AND DiagramId = %1 AND Deleted = 0").arg(diagramId);
+  const int storedBefore = readStore(sample, symbolsOfDiagram).toInt();
+  QAction* save = menuAction(window, "File", "Save Diagram");
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->isEnabled()) << "File > Save Diagram is off with a changed diagram";
+  QTest::keyClick(view->viewport(), Qt::Key_S, Qt::ControlModifier);
+  settle(200);
+  EXPECT_EQ(readStore(sample, symbolsOfDiagram).toInt(), storedBefore + 1);
+
+  // 6. File > Close Encyclopedia closes it with its windows.
+  QAction* close = menuAction(window, "File", "Close Encyclopedia");
+  ASSERT_TRUE(close && close->isEnabled()) << menuDump(window);
+  close->trigger();
+  settle(200);
+  EXPECT_FALSE(window->windowTitle().contains("Sample")) << window->windowTitle().toStdString();
+  for (QMdiSubWindow* w : area->subWindowList())
+    EXPECT_FALSE(w->isVisible()) << "still shown: " << w->windowTitle().toStdString();
+
+  // A wrong password is refused with a message, and nothing opens.
+  messages.clear();
+  dialogs.clear();
+  ASSERT_TRUE(fileOpen(sample, QStringLiteral("not-the-password")));
+  std::cerr << "dialogs: " << dialogs.join(",").toStdString() << std::endl;
+  EXPECT_TRUE(dialogs.contains("frmLogin"));
+  EXPECT_FALSE(messages.isEmpty());
+  EXPECT_FALSE(window->windowTitle().contains("Sample")) << window->windowTitle().toStdString();
+
+  // The right one opens it again.
+  messages.clear();
+  dialogs.clear();
+  ASSERT_TRUE(fileOpen(sample, kPassword));
+  std::cerr << "dialogs: " << dialogs.join(",").toStdString() << " messages: " << messages.join(" | ").toStdString()
+            << std::endl;
+  EXPECT_TRUE(window->windowTitle().contains("Sample")) << window->windowTitle().toStdString();
+
+  // 7. A damaged encyclopedia file chosen in File > Open: a message says so, the file stays as
+  // it was, and the open encyclopedia stays open.
+  const QString damaged = qx::test::testRoot() + QStringLiteral("/Damaged.qxe");
+  {
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("SQLite format 3").append('\0').append(QByteArray(4000, '\x5a')));
+  }
+  const QByteArray damagedBefore = fileHash(damaged);
+  messages.clear();
+  dialogs.clear();
+  ASSERT_TRUE(fileOpen(damaged, kPassword));
+  std::cerr << "dialogs: " << dialogs.join(",").toStdString() << " messages: " << messages.join(" | ").toStdString()
+            << std::endl;
+  EXPECT_FALSE(messages.isEmpty()) << "no message for a damaged file";
+  EXPECT_EQ(fileHash(damaged), damagedBefore);
+  saveShot(window, "road-7-damaged.png");
+
+  // Quit: the last encyclopedia is written down for the next start (the start that reopens
+  // it is a new process, walked from outside).
+  QAction* exit = menuAction(window, "File", "Exit");
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  settle(200);
+  EXPECT_EQ(GetIni(MainSection(), LocalString(55903), QString()), sample);
 }
 
 }  // namespace

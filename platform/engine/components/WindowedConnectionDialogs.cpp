@@ -316,6 +316,8 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
   }));
   dialog.resize(520, 0);
   if (qx::ui::showModal(&dialog, frame()) != QDialog::Accepted) result = kOpenEncyCancel;
+  // What the user chose here is kept as the encyclopedia to reopen at the next start.
+  else request.updateSettings = 1;
   password->clear();
   return result;
 }

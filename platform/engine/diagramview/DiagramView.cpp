@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -229,6 +230,17 @@ void DiagramView::diagramClosing() {
   items_.clear();
   painter_.reset();
   viewport()->update();
+  // The engine closed the diagram (the encyclopedia closed, a close of every window): the
+  // window the shell gave it goes too, as when its user closes it. The close runs once the
+  // engine's own close has ended; a window already closing ignores it.
+  QWidget* frame = nullptr;
+  for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
+    if (qobject_cast<QMdiSubWindow*>(w) || w->isWindow()) frame = w;
+  if (frame) {
+    QPointer<QWidget> guard(frame);
+    QMetaObject::invokeMethod(
+        frame, [guard] { if (guard && guard->isVisible()) guard->close(); }, Qt::QueuedConnection);
+  }
 }
 
 bool DiagramView::showWindow(qint32 code) {

@@ -14,6 +14,8 @@
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/Login.h"
 #include "platform/engine/MetamodelLoader.h"
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/win/MessageBox.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -410,14 +412,35 @@ void StartQXEditDialog(int32_t itemId) {
 
 int16_t bCloseAllWindowsInner(int16_t force) {
   Q_UNUSED(force);
-  // Diagram windows with unsaved changes stay open: closing them would lose the changes.
+  // A diagram window with unsaved changes closes only as its user says: saved first (Yes),
+  // its changes dropped (No), or kept open with the rest of the close refused (Cancel). An
+  // unattended run has no one to ask: such windows stay open.
+  const bool quiet = EngineSession::instance().quietMode;
   bool refused = false;
   for (int32_t h : state().openDiagrams()) {
     OpenDiagram* d = state().diagram(h);
     if (!d || !d->windowHandle) continue;
     if (d->document.isDirty()) {
-      refused = true;
-      continue;
+      if (quiet) {
+        refused = true;
+        continue;
+      }
+      const int answer = qx::win::MsgBox(
+          QStringLiteral("Save the changes to the diagram \"%1\"?").arg(d->document.record().item.name),
+          qx::win::vbYesNoCancel | qx::win::vbQuestion);
+      if (answer == qx::win::vbCancel) {
+        refused = true;
+        continue;
+      }
+      if (answer == qx::win::vbYes) {
+        qint32 id = 0;
+        Error e;
+        if (!state().saveDiagram(h, &id, &e)) {
+          qx::win::MsgBox(e.message, qx::win::vbCritical);
+          refused = true;
+          continue;
+        }
+      }
     }
     state().closeDiagram(d->windowHandle);
   }

@@ -4,6 +4,7 @@
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineSession.h"
 #include "platform/win/Library.h"
+#include "platform/win/MessageBox.h"
 #include "platform/engine/QxDbio.h"
 
 #include <cstring>
@@ -85,16 +86,48 @@ TEST_F(EngineTest, QxDesignLockOpenByAnotherSession) {
   EXPECT_TRUE(QString::fromUtf8(message).contains("OTHER")) << message;
 }
 
-TEST_F(EngineTest, QxDesignCloseAllWindowsKeepsUnsavedDiagrams) {
-  EngineState& st = EngineState::instance();
-  const qint32 clean = st.openDiagram(idOf(kDiagramClass, QStringLiteral("Order to Cash")), false, 0x7001);
-  const qint32 dirty = st.openDiagram(idOf(kDiagramClass, QStringLiteral("Sales Data Model")), false, 0x7002);
-  ASSERT_TRUE(clean && dirty);
-  st.diagram(dirty)->document.markDirty();
+TEST_F(EngineTest, QxDesignCloseAllWindowsAsksBeforeClosingUnsavedDiagrams) {
+  // The user's answer to "save the changes?": Yes saves and closes, No drops the changes and
+  // closes, Cancel keeps the window and refuses the close; an unattended run asks no one and
+  // keeps it. A clean window closes in every case.
+  struct Case {
+    const char* what;
+    bool quiet;
+    int answer;
+    bool closed;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"yes", false, qx::win::vbYes, true, true},
+      {"no", false, qx::win::vbNo, true, false},
+      {"cancel", false, qx::win::vbCancel, false, false},
+      {"quiet", true, 0, false, false},
+  };
   auto closeAll = proc<int16_t (*)(int16_t)>("qxdesign.dll", "bCloseAllWindowsInner");
-  EXPECT_EQ(closeAll(-1), 0);  // refused: one window has unsaved changes
-  EXPECT_EQ(st.diagram(clean), nullptr);
-  EXPECT_NE(st.diagram(dirty), nullptr);
+  EngineState& st = EngineState::instance();
+  const qint32 dirtyId = idOf(kDiagramClass, QStringLiteral("Sales Data Model"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qx::win::MessageBoxService::reset();
+    if (c.answer) qx::win::MessageBoxService::queueAnswer(c.answer);
+    EngineSession::instance().quietMode = c.quiet;
+    const qint32 clean = st.openDiagram(idOf(kDiagramClass, QStringLiteral("Order to Cash")), false, 0x7001);
+    const qint32 dirty = st.openDiagram(dirtyId, true, 0x7002);
+    ASSERT_TRUE(clean && dirty);
+    const QString renamed = QStringLiteral("Sales Data Model %1").arg(QLatin1String(c.what));
+    st.diagram(dirty)->document.record().item.name = renamed;
+    st.diagram(dirty)->document.markDirty();
+    EXPECT_EQ(closeAll(-1) != 0, c.closed);
+    EXPECT_EQ(st.diagram(clean), nullptr);
+    EXPECT_EQ(st.diagram(dirty) == nullptr, c.closed);
+    EXPECT_EQ(qx::win::MessageBoxService::recorded().size(), c.quiet ? 0 : 1);
+    Item stored;
+    ASSERT_TRUE(st.encyclopedia()->store().read(dirtyId, &stored));
+    EXPECT_EQ(stored.name == renamed, c.saved) << stored.name.toStdString();
+    if (!c.closed) st.closeDiagram(0x7002);
+  }
+  EngineSession::instance().quietMode = false;
+  qx::win::MessageBoxService::reset();
   ASSERT_TRUE(host.members().contains("DiagramClose"));
 }
 

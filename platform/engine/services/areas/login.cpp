@@ -7,6 +7,9 @@
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,6 +36,22 @@ QString requestLocation(const QString& request) {
 QString openReply(const OpenOutcome& outcome) {
   if (outcome.ok()) return reply(0);
   return reply(outcome.loginError ? outcome.loginError : outcome.rc, outcome.message);
+}
+
+// The program's settings name the encyclopedia to reopen at its next start: the file (an
+// encyclopedia file or a data-link file) in front of the connection the open used, never the
+// connection itself, which may hold a password.
+void rememberLastEncyclopedia(const QString& location) {
+  const QString file = location.section(QLatin1Char('|'), 0, 0);
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+  const com::Ptr<com::Object> settings = com::tryCreateObject(QStringLiteral("QXUtils.QXDUtilsVB"));
+  if (!settings) return;
+  try {
+    com::call(settings, "QXDUtilsVB_WriteSetting",
+              {QStringLiteral("Modelhall"), QStringLiteral("LastEncyclopedia"), file, QString()});
+  } catch (const com::ComError&) {
+    // Not remembered: the next start offers the open dialog.
+  }
 }
 
 qint32 workspaceOf(const QString& request) { return param(request, QStringLiteral("WorkspaceID")).trimmed().toInt(); }
@@ -97,6 +116,7 @@ qint32 ServicesEngine::impl_OpenEncyclopediaXml(const QString& request, QString&
     if (outcome.rc == IME_FILEALREADYEXISTS) outcome = {};
   }
   if (outcome.ok()) outcome = openEncyclopediaAt(location, workspaceOf(request));
+  if (outcome.ok() && isTrue(param(request, QStringLiteral("bUpdateWinINI")))) rememberLastEncyclopedia(location);
   replyText = openReply(outcome);
   return 0;
 }
