@@ -143,8 +143,8 @@ class Grid : public qx::com::Object {
   // Indent of the column's texts in twips.
   Q_INVOKABLE qint32 ColIndent(qint32 col) const;
   Q_INVOKABLE void put_ColIndent(qint32 col, qint32 twips);
-  // The image list of a column (a handle, 0 none); cells of such a column show image number
-  // <text> of the list instead of the text.
+  // The image list of a column (a handle, 0 none). Kept for the callers that compare it; the
+  // view still shows the cells' texts (no image-list object exists to draw from).
   Q_INVOKABLE qint32 ColImageList(qint32 col) const;
   Q_INVOKABLE void put_ColImageList(qint32 col, qint32 handle);
   Q_INVOKABLE bool ColFlag(qint32 col) const;

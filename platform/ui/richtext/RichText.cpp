@@ -99,13 +99,18 @@ qint16 virtualKeyOf(int qtKey) {
 
 RichText::RichText(QWidget* parent) : m_edit(new QTextEdit(parent)) {
   m_edit->setAcceptRichText(false);  // pasted HTML would bring what RTF cannot keep
+  m_editObject = m_edit.data();
+  m_viewportObject = m_edit->viewport();
   m_edit->installEventFilter(this);
   m_edit->viewport()->installEventFilter(this);
   connect(m_edit->document(), &QTextDocument::contentsChanged, this, &RichText::Change);
 }
 
 RichText::~RichText() {
-  if (m_edit && !m_edit->parent()) delete m_edit.data();
+  if (!m_edit) return;
+  m_edit->removeEventFilter(this);
+  m_edit->viewport()->removeEventFilter(this);
+  if (!m_edit->parent()) delete m_edit.data();
 }
 
 QTextDocument* RichText::document() const { return m_edit->document(); }
@@ -345,8 +350,13 @@ void RichText::LoadFile(const QString& fileName, qint32 kind) {
 // ---- notifications ----
 
 bool RichText::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_edit) return false;
-  if (watched == m_edit.data()) {
+  // Only input events count; the others also come while the view is being destroyed, when it
+  // must not be touched.
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
+      type != QEvent::MouseButtonRelease && type != QEvent::MouseMove && type != QEvent::MouseButtonDblClick)
+    return false;
+  if (watched == m_editObject) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       const qint16 given = virtualKeyOf(key->key());
@@ -373,11 +383,7 @@ bool RichText::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched != m_edit->viewport()) return false;
-  const QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonDblClick)
-    return false;
+  if (watched != m_viewportObject || !m_edit) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   const QPoint at = m_edit->viewport()->mapTo(m_edit.data(), mouse->position().toPoint());
   const float x = float(twipsX(at.x())), y = float(twipsY(at.y()));

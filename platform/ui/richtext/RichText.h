@@ -103,6 +103,9 @@ class RichText : public qx::com::Object {
   void mergeSelection(const QTextCharFormat& format);
 
   QPointer<QTextEdit> m_edit;
+  // The watched objects, compared by address only.
+  const QObject* m_editObject = nullptr;
+  const QObject* m_viewportObject = nullptr;
 };
 
 }  // namespace qx::ui

@@ -75,7 +75,8 @@ class Reader {
         flushBytes();
         m_skipFallback = 0;
         if (m_stack.size() < m_limits.maxDepth) {
-          m_stack.append(m_stack.last());
+          State inner = m_stack.last();  // a copy: appending may move the list
+          m_stack.append(std::move(inner));
         } else {
           ++m_overflow;
         }
