@@ -17,8 +17,9 @@
 // Alignment codes: 0-2 left (top, centre, bottom), 3-5 centre, 6-8 right, 9 general (numbers
 // right, texts left).
 // The settings that only record their value (they change nothing the grid shows):
-// ReportMode, OutlineDisplay, HighlightMode, FocusRectMode, ExtendLastCol, LeftCol,
-// SelectionStyle, GridLineMode, RightMargin, per column ColFlag; CopySelection counts its calls.
+// FrameColor, ReportMode, OutlineDisplay, HighlightMode, FocusRectMode, ExtendLastCol, LeftCol,
+// SelectionStyle, GridLineMode, RightMargin, per column ColFlag; CopySelection counts its calls
+// (CopySelectionCount) and puts the selection on the clipboard as tab-separated text.
 #include "platform/com/Object.h"
 
 #include <QFont>
@@ -75,6 +76,7 @@ class Grid : public qx::com::Object {
   Q_PROPERTY(QString ClipSeparators READ ClipSeparators WRITE setClipSeparators)
   Q_PROPERTY(qint32 Sort READ Sort WRITE setSort)
   Q_PROPERTY(qint32 hWnd READ hWnd)
+  Q_PROPERTY(qint32 FrameColor MEMBER m_frameColor)
   Q_PROPERTY(qint32 ReportMode MEMBER m_reportMode)
   Q_PROPERTY(qint32 OutlineDisplay MEMBER m_outlineDisplay)
   Q_PROPERTY(qint32 HighlightMode MEMBER m_highlightMode)
@@ -351,6 +353,7 @@ class Grid : public qx::com::Object {
   qint32 m_autoSizeMode = 0;
   QString m_clipSeparators;
   QString m_printFile;
+  qint32 m_frameColor = -1;
   qint32 m_reportMode = 0, m_outlineDisplay = 0, m_highlightMode = 0, m_focusRectMode = 0, m_extendLastCol = 0,
          m_leftCol = 0, m_selectionStyle = 0, m_gridLineMode = 0, m_rightMargin = 0, m_copyCount = 0;
 

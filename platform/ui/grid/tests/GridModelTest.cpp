@@ -309,6 +309,8 @@ TEST(GridModel, MembersByName) {
   EXPECT_EQ(qx::com::get(g, "RightMargin").toInt(), 12);
   qx::com::put(g, "OutlineDisplay", 6);
   EXPECT_EQ(qx::com::get(g, "OutlineDisplay").toInt(), 6);
+  qx::com::put(g, "FrameColor", qint32(0x80000002));
+  EXPECT_EQ(qx::com::get(g, "FrameColor").toInt(), qint32(0x80000002));
   const QVariant m = qx::com::missing();
   qx::com::call(g, "GroupRows", {0, 1, m, m, qint32(0x8000000F), m, m, m, m, true});
   EXPECT_TRUE(g->IsSubTotal(1));
