@@ -1,0 +1,209 @@
+// The grid's Qt view, offscreen: the order of its events and their cancels, fixed cells that
+// stay while the rest scrolls, alternate row colours, and a screenshot.
+#include "platform/ui/grid/GridView.h"
+
+#include "platform/com/Events.h"
+#include "platform/ui/ModalDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace qx::ui;
+using qx::com::Ptr;
+
+namespace {
+
+struct Shown {
+  Ptr<Grid> grid = qx::com::makePtr<Grid>();
+  GridView view{grid.get()};
+  QStringList log;
+  bool cancelMouseDown = false, cancelRowChange = false;
+
+  explicit Shown(int rows = 30, int cols = 6) {
+    grid->setRedraw(false);
+    grid->setCols(cols);
+    grid->setRows(rows);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        grid->put_TextMatrix(r, c, r == 0 ? QStringLiteral("Col %1").arg(c) : QStringLiteral("r%1c%2").arg(r).arg(c));
+    grid->setRedraw(true);
+    view.resize(420, 260);
+    view.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    using G = Grid;
+    qx::com::connectEvent(grid.get(), &G::BeforeMouseDown, &view, [this](qint16 b, qint16, float, float, bool& cancel) {
+      log << QStringLiteral("BeforeMouseDown %1").arg(b);
+      cancel = cancelMouseDown;
+    });
+    qx::com::connectEvent(grid.get(), &G::BeforeRowColChange, &view,
+                          [this](qint32 r0, qint32 c0, qint32 r1, qint32 c1, bool& cancel) {
+                            log << QStringLiteral("BeforeRowColChange %1,%2>%3,%4").arg(r0).arg(c0).arg(r1).arg(c1);
+                            cancel = cancelRowChange;
+                          });
+    qx::com::connectEvent(grid.get(), &G::RowColChange, &view, [this] { log << QStringLiteral("RowColChange"); });
+    qx::com::connectEvent(grid.get(), &G::SelChange, &view, [this] { log << QStringLiteral("SelChange"); });
+    qx::com::connectEvent(grid.get(), &G::MouseUp, &view,
+                          [this](qint16& b, qint16&, float&, float&) { log << QStringLiteral("MouseUp %1").arg(b); });
+    qx::com::connectEvent(grid.get(), &G::Click, &view, [this] { log << QStringLiteral("Click"); });
+    qx::com::connectEvent(grid.get(), &G::DblClick, &view, [this] { log << QStringLiteral("DblClick"); });
+    qx::com::connectEvent(grid.get(), &G::KeyUp, &view,
+                          [this](qint16& k, qint16&) { log << QStringLiteral("KeyUp %1").arg(k); });
+    qx::com::connectEvent(grid.get(), &G::AfterUserResize, &view,
+                          [this](qint32, qint32 c) { log << QStringLiteral("AfterUserResize %1").arg(c); });
+  }
+
+  // Where a cell is, in the coordinates of the viewport that draws it.
+  std::pair<QWidget*, QPoint> at(int row, int col) {
+    const QRect r = view.cellRect(row, col);
+    EXPECT_FALSE(r.isEmpty()) << row << "," << col;
+    const bool fr = row < grid->FixedRows(), fc = col < grid->FixedCols();
+    QWidget* vp = view.part((fr ? 0 : 2) + (fc ? 0 : 1))->viewport();
+    return {vp, vp->mapFrom(&view, r.center())};
+  }
+  void click(int row, int col, Qt::KeyboardModifiers mods = {}) {
+    auto [w, p] = at(row, col);
+    QTest::mouseClick(w, Qt::LeftButton, mods, p);
+  }
+};
+
+TEST(GridView, ClickRaisesItsEventsInOrder) {
+  Shown s;
+  s.click(3, 2);
+  EXPECT_EQ(s.log, (QStringList{"BeforeMouseDown 1", "BeforeRowColChange 1,1>3,2", "RowColChange", "SelChange",
+                                "MouseUp 1", "Click"}));
+  EXPECT_EQ(s.grid->Row(), 3);
+  EXPECT_EQ(s.grid->Col(), 2);
+  EXPECT_EQ(s.grid->MouseRow(), 3);
+  EXPECT_EQ(s.grid->MouseCol(), 2);
+  s.log.clear();
+  s.click(3, 2);  // the same cell: no change of the current cell
+  EXPECT_EQ(s.log, (QStringList{"BeforeMouseDown 1", "SelChange", "MouseUp 1", "Click"}));
+}
+
+TEST(GridView, CancelsByReferenceStopTheChange) {
+  struct Case {
+    bool mouseDown, rowChange;
+    QStringList log;
+  };
+  const Case cases[] = {
+      {true, false, {"BeforeMouseDown 1", "MouseUp 1"}},
+      {false, true, {"BeforeMouseDown 1", "BeforeRowColChange 1,1>4,3", "MouseUp 1", "Click"}},
+  };
+  for (const Case& c : cases) {
+    Shown s;
+    s.grid->setSelectionMode(3);
+    s.cancelMouseDown = c.mouseDown;
+    s.cancelRowChange = c.rowChange;
+    s.click(4, 3);
+    EXPECT_EQ(s.log, c.log);
+    EXPECT_EQ(s.grid->Row(), 1);  // nothing moved, nothing selected
+    EXPECT_EQ(s.grid->SelectedRows(), 0);
+    EXPECT_FALSE(s.grid->IsSelected(4));
+  }
+}
+
+TEST(GridView, KeysMoveTheCurrentCellAndRaiseKeyUp) {
+  Shown s;
+  s.view.cells()->setFocus();
+  QTest::keyClick(s.view.cells(), Qt::Key_Down);
+  QTest::keyClick(s.view.cells(), Qt::Key_Right);
+  EXPECT_EQ(s.grid->Row(), 2);
+  EXPECT_EQ(s.grid->Col(), 2);
+  EXPECT_TRUE(s.log.contains(QStringLiteral("KeyUp 40")));  // the virtual key of Down
+  EXPECT_TRUE(s.log.contains(QStringLiteral("KeyUp 39")));
+  s.log.clear();
+  QTest::keyClick(s.view.cells(), Qt::Key_Menu);
+  EXPECT_EQ(s.log, QStringList{"KeyUp 93"});
+  QTest::keyClick(s.view.cells(), Qt::Key_End);
+  EXPECT_EQ(s.grid->Row(), 29);
+  EXPECT_TRUE(s.grid->RowIsVisible(29));
+  EXPECT_FALSE(s.grid->RowIsVisible(1));  // scrolled away
+}
+
+TEST(GridView, FixedCellsStayWhileTheRestScrolls) {
+  Shown s(200, 12);
+  s.grid->setFixedCols(1);
+  const QRect header = s.view.cellRect(0, 3);
+  const QRect rowHead = s.view.cellRect(5, 0);
+  QTableView* cells = s.view.cells();
+  cells->verticalScrollBar()->setValue(cells->verticalScrollBar()->maximum());
+  cells->horizontalScrollBar()->setValue(cells->horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  // The header row's cell moved only sideways, the row-header column only up and down, with
+  // the cells under them.
+  const QRect headerNow = s.view.cellRect(0, 11);
+  EXPECT_EQ(headerNow.top(), header.top());
+  EXPECT_EQ(s.view.cellRect(199, 0).left(), rowHead.left());
+  EXPECT_EQ(s.view.cellRect(199, 11).left(), headerNow.left());
+  EXPECT_EQ(s.view.cellRect(199, 0).top(), s.view.cellRect(199, 11).top());
+  EXPECT_TRUE(s.view.cellRect(0, 3).isEmpty() || s.view.cellRect(0, 3).left() < header.left());
+  EXPECT_TRUE(s.view.cellRect(5, 0).isEmpty());
+  // What sits at the top left is still the fixed corner.
+  EXPECT_EQ(s.view.childAt(s.view.cellRect(0, 0).center()), s.view.part(0)->viewport());
+}
+
+TEST(GridView, AlternateRowsTakeTheAlternateColour) {
+  Shown s(8, 3);
+  s.grid->setBackColorAlternate(0x00FFFF);  // yellow
+  s.grid->put_RowHidden(2, true);           // stripes count the rows shown
+  QApplication::processEvents();
+  const QImage shot = s.view.grab().toImage();
+  auto colourOf = [&](int row) {
+    const QRect r = s.view.cellRect(row, 2);
+    return QColor(shot.pixel(r.right() - 3, r.center().y()));
+  };
+  const QColor yellow(255, 255, 0);
+  EXPECT_NE(colourOf(1), yellow);
+  EXPECT_EQ(colourOf(3), yellow);
+  EXPECT_NE(colourOf(4), yellow);
+  EXPECT_EQ(colourOf(5), yellow);
+}
+
+TEST(GridView, DraggingAColumnEdgeResizesIt) {
+  Shown s;
+  const QRect r = s.view.cellRect(0, 2);
+  QWidget* vp = s.view.part(1)->viewport();
+  const QPoint edge = vp->mapFrom(&s.view, QPoint(r.right() + 1, r.center().y()));
+  const int before = s.view.part(1)->columnWidth(1);
+  QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+  QMouseEvent move(QEvent::MouseMove, edge + QPoint(40, 0), vp->mapToGlobal(edge + QPoint(40, 0)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(40, 0));
+  EXPECT_GT(s.view.part(1)->columnWidth(1), before + 30);
+  EXPECT_EQ(s.view.cells()->columnWidth(1), s.view.part(1)->columnWidth(1));
+  EXPECT_GT(s.grid->ColWidth(2), 0);
+  EXPECT_TRUE(s.log.contains(QStringLiteral("AfterUserResize 2")));
+  EXPECT_EQ(s.grid->Row(), 1);  // the drag selected nothing
+}
+
+TEST(GridView, ScreenshotOfAFormattedGrid) {
+  Shown s(14, 5);
+  s.grid->setRedraw(false);
+  for (int r = 1; r < 14; ++r) {
+    s.grid->put_TextMatrix(r, 1, r < 6 ? QStringLiteral("Diagram") : QStringLiteral("Definition"));
+    s.grid->put_TextMatrix(r, 2, QStringLiteral("Item %1").arg(r));
+  }
+  s.grid->put_ColHidden(3, true);
+  s.grid->setBackColorAlternate(0xF0E0E0);
+  s.grid->GroupRows(0, 1, {}, {}, 0xC0C0C0);
+  s.grid->put_Cell(CellFontItalic, 3, 2, 4, 4, true);
+  s.grid->put_Cell(CellForeColor, 3, 2, 4, 4, 0x0000C0);
+  s.grid->put_Cell(CellBackColor, 4, 1, 4, 1, 0x80FFFF);
+  s.grid->AutoSize(0, 4);
+  s.grid->setRedraw(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(s.view.cellRect(1, 3).isEmpty());  // the hidden column
+  const QString dir = qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath());
+  EXPECT_TRUE(saveScreenshot(&s.view, QDir(dir).filePath(QStringLiteral("grid.png"))));
+}
+
+}  // namespace
