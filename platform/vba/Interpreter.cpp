@@ -78,6 +78,7 @@ struct Binder {
     if (!own && a.isPrivate) return false;
     for (size_t i = 0; i < a.vars.size(); ++i)
       if ((own || a.vars[i].isPublic) && a.vars[i].name.toLower() == key) {
+        in.initModule(mod);
         e.binding = a.isClass ? Binding::InstanceVar : Binding::ModuleVar;
         e.index = int(i);
         e.target = &mod;
@@ -163,6 +164,12 @@ void unbindExpr(const Expr* e) {
   unbindExpr(e->right.get());
   for (const ArgExpr& a : e->args) unbindExpr(a.expr.get());
 }
+
+}  // namespace
+
+void hookEvents(ClassInstance& owner, const QString& variable, const QVariant& source);
+
+namespace {
 
 // ---- evaluation -----------------------------------------------------------------------------
 
@@ -576,7 +583,9 @@ struct Eval {
     }
   }
 
-  void connectEvents(ClassInstance& owner, const QString& variable, const QVariant& source);
+  void connectEvents(ClassInstance& owner, const QString& variable, const QVariant& source) {
+    hookEvents(owner, variable, source);
+  }
 };
 
 // ---- events -----------------------------------------------------------------------------
@@ -592,27 +601,25 @@ bool raiseTo(ClassInstance& sink, const QString& variable, const QString& event,
   return true;
 }
 
-void Eval::connectEvents(ClassInstance& owner, const QString& variable, const QVariant& source) {
-  // Drop the sinks of the old source of this variable.
-  for (const auto& m : in.modules) (void)m;
+}  // namespace
+
+void hookEvents(ClassInstance& owner, const QString& variable, const QVariant& source) {
   QObject* obj = qx::com::toObjectRef(source).get();
-  // Earlier sources: disconnect this owner from everything it listened to under this name.
-  const QString key = variable.toLower();
-  auto& watched = owner.property("qx_vba_sources").isValid() ? owner : owner;
-  (void)watched;
-  if (QObject* old = qvariant_cast<QObject*>(owner.property(("qx_vba_src_" + key).toUtf8().constData()))) {
+  // The variable's earlier source no longer reaches this owner.
+  const QByteArray key = "qx_vba_src_" + variable.toLower().toUtf8();
+  if (QObject* old = qvariant_cast<QObject*>(owner.property(key.constData()))) {
     if (auto* oldInstance = dynamic_cast<ClassInstance*>(old)) {
       auto& ls = oldInstance->listeners;
       ls.erase(std::remove_if(ls.begin(), ls.end(),
                               [&](const ClassInstance::Listener& l) {
-                                return l.sink.get() == &owner && l.variable.toLower() == key;
+                                return l.sink.get() == &owner && l.variable.compare(variable, Qt::CaseInsensitive) == 0;
                               }),
                ls.end());
     } else {
       qx::com::disconnectEvents(old, &owner);
     }
   }
-  owner.setProperty(("qx_vba_src_" + key).toUtf8().constData(), QVariant::fromValue<QObject*>(obj));
+  owner.setProperty(key.constData(), QVariant::fromValue<QObject*>(obj));
   if (!obj) return;
   if (auto* instance = dynamic_cast<ClassInstance*>(obj)) {
     instance->listeners.push_back({qx::com::WeakPtr<ClassInstance>(&owner), variable});
@@ -625,6 +632,8 @@ void Eval::connectEvents(ClassInstance& owner, const QString& variable, const QV
     raiseTo(*sink, variable, event, argv.data(), int(argv.size()));
   });
 }
+
+namespace {
 
 // ---- execution ------------------------------------------------------------------------------
 
@@ -822,7 +831,14 @@ class Runner {
         if (!f.handling) raiseVbError(20);  // "Resume without error"
         f.handling = false;
         qx::com::Err().Clear();
-        f.pc = op.mode == 0 ? f.errPc : op.mode == 1 ? f.errPc + 1 : op.jump;
+        if (op.mode == 0) {
+          // The whole statement again: a one-line If starts with its test.
+          int at = f.errPc;
+          while (at > 0 && f.proc->code[at - 1].line == f.proc->code[f.errPc].line) --at;
+          f.pc = at;
+        } else {
+          f.pc = op.mode == 1 ? f.errPc + 1 : op.jump;
+        }
         return;
       case Op::Exit:
         f.pc = int(f.proc->code.size());
@@ -1331,6 +1347,7 @@ bool ClassInstance::invokeDynamic(const QString& name, CallKind kind, QVariant* 
     if (put) {
       if (argc) throw ComError(qx::com::DISP_E_BADPARAMCOUNT);
       vars[i] = v.type.isArray ? *value : coerce(v.type.type, *value);
+      if (v.withEvents) hookEvents(*this, v.name, vars[i]);
       result = QVariant();
     } else if (argc) {
       if (!qx::com::isArray(vars[i])) throw ComError(qx::com::DISP_E_BADPARAMCOUNT);

@@ -551,6 +551,13 @@ class Parser {
       return;
     }
     if (at(Token::Number)) fail(QStringLiteral("Line numbers are not supported"));
+    static const std::pair<const char*, const char*> strays[] = {
+        {"Next", "Next without For"}, {"Loop", "Loop without Do"}, {"Wend", "Wend without While"},
+        {"Else", "Else without If"}, {"ElseIf", "Else without If"}, {"Case", "Case without Select Case"}};
+    for (const auto& [word, message] : strays)
+      if (atWord(word)) fail(QLatin1String(message));
+    if (atWord("End") && (peek().is("If") || peek().is("Select") || peek().is("With")))
+      fail(QStringLiteral("End %1 without %1").arg(peek().text));
     if (atWord("Attribute") && peek().kind == Token::Name) {
       // Attribute Item.VB_UserMemId = 0: the default member of a class.
       next();

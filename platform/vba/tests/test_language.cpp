@@ -23,7 +23,8 @@ TEST_P(Expressions, HaveVbValueAndType) {
   const QVariant v = evalBody(QStringLiteral("Dim r: r = %1\nT = Array(r, TypeName(r))").arg(QLatin1String(c.expr)));
   const auto& a = v.value<qx::com::SafeArray>();
   ASSERT_EQ(a.values.size(), 2);
-  EXPECT_EQ(qx::vb::CStr(a.values[0]).toStdString(), c.expected) << c.expr;
+  const QString text = qx::com::isNull(a.values[0]) ? QStringLiteral("Null") : qx::vb::CStr(a.values[0]);
+  EXPECT_EQ(text.toStdString(), c.expected) << c.expr;
   EXPECT_EQ(a.values[1].toString().toStdString(), c.typeName) << c.expr;
 }
 
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"7 / 2", "3.5", "Double"}, ExprCase{"32767 + 1&", "32768", "Long"},
         ExprCase{"\"a\" & 1 & True", "a1True", "String"}, ExprCase{"\"1\" + 2", "3", "Double"},
         ExprCase{"\"1\" + \"2\"", "12", "String"}, ExprCase{"Null & \"x\"", "x", "String"},
-        ExprCase{"1 + Null", "", "Null"}, ExprCase{"Not 0", "-1", "Integer"}, ExprCase{"Not True", "False", "Boolean"},
+        ExprCase{"1 + Null", "Null", "Null"}, ExprCase{"Not 0", "-1", "Integer"}, ExprCase{"Not True", "False", "Boolean"},
         ExprCase{"True And 5", "5", "Integer"}, ExprCase{"6 Or 3", "7", "Integer"}, ExprCase{"6 Xor 3", "5", "Integer"},
         ExprCase{"True Eqv False", "False", "Boolean"}, ExprCase{"False Imp False", "True", "Boolean"},
         ExprCase{"Not 1 = 2", "True", "Boolean"}, ExprCase{"1 < 2 And 2 < 3", "True", "Boolean"},

@@ -97,10 +97,10 @@ BEGIN
 END
 Attribute VB_Name = "Counter"
 Option Explicit
-Public Step As Long
+Public Increment As Long
 Private m_count As Long
 Private Sub Class_Initialize()
-  Step = 1
+  Increment = 1
 End Sub
 Private Sub Class_Terminate()
   Terminated = Terminated + 1
@@ -114,7 +114,7 @@ Public Property Let Count(ByVal v As Long)
   m_count = v
 End Property
 Public Function Bump(Optional ByRef by As Variant) As Long
-  If IsMissing(by) Then m_count = m_count + Step Else m_count = m_count + by: by = 0
+  If IsMissing(by) Then m_count = m_count + Increment Else m_count = m_count + by: by = 0
   Bump = Me.Count
 End Function
 )";
@@ -122,7 +122,8 @@ End Function
 TEST(ClassModules, AreCalledFromCppByName) {
   Project p;
   p.addModule(QLatin1String(kCounterClass));
-  p.addModule(QStringLiteral("Public Terminated As Long\n"), QStringLiteral("Globals"));
+  p.addModule(QStringLiteral("Public Terminated As Long\nFunction Ended()\n  Ended = Terminated\nEnd Function\n"),
+              QStringLiteral("Globals"));
   qx::com::Ptr<qx::com::Object> c = p.createInstance(QStringLiteral("Counter"));
   EXPECT_EQ(qx::com::className(c.get()), QStringLiteral("Counter"));
   EXPECT_TRUE(qx::com::hasMember(c.get(), "bump"));
@@ -132,7 +133,7 @@ TEST(ClassModules, AreCalledFromCppByName) {
   EXPECT_EQ(qx::com::call(c, "Bump", {qx::com::byRef(by)}).toInt(), 6);
   EXPECT_EQ(by.toInt(), 0);  // the macro's write reached the C++ variable
   qx::com::put(c, "Count", 40);
-  qx::com::put(c, "Step", 2);
+  qx::com::put(c, "Increment", 2);
   EXPECT_EQ(qx::com::call(c, "Bump").toInt(), 42);
   EXPECT_EQ(qx::com::get(c, {}).toInt(), 42);  // the default member
   try {
@@ -143,9 +144,9 @@ TEST(ClassModules, AreCalledFromCppByName) {
     EXPECT_EQ(e.description(), QStringLiteral("negative"));
   }
   EXPECT_THROW(qx::com::call(c, "NoSuch"), qx::com::ComError);
-  c.reset();
-  QVariantList none;
-  EXPECT_EQ(p.run(QStringLiteral("Globals.Terminated"), none), QVariant());  // a variable is not a procedure
+  EXPECT_EQ(p.run(QStringLiteral("Ended")).toInt(), 0);
+  c.reset();  // the last reference: Class_Terminate runs
+  EXPECT_EQ(p.run(QStringLiteral("Ended")).toInt(), 1);
 }
 
 TEST(ClassModules, LiveAndDieInMacros) {
@@ -311,7 +312,7 @@ End Function
   EXPECT_EQ(boxes[0].request.text, QStringLiteral("Sure?"));
   EXPECT_EQ(boxes[0].request.style, qx::win::vbYesNo + qx::win::vbQuestion);
   ASSERT_EQ(printed.size(), 2);
-  EXPECT_EQ(printed[0], QStringLiteral("ab            1 "));
+  EXPECT_EQ(printed[0], QStringLiteral("ab             1 "));  // the next 14-column zone, numbers with a sign place
   EXPECT_EQ(printed[1], QStringLiteral("cd"));
   qx::win::MessageBoxService::reset();
 }

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"Decimal", "Dim d As Decimal\n", "Decimal", 1},
         CompileCase{"Erl", "Sub A()\n  x = Erl\nEnd Sub\n", "Erl", 2},
         CompileCase{"MissingEndIf", "Sub A()\n  If 1 Then\n    x = 1\nEnd Sub\n", "End If", 4},
-        CompileCase{"NextWithoutFor", "Sub A()\n  Next\nEnd Sub\n", "Sub or Function", 2},
+        CompileCase{"NextWithoutFor", "Sub A()\n  Next\nEnd Sub\n", "Next without For", 2},
         CompileCase{"UnterminatedString", "Sub A()\n  x = \"abc\nEnd Sub\n", "\"", 2},
         CompileCase{"ExitForOutsideLoop", "Sub A()\n  Exit For\nEnd Sub\n", "Exit For", 2},
         CompileCase{"UndefinedLabel", "Sub A()\n  GoTo Nowhere\nEnd Sub\n", "Label not defined", 2},
