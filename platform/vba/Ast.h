@@ -68,6 +68,8 @@ struct Expr {
   mutable Binding binding = Binding::Unbound;
   mutable int index = -1;
   mutable const void* target = nullptr;
+  mutable bool variant = true;  // the value's type is known only when it runs
+  mutable const void* cache = nullptr;  // a call's procedure, found at its first run
 };
 
 struct Bound {

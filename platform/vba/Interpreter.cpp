@@ -112,7 +112,16 @@ struct Binder {
   void expr(const Expr* e, bool callee = false) {
     if (!e) return;
     switch (e->kind) {
-      case Expr::Name: name(*e, callee); break;
+      case Expr::Literal: e->variant = false; break;
+      case Expr::Name: {
+        name(*e, callee);
+        const VarDecl* d = nullptr;
+        if (e->binding == Binding::Local) d = &p.locals[e->index];
+        else if (e->binding == Binding::ModuleVar || e->binding == Binding::InstanceVar)
+          d = &static_cast<const ModuleState*>(e->target)->ast->vars[e->index];
+        e->variant = e->binding == Binding::Const ? false : !d || d->type.type == VType::Variant || d->type.isArray;
+        break;
+      }
       case Expr::Member:
         expr(e->base.get());
         break;
@@ -120,13 +129,17 @@ struct Binder {
         expr(e->base.get(), true);
         for (const ArgExpr& a : e->args) expr(a.expr.get());
         break;
-      case Expr::Unary: expr(e->base.get()); break;
+      case Expr::Unary:
+        expr(e->base.get());
+        e->variant = e->base->variant;
+        break;
       case Expr::Binary: {
         BinOp op;
         if (!binOpOf(e->name, op)) compileError(QStringLiteral("Syntax error"), p, e->line);
         e->index = int(op);
         expr(e->base.get());
         expr(e->right.get());
+        e->variant = e->base->variant || e->right->variant;
         break;
       }
       case Expr::TypeOfIs: expr(e->base.get()); break;
@@ -160,6 +173,8 @@ struct Binder {
 void unbindExpr(const Expr* e) {
   if (!e) return;
   e->binding = Binding::Unbound;
+  e->variant = true;
+  e->cache = nullptr;
   unbindExpr(e->base.get());
   unbindExpr(e->right.get());
   for (const ArgExpr& a : e->args) unbindExpr(a.expr.get());
@@ -230,7 +245,7 @@ struct Eval {
       case Expr::Call: return call(e, CallKind::Get);
       case Expr::Unary: {
         QVariant v = scalar(eval(*e.base));
-        return e.name == QLatin1String("-") ? negate(v) : logicalNot(v);
+        return e.name == QLatin1String("-") ? negate(v, e.variant) : logicalNot(v);
       }
       case Expr::Binary: {
         const BinOp op = BinOp(e.index);
@@ -240,7 +255,7 @@ struct Eval {
           a = scalar(std::move(a));
           b = scalar(std::move(b));
         }
-        return binary(op, a, b, compareText());
+        return binary(op, a, b, compareText(), e.variant);
       }
       case Expr::New: return in.createNew(e.name);
       case Expr::TypeOfIs: {
@@ -276,7 +291,7 @@ struct Eval {
       case Binding::Const: return *static_cast<const QVariant*>(e.target);
       case Binding::Procedure: {
         ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(e.target));
-        return callProcedure(m, e.name, kKindsCallable, {}, nullptr);
+        return callProcedure(m, e.name, kKindsCallable, {}, nullptr, &e.cache);
       }
       case Binding::Builtin: {
         QVariantList none;
@@ -406,7 +421,7 @@ struct Eval {
       switch (base.binding) {
         case Binding::Procedure: {
           ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(base.target));
-          return callProcedure(m, base.name, kKindsCallable, &e.args, nullptr);
+          return callProcedure(m, base.name, kKindsCallable, &e.args, nullptr, &base.cache);
         }
         case Binding::Builtin: {
           QVariantList values;
@@ -443,8 +458,9 @@ struct Eval {
 
   // Calls a procedure of module m by name and kind with the arguments as written.
   QVariant callProcedure(ModuleState& m, const QString& name, int kinds, const std::vector<ArgExpr>* args,
-                         const QVariant* value) {
-    const Procedure* p = in.findProcedure(m, name, kinds);
+                         const QVariant* value, const void** cache = nullptr) {
+    const Procedure* p = cache && *cache ? static_cast<const Procedure*>(*cache) : in.findProcedure(m, name, kinds);
+    if (cache) *cache = p;
     if (!p) fail(kinds & (1 << Procedure::PropertyLet) || kinds & (1 << Procedure::PropertySet) ? 451 : 5);
     ClassInstance* me = m.ast->isClass ? f.me : nullptr;
     if (m.ast->isClass && !me) fail(91);
@@ -755,7 +771,30 @@ class Runner {
       }
       case Op::ForNext: {
         const QVariant& stepValue = temp(op.slot + 1);
-        const QVariant v = binary(BinOp::Add, ev.eval(*op.target), stepValue, false);
+        if (op.target->binding == Binding::Local && op.target->kind == Expr::Name) {
+          // Whole-number counters step without the general operators.
+          QVariant* s = f.refs[op.target->index];
+          const QVariant& limit = temp(op.slot);
+          auto whole = [](const QVariant& v, qint64& out) {
+            const int t = v.metaType().id();
+            if (t == QMetaType::Int) out = *static_cast<const qint32*>(v.constData());
+            else if (t == QMetaType::Short) out = *static_cast<const qint16*>(v.constData());
+            else return false;
+            return true;
+          };
+          qint64 cur, st, lim;
+          if (s->metaType().id() == QMetaType::Int && whole(stepValue, st) && whole(limit, lim) && whole(*s, cur) &&
+              cur + st <= INT32_MAX && cur + st >= INT32_MIN) {
+            cur += st;
+            *static_cast<qint32*>(s->data()) = qint32(cur);
+            if (st >= 0 ? cur <= lim : cur >= lim) {
+              f.pc = op.jump;
+              return;
+            }
+            break;
+          }
+        }
+        const QVariant v = binary(BinOp::Add, ev.eval(*op.target), stepValue, false, op.target->variant);
         ev.assign(*op.target, v, false);
         if (forInRange(ev.eval(*op.target), temp(op.slot), stepValue)) {
           f.pc = op.jump;
@@ -874,7 +913,7 @@ class Runner {
       case Expr::Name:
         if (e.binding == Binding::Procedure) {
           ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(e.target));
-          ev.callProcedure(m, e.name, kKindsCallable, nullptr, nullptr);
+          ev.callProcedure(m, e.name, kKindsCallable, nullptr, nullptr, &e.cache);
           return;
         }
         if (e.binding == Binding::Builtin) {

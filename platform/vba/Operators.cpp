@@ -67,6 +67,17 @@ QVariant ofRank(Rank r, double x) {
   }
 }
 
+// As ofRank, but a whole-number result that does not fit its type moves to a wider one, as
+// Variant arithmetic does (Integer to Long to Double, Byte to Integer).
+QVariant widening(Rank r, double x, bool promote) {
+  if (promote) {
+    if (r == RByte && (x < 0 || x > 255)) r = RInt;
+    if ((r == RInt || r == RBool) && (x < -32768 || x > 32767)) r = RLong;
+    if (r == RLong && (x < -2147483648.0 || x > 2147483647.0)) r = RDouble;
+  }
+  return ofRank(r, x);
+}
+
 double num(const QVariant& v) { return v.isValid() ? qx::vb::CDbl(v) : 0.0; }
 
 // A text used with a number is read as a number (13 when it is none).
@@ -90,7 +101,7 @@ Rank arithmeticRank(Rank a, Rank b) {
   return std::max(a, b);
 }
 
-QVariant arithmetic(BinOp op, const QVariant& a, const QVariant& b) {
+QVariant arithmetic(BinOp op, const QVariant& a, const QVariant& b, bool promote) {
   Rank ra = rankOf(a), rb = rankOf(b);
   checkScalar(ra);
   checkScalar(rb);
@@ -103,13 +114,13 @@ QVariant arithmetic(BinOp op, const QVariant& a, const QVariant& b) {
   Rank r = arithmeticRank(ra, rb);
   switch (op) {
     case BinOp::Add:
-      return ofRank(r, x + y);
+      return widening(r, x + y, promote);
     case BinOp::Sub:
       if (ra == RDate && rb == RDate) return QVariant(x - y);
-      return ofRank(r, x - y);
+      return widening(r, x - y, promote);
     case BinOp::Mul:
       if (r == RDate) r = RDouble;
-      return ofRank(r, x * y);
+      return widening(r, x * y, promote);
     case BinOp::Div:
       if (y == 0) raiseVbError(x == 0 ? 6 : 11);
       return ofRank(r == RSingle ? RSingle : RDouble, x / y);
@@ -289,7 +300,23 @@ bool binOpOf(const QString& s, BinOp& op) {
   return false;
 }
 
-QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText) {
+QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote) {
+  // The common case first: whole numbers of the same type.
+  const int ta = a.metaType().id();
+  if (ta == QMetaType::Int && b.metaType().id() == QMetaType::Int) {
+    const qint64 x = *static_cast<const qint32*>(a.constData()), y = *static_cast<const qint32*>(b.constData());
+    switch (op) {
+      case BinOp::Add: return widening(RLong, double(x + y), promote);
+      case BinOp::Sub: return widening(RLong, double(x - y), promote);
+      case BinOp::Eq: return x == y;
+      case BinOp::Ne: return x != y;
+      case BinOp::Lt: return x < y;
+      case BinOp::Gt: return x > y;
+      case BinOp::Le: return x <= y;
+      case BinOp::Ge: return x >= y;
+      default: break;
+    }
+  }
   switch (op) {
     case BinOp::Concat: {
       if (qx::com::isNull(a) && qx::com::isNull(b)) return qx::com::null();
@@ -320,17 +347,17 @@ QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText
     case BinOp::Xor:
     case BinOp::Eqv:
     case BinOp::Imp: return logical(op, a, b);
-    default: return arithmetic(op, a, b);
+    default: return arithmetic(op, a, b, promote);
   }
 }
 
-QVariant negate(const QVariant& a) {
+QVariant negate(const QVariant& a, bool promote) {
   const Rank r = rankOf(a);
   checkScalar(r);
   if (r == RNull) return a;
   if (r == REmpty) return QVariant::fromValue<qint16>(0);
   if (r == RString) return QVariant(-textNumber(a));
-  return ofRank(r == RBool ? RInt : r, -num(a));
+  return widening(r == RBool ? RInt : r, -num(a), promote);
 }
 
 QVariant logicalNot(const QVariant& a) {
@@ -370,6 +397,9 @@ QVariant defaultValue(VType type) {
 }
 
 QVariant coerce(VType type, const QVariant& v) {
+  static constexpr int same[] = {-1, QMetaType::QString, QMetaType::Int, QMetaType::Short, QMetaType::UChar,
+                                 QMetaType::Bool, QMetaType::Float, QMetaType::Double, -1, QMetaType::QDateTime};
+  if (size_t(type) < std::size(same) && same[size_t(type)] == v.metaType().id()) return v;
   switch (type) {
     case VType::Variant:
     case VType::User: return v;

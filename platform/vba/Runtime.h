@@ -15,8 +15,10 @@ enum class BinOp : quint8 {
 bool binOpOf(const QString& text, BinOp& op);
 
 // VB's operators over values (objects are taken by their default member before this).
-QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText);
-QVariant negate(const QVariant& a);
+// promote: a whole-number result too large for its type widens (Variant operands) instead of
+// raising 6 (operands whose types are fixed when the code is read: literals, typed variables).
+QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote = false);
+QVariant negate(const QVariant& a, bool promote = false);
 QVariant logicalNot(const QVariant& a);
 // The value of a condition (If, While, ...): Null and Empty are False.
 bool truth(const QVariant& v);
