@@ -78,7 +78,18 @@ QVariant widening(Rank r, double x, bool promote) {
   return ofRank(r, x);
 }
 
-double num(const QVariant& v) { return v.isValid() ? qx::vb::CDbl(v) : 0.0; }
+double num(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::Int: return *static_cast<const qint32*>(v.constData());
+    case QMetaType::Short: return *static_cast<const qint16*>(v.constData());
+    case QMetaType::UChar: return *static_cast<const uchar*>(v.constData());
+    case QMetaType::Double: return *static_cast<const double*>(v.constData());
+    case QMetaType::Float: return *static_cast<const float*>(v.constData());
+    case QMetaType::Bool: return *static_cast<const bool*>(v.constData()) ? -1.0 : 0.0;
+    case QMetaType::UnknownType: return 0.0;
+    default: return qx::vb::CDbl(v);
+  }
+}
 
 // A text used with a number is read as a number (13 when it is none).
 double textNumber(const QVariant& v) {
@@ -302,12 +313,15 @@ bool binOpOf(const QString& s, BinOp& op) {
 
 QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote) {
   // The common case first: whole numbers of the same type.
-  const int ta = a.metaType().id();
-  if (ta == QMetaType::Int && b.metaType().id() == QMetaType::Int) {
-    const qint64 x = *static_cast<const qint32*>(a.constData()), y = *static_cast<const qint32*>(b.constData());
+  const int ta = a.metaType().id(), tb = b.metaType().id();
+  if ((ta == QMetaType::Int || ta == QMetaType::Short) && (tb == QMetaType::Int || tb == QMetaType::Short)) {
+    const qint64 x = ta == QMetaType::Int ? *static_cast<const qint32*>(a.constData()) : *static_cast<const qint16*>(a.constData());
+    const qint64 y = tb == QMetaType::Int ? *static_cast<const qint32*>(b.constData()) : *static_cast<const qint16*>(b.constData());
+    const Rank r = ta == QMetaType::Int || tb == QMetaType::Int ? RLong : RInt;
     switch (op) {
-      case BinOp::Add: return widening(RLong, double(x + y), promote);
-      case BinOp::Sub: return widening(RLong, double(x - y), promote);
+      case BinOp::Add: return widening(r, double(x + y), promote);
+      case BinOp::Sub: return widening(r, double(x - y), promote);
+      case BinOp::Mul: return widening(r, double(x * y), promote);
       case BinOp::Eq: return x == y;
       case BinOp::Ne: return x != y;
       case BinOp::Lt: return x < y;
