@@ -121,6 +121,10 @@ struct Op {
     Stop,        // Stop: error 18
     RaiseEvent,  // name(args in list)
     MidAssign,   // Mid(target, a, b) = c
+    FileOpen,    // Open a For <mode> As #b  (mode: 0 Input, 1 Output, 2 Append)
+    FileClose,   // Close #list (none: every file)
+    FilePrint,   // Print #a, list (seps as Print); set: Write # instead
+    FileInput,   // Input #a, list (targets); set: Line Input #a, target
     Nop,
   };
   Kind kind = Nop;

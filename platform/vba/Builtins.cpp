@@ -12,6 +12,9 @@
 #include "platform/vba/Runtime.h"
 #include "platform/win/MessageBox.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -291,6 +294,79 @@ FN(fNz) { (void)cx; return qx::com::isNull(a[0]) ? (given(a, 1) ? a[1] : QVarian
 FN(fDebugAssert) { (void)cx; if (!truth(value(a, 0))) raiseVbError(18); return QVariant(); }
 FN(fBeep) { UNUSED; return QVariant(); }
 
+// Files.
+FN(fFreeFile) {
+  (void)a;
+  for (int n = 1; n <= 511; ++n)
+    if (!cx.in.files.count(n)) return n;
+  raiseVbError(67);  // "Too many files"
+}
+FN(fEOF) {
+  auto it = cx.in.files.find(lng(a, 0));
+  if (it == cx.in.files.end()) raiseVbError(52);
+  return it->second.file->atEnd() && !(it->second.haveLine && !it->second.line.isEmpty());
+}
+FN(fLOF) {
+  auto it = cx.in.files.find(lng(a, 0));
+  if (it == cx.in.files.end()) raiseVbError(52);
+  return qint32(it->second.file->size());
+}
+FN(fFileLen) {
+  (void)cx;
+  const QFileInfo info(checkedPath(str(a, 0)));
+  if (!info.exists()) raiseVbError(53);
+  return qint32(info.size());
+}
+FN(fKill) {
+  (void)cx;
+  const QString path = checkedPath(str(a, 0));
+  if (!QFileInfo(path).isFile()) raiseVbError(53);
+  if (!QFile::remove(path)) raiseVbError(75);
+  return QVariant();
+}
+FN(fMkDir) {
+  (void)cx;
+  const QString path = checkedPath(str(a, 0));
+  if (QFileInfo::exists(path) || !QDir().mkdir(path)) raiseVbError(75);
+  return QVariant();
+}
+FN(fRmDir) {
+  (void)cx;
+  const QString path = checkedPath(str(a, 0));
+  if (!QFileInfo(path).isDir()) raiseVbError(76);
+  if (!QDir().rmdir(path)) raiseVbError(75);
+  return QVariant();
+}
+FN(fFileCopy) {
+  (void)cx;
+  const QString from = checkedPath(str(a, 0)), to = checkedPath(str(a, 1));
+  if (!QFileInfo(from).isFile()) raiseVbError(53);
+  if (QFileInfo(to).isDir()) raiseVbError(75);
+  if (QFileInfo::exists(to) && !QFile::remove(to)) raiseVbError(75);
+  if (!QFile::copy(from, to)) raiseVbError(75);
+  return QVariant();
+}
+// Dir(pattern): the first file that matches ("" when none); Dir(): the next one.
+FN(fDir) {
+  if (given(a, 0)) {
+    const QString pattern = checkedPath(str(a, 0));
+    const QFileInfo info(pattern);
+    QDir dir = info.dir();
+    const QString name = info.fileName();
+    cx.in.dirMatches.clear();
+    if (name.isEmpty()) return QString();
+    const bool wild = name.contains(u'*') || name.contains(u'?');
+    if (!wild) {
+      if (info.isFile()) return name;
+      return QString();
+    }
+    cx.in.dirMatches = dir.entryList({name}, QDir::Files, QDir::Name);
+  } else if (cx.in.dirMatches.isEmpty()) {
+    return QString();
+  }
+  return cx.in.dirMatches.isEmpty() ? QString() : cx.in.dirMatches.takeFirst();
+}
+
 const Builtin kBuiltins[] = {
     {"Len", 1, 1, fLen}, {"Left", 2, 2, fLeft}, {"Right", 2, 2, fRight}, {"Mid", 2, 3, fMid},
     {"InStr", 2, 4, fInStr}, {"InStrRev", 2, 4, fInStrRev}, {"Replace", 3, 6, fReplace}, {"Split", 1, 4, fSplit},
@@ -314,7 +390,9 @@ const Builtin kBuiltins[] = {
     {"VarType", 1, 1, fVarType}, {"Array", 0, -1, fArray}, {"LBound", 1, 2, fLBound}, {"UBound", 1, 2, fUBound},
     {"MsgBox", 1, 5, fMsgBox}, {"InputBox", 1, 7, fInputBox}, {"CreateObject", 1, 2, fCreateObject},
     {"Environ", 1, 1, fEnviron}, {"DoEvents", 0, 0, fDoEvents}, {"IIf", 3, 3, fIIf},
-    {"DebugAssert", 1, 1, fDebugAssert}, {"Beep", 0, 0, fBeep},
+    {"DebugAssert", 1, 1, fDebugAssert}, {"Beep", 0, 0, fBeep}, {"FreeFile", 0, 1, fFreeFile},
+    {"EOF", 1, 1, fEOF}, {"LOF", 1, 1, fLOF}, {"FileLen", 1, 1, fFileLen}, {"Kill", 1, 1, fKill},
+    {"MkDir", 1, 1, fMkDir}, {"RmDir", 1, 1, fRmDir}, {"FileCopy", 2, 2, fFileCopy}, {"Dir", 0, 2, fDir},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/vba/Parser.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -183,6 +184,7 @@ void unbindExpr(const Expr* e) {
 }  // namespace
 
 void hookEvents(ClassInstance& owner, const QString& variable, const QVariant& source);
+QString checkedPath(const QString& path);
 
 namespace {
 
@@ -902,10 +904,119 @@ class Runner {
         ev.assign(*op.target, text, false);
         break;
       }
+      case Op::FileOpen:
+        openFile(op);
+        break;
+      case Op::FileClose:
+        if (op.list.empty()) in.files.clear();
+        for (const ExprPtr& x : op.list) in.files.erase(qx::vb::CLng(Eval::scalar(ev.eval(*x))));
+        break;
+      case Op::FilePrint:
+        filePrint(op);
+        break;
+      case Op::FileInput:
+        fileInput(op);
+        break;
       case Op::Nop:
         break;
     }
     ++f.pc;
+  }
+
+  void openFile(const Op& op) {
+    const QString path = checkedPath(qx::vb::CStr(Eval::scalar(ev.eval(*op.a))));
+    const int n = qx::vb::CLng(Eval::scalar(ev.eval(*op.b)));
+    if (n < 1 || n > 511) raiseVbError(52);  // "Bad file name or number"
+    if (in.files.count(n)) raiseVbError(55);  // "File already open"
+    auto file = std::make_unique<QFile>(path);
+    if (op.mode == 0 && !file->exists()) raiseVbError(53);  // "File not found"
+    const QIODevice::OpenMode mode = op.mode == 0   ? QIODevice::ReadOnly
+                                     : op.mode == 1 ? QIODevice::WriteOnly | QIODevice::Truncate
+                                                    : QIODevice::WriteOnly | QIODevice::Append;
+    if (!file->open(mode)) raiseVbError(QFileInfo(path).dir().exists() ? 75 : 76);
+    Interpreter::OpenFile of;
+    of.file = std::move(file);
+    of.mode = op.mode;
+    in.files.emplace(n, std::move(of));
+  }
+
+  static QString writeItem(const QVariant& v) {
+    if (!v.isValid()) return QString();
+    if (qx::com::isNull(v)) return QStringLiteral("#NULL#");
+    switch (v.metaType().id()) {
+      case QMetaType::QString: return u'"' + v.toString() + u'"';
+      case QMetaType::Bool: return v.toBool() ? QStringLiteral("#TRUE#") : QStringLiteral("#FALSE#");
+      case QMetaType::QDateTime:
+        return u'#' + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'#';
+      default: return qx::vb::CStr(v);
+    }
+  }
+
+  void filePrint(const Op& op) {
+    Interpreter::OpenFile& of = in.file(qx::vb::CLng(Eval::scalar(ev.eval(*op.a))), true);
+    QString out;
+    bool newline = true;
+    for (size_t i = 0; i < op.list.size(); ++i) {
+      const QChar sep = op.text.at(qsizetype(i));
+      if (op.list[i]) {
+        const QVariant v = Eval::scalar(ev.eval(*op.list[i]));
+        if (op.set) {
+          out += writeItem(v);
+        } else {
+          out += qx::com::isNull(v) ? QStringLiteral("Null") : qx::vb::CStr(v);
+        }
+      }
+      if (op.set && i + 1 < op.list.size()) out += u',';
+      else if (!op.set && sep == u',') out += QString(14 - out.size() % 14, u' ');
+      newline = sep == u' ';
+    }
+    if (op.list.empty()) newline = true;
+    if (newline) out += QStringLiteral("\r\n");
+    if (of.file->write(out.toUtf8()) < 0) raiseVbError(57);  // "Device I/O error"
+  }
+
+  void fileInput(const Op& op) {
+    Interpreter::OpenFile& of = in.file(qx::vb::CLng(Eval::scalar(ev.eval(*op.a))), false);
+    auto readLine = [&]() {
+      if (of.file->atEnd()) raiseVbError(62);  // "Input past end of file"
+      QString l = QString::fromUtf8(of.file->readLine());
+      while (l.endsWith(u'\n') || l.endsWith(u'\r')) l.chop(1);
+      return l;
+    };
+    if (op.set) {
+      ev.assign(*op.list[0], of.haveLine ? of.line : readLine(), false);
+      of.haveLine = false;
+      return;
+    }
+    for (const ExprPtr& target : op.list) {
+      if (!of.haveLine || of.line.isEmpty()) {
+        of.line = readLine();
+        of.haveLine = true;
+      }
+      QString& l = of.line;
+      int i = 0;
+      while (i < l.size() && l[i] == u' ') ++i;
+      QVariant v;
+      if (i < l.size() && l[i] == u'"') {
+        const int close = int(l.indexOf(u'"', i + 1));
+        v = l.mid(i + 1, close < 0 ? -1 : close - i - 1);
+        i = close < 0 ? int(l.size()) : close + 1;
+        while (i < l.size() && l[i] != u',') ++i;
+      } else {
+        int end = int(l.indexOf(u',', i));
+        if (end < 0) end = int(l.size());
+        const QString field = l.mid(i, end - i).trimmed();
+        if (field.compare(QLatin1String("#TRUE#"), Qt::CaseInsensitive) == 0) v = true;
+        else if (field.compare(QLatin1String("#FALSE#"), Qt::CaseInsensitive) == 0) v = false;
+        else if (field.compare(QLatin1String("#NULL#"), Qt::CaseInsensitive) == 0) v = qx::com::null();
+        else if (!field.isEmpty() && qx::vb::IsNumeric(field)) v = qx::vb::CDbl(field);
+        else v = field;
+        i = end;
+      }
+      l = i < l.size() ? l.mid(i + 1) : QString();
+      if (l.isEmpty()) of.haveLine = false;
+      ev.assign(*target, v, false);
+    }
   }
 
   void callStatement(const Expr& e) {
@@ -1057,6 +1168,21 @@ struct DepthGuard {
 }  // namespace
 
 // ---- Interpreter ------------------------------------------------------------------------------
+
+QString checkedPath(const QString& path) {
+  // A name the file layer can take: not empty, no NUL; either separator.
+  if (path.trimmed().isEmpty() || path.contains(QChar(0))) raiseVbError(52);
+  QString p = path;
+  p.replace(u'\\', u'/');
+  return p;
+}
+
+Interpreter::OpenFile& Interpreter::file(int number, bool forOutput) {
+  auto it = files.find(number);
+  if (it == files.end()) raiseVbError(52);
+  if ((it->second.mode != 0) != forOutput) raiseVbError(54);  // "Bad file mode"
+  return it->second;
+}
 
 Interpreter::Interpreter() {
   errObject = qx::com::makePtr<ErrObject>();
@@ -1519,6 +1645,7 @@ QVariant Project::run(const QString& procedure, QVariantList& args) {
     return in.invokeLateBound(*proc, *module, nullptr, argv.data(), int(argv.size()), nullptr);
   } catch (const EndSignal&) {
     if (in.running > 1) throw;
+    in.files.clear();  // End closes every file
     return QVariant();
   }
 }

@@ -6,13 +6,16 @@
 #include "platform/vba/Runtime.h"
 #include "platform/vba/Vba.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QVarLengthArray>
 
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,6 +68,18 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   QElapsedTimer sinceYield;
   QString pendingPrint;
   qx::com::Ptr<qx::com::Object> errObject;
+
+  // The text files of Open ... As #n.
+  struct OpenFile {
+    std::unique_ptr<QFile> file;
+    int mode = 0;  // 0 Input, 1 Output, 2 Append
+    QString line;  // Input #: the rest of the line being read
+    bool haveLine = false;
+  };
+  std::map<int, OpenFile> files;
+  OpenFile& file(int number, bool forOutput);
+  // Dir's pending matches.
+  QStringList dirMatches;
 
   ModuleState* findModule(const QString& name) const;
   const Procedure* findProcedure(const ModuleState& m, const QString& name, int kinds) const;

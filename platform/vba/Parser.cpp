@@ -672,13 +672,40 @@ class Parser {
                            cur().suffix == u'$')) &&
         peek().isOp("(") && midAssignment(line))
       return;
-    if (atWord("Open") || atWord("Close") || atWord("Print") || atWord("Write") || atWord("Input") ||
-        (atWord("Line") && peek().is("Input")) || atWord("Kill") || atWord("MkDir") || atWord("FileCopy")) {
-      if (!(atWord("Print") && peek().isOp("#")) && !atWord("Open") && !atWord("Close") && !atWord("Write") &&
-          !atWord("Input") && !atWord("Line"))
-        ; // Kill, MkDir, FileCopy are ordinary calls below.
-      else
-        fail(QStringLiteral("'%1' is not supported").arg(cur().text));
+    if (atWord("Open") && !peek().isOp("=") && !peek().isOp(".")) return openStatement(line);
+    if (atWord("Close") && !peek().isOp("=") && !peek().isOp(".")) {
+      next();
+      Op& op = addOp(Op::FileClose, line);
+      const int at = here() - 1;
+      (void)op;
+      while (!atLineEnd() && !atWord("Else")) {
+        eatOp("#");
+        proc->code[at].list.push_back(expression());
+        if (!eatOp(",")) break;
+      }
+      return;
+    }
+    if ((atWord("Print") || atWord("Write")) && peek().isOp("#")) {
+      const bool write = next().is("Write");
+      next();
+      Op& op = addOp(Op::FilePrint, line);
+      const int at = here() - 1;
+      op.set = write;
+      proc->code[at].a = expression();
+      if (eatOp(",")) printItems(at);
+      return;
+    }
+    if ((atWord("Input") && peek().isOp("#")) || (atWord("Line") && peek().is("Input"))) {
+      const bool lineInput = next().is("Line");
+      if (lineInput) next();
+      expectOp("#");
+      Op& op = addOp(Op::FileInput, line);
+      const int at = here() - 1;
+      op.set = lineInput;
+      proc->code[at].a = expression();
+      expectOp(",");
+      do proc->code[at].list.push_back(postfix(false)); while (!lineInput && eatOp(","));
+      return;
     }
     const bool set = eatWord("Set");
     if (!set) eatWord("Let");
@@ -1131,8 +1158,11 @@ class Parser {
   }
 
   void printStatement(int line) {
-    Op& op = addOp(Op::Print, line);
-    const int at = here() - 1;
+    addOp(Op::Print, line);
+    printItems(here() - 1);
+  }
+
+  void printItems(int at) {
     while (!atLineEnd() && !atWord("Else")) {
       if (atOp(";") || atOp(",")) {
         proc->code[at].list.push_back(nullptr);
@@ -1143,7 +1173,31 @@ class Parser {
       if (atOp(";") || atOp(",")) proc->code[at].text += next().text;
       else proc->code[at].text += u' ';
     }
+  }
+
+  void openStatement(int line) {
+    next();
+    Op& op = addOp(Op::FileOpen, line);
+    const int at = here() - 1;
     (void)op;
+    proc->code[at].a = expression();
+    expectWord("For");
+    if (eatWord("Input")) proc->code[at].mode = 0;
+    else if (eatWord("Output")) proc->code[at].mode = 1;
+    else if (eatWord("Append")) proc->code[at].mode = 2;
+    else if (atWord("Binary") || atWord("Random")) fail(QStringLiteral("'%1' file access is not supported").arg(cur().text));
+    else expected(QStringLiteral("Input, Output or Append"));
+    if (eatWord("Access")) {
+      while (atWord("Read") || atWord("Write")) next();
+    }
+    if (atWord("Shared")) next();
+    if (eatWord("Lock")) {
+      while (atWord("Read") || atWord("Write")) next();
+    }
+    expectWord("As");
+    eatOp("#");
+    proc->code[at].b = expression();
+    if (atWord("Len")) fail(QStringLiteral("'Len' in Open is not supported"));
   }
 
   // ---- expressions ----

@@ -49,6 +49,9 @@ struct Builtin {
 };
 // The built-in of a name (any case, a trailing $ ignored), or null.
 const Builtin* findBuiltin(const QString& name);
+// A path given to the file statements: not empty, no NUL (52); '\' taken as '/'.
+QString checkedPath(const QString& path);
+
 // The constants the language defines (vbCrLf, vbYes, ...); false when the name is none.
 bool findConstant(const QString& name, QVariant& value);
 
