@@ -106,3 +106,26 @@ TEST(Modules, ReplacingAModuleRebindsItsCallers) {
 }
 
 }  // namespace
+
+#include QX_BUILD_PATHS
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+TEST(Modules, FuzzSeedsReadAndBind) {
+  const QDir dir(QStringLiteral(QX_VBA_CORPUS));
+  const QStringList seeds = dir.entryList(QDir::Files);
+  ASSERT_FALSE(seeds.isEmpty());
+  for (const QString& name : seeds) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    qx::vba::Project p;
+    EXPECT_NO_THROW({
+      p.addModule(QString::fromUtf8(f.readAll()), QStringLiteral("Seed"));
+      p.compile();
+    }) << name.toStdString();
+  }
+}
+
+}  // namespace
