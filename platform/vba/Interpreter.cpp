@@ -337,10 +337,28 @@ struct Eval {
     }
   }
 
-  // Where a by-reference argument lives: a variable or an array element; null otherwise.
+  // A field of a user-defined type's value held in a variable (x.Field, a(1).Field).
+  QVariant* memberRef(const Expr& e) {
+    if (!e.base) return nullptr;
+    QVariant* b = reference(*e.base);
+    if (!b || b->metaType().id() != QMetaType::QVariantMap) return nullptr;
+    auto* map = static_cast<QVariantMap*>(b->data());
+    auto it = map->find(e.name.toLower());
+    if (it == map->end() || e.name.isEmpty()) fail(438);
+    return &*it;
+  }
+
+  // Where a by-reference argument lives: a variable, an array element or a field of a
+  // user-defined type; null otherwise.
   QVariant* reference(const Expr& e) {
     if (e.paren) return nullptr;
     if (e.kind == Expr::Name) return variable(e);
+    if (e.kind == Expr::Member) return memberRef(e);
+    if (e.kind == Expr::Call && e.base->kind == Expr::Member) {
+      QVariant* s = memberRef(*e.base);
+      if (s && qx::com::isArray(*s)) return element(*s, e.args);
+      return nullptr;
+    }
     if (e.kind == Expr::Call && e.base->kind == Expr::Name) {
       QVariant* s = variable(*e.base);
       if (s && qx::com::isArray(*s) && !isOwnResultCall(*e.base, e)) return element(*s, e.args);
@@ -382,7 +400,20 @@ struct Eval {
       return moduleMember(m, e, list, kind, value);
     }
     const QVariant target = e.base ? eval(*e.base) : f.temps[e.withSlot];
-    if (!qx::com::isObject(target)) fail(qx::com::isEmpty(target) ? 424 : 424);
+    if (target.metaType().id() == QMetaType::QVariantMap) {
+      // A field of a user-defined type.
+      const auto& map = *static_cast<const QVariantMap*>(target.constData());
+      auto it = map.constFind(e.name.toLower());
+      if (it == map.constEnd()) fail(438);
+      if (kind == CallKind::Put || kind == CallKind::PutRef) fail(424);  // a copy cannot take it
+      if (!list.empty()) {
+        QVariant v = *it;
+        if (!qx::com::isArray(v)) fail(13);
+        return *element(v, list);
+      }
+      return *it;
+    }
+    if (!qx::com::isObject(target)) fail(424);
     return invokeObject(target, e.name, kind, list, value);
   }
 
@@ -532,6 +563,10 @@ struct Eval {
     switch (target.kind) {
       case Expr::Name: return assignName(target, std::move(value), set);
       case Expr::Member:
+        if (QVariant* field = memberRef(target)) {
+          *field = value;
+          return;
+        }
         member(target, nullptr, 0, set ? CallKind::PutRef : CallKind::Put, &value);
         return;
       case Expr::Call: {
@@ -558,6 +593,10 @@ struct Eval {
           fail(13);
         }
         if (base.kind == Expr::Member) {
+          if (QVariant* field = memberRef(base); field && qx::com::isArray(*field)) {
+            *element(*field, target.args) = value;
+            return;
+          }
           member(base, &target.args, 0, set ? CallKind::PutRef : CallKind::Put, &value);
           return;
         }
@@ -1270,6 +1309,8 @@ QVariant constantValue(Interpreter& in, ModuleState& m, const ConstDecl& c, cons
 }
 }  // namespace
 
+QVariant moduleInitialValue(Interpreter& in, ModuleState& m, const VarDecl& d);
+
 void Interpreter::initModule(ModuleState& m) {
   if (m.initialized) return;
   m.initialized = true;
@@ -1278,7 +1319,7 @@ void Interpreter::initModule(ModuleState& m) {
   if (m.ast->isClass) return;
   m.vars.clear();
   for (const VarDecl& d : m.ast->vars) {
-    QVariant v = defaultValue(d.type.type);
+    QVariant v = moduleInitialValue(*this, m, d);
     if (d.type.isArray) {
       v = QVariant();
       if (!d.bounds.empty()) {
@@ -1327,7 +1368,31 @@ void Interpreter::bind(const Procedure& p, ModuleState& m) {
 }
 
 namespace {
+// The Type a declaration names (in its module, else a public one of another), or null.
+const TypeDef* userType(Interpreter& in, const Module& own, const TypeSpec& t) {
+  if (t.type != VType::User && t.type != VType::Class) return nullptr;
+  for (const auto& u : own.types)
+    if (u->name.compare(t.className, Qt::CaseInsensitive) == 0) return u.get();
+  for (const auto& m : in.modules)
+    for (const auto& u : m->ast->types)
+      if (u->isPublic && u->name.compare(t.className, Qt::CaseInsensitive) == 0) return u.get();
+  return nullptr;
+}
+
+QVariant initialValue(Interpreter& in, Frame& f, const VarDecl& d);
+
+// A fresh value of a Type: its fields by lower-case name, the type's name under "".
+QVariant userValue(Interpreter& in, Frame& f, const TypeDef& t, int depth = 0) {
+  if (depth > 16) raiseVbError(28);
+  QVariantMap map;
+  map.insert(QString(), t.name);
+  for (const VarDecl& field : t.fields) map.insert(field.name.toLower(), initialValue(in, f, field));
+  return map;
+}
+
 QVariant initialValue(Interpreter& in, Frame& f, const VarDecl& d) {
+  const TypeDef* ut = userType(in, *f.proc->module, d.type);
+  if (!d.type.isArray && ut) return userValue(in, f, *ut);
   if (!d.type.isArray) return defaultValue(d.type.type);
   if (d.bounds.empty()) return QVariant();
   Eval ev{in, f};
@@ -1335,9 +1400,19 @@ QVariant initialValue(Interpreter& in, Frame& f, const VarDecl& d) {
   for (const Bound& b : d.bounds)
     bounds.emplace_back(b.lower ? qx::vb::CLng(ev.eval(*b.lower)) : f.proc->module->optionBase,
                         qx::vb::CLng(ev.eval(*b.upper)));
-  return QVariant::fromValue(makeArray(bounds, defaultValue(d.type.type)));
+  return QVariant::fromValue(makeArray(bounds, ut ? userValue(in, f, *ut) : defaultValue(d.type.type)));
 }
 }  // namespace
+
+QVariant moduleInitialValue(Interpreter& in, ModuleState& m, const VarDecl& d) {
+  Procedure scratch;
+  scratch.module = m.ast.get();
+  Frame f;
+  f.proc = &scratch;
+  f.mod = &m;
+  if (const TypeDef* ut = d.type.isArray ? nullptr : userType(in, *m.ast, d.type)) return userValue(in, f, *ut);
+  return defaultValue(d.type.type);
+}
 
 QVariant Interpreter::invoke(const Procedure& p, ModuleState& m, ClassInstance* me, QVariant* const* argv,
                              const qx::com::SafeArray* paramArray) {

@@ -420,6 +420,7 @@ QVariant coerce(VType type, const QVariant& v) {
     case VType::Object:
     case VType::Class:
       if (qx::com::isObject(v)) return v;
+      if (v.metaType().id() == QMetaType::QVariantMap) return v;  // a user-defined type's value
       if (!v.isValid()) return qx::com::nothing();
       raiseVbError(13);
     default: break;
@@ -466,6 +467,7 @@ QString typeName(const QVariant& v) {
     QObject* o = qx::com::toObjectRef(v).get();
     return o ? qx::com::className(o) : QStringLiteral("Nothing");
   }
+  if (v.metaType().id() == QMetaType::QVariantMap) return v.toMap().value(QString()).toString();
   switch (rankOf(v)) {
     case REmpty: return QStringLiteral("Empty");
     case RNull: return QStringLiteral("Null");

@@ -116,6 +116,11 @@ TEST(Errors, NameTheInnermostProcedure) {
 
 const char* const kHelpers = R"(
 Option Explicit
+Public Type Point
+  X As Long
+  Y As Long
+  Tags(2) As String
+End Type
 Public Shared As Long
 Enum Colour
   Red = 1
@@ -226,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"ParamArray", "T = Total(1, 2, 3, 4)", "10"},
         BodyCase{"NamedArguments", "T = Pair(b:=2, a:=1)", "1-2"},
         BodyCase{"SuffixTypes", "Dim i%, l&, s$, d#\ni = 1: l = 2: s = 3: d = 4\nT = TypeName(i) & TypeName(l) & TypeName(s) & TypeName(d)", "IntegerLongStringDouble"},
+        BodyCase{"UserType", "Dim p As Point, q As Point\np.X = 1: p.Y = 2: p.Tags(1) = \"a\"\nq = p\nq.X = 10\nBump p.Y\nT = p.X & \",\" & p.Y & \",\" & q.X & \",\" & p.Tags(1) & \",\" & TypeName(p)", "1,3,10,a,Point"},
         BodyCase{"VariantWidens", "Dim a: a = 32767\na = a + 1\nT = TypeName(a) & a", "Long32768"},
         BodyCase{"Continuation", "T = 1 + _\n   2", "3"},
         BodyCase{"ModuleQualified", "M.Shared = 5\nT = M.Shared + Shared", "10"},
