@@ -624,7 +624,8 @@ struct Eval {
           connectEvents(*f.me, d->name, *s);
           return;
         }
-        *s = d ? coerceFor(d->type, value) : value;
+        if (!d || (d->type.type == VType::Variant && !d->type.isArray)) *s = std::move(value);
+        else *s = coerceFor(d->type, value);
         return;
       }
       case Binding::Global:
