@@ -339,8 +339,7 @@ struct Eval {
 
   // A field of a user-defined type's value held in a variable (x.Field, a(1).Field).
   QVariant* memberRef(const Expr& e) {
-    if (!e.base) return nullptr;
-    QVariant* b = reference(*e.base);
+    QVariant* b = e.base ? reference(*e.base) : (e.withSlot >= 0 ? f.withRefs[e.withSlot] : nullptr);
     if (!b || b->metaType().id() != QMetaType::QVariantMap) return nullptr;
     auto* map = static_cast<QVariantMap*>(b->data());
     auto it = map->find(e.name.toLower());
@@ -399,7 +398,8 @@ struct Eval {
       ModuleState& m = *static_cast<ModuleState*>(const_cast<void*>(e.base->target));
       return moduleMember(m, e, list, kind, value);
     }
-    const QVariant target = e.base ? eval(*e.base) : f.temps[e.withSlot];
+    const QVariant target =
+        e.base ? eval(*e.base) : (f.withRefs[e.withSlot] ? *f.withRefs[e.withSlot] : f.temps[e.withSlot]);
     if (target.metaType().id() == QMetaType::QVariantMap) {
       // A field of a user-defined type.
       const auto& map = *static_cast<const QVariantMap*>(target.constData());
@@ -877,11 +877,15 @@ class Runner {
           return;
         }
         break;
-      case Op::WithEnter:
-        temp(op.slot) = ev.eval(*op.a);
+      case Op::WithEnter: {
+        QVariant* r = ev.reference(*op.a);
+        f.withRefs[op.slot] = r && r->metaType().id() == QMetaType::QVariantMap ? r : nullptr;
+        temp(op.slot) = f.withRefs[op.slot] ? QVariant() : ev.eval(*op.a);
         break;
+      }
       case Op::WithLeave:
         temp(op.slot) = QVariant();
+        f.withRefs[op.slot] = nullptr;
         break;
       case Op::ReDim:
         redim(op);
@@ -1428,6 +1432,8 @@ QVariant Interpreter::invoke(const Procedure& p, ModuleState& m, ClassInstance* 
   f.storage.resize(n);
   f.refs.resize(n);
   f.temps.resize(p.withSlots);
+  f.withRefs.resize(p.withSlots);
+  std::fill(f.withRefs.begin(), f.withRefs.end(), nullptr);
   qx::com::Ptr<qx::com::Object> keep(me);
   const size_t params = p.params.size();
   try {

@@ -37,6 +37,7 @@ struct Frame {
   QVarLengthArray<QVariant, 8> storage;
   QVarLengthArray<QVariant*, 8> refs;
   QVarLengthArray<QVariant, 4> temps;
+  QVarLengthArray<QVariant*, 4> withRefs;  // With on a variable holding a Type's value: the variable
   int pc = 0;
   int line = 0;
   int onError = 0;  // 0 none, 1 Resume Next, 2 GoTo handler

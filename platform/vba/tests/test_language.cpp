@@ -232,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"NamedArguments", "T = Pair(b:=2, a:=1)", "1-2"},
         BodyCase{"SuffixTypes", "Dim i%, l&, s$, d#\ni = 1: l = 2: s = 3: d = 4\nT = TypeName(i) & TypeName(l) & TypeName(s) & TypeName(d)", "IntegerLongStringDouble"},
         BodyCase{"UserType", "Dim p As Point, q As Point\np.X = 1: p.Y = 2: p.Tags(1) = \"a\"\nq = p\nq.X = 10\nBump p.Y\nT = p.X & \",\" & p.Y & \",\" & q.X & \",\" & p.Tags(1) & \",\" & TypeName(p)", "1,3,10,a,Point"},
+        BodyCase{"WithUserType", "Dim p As Point\nWith p\n.X = 4\n.Y = .X + 1\nEnd With\nT = p.X + p.Y", "9"},
         BodyCase{"VariantWidens", "Dim a: a = 32767\na = a + 1\nT = TypeName(a) & a", "Long32768"},
         BodyCase{"Continuation", "T = 1 + _\n   2", "3"},
         BodyCase{"ModuleQualified", "M.Shared = 5\nT = M.Shared + Shared", "10"},
