@@ -290,7 +290,6 @@ FN(fEnviron) {
 }
 FN(fDoEvents) { (void)a; cx.in.doEvents(); return QVariant::fromValue<qint16>(0); }
 FN(fIIf) { (void)cx; return truth(value(a, 0)) ? a[1] : a[2]; }
-FN(fNz) { (void)cx; return qx::com::isNull(a[0]) ? (given(a, 1) ? a[1] : QVariant()) : a[0]; }
 FN(fDebugAssert) { (void)cx; if (!truth(value(a, 0))) raiseVbError(18); return QVariant(); }
 FN(fBeep) { UNUSED; return QVariant(); }
 
