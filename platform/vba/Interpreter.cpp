@@ -719,7 +719,7 @@ qx::com::SafeArray makeArray(const std::vector<std::pair<int, int>>& bounds, con
     const int count = hi - lo + 1;
     a.bounds.push_back({lo, count});
     total *= count;
-    if (total > 50'000'000) raiseVbError(7);
+    if (total > 16'000'000) raiseVbError(7);
   }
   a.values = QVariantList(total, fill);
   return a;
@@ -1309,8 +1309,13 @@ QVariant constantValue(Interpreter& in, ModuleState& m, const ConstDecl& c, cons
   f.proc = &p;
   f.mod = &m;
   Eval ev{in, f};
-  QVariant v = ev.eval(*c.value);
-  return c.type.type == VType::Variant ? v : coerce(c.type.type, v);
+  try {
+    QVariant v = ev.eval(*c.value);
+    return c.type.type == VType::Variant ? v : coerce(c.type.type, v);
+  } catch (const ComError& e) {
+    // A constant is worked out when the code is read: its faults are compile errors.
+    throw CompileError(e.description(), m.ast->name, c.line, 0);
+  }
 }
 }  // namespace
 
@@ -1347,7 +1352,11 @@ void Interpreter::initModule(ModuleState& m) {
           };
           bounds.emplace_back(b.lower ? eval(b.lower) : m.ast->optionBase, eval(b.upper));
         }
-        v = QVariant::fromValue(makeArray(bounds, defaultValue(d.type.type)));
+        try {
+          v = QVariant::fromValue(makeArray(bounds, defaultValue(d.type.type)));
+        } catch (const ComError& e) {
+          throw CompileError(e.description(), m.ast->name, d.line, 0);
+        }
       }
     }
     m.vars.push_back(v);
