@@ -694,7 +694,14 @@ QVariant invoke(QObject* obj, QAnyStringView name, CallKind kind, QVariant* cons
   if (!obj) throw ComError(ObjectVariableNotSet);
   const ClassTable& t = tableFor(obj->metaObject());
   const Member* m = name.isEmpty() ? t.defaultMember : t.names.find(name);
-  if (!m) fail(DISP_E_MEMBERNOTFOUND, t, name);
+  if (!m) {
+    if (t.isObject) {
+      Ptr<Object> keep(static_cast<Object*>(obj));
+      QVariant result;
+      if (keep->invokeDynamic(name.toString(), kind, argv, argc, value, result)) return result;
+    }
+    fail(DISP_E_MEMBERNOTFOUND, t, name);
+  }
   KeepAlive keep(obj, t);
   if (kind == CallKind::Put || kind == CallKind::PutRef) {
     putMember(obj, t, *m, name, kind, argv, argc, value ? *value : QVariant());
@@ -725,10 +732,19 @@ void putRef(const Target& t, QAnyStringView name, const QVariant& value, std::in
 bool hasMember(QObject* obj, QAnyStringView name) {
   if (!obj) return false;
   const ClassTable& t = tableFor(obj->metaObject());
-  return (name.isEmpty() ? t.defaultMember : t.names.find(name)) != nullptr;
+  if ((name.isEmpty() ? t.defaultMember : t.names.find(name)) != nullptr) return true;
+  return t.isObject && static_cast<Object*>(obj)->hasDynamicMember(name.toString());
 }
 
-QString className(QObject* obj) { return obj ? tableFor(obj->metaObject()).className : QString(); }
+QString className(QObject* obj) {
+  if (!obj) return QString();
+  const ClassTable& t = tableFor(obj->metaObject());
+  if (t.isObject) {
+    QString dynamic = static_cast<Object*>(obj)->dynamicClassName();
+    if (!dynamic.isEmpty()) return dynamic;
+  }
+  return t.className;
+}
 
 QVariantList enumerate(const QVariant& v) {
   if (isObject(v)) {

@@ -29,6 +29,12 @@ void Object::release() const noexcept {
 
 QVariantList Object::enumerate() const { throw ComError(ObjectDoesntSupport); }
 
+bool Object::invokeDynamic(const QString&, CallKind, QVariant* const*, int, const QVariant*, QVariant&) {
+  return false;
+}
+bool Object::hasDynamicMember(const QString&) const { return false; }
+QString Object::dynamicClassName() const { return QString(); }
+
 ObjectRef::ObjectRef(QObject* o) {
   if (auto* counted = qobject_cast<Object*>(o))
     m_counted = counted;

@@ -34,6 +34,8 @@
 
 namespace qx::com {
 
+enum class CallKind;  // Dispatch.h
+
 class Object : public QObject {
   Q_OBJECT
  public:
@@ -49,6 +51,15 @@ class Object : public QObject {
 
   // The items a VB "For Each" visits. Collections override it; the default raises 438.
   virtual QVariantList enumerate() const;
+
+  // Members beyond the meta-object, such as the procedures of a macro class module. The
+  // late-bound calls consult invokeDynamic when the meta-object has no member of the name
+  // (an empty name: the default member); it returns false when the object has none either.
+  // hasMember asks hasDynamicMember; className takes dynamicClassName when it is not empty.
+  virtual bool invokeDynamic(const QString& name, CallKind kind, QVariant* const* argv, int argc,
+                             const QVariant* value, QVariant& result);
+  virtual bool hasDynamicMember(const QString& name) const;
+  virtual QString dynamicClassName() const;
 
  private:
   mutable std::atomic<int> m_refs{0};

@@ -1,0 +1,95 @@
+// The macro language against the late-bound calls it stands on:
+//   - a macro loop of n "x = o.Value" against n qx::com::get(o, "Value") from C++ (goal <= 2x);
+//   - n calls of a macro Function with two ByRef arguments against n qx::com::call of a C++
+//     member of that shape (goal <= 3x).
+// n is 1,000,000 (one in a smoke run); each case reports the time of the whole batch.
+#include "bench/BenchSmoke.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Object.h"
+#include "platform/vba/Vba.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class Source : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QVariant Value READ Value)
+ public:
+  QVariant Value() const { return m_value; }
+  Q_INVOKABLE QVariant Add(QVariant& a, QVariant& b) {
+    a = a.toInt() + 1;
+    return a.toInt() + b.toInt();
+  }
+
+ private:
+  QVariant m_value = 42;
+};
+
+int count() { return int(qx::bench::scaled(1'000'000, 1)); }
+
+void CppGetLoop(benchmark::State& state) {
+  auto o = qx::com::makePtr<Source>();
+  const int n = count();
+  for (auto _ : state) {
+    QVariant x;
+    for (int i = 0; i < n; ++i) x = qx::com::get(o, "Value");
+    benchmark::DoNotOptimize(x);
+  }
+}
+BENCHMARK(CppGetLoop)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+
+void MacroGetLoop(benchmark::State& state) {
+  qx::vba::Project p;
+  p.setGlobal(QStringLiteral("o"), qx::com::toVariant(qx::com::makePtr<Source>()));
+  p.addModule(QStringLiteral("Function Loop1(n As Long)\n  Dim i As Long, x\n  For i = 1 To n\n    x = o.Value\n  "
+                             "Next\n  Loop1 = x\nEnd Function\n"),
+              QStringLiteral("M"));
+  QVariantList args{count()};
+  for (auto _ : state) {
+    QVariant r = p.run(QStringLiteral("Loop1"), args);
+    if (r.toInt() != 42) state.SkipWithError("the macro did not read the value");
+  }
+}
+BENCHMARK(MacroGetLoop)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+
+void CppCallByRef(benchmark::State& state) {
+  auto o = qx::com::makePtr<Source>();
+  const int n = count();
+  for (auto _ : state) {
+    QVariant a = 0, b = 1, r;
+    for (int i = 0; i < n; ++i) r = qx::com::call(o, "Add", {qx::com::byRef(a), qx::com::byRef(b)});
+    if (a.toInt() != n) state.SkipWithError("the call did not run");
+  }
+}
+BENCHMARK(CppCallByRef)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+
+void MacroCallByRef(benchmark::State& state) {
+  qx::vba::Project p;
+  p.addModule(QStringLiteral(R"(
+Function Add(a, b)
+  a = a + 1
+  Add = a + b
+End Function
+Function Calls(n As Long)
+  Dim i As Long, a, b, r
+  a = 0: b = 1
+  For i = 1 To n
+    r = Add(a, b)
+  Next
+  Calls = a
+End Function
+)"),
+              QStringLiteral("M"));
+  QVariantList args{count()};
+  for (auto _ : state) {
+    if (p.run(QStringLiteral("Calls"), args).toInt() != count()) state.SkipWithError("the macro did not run");
+  }
+}
+BENCHMARK(MacroCallByRef)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+
+}  // namespace
+
+BENCHMARK_MAIN();
+
+#include "bench_vba.moc"

@@ -1,0 +1,211 @@
+#pragma once
+// The parsed form of a module: declarations, procedures, and each procedure's statements
+// compiled to a flat list of operations (jumps for the control flow), so that GoTo, Exit and
+// the error handler's Resume are plain jumps. Expressions stay trees; names are bound to their
+// storage the first time a procedure runs (see Interpreter.cpp).
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace qx::vba {
+
+struct Procedure;
+struct Module;
+struct TypeDef;
+
+// A declared type.
+enum class VType : quint8 { Variant, String, Long, Integer, Byte, Boolean, Single, Double, Currency, Date, Object, Class, User };
+
+struct TypeSpec {
+  VType type = VType::Variant;
+  QString className;  // Class: the class name (Collection, a class module, ...); User: the type name
+  bool isNew = false;   // As New
+  bool isArray = false;  // declared with parentheses
+  bool operator==(const TypeSpec&) const = default;
+};
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct ArgExpr {
+  ExprPtr expr;       // null: left out (f(1, , 3))
+  QString name;       // named argument (name:=value)
+  bool parenthesised = false;  // (x): passed by value
+};
+
+// How a name resolved (cached on the node at the first run).
+enum class Binding : quint8 {
+  Unbound, Local, ModuleVar, InstanceVar, Const, Procedure, Builtin, Global, Implicit,
+};
+
+struct Expr {
+  enum Kind : quint8 {
+    Literal,   // value
+    Name,      // name
+    Member,    // base.name (base null: the innermost With target, withSlot)
+    Call,      // base(args)   (also array indexing and default members)
+    Unary,     // op base
+    Binary,    // left op right (base, right)
+    New,       // New className
+    TypeOfIs,  // TypeOf base Is className
+    Me,
+  };
+  Kind kind = Literal;
+  int line = 0;
+  QString name;  // Name/Member/New/TypeOfIs; operator text for Unary/Binary (lower case)
+  QVariant value;
+  ExprPtr base;
+  ExprPtr right;
+  std::vector<ArgExpr> args;
+  int withSlot = -1;
+  bool hasSuffix = false;
+  bool paren = false;  // written in parentheses
+  // Name binding (filled at the first run of the procedure).
+  mutable Binding binding = Binding::Unbound;
+  mutable int index = -1;
+  mutable const void* target = nullptr;
+  mutable bool variant = true;  // the value's type is known only when it runs
+  mutable const void* cache = nullptr;  // a call's procedure, found at its first run
+};
+
+struct Bound {
+  ExprPtr lower;  // null: Option Base
+  ExprPtr upper;
+};
+
+// A declared variable (module level or local).
+struct VarDecl {
+  QString name;
+  TypeSpec type;
+  std::vector<Bound> bounds;  // fixed bounds: Dim a(1 To 3)
+  bool withEvents = false;
+  bool isStatic = false;
+  bool isPublic = false;
+  int line = 0;
+};
+
+struct ConstDecl {
+  QString name;
+  TypeSpec type;
+  ExprPtr value;
+  bool isPublic = false;
+  int line = 0;
+};
+
+// One operation of a procedure's code.
+struct Op {
+  enum Kind : quint8 {
+    Assign,      // target = a   (set: Set target = a)
+    CallStmt,    // evaluate a as a call
+    Jump,        // to jump
+    JumpFalse,   // if not a: to jump
+    ForInit,     // target = a; limit b; step c; if out of range: to jump (slot: loop state)
+    ForNext,     // step target; if in range: to jump
+    ForEachInit, // items of a into slot; first into target or to jump
+    ForEachNext, // next item into target and to jump, or on
+    CaseSelect,  // slot = a
+    CaseTest,    // if no clause of `cases` matches slot: to jump
+    WithEnter,   // with slot = a
+    WithLeave,   // with slot = Empty
+    ReDim,       // decls (targets with bounds), preserve
+    Erase,       // targets in list
+    Print,       // Debug.Print list (seps)
+    OnError,     // mode: 0 GoTo 0, 1 Resume Next, 2 GoTo jump
+    Resume,      // mode: 0 Resume, 1 Resume Next, 2 Resume label (jump)
+    Exit,        // leave the procedure
+    End,         // End: stop every macro
+    Stop,        // Stop: error 18
+    RaiseEvent,  // name(args in list)
+    MidAssign,   // Mid(target, a, b) = c
+    FileOpen,    // Open a For <mode> As #b  (mode: 0 Input, 1 Output, 2 Append)
+    FileClose,   // Close #list (none: every file)
+    FilePrint,   // Print #a, list (seps as Print); set: Write # instead
+    FileInput,   // Input #a, list (targets); set: Line Input #a, target
+    Nop,
+  };
+  Kind kind = Nop;
+  bool set = false;
+  bool preserve = false;
+  int mode = 0;
+  int line = 0;
+  int jump = -1;
+  int slot = -1;
+  ExprPtr target, a, b, c;
+  std::vector<ExprPtr> list;
+  QString text;     // Print: separators after each item (';', ',' or ' '); RaiseEvent: the event name
+  std::vector<std::vector<ExprPtr>> redimBounds;  // ReDim: lower/upper pairs per target
+  struct Clause {
+    int kind = 0;  // 0 value, 1 range (a To b), 2 Is <op> a, 3 Else
+    QString op;
+    ExprPtr a, b;
+  };
+  std::vector<Clause> cases;
+};
+
+struct Param {
+  QString name;
+  TypeSpec type;
+  bool byVal = false;
+  bool optional = false;
+  bool paramArray = false;
+  ExprPtr defaultValue;
+};
+
+struct Procedure {
+  enum Kind : quint8 { Sub, Function, PropertyGet, PropertyLet, PropertySet };
+  Kind kind = Sub;
+  QString name;
+  bool isPublic = true;
+  bool isStatic = false;  // Static Sub: every local kept
+  int line = 0;
+  int endLine = 0;
+  std::vector<Param> params;
+  TypeSpec returnType;
+  std::vector<VarDecl> locals;   // parameters first, then Dim/Static; the result slot last
+  std::vector<ConstDecl> consts;
+  std::vector<Op> code;
+  int withSlots = 0;  // With targets, Select values and loop states
+  QHash<QString, int> labels;  // lower-case label -> op index
+  QHash<QString, int> localIndex;  // lower-case name -> index in locals
+  Module* module = nullptr;
+  // Filled when the procedure first runs.
+  mutable bool bound = false;
+  mutable int resultSlot = -1;
+  mutable std::vector<QVariant> statics;  // Static locals (index by local slot)
+  mutable std::vector<QVariant> constValues;  // values of consts, in their order
+};
+
+struct TypeDef {
+  QString name;
+  std::vector<VarDecl> fields;
+  bool isPublic = true;
+};
+
+struct EnumDef {
+  QString name;
+  std::vector<std::pair<QString, qint32>> members;
+  bool isPublic = true;
+};
+
+struct Module {
+  QString name;
+  bool isClass = false;
+  bool optionExplicit = false;
+  bool compareText = false;
+  bool isPrivate = false;  // Option Private Module
+  int optionBase = 0;
+  std::vector<VarDecl> vars;
+  std::vector<ConstDecl> consts;
+  std::vector<EnumDef> enums;
+  std::vector<std::unique_ptr<TypeDef>> types;
+  std::vector<std::unique_ptr<Procedure>> procedures;
+  QStringList events;  // class modules: Event declarations
+  QHash<QString, QVariant> attributes;  // header lines: Attribute VB_Name = "x"
+  QString defaultMember;  // class modules: the procedure marked VB_UserMemId = 0
+};
+
+}  // namespace qx::vba

@@ -1,0 +1,446 @@
+// The functions and constants the macros call by name: platform/vb's runtime functions
+// and the language's own (Array, LBound, TypeName, MsgBox, CreateObject, ...).
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Variant.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
+#include "platform/vb/VbError.h"
+#include "platform/vba/Interpreter.h"
+#include "platform/vba/Runtime.h"
+#include "platform/win/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace qx::vba {
+
+using qx::vb::raiseVbError;
+
+namespace {
+
+using Args = QVariantList;
+
+bool given(const Args& a, int i) { return i < a.size() && !qx::com::isMissing(a[i]); }
+
+QVariant value(const Args& a, int i) {
+  QVariant v = a[i];
+  if (qx::com::isObject(v)) v = qx::com::invoke(qx::com::Target(v).object(), {}, qx::com::CallKind::Get, nullptr, 0);
+  return v;
+}
+QString str(const Args& a, int i) {
+  const QVariant v = value(a, i);
+  if (qx::com::isNull(v)) raiseVbError(94);
+  return qx::vb::CStr(v);
+}
+int lng(const Args& a, int i) { return qx::vb::CLng(value(a, i)); }
+double dbl(const Args& a, int i) { return qx::vb::CDbl(value(a, i)); }
+qx::vb::CompareMethod compareArg(CallContext& cx, const Args& a, int i) {
+  if (given(a, i)) return lng(a, i) == 1 ? qx::vb::vbTextCompare : qx::vb::vbBinaryCompare;
+  return cx.compareText ? qx::vb::vbTextCompare : qx::vb::vbBinaryCompare;
+}
+bool isNullArg(const Args& a, int i) { return qx::com::isNull(a[i]); }
+
+// A number function keeps Null and the integer types of its argument.
+QVariant numberLike(const QVariant& v, double r) {
+  switch (v.metaType().id()) {
+    case QMetaType::Short: return QVariant::fromValue<qint16>(qint16(r));
+    case QMetaType::Int: return QVariant(qint32(r));
+    case QMetaType::UChar: return QVariant::fromValue<uchar>(uchar(r));
+    case QMetaType::Float: return QVariant(float(r));
+    default: return QVariant(r);
+  }
+}
+
+const qx::com::SafeArray& arrayArg(const Args& a, int i) {
+  if (!qx::com::isArray(a[i])) raiseVbError(13);
+  return *static_cast<const qx::com::SafeArray*>(a[i].constData());
+}
+
+int dimensionArg(const Args& a, const qx::com::SafeArray& arr) {
+  const int dim = given(a, 1) ? lng(a, 1) : 1;
+  if (dim < 1 || dim > arr.dimensions()) raiseVbError(9);
+  return dim;
+}
+
+QVariant strOrNull(const Args& a, int i, QString (*f)(const QString&)) {
+  if (isNullArg(a, i)) return a[i];
+  return f(str(a, i));
+}
+
+#define FN(name) QVariant name(CallContext& cx, Args& a)
+#define UNUSED (void)cx; (void)a
+
+FN(fLen) { (void)cx; if (isNullArg(a, 0)) return a[0]; return qx::vb::Len(str(a, 0)); }
+FN(fLeft) { (void)cx; if (isNullArg(a, 0)) return a[0]; const int n = lng(a, 1); if (n < 0) raiseVbError(5); return qx::vb::Left(str(a, 0), n); }
+FN(fRight) { (void)cx; if (isNullArg(a, 0)) return a[0]; const int n = lng(a, 1); if (n < 0) raiseVbError(5); return qx::vb::Right(str(a, 0), n); }
+FN(fMid) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  return given(a, 2) ? qx::vb::Mid(str(a, 0), lng(a, 1), lng(a, 2)) : qx::vb::Mid(str(a, 0), lng(a, 1));
+}
+FN(fInStr) {
+  // InStr([start,] text, find [, compare])
+  if (a.size() == 2) {
+    if (isNullArg(a, 0) || isNullArg(a, 1)) return qx::com::null();
+    return qx::vb::InStr(str(a, 0), str(a, 1), compareArg(cx, a, 9));
+  }
+  if (isNullArg(a, 1) || isNullArg(a, 2)) return qx::com::null();
+  return qx::vb::InStr(lng(a, 0), str(a, 1), str(a, 2), compareArg(cx, a, 3));
+}
+FN(fInStrRev) {
+  return qx::vb::InStrRev(str(a, 0), str(a, 1), given(a, 2) ? lng(a, 2) : -1, compareArg(cx, a, 3));
+}
+FN(fReplace) {
+  return qx::vb::Replace(str(a, 0), str(a, 1), str(a, 2), given(a, 3) ? lng(a, 3) : 1, given(a, 4) ? lng(a, 4) : -1,
+                         compareArg(cx, a, 5));
+}
+FN(fSplit) {
+  const QStringList parts = qx::vb::Split(str(a, 0), given(a, 1) ? str(a, 1) : QStringLiteral(" "),
+                                          given(a, 2) ? lng(a, 2) : -1, compareArg(cx, a, 3));
+  QVariantList items;
+  for (const QString& p : parts) items << p;
+  return QVariant::fromValue(qx::com::SafeArray(items, 0));
+}
+FN(fJoin) {
+  (void)cx;
+  QStringList parts;
+  for (const QVariant& v : arrayArg(a, 0).values) parts << qx::vb::CStr(v);
+  return qx::vb::Join(parts, given(a, 1) ? str(a, 1) : QStringLiteral(" "));
+}
+FN(fTrim) { (void)cx; return strOrNull(a, 0, qx::vb::Trim); }
+FN(fLTrim) { (void)cx; return strOrNull(a, 0, qx::vb::LTrim); }
+FN(fRTrim) { (void)cx; return strOrNull(a, 0, qx::vb::RTrim); }
+FN(fLCase) { (void)cx; return strOrNull(a, 0, qx::vb::LCase); }
+FN(fUCase) { (void)cx; return strOrNull(a, 0, qx::vb::UCase); }
+FN(fStrComp) {
+  if (isNullArg(a, 0) || isNullArg(a, 1)) return qx::com::null();
+  return qx::vb::StrComp(str(a, 0), str(a, 1), compareArg(cx, a, 2));
+}
+FN(fStrReverse) {
+  (void)cx;
+  const QString s = str(a, 0);
+  QString r;
+  r.reserve(s.size());
+  for (qsizetype i = s.size(); i > 0; --i) {
+    // Keep surrogate pairs in order.
+    if (i >= 2 && s[i - 1].isLowSurrogate() && s[i - 2].isHighSurrogate()) {
+      r += s.mid(i - 2, 2);
+      --i;
+    } else {
+      r += s[i - 1];
+    }
+  }
+  return r;
+}
+FN(fString) {
+  (void)cx;
+  const QVariant c = value(a, 1);
+  if (c.metaType().id() == QMetaType::QString) return qx::vb::String(lng(a, 0), c.toString());
+  return qx::vb::String(lng(a, 0), qx::vb::CLng(c));
+}
+FN(fSpace) { (void)cx; return qx::vb::Space(lng(a, 0)); }
+FN(fAsc) { (void)cx; return qx::vb::Asc(str(a, 0)); }
+FN(fAscW) { (void)cx; return qx::vb::AscW(str(a, 0)); }
+FN(fChr) { (void)cx; return qx::vb::Chr(lng(a, 0)); }
+FN(fChrW) { (void)cx; return qx::vb::ChrW(lng(a, 0)); }
+FN(fVal) { (void)cx; return qx::vb::Val(str(a, 0)); }
+FN(fCLng) { (void)cx; return qx::vb::CLng(value(a, 0)); }
+FN(fCInt) { (void)cx; return QVariant::fromValue<qint16>(qx::vb::CInt(value(a, 0))); }
+FN(fCDbl) { (void)cx; return qx::vb::CDbl(value(a, 0)); }
+FN(fCSng) { (void)cx; return coerce(VType::Single, value(a, 0)); }
+FN(fCByte) { (void)cx; return coerce(VType::Byte, value(a, 0)); }
+FN(fCCur) { (void)cx; return coerce(VType::Currency, value(a, 0)); }
+FN(fCStr) { (void)cx; return qx::vb::CStr(value(a, 0)); }
+FN(fCBool) { (void)cx; return qx::vb::CBool(value(a, 0)); }
+FN(fCDate) { (void)cx; return qx::vb::CDate(value(a, 0)); }
+FN(fCVar) { (void)cx; return a[0]; }
+FN(fIsNumeric) { (void)cx; return qx::vb::IsNumeric(a[0]); }
+FN(fIsDate) { (void)cx; return qx::vb::IsDate(a[0]); }
+FN(fIsEmpty) { (void)cx; return qx::vb::IsEmpty(a[0]); }
+FN(fIsNull) { (void)cx; return qx::vb::IsNull(a[0]); }
+FN(fIsMissing) { (void)cx; return qx::com::isMissing(a[0]); }
+FN(fIsObject) { (void)cx; return qx::com::isObject(a[0]); }
+FN(fIsArray) { (void)cx; return qx::com::isArray(a[0]); }
+FN(fHex) { (void)cx; if (isNullArg(a, 0)) return a[0]; return qx::vb::Hex(value(a, 0)); }
+FN(fOct) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  const QVariant v = value(a, 0);
+  if (v.metaType().id() == QMetaType::Short) return QString::number(quint16(v.value<qint16>()), 8);
+  return QString::number(quint32(qx::vb::CLng(v)), 8);
+}
+FN(fFormat) { (void)cx; return qx::vb::Format(value(a, 0), given(a, 1) ? str(a, 1) : QString()); }
+FN(fNow) { UNUSED; return qx::vb::Now(); }
+FN(fDate) { UNUSED; return qx::vb::Date(); }
+FN(fTime) { UNUSED; return qx::vb::Time(); }
+FN(fTimer) { UNUSED; return qx::vb::Timer(); }
+FN(fDateAdd) { (void)cx; return qx::vb::DateAdd(str(a, 0), lng(a, 1), qx::vb::CDate(value(a, 2))); }
+FN(fDateDiff) { (void)cx; return qx::vb::DateDiff(str(a, 0), qx::vb::CDate(value(a, 1)), qx::vb::CDate(value(a, 2))); }
+FN(fDatePart) {
+  (void)cx;
+  const QString interval = str(a, 0).toLower();
+  const QDateTime d = qx::vb::CDate(value(a, 1));
+  if (interval == QLatin1String("yyyy")) return qx::vb::Year(d);
+  if (interval == QLatin1String("q")) return (qx::vb::Month(d) - 1) / 3 + 1;
+  if (interval == QLatin1String("m")) return qx::vb::Month(d);
+  if (interval == QLatin1String("y")) return qx::vb::DateDiff(QStringLiteral("d"), qx::vb::DateSerial(qx::vb::Year(d), 1, 1), d) + 1;
+  if (interval == QLatin1String("d")) return qx::vb::Day(d);
+  if (interval == QLatin1String("w")) return qx::vb::Weekday(d);
+  if (interval == QLatin1String("ww"))
+    return qx::vb::DateDiff(QStringLiteral("ww"), qx::vb::DateSerial(qx::vb::Year(d), 1, 1), d) + 1;
+  if (interval == QLatin1String("h")) return qx::vb::Hour(d);
+  if (interval == QLatin1String("n")) return qx::vb::Minute(d);
+  if (interval == QLatin1String("s")) return qx::vb::Second(d);
+  raiseVbError(5);
+}
+FN(fDateSerial) { (void)cx; return qx::vb::DateSerial(lng(a, 0), lng(a, 1), lng(a, 2)); }
+FN(fTimeSerial) {
+  (void)cx;
+  const double serial = (lng(a, 0) * 3600.0 + lng(a, 1) * 60.0 + lng(a, 2)) / 86400.0;
+  return qx::vb::dateFromSerialNumber(serial);
+}
+FN(fYear) { (void)cx; return qx::vb::Year(qx::vb::CDate(value(a, 0))); }
+FN(fMonth) { (void)cx; return qx::vb::Month(qx::vb::CDate(value(a, 0))); }
+FN(fDay) { (void)cx; return qx::vb::Day(qx::vb::CDate(value(a, 0))); }
+FN(fHour) { (void)cx; return qx::vb::Hour(qx::vb::CDate(value(a, 0))); }
+FN(fMinute) { (void)cx; return qx::vb::Minute(qx::vb::CDate(value(a, 0))); }
+FN(fSecond) { (void)cx; return qx::vb::Second(qx::vb::CDate(value(a, 0))); }
+FN(fWeekday) { (void)cx; return qx::vb::Weekday(qx::vb::CDate(value(a, 0))); }
+FN(fRound) {
+  (void)cx;
+  const double x = dbl(a, 0);
+  const int digits = given(a, 1) ? lng(a, 1) : 0;
+  if (digits < 0) raiseVbError(5);
+  if (digits == 0) return numberLike(value(a, 0), qx::vb::Round(x));
+  const double scale = std::pow(10.0, digits);
+  return qx::vb::Round(x * scale) / scale;
+}
+FN(fAbs) { (void)cx; if (isNullArg(a, 0)) return a[0]; const QVariant v = value(a, 0); if (!v.isValid()) return QVariant::fromValue<qint16>(0); return numberLike(v, std::fabs(qx::vb::CDbl(v))); }
+FN(fInt) { (void)cx; if (isNullArg(a, 0)) return a[0]; const QVariant v = value(a, 0); return numberLike(v, std::floor(qx::vb::CDbl(v))); }
+FN(fFix) { (void)cx; if (isNullArg(a, 0)) return a[0]; const QVariant v = value(a, 0); return numberLike(v, std::trunc(qx::vb::CDbl(v))); }
+FN(fSgn) { (void)cx; const double x = dbl(a, 0); return QVariant::fromValue<qint16>(x > 0 ? 1 : x < 0 ? -1 : 0); }
+FN(fSqr) { (void)cx; const double x = dbl(a, 0); if (x < 0) raiseVbError(5); return std::sqrt(x); }
+FN(fExp) { (void)cx; const double r = std::exp(dbl(a, 0)); if (!std::isfinite(r)) raiseVbError(6); return r; }
+FN(fLog) { (void)cx; const double x = dbl(a, 0); if (x <= 0) raiseVbError(5); return std::log(x); }
+FN(fSin) { (void)cx; return std::sin(dbl(a, 0)); }
+FN(fCos) { (void)cx; return std::cos(dbl(a, 0)); }
+FN(fTan) { (void)cx; return std::tan(dbl(a, 0)); }
+FN(fAtn) { (void)cx; return std::atan(dbl(a, 0)); }
+
+// Rnd and Randomize: one generator per thread, seeded by Randomize.
+QRandomGenerator& rng() {
+  thread_local QRandomGenerator g(12345);
+  return g;
+}
+thread_local float g_lastRnd = 0;
+FN(fRnd) {
+  (void)cx;
+  if (given(a, 0)) {
+    const double x = dbl(a, 0);
+    if (x == 0) return g_lastRnd;
+    if (x < 0) rng().seed(quint32(std::fabs(x) * 1000));
+  }
+  g_lastRnd = float(rng().generateDouble());
+  if (g_lastRnd >= 1.0f) g_lastRnd = 0.99999994f;
+  return g_lastRnd;
+}
+FN(fRandomize) {
+  (void)cx;
+  rng().seed(given(a, 0) ? quint32(dbl(a, 0)) : quint32(QRandomGenerator::global()->generate()));
+  return QVariant();
+}
+
+FN(fTypeName) { (void)cx; return typeName(a[0]); }
+FN(fVarType) { (void)cx; return varType(a[0]); }
+FN(fArray) {
+  (void)cx;
+  return QVariant::fromValue(qx::com::SafeArray(a, 0));
+}
+FN(fLBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.lbound(dimensionArg(a, arr)); }
+FN(fUBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.ubound(dimensionArg(a, arr)); }
+FN(fMsgBox) {
+  (void)cx;
+  return qx::win::MsgBox(str(a, 0), given(a, 1) ? lng(a, 1) : 0, given(a, 2) ? str(a, 2) : QString(),
+                         given(a, 3) ? str(a, 3) : QString(), given(a, 4) ? lng(a, 4) : 0);
+}
+FN(fInputBox) {
+  const QString prompt = str(a, 0);
+  const QString title = given(a, 1) ? str(a, 1) : QString();
+  const QString def = given(a, 2) ? str(a, 2) : QString();
+  return cx.in.inputHandler ? cx.in.inputHandler(prompt, title, def) : def;
+}
+FN(fCreateObject) { (void)cx; return qx::com::toVariant(qx::com::createObject(str(a, 0))); }
+FN(fEnviron) {
+  (void)cx;
+  const QVariant v = value(a, 0);
+  if (v.metaType().id() == QMetaType::QString) return QString::fromLocal8Bit(qgetenv(v.toString().toLocal8Bit()));
+  const int n = qx::vb::CLng(v);
+  if (n < 1) raiseVbError(5);
+  const QStringList env = QProcessEnvironment::systemEnvironment().toStringList();
+  return n <= env.size() ? env[n - 1] : QString();
+}
+FN(fDoEvents) { (void)a; cx.in.doEvents(); return QVariant::fromValue<qint16>(0); }
+FN(fIIf) { (void)cx; return truth(value(a, 0)) ? a[1] : a[2]; }
+FN(fDebugAssert) { (void)cx; if (!truth(value(a, 0))) raiseVbError(18); return QVariant(); }
+FN(fBeep) { UNUSED; return QVariant(); }
+
+// Files.
+FN(fFreeFile) {
+  (void)a;
+  for (int n = 1; n <= 511; ++n)
+    if (!cx.in.files.count(n)) return n;
+  raiseVbError(67);  // "Too many files"
+}
+FN(fEOF) {
+  auto it = cx.in.files.find(lng(a, 0));
+  if (it == cx.in.files.end()) raiseVbError(52);
+  return it->second.file->atEnd() && !(it->second.haveLine && !it->second.line.isEmpty());
+}
+FN(fLOF) {
+  auto it = cx.in.files.find(lng(a, 0));
+  if (it == cx.in.files.end()) raiseVbError(52);
+  return qint32(it->second.file->size());
+}
+FN(fFileLen) {
+  (void)cx;
+  const QFileInfo info(checkedPath(str(a, 0)));
+  if (!info.exists()) raiseVbError(53);
+  return qint32(info.size());
+}
+FN(fKill) {
+  (void)cx;
+  const QString path = checkedPath(str(a, 0));
+  if (!QFileInfo(path).isFile()) raiseVbError(53);
+  if (!QFile::remove(path)) raiseVbError(75);
+  return QVariant();
+}
+FN(fMkDir) {
+  (void)cx;
+  const QString path = checkedPath(str(a, 0));
+  if (QFileInfo::exists(path) || !QDir().mkdir(path)) raiseVbError(75);
+  return QVariant();
+}
+FN(fRmDir) {
+  (void)cx;
+  const QString path = checkedPath(str(a, 0));
+  if (!QFileInfo(path).isDir()) raiseVbError(76);
+  if (!QDir().rmdir(path)) raiseVbError(75);
+  return QVariant();
+}
+FN(fFileCopy) {
+  (void)cx;
+  const QString from = checkedPath(str(a, 0)), to = checkedPath(str(a, 1));
+  if (!QFileInfo(from).isFile()) raiseVbError(53);
+  if (QFileInfo(to).isDir()) raiseVbError(75);
+  if (QFileInfo::exists(to) && !QFile::remove(to)) raiseVbError(75);
+  if (!QFile::copy(from, to)) raiseVbError(75);
+  return QVariant();
+}
+// Dir(pattern): the first file that matches ("" when none); Dir(): the next one.
+FN(fDir) {
+  if (given(a, 0)) {
+    const QString pattern = checkedPath(str(a, 0));
+    const QFileInfo info(pattern);
+    QDir dir = info.dir();
+    const QString name = info.fileName();
+    cx.in.dirMatches.clear();
+    if (name.isEmpty()) return QString();
+    const bool wild = name.contains(u'*') || name.contains(u'?');
+    if (!wild) {
+      if (info.isFile()) return name;
+      return QString();
+    }
+    cx.in.dirMatches = dir.entryList({name}, QDir::Files, QDir::Name);
+  } else if (cx.in.dirMatches.isEmpty()) {
+    return QString();
+  }
+  return cx.in.dirMatches.isEmpty() ? QString() : cx.in.dirMatches.takeFirst();
+}
+
+const Builtin kBuiltins[] = {
+    {"Len", 1, 1, fLen}, {"Left", 2, 2, fLeft}, {"Right", 2, 2, fRight}, {"Mid", 2, 3, fMid},
+    {"InStr", 2, 4, fInStr}, {"InStrRev", 2, 4, fInStrRev}, {"Replace", 3, 6, fReplace}, {"Split", 1, 4, fSplit},
+    {"Join", 1, 2, fJoin}, {"Trim", 1, 1, fTrim}, {"LTrim", 1, 1, fLTrim}, {"RTrim", 1, 1, fRTrim},
+    {"LCase", 1, 1, fLCase}, {"UCase", 1, 1, fUCase}, {"StrComp", 2, 3, fStrComp}, {"StrReverse", 1, 1, fStrReverse},
+    {"String", 2, 2, fString}, {"Space", 1, 1, fSpace}, {"Asc", 1, 1, fAsc}, {"AscW", 1, 1, fAscW},
+    {"Chr", 1, 1, fChr}, {"ChrW", 1, 1, fChrW}, {"Val", 1, 1, fVal}, {"CLng", 1, 1, fCLng}, {"CInt", 1, 1, fCInt},
+    {"CDbl", 1, 1, fCDbl}, {"CSng", 1, 1, fCSng}, {"CByte", 1, 1, fCByte}, {"CCur", 1, 1, fCCur},
+    {"CStr", 1, 1, fCStr}, {"CBool", 1, 1, fCBool}, {"CDate", 1, 1, fCDate}, {"CVar", 1, 1, fCVar},
+    {"IsNumeric", 1, 1, fIsNumeric}, {"IsDate", 1, 1, fIsDate}, {"IsEmpty", 1, 1, fIsEmpty},
+    {"IsNull", 1, 1, fIsNull}, {"IsMissing", 1, 1, fIsMissing}, {"IsObject", 1, 1, fIsObject},
+    {"IsArray", 1, 1, fIsArray}, {"Hex", 1, 1, fHex}, {"Oct", 1, 1, fOct}, {"Format", 1, 2, fFormat},
+    {"Now", 0, 0, fNow}, {"Date", 0, 0, fDate}, {"Time", 0, 0, fTime}, {"Timer", 0, 0, fTimer},
+    {"DateAdd", 3, 3, fDateAdd}, {"DateDiff", 3, 5, fDateDiff}, {"DatePart", 2, 4, fDatePart},
+    {"DateSerial", 3, 3, fDateSerial}, {"TimeSerial", 3, 3, fTimeSerial}, {"Year", 1, 1, fYear},
+    {"Month", 1, 1, fMonth}, {"Day", 1, 1, fDay}, {"Hour", 1, 1, fHour}, {"Minute", 1, 1, fMinute},
+    {"Second", 1, 1, fSecond}, {"Weekday", 1, 2, fWeekday}, {"Round", 1, 2, fRound}, {"Abs", 1, 1, fAbs},
+    {"Int", 1, 1, fInt}, {"Fix", 1, 1, fFix}, {"Sgn", 1, 1, fSgn}, {"Sqr", 1, 1, fSqr}, {"Exp", 1, 1, fExp},
+    {"Log", 1, 1, fLog}, {"Sin", 1, 1, fSin}, {"Cos", 1, 1, fCos}, {"Tan", 1, 1, fTan}, {"Atn", 1, 1, fAtn},
+    {"Rnd", 0, 1, fRnd}, {"Randomize", 0, 1, fRandomize}, {"TypeName", 1, 1, fTypeName},
+    {"VarType", 1, 1, fVarType}, {"Array", 0, -1, fArray}, {"LBound", 1, 2, fLBound}, {"UBound", 1, 2, fUBound},
+    {"MsgBox", 1, 5, fMsgBox}, {"InputBox", 1, 7, fInputBox}, {"CreateObject", 1, 2, fCreateObject},
+    {"Environ", 1, 1, fEnviron}, {"DoEvents", 0, 0, fDoEvents}, {"IIf", 3, 3, fIIf},
+    {"DebugAssert", 1, 1, fDebugAssert}, {"Beep", 0, 0, fBeep}, {"FreeFile", 0, 1, fFreeFile},
+    {"EOF", 1, 1, fEOF}, {"LOF", 1, 1, fLOF}, {"FileLen", 1, 1, fFileLen}, {"Kill", 1, 1, fKill},
+    {"MkDir", 1, 1, fMkDir}, {"RmDir", 1, 1, fRmDir}, {"FileCopy", 2, 2, fFileCopy}, {"Dir", 0, 2, fDir},
+};
+
+}  // namespace
+
+const Builtin* findBuiltin(const QString& name) {
+  static const QHash<QString, const Builtin*> table = [] {
+    QHash<QString, const Builtin*> t;
+    for (const Builtin& b : kBuiltins) t.insert(QString::fromLatin1(b.name).toLower(), &b);
+    return t;
+  }();
+  QString key = name.toLower();
+  if (key.endsWith(u'$')) key.chop(1);
+  return table.value(key, nullptr);
+}
+
+bool findConstant(const QString& name, QVariant& out) {
+  static const QHash<QString, QVariant> table = [] {
+    QHash<QString, QVariant> t;
+    auto add = [&](const char* n, QVariant v) { t.insert(QString::fromLatin1(n).toLower(), std::move(v)); };
+    add("vbCrLf", QStringLiteral("\r\n"));
+    add("vbNewLine", QStringLiteral("\r\n"));
+    add("vbCr", QStringLiteral("\r"));
+    add("vbLf", QStringLiteral("\n"));
+    add("vbTab", QStringLiteral("\t"));
+    add("vbNullChar", QString(QChar(0)));
+    add("vbNullString", QString());
+    add("vbBack", QStringLiteral("\b"));
+    add("vbObjectError", qint32(qx::com::vbObjectError));
+    add("vbBinaryCompare", qint32(0));
+    add("vbTextCompare", qint32(1));
+    const std::pair<const char*, int> ints[] = {
+        {"vbOKOnly", 0}, {"vbOKCancel", 1}, {"vbAbortRetryIgnore", 2}, {"vbYesNoCancel", 3}, {"vbYesNo", 4},
+        {"vbRetryCancel", 5}, {"vbCritical", 16}, {"vbQuestion", 32}, {"vbExclamation", 48}, {"vbInformation", 64},
+        {"vbDefaultButton1", 0}, {"vbDefaultButton2", 256}, {"vbDefaultButton3", 512}, {"vbApplicationModal", 0},
+        {"vbSystemModal", 4096}, {"vbOK", 1}, {"vbCancel", 2}, {"vbAbort", 3}, {"vbRetry", 4}, {"vbIgnore", 5},
+        {"vbYes", 6}, {"vbNo", 7}, {"vbEmpty", 0}, {"vbNull", 1}, {"vbInteger", 2}, {"vbLong", 3},
+        {"vbSingle", 4}, {"vbDouble", 5}, {"vbCurrency", 6}, {"vbDate", 7}, {"vbString", 8}, {"vbObject", 9},
+        {"vbError", 10}, {"vbBoolean", 11}, {"vbVariant", 12}, {"vbByte", 17}, {"vbArray", 8192},
+        {"vbSunday", 1}, {"vbMonday", 2}, {"vbTuesday", 3}, {"vbWednesday", 4}, {"vbThursday", 5},
+        {"vbFriday", 6}, {"vbSaturday", 7}, {"vbUseSystemDayOfWeek", 0}, {"vbFirstJan1", 1}};
+    for (const auto& [n, v] : ints) add(n, qint32(v));
+    add("vbTrue", qint32(-1));
+    add("vbFalse", qint32(0));
+    return t;
+  }();
+  auto it = table.constFind(name.toLower());
+  if (it == table.constEnd()) return false;
+  out = *it;
+  return true;
+}
+
+}  // namespace qx::vba

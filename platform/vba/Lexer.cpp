@@ -1,0 +1,294 @@
+#include "platform/vba/Lexer.h"
+
+#include "platform/vb/Conversions.h"
+#include "platform/vba/Errors.h"
+
+#include <cmath>
+
+namespace qx::vba {
+
+bool Token::is(const char* word) const {
+  return kind == Name && suffix.isNull() && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The smallest integer type of a literal: Integer, Long, else Double.
+QVariant integerLiteral(double v) {
+  if (v >= -32768 && v <= 32767) return QVariant::fromValue<qint16>(qint16(v));
+  if (v >= -2147483648.0 && v <= 2147483647.0) return QVariant(qint32(v));
+  return QVariant(v);
+}
+
+class Lexer {
+ public:
+  Lexer(const QString& text, const QString& module, int firstLine)
+      : s(text), module(module), line(firstLine) {}
+
+  std::vector<Token> run() {
+    bool space = true;
+    while (i < s.size()) {
+      const QChar c = s[i];
+      if (c == u' ' || c == u'\t' || c == QChar(0xA0)) {
+        ++i;
+        space = true;
+        continue;
+      }
+      if (c == u'_' && space && continuation()) continue;
+      if (c == u'\r' || c == u'\n') {
+        if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+        ++i;
+        push(Token::LineEnd, QStringLiteral("\n"), space);
+        ++line;
+        lineStart = i;
+        space = true;
+        continue;
+      }
+      if (c == u'\'') {
+        skipComment();
+        continue;
+      }
+      const int col = i - lineStart + 1;
+      Token t;
+      t.line = line;
+      t.column = col;
+      t.spaceBefore = space;
+      if (isNameStart(c)) {
+        const int start = i;
+        while (i < s.size() && isNameChar(s[i])) ++i;
+        t.kind = Token::Name;
+        t.text = s.mid(start, i - start);
+        if (t.text.compare(QLatin1String("Rem"), Qt::CaseInsensitive) == 0 && atStatementStart()) {
+          skipComment();
+          continue;
+        }
+        if (i < s.size()) {
+          const QChar x = s[i];
+          const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
+          if (x == u'%' || x == u'$' || x == u'#' || x == u'!' || x == u'@') {
+            // "a!b" is a bang member access, not a suffix.
+            if (!(x == u'!' && isNameStart(next))) t.suffix = s[i++];
+          } else if (x == u'&' && !isNameChar(next) && next != u'&' && next != u'"' && next != u'(') {
+            t.suffix = s[i++];
+          }
+        }
+      } else if (c.isDigit() || (c == u'.' && i + 1 < s.size() && s[i + 1].isDigit() && space)) {
+        number(t);
+      } else if (c == u'&' && i + 1 < s.size() && (s[i + 1] == u'H' || s[i + 1] == u'h' || s[i + 1] == u'O' ||
+                                                    s[i + 1] == u'o') &&
+                 i + 2 < s.size() && s[i + 2].isLetterOrNumber()) {
+        radix(t);
+      } else if (c == u'"') {
+        string(t);
+      } else if (c == u'#' && dateLiteral(t)) {
+      } else {
+        op(t);
+      }
+      tokens.push_back(std::move(t));
+      space = false;
+    }
+    push(Token::LineEnd, QStringLiteral("\n"), true);
+    push(Token::End, QString(), true);
+    return std::move(tokens);
+  }
+
+ private:
+  [[noreturn]] void fail(const QString& message, int col = 0) const {
+    throw CompileError(message, module, line, col ? col : i - lineStart + 1);
+  }
+
+  void push(Token::Kind kind, const QString& text, bool space) {
+    Token t;
+    t.kind = kind;
+    t.text = text;
+    t.line = line;
+    t.column = i - lineStart + 1;
+    t.spaceBefore = space;
+    tokens.push_back(std::move(t));
+  }
+
+  bool atStatementStart() const {
+    return tokens.empty() || tokens.back().kind == Token::LineEnd ||
+           (tokens.back().kind == Token::Op && tokens.back().text == QLatin1String(":"));
+  }
+
+  // " _" followed by the line end: the statement goes on on the next line.
+  bool continuation() {
+    int j = i + 1;
+    while (j < s.size() && (s[j] == u' ' || s[j] == u'\t')) ++j;
+    if (j < s.size() && s[j] != u'\r' && s[j] != u'\n') return false;
+    if (j < s.size() && s[j] == u'\r') ++j;
+    if (j < s.size() && s[j] == u'\n') ++j;
+    i = j;
+    ++line;
+    lineStart = i;
+    return true;
+  }
+
+  void skipComment() {
+    // A comment ends at the line end, unless that line ends in " _".
+    while (i < s.size() && s[i] != u'\r' && s[i] != u'\n') {
+      if (s[i] == u'_' && i > 0 && (s[i - 1] == u' ' || s[i - 1] == u'\t')) {
+        const int keep = i;
+        if (continuation()) continue;
+        i = keep;
+      }
+      ++i;
+    }
+  }
+
+  void number(Token& t) {
+    const int start = i;
+    bool real = false;
+    while (i < s.size() && s[i].isDigit()) ++i;
+    if (i < s.size() && s[i] == u'.' && (i + 1 >= s.size() || !isNameStart(s[i + 1]))) {
+      real = true;
+      ++i;
+      while (i < s.size() && s[i].isDigit()) ++i;
+    }
+    if (i < s.size() && (s[i] == u'E' || s[i] == u'e' || s[i] == u'D' || s[i] == u'd')) {
+      int j = i + 1;
+      if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) ++j;
+      if (j < s.size() && s[j].isDigit()) {
+        real = true;
+        i = j;
+        while (i < s.size() && s[i].isDigit()) ++i;
+      }
+    }
+    QString text = s.mid(start, i - start);
+    text.replace(u'D', u'E').replace(u'd', u'e');
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) fail(QStringLiteral("Invalid number"), start - lineStart + 1);
+    t.kind = Token::Number;
+    t.text = s.mid(start, i - start);
+    QChar suffix;
+    if (i < s.size() && QStringLiteral("%&!#@").contains(s[i]) && (i + 1 >= s.size() || !isNameChar(s[i + 1])))
+      suffix = s[i++];
+    t.value = typed(v, real, suffix, start);
+  }
+
+  QVariant typed(double v, bool real, QChar suffix, int start) const {
+    auto overflow = [&] { throw CompileError(QStringLiteral("Overflow"), module, line, start - lineStart + 1); };
+    if (suffix == u'%') {
+      if (v < -32768 || v > 32767 || v != std::floor(v)) overflow();
+      return QVariant::fromValue<qint16>(qint16(v));
+    }
+    if (suffix == u'&') {
+      if (v < -2147483648.0 || v > 2147483647.0 || v != std::floor(v)) overflow();
+      return QVariant(qint32(v));
+    }
+    if (suffix == u'!') return QVariant(float(v));
+    if (suffix == u'#' || suffix == u'@' || real) return QVariant(v);
+    return integerLiteral(v);
+  }
+
+  void radix(Token& t) {
+    const int start = i;
+    const bool hex = s[i + 1] == u'H' || s[i + 1] == u'h';
+    i += 2;
+    const int digitsStart = i;
+    while (i < s.size() && (hex ? isxdigit(s[i].toLatin1()) : (s[i] >= u'0' && s[i] <= u'7'))) ++i;
+    const QString digits = s.mid(digitsStart, i - digitsStart);
+    if (digits.isEmpty() || digits.size() > (hex ? 8 : 11)) fail(QStringLiteral("Invalid number"), start - lineStart + 1);
+    bool ok = false;
+    const qulonglong u = digits.toULongLong(&ok, hex ? 16 : 8);
+    if (!ok || u > 0xFFFFFFFFull) fail(QStringLiteral("Overflow"), start - lineStart + 1);
+    bool longSuffix = false;
+    if (i < s.size() && s[i] == u'&') {
+      longSuffix = true;
+      ++i;
+    }
+    t.kind = Token::Number;
+    t.text = s.mid(start, i - start);
+    if (!longSuffix && u <= 0xFFFF) t.value = QVariant::fromValue<qint16>(qint16(quint16(u)));
+    else t.value = QVariant(qint32(quint32(u)));
+  }
+
+  void string(Token& t) {
+    const int start = i++;
+    QString out;
+    for (;;) {
+      if (i >= s.size() || s[i] == u'\r' || s[i] == u'\n') fail(QStringLiteral("Expected: \""), start - lineStart + 1);
+      if (s[i] == u'"') {
+        if (i + 1 < s.size() && s[i + 1] == u'"') {
+          out += u'"';
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      out += s[i++];
+    }
+    t.kind = Token::String;
+    t.text = s.mid(start, i - start);
+    t.value = out;
+  }
+
+  // #3/5/2024#, #2024-03-05 14:05#: a date when the text between the signs reads as one.
+  bool dateLiteral(Token& t) {
+    int j = i + 1;
+    while (j < s.size() && s[j] != u'#' && s[j] != u'\r' && s[j] != u'\n' && j - i < 40) ++j;
+    if (j >= s.size() || s[j] != u'#') return false;
+    const QString inner = s.mid(i + 1, j - i - 1).trimmed();
+    if (inner.isEmpty() || !inner[0].isDigit()) return false;
+    if (!qx::vb::IsDate(inner)) return false;
+    t.kind = Token::Date;
+    t.text = s.mid(i, j - i + 1);
+    t.value = qx::vb::CDate(inner);
+    i = j + 1;
+    return true;
+  }
+
+  void op(Token& t) {
+    static const char* const two[] = {"<>", "<=", ">=", "=<", "=>", "><"};
+    t.kind = Token::Op;
+    for (const char* o : two)
+      if (i + 1 < s.size() && s[i] == QLatin1Char(o[0]) && s[i + 1] == QLatin1Char(o[1])) {
+        t.text = QLatin1String(o);
+        if (t.text == QLatin1String("=<")) t.text = QStringLiteral("<=");
+        if (t.text == QLatin1String("=>")) t.text = QStringLiteral(">=");
+        if (t.text == QLatin1String("><")) t.text = QStringLiteral("<>");
+        i += 2;
+        return;
+      }
+    const QChar c = s[i];
+    if (!QStringLiteral("+-*/\\^&=<>(),.:;#!").contains(c)) fail(QStringLiteral("Invalid character"));
+    t.text = QString(c);
+    ++i;
+    if (c == u':') t.kind = Token::LineEnd;
+  }
+
+  const QString& s;
+  const QString& module;
+  int i = 0;
+  int line;
+  int lineStart = 0;
+  std::vector<Token> tokens;
+};
+
+}  // namespace
+
+std::vector<Token> tokenize(const QString& text, const QString& module, int firstLine) {
+  return Lexer(text, module, firstLine).run();
+}
+
+CompileError::CompileError(QString message, QString module, int line, int column)
+    : m_message(std::move(message)), m_module(std::move(module)), m_line(line), m_column(column) {
+  m_what = QStringLiteral("%1, line %2: %3").arg(m_module).arg(m_line).arg(m_message).toUtf8();
+}
+
+ScriptError::ScriptError(const qx::com::ComError& error, QString module, QString procedure, int line)
+    : ComError(error), m_module(std::move(module)), m_procedure(std::move(procedure)), m_line(line) {
+  m_whatAt = QStringLiteral("%1.%2, line %3: %4")
+                 .arg(m_module, m_procedure)
+                 .arg(m_line)
+                 .arg(QString::fromUtf8(ComError::what()))
+                 .toUtf8();
+}
+
+}  // namespace qx::vba

@@ -1,0 +1,30 @@
+#pragma once
+// The tokens of a module's text: names (with their type suffix), numbers, strings, #date#
+// literals, operators, line ends (":" counts as one) and the end. Line continuations
+// (" _" at a line's end) and comments are dropped. Errors are CompileErrors.
+#include <QChar>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace qx::vba {
+
+struct Token {
+  enum Kind { Name, Number, String, Date, Op, LineEnd, End };
+  Kind kind = End;
+  QString text;    // the name (without suffix), the operator, or the source text
+  QVariant value;  // numbers, strings and dates
+  QChar suffix;    // a name's type suffix: % & $ # ! @ (or null)
+  int line = 0;
+  int column = 0;
+  bool spaceBefore = false;  // white space (or a line start) right before the token
+
+  bool is(const char* word) const;  // a name equal to word, any case
+  bool isOp(const char* op) const { return kind == Op && text == QLatin1String(op); }
+};
+
+// Splits text into tokens; the last is End. firstLine numbers the first line of text.
+std::vector<Token> tokenize(const QString& text, const QString& module, int firstLine = 1);
+
+}  // namespace qx::vba

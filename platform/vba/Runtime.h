@@ -1,0 +1,58 @@
+#pragma once
+// Internals of the interpreter shared by its units: operators, conversions to declared
+// types, and the built-in functions.
+#include "platform/vba/Ast.h"
+#include "platform/vba/Vba.h"
+
+#include <QVariant>
+
+namespace qx::vba {
+
+enum class BinOp : quint8 {
+  Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat, Eq, Ne, Lt, Gt, Le, Ge, Like, Is, And, Or, Xor, Eqv, Imp,
+};
+// The operator of an Expr's text ("+", "mod", ...); false when there is none.
+bool binOpOf(const QString& text, BinOp& op);
+
+// VB's operators over values (objects are taken by their default member before this).
+// promote: a whole-number result too large for its type widens (Variant operands) instead of
+// raising 6 (operands whose types are fixed when the code is read: literals, typed variables).
+QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote = false);
+QVariant negate(const QVariant& a, bool promote = false);
+QVariant logicalNot(const QVariant& a);
+// The value of a condition (If, While, ...): Null and Empty are False.
+bool truth(const QVariant& v);
+// VB's Like: ? * # [list] [!list], ignoring case under Option Compare Text.
+bool like(const QString& text, const QString& pattern, bool compareText);
+
+// The value converted for a variable of the declared type (6, 13, 94 as VB raises them).
+QVariant coerce(VType type, const QVariant& v);
+// The value a fresh variable of the type holds.
+QVariant defaultValue(VType type);
+// VB's TypeName and VarType of a value.
+QString typeName(const QVariant& v);
+int varType(const QVariant& v);
+
+class Interpreter;
+struct CallContext {
+  Interpreter& in;
+  bool compareText;
+};
+
+// A built-in function or statement: args are the values given (Missing for left out ones).
+using BuiltinFn = QVariant (*)(CallContext& cx, QVariantList& args);
+struct Builtin {
+  const char* name;
+  int minArgs;
+  int maxArgs;  // -1: any number
+  BuiltinFn fn;
+};
+// The built-in of a name (any case, a trailing $ ignored), or null.
+const Builtin* findBuiltin(const QString& name);
+// A path given to the file statements: not empty, no NUL (52); '\' taken as '/'.
+QString checkedPath(const QString& path);
+
+// The constants the language defines (vbCrLf, vbYes, ...); false when the name is none.
+bool findConstant(const QString& name, QVariant& value);
+
+}  // namespace qx::vba
