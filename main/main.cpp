@@ -8,6 +8,7 @@
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramBrowserCalls.h"
+#include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/startup/ProgramDockServices.h"
 #include "main/startup/ProgramEngineCalls.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   qx::main::setCommandHandlers(std::make_shared<qx::main::ProgramCommandHandlers>());
   qx::main::setDockServices(std::make_shared<qx::main::ProgramDockServices>());
   qx::main::setBrowserCalls(std::make_shared<qx::main::ProgramBrowserCalls>());
+  qx::main::setViewsExplorerCalls(std::make_shared<qx::main::ProgramViewsExplorerCalls>());
   qx::main::setPaneNeighbours(std::make_shared<qx::main::ProgramPaneNeighbours>());
   qx::main::setActiveChildToolRefresh(&qx::main::RefreshActiveChildTools);
   // A logout or `kill` closes the program through its normal shutdown.
