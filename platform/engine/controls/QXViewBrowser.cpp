@@ -109,12 +109,45 @@ void QXViewBrowser::SetFocusToTree() {
   if (m_view) m_view->setFocus(Qt::OtherFocusReason);
 }
 
+// A row's identity across a reload: its kind, class, type, id and name, with its parents'.
+QString QXViewBrowser::rowKey(const QModelIndex& at) const {
+  QString key;
+  for (QModelIndex i = at; i.isValid(); i = m_model->parent(i)) {
+    const TreeBrowserModel::Node* n = m_model->node(i);
+    key.prepend(QStringLiteral("/%1.%2.%3.%4.%5").arg(n->kind).arg(n->itemClass).arg(n->type).arg(n->ddId).arg(n->name));
+  }
+  return key;
+}
+
+void QXViewBrowser::collectExpanded(const QModelIndex& parent, QSet<QString>& keys) const {
+  for (int r = 0; r < m_model->rowCount(parent); ++r) {
+    const QModelIndex at = m_model->index(r, 0, parent);
+    if (!m_view->isExpanded(at)) continue;
+    keys.insert(rowKey(at));
+    collectExpanded(at, keys);
+  }
+}
+
+void QXViewBrowser::restoreExpanded(const QModelIndex& parent, const QSet<QString>& keys) {
+  for (int r = 0; r < m_model->rowCount(parent); ++r) {
+    const QModelIndex at = m_model->index(r, 0, parent);
+    if (!keys.contains(rowKey(at))) continue;
+    // Rows that were shown are read again, as far as they were read before.
+    while (m_model->canFetchMore(at)) m_model->fetchMore(at);
+    m_view->expand(at);
+    restoreExpanded(at, keys);
+  }
+}
+
 void QXViewBrowser::RefreshBrowser() {
   if (!isInitialised()) return;
-  // Keep the selected item selected when it is still read at the top levels.
+  // Keep what was open open, and the selected item selected when it is read again.
   const TreeBrowserModel::Node* n = currentNode();
   const qint32 selected = n && n->kind == TreeBrowserModel::Item ? n->ddId : 0;
+  QSet<QString> expanded;
+  collectExpanded(QModelIndex(), expanded);
   m_model->reload();
+  restoreExpanded(QModelIndex(), expanded);
   if (selected) {
     const QModelIndex at = m_model->itemIndex(selected);
     if (at.isValid()) m_view->setCurrentIndex(at);

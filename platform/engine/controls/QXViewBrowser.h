@@ -25,6 +25,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 
 class QMenu;
 class QModelIndex;
@@ -78,6 +80,9 @@ class QXViewBrowser : public qx::com::Object, public qx::ui::HostedControl, publ
  private:
   const TreeBrowserModel::Node* currentNode() const;
   void addNewDefinition(const qx::com::ObjectRef& definition, qint32 parentId);
+  QString rowKey(const QModelIndex& at) const;
+  void collectExpanded(const QModelIndex& parent, QSet<QString>& keys) const;
+  void restoreExpanded(const QModelIndex& parent, const QSet<QString>& keys);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   ViewBrowserEvents* m_events = nullptr;

@@ -165,12 +165,22 @@ TEST_F(ViewBrowserTest, NodeEventsMayKeepAnItemOut) {
   EXPECT_EQ(childNames(folderRow()), QStringList{QStringLiteral("Stock View")});
 }
 
-TEST_F(ViewBrowserTest, ANewDefinitionAppearsAfterARefresh) {
-  childNames(ctl->model()->index(0, 0));
+TEST_F(ViewBrowserTest, ARefreshShowsNewDefinitionsAndKeepsOpenRowsOpen) {
+  const QModelIndex folders = ctl->model()->index(0, 0);
+  ctl->view()->expand(folders);
+  childNames(folders);
+  const QModelIndex at = ctl->model()->itemIndex(folder);
+  ctl->view()->expand(at);
+  childNames(at);
+  ctl->select(ctl->model()->index(1, 0, at));
   newDefinition(kViewFolderType, "Archive Views", {});
   ctl->RefreshBrowser();
-  EXPECT_EQ(childNames(ctl->model()->index(0, 0)),
-            (QStringList{QStringLiteral("Archive Views"), QStringLiteral("Sales Views")}));
+  const QModelIndex again = ctl->model()->index(0, 0);
+  EXPECT_TRUE(ctl->view()->isExpanded(again));
+  EXPECT_EQ(childNames(again), (QStringList{QStringLiteral("Archive Views"), QStringLiteral("Sales Views")}));
+  const QModelIndex folderAgain = ctl->model()->itemIndex(folder);
+  EXPECT_TRUE(ctl->view()->isExpanded(folderAgain));
+  EXPECT_EQ(ctl->model()->node(ctl->view()->currentIndex())->ddId, view2);
 }
 
 }  // namespace
