@@ -37,8 +37,6 @@ constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kRelatedPackageObjects = 190;
 constexpr qint32 kShownBit = 0x20;
 constexpr qint32 kEnabledBit = 0x40;
-constexpr qint32 kPointerHourglass = 11;
-constexpr qint32 kPointerDefault = 0;
 
 // Runs a step whose failure is skipped: the next step runs.
 template <class F>
@@ -366,12 +364,11 @@ void FViewBrowser::ShowReferencedBy(qint32, qint32, qint32) {
 }
 
 void FViewBrowser::LodestarIntegration(qint32, qint32, qint32 third, qint32 fourth) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);  // screen pointer 11
+  // The hourglass while the exchange runs, the default pointer after it.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   struct Restore {
-    ~Restore() { QApplication::restoreOverrideCursor(); }  // back to the default pointer (0)
+    ~Restore() { QApplication::restoreOverrideCursor(); }
   } restore;
-  Q_UNUSED(kPointerHourglass);
-  Q_UNUSED(kPointerDefault);
   viewsExplorerCalls().ShowLodestarIntegration(false, third, fourth != 0);
 }
 
