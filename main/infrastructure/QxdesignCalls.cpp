@@ -58,6 +58,10 @@ qint32 QxdesignCalls::Slct5CollectionHasDiagrams(qint32 id) {
   return engineLibraryFunction<qint32 (*)(qint32)>("Slct5CollectionHasDiagrams")(id);
 }
 
+void QxdesignCalls::SetRefreshTreeViewCallBack(void (*refresh)()) {
+  engineLibraryFunction<void (*)(void (*)())>("SetRefreshTreeViewCallBack")(refresh);
+}
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

@@ -122,6 +122,8 @@ class QxdesignCalls {
   // as pointers to NUL-terminated texts kept by the library (null when there is none).
   virtual qint32 Slct5GetCollectionData(qint32 id, const char** longName, const char** shortName);
   virtual qint32 Slct5CollectionHasDiagrams(qint32 id);
+  // Makes the routine the engine's tree-refresh callback (the views explorers' refresh).
+  virtual void SetRefreshTreeViewCallBack(void (*refresh)());
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -4,6 +4,7 @@
 #include "main/browser/FDetail.h"
 #include "main/browser/FGeneric.h"
 #include "main/browser/FIsReferencedBy.h"
+#include "main/browser/FViewBrowser.h"
 
 #include <memory>
 
@@ -25,6 +26,7 @@ QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FGeneric") return loaded<FGeneric>();
   if (formClass == u"FDetail") return NewDetailForm();
   if (formClass == u"FIsReferencedBy") return NewReferencedByForm();
+  if (formClass == u"FViewBrowser") return NewViewsExplorerForm();
   return PaneNeighbours::NewForm(formClass);
 }
 

@@ -13,6 +13,7 @@
 #include "main/startup/ProgramDockServices.h"
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
+#include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/StartApplication.h"
 
 #include "platform/win/MessageBox.h"
@@ -56,6 +57,7 @@ void InstallProgramServices() {
   setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
   setDockServices(std::make_shared<ProgramDockServices>());
   setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
+  setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
   setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
   setActiveChildToolRefresh(&RefreshActiveChildTools);
   // A logout or `kill` closes the program through its normal shutdown.

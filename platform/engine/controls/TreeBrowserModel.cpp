@@ -28,7 +28,43 @@ Encyclopedia& openEncyclopedia() {
                       QStringLiteral("treenav.QXTreeBrowser"));
 }
 
+using Node = TreeBrowserModel::Node;
+
+// A collection with its types (no items read yet).
+std::unique_ptr<Node> collectionNode(Encyclopedia& ency, const Encyclopedia::Collection& c, const QString& caption) {
+  auto root = std::make_unique<Node>();
+  root->kind = TreeBrowserModel::Collection;
+  root->name = caption.isEmpty() ? c.longName : caption;
+  for (const MetaCollectionMember& m : c.members) {
+    auto type = std::make_unique<Node>();
+    type->kind = TreeBrowserModel::Type;
+    type->itemClass = m.itemClass;
+    type->type = m.type;
+    const MetaType* t = ency.metamodel().type(m.itemClass, m.type);
+    type->name = t ? t->name : QString::number(m.type);
+    type->parent = root.get();
+    root->children.push_back(std::move(type));
+  }
+  return root;
+}
+
+constexpr qint32 kViewFolderType = 1048;
+
+// Relational properties name their items in a list separated by commas.
+bool isRelational(const MetaProperty& p) {
+  return p.ofClass > 0 && p.ofType > 0 &&
+         (p.editType == kEditListOf || p.editType == kEditOneOf || p.editType == kEditExpressionOf ||
+          p.editType == kEditTemplateOf || p.editType == kEditParmListOf || p.editType == kEditParmOneOf);
+}
+
 }  // namespace
+
+template <class Visit>
+void TreeBrowserModel::walk(Node* node, Visit&& visit) {
+  if (!node) return;
+  visit(node);
+  for (auto& child : node->children) walk(child.get(), visit);
+}
 
 TreeBrowserModel::TreeBrowserModel(QObject* parent) : QAbstractItemModel(parent) {}
 TreeBrowserModel::~TreeBrowserModel() = default;
@@ -43,24 +79,38 @@ void TreeBrowserModel::load(qint32 collection, const QString& caption) {
   if (collection < 0 || collection >= all.size())
     qx::com::raiseError(qx::com::InvalidProcedureCall, QStringLiteral("There is no collection %1.").arg(collection),
                         QStringLiteral("treenav.QXTreeBrowser"));
-  const Encyclopedia::Collection& c = all[collection];
-  auto root = std::make_unique<Node>();
-  root->kind = Collection;
-  root->name = caption.isEmpty() ? c.longName : caption;
-  for (const MetaCollectionMember& m : c.members) {
-    auto type = std::make_unique<Node>();
-    type->kind = Type;
-    type->itemClass = m.itemClass;
-    type->type = m.type;
-    const MetaType* t = ency.metamodel().type(m.itemClass, m.type);
-    type->name = t ? t->name : QString::number(m.type);
-    type->parent = root.get();
-    root->children.push_back(std::move(type));
-  }
+  auto root = collectionNode(ency, all[collection], caption);
   beginResetModel();
   root_ = std::move(root);
   collection_ = collection;
   caption_ = caption;
+  views_ = false;
+  endResetModel();
+}
+
+void TreeBrowserModel::loadViews() {
+  Encyclopedia& ency = openEncyclopedia();
+  Error err;
+  const QList<Encyclopedia::Collection> all = ency.collections(&err);
+  if (err.code != ErrorCode::None) raiseEngineError(err);
+  auto root = std::make_unique<Node>();
+  root->kind = Collection;
+  auto folders = std::make_unique<Node>();
+  folders->kind = Type;
+  folders->itemClass = kDefinitionClass;
+  folders->type = kViewFolderType;
+  const MetaType* t = ency.metamodel().type(kDefinitionClass, kViewFolderType);
+  folders->name = t ? t->name : QString::number(kViewFolderType);
+  folders->parent = root.get();
+  root->children.push_back(std::move(folders));
+  for (const Encyclopedia::Collection& c : all) {
+    auto node = collectionNode(ency, c, QString());
+    node->parent = root.get();
+    root->children.push_back(std::move(node));
+  }
+  beginResetModel();
+  root_ = std::move(root);
+  views_ = true;
   endResetModel();
 }
 
@@ -71,7 +121,9 @@ void TreeBrowserModel::release() {
 }
 
 void TreeBrowserModel::reload() {
-  if (root_) load(collection_, caption_);
+  if (!root_) return;
+  if (views_) loadViews();
+  else load(collection_, caption_);
 }
 
 const TreeBrowserModel::Node* TreeBrowserModel::node(const QModelIndex& index) const { return nodeAt(index); }
@@ -82,7 +134,7 @@ TreeBrowserModel::Node* TreeBrowserModel::nodeAt(const QModelIndex& index) const
 
 QModelIndex TreeBrowserModel::indexOf(const Node* node) const {
   if (!node) return {};
-  if (!node->parent) return createIndex(0, 0, const_cast<Node*>(node));
+  if (!node->parent) return views_ ? QModelIndex() : createIndex(0, 0, const_cast<Node*>(node));
   const auto& siblings = node->parent->children;
   for (size_t i = 0; i < siblings.size(); ++i)
     if (siblings[i].get() == node) return createIndex(int(i), 0, const_cast<Node*>(node));
@@ -92,18 +144,19 @@ QModelIndex TreeBrowserModel::indexOf(const Node* node) const {
 QModelIndex TreeBrowserModel::rootIndex() const { return indexOf(root_.get()); }
 
 QModelIndex TreeBrowserModel::typeIndex(qint32 itemClass, qint32 type) const {
-  if (!root_) return {};
-  for (const auto& t : root_->children)
-    if (t->itemClass == itemClass && t->type == type) return indexOf(t.get());
-  return {};
+  const Node* found = nullptr;
+  walk(root_.get(), [&](Node* n) {
+    if (!found && n->kind == Type && n->itemClass == itemClass && n->type == type) found = n;
+  });
+  return indexOf(found);
 }
 
 QModelIndex TreeBrowserModel::itemIndex(qint32 ddId) const {
-  if (!root_) return {};
-  for (const auto& t : root_->children)
-    for (size_t i = 0; i < t->children.size(); ++i)
-      if (t->children[i]->ddId == ddId) return createIndex(int(i), 0, t->children[i].get());
-  return {};
+  const Node* found = nullptr;
+  walk(root_.get(), [&](Node* n) {
+    if (!found && n->kind == Item && n->ddId == ddId) found = n;
+  });
+  return indexOf(found);
 }
 
 void TreeBrowserModel::removeItem(qint32 ddId) {
@@ -115,37 +168,45 @@ void TreeBrowserModel::removeItem(qint32 ddId) {
   endRemoveRows();
 }
 
+void TreeBrowserModel::removeItems(qint32 ddId) {
+  while (itemIndex(ddId).isValid()) removeItem(ddId);
+}
+
 void TreeBrowserModel::itemAdded(qint32 itemClass, qint32 type) {
-  const QModelIndex at = typeIndex(itemClass, type);
-  if (!at.isValid()) return;
-  Node* t = nodeAt(at);
-  // Read the type again from its start: the new item may sort anywhere.
-  if (!t->children.empty()) {
-    beginRemoveRows(at, 0, int(t->children.size()) - 1);
-    t->children.clear();
-    endRemoveRows();
+  std::vector<Node*> types;
+  walk(root_.get(), [&](Node* n) {
+    if (n->kind == Type && n->itemClass == itemClass && n->type == type) types.push_back(n);
+  });
+  for (Node* t : types) {
+    const QModelIndex at = indexOf(t);
+    // Read the type again from its start: the new item may sort anywhere.
+    if (!t->children.empty()) {
+      beginRemoveRows(at, 0, int(t->children.size()) - 1);
+      t->children.clear();
+      endRemoveRows();
+    }
+    t->exhausted = false;
+    t->lastKey.clear();
+    t->lastId = 0;
   }
-  t->exhausted = false;
-  t->lastKey.clear();
-  t->lastId = 0;
 }
 
 QModelIndex TreeBrowserModel::index(int row, int column, const QModelIndex& parent) const {
   if (column != 0 || row < 0) return {};
-  if (!parent.isValid()) return root_ && row == 0 ? createIndex(0, 0, root_.get()) : QModelIndex();
-  const Node* p = nodeAt(parent);
+  if (!parent.isValid() && !views_) return root_ && row == 0 ? createIndex(0, 0, root_.get()) : QModelIndex();
+  const Node* p = parent.isValid() ? nodeAt(parent) : root_.get();
   if (!p || row >= int(p->children.size())) return {};
   return createIndex(row, 0, p->children[size_t(row)].get());
 }
 
 QModelIndex TreeBrowserModel::parent(const QModelIndex& child) const {
   const Node* n = nodeAt(child);
-  return n && n->parent ? indexOf(n->parent) : QModelIndex();
+  return n && n->parent ? indexOf(n->parent) : QModelIndex();  // the views tree's top rows have none
 }
 
 int TreeBrowserModel::rowCount(const QModelIndex& parent) const {
-  if (!parent.isValid()) return root_ ? 1 : 0;
-  const Node* p = nodeAt(parent);
+  if (!parent.isValid() && !views_) return root_ ? 1 : 0;
+  const Node* p = parent.isValid() ? nodeAt(parent) : root_.get();
   return p ? int(p->children.size()) : 0;
 }
 
@@ -161,17 +222,63 @@ QVariant TreeBrowserModel::data(const QModelIndex& index, int role) const {
 bool TreeBrowserModel::hasChildren(const QModelIndex& parent) const {
   if (!parent.isValid()) return root_ != nullptr;
   const Node* p = nodeAt(parent);
-  if (!p || p->kind == Item) return false;
+  if (!p) return false;
+  if (p->kind == Item) return expandsToRelated(*p) && (!p->children.empty() || !p->exhausted);
   return !p->children.empty() || (p->kind == Type && !p->exhausted);
 }
 
 bool TreeBrowserModel::canFetchMore(const QModelIndex& parent) const {
   const Node* p = nodeAt(parent);
-  return p && p->kind == Type && !p->exhausted;
+  return p && !p->exhausted && (p->kind == Type || (p->kind == Item && expandsToRelated(*p)));
+}
+
+bool TreeBrowserModel::expandsToRelated(const Node& n) const { return views_ && n.itemClass == kDefinitionClass; }
+
+void TreeBrowserModel::readRelated(Node* item, const QModelIndex& at) {
+  item->exhausted = true;
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  if (!ency) return;
+  ItemRecord rec;
+  Error err;
+  if (!ency->store().read(item->ddId, &rec, &err)) {
+    emit readFailed(err.message);
+    return;
+  }
+  const MetaType* t = ency->metamodel().type(item->itemClass, item->type);
+  if (!t) return;
+  std::vector<std::unique_ptr<Node>> rows;
+  for (const MetaProperty& p : t->properties) {
+    if (!isRelational(p)) continue;
+    const QString text = rec.properties.value(p.name);
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      const QString name = part.trimmed();
+      if (name.isEmpty()) continue;
+      const qint32 id = ency->store().findByName(p.ofClass, p.ofType, name, &err);
+      if (id <= 0) continue;  // a name that names no item is shown nowhere
+      auto node = std::make_unique<Node>();
+      node->kind = Item;
+      node->itemClass = p.ofClass;
+      node->type = p.ofType;
+      node->ddId = id;
+      node->name = name;
+      node->parent = item;
+      if (showFilter_ && !showFilter_(*node)) continue;
+      rows.push_back(std::move(node));
+    }
+  }
+  rowsRead += qint64(rows.size());
+  if (rows.empty()) return;
+  beginInsertRows(at, 0, int(rows.size()) - 1);
+  for (auto& r : rows) item->children.push_back(std::move(r));
+  endInsertRows();
 }
 
 void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
   Node* t = nodeAt(parent);
+  if (t && t->kind == Item && !t->exhausted && expandsToRelated(*t)) {
+    readRelated(t, parent);
+    return;
+  }
   if (!t || t->kind != Type || t->exhausted) return;
   Encyclopedia* ency = EngineState::instance().encyclopedia();
   QList<ModelStore::NamedItem> page;

@@ -3,6 +3,10 @@
 // tree of collection, types and items. A type's items are read from the store a page at a
 // time, in name order, as the view asks for them (canFetchMore / fetchMore), so a type with
 // many items costs only what is shown. Items drag out in the QXCFObjects format.
+// The views tree (loadViews) has no single root: its top rows are the view folders (definitions
+// of type 1048, each expanding to the views its "Views" property names) and every browser
+// collection; there a definition expands, when first opened, to the items its relational
+// properties name.
 #include <QAbstractItemModel>
 #include <QString>
 
@@ -36,6 +40,9 @@ class TreeBrowserModel : public QAbstractItemModel {
   // Fills the tree with the collection's types (no items are read yet); raises the engine's
   // error (ComError) when the collection cannot be read.
   void load(qint32 collection, const QString& caption);
+  // Fills the tree with the view folders and every collection (views tree, see above).
+  void loadViews();
+  bool isViewsTree() const { return views_; }
   // Empties the tree.
   void release();
   bool isLoaded() const { return root_ != nullptr; }
@@ -45,12 +52,14 @@ class TreeBrowserModel : public QAbstractItemModel {
 
   const Node* node(const QModelIndex& index) const;
   QModelIndex rootIndex() const;
-  // The type node of a class and type, or an invalid index.
+  // The first type node of a class and type, or an invalid index.
   QModelIndex typeIndex(qint32 itemClass, qint32 type) const;
   // The row of an item already read, or an invalid index.
   QModelIndex itemIndex(qint32 ddId) const;
   // Drops a deleted item from the tree; a new item makes its type read again.
   void removeItem(qint32 ddId);
+  // Drops every row of a deleted item (the views tree may show it more than once).
+  void removeItems(qint32 ddId);
   void itemAdded(qint32 itemClass, qint32 type);
 
   // Items read from the store by every model of the process (for tests and benchmarks).
@@ -85,11 +94,17 @@ class TreeBrowserModel : public QAbstractItemModel {
  private:
   Node* nodeAt(const QModelIndex& index) const;
   QModelIndex indexOf(const Node* node) const;
+  void readRelated(Node* item, const QModelIndex& at);
+  bool expandsToRelated(const Node& n) const;
+  // Every node read so far under the node, depth first (the node itself first).
+  template <class Visit>
+  static void walk(Node* node, Visit&& visit);
 
   std::unique_ptr<Node> root_;
   qint32 collection_ = -1;
   QString caption_;
   ShowFilter showFilter_;
+  bool views_ = false;
 };
 
 }  // namespace qx::engine

@@ -7,6 +7,9 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
+#include <functional>
+#include <vector>
+
 using namespace qx::engine;
 using namespace qx::engine::test;
 
@@ -102,3 +105,45 @@ TEST_F(ComponentsTest, SwitchWorkspaceAndRepositorySelection) {
 }
 
 }  // namespace
+
+// The browser selection collection, created by class id: added items in order, read by position
+// and For Each, removed by position; a key already there or a position out of range raises.
+TEST(BrowserSelection, KeysPositionsAndRemoval) {
+  const qx::com::Ptr<qx::com::Object> sel = qx::com::createObject(QStringLiteral("{4CE0EAE9-BCA9-4264-99AB-9E780ACE8DCF}"));
+  qx::com::call(sel, "Add", {QStringLiteral("Order"), 1234, 3, 77, QStringLiteral("Order1234377~")});
+  qx::com::call(sel, "Add", {QStringLiteral("Lane"), 55, 3, 12, QStringLiteral("Lane55312~")});
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int error;
+  };
+  const std::vector<Case> failures = {
+      {"key again", [&] { qx::com::call(sel, "Add", {QStringLiteral("x"), 1, 1, 1, QStringLiteral("Order1234377~")}); }, 457},
+      {"item 0", [&] { qx::com::call(sel, "Item", {0}); }, 9},
+      {"item 3", [&] { qx::com::call(sel, "Item", {3}); }, 9},
+      {"remove 3", [&] { qx::com::call(sel, "Remove", {3}); }, 9},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const qx::com::ComError& e) {
+      EXPECT_EQ(e.number(), c.error);
+    }
+  }
+  EXPECT_EQ(qx::com::get(sel, "Count").toInt(), 2);
+  QStringList names;
+  for (const QVariant& item : qx::com::enumerate(qx::com::toVariant(sel)))
+    names << QStringLiteral("%1 %2 %3 %4")
+                 .arg(qx::com::get(item, "Name").toString())
+                 .arg(qx::com::get(item, "Id").toInt())
+                 .arg(qx::com::get(item, "Class").toInt())
+                 .arg(qx::com::get(item, "Type").toInt());
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Order 1234 3 77"), QStringLiteral("Lane 55 3 12")}));
+  // Removing an item frees its key.
+  qx::com::call(sel, "Remove", {1});
+  EXPECT_EQ(qx::com::get(qx::com::call(sel, "Item", {1}), "Name").toString(), QStringLiteral("Lane"));
+  qx::com::call(sel, "Add", {QStringLiteral("Order"), 1234, 3, 77, QStringLiteral("Order1234377~")});
+  EXPECT_EQ(qx::com::get(sel, "Count").toInt(), 2);
+}

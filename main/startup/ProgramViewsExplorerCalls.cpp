@@ -1,0 +1,35 @@
+#include "main/startup/ProgramViewsExplorerCalls.h"
+
+#include "main/shell/LodestarIntegration.h"
+#include "main/shell/SpecialPanes.h"
+#include "main/startup/BrowserActions.h"
+
+namespace qx::main {
+
+qint32 ProgramViewsExplorerCalls::OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name,
+                                                             bool remind) {
+  return qx::main::OpenDiagramFromViewBrowser(kind, type, name, remind);
+}
+
+bool ProgramViewsExplorerCalls::OpenItemFromViewBrowser(qint32 kind, qint32 unused, qint32 id) {
+  return qx::main::OpenItemFromViewBrowser(kind, unused, id);
+}
+
+void ProgramViewsExplorerCalls::BrowserEngineAction2(qint32 itemClass, qint32 type, qint32 id) {
+  qx::main::BrowserEngineAction2(itemClass, type, id);
+}
+
+void ProgramViewsExplorerCalls::BrowserEngineAction3(qint32 itemClass, qint32 type, const QString& name,
+                                                     qint32 originId) {
+  qx::main::BrowserEngineAction3(itemClass, type, name, originId);
+}
+
+void ProgramViewsExplorerCalls::ActivateViewsExplorerPane(QWidget* form) { SelectViewsExplorer(form); }
+
+void ProgramViewsExplorerCalls::OpenReferencedByPane() { qx::main::OpenReferencedByPane(); }
+
+void ProgramViewsExplorerCalls::ShowLodestarIntegration(bool showDialog, qint32 itemId, bool import) {
+  qx::main::ShowLodestarIntegration(showDialog, itemId, import);
+}
+
+}  // namespace qx::main

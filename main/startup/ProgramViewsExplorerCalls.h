@@ -1,0 +1,23 @@
+#pragma once
+// The main module's part of the views explorer's seam (ViewsExplorerCalls.h): the view-browser
+// item operations, the pane selection, the referenced-by pane and the planning-tool exchange.
+// The selection commands, asset packages and lifecycle links keep the seam's own answers until
+// their modules take them over.
+//
+//   setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
+#include "main/browser/ViewsExplorerCalls.h"
+
+namespace qx::main {
+
+class ProgramViewsExplorerCalls : public ViewsExplorerCalls {
+ public:
+  qint32 OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name, bool remind) override;
+  bool OpenItemFromViewBrowser(qint32 kind, qint32 unused, qint32 id) override;
+  void BrowserEngineAction2(qint32 itemClass, qint32 type, qint32 id) override;
+  void BrowserEngineAction3(qint32 itemClass, qint32 type, const QString& name, qint32 originId) override;
+  void ActivateViewsExplorerPane(QWidget* form) override;
+  void OpenReferencedByPane() override;
+  void ShowLodestarIntegration(bool showDialog, qint32 itemId, bool import) override;
+};
+
+}  // namespace qx::main

@@ -1,0 +1,322 @@
+#include "platform/engine/controls/QXViewBrowser.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace qx::engine {
+
+QX_REGISTER_CLASS(QXViewBrowser, "QXViewBrowser.uctViewBrowser")
+
+namespace {
+
+constexpr qint32 kDefinitionClass = 3;
+constexpr qint32 kViewType = 1047;
+constexpr qint32 kViewFolderType = 1048;
+
+enum Command : qint16 {
+  kOpen = 0, kReadOnly = 7, kEdit = 5, kRefresh = 11, kNewView = 14, kNewViewFolder = 15, kNodeEvents = 19,
+  kReferencedBy = 22, kExportXml = 28, kVerify = 36, kAssert = 37,
+};
+
+struct MenuEntry {
+  qint16 command;
+  const char* caption;
+  bool needsItem;  // offered only on an item row
+};
+constexpr MenuEntry kMenu[] = {
+    {kOpen, "Open", true},
+    {kEdit, "Edit", true},
+    {kReferencedBy, "Referenced By", true},
+    {kExportXml, "Export XML", true},
+    {kVerify, "Verify", true},
+    {kAssert, "Assert Relations", true},
+    {kNewView, "New View", false},
+    {kNewViewFolder, "New View Folder", false},
+    {kRefresh, "Refresh", false},
+    {kReadOnly, "Read Only", false},
+    {kNodeEvents, "Node Events", false},
+};
+
+}  // namespace
+
+qx::com::ObjectRef makeViewBrowserItems(const QList<ViewBrowserItemData>& items) {
+  auto all = qx::com::makePtr<qx::com::Collection>();
+  for (const ViewBrowserItemData& i : items)
+    all->Add(qx::com::toVariant(qx::com::Ptr<ViewBrowserItem>(new ViewBrowserItem(i.name, i.ddId, i.itemClass, i.type))));
+  return qx::com::ObjectRef(all);
+}
+
+QXViewBrowser::QXViewBrowser() = default;
+
+QXViewBrowser::~QXViewBrowser() { delete m_widget.data(); }
+
+QWidget* QXViewBrowser::controlWidget() {
+  if (m_widget) return m_widget;
+  auto* w = new QWidget;
+  m_widget = w;
+  m_view = new QTreeView(w);
+  m_model = new TreeBrowserModel(m_view);
+  m_view->setModel(m_model);
+  m_view->setHeaderHidden(true);
+  m_view->setUniformRowHeights(true);
+  m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_view->setDragEnabled(true);
+  m_view->setDragDropMode(QAbstractItemView::DragOnly);
+  m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
+  m_view->installEventFilter(this);
+  m_view->viewport()->installEventFilter(this);
+  auto* layout = new QVBoxLayout(w);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_view);
+  w->setFocusProxy(m_view);
+
+  // Items read into the tree are announced while node events are on; a non-zero answer keeps
+  // the item out of the tree.
+  m_model->setShowFilter([this](const TreeBrowserModel::Node& n) {
+    if (!m_showNodeEvents || !m_events) return true;
+    qint32 ret = 0;
+    m_events->ShowNode(n.ddId, n.itemClass, n.type, n.name, QString(), 0, ret);
+    return ret == 0;
+  });
+  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this] { FireFocusChange(); });
+  QObject::connect(m_view, &QTreeView::doubleClicked, this, [this] { openSelected(); });
+  return w;
+}
+
+void QXViewBrowser::InitBrowser() {
+  controlWidget();
+  m_model->loadViews();
+}
+
+void QXViewBrowser::TerminateBrowser() {
+  if (m_model) m_model->release();
+}
+
+void QXViewBrowser::SetFocusToTree() {
+  if (m_view) m_view->setFocus(Qt::OtherFocusReason);
+}
+
+// A row's identity across a reload: its kind, class, type, id and name, with its parents'.
+QString QXViewBrowser::rowKey(const QModelIndex& at) const {
+  QString key;
+  for (QModelIndex i = at; i.isValid(); i = m_model->parent(i)) {
+    const TreeBrowserModel::Node* n = m_model->node(i);
+    key.prepend(QStringLiteral("/%1.%2.%3.%4.%5").arg(n->kind).arg(n->itemClass).arg(n->type).arg(n->ddId).arg(n->name));
+  }
+  return key;
+}
+
+void QXViewBrowser::collectExpanded(const QModelIndex& parent, QSet<QString>& keys) const {
+  for (int r = 0; r < m_model->rowCount(parent); ++r) {
+    const QModelIndex at = m_model->index(r, 0, parent);
+    if (!m_view->isExpanded(at)) continue;
+    keys.insert(rowKey(at));
+    collectExpanded(at, keys);
+  }
+}
+
+void QXViewBrowser::restoreExpanded(const QModelIndex& parent, const QSet<QString>& keys) {
+  for (int r = 0; r < m_model->rowCount(parent); ++r) {
+    const QModelIndex at = m_model->index(r, 0, parent);
+    if (!keys.contains(rowKey(at))) continue;
+    // Rows that were shown are read again, as far as they were read before.
+    while (m_model->canFetchMore(at)) m_model->fetchMore(at);
+    m_view->expand(at);
+    restoreExpanded(at, keys);
+  }
+}
+
+void QXViewBrowser::RefreshBrowser() {
+  if (!isInitialised()) return;
+  // Keep what was open open, and the selected item selected when it is read again.
+  const TreeBrowserModel::Node* n = currentNode();
+  const qint32 selected = n && n->kind == TreeBrowserModel::Item ? n->ddId : 0;
+  QSet<QString> expanded;
+  collectExpanded(QModelIndex(), expanded);
+  m_model->reload();
+  restoreExpanded(QModelIndex(), expanded);
+  if (selected) {
+    const QModelIndex at = m_model->itemIndex(selected);
+    if (at.isValid()) m_view->setCurrentIndex(at);
+  }
+}
+
+void QXViewBrowser::AutoRefreshBrowser() { RefreshBrowser(); }
+
+void QXViewBrowser::CloseUnlockEncy() { TerminateBrowser(); }
+
+void QXViewBrowser::FireFocusChange() {
+  if (!m_events) return;
+  const TreeBrowserModel::Node* n = currentNode();
+  if (!n || n->kind != TreeBrowserModel::Item) {
+    m_events->ClearNotice1();
+    return;
+  }
+  m_events->FocusChange(n->itemClass, n->type, n->ddId);
+}
+
+void QXViewBrowser::NewRequested(qint32& request) {
+  Q_UNUSED(request);
+  const TreeBrowserModel::Node* n = currentNode();
+  if (n && n->kind != TreeBrowserModel::Collection && m_events) m_events->NewObject(n->itemClass, n->type, QString());
+}
+
+void QXViewBrowser::addNewDefinition(const qx::com::ObjectRef& definition, qint32) {
+  if (definition.isNothing() || !m_model) return;
+  const qint32 type = qx::vb::CLng(qx::com::get(definition, "TypeNumber"));
+  m_model->itemAdded(kDefinitionClass, type);
+  // A new view shows under the folder that names it once the folder is read again.
+  if (type == kViewType) m_model->itemAdded(kDefinitionClass, kViewFolderType);
+  qint32 id = qx::vb::CLng(qx::com::get(definition, "ddId"));
+  SelectNewObject(id);
+}
+
+void QXViewBrowser::AddNewDefinition1047(const qx::com::ObjectRef& definition, qint32& parentId) {
+  addNewDefinition(definition, parentId);
+}
+
+void QXViewBrowser::AddNewDefinition1048(const qx::com::ObjectRef& definition, qint32& parentId) {
+  addNewDefinition(definition, parentId);
+}
+
+void QXViewBrowser::SelectNewObject(qint32& id) {
+  if (!m_model) return;
+  const QModelIndex at = m_model->itemIndex(id);
+  if (at.isValid()) m_view->setCurrentIndex(at);
+}
+
+void QXViewBrowser::select(const QModelIndex& index) {
+  m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+const TreeBrowserModel::Node* QXViewBrowser::currentNode() const {
+  return m_view ? m_model->node(m_view->currentIndex()) : nullptr;
+}
+
+void QXViewBrowser::openSelected() {
+  const TreeBrowserModel::Node* n = currentNode();
+  if (!n || n->kind != TreeBrowserModel::Item || !m_events) return;
+  bool opened = false;
+  m_events->OpenObject(n->itemClass, n->type, n->ddId, opened, 0);
+}
+
+qx::com::ObjectRef QXViewBrowser::selectedItems() const {
+  QList<ViewBrowserItemData> items;
+  if (m_view) {
+    for (const QModelIndex& i : m_view->selectionModel()->selectedRows()) {
+      const TreeBrowserModel::Node* n = m_model->node(i);
+      if (n && n->kind == TreeBrowserModel::Item) items.append({n->name, n->ddId, n->itemClass, n->type});
+    }
+  }
+  return makeViewBrowserItems(items);
+}
+
+QMenu* QXViewBrowser::buildContextMenu() {
+  auto menu = std::make_unique<QMenu>();
+  const TreeBrowserModel::Node* n = currentNode();
+  const bool onItem = n && n->kind == TreeBrowserModel::Item;
+  for (const MenuEntry& e : kMenu) {
+    if (e.needsItem && !onItem) continue;
+    bool visible = true, enabled = true;
+    if (m_events) {
+      m_events->MenuVisible(e.command, visible);
+      if (!visible) continue;
+      m_events->MenuEnabled(e.command, enabled);
+    }
+    QAction* action = menu->addAction(QString::fromLatin1(e.caption));
+    action->setData(e.command);
+    action->setEnabled(enabled);
+    if (e.command == kReadOnly || e.command == kNodeEvents) {
+      action->setCheckable(true);
+      action->setChecked(e.command == kReadOnly ? m_readOnly : m_showNodeEvents);
+    }
+  }
+  if (menu->isEmpty()) return nullptr;
+  QObject::connect(menu.get(), &QMenu::triggered, this, [this](QAction* a) { runCommand(qint16(a->data().toInt())); });
+  return menu.release();
+}
+
+void QXViewBrowser::runCommand(qint16 command) {
+  if (!m_events) return;
+  const TreeBrowserModel::Node* n = currentNode();
+  const bool onItem = n && n->kind == TreeBrowserModel::Item;
+  bool result = false;
+  switch (command) {
+    case kOpen:
+      openSelected();
+      break;
+    case kEdit:
+      if (onItem) {
+        bool opened = false;
+        m_events->EditObject(n->itemClass, n->type, n->ddId, opened);
+      }
+      break;
+    case kReferencedBy:
+      if (onItem) m_events->ShowReferencedBy(n->itemClass, n->type, n->ddId);
+      break;
+    case kExportXml:
+      m_events->Exportxml(selectedItems(), result, 0);
+      break;
+    case kVerify:
+      m_events->VerifyItems(selectedItems(), 0, result);
+      break;
+    case kAssert:
+      m_events->AssertRelations(selectedItems(), result);
+      break;
+    case kNewView:
+    case kNewViewFolder: {
+      // A new view goes under the selected folder; a folder under nothing.
+      const qint32 parent = command == kNewView && onItem && n->type == kViewFolderType ? n->ddId : 0;
+      if (command == kNewView) m_events->CreateDefinition1047(parent);
+      else m_events->CreateDefinition1048(parent);
+      break;
+    }
+    case kRefresh:
+      RefreshBrowser();
+      break;
+    case kReadOnly:
+      m_readOnly = !m_readOnly;
+      m_events->ReadOnlyModeChanged(m_readOnly ? -1 : 0);
+      break;
+    case kNodeEvents:
+      m_showNodeEvents = !m_showNodeEvents;
+      break;
+    default:
+      break;
+  }
+}
+
+bool QXViewBrowser::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu && watched == m_view->viewport()) {
+    auto* e = static_cast<QContextMenuEvent*>(event);
+    const QModelIndex at = m_view->indexAt(e->pos());
+    if (at.isValid()) select(at);
+    std::unique_ptr<QMenu> menu(buildContextMenu());
+    if (menu) menu->exec(e->globalPos());
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && watched == m_view) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      openSelected();
+      return true;
+    }
+  }
+  if (event->type() == QEvent::FocusIn && watched == m_view && m_events) m_events->ActivatePane(0);
+  return qx::com::Object::eventFilter(watched, event);
+}
+
+}  // namespace qx::engine

@@ -1,0 +1,96 @@
+#pragma once
+// The stand-in of the view-browser tree control "QXViewBrowser.uctViewBrowser" (contract in
+// ViewBrowser.h): a tree view on the views tree of TreeBrowserModel (the view folders with their
+// views, and every browser collection, read lazily; a definition expands to the items its
+// relational properties name). Selecting a row raises FocusChange; a double click or Enter
+// raises OpenObject; the context menu offers the commands below, each shown and enabled as the host answers MenuVisible and
+// MenuEnabled. Items read into the tree are announced with ShowNode while ShowNodeEvents is on.
+//
+// The control's menu commands (browser command codes):
+//   0  Open                       (OpenObject)
+//   5  Edit                       (EditObject)
+//   11 Refresh                    (reads the tree again)
+//   14 New View                   (CreateDefinition1047 under the selected folder)
+//   15 New View Folder            (CreateDefinition1048)
+//   19 Node Events                (switches ShowNodeEvents)
+//   22 Referenced By              (ShowReferencedBy)
+//   28 Export XML                 (Exportxml of the selected items)
+//   36 Verify                     (VerifyItems)
+//   37 Assert Relations           (AssertRelations)
+//   7  Read Only                  (switches the read-only mode: ReadOnlyModeChanged)
+#include "platform/com/Object.h"
+#include "platform/engine/controls/TreeBrowserModel.h"
+#include "platform/engine/controls/ViewBrowser.h"
+#include "platform/ui/ControlExtender.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class QMenu;
+class QModelIndex;
+class QTreeView;
+
+namespace qx::engine {
+
+class QXViewBrowser : public qx::com::Object, public qx::ui::HostedControl, public ViewBrowser {
+  Q_OBJECT
+  Q_PROPERTY(bool ShowNodeEvents READ showNodeEvents WRITE setShowNodeEvents)
+  Q_PROPERTY(bool ReadOnlyMode READ readOnlyMode WRITE setReadOnlyMode)
+
+ public:
+  QXViewBrowser();
+  ~QXViewBrowser() override;
+
+  QWidget* controlWidget() override;
+  void setEvents(ViewBrowserEvents* events) override { m_events = events; }
+
+  Q_INVOKABLE void InitBrowser() override;
+  Q_INVOKABLE void TerminateBrowser() override;
+  Q_INVOKABLE void SetFocusToTree() override;
+  Q_INVOKABLE void RefreshBrowser() override;
+  Q_INVOKABLE void AutoRefreshBrowser() override;
+  Q_INVOKABLE void CloseUnlockEncy() override;
+  Q_INVOKABLE void FireFocusChange() override;
+  Q_INVOKABLE void NewRequested(qint32& request) override;
+  void AddNewDefinition1047(const qx::com::ObjectRef& definition, qint32& parentId) override;
+  void AddNewDefinition1048(const qx::com::ObjectRef& definition, qint32& parentId) override;
+  Q_INVOKABLE void SelectNewObject(qint32& id) override;
+  bool showNodeEvents() const override { return m_showNodeEvents; }
+  void setShowNodeEvents(bool on) { m_showNodeEvents = on; }
+  bool readOnlyMode() const { return m_readOnly; }
+  void setReadOnlyMode(bool readOnly) override { m_readOnly = readOnly; }
+
+  // What the user sees and does (tests drive these).
+  TreeBrowserModel* model() const { return m_model; }
+  QTreeView* view() const { return m_view; }
+  bool isInitialised() const { return m_model && m_model->isLoaded(); }
+  // Selects the row (raises FocusChange as a click does).
+  void select(const QModelIndex& index);
+  // Opens the selected item, as a double click does.
+  void openSelected();
+  // The context menu for the selection as the host's answers make it (owned by the caller).
+  QMenu* buildContextMenu();
+  // Runs a menu command on the selection.
+  void runCommand(qint16 command);
+  // The selected items as the item collection events hand over.
+  qx::com::ObjectRef selectedItems() const;
+
+ private:
+  const TreeBrowserModel::Node* currentNode() const;
+  void addNewDefinition(const qx::com::ObjectRef& definition, qint32 parentId);
+  QString rowKey(const QModelIndex& at) const;
+  void collectExpanded(const QModelIndex& parent, QSet<QString>& keys) const;
+  void restoreExpanded(const QModelIndex& parent, const QSet<QString>& keys);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  ViewBrowserEvents* m_events = nullptr;
+  bool m_showNodeEvents = false;
+  bool m_readOnly = false;
+  QPointer<QWidget> m_widget;
+  QTreeView* m_view = nullptr;
+  TreeBrowserModel* m_model = nullptr;
+};
+
+}  // namespace qx::engine
