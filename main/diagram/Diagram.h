@@ -48,6 +48,7 @@ class Diagram : public qx::com::Object {
   Q_PROPERTY(QString UpdateDate READ UpdateDate)
   Q_PROPERTY(QString UpdateTime READ UpdateTime)
   Q_PROPERTY(bool DGXMode READ DGXMode)
+  Q_PROPERTY(QString xml READ xml)
 
  public:
   Diagram();
@@ -139,7 +140,7 @@ class Diagram : public qx::com::Object {
   // when the component answered 0.
   Q_INVOKABLE bool GetXML(QString& strXMLTextOut);
   // GetXML's text, or "" when the component did not answer 0.
-  Q_INVOKABLE QString xml();
+  QString xml();
   // Applies an edited copy of GetXML's text to the diagram open in DGX mode (SetXML2 also
   // without saving); the old symbol wrappers are detached. The result is the edited text as
   // the component left it; outside DGX mode nothing is applied and it is returned unchanged.

@@ -54,6 +54,54 @@ class ScriptedXmlComponent : public qx::com::Object {
   }
 };
 
+// A relational property as the item lists read it, in a metamodel whose every type has it.
+class KeyedItems : public qx::com::Object {
+  Q_OBJECT
+ public:
+  QVariantList items;
+  QStringList keys;
+  QVariantList enumerate() const override { return items; }
+  Q_INVOKABLE QVariant Item(const QVariant& index) {
+    const qsizetype at = index.typeId() == QMetaType::QString ? keys.indexOf(index.toString()) : index.toInt() - 1;
+    if (at < 0 || at >= items.size()) qx::com::raiseError(5);
+    return items[at];
+  }
+};
+class NameKey : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString KeyedName MEMBER keyedName)
+  Q_PROPERTY(QString FromName MEMBER fromName)
+  Q_PROPERTY(bool Qualifiable MEMBER qualifiable)
+ public:
+  QString keyedName = QStringLiteral("Name"), fromName = QStringLiteral("*");
+  bool qualifiable = false;
+};
+class ListProperty : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(QString EditType MEMBER editType)
+  Q_PROPERTY(qint32 OfMajorType MEMBER ofMajor)
+  Q_PROPERTY(qint32 OfMinorType MEMBER ofMinor)
+  Q_PROPERTY(qint32 EditClass MEMBER editClass)
+  Q_PROPERTY(qint32 EditFlags MEMBER editFlags)
+  Q_PROPERTY(bool Key MEMBER key)
+  Q_PROPERTY(qx::com::ObjectRef KeyedBy MEMBER keyedBy)
+  Q_PROPERTY(qx::com::ObjectRef RefTypes MEMBER refTypes)
+ public:
+  QString name = QStringLiteral("Inputs"), editType = QStringLiteral("ListOf");
+  qint32 ofMajor = 3, ofMinor = 4, editClass = 0, editFlags = 0;
+  bool key = false;
+  qx::com::ObjectRef keyedBy, refTypes;
+};
+class ListMetaItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString TypeName MEMBER typeName)
+  Q_PROPERTY(qx::com::ObjectRef MetaProperties MEMBER properties)
+ public:
+  QString typeName = QStringLiteral("Task");
+  qx::com::ObjectRef properties;
+};
+
 // A data document with the QXProperty elements given.
 QString dataDocument(const QString& elements) { return QStringLiteral("<QXEdit ddId=\"5\">") + elements + QStringLiteral("</QXEdit>"); }
 
@@ -217,6 +265,72 @@ TEST_F(DiagramXmlTest, SymbolSetDataAppliesEachElementAndAnnotatesThoseThatFail)
   }
 }
 
+TEST_F(DiagramXmlTest, SymbolAddsAndRemovesListedItemsByDdIdWithTheModeRestored) {
+  // Every type has the list property "Inputs" of definitions of type 4, keyed by name.
+  auto keys = qx::com::makePtr<KeyedItems>();
+  keys->items << qx::com::toVariant(qx::com::makePtr<NameKey>());
+  auto property = qx::com::makePtr<ListProperty>();
+  property->keyedBy = qx::com::ObjectRef(keys);
+  property->refTypes = qx::com::ObjectRef(qx::com::makePtr<KeyedItems>());
+  auto properties = qx::com::makePtr<KeyedItems>();
+  properties->items << qx::com::toVariant(property);
+  properties->keys << QStringLiteral("Inputs");
+  auto item = qx::com::makePtr<ListMetaItem>();
+  item->properties = qx::com::ObjectRef(properties);
+  auto cls = qx::com::makePtr<StubMetaClass>();
+  cls->items->any = qx::com::ObjectRef(item);
+  auto model = qx::com::makePtr<StubMetaModel>();
+  model->classes->any = qx::com::ObjectRef(cls);
+  ency->SetMetaModel(model);
+
+  // The symbol lists 701, 702 and 701 again; definitions are named by their ids.
+  services->answer("GetSymbolPropertyAsXML", [](QVariantList& a) {
+    a[4] = QStringLiteral("<QXProperty><QXRelatedItem DDID=\"701\" Class=\"3\"/><QXRelatedItem DDID=\"702\" Class=\"3\"/>"
+                          "<QXRelatedItem DDID=\"701\" Class=\"3\"/></QXProperty>");
+    a[5] = 0;
+    return 0;
+  });
+  QList<bool> modeAtOpen;
+  imf->answer("QXOpenDefinition", [&](QVariantList& a) {
+    modeAtOpen << ency->openObjectsAsReadOnly();
+    a[1] = 500 + a[0].toInt();
+    return a[0].toInt() == 799 ? 60 : 0;  // 799 is not in the repository
+  });
+  imf->answer("QXGetDefinitionName", [](QVariantList& a) {
+    a[1] = QStringLiteral("Def%1").arg(a[0].toInt() - 500);
+    return 0;
+  });
+  const struct {
+    const char* what;
+    const char* modification;
+    const char* value;
+    QString written;  // the list written back, "" for none
+    bool annotated;
+  } cases[] = {
+      {"an add appends the item", "AddDDID", "703", QStringLiteral("Def701\r\nDef702\r\nDef701\r\nDef703\r\n"), false},
+      {"a remove takes the first match only", "RemoveDDID", "701", QStringLiteral("Def702\r\nDef701\r\n"), false},
+      {"a remove of an item not listed changes nothing", "RemoveDDID", "705", QString(), false},
+      {"an item the encyclopedia cannot open fails its element", "AddDDID", "799", QString(), true},
+      {"an add that is no number is annotated", "AddDDID", "seven", QString(), true},
+      {"a remove that is no number is annotated", "RemoveDDID", "7x", QString(), true},
+  };
+  for (const auto& c : cases) {
+    for (const bool mode : {false, true}) {
+      qx::com::Ptr<Symbol> sym = inState(Open);
+      symbolAttributes.clear();
+      modeAtOpen.clear();
+      ency->setOpenObjectsAsReadOnly(mode);
+      QString data = dataDocument(QStringLiteral("<QXProperty QXPrpName=\"Inputs\" QXPrpValue=\"%1\" QXPrpModification=\"%2\"/>")
+                                      .arg(QLatin1String(c.value), QLatin1String(c.modification)));
+      EXPECT_TRUE(sym->SetDataAsXML(data)) << c.what;
+      EXPECT_EQ(symbolAttributes.value(QStringLiteral("Inputs")), c.written) << c.what;
+      EXPECT_EQ(data.contains(QStringLiteral("ExceptionCode=")), c.annotated) << c.what << data.toStdString();
+      EXPECT_EQ(ency->openObjectsAsReadOnly(), mode) << c.what << ": the mode ends as it began";
+      EXPECT_FALSE(modeAtOpen.contains(false)) << c.what << ": the items open read-only";
+    }
+  }
+}
+
 TEST_F(DiagramXmlTest, TextThatIsNotXmlAppliesNothingAndAnswersFalse) {
   qx::com::Ptr<Symbol> sym = inState(Open);
   auto dgm = bound(kOpenDiagram);
@@ -285,7 +399,7 @@ TEST_F(DiagramXmlTest, GetXmlAsksTheComponentByTheWayTheDiagramIsOpen) {
   EXPECT_TRUE(closed->GetXML(text));
   EXPECT_EQ(text, script.text);
   auto windowed = bound(kOpenDiagram);
-  EXPECT_EQ(windowed->xml(), script.text);
+  EXPECT_EQ(qx::com::get(qx::com::ObjectRef(windowed), "xml").toString(), script.text) << "read by name";
   EXPECT_EQ(script.calls, (QStringList{"ExportItemXML 11 1 -1", "ExportItemXML 10 1 -1"}));
 
   // Quiet: the open diagram by handle, wrapped in the declaration and a Class element.
@@ -370,6 +484,11 @@ TEST_F(DiagramXmlTest, SetXmlAppliesOnlyInDgxModeAndDetachesTheOldSymbols) {
   EXPECT_EQ(d->SetXML2(edited, original, true), QStringLiteral("<as applied/>"));
   EXPECT_EQ(script.calls.last(), QStringLiteral("ApplyDiagramXML2 <edited/> <original/> %1 1").arg(kQuietHandle));
   EXPECT_EQ(qx::com::toPtr<Symbol>(QVariant::fromValue(d->GetSymbolById(kSymbolId))).get(), old.get());
+
+  // By name, SetXML2's switch is optional (False).
+  QVariantList byName{QStringLiteral("<edited/>"), original};
+  EXPECT_EQ(qx::com::call(qx::com::ObjectRef(d), "SetXML2", byName).toString(), QStringLiteral("<as applied/>"));
+  EXPECT_EQ(script.calls.last(), QStringLiteral("ApplyDiagramXML2 <edited/> <original/> %1 0").arg(kQuietHandle));
 
   // A successful one: the old wrapper is detached (8194, string 105) and a new one is made.
   script.rc = 0;

@@ -387,6 +387,7 @@ qint32 exportOpenDiagram(qint32 hDgm, QString* xml) {
   if (!e) return IME_ENCYOPENFAILED;
   const OpenDiagram* open = EngineState::instance().diagram(hDgm);
   if (!open) return IME_DIAGBADHANDLE;
+  if (open->viewOnly && !open->view.value(QStringLiteral("EditOverride")).toBool()) return IME_NOPERMISSION;
   qx::xml::Document doc = qx::xml::Document::create();
   qx::xml::Node root = doc.createElement(kExport);
   doc.appendChild(root);
