@@ -48,6 +48,7 @@ class Diagram : public qx::com::Object {
   Q_PROPERTY(QString UpdateDate READ UpdateDate)
   Q_PROPERTY(QString UpdateTime READ UpdateTime)
   Q_PROPERTY(bool DGXMode READ DGXMode)
+  Q_PROPERTY(QString xml READ xml)
 
  public:
   Diagram();
@@ -133,6 +134,24 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE void ShowRepConInconsistencies();
   Q_INVOKABLE qint16 RepConInconsistenciesXML(const QString& v_strFilename);
 
+  // ---- XML (DiagramXml.cpp)
+  // The repository XML of the diagram through the XML component: the open diagram's, wrapped
+  // in the declaration and a Class element, in DGX mode; the stored item's otherwise. True
+  // when the component answered 0.
+  Q_INVOKABLE bool GetXML(QString& strXMLTextOut);
+  // GetXML's text, or "" when the component did not answer 0.
+  QString xml();
+  // Applies an edited copy of GetXML's text to the diagram open in DGX mode (SetXML2 also
+  // without saving); the old symbol wrappers are detached. The result is the edited text as
+  // the component left it; outside DGX mode nothing is applied and it is returned unchanged.
+  Q_INVOKABLE QString SetXML(QString& strModifiedXML, QString& strOriginalXML);
+  Q_INVOKABLE QString SetXML2(QString& strModifiedXML, QString& strOriginalXML, bool bDontSave = false);
+  // The data envelope: QXEdit with the identity and each property's inner XML.
+  Q_INVOKABLE QString GetDataAsXML();
+  // Sets each QXProperty's value of the envelope through SetProperty; raises nothing. False for
+  // a text that is not XML (strData unchanged) and at the first property that fails.
+  Q_INVOKABLE bool SetDataAsXML(QString& strData);
+
   // ---- for the program (the Encyclopedia and QXObjects reach these by name)
   Q_INVOKABLE void SetDdId(qint32 id) { m_ddId = id; }
   Q_INVOKABLE void SetQXClass(qint32 qxClass) { m_qxClass = qxClass; }
@@ -206,6 +225,8 @@ class Diagram : public qx::com::Object {
   void noteCachedSymbol(qint64 serial, QObject* sym, const QString& key);
   void forgetSymbol(qint64 serial);
   void forgetSymbols();
+  // SetXML (dontSave < 0) and SetXML2 (0 or 1).
+  QString setXml(const char* member, QString& modified, QString& original, qint32 dontSave);
 
   qint32 m_qxClass = 0;
   qint32 m_ddId = 0;

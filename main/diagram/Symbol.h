@@ -207,6 +207,15 @@ class Symbol : public qx::com::Object {
   // definition's; "" on any engine failure.
   Q_INVOKABLE QString GetPropertyAsXMLInner(const QString& Propname);
 
+  // ---- data XML (SymbolXml.cpp)
+  // The data envelope: QXEdit with the identity and each property's inner XML.
+  Q_INVOKABLE QString GetDataAsXML();
+  // Applies each QXProperty of the envelope (a value, or "AddDDID"/"RemoveDDID" on a
+  // relational property); an element that fails is annotated with ExceptionMessage and
+  // ExceptionCode and strData receives the annotated document. False, with strData unchanged,
+  // for a text that is not XML; raises only when the symbol has no encyclopedia.
+  Q_INVOKABLE bool SetDataAsXML(QString& strData);
+
   // ---- for the program (the Diagram and QXObjects reach these by name)
   Q_INVOKABLE void SetDdId(qint32 id) { m_ddId = id; }
   Q_INVOKABLE qint32 GetDdId() const { return m_ddId; }

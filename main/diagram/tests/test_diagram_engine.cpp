@@ -4,6 +4,7 @@
 // create's message pump, and the picture of a diagram. Pictures go to the test's folder (and
 // to $QX_SCREENSHOTS when set) for a person to look at.
 #include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/infrastructure/EngineObjects.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/params/ParamBag.h"
 #include "platform/engine/services/EngineObjects.h"
 #include "platform/ui/WindowHandles.h"
 #include "testsupport/TestEnvironment.h"
@@ -194,6 +196,78 @@ TEST_F(DiagramEngineTest, CreateWithACloseNotificationInItsPumpAndPicture) {
   EXPECT_GT(image.width(), 100);
   EXPECT_GT(image.height(), 50);
   saveShot(image, "diagram-picture.png");
+}
+
+TEST_F(DiagramEngineTest, AnEditedXmlRoundTripsThroughTheStore) {
+  const qint32 cash = itemId(qx::engine::kDiagramClass, 1, "Order to Cash");
+  ASSERT_NE(cash, 0);
+  qint32 ship = 0;
+  qx::engine::DiagramDocument sample;
+  ASSERT_TRUE(sample.load(store(), cash));
+  for (const qx::engine::DiagramSymbol& s : sample.symbols())
+    if (s.record.item.name == QStringLiteral("Ship Goods")) ship = s.ddId();
+  ASSERT_NE(ship, 0);
+  auto stored = [&] {
+    QString xml;
+    EXPECT_EQ(qx::engine::ParamBag().ExportItemXML(cash, 1, xml, -1), 0);
+    return xml;
+  };
+  const QString before = stored();
+  auto dgm = diagramById(cash);
+  ASSERT_TRUE(dgm);
+  dgm->SetReadOnly(false);
+  dgm->ShowQuiet();
+  ASSERT_TRUE(dgm->DGXMode());
+
+  QString original;
+  ASSERT_TRUE(dgm->GetXML(original));
+  const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\" ?><Class>");
+  ASSERT_TRUE(original.startsWith(head + before.left(40))) << original.left(120).toStdString();
+  ASSERT_TRUE(original.endsWith(QStringLiteral("</QXExport></Class>")));
+  EXPECT_EQ(original.mid(head.size(), before.size()), before) << "the open, unchanged diagram is the stored one";
+
+  // A malformed document and a foreign one (an unknown symbol id) are refused; the diagram and
+  // the client's symbols stay as they were.
+  auto old = qx::com::toPtr<Symbol>(QVariant::fromValue(dgm->GetSymbolById(ship)));
+  ASSERT_TRUE(old);
+  const QString foreign = QString(original).replace(QStringLiteral("DDID=\"%1\"").arg(ship), QStringLiteral("DDID=\"987654\""));
+  for (const QString& bad : {original.left(original.size() / 2), foreign}) {
+    QString edited = bad;
+    QString unedited = original;
+    QString again = bad;
+    EXPECT_NE(qx::engine::ParamBag().ApplyDiagramXML(again, unedited, dgm->Handle()), 0);
+    EXPECT_EQ(dgm->SetXML(edited, unedited), bad);
+    EXPECT_EQ(old->name(), QStringLiteral("Ship Goods")) << "the symbol wrapper is still attached";
+    QString now;
+    ASSERT_TRUE(dgm->GetXML(now));
+    EXPECT_EQ(now, original);
+  }
+
+  // One symbol renamed in the text: applied and saved; the old wrapper is detached.
+  QString edited = QString(original).replace(QStringLiteral("Name=\"Ship Goods\""), QStringLiteral("Name=\"Ship &amp; Bill\""));
+  QString unedited = original;
+  const QString result = dgm->SetXML(edited, unedited);
+  EXPECT_TRUE(result.contains(QStringLiteral("Name=\"Ship &amp; Bill\"")));
+  try {
+    old->name();
+    ADD_FAILURE() << "the old symbol wrapper still answers";
+  } catch (const qx::com::ComError& e) {
+    EXPECT_EQ(e.number(), qx::com::vbObjectError + 8194);
+  }
+  dgm->Hide();
+  ASSERT_FALSE(dgm->DGXMode());
+
+  // Read back from the store: the new name and nothing else changed.
+  qx::engine::Item item;
+  ASSERT_TRUE(store().read(ship, &item));
+  EXPECT_EQ(item.name, QStringLiteral("Ship & Bill"));
+  EXPECT_EQ(stored(), QString(before).replace(QStringLiteral("Name=\"Ship Goods\""), QStringLiteral("Name=\"Ship &amp; Bill\"")));
+  // Reopened, the diagram shows it through a new wrapper.
+  dgm->ShowQuiet();
+  auto renamed = qx::com::toPtr<Symbol>(QVariant::fromValue(dgm->GetSymbolById(ship)));
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(renamed->name(), QStringLiteral("Ship & Bill"));
+  dgm->Hide();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/engine/params/ParamBag.h"
 
+#include "platform/engine/params/DiagramXml.h"
 #include "platform/engine/params/ParamText.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/engine/DiagramDocument.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/FaultInjection.h"
@@ -47,23 +49,11 @@ qint32 ParamBag::ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, qint
   ItemRecord record;
   if (!e->store().read(ddId, &record) || record.item.itemClass != itemClass) return IME_DEFFINDFAILED;
   const Metamodel& mm = e->metamodel();
-  const MetaType* t = mm.type(record.item.itemClass, record.item.type);
   qx::xml::Document doc = qx::xml::Document::create();
   qx::xml::Node root = doc.createElement(QStringLiteral("QXExport"));
   doc.appendChild(root);
-  qx::xml::Node item = doc.createElement(QStringLiteral("QXItem"));
-  item.setAttribute(QStringLiteral("DDID"), QString::number(record.item.ddId));
-  item.setAttribute(QStringLiteral("Class"), QString::number(record.item.itemClass));
-  item.setAttribute(QStringLiteral("Type"), QString::number(record.item.type));
-  item.setAttribute(QStringLiteral("TypeName"), t ? t->name : QString());
-  item.setAttribute(QStringLiteral("Name"), record.item.name);
+  qx::xml::Node item = repositoryxml::itemElement(doc, record, mm);
   root.appendChild(item);
-  for (const PropertyBag::Entry& p : record.properties.entries()) {
-    qx::xml::Node prop = doc.createElement(QStringLiteral("QXProperty"));
-    prop.setAttribute(QStringLiteral("Name"), p.name);
-    prop.setAttribute(QStringLiteral("Value"), p.value);
-    item.appendChild(prop);
-  }
   qint32 type = 0, other = 0, relType = 0, id2 = 0;
   while (e->store().nextRelation(ddId, type, other, &relType, &id2)) {
     type = relType;
@@ -79,6 +69,12 @@ qint32 ParamBag::ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, qint
     r.setAttribute(QStringLiteral("Type"), QString::number(related.type));
     r.setAttribute(QStringLiteral("Name"), related.name);
     item.appendChild(r);
+  }
+  if (record.item.itemClass == kDiagramClass) {
+    DiagramDocument diagram;
+    Error err;
+    if (!diagram.load(e->store(), ddId, &err)) return imfResult(err, IME_DIAGFINDFAILED, IME_DIAGLOADFAILED);
+    repositoryxml::appendSymbols(doc, item, diagram, mm);
   }
   xml = root.xml();
   return 0;

@@ -51,6 +51,23 @@ class ParamBag : public qx::com::Object {
   Q_INVOKABLE void ImportXMLForBPMN(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate,
                                     bool& kestor, QVariant& ids, qint32& result);
 
+  // ---- diagrams as XML (DiagramXml.cpp) ------------------------------------------------------
+  // ExportItemXML of a diagram also writes its symbols and lines (QXSymbol, see DiagramXml.h).
+  // The diagram open under hDgm as such a document, symbols and lines as they are in memory
+  // (saved or not). 0 with the text in xml; an engine result code otherwise (xml then empty).
+  Q_INVOKABLE qint32 ExportDiagramXML(qint32 hDgm, QString& xml, qint32 flags);
+  // Applies an edited export document to the diagram open under hDgm and saves the diagram.
+  // Outside input: the document must be the export of this diagram; symbols are found by
+  // DDID (DDID 0 adds a symbol); a symbol of the unedited document left out of the edited one
+  // is removed. With the unedited document, only what differs from it is applied; without it
+  // (""), everything in the edited one. Unknown ids, types, elements, attributes or
+  // properties are refused with a result code and leave the diagram as it was; the changes
+  // are saved in one store transaction. On success, edited receives the diagram as applied
+  // (ExportDiagramXML).
+  Q_INVOKABLE qint32 ApplyDiagramXML(QString& edited, const QString& unedited, qint32 hDgm);
+  // The same; with dontSave the changes stay in the open diagram until it is saved.
+  Q_INVOKABLE qint32 ApplyDiagramXML2(QString& edited, const QString& unedited, qint32 hDgm, bool dontSave);
+
   // The value an option was given (for the import).
   QVariant option(const QString& name) const;
 
