@@ -58,6 +58,10 @@ qint32 QxdesignCalls::Slct5CollectionHasDiagrams(qint32 id) {
   return engineLibraryFunction<qint32 (*)(qint32)>("Slct5CollectionHasDiagrams")(id);
 }
 
+qint32 QxdesignCalls::GetAutoRefresh() { return engineLibraryFunction<qint32 (*)()>("GetAutoRefresh")(); }
+
+void QxdesignCalls::SetAutoRefresh(qint32 on) { engineLibraryFunction<void (*)(qint32)>("SetAutoRefresh")(on); }
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

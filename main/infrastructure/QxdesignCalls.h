@@ -122,6 +122,9 @@ class QxdesignCalls {
   // as pointers to NUL-terminated texts kept by the library (null when there is none).
   virtual qint32 Slct5GetCollectionData(qint32 id, const char** longName, const char** shortName);
   virtual qint32 Slct5CollectionHasDiagrams(qint32 id);
+  // The browsers' auto-refresh switch: non-zero while on; 1 switches it on, 0 off.
+  virtual qint32 GetAutoRefresh();
+  virtual void SetAutoRefresh(qint32 on);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -262,7 +262,8 @@ TEST_F(MainBrowseTest, MenuStatesCombineTheTreeAndTheCommandIds) {
       {{740, 742}, {}, 37, false, false},
       {{10034}, {10034}, 8, true, true},  // a mapped code follows its id
       {{}, {}, 8, false, false},
-      {{}, {}, 4, true, true},            // an unmapped code: the tree's answer
+      {{}, {}, 10, true, true},           // an unmapped code: the tree's answer (a separator it offers)
+      {{}, {}, 4, false, true},           // ... and a code the tree does not offer
   };
   for (const Case& c : cases) {
     commands->shown = c.shown;
