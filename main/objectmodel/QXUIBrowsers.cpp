@@ -8,7 +8,6 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/ShellHelpers.h"
 #include "main/objectmodel/NotificationShell.h"
 
 #include "platform/com/Collection.h"
@@ -157,7 +156,7 @@ void QXUI::FViewBrowserCloseEncy() {
   });
 }
 
-void QXUI::RefreshBrowser() { RefreshAllBrowsers(); }
+void QXUI::RefreshBrowser() { notificationShell().RefreshAllBrowsers(); }
 
 void QXUI::RefreshDetails() {
   forEachBrowser([](const Browser& b) {

@@ -15,6 +15,7 @@
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"
+#include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/StartApplication.h"
 
 #include "platform/com/Dispatch.h"
@@ -67,6 +68,7 @@ class BrowserFollowRoadTest : public MainWindowTest {
     qx::engine::Error err;
     ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
+    setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
     ProgramState& s = state();
     s.gEnableClassicExplorer = true;
     s.gUniformSelection = true;
@@ -75,6 +77,7 @@ class BrowserFollowRoadTest : public MainWindowTest {
     qx::ui::clearModalHandlers();
     if (QXDockSystem* dock = form ? form->Dock() : nullptr) dock->CloseDockSystem();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setPaneNeighbours(nullptr);
     setBrowserCalls(nullptr);
     MainWindowTest::TearDown();
     setMainWindowHost(nullptr);

@@ -400,6 +400,7 @@ TEST_F(BrowserMenuTest, APaneThatCannotSayWhatIsShownFailsOnceQuietly) {
     const QList<qx::win::MessageBoxRecord> shown = qx::win::MessageBoxService::recorded();
     ASSERT_EQ(shown.size(), c.messages) << c.name;
     if (c.messages) {
+      EXPECT_FALSE(LocalString(kMenuVisibleFailedText).isEmpty());
       EXPECT_EQ(shown[0].request.text, LocalString(kMenuVisibleFailedText) + "12");
       EXPECT_EQ(shown[0].request.style & qx::win::MB_TYPEMASK, qx::win::vbOKOnly);
       EXPECT_TRUE(entries.placeholderShown()) << "the menu stays as it was left, with its placeholder";

@@ -352,6 +352,7 @@ TEST_F(QXUIBrowserTest, TheQuestionIsAskedOnlyWhileNoAnswerIsStored) {
 }
 
 TEST_F(QXUIBrowserTest, TheAnswerIsStoredAndSwitchesTheEngine) {
+  ASSERT_EQ(LocalString(55164), "AutoRefreshBrowsers") << "the key must stay the same between runs";
   const struct {
     bool yes;
     const char* stored;
