@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <exception>
@@ -179,6 +180,9 @@ qint32 QXUI::ShowBrowser(qint32 lDoWhat) {
 qint32 QXUI::ShowNewBrowser(qint32) { return 0; }
 
 void QXUI::AskAutoRefreshOnce() {
+  // A change the engine reports while the question is up asks nothing more.
+  static bool asking = false;
+  if (asking) return;
   if (state().gQuietMode) return;
   if (qxdesign().GetAutoRefresh() != 0) return;
   if (!anyBrowserOpen()) return;
@@ -191,6 +195,8 @@ void QXUI::AskAutoRefreshOnce() {
     const QString answer = GetIni(section, key, QStringLiteral("A")).toUpper();
     if (answer == u"Y" || answer == u"N") return;
     FAutoRefreshOpt question;
+    asking = true;
+    const auto done = qScopeGuard([] { asking = false; });
     qx::ui::showModal(&question);
     const bool on = question.AutoRefresh();
     WriteIni(section, key, on ? QStringLiteral("Y") : QStringLiteral("N"));

@@ -376,6 +376,26 @@ TEST_F(QXUIBrowserTest, TheAnswerIsStoredAndSwitchesTheEngine) {
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }
 
+TEST_F(QXUIBrowserTest, AChangeWhileTheQuestionIsUpAsksNothingMore) {
+  int questions = 0;
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    ++questions;
+    // The engine reports another new item while the user reads the question.
+    qint32 inner = 8;
+    ui->AdjustForNewObject(inner);
+    d->findChild<QPushButton*>("OKButton")->click();
+  });
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    ++questions;
+    d->findChild<QPushButton*>("OKButton")->click();
+  });
+  qint32 key = 7;
+  ui->AdjustForNewObject(key);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(setting(), "Y");
+  EXPECT_EQ(journal().count("classic1 AdjustForNewObject 8"), 1) << "the inner change still reaches the browsers";
+}
+
 TEST_F(QXUIBrowserTest, AFailureShowsAPlainMessageAndKeepsWhatWasThere) {
   const struct {
     const char* name;
