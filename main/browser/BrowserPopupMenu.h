@@ -28,6 +28,11 @@ class BrowserPopupMenu {
 
   using Item = BrowserMenuEntry;
 
+  BrowserPopupMenu() = default;
+  // The item arrays refer to this menu: it is never copied.
+  BrowserPopupMenu(const BrowserPopupMenu&) = delete;
+  BrowserPopupMenu& operator=(const BrowserPopupMenu&) = delete;
+
   // True for the codes of the QUILL items (41 to 49).
   static bool IsQuillCode(qint32 code) { return code >= kFirstQuillCode && code < kFirstQuillCode + kQuillItems; }
 
