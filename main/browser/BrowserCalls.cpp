@@ -1,6 +1,7 @@
 #include "main/browser/BrowserCalls.h"
 
 #include "main/browser/BrowserPopupMenu.h"
+#include "main/commands/BrowserCommands.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -44,21 +45,7 @@ void BrowserCalls::UpdateBrowserForms(qint32, bool) { noMainModule(); }
 bool BrowserCalls::MainWindowMinimised() { return false; }
 
 bool BrowserCalls::SetBrowserMenuState(QObject* pane, bool& buildingMenu, BrowserPopupMenu& menu) {
-  buildingMenu = true;
-  bool any = false;
-  try {
-    any = menu.FillFromPane(pane);
-    // The three switches show the program's own state, not the tree's.
-    const ProgramState& s = state();
-    menu.mnuItem(7).Checked = s.gOpenReadOnly;
-    menu.mnuItem(19).Checked = s.gShowNodeEvents;
-    menu.mnuItem(39).Checked = s.gBrowserCommand39State;
-  } catch (...) {
-    buildingMenu = false;
-    throw;
-  }
-  buildingMenu = false;
-  return any;
+  return qx::main::SetBrowserMenuState(pane, buildingMenu, menu.itemArray(), &menu.mnuQUILL(), &menu.quillItemArray());
 }
 
 void BrowserCalls::PublishToKestor(const QVariant&, bool&) { notAvailable("PublishToKestor"); }

@@ -8,9 +8,8 @@
 //
 // The process entry installs the program's implementation (main/startup/ProgramBrowserCalls.h);
 // tests install recording ones. Until one is installed: the main module's routines raise 91 (no
-// main module), the main window counts as not minimised, SetBrowserMenuState fills the popup
-// plainly from the pane (BrowserPopupMenu::FillFromPane, with the check marks of commands 7, 19
-// and 39 from gOpenReadOnly, gShowNodeEvents and gBrowserCommand39State), the XML, asset and collection
+// main module), the main window counts as not minimised, SetBrowserMenuState prepares the popup
+// with the command handlers' routine (main/commands/BrowserCommands.h), the XML, asset and collection
 // operations and the tab dialog only write a log line (their modules are not part of the
 // program yet), and the collection calls go to the engine library qxdesign.
 #include <QString>
@@ -49,8 +48,8 @@ class BrowserCalls {
   virtual bool MainWindowMinimised();
 
   // ---- browser popup: sets the items' visibility, enabled state, captions and check marks from
-  // the pane's MenuVisible, MenuEnabled, MenuText and MenuChecked; buildingMenu is set while it
-  // runs. False when no item is to be shown.
+  // the pane's MenuVisible, MenuEnabled, MenuText and MenuChecked (SetBrowserMenuState of
+  // BrowserCommands.h); buildingMenu is set while it runs. False when no item is to be shown.
   virtual bool SetBrowserMenuState(QObject* pane, bool& buildingMenu, BrowserPopupMenu& menu);
 
   // ---- XML, asset and collection operations on the tree's selected items

@@ -1,7 +1,6 @@
 #include "main/browser/BrowserPopupMenu.h"
 
 #include "platform/com/ComError.h"
-#include "platform/com/Dispatch.h"
 
 #include <QAction>
 #include <QCursor>
@@ -35,27 +34,19 @@ BrowserPopupMenu::Item& BrowserPopupMenu::itemOfCode(qint32 code) {
   return IsQuillCode(code) ? mnuQUILLItem(code - kFirstQuillCode) : mnuItem(code);
 }
 
-bool BrowserPopupMenu::FillFromPane(QObject* pane) {
-  bool any = false;
-  bool anyQuill = false;
-  for (qint32 code = 0; code <= kHighestCode; ++code) {
-    Item& item = itemOfCode(code);
-    item.Visible = qx::com::call(pane, "MenuVisible", {code}).toBool();
-    if (!item.Visible) continue;
-    item.Enabled = qx::com::call(pane, "MenuEnabled", {code}).toBool();
-    item.Caption = qx::com::call(pane, "MenuText", {code}).toString();
-    item.Checked = qx::com::call(pane, "MenuChecked", {code}).toBool();
-    any = true;
-    if (IsQuillCode(code)) anyQuill = true;
-  }
-  m_quill.Visible = anyQuill;
-  return any;
+BrowserMenuEntry& BrowserPopupMenu::Array::Entry(qint32 index) {
+  if (index == kBrowserMenuPlaceholder) return placeholder;
+  return quill ? menu.mnuQUILLItem(index) : menu.mnuItem(index);
 }
 
 qint32 BrowserPopupMenu::Show(QWidget* owner) {
   if (popupHandler()) return popupHandler()(*this);
   QMenu menu(owner);
   auto add = [](QMenu& to, const Item& item, qint32 code) {
+    if (item.Caption == u"-") {
+      to.addSeparator();
+      return;
+    }
     QAction* action = to.addAction(item.Caption);
     action->setEnabled(item.Enabled);
     action->setCheckable(item.Checked);

@@ -41,6 +41,8 @@ class FBrowse : public QWidget {
   Q_INVOKABLE void AdjustForNewObject(qint32& key);
   Q_INVOKABLE void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode);
   Q_INVOKABLE void RefreshDetail();
+  // The same, under the name QXUI.RefreshDetails calls.
+  Q_INVOKABLE void RefreshDetails() { RefreshDetail(); }
   Q_INVOKABLE void RefreshReferencedByBrowser();
   Q_INVOKABLE void RefreshAllTabs();
   Q_INVOKABLE void ExpandAll();

@@ -62,6 +62,10 @@ void QxdesignCalls::SetRefreshTreeViewCallBack(void (*refresh)()) {
   engineLibraryFunction<void (*)(void (*)())>("SetRefreshTreeViewCallBack")(refresh);
 }
 
+qint32 QxdesignCalls::GetAutoRefresh() { return engineLibraryFunction<qint32 (*)()>("GetAutoRefresh")(); }
+
+void QxdesignCalls::SetAutoRefresh(qint32 on) { engineLibraryFunction<void (*)(qint32)>("SetAutoRefresh")(on); }
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

@@ -124,6 +124,9 @@ class QxdesignCalls {
   virtual qint32 Slct5CollectionHasDiagrams(qint32 id);
   // Makes the routine the engine's tree-refresh callback (the views explorers' refresh).
   virtual void SetRefreshTreeViewCallBack(void (*refresh)());
+  // The browsers' auto-refresh switch: non-zero while on; 1 switches it on, 0 off.
+  virtual qint32 GetAutoRefresh();
+  virtual void SetAutoRefresh(qint32 on);
 };
 
 // The installed binding, or the library itself when none is installed.

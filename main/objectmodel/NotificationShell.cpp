@@ -24,6 +24,11 @@ bool NotificationShell::DoNotSaveToolbar() { return false; }
 void NotificationShell::RefreshPropertyEditor() {}
 void NotificationShell::ViewBrowsersCloseEncy() {}
 void NotificationShell::ShowMatrixBrowserOnOpen() {}
+QList<QWidget*> NotificationShell::LoadedForms() { return {}; }
+void NotificationShell::SetPendingSelection(qint32, qint32, qint32) {}
+void NotificationShell::SetPendingRefBy(qint32) {}
+void NotificationShell::ShowBrowserPanes() {}
+void NotificationShell::CloseExplorers() {}
 void NotificationShell::UpdateReadOnlyToolStates() {}
 void NotificationShell::UpdateSymbolStyleToolStates(bool, const QString&) {}
 void NotificationShell::BackupBand(const QString&) {}

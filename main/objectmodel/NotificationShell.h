@@ -6,10 +6,13 @@
 //
 // Until one is installed every member does nothing: no window to close and no refusal,
 // DoNotSaveToolbar False, ReadSetting answers the default.
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
+
+class QWidget;
 
 namespace qx::main {
 
@@ -38,6 +41,14 @@ class NotificationShell {
   virtual void ViewBrowsersCloseEncy();
   // The matrix browser opened again when the "User Interface" settings ask for it.
   virtual void ShowMatrixBrowserOnOpen();
+  // The browsers' road (QXUI's browser members): the program's loaded forms in load order
+  // (none by default); the selection and the referenced-by id the panes follow at the next
+  // tick; the explorers opened (the encyclopedia open's panes) or closed.
+  virtual QList<QWidget*> LoadedForms();
+  virtual void SetPendingSelection(qint32 major, qint32 minor, qint32 id);
+  virtual void SetPendingRefBy(qint32 id);
+  virtual void ShowBrowserPanes();
+  virtual void CloseExplorers();
 
   // ---- menu building and command handlers
   virtual void UpdateReadOnlyToolStates();

@@ -108,7 +108,41 @@ class QXUI : public qx::com::Object {
                                          qint32& hWnd);
   Q_INVOKABLE void CloseExternalDiagram(qint32 ddId);
 
+  // ---- browsers (QXUIBrowsers.cpp)
+  // The loaded forms are walked in load order: FBrowse gets the member of the same name,
+  // FViewBrowser AutoRefreshViewBrowser (no key), and a generic window (FGeneric, FGenericMDI)
+  // whose ctlUser is a QXBrowser has the member of the same name called on that control. An
+  // error of one browser ends the walk and reaches the caller. The object changes first ask
+  // the auto-refresh question (AskAutoRefreshOnce); AdjustForNewObject does nothing while an
+  // encyclopedia is being opened (gOpeningEncyclopedia).
+  // The panes follow the selection, and the referenced-by pane that id, at the next tick.
+  Q_INVOKABLE void UpdateSelection(qint32 v_lngMajor, qint32 v_lngMinor, qint32 v_lngID);
+  Q_INVOKABLE void UpdateRefBy(qint32 v_lngID);
+  Q_INVOKABLE void AdjustForDeletedObject(qint32& KeyOfDeletedObject);
+  // The preview, referenced-by and detail panes cleared when the id is the selection's.
+  Q_INVOKABLE void AdjustForDeletedObjectDDID(qint32 DDIDOfDeletedObject);
+  Q_INVOKABLE void AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject);
+  Q_INVOKABLE void AdjustForNewObject(qint32& KeyOfNewObject);
+  // FBrowse and the QXBrowser controls only; no question.
+  Q_INVOKABLE void OpenCloseNode(qint32 ControlBlock, qint32 LineagePtr, qint32 OpenNode);
+  // BrowserCloseUnlockEncy on every FBrowse, FViewBrowser and QXBrowser control; the second
+  // on every FViewBrowser only.
+  Q_INVOKABLE void BrowserCloseEncy();
+  Q_INVOKABLE void FViewBrowserCloseEncy();
+  Q_INVOKABLE void RefreshBrowser();
+  // RefreshDetails on every FBrowse.
+  Q_INVOKABLE void RefreshDetails();
+  // 1 when an explorer is open or wanted, else 0 (before anything changes); then 1 shows the
+  // explorers, 0 closes them, other values change nothing.
+  Q_INVOKABLE qint32 ShowBrowser(qint32 lDoWhat);
+  Q_INVOKABLE qint32 ShowNewBrowser(qint32 bShow);
+
  private:
+  // Asks the user once whether the browsers are to refresh themselves (FAutoRefreshOpt) while
+  // a browser is open, the engine's switch is off and the setting holds no answer ("Y"/"N");
+  // the answer is stored and handed to the engine. Nothing in the quiet mode.
+  void AskAutoRefreshOnce();
+
   // True once start-up has finished; else raises 1024 ("QXUI.CheckRunning").
   bool CheckRunning();
 };

@@ -2,7 +2,7 @@
 // event raisers and QXUI's notifications need of the main window and the main module. The
 // modules that are not built yet (the symbol-style and draw-menu parts of the command handlers,
 // the selection display, the zoom combo and Modes menu, the metamodel's connection-tuple cache,
-// the views explorers' release, the matrix browser, the heat-map manager, the OSLC session) do
+// the matrix browser, the heat-map manager, the OSLC session) do
 // nothing here until they are.
 #include "main/objectmodel/NotificationShell.h"
 
@@ -12,8 +12,10 @@
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/WorkspaceXml.h"
 #include "main/menus/PendingToolUpdates.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
+#include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/MainWindowServices.h"
@@ -54,6 +56,14 @@ class ProgramNotificationShell : public NotificationShell {
     return GetIni(section, key, defaultValue);
   }
   void WriteHeatMapLog(const QString& text) override { mainWindowServices().WriteHeatMapLog(text); }
+  QList<QWidget*> LoadedForms() override { return qx::main::LoadedForms(); }
+  void SetPendingSelection(qint32 major, qint32 minor, qint32 id) override {
+    qx::main::SetPendingSelection(major, minor, id);
+  }
+  void SetPendingRefBy(qint32 id) override { qx::main::SetPendingRefBy(id); }
+  void ShowBrowserPanes() override { qx::main::ShowBrowserPanes(); }
+  void CloseExplorers() override { qx::main::CloseExplorers(); }
+  void ViewBrowsersCloseEncy() override { qx::com::makePtr<QXUI>()->FViewBrowserCloseEncy(); }
 };
 
 const bool g_installed = (setNotificationShell(std::make_shared<ProgramNotificationShell>()), true);

@@ -2,6 +2,7 @@
 
 #include "main/startup/BrowserActions.h"
 
+#include "main/commands/BrowserCommands.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
@@ -36,6 +37,10 @@ void ProgramCommandHandlers::RunExtensionToolCommand(QXToolbar* toolbar, QXToolb
 }
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
+
+bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) { return qx::main::IsBrowserCommandID(command); }
+
+void ProgramCommandHandlers::RunBrowserCommand(qint32 command) { qx::main::RunBrowserCommand(command); }
 
 const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::routines() {
   static const QHash<QString, Routine> table = {

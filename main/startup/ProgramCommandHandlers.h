@@ -14,6 +14,8 @@ class ProgramCommandHandlers : public CommandHandlers {
 
   void RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
   void ExecuteMenuCommand(qint32 command) override;
+  bool IsBrowserCommandID(qint32 command) override;
+  void RunBrowserCommand(qint32 command) override;
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
   QString OpenKorvanePortal() override;
   bool IsWorkspaceEnabled() override;

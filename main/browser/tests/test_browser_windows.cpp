@@ -178,7 +178,8 @@ TEST_F(BrowserWindowsTest, ClassicExplorerRunsTheBrowserCommandChosenInItsPopup)
       {"read-only", 7, "Item 7", {"UpdateBrowserForms 1 1"}, {}, [&] { EXPECT_TRUE(s.gOpenReadOnly); }},
       {"show node", 19, "Item 19", {}, {"RefreshAllTabs"}, [&] { EXPECT_TRUE(s.gShowNodeEvents); }},
       {"third switch", 39, "Item 39", {}, {}, [&] { EXPECT_TRUE(s.gBrowserCommand39State); }},
-      {"close", 51, "Item 51", {}, {}, [&] { EXPECT_TRUE(s.gCloseExplorersRequest); }},
+      // The popup is prepared up to code 49: a later code keeps the caption it had (none).
+      {"close", 51, "", {}, {}, [&] { EXPECT_TRUE(s.gCloseExplorersRequest); }},
       {"refresh", 11, "Item 11", {}, {"MenuActivated 11"}, {}},
       {"QUILL item 2", 43, "Item 43", {}, {"MenuActivated 43"}, {}},
   };

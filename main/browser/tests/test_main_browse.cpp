@@ -255,14 +255,16 @@ TEST_F(MainBrowseTest, MenuStatesCombineTheTreeAndTheCommandIds) {
     qint16 command;
     bool visible, isEnabled;
   } cases[] = {
-      {{739, 740}, {739}, 36, true, true},
+      // The tree does not offer 36 and 37: never shown; enabled while any of their ids is.
+      {{739, 740}, {739}, 36, false, true},
       {{739}, {740}, 36, false, true},
       {{}, {}, 36, false, false},
-      {{740, 742, 743}, {743}, 37, true, true},
+      {{740, 742, 743}, {743}, 37, false, true},
       {{740, 742}, {}, 37, false, false},
       {{10034}, {10034}, 8, true, true},  // a mapped code follows its id
       {{}, {}, 8, false, false},
-      {{}, {}, 4, true, true},            // an unmapped code: the tree's answer
+      {{}, {}, 10, true, true},           // an unmapped code: the tree's answer (a separator it offers)
+      {{}, {}, 4, false, true},           // ... and a code the tree does not offer
   };
   for (const Case& c : cases) {
     commands->shown = c.shown;

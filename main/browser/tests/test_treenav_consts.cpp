@@ -1,5 +1,6 @@
 // Browser command codes and menu ids, both ways, and the QUILL codes.
 #include "main/browser/QXTreenavConsts.h"
+#include "main/commands/BrowserCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -44,4 +45,11 @@ TEST(TreenavConsts, QuillCodesAreFortyOneToFortyNine) {
   qint16 c44 = 44;
   EXPECT_TRUE(IsQUILLMenuCommand(c44));
   EXPECT_EQ(BrowserCommandToMenuID(44), -1);
+}
+
+TEST(TreenavConsts, BrowserCommandToolsSendTheCodeOfTheirMenuId) {
+  // The command handlers keep their own table of the browser command tools; it must say what
+  // the menu-id table says.
+  for (qint32 id = 0; id <= 40000; ++id)
+    if (IsBrowserCommandID(id)) EXPECT_EQ(BrowserCommandCodeOfTool(id), MenuIDToBrowserCommand(id)) << id;
 }

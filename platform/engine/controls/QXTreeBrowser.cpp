@@ -26,6 +26,23 @@ constexpr qint16 kCommandThirdSwitch = 39;
 constexpr qint16 kCommandConfigureTabs = 31;
 constexpr qint16 kCommandExpandAll = 12;
 
+// The popup entries the control offers, in code order: its commands with their texts, and
+// separators ("-") between the groups. Other codes are not offered.
+QString commandText(qint16 command) {
+  switch (command) {
+    case kCommandReadOnly: return QStringLiteral("Open Read-Only");
+    case kCommandDetails: return QStringLiteral("Properties");
+    case 10: return QStringLiteral("-");
+    case kCommandRefresh: return QStringLiteral("Refresh");
+    case kCommandExpandAll: return QStringLiteral("Expand All");
+    case 13: return QStringLiteral("-");
+    case kCommandShowNode: return QStringLiteral("Show Node Events");
+    case 30: return QStringLiteral("-");
+    case kCommandConfigureTabs: return QStringLiteral("Configure Tabs...");
+    default: return {};
+  }
+}
+
 // The key code of a key event (Backtab, as Shift+Tab comes, is the Tab key).
 qint16 keyCodeOf(const QKeyEvent* event) {
   if (event->key() == Qt::Key_Backtab) return 9;
@@ -75,10 +92,7 @@ void QXTreeBrowser::LoadTree(qint16& collection) {
 
 void QXTreeBrowser::ReleaseTree() { model_->release(); }
 
-bool QXTreeBrowser::IsMenuVisible(qint16& command) {
-  Q_UNUSED(command);
-  return isLoaded();
-}
+bool QXTreeBrowser::IsMenuVisible(qint16& command) { return isLoaded() && !commandText(command).isEmpty(); }
 
 bool QXTreeBrowser::IsMenuEnabled(qint16& command) {
   if (!isLoaded()) return false;
@@ -99,10 +113,7 @@ bool QXTreeBrowser::IsMenuChecked(qint16& command) {
   return checked_.value(command, false);
 }
 
-QString QXTreeBrowser::GetMenuText(qint16& command) {
-  Q_UNUSED(command);
-  return {};
-}
+QString QXTreeBrowser::GetMenuText(qint16& command) { return commandText(command); }
 
 void QXTreeBrowser::RunCommand(qint16& command) {
   switch (command) {

@@ -45,6 +45,7 @@ void EngineSession::reset() {
   pokedLongs.clear();
   pokedTexts.clear();
   refreshTreeView = nullptr;
+  autoRefresh = false;
   changeRequest = ChangeRequest();
   quietMode = false;
   traceLines.clear();

@@ -87,6 +87,8 @@ class EngineSession : public EngineStateListener {
   ChangeRequest changeRequest;
   // The views explorers' refresh, registered through qxdesign (SetRefreshTreeViewCallBack).
   void (*refreshTreeView)() = nullptr;
+  // The browsers' auto-refresh switch (qxdesign GetAutoRefresh/SetAutoRefresh), for the run.
+  bool autoRefresh = false;
 
   // Open definition lists.
   qint32 addList(DefinitionList list) { return lists_.add(std::move(list)); }

@@ -492,6 +492,10 @@ int16_t AssertRelsForSelectedItems(const int32_t* ids) {
 
 void SetRefreshTreeViewCallBack(void (*refresh)()) { session().refreshTreeView = refresh; }
 
+int32_t GetAutoRefresh() { return session().autoRefresh ? 1 : 0; }
+
+void SetAutoRefresh(int32_t on) { session().autoRefresh = on != 0; }
+
 // ---- metamodel queries ------------------------------------------------------------------------
 
 void bReportInitialFieldInfoInner(int32_t report) {

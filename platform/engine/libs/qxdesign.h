@@ -109,6 +109,10 @@ int16_t AssertRelsForSelectedItems(const int32_t* ids);
 
 // ---- browsers --------------------------------------------------------------------------------
 void SetRefreshTreeViewCallBack(void (*refresh)());
+// The browsers' auto-refresh switch: GetAutoRefresh answers 1 while it is on, else 0;
+// SetAutoRefresh switches it on for any non-zero value and off for 0. It lasts for the run.
+int32_t GetAutoRefresh();
+void SetAutoRefresh(int32_t on);
 
 // ---- browser-tab collections (qxdesign_collections.cpp) ------------------------------------
 // The browser-tab collections of the open encyclopedia, numbered 0, 1, 2, ... in order.

@@ -1,0 +1,211 @@
+// QXUI's browser members: object changes, node opens and the encyclopedia's release passed to
+// every loaded browser, the selection the panes follow, the explorers shown or closed, and the
+// auto-refresh question.
+#include "main/objectmodel/QXUI.h"
+
+#include "main/dialogs/FAutoRefreshOpt.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/objectmodel/NotificationShell.h"
+
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
+
+#include <QList>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+
+namespace qx::main {
+namespace {
+
+constexpr qint32 kAutoRefreshKeyText = 55164;  // settings key of the auto-refresh answer
+constexpr qint32 kErrorTitleText = 55022;
+
+// What a loaded form is to the browser walk.
+enum class BrowserKind { None, Classic, Views, Control };
+
+struct Browser {
+  BrowserKind kind = BrowserKind::None;
+  QObject* target = nullptr;  // the form, or the QXBrowser control a generic window hosts
+};
+
+// The window class of a form (as the program names its forms), else its class name.
+QString classOf(QObject* object) {
+  if (!object) return {};
+  if (auto* w = qobject_cast<QWidget*>(object)) return qx::ui::windowClassName(qx::ui::handleOf(w));
+  return qx::com::className(object);
+}
+
+// The generic window's hosted control; null when it has none.
+QObject* hostedControl(QObject* form) {
+  QVariant v;
+  try {
+    v = qx::com::get(form, "ctlUser");
+  } catch (const qx::com::ComError&) {
+    return nullptr;
+  }
+  if (QObject* control = qx::com::toObjectRef(v).get()) return control;
+  if (v.canConvert<QObject*>()) return v.value<QObject*>();
+  return nullptr;
+}
+
+Browser browserOf(QWidget* form) {
+  const QString kind = classOf(form);
+  if (kind == u"FBrowse") return {BrowserKind::Classic, form};
+  if (kind == u"FViewBrowser") return {BrowserKind::Views, form};
+  if (kind == u"FGeneric" || kind == u"FGenericMDI") {
+    QObject* control = hostedControl(form);
+    if (control && classOf(control) == u"QXBrowser") return {BrowserKind::Control, control};
+  }
+  return {};
+}
+
+// Runs `visit` on every browser of the loaded forms, first to last; an error ends the walk.
+void forEachBrowser(const std::function<void(const Browser&)>& visit) {
+  QList<QPointer<QWidget>> forms;
+  for (QWidget* form : notificationShell().LoadedForms()) forms << form;
+  for (const QPointer<QWidget>& form : forms) {
+    if (!form) continue;  // closed by an earlier browser
+    const Browser browser = browserOf(form);
+    if (browser.kind != BrowserKind::None) visit(browser);
+  }
+}
+
+bool anyBrowserOpen() {
+  for (QWidget* form : notificationShell().LoadedForms())
+    if (browserOf(form).kind != BrowserKind::None) return true;
+  return false;
+}
+
+// The member called with each key by reference (fresh copies of the caller's values).
+void callWithKeys(QObject* target, const char* member, std::initializer_list<qint32> keys) {
+  QVariantList args;
+  for (qint32 key : keys) args << QVariant(key);
+  qx::com::call(target, member, args);
+}
+
+// The object-change broadcast: the member to the classic browsers and browser controls, the
+// views explorers refresh themselves.
+void broadcastChange(const char* member, std::initializer_list<qint32> keys) {
+  forEachBrowser([&](const Browser& b) {
+    if (b.kind == BrowserKind::Views)
+      qx::com::call(b.target, "AutoRefreshViewBrowser");
+    else
+      callWithKeys(b.target, member, keys);
+  });
+}
+
+}  // namespace
+
+void QXUI::UpdateSelection(qint32 v_lngMajor, qint32 v_lngMinor, qint32 v_lngID) {
+  try {
+    notificationShell().SetPendingSelection(v_lngMajor, v_lngMinor, v_lngID);
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+void QXUI::UpdateRefBy(qint32 v_lngID) {
+  try {
+    notificationShell().SetPendingRefBy(v_lngID);
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+void QXUI::AdjustForDeletedObject(qint32& KeyOfDeletedObject) {
+  AskAutoRefreshOnce();
+  broadcastChange("AdjustForDeletedObject", {KeyOfDeletedObject});
+}
+
+void QXUI::AdjustForDeletedObjectDDID(qint32 DDIDOfDeletedObject) {
+  if (DDIDOfDeletedObject == state().gPendingSelection.Id) notificationShell().ClearPanesForDeletedObject();
+}
+
+void QXUI::AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject) {
+  AskAutoRefreshOnce();
+  broadcastChange("AdjustForRekeyedObject", {OldKeyOfObject, NewKeyOfObject});
+}
+
+void QXUI::AdjustForNewObject(qint32& KeyOfNewObject) {
+  if (state().gOpeningEncyclopedia) return;
+  AskAutoRefreshOnce();
+  broadcastChange("AdjustForNewObject", {KeyOfNewObject});
+}
+
+void QXUI::OpenCloseNode(qint32 ControlBlock, qint32 LineagePtr, qint32 OpenNode) {
+  forEachBrowser([&](const Browser& b) {
+    if (b.kind != BrowserKind::Views) callWithKeys(b.target, "OpenCloseNode", {ControlBlock, LineagePtr, OpenNode});
+  });
+}
+
+void QXUI::BrowserCloseEncy() {
+  forEachBrowser([](const Browser& b) { qx::com::call(b.target, "BrowserCloseUnlockEncy"); });
+}
+
+void QXUI::FViewBrowserCloseEncy() {
+  forEachBrowser([](const Browser& b) {
+    if (b.kind == BrowserKind::Views) qx::com::call(b.target, "BrowserCloseUnlockEncy");
+  });
+}
+
+void QXUI::RefreshBrowser() { notificationShell().RefreshAllBrowsers(); }
+
+void QXUI::RefreshDetails() {
+  forEachBrowser([](const Browser& b) {
+    if (b.kind == BrowserKind::Classic) qx::com::call(b.target, "RefreshDetails");
+  });
+}
+
+qint32 QXUI::ShowBrowser(qint32 lDoWhat) {
+  const ProgramState& s = state();
+  const bool explorer = s.gViewsExplorers->Count() > 0 || s.gShowExplorer || s.gShowViewsExplorerRequest ||
+                        s.gClassicExplorerForm || s.gClassicExplorerLoaded || s.gShowClassicExplorer ||
+                        s.gShowClassicExplorerRequest;
+  if (lDoWhat == 1)
+    notificationShell().ShowBrowserPanes();
+  else if (lDoWhat == 0)
+    notificationShell().CloseExplorers();
+  return explorer ? 1 : 0;
+}
+
+qint32 QXUI::ShowNewBrowser(qint32) { return 0; }
+
+void QXUI::AskAutoRefreshOnce() {
+  // A change the engine reports while the question is up asks nothing more.
+  static bool asking = false;
+  if (asking) return;
+  if (state().gQuietMode) return;
+  if (qxdesign().GetAutoRefresh() != 0) return;
+  if (!anyBrowserOpen()) return;
+  const auto fail = [](const QString& description) {
+    qx::win::MsgBox(description, qx::win::vbExclamation, LocalString(kErrorTitleText));
+  };
+  try {
+    const QString section = MainSection();
+    const QString key = LocalString(kAutoRefreshKeyText);
+    const QString answer = GetIni(section, key, QStringLiteral("A")).toUpper();
+    if (answer == u"Y" || answer == u"N") return;
+    FAutoRefreshOpt question;
+    asking = true;
+    const auto done = qScopeGuard([] { asking = false; });
+    qx::ui::showModal(&question);
+    const bool on = question.AutoRefresh();
+    WriteIni(section, key, on ? QStringLiteral("Y") : QStringLiteral("N"));
+    qxdesign().SetAutoRefresh(on ? 1 : 0);
+  } catch (const qx::com::ComError& e) {
+    fail(e.description());
+  } catch (const std::exception& e) {
+    fail(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+}  // namespace qx::main
