@@ -10,16 +10,22 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/MainStrings.h"
+#include "platform/com/ComError.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/DrawBands.h"
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/DrawMenuState.h"
 #include "main/menus/MenuCallbacks.h"
 #include "main/menus/MenuMirror.h"
+#include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/QXUI.h"
 
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
 #include "platform/win/Menus.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -116,6 +122,10 @@ class MenuCallbacksTest : public MainWindowTest {
   }
 
   QXToolbarBand* band(const QString& name) const { return atb->Bands()->find(name); }
+  QXToolbarTool* plainTool(const QString& name) {
+    const qint32 id = name.mid(6).toInt();
+    return atb->Tools()->add(id, name).get();
+  }
   Ptr<QXToolbarTool> tool(const QString& name) const { return atb->Tools()->item(name); }
   QStringList names(const QString& bandName) const {
     QStringList list;
@@ -509,6 +519,245 @@ TEST_F(MenuCallbacksTest, AContextMenuIsShownOnlyForTheTwoContextBands) {
     EXPECT_TRUE(showingWhileOpen);
   }
   EXPECT_FALSE(state().gMenusDirty);
+}
+
+
+// ---- the draw bands and the draw-menu cache ---------------------------------------------------
+
+TEST_F(MenuCallbacksTest, DrawSubbandsOpenCloseAndRunOutOfIds) {
+  CreateDrawBands();
+  DrawMenuState& d = drawMenuState();
+  const Ptr<QXToolbarTool> top = atb->Tools()->add(5001, "QXIDM_5001");
+  top->setCaption("Top");
+  band("Draw")->Tools()->Insert(0, top.get());
+  d.gDrawToolIds = makePtr<qx::com::Dictionary>();
+  d.gNextDrawToolId = 39001;
+  d.gDrawTopTool = "QXIDM_5001";
+  d.gDrawTopCommandId = 5001;
+
+  CreateDrawSubband("Draw", true);
+  const QString group = "TB_12StdTB_5001";
+  EXPECT_EQ(d.gDrawSubBand, group);
+  EXPECT_EQ(d.gDrawTopTool, group);
+  EXPECT_EQ(names(group), QStringList({"QXIDM_5001"}));
+  EXPECT_EQ(names("Draw").value(0), group);
+  EXPECT_FALSE(names("Draw").contains("QXIDM_5001"));
+  EXPECT_EQ(tool(group)->toolID(), 39001);
+  EXPECT_EQ(tool(group)->SubBandName(), group);
+  EXPECT_TRUE(tool(group)->Checked());
+  EXPECT_EQ(band("Draw")->Tools()->item(group)->ExecCommandID(), "5001");
+  EXPECT_EQ(DrawToolGroupId("12StdQXIDM_5001"), 5001);
+  EXPECT_EQ(d.gNextDrawToolId, 39002);
+  // While the group is open a second call changes nothing.
+  const QStringList before = names("Draw");
+  CreateDrawSubband("Draw", false);
+  EXPECT_EQ(names("Draw"), before);
+  EXPECT_EQ(d.gNextDrawToolId, 39002);
+
+  // A variant joins the group; a plain internal command closes it, so the next variant opens
+  // a new one.
+  atb->Tools()->add(5002, "QXIDM_5002");
+  RebuildDrawMenu("Draw", 5002, false, false, true);
+  EXPECT_EQ(names(group), QStringList({"QXIDM_5001", "QXIDM_5002"}));
+  atb->Tools()->add(11100, "QXIDM_11100");
+  RebuildDrawMenu("Draw", 11100, false, false, false);
+  EXPECT_EQ(d.gDrawSubBand, "");
+  atb->Tools()->add(5003, "QXIDM_5003");
+  RebuildDrawMenu("Draw", 5003, false, false, true);
+  EXPECT_EQ(d.gDrawSubBand, "TB_12StdTB_11100");
+  EXPECT_EQ(names("TB_12StdTB_11100"), QStringList({"QXIDM_11100", "QXIDM_5003"}));
+
+  // The ids end at 59999: the message of string 328 shows once.
+  const qsizetype shown = messages().size();
+  for (const qint32 top2 : {11101, 11102, 11103}) {
+    d.gNextDrawToolId = 59999;
+    atb->Tools()->add(top2, "QXIDM_" + QString::number(top2));
+    RebuildDrawMenu("Draw", top2, false, false, false);
+    CreateDrawSubband("Draw", false);
+    EXPECT_EQ(d.gNextDrawToolId, 59999);
+  }
+  EXPECT_EQ(messages().mid(shown), QStringList({LocalString(328)}));
+
+}
+
+TEST_F(MenuCallbacksTest, RebuildPlacesInternalCommandsAndFinishesAPendingPopup) {
+  CreateDrawBands();
+  const qint32 regularAt = FindFirstRegularToolIndex(band("Draw")->Tools()).toInt();
+  ASSERT_GT(band("Draw")->Tools()->Count(), regularAt);  // the shipped toolbox has regular tools
+  for (const qint32 id : {11201, 11202}) {
+    atb->Tools()->add(id, "QXIDM_" + QString::number(id));
+    RebuildDrawMenu("Draw", id, false, false, false);
+  }
+  EXPECT_EQ(names("Draw").mid(regularAt, 2), QStringList({"QXIDM_11201", "QXIDM_11202"}));
+  EXPECT_TRUE(flags("QXIDM_11201") & kToolSeparatorBefore);
+  atb->Tools()->add(14201, "QXIDM_14201");
+  RebuildDrawMenu("id_DrawLine", 14201, false, false, false);
+  EXPECT_EQ(names("id_DrawLine").last(), "QXIDM_14201");
+
+  // A draw popup waiting for its first command: it takes its first sub-tool's picture and the
+  // group's command.
+  qint32 id = 0;
+  Ptr<QXToolbarTool> popup;
+  ASSERT_TRUE(CreateMenuTool(atb, true, -1, "id_12StdMore", "", "General", QString(), id, popup, true));
+  InsertToolInBand("Draw", 0, popup.get());
+  DrawMenuState& d = drawMenuState();
+  d.gPendingPictureToolId = popup->toolID();
+  d.gPendingPictureBand = "Draw";
+  d.gPendingTopTool = popup;
+  atb->Tools()->add(11203, "QXIDM_11203");
+  InsertToolInBand("id_12StdMore", -1, tool("QXIDM_11203").get());
+  RebuildDrawMenu("id_12StdMore", 11203, false, false, false);
+  EXPECT_EQ(popup->ExecCommandID(), "11203");
+  EXPECT_EQ(d.gPendingPictureToolId, 0);
+  EXPECT_FALSE(d.gPendingTopTool);
+}
+
+TEST_F(MenuCallbacksTest, ThePerTypeDrawPopupRoundTripAndTheBackups) {
+  CreateDrawBands();
+  // Caching off: nothing.
+  SetDrawMenuCaption(12, "Std");
+  EXPECT_EQ(state().gDrawMenuBand, "id_Draw");
+  EXPECT_FALSE(tool("id_Draw12Std"));
+  // Caching on: the per-type popup stands in front of every "id_Draw", which is hidden.
+  state().gCacheDrawMenus = true;
+  qint32 hostId = 0;
+  Ptr<QXToolbarTool> hostTool;
+  ASSERT_TRUE(CreateMenuTool(atb, true, -1, "id_Host", "", "General", QString(), hostId, hostTool));
+  InsertToolInBand("id_Host", -1, plainTool("QXIDM_4391"));
+  InsertToolInBand("id_Host", -1, tool("id_Draw").get());
+  const QString host = "id_Host";
+  const qsizetype drawInMenu = 1;
+  SetDrawMenuCaption(12, "Std");
+  EXPECT_EQ(state().gDrawMenuBand, "id_Draw12Std");
+  EXPECT_EQ(names(host).value(drawInMenu), "id_Draw12Std");
+  EXPECT_EQ(tool("id_Draw12Std")->Caption(), LocalString(55218));
+  EXPECT_TRUE(pending("id_Draw") & kToolHidePending);
+  RefreshDrawBand();
+  EXPECT_EQ(state().gDrawMenuBand, "id_Draw");
+  EXPECT_EQ(names(host).value(drawInMenu), "id_Draw");
+  EXPECT_FALSE(names(host).contains("id_Draw12Std"));
+  RefreshDrawBand();  // with "id_Draw" in use: nothing
+  EXPECT_EQ(names(host).value(drawInMenu), "id_Draw");
+
+  // The backups: made hidden and fixed, refilled by a second call, put back on restore.
+  for (const char* b : {"id_Draw", "Draw", "id_DrawLine", "id_DrawNode"}) BackupBand(b);
+  const QStringList toolbox = names("Draw");
+  EXPECT_EQ(names("DrawBackup"), toolbox);
+  EXPECT_FALSE(band("DrawBackup")->Visible());
+  atb->Tools()->add(11301, "QXIDM_11301");
+  RebuildDrawMenu("Draw", 11301, false, false, false);
+  BackupBand("id_DrawLine");
+  EXPECT_EQ(names("id_DrawLineBackup"), names("id_DrawLine"));
+  EXPECT_NE(names("Draw"), toolbox);
+  state().gDrawBandsCreated = true;
+  RestoreDrawMenus();
+  EXPECT_EQ(names("Draw"), toolbox);
+  EXPECT_FALSE(state().gDrawBandsCreated);
+  EXPECT_FALSE(form->SQXtbUpdating());
+
+  // ClearDrawMenuTools takes the custom category's tools only.
+  QString tip;
+  CreateCustomTool1(4390, "Custom", tip, QVariant(), QString());
+  ASSERT_TRUE(tool("QXIDM_4390"));
+  const qint32 count = atb->Tools()->Count();
+  ClearDrawMenuTools();
+  EXPECT_FALSE(tool("QXIDM_4390"));
+  EXPECT_EQ(atb->Tools()->Count(), count - 1);
+}
+
+TEST_F(MenuCallbacksTest, TheDrawMenuCacheKeepsRestoresAndGivesBackEachMenuOnce) {
+  QList<qint32> released;
+  setDiagramTypeXmlRelease([&](qint32 xml) { released << xml; });
+  struct Restore {
+    ~Restore() { setDiagramTypeXmlRelease(nullptr); }
+  } restoreRelease;
+  for (const char* b : {"id_Draw", "Draw", "id_DrawLine", "id_DrawNode"}) BackupBand(b);
+  // A process draw menu built through the callbacks, with the cache on.
+  state().gCacheDrawMenus = true;
+  drawMenuState().gDrawMenuDiagramType = 12;
+  const win::HMENU draw = buildDrawMenu();
+  const QString group = "TB_12StdTB_11013";
+  ASSERT_EQ(state().gDrawMenuBand, "id_Draw12Std");
+  const QStringList toolbox = names("Draw");
+  ASSERT_TRUE(toolbox.contains(group));
+  const win::HMENU engineMenu = menu(), second = menu();
+
+  // Caching off: refused, nothing kept.
+  state().gCacheDrawMenus = false;
+  EXPECT_FALSE(StoreDrawMenu(12, "Std", engineMenu, 701));
+  qint32 handle = 0, xml = 0;
+  EXPECT_FALSE(RestoreDrawMenu(12, "Std", handle, xml));
+  EXPECT_TRUE(drawMenuCache().empty());
+  state().gCacheDrawMenus = true;
+
+  EXPECT_TRUE(StoreDrawMenu(12, "Std", engineMenu, 701));
+  EXPECT_EQ(names("Draw12Std"), toolbox);
+  // The same key again: the first stays; the engine keeps (and destroys) its second copy.
+  EXPECT_FALSE(StoreDrawMenu(12, "Std", second, 702));
+  ASSERT_EQ(drawMenuCache().size(), 1u);
+  EXPECT_EQ(cachedDrawMenu("id_Draw12Std")->MenuHandle, qint32(engineMenu));
+  // A type without a per-type popup band: refused.
+  EXPECT_FALSE(StoreDrawMenu(70, "Std", second, 703));
+  EXPECT_FALSE(RestoreDrawMenu(70, "Std", handle, xml));
+
+  // Handle 0: the handle and the XML only.
+  band("Draw")->Tools()->RemoveAll();
+  EXPECT_TRUE(RestoreDrawMenu(12, "Std", handle, xml));
+  EXPECT_EQ(handle, qint32(engineMenu));
+  EXPECT_EQ(xml, 701);
+  EXPECT_EQ(names("Draw"), QStringList());
+  // With the handle: the bands come back, the group popup runs its first command, nothing
+  // stays checked.
+  drawMenuState().gDrawToolIds = nullptr;
+  tool("QXIDM_11001")->setChecked(true);
+  band("Draw12Std")->Tools()->item("QXIDM_11001")->setChecked(true);
+  EXPECT_TRUE(RestoreDrawMenu(12, "Std", handle, xml));
+  EXPECT_EQ(names("Draw"), toolbox);
+  EXPECT_EQ(band("Draw")->Tools()->item(group)->ExecCommandID(), "11013");
+  EXPECT_FALSE(band("Draw")->Tools()->item("QXIDM_11001")->Checked());
+  EXPECT_EQ(DrawToolGroupId("12StdQXIDM_11026"), 11013);
+  (void)draw;
+
+  // The clear gives each kept menu and XML back once and leaves the maps empty.
+  ClearDrawMenuCache();
+  EXPECT_FALSE(win::IsMenu(engineMenu));
+  menus.removeAll(engineMenu);
+  EXPECT_EQ(released, QList<qint32>({701}));
+  EXPECT_TRUE(drawMenuCache().empty());
+  EXPECT_EQ(DrawBandNames().Count(), 0);
+  EXPECT_FALSE(drawMenuState().gDrawToolIds);
+  EXPECT_FALSE(band("Draw12Std"));
+  EXPECT_FALSE(band(group));
+  ClearDrawMenuCache();
+  EXPECT_EQ(released, QList<qint32>({701}));
+  EXPECT_FALSE(form->SQXtbUpdating());
+  EXPECT_FALSE(state().gMenuUpdateBusy);
+}
+
+TEST_F(MenuCallbacksTest, TheToolboxGroupOpensAsTheUserOpensIt) {
+  buildDrawMenu();
+  ApplyPendingToolUpdates();
+  for (int pass = 0; pass < 2; ++pass) form->ctlCommandBar()->runUpdatePass();
+  form->resize(900, 400);
+  form->show();
+  QApplication::processEvents();
+  qx::ui::CommandBarsFrame* frame = form->ctlCommandBar()->frame();
+  ASSERT_TRUE(frame);
+  QMenu* popup = frame->menuFor(band("Draw")->Tools()->item("TB_12StdTB_11013")->Control());
+  ASSERT_TRUE(popup);
+  popup->popup(form->mapToGlobal(QPoint(200, 70)));
+  QApplication::processEvents();
+  QStringList seen;
+  for (QAction* a : popup->actions())
+    if (a->isVisible() && !a->isSeparator()) seen << a->text();
+  EXPECT_EQ(seen, QStringList({"Gateway", "Exclusive", "Parallel"}));
+  const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+  EXPECT_TRUE(qx::ui::saveScreenshot(form, qx::test::testRoot() + "/toolbox-group.png"));
+  if (!folder.isEmpty()) {
+    qx::ui::saveScreenshot(form, QString::fromLocal8Bit(folder) + "/toolbox-group-window.png");
+    qx::ui::saveScreenshot(popup, QString::fromLocal8Bit(folder) + "/toolbox-group-popup.png");
+  }
+  popup->close();
 }
 
 }  // namespace
