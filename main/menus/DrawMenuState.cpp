@@ -2,6 +2,7 @@
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
 #include "main/menus/MenuPrc.h"
 

@@ -14,6 +14,7 @@
 namespace qx::main {
 
 class QXToolbarBand;
+class QXToolbarTool;
 
 struct DrawMenuState {
   // Key: diagram type in decimal + mode text + tool name; item: the command id (Long) of the
@@ -23,6 +24,21 @@ struct DrawMenuState {
   // The names of the bands and popups the draw-menu machinery made, each mapped to itself.
   // Null until first used (DrawBandNames() makes it).
   qx::com::Ptr<qx::com::Dictionary> gDrawBandNames;
+
+  // The build state of the draw band being filled by the engine's appends (DrawBands.h).
+  QString gDrawTopTool;            // the current stereotype top-level tool
+  QString gDrawSubBand;            // the sub-band of the open stereotype group; "" when none
+  qint32 gDrawTopCommandId = 0;    // the command id of the current top-level tool
+  qint32 gNextDrawToolId = 39001;  // the tool id of the next group popup (39001 to 59999)
+  bool gDrawIdsExhaustedShown = false;
+  qint32 gPendingPictureToolId = 0;  // a draw popup still to take its first sub-tool's picture
+  QString gPendingPictureBand;       // the band that popup lies in
+  qx::com::Ptr<QXToolbarTool> gPendingTopTool;  // the popup still to take its group's command
+  // The append callback's own: the top-level tool of the current group has been swapped for
+  // the group's popup tool (once per run of stereotype variants).
+  bool gDrawTopToolSwapped = false;
+  // The diagram type whose draw menu the engine is filling (0: the active one).
+  qint32 gDrawMenuDiagramType = 0;
 };
 
 DrawMenuState& drawMenuState();

@@ -136,6 +136,29 @@ class QXUI : public qx::com::Object {
   // explorers, 0 closes them, other values change nothing.
   Q_INVOKABLE qint32 ShowBrowser(qint32 lDoWhat);
   Q_INVOKABLE qint32 ShowNewBrowser(qint32 bShow);
+  // ---- the engine's menus (QXUIMenus.cpp): each change is mirrored on the command bars
+  // (main/menus/MenuCallbacks.h). lpszNewItem is the item text (anything else: none). With
+  // -menutest insert, append, remove and delete change nothing and answer 0.
+  Q_INVOKABLE qint32 InsertMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uIDNewItem,
+                                    const QVariant& lpszNewItem);
+  Q_INVOKABLE qint32 AppendMenuProc(qint32 hMenu, qint32 uFlags, qint32 uIDNewItem, const QVariant& lpszNewItem);
+  Q_INVOKABLE qint32 ModifyMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags, qint32 uIDNewItem,
+                                    const QVariant& lpszNewItem);
+  Q_INVOKABLE qint32 RemoveMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags);
+  Q_INVOKABLE qint32 DeleteMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags);
+  Q_INVOKABLE qint32 CheckMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags);
+  Q_INVOKABLE qint32 EnableMenuProc(qint32 hMenu, qint32 uPosition, qint32 uFlags);
+  // Any non-zero (or True) bShow shows.
+  Q_INVOKABLE qint32 ShowMenuProc(qint32 hMenu, qint32 uPosition, const QVariant& bShow);
+  // The whole main menu mirrored again; MainMenuUpdate, ToolsMenuUpdate, MethodMenuUpdate and
+  // ReportsMenuUpdate raised once each, in this order (none without the main Application).
+  Q_INVOKABLE void SynchronizeMainMenu();
+  // -1 when the context band was shown as a popup, else 0; x, y and flags are not used.
+  Q_INVOKABLE qint32 ShowContextMenuProc(const QString& lpszPopupName, qint32 lngX, qint32 lngY, qint32 lFlags);
+  // The draw menu of a diagram type kept by the shell and handed back (main/menus/DrawMenuCache.h),
+  // for the mode stored for the type.
+  Q_INVOKABLE bool StoreDrawMenuForDiagram(qint32 v_lngType, qint32 hMenu, qint32 lpstrXml);
+  Q_INVOKABLE bool RestoreDrawMenuForDiagram(qint32 v_lngType, qint32& r_hMenu, qint32& r_lpstrXML);
 
  private:
   // Asks the user once whether the browsers are to refresh themselves (FAutoRefreshOpt) while

@@ -11,6 +11,7 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/WorkspaceXml.h"
+#include "main/menus/DrawMenuCache.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/BrowserWindows.h"
@@ -45,6 +46,7 @@ class ProgramNotificationShell : public NotificationShell {
   }
   void RefreshPropertyEditor() override { qx::main::RefreshPropertyEditor(); }
   void UpdateReadOnlyToolStates() override { qx::main::UpdateReadOnlyToolStates(); }
+  void BackupBand(const QString& bandName) override { qx::main::BackupBand(bandName); }
   void ClearDrawMenuTools() override { mainWindowServices().ClearDrawMenuTools(); }
   void ClearDrawMenuCache() override { mainWindowServices().ClearDrawMenuCache(); }
   void UpdateWorkspaceTools() override { qx::main::UpdateWorkspaceTools(); }

@@ -8,6 +8,8 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
+#include "main/menus/DrawBands.h"
+#include "main/menus/DrawMenuCache.h"
 #include "main/menus/MenuPrc.h"
 #include "main/commands/Menusubs.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -93,6 +95,9 @@ void ProgramMainWindowServices::ClearPreviewPane() {
 }
 
 void ProgramMainWindowServices::SetInitialToolStates(bool diagramActive) { qx::main::SetInitialToolStates(diagramActive); }
+void ProgramMainWindowServices::ClearDrawMenuTools() { qx::main::ClearDrawMenuTools(); }
+void ProgramMainWindowServices::ClearDrawMenuCache() { qx::main::ClearDrawMenuCache(); }
+void ProgramMainWindowServices::ResetDrawMenus() { qx::main::ResetDrawMenus(); }
 void ProgramMainWindowServices::HideBandTools(bool keepMacroTools) { qx::main::HideBandTools(keepMacroTools); }
 qint16 ProgramMainWindowServices::RefreshPopupBandTools(QXToolbarBand* band, bool stopAtFirst) {
   return qx::main::RefreshPopupBandTools(band, stopAtFirst) ? -1 : 0;

@@ -44,6 +44,11 @@ class ProgramMainWindowServices : public MainWindowServices {
   void ClearDetail(const QString& text) override;
   // The diagram-only tools marked enabled or disabled (MenuPrc).
   void SetInitialToolStates(bool diagramActive) override;
+  // The draw menus (DrawBands.h, DrawMenuCache.h): the custom draw tools removed, the cached
+  // draw menus given back, the draw bands put back after a toolbar load.
+  void ClearDrawMenuTools() override;
+  void ClearDrawMenuCache() override;
+  void ResetDrawMenus() override;
   // The command handlers' immediate tool states (Menusubs): the band tools hidden at load and
   // when the encyclopedia closes; a popup's tools brought up to date as it opens.
   void HideBandTools(bool keepMacroTools) override;

@@ -79,6 +79,7 @@ bool EngineState::adoptEncyclopedia(std::unique_ptr<Encyclopedia> ency, Error* e
 
 void EngineState::closeEncyclopedia() {
   if (!encyclopedia_) return;
+  notify([](EngineStateListener* l) { l->encyclopediaClosing(); });
   dropHandles();
   if (controlBlock_) controlBlocks_.remove(controlBlock_);
   controlBlock_ = 0;

@@ -89,6 +89,8 @@ class EngineStateListener {
  public:
   virtual ~EngineStateListener() = default;
   virtual void encyclopediaOpened() {}
+  // Before the shell hears EncyClose.
+  virtual void encyclopediaClosing() {}
   virtual void encyclopediaClosed() {}
   virtual void workspaceChanged() {}
   virtual void itemDeleted(qint32 /*ddId*/) {}

@@ -27,12 +27,7 @@ bool shellOwned(const MetaMenuItem& item) { return item.name.compare(QLatin1Stri
 
 QString captionOf(const MetaMenuItem& item) { return item.caption.isEmpty() ? item.name : item.caption; }
 
-void clearMenu(HMENU menu) {
-  while (GetMenuItemCount(menu) > 0) {
-    DeleteMenu(menu, 0, MF_BYPOSITION);
-    EngineState::instance().callHost(QStringLiteral("DeleteMenuProc"), {qint32(menu), 0, qint32(MF_BYPOSITION)});
-  }
-}
+bool isDrawPopup(const MetaMenuItem& item) { return item.name.compare(QLatin1String("Draw"), Qt::CaseInsensitive) == 0; }
 
 // Lays the current diagram out afresh: nodes placed, lines routed between them.
 qint32 layoutCurrentDiagram() {
@@ -127,9 +122,17 @@ HMENU EngineMenus::build() {
     const QList<MetaMenuItem>& items = mm->menus();
     for (const MetaMenuItem& item : items) {
       if (item.parent != 0 || item.kind != MetaMenuItem::Popup || shellOwned(item)) continue;
-      const HMENU sub = buildPopup(item.id, items);
+      HMENU sub = 0;
+      if (isDrawPopup(item)) {
+        // Filled per diagram type (updateDrawMenus).
+        sub = CreatePopupMenu();
+        drawCaption_ = captionOf(item);
+        setDrawPopup(sub, false);
+      } else {
+        sub = buildPopup(item.id, items);
+      }
       popups_.insert(item.name.toCaseFolded(), sub);
-      append(main_, MF_POPUP, sub, captionOf(item));
+      insertTop(GetMenuItemCount(main_), sub, captionOf(item));
     }
   }
   if (const qint32 current = state().currentDiagram()) updateDrawMenus(current);
@@ -139,9 +142,22 @@ HMENU EngineMenus::build() {
   return main_;
 }
 
+void EngineMenus::insertTop(int position, HMENU sub, const QString& caption, qint32 reportFlags) {
+  InsertMenu(main_, UINT(position), MF_BYPOSITION | MF_POPUP, sub, caption);
+  state().callHost(QStringLiteral("InsertMenuProc"),
+                   {qint32(main_), position, qint32(MF_BYPOSITION | MF_POPUP) | reportFlags, qint32(sub), caption});
+}
+
 void EngineMenus::destroy() {
+  // A Draw popup the shell keeps is the shell's to destroy.
+  if (main_ && drawPopup_ && drawKept_)
+    for (int i = GetMenuItemCount(main_) - 1; i >= 0; --i)
+      if (GetSubMenu(main_, i) == drawPopup_) RemoveMenu(main_, UINT(i), MF_BYPOSITION);
   if (main_) DestroyMenu(main_);
   main_ = 0;
+  drawPopup_ = 0;
+  drawKept_ = false;
+  checkedDrawCommand_ = 0;
   popups_.clear();
   rules_.clear();
   editDialogTypes_.clear();
@@ -206,7 +222,11 @@ qint32 EngineMenus::execute(qint32 command) {
     return IME_OK;
   }
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
-  if (DiagramOps::isDrawCommand(command)) return DiagramOps::executeDrawCommand(command) ? IME_OK : IME_INVALIDVALUE;
+  if (DiagramOps::isDrawCommand(command)) {
+    if (!DiagramOps::executeDrawCommand(command)) return IME_INVALIDVALUE;
+    checkDrawTool(command);
+    return IME_OK;
+  }
   if (command == kCommandLayoutDiagram) return layoutCurrentDiagram();
   if (command == kCommandCloseEncyclopedia) return closeEncyclopedia();
   if (command == kCommandSaveDiagram || command == kCommandSaveAll) return saveDiagrams(command == kCommandSaveAll);
@@ -245,8 +265,8 @@ void EngineMenus::updateEditDialogs() {
   const HMENU menu = popup(QStringLiteral("EditDialogs"));
   if (!menu) return;
   while (GetMenuItemCount(menu) > 0) {
-    DeleteMenu(menu, 0, MF_BYPOSITION);
     state().callHost(QStringLiteral("DeleteMenuProc"), {qint32(menu), 0, qint32(MF_BYPOSITION)});
+    DeleteMenu(menu, 0, MF_BYPOSITION);
   }
   fillEditDialogs(menu);
   updateStates();
@@ -259,31 +279,119 @@ void EngineMenus::diagramOpened(qint32 handle) {
 
 void EngineMenus::updateDrawMenus(qint32 diagramHandle) {
   const OpenDiagram* d = state().diagram(diagramHandle);
-  const HMENU nodes = popup(QStringLiteral("DrawNode")), lines = popup(QStringLiteral("DrawLine"));
   const Metamodel* mm = metamodel();
-  if (!d || !nodes || !lines || !mm || d->document.type() == drawMenuType_) return;
+  if (!d || !main_ || !drawPopup_ || !mm || d->document.type() == drawMenuType_) return;
   const qint32 type = d->document.type();
+  const int position = takeOutDrawPopup();
+  if (position < 0) return;
   const QString restore = QStringLiteral("RestoreDrawMenuForDiagram");
   QVariantList ask{type, 0, 0};
-  if (state().callHost(restore, ask).toBool() && ask.value(1).toInt()) {
+  if (state().callHost(restore, ask).toBool() && IsMenu(HMENU(ask.value(1).toInt()))) {
     const HMENU kept = HMENU(ask.value(1).toInt());
+    setDrawPopup(kept, true);
+    insertTop(position, kept, drawCaption_, kKeepItemsFlag);
     QVariantList swap{type, qint32(kept), ask.value(2).toInt()};
     state().callHost(restore, swap);
-    if (adoptDrawMenus(type, kept)) return;
+    QList<qint32> commands;
+    for (const HMENU m : {kept, popup(QStringLiteral("DrawLine"))})
+      for (int i = 0; m && i < GetMenuItemCount(m); ++i)
+        if (DiagramOps::isDrawCommand(qint32(GetMenuItemID(m, i)))) commands << qint32(GetMenuItemID(m, i));
+    setDrawRules(type, commands);
+    return;
   }
-  clearMenu(nodes);
-  clearMenu(lines);
+  const HMENU fresh = CreatePopupMenu();
+  setDrawPopup(fresh, false);
+  insertTop(position, fresh, drawCaption_);
+  fillDrawPopup(type, fresh);
+  const qint32 xml = xmlHandles_.add(diagramTypeXml(type));
+  QVariantList keep{type, qint32(fresh), xml};
+  if (state().callHost(QStringLiteral("StoreDrawMenuForDiagram"), keep).toBool())
+    drawKept_ = true;
+  else
+    xmlHandles_.remove(xml);
+}
+
+void EngineMenus::fillDrawPopup(qint32 diagramType, HMENU popup) {
+  const Metamodel* mm = metamodel();
   QList<qint32> commands{DiagramOps::kSelectToolCommand};
-  append(nodes, MF_STRING, UINT(DiagramOps::kSelectToolCommand), QStringLiteral("&Select"), kDrawPopupItem);
+  append(popup, MF_STRING, UINT(DiagramOps::kSelectToolCommand), QStringLiteral("&Select"), kDrawPopupItem);
+  QList<const MetaType*> lineTypes;
+  qint32 definitionBefore = -1;
   for (const MetaType* t : mm->types(kSymbolClass)) {
-    if (!t->visible || !mm->diagramHolds(type, t->number)) continue;
+    if (!t->visible || !mm->diagramHolds(diagramType, t->number)) continue;
     const qint32 command = DiagramOps::drawCommand(t->number, t->isLine);
     if (!DiagramOps::isDrawCommand(command)) continue;
     commands << command;
-    append(t->isLine ? lines : nodes, MF_STRING, UINT(command), t->name, kDrawPopupItem);
+    if (t->isLine) {
+      lineTypes << t;
+      continue;
+    }
+    const bool variant = t->definedByType != 0 && t->definedByType == definitionBefore;
+    definitionBefore = t->definedByType;
+    AppendMenu(popup, MF_STRING, UINT(command), t->name);
+    state().callHost(QStringLiteral("AppendMenuProc"),
+                     {qint32(popup), qint32(MF_STRING) | kDrawPopupItem, command | (variant ? kStereotypeVariant : 0),
+                      t->name});
   }
-  setDrawRules(type, commands);
-  keepDrawMenus(type, nodes, lines);
+  const HMENU lines = CreatePopupMenu();
+  popups_.insert(QStringLiteral("drawline"), lines);
+  append(popup, MF_POPUP, UINT(lines), QStringLiteral("Draw &Line"), kDrawPopupItem);
+  for (const MetaType* t : lineTypes)
+    append(lines, MF_STRING, UINT(DiagramOps::drawCommand(t->number, true)), t->name, kDrawPopupItem);
+  setDrawRules(diagramType, commands);
+}
+
+void EngineMenus::setDrawPopup(HMENU popup, bool keptByShell) {
+  drawPopup_ = popup;
+  drawKept_ = keptByShell;
+  checkedDrawCommand_ = 0;
+  popups_.insert(QStringLiteral("draw"), popup);
+  popups_.insert(QStringLiteral("drawnode"), popup);
+  HMENU lines = 0;
+  for (int i = 0; popup && i < GetMenuItemCount(popup); ++i)
+    if (const HMENU sub = GetSubMenu(popup, i)) lines = sub;
+  popups_.insert(QStringLiteral("drawline"), lines);
+}
+
+int EngineMenus::takeOutDrawPopup() {
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(main_); ++i)
+    if (GetSubMenu(main_, i) == drawPopup_) position = i;
+  if (position < 0) return -1;
+  state().callHost(QStringLiteral("RemoveMenuProc"), {qint32(main_), position, qint32(MF_BYPOSITION) | kKeepItemsFlag});
+  RemoveMenu(main_, UINT(position), MF_BYPOSITION);
+  if (!drawKept_) DestroyMenu(drawPopup_);
+  drawPopup_ = 0;
+  drawKept_ = false;
+  drawMenuType_ = 0;
+  return position;
+}
+
+void EngineMenus::encyclopediaClosing() {
+  if (!main_ || !drawPopup_) return;
+  const int position = takeOutDrawPopup();
+  if (position < 0) return;
+  // An empty Draw popup until the next diagram.
+  const HMENU empty = CreatePopupMenu();
+  setDrawPopup(empty, false);
+  InsertMenu(main_, UINT(position), MF_BYPOSITION | MF_POPUP, empty, drawCaption_);
+}
+
+void EngineMenus::checkDrawTool(qint32 command) {
+  if (command == checkedDrawCommand_ || !drawPopup_) return;
+  const HMENU lines = popup(QStringLiteral("DrawLine"));
+  auto holder = [&](qint32 id) {
+    return lines && GetMenuState(lines, UINT(id), MF_BYCOMMAND) != UINT(-1) ? lines : drawPopup_;
+  };
+  if (checkedDrawCommand_) {
+    const HMENU m = holder(checkedDrawCommand_);
+    CheckMenuItem(m, UINT(checkedDrawCommand_), MF_UNCHECKED);
+    state().callHost(QStringLiteral("CheckMenuProc"), {qint32(m), checkedDrawCommand_, qint32(MF_UNCHECKED)});
+  }
+  checkedDrawCommand_ = command;
+  const HMENU m = holder(command);
+  CheckMenuItem(m, UINT(command), MF_CHECKED);
+  state().callHost(QStringLiteral("CheckMenuProc"), {qint32(m), command, qint32(MF_CHECKED)});
 }
 
 void EngineMenus::setDrawRules(qint32 diagramType, const QList<qint32>& commands) {
@@ -292,50 +400,6 @@ void EngineMenus::setDrawRules(qint32 diagramType, const QList<qint32>& commands
   drawMenuType_ = diagramType;
   const QStringList rule{QStringLiteral("diagram"), QStringLiteral("writable")};
   for (qint32 command : commands) rules_.insert(command, rule);
-}
-
-namespace {
-
-// Copies the items of one menu to the end of another, quietly (the shell is not told).
-void copyItems(HMENU from, HMENU to, QList<qint32>* commands = nullptr) {
-  for (int i = 0; i < GetMenuItemCount(from); ++i) {
-    const UINT id = GetMenuItemID(from, i);
-    const UINT flags = GetMenuState(from, UINT(i), MF_BYPOSITION) & (MF_SEPARATOR | MF_GRAYED | MF_CHECKED);
-    QString text;
-    GetMenuString(from, UINT(i), &text, 256, MF_BYPOSITION);
-    AppendMenu(to, flags, id, text);
-    if (commands && DiagramOps::isDrawCommand(qint32(id))) *commands << qint32(id);
-  }
-}
-
-}  // namespace
-
-// The kept menu (a popup holding the node popup and the line popup) becomes the items of the
-// draw popups; false, with nothing changed, when it is not such a menu (any more).
-bool EngineMenus::adoptDrawMenus(qint32 diagramType, HMENU kept) {
-  const HMENU keptNodes = GetSubMenu(kept, 0), keptLines = GetSubMenu(kept, 1);
-  if (GetMenuItemCount(kept) != 2 || !keptNodes || !keptLines) return false;
-  const HMENU nodes = popup(QStringLiteral("DrawNode")), lines = popup(QStringLiteral("DrawLine"));
-  for (const HMENU m : {nodes, lines})
-    while (GetMenuItemCount(m) > 0) DeleteMenu(m, 0, MF_BYPOSITION);
-  QList<qint32> commands;
-  copyItems(keptNodes, nodes, &commands);
-  copyItems(keptLines, lines, &commands);
-  setDrawRules(diagramType, commands);
-  return true;
-}
-
-void EngineMenus::keepDrawMenus(qint32 diagramType, HMENU nodes, HMENU lines) {
-  const HMENU copy = CreatePopupMenu(), copyNodes = CreatePopupMenu(), copyLines = CreatePopupMenu();
-  copyItems(nodes, copyNodes);
-  copyItems(lines, copyLines);
-  AppendMenu(copy, MF_POPUP, copyNodes, QStringLiteral("Draw &Node"));
-  AppendMenu(copy, MF_POPUP, copyLines, QStringLiteral("Draw &Line"));
-  const qint32 xml = xmlHandles_.add(diagramTypeXml(diagramType));
-  QVariantList keep{diagramType, qint32(copy), xml};
-  if (state().callHost(QStringLiteral("StoreDrawMenuForDiagram"), keep).toBool()) return;
-  DestroyMenu(copy);
-  xmlHandles_.remove(xml);
 }
 
 QString EngineMenus::diagramTypeXml(qint32 diagramType) const {

@@ -1,10 +1,11 @@
 #pragma once
 // The engine's own menus and command states. The menus come from the metamodel (the open
 // encyclopedia's, or the program's default one): a main menu of popups (File, Edit, View,
-// Draw with Draw Node and Draw Line, Tools, Window, Help, Edit Dialogs, Recent External
-// Links) and the context popups SYMCONTEXT and DGMCONTEXT. They live in the menu table of
-// platform/win, where the shell reads them, and every change is reported to the shell
-// through its menu callbacks (AppendMenuProc, EnableMenuProc, ...), after the change is made.
+// Draw, Tools, Window, Help, Edit Dialogs, Recent External Links) and the context popups
+// SYMCONTEXT and DGMCONTEXT. They live in the menu table of platform/win, where the shell
+// reads them, and every change is reported to the shell through its menu callbacks
+// (InsertMenuProc, AppendMenuProc, EnableMenuProc, ...): inserts, appends and state changes
+// after the change is made, removes and deletes before it (the shell reads the item).
 //
 // Command states: an engine command is shown (0x20) and enabled (0x40) when what its state
 // rule needs holds (an open encyclopedia, a writable workspace, a current diagram, a
@@ -39,13 +40,19 @@ inline constexpr qint32 kLastEditDialogCommand = 699;
 // Flag of the shell's append callback: the item belongs to the draw popups of the active
 // diagram type (not a flag of the menu itself).
 inline constexpr qint32 kDrawPopupItem = 0x10000;
+// Flag of the shell's insert and remove callbacks: leave the items below the popup alone.
+inline constexpr qint32 kKeepItemsFlag = 0x20000;
+// The stereotype mark of a draw command (the high word of the reported id).
+inline constexpr qint32 kStereotypeVariant = 0x10000;
 
 class EngineMenus : public EngineStateListener {
  public:
   static EngineMenus& instance();
 
-  // Builds the main menu and reports it to the shell (each popup's items before the popup,
-  // then LoadMainMenu, LoadToolsMenu, LoadMethodMenu, LoadReportsMenu, SynchronizeMainMenu).
+  // Builds the main menu and reports it to the shell: each top-level popup (filled first) with
+  // InsertMenuProc into the main menu, so that the shell's first insert adopts the main menu;
+  // the Draw popup starts empty. Then LoadMainMenu, LoadToolsMenu, LoadMethodMenu,
+  // LoadReportsMenu, SynchronizeMainMenu.
   // A menu built before is destroyed first. Returns the main menu's handle.
   qx::win::HMENU build();
   // Destroys the menus (the engine ends).
@@ -75,16 +82,21 @@ class EngineMenus : public EngineStateListener {
   void updateStates();
   // Refills the Edit Dialogs popup (commands 600 to 699: one per creatable definition type).
   void updateEditDialogs();
-  // Fills the Draw Node and Draw Line popups with the draw commands of the open diagram's
-  // type (the select command first, then one per symbol type the diagram type holds); nothing
-  // when they already show that type. The shell may keep a draw menu per diagram type: it is
-  // asked first (RestoreDrawMenuForDiagram(type, 0, 0)); when it keeps one it is told to put
-  // its bands back (the same call with the kept menu) and the popups take their items from
-  // the kept menu without being reported again. Otherwise they are filled and reported (draw
-  // items flagged kDrawPopupItem), and a copy of them (a popup of two popups, nodes and lines)
-  // with the type's diagram-type XML goes to StoreDrawMenuForDiagram(type, menu, xml). When
-  // the shell keeps them it owns both (it destroys the menu and releases the XML through
-  // ReleaseDiagramTypeXML); when it refuses the engine drops them at once.
+  // The Draw popup of the main menu follows the open diagram's type: on a change of type the
+  // current popup is taken out of the main menu (RemoveMenuProc with kKeepItemsFlag, before
+  // the change; a popup the shell keeps is never destroyed here). The shell is asked for a
+  // draw menu it keeps (RestoreDrawMenuForDiagram(type, 0, 0)); a kept one is put back into
+  // the main menu (InsertMenuProc with kKeepItemsFlag) and the shell is asked again with its
+  // handle to swap its bands in. Otherwise a new popup is put in (InsertMenuProc) and filled,
+  // each item reported after it is added (AppendMenuProc, flagged kDrawPopupItem): the select
+  // command, the node types (a node type sharing its definition type with the node before it
+  // is a stereotype variant: 1 in the id's high word), and the line types as a draw popup
+  // "Draw Line"; then the popup and the type's diagram-type XML go to
+  // StoreDrawMenuForDiagram(type, menu, xml). When the shell keeps them it owns both (it
+  // destroys the menu and releases the XML through ReleaseDiagramTypeXML); when it refuses,
+  // the engine drops the XML at once and the menu when it is taken out. Nothing when the popup
+  // shows that type already. popup("DrawNode") is the Draw popup, popup("DrawLine") its line
+  // popup.
   void updateDrawMenus(qint32 diagramHandle);
 
   // The diagram-type XML of a diagram type: its draw commands, nodes then lines, as
@@ -100,6 +112,7 @@ class EngineMenus : public EngineStateListener {
 
   // EngineStateListener: command states follow the session.
   void encyclopediaOpened() override { updateStates(); }
+  void encyclopediaClosing() override;
   void encyclopediaClosed() override { updateStates(); }
   void workspaceChanged() override { updateStates(); }
   void diagramOpened(qint32 handle) override;
@@ -112,11 +125,22 @@ class EngineMenus : public EngineStateListener {
   bool ruleHolds(const QStringList& rule) const;
   void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text, qint32 reportFlags = 0);
   void setDrawRules(qint32 diagramType, const QList<qint32>& commands);
-  bool adoptDrawMenus(qint32 diagramType, qx::win::HMENU kept);
-  void keepDrawMenus(qint32 diagramType, qx::win::HMENU nodes, qx::win::HMENU lines);
+  // The main menu's popup reported after it was put in at the position.
+  void insertTop(int position, qx::win::HMENU sub, const QString& caption, qint32 reportFlags = 0);
+  // Takes the Draw popup out of the main menu (reported first); destroys it unless the shell
+  // keeps it. The position it had, -1 when there is none.
+  int takeOutDrawPopup();
+  void setDrawPopup(qx::win::HMENU popup, bool keptByShell);
+  void fillDrawPopup(qint32 diagramType, qx::win::HMENU popup);
+  // The draw tool chosen in the current diagram checked in the draw popups (CheckMenuProc).
+  void checkDrawTool(qint32 command);
 
   qx::win::HMENU main_ = 0;
   qint32 drawMenuType_ = 0;                   // diagram type the draw popups show
+  qx::win::HMENU drawPopup_ = 0;              // the main menu's Draw popup
+  bool drawKept_ = false;                     // the shell keeps (and destroys) drawPopup_
+  QString drawCaption_;
+  qint32 checkedDrawCommand_ = 0;
   QHash<QString, qx::win::HMENU> popups_;   // folded popup name -> menu
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;

@@ -663,11 +663,12 @@ TEST_F(ImfDiagramMembersTest, DrawMenusAreKeptByTheShellPerDiagramType) {
     if (c.member == "AppendMenuProc" && DiagramOps::isDrawCommand(c.arguments.value(2).toInt()))
       EXPECT_TRUE(c.arguments.value(1).toInt() & kDrawPopupItem) << c.arguments.value(3).toString().toStdString();
   }
-  // The kept menu holds what the popups show; the XML names the same commands and is what
-  // the services engine answers for the type.
+  // The kept menu is the Draw popup itself (the node commands, then the line popup); the XML
+  // names the same commands and is what the services engine answers for the type.
   const QStringList processNodes = items(menus.popup("DrawNode")), processLines = items(menus.popup("DrawLine"));
-  EXPECT_EQ(items(qx::win::GetSubMenu(HMENU(processMenu), 0)), processNodes);
-  EXPECT_EQ(items(qx::win::GetSubMenu(HMENU(processMenu), 1)), processLines);
+  EXPECT_EQ(HMENU(processMenu), menus.popup("Draw"));
+  EXPECT_EQ(items(HMENU(processMenu)), processNodes);
+  EXPECT_EQ(qx::win::GetSubMenu(HMENU(processMenu), int(processNodes.size()) - 1), menus.popup("DrawLine"));
   ASSERT_TRUE(menus.diagramTypeXmlText(processXml));
   QStringList xmlCommands;
   QString xmlType;
@@ -679,7 +680,8 @@ TEST_F(ImfDiagramMembersTest, DrawMenusAreKeptByTheShellPerDiagramType) {
   }
   EXPECT_EQ(xmlType, QString::number(kProcess));
   EXPECT_TRUE(xmlCommands.contains(QString::number(drawTask)));
-  EXPECT_EQ(xmlCommands.size(), processNodes.size() + processLines.size() - 1);  // all but the select command
+  // All but the select command and the line popup's item.
+  EXPECT_EQ(xmlCommands.size(), processNodes.size() - 2 + processLines.size());
   QVariantList drawXml{kProcess, QString(), -1};
   qx::com::call(services, "GetDrawMenuXML", drawXml);
   EXPECT_EQ(drawXml[1].toString(), *menus.diagramTypeXmlText(processXml));
@@ -698,7 +700,12 @@ TEST_F(ImfDiagramMembersTest, DrawMenusAreKeptByTheShellPerDiagramType) {
   host_.clear();
   qx::com::call(services, "DiagramWindowSwitched", {er[2], process[2]});
   EXPECT_EQ(swaps, 1);
-  EXPECT_EQ(host_.members().filter("MenuProc"), QStringList{});
+  // The ER popup goes out (reported first) and the kept one comes back, its items untold.
+  const QStringList told = host_.members().filter("MenuProc");
+  EXPECT_EQ(told.mid(0, 2), QStringList({"RemoveMenuProc", "InsertMenuProc"}));
+  EXPECT_FALSE(told.contains("AppendMenuProc"));
+  EXPECT_EQ(host_.calls()[host_.members().indexOf("InsertMenuProc")].arguments.value(2).toInt() & kKeepItemsFlag,
+            kKeepItemsFlag);
   EXPECT_EQ(items(menus.popup("DrawNode")), processNodes);
   EXPECT_EQ(items(menus.popup("DrawLine")), processLines);
   EXPECT_EQ(call("QXExecuteMenuCommand", {drawTask}), IME_OK);
@@ -719,18 +726,24 @@ TEST_F(ImfDiagramMembersTest, DrawMenusAreKeptByTheShellPerDiagramType) {
   EXPECT_TRUE(host_.members().contains("AppendMenuProc"));
   EXPECT_TRUE(items(menus.popup("DrawNode")).join(";").contains(QString::number(drawEntity)));
 
-  // With caching off the shell keeps nothing: the engine drops the menu and the XML it offered.
+  // With caching off the shell keeps nothing: the engine drops the XML it offered at once and
+  // its own menu when the next type takes the popup's place.
   caching = false;
   QVariantList apps{"Kept Apps", 2, 0};
   host_.clear();
   ASSERT_EQ(call("QXCreateDiagram", apps), IME_OK);
+  HMENU offered = 0;
   for (const auto& c : host_.calls()) {
     if (c.member != "StoreDrawMenuForDiagram") continue;
-    EXPECT_FALSE(qx::win::IsMenu(HMENU(c.arguments[1].toInt())));
+    offered = HMENU(c.arguments[1].toInt());
+    EXPECT_EQ(offered, menus.popup("Draw"));
     EXPECT_EQ(menus.diagramTypeXmlText(c.arguments[2].toInt()), nullptr);
   }
-  EXPECT_TRUE(host_.members().contains("StoreDrawMenuForDiagram"));
+  ASSERT_NE(offered, HMENU(0));
   EXPECT_FALSE(kept.contains(2));
+  qx::com::call(services, "DiagramWindowSwitched", {apps[2], process[2]});
+  EXPECT_FALSE(qx::win::IsMenu(offered));
+  EXPECT_TRUE(qx::win::IsMenu(HMENU(processMenu))) << "a kept menu is never destroyed by the engine";
 }
 
 // The remaining members of a windowed diagram, one case each: "@d" stands for the diagram's

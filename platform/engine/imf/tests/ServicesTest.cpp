@@ -88,13 +88,25 @@ TEST(ServicesStartUp, StartLoginOpenQueryEnd) {
   EXPECT_TRUE(shell.contains("AppendMenuProc"));
   EXPECT_EQ(shell.mid(shell.size() - 5), QStringList({"LoadMainMenu", "LoadToolsMenu", "LoadMethodMenu", "LoadReportsMenu",
                                                       "SynchronizeMainMenu"}));
-  // A popup's items are reported before the popup itself.
+  // A popup's items are reported before the popup itself; the main menu's popups are inserted
+  // by position into it (so that the shell's first insert adopts the main menu), each after it
+  // is there.
   QSet<qint32> reported;
+  qint32 inserted = 0;
   for (const RecordingEngineHost::Call& c : host.calls()) {
+    if (c.member == QLatin1String("InsertMenuProc")) {
+      EXPECT_EQ(c.arguments.value(0).toInt(), menu.toInt());
+      EXPECT_EQ(c.arguments.value(1).toInt(), inserted++);
+      EXPECT_EQ(c.arguments.value(2).toInt(), qint32(qx::win::MF_BYPOSITION | qx::win::MF_POPUP));
+      EXPECT_EQ(qint32(qx::win::GetSubMenu(mainMenu, c.arguments.value(1).toInt())), c.arguments.value(3).toInt());
+      reported.insert(c.arguments.value(3).toInt());
+    }
     if (c.member != QLatin1String("AppendMenuProc")) continue;
     EXPECT_FALSE(reported.contains(c.arguments.value(0).toInt())) << "item added to a popup reported before";
     if (c.arguments.value(1).toInt() & qx::win::MF_POPUP) reported.insert(c.arguments.value(2).toInt());
   }
+  EXPECT_EQ(inserted, qx::win::GetMenuItemCount(mainMenu));
+  EXPECT_LT(host.members().lastIndexOf("InsertMenuProc"), host.members().indexOf("SynchronizeMainMenu"));
   EXPECT_TRUE(qx::win::GetMenuItemCount(EngineMenus::instance().popup("EditDialogs")) > 0);
   EXPECT_EQ(qx::com::call(services, "QXObjStart2").toInt(), 0);
   EXPECT_EQ(qx::com::call(services, "NotifyStartupComplete").toInt(), 0);
