@@ -1,6 +1,7 @@
 #include "main/browser/BrowserCalls.h"
 
 #include "main/browser/BrowserPopupMenu.h"
+#include "main/browser/FBrowserTabConfig.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -66,7 +67,11 @@ void BrowserCalls::ExportSelectionToXml(const QVariant&, bool&, bool) { notAvail
 void BrowserCalls::ImportPropertySet(const QVariant&, bool&) { notAvailable("ImportPropertySet"); }
 void BrowserCalls::ImportFromKestor() { notAvailable("ImportFromKestor"); }
 void BrowserCalls::CollectBrowserItems(const QVariant&, bool&) { notAvailable("CollectBrowserItems"); }
-void BrowserCalls::ShowBrowserTabConfig() { notAvailable("FBrowserTabConfig"); }
+void BrowserCalls::ShowBrowserTabConfig() {
+  FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;
+  FBrowserTabConfig dialog;
+  dialog.ShowModal();
+}
 void BrowserCalls::FinishTabConfigChange() {}
 
 qint32 BrowserCalls::Slct5GetCollectionData(qint32 collection, QString& longName, QString& shortName) {

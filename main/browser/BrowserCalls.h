@@ -11,8 +11,8 @@
 // main module), the main window counts as not minimised, SetBrowserMenuState fills the popup
 // plainly from the pane (BrowserPopupMenu::FillFromPane, with the check marks of commands 7, 19
 // and 39 from gOpenReadOnly, gShowNodeEvents and gBrowserCommand39State), the XML, asset and collection
-// operations and the tab dialog only write a log line (their modules are not part of the
-// program yet), and the collection calls go to the engine library qxdesign.
+// operations only write a log line (their modules are not part of the program yet), the tab
+// dialog FBrowserTabConfig is shown, and the collection calls go to the engine library qxdesign.
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>

@@ -58,6 +58,34 @@ qint32 QxdesignCalls::Slct5CollectionHasDiagrams(qint32 id) {
   return engineLibraryFunction<qint32 (*)(qint32)>("Slct5CollectionHasDiagrams")(id);
 }
 
+qint32 QxdesignCalls::StartSlct5Collection(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("StartSlct5Collection")(id);
+}
+
+qint32 QxdesignCalls::Slct5GetFirstChild(qint32 node) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("Slct5GetFirstChild")(node);
+}
+
+qint32 QxdesignCalls::Slct5GetNext(qint32 node) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("Slct5GetNext")(node);
+}
+
+qint32 QxdesignCalls::Slct5GetNodeData(qint32 node, qint32* kind, qint32* major, qint32* minor, char* name,
+                                       qint32 nameSize) {
+  using Fn = qint32 (*)(qint32, qint32*, qint32*, qint32*, char*, qint32);
+  return engineLibraryFunction<Fn>("Slct5GetNodeData")(node, kind, major, minor, name, nameSize);
+}
+
+qint32 QxdesignCalls::Slct5DoesEncyBrowserTabsFileExist() {
+  return engineLibraryFunction<qint32 (*)()>("Slct5DoesEncyBrowserTabsFileExist")();
+}
+
+void QxdesignCalls::Slct5CreateEncyBrowserTabsTempFile(char* buffer, qint32 bufferSize,
+                                                       const QByteArray& defaultFilePath) {
+  using Fn = void (*)(char*, qint32, const char*);
+  engineLibraryFunction<Fn>("Slct5CreateEncyBrowserTabsTempFile")(buffer, bufferSize, defaultFilePath.constData());
+}
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

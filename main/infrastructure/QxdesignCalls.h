@@ -122,6 +122,18 @@ class QxdesignCalls {
   // as pointers to NUL-terminated texts kept by the library (null when there is none).
   virtual qint32 Slct5GetCollectionData(qint32 id, const char** longName, const char** shortName);
   virtual qint32 Slct5CollectionHasDiagrams(qint32 id);
+  // A collection's node tree (0: none), walked by first child and next sibling (0 at the
+  // end); a node's kind (6: a type), major class, minor type and name (into a buffer of
+  // nameSize bytes); 0 when done.
+  virtual qint32 StartSlct5Collection(qint32 id);
+  virtual qint32 Slct5GetFirstChild(qint32 node);
+  virtual qint32 Slct5GetNext(qint32 node);
+  virtual qint32 Slct5GetNodeData(qint32 node, qint32* kind, qint32* major, qint32* minor, char* name,
+                                  qint32 nameSize);
+  // The encyclopedia's own browser-tab file: whether it holds one (non-zero), and a temporary
+  // copy of it (or of the default file) whose path comes back in the buffer.
+  virtual qint32 Slct5DoesEncyBrowserTabsFileExist();
+  virtual void Slct5CreateEncyBrowserTabsTempFile(char* buffer, qint32 bufferSize, const QByteArray& defaultFilePath);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -139,6 +139,15 @@ int32_t Slct5GetNext(int32_t node);
 // 0 when done; -1 for an unknown node (nothing written).
 int32_t Slct5GetNodeData(int32_t node, int32_t* kind, int32_t* major, int32_t* minor, char* name, int32_t nameSize);
 
+// ---- the encyclopedia's own browser-tab file (qxdesign_collections.cpp) --------------------
+// Non-zero when the open encyclopedia stores "EncyBrowserTabs.xml"; 0 without an encyclopedia.
+int32_t Slct5DoesEncyBrowserTabsFileExist();
+// Writes the stored tab file to a new file in the private temporary folder (without one: a copy
+// of the file at defaultFilePath when it can be read, else an empty file) and puts its path into
+// `buffer` (bufferSize bytes, NUL-terminated). A path that does not fit, or a file that cannot
+// be written, leaves the buffer an empty text and no file behind.
+void Slct5CreateEncyBrowserTabsTempFile(char* buffer, int32_t bufferSize, const char* defaultFilePath);
+
 // ---- diagram drops ------------------------------------------------------------------------
 // Drops the listed repository objects on the open diagram hDgm (list form: "001;" + entry, or a
 // three-digit count + "," + entries joined by ","; entry "%010d,%02d,%04d" ddId, class, type;

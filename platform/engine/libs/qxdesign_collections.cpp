@@ -4,8 +4,11 @@
 
 #include "platform/engine/EngineHandleTable.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 
 #include <cstring>
@@ -53,6 +56,9 @@ const Encyclopedia::Collection* collection(int32_t id) {
   const QList<Encyclopedia::Collection>& list = current();
   return id >= 0 && id < list.size() ? &list[id] : nullptr;
 }
+
+// The name under which an encyclopedia stores its own browser-tab configuration.
+const QString kEncyTabsFile = QStringLiteral("EncyBrowserTabs.xml");
 
 QString typeName(int32_t itemClass, int32_t type) {
   const MetaType* t = metamodel() ? metamodel()->type(itemClass, type) : nullptr;
@@ -149,5 +155,33 @@ int32_t Slct5GetNodeData(int32_t node, int32_t* kind, int32_t* major, int32_t* m
     name[len] = '\0';
   }
   return 0;
+}
+
+int32_t Slct5DoesEncyBrowserTabsFileExist() { return ency() && ency()->files().exists(kEncyTabsFile) ? 1 : 0; }
+
+void Slct5CreateEncyBrowserTabsTempFile(char* buffer, int32_t bufferSize, const char* defaultFilePath) {
+  if (!buffer || bufferSize <= 0) return;
+  buffer[0] = '\0';
+  QByteArray data;
+  bool stored = false;
+  if (ency()) stored = ency()->files().read(kEncyTabsFile, &data);
+  if (!stored && defaultFilePath && *defaultFilePath) {
+    QFile source(qx::win::findExistingPath(QString::fromUtf8(defaultFilePath)));
+    if (!source.fileName().isEmpty() && source.open(QIODevice::ReadOnly)) data = source.readAll();
+  }
+  const QString folder = qx::win::GetTempPath();
+  QString path;
+  if (folder.isEmpty() || qx::win::GetTempFileName(folder, QStringLiteral("EBT"), 0, &path) == 0) return;
+  const QByteArray name = path.toUtf8();
+  QFile target(path);
+  if (name.size() >= bufferSize || !target.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      target.write(data) != data.size()) {
+    target.close();
+    QFile::remove(path);
+    return;
+  }
+  target.close();
+  std::memcpy(buffer, name.constData(), size_t(name.size()));
+  buffer[name.size()] = '\0';
 }
 }
