@@ -52,11 +52,6 @@ QString TextBeforeNul(const QString& text) {
   return nul < 0 ? QString() : text.left(nul);
 }
 
-QString CutAtNul(const QString& text) {
-  const qsizetype nul = text.indexOf(QChar(u'\0'));
-  return nul < 0 ? text : text.left(nul);
-}
-
 QString GetStartUpConfigFileName() { return fileLocation(QStringLiteral("BrowserTabsStartUpConfig.xml")); }
 
 QString GetDefaultConfigFileName() { return fileLocation(QStringLiteral("BrowserTabsDefault.xml")); }

@@ -8,6 +8,8 @@
 // A file is looked for ignoring the case of its name (a start-up file written by an older
 // build as "BrowserTabsStartupConfig.xml" is still found); a file that is missing or cannot be
 // opened is never an error here.
+#include "main/infrastructure/AttachDatabase.h"
+
 #include "platform/xml/Document.h"
 
 #include <QString>
@@ -29,8 +31,7 @@ void WriteBrowserTabSetting(const QString& key, const QString& value);
 
 // The text before the first NUL; an empty string when the text holds none.
 QString TextBeforeNul(const QString& text);
-// The text before the first NUL, or the whole text when it holds none.
-QString CutAtNul(const QString& text);
+// CutAtNul (the text before the first NUL, or the whole text) is AttachDatabase.h's.
 
 // Full paths from the file-location list (default location: the local application data).
 QString GetStartUpConfigFileName();
