@@ -73,6 +73,7 @@ void BrowserCalls::ShowBrowserTabConfig() {
   dialog.ShowModal();
 }
 void BrowserCalls::FinishTabConfigChange() {}
+void BrowserCalls::ReopenViewsExplorers() { notAvailable("ReopenViewsExplorers"); }
 
 qint32 BrowserCalls::Slct5GetCollectionData(qint32 collection, QString& longName, QString& shortName) {
   const char* name1 = nullptr;

@@ -63,6 +63,9 @@ class BrowserCalls {
   // saved and the explorer re-made, the save of a file the user chose himself.
   virtual void ShowBrowserTabConfig();
   virtual void FinishTabConfigChange();
+  // After a save of the browser tabs: the open views explorers close and reopen as the saved
+  // special-pane state says. Without the program's implementation only a log line is written.
+  virtual void ReopenViewsExplorers();
 
   // ---- engine library: the browser-tab collections. The first answers non-zero when the
   // collection exists and gives its long and short names.

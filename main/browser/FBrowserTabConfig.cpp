@@ -1,6 +1,7 @@
 #include "main/browser/FBrowserTabConfig.h"
 
 #include "main/browser/BrowserTabFiles.h"
+#include "main/browser/FBrowserTabRename.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -45,6 +46,12 @@ constexpr double kRowHeight = 325;    // twips of one row of tab captions
 constexpr double kRowIndent = 110;    // twips the tree gives up per row when there are several
 constexpr double kMinTreeHeight = 1000;
 constexpr qint32 kExclamation = 48;
+constexpr qint32 kYesNoExclamation = 52;
+constexpr qint32 kYesNoExclamationNoDefault = 308;
+constexpr qint32 kYes = 6;
+constexpr qint32 kNo = 7;
+constexpr qint32 kMaxTabs = 20;
+constexpr qint32 kUnsavedEdits = 252;
 
 // String ids of the dialog.
 constexpr qint32 kCaption = 229;
@@ -146,6 +153,16 @@ FBrowserTabConfig::FBrowserTabConfig(QWidget* parent) : QDialog(parent) {
 
   connect(SSTab1, &qx::ui::TabStrip::Click, this, [this](qint32 previous) { SSTab1_Click(previous); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdAddNewTab, &QPushButton::clicked, this, [this] { cmdAddNewTab_Click(); });
+  connect(cmdDeleteTab, &QPushButton::clicked, this, [this] { cmdDeleteTab_Click(); });
+  connect(cmdRenameTab, &QPushButton::clicked, this, [this] { cmdRenameTab_Click(); });
+  connect(cmdResetTab, &QPushButton::clicked, this, [this] { cmdResetTab_Click(); });
+  connect(cmdResetAll, &QPushButton::clicked, this, [this] { cmdResetAll_Click(); });
+  // A check box changed by mouse or keyboard is applied as the tree's MouseUp applies it.
+  connect(tvTreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int) {
+    if (!m_fillingTree) tvTreeView_MouseUp();
+  });
   Form_Load();
 }
 
@@ -454,6 +471,11 @@ void FBrowserTabConfig::SSTab1_Click(qint32 /*previousTab*/) {
   cmdRenameTab->setEnabled(!locked);
   cmdResetTab->setEnabled(!locked);
   if (qx::ui::twipsY(tvTreeView->height()) < kMinTreeHeight) cmdAddNewTab->setEnabled(false);
+  m_fillingTree = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_fillingTree};
   tvTreeView->clear();
   m_lngCheckedCount = 0;
   if (SSTab1->TabCaption(c) == QString::fromUtf16(kDeletedTabName)) return;
@@ -463,7 +485,114 @@ void FBrowserTabConfig::SSTab1_Click(qint32 /*previousTab*/) {
     if ((*it)->data(0, Qt::CheckStateRole).isValid() && (*it)->checkState(0) == Qt::Checked) ++m_lngCheckedCount;
 }
 
-void FBrowserTabConfig::cmdCancel_Click() { unload(); }
+void FBrowserTabConfig::cmdCancel_Click() {
+  if (state().gBrowserTabsEdited &&
+      ShowMessageForced(LocalString(kUnsavedEdits), kYesNoExclamationNoDefault, LocalString(kCaption)) == kYes) {
+    cmdOK_Click();
+    return;
+  }
+  unload();
+}
+
+// ---- editing -------------------------------------------------------------------------------------
+
+void FBrowserTabConfig::tvTreeView_KeyUp() { tvTreeView_MouseUp(); }
+
+void FBrowserTabConfig::tvTreeView_MouseUp() {
+  ProgramState& s = state();
+  m_intCurrentTab = SSTab1->Tab();
+  if (SSTab1->TabCaption(m_intCurrentTab) == QString::fromUtf16(kDeletedTabName) || m_intCurrentTab == 0) return;
+  const QSignalBlocker quiet(tvTreeView);
+  auto applyRoot = [&](const QString& key, QList<bool>& all) {
+    QTreeWidgetItem* root = nullptr;
+    for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i)
+      if (tvTreeView->topLevelItem(i)->data(0, Qt::UserRole).toString() == key) root = tvTreeView->topLevelItem(i);
+    if (!root || m_intCurrentTab >= all.size()) return;
+    const bool checked = root->checkState(0) == Qt::Checked;
+    if (checked == all[m_intCurrentTab]) return;
+    all[m_intCurrentTab] = checked;
+    for (QTreeWidgetItemIterator it(tvTreeView); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole).toString().startsWith(key)) (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+  };
+  applyRoot(QStringLiteral("D1"), m_ablnAllDiagrams);
+  applyRoot(QStringLiteral("D3"), m_ablnAllDefinitions);
+  qint32 count = 0;
+  for (QTreeWidgetItemIterator it(tvTreeView); *it; ++it)
+    if ((*it)->checkState(0) == Qt::Checked) ++count;
+  if (count == m_lngCheckedCount) return;
+  s.gBrowserTabsEdited = true;
+  QList<bool> keep(m_astrAvailableTypes.size(), false);
+  for (QTreeWidgetItemIterator it(tvTreeView); *it; ++it) {
+    if ((*it)->checkState(0) != Qt::Checked) continue;
+    const qint32 major = (*it)->data(0, Qt::UserRole).toString().mid(1, 1).toInt();
+    for (qsizetype a = 0; a < m_astrAvailableTypes.size(); ++a)
+      if (m_astrAvailableTypes[a].major == major && m_astrAvailableTypes[a].name == (*it)->text(0)) keep[a] = true;
+  }
+  RemoveTabTypes(m_intCurrentTab);
+  for (qsizetype a = 0; a < m_astrAvailableTypes.size(); ++a)
+    if (keep[a]) AddTabType(QString::number(m_intCurrentTab), m_astrAvailableTypes[a].major, m_astrAvailableTypes[a].name, 6);
+  m_lngCheckedCount = count;
+}
+
+void FBrowserTabConfig::cmdAddNewTab_Click() {
+  state().gBrowserTabsEdited = true;
+  setTabCount(SSTab1->Tabs() + 1);
+  resizeTabArrays();
+  const qint32 n = m_lngTabCount - 1;
+  m_astrTabName[n] = LocalString(247) + QString::number(m_lngTabCount);
+  m_astrTabShortName[n] = LocalString(248) + QString::number(m_lngTabCount);
+  SSTab1->put_TabCaption(n, m_astrTabName[n]);
+  ArrangeTabs();
+  SSTab1->setTab(n);
+  if (SSTab1->Tabs() >= kMaxTabs) cmdAddNewTab->setEnabled(false);
+}
+
+void FBrowserTabConfig::cmdDeleteTab_Click() {
+  const qint32 d = SSTab1->Tab();
+  m_intCurrentTab = d;
+  if (ShowMessageForced(FormatLocalString(LocalString(249), {SSTab1->TabCaption(d)}), kYesNoExclamation,
+                        LocalString(kCaption)) == kNo)
+    return;
+  state().gBrowserTabsEdited = true;
+  for (qint32 i = d + 1; i < m_lngTabCount; ++i) SSTab1->put_TabCaption(i - 1, SSTab1->TabCaption(i));
+  for (auto* list : {&m_astrTabName, &m_astrTabShortName, &m_astrModelBased, &m_astrPackageBased})
+    if (d < list->size()) list->removeAt(d);
+  for (auto* list : {&m_ablnAllDiagrams, &m_ablnAllDefinitions})
+    if (d < list->size()) list->removeAt(d);
+  setTabCount(m_lngTabCount - 1);
+  resizeTabArrays();
+  RemoveTabTypes(d);
+  for (TabType& t : m_astrTabTypes)
+    if (t.tab > d) --t.tab;
+  {
+    const QSignalBlocker quiet(SSTab1);
+    SSTab1->setTab(0);
+  }
+  SSTab1_Click(0);
+}
+
+void FBrowserTabConfig::cmdRenameTab_Click() {
+  const qint32 r = SSTab1->Tab();
+  m_intCurrentTab = r;
+  if (SSTab1->TabCaption(r) == QString::fromUtf16(kDeletedTabName)) return;
+  FBrowserTabRename::TabLongName = SSTab1->TabCaption(r);
+  FBrowserTabRename::TabShortName = m_astrTabShortName.value(r);
+  {
+    FBrowserTabRename question(this);
+    question.ShowModal(this);
+  }
+  if (FBrowserTabRename::CancelPressed) return;
+  if (FBrowserTabRename::TabLongName == m_astrTabName.value(r) && FBrowserTabRename::TabShortName == m_astrTabShortName.value(r))
+    return;
+  state().gBrowserTabsEdited = true;
+  SSTab1->put_TabCaption(r, FBrowserTabRename::TabLongName);
+  m_astrTabName[r] = FBrowserTabRename::TabLongName;
+  m_astrTabShortName[r] = FBrowserTabRename::TabShortName;
+}
+
+void FBrowserTabConfig::cmdResetTab_Click() { ResetBrowserTabs(false); }
+void FBrowserTabConfig::cmdResetAll_Click() { ResetBrowserTabs(true); }
+
 
 bool FBrowserTabConfig::BrowserTabOverridesExist(QString& OverrideFileNameRet) {
   const QString optionRead = ReadBrowserTabSetting(QStringLiteral("BrowserTabsOverrideOption"), 10).left(1);

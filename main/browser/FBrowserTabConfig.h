@@ -7,9 +7,14 @@
 //
 // The form is also used without being shown: the start-up save and the re-application of an
 // override file run its loading operations directly.
+#include "platform/xml/Document.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -46,6 +51,33 @@ class FBrowserTabConfig : public QDialog {
   void Form_Activate();
   void SSTab1_Click(qint32 previousTab);
   void cmdCancel_Click();
+
+  // Saving and applying (the OK handler and its helpers), the start-up save, the re-application
+  // of an override file and the resets.
+  void BrowserTabsStartUpConfigSave(const QString& CurrentEncyPath);
+  void RedoBrowserTabsUsingOverrides(const QString& OverrideFileName);
+  void ForceSaveProcessing();
+  void cmdOK_Click();
+  void AddQUILLTabs(qx::xml::Document& doc);
+  void ReadBrowserTabsFile();
+  void ResetBrowserTabs(bool allTabs);
+  bool ChooseSaveTarget();
+  bool IsTabEmpty(const QString& key) const;
+
+  // Editing commands.
+  void tvTreeView_MouseUp();
+  void tvTreeView_KeyUp();
+  void cmdAddNewTab_Click();
+  void cmdDeleteTab_Click();
+  void cmdRenameTab_Click();
+  void cmdResetTab_Click();
+  void cmdResetAll_Click();
+
+  // The metamodel's types of one class (1 diagram, 3 definition types) by lower-case name, the
+  // first of two equal names kept. By default the object model's MetaModel of the application's
+  // encyclopedia; tests put another source in.
+  using TypeMapSource = std::function<QHash<QString, qint32>(qint32 itemClass)>;
+  static TypeMapSource typeMapSource;
 
   // Model operations.
   void ShowFileLocation();
@@ -90,6 +122,8 @@ class FBrowserTabConfig : public QDialog {
   bool m_blnActivated = false;
   bool m_blnStartUpSave = false;
   bool m_blnRedo = false;
+  bool m_blnSaveFailed = false;
+  bool m_fillingTree = false;    // the tree is being filled: its changes are no edits  // the last write of the configuration file failed
 
   // The tab types of one tab, in model order.
   QList<TabType> typesOf(qint32 tab) const;

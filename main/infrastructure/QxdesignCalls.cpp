@@ -86,6 +86,33 @@ void QxdesignCalls::Slct5CreateEncyBrowserTabsTempFile(char* buffer, qint32 buff
   engineLibraryFunction<Fn>("Slct5CreateEncyBrowserTabsTempFile")(buffer, bufferSize, defaultFilePath.constData());
 }
 
+void QxdesignCalls::Slct5ImportFromBrowserTabsTempFile(const QByteArray& tempPath) {
+  engineLibraryFunction<void (*)(const char*)>("Slct5ImportFromBrowserTabsTempFile")(tempPath.constData());
+}
+
+qint32 QxdesignCalls::AdditionalCollectionStart(QByteArray& name, QByteArray& shortName, qint16 modelBased,
+                                                qint16 packageBased, qint32 id) {
+  using Fn = qint32 (*)(char*, char*, qint16, qint16, qint32);
+  return engineLibraryFunction<Fn>("AdditionalCollectionStart")(name.data(), shortName.data(), modelBased,
+                                                                packageBased, id);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionDiagram(qint32 type, qint16 key) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint16)>("AdditionalCollectionDiagram")(type, key);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionDefinition(qint32 type, qint16 key) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint16)>("AdditionalCollectionDefinition")(type, key);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionEnd(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("AdditionalCollectionEnd")(id);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionDestroy(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("AdditionalCollectionDestroy")(id);
+}
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

@@ -134,6 +134,16 @@ class QxdesignCalls {
   // copy of it (or of the default file) whose path comes back in the buffer.
   virtual qint32 Slct5DoesEncyBrowserTabsFileExist();
   virtual void Slct5CreateEncyBrowserTabsTempFile(char* buffer, qint32 bufferSize, const QByteArray& defaultFilePath);
+  // Stores the temporary copy back into the encyclopedia.
+  virtual void Slct5ImportFromBrowserTabsTempFile(const QByteArray& tempPath);
+  // The additional collections the browser-tab configuration makes (ids from 1; flags -1/0);
+  // Destroy answers 0 when there is no such collection.
+  virtual qint32 AdditionalCollectionStart(QByteArray& name, QByteArray& shortName, qint16 modelBased,
+                                           qint16 packageBased, qint32 id);
+  virtual qint32 AdditionalCollectionDiagram(qint32 type, qint16 key);
+  virtual qint32 AdditionalCollectionDefinition(qint32 type, qint16 key);
+  virtual qint32 AdditionalCollectionEnd(qint32 id);
+  virtual qint32 AdditionalCollectionDestroy(qint32 id);
 };
 
 // The installed binding, or the library itself when none is installed.

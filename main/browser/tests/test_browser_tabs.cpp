@@ -680,4 +680,285 @@ TEST_F(BrowserTabsTest, DialogShowsOnePagePerTabAndRereadsOnlyAfterAnEdit) {
   EXPECT_EQ(third.label, LocalString(246));
 }
 
+
+// ---- saving and applying ----------------------------------------------------------------------------
+
+// Records the additional-collection calls; Destroy answers 1 for the first `existing` ids.
+class ApplyCalls : public TabCalls {
+ public:
+  QStringList journal;
+  qint32 existing = 2;
+  qint32 AdditionalCollectionStart(QByteArray& name, QByteArray& shortName, qint16 model, qint16 package,
+                                   qint32 id) override {
+    journal << QString("Start %1 %2 %3 %4 %5").arg(QString::fromUtf8(name), QString::fromUtf8(shortName)).arg(model).arg(package).arg(id);
+    return 1;
+  }
+  qint32 AdditionalCollectionDiagram(qint32 type, qint16 key) override {
+    journal << QString("Diagram %1 %2").arg(type).arg(key);
+    return 1;
+  }
+  qint32 AdditionalCollectionDefinition(qint32 type, qint16 key) override {
+    journal << QString("Definition %1 %2").arg(type).arg(key);
+    return 1;
+  }
+  qint32 AdditionalCollectionEnd(qint32 id) override {
+    journal << QString("End %1").arg(id);
+    return 1;
+  }
+  qint32 AdditionalCollectionDestroy(qint32 id) override {
+    journal << QString("Destroy %1").arg(id);
+    return id <= existing ? 1 : 0;
+  }
+};
+
+class SaveTest : public BrowserTabsTest {
+ protected:
+  void SetUp() override {
+    BrowserTabsTest::SetUp();
+    setQxdesignCalls(apply);
+    FBrowserTabConfig::typeMapSource = [](qint32 itemClass) {
+      QHash<QString, qint32> map;
+      if (itemClass == 1) map.insert("process flow", 1);
+      else {
+        map.insert("process", 10);
+        map.insert("task", 11);
+      }
+      return map;
+    };
+  }
+  void TearDown() override {
+    FBrowserTabConfig::typeMapSource = nullptr;
+    BrowserTabsTest::TearDown();
+  }
+  // A model of tabs (name, short name, model-based, package-based) and type entries.
+  static void setModel(FBrowserTabConfig& form, const QList<QStringList>& tabs, const QList<Tab>& types) {
+    form.m_lngTabCount = qint32(tabs.size());
+    form.m_astrTabName.clear();
+    form.m_astrTabShortName.clear();
+    form.m_astrModelBased.clear();
+    form.m_astrPackageBased.clear();
+    for (const QStringList& t : tabs) {
+      form.m_astrTabName << t[0];
+      form.m_astrTabShortName << t[1];
+      form.m_astrModelBased << t[2];
+      form.m_astrPackageBased << t[3];
+    }
+    for (auto* l : {&form.m_astrTabName, &form.m_astrTabShortName, &form.m_astrModelBased, &form.m_astrPackageBased})
+      *l << QString();
+    form.m_astrTabTypes = types;
+  }
+  static QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  }
+  std::shared_ptr<ApplyCalls> apply = std::make_shared<ApplyCalls>();
+};
+
+TEST_F(SaveTest, StartUpSaveWritesTheModelInTheFileFormat) {
+  const QString file = qx::test::testRoot() + "/StartUp.xml";
+  FBrowserTabConfig form;
+  setModel(form,
+           {{"Zero", "Z", "T", "x"},
+            {"Gone", "G", "T", "T"},          // no types: not written
+            {"<deleted>", "D", "T", "T"},     // deleted: not written
+            {"QUILL", "Q", "T", "T"},         // a user tab of the QUILL tab's name is replaced by it
+            {"Mixed", "M", "", "F"}},
+           {{0, 3, "Process"}, {2, 3, "Task"}, {3, 3, "Task"}, {4, 3, "TASK"}, {4, 1, "process flow"},
+            {4, 3, "No such type"}, {4, 3, "process"}});
+  MakePlaceholderDocument(state().gBrowserTabsDoc);
+  state().gBrowserTabsFile = file;
+  form.m_blnStartUpSave = true;
+  form.cmdOK_Click();
+  const QString quill = LocalString(56187);
+  EXPECT_EQ(QString::fromUtf8(readFile(file)).trimmed(),
+            "<BrowserTabs>"
+            "<BrowserTab Name=\"Zero\" ShortName=\"Z\" ModelBased=\"T\" PackageBased=\"F\">"
+            "<Definition TypeAndName=\"10=Process\"/></BrowserTab>"
+            "<BrowserTab Name=\"Mixed\" ShortName=\"M\" ModelBased=\"F\" PackageBased=\"F\">"
+            "<Diagram TypeAndName=\"1=process flow\"/><Definition TypeAndName=\"11=TASK\"/>"
+            "<Definition TypeAndName=\"10=process\"/></BrowserTab>"
+            "<BrowserTab Name=\"" + quill + "\" ShortName=\"" + quill + "\" ModelBased=\"F\" PackageBased=\"F\">"
+            "<Definition TypeAndName=\"803=QUILL Object\"/><Definition TypeAndName=\"802=QUILL Transfer Unit\"/>"
+            "</BrowserTab></BrowserTabs>");
+  // The model took the normalised flags and the names of the tabs not written.
+  EXPECT_EQ(form.m_astrPackageBased[0], "F");
+  EXPECT_EQ(form.m_astrTabName[1], "<deleted>");
+  // A start-up save applies nothing and keeps no document.
+  EXPECT_TRUE(apply->journal.isEmpty());
+  EXPECT_TRUE(state().gBrowserTabsDoc.isNull());
+}
+
+TEST_F(SaveTest, ApplyRebuildsTheAdditionalCollectionsInOrder) {
+  const QString neverApplied = LocalString(45611);
+  setDocument(
+      "<BrowserTabs>"
+      "<BrowserTab Name=\"First\" ShortName=\"F\" ModelBased=\"T\" PackageBased=\"t\">"
+      "<Diagram TypeAndName=\"1=a\"/><Definition TypeAndName=\"12=b\"/><Definition TypeAndName=\"abc=c\"/>"
+      "<Definition TypeAndName=\"2.6=d\"/><Definition TypeAndName=\"7x=e\"/><Other TypeAndName=\"5=f\"/></BrowserTab>"
+      "<BrowserTab Name=\"All Methods\" ShortName=\"A\"><Definition TypeAndName=\"3=x\"/></BrowserTab>"
+      "<BrowserTab Name=\"" + neverApplied + "\" ShortName=\"O\"><Definition TypeAndName=\"3=x\"/></BrowserTab>"
+      "<BrowserTab Name=\"No types\" ShortName=\"N\" ModelBased=\"F\" PackageBased=\"F\"/>"
+      "<BrowserTab Name=\"Stops\" ShortName=\"S\"><Definition TypeAndName=\"4=y\"/><Definition TypeAndName=\"no equals\"/>"
+      "<Definition TypeAndName=\"5=z\"/></BrowserTab>"
+      "<BrowserTab Name=\"Never reached\"><Definition TypeAndName=\"6=w\"/></BrowserTab>"
+      "</BrowserTabs>");
+  FBrowserTabConfig form;
+  form.ReadBrowserTabsFile();
+  EXPECT_EQ(apply->journal, QStringList({"Destroy 1", "Destroy 2", "Destroy 3",
+                                         "Start First F -1 0 1", "Diagram 1 -1", "Definition 12 -1", "Definition 0 -1",
+                                         "Definition 3 -1", "Definition 7 -1", "End 1",
+                                         // a tab without types gets definition type 1; missing flags stay as read before
+                                         "Start No types N 0 0 2", "Definition 1 -1", "End 2",
+                                         // a child naming no type stops the reading, and the started collection ends
+                                         "Start Stops S 0 0 3", "Definition 4 -1", "End 3"}));
+
+  // A comment child stops it too; a document without tabs leaves the collections alone.
+  for (const char* xml : {"<BrowserTabs><BrowserTab Name=\"C\"><!-- note --><Definition TypeAndName=\"4=y\"/></BrowserTab></BrowserTabs>",
+                          "<BrowserTabs/>"}) {
+    apply->journal.clear();
+    apply->existing = 0;
+    setDocument(xml);
+    form.ReadBrowserTabsFile();
+    if (QByteArray(xml).contains("note")) EXPECT_EQ(apply->journal, QStringList({"Destroy 1", "Start C  0 0 1", "End 1"}));
+    else EXPECT_TRUE(apply->journal.isEmpty());
+  }
+}
+
+TEST_F(SaveTest, ApplyThroughTheEngineReplacesItsCollectionsUntilDestroyed) {
+  setQxdesignCalls(calls);  // the engine library itself
+  const QString startUp = qx::test::testRoot() + "/StartUp.xml";
+  FBrowserTabConfig::typeMapSource = nullptr;
+  FBrowserTabConfig::typeMapSource = [](qint32 itemClass) {
+    QHash<QString, qint32> map;
+    const auto* mm = &ency()->metamodel();
+    for (qint32 t = 1; t <= 2000; ++t)
+      if (const auto* type = mm->type(itemClass, t); type && !map.contains(type->name.toLower())) map.insert(type->name.toLower(), t);
+    return map;
+  };
+  auto snapshot = [] {
+    FBrowserTabConfig f;
+    f.LoadFromEngine();
+    QStringList out;
+    for (qint32 i = 0; i < f.m_lngTabCount; ++i) {
+      out << f.m_astrTabName[i] + "|" + f.m_astrTabShortName[i] + "|" + f.m_astrModelBased[i] + f.m_astrPackageBased[i];
+      for (const Tab& t : f.typesOf(i)) out << QString(" %1 %2").arg(t.major).arg(t.name);
+    }
+    return out;
+  };
+  const QStringList before = snapshot();
+  // Save the engine's own tabs as a start-up file, then apply that file: nothing changes but the QUILL tab.
+  {
+    FBrowserTabConfig form;
+    MakePlaceholderDocument(state().gBrowserTabsDoc);
+    form.LoadFromEngine();
+    state().gBrowserTabsFile = startUp;
+    form.m_blnStartUpSave = true;
+    form.cmdOK_Click();
+  }
+  {
+    FBrowserTabConfig form;
+    form.RedoBrowserTabsUsingOverrides(startUp);
+  }
+  const QStringList after = snapshot();
+  qsizetype quill = -1;
+  for (qsizetype i = 0; i < after.size() && quill < 0; ++i)
+    if (after[i].startsWith(LocalString(56187) + "|")) quill = i;
+  ASSERT_GT(quill, 0) << after.join("\n").toStdString();
+  EXPECT_EQ(after.mid(0, quill), before);
+  // Destroying them all brings back the encyclopedia's own.
+  for (qint32 id = 1; calls->AdditionalCollectionDestroy(id) != 0; ++id) {
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SaveTest, OverridesExistPicksTheFileByOptionAndWritesTheChoiceBack) {
+  const QString defaults = GetDefaultConfigFileName(), startUp = GetStartUpConfigFileName();
+  const QString own = qx::test::testRoot() + "/own.xml";
+  const QByteArray a = "<BrowserTabs><BrowserTab Name=\"A\"/></BrowserTabs>", b = "<BrowserTabs/>";
+  enum File { None = 0, Own = 1, Ency = 2, DefaultDiffers = 4, DefaultSame = 8 };
+  const struct {
+    const char* what;
+    QString option;
+    int files;
+    bool found;
+    QString path;  // "ency": the temporary copy
+    QString optionAfter, nameAfter;
+  } cases[] = {
+      {"nothing at all", "", None, false, "", "", ""},
+      {"option 3, own file", "3", Own | Ency | DefaultDiffers, true, own, "3", own},
+      {"option 3, own file missing, encyclopedia file", "3", Ency | DefaultDiffers, true, "ency", "2", ""},
+      {"option 3, only a differing default", "3", DefaultDiffers, true, defaults, "1", ""},
+      {"option 2 without an encyclopedia file", "2", DefaultDiffers, true, defaults, "2", ""},
+      {"option 2 with nothing", "2", None, false, "", "2", ""},
+      {"option 1, default equal to the start-up file", "1", Own | DefaultSame, false, "", "", ""},
+      {"option 1 ignores the other files", "1", Own | Ency, false, "", "", ""},
+      {"another option tries the own file first", "x", Own, true, own, "3", own},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(defaults);
+    QFile::remove(startUp);
+    QFile::remove(own);
+    ency()->files().remove("EncyBrowserTabs.xml");
+    if (!state().gEncyTabsTempFile.isEmpty()) QFile::remove(state().gEncyTabsTempFile);
+    state().gEncyTabsLookedUp = false;
+    state().gEncyTabsTempFile.clear();
+    if (c.files & Own) writeFile(own, a);
+    if (c.files & Ency) ASSERT_TRUE(ency()->files().write("EncyBrowserTabs.xml", a));
+    if (c.files & (DefaultDiffers | DefaultSame)) {
+      writeFile(defaults, a);
+      writeFile(startUp, c.files & DefaultSame ? a : b);
+    }
+    WriteBrowserTabSetting("BrowserTabsOverrideOption", c.option);
+    WriteBrowserTabSetting("BrowserTabsOverrideFileName", own);
+    FBrowserTabConfig form;
+    QString path = "old";
+    EXPECT_EQ(form.BrowserTabOverridesExist(path), c.found) << c.what;
+    EXPECT_EQ(path, c.path == "ency" ? state().gEncyTabsTempFile : c.path) << c.what;
+    EXPECT_EQ(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideOption", 10)), c.optionAfter) << c.what;
+    EXPECT_EQ(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideFileName", 500)), c.nameAfter) << c.what;
+  }
+}
+
+TEST_F(SaveTest, StartUpConfigurationIsSavedAndTheDefaultFileFollowsTheEncyclopedia) {
+  setQxdesignCalls(calls);
+  FBrowserTabConfig::typeMapSource = [](qint32) { return QHash<QString, qint32>(); };
+  const QString defaults = GetDefaultConfigFileName(), startUp = GetStartUpConfigFileName();
+  auto save = [] {
+    FBrowserTabConfig form;
+    form.BrowserTabsStartUpConfigSave(QString());
+  };
+  // First time: the start-up file from the engine, copied over the default file, recorded.
+  save();
+  const QByteArray written = readFile(startUp);
+  EXPECT_TRUE(written.startsWith("<BrowserTabs><BrowserTab Name=\"All Items\"")) << written.toStdString();
+  EXPECT_FALSE(written.contains("DateChanged"));
+  EXPECT_EQ(readFile(defaults), written);
+  const QString recordedName = TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideEncyForDefault", 255));
+  EXPECT_FALSE(recordedName.isEmpty());
+  EXPECT_FALSE(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideEncyPropsDate2", 64)).isEmpty());
+
+  // The same encyclopedia again: the user's default file stays.
+  writeFile(defaults, "<BrowserTabs><BrowserTab Name=\"Mine\"/></BrowserTabs>");
+  save();
+  EXPECT_EQ(readFile(defaults), "<BrowserTabs><BrowserTab Name=\"Mine\"/></BrowserTabs>");
+
+  // Another encyclopedia recorded: the default file becomes the start-up file again.
+  WriteBrowserTabSetting("BrowserTabsOverrideEncyForDefault", "Another");
+  save();
+  EXPECT_EQ(readFile(defaults), written);
+  EXPECT_EQ(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideEncyForDefault", 255)), recordedName);
+
+  // Installed overrides: an existing start-up file stays; the refilled default file gets a
+  // trailing space line and the option "1" when none is set.
+  writeFile(startUp, "<BrowserTabs><BrowserTab Name=\"Installed\"/></BrowserTabs>");
+  WriteBrowserTabSetting("BrowserTabsOverrideFileInstalled", "y");
+  WriteBrowserTabSetting("BrowserTabsOverrideEncyForDefault", "Another");
+  WriteBrowserTabSetting("BrowserTabsOverrideOption", "");
+  save();
+  EXPECT_EQ(readFile(startUp), "<BrowserTabs><BrowserTab Name=\"Installed\"/></BrowserTabs>");
+  EXPECT_EQ(readFile(defaults), "<BrowserTabs><BrowserTab Name=\"Installed\"/></BrowserTabs> \r\n");
+  EXPECT_EQ(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideOption", 10)), "1");
+  EXPECT_FALSE(IsDefaultSameAsStartUp());
+}
+
 }  // namespace

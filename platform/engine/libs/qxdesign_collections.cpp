@@ -10,9 +10,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QMap>
+#include <QPair>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace qx::engine;
 using namespace qx::engine::imf;
@@ -30,8 +33,23 @@ struct Slct5Node {
   int32_t firstChild = 0, next = 0;
 };
 
+// A collection the browser-tab configuration made (1-based id), with its model- and
+// package-based flags, which give its tree the Model and Package markers.
+struct Additional {
+  int32_t id = 0;
+  Encyclopedia::Collection collection;
+  bool modelBased = false, packageBased = false;
+};
+
 struct Collections {
   QList<Encyclopedia::Collection> list;
+  // The markers of each collection of `list`: model-based, package-based.
+  QList<QPair<bool, bool>> markers;
+  // The additional collections, by id, of the encyclopedia `owner`; while there are any, they
+  // are the list, in id order. The one being built is not yet part of it.
+  const Encyclopedia* owner = nullptr;
+  QMap<int32_t, Additional> additional;
+  std::optional<Additional> building;
   // The names handed out by the last Slct5GetCollectionData.
   QByteArray longName, shortName;
   HandleTable<Slct5Node> nodes{kEngineHandleBase + 0x12000000};
@@ -44,11 +62,42 @@ Collections& collections() {
   return c;
 }
 
+// Additional collections belong to the encyclopedia they were made for: another one (or none)
+// drops them.
+void syncOwner() {
+  Collections& c = collections();
+  if (c.owner == ency()) return;
+  c.owner = ency();
+  c.additional.clear();
+  c.building.reset();
+}
+
+bool listsType(const Encyclopedia::Collection& coll, int32_t type) {
+  for (const MetaCollectionMember& m : coll.members)
+    if (m.itemClass == kDefinitionClass && m.type == type) return true;
+  return false;
+}
+
 // The collections of the open encyclopedia, read afresh (the browser-tab configuration may
-// have changed them); empty when none is open.
+// have changed them), or the additional collections while there are any; empty when no
+// encyclopedia is open.
 const QList<Encyclopedia::Collection>& current() {
   Collections& c = collections();
-  c.list = ency() ? ency()->collections() : QList<Encyclopedia::Collection>{};
+  syncOwner();
+  c.list.clear();
+  c.markers.clear();
+  if (!ency()) return c.list;
+  if (c.additional.isEmpty()) {
+    c.list = ency()->collections();
+    for (const Encyclopedia::Collection& coll : c.list)
+      c.markers << qMakePair(listsType(coll, kModelType), listsType(coll, kPackageType));
+    return c.list;
+  }
+  for (const Additional& a : c.additional) {
+    c.list << a.collection;
+    c.list.last().id = int32_t(c.list.size() - 1);
+    c.markers << qMakePair(a.modelBased, a.packageBased);
+  }
   return c.list;
 }
 
@@ -65,6 +114,19 @@ QString typeName(int32_t itemClass, int32_t type) {
   return t ? t->name : QString::number(type);
 }
 
+int32_t addToBuilding(int32_t itemClass, int32_t type) {
+  Collections& c = collections();
+  if (!c.building || type <= 0) return 0;
+  QList<MetaCollectionMember>& members = c.building->collection.members;
+  // A type added twice stands where it was added last.
+  members.removeIf([&](const MetaCollectionMember& m) { return m.itemClass == itemClass && m.type == type; });
+  MetaCollectionMember m;
+  m.itemClass = itemClass;
+  m.type = type;
+  members << m;
+  if (itemClass == kDiagramClass) c.building->collection.hasDiagrams = true;
+  return 1;
+}
 }  // namespace
 
 extern "C" {
@@ -108,12 +170,9 @@ int32_t StartSlct5Collection(int32_t id) {
 
   const int32_t root = add(0, 0, 0, coll->longName);
   QList<int32_t> top, diagrams, definitions;
-  for (int32_t marker : {kModelType, kPackageType})
-    for (const MetaCollectionMember& m : coll->members)
-      if (m.itemClass == kDefinitionClass && m.type == marker) {
-        top << add(kTypeNode, kDefinitionClass, marker, marker == kModelType ? QStringLiteral("Model") : QStringLiteral("Package"));
-        break;
-      }
+  const QPair<bool, bool> marked = c.markers.value(id);
+  if (marked.first) top << add(kTypeNode, kDefinitionClass, kModelType, QStringLiteral("Model"));
+  if (marked.second) top << add(kTypeNode, kDefinitionClass, kPackageType, QStringLiteral("Package"));
   for (const MetaCollectionMember& m : coll->members) {
     const int32_t h = add(kTypeNode, m.itemClass, m.type, typeName(m.itemClass, m.type));
     (m.itemClass == kDiagramClass ? diagrams : definitions) << h;
@@ -159,6 +218,13 @@ int32_t Slct5GetNodeData(int32_t node, int32_t* kind, int32_t* major, int32_t* m
 
 int32_t Slct5DoesEncyBrowserTabsFileExist() { return ency() && ency()->files().exists(kEncyTabsFile) ? 1 : 0; }
 
+void Slct5ImportFromBrowserTabsTempFile(const char* tempPath) {
+  if (!ency() || !tempPath || !*tempPath) return;
+  QFile file(qx::win::findExistingPath(QString::fromUtf8(tempPath)));
+  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return;
+  ency()->files().write(kEncyTabsFile, file.readAll());
+}
+
 void Slct5CreateEncyBrowserTabsTempFile(char* buffer, int32_t bufferSize, const char* defaultFilePath) {
   if (!buffer || bufferSize <= 0) return;
   buffer[0] = '\0';
@@ -183,5 +249,37 @@ void Slct5CreateEncyBrowserTabsTempFile(char* buffer, int32_t bufferSize, const 
   target.close();
   std::memcpy(buffer, name.constData(), size_t(name.size()));
   buffer[name.size()] = '\0';
+}
+// ---- additional collections --------------------------------------------------------------------
+
+int32_t AdditionalCollectionStart(char* name, char* shortName, int16_t modelBased, int16_t packageBased, int32_t id) {
+  Collections& c = collections();
+  if (!ency() || id < 1) return 0;
+  syncOwner();
+  Encyclopedia::Collection coll;
+  coll.id = id - 1;
+  coll.longName = name ? QString::fromUtf8(name) : QString();
+  coll.shortName = shortName ? QString::fromUtf8(shortName) : QString();
+  c.building = Additional{id, coll, modelBased != 0, packageBased != 0};
+  return 1;
+}
+
+int32_t AdditionalCollectionDiagram(int32_t type, int16_t) { return addToBuilding(kDiagramClass, type); }
+int32_t AdditionalCollectionDefinition(int32_t type, int16_t) { return addToBuilding(kDefinitionClass, type); }
+
+
+int32_t AdditionalCollectionEnd(int32_t id) {
+  Collections& c = collections();
+  if (!c.building || c.building->id != id) return 0;
+  c.additional.insert(id, *c.building);
+  c.building.reset();
+  return 1;
+}
+
+int32_t AdditionalCollectionDestroy(int32_t id) {
+  Collections& c = collections();
+  syncOwner();
+  if (c.building && c.building->id == id) c.building.reset();
+  return c.additional.remove(id) > 0 ? 1 : 0;
 }
 }
