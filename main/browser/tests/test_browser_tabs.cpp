@@ -961,4 +961,203 @@ TEST_F(SaveTest, StartUpConfigurationIsSavedAndTheDefaultFileFollowsTheEncyclope
   EXPECT_FALSE(IsDefaultSameAsStartUp());
 }
 
+
+// ---- editing as a user, and the resets ----------------------------------------------------------------
+
+TEST_F(SaveTest, UserAddsDeletesRenamesAndChecksTypes) {
+  setQxdesignCalls(calls);
+  FBrowserTabConfig form;
+  form.LoadFromEngine();
+  const auto collections = ency()->collections();
+  // Add New up to 20 tabs: named by strings 247 and 248 with the count, then disabled.
+  while (form.cmdAddNewTab->isEnabled()) form.cmdAddNewTab->click();
+  EXPECT_EQ(form.m_lngTabCount, 20);
+  EXPECT_EQ(form.SSTab1->Tabs(), 20);
+  EXPECT_EQ(form.m_astrTabName[4], LocalString(247) + "5");
+  EXPECT_EQ(form.m_astrTabShortName[19], LocalString(248) + "20");
+  EXPECT_EQ(form.SSTab1->Tab(), 19);
+  EXPECT_TRUE(form.typesOf(19).isEmpty());
+  EXPECT_TRUE(state().gBrowserTabsEdited);
+
+  // Delete tab 2 (Yes): tab 3 moves down with its names and types; page 0 is shown.
+  form.SSTab1->setTab(2);
+  const QList<Tab> third = form.typesOf(3);
+  qx::win::MessageBoxService::queueAnswer(6);
+  form.cmdDeleteTab->click();
+  EXPECT_EQ(form.m_lngTabCount, 19);
+  EXPECT_EQ(form.m_astrTabName[2], collections[3].longName);
+  QList<Tab> moved = third;
+  for (Tab& t : moved) t.tab = 2;
+  EXPECT_EQ(form.typesOf(2), moved);
+  EXPECT_EQ(form.SSTab1->Tab(), 0);
+  EXPECT_FALSE(form.cmdAddNewTab->isEnabled());  // not enabled again in the same showing
+  // No keeps the tab.
+  form.SSTab1->setTab(2);
+  qx::win::MessageBoxService::queueAnswer(7);
+  form.cmdDeleteTab->click();
+  EXPECT_EQ(form.m_lngTabCount, 19);
+
+  // Rename tab 1.
+  form.SSTab1->setTab(1);
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    auto* r = static_cast<FBrowserTabRename*>(d);
+    r->txtTabLongName->setText("Flows");
+    r->txtTabShortName->setText("F");
+    r->cmdOK->click();
+  });
+  form.cmdRenameTab->click();
+  EXPECT_EQ(form.SSTab1->TabCaption(1), "Flows");
+  EXPECT_EQ(form.m_astrTabShortName[1], "F");
+
+  // Checking the Diagrams root lists every available diagram type; unchecking it lists none.
+  QTreeWidgetItem* diagrams = form.tvTreeView->topLevelItem(0);
+  ASSERT_EQ(diagrams->text(0), "Diagrams");
+  diagrams->setCheckState(0, Qt::Checked);
+  qsizetype availableDiagrams = 0;
+  for (const Available& a : form.m_astrAvailableTypes) availableDiagrams += a.major == 1;
+  qsizetype listed = 0;
+  for (const Tab& t : form.typesOf(1)) listed += t.major == 1;
+  EXPECT_EQ(listed, availableDiagrams);
+  diagrams->setCheckState(0, Qt::Unchecked);
+  listed = 0;
+  for (const Tab& t : form.typesOf(1)) listed += t.major == 1;
+  EXPECT_EQ(listed, 0);
+  // One definition type unchecked, then checked again: listed again.
+  QTreeWidgetItem* definition = form.tvTreeView->topLevelItem(1)->child(0);
+  const QString name = definition->text(0);
+  definition->setCheckState(0, Qt::Unchecked);
+  EXPECT_FALSE(form.typesOf(1).contains(Tab{1, 3, name}));
+  definition->setCheckState(0, Qt::Checked);
+  EXPECT_TRUE(form.typesOf(1).contains(Tab{1, 3, name}));
+}
+
+TEST_F(SaveTest, CancelAfterAnEditAsksAndYesSavesIntoTheChosenFile) {
+  setQxdesignCalls(calls);
+  const QString defaults = GetDefaultConfigFileName();
+  FBrowserTabConfig::typeMapSource = [](qint32 itemClass) {
+    QHash<QString, qint32> map;
+    for (qint32 t = 1; t <= 2000; ++t)
+      if (const auto* type = ency()->metamodel().type(itemClass, t); type && !map.contains(type->name.toLower()))
+        map.insert(type->name.toLower(), t);
+    return map;
+  };
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    auto* f = static_cast<FBrowserTabConfig*>(d);
+    f->cmdAddNewTab->click();
+    f->tvTreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);  // the new tab lists every diagram type
+    // Cancel asks (string 252); Yes saves, and the save asks where to.
+    qx::win::MessageBoxService::queueAnswer(6);
+    qx::ui::onNextModalDialog([](QDialog* target) {
+      target->findChild<QRadioButton*>("optDefault")->click();
+      target->findChild<QPushButton*>("cmdOK")->click();
+    });
+    f->cmdCancel->click();
+  });
+  {
+    FBrowserTabConfig dialog;
+    dialog.ShowModal();
+  }
+  EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+  ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
+  EXPECT_EQ(qx::win::MessageBoxService::recorded()[0].request.text, LocalString(252));
+  const QByteArray saved = readFile(defaults);
+  EXPECT_TRUE(saved.contains("Name=\"" + (LocalString(247) + "5").toUtf8() + "\"")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("DateChanged=")) << saved.toStdString();
+  EXPECT_EQ(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideOption", 10)), "1");
+  EXPECT_FALSE(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideEncyForDefault", 255)).isEmpty());
+  // The engine lists the new tab.
+  FBrowserTabConfig after;
+  after.LoadFromEngine();
+  EXPECT_EQ(after.m_astrTabName[4], LocalString(247) + "5");
+}
+
+TEST_F(SaveTest, UnwritableTargetIsReportedAndNothingIsRecorded) {
+  setQxdesignCalls(calls);
+  const QString blocked = qx::test::testRoot() + "/blocked";
+  writeFile(blocked, "a file where a folder should be");
+  FBrowserTabConfig form;
+  MakePlaceholderDocument(state().gBrowserTabsDoc);
+  form.LoadFromEngine();
+  qx::ui::onNextModalDialog([&](QDialog* target) {
+    target->findChild<QRadioButton*>("optOverride")->click();
+    target->findChild<QLineEdit*>("txtOverrideFile")->setText(blocked + "/tabs.xml");
+    target->findChild<QPushButton*>("cmdOK")->click();
+  });
+  form.cmdOK_Click();
+  const auto shown = qx::win::MessageBoxService::recorded();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].request.text.contains(blocked + "/tabs.xml")) << shown[0].request.text.toStdString();
+  EXPECT_TRUE(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideEncyForDefault", 255)).isEmpty());
+  EXPECT_TRUE(TextBeforeNul(ReadBrowserTabSetting("BrowserTabsOverrideEncyPropsDate2", 64)).isEmpty());
+}
+
+TEST_F(SaveTest, ResetsGoBackToTheStartUpOrThePriorConfiguration) {
+  setQxdesignCalls(calls);
+  const QString defaults = GetDefaultConfigFileName(), startUp = GetStartUpConfigFileName();
+  const QString tab = "<BrowserTab Name=\"%1\" ShortName=\"S\" ModelBased=\"F\" PackageBased=\"F\">"
+                      "<Definition TypeAndName=\"%2=x\"/></BrowserTab>";
+  writeFile(startUp, ("<BrowserTabs>" + tab.arg("Zero").arg(10) + tab.arg("Start one").arg(11) + "</BrowserTabs>").toUtf8());
+  writeFile(defaults, ("<BrowserTabs>" + tab.arg("Zero").arg(10) + tab.arg("Prior one").arg(12) + tab.arg("Prior two").arg(13) +
+                       "</BrowserTabs>").toUtf8());
+  const QString t10 = typeName(3, 10), t11 = typeName(3, 11), t12 = typeName(3, 12), t13 = typeName(3, 13);
+  enum Choice { StartUp, Prior, CancelIt };
+  const struct {
+    const char* what;
+    bool all;
+    qint32 page;
+    Choice choice;
+    qint32 tabs;
+    QList<Tab> pageTypes;
+    QString message;
+  } cases[] = {
+      {"all to start-up", true, 1, StartUp, 2, {{1, 3, t11}}, ""},
+      {"all to prior", true, 1, Prior, 3, {{1, 3, t12}}, ""},
+      {"one to start-up", false, 1, StartUp, 3, {{1, 3, t11}}, ""},
+      {"one to prior", false, 2, Prior, 3, {{2, 3, t13}}, ""},
+      {"one to start-up past its tabs", false, 2, StartUp, 3, {}, LocalString(251)},
+      {"cancel", true, 2, CancelIt, 3, {{2, 3, typeName(3, 14)}}, ""},
+  };
+  for (const auto& c : cases) {
+    qx::win::MessageBoxService::reset();
+    state().gBrowserTabsDoc = qx::xml::Document();
+    state().gCurrentBrowserTab = 0;
+    FBrowserTabConfig form;
+    form.Form_Activate();
+    ASSERT_EQ(form.m_lngTabCount, 3) << c.what;
+    // The page's types edited before the reset.
+    form.RemoveTabTypes(c.page);
+    form.AddTabType(QString::number(c.page), 3, typeName(3, 14), 6);
+    state().gBrowserTabsEdited = false;
+    form.SSTab1->setTab(c.page);
+    qx::ui::onNextModalDialog([&](QDialog* d) {
+      auto* r = static_cast<FBrowserTabReset*>(d);
+      if (c.choice == CancelIt) return r->cmdCancel->click();
+      if (c.choice == Prior) r->optlResetToBeforeThisSession->click();
+      r->cmdOK->click();
+    });
+    (c.all ? form.cmdResetAll : form.cmdResetTab)->click();
+    EXPECT_EQ(form.m_lngTabCount, c.tabs) << c.what;
+    EXPECT_EQ(form.typesOf(c.page), c.pageTypes) << c.what;
+    EXPECT_EQ(state().gBrowserTabsEdited, c.choice != CancelIt) << c.what;
+    const auto shown = qx::win::MessageBoxService::recorded();
+    EXPECT_EQ(shown.isEmpty() ? QString() : shown[0].request.text, c.message) << c.what;
+  }
+  // Without a start-up file, a reset of all tabs says so (250) and keeps the engine's model.
+  QFile::remove(startUp);
+  state().gBrowserTabsDoc = qx::xml::Document();
+  qx::win::MessageBoxService::reset();
+  FBrowserTabConfig form;
+  form.Form_Activate();
+  qx::ui::onNextModalDialog([](QDialog* d) { static_cast<FBrowserTabReset*>(d)->cmdOK->click(); });
+  form.cmdResetAll->click();
+  EXPECT_EQ(form.m_lngTabCount, 4);
+  ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
+  EXPECT_EQ(qx::win::MessageBoxService::recorded()[0].request.text, LocalString(250));
+  // A "<deleted>" page asks nothing.
+  form.SSTab1->put_TabCaption(1, "<deleted>");
+  form.SSTab1->setTab(1);
+  form.ResetBrowserTabs(false);
+  EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+}
+
 }  // namespace
