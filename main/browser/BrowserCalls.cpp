@@ -72,7 +72,13 @@ void BrowserCalls::ShowBrowserTabConfig() {
   FBrowserTabConfig dialog;
   dialog.ShowModal();
 }
-void BrowserCalls::FinishTabConfigChange() {}
+void BrowserCalls::FinishTabConfigChange() {
+  // A file the user opened himself is saved as the configuration once the explorer is re-made.
+  if (!FBrowserTabConfig::gUserSelectedHisOwnOverrideFile) return;
+  FBrowserTabConfig form;
+  form.ForceSaveProcessing();
+  FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;
+}
 void BrowserCalls::ReopenViewsExplorers() { notAvailable("ReopenViewsExplorers"); }
 
 qint32 BrowserCalls::Slct5GetCollectionData(qint32 collection, QString& longName, QString& shortName) {

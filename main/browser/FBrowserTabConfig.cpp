@@ -19,6 +19,7 @@
 #include "platform/win/Paths.h"
 #include "platform/xml/NamedNodeMap.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -159,6 +160,7 @@ FBrowserTabConfig::FBrowserTabConfig(QWidget* parent) : QDialog(parent) {
   connect(cmdRenameTab, &QPushButton::clicked, this, [this] { cmdRenameTab_Click(); });
   connect(cmdResetTab, &QPushButton::clicked, this, [this] { cmdResetTab_Click(); });
   connect(cmdResetAll, &QPushButton::clicked, this, [this] { cmdResetAll_Click(); });
+  connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
   // A check box changed by mouse or keyboard is applied as the tree's MouseUp applies it.
   connect(tvTreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int) {
     if (!m_fillingTree) tvTreeView_MouseUp();
@@ -588,6 +590,33 @@ void FBrowserTabConfig::cmdRenameTab_Click() {
   SSTab1->put_TabCaption(r, FBrowserTabRename::TabLongName);
   m_astrTabName[r] = FBrowserTabRename::TabLongName;
   m_astrTabShortName[r] = FBrowserTabRename::TabShortName;
+}
+
+void FBrowserTabConfig::cmdOpen_Click() {
+  // Any failure, and Cancel in the file dialog, leaves everything as it is.
+  try {
+    QString start;
+    if (!BrowserTabOverridesExist(start)) start = GetDefaultConfigFileName();
+    const QString disk = qx::win::toDiskPath(start);
+    const qsizetype slash = disk.lastIndexOf(u'/');
+    QFileDialog dialog(this, LocalString(242), slash < 0 ? QString() : disk.left(slash + 1));
+    dialog.setObjectName(QStringLiteral("cDlg"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(QStringLiteral("XML"));
+    // "Text|pattern|Text|pattern" as the file dialog's filters.
+    const QStringList parts = LocalString(243).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    dialog.selectFile(slash < 0 ? disk : disk.mid(slash + 1));
+    if (qx::ui::showModal(&dialog, this) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    m_strOpenedFile = dialog.selectedFiles().first();
+    gUserSelectedHisOwnOverrideFile = true;
+    RedoBrowserTabsUsingOverrides(m_strOpenedFile);
+  } catch (const qx::com::ComError&) {
+  }
 }
 
 void FBrowserTabConfig::cmdResetTab_Click() { ResetBrowserTabs(false); }

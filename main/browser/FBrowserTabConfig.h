@@ -72,6 +72,7 @@ class FBrowserTabConfig : public QDialog {
   void cmdRenameTab_Click();
   void cmdResetTab_Click();
   void cmdResetAll_Click();
+  void cmdOpen_Click();
 
   // The metamodel's types of one class (1 diagram, 3 definition types) by lower-case name, the
   // first of two equal names kept. By default the object model's MetaModel of the application's

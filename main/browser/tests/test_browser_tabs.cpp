@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -1045,6 +1046,10 @@ TEST_F(SaveTest, CancelAfterAnEditAsksAndYesSavesIntoTheChosenFile) {
     auto* f = static_cast<FBrowserTabConfig*>(d);
     f->cmdAddNewTab->click();
     f->tvTreeView->topLevelItem(0)->setCheckState(0, Qt::Checked);  // the new tab lists every diagram type
+    const QString shot = qx::test::testRoot() + "/shots/browser-tab-dialog-edited.png";
+    EXPECT_TRUE(qx::ui::saveScreenshot(f, shot));
+    if (!qEnvironmentVariable("QX_SCREENSHOT_DIR").isEmpty())
+      qx::ui::saveScreenshot(f, QDir(qEnvironmentVariable("QX_SCREENSHOT_DIR")).filePath("browser-tab-dialog-edited.png"));
     // Cancel asks (string 252); Yes saves, and the save asks where to.
     qx::win::MessageBoxService::queueAnswer(6);
     qx::ui::onNextModalDialog([](QDialog* target) {
@@ -1158,6 +1163,23 @@ TEST_F(SaveTest, ResetsGoBackToTheStartUpOrThePriorConfiguration) {
   form.SSTab1->setTab(1);
   form.ResetBrowserTabs(false);
   EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+}
+
+
+TEST_F(SaveTest, OpenThenCancelChangesNothing) {
+  setQxdesignCalls(apply);
+  const QString own = qx::test::testRoot() + "/own/tabs.xml";
+  writeFile(own, "<BrowserTabs><BrowserTab Name=\"Zero\"><Definition TypeAndName=\"10=a\"/></BrowserTab>"
+                 "<BrowserTab Name=\"Own\" ShortName=\"O\"><Definition TypeAndName=\"11=b\"/></BrowserTab></BrowserTabs>");
+  FBrowserTabConfig form;
+  form.LoadFromEngine();
+  // Cancel in the file dialog: nothing changes.
+  qx::ui::onNextModalDialog([](QDialog* d) { d->done(QDialog::Rejected); });
+  form.cmdOpen->click();
+  EXPECT_FALSE(FBrowserTabConfig::gUserSelectedHisOwnOverrideFile);
+  EXPECT_TRUE(apply->journal.isEmpty());
+  EXPECT_EQ(form.m_lngTabCount, 4);
+  FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;
 }
 
 }  // namespace
