@@ -2,6 +2,7 @@
 
 #include "main/browser/BrowserPopupMenu.h"
 #include "main/commands/BrowserCommands.h"
+#include "main/browser/FBrowserTabConfig.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -53,8 +54,19 @@ void BrowserCalls::ExportSelectionToXml(const QVariant&, bool&, bool) { notAvail
 void BrowserCalls::ImportPropertySet(const QVariant&, bool&) { notAvailable("ImportPropertySet"); }
 void BrowserCalls::ImportFromKestor() { notAvailable("ImportFromKestor"); }
 void BrowserCalls::CollectBrowserItems(const QVariant&, bool&) { notAvailable("CollectBrowserItems"); }
-void BrowserCalls::ShowBrowserTabConfig() { notAvailable("FBrowserTabConfig"); }
-void BrowserCalls::FinishTabConfigChange() {}
+void BrowserCalls::ShowBrowserTabConfig() {
+  FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;
+  FBrowserTabConfig dialog;
+  dialog.ShowModal();
+}
+void BrowserCalls::FinishTabConfigChange() {
+  // A file the user opened himself is saved as the configuration once the explorer is re-made.
+  if (!FBrowserTabConfig::gUserSelectedHisOwnOverrideFile) return;
+  FBrowserTabConfig form;
+  form.ForceSaveProcessing();
+  FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;
+}
+void BrowserCalls::ReopenViewsExplorers() { notAvailable("ReopenViewsExplorers"); }
 
 qint32 BrowserCalls::Slct5GetCollectionData(qint32 collection, QString& longName, QString& shortName) {
   const char* name1 = nullptr;

@@ -10,8 +10,8 @@
 // tests install recording ones. Until one is installed: the main module's routines raise 91 (no
 // main module), the main window counts as not minimised, SetBrowserMenuState prepares the popup
 // with the command handlers' routine (main/commands/BrowserCommands.h), the XML, asset and collection
-// operations and the tab dialog only write a log line (their modules are not part of the
-// program yet), and the collection calls go to the engine library qxdesign.
+// operations only write a log line (their modules are not part of the program yet), the tab
+// dialog FBrowserTabConfig is shown, and the collection calls go to the engine library qxdesign.
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -62,6 +62,9 @@ class BrowserCalls {
   // saved and the explorer re-made, the save of a file the user chose himself.
   virtual void ShowBrowserTabConfig();
   virtual void FinishTabConfigChange();
+  // After a save of the browser tabs: the open views explorers close and reopen as the saved
+  // special-pane state says. Without the program's implementation only a log line is written.
+  virtual void ReopenViewsExplorers();
 
   // ---- engine library: the browser-tab collections. The first answers non-zero when the
   // collection exists and gives its long and short names.

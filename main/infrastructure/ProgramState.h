@@ -11,6 +11,7 @@
 // Tests call resetProgramState() to begin from that state again.
 #include "platform/com/Collection.h"
 #include "platform/com/Object.h"
+#include "platform/xml/Document.h"
 
 #include <QHash>
 #include <QList>
@@ -276,6 +277,11 @@ struct ProgramState {
   bool gEncyTabsExist = false;        // ... and found
   QString gEncyTabsTempFile;          // its temporary copy ("" when none); the main window's close deletes it
   bool gBrowserTabsChanged = false;   // the browser reopens the classic explorer after a tab change
+  // The browser-tab configuration document being edited, applied or saved (empty: none), the
+  // file it was loaded from, and whether the tab dialog's model was edited since (FBrowserTabConfig)
+  qx::xml::Document gBrowserTabsDoc;
+  QString gBrowserTabsFile;
+  bool gBrowserTabsEdited = false;
   // ---- process entry and end routine (ProcessEntry.h, Shutdown.h)
   bool processEnding = false;  // EndProcess was called: the entry ends with processExitCode
   int processExitCode = 0;

@@ -66,6 +66,61 @@ qint32 QxdesignCalls::GetAutoRefresh() { return engineLibraryFunction<qint32 (*)
 
 void QxdesignCalls::SetAutoRefresh(qint32 on) { engineLibraryFunction<void (*)(qint32)>("SetAutoRefresh")(on); }
 
+qint32 QxdesignCalls::StartSlct5Collection(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("StartSlct5Collection")(id);
+}
+
+qint32 QxdesignCalls::Slct5GetFirstChild(qint32 node) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("Slct5GetFirstChild")(node);
+}
+
+qint32 QxdesignCalls::Slct5GetNext(qint32 node) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("Slct5GetNext")(node);
+}
+
+qint32 QxdesignCalls::Slct5GetNodeData(qint32 node, qint32* kind, qint32* major, qint32* minor, char* name,
+                                       qint32 nameSize) {
+  using Fn = qint32 (*)(qint32, qint32*, qint32*, qint32*, char*, qint32);
+  return engineLibraryFunction<Fn>("Slct5GetNodeData")(node, kind, major, minor, name, nameSize);
+}
+
+qint32 QxdesignCalls::Slct5DoesEncyBrowserTabsFileExist() {
+  return engineLibraryFunction<qint32 (*)()>("Slct5DoesEncyBrowserTabsFileExist")();
+}
+
+void QxdesignCalls::Slct5CreateEncyBrowserTabsTempFile(char* buffer, qint32 bufferSize,
+                                                       const QByteArray& defaultFilePath) {
+  using Fn = void (*)(char*, qint32, const char*);
+  engineLibraryFunction<Fn>("Slct5CreateEncyBrowserTabsTempFile")(buffer, bufferSize, defaultFilePath.constData());
+}
+
+void QxdesignCalls::Slct5ImportFromBrowserTabsTempFile(const QByteArray& tempPath) {
+  engineLibraryFunction<void (*)(const char*)>("Slct5ImportFromBrowserTabsTempFile")(tempPath.constData());
+}
+
+qint32 QxdesignCalls::AdditionalCollectionStart(QByteArray& name, QByteArray& shortName, qint16 modelBased,
+                                                qint16 packageBased, qint32 id) {
+  using Fn = qint32 (*)(char*, char*, qint16, qint16, qint32);
+  return engineLibraryFunction<Fn>("AdditionalCollectionStart")(name.data(), shortName.data(), modelBased,
+                                                                packageBased, id);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionDiagram(qint32 type, qint16 key) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint16)>("AdditionalCollectionDiagram")(type, key);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionDefinition(qint32 type, qint16 key) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint16)>("AdditionalCollectionDefinition")(type, key);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionEnd(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("AdditionalCollectionEnd")(id);
+}
+
+qint32 QxdesignCalls::AdditionalCollectionDestroy(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("AdditionalCollectionDestroy")(id);
+}
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

@@ -127,6 +127,28 @@ class QxdesignCalls {
   // The browsers' auto-refresh switch: non-zero while on; 1 switches it on, 0 off.
   virtual qint32 GetAutoRefresh();
   virtual void SetAutoRefresh(qint32 on);
+  // A collection's node tree (0: none), walked by first child and next sibling (0 at the
+  // end); a node's kind (6: a type), major class, minor type and name (into a buffer of
+  // nameSize bytes); 0 when done.
+  virtual qint32 StartSlct5Collection(qint32 id);
+  virtual qint32 Slct5GetFirstChild(qint32 node);
+  virtual qint32 Slct5GetNext(qint32 node);
+  virtual qint32 Slct5GetNodeData(qint32 node, qint32* kind, qint32* major, qint32* minor, char* name,
+                                  qint32 nameSize);
+  // The encyclopedia's own browser-tab file: whether it holds one (non-zero), and a temporary
+  // copy of it (or of the default file) whose path comes back in the buffer.
+  virtual qint32 Slct5DoesEncyBrowserTabsFileExist();
+  virtual void Slct5CreateEncyBrowserTabsTempFile(char* buffer, qint32 bufferSize, const QByteArray& defaultFilePath);
+  // Stores the temporary copy back into the encyclopedia.
+  virtual void Slct5ImportFromBrowserTabsTempFile(const QByteArray& tempPath);
+  // The additional collections the browser-tab configuration makes (ids from 1; flags -1/0);
+  // Destroy answers 0 when there is no such collection.
+  virtual qint32 AdditionalCollectionStart(QByteArray& name, QByteArray& shortName, qint16 modelBased,
+                                           qint16 packageBased, qint32 id);
+  virtual qint32 AdditionalCollectionDiagram(qint32 type, qint16 key);
+  virtual qint32 AdditionalCollectionDefinition(qint32 type, qint16 key);
+  virtual qint32 AdditionalCollectionEnd(qint32 id);
+  virtual qint32 AdditionalCollectionDestroy(qint32 id);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -3,6 +3,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/FQXMain.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/commandbars/QXDockSystem.h"
 #include "main/shell/PendingSelection.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/startup/BrowserActions.h"
@@ -33,6 +35,13 @@ void ProgramBrowserCalls::ClearPanesForDeletedObject() { qx::main::ClearPanesFor
 void ProgramBrowserCalls::OpenPropertiesPane() { qx::main::OpenPropertiesPane(); }
 void ProgramBrowserCalls::SelectPropertiesPane() { qx::main::SelectPropertiesPane(); }
 void ProgramBrowserCalls::OpenClassicExplorer(bool force) { qx::main::OpenClassicExplorer(force); }
+
+void ProgramBrowserCalls::ReopenViewsExplorers() {
+  QXDockSystem& dock = MainDock();
+  dock.SaveSpecialPanesState(false);
+  CloseViewsExplorers();
+  for (const qint16 mode : {4, 1, 2}) dock.LoadSpecialPanesState(mode);
+}
 void ProgramBrowserCalls::CloseClassicExplorer() { qx::main::CloseClassicExplorer(); }
 void ProgramBrowserCalls::UpdateBrowserForms(qint32 selector, bool value) { qx::main::UpdateBrowserForms(selector, value); }
 

@@ -28,6 +28,7 @@ class ProgramBrowserCalls : public BrowserCalls {
   void CloseClassicExplorer() override;
   void UpdateBrowserForms(qint32 selector, bool value) override;
   bool MainWindowMinimised() override;
+  void ReopenViewsExplorers() override;
 };
 
 }  // namespace qx::main

@@ -2,6 +2,14 @@
 
 #include "main/startup/BrowserActions.h"
 
+#include "main/browser/FBrowserTabConfig.h"
+
+#include "platform/com/ComError.h"
+
+#include <QApplication>
+
+#include <memory>
+
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -170,11 +178,31 @@ void ProgramEngineCalls::LoadSpecialPanesState(qint32 mode) {
   MainDock().LoadSpecialPanesState(qint16(mode));
 }
 
-// No browser-tab configuration form in this build: nothing to save, no overrides.
-void ProgramEngineCalls::BrowserTabsStartUpConfigSave(const QString&) {}
-bool ProgramEngineCalls::BrowserTabOverridesExist(QString&) { return false; }
-void ProgramEngineCalls::RedoBrowserTabsUsingOverrides(const QString&) {}
-void ProgramEngineCalls::UnloadBrowserTabConfig() {}
+// The browser-tab configuration form, loaded without being shown while the overrides are applied.
+namespace {
+std::unique_ptr<FBrowserTabConfig>& tabConfigForm() {
+  static std::unique_ptr<FBrowserTabConfig> form;
+  return form;
+}
+// The form needs the widget application; without one (a run without user interface) the calls
+// fail as without a main module.
+FBrowserTabConfig& loadedTabConfig() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  if (!tabConfigForm()) tabConfigForm() = std::make_unique<FBrowserTabConfig>();
+  return *tabConfigForm();
+}
+}  // namespace
+
+void ProgramEngineCalls::BrowserTabsStartUpConfigSave(const QString& encyclopediaPath) {
+  loadedTabConfig().BrowserTabsStartUpConfigSave(encyclopediaPath);
+}
+bool ProgramEngineCalls::BrowserTabOverridesExist(QString& overrideFile) {
+  return loadedTabConfig().BrowserTabOverridesExist(overrideFile);
+}
+void ProgramEngineCalls::RedoBrowserTabsUsingOverrides(const QString& overrideFile) {
+  loadedTabConfig().RedoBrowserTabsUsingOverrides(overrideFile);
+}
+void ProgramEngineCalls::UnloadBrowserTabConfig() { tabConfigForm().reset(); }
 
 bool ProgramEngineCalls::DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags) {
   return qx::main::DeleteEntity(itemClass, type, id, name, flags);

@@ -85,7 +85,7 @@ const EntrySpec kDefaultEntries[] = {
     {"Matrix.xml", nullptr, false, {{C, "///QXInstall", "Matrix.xml", true, false}}},
     {"matrixdg.xml", nullptr, false, {{C, "///QXInstall", "matrixdg.xml", true, false}}},
     QX_REPOSITORY_FILE("BrowserTabsDefault.xml"),
-    QX_REPOSITORY_FILE("BrowserTabsStartupConfig.xml"),
+    QX_REPOSITORY_FILE("BrowserTabsStartUpConfig.xml"),
     {"Qxframework.xml",
      nullptr,
      true,

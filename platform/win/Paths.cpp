@@ -251,4 +251,29 @@ bool GetFileTimes(const QString& path, FileTimes* times) {
   return true;
 }
 
+BOOL PathCompactPathEx(QString* out, const QString& path, UINT cchMax, DWORD flags) {
+  if (out) out->clear();
+  if (!out || cchMax == 0 || flags != 0) return 0;
+  const qsizetype room = qsizetype(cchMax) - 1;
+  if (path.size() <= room) {
+    *out = path;
+    return 1;
+  }
+  static const QString ellipsis = QStringLiteral("...");
+  // Never cut between the two halves of a surrogate pair.
+  auto cutAt = [](const QString& text, qsizetype n) {
+    if (n > 0 && n < text.size() && text.at(n - 1).isHighSurrogate()) --n;
+    return text.left(qMax<qsizetype>(0, n));
+  };
+  const qsizetype sep = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  const QString tail = sep >= 0 ? path.mid(sep) : path;  // the separator and the last component
+  if (sep < 0 || tail.size() + ellipsis.size() > room) {
+    const QString name = sep >= 0 ? path.mid(sep + 1) : path;
+    *out = room <= ellipsis.size() ? ellipsis.left(room) : cutAt(name, room - ellipsis.size()) + ellipsis;
+    return 1;
+  }
+  *out = cutAt(path, room - ellipsis.size() - tail.size()) + ellipsis + tail;
+  return 1;
+}
+
 }  // namespace qx::win

@@ -49,6 +49,13 @@ QString findExistingPathForChange(const QString& path, bool* ambiguous);
 DWORD GetShortPathName(const QString& longPath, QString* shortPath);
 DWORD GetLongPathName(const QString& shortPath, QString* longPath);
 
+// The path shortened to fit `cchMax` characters including the terminating NUL (so at most
+// cchMax - 1 shown): a path that fits is returned whole; otherwise the last component stays
+// with the separator before it, and the leading characters that fit are followed by "...".
+// A last component that does not fit on its own is cut and ended with "...". False (out
+// empty) when cchMax is 0; flags must be 0.
+BOOL PathCompactPathEx(QString* out, const QString& path, UINT cchMax, DWORD flags);
+
 // FILE_ATTRIBUTE_* bits of an existing file or folder (name matched ignoring case), or
 // INVALID_FILE_ATTRIBUTES. Read-only means the owner may not write; hidden means a
 // name starting with '.'.

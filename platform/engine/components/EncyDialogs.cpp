@@ -3,6 +3,16 @@
 #include "platform/engine/components/ConnectionDialogs.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/ui/ModalDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace qx::engine {
 
@@ -43,6 +53,49 @@ qint32 EncyDialogs::SelectRepository(qint32, const QString&, QString& Connect, Q
   if (connectionDialogs().openEncyclopedia(request) != kOpenEncyExisting) return kOpenEncyCancel;
   Connect = request.location;
   return kOpenEncyExisting;
+}
+
+bool EncyDialogs::ShowBrowserTabsFileDialog(const QString& Option, const QString& DefaultFile, const QString& EncyFile,
+                                            const QString& OverrideFile, QString& EncyTempFile,
+                                            const QString& EncyFileName, QString& NewOption, QString& ChosenFile) {
+  QString choice = Option.left(1);
+  if (choice != u"2" && choice != u"3") choice = QStringLiteral("1");
+  QString overridePath = OverrideFile;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("BrowserTabsFileDialog"));
+    dialog.setWindowTitle(QStringLiteral("Save Browser Tabs"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* toDefault = new QRadioButton(QStringLiteral("Default file: ") + DefaultFile, &dialog);
+    toDefault->setObjectName(QStringLiteral("optDefault"));
+    auto* toEncy = new QRadioButton(QStringLiteral("The repository's file ") + EncyFileName +
+                                        (EncyFile.isEmpty() ? QStringLiteral(" (new)") : QString()),
+                                    &dialog);
+    toEncy->setObjectName(QStringLiteral("optRepository"));
+    toEncy->setEnabled(!EncyTempFile.isEmpty());
+    auto* toOverride = new QRadioButton(QStringLiteral("Override file:"), &dialog);
+    toOverride->setObjectName(QStringLiteral("optOverride"));
+    auto* path = new QLineEdit(OverrideFile, &dialog);
+    path->setObjectName(QStringLiteral("txtOverrideFile"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    layout->addWidget(new QLabel(QStringLiteral("Save the browser tabs to:"), &dialog));
+    for (QWidget* w : {static_cast<QWidget*>(toDefault), static_cast<QWidget*>(toEncy),
+                       static_cast<QWidget*>(toOverride), static_cast<QWidget*>(path), static_cast<QWidget*>(buttons)})
+      layout->addWidget(w);
+    (choice == u"2" && toEncy->isEnabled() ? toEncy : choice == u"3" ? toOverride : toDefault)->setChecked(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (qx::ui::showModal(&dialog) != QDialog::Accepted) return false;
+    choice = toEncy->isChecked() ? QStringLiteral("2") : toOverride->isChecked() ? QStringLiteral("3") : QStringLiteral("1");
+    overridePath = path->text().trimmed();
+  }
+  const QString file = choice == u"2" ? EncyTempFile : choice == u"3" ? overridePath : DefaultFile;
+  if (file.isEmpty()) return false;
+  NewOption = choice;
+  ChosenFile = file;
+  return true;
 }
 
 }  // namespace qx::engine

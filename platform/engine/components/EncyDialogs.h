@@ -23,6 +23,16 @@ class EncyDialogs : public qx::com::Object {
   // three further references are not used; Flags as the open dialog's.
   Q_INVOKABLE qint32 SelectRepository(qint32 Purpose, const QString& Initial, QString& Connect, QVariant& Reserved1,
                                       QVariant& Reserved2, QVariant& Reserved3, qint32 Flags);
+  // Where a browser-tab configuration is saved: the default file (option "1"), the
+  // repository's own file through its temporary copy (option "2", EncyTempFile) or an override
+  // file of the user's (option "3", its path typed in the dialog). The choice that Option names
+  // is selected first. True when the user confirmed: NewOption then holds "1", "2" or "3" and
+  // ChosenFile the file to write. Without a widget application (a run without user interface)
+  // the current choice is confirmed without asking; an override choice without a path is refused.
+  Q_INVOKABLE bool ShowBrowserTabsFileDialog(const QString& Option, const QString& DefaultFile,
+                                             const QString& EncyFile, const QString& OverrideFile,
+                                             QString& EncyTempFile, const QString& EncyFileName, QString& NewOption,
+                                             QString& ChosenFile);
 };
 
 }  // namespace qx::engine

@@ -143,6 +143,34 @@ int32_t Slct5GetNext(int32_t node);
 // 0 when done; -1 for an unknown node (nothing written).
 int32_t Slct5GetNodeData(int32_t node, int32_t* kind, int32_t* major, int32_t* minor, char* name, int32_t nameSize);
 
+// ---- the encyclopedia's own browser-tab file (qxdesign_collections.cpp) --------------------
+// Non-zero when the open encyclopedia stores "EncyBrowserTabs.xml"; 0 without an encyclopedia.
+int32_t Slct5DoesEncyBrowserTabsFileExist();
+// Writes the stored tab file to a new file in the private temporary folder (without one: a copy
+// of the file at defaultFilePath when it can be read, else an empty file) and puts its path into
+// `buffer` (bufferSize bytes, NUL-terminated). A path that does not fit, or a file that cannot
+// be written, leaves the buffer an empty text and no file behind.
+void Slct5CreateEncyBrowserTabsTempFile(char* buffer, int32_t bufferSize, const char* defaultFilePath);
+
+// Stores the file at tempPath as the open encyclopedia's "EncyBrowserTabs.xml" (nothing happens
+// without an encyclopedia or a readable file).
+void Slct5ImportFromBrowserTabsTempFile(const char* tempPath);
+
+// ---- additional collections (qxdesign_collections.cpp) ------------------------------------
+// Collections made by the browser-tab configuration, numbered from 1. While any exist, the
+// Slct5 collections above are exactly they, in id order (collection n has Slct5 id n - 1), and
+// their trees carry the Model and Package markers by their flags; destroying them all brings
+// back the encyclopedia's own. They belong to the encyclopedia open when they were made.
+// Start begins collection `id` (the texts stay as they are; 0 without an encyclopedia or for an
+// id below 1); Diagram and Definition add a type to it (a type added twice stands where it was
+// added last; the key flag is accepted and not used); End finishes it (0 when `id` is not the
+// one being built) and Destroy removes it (0 when there is no such collection).
+int32_t AdditionalCollectionStart(char* name, char* shortName, int16_t modelBased, int16_t packageBased, int32_t id);
+int32_t AdditionalCollectionDiagram(int32_t type, int16_t key);
+int32_t AdditionalCollectionDefinition(int32_t type, int16_t key);
+int32_t AdditionalCollectionEnd(int32_t id);
+int32_t AdditionalCollectionDestroy(int32_t id);
+
 // ---- diagram drops ------------------------------------------------------------------------
 // Drops the listed repository objects on the open diagram hDgm (list form: "001;" + entry, or a
 // three-digit count + "," + entries joined by ","; entry "%010d,%02d,%04d" ddId, class, type;

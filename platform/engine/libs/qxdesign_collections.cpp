@@ -4,12 +4,18 @@
 
 #include "platform/engine/EngineHandleTable.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/win/Folders.h"
+#include "platform/win/Paths.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QMap>
+#include <QPair>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace qx::engine;
 using namespace qx::engine::imf;
@@ -27,8 +33,23 @@ struct Slct5Node {
   int32_t firstChild = 0, next = 0;
 };
 
+// A collection the browser-tab configuration made (1-based id), with its model- and
+// package-based flags, which give its tree the Model and Package markers.
+struct Additional {
+  int32_t id = 0;
+  Encyclopedia::Collection collection;
+  bool modelBased = false, packageBased = false;
+};
+
 struct Collections {
   QList<Encyclopedia::Collection> list;
+  // The markers of each collection of `list`: model-based, package-based.
+  QList<QPair<bool, bool>> markers;
+  // The additional collections, by id, of the encyclopedia `owner`; while there are any, they
+  // are the list, in id order. The one being built is not yet part of it.
+  const Encyclopedia* owner = nullptr;
+  QMap<int32_t, Additional> additional;
+  std::optional<Additional> building;
   // The names handed out by the last Slct5GetCollectionData.
   QByteArray longName, shortName;
   HandleTable<Slct5Node> nodes{kEngineHandleBase + 0x12000000};
@@ -41,11 +62,42 @@ Collections& collections() {
   return c;
 }
 
+// Additional collections belong to the encyclopedia they were made for: another one (or none)
+// drops them.
+void syncOwner() {
+  Collections& c = collections();
+  if (c.owner == ency()) return;
+  c.owner = ency();
+  c.additional.clear();
+  c.building.reset();
+}
+
+bool listsType(const Encyclopedia::Collection& coll, int32_t type) {
+  for (const MetaCollectionMember& m : coll.members)
+    if (m.itemClass == kDefinitionClass && m.type == type) return true;
+  return false;
+}
+
 // The collections of the open encyclopedia, read afresh (the browser-tab configuration may
-// have changed them); empty when none is open.
+// have changed them), or the additional collections while there are any; empty when no
+// encyclopedia is open.
 const QList<Encyclopedia::Collection>& current() {
   Collections& c = collections();
-  c.list = ency() ? ency()->collections() : QList<Encyclopedia::Collection>{};
+  syncOwner();
+  c.list.clear();
+  c.markers.clear();
+  if (!ency()) return c.list;
+  if (c.additional.isEmpty()) {
+    c.list = ency()->collections();
+    for (const Encyclopedia::Collection& coll : c.list)
+      c.markers << qMakePair(listsType(coll, kModelType), listsType(coll, kPackageType));
+    return c.list;
+  }
+  for (const Additional& a : c.additional) {
+    c.list << a.collection;
+    c.list.last().id = int32_t(c.list.size() - 1);
+    c.markers << qMakePair(a.modelBased, a.packageBased);
+  }
   return c.list;
 }
 
@@ -54,11 +106,27 @@ const Encyclopedia::Collection* collection(int32_t id) {
   return id >= 0 && id < list.size() ? &list[id] : nullptr;
 }
 
+// The name under which an encyclopedia stores its own browser-tab configuration.
+const QString kEncyTabsFile = QStringLiteral("EncyBrowserTabs.xml");
+
 QString typeName(int32_t itemClass, int32_t type) {
   const MetaType* t = metamodel() ? metamodel()->type(itemClass, type) : nullptr;
   return t ? t->name : QString::number(type);
 }
 
+int32_t addToBuilding(int32_t itemClass, int32_t type) {
+  Collections& c = collections();
+  if (!c.building || type <= 0) return 0;
+  QList<MetaCollectionMember>& members = c.building->collection.members;
+  // A type added twice stands where it was added last.
+  members.removeIf([&](const MetaCollectionMember& m) { return m.itemClass == itemClass && m.type == type; });
+  MetaCollectionMember m;
+  m.itemClass = itemClass;
+  m.type = type;
+  members << m;
+  if (itemClass == kDiagramClass) c.building->collection.hasDiagrams = true;
+  return 1;
+}
 }  // namespace
 
 extern "C" {
@@ -102,12 +170,9 @@ int32_t StartSlct5Collection(int32_t id) {
 
   const int32_t root = add(0, 0, 0, coll->longName);
   QList<int32_t> top, diagrams, definitions;
-  for (int32_t marker : {kModelType, kPackageType})
-    for (const MetaCollectionMember& m : coll->members)
-      if (m.itemClass == kDefinitionClass && m.type == marker) {
-        top << add(kTypeNode, kDefinitionClass, marker, marker == kModelType ? QStringLiteral("Model") : QStringLiteral("Package"));
-        break;
-      }
+  const QPair<bool, bool> marked = c.markers.value(id);
+  if (marked.first) top << add(kTypeNode, kDefinitionClass, kModelType, QStringLiteral("Model"));
+  if (marked.second) top << add(kTypeNode, kDefinitionClass, kPackageType, QStringLiteral("Package"));
   for (const MetaCollectionMember& m : coll->members) {
     const int32_t h = add(kTypeNode, m.itemClass, m.type, typeName(m.itemClass, m.type));
     (m.itemClass == kDiagramClass ? diagrams : definitions) << h;
@@ -149,5 +214,72 @@ int32_t Slct5GetNodeData(int32_t node, int32_t* kind, int32_t* major, int32_t* m
     name[len] = '\0';
   }
   return 0;
+}
+
+int32_t Slct5DoesEncyBrowserTabsFileExist() { return ency() && ency()->files().exists(kEncyTabsFile) ? 1 : 0; }
+
+void Slct5ImportFromBrowserTabsTempFile(const char* tempPath) {
+  if (!ency() || !tempPath || !*tempPath) return;
+  QFile file(qx::win::findExistingPath(QString::fromUtf8(tempPath)));
+  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) return;
+  ency()->files().write(kEncyTabsFile, file.readAll());
+}
+
+void Slct5CreateEncyBrowserTabsTempFile(char* buffer, int32_t bufferSize, const char* defaultFilePath) {
+  if (!buffer || bufferSize <= 0) return;
+  buffer[0] = '\0';
+  QByteArray data;
+  bool stored = false;
+  if (ency()) stored = ency()->files().read(kEncyTabsFile, &data);
+  if (!stored && defaultFilePath && *defaultFilePath) {
+    QFile source(qx::win::findExistingPath(QString::fromUtf8(defaultFilePath)));
+    if (!source.fileName().isEmpty() && source.open(QIODevice::ReadOnly)) data = source.readAll();
+  }
+  const QString folder = qx::win::GetTempPath();
+  QString path;
+  if (folder.isEmpty() || qx::win::GetTempFileName(folder, QStringLiteral("EBT"), 0, &path) == 0) return;
+  const QByteArray name = path.toUtf8();
+  QFile target(path);
+  if (name.size() >= bufferSize || !target.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      target.write(data) != data.size()) {
+    target.close();
+    QFile::remove(path);
+    return;
+  }
+  target.close();
+  std::memcpy(buffer, name.constData(), size_t(name.size()));
+  buffer[name.size()] = '\0';
+}
+// ---- additional collections --------------------------------------------------------------------
+
+int32_t AdditionalCollectionStart(char* name, char* shortName, int16_t modelBased, int16_t packageBased, int32_t id) {
+  Collections& c = collections();
+  if (!ency() || id < 1) return 0;
+  syncOwner();
+  Encyclopedia::Collection coll;
+  coll.id = id - 1;
+  coll.longName = name ? QString::fromUtf8(name) : QString();
+  coll.shortName = shortName ? QString::fromUtf8(shortName) : QString();
+  c.building = Additional{id, coll, modelBased != 0, packageBased != 0};
+  return 1;
+}
+
+int32_t AdditionalCollectionDiagram(int32_t type, int16_t) { return addToBuilding(kDiagramClass, type); }
+int32_t AdditionalCollectionDefinition(int32_t type, int16_t) { return addToBuilding(kDefinitionClass, type); }
+
+
+int32_t AdditionalCollectionEnd(int32_t id) {
+  Collections& c = collections();
+  if (!c.building || c.building->id != id) return 0;
+  c.additional.insert(id, *c.building);
+  c.building.reset();
+  return 1;
+}
+
+int32_t AdditionalCollectionDestroy(int32_t id) {
+  Collections& c = collections();
+  syncOwner();
+  if (c.building && c.building->id == id) c.building.reset();
+  return c.additional.remove(id) > 0 ? 1 : 0;
 }
 }

@@ -171,6 +171,33 @@ TEST(Paths, SeparatorsDrivesAndCase) {
   EXPECT_EQ(GetShortPathName(root() + "/data/nothing", &shortPath), 0u);
 }
 
+// Compacting keeps the last component and replaces the middle by "...", within cchMax - 1.
+TEST(Paths, CompactPathKeepsTheFileNameAndCutsTheMiddle) {
+  const QString longPath = "/home/user/.local/share/Vantorin/Framework/settings/BrowserTabsDefault.xml";
+  const struct {
+    QString in;
+    UINT max;
+    QString out;
+  } cases[] = {
+      {"/a/b.xml", 70, "/a/b.xml"},                                    // fits
+      {"/abcdef/g.xml", 14, "/abcdef/g.xml"},                            // exactly 13 + NUL
+      {"/abcdef/g.xml", 13, "/ab.../g.xml"},                            // one too long
+      {"C:\\Program Files\\x\\tabs.xml", 20, "C:\\Prog...\\tabs.xml"},   // backslashes too
+      {"/x/averyveryverylongname.xml", 12, "averyver..."},               // the name alone does not fit
+      {"nofolderatall.xml", 8, "nofo..."},
+      {longPath, 70, longPath.left(69 - 3 - 23) + ".../BrowserTabsDefault.xml"},
+  };
+  for (const auto& c : cases) {
+    QString out;
+    EXPECT_TRUE(PathCompactPathEx(&out, c.in, c.max, 0)) << c.in.toStdString();
+    EXPECT_EQ(out, c.out) << c.in.toStdString();
+    EXPECT_LE(out.size(), qsizetype(c.max) - 1);
+  }
+  QString out = "old";
+  EXPECT_FALSE(PathCompactPathEx(&out, "/a", 0, 0));
+  EXPECT_EQ(out, QString());
+}
+
 // Names that differ only in letter case side by side: the exact name wins; otherwise reads
 // take one of them, and an operation that changes what it finds is told instead of guessing.
 TEST(Paths, SeveralNamesMatchingIgnoringCase) {

@@ -1,6 +1,7 @@
 // The browser-tab collections of qxdesign, loaded by name as the browser panes load them.
 #include "platform/engine/imf/tests/ImfFixture.h"
 
+#include "platform/win/Folders.h"
 #include "platform/win/Library.h"
 
 #include <cstring>
@@ -103,4 +104,43 @@ TEST_F(EngineTest, Slct5TreesHoldTheCollectionTypesAtDepthTwo) {
   EXPECT_EQ(data(again, &kind, nullptr, nullptr, nullptr, 0), 0);
   EXPECT_EQ(start(int32_t(stored.size())), 0);
   EXPECT_EQ(proc<int32_t (*)(int32_t)>("Slct5GetFirstChild")(12345), 0);
+}
+
+// The encyclopedia's own tab file: asked for, and handed over through a private temporary file
+// (a copy of the default file while none is stored).
+TEST_F(EngineTest, EncyBrowserTabsFileIsCopiedToATemporaryFile) {
+  auto exists = proc<int32_t (*)()>("Slct5DoesEncyBrowserTabsFileExist");
+  auto copy = proc<void (*)(char*, int32_t, const char*)>("Slct5CreateEncyBrowserTabsTempFile");
+  const QString defaults = qx::test::testRoot() + "/BrowserTabsDefault.xml";
+  qx::test::writeTextFile(defaults, "<BrowserTabs/>");
+  const QByteArray stored = "<BrowserTabs><BrowserTab Name=\"Stored\"/></BrowserTabs>";
+  auto contentOf = [](const char* path) {
+    QFile f(QString::fromUtf8(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  };
+  const struct {
+    const char* what;
+    bool store;
+    QByteArray defaultPath;
+    int32_t bufferSize;
+    int32_t exists;
+    QByteArray content;  // "<none>": no file, empty buffer
+  } cases[] = {
+      {"no stored file: the default file", false, defaults.toUtf8(), 255, 0, "<BrowserTabs/>"},
+      {"no stored file and no default file: an empty file", false, "/no/such/file.xml", 255, 0, ""},
+      {"the stored file", true, defaults.toUtf8(), 255, 1, stored},
+      {"a buffer too small for the path", true, defaults.toUtf8(), 8, 1, "<none>"},
+  };
+  for (const auto& c : cases) {
+    if (c.store) ASSERT_TRUE(EngineState::instance().encyclopedia()->files().write("EncyBrowserTabs.xml", stored));
+    EXPECT_EQ(exists() != 0, c.exists != 0) << c.what;
+    QByteArray buffer(c.bufferSize, ' ');
+    copy(buffer.data(), c.bufferSize, c.defaultPath.constData());
+    EXPECT_EQ(contentOf(buffer.constData()), c.content) << c.what;
+    if (c.content == "<none>") EXPECT_EQ(buffer[0], '\0') << c.what;
+    else EXPECT_TRUE(QString::fromUtf8(buffer.constData()).startsWith(qx::win::GetTempPath())) << c.what;
+    QFile::remove(QString::fromUtf8(buffer.constData()));
+  }
+  resetEngineObjects();  // no encyclopedia
+  EXPECT_EQ(exists(), 0);
 }
