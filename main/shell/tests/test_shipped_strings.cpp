@@ -48,8 +48,9 @@ QMap<qint32, QString> messageIds() {
   static const QRegularExpression call(R"((?:LocalString|USEnglishString)\((\d+)\))");
   static const QRegularExpression constant(R"(constexpr (?:qint32|int) (k\w+) = (\d+);)");
   static const QRegularExpression stringName(R"(String|Message|Text|Msg|Caption|Title|Prompt|Question|Key|Label|Section|Name)");
-  // Buffer sizes are named after what they hold (kNameMax, kInfoTextMax): not string ids.
-  static const QRegularExpression notString(R"((Critical|Warning|Information|Exclamation|Buttons|Style|Flags|Size|Max)$)");
+  // Buffer sizes are named after what they hold (kNameMax, kInfoTextMax), and engine field
+  // numbers after the field (kDefinitionNameField): not string ids.
+  static const QRegularExpression notString(R"((Critical|Warning|Information|Exclamation|Buttons|Style|Flags|Size|Max|Field)$)");
   QMap<qint32, QString> ids;
   QDirIterator it(kSource + "/main", {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
