@@ -133,6 +133,14 @@ class ProgramRoadTest : public ::testing::Test {
     armDialogs();
   }
 
+  // As the process entry does after its event loop: no window outlives the run, and the
+  // scripts that refer to this fixture go with it.
+  void TearDown() override {
+    qx::ui::clearModalHandlers();
+    ReleaseWindowsBeforeExit();
+    qx::win::MessageBoxService::setPresenter({});
+  }
+
   void armDialogs() {
     qx::ui::onNextModalDialog([this](QDialog* d) {
       armDialogs();
