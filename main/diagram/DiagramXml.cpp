@@ -1,6 +1,6 @@
 // Diagram: the repository XML through the XML component, and the data envelope of its
 // properties.
-#include "main/diagram/DataEnvelope.h"
+#include "main/infrastructure/DataEnvelope.h"
 #include "main/diagram/Diagram.h"
 
 #include "main/infrastructure/MainStrings.h"

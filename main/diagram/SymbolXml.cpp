@@ -1,5 +1,5 @@
 // Symbol: the data envelope of its properties, written and applied.
-#include "main/diagram/DataEnvelope.h"
+#include "main/infrastructure/DataEnvelope.h"
 #include "main/diagram/Symbol.h"
 
 #include "main/objectmodel/OfCollection.h"

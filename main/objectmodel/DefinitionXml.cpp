@@ -1,5 +1,6 @@
 // Definition: the item's data document, one property as XML, the list of a relational
 // property, the related-items list and the export through the XML component.
+#include "main/infrastructure/DataEnvelope.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -26,18 +27,8 @@ constexpr qint32 kInvalidObjectText = 49;
 constexpr qint32 kBadIdText = 52;
 constexpr qint32 kExportFailedText = 54;
 constexpr qint32 kRelatedItemsList = 4;
-constexpr const char* kXmlComponentClass = "{3E0506E4-4878-11D6-A190-005004618DB2}";
-
-// VB's "Invalid use of Null": what reading an absent attribute into a text gives.
-constexpr qint32 kInvalidUseOfNull = 94;
 
 QString source(const char* member) { return QStringLiteral("Definition.") + QLatin1String(member); }
-
-QString requiredAttribute(const qx::xml::Node& element, const QString& name) {
-  const QString value = element.getAttribute(name);
-  if (value.isNull()) throw qx::com::ComError(kInvalidUseOfNull);
-  return value;
-}
 
 }  // namespace
 
@@ -55,10 +46,7 @@ QString Definition::GetDataAsXML() {
   const qint32 qxClass = QXClass();
   const qint32 type = QXType();
   const QString typeName = TypeName();
-  QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\" ?><QXEdit ddId=\"") + QString::number(id) +
-                QStringLiteral("\" Name=\"") + EscapeXml(itemName) + QStringLiteral("\" Class=\"") +
-                QString::number(qxClass) + QStringLiteral("\" Type=\"") + QString::number(type) +
-                QStringLiteral("\" TypeName=\"") + EscapeXml(typeName) + QStringLiteral("\">");
+  QString out = dataEnvelopeStart(id, itemName, qxClass, type, typeName);
   for (const QVariant& prop : qx::com::enumerate(qx::com::get(metaItem, "MetaProperties")))
     out += GetPropertyAsXML(qx::com::get(prop, "name").toString());
   out += QStringLiteral("</QXEdit>");
@@ -89,9 +77,9 @@ bool Definition::SetDataAsXML(QString& strData) {
   bool changed = false;
   for (const qx::xml::Node& element : elements) {
     try {
-      const QString propName = requiredAttribute(element, QStringLiteral("QXPrpName"));
+      const QString propName = requiredDataAttribute(element, QStringLiteral("QXPrpName"));
       if (propName.isEmpty()) continue;
-      const QString value = requiredAttribute(element, QStringLiteral("QXPrpValue"));
+      const QString value = requiredDataAttribute(element, QStringLiteral("QXPrpValue"));
       const QString modification = element.getAttribute(QStringLiteral("QXPrpModification"));
       const bool add = modification == QLatin1String("AddDDID");
       const bool remove = modification == QLatin1String("RemoveDDID");

@@ -1,5 +1,5 @@
 #pragma once
-// What the diagram and symbol XML members share: the XML component's class, the declaration
+// What the definition, diagram and symbol XML members share: the XML component's class, the declaration
 // their documents start with, the start of the data envelope, and reading a required
 // attribute of a change element.
 #include "main/infrastructure/ObjMdl.h"
