@@ -13,6 +13,11 @@
 
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
@@ -39,6 +44,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -344,6 +351,131 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   QTest::keyClick(view->viewport(), Qt::Key_S, Qt::ControlModifier);
   settle(200);
   EXPECT_EQ(readStore(sample, symbolsOfDiagram).toInt(), storedBefore + 1);
+
+  // 5b. The draw toolbox: a node tool, then a click on an empty spot, draws a symbol of its
+  // type; a line tool dragged from one symbol to another connects them.
+  auto* drawing = qobject_cast<engine::DiagramView*>(view);
+  ASSERT_NE(drawing, nullptr);
+  const engine::Metamodel& metamodel = engine::EngineState::instance().encyclopedia()->metamodel();
+  QToolBar* toolbox = nullptr;
+  for (QToolBar* bar : window->findChildren<QToolBar*>())
+    if (bar->isVisible() && bar->windowTitle() == u"Draw") toolbox = bar;
+  ASSERT_NE(toolbox, nullptr) << "no draw toolbox is shown";
+  // A node tool is a button of the toolbox; the line tools sit in its popups.
+  QToolButton* nodeTool = nullptr;
+  QAction* lineTool = nullptr;
+  for (QAction* a : toolbox->actions()) {
+    if (nodeTool && lineTool) break;
+    if (!a->isVisible() || !a->isEnabled() || a->isSeparator()) continue;
+    if (QMenu* popup = a->menu()) {
+      emit popup->aboutToShow();
+      for (QAction* entry : popup->actions()) {
+        if (lineTool || !entry->isEnabled() || entry->isSeparator() || entry->menu()) continue;
+        entry->trigger();
+        settle();
+        const qint32 type = drawing->diagram()->drawTool;
+        if (type && metamodel.isLineType(type)) lineTool = entry;
+      }
+      continue;
+    }
+    // The node tool: a task, which sequence flows join.
+    auto* button = qobject_cast<QToolButton*>(toolbox->widgetForAction(a));
+    if (!button || nodeTool || plain(a->text()) != u"Task") continue;
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+    const qint32 type = drawing->diagram()->drawTool;
+    if (type && !metamodel.isLineType(type)) nodeTool = button;
+  }
+  ASSERT_TRUE(nodeTool && lineTool) << "the draw toolbox offers no node or no line tool";
+  QList<qint32> before = drawing->shownSymbols();
+  QTest::mouseClick(nodeTool, Qt::LeftButton);
+  settle();
+  const QString toolMessages = messages.join(" | ");
+  // An empty spot: the left of the view's top row, clear of every symbol.
+  QPoint empty;
+  for (int y = 10; y < drawing->viewport()->height() && empty.isNull(); y += 20)
+    for (int x = 10; x < drawing->viewport()->width() / 2 && empty.isNull(); x += 20) {
+      const QRect around(x - 40, y - 30, 120, 80);
+      bool clear = true;
+      for (qint32 h : drawing->shownSymbols())
+        if (drawing->symbolViewRect(h).intersects(around)) clear = false;
+      if (clear) empty = QPoint(x, y);
+    }
+  ASSERT_FALSE(empty.isNull()) << "no empty spot on the diagram";
+  QTest::mouseClick(drawing->viewport(), Qt::LeftButton, {}, empty);
+  settle(200);
+  qint32 drawn = 0;
+  for (qint32 h : drawing->shownSymbols())
+    if (!before.contains(h)) drawn = h;
+  ASSERT_NE(drawn, 0) << "the node tool drew nothing";
+  EXPECT_FALSE(drawing->statusMessage().contains("not found")) << drawing->statusMessage().toStdString();
+  EXPECT_EQ(messages.join(" | "), toolMessages) << "a message came with the drawing";
+  saveShot(window, "road-5b-drawn.png");
+
+  // The line: from the new task to another one.
+  const auto typeOf = [&](qint32 h) { return drawing->diagram()->document.symbol(h)->record.item.type; };
+  qint32 other = 0;
+  for (qint32 h : before)
+    if (!other && typeOf(h) == typeOf(drawn)) other = h;
+  ASSERT_NE(other, 0);
+  lineTool->trigger();
+  settle();
+  before = drawing->shownSymbols();
+  const QPoint from = drawing->symbolViewRect(drawn).center(), to = drawing->symbolViewRect(other).center();
+  QTest::mousePress(drawing->viewport(), Qt::LeftButton, {}, from);
+  QMouseEvent moved(QEvent::MouseMove, QPointF(to), drawing->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                    Qt::LeftButton, {});
+  QApplication::sendEvent(drawing->viewport(), &moved);
+  QTest::mouseRelease(drawing->viewport(), Qt::LeftButton, {}, to);
+  settle(200);
+  qint32 line = 0;
+  for (qint32 h : drawing->shownSymbols())
+    if (!before.contains(h)) line = h;
+  ASSERT_NE(line, 0) << "no line was drawn: " << drawing->statusMessage().toStdString();
+  EXPECT_TRUE(drawing->item(line)->isLine());
+
+  // 5c. Renamed in place: a double-click opens the editor on the symbol, Return keeps the name.
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(drawing->viewport(), &escape);  // back to selecting
+  settle();
+  const QPoint onDrawn = drawing->symbolViewRect(drawn).center();
+  QTest::mouseClick(drawing->viewport(), Qt::LeftButton, {}, onDrawn);
+  QTest::mouseDClick(drawing->viewport(), Qt::LeftButton, {}, onDrawn);
+  settle();
+  QLineEdit* editor = drawing->renameEditor();
+  ASSERT_NE(editor, nullptr) << "no editor on a double-click";
+  const QString newName = QStringLiteral("Drawn on the road");
+  editor->selectAll();
+  QTest::keyClicks(editor, newName);
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(drawing->renameEditor(), nullptr);
+
+  // 5d. Moved by a drag, then the move undone with Ctrl+Z: back where it was.
+  const QRect placed = drawing->symbolViewRect(drawn);
+  QTest::mousePress(drawing->viewport(), Qt::LeftButton, {}, placed.center());
+  const QPoint dragTo = placed.center() + QPoint(30, 40);
+  QMouseEvent dragMove(QEvent::MouseMove, QPointF(dragTo), drawing->viewport()->mapToGlobal(QPointF(dragTo)),
+                      Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(drawing->viewport(), &dragMove);
+  QTest::mouseRelease(drawing->viewport(), Qt::LeftButton, {}, dragTo);
+  settle();
+  const QRect movedTo = drawing->symbolViewRect(drawn);
+  EXPECT_EQ(movedTo.topLeft() - placed.topLeft(), QPoint(30, 40) * drawing->zoom() / 100);
+  QTest::keyClick(drawing, Qt::Key_Z, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(drawing->symbolViewRect(drawn), placed) << "Ctrl+Z did not undo the move";
+  saveShot(window, "road-5d-connected.png");
+
+  // Saved: the store holds the drawn symbol under its new name and the line.
+  QTest::keyClick(drawing->viewport(), Qt::Key_S, Qt::ControlModifier);
+  settle(200);
+  EXPECT_EQ(readStore(sample, symbolsOfDiagram).toInt(), storedBefore + 3);
+  EXPECT_EQ(readStore(sample, QStringLiteral("SELECT COUNT(*) FROM Entity WHERE Class = 2 AND DiagramId = %1 AND "
+                                             "Deleted = 0 AND Name = '%2'")
+                                  .arg(diagramId)
+                                  .arg(newName)),
+            "1");
 
   // 6. File > Close Encyclopedia closes it with its windows.
   QAction* close = menuAction(window, "File", "Close Encyclopedia");

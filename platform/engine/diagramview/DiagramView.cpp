@@ -646,6 +646,27 @@ void DiagramView::contextMenuEvent(QContextMenuEvent* event) {
                     event->globalPos().y(), 0});
 }
 
+// The keys the view acts on itself (keyPressEvent) are its own while it has the focus: the main
+// window binds some of them (Ctrl+Z, Delete, Ctrl+A) to its commands as window-wide shortcuts,
+// which would otherwise take them before the view sees them, as a text box keeps its editing
+// keys.
+bool DiagramView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && diagram()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool own = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                     (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier) ||
+                     key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::ZoomIn) ||
+                     key->matches(QKeySequence::ZoomOut) ||
+                     (key->modifiers() == Qt::NoModifier &&
+                      (key->key() == Qt::Key_Delete || key->key() == Qt::Key_F2 || key->key() == Qt::Key_Escape));
+    if (own) {
+      event->accept();
+      return true;
+    }
+  }
+  return QGraphicsView::event(event);
+}
+
 bool DiagramView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

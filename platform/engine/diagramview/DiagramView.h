@@ -107,6 +107,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   void drawForeground(QPainter* painter, const QRectF& rect) override;
   void focusInEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   // Repository items dropped from a browser (the QXCFObjects format) are placed through the
   // engine's drop (DiagramViewDrop.cpp).
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -204,6 +205,44 @@ TEST_F(DiagramViewTest, AUserDrawsConnectsMovesRenamesUndoesAndTheStoreHoldsWhat
   EXPECT_EQ(line.toSymbol, stored.symbols()[1].ddId());
   EXPECT_EQ(symbolRect(stored.symbols()[1].data), QRect(500, 220, 120, 80));
   saveShot(windows_.last(), "drive.png");
+}
+
+// The shell's window binds Ctrl+Z, Ctrl+Y, Ctrl+A and Delete to its commands window-wide; with
+// the view focused those keys still act on the diagram, and a key the view does not use
+// (Ctrl+S) still reaches the window's command.
+TEST_F(DiagramViewTest, TheFocusedViewKeepsItsEditingKeysFromTheWindowsShortcuts) {
+  Error err;
+  const qint32 h = DiagramWindows::create("Keys", kProcess, 0, &err);
+  ASSERT_TRUE(h) << err.message.toStdString();
+  QWidget* window = windows_.last();
+  QMap<QString, int> fired;
+  for (const char* keys : {"Ctrl+Z", "Ctrl+Y", "Ctrl+A", "Del", "Ctrl+S"}) {
+    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&fired, keys] { ++fired[keys]; });
+    QObject::connect(shortcut, &QShortcut::activatedAmbiguously, [&fired, keys] { ++fired[keys]; });
+  }
+  window->activateWindow();
+  view()->setFocus();
+  QApplication::processEvents();
+
+  ASSERT_TRUE(DiagramOps::executeDrawCommand(DiagramOps::drawCommand(kTask, false), &err)) << err.message.toStdString();
+  click(at({60, 60}));
+  click(at({300, 60}));
+  QTest::keyClick(view(), Qt::Key_Escape);
+  ASSERT_EQ(handlesOfType(kTask).size(), 2);
+  QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(handlesOfType(kTask).size(), 1) << "Ctrl+Z did not undo the drawing";
+  QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(handlesOfType(kTask).size(), 2) << "Ctrl+Y did not redo it";
+  QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view()->diagram()->selection.size(), 2);
+  QTest::keyClick(view(), Qt::Key_Delete);
+  EXPECT_TRUE(handlesOfType(kTask).isEmpty()) << "Delete left the selected tasks";
+  EXPECT_TRUE(fired.isEmpty()) << fired.firstKey().toStdString() << " went to the window";
+
+  QTest::keyClick(view(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(fired.value("Ctrl+S"), 1);
 }
 
 TEST_F(DiagramViewTest, SelectionIsReportedAndReadable) {
