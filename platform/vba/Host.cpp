@@ -114,13 +114,13 @@ StorageFactory* storages() {
   return factory.get();
 }
 
-// ---- Procedure
+// ---- VBProcedure
 
-Procedure::Procedure(ProjectItem* item, const ProcedureInfo& info) : m_item(item), m_info(info) {}
+VBProcedure::VBProcedure(ProjectItem* item, const ProcedureInfo& info) : m_item(item), m_info(info) {}
 
-ObjectRef Procedure::Parent() const { return ObjectRef(m_item); }
+ObjectRef VBProcedure::Parent() const { return ObjectRef(m_item); }
 
-int Procedure::KindCode() const {
+int VBProcedure::KindCode() const {
   switch (m_info.kind) {
     case ProcedureInfo::Sub:
     case ProcedureInfo::Function:
@@ -344,17 +344,17 @@ void VBProject::reread(ProjectItem* item) {
   } catch (const CompileError& e) {
     // The procedures stay as last read; Compile and Run report the fault.
     item->m_errorLine = e.line() > 0 ? e.line() : 1;
-    item->m_errorText = QString::fromUtf8(e.what());
+    item->m_errorText = e.message();
     m_compiled = false;
     return;
   }
   item->m_errorLine = 0;
   item->m_errorText.clear();
   m_compiled = false;
-  QHash<QString, Ptr<Procedure>> old;
+  QHash<QString, Ptr<VBProcedure>> old;
   for (const auto& p : item->m_procs) old.insert(procKey(p->info()), p);
-  QList<Ptr<Procedure>> now;
-  QList<Ptr<Procedure>> added;
+  QList<Ptr<VBProcedure>> now;
+  QList<Ptr<VBProcedure>> added;
   for (const ProcedureInfo& info : infos) {
     const QString key = procKey(info);
     if (auto it = old.find(key); it != old.end()) {
@@ -363,7 +363,7 @@ void VBProject::reread(ProjectItem* item) {
       now << *it;
       old.erase(it);
     } else {
-      auto p = qx::com::makePtr<Procedure>(item, info);
+      auto p = qx::com::makePtr<VBProcedure>(item, info);
       now << p;
       added << p;
     }
@@ -371,9 +371,9 @@ void VBProject::reread(ProjectItem* item) {
   item->m_procs = now;
   Ptr<ProjectItem> keep(item);
   // Deleted first, in the text's old order, then the added ones in the new order.
-  QList<Ptr<Procedure>> gone;
+  QList<Ptr<VBProcedure>> gone;
   for (auto it = old.begin(); it != old.end(); ++it) gone << *it;
-  std::sort(gone.begin(), gone.end(), [](const Ptr<Procedure>& a, const Ptr<Procedure>& b) {
+  std::sort(gone.begin(), gone.end(), [](const Ptr<VBProcedure>& a, const Ptr<VBProcedure>& b) {
     return a->info().line < b->info().line;
   });
   for (const auto& p : gone) {
@@ -386,12 +386,14 @@ void VBProject::reread(ProjectItem* item) {
 void VBProject::compileAll(bool raise) {
   m_errorLine = 0;
   m_errorModule.clear();
+  m_errorText.clear();
   for (const auto& i : m_items)
     if (i->errorLine() > 0) {
       m_compiled = false;
       m_errorLine = i->errorLine();
       m_errorModule = i->Name();
-      if (raise) raiseError(CompileFailed, QStringLiteral("Compile error: %1").arg(i->errorText()), m_name);
+      m_errorText = i->errorText();
+      if (raise) raiseError(CompileFailed, compileErrorText(), m_name);
       return;
     }
   try {
@@ -400,10 +402,15 @@ void VBProject::compileAll(bool raise) {
     m_compiled = false;
     m_errorLine = e.line();
     m_errorModule = e.module();
-    if (raise) raiseError(CompileFailed, QStringLiteral("Compile error: %1").arg(QString::fromUtf8(e.what())), m_name);
+    m_errorText = e.message();
+    if (raise) raiseError(CompileFailed, compileErrorText(), m_name);
     return;
   }
   m_compiled = true;
+}
+
+QString VBProject::compileErrorText() const {
+  return QStringLiteral("Compile error in %1, line %2: %3").arg(m_errorModule).arg(m_errorLine).arg(m_errorText);
 }
 
 void VBProject::Compile() {
@@ -435,7 +442,8 @@ void VBProject::Run(const QString& module, const QString& procedure, QVariant& a
     m_compiled = false;
     m_errorLine = e.line();
     m_errorModule = e.module();
-    raiseError(CompileFailed, QStringLiteral("Compile error: %1").arg(QString::fromUtf8(e.what())), m_name);
+    m_errorText = e.message();
+    raiseError(CompileFailed, compileErrorText(), m_name);
   }
   if (array) {
     array = reinterpret_cast<qx::com::SafeArray*>(args.data());

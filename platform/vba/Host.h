@@ -101,14 +101,14 @@ StorageFactory* storages();
 
 // ---- procedures, items, projects
 
-class Procedure : public qx::com::Object {
+class VBProcedure : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(QString Name READ Name)
   Q_PROPERTY(qx::com::ObjectRef Parent READ Parent)
   Q_PROPERTY(int FirstCode READ FirstCode)
   Q_PROPERTY(int KindCode READ KindCode)
  public:
-  Procedure(ProjectItem* item, const ProcedureInfo& info);
+  VBProcedure(ProjectItem* item, const ProcedureInfo& info);
   QString Name() const { return m_info.name; }
   qx::com::ObjectRef Parent() const;
   // 0 public, 1 private.
@@ -170,7 +170,7 @@ class ProjectItem : public qx::com::Object {
   Q_INVOKABLE void Show();
 
   VBProject* project() const { return m_project; }
-  const QList<qx::com::Ptr<Procedure>>& procedures() const { return m_procs; }
+  const QList<qx::com::Ptr<VBProcedure>>& procedures() const { return m_procs; }
   // The text's fault after the last reading (none: line 0).
   int errorLine() const { return m_errorLine; }
   const QString& errorText() const { return m_errorText; }
@@ -184,7 +184,7 @@ class ProjectItem : public qx::com::Object {
   QString m_name;
   int m_kind;
   QString m_code;
-  QList<qx::com::Ptr<Procedure>> m_procs;
+  QList<qx::com::Ptr<VBProcedure>> m_procs;
   qx::com::Ptr<ProcedureList> m_list;
   int m_errorLine = 0;
   QString m_errorText;
@@ -222,6 +222,7 @@ class VBProject : public qx::com::Object {
   Q_PROPERTY(bool MacrosEnabled READ MacrosEnabled)
   Q_PROPERTY(int CompileErrorLine READ CompileErrorLine)
   Q_PROPERTY(QString CompileErrorModule READ CompileErrorModule)
+  Q_PROPERTY(QString CompileErrorText READ CompileErrorText)
   Q_PROPERTY(QString FileName READ FileName)
   Q_PROPERTY(QStringList References READ References)
   Q_PROPERTY(qx::com::ObjectRef ProjectItems READ Items)
@@ -241,6 +242,8 @@ class VBProject : public qx::com::Object {
   bool MacrosEnabled() const { return m_enabled; }
   int CompileErrorLine() const { return m_errorLine; }
   QString CompileErrorModule() const { return m_errorModule; }
+  // The fault's own text ("Expected: expression").
+  QString CompileErrorText() const { return m_errorText; }
   QString FileName() const;
   QStringList References() const { return m_references; }
   qx::com::ObjectRef Items() const;
@@ -298,6 +301,7 @@ class VBProject : public qx::com::Object {
 
  private:
   void checkOpen() const;
+  QString compileErrorText() const;
   void compileAll(bool raise);
   void writeTo(Storage* storage);
 
@@ -310,6 +314,7 @@ class VBProject : public qx::com::Object {
   bool m_closed = false;
   int m_errorLine = 0;
   QString m_errorModule;
+  QString m_errorText;
   QStringList m_references;
   QList<qx::com::Ptr<ProjectItem>> m_items;
   qx::com::Ptr<ProjectItems> m_itemList;

@@ -300,7 +300,10 @@ void MacroEditor::reportError(const std::exception& e) {
   } else if (const auto* c = dynamic_cast<const qx::com::ComError*>(&e)) {
     VBProject* p = currentProject();
     if (c->number() == CompileFailed && p && p->CompileErrorLine() > 0)
-      appendOutput(QStringLiteral("%1:%2: %3").arg(p->CompileErrorModule()).arg(p->CompileErrorLine()).arg(c->description()));
+      appendOutput(QStringLiteral("%1:%2: Compile error: %3")
+                       .arg(p->CompileErrorModule())
+                       .arg(p->CompileErrorLine())
+                       .arg(p->CompileErrorText()));
     else
       appendOutput(QStringLiteral("Error %1: %2").arg(c->number()).arg(c->description()));
   } else {
