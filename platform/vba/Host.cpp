@@ -519,6 +519,7 @@ void VBProject::Close(bool) {
   Ptr<VBProject> keep(this);
   if (m_storage) m_storage->unlock();
   if (m_host) m_host->forget(this);
+  m_host = nullptr;  // the host may go before the callers let go of the project
   emit structureChanged();
 }
 

@@ -52,7 +52,10 @@ TEST(MacroEditorWindow, TypeSwitchRunAndSeeASyntaxErrorsLine) {
                                        {{QStringLiteral("Module1"), 0, QString()}, {QStringLiteral("Module2"), 0, QString()}}));
   f.host->projects()->add(HiddenProject, QStringLiteral("Secret"));
   f.record(p);
-  f.host->ShowEditor();
+  const QVariant window = qx::com::get(f.host->Editor(), "MainWindow");
+  EXPECT_FALSE(qx::com::get(window, "Visible").toBool());
+  qx::com::put(window, "Visible", true);
+  EXPECT_TRUE(qx::com::get(window, "Visible").toBool());
   MacroEditor* e = f.host->editor();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
   EXPECT_NE(treeItem(e->projectTree(), QStringLiteral("Tools")), nullptr);
