@@ -206,6 +206,16 @@ struct Module {
   QStringList events;  // class modules: Event declarations
   QHash<QString, QVariant> attributes;  // header lines: Attribute VB_Name = "x"
   QString defaultMember;  // class modules: the procedure marked VB_UserMemId = 0
+
+  // The module-level declarations by lower-case name, in the order a lookup tries them
+  // (variables, constants, enum members, procedures); built on the first lookup.
+  struct Declared {
+    enum Kind : quint8 { Var, Const, EnumMember, Proc } kind;
+    int index;   // into vars, consts, enums or procedures
+    int member;  // enum members: the member's index
+  };
+  mutable QMultiHash<QString, Declared> declared;
+  mutable bool declaredBuilt = false;
 };
 
 }  // namespace qx::vba

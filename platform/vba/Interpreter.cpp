@@ -46,14 +46,15 @@ struct Binder {
       e.target = target;
     };
     if (auto it = p.localIndex.constFind(key); it != p.localIndex.constEnd()) return set(Binding::Local, *it);
-    if (p.resultSlot >= 0 && key == p.name.toLower()) return set(Binding::Local, p.resultSlot);
+    if (p.resultSlot >= 0 && p.name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Local, p.resultSlot);
     for (size_t i = 0; i < p.consts.size(); ++i)
-      if (p.consts[i].name.toLower() == key) return set(Binding::Const, -1, &p.constValues[i]);
+      if (p.consts[i].name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Const, -1, &p.constValues[i]);
     if (member(e, m, key, true)) return;
     for (const auto& other : in.modules)
       if (other.get() != &m && !other->ast->isClass && member(e, *other, key, false)) return;
     for (const auto& other : in.modules)
-      if (!other->ast->isClass && other->ast->name.toLower() == key) return set(Binding::Global, -2, other.get());
+      if (!other->ast->isClass && other->ast->name.compare(key, Qt::CaseInsensitive) == 0)
+        return set(Binding::Global, -2, other.get());
     if (auto it = in.globalIndex.constFind(key); it != in.globalIndex.constEnd()) return set(Binding::Global, *it);
     if (const Builtin* b = findBuiltin(e.name)) return set(Binding::Builtin, -1, b);
     QVariant c;
@@ -77,36 +78,48 @@ struct Binder {
   bool member(const Expr& e, ModuleState& mod, const QString& key, bool own) {
     const Module& a = *mod.ast;
     if (!own && a.isPrivate) return false;
-    for (size_t i = 0; i < a.vars.size(); ++i)
-      if ((own || a.vars[i].isPublic) && a.vars[i].name.toLower() == key) {
-        in.initModule(mod);
-        e.binding = a.isClass ? Binding::InstanceVar : Binding::ModuleVar;
-        e.index = int(i);
-        e.target = &mod;
-        return true;
+    if (!a.declaredBuilt) {
+      // QMultiHash gives the values of a key last-inserted first: insert in reverse order.
+      for (int i = int(a.procedures.size()) - 1; i >= 0; --i)
+        a.declared.insert(a.procedures[i]->name.toLower(), {Module::Declared::Proc, i, 0});
+      for (int i = int(a.enums.size()) - 1; i >= 0; --i)
+        for (int j = int(a.enums[i].members.size()) - 1; j >= 0; --j)
+          a.declared.insert(a.enums[i].members[j].first.toLower(), {Module::Declared::EnumMember, i, j});
+      for (int i = int(a.consts.size()) - 1; i >= 0; --i)
+        a.declared.insert(a.consts[i].name.toLower(), {Module::Declared::Const, i, 0});
+      for (int i = int(a.vars.size()) - 1; i >= 0; --i)
+        a.declared.insert(a.vars[i].name.toLower(), {Module::Declared::Var, i, 0});
+      a.declaredBuilt = true;
+    }
+    for (auto it = a.declared.constFind(key); it != a.declared.cend() && it.key() == key; ++it) {
+      const Module::Declared d = it.value();
+      switch (d.kind) {
+        case Module::Declared::Var:
+          if (!own && !a.vars[d.index].isPublic) continue;
+          in.initModule(mod);
+          e.binding = a.isClass ? Binding::InstanceVar : Binding::ModuleVar;
+          e.index = d.index;
+          e.target = &mod;
+          return true;
+        case Module::Declared::Const:
+          if (!own && !a.consts[d.index].isPublic) continue;
+          in.initModule(mod);
+          e.binding = Binding::Const;
+          e.target = &mod.constValues[d.index];
+          return true;
+        case Module::Declared::EnumMember:
+          if (!own && !a.enums[d.index].isPublic) continue;
+          in.constants.push_back(a.enums[d.index].members[d.member].second);
+          e.binding = Binding::Const;
+          e.target = &in.constants.back();
+          return true;
+        case Module::Declared::Proc:
+          if (!own && !a.procedures[d.index]->isPublic) continue;
+          e.binding = Binding::Procedure;
+          e.target = &mod;
+          return true;
       }
-    for (size_t i = 0; i < a.consts.size(); ++i)
-      if ((own || a.consts[i].isPublic) && a.consts[i].name.toLower() == key) {
-        in.initModule(mod);
-        e.binding = Binding::Const;
-        e.target = &mod.constValues[i];
-        return true;
-      }
-    for (const EnumDef& en : a.enums)
-      if (own || en.isPublic)
-        for (const auto& [n, v] : en.members)
-          if (n.toLower() == key) {
-            in.constants.push_back(v);
-            e.binding = Binding::Const;
-            e.target = &in.constants.back();
-            return true;
-          }
-    for (const auto& proc : a.procedures)
-      if ((own || proc->isPublic) && proc->name.toLower() == key) {
-        e.binding = Binding::Procedure;
-        e.target = &mod;
-        return true;
-      }
+    }
     return false;
   }
 

@@ -8,7 +8,10 @@
 namespace qx::vba {
 
 bool Token::is(const char* word) const {
-  return kind == Name && suffix.isNull() && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+  if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
+  // The parser asks each name for many words: reject on the first letter (ASCII case fold).
+  if ((text.at(0).unicode() | 0x20) != (char16_t(uchar(word[0])) | 0x20)) return false;
+  return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
@@ -29,6 +32,7 @@ class Lexer {
       : s(text), module(module), line(firstLine) {}
 
   std::vector<Token> run() {
+    tokens.reserve(size_t(s.size() / 4) + 16);  // about one token per four characters of code
     bool space = true;
     while (i < s.size()) {
       const QChar c = s[i];
