@@ -98,8 +98,8 @@ qint32 QXUI::ShowOpenEncy(const QString& Path, bool bCreatable, bool bForceAutoC
                           qint32 lngOverrideFlags) {
   // True third: the override flags are used exactly as passed. The type is the main module's
   // copy; a change it makes does not come back.
-  const bool opened = shellCalls().BrowseOpenEncyclopedia(Path, bCreatable, true, bForceAutoCreate,
-                                                          lngForceEncyTypeTo, lngOverrideFlags);
+  const bool opened = qxuiServiceCalls().BrowseOpenEncyclopedia(Path, bCreatable, true, bForceAutoCreate,
+                                                                lngForceEncyTypeTo, lngOverrideFlags);
   return opened ? 0 : -1;
 }
 

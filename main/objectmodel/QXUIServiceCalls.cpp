@@ -21,6 +21,7 @@ qint32 QXUIServiceCalls::FindWindowCallback(qint32) { noMainModule(); }
 qint32 QXUIServiceCalls::CreateEditDefinition(qint32, const QString&) { noMainModule(); }
 qint32 QXUIServiceCalls::CreateEditDefinitionInstance(qint32, const QString&, qint32) { noMainModule(); }
 void QXUIServiceCalls::ApplyBrowserTabOverrides(const QString&) { noMainModule(); }
+bool QXUIServiceCalls::BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) { noMainModule(); }
 QWidget* QXUIServiceCalls::NewForm(const QString&) { noMainModule(); }
 QWidget* QXUIServiceCalls::PreviewPane() { noMainModule(); }
 void QXUIServiceCalls::ShowOSLCLinkHover(qint32, qint32, qint32, qint32) {}

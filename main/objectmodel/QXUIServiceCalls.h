@@ -4,7 +4,7 @@
 // (main/startup/ProgramQXUIServiceCalls.cpp); tests install their own.
 //
 // Until one is installed there is no main module: the diagram-window callbacks, the definition
-// openers, the browser-tab overrides and the forms raise 91; the OSLC hovers do nothing (the
+// openers, the encyclopedia open, the browser-tab overrides and the forms raise 91; the OSLC hovers do nothing (the
 // link module is not there to show one).
 #include <QString>
 #include <QtGlobal>
@@ -26,6 +26,9 @@ class QXUIServiceCalls {
   virtual qint32 CreateEditDefinition(qint32 type, const QString& name);
   virtual qint32 CreateEditDefinitionInstance(qint32 type, const QString& name, qint32 originId);
   virtual void ApplyBrowserTabOverrides(const QString& path);
+  // The main module's open of an encyclopedia (EncyOpen.h); True when it was opened.
+  virtual bool BrowseOpenEncyclopedia(const QString& path, bool creatable, bool keepOverrideFlags,
+                                      bool forceAutoCreate, qint32 forceEncyTypeTo, qint32 overrideFlags);
   // A new, loaded, not shown form of the class (frmObjectHistory, frmPropCompare).
   virtual QWidget* NewForm(const QString& formClass);
   // The application-wide preview pane (frmDgmPreview), made when it is not there.

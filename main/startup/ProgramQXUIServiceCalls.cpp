@@ -23,6 +23,13 @@ qint32 ProgramQXUIServiceCalls::CreateEditDefinitionInstance(qint32 type, const 
 
 void ProgramQXUIServiceCalls::ApplyBrowserTabOverrides(const QString& path) { qx::main::ApplyBrowserTabOverrides(path); }
 
+bool ProgramQXUIServiceCalls::BrowseOpenEncyclopedia(const QString& path, bool creatable, bool keepOverrideFlags,
+                                                     bool forceAutoCreate, qint32 forceEncyTypeTo,
+                                                     qint32 overrideFlags) {
+  return qx::main::BrowseOpenEncyclopedia(path, creatable, keepOverrideFlags, forceAutoCreate, forceEncyTypeTo,
+                                          overrideFlags);
+}
+
 QWidget* ProgramQXUIServiceCalls::NewForm(const QString& formClass) { return paneNeighbours().NewForm(formClass); }
 
 QWidget* ProgramQXUIServiceCalls::PreviewPane() { return DefaultForm(QStringLiteral("frmDgmPreview")); }

@@ -15,6 +15,8 @@ class ProgramQXUIServiceCalls : public QXUIServiceCalls {
   qint32 CreateEditDefinition(qint32 type, const QString& name) override;
   qint32 CreateEditDefinitionInstance(qint32 type, const QString& name, qint32 originId) override;
   void ApplyBrowserTabOverrides(const QString& path) override;
+  bool BrowseOpenEncyclopedia(const QString& path, bool creatable, bool keepOverrideFlags, bool forceAutoCreate,
+                              qint32 forceEncyTypeTo, qint32 overrideFlags) override;
   QWidget* NewForm(const QString& formClass) override;
   QWidget* PreviewPane() override;
 };
