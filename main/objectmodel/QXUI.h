@@ -105,10 +105,26 @@ class QXUI : public qx::com::Object {
 
   // ---- Vox editors
   // Opens the Vox editor window of a diagram: 0 when it opened (its window handle in hWnd),
-  // non-zero when it did not. The close closes that window, when one is open.
+  // non-zero when it did not. The close closes that window through the main window: True when
+  // it is gone, False when there was none or its close was refused (it then has the focus).
   Q_INVOKABLE qint32 OpenExternalDiagram(const QString& TypeName, const QString& Name, qint32 ddId, bool ReadOnly,
                                          qint32& hWnd);
-  Q_INVOKABLE void CloseExternalDiagram(qint32 ddId);
+  Q_INVOKABLE bool CloseExternalDiagram(qint32 ddId);
+
+  // ---- the active diagram window and the external diagram windows (QXUIDiagramWindows.cpp)
+  // A window's diagram handle: a native diagram window's control handle, an external diagram
+  // window's (FGenericMDI tagged "VOX" + id) own handle, 0 for any other form.
+  // The main window's active diagram form, else its active MDI child; 0 when none or on an error.
+  Q_INVOKABLE qint32 GetActiveDiagramWindow();
+  // The visible native diagram window whose control has the handle, or the visible FGenericMDI
+  // of that handle, focused and made the active diagram form; then as GetActiveDiagramWindow.
+  // 0 at once for 0 or a handle without a parent window.
+  Q_INVOKABLE qint32 SetActiveDiagramWindow(qint32 lngHWndDgm);
+  // The window handle of the external diagram window of the id, 0 when none.
+  Q_INVOKABLE qint32 FindExternalDiagramByID(qint32 v_lngDDID);
+  // Every external diagram window closed, last loaded first (a tag "VOX12x" counts as id 12);
+  // False when one refused (it keeps the focus) or on an error.
+  Q_INVOKABLE bool CloseAllExternalDiagrams();
 
   // ---- menu tools, the status line and the diagram-window callbacks (QXUITools.cpp)
   // The engine hands text as the address of a C string; here it arrives as text (anything else:

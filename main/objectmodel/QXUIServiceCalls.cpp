@@ -24,6 +24,12 @@ void QXUIServiceCalls::ApplyBrowserTabOverrides(const QString&) { noMainModule()
 bool QXUIServiceCalls::BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) { noMainModule(); }
 QWidget* QXUIServiceCalls::NewForm(const QString&) { noMainModule(); }
 QWidget* QXUIServiceCalls::PreviewPane() { noMainModule(); }
+QWidget* QXUIServiceCalls::ActiveDiagramForm() { return nullptr; }
+QWidget* QXUIServiceCalls::ActiveMDIChild() { return nullptr; }
+void QXUIServiceCalls::ActivateDiagramForm(QWidget*) { noMainModule(); }
+qint32 QXUIServiceCalls::DiagramControlHandle(QWidget*) { return 0; }
+QWidget* QXUIServiceCalls::FindExternalDiagramWindow(qint32) { return nullptr; }
+void QXUIServiceCalls::CloseMDIChild(QWidget*) { noMainModule(); }
 void QXUIServiceCalls::ShowOSLCLinkHover(qint32, qint32, qint32, qint32) {}
 void QXUIServiceCalls::ShowOSLCLinkHoverForIdentifier(qint32, qint32, qint32) {}
 void QXUIServiceCalls::CreateOSLCLinkFromRecentItem(qint32, qint32) {}

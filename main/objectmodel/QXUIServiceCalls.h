@@ -4,7 +4,8 @@
 // (main/startup/ProgramQXUIServiceCalls.cpp); tests install their own.
 //
 // Until one is installed there is no main module: the diagram-window callbacks, the definition
-// openers, the encyclopedia open, the browser-tab overrides and the forms raise 91; the OSLC hovers do nothing (the
+// openers, the encyclopedia open, the browser-tab overrides, the forms, the activation and the
+// closing of a child raise 91; there is no diagram window to find; the OSLC hovers do nothing (the
 // link module is not there to show one).
 #include <QString>
 #include <QtGlobal>
@@ -33,6 +34,17 @@ class QXUIServiceCalls {
   virtual QWidget* NewForm(const QString& formClass);
   // The application-wide preview pane (frmDgmPreview), made when it is not there.
   virtual QWidget* PreviewPane();
+  // The main window's diagram windows: its active diagram form and its active MDI child (null
+  // when none, or without a main window); a form focused, made the active diagram form and the
+  // child activation handled; the engine handle of a native diagram window's control (0 for
+  // other forms); the external diagram window tagged "VOX" + id (null when none) and a child
+  // closed as the main window closes one (its close may be refused).
+  virtual QWidget* ActiveDiagramForm();
+  virtual QWidget* ActiveMDIChild();
+  virtual void ActivateDiagramForm(QWidget* form);
+  virtual qint32 DiagramControlHandle(QWidget* form);
+  virtual QWidget* FindExternalDiagramWindow(qint32 ddId);
+  virtual void CloseMDIChild(QWidget* form);
   // The hover window, then the OSLC links of a symbol or an identifier shown as a hover; a
   // link made from the recent-links entry at an index.
   virtual void ShowOSLCLinkHover(qint32 hDgm, qint32 hSym, qint32 x, qint32 y);

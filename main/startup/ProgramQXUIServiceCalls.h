@@ -19,6 +19,12 @@ class ProgramQXUIServiceCalls : public QXUIServiceCalls {
                               qint32 forceEncyTypeTo, qint32 overrideFlags) override;
   QWidget* NewForm(const QString& formClass) override;
   QWidget* PreviewPane() override;
+  QWidget* ActiveDiagramForm() override;
+  QWidget* ActiveMDIChild() override;
+  void ActivateDiagramForm(QWidget* form) override;
+  qint32 DiagramControlHandle(QWidget* form) override;
+  QWidget* FindExternalDiagramWindow(qint32 ddId) override;
+  void CloseMDIChild(QWidget* form) override;
 };
 
 }  // namespace qx::main
