@@ -611,6 +611,8 @@ TEST_F(QXUIServicesTest, TheHistoryPaneIsDockedOnceFocusedAndMadeAgainAfterItClo
   ASSERT_EQ(made.size(), 2);
   EXPECT_EQ(made[1]->calls, QStringList({"Redraw", "Update <Filters/>"}));
   EXPECT_TRUE(state().gObjectHistoryPaneOpen);
+  // The stand-in does not unload itself when its pane closes, as the real pane does.
+  for (const auto& pane : made) delete pane.data();
 }
 
 // ---- property comparison and pictures -------------------------------------------------------
