@@ -259,7 +259,7 @@ class ShellCalls {
     QString tag;
   };
   virtual ActiveDiagramWindow ActiveDiagramWindowInfo() = 0;
-  // The external editor's window of the diagram focused (tag "<id>VOX"); False when none.
+  // The external editor's window of the diagram focused (tag "VOX<id>"); False when none.
   virtual bool FocusExternalDiagramWindow(qint32 diagramId) = 0;
   // The main module's "open encyclopedia" command (EncyOpen.h; 91 without a main window), and
   // the clearing of the panes that show an item that was deleted (PendingSelection.h; nothing

@@ -342,6 +342,5 @@ qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, q
   return shellCalls().OpenExternalDiagram(TypeName, Name, ddId, ReadOnly, hWnd);
 }
 
-void QXUI::CloseExternalDiagram(qint32 ddId) { shellCalls().CloseExternalDiagram(ddId); }
 
 }  // namespace qx::main

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 namespace qx::main {
 
 // The busy codes of QXIsBusy (QXUI_QXISBUSY); 8 and every other value act like 0.
@@ -103,10 +105,118 @@ class QXUI : public qx::com::Object {
 
   // ---- Vox editors
   // Opens the Vox editor window of a diagram: 0 when it opened (its window handle in hWnd),
-  // non-zero when it did not. The close closes that window, when one is open.
+  // non-zero when it did not. The close closes that window through the main window: True when
+  // it is gone, False when there was none or its close was refused (it then has the focus).
   Q_INVOKABLE qint32 OpenExternalDiagram(const QString& TypeName, const QString& Name, qint32 ddId, bool ReadOnly,
                                          qint32& hWnd);
-  Q_INVOKABLE void CloseExternalDiagram(qint32 ddId);
+  Q_INVOKABLE bool CloseExternalDiagram(qint32 ddId);
+
+  // ---- the active diagram window and the external diagram windows (QXUIDiagramWindows.cpp)
+  // A window's diagram handle: a native diagram window's control handle, an external diagram
+  // window's (FGenericMDI tagged "VOX" + id) own handle, 0 for any other form.
+  // The main window's active diagram form, else its active MDI child; 0 when none or on an error.
+  Q_INVOKABLE qint32 GetActiveDiagramWindow();
+  // The visible native diagram window whose control has the handle, or the visible FGenericMDI
+  // of that handle, focused and made the active diagram form; then as GetActiveDiagramWindow.
+  // 0 at once for 0 or a handle without a parent window.
+  Q_INVOKABLE qint32 SetActiveDiagramWindow(qint32 lngHWndDgm);
+  // The window handle of the external diagram window of the id, 0 when none.
+  Q_INVOKABLE qint32 FindExternalDiagramByID(qint32 v_lngDDID);
+  // Every external diagram window closed, last loaded first (a tag "VOX12x" counts as id 12);
+  // False when one refused (it keeps the focus) or on an error.
+  Q_INVOKABLE bool CloseAllExternalDiagrams();
+
+  // ---- menu tools, the status line and the diagram-window callbacks (QXUITools.cpp)
+  // The engine hands text as the address of a C string; here it arrives as text (anything else:
+  // none). A tool "QXIDM_<uID>" with the engine's bitmap (a picture handle or object); always 0.
+  Q_INVOKABLE qint32 CreateMenuTool(const QVariant& lpszMenuEntry, const QVariant& lpszToolTip, qint32 uID,
+                                    const QVariant& hBitmap, qint32 hPalette);
+  // The same with the icon-set picture uIDClone + 1000; without one, the image of the tool
+  // "QXIDM_<uIDClone>", and when there is no such tool Style 1. Always 0.
+  Q_INVOKABLE qint32 CreateMenuToolCloneBitmap(const QVariant& lpszMenuEntry, const QVariant& lpszToolTip,
+                                               qint32 uID, qint32 uIDClone);
+  // The pending tool states applied at once.
+  Q_INVOKABLE void RedrawMenuNow();
+  // Records whether the Draw toolbox band is wanted; once the draw bands exist the band follows.
+  Q_INVOKABLE void ShowToolbox(qint32 bShow);
+  Q_INVOKABLE void SetStatusText(qint32 lPanel, const QVariant& lpszText);
+  Q_INVOKABLE void SetStatusTextEx(qint32 lPanel, const QVariant& lpszText, qint32 BackColor, qint32 ForeColor);
+  Q_INVOKABLE void ResetPanelColor(qint32 lPanel);
+  Q_INVOKABLE void SetPanelState(qint32 lPanel, qint32 bShow);
+  // The status line's cancel state: bCancel as a Boolean (Empty: False); read back as 1 or 0.
+  Q_INVOKABLE qint32 SetCancelState(const QVariant& bCancel);
+  Q_INVOKABLE qint32 GetCancelState();
+  // The engine's diagram-window callbacks, answers unchanged.
+  Q_INVOKABLE qint32 CreateDiagramWindow(qint32& hWndDgm, qint32 lDgmType, qint32 uFlags);
+  Q_INVOKABLE qint32 ActivateDiagramWindow(qint32 hWndDgm);
+
+  // ---- macros and miscellaneous services (QXUIMacros.cpp)
+  // Macro names are "project.module.procedure"; the macro host knows them as "MAC_" + name.
+  // ValidateMacro: the host's QXUI_VLDMAC code, -1 when the check fails.
+  Q_INVOKABLE qint32 ValidateMacro(const QString& sMacroName);
+  // 0 when the macro ran, -1 otherwise; an empty sArgument runs it without an argument.
+  Q_INVOKABLE qint32 ExecuteMacro(const QString& sFullMacroName, const QString& sArgument);
+  // Arguments handed on as they are (missing, one value, an array the macro may change).
+  Q_INVOKABLE qint32 ExecuteMacroEx(const QString& sFullMacroName, QVariant& Arguments);
+  // 0 when the project is loaded, -1 when not or when the question fails.
+  Q_INVOKABLE qint32 IsMacroProjectLoaded(const QString& sMacroProjectName);
+  // RunSymbolMacro when both texts are given: 0 done (or nothing to run), -1 failed.
+  Q_INVOKABLE qint32 ExecuteSymMacro(const QString& sDgm, const QString& sArgument);
+  // The main module's open of an encyclopedia (override flags used as passed): 0 opened, -1 not.
+  Q_INVOKABLE qint32 ShowOpenEncy(const QString& Path, bool bCreatable, bool bForceAutoCreate,
+                                  qint32 lngForceEncyTypeTo, qint32 lngOverrideFlags);
+  // The open Encyclopedia's conversions: -1 when it succeeded, 0 otherwise.
+  Q_INVOKABLE qint32 RunOptimizedZWReaderConversion();
+  Q_INVOKABLE qint32 RunOracleEntityXmlConversion();
+  Q_INVOKABLE void ShowOSLCHover(qint32 hDgm, qint32 hSym, qint32 XPos, qint32 YPos);
+  // Nothing while a context menu is open.
+  Q_INVOKABLE void ShowOSLCHoverForIdentifer(qint32 hIdentifer, qint32 XPos, qint32 YPos);
+  Q_INVOKABLE void CreateRecentOSLCMenuTitleAtIndex(qint32 nDiagramContext, qint32 nIndex);
+  // Every visible output window (frmDisplay) closed with its pane; hidden ones stay loaded.
+  Q_INVOKABLE void CloseAllVisibleDisplayWindows();
+  // Non-zero starts a pause of the timing facility, 0 ends it.
+  Q_INVOKABLE void PauseTimer(qint32 bPause);
+  Q_INVOKABLE qint32 QXCreateEditDefinition(qint32& lType, QString& sName);
+  Q_INVOKABLE qint32 QXCreateEditDefinitionInstance(qint32 v_lType, const QString& v_sName,
+                                                    qint32 v_l_ddidOrigin);
+  // Served for WorkspaceOpen: the matrix browser's macro (string 55912) runs when the setting
+  // ShowMatrixBrowser of "User Interface" is exactly "T".
+  void ShowMatrixBrowserOnOpen();
+
+  // ---- the main module's services (QXUIServices.cpp)
+  Q_INVOKABLE bool QXDeleteEntity(qint32& lClass, qint32& lType, qint32& lddId, QString& sName, qint32& lFlags);
+  // The referenced-by pane follows the id; opened when it is closed. Title and flag unused.
+  Q_INVOKABLE void ShowBrowserReferencedBy(qint32 v_lngDDID, const QString& v_strFormTitle, bool v_blnAllowOpen);
+  Q_INVOKABLE void ApplyBrowserTabOverridesIfAny(const QString& Path);
+  // The views explorer waiting for the focus (gExplorerFocusWindow) gets it, once.
+  Q_INVOKABLE QVariant ForceFocusOnExplorer();
+  Q_INVOKABLE void GetWorkspacePathAsString(qint32 v_WID, QString& strRet);
+  // The first views explorer's node image; 0 with none open or on an error.
+  Q_INVOKABLE qint32 GetNodeImage(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID, const QString& sBitMapKey,
+                                  bool booPureMajorMinor);
+
+  // ---- object history and merge (QXUIHistory.cpp)
+  Q_INVOKABLE void ShowHistory();
+  // "Not possible during merge mode." while the pane merges; else the pane's Update(filter).
+  Q_INVOKABLE void UpdateHistory(const QString& v_strFilter);
+  // The pane's MergeInit2 with the five values in order (the main window's merge command).
+  Q_INVOKABLE void InitMerge(qint32 first, qint32 second, const QString& text, bool flag, qint16 number);
+
+  // ---- property comparison and pictures (QXUIPictures.cpp)
+  Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& v_strCaption, qint32 v_lngCompareWsId,
+                                                            const QString& v_strCompareGUID,
+                                                            qint32 v_lngCompareVersion, qint32 v_lngWithWsId,
+                                                            const QString& v_strWithGUID, qint32 v_lngWithVersion);
+  Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces2(const QString& v_strCaption, qint32 v_lngCompareWsId,
+                                                             const QString& v_strCompareGUID,
+                                                             qint32 v_lngCompareVersion, qint32 v_lngWithWsId,
+                                                             const QString& v_strWithGUID, qint32 v_lngWithVersion,
+                                                             qint32 v_lngOptions);
+  Q_INVOKABLE qint32 ShowProperties(const QString& v_strCaption, qint32 v_lngWsId, const QString& v_strGUID,
+                                    qint32 v_lngVersion, qint32 v_lngOptions);
+  // In the open preview pane: a disk path as it is, a repository file exported into a private
+  // temporary folder, shown, and removed with that folder.
+  Q_INVOKABLE void ShowPicture(const QString& v_strFilename, const QString& v_strCaption);
 
   // ---- browsers (QXUIBrowsers.cpp)
   // The loaded forms are walked in load order: FBrowse gets the member of the same name,
@@ -168,6 +278,9 @@ class QXUI : public qx::com::Object {
 
   // True once start-up has finished; else raises 1024 ("QXUI.CheckRunning").
   bool CheckRunning();
+
+  // The history pane, found or made and docked; null when an existing one cannot be found.
+  QWidget* GetObjectHistoryPane();
 };
 
 }  // namespace qx::main

@@ -67,7 +67,7 @@ bool ShowBrowserCollection(const QString& title) {
 }
 
 QWidget* FindExternalDiagramWindow(qint32 diagramId) {
-  const QString tag = QString::number(diagramId) + QStringLiteral("VOX");
+  const QString tag = QStringLiteral("VOX") + QString::number(diagramId);
   for (QWidget* form : LoadedForms())
     if (form->property("Tag").toString() == tag) return form;
   return nullptr;

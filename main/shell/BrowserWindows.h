@@ -1,7 +1,7 @@
 #pragma once
 // Small operations on the main program's windows for the automation classes, the browser
 // panes and the command dispatcher: bring a generic window forward by its title, find and focus
-// the window of an external diagram (tag "<id>VOX"), refresh or configure every views
+// the window of an external diagram (tag "VOX<id>"), refresh or configure every views
 // explorer, rebuild the main window's caption, and ask whether the open encyclopedia has
 // workspaces.
 #include <QString>
@@ -15,7 +15,7 @@ namespace qx::main {
 // (case-sensitive): its pane shown when it is docked, else the window shown and focused. False
 // when none is found or on an error.
 bool ShowBrowserCollection(const QString& title);
-// The first loaded form whose Tag is the decimal id followed by "VOX"; null when none.
+// The first loaded form whose Tag is "VOX" followed by the decimal id; null when none.
 QWidget* FindExternalDiagramWindow(qint32 diagramId);
 // That window focused and redrawn; False when there is none.
 bool FocusExternalDiagramWindow(qint32 diagramId);

@@ -66,6 +66,7 @@ class ProgramNotificationShell : public NotificationShell {
   void ShowBrowserPanes() override { qx::main::ShowBrowserPanes(); }
   void CloseExplorers() override { qx::main::CloseExplorers(); }
   void ViewBrowsersCloseEncy() override { qx::com::makePtr<QXUI>()->FViewBrowserCloseEncy(); }
+  void ShowMatrixBrowserOnOpen() override { qx::com::makePtr<QXUI>()->ShowMatrixBrowserOnOpen(); }
 };
 
 const bool g_installed = (setNotificationShell(std::make_shared<ProgramNotificationShell>()), true);

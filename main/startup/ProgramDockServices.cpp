@@ -1,6 +1,7 @@
 #include "main/startup/ProgramDockServices.h"
 
 #include "main/infrastructure/ProductFonts.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/shell/SpecialPanes.h"
 
 namespace qx::main {
@@ -11,6 +12,7 @@ void ProgramDockServices::OpenViewsExplorer(qint32 paneId) { qx::main::OpenViews
 void ProgramDockServices::OpenPictureBrowser() { qx::main::OpenPictureBrowser(); }
 void ProgramDockServices::OpenPreviewPane() { qx::main::OpenPreviewPane(); }
 void ProgramDockServices::OpenReferencedByPane() { qx::main::OpenReferencedByPane(); }
+void ProgramDockServices::ForceFocusOnExplorer() { qx::com::makePtr<QXUI>()->ForceFocusOnExplorer(); }
 qx::com::ObjectRef ProgramDockServices::CreateProductFont() { return qx::main::CreateProductFont(); }
 qx::com::ObjectRef ProgramDockServices::CreateMenuFont() { return qx::main::CreateMenuFont(); }
 void ProgramDockServices::ApplyPaneFont(qx::ui::DockingControl* control) { qx::main::ApplyPaneFont(control); }

@@ -1,7 +1,7 @@
 #pragma once
 // The main module's part of the docking system's services (DockServices.h): the special-pane
-// openers and the product and menu fonts. The macro runner and the explorer focus belong to the
-// macro host and the automation layer and keep the stand-in's answer until those install theirs.
+// openers, the product and menu fonts, and the explorer focus (QXUI.ForceFocusOnExplorer). The
+// macro runner belongs to the macro host and keeps the stand-in's answer until it installs its own.
 //
 //   setDockServices(std::make_shared<ProgramDockServices>());
 #include "main/commandbars/DockServices.h"
@@ -16,6 +16,7 @@ class ProgramDockServices : public DockServices {
   void OpenPictureBrowser() override;
   void OpenPreviewPane() override;
   void OpenReferencedByPane() override;
+  void ForceFocusOnExplorer() override;
   qx::com::ObjectRef CreateProductFont() override;
   qx::com::ObjectRef CreateMenuFont() override;
   void ApplyPaneFont(qx::ui::DockingControl* control) override;

@@ -13,6 +13,7 @@
 #include "main/startup/ProgramDockServices.h"
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
+#include "main/startup/ProgramQXUIServiceCalls.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/StartApplication.h"
 
@@ -59,6 +60,7 @@ void InstallProgramServices() {
   setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
   setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
   setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
+  setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
   setActiveChildToolRefresh(&RefreshActiveChildTools);
   // A logout or `kill` closes the program through its normal shutdown.
   InstallCloseSignals();

@@ -71,8 +71,14 @@ TEST_F(BrowserWindowsTest, GenericWindowsAreFoundByCaptionOrTitleFirstOpenedFirs
 
 TEST_F(BrowserWindowsTest, ExternalDiagramWindowsByTheirTag) {
   auto* editor = qobject_cast<TestForm*>(panes->NewForm(QStringLiteral("FGenericMDI")));
-  editor->setProperty("Tag", QStringLiteral("42VOX"));
+  editor->setProperty("Tag", QStringLiteral("VOX42"));
   form->mdiArea()->addSubWindow(editor)->show();
+  // The whole tag is compared: the id first or trailing characters do not match.
+  for (const char* tag : {"43VOX", "VOX43x"}) {
+    auto* near = qobject_cast<TestForm*>(panes->NewForm(QStringLiteral("FGenericMDI")));
+    near->setProperty("Tag", QString::fromLatin1(tag));
+    form->mdiArea()->addSubWindow(near)->show();
+  }
   EXPECT_EQ(FindExternalDiagramWindow(42), editor);
   EXPECT_EQ(FindExternalDiagramWindow(4), nullptr);
   EXPECT_EQ(FindExternalDiagramWindow(420), nullptr);

@@ -1,0 +1,83 @@
+// QXUI's members over the open encyclopedia (a copy of the sample): the workspace path and the
+// two conversions, with a stand-in conversion dialog that answers as scripted.
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/tests/EncyclopediaFixture.h"
+
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+
+namespace qx::main::test {
+namespace {
+
+// The conversion dialog: its result is there as soon as it is shown.
+class ScriptedConversion : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 lResult MEMBER lResult)
+  Q_PROPERTY(QString strMessage MEMBER strMessage)
+ public:
+  static inline qint32 scripted = 1;
+  static inline QStringList shown;
+  qint32 lResult = 0;
+  QString strMessage;
+  Q_INVOKABLE void Show(qint32) {
+    shown << QStringLiteral("Show");
+    lResult = scripted;
+    strMessage = QStringLiteral("dropped");
+  }
+};
+
+class QXUIEncyclopediaTest : public EncyclopediaTest {
+ protected:
+  void SetUp() override {
+    EncyclopediaTest::SetUp();
+    ProgramState& s = state();
+    s.gCreatingMainApplication = true;
+    s.gApplication = qx::com::makePtr<Application>();
+    s.gCreatingMainApplication = false;
+    s.gEncyclopedia = ency;
+    ui = qx::com::makePtr<QXUI>();
+  }
+  void TearDown() override {
+    ui = nullptr;
+    state().gEncyclopedia = nullptr;
+    state().gApplication = nullptr;
+    EncyclopediaTest::TearDown();
+  }
+  qx::com::Ptr<QXUI> ui;
+};
+
+TEST_F(QXUIEncyclopediaTest, TheWorkspacePathOfTheOpenEncyclopedia) {
+  QString path = QStringLiteral("before");
+  ui->GetWorkspacePathAsString(1, path);
+  // A file encyclopedia keeps no workspace tree on a server: the path is empty, and replaces
+  // what the caller's variable held.
+  EXPECT_EQ(path, "");
+  state().gEncyclopedia = nullptr;
+  EXPECT_THROW(ui->GetWorkspacePathAsString(1, path), qx::com::ComError) << "no encyclopedia open";
+}
+
+TEST_F(QXUIEncyclopediaTest, ConversionsAnswerMinusOneWhenTheySucceeded) {
+  qx::com::registerClass<ScriptedConversion>(QStringLiteral("qxmodeler.FLibNetConversion"));
+  qx::com::registerClass<ScriptedConversion>(QStringLiteral("qxmodeler.FOraEntityXmlConversion"));
+  struct Case {
+    bool oracle;
+    qint32 dialogResult;
+    qint32 expected;
+  };
+  for (const Case& c : {Case{false, 1, -1}, Case{false, -1, 0}, Case{true, 1, -1}, Case{true, -1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.oracle << " " << c.dialogResult);
+    ScriptedConversion::scripted = c.dialogResult;
+    EXPECT_EQ(c.oracle ? ui->RunOracleEntityXmlConversion() : ui->RunOptimizedZWReaderConversion(), c.expected);
+  }
+  EXPECT_EQ(ScriptedConversion::shown.size(), 4);
+  qx::com::unregisterClass(QStringLiteral("qxmodeler.FLibNetConversion"));
+  qx::com::unregisterClass(QStringLiteral("qxmodeler.FOraEntityXmlConversion"));
+}
+
+}  // namespace
+}  // namespace qx::main::test
+
+#include "test_qxui_encyclopedia.moc"
