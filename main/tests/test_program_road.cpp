@@ -34,6 +34,7 @@
 #include <QGraphicsView>
 #include <QMimeData>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
@@ -42,6 +43,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -408,7 +410,10 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   for (qint32 h : drawing->shownSymbols())
     if (!before.contains(h)) drawn = h;
   ASSERT_NE(drawn, 0) << "the node tool drew nothing";
-  EXPECT_FALSE(drawing->statusMessage().contains("not found")) << drawing->statusMessage().toStdString();
+  // The status line tells of no failure while drawing.
+  QString statusLine;
+  for (QLabel* panel : window->statusBar()->findChildren<QLabel*>()) statusLine += panel->text() + u'|';
+  EXPECT_FALSE(statusLine.contains("not found")) << statusLine.toStdString();
   EXPECT_EQ(messages.join(" | "), toolMessages) << "a message came with the drawing";
   saveShot(window, "road-5b-drawn.png");
 
