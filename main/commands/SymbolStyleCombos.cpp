@@ -233,7 +233,8 @@ void FillFontSizeCombo(QXToolbar* toolbar) {
       measure.add(text);
     }
     if (measure.widest() > 0) target->setCBWidth(measure.widest() + VerticalScrollBarWidth());
-    target->setText(LocalString(kTargetStrings[0]));
+    // The text is the main tool's (a band's tool object is made afresh each time it is asked for).
+    toolOf(toolbar->Tools(), kTargetCombo)->setText(LocalString(kTargetStrings[0]));
   }
   const qx::com::Ptr<QXToolbarTool> sizes = toolOf(toolbar->Tools(), kSizeCombo);
   if (sizes->CBListCount() == 0) {

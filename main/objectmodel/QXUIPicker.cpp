@@ -145,12 +145,18 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
         if (first->hasDefinition()) add(QStringLiteral("Def1"), first->definitionType());
       } else if (first) {
         if (!second) second = first;
-        const End& a = mode == 3 ? *first : *second;  // Sym1 and Def1
-        const End& b = mode == 3 ? *second : *first;  // Sym2 and Def2
-        add(QStringLiteral("Sym1"), a.typeName());
-        add(QStringLiteral("Sym2"), b.typeName());
-        if (a.hasDefinition()) add(QStringLiteral("Def1"), a.definitionType());
-        if (b.hasDefinition()) add(QStringLiteral("Def2"), b.definitionType());
+        // Mode 3 describes the ends as they are, mode 4 reversed: Sym2 is then the first end.
+        const End& one = mode == 3 ? *first : *second;  // Sym1 and Def1
+        const End& two = mode == 3 ? *second : *first;  // Sym2 and Def2
+        if (mode == 3) {
+          add(QStringLiteral("Sym1"), one.typeName());
+          add(QStringLiteral("Sym2"), two.typeName());
+        } else {
+          add(QStringLiteral("Sym2"), two.typeName());
+          add(QStringLiteral("Sym1"), one.typeName());
+        }
+        if (one.hasDefinition()) add(QStringLiteral("Def1"), one.definitionType());
+        if (two.hasDefinition()) add(QStringLiteral("Def2"), two.definitionType());
       }
     } else if (mode >= 5) {
       --mode;
