@@ -40,8 +40,8 @@ constexpr qint32 kTargetStrings[] = {855, 852, 853, 854};
 constexpr qint32 kDefaultStyleA = 859;  // from symbol minor type 2
 constexpr qint32 kDefaultStyleB = 861;  // from symbol minor type 1
 constexpr qint32 kSymbolFont = 5;
-constexpr qint32 kInitTextDrawFlags = 15;
-constexpr qint32 kTextDirection = 16;
+constexpr qint32 kDrawFlagsAttribute = 15;
+constexpr qint32 kDirectionAttribute = 16;
 
 struct ScreenFontState {
   QStringList fonts;
@@ -142,8 +142,8 @@ void makeDefaultStyle(QXToolbar* toolbar, QXToolbarTool* combo, const QString& n
     if (qx::vb::CLng(qx::com::call(imf, "QXGetMetaItemInformation4", a)) == 0)
       into = leadingWholeNumber(a.value(4).toString());
   };
-  if (drawFlags == 0) attribute(kInitTextDrawFlags, drawFlags);
-  attribute(kTextDirection, direction);
+  if (drawFlags == 0) attribute(kDrawFlagsAttribute, drawFlags);
+  attribute(kDirectionAttribute, direction);
   if (qx::com::call(QXUtilitiesObject(), "QXTrimWhiteSpace", {font}).toString().isEmpty())
     font = QStringLiteral("Arial");
   if (height == 0) height = 10;

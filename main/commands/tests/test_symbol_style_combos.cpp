@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -349,8 +350,10 @@ TEST_F(SymbolStyleCombosTest, ShippedToolbarFileFillsSizeAndTargetCombosOnce) {
   EXPECT_EQ(entries(target), targets);
   EXPECT_EQ(sizes->Text(), "14");
 
+  // The command bars' update pass shows the tools' texts in their controls.
   form->show();
-  QApplication::processEvents();
+  shellCalls().MainToolbar()->setUpdate(true);
+  QTest::qWait(600);
   const QString shot = QDir(qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath())).filePath("symbol-style-band.png");
   EXPECT_TRUE(qx::ui::saveScreenshot(form, shot));
 }
