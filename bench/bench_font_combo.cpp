@@ -1,6 +1,6 @@
 // main/commands: the font combo's screen-font list (FillFontCombo's read and sort, once per
 // run as the program does it) against QFontDatabase::families() sorted with std::sort, in one
-// run each (goal: at most 1.5 times the plain read and sort, reported as "ratio").
+// run (goal: at most 1.5 times the plain read and sort, reported as "ratio").
 #include "bench/BenchSmoke.h"
 #include "main/commands/SymbolStyleCombos.h"
 
@@ -18,20 +18,26 @@ double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The list is a few dozen to a few thousand names, read in microseconds: the run takes the
+// fastest of a number of alternating passes of each, so that one interruption of the machine
+// does not decide the ratio.
 void ScreenFontListAgainstPlainSort(benchmark::State& state) {
-  double plain = 0, combo = 0;
+  const int passes = qx::bench::smokeRun() ? 1 : 25;
+  double plain = 1e9, combo = 1e9;
   qsizetype count = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    QStringList families = QFontDatabase::families();
-    std::sort(families.begin(), families.end());
-    plain = seconds(start);
-    start = std::chrono::steady_clock::now();
-    const QStringList fonts = qx::main::ReadSortedScreenFonts();
-    combo = seconds(start);
-    count = fonts.size();
-    if (fonts.size() != families.size()) state.SkipWithError("different font lists");
-    benchmark::DoNotOptimize(fonts);
+    for (int pass = 0; pass < passes; ++pass) {
+      auto start = std::chrono::steady_clock::now();
+      QStringList families = QFontDatabase::families();
+      std::sort(families.begin(), families.end());
+      plain = std::min(plain, seconds(start));
+      start = std::chrono::steady_clock::now();
+      const QStringList fonts = qx::main::ReadSortedScreenFonts();
+      combo = std::min(combo, seconds(start));
+      count = fonts.size();
+      if (fonts != families) state.SkipWithError("different font lists");
+      benchmark::DoNotOptimize(fonts);
+    }
   }
   state.counters["fonts"] = double(count);
   state.counters["plain_ms"] = plain * 1000;

@@ -54,9 +54,8 @@ ScreenFontState& fontState() {
   return s;
 }
 
-bool codeUnitsLess(const QString& a, const QString& b) {
-  return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
-}
+// QString's own ordering compares the UTF-16 code units one by one (case-sensitive).
+bool codeUnitsLess(const QString& a, const QString& b) { return a < b; }
 
 QXToolbar* require(QXToolbar* toolbar) {
   if (!toolbar) qx::com::raiseError(qx::com::ObjectVariableNotSet);
