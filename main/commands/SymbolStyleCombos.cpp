@@ -166,14 +166,7 @@ void fillNamedStyles(QXToolbar* toolbar) {
   const QString nameA = LocalString(kDefaultStyleA);
   const QString nameB = LocalString(kDefaultStyleB);
   bool keptListed = false, haveA = false, haveB = false;
-  const QStringList entries = section.split(QChar(0));
-  // Text after the last NUL is no entry.
-  for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
-    const QString& entry = entries.at(i);
-    const qsizetype equals = entry.indexOf(QLatin1Char('='));
-    if (equals < 0) continue;
-    const QString name = entry.left(equals);
-    if (entry.size() == equals + 1) continue;  // empty value
+  for (const QString& name : NamedStyleNames(section)) {
     combo->CBListAddItem(name);
     measure.add(name);
     keptListed = keptListed || name == kept;
@@ -188,6 +181,19 @@ void fillNamedStyles(QXToolbar* toolbar) {
 }
 
 }  // namespace
+
+QStringList NamedStyleNames(const QString& section) {
+  QStringList names;
+  const QStringList entries = section.split(QChar(0));
+  // Text after the last NUL is no entry.
+  for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+    const QString& entry = entries.at(i);
+    const qsizetype equals = entry.indexOf(QLatin1Char('='));
+    if (equals < 0 || entry.size() == equals + 1) continue;  // no "=", or an empty value
+    names << entry.left(equals);
+  }
+  return names;
+}
 
 const QStringList& ScreenFonts() { return fontState().fonts; }
 bool ScreenFontsLoaded() { return fontState().loaded; }

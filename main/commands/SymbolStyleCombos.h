@@ -48,6 +48,9 @@ inline constexpr const char* kFontSizes[] = {"8",  "9",  "10", "11", "12", "14",
 // failure ends it silently.
 void FillNamedStyleCombo(QXToolbar* toolbar);
 inline constexpr qint32 kNamedStyleMinimumWidth = 50;
+// The style names a section text lists (entries "name=value", each ended by a NUL): entries
+// without "=" or with an empty value are left out; text after the last NUL is not examined.
+QStringList NamedStyleNames(const QString& section);
 
 // ---- measuring
 // The width in device pixels of an entry text in the font of a combo's control (window

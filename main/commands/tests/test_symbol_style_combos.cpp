@@ -412,6 +412,22 @@ TEST_F(SymbolStyleCombosTest, NamedStylesListTheSectionAndMakeTheDefaults) {
   EXPECT_EQ(bandTool("QXIDM_10060")->CBWidth(), w + VerticalScrollBarWidth());
 }
 
+TEST(NamedStyleSection, EntriesWithoutAValueOrEqualsSignAreLeftOut) {
+  struct Case {
+    QString section;
+    QStringList names;
+  };
+  const QChar nul(0);
+  const QList<Case> cases = {
+      {"", {}},
+      {QString("A=1") + nul, {"A"}},
+      {QString("A=1") + nul + "B" + nul + "C=" + nul + "D=x=y" + nul, {"A", "D"}},
+      {QString("=v") + nul + "E=e", {""}},  // an empty name is listed; text after the last NUL is not
+      {QString("F==") + nul, {"F"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamedStyleNames(c.section), c.names) << c.section.toStdString();
+}
+
 TEST_F(SymbolStyleCombosTest, DefaultStylesFallBackForFontsAndRoundHeights) {
   loadWindow();
   struct Case {
