@@ -27,6 +27,10 @@ qint32 QxdesignCalls::iGetSelectedType(qint32 entry) {
   return engineLibraryFunction<qint32 (*)(qint32)>("iGetSelectedType")(entry);
 }
 
+qint32 QxdesignCalls::iMapTypeSubtype2MenuId(qint32 symType, qint32 subIndex) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32)>("iMapTypeSubtype2MenuId")(symType, subIndex);
+}
+
 qint32 QxdesignCalls::GetMetaItemInformation3(
     qint32 diagramType, qint32 symbolType, qint32* isArrow, qint32* isHierarchyNode, qint32* width, qint32* height,
     qint32* fontFlagsName, qint32* fontHeightName, qint32* fontFlagsGC, qint32* fontHeightGC, qint32* fontFlagsOther,

@@ -20,6 +20,8 @@ class QxdesignCalls {
   virtual qint32 xpGetFirstSelect();
   virtual qint32 xpGetNextSelect(qint32 following);
   virtual qint32 iGetSelectedType(qint32 entry);
+  // The engine's menu command that draws a line of that type and sub-type.
+  virtual qint32 iMapTypeSubtype2MenuId(qint32 symType, qint32 subIndex);
 
   // A symbol type's drawing defaults; the three font names come back NUL-terminated in
   // buffers of the sizes passed beside them.

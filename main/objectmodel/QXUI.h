@@ -17,6 +17,8 @@
 // on, so that the event still reaches the clients.
 #include "platform/com/Object.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -269,6 +271,21 @@ class QXUI : public qx::com::Object {
   // for the mode stored for the type.
   Q_INVOKABLE bool StoreDrawMenuForDiagram(qint32 v_lngType, qint32 hMenu, qint32 lpstrXml);
   Q_INVOKABLE bool RestoreDrawMenuForDiagram(qint32 v_lngType, qint32& r_hMenu, qint32& r_lpstrXML);
+
+  // ---- the line-type picker (QXUIPicker.cpp)
+  // The picker in mode 0 (no symbols described).
+  Q_INVOKABLE void HelpMePickALineType();
+  // Describes the selected symbols of the active diagram as the mode says, shows the picker of
+  // the dialog component and runs the engine's draw command of the chosen line type. Nothing
+  // without an active diagram; a cancel or symTypeNum 0 runs nothing; any failure after the
+  // status text is shown ends it silently with the default pointer.
+  Q_INVOKABLE void HelpMePickALineType2(qint16 v_iMode);
+  // The type names of the last two selected symbols: the earlier in strType1, the last in
+  // strType2; with one selected, its name in strType1 and "" in strType2.
+  Q_INVOKABLE void HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2);
+  // The picker's request text for a mode and the symbol attributes (name, type name) in
+  // order; attribute values are escaped, so no type name can break the XML.
+  static QString LineTypeRequest(qint32 mainWindow, qint32 mode2, const QList<QPair<QString, QString>>& attributes);
 
  private:
   // Asks the user once whether the browsers are to refresh themselves (FAutoRefreshOpt) while

@@ -1,11 +1,12 @@
 // The program's NotificationShell (main/objectmodel/NotificationShell.h): what the Application
 // event raisers and QXUI's notifications need of the main window and the main module. The
 // modules that are not built yet (the symbol-style and draw-menu parts of the command handlers,
-// the selection display, the zoom combo and Modes menu, the metamodel's connection-tuple cache,
+// the selection display, the Modes menu, the metamodel's connection-tuple cache,
 // the matrix browser, the heat-map manager, the OSLC session) do
 // nothing here until they are.
 #include "main/objectmodel/NotificationShell.h"
 
+#include "main/commands/ZoomTools.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -58,6 +59,7 @@ class ProgramNotificationShell : public NotificationShell {
     return GetIni(section, key, defaultValue);
   }
   void WriteHeatMapLog(const QString& text) override { mainWindowServices().WriteHeatMapLog(text); }
+  void ShowZoomPercentage(qint32 hDgm) override { qx::main::ShowZoomPercentage(hDgm); }
   QList<QWidget*> LoadedForms() override { return qx::main::LoadedForms(); }
   void SetPendingSelection(qint32 major, qint32 minor, qint32 id) override {
     qx::main::SetPendingSelection(major, minor, id);

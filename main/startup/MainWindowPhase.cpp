@@ -12,6 +12,8 @@
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/MenuPrc.h"
 #include "main/commands/Menusubs.h"
+#include "main/commands/SymbolStyleCombos.h"
+#include "main/commands/ZoomTools.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/QXUI.h"
@@ -102,6 +104,11 @@ void ProgramMainWindowServices::HideBandTools(bool keepMacroTools) { qx::main::H
 qint16 ProgramMainWindowServices::RefreshPopupBandTools(QXToolbarBand* band, bool stopAtFirst) {
   return qx::main::RefreshPopupBandTools(band, stopAtFirst) ? -1 : 0;
 }
+
+void ProgramMainWindowServices::FillFontSizeCombo(QXToolbar* toolbar) { qx::main::FillFontSizeCombo(toolbar); }
+void ProgramMainWindowServices::FillZoomCombo(QXToolbar* toolbar) { qx::main::FillZoomCombo(toolbar); }
+void ProgramMainWindowServices::FillNamedStyleCombo(QXToolbar* toolbar) { qx::main::FillNamedStyleCombo(toolbar); }
+void ProgramMainWindowServices::FillFontCombo(QXToolbar* toolbar) { qx::main::FillFontCombo(toolbar); }
 
 void ProgramMainWindowServices::ClearDetail(const QString& text) {
   if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"))) qx::com::call(detail, "ClearDetail", {text});

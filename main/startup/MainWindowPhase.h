@@ -53,6 +53,11 @@ class ProgramMainWindowServices : public MainWindowServices {
   // when the encyclopedia closes; a popup's tools brought up to date as it opens.
   void HideBandTools(bool keepMacroTools) override;
   qint16 RefreshPopupBandTools(QXToolbarBand* band, bool stopAtFirst) override;
+  // The zoom, size, named-style and font combos (ZoomTools.h, SymbolStyleCombos.h).
+  void FillFontSizeCombo(QXToolbar* toolbar) override;
+  void FillZoomCombo(QXToolbar* toolbar) override;
+  void FillNamedStyleCombo(QXToolbar* toolbar) override;
+  void FillFontCombo(QXToolbar* toolbar) override;
   // The automation layer: ShutDown raised on the main Application; the menu notifications of
   // a new QXUI object.
   void RaiseShutDown() override;

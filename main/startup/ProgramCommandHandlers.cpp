@@ -4,6 +4,7 @@
 
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/ExtensionToolCommand.h"
+#include "main/commands/ZoomTools.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
@@ -71,6 +72,14 @@ void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantLi
     return;
   }
   (*found)(arguments);
+}
+
+void ProgramCommandHandlers::RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) {
+  if (routine == u"ApplyZoom") {
+    ApplyZoom();
+    return;
+  }
+  CommandHandlers::RunToolRoutine(routine, toolbar, tool);
 }
 
 bool ProgramCommandHandlers::IsWorkspaceEnabled() { return qx::main::IsWorkspaceEnabled(); }

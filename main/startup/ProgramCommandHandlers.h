@@ -17,6 +17,8 @@ class ProgramCommandHandlers : public CommandHandlers {
   bool IsBrowserCommandID(qint32 command) override;
   void RunBrowserCommand(qint32 command) override;
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
+  // ApplyZoom (ZoomTools.h); the other tool routines keep the base class's answer.
+  void RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) override;
   QString OpenKorvanePortal() override;
   bool IsWorkspaceEnabled() override;
 

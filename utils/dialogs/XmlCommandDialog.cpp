@@ -11,9 +11,18 @@
 #include "platform/ui/WindowHandles.h"
 
 #include "platform/xml/Document.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/Metamodel.h"
 
 #include <QColor>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -113,6 +122,92 @@ bool XmlCommandDialog::CheckWindowPlacement(qint32 hwnd, qint32 flags) {
   if (!nearest) return false;
   w->move(nearest->availableGeometry().topLeft());
   return true;
+}
+
+void XmlCommandDialog::GDIP_MeasureString(qint32& hdc, qint32& hFont, QString& text, qint32& width,
+                                          qint32& height) {
+  Q_UNUSED(hFont);
+  QWidget* w = qx::ui::windowFromHandle(qx::ui::HWND(hdc));
+  if (!w) {
+    width = 0;
+    height = 0;
+    return;
+  }
+  const QFontMetrics metrics(w->font());
+  width = metrics.horizontalAdvance(text);
+  height = metrics.height();
+}
+
+QList<QPair<qint32, QString>> XmlCommandDialog::PickableLineTypes(const QStringList& symbolTypeNames) {
+  QList<QPair<qint32, QString>> result;
+  qx::engine::Encyclopedia* ency = qx::engine::EngineState::instance().encyclopedia();
+  if (!ency) return result;
+  const qx::engine::Metamodel& mm = ency->metamodel();
+  constexpr qint32 kSymbolClass = 2;
+  QList<qint32> ends;
+  for (const QString& name : symbolTypeNames.mid(0, 2)) {
+    const qx::engine::MetaType* t = mm.typeByName(kSymbolClass, name);
+    ends << (t ? t->number : -1);  // an unknown type connects to nothing
+  }
+  const auto fits = [](qint32 ruleEnd, qint32 end) { return ruleEnd == 0 || ruleEnd == end; };
+  for (const qx::engine::MetaType* line : mm.types(kSymbolClass)) {
+    if (!line || !line->isLine) continue;
+    bool allowed = ends.isEmpty();
+    for (const qx::engine::MetaConnectionRule& rule : line->rules) {
+      if (allowed) break;
+      if (!(rule.when & qx::engine::kWhenSymbols)) continue;
+      if (ends.size() == 1)
+        allowed = fits(rule.t1, ends[0]) || fits(rule.t2, ends[0]);
+      else
+        allowed = (fits(rule.t1, ends[0]) && fits(rule.t2, ends[1])) || (fits(rule.t1, ends[1]) && fits(rule.t2, ends[0]));
+    }
+    if (allowed) result.append({line->number, line->name});
+  }
+  return result;
+}
+
+QString XmlCommandDialog::ExecuteXmlCommand(const QString& request) {
+  qx::xml::Document doc = qx::xml::Document::create();
+  if (!doc.loadXML(request)) badCommand(QStringLiteral("The dialog command is not XML."));
+  const qx::xml::Node root = doc.documentElement();
+  if (root.isNull() || root.nodeName() != QLatin1String("picklinetype"))
+    badCommand(QStringLiteral("Unknown dialog command."));
+
+  // The symbol types in the order of their numbers: Sym1 is the first end.
+  QStringList symbols;
+  for (int n = 1;; ++n) {
+    const QString value = root.getAttribute(QStringLiteral("Sym%1").arg(n));
+    if (value.isNull()) break;
+    symbols << value;
+  }
+  QWidget* owner = qx::ui::windowFromHandle(root.getAttribute(QStringLiteral("hwnd")).toInt());
+
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("dlgPickLineType"));
+  dialog.setWindowTitle(QStringLiteral("Line Type"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName(QStringLiteral("lstLineTypes"));
+  for (const auto& [number, name] : PickableLineTypes(symbols)) {
+    auto* item = new QListWidgetItem(name, list);
+    item->setData(Qt::UserRole, number);
+  }
+  if (list->count() > 0) list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+  ok->setObjectName(QStringLiteral("cmdOK"));
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  cancel->setObjectName(QStringLiteral("cmdCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  installCentringHook(&dialog, owner, true);
+
+  if (qx::ui::showModal(&dialog, owner) != QDialog::Accepted || !list->currentItem()) return {};
+  return QStringLiteral("<picklinetype symTypeNum=\"%1\" explicitSubTypeIndex=\"0\"/>")
+      .arg(list->currentItem()->data(Qt::UserRole).toInt());
 }
 
 }  // namespace qx::utils

@@ -5,9 +5,14 @@
 // dialog) for the command <c hWnd='N' center='T|F' [hrgb='RRGGBB']></c> and replies
 // <c hrgb='RRGGBB'/> (red, green, blue), or an empty reply and the cancelled flag 1. The
 // window placement helps the main window and the floating diagram windows stay on a screen.
+// GDIP_MeasureString measures text for the command bars' combos; ExecuteXmlCommand shows the
+// line-type picker for a <picklinetype .../> request.
 #include "platform/com/Object.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace qx::utils {
 
@@ -37,6 +42,23 @@ class XmlCommandDialog : public qx::com::Object {
   Q_INVOKABLE void GetWindowPlacementBounds(qint32 hwnd, qint32& left, qint32& top, qint32& maxWidth,
                                             qint32& maxHeight);
   Q_INVOKABLE bool CheckWindowPlacement(qint32 hwnd, qint32 flags);
+
+  // The width and height in device pixels of the text in the font of the control whose window
+  // handle is given (it stands for that window's device context; the font handle is not
+  // needed, as the window's font is known). 0 and 0 for a handle that is not a window: the
+  // caller then measures by other means.
+  Q_INVOKABLE void GDIP_MeasureString(qint32& hdc, qint32& hFont, QString& text, qint32& width, qint32& height);
+
+  // The line-type picker: the request <picklinetype hwnd="N" mode="1" mode2="M" Sym1="type"
+  // Sym2="type" Def1="type" ...><Connections/></picklinetype> names the selected symbols'
+  // types; the dialog (dlgPickLineType: list lstLineTypes, buttons cmdOK and cmdCancel)
+  // offers the line types of the open encyclopedia's metamodel whose connection rules allow
+  // a line between Sym1 and Sym2 (with one symbol, a line at it; with none, every line type).
+  // The answer is <picklinetype symTypeNum="T" explicitSubTypeIndex="0"/>, or "" when the user
+  // cancelled or chose nothing. A request that is not such XML raises E_INVALIDARG.
+  Q_INVOKABLE QString ExecuteXmlCommand(const QString& request);
+  // The line types the picker offers for the request's symbol types: type number and name.
+  static QList<QPair<qint32, QString>> PickableLineTypes(const QStringList& symbolTypeNames);
 };
 
 }  // namespace qx::utils

@@ -222,7 +222,9 @@ TEST_F(IQXImfEngineTest, SelectionWalkOfAnOpenDiagramComesFromTheEngineLibrary) 
     QVariantList following{entry};
     entry = qx::com::call(imf, "QXGetPrevSelected", following).toInt();
   }
-  EXPECT_EQ(walked, selected);
+  // The walk starts at the symbol selected last and goes back to the first.
+  QList<qint32> lastFirst(selected.crbegin(), selected.crend());
+  EXPECT_EQ(walked, lastFirst);
   EXPECT_EQ(entry, 65535);
   for (const qint32 e : selected) {
     QVariantList args{e};

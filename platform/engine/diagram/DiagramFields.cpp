@@ -157,6 +157,7 @@ bool symbolFieldText(const DiagramDocument& doc, const DiagramSymbol& s, const M
     case kSymFldLoc: *text = pair(d.x, d.y); return true;
     case kSymFldSize: *text = pair(d.cx, d.cy); return true;
     case kSymFldNature: *text = s.isLine() ? QStringLiteral("0x0001") : hexWordField(d.natureFlags & 10); return true;
+    case kSymFldFlags: *text = hexWordField(s.isLine() ? 1 : 2); return true;
     case kSymFldNewType: *text = flag01(d.fromTunnel); return true;
     case kSymFldFromArrowFlag: *text = flag01(d.fromArrow); return true;
     case kSymFldToArrowFlag: *text = flag01(d.toArrow); return true;

@@ -32,6 +32,8 @@ enum SymbolFieldId : qint32 {
   kSymFldFontNameForGC = 129, kSymFldFontHeightForGC = 130, kSymFldFontFlagsForGC = 131,
   kSymFldFontNameForOther = 132, kSymFldFontHeightForOther = 133, kSymFldFontFlagsForOther = 134,
   kSymFldDwDspMode2 = 138,
+  // The symbol's kind as flags: 1 a line, 2 a node ("0x" and four hexadecimal digits).
+  kSymFldFlags = 100,
 };
 
 // "0x" + upper-case hex without leading zeros (19 -> "0x13", 0 -> "0x0").

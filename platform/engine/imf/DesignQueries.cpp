@@ -23,16 +23,18 @@ const OpenDiagram* activeDiagram() {
 
 }  // namespace
 
+// The walk starts at the most recently selected symbol and goes back in the order of selection
+// (the selection list holds the oldest first).
 qint32 firstSelected() {
   const OpenDiagram* d = activeDiagram();
-  return d && !d->selection.isEmpty() ? d->selection.first() : kNoSymbolHandle;
+  return d && !d->selection.isEmpty() ? d->selection.last() : kNoSymbolHandle;
 }
 
 qint32 nextSelected(qint32 following) {
   const OpenDiagram* d = activeDiagram();
   if (!d) return kNoSymbolHandle;
   const qsizetype i = d->selection.indexOf(following);
-  return i >= 0 && i + 1 < d->selection.size() ? d->selection[i + 1] : kNoSymbolHandle;
+  return i > 0 ? d->selection[i - 1] : kNoSymbolHandle;
 }
 
 qint32 selectedType(qint32 entry) {

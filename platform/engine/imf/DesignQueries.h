@@ -6,8 +6,8 @@
 
 namespace qx::engine::design {
 
-// The selection list of the active diagram: the first entry, the entry after `following`
-// (both 65535 when there is none), and the symbol type of an entry (0 when none).
+// The selection walk of the active diagram: the symbol selected last, the one selected before
+// `following` (both 65535 when there is none), and the symbol type of an entry (0 when none).
 qint32 firstSelected();
 qint32 nextSelected(qint32 following);
 qint32 selectedType(qint32 entry);

@@ -410,6 +410,15 @@ void StartQXEditDialog(int32_t itemId) {
   else engineDialogs().editAttributes(kSymbolClass, itemId, d->windowHandle);
 }
 
+int32_t iMapTypeSubtype2MenuId(int32_t symType, int32_t subIndex) {
+  // The stand-in's line types have no sub-types: every sub-type index draws the plain line.
+  Q_UNUSED(subIndex);
+  const Encyclopedia* e = ency();
+  const MetaType* t = e ? e->metamodel().type(kSymbolClass, symType) : nullptr;
+  if (!t || !t->isLine) return 0;
+  return DiagramOps::drawCommand(symType, true);
+}
+
 int16_t bCloseAllWindowsInner(int16_t force) {
   Q_UNUSED(force);
   // A diagram window with unsaved changes closes only as its user says: saved first (Yes),

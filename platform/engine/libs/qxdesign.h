@@ -99,6 +99,9 @@ void EditDiagramAttributes(int32_t hwnd);
 // the definition it depicts, else the symbol's attribute dialog. Nothing happens when the
 // current diagram has no such symbol.
 void StartQXEditDialog(int32_t itemId);
+// The menu command that draws a line of that symbol type and sub-type (its id in the Draw
+// Line popup); 0 when the open encyclopedia has no such line type.
+int32_t iMapTypeSubtype2MenuId(int32_t symType, int32_t subIndex);
 
 // ---- selected items --------------------------------------------------------------------------
 int32_t xpGetFirstSelect();

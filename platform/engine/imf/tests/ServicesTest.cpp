@@ -257,6 +257,9 @@ QList<Case> servicesCases(const QString& folder) {
       {"QueryDiagramWindowClose", {12345, -1}, 0},  // no diagram in that window: it may close
       {"ChildWindowOpened", {777}, 0},
       {"ChildWindowClosed", {777}, 0},
+      // No diagram window under that handle (the zoom of a real one: the line-type picker's tests).
+      {"GetDiagramViewParams", {12345, "x"}, IME_DIAGBADHANDLE, {{1, ""}}},
+      {"SetDiagramViewParams", {12345, ""}, IME_DIAGBADHANDLE},
       {"IsMetaModelXmlRequired", {5}, 0, {{0, 0}}},
       {"LoadMetaModelXml", {"@file:none.xml", 0}, IME_PARSEERROR, {{1, IME_PARSEERROR}}},
       {"SetMetaModelCacheFile", {"@file:cache.xml", 5}, 0, {{1, 0}}},

@@ -1,0 +1,212 @@
+// QXUI's line-type picker: the selected symbols of the active diagram described to the dialog
+// component's picker, and the engine's draw command of the line type chosen there. The
+// diagram, symbol and metamodel objects belong to areas above this one and are called by name.
+#include "main/objectmodel/QXUI.h"
+
+#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/Pointer.h"
+#include "platform/vb/Conversions.h"
+#include "platform/xml/Document.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <optional>
+
+namespace qx::main {
+namespace {
+
+const QString kXmlCommandDialogClass = QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}");
+constexpr qint32 kNoMoreSelected = 65535;
+constexpr qint32 kSymbolClassPosition = 2;
+constexpr qint32 kFlagsField = 100;
+constexpr qint32 kExplicitRelationship = 2;
+constexpr qint32 kPickingStatusText = 844;
+
+QVariant encyclopedia() { return qx::com::get(state().gApplication, "Encyclopedia"); }
+QVariant imfInterface() { return qx::com::call(state().gApplication, "Interface", {QStringLiteral("iqximf")}); }
+
+// Nothing, or no object at all.
+bool noObject(const QVariant& v) { return !qx::com::isObject(v) || qx::com::isNothing(v); }
+
+// A selected symbol of the diagram with its definition (Nothing when it has none or asking
+// for it failed).
+struct End {
+  QVariant symbol;
+  QVariant definition;
+  QString typeName() const { return qx::com::get(symbol, "TypeName").toString(); }
+  QString definitionType() const { return qx::com::get(definition, "TypeName").toString(); }
+  bool hasDefinition() const { return !noObject(definition); }
+};
+
+QVariant definitionOf(const QVariant& symbol) {
+  try {
+    return qx::com::get(symbol, "Definition");
+  } catch (const qx::com::ComError&) {
+    return {};
+  }
+}
+
+// The symbols of the diagram, read whole, in list order.
+QVariantList allSymbols(const QVariant& diagram) {
+  const QVariant symbols = qx::com::call(diagram, "GetAllSymbols");
+  qx::com::call(symbols, "ReadAll");
+  QVariantList result;
+  const qint32 count = qx::vb::CLng(qx::com::get(symbols, "Count"));
+  for (qint32 i = 1; i <= count; ++i) result << qx::com::call(symbols, "Item", {i});
+  return result;
+}
+
+// The 16-bit flags of a symbol: its field 100 is two prefix characters and hexadecimal digits.
+qint16 symbolFlags(const QVariant& symbol) {
+  const QString text = qx::com::call(symbol, "GetField", {kFlagsField}).toString();
+  return qx::vb::CInt(QStringLiteral("&H") + text.mid(2));
+}
+
+}  // namespace
+
+QString QXUI::LineTypeRequest(qint32 mainWindow, qint32 mode2, const QList<QPair<QString, QString>>& attributes) {
+  QString request = QStringLiteral("<picklinetype hwnd=\"") + QString::number(mainWindow) +
+                    QStringLiteral("\" mode=\"1\" mode2=\"") + QString::number(mode2) + QStringLiteral("\" ");
+  for (const auto& [name, value] : attributes)
+    request += name + QStringLiteral("=\"") + EscapeXml(value) + QStringLiteral("\" ");
+  return request + QStringLiteral("><Connections/></picklinetype>");
+}
+
+void QXUI::HelpMePickALineType() { HelpMePickALineType2(0); }
+
+void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2) {
+  const QVariant symbolClass =
+      qx::com::call(qx::com::get(qx::com::get(encyclopedia(), "MetaModel"), "MetaClasses"), "Item",
+                    {kSymbolClassPosition});
+  const QVariant items = qx::com::get(symbolClass, "MetaItems");
+  const QVariant imf = imfInterface();
+  const auto typeNameOf = [&](qint32 typeNumber) -> std::optional<QString> {
+    if (typeNumber == 0) return std::nullopt;
+    // A number the class has no item for is no type: looking it up is the test.
+    try {
+      const QVariant item = qx::com::call(items, "Item", {typeNumber});
+      if (noObject(item)) return std::nullopt;
+      return qx::com::get(item, "TypeName").toString();
+    } catch (const qx::com::ComError&) {
+      return std::nullopt;
+    }
+  };
+  qint32 selected = qx::vb::CLng(qx::com::call(imf, "QXGetLastSelected"));
+  int walked = 0;
+  while (walked < 2 && selected != kNoMoreSelected) {
+    const qint32 type = qx::vb::CLng(qx::com::call(imf, "QXGetSelectedType", {selected}));
+    if (const std::optional<QString> name = typeNameOf(type)) (walked == 0 ? strType2 : strType1) = *name;
+    ++walked;
+    selected = qx::vb::CLng(qx::com::call(imf, "QXGetPrevSelected", {selected}));
+  }
+  if (walked == 1) {
+    strType1 = strType2;
+    strType2.clear();
+  }
+}
+
+void QXUI::HelpMePickALineType2(qint16 v_iMode) {
+  const QVariant diagram = qx::com::call(encyclopedia(), "GetActiveDiagram");
+  if (noObject(diagram)) return;
+  QString type1, type2;
+  HelpMePickALineType_GetSelTypes(type1, type2);
+
+  const qx::com::Ptr<qx::com::Object> application = state().gApplication;
+  try {
+    QVariantList status{LocalString(kPickingStatusText)};
+    qx::com::call(application, "WriteStatusLine", status);
+
+    qint32 mode = v_iMode;
+    QList<QPair<QString, QString>> attributes;
+    const auto add = [&](const QString& name, const QString& value) { attributes.append({name, value}); };
+    if (mode >= 1 && mode <= 4) {
+      std::optional<End> first, second;
+      int taken = 0;
+      for (const QVariant& symbol : allSymbols(diagram)) {
+        if (taken >= 2) break;
+        if (!qx::vb::CBool(qx::com::get(symbol, "Selected"))) continue;
+        const QString name = qx::com::get(symbol, "TypeName").toString();
+        if (name == type1) first = End{symbol, definitionOf(symbol)};
+        else if (name == type2) second = End{symbol, definitionOf(symbol)};
+        else continue;
+        ++taken;
+      }
+      if (first && mode <= 2) {
+        add(QStringLiteral("Sym1"), first->typeName());
+        if (first->hasDefinition()) add(QStringLiteral("Def1"), first->definitionType());
+      } else if (first) {
+        if (!second) second = first;
+        // Mode 3 describes the ends as they are, mode 4 reversed: Sym2 is then the first end.
+        const End& one = mode == 3 ? *first : *second;  // Sym1 and Def1
+        const End& two = mode == 3 ? *second : *first;  // Sym2 and Def2
+        if (mode == 3) {
+          add(QStringLiteral("Sym1"), one.typeName());
+          add(QStringLiteral("Sym2"), two.typeName());
+        } else {
+          add(QStringLiteral("Sym2"), two.typeName());
+          add(QStringLiteral("Sym1"), one.typeName());
+        }
+        if (one.hasDefinition()) add(QStringLiteral("Def1"), one.definitionType());
+        if (two.hasDefinition()) add(QStringLiteral("Def2"), two.definitionType());
+      }
+    } else if (mode >= 5) {
+      --mode;
+      qint32 n = 0;
+      for (const QVariant& symbol : allSymbols(diagram)) {
+        if (!qx::vb::CBool(qx::com::get(symbol, "Selected"))) continue;
+        const qint16 flags = symbolFlags(symbol);
+        if (mode == 4 && (flags & 2)) {
+          ++n;
+          add(QStringLiteral("Sym%1").arg(n), qx::com::get(symbol, "TypeName").toString());
+          const QVariant definition = definitionOf(symbol);
+          if (!noObject(definition)) add(QStringLiteral("Def%1").arg(n), qx::com::get(definition, "TypeName").toString());
+        } else if (mode == 5 && (flags & 1)) {
+          ++n;
+          add(QStringLiteral("Sym%1").arg(n), qx::com::get(symbol, "TypeName").toString());
+          const QVariant definition = definitionOf(symbol);
+          if (!noObject(definition)) {
+            const QVariant represents = qx::com::get(qx::com::get(symbol, "MetaItem"), "Represents");
+            if (qx::vb::CLng(qx::com::get(represents, "RepresentationalType")) == kExplicitRelationship)
+              add(QStringLiteral("Def%1").arg(n), qx::com::get(definition, "TypeName").toString());
+          }
+        }
+      }
+    }
+    // Modes 0 and below, and 7 and above, describe no symbols (7 and above send the mode less one).
+    const QString request = LineTypeRequest(engineCalls().MainWindowHandle(), mode, attributes);
+    QVariantList cleared{QString()};
+    qx::com::call(application, "WriteStatusLine", cleared);
+    QCoreApplication::processEvents();
+
+    const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kXmlCommandDialogClass);
+    const QString answer = qx::com::call(dialog, "ExecuteXmlCommand", {request}).toString();
+    if (answer.isEmpty()) return;  // cancelled
+    qx::xml::Document doc = qx::xml::Document::create();
+    if (!doc.loadXML(answer)) qx::com::raiseError(qx::com::E_INVALIDARG);
+    const qx::xml::Node root = doc.documentElement();
+    const auto number = [&](const char* name) -> qint16 {
+      const QString value = root.getAttribute(QLatin1String(name));
+      return value.isNull() ? qint16(0) : qx::vb::CInt(value);
+    };
+    const qint16 lineType = number("symTypeNum");
+    const qint16 subType = number("explicitSubTypeIndex");
+    if (lineType == 0) return;
+    const qint32 command = qxdesign().iMapTypeSubtype2MenuId(lineType, subType);
+    qx::com::call(imfInterface(), "QXExecuteMenuCommand", {command});  // its result is not checked
+  } catch (const qx::com::ComError&) {
+    qx::ui::setScreenMousePointer(qx::ui::vbDefault);
+  } catch (const std::exception&) {
+    qx::ui::setScreenMousePointer(qx::ui::vbDefault);
+  }
+}
+
+}  // namespace qx::main

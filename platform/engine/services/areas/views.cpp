@@ -1,0 +1,96 @@
+// The services engine: the view parameters of a diagram window. The zoom ("ViewPercentage")
+// is the diagram control's: a whole percentage from 10 to 1000, or one of the zoom modes,
+// which fit the diagram, its width, its height or the selected symbols into the window. After
+// a change the control reports DiagramViewChanged to the shell.
+#include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/engine/params/ParamText.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/ServicesSupport.h"
+#include "platform/ui/WindowHandles.h"
+
+#include <QGraphicsScene>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx::engine {
+
+using namespace services;
+
+namespace {
+
+const QString kViewPercentage = QStringLiteral("ViewPercentage");
+constexpr qint32 kLowestZoom = 10;
+constexpr qint32 kHighestZoom = 1000;
+constexpr qreal kFitMargin = 8;  // pixels left free around what is fitted
+
+enum class Fit { Page, Width, Height, Selection };
+
+// The zoom modes by the names the shell's zoom combo lists.
+bool fitOfName(const QString& name, Fit* fit) {
+  static const QList<QPair<QString, Fit>> modes{{QStringLiteral("Fit Page"), Fit::Page},
+                                                {QStringLiteral("Fit Width"), Fit::Width},
+                                                {QStringLiteral("Fit Height"), Fit::Height},
+                                                {QStringLiteral("Fit Selection"), Fit::Selection}};
+  for (const auto& [text, mode] : modes)
+    if (name.trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+      *fit = mode;
+      return true;
+    }
+  return false;
+}
+
+// The control showing a windowed diagram; null for other handles.
+DiagramView* viewOf(qint32 hDgm) {
+  const OpenDiagram* d = hDgm > 0 ? state().diagram(hDgm) : nullptr;
+  if (!d || !d->windowHandle) return nullptr;
+  return qobject_cast<DiagramView*>(qx::ui::windowFromHandle(qx::ui::HWND(d->windowHandle)));
+}
+
+qint32 fittedZoom(DiagramView* view, Fit fit) {
+  QRectF area = view->scene() ? view->scene()->itemsBoundingRect() : QRectF();
+  if (fit == Fit::Selection) {
+    QRectF selected;
+    if (const OpenDiagram* d = view->diagram())
+      for (const qint32 symbol : d->selection)
+        if (const DiagramItem* item = view->item(symbol)) selected |= item->sceneBoundingRect();
+    if (!selected.isEmpty()) area = selected;
+  }
+  if (area.isEmpty()) return 100;
+  const QSizeF room = QSizeF(view->viewport()->size()) - QSizeF(2 * kFitMargin, 2 * kFitMargin);
+  const qreal byWidth = room.width() / area.width();
+  const qreal byHeight = room.height() / area.height();
+  const qreal scale = fit == Fit::Width ? byWidth : fit == Fit::Height ? byHeight : std::min(byWidth, byHeight);
+  return std::clamp(qint32(std::floor(scale * 100)), kLowestZoom, kHighestZoom);
+}
+
+}  // namespace
+
+qint32 ServicesEngine::impl_GetDiagramViewParams(qint32 hDgm, QString& param) {
+  param.clear();
+  DiagramView* view = viewOf(hDgm);
+  if (!view) return IME_DIAGBADHANDLE;
+  ParamText::set(kViewPercentage, QString::number(view->zoom()), &param);
+  return IME_OK;
+}
+
+qint32 ServicesEngine::impl_SetDiagramViewParams(qint32 hDgm, const QString& param) {
+  DiagramView* view = viewOf(hDgm);
+  if (!view) return IME_DIAGBADHANDLE;
+  QString value;
+  if (!ParamText::get(param, kViewPercentage, &value)) return IME_INVALIDVALUE;
+  Fit fit;
+  qint32 percent = 0;
+  if (fitOfName(value, &fit)) {
+    percent = fittedZoom(view, fit);
+  } else {
+    bool number = false;
+    percent = value.trimmed().toInt(&number);
+    if (!number) return IME_INVALIDVALUE;
+  }
+  // The control refuses what lies outside 10 to 1000; it reports a change it made.
+  return view->setZoom(percent) ? IME_OK : IME_INVALIDVALUE;
+}
+
+}  // namespace qx::engine
