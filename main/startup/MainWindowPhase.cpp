@@ -12,6 +12,7 @@
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/MenuPrc.h"
 #include "main/commands/Menusubs.h"
+#include "main/commands/SearchCommand.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/QXUI.h"
@@ -61,6 +62,8 @@ bool ProgramMainWindowServices::CloseAllWindows(bool saveSpecialPanes, bool save
 }
 
 void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
+void ProgramMainWindowServices::InitSearchTools(QXToolbar* toolbar) { qx::main::InitSearchTools(toolbar); }
 
 QObject* ProgramMainWindowServices::CreateNewRequestedDialog() { return new FNewRequested; }
 
