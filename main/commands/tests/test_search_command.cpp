@@ -514,6 +514,7 @@ TEST_F(SearchTest, KeysTypedIntoTheComboEnableTheScopeAgain) {
 }
 
 TEST_F(SearchTest, TheUserSearchesFromTheSearchBand) {
+  InitSearchTools(atb());
   // The Search band's own widgets: the combo control and its line edit.
   QComboBox* box = qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(combo()->CBHwnd())));
   ASSERT_NE(box, nullptr);

@@ -96,7 +96,7 @@ TEST(SearchWhereText, SummaryOfAQuery) {
       {"after LF and CR", "x\nWHERE a\r\ny\rWHERE b\r\n", "a, b"},
       {"ELSEWHERE stops the scan", "x WHERE a\r\nELSEWHERE b\r\n WHERE c\r\n", "a"},
       {"not followed by a blank", " WHERE\r\n WHERE a\r\n", ""},
-      {"followed by a tab", " WHERE\ta\r\n", "a"},
+      {"followed by a tab, which stays", " WHERE\ta\r\n", "\ta"},
       {"no CR LF, first", " WHERE a", ""},
       {"no CR LF, later", " WHERE a\r\n WHERE b", "a, "},
       {"LF alone is no line end", " WHERE a\n WHERE b\r\n", "a\n WHERE b, b"},

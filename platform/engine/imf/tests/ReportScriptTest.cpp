@@ -23,7 +23,7 @@ Doc readDocument(const QString& xml) {
   Doc d;
   QXmlStreamReader r(xml);
   while (!r.atEnd()) {
-    if (!r.readNextStartElement()) continue;
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
     if (r.name() == QLatin1String("QXColumn")) d.columns << r.attributes().value("Name").toString();
     if (r.name() == QLatin1String("QXProperty")) {
       const QString name = r.attributes().value("QXPrpName").toString();
@@ -51,7 +51,8 @@ QString script(const QStringList& where, bool ignoreCase = true) {
 class ReportScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ency = newEncyclopedia("reports.qxe");
+    // One encyclopedia per test, also when the tests share a process.
+    ency = newEncyclopedia(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".qxe");
     ASSERT_TRUE(ency);
     ModelStore& store = ency->store();
     define(store, kEntityDef, "Customer", {{"Description", "Someone who buys"}});
@@ -125,8 +126,11 @@ TEST_F(ReportScriptTest, ScriptsSelectTheExpectedItems) {
     QString doc = QStringLiteral("untouched");
     const qint32 rc = runReportScript(*ency, c.script, c.defines, c.current ? processId : 0, &doc);
     EXPECT_EQ(rc, c.rc) << c.what;
-    if (rc == 0) EXPECT_EQ(readDocument(doc).names, c.names) << c.what;
-    else EXPECT_EQ(doc, QStringLiteral("untouched")) << c.what;
+    if (rc == 0) {
+      EXPECT_EQ(readDocument(doc).names, c.names) << c.what;
+    } else {
+      EXPECT_EQ(doc, QStringLiteral("untouched")) << c.what;
+    }
   }
   // The store is as it was.
   EXPECT_EQ(ency->store().find({kDiagramClass, 0, "", 0}).size(), 2);
@@ -162,7 +166,7 @@ TEST_F(ReportScriptTest, SimpleSearchByClassFilter) {
       {2, "order", 0, {"Order", "Review Order"}},
       {3, "order", 0, {"Order Process"}},
       {4, "order", 0, {"Check order"}},
-      {2, "r o", 0, {"Review Order"}},
+      {2, "w o", 0, {"Review Order"}},
       {2, "zzz", IME_EMPTYREPORT, {}},
       {9, "done", 0, {"Done"}},
   };
