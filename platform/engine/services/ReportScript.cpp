@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamWriter>
 
 #include <optional>
 
@@ -283,76 +282,121 @@ bool sameText(const QString& a, const QString& b, bool ignoreCase) {
 
 // ---- the document -------------------------------------------------------------------------
 
-QString typeName(const Metamodel& meta, const Item& item) {
-  const MetaType* type = meta.type(item.itemClass, item.type);
-  return type ? type->name : QString::number(item.type);
+// What a column (or condition field) reads: a standard column from the item's own record, or
+// a property (a FIELD alias through its source property, any other name as itself).
+struct Source {
+  enum Kind { Name, Identity, Audit, UpdateDate, Type, Class, Property } kind = Property;
+  QString property;
+};
+
+Source sourceOf(const Report& r, const QString& column) {
+  const QString key = foldName(column);
+  if (key == QLatin1String("name")) return {Source::Name, {}};
+  if (key == QLatin1String("identity")) return {Source::Identity, {}};
+  if (key == QLatin1String("audit")) return {Source::Audit, {}};
+  if (key == QLatin1String("update date")) return {Source::UpdateDate, {}};
+  if (key == QLatin1String("type")) return {Source::Type, {}};
+  if (key == QLatin1String("class")) return {Source::Class, {}};
+  return {Source::Property, r.fieldSources.value(key, column)};
 }
 
-// The value of a column (or condition field) for an item: the standard columns from the
-// item's own record, a FIELD alias through its property, any other name as a property.
-QString valueOf(Encyclopedia& ency, const Report& r, const Item& item, const QString& column,
-                QHash<qint32, ItemRecord>& records, bool* ok) {
-  const QString key = foldName(column);
-  if (key == QLatin1String("name")) return item.name;
-  if (key == QLatin1String("identity")) return QString::number(item.ddId);
-  if (key == QLatin1String("audit")) return item.auditId;
-  if (key == QLatin1String("update date")) return item.updateDate;
-  if (key == QLatin1String("type")) return typeName(ency.metamodel(), item);
-  if (key == QLatin1String("class")) return classWord(item.itemClass);
-  const QString property = r.fieldSources.value(key, column);
-  auto found = records.find(item.ddId);
-  if (found == records.end()) {
-    ItemRecord record;
-    record.item = item;
-    Error err;
-    if (!ency.store().readProperties(item.ddId, &record.properties, &err)) {
-      *ok = false;
-      return {};
+// Reads values for the items of one run; type names and properties are read once per run.
+class Values {
+ public:
+  explicit Values(Encyclopedia& ency) : ency_(ency) {}
+
+  // False in *ok when a property read failed.
+  QString of(const Item& item, const Source& source, bool* ok) {
+    switch (source.kind) {
+      case Source::Name: return item.name;
+      case Source::Identity: return QString::number(item.ddId);
+      case Source::Audit: return item.auditId;
+      case Source::UpdateDate: return item.updateDate;
+      case Source::Type: return typeName(item);
+      case Source::Class: return classWord(item.itemClass);
+      case Source::Property: break;
     }
-    found = records.insert(item.ddId, record);
+    auto found = records_.find(item.ddId);
+    if (found == records_.end()) {
+      ItemRecord record;
+      record.item = item;
+      Error err;
+      if (!ency_.store().readProperties(item.ddId, &record.properties, &err)) {
+        *ok = false;
+        return {};
+      }
+      found = records_.insert(item.ddId, record);
+    }
+    QString value;
+    Error err;
+    if (!ency_.store().propertyValue(*found, source.property, &value, &err)) return {};
+    return value;
   }
-  QString value;
-  Error err;
-  if (!ency.store().propertyValue(*found, property, &value, &err)) return {};
-  return value;
+
+ private:
+  QString typeName(const Item& item) {
+    const quint64 key = (quint64(quint32(item.itemClass)) << 32) | quint32(item.type);
+    auto found = typeNames_.constFind(key);
+    if (found != typeNames_.cend()) return *found;
+    const MetaType* type = ency_.metamodel().type(item.itemClass, item.type);
+    return typeNames_.insert(key, type ? type->name : QString::number(item.type)).value();
+  }
+
+  Encyclopedia& ency_;
+  QHash<quint64, QString> typeNames_;
+  QHash<qint32, ItemRecord> records_;
+};
+
+// Appends text as an attribute value: the markup characters and the line breaks escaped.
+void appendEscaped(QString& out, const QString& text) {
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case '&': out += QStringView(u"&amp;"); break;
+      case '<': out += QStringView(u"&lt;"); break;
+      case '>': out += QStringView(u"&gt;"); break;
+      case '"': out += QStringView(u"&quot;"); break;
+      case '\n': out += QStringView(u"&#10;"); break;
+      case '\r': out += QStringView(u"&#13;"); break;
+      case '\t': out += QStringView(u"&#9;"); break;
+      default:
+        // Characters XML cannot carry at all are left out.
+        if (c.unicode() >= 0x20 || c.unicode() == 0x9) out += c;
+    }
+  }
 }
 
 QString document(const QString& reportName, const QList<Column>& columns, const QList<QList<QString>>& rows,
                  const QList<Item>& items) {
   QString out;
-  QXmlStreamWriter w(&out);
-  w.writeStartElement(QStringLiteral("QXReport"));
-  w.writeStartElement(QStringLiteral("QXReportDefinition"));
-  w.writeAttribute(QStringLiteral("Name"), reportName);
-  w.writeStartElement(QStringLiteral("QXSchema"));
-  w.writeStartElement(QStringLiteral("QXSchemaLevel"));
-  w.writeAttribute(QStringLiteral("Number"), QStringLiteral("1"));
+  out.reserve(256 + items.size() * (64 + columns.size() * 48));
+  out += QStringView(u"<QXReport><QXReportDefinition Name=\"");
+  appendEscaped(out, reportName);
+  out += QStringView(u"\"><QXSchema><QXSchemaLevel Number=\"1\">");
   for (const Column& c : columns) {
-    w.writeStartElement(QStringLiteral("QXColumn"));
-    w.writeAttribute(QStringLiteral("Name"), c.caption);
-    w.writeEndElement();
+    out += QStringView(u"<QXColumn Name=\"");
+    appendEscaped(out, c.caption);
+    out += QStringView(u"\"/>");
   }
-  w.writeEndElement();
-  w.writeEndElement();
-  w.writeEndElement();
-  w.writeStartElement(QStringLiteral("QXLevel"));
-  w.writeAttribute(QStringLiteral("Number"), QStringLiteral("1"));
+  out += QStringView(u"</QXSchemaLevel></QXSchema></QXReportDefinition><QXLevel Number=\"1\">");
   for (qsizetype i = 0; i < items.size(); ++i) {
     const Item& item = items.at(i);
-    w.writeStartElement(QStringLiteral("QXItem"));
-    w.writeAttribute(QStringLiteral("DDID"), QString::number(item.ddId));
-    w.writeAttribute(QStringLiteral("Class"), QString::number(item.itemClass));
-    w.writeAttribute(QStringLiteral("Type"), QString::number(item.type));
+    out += QStringView(u"<QXItem DDID=\"");
+    out += QString::number(item.ddId);
+    out += QStringView(u"\" Class=\"");
+    out += QString::number(item.itemClass);
+    out += QStringView(u"\" Type=\"");
+    out += QString::number(item.type);
+    out += QStringView(u"\">");
     for (qsizetype c = 0; c < columns.size(); ++c) {
-      w.writeStartElement(QStringLiteral("QXProperty"));
-      w.writeAttribute(QStringLiteral("QXPrpName"), columns.at(c).caption);
-      w.writeAttribute(QStringLiteral("QXPrpValue"), rows.at(i).at(c));
-      w.writeEndElement();
+      out += QStringView(u"<QXProperty QXPrpName=\"");
+      appendEscaped(out, columns.at(c).caption);
+      out += QStringView(u"\" QXPrpValue=\"");
+      appendEscaped(out, rows.at(i).at(c));
+      out += QStringView(u"\"/>");
     }
-    w.writeEndElement();
+    out += QStringView(u"</QXItem>");
   }
-  w.writeEndElement();
-  w.writeEndElement();
+  out += QStringView(u"</QXLevel></QXReport>");
   return out;
 }
 
@@ -371,7 +415,8 @@ QSet<qint32> currentItems(Encyclopedia& ency, qint32 diagramId, Error* err) {
 qint32 run(Encyclopedia& ency, const Report& r, const QString& reportName, qint32 currentDiagramId, QString* out) {
   QList<qint32> classes = r.classes.values();
   std::sort(classes.begin(), classes.end());
-  if (classes.isEmpty()) classes = {kDiagramClass, kSymbolClass, kDefinitionClass};
+  // Every class: one pass over the store rather than one per class.
+  if (classes.isEmpty() || classes.size() == 3) classes = {0};
   Error err;
   const QSet<qint32> current = r.currentOnly ? currentItems(ency, currentDiagramId, &err) : QSet<qint32>();
   if (err.code != ErrorCode::None) return IME_ERROR;
@@ -384,30 +429,35 @@ qint32 run(Encyclopedia& ency, const Report& r, const QString& reportName, qint3
     if (!r.namePattern.isEmpty()) filter.name = r.namePattern;
     QList<Item> items;
     if (!ency.store().readItems(filter, &items, &err)) return IME_ERROR;
-    for (const Item& item : items) {
+    for (Item& item : items) {
       if (r.currentOnly && !current.contains(item.ddId)) continue;
       if (!r.namePattern.isEmpty() && !r.ignoreCase && !wildcardMatch(r.namePattern, item.name, false)) continue;
-      matched << item;
+      matched << std::move(item);
     }
   }
 
-  QHash<qint32, ItemRecord> records;
+  Values values(ency);
+  QList<Source> conditionSources, columnSources;
+  for (const Condition& c : r.conditions) conditionSources << sourceOf(r, c.field);
+  for (const Column& col : r.columns) columnSources << sourceOf(r, col.name);
   QList<Item> kept;
   QList<QList<QString>> rows;
-  for (const Item& item : matched) {
+  for (Item& item : matched) {
     bool ok = true, pass = true;
-    for (const Condition& c : r.conditions) {
-      const QString v = valueOf(ency, r, item, c.field, records, &ok);
+    for (qsizetype i = 0; i < r.conditions.size(); ++i) {
+      const Condition& c = r.conditions.at(i);
+      const QString v = values.of(item, conditionSources.at(i), &ok);
       pass = c.kind == Condition::Like ? wildcardMatch(c.value, v, r.ignoreCase) : sameText(c.value, v, r.ignoreCase);
       if (!pass) break;
     }
     if (!ok) return IME_ERROR;
     if (!pass) continue;
     QList<QString> row;
-    for (const Column& col : r.columns) row << valueOf(ency, r, item, col.name, records, &ok);
+    row.reserve(columnSources.size());
+    for (const Source& source : columnSources) row << values.of(item, source, &ok);
     if (!ok) return IME_ERROR;
-    kept << item;
-    rows << row;
+    kept << std::move(item);
+    rows << std::move(row);
   }
   if (kept.isEmpty()) return IME_EMPTYREPORT;
   *out = document(reportName, r.columns, rows, kept);
