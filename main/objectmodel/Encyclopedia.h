@@ -157,6 +157,29 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE bool ConvertToLibnet(qint32 lStatus, QString& strMessage);
   Q_INVOKABLE bool ConvertToOracleEntityXml(qint32 lStatus, QString& strMessage);
 
+  // Reports run by the services engine: arguments passed on in the engine's order (the report
+  // file before the report name); a result code other than 0 is raised (CheckImfResult). The
+  // two Ex forms empty the caller's result first.
+  Q_INVOKABLE void ExecuteReport(const QString& sOutputFile, const QString& sReportName, bool bProcessedOutput = true,
+                                 const QString& sReportFile = QString(), const QString& sDefines = QString(),
+                                 const QString& sStyleSheet = QString());
+  Q_INVOKABLE void ExecuteReportString(QString& sRetReport, const QString& sReportString);
+  Q_INVOKABLE void ExecuteReportStringEx(QString& sRetReport, const QString& sReportString,
+                                         const QString& sDefines = QString(), const QString& sStyleSheet = QString());
+  Q_INVOKABLE void ExecuteReportStringEx2(QString& r_strReport, const QString& strReport,
+                                          const QString& strDefines = QString(), const QString& strStylesheet = QString());
+  Q_INVOKABLE void GetReportDetails(QString& sRetReport, const QString& sReportName,
+                                    const QString& sReportFile = QString(), const QString& sDefines = QString());
+  Q_INVOKABLE void GetReportStringDetails(QString& sRetReport, const QString& sReportString,
+                                          const QString& sDefines = QString());
+  Q_INVOKABLE void GetReportStringDetails2(QString& sRetReport, const QString& sReportString,
+                                           const QString& sDefines = QString());
+  Q_INVOKABLE void GetReportList(QString& sRetReportList, const QString& sReportFile);
+  // Deletes a report document and the files it links, through the output window's class.
+  Q_INVOKABLE void DeepDeleteReportXML(const QString& v_strReport, bool v_blnFile, bool bOnlyIfInTempFolder);
+  // Starts the HTML publisher ("QXHtml.clsHtml"); its creation error reaches the caller.
+  Q_INVOKABLE void ExecuteQXHTML(qint32 bShowMsgs);
+
   // ---- for the program (Application reaches these by name)
   Q_INVOKABLE qint32 DefinitionCount() const;
   Q_INVOKABLE qint32 DiagramCount() const;

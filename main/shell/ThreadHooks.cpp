@@ -6,11 +6,14 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
+#include "main/commands/SearchCommand.h"
 #include "main/infrastructure/Shutdown.h"
 
+#include "platform/com/ComError.h"
 #include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -307,8 +310,14 @@ qint32 KeyboardHookProc(qint32 code, qint32 virtualKey, quint32 flags) {
       s.gSwallowKeyUp = false;
     }
     if (QXToolbarTool* tool = atb->GetCurrentSelectedTool()) {
-      // The search box's own key filter belongs to the search tools; the work-reference box
-      // keeps Enter.
+      // The search box's key filter never takes the key; the work-reference box keeps Enter.
+      if (tool->name() == QLatin1String("QXIDM_10036")) {
+        try {
+          SearchComboKeyDown(virtualKey, tool, HeldModifiers() | QGuiApplication::queryKeyboardModifiers());
+        } catch (const qx::com::ComError&) {
+          // A key typed before the history was loaded: nothing to enable.
+        }
+      }
       if (tool->name() == QLatin1String("QXIDM_10055") && virtualKey == VK_RETURN) {
         result = 1;
         s.gSwallowKeyUp = true;

@@ -14,6 +14,7 @@
 #include "main/commands/Menusubs.h"
 #include "main/commands/SymbolStyleCombos.h"
 #include "main/commands/ZoomTools.h"
+#include "main/commands/SearchCommand.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/QXUI.h"
@@ -63,6 +64,8 @@ bool ProgramMainWindowServices::CloseAllWindows(bool saveSpecialPanes, bool save
 }
 
 void ProgramMainWindowServices::EndMain() { qx::main::EndMain(); }
+
+void ProgramMainWindowServices::InitSearchTools(QXToolbar* toolbar) { qx::main::InitSearchTools(toolbar); }
 
 QObject* ProgramMainWindowServices::CreateNewRequestedDialog() { return new FNewRequested; }
 

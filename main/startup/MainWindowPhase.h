@@ -42,6 +42,8 @@ class ProgramMainWindowServices : public MainWindowServices {
   void ProcessPendingDrop() override;
   void ClearPreviewPane() override;
   void ClearDetail(const QString& text) override;
+  // The search combo's history and prompt, and the first scope (SearchCommand.h).
+  void InitSearchTools(QXToolbar* toolbar) override;
   // The diagram-only tools marked enabled or disabled (MenuPrc).
   void SetInitialToolStates(bool diagramActive) override;
   // The draw menus (DrawBands.h, DrawMenuCache.h): the custom draw tools removed, the cached

@@ -5,6 +5,7 @@
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ZoomTools.h"
+#include "main/commands/SearchCommand.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
@@ -42,6 +43,10 @@ void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::Exec
 bool ProgramCommandHandlers::IsBrowserCommandID(qint32 command) { return qx::main::IsBrowserCommandID(command); }
 
 void ProgramCommandHandlers::RunBrowserCommand(qint32 command) { qx::main::RunBrowserCommand(command); }
+
+bool ProgramCommandHandlers::IsSearchContextTool(const QString& toolName) { return qx::main::IsSearchContextTool(toolName); }
+
+void ProgramCommandHandlers::RunSearch(QXToolbar* toolbar, QXToolbarTool* tool) { qx::main::RunSearch(toolbar, tool); }
 
 const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::routines() {
   static const QHash<QString, Routine> table = {

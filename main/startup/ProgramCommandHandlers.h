@@ -16,6 +16,8 @@ class ProgramCommandHandlers : public CommandHandlers {
   void ExecuteMenuCommand(qint32 command) override;
   bool IsBrowserCommandID(qint32 command) override;
   void RunBrowserCommand(qint32 command) override;
+  bool IsSearchContextTool(const QString& toolName) override;
+  void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool) override;
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
   // ApplyZoom (ZoomTools.h); the other tool routines keep the base class's answer.
   void RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) override;

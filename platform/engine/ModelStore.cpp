@@ -232,6 +232,20 @@ bool ModelStore::readAll(const ItemFilter& filter, QList<ItemRecord>* records, E
   return true;
 }
 
+bool ModelStore::readItems(const ItemFilter& filter, QList<Item>* items, Error* err) {
+  QString where;
+  QList<SqlValue> values;
+  filterClause(filter, workspaceId(), &where, &values);
+  QList<Item> out;
+  SqlQuery q = connection().query(QStringLiteral("SELECT ") + kItemColumns + QStringLiteral(" FROM Entity WHERE ") + where +
+                                      QStringLiteral(" ORDER BY ddId"),
+                                  values);
+  while (q.next()) out << itemFromRow(q);
+  if (q.failed()) return fail(err, q.error());
+  *items = std::move(out);
+  return true;
+}
+
 qint32 ModelStore::findByName(qint32 itemClass, qint32 type, const QString& name, Error* err) {
   if (itemClass == kSymbolClass) return 0;
   // The class is a number of the text so that the planner takes the unique name index

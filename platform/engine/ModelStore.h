@@ -63,6 +63,8 @@ class ModelStore {
   // Every item the filter selects with its properties, in ascending id order (two reads
   // however many items: for lists of definitions).
   bool readAll(const ItemFilter& filter, QList<ItemRecord>* records, Error* err = nullptr);
+  // The items that match, without their properties, in id order (one query).
+  bool readItems(const ItemFilter& filter, QList<Item>* items, Error* err = nullptr);
   // The id of the diagram or definition of that class, type and exact name (ignoring case),
   // or 0 (also for symbols, which names do not identify).
   qint32 findByName(qint32 itemClass, qint32 type, const QString& name, Error* err = nullptr);

@@ -39,6 +39,8 @@ EngineDialogs::Answer EngineDialogs::pickPen(bool, bool, Pen*) { return Answer::
 
 EngineDialogs::Answer EngineDialogs::editAttributes(qint32, qint32, qint32) { return Answer::Cancel; }
 
+EngineDialogs::Answer EngineDialogs::editReportQuery(const QString&, QString*, qint32) { return Answer::Cancel; }
+
 qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled) {
   EngineDialogs::Pen pen{startStyle, startColour, startColourEnabled};

@@ -31,6 +31,9 @@ class EngineDialogs {
   // The attribute dialog of a diagram (itemClass 1) or of a symbol that depicts no definition
   // (itemClass 2), by the item's id. The quiet answer is Cancel.
   virtual Answer editAttributes(qint32 itemClass, qint32 ddId, qint32 parentWindow);
+  // The report editor on a free report query: Ok with *query set to the edited text (at most
+  // maxLength characters), or Cancel (the quiet answer).
+  virtual Answer editReportQuery(const QString& current, QString* query, qint32 maxLength);
 };
 
 // Installs the dialogs (null: the quiet ones); returns those installed before.

@@ -242,4 +242,27 @@ EngineDialogs::Answer WindowedEngineDialogs::pickPen(bool showColour, bool offer
   return Answer::Ok;
 }
 
+EngineDialogs::Answer WindowedEngineDialogs::editReportQuery(const QString& current, QString* query, qint32 maxLength) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmReportQuery"));
+  dialog.setWindowTitle(QStringLiteral("Report Query"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* text = new QPlainTextEdit;
+  text->setObjectName(QStringLiteral("txtQuery"));
+  text->setPlainText(QString(current).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted) return Answer::Cancel;
+  // Report queries keep their lines ended by CR LF.
+  QString edited = text->toPlainText().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  edited.replace(u'\n', QStringLiteral("\r\n"));
+  *query = maxLength > 0 ? edited.left(maxLength) : edited;
+  return Answer::Ok;
+}
+
 }  // namespace qx::engine

@@ -10,6 +10,8 @@
 // Pen picker ("frmPenPicker"): "cboStyle" (line kind), "cboWidth", "cmdColor" (shown when the
 // colour is offered; opens a colour dialog), "chkColorEnabled" (ShowPenPicker2 only), "cmdOK",
 // "cmdCancel".
+// Report editor ("frmReportQuery"): "txtQuery" (the query, at most the length asked for),
+// "cmdOK", "cmdCancel".
 #include "platform/engine/imf/EngineDialogs.h"
 
 namespace qx::engine {
@@ -20,6 +22,7 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer newDefinitionName(qint32 type, QString* name) override;
   Answer browseEncyclopedia(QString* path) override;
   Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
+  Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override;
 };
 
 }  // namespace qx::engine

@@ -240,6 +240,11 @@ class ScriptedDialogs : public EngineDialogs {
     *path = chosen;
     return chosen.isEmpty() ? Answer::Cancel : Answer::Ok;
   }
+  // The report editor: confirms with the current query and a condition added.
+  Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override {
+    *query = (current + QStringLiteral("\tWHERE b\r\n")).left(maxLength);
+    return current == QLatin1String("cancel") ? Answer::Cancel : Answer::Ok;
+  }
   QList<qint32> edited;
   QString chosen;
 };
@@ -298,6 +303,22 @@ QList<Case> servicesCases(const QString& folder) {
       {"GetSymbolPropertyAsXML", {-1, 4242, 1, "Name", "x", 0}, IME_DIAGBADHANDLE, {{4, ""}}},
       {"GetSymbolStyle", {4242, 1, "x", 0}, IME_DIAGBADHANDLE, {{2, ""}, {3, IME_DIAGBADHANDLE}}},
       {"FreeIOAllocatedBSTR", {"text"}, 0, {{0, ""}}},
+      // Reports: the subset's scripts run; the Ex forms empty the result first; named reports
+      // and report files are not kept here.
+      {"ExecuteSimpleSearch", {"left", "zz-no-such-name", 2}, IME_EMPTYREPORT, {{0, ""}}},
+      {"ExecuteSimpleSearch", {"", "a", 0}, 0, {{0, "~<QXItem DDID="}}},
+      {"ExecuteReportString", {"", "TABULAR 1 { SELECT \"Name\" WHERE CLASS = Diagram }"}, 0, {{0, "~QXSchema"}}},
+      {"ExecuteReportStringEx", {"left", "TABULAR 1 { SELECT \"Name\" WHERE \"Name\" like \"#X#\" }", "#X#|zz-none", ""},
+       IME_EMPTYREPORT, {{0, ""}}},
+      {"ExecuteReportStringEx2", {"left", "SELECT Name FROM Entity", "", ""}, IME_BADPARSE, {{0, ""}}},
+      {"ExecuteReportStringEx2", {"left", "TABULAR 1 { SELECT \"Name\" }", "", "style.xsl"}, IME_INVALIDREPORT, {{0, ""}}},
+      {"GetReportStringDetails", {"", "TABULAR 1 { SELECT \"Type\" WHERE CLASS = Diagram }", ""}, 0, {{0, "~QXColumn Name=\"Type\""}}},
+      {"GetReportStringDetails2", {"", "TABULAR 1 { SELECT \"Name\" WHERE CLASS = Widget }", ""}, IME_INVALIDREPORT},
+      {"ExecuteReport", {folder + "/out.xml", folder + "/reports.rpt", "Anything", true, "", ""}, IME_NOSUCHREPORT},
+      {"GetReportDetails", {"", folder + "/reports.rpt", "Anything", ""}, IME_NOSUCHREPORT},
+      {"GetReportList", {"", folder + "/reports.rpt"}, IME_NOSUCHREPORT},
+      {"EditInternalReportExt", {0, 1, 0, "\tWHERE a\r\n", "", 32768}, 1, {{4, "\tWHERE a\r\n\tWHERE b\r\n"}}},
+      {"EditInternalReportExt", {0, 1, 0, "cancel", "kept", 32768}, 0, {{4, "kept"}}},
       {"SetProperty", {"LogHistoryEntity", "Yes", 5}, 0, {{2, 0}}},
       {"GetProperty", {"LogHistoryEntity", "", 5}, 0, {{1, "Yes"}, {2, 0}}},
       {"GetProperty", {"No Such Property", "x", 0}, IME_DEFNOSUCHATTR, {{1, ""}}},

@@ -210,3 +210,35 @@ TEST_F(EngineTest, ThePenPickerAnswersWithThePenTheUserChose) {
   EXPECT_EQ(colour, 0x123456);
   setEngineDialogs(nullptr);
 }
+
+TEST_F(EngineTest, TheReportEditorAnswersWithTheQueryTheUserTyped) {
+  auto services = qx::com::makePtr<ServicesEngine>();
+  QString edited = QStringLiteral("kept");
+  // Quiet: no editor, cancelled, the caller's text unchanged.
+  EXPECT_EQ(services->EditInternalReportExt(0, 1, 0, "\tWHERE a\r\n", edited, 32768), 0);
+  EXPECT_EQ(edited, QStringLiteral("kept"));
+
+  setEngineDialogs(std::make_shared<WindowedEngineDialogs>());
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    EXPECT_EQ(d->objectName(), "frmReportQuery");
+    auto* text = d->findChild<QPlainTextEdit*>(QStringLiteral("txtQuery"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("\tWHERE a\n"));  // shown with plain line ends
+    text->setPlainText(QStringLiteral("\tWHERE a\n\tWHERE b\n"));
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  EXPECT_EQ(services->EditInternalReportExt(0, 1, 0, "\tWHERE a\r\n", edited, 32768), 1);
+  EXPECT_EQ(edited, QStringLiteral("\tWHERE a\r\n\tWHERE b\r\n"));
+
+  // The longest query asked for; a cancel keeps the caller's text.
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    d->findChild<QPlainTextEdit*>(QStringLiteral("txtQuery"))->setPlainText(QStringLiteral("abcdef"));
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  EXPECT_EQ(services->EditInternalReportExt(0, 1, 0, "", edited, 4), 1);
+  EXPECT_EQ(edited, QStringLiteral("abcd"));
+  qx::ui::onNextModalDialog([](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); });
+  EXPECT_EQ(services->EditInternalReportExt(0, 1, 0, "x", edited, 32768), 0);
+  EXPECT_EQ(edited, QStringLiteral("abcd"));
+  setEngineDialogs(nullptr);
+}
