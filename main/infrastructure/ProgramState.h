@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -228,6 +229,10 @@ struct ProgramState {
   bool gOSLCHoverEnabled = false;
   // Symbol Style commands: selections of this many symbols or more are not inspected.
   qint32 gMaxSymbolSelectStyle = 0;
+  // The search history's advanced entries, slot by slot: the entry's 1-based position in the
+  // search combo (0: an empty slot) and its full query text, with real line breaks.
+  QList<qint32> gAdvSearchPositions;
+  QStringList gAdvSearchScripts;
 
   // ---- menu module: pending tool updates
   bool gMenusDirty = false;
