@@ -142,8 +142,10 @@ void MainWindowShellCalls::CloseActiveChildWindow() {
     sub->close();
     QCoreApplication::processEvents();
   }
+  // A closed window may stay current until it is deleted: only one the area still lists counts
+  // (a window that refused to close is still listed).
   QMdiSubWindow* next = area ? area->currentSubWindow() : nullptr;
-  if (next && next->widget() && !next->widget()->property("unloaded").toBool())
+  if (next && area->subWindowList().contains(next) && next->widget() && !next->widget()->property("unloaded").toBool())
     next->widget()->setFocus(Qt::OtherFocusReason);
   else
     main.setFocus(Qt::OtherFocusReason);

@@ -186,6 +186,9 @@ class HostedToolsTest : public MainWindowTest {
     });
     loadWindow();
     atb = form->ATB();
+    // Every Matrix number as a tool, those the shipped toolbar leaves out (365, 369 ...) too.
+    for (qint32 n = kFirstMatrixTool; n <= kLastMatrixTool; ++n) atb->Tools()->add(n, QStringLiteral("QXIDM_%1").arg(n));
+    state().gStartupDone = true;  // clicks are taken
     for (qint32 i = 0; i < atb->Tools()->Count(); ++i) clearMarks(atb->Tools()->itemAt(i).get());
     state().gMenusDirty = false;
     questions = 0;
@@ -564,11 +567,14 @@ TEST_F(HostedToolsTest, ClosingTheMatrixWindowFocusesTheNextChildOrTheMainWindow
   EXPECT_TRUE(!closing || !closing->isVisible()) << "the active child was closed";
   ASSERT_TRUE(form->mdiArea()->currentSubWindow());
   EXPECT_EQ(form->mdiArea()->currentSubWindow()->widget(), other);
+  EXPECT_EQ(form->focusWidget(), other) << "the next child has the focus";
   // The last child: the main window gets the focus.
+  // (The activation check let go of the matrix when the other child became active.)
+  state().gActiveMatrixForm = matrix.data();
   click(383);
   QApplication::processEvents();
-  EXPECT_TRUE(form->mdiArea()->subWindowList().isEmpty() || !form->mdiArea()->currentSubWindow());
-  EXPECT_TRUE(form->hasFocus() || QApplication::focusWidget() == nullptr || form->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_TRUE(form->mdiArea()->subWindowList().isEmpty());
+  EXPECT_EQ(form->focusWidget(), form.data());
 }
 
 // ---- as a user: the Matrix menu on the real main window ---------------------------------------
@@ -586,12 +592,42 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
     const auto t = b ? b->Tools()->item(toolName) : qx::com::Ptr<QXToolbarTool>();
     return t ? frame->actionFor(t->Control()) : nullptr;
   };
-  auto matrixEntry = [&](qint32 n) {
+  // A Matrix tool on its band (the Matrix popup or one of its two sub-popups): the check mark the
+  // user sees (the entry's, or the band's control while the sub-popup is not built yet), and a
+  // click on it.
+  auto bandTool = [&](qint32 n) {
     const QString name = QStringLiteral("QXIDM_%1").arg(n);
     for (const char* b : {"id_Matrix", "id_ColumnLabelStyles", "id_RowLabelStyles"})
-      if (QAction* a = entry(QLatin1String(b), name)) return a;
+      if (QXToolbarBand* band = atb->Bands()->find(QLatin1String(b)))
+        if (const auto t = band->Tools()->item(name)) return t;
     ADD_FAILURE() << "no entry for " << n;
-    return static_cast<QAction*>(nullptr);
+    return qx::com::Ptr<QXToolbarTool>();
+  };
+  // The popups are refreshed from the tools as they open, as the user opens them.
+  auto openMenus = [&] {
+    QMenu* top = frame->menuFor(atb->Bands()->find(LocalString(55910))->Tools()->item(QStringLiteral("id_Matrix"))->Control());
+    if (!top) return static_cast<QMenu*>(nullptr);
+    top->popup(form->mapToGlobal(QPoint(120, 30)));
+    QApplication::processEvents();
+    // The two sub-popups refresh as they open.
+    for (const char* sub : {"id_ColumnLabelStyles", "id_RowLabelStyles"})
+      form->ctlCommandBar()->updatePopup(atb->Bands()->find(QLatin1String(sub))->Tools()->bandBar());
+    QApplication::processEvents();
+    return top;
+  };
+  auto shownChecked = [&](qint32 n) {
+    const auto t = bandTool(n);
+    if (!t) return false;
+    if (QAction* a = frame->actionFor(t->Control())) return a->isChecked();
+    return t->Checked();
+  };
+  auto clickEntry = [&](qint32 n) {
+    const auto t = bandTool(n);
+    if (QAction* a = frame->actionFor(t->Control()))
+      a->trigger();
+    else
+      shellCalls().ClickTool(t.get());
+    QApplication::processEvents();
   };
   const QString mainMenu = LocalString(55910);
   QAction* matrixMenu = entry(mainMenu, QStringLiteral("id_Matrix"));
@@ -624,32 +660,12 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
   pass();
   EXPECT_TRUE(matrixMenu->isVisible()) << "the Matrix menu is shown";
   EXPECT_EQ(generic->windowTitle(), "Processes x Roles");
-  QMenu* popup = frame->menuFor(atb->Bands()->find(mainMenu)->Tools()->item(QStringLiteral("id_Matrix"))->Control());
+  QMenu* popup = openMenus();
   ASSERT_TRUE(popup);
-  for (qint32 n : {368, 375, 386}) {
-    QAction* a = matrixEntry(n);
-    ASSERT_TRUE(a) << n;
-    EXPECT_TRUE(a->isChecked()) << n;
-  }
-  for (qint32 n : {367, 372, 384, 385}) {
-    QAction* a = matrixEntry(n);
-    ASSERT_TRUE(a) << n;
-    EXPECT_FALSE(a->isChecked()) << n;
-  }
+  for (qint32 n : {368, 375, 386}) EXPECT_TRUE(shownChecked(n)) << n;
+  for (qint32 n : {367, 372, 384, 385}) EXPECT_FALSE(shownChecked(n)) << n;
 
-  // The user clicks "vertical" column titles off and the horizontal ones on: the marks follow.
-  matrixEntry(367)->trigger();
-  QApplication::processEvents();
-  EXPECT_EQ(m->values["ColumnTitleOrientation"].toInt(), 2);
-  m->values["XInCell"] = false;
-  state().gActivatedChildKind = 2;  // the control's UpdateMenus event
-  pass();
-  EXPECT_TRUE(matrixEntry(367)->isChecked());
-  EXPECT_FALSE(matrixEntry(368)->isChecked());
-  EXPECT_FALSE(matrixEntry(375)->isChecked());
-
-  popup->popup(form->mapToGlobal(QPoint(120, 30)));
-  QApplication::processEvents();
+  // The open Matrix menu as the user sees it (X in Cells checked).
   const QString shot = qx::test::testRoot() + QStringLiteral("/matrix-menu.png");
   EXPECT_TRUE(qx::ui::saveScreenshot(form.data(), qx::test::testRoot() + QStringLiteral("/matrix-window.png")));
   EXPECT_TRUE(qx::ui::saveScreenshot(popup, shot));
@@ -658,6 +674,19 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
     qx::ui::saveScreenshot(popup, QString::fromLocal8Bit(folder) + QStringLiteral("/matrix-menu.png"));
     qx::ui::saveScreenshot(form.data(), QString::fromLocal8Bit(folder) + QStringLiteral("/matrix-window.png"));
   }
+  popup->close();
+
+  // The user picks the other column-title style: the control and the marks follow.
+  clickEntry(367);
+  EXPECT_EQ(m->values["ColumnTitleOrientation"].toInt(), 2);
+  m->values["XInCell"] = false;
+  state().gActivatedChildKind = 2;  // the control's UpdateMenus event
+  pass();
+  popup = openMenus();
+  EXPECT_TRUE(shownChecked(367));
+  EXPECT_FALSE(shownChecked(368));
+  EXPECT_FALSE(shownChecked(375));
+
   popup->close();
 
   // The window closes: the next pass takes the Matrix menu away.
