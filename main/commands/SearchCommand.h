@@ -25,8 +25,8 @@ class QXToolbarTool;
 // advanced entry (0: a free slot) and its report query, lines ended by CR LF. Both tables have
 // the same bounds; they never shrink.
 struct AdvancedSearchTables {
-  QList<qint32> positions;  // gAdvSearchPositions
-  QStringList scripts;      // gAdvSearchScripts
+  QList<qint32> positions;
+  QStringList scripts;
 };
 AdvancedSearchTables& advancedSearches();
 

@@ -278,6 +278,9 @@ class ShellCalls {
   virtual qint32 OpenExternalDiagram(const QString& typeName, const QString& name, qint32 ddId, bool readOnly,
                                      qint32& hwnd);
   virtual void CloseExternalDiagram(qint32 ddId);
+  // Unloads the main window's active child window, then gives the focus to the child that is
+  // active next or, when none is left, to the main window (91 without a main window).
+  virtual void CloseActiveChildWindow();
 };
 
 ShellCalls& shellCalls();

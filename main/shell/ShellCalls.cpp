@@ -25,6 +25,7 @@
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/WindowHandles.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -131,7 +132,24 @@ class MainWindowShellCalls final : public ShellCalls {
   void OpenEncyclopediaCommand() override { qx::main::OpenEncyclopediaCommand(); }
   void ClearPanesForDeletedObject() override { qx::main::ClearPanesForDeletedObject(); }
   bool FocusDiagramWindow(qint32 diagramHandle) override;
+  void CloseActiveChildWindow() override;
 };
+
+void MainWindowShellCalls::CloseActiveChildWindow() {
+  FQXMain& main = mainWindow();
+  QMdiArea* area = main.mdiArea();
+  if (QMdiSubWindow* sub = area ? area->currentSubWindow() : nullptr) {
+    sub->close();
+    QCoreApplication::processEvents();
+  }
+  // A closed window may stay current until it is deleted: only one the area still lists counts
+  // (a window that refused to close is still listed).
+  QMdiSubWindow* next = area ? area->currentSubWindow() : nullptr;
+  if (next && area->subWindowList().contains(next) && next->widget() && !next->widget()->property("unloaded").toBool())
+    next->widget()->setFocus(Qt::OtherFocusReason);
+  else
+    main.setFocus(Qt::OtherFocusReason);
+}
 
 // The first diagram window whose handle is the parent window of the diagram's handle (its
 // control's); restored to normal when minimised, then its control takes the focus and makes

@@ -3,9 +3,11 @@
 #include "main/startup/BrowserActions.h"
 
 #include "main/commands/BrowserCommands.h"
+#include "main/commands/EditCommands.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ZoomTools.h"
 #include "main/commands/SearchCommand.h"
+#include "main/commands/MatrixCommands.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
@@ -14,6 +16,7 @@
 #include "main/shell/LodestarIntegration.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/commandbars/QXToolbar.h"
 #include "main/shell/frmFeedback.h"
 
 #include "platform/com/ComError.h"
@@ -32,10 +35,49 @@ FQXMain& mainWindow() {
   return *form;
 }
 
+// The toolbar a routine is given as its argument (null for anything else).
+QXToolbar* toolbarOf(const QVariant& argument) {
+  return qobject_cast<QXToolbar*>(qx::com::toObjectRef(argument).get());
+}
+
 }  // namespace
 
 void ProgramCommandHandlers::RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
   qx::main::RunExtensionToolCommand(toolbar, tool);
+}
+
+bool ProgramCommandHandlers::IsToolIdInRange(QXToolbar* toolbar, QXToolbarTool* tool) {
+  return qx::main::IsToolIdInRange(toolbar, tool);
+}
+
+void ProgramCommandHandlers::RunMatrixCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  qx::main::RunMatrixCommand(toolbar, tool);
+}
+
+bool ProgramCommandHandlers::IsEditCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  return qx::main::IsEditCommand(toolbar, tool);
+}
+
+void ProgramCommandHandlers::RunEditCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  qx::main::RunEditCommand(toolbar, tool);
+}
+
+const QHash<QString, ProgramCommandHandlers::ToolRoutine>& ProgramCommandHandlers::toolRoutines() {
+  static const QHash<QString, ToolRoutine> table = {
+      {QStringLiteral("UpdateMatrixToolStates"), [](QXToolbar* atb, QXToolbarTool*) { UpdateMatrixToolStates(atb); }},
+      {QStringLiteral("EnableMatrixViewTools"), [](QXToolbar* atb, QXToolbarTool*) { EnableMatrixViewTools(atb); }},
+      {QStringLiteral("ApplyZoom"), [](QXToolbar*, QXToolbarTool*) { ApplyZoom(); }},
+  };
+  return table;
+}
+
+void ProgramCommandHandlers::RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) {
+  const auto found = toolRoutines().constFind(routine);
+  if (found == toolRoutines().cend()) {
+    CommandHandlers::RunToolRoutine(routine, toolbar, tool);
+    return;
+  }
+  (*found)(toolbar, tool);
 }
 
 void ProgramCommandHandlers::ExecuteMenuCommand(qint32 command) { qx::main::ExecuteMenuCommand(command); }
@@ -66,6 +108,12 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
        [](const QVariantList& a) { mainWindow().CloseMDIChild(qx::ui::widgetFromVariant(a.value(0))); }},
       {QStringLiteral("ClearReportWindows"), [](const QVariantList&) { mainWindow().ClearReportWindows(); }},
       {QStringLiteral("RunSupportInfoTool"), [](const QVariantList&) { mainWindow().RunSupportInfoTool(); }},
+      // The pending-update pass's refreshes for the active child's control: the toolbar and
+      // whether the active child hosts such a control.
+      {QStringLiteral("EnableMatrixTools"),
+       [](const QVariantList& a) { EnableMatrixTools(toolbarOf(a.value(0)), qx::vb::CBool(a.value(1, false))); }},
+      {QStringLiteral("UpdateEditToolStates"),
+       [](const QVariantList& a) { UpdateEditToolStates(toolbarOf(a.value(0)), qx::vb::CBool(a.value(1, false))); }},
   };
   return table;
 }
@@ -77,14 +125,6 @@ void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantLi
     return;
   }
   (*found)(arguments);
-}
-
-void ProgramCommandHandlers::RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) {
-  if (routine == u"ApplyZoom") {
-    ApplyZoom();
-    return;
-  }
-  CommandHandlers::RunToolRoutine(routine, toolbar, tool);
 }
 
 bool ProgramCommandHandlers::IsWorkspaceEnabled() { return qx::main::IsWorkspaceEnabled(); }

@@ -13,19 +13,25 @@ class ProgramCommandHandlers : public CommandHandlers {
   using Routine = std::function<void(const QVariantList&)>;
 
   void RunExtensionToolCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
+  bool IsToolIdInRange(QXToolbar* toolbar, QXToolbarTool* tool) override;
+  void RunMatrixCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
+  bool IsEditCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
+  void RunEditCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
+  void RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) override;
   void ExecuteMenuCommand(qint32 command) override;
   bool IsBrowserCommandID(qint32 command) override;
   void RunBrowserCommand(qint32 command) override;
   bool IsSearchContextTool(const QString& toolName) override;
   void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool) override;
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
-  // ApplyZoom (ZoomTools.h); the other tool routines keep the base class's answer.
-  void RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) override;
   QString OpenKorvanePortal() override;
   bool IsWorkspaceEnabled() override;
 
   // The routines by name (exact, as the dispatcher's tables spell them).
   static const QHash<QString, Routine>& routines();
+  // The routines with the toolbar and a tool (RunToolRoutine), by name.
+  using ToolRoutine = std::function<void(QXToolbar*, QXToolbarTool*)>;
+  static const QHash<QString, ToolRoutine>& toolRoutines();
 };
 
 }  // namespace qx::main

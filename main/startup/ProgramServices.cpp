@@ -3,6 +3,7 @@
 
 #include "main/commands/CompareToolState.h"
 #include "main/commands/Menusubs.h"
+#include "main/commands/SearchHistory.h"
 #include "main/infrastructure/MacroHostSwitches.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/startup/CloseSignals.h"
@@ -62,6 +63,7 @@ void InstallProgramServices() {
   setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
   setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
   setActiveChildToolRefresh(&RefreshActiveChildTools);
+  InstallSearchHistory();
   // A logout or `kill` closes the program through its normal shutdown.
   InstallCloseSignals();
 }
