@@ -435,7 +435,11 @@ bool MacroProject::Initialize(QString& MacroFileName, qint16& StorageFlags, qint
 // ---- HostContainer
 
 HostContainer::HostContainer() = default;
-HostContainer::~HostContainer() { m_events.disconnect(); }
+HostContainer::~HostContainer() {
+  m_events.disconnect();
+  // The projects let go of their host projects while the host is still there.
+  m_projects = ObjectRef();
+}
 
 ObjectRef HostContainer::MacroProjects() {
   if (m_projects.isNothing()) m_projects = ObjectRef(new qx::com::Collection);

@@ -2,6 +2,7 @@
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroProject.h"
+#include "main/macros/MacroRunner.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -82,6 +83,11 @@ void ProgramMacroHost::RemoveMacroProject(const QString& key) {
 
 void ProgramMacroHost::ReleaseMacroProjects() {
   if (HostContainer* c = hostContainer()) c->setMacroProjects(ObjectRef());
+}
+
+void ProgramMacroHost::RunProjectsStartupMacro() {
+  for (const std::shared_ptr<qx::main::MacroProject>& project : MacroProjects())
+    macroRunner().RunProjectStartupMacro(*static_cast<MacroProject*>(project.get()));
 }
 
 void installProgramMacroHost() {

@@ -23,6 +23,8 @@ class ProgramMacroHost : public qx::main::MacroHost {
   void AddMacroProject(const std::shared_ptr<qx::main::MacroProject>& project) override;
   void RemoveMacroProject(const QString& key) override;
   void ReleaseMacroProjects() override;
+  // Hands each open project to the macro runner's start-up macro, in collection order.
+  void RunProjectsStartupMacro() override;
 };
 
 // The shared handle of a MacroProject object: it holds one reference to the object.

@@ -76,7 +76,8 @@ TEST_F(RealHostTest, TheMainWindowOpensTheAutoLoadProjects) {
   EXPECT_EQ(projects.at(0)->StorageName(), path);
   EXPECT_TRUE(projects.at(0)->ProjectIsActive());
   EXPECT_TRUE(qobject_cast<qx::com::Collection*>(hostContainer()->MacroProjects().get())->containsKey(path.toLower()));
-  EXPECT_EQ(runner->calls, QStringList({"Add MAC_TOOLS.MAIN.RUN"}));
+  // The tool of its public Sub, then the start-up macros of the open projects.
+  EXPECT_EQ(runner->calls, QStringList({"Add MAC_TOOLS.MAIN.RUN", "Startup"}));
 }
 
 TEST_F(RealHostTest, APublicSubAddedInTheEditorGetsATool) {
