@@ -295,7 +295,8 @@ void MacroProject::ProjectReference_Save() {
       qx::com::call(m_project, "Save", {false});
     }
   });
-  if (state().gExportMacro) exportModules();
+  // An error outside the per-file reports ends the export quietly.
+  if (state().gExportMacro) skip([this] { exportModules(); });
 }
 
 void MacroProject::exportModules() {
