@@ -9,6 +9,7 @@
 #include "platform/com/Object.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -36,12 +37,13 @@ class FakeProject;
 class FakeProcedure : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(QString Name MEMBER name)
-  Q_PROPERTY(qx::com::ObjectRef Parent MEMBER parent)
+  Q_PROPERTY(qx::com::ObjectRef Parent READ Parent)
   Q_PROPERTY(int FirstCode MEMBER firstCode)
   Q_PROPERTY(int KindCode MEMBER kindCode)
  public:
+  ObjectRef Parent() const { return ObjectRef(parent.data()); }
   QString name;
-  ObjectRef parent;
+  QPointer<QObject> parent;  // not counted: the parent holds its children
   int firstCode = 0;
   int kindCode = 4;
 };
@@ -51,16 +53,17 @@ class FakeItem : public qx::com::Object {
   Q_PROPERTY(int Kind MEMBER kind)
   Q_PROPERTY(QString Name MEMBER name)
   Q_PROPERTY(qx::com::ObjectRef Procedures MEMBER procedures)
-  Q_PROPERTY(qx::com::ObjectRef Parent MEMBER parent)
+  Q_PROPERTY(qx::com::ObjectRef Parent READ Parent)
  public:
+  ObjectRef Parent() const { return ObjectRef(parent.data()); }
   int kind = 0;
   QString name;
   ObjectRef procedures = ObjectRef(new qx::com::Collection);
-  ObjectRef parent;
+  QPointer<QObject> parent;
   FakeProcedure* add(const QString& procName, int firstCode = 0, int kindCode = 4) {
     auto* p = new FakeProcedure;
     p->name = procName;
-    p->parent = ObjectRef(this);
+    p->parent = this;
     p->firstCode = firstCode;
     p->kindCode = kindCode;
     qobject_cast<qx::com::Collection*>(procedures.get())->Add(qx::com::toVariant(ObjectRef(p)));
@@ -117,7 +120,7 @@ class FakeProject : public qx::com::Object {
     auto* item = new FakeItem;
     item->name = itemName;
     item->kind = kind;
-    item->parent = ObjectRef(this);
+    item->parent = this;
     qobject_cast<qx::com::Collection*>(items.get())->Add(qx::com::toVariant(ObjectRef(item)));
     return item;
   }
@@ -149,7 +152,7 @@ class FakeProjects : public qx::com::Object {
     next = {};
     p->flags = flags;
     p->storage = storage;
-    p->host = host;
+    p->host = ObjectRef(host.data());
     last = p;
     return ObjectRef(p);
   }
@@ -159,13 +162,14 @@ class FakeProjects : public qx::com::Object {
     auto* p = new FakeProject;
     p->flags = flags;
     p->name = name;
-    p->host = host;
+    p->host = ObjectRef(host.data());
     last = p;
     return ObjectRef(p);
   }
   qx::com::Ptr<FakeProject> next;
-  qx::com::Ptr<FakeProject> last;
-  ObjectRef host;
+  // Not counted: the host holds this collection, and the projects hold the host.
+  QPointer<FakeProject> last;
+  QPointer<QObject> host;
 };
 
 // The editor's export road: VBE.VBProjects(name).VBComponents(name).Export(path) writes the
@@ -199,7 +203,7 @@ class FakeHost : public qx::com::Object {
   Q_PROPERTY(qx::com::ObjectRef VBProjects READ VBProjects)
   Q_PROPERTY(qx::com::ObjectRef VBE MEMBER vbe)
  public:
-  FakeHost() { projects->host = ObjectRef(this); }
+  FakeHost() { projects->host = this; }
   int SecurityLevel() const { return level; }
   void setSecurityLevel(int l) {
     levels << l;
