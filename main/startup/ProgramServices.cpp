@@ -4,8 +4,8 @@
 #include "main/commands/CompareToolState.h"
 #include "main/commands/Menusubs.h"
 #include "main/commands/SearchHistory.h"
-#include "main/infrastructure/MacroHostSwitches.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/macros/ProgramMacroHost.h"
 #include "main/startup/CloseSignals.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
@@ -52,7 +52,7 @@ void ChooseWindowSystem() {
 void InstallProgramServices() {
   installMessageBoxes();
   setEngineCalls(std::make_shared<ProgramEngineCalls>());
-  setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new MacroHostSwitches); });
+  qx::main::macros::installProgramMacroHost();
   setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
   setMainWindowServices(std::make_shared<ProgramMainWindowServices>());
   setLaterStartupPhases(RunLaterStartupPhases);

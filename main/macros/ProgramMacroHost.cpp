@@ -1,0 +1,98 @@
+#include "main/macros/ProgramMacroHost.h"
+
+#include "main/infrastructure/ProgramState.h"
+#include "main/macros/MacroProject.h"
+#include "main/macros/MacroRunner.h"
+
+#include "platform/com/Collection.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vba/Host.h"
+
+namespace qx::main::macros {
+
+namespace {
+
+using qx::com::ObjectRef;
+
+HostContainer& container() {
+  HostContainer* c = hostContainer();
+  // Another factory made the container (a test's stand-in): the host members need ours.
+  if (!c) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HostContainer"));
+  return *c;
+}
+
+}  // namespace
+
+std::shared_ptr<qx::main::MacroProject> shareProject(MacroProject* project) {
+  if (!project) return nullptr;
+  return std::shared_ptr<qx::main::MacroProject>(project, [keep = qx::com::Ptr<MacroProject>(project)](auto*) {});
+}
+
+void ProgramMacroHost::StartHost(qint32 ownerWindow, const QString& name, const ObjectRef& application) {
+  auto host = qx::com::makePtr<qx::vba::Host>();
+  host->Start(ownerWindow, name, application);
+  container().setHost(ObjectRef(host));
+}
+
+qint32 ProgramMacroHost::SecurityLevel() { return qx::vb::CLng(qx::com::get(containerHost(), "SecurityLevel")); }
+
+void ProgramMacroHost::SetSecurityLevel(qint32 level) { qx::com::put(containerHost(), "SecurityLevel", level); }
+
+void ProgramMacroHost::EndHost() {
+  const ObjectRef host = containerHost();
+  container().setHost(ObjectRef());
+  qx::com::call(host, "End");
+}
+
+void ProgramMacroHost::ShowMacroEditor() { qx::com::call(containerHost(), "ShowEditor"); }
+
+QList<std::shared_ptr<qx::main::MacroProject>> ProgramMacroHost::MacroProjects() {
+  QList<std::shared_ptr<qx::main::MacroProject>> projects;
+  HostContainer* c = hostContainer();
+  if (!c || !c->hasMacroProjects()) return projects;
+  for (const QVariant& item : qx::com::enumerate(qx::com::toVariant(c->MacroProjects())))
+    if (auto* project = qobject_cast<MacroProject*>(qx::com::toObjectRef(item).get()))
+      projects << shareProject(project);
+  return projects;
+}
+
+std::shared_ptr<qx::main::MacroProject> ProgramMacroHost::OpenMacroProject(const QString& file, qint16 storageFlags,
+                                                                           qint16 projectFlags, bool showErrors,
+                                                                           bool active, bool newProject) {
+  auto project = qx::com::makePtr<MacroProject>();
+  QString name = file;
+  if (!project->Initialize(name, storageFlags, projectFlags, showErrors, active, newProject)) return nullptr;
+  return shareProject(project.get());
+}
+
+void ProgramMacroHost::AddMacroProject(const std::shared_ptr<qx::main::MacroProject>& project) {
+  auto* object = dynamic_cast<MacroProject*>(project.get());
+  if (!object) qx::com::raiseError(qx::com::TypeMismatch);
+  qx::com::call(container().MacroProjects(), "Add",
+                {qx::com::toVariant(ObjectRef(object)), object->StorageName().toLower()});
+}
+
+void ProgramMacroHost::RemoveMacroProject(const QString& key) {
+  HostContainer* c = hostContainer();
+  if (!c || !c->hasMacroProjects()) return;
+  auto* projects = qobject_cast<qx::com::Collection*>(c->MacroProjects().get());
+  if (projects && projects->containsKey(key)) projects->Remove(key);
+}
+
+void ProgramMacroHost::ReleaseMacroProjects() {
+  if (HostContainer* c = hostContainer()) c->setMacroProjects(ObjectRef());
+}
+
+void ProgramMacroHost::RunProjectsStartupMacro() {
+  for (const std::shared_ptr<qx::main::MacroProject>& project : MacroProjects())
+    macroRunner().RunProjectStartupMacro(*static_cast<MacroProject*>(project.get()));
+}
+
+void installProgramMacroHost() {
+  setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new HostContainer); });
+  setMacroHost(std::make_shared<ProgramMacroHost>());
+}
+
+}  // namespace qx::main::macros
