@@ -3,6 +3,8 @@
 #include "main/startup/BrowserActions.h"
 
 #include "main/commands/BrowserCommands.h"
+#include "main/commands/ColorCommands.h"
+#include "main/commands/PenCommands.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/CloseWindows.h"
@@ -71,6 +73,24 @@ void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantLi
     return;
   }
   (*found)(arguments);
+}
+
+bool ProgramCommandHandlers::IsActiveChildCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  return qx::main::IsPenTool(toolbar, tool);
+}
+
+void ProgramCommandHandlers::SelectPen(QXToolbar* toolbar, QXToolbarTool* tool) { qx::main::SelectPen(toolbar, tool); }
+
+void ProgramCommandHandlers::RunColorCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  qx::main::RunColorCommand(toolbar, tool);
+}
+
+void ProgramCommandHandlers::RunToolRoutine(const QString& routine, QXToolbar* toolbar, QXToolbarTool* tool) {
+  if (routine == u"ApplyPenToSelection") {
+    ApplyPenToSelection();
+    return;
+  }
+  CommandHandlers::RunToolRoutine(routine, toolbar, tool);
 }
 
 bool ProgramCommandHandlers::IsWorkspaceEnabled() { return qx::main::IsWorkspaceEnabled(); }
