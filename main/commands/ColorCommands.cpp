@@ -237,20 +237,20 @@ void SetColorToolState(QXToolbar* atb, const QString& name, bool store, qint32 c
   step([&] {
     const Ptr<QXToolbarTool> picker = atb->Tools()->item(pickerName);
     if (!picker) return;
-    // The base picture is the picker's own icon (its id + 1000), read back as an image.
+    // The base picture is the picker's own picture (its id + 1000), with its transparency: a
+    // bitmap of that number, else the icon the program ships for its tools.
     QImage base;
     step([&] {
-      const qx::com::ObjectRef picture = LoadIconSetPicture(picker->toolID() + 1000, 0);
-      if (picture.isNothing()) return;
-      QVariant bytes = QByteArray();
-      qx::com::call(QXUtilitiesObject(), "QX_Util_PictureToByteArray", {qx::com::byRef(bytes), qx::com::toVariant(picture)});
-      base = QImage::fromData(bytes.toByteArray());
+      qx::com::ObjectRef picture = LoadIconSetPicture(picker->toolID() + 1000, 0);
+      if (picture.isNothing()) picture = LoadIconSetPicture(picker->toolID() + 1000, 1);
+      if (!picture.isNothing()) base = qx::com::get(picture, "Image").value<QImage>();
     });
     const QImage icon = DrawColorBar(base, colour);
+    // An icon keeps the transparency that a bitmap would lose.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "BMP");
+    icon.save(&buffer, "ICO");
     picker->SetPicture(qx::com::call(QXUtilitiesObject(), "QX_Util_PictureFromByteArray", {bytes}));
     picker->setROState(1);
   });

@@ -27,6 +27,7 @@
 #include "platform/engine/services/ShellHost.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBars.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -76,6 +77,9 @@ class SymbolStyleRoadTest : public MainWindowTest {
     ResetColorStates();
     setCurrentPen(0);
     atb = form->ATB();
+    // As start-up leaves them: clicks are carried out.
+    s.gAppRunning = true;
+    s.gStartupDone = true;
     qx::engine::OpenOptions options;
     options.auditId = QStringLiteral("SAMPLE");
     qx::engine::Error err;
@@ -189,6 +193,13 @@ TEST_F(SymbolStyleRoadTest, TwoSelectedSymbolsTakeTheFillAndThePenAndTheStoreKee
   QApplication::processEvents();
   const QImage shot = view->viewport()->grab().toImage();
   saveShot(shot, "symbol-style-road-1-diagram.png");
+  // The other two pickers take a colour too; each bar shows its own.
+  click(QStringLiteral("COLOR_FONT_2"));
+  click(QStringLiteral("COLOR_PEN_3"));
+  EXPECT_EQ(barColour("COLOR_FILL"), QColor(Qt::red));
+  EXPECT_EQ(barColour("COLOR_FONT"), QColor(0, 128, 0));
+  EXPECT_EQ(barColour("COLOR_PEN"), QColor(Qt::blue));
+  EXPECT_EQ(engine.diagram(h)->document.symbol(nodes[0])->data.pen, (qx::engine::SymbolColour{true, 0xFF0000}));
   saveShot(pickerIcons().scaled(180, 60), "symbol-style-road-2-colour-pickers.png");
   // Most of each symbol's area is red on screen; none of the third symbol's.
   const auto redShare = [&](qint32 n) {
