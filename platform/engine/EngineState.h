@@ -57,8 +57,8 @@ class DiagramObserver {
   // The draw tool of the diagram changed (OpenDiagram::drawTool).
   virtual void drawToolChanged() {}
   // A change made by an engine call (not by the window itself) that the window can undo as
-  // one step under that text (DiagramOps::changeSymbols).
-  virtual void changeRecorded(const QString& /*text*/, const DiagramChange& /*change*/) {}
+  // one step under that text (DiagramOps::changeSymbols). The observer may keep the change.
+  virtual void changeRecorded(const QString& /*text*/, DiagramChange&& /*change*/) {}
 };
 
 // A diagram open under a handle: with a window (the handle is the window's) or without.

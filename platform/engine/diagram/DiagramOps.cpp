@@ -311,6 +311,7 @@ bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
   if (!d || !writable(d, err)) return false;
   // All copies are changed first, so that a refusal of any leaves every symbol alone.
   QList<DiagramSymbol> copies;
+  copies.reserve(symbols.size());
   QSet<qint32> seen;
   for (qint32 h : symbols) {
     const DiagramSymbol* s = symbolOf(d, h, err);
@@ -337,7 +338,7 @@ bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
     }
     changed << h;
   }
-  const DiagramChange recorded = outer ? DiagramChange() : d->document.endRecording();
+  DiagramChange recorded = outer ? DiagramChange() : d->document.endRecording();
   QList<qint32> transformed;
   for (const DiagramSymbol& s : d->document.symbols())
     if (seen.contains(s.handle)) transformed << s.handle;
@@ -348,10 +349,13 @@ bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
     symbolEvent(d, h, 0, kSymEventTransformed);
   }
   if (!recorded.isEmpty()) {
-    for (DiagramObserver* o : QList<DiagramObserver*>(d->observers)) {
+    // The last observer takes the change over; the others get their own copy.
+    const QList<DiagramObserver*> observers = d->observers;
+    for (qsizetype i = 0; i < observers.size(); ++i) {
       d = state().diagram(dgm);
-      if (!d || !d->observers.contains(o)) continue;
-      o->changeRecorded(text, recorded);
+      if (!d || !d->observers.contains(observers[i])) continue;
+      if (i + 1 == observers.size()) observers[i]->changeRecorded(text, std::move(recorded));
+      else observers[i]->changeRecorded(text, DiagramChange(recorded));
     }
   }
   tellChanged(dgm, changed);

@@ -290,9 +290,9 @@ void DiagramView::redo() {
   undo_->redo();
 }
 
-void DiagramView::changeRecorded(const QString& text, const DiagramChange& change) {
+void DiagramView::changeRecorded(const QString& text, DiagramChange&& change) {
   // Already made: the command's first redo does nothing.
-  undo_->push(new ChangeCommand(this, text, change));
+  undo_->push(new ChangeCommand(this, text, std::move(change)));
 }
 
 void DiagramView::showStatus(const QString& text) {
