@@ -329,9 +329,11 @@ bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
   for (DiagramSymbol& copy : copies) {
     const qint32 h = copy.handle;
     DiagramSymbol* s = d->document.edit(h);
+    const bool moved = symbolRect(s->data) != symbolRect(copy.data);
     *s = std::move(copy);
     s->dirty = true;
-    if (!s->isLine()) {
+    // Lines follow a node only when it moved or changed its size.
+    if (!s->isLine() && moved) {
       QList<qint32> lines;
       d->document.followNode(h, &lines);
       changed += lines;
