@@ -4,6 +4,8 @@
 
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/EditCommands.h"
+#include "main/commands/ColorCommands.h"
+#include "main/commands/PenCommands.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ZoomTools.h"
 #include "main/commands/SearchCommand.h"
@@ -67,6 +69,7 @@ const QHash<QString, ProgramCommandHandlers::ToolRoutine>& ProgramCommandHandler
       {QStringLiteral("UpdateMatrixToolStates"), [](QXToolbar* atb, QXToolbarTool*) { UpdateMatrixToolStates(atb); }},
       {QStringLiteral("EnableMatrixViewTools"), [](QXToolbar* atb, QXToolbarTool*) { EnableMatrixViewTools(atb); }},
       {QStringLiteral("ApplyZoom"), [](QXToolbar*, QXToolbarTool*) { ApplyZoom(); }},
+      {QStringLiteral("ApplyPenToSelection"), [](QXToolbar*, QXToolbarTool*) { ApplyPenToSelection(); }},
   };
   return table;
 }
@@ -125,6 +128,16 @@ void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantLi
     return;
   }
   (*found)(arguments);
+}
+
+bool ProgramCommandHandlers::IsActiveChildCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  return qx::main::IsPenTool(toolbar, tool);
+}
+
+void ProgramCommandHandlers::SelectPen(QXToolbar* toolbar, QXToolbarTool* tool) { qx::main::SelectPen(toolbar, tool); }
+
+void ProgramCommandHandlers::RunColorCommand(QXToolbar* toolbar, QXToolbarTool* tool) {
+  qx::main::RunColorCommand(toolbar, tool);
 }
 
 bool ProgramCommandHandlers::IsWorkspaceEnabled() { return qx::main::IsWorkspaceEnabled(); }

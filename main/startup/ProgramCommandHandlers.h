@@ -26,6 +26,10 @@ class ProgramCommandHandlers : public CommandHandlers {
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
   QString OpenKorvanePortal() override;
   bool IsWorkspaceEnabled() override;
+  // Pens and colour pickers of the Symbol Style toolbar.
+  bool IsActiveChildCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
+  void SelectPen(QXToolbar* toolbar, QXToolbarTool* tool) override;
+  void RunColorCommand(QXToolbar* toolbar, QXToolbarTool* tool) override;
 
   // The routines by name (exact, as the dispatcher's tables spell them).
   static const QHash<QString, Routine>& routines();

@@ -351,13 +351,17 @@ void DiagramDocument::beginRecording() { recording_.emplace(); }
 DiagramChange DiagramDocument::endRecording() {
   DiagramChange change;
   if (!recording_) return change;
-  const Recording r = std::move(*recording_);
+  Recording r = std::move(*recording_);
   recording_.reset();
-  for (qint32 h : r.order) {
+  change.entries.reserve(r.order.size());
+  for (qint32 h : std::as_const(r.order)) {
     DiagramChange::Entry e;
     e.handle = h;
-    e.before = r.before.value(h).first;
-    e.zBefore = r.before.value(h).second;
+    // Taken over from the recording, not copied: a change may hold thousands of symbols.
+    if (auto found = r.before.find(h); found != r.before.end()) {
+      e.before = std::move(found->first);
+      e.zBefore = found->second;
+    }
     if (const DiagramSymbol* s = symbol(h)) {
       e.after = *s;
       e.zAfter = zOrderOf(h);

@@ -56,6 +56,9 @@ class DiagramObserver {
   virtual bool makeVisible(qint32 /*symbol*/) { return false; }
   // The draw tool of the diagram changed (OpenDiagram::drawTool).
   virtual void drawToolChanged() {}
+  // A change made by an engine call (not by the window itself) that the window can undo as
+  // one step under that text (DiagramOps::changeSymbols). The observer may keep the change.
+  virtual void changeRecorded(const QString& /*text*/, DiagramChange&& /*change*/) {}
 };
 
 // A diagram open under a handle: with a window (the handle is the window's) or without.

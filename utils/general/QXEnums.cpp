@@ -40,4 +40,13 @@ const bool g_fontConverters = [] {
   return true;
 }();
 
+// The colour record reaches the main program (the colour pickers' more-colours entry) the
+// same way.
+const bool g_colourConverters = [] {
+  QMetaType::registerConverter<qx::utils::SelectedColor, QVariantMap>([](const qx::utils::SelectedColor& c) {
+    return QVariantMap{{QStringLiteral("oSelectedColor"), c.oSelectedColor}, {QStringLiteral("bCanceled"), c.bCanceled}};
+  });
+  return true;
+}();
+
 }  // namespace

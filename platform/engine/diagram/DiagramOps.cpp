@@ -305,6 +305,65 @@ bool DiagramOps::change(qint32 dgm, qint32 symbol, const std::function<bool(Diag
   return true;
 }
 
+bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
+                               const std::function<bool(DiagramSymbol&, Error*)>& f, const QString& text, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  // All copies are changed first, so that a refusal of any leaves every symbol alone.
+  QList<DiagramSymbol> copies;
+  copies.reserve(symbols.size());
+  QSet<qint32> seen;
+  for (qint32 h : symbols) {
+    const DiagramSymbol* s = symbolOf(d, h, err);
+    if (!s) return false;
+    if (seen.contains(s->handle)) continue;
+    seen.insert(s->handle);
+    DiagramSymbol copy = *s;
+    if (!f(copy, err)) return false;
+    copies.append(std::move(copy));
+  }
+  if (copies.isEmpty()) return true;
+  const bool outer = d->document.isRecording();
+  if (!outer) d->document.beginRecording();
+  QList<qint32> changed;
+  for (DiagramSymbol& copy : copies) {
+    const qint32 h = copy.handle;
+    DiagramSymbol* s = d->document.edit(h);
+    const bool moved = symbolRect(s->data) != symbolRect(copy.data);
+    *s = std::move(copy);
+    s->dirty = true;
+    // Lines follow a node only when it moved or changed its size.
+    if (!s->isLine() && moved) {
+      QList<qint32> lines;
+      d->document.followNode(h, &lines);
+      changed += lines;
+    }
+    changed << h;
+  }
+  DiagramChange recorded = outer ? DiagramChange() : d->document.endRecording();
+  QList<qint32> transformed;
+  for (const DiagramSymbol& s : d->document.symbols())
+    if (seen.contains(s.handle)) transformed << s.handle;
+  // The shell may close the diagram while it hears of a symbol: looked up again for each.
+  for (qint32 h : std::as_const(transformed)) {
+    d = state().diagram(dgm);
+    if (!d) return true;
+    symbolEvent(d, h, 0, kSymEventTransformed);
+  }
+  if (!recorded.isEmpty()) {
+    // The last observer takes the change over; the others get their own copy.
+    const QList<DiagramObserver*> observers = d->observers;
+    for (qsizetype i = 0; i < observers.size(); ++i) {
+      d = state().diagram(dgm);
+      if (!d || !d->observers.contains(observers[i])) continue;
+      if (i + 1 == observers.size()) observers[i]->changeRecorded(text, std::move(recorded));
+      else observers[i]->changeRecorded(text, DiagramChange(recorded));
+    }
+  }
+  tellChanged(dgm, changed);
+  return true;
+}
+
 bool DiagramOps::remove(qint32 dgm, qint32 symbol, Error* err) {
   OpenDiagram* d = diagram(dgm, err);
   if (!d || !writable(d, err)) return false;

@@ -63,6 +63,13 @@ class DiagramOps {
   // symbol; the shell hears TRANSFORMED.
   static bool change(qint32 dgm, qint32 symbol, const std::function<bool(DiagramSymbol&, Error*)>& f,
                      Error* err = nullptr);
+  // One change of several symbols (a style applied to the selection): f changes a copy of
+  // each; when it refuses one, none is changed. The change is one undo step named text for
+  // the window showing the diagram (unless a larger recorded change already holds it); the
+  // shell hears TRANSFORMED for each symbol.
+  static bool changeSymbols(qint32 dgm, const QList<qint32>& symbols,
+                            const std::function<bool(DiagramSymbol&, Error*)>& f, const QString& text,
+                            Error* err = nullptr);
   // New rectangles for nodes and points for lines (placement, routing) as one change; the
   // other lines connected to moved nodes follow. Observers hear diagramReset.
   static bool arrange(qint32 dgm, const QHash<qint32, QRect>& rects, const QHash<qint32, QList<LinePoint>>& lines,

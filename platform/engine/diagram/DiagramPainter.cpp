@@ -120,6 +120,16 @@ void cardinalityMark(QPainter& p, const QPointF& end, const QPointF& toward, qin
 
 }  // namespace
 
+qint32 textAlignment(qint32 textFlags) {
+  if (textFlags & 1) return 1;
+  if (textFlags & 2) return 2;
+  if (textFlags & 4) return 4;
+  if (textFlags & 0x400) return 1;
+  if (textFlags & 0x800) return 2;
+  if (textFlags & 0x1000) return 4;
+  return 0;
+}
+
 QPen symbolPen(qint32 penStyle, const QColor& colour) {
   QPen pen(colour);
   switch (penStyle & 15) {
@@ -164,6 +174,15 @@ SymbolLook DiagramPainter::lookOf(const DiagramSymbol& s) const {
   if (font == fonts_.cend()) font = fonts_.insert(key, makeFont(f));
   look.font = *font;
   look.textColour = d.font.enabled ? storeColour(d.font.value) : QColor(Qt::black);
+  // Alignment and direction in the engine's text flags (textAlignment, textDirection); left
+  // and right stay where they are in a right-to-left text.
+  const qint32 align = textAlignment(d.textStyle);
+  look.textAlign = align == 1   ? Qt::AlignLeft | Qt::AlignAbsolute
+                   : align == 4 ? Qt::AlignRight | Qt::AlignAbsolute
+                                : Qt::Alignment(Qt::AlignHCenter);
+  look.textDirection = (d.textDirection & 3) == 3   ? Qt::LayoutDirectionAuto
+                       : (d.textDirection & 3) == 2 ? Qt::RightToLeft
+                                                    : Qt::LeftToRight;
   return look;
 }
 
@@ -196,9 +215,11 @@ QRectF DiagramPainter::labelRect(const DiagramSymbol& s, const SymbolLook& look)
   return r;
 }
 
-QStaticText DiagramPainter::nameText(const QString& name, const QFont& font, qreal width) {
+QStaticText DiagramPainter::nameText(const QString& name, const QFont& font, qreal width, Qt::Alignment align,
+                                     Qt::LayoutDirection direction) {
   QStaticText text(name);
-  QTextOption option(Qt::AlignHCenter);
+  QTextOption option(align);
+  option.setTextDirection(direction);
   option.setWrapMode(QTextOption::WordWrap);
   text.setTextOption(option);
   text.setTextWidth(std::max<qreal>(width, 10));
@@ -315,8 +336,15 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
   if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4) return greekedText(p, text, look.font, look.textColour, label);
   p.setPen(look.textColour);
   p.setFont(look.font);
+  const Qt::LayoutDirection direction = p.layoutDirection();
+  p.setLayoutDirection(look.textDirection);
+  struct DirectionBack {
+    QPainter& p;
+    Qt::LayoutDirection d;
+    ~DirectionBack() { p.setLayoutDirection(d); }
+  } back{p, direction};
   if (labelAt && hasFreeLabel(s, look)) {
-    p.drawText(label, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    p.drawText(label, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
     return;
   }
   if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
@@ -336,7 +364,7 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
   } else {
     const int align = (look.nameInside && look.shape != SymbolShape::Frame && look.shape != SymbolShape::Table ? Qt::AlignVCenter
                                                                                                                   : Qt::AlignTop) |
-                      Qt::AlignHCenter | Qt::TextWordWrap;
+                      int(look.textAlign) | Qt::TextWordWrap;
     p.drawText(label, align, text);
   }
 }
@@ -391,13 +419,20 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
     return greekedText(p, text, look.font, look.textColour, labelAt ? *labelAt : QRectF(mid.x() - 80, mid.y() - 16, 160, 14));
   p.setPen(look.textColour);
   p.setFont(look.font);
+  const Qt::LayoutDirection direction = p.layoutDirection();
+  p.setLayoutDirection(look.textDirection);
+  struct DirectionBack {
+    QPainter& p;
+    Qt::LayoutDirection d;
+    ~DirectionBack() { p.setLayoutDirection(d); }
+  } back{p, direction};
   if (labelAt) {
-    p.drawText(*labelAt, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    p.drawText(*labelAt, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
   } else if (name) {
     const QSizeF size = name->size();
     p.drawStaticText(QPointF(mid.x() - size.width() / 2, mid.y() - size.height() - 2), *name);
   } else {
-    p.drawText(QRectF(mid.x() - 80, mid.y() - 40, 160, 38), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, text);
+    p.drawText(QRectF(mid.x() - 80, mid.y() - 40, 160, 38), int(look.textAlign) | Qt::AlignBottom | Qt::TextWordWrap, text);
   }
 }
 

@@ -36,6 +36,10 @@ struct SymbolLook {
   QBrush arrowBrush;  // filled arrowheads in the pen's colour, hollow ones white
   QFont font;
   QColor textColour;
+  // The name's alignment (TextStyle: left, centre, right) and reading direction
+  // (TextDirection: left to right, right to left, by the text's own characters).
+  Qt::Alignment textAlign = Qt::AlignHCenter;
+  Qt::LayoutDirection textDirection = Qt::LeftToRight;
   bool nameInside = true;
   bool known = true;  // the metamodel has the symbol's type
 };
@@ -82,8 +86,10 @@ class DiagramPainter {
   // The extent of the diagram's drawing (labels included); an empty rect for an empty diagram.
   QRect extent(const DiagramDocument& document) const;
 
-  // The text of a name label laid out for its rectangle (word-wrapped, centred).
-  static QStaticText nameText(const QString& name, const QFont& font, qreal width);
+  // The text of a name label laid out for its rectangle (word-wrapped, in the alignment and
+  // direction of the symbol's look).
+  static QStaticText nameText(const QString& name, const QFont& font, qreal width,
+                              Qt::Alignment align = Qt::AlignHCenter, Qt::LayoutDirection direction = Qt::LeftToRight);
   // The size of a name set in the font, wrapped at width.
   static QSizeF textSize(const QString& name, const QFont& font, qreal width);
 
@@ -91,6 +97,12 @@ class DiagramPainter {
   const Metamodel& metamodel_;
   mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
 };
+
+// A symbol's text flags (SymbolData::textStyle) as one alignment: 1 left, 2 centre, 4 right,
+// read from bits 1, 2, 4, else from bits 0x400, 0x800, 0x1000; 0 when none is set (names are
+// then centred). Its direction (SymbolData::textDirection): 1 left to right, 2 right to left,
+// both by context; 0 left to right.
+qint32 textAlignment(qint32 textFlags);
 
 // Colours of the store: r + 256 g + 65536 b.
 inline QColor storeColour(qint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }

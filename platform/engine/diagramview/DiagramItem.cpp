@@ -62,7 +62,7 @@ void DiagramItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWi
   const QString& text = symbol_.record.item.name;
   const bool laidOut = !text.isEmpty() && look_.shape != SymbolShape::Pool && look_.shape != SymbolShape::Lane;
   if (laidOut && !namePrepared_ && look_.font.pointSizeF() * 96.0 / 72.0 * detail >= 4) {
-    name_ = DiagramPainter::nameText(text, look_.font, line_ ? 160 : label_.width());
+    name_ = DiagramPainter::nameText(text, look_.font, line_ ? 160 : label_.width(), look_.textAlign, look_.textDirection);
     namePrepared_ = true;
   }
   const QStaticText* name = namePrepared_ ? &name_ : nullptr;

@@ -23,6 +23,8 @@ class DiagramItem : public QGraphicsItem {
   QRectF rect() const { return rect_; }
   const QPolygonF& points() const { return points_; }
   QRectF labelRect() const { return label_; }
+  // How it is drawn now.
+  const SymbolLook& look() const { return look_; }
   // Resize handles of a marked node: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
   QRectF handleRect(int corner) const;
   // Whether the point hits the symbol (a line within 4 units of its path).

@@ -290,6 +290,11 @@ void DiagramView::redo() {
   undo_->redo();
 }
 
+void DiagramView::changeRecorded(const QString& text, DiagramChange&& change) {
+  // Already made: the command's first redo does nothing.
+  undo_->push(new ChangeCommand(this, text, std::move(change)));
+}
+
 void DiagramView::showStatus(const QString& text) {
   status_ = text;
   state().callHost(QStringLiteral("StatusTextCallback"), {1, text});

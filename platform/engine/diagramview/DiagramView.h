@@ -89,6 +89,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   bool showWindow(qint32 code) override;
   bool makeVisible(qint32 symbol) override;
   void drawToolChanged() override;
+  void changeRecorded(const QString& text, DiagramChange&& change) override;
 
  signals:
   // Raised once after the diagram was drawn following an attach (the control's event 0:

@@ -125,7 +125,7 @@ TEST_F(PropertyEditorTest, GetSymbolStyleAnswersTheTextDirection) {
   const struct {
     qint32 stored;
     const char* text;
-  } rows[] = {{0, "LTR"}, {1, "RTL"}, {2, "CONTEXTUAL"}};
+  } rows[] = {{0, "LTR"}, {1, "LTR"}, {2, "RTL"}, {3, "CONTEXTUAL"}};
   for (const auto& r : rows) {
     const_cast<DiagramSymbol&>(d->document.symbols().front()).data.textDirection = r.stored;
     QVariant param = QString(), rc = -1;

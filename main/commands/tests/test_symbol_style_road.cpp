@@ -1,0 +1,233 @@
+// Pens and colour pickers as a user drives them on the real main window (offscreen) with the
+// real engine: two symbols of a sample diagram selected with the mouse, fill entry 4 and the
+// thick pen chosen on the Symbol Style toolbar; both are drawn red with that pen, and after
+// save, close and reopen the store holds it. Screenshots of the diagram and of the three
+// colour pickers go to the test's folder (and QX_SCREENSHOTS when set).
+#include "main/shell/tests/MainWindowFixture.h"
+
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ColorCommands.h"
+#include "main/commands/PenCommands.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/DiagramForms.h"
+#include "main/startup/ProgramCommandHandlers.h"
+
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/engine/services/EngineObjects.h"
+#include "platform/engine/services/ShellHost.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "testsupport/TestEnvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qx::main::test {
+namespace {
+
+constexpr qint32 kProcess = 1, kTask = 23;
+
+void saveShot(const QImage& shot, const QString& name) {
+  shot.save(qx::test::testRoot() + u'/' + name);
+  const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+  if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
+}
+
+class ShellRoadHost : public qx::engine::EngineHost {
+ public:
+  QVariant call(const QString& member, QVariantList& args) override {
+    return qx::engine::ShellHost::instance().call(member, args);
+  }
+};
+
+class SymbolStyleRoadTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    qx::engine::resetEngineObjects();
+    sample = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
+    QFile::remove(sample);
+    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), sample));
+    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+    previousHandlers = setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
+    ProgramState& s = state();
+    s.gServicesEngine = NewServicesEngine();
+    s.gImfEngine = NewImfEngine();
+    qx::engine::EngineState::instance().setHost(&host);
+    loadWindow();
+    form->resize(1100, 760);
+    form->show();
+    ResetColorStates();
+    setCurrentPen(0);
+    atb = form->ATB();
+    // As start-up leaves them: clicks are carried out.
+    s.gAppRunning = true;
+    s.gStartupDone = true;
+    qx::engine::OpenOptions options;
+    options.auditId = QStringLiteral("SAMPLE");
+    qx::engine::Error err;
+    ASSERT_TRUE(qx::engine::EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
+  }
+  void TearDown() override {
+    ProgramState& s = state();
+    for (QWidget* w : windows) delete w;
+    qx::engine::EngineState::instance().reset();
+    qx::engine::EngineState::instance().setHost(nullptr);
+    delete form.data();
+    s.gServicesEngine = nullptr;
+    s.gImfEngine = nullptr;
+    ResetColorStates();
+    setCommandHandlers(previousHandlers);
+    qx::engine::resetEngineObjects();
+    MainWindowTest::TearDown();
+  }
+
+  // The stored diagram of that name opened in a diagram window of its own, made current.
+  qint32 openDiagram(const QString& name) {
+    QVariant id = 0;
+    qx::com::call(state().gImfEngine, "QXFindDiagram", {0, name, kProcess, qx::com::byRef(id)});
+    EXPECT_GT(id.toInt(), 0) << name.toStdString();
+    diagramId = id.toInt();
+    auto* window = new FQXDgmWnd;
+    windows << window;
+    form->mdiArea()->addSubWindow(window)->showMaximized();
+    QApplication::processEvents();
+    view = window->QXDgmCtl1();
+    qx::engine::Error err;
+    const qint32 h = qx::engine::EngineState::instance().openDiagram(diagramId, false, view->hWnd(), &err);
+    EXPECT_NE(h, 0) << err.message.toStdString();
+    qx::com::call(state().gServicesEngine, "DiagramWindowSwitched", {0, h});
+    QApplication::processEvents();
+    return h;
+  }
+  // Runs a tool as a click on its control does (the dispatcher hears it).
+  void click(const QString& name) {
+    const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(name);
+    ASSERT_TRUE(tool) << name.toStdString();
+    ASSERT_TRUE(tool->Control()) << name.toStdString();
+    tool->Control()->Execute();
+    QApplication::processEvents();
+  }
+  QPoint centreOf(qint32 symbol) { return view->mapFromScene(view->item(symbol)->rect().center()); }
+  QImage pickerIcons() {
+    QImage strip(3 * 20, 20, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    int x = 2;
+    for (const char* name : {"COLOR_FILL", "COLOR_FONT", "COLOR_PEN"}) {
+      const auto sets = atb->iconCollection()->sets();
+      const qint32 id = atb->Tools()->item(name)->toolID();
+      if (sets.contains(id) && !sets[id].isEmpty()) p.drawImage(QPoint(x, 2), sets[id].first().image);
+      x += 20;
+    }
+    return strip;
+  }
+  QColor barColour(const char* picker) {
+    const auto sets = atb->iconCollection()->sets();
+    const qint32 id = atb->Tools()->item(picker)->toolID();
+    return sets.contains(id) && !sets[id].isEmpty() ? sets[id].first().image.pixelColor(8, 14) : QColor();
+  }
+
+  ShellRoadHost host;
+  std::shared_ptr<CommandHandlers> previousHandlers;
+  QString sample;
+  QXToolbar* atb = nullptr;
+  qx::engine::DiagramView* view = nullptr;
+  qint32 diagramId = 0;
+  QList<QWidget*> windows;
+};
+
+TEST_F(SymbolStyleRoadTest, TwoSelectedSymbolsTakeTheFillAndThePenAndTheStoreKeepsThem) {
+  auto& engine = qx::engine::EngineState::instance();
+  const qint32 h = openDiagram(QStringLiteral("Order to Cash"));
+  ASSERT_NE(h, 0);
+  // Two nodes, chosen with the mouse: a click, then a click with Ctrl.
+  QList<qint32> nodes;
+  for (const qx::engine::DiagramSymbol& s : engine.diagram(h)->document.symbols())
+    if (s.type() == kTask && nodes.size() < 2 && view->item(s.handle)) nodes << s.handle;
+  ASSERT_EQ(nodes.size(), 2);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(nodes[0]));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(nodes[1]));
+  ASSERT_EQ(engine.diagram(h)->selection.size(), 2);
+  const qint32 untouched = [&] {
+    for (const qx::engine::DiagramSymbol& s : engine.diagram(h)->document.symbols())
+      if (s.type() == kTask && !nodes.contains(s.handle)) return s.handle;
+    return 0;
+  }();
+  ASSERT_NE(untouched, 0);
+  const auto before = engine.diagram(h)->document.symbol(untouched)->data;
+
+  click(QStringLiteral("COLOR_FILL_4"));
+  click(QStringLiteral("QXIDM_10024"));
+  for (qint32 n : nodes) {
+    const qx::engine::DiagramSymbol* s = engine.diagram(h)->document.symbol(n);
+    EXPECT_EQ(s->data.fill, (qx::engine::SymbolColour{true, 255}));
+    EXPECT_EQ(s->data.penStyle, 64) << "the thick pen";
+    EXPECT_EQ(view->item(n)->look().brush.color(), QColor(Qt::red));
+    EXPECT_EQ(view->item(n)->look().pen.widthF(), 3.0);
+  }
+  EXPECT_TRUE(engine.diagram(h)->document.symbol(untouched)->data == before);
+  EXPECT_EQ(barColour("COLOR_FILL"), QColor(Qt::red));
+  EXPECT_EQ(atb->Tools()->item("COLOR_FILL_4")->Checked(), true);
+  EXPECT_EQ(CurrentPen(), 2);
+
+  // On screen: the two symbols are red.
+  view->scene()->clearSelection();
+  QApplication::processEvents();
+  const QImage shot = view->viewport()->grab().toImage();
+  saveShot(shot, "symbol-style-road-1-diagram.png");
+  // The other two pickers take a colour too; each bar shows its own.
+  click(QStringLiteral("COLOR_FONT_2"));
+  click(QStringLiteral("COLOR_PEN_3"));
+  EXPECT_EQ(barColour("COLOR_FILL"), QColor(Qt::red));
+  EXPECT_EQ(barColour("COLOR_FONT"), QColor(0, 128, 0));
+  EXPECT_EQ(barColour("COLOR_PEN"), QColor(Qt::blue));
+  EXPECT_EQ(engine.diagram(h)->document.symbol(nodes[0])->data.pen, (qx::engine::SymbolColour{true, 0xFF0000}));
+  saveShot(pickerIcons().scaled(180, 60), "symbol-style-road-2-colour-pickers.png");
+  // Most of each symbol's area is red on screen; none of the third symbol's.
+  const auto redShare = [&](qint32 n) {
+    const QRect r = view->symbolViewRect(n).intersected(shot.rect());
+    int red = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) red += shot.pixelColor(x, y) == QColor(Qt::red);
+    return r.isEmpty() ? 0.0 : double(red) / (r.width() * r.height());
+  };
+  for (qint32 n : nodes) EXPECT_GT(redShare(n), 0.4) << n;
+  EXPECT_LT(redShare(untouched), 0.05);
+
+  // Save, close, open again: the store holds the new look.
+  qx::engine::Error err;
+  qint32 id = 0;
+  ASSERT_TRUE(engine.saveDiagram(h, &id, &err)) << err.message.toStdString();
+  const QList<qint32> ids{engine.diagram(h)->document.symbol(nodes[0])->ddId(),
+                          engine.diagram(h)->document.symbol(nodes[1])->ddId()};
+  ASSERT_TRUE(engine.closeDiagram(h, &err)) << err.message.toStdString();
+  const qint32 again = engine.openDiagram(diagramId, false, 0, &err);
+  ASSERT_NE(again, 0) << err.message.toStdString();
+  for (qint32 ddId : ids) {
+    const qx::engine::DiagramSymbol* s = engine.diagram(again)->document.symbolById(ddId);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->data.fill, (qx::engine::SymbolColour{true, 255}));
+    EXPECT_EQ(s->data.penStyle, 64);
+  }
+}
+
+}  // namespace
+}  // namespace qx::main::test
