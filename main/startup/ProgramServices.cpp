@@ -4,6 +4,7 @@
 #include "main/commands/CompareToolState.h"
 #include "main/commands/Menusubs.h"
 #include "main/commands/SearchHistory.h"
+#include "main/commands/SymbolStyleHandlers.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ProgramMacroHost.h"
 #include "main/startup/CloseSignals.h"
@@ -64,6 +65,7 @@ void InstallProgramServices() {
   setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
   setActiveChildToolRefresh(&RefreshActiveChildTools);
   InstallSearchHistory();
+  InstallSymbolStyleHandlers();
   // A logout or `kill` closes the program through its normal shutdown.
   InstallCloseSignals();
 }
