@@ -248,6 +248,7 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
   QMainWindow* window = mainWindow();
   ASSERT_NE(window, nullptr);
+  window->resize(1400, 900);
   window->show();
   settle();
   std::cerr << menuDump(window);
@@ -365,6 +366,7 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   ASSERT_NE(toolbox, nullptr) << "no draw toolbox is shown";
   // A node tool is a button of the toolbox; the line tools sit in its popups.
   QToolButton* nodeTool = nullptr;
+  qint32 nodeType = 0;
   QAction* lineTool = nullptr;
   for (QAction* a : toolbox->actions()) {
     if (nodeTool && lineTool) break;
@@ -386,30 +388,42 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
     QTest::mouseClick(button, Qt::LeftButton);
     settle();
     const qint32 type = drawing->diagram()->drawTool;
-    if (type && !metamodel.isLineType(type)) nodeTool = button;
+    if (type && !metamodel.isLineType(type)) nodeTool = button, nodeType = type;
   }
   ASSERT_TRUE(nodeTool && lineTool) << "the draw toolbox offers no node or no line tool";
-  QList<qint32> before = drawing->shownSymbols();
-  QTest::mouseClick(nodeTool, Qt::LeftButton);
-  settle();
+  // Two tasks, each drawn with a click of the node tool and a click on an empty spot (clear of
+  // every symbol), in the diagram window maximized as a user would for drawing.
   const QString toolMessages = messages.join(" | ");
-  // An empty spot: the left of the view's top row, clear of every symbol.
-  QPoint empty;
-  for (int y = 10; y < drawing->viewport()->height() && empty.isNull(); y += 20)
-    for (int x = 10; x < drawing->viewport()->width() / 2 && empty.isNull(); x += 20) {
-      const QRect around(x - 40, y - 30, 120, 80);
-      bool clear = true;
-      for (qint32 h : drawing->shownSymbols())
-        if (drawing->symbolViewRect(h).intersects(around)) clear = false;
-      if (clear) empty = QPoint(x, y);
-    }
-  ASSERT_FALSE(empty.isNull()) << "no empty spot on the diagram";
-  QTest::mouseClick(drawing->viewport(), Qt::LeftButton, {}, empty);
-  settle(200);
-  qint32 drawn = 0;
-  for (qint32 h : drawing->shownSymbols())
-    if (!before.contains(h)) drawn = h;
+  diagramWindow->showMaximized();
+  settle(100);
+  const auto emptySpot = [&] {
+    for (int y = 10; y < drawing->viewport()->height(); y += 20)
+      for (int x = 10; x < drawing->viewport()->width() - 100; x += 20) {
+        const QRect around(x - 40, y - 30, 140, 100);
+        bool clear = true;
+        for (qint32 h : drawing->shownSymbols())
+          if (drawing->symbolViewRect(h).intersects(around)) clear = false;
+        if (clear) return QPoint(x, y);
+      }
+    return QPoint();
+  };
+  const auto drawNode = [&]() -> qint32 {
+    const QList<qint32> known = drawing->shownSymbols();
+    // The tool stays chosen after a drawing; a click on it then would put it down.
+    if (drawing->diagram()->drawTool != nodeType) QTest::mouseClick(nodeTool, Qt::LeftButton);
+    settle();
+    const QPoint spot = emptySpot();
+    if (spot.isNull()) return 0;
+    QTest::mouseClick(drawing->viewport(), Qt::LeftButton, {}, spot);
+    settle(200);
+    for (qint32 h : drawing->shownSymbols())
+      if (!known.contains(h)) return h;
+    return 0;
+  };
+  const qint32 drawn = drawNode();
   ASSERT_NE(drawn, 0) << "the node tool drew nothing";
+  const qint32 other = drawNode();
+  ASSERT_NE(other, 0) << "the node tool drew no second symbol";
   // The status line tells of no failure while drawing.
   QString statusLine;
   for (QLabel* panel : window->statusBar()->findChildren<QLabel*>()) statusLine += panel->text() + u'|';
@@ -417,15 +431,10 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   EXPECT_EQ(messages.join(" | "), toolMessages) << "a message came with the drawing";
   saveShot(window, "road-5b-drawn.png");
 
-  // The line: from the new task to another one.
-  const auto typeOf = [&](qint32 h) { return drawing->diagram()->document.symbol(h)->record.item.type; };
-  qint32 other = 0;
-  for (qint32 h : before)
-    if (!other && typeOf(h) == typeOf(drawn)) other = h;
-  ASSERT_NE(other, 0);
+  // The line tool dragged from one new task to the other connects them.
   lineTool->trigger();
   settle();
-  before = drawing->shownSymbols();
+  QList<qint32> before = drawing->shownSymbols();
   const QPoint from = drawing->symbolViewRect(drawn).center(), to = drawing->symbolViewRect(other).center();
   QTest::mousePress(drawing->viewport(), Qt::LeftButton, {}, from);
   QMouseEvent moved(QEvent::MouseMove, QPointF(to), drawing->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
@@ -472,15 +481,45 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   EXPECT_EQ(drawing->symbolViewRect(drawn), placed) << "Ctrl+Z did not undo the move";
   saveShot(window, "road-5d-connected.png");
 
-  // Saved: the store holds the drawn symbol under its new name and the line.
-  QTest::keyClick(drawing->viewport(), Qt::Key_S, Qt::ControlModifier);
+  // Saved with the Save tool of the Standard toolbar: the store holds the two tasks, one under
+  // its new name, and the line.
+  QToolButton* saveTool = nullptr;
+  for (QToolBar* bar : window->findChildren<QToolBar*>())
+    if (bar->isVisible() && bar->windowTitle() == u"Standard")
+      for (QAction* a : bar->actions())
+        if (plain(a->text()).startsWith(u"Save Diagram") || a->toolTip().startsWith(u"Save Diagram"))
+          saveTool = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+  ASSERT_NE(saveTool, nullptr) << "no Save Diagram tool on the Standard toolbar";
+  EXPECT_TRUE(saveTool->isEnabled());
+  QTest::mouseClick(saveTool, Qt::LeftButton);
   settle(200);
-  EXPECT_EQ(readStore(sample, symbolsOfDiagram).toInt(), storedBefore + 3);
+  EXPECT_EQ(readStore(sample, symbolsOfDiagram).toInt(), storedBefore + 4);
   EXPECT_EQ(readStore(sample, QStringLiteral("SELECT COUNT(*) FROM Entity WHERE Class = 2 AND DiagramId = %1 AND "
                                              "Deleted = 0 AND Name = '%2'")
                                   .arg(diagramId)
                                   .arg(newName)),
             "1");
+
+  // Closed and opened again from the explorer: the window shows what was saved.
+  int shownBefore = 0;
+  for (qint32 h : drawing->shownSymbols()) shownBefore += h ? 1 : 0;
+  diagramWindow->close();
+  settle(200);
+  EXPECT_FALSE(area->subWindowList().contains(diagramWindow) && diagramWindow->isVisible());
+  tree->view()->scrollTo(diagram);
+  const QPoint again = tree->view()->visualRect(diagram).center();
+  QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, again);
+  QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, again);
+  settle(300);
+  engine::DiagramView* reopened = nullptr;
+  if (QMdiSubWindow* w = area->activeSubWindow())
+    for (engine::DiagramView* v : w->findChildren<engine::DiagramView*>())
+      if (v->isVisible()) reopened = v;
+  ASSERT_NE(reopened, nullptr) << "the diagram did not open again";
+  EXPECT_EQ(int(reopened->shownSymbols().size()), shownBefore);
+  QStringList names;
+  for (const engine::DiagramSymbol& sym : reopened->diagram()->document.symbols()) names << sym.record.item.name;
+  EXPECT_TRUE(names.contains(newName)) << names.join(", ").toStdString();
 
   // 6. File > Close Encyclopedia closes it with its windows.
   QAction* close = menuAction(window, "File", "Close Encyclopedia");

@@ -406,6 +406,7 @@ TEST(ServicesMembersTable, CoversEveryBuiltMember) {
                            "QueryCommandState", "GetEngineMenuState",   // driven by the start-up test
                            "ShowPenPicker", "ShowPenPicker2",   // by the windowed dialogs test
                            "OpenDiagramById", "CreateNewDiagram",  // by the diagram window test
+                           "SetSymbolStyle",  // by the symbol style tests over a shown diagram
                            // by the metamodel's tests over the engine and the sample (pages, value lists)
                            "GetControlCount", "GetValueListHeader", "GetValueListItemText", "GetValueListItemFillColor",
                            "GetValueListItemDiagramImage", "GetValueListItemMenuImage", "GetValueListItemMode"};
