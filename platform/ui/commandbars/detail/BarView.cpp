@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <utility>
 
 namespace qx::ui::detail {
@@ -345,7 +346,9 @@ void BarView::sync() {
   }
   // Re-seat the actions in order (a no-op for those already in place).
   const QList<QAction*> current = m_host->actions();
-  if (current != actions) {
+  // Compared element by element: QList's own comparison hands two empty lists' data pointers,
+  // one of them null, to memcmp.
+  if (current.size() != actions.size() || !std::equal(current.cbegin(), current.cend(), actions.cbegin())) {
     for (QAction* a : current)
       if (a != m_expandAction) m_host->removeAction(a);
     m_host->addActions(actions);
