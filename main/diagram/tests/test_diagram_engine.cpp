@@ -5,6 +5,7 @@
 // to $QX_SCREENSHOTS when set) for a person to look at.
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
+#include "main/diagram/tests/DiagramEngineFixture.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/infrastructure/EngineObjects.h"
@@ -40,60 +41,6 @@ namespace {
 
 using qx::engine::EngineState;
 
-class DiagramEngineTest : public MainWindowTest {
- protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-    qx::engine::resetEngineObjects();
-    mainWindowHost()->CreateMainForm();
-    form = state().gMainForm.data();
-    // The real services engine, started with the main window as its frame.
-    state().gServicesEngine = NewServicesEngine();
-    StartupRun run;
-    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
-    state().gImfEngine = NewImfEngine();
-    ency = qx::com::makePtr<Encyclopedia>();
-    ency->InitEncyclopedia();
-  }
-  void TearDown() override {
-    if (ency) ency->CloseEncyclopedia();
-    ency.reset();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<FQXDgmWnd2*>(w)) delete w;
-    if (EngineState::instance().encyclopedia()) qx::engine::DiagramWindows::closeAll();
-    EngineState::instance().closeEncyclopedia();
-    state().gImfEngine.reset();
-    MainWindowTest::TearDown();
-    setMainWindowHost(nullptr);
-    qx::engine::resetEngineObjects();
-  }
-
-  qx::engine::ModelStore& store() { return EngineState::instance().encyclopedia()->store(); }
-  qint32 itemId(qint32 itemClass, qint32 type, const char* name) { return store().findByName(itemClass, type, name); }
-  qx::com::Ptr<Diagram> diagramById(qint32 id) {
-    return qx::com::toPtr<Diagram>(QVariant::fromValue(ency->GetDiagramById(id)));
-  }
-  static void saveShot(const QImage& shot, const QString& name) {
-    shot.save(qx::test::testRoot() + u'/' + name);
-    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
-  }
-  static FQXDgmWnd* windowOf(qint32 handle) {
-    QWidget* control = qx::ui::windowFromHandle(qx::ui::HWND(handle));
-    return control ? qobject_cast<FQXDgmWnd*>(control->parentWidget()) : nullptr;
-  }
-
-  qx::com::Ptr<Encyclopedia> ency;
-};
 
 TEST_F(DiagramEngineTest, ShowFocusDropSaveAndHide) {
   const qint32 cash = itemId(qx::engine::kDiagramClass, 1, "Order to Cash");

@@ -6,6 +6,7 @@
 // over the same diagram control: the view zooms, and the combo shows it once the engine reports.
 #include "main/commands/ZoomTools.h"
 #include "main/diagram/Diagram.h"
+#include "main/diagram/tests/DiagramEngineFixture.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/commandbars/QXToolbar.h"
@@ -85,28 +86,11 @@ namespace {
 
 using qx::engine::EngineState;
 
-class LineTypePickerTest : public MainWindowTest {
+class LineTypePickerTest : public DiagramEngineTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
-    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-    qx::engine::resetEngineObjects();
-    mainWindowHost()->CreateMainForm();
-    form = state().gMainForm.data();
-    state().gServicesEngine = NewServicesEngine();
-    StartupRun run;
-    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
-    state().gImfEngine = NewImfEngine();
-    ency = qx::com::makePtr<Encyclopedia>();
-    ency->InitEncyclopedia();
+    DiagramEngineTest::SetUp();
+    if (HasFatalFailure()) return;
     app->ency = ency;
     app->imf = CreateIQXImf();
     state().gApplication = app;
@@ -133,21 +117,11 @@ class LineTypePickerTest : public MainWindowTest {
     qx::com::unregisterClass(QStringLiteral("Test.LineTypePicker"));
     state().gApplication.reset();
     dgm.reset();
-    if (ency) ency->CloseEncyclopedia();
-    ency.reset();
     app->ency.reset();
     app->imf.reset();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<FQXDgmWnd2*>(w)) delete w;
-    if (EngineState::instance().encyclopedia()) qx::engine::DiagramWindows::closeAll();
-    EngineState::instance().closeEncyclopedia();
-    state().gImfEngine.reset();
-    MainWindowTest::TearDown();
-    setMainWindowHost(nullptr);
-    qx::engine::resetEngineObjects();
+    DiagramEngineTest::TearDown();
   }
 
-  qx::engine::ModelStore& store() { return EngineState::instance().encyclopedia()->store(); }
   // The symbol of the open diagram with that name.
   qint32 symbol(const QString& name) const {
     for (const auto& s : EngineState::instance().diagram(dgm->Handle())->document.symbols())
@@ -177,7 +151,6 @@ class LineTypePickerTest : public MainWindowTest {
   static QString tail() { return QStringLiteral("><Connections/></picklinetype>"); }
 
   qx::com::Ptr<PickerApplication> app = qx::com::makePtr<PickerApplication>();
-  qx::com::Ptr<Encyclopedia> ency;
   qx::com::Ptr<Diagram> dgm;
 };
 
