@@ -24,6 +24,8 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <atomic>
+
 namespace qx::res {
 namespace {
 
@@ -108,7 +110,15 @@ Resource::~Resource() { freeStringTables(); }
 
 bool Resource::isLoaded() const { return m_localeTable && (m_locale == kUSLocale || m_usTable); }
 
+namespace {
+qint64 nextTextsGeneration() {
+  static std::atomic<qint64> last{0};
+  return ++last & 0x7fffffff;
+}
+}  // namespace
+
 void Resource::freeStringTables() {
+  m_textsGeneration = nextTextsGeneration();
   m_localeTable.reset();
   m_usTable.reset();
 }
@@ -137,6 +147,7 @@ bool Resource::ensureStringTablesLoaded() {
   } done{m_loading};
   m_reloadNeeded = false;
   if (m_localeTable || m_usTable) freeStringTables();
+  m_textsGeneration = nextTextsGeneration();
   const qx::com::Ptr<qx::com::Object> forwarder = qx::com::createObject(kForwarderProgId);
 
   m_usTable = StringTable::load(m_stringtablePath, kUSLocale);
@@ -344,6 +355,11 @@ QString Resource::GetUSEnglishString(qint32 id) {
 }
 
 void Resource::GetUSEnglishStringExt(qint32 id, QString& str) { str = GetUSEnglishString(id); }
+
+qint64 Resource::TextsGeneration() {
+  if (!ensureStringTablesLoaded() || m_annotator || (m_recordWarnings && !m_pathSet)) return -1;
+  return (m_textsGeneration << 32) | qint64(qx::com::registrationGeneration() & 0xffffffffu);
+}
 
 // ---- locale and folder --------------------------------------------------------------------
 

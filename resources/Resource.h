@@ -62,6 +62,12 @@ class Resource : public qx::com::Object {
   Q_INVOKABLE void GetUSEnglishStringExt(qint32 id, QString& str);
   Q_INVOKABLE QString GetLocalStringWForVB(qint32 v_id);
   Q_INVOKABLE void GetLocalStringWForVBExt(qint32 v_id, QString& r_Str);
+  // A number that stays the same while GetLocalString gives the same text for every id, so
+  // that a caller may keep texts it looked up (the command bars' localisation does); -1 when
+  // it may not: no table is loaded, an annotator adds notes, or requests are being logged.
+  // It changes when the tables are loaded again (locale, folder) and when classes are
+  // registered (an annotator may come).
+  Q_INVOKABLE qint64 TextsGeneration();
 
   // C++ forms: placeholder filling with any number of arguments (an empty list leaves the
   // source as it is), and the icon of a widget.
@@ -90,6 +96,7 @@ class Resource : public qx::com::Object {
   QString m_locale;
   QString m_stringtablePath;
   bool m_reloadNeeded = false;
+  qint64 m_textsGeneration = 0;  // unique in the process: set at each load of the tables
   bool m_pathSet = false;
   bool m_localeRead = false;
   bool m_loading = false;  // the tables are being loaded (settings are being read)

@@ -2,6 +2,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 
+#include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
 
@@ -17,6 +18,14 @@ QString LocalString(qint32 mainId) {
 
 QString USEnglishString(qint32 mainId) {
   return qx::vb::CStr(qx::com::call(ResourceObject(), "GetUSEnglishString", {shipId(mainId)}));
+}
+
+qint64 LocalTextsGeneration() {
+  try {
+    return qx::com::call(ResourceObject(), "TextsGeneration", {}).toLongLong();
+  } catch (const qx::com::ComError&) {
+    return -1;
+  }
 }
 
 QString FormatLocalString(const QString& source, const QVariantList& values) {

@@ -25,6 +25,10 @@ QString LocalString(qint32 mainId);
 // The US-English text of a main-program string id, whatever the locale; empty when missing.
 QString USEnglishString(qint32 mainId);
 
+// The Resource object's TextsGeneration: the same number while LocalString gives the same
+// texts, so that texts looked up may be kept; -1 (keep nothing) also when it cannot tell.
+qint64 LocalTextsGeneration();
+
 // The source text with "{0}", "{1}", ... replaced by the values in order (Resource's
 // FormatLocalString: text put in by the last value is not searched again). At most ten values.
 QString FormatLocalString(const QString& source, const QVariantList& values);

@@ -6,6 +6,11 @@
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
 
 #include <QHash>
 
@@ -13,78 +18,148 @@ namespace qx::main {
 
 namespace {
 
-using Lookup = QString (*)(const QString&, bool);
+using qx::ui::CommandBarControl;
 
-// The texts of one localisation pass. Most tools stand on a band and in the main collection,
-// and each string-table request goes through the Resource object, so a key looked up once in
-// the pass is answered from here the next time (the table does not change during a pass).
-class PassTexts {
+// A tool's caption and tool tip on one band (or in the main collection).
+struct ToolTexts {
+  QString caption, tip;
+};
+
+// The texts of one band: its caption and those of the tools on it, by tool name.
+struct BandTexts {
+  bool captionKnown = false;
+  QString caption;
+  QHash<QString, ToolTexts> tools;
+};
+
+// The texts the localisation looked up. Each string-table request goes through the Resource
+// object, and most tools stand on a band and in the main collection, so a text is looked up
+// once and kept: within a pass, and across passes while the Resource object says its texts
+// are the same (LocalTextsGeneration; -1 keeps nothing beyond the pass).
+class LocalisedTexts {
  public:
-  QString get(Lookup lookup, const QString& key) {
-    QHash<QString, QString>& memo = lookup == GetToolCaption       ? m_captions
-                                    : lookup == GetToolDescription ? m_tips
-                                                                   : m_categories;
-    const auto it = memo.constFind(key);
-    if (it != memo.constEnd()) return *it;
-    const QString text = lookup(key, false);
-    memo.insert(key, text);
-    return text;
+  void startPass() {
+    const qint64 generation = LocalTextsGeneration();
+    if (generation < 0 || generation != m_generation) {
+      m_bands.clear();
+      m_categories.clear();
+    }
+    m_generation = generation;
+    // The main collection's entry exists before any band's is handed out: a band's lookups
+    // read it, and adding it then would move the entry the band holds.
+    m_bands[QString()];
   }
-  // The text of the band-qualified key, else of the plain tool name.
-  QString bandOrTool(Lookup lookup, const QString& bandName, const QString& toolName) {
-    const QString text = get(lookup, bandName + u'_' + toolName);
-    return text.isEmpty() ? get(lookup, toolName) : text;
+
+  BandTexts& band(const QString& bandName) { return m_bands[bandName]; }
+
+  const QString& bandCaption(BandTexts& band, const QString& bandName) {
+    if (!band.captionKnown) {
+      const QString caption = GetBandCaption(bandName, false);
+      band.caption = caption.isEmpty() ? bandName : caption;
+      band.captionKnown = true;
+    }
+    return band.caption;
   }
-  void localiseTool(QXToolbarTool* tool, const QString& caption, const QString& tip) {
-    if (!caption.isEmpty()) tool->setCaption(caption);
-    if (!tip.isEmpty()) tool->setToolTipText(tip);
-    const QString category = get(GetCategoryCaption, tool->Category());
-    if (!category.isEmpty()) tool->setCategory(category);
+
+  // On a band, the band-qualified key first, then the tool name; in the main collection
+  // (bandName empty) the tool name only.
+  const ToolTexts& tool(BandTexts& band, const QString& bandName, const QString& toolName) {
+    const auto it = band.tools.constFind(toolName);
+    if (it != band.tools.constEnd()) return *it;
+    ToolTexts texts;
+    if (bandName.isEmpty()) {
+      texts = {GetToolCaption(toolName, false), GetToolDescription(toolName, false)};
+    } else {
+      const QString qualified = bandName + u'_' + toolName;
+      texts = {GetToolCaption(qualified, false), GetToolDescription(qualified, false)};
+      if (texts.caption.isEmpty() || texts.tip.isEmpty()) {
+        const ToolTexts& plain = tool(m_bands[QString()], QString(), toolName);
+        if (texts.caption.isEmpty()) texts.caption = plain.caption;
+        if (texts.tip.isEmpty()) texts.tip = plain.tip;
+      }
+    }
+    return *band.tools.insert(toolName, texts);
+  }
+
+  const QString& category(const QString& key) {
+    auto it = m_categories.find(key);
+    if (it == m_categories.end()) it = m_categories.insert(key, GetCategoryCaption(key, false));
+    return *it;
   }
 
  private:
-  QHash<QString, QString> m_captions, m_tips, m_categories;
+  qint64 m_generation = -1;
+  QHash<QString, BandTexts> m_bands;  // "" is the main collection
+  QHash<QString, QString> m_categories;
 };
 
-void localiseBand(QXToolbar* toolbar, const QString& bandKey, PassTexts& texts) {
-  QXToolbarBand* band = toolbar->Bands()->find(bandKey);
-  if (!band) return;
+LocalisedTexts& localisedTexts() {
+  static LocalisedTexts texts;
+  return texts;
+}
+
+// A text that is not found leaves the value as it is.
+void localiseTool(QXToolbarTool* tool, const ToolTexts& texts, LocalisedTexts& all) {
+  if (!texts.caption.isEmpty()) tool->setCaption(texts.caption);
+  if (!texts.tip.isEmpty()) tool->setToolTipText(texts.tip);
+  const QString& category = all.category(tool->Category());
+  if (!category.isEmpty()) tool->setCategory(category);
+}
+
+// The same on a band's control directly, without a band copy of the tool: only while the tool
+// check is off, since the check hears of a tool's changes through the copy.
+void localiseControl(CommandBarControl* control, const ToolTexts& texts, LocalisedTexts& all) {
+  if (!texts.caption.isEmpty() && control->Caption() != texts.caption) control->setCaption(texts.caption);
+  if (!texts.tip.isEmpty()) control->setTooltipText(texts.tip);
+  const QString& category = all.category(control->Category());
+  if (!category.isEmpty()) control->setCategory(category);
+}
+
+void localiseBand(QXToolbarBand* band, LocalisedTexts& all) {
   const QString bandName = band->BandName();
-  const QString caption = GetBandCaption(bandName, false);
-  band->setCaption(caption.isEmpty() ? bandName : caption);
+  BandTexts& texts = all.band(bandName);
+  band->setCaption(all.bandCaption(texts, bandName));
   QXToolbarTools* tools = band->Tools();
+  if (!state().gToolCheck && tools->bandBar()) {
+    // A copy of the list: setting a text never adds or removes controls, but stays safe if it did.
+    const QList<qx::com::Ptr<CommandBarControl>> controls = tools->bandBar()->controls();
+    for (const auto& control : controls)
+      if (control) localiseControl(control.get(), all.tool(texts, bandName, control->Parameter()), all);
+    return;
+  }
   const qint32 count = tools->Count();
   for (qint32 i = 0; i < count; ++i) {
     const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
-    if (!tool) continue;
-    const QString name = tool->name();
-    texts.localiseTool(tool.get(), texts.bandOrTool(GetToolCaption, bandName, name),
-                       texts.bandOrTool(GetToolDescription, bandName, name));
+    if (tool) localiseTool(tool.get(), all.tool(texts, bandName, tool->name()), all);
   }
 }
 
 }  // namespace
 
 void LocaliseBand(QXToolbar* toolbar, const QString& bandKey) {
-  PassTexts texts;
-  localiseBand(toolbar, bandKey, texts);
+  QXToolbarBand* band = toolbar->Bands()->find(bandKey);
+  if (!band) return;
+  LocalisedTexts& all = localisedTexts();
+  all.startPass();
+  localiseBand(band, all);
 }
 
 void LocaliseToolbar(QXToolbar* toolbar) {
-  PassTexts texts;
+  LocalisedTexts& all = localisedTexts();
+  all.startPass();
   QXToolbarBands* bands = toolbar->Bands();
   const qint32 bandCount = bands->Count();
   for (qint32 i = 0; i < bandCount; ++i) {
     QXToolbarBand* band = bands->Item(i);
-    if (band) localiseBand(toolbar, band->BandName(), texts);
+    if (band) localiseBand(band, all);
   }
-  QXToolbarTools* tools = toolbar->Tools();
-  const qint32 toolCount = tools->Count();
-  for (qint32 i = 0; i < toolCount; ++i) {
-    const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
-    if (!tool) continue;
-    const QString name = tool->name();
-    texts.localiseTool(tool.get(), texts.get(GetToolCaption, name), texts.get(GetToolDescription, name));
+  BandTexts& mainTexts = all.band(QString());
+  // The main collection's tools in one list (by position each would be a lookup of its own).
+  QXToolbarTools* mainTools = toolbar->Tools();
+  const QVariantList tools = mainTools->Count() > 0 ? mainTools->enumerate() : QVariantList();
+  for (const QVariant& item : tools) {
+    const qx::com::Ptr<QXToolbarTool> tool = qx::com::toPtr<QXToolbarTool>(item);
+    if (tool) localiseTool(tool.get(), all.tool(mainTexts, QString(), tool->name()), all);
   }
 }
 

@@ -34,6 +34,10 @@ struct Registry {
   QHash<QString, bool> loaded;      // library paths loaded
   Resolver resolver;
   std::atomic<quint64> generation{0};
+  // Entries found by the name exactly as callers gave it, valid for one generation: hot
+  // callers (the string table's global instance) skip the trimming and lower-casing.
+  QHash<QString, std::shared_ptr<ClassEntry>> byGivenName;
+  quint64 byGivenNameGeneration = 0;
 };
 
 // Never destroyed: registrations of libraries and objects may outlive static destruction.
@@ -83,10 +87,21 @@ bool loadServer(Registry& r, const QString& key) {
 
 std::shared_ptr<ClassEntry> resolve(const QString& name) {
   Registry& r = registry();
+  {
+    QMutexLocker lock(&r.lock);
+    if (r.byGivenNameGeneration != r.generation.load()) {
+      r.byGivenName.clear();
+      r.byGivenNameGeneration = r.generation.load();
+    }
+    if (auto e = r.byGivenName.value(name)) return e;
+  }
   const QString key = keyOf(name);
   {
     QMutexLocker lock(&r.lock);
-    if (auto e = find(r, key)) return e;
+    if (auto e = find(r, key)) {
+      if (r.byGivenNameGeneration == r.generation.load()) r.byGivenName.insert(name, e);
+      return e;
+    }
   }
   if (loadServer(r, key)) {
     QMutexLocker lock(&r.lock);

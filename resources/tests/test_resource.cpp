@@ -379,6 +379,43 @@ TEST_F(ResourceTest, AnnotatorNotesGoBeforeTheText) {
   EXPECT_EQ(r->GetLocalString(1), QStringLiteral("One"));
 }
 
+// The texts' generation lets a caller keep texts: the same number while lookups give the same
+// texts, a new one when they may change, and -1 while they may differ at every request.
+TEST_F(ResourceTest, TheTextsGenerationChangesWhenTheTextsMay) {
+  qx::com::unregisterClass(QStringLiteral("QXTest.Annotator"));
+  Ptr<Resource> r = makeResource();
+  const qint64 first = r->TextsGeneration();
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(r->GetLocalString(2), QStringLiteral("Two"));
+  EXPECT_EQ(r->TextsGeneration(), first);  // lookups change nothing
+
+  r->SetLocale(QStringLiteral("407"));
+  const qint64 german = r->TextsGeneration();
+  EXPECT_EQ(r->GetLocalString(2), QStringLiteral("Zwei"));
+  EXPECT_NE(german, first);
+
+  r->SetStringtablePath(program + QStringLiteral("/"));  // another folder text: loaded again
+  EXPECT_EQ(r->GetLocalString(2), QStringLiteral("Zwei"));
+  const qint64 reloaded = r->TextsGeneration();
+  EXPECT_NE(reloaded, german);
+
+  // A second Resource object never repeats another's number.
+  Ptr<Resource> other = makeResource();
+  EXPECT_NE(other->TextsGeneration(), reloaded);
+
+  // A class registered since may be the annotator; once one is held, nothing may be kept.
+  registerFakeAnnotator();
+  EXPECT_NE(r->TextsGeneration(), reloaded);
+  FakeAnnotator::noteFor = 2;
+  EXPECT_EQ(r->GetLocalString(2), QStringLiteral("N2: Zwei"));
+  EXPECT_EQ(r->TextsGeneration(), -1);
+
+  // No table at all: nothing to keep.
+  Ptr<Resource> empty = makeResource();
+  empty->SetStringtablePath(qx::test::testRoot() + QStringLiteral("/no such folder"));
+  EXPECT_EQ(empty->TextsGeneration(), -1);
+}
+
 // Without an annotator the registry is not searched at every lookup: again only once a class
 // was registered since.
 TEST_F(ResourceTest, AMissingAnnotatorIsNotSoughtAtEveryLookup) {

@@ -12,6 +12,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/menus/ToolbarLocalisation.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/ui/commandbars/CommandBars.h"
 
 #include <QHash>
@@ -88,6 +89,46 @@ TEST_F(CommandConfigTest, LocalisingGivesBandsToolsAndCategoriesTheirTexts) {
 
   // A key that names no band changes nothing.
   EXPECT_NO_THROW(LocaliseBand(atb.get(), "no such band"));
+}
+
+namespace {
+
+// A string annotator under the Resource object's annotator class id: a note before every text.
+class NoteEveryText : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QVariant Annotate(qint32&) { return QStringLiteral("note"); }
+};
+
+}  // namespace
+
+// Texts are kept between passes only while the string table gives the same texts: a later
+// pass puts back changed captions, and one after an annotator came shows its notes.
+TEST_F(CommandConfigTest, ALaterPassFollowsTheStringTable) {
+  auto bars = qx::com::makePtr<qx::ui::CommandBars>();
+  auto atb = qx::com::makePtr<QXToolbar>(bars.get());
+  atb->Tools()->AddWithCaption(64, "QXIDM_64", "old zoom", 0);
+  QXToolbarBand* zoom = atb->Bands()->Add("Zoom", 0);
+  zoom->Tools()->add(0, "QXIDM_64");
+  auto onZoom = [&] { return zoom->Tools()->itemAt(0); };
+
+  LocaliseToolbar(atb.get());
+  ASSERT_EQ(onZoom()->Caption(), LocalString(47543));
+  onZoom()->setCaption("changed");
+  atb->Tools()->item("QXIDM_64")->setToolTipText("changed");
+  LocaliseToolbar(atb.get());
+  EXPECT_EQ(onZoom()->Caption(), LocalString(47543));
+  EXPECT_EQ(atb->Tools()->item("QXIDM_64")->ToolTipText(), LocalString(46032));
+
+  const QString annotator = QStringLiteral("QXTest.NoteEveryText");
+  qx::com::registerClass(annotator, [] { return Ptr<qx::com::Object>(new NoteEveryText); },
+                         QUuid::fromString(QLatin1String("{A776F8B5-B130-458E-BD5E-782E9EEA9B3E}")));
+  LocaliseToolbar(atb.get());
+  EXPECT_EQ(onZoom()->Caption(), LocalString(47543));
+  EXPECT_TRUE(onZoom()->Caption().startsWith("note: ")) << onZoom()->Caption().toStdString();
+  EXPECT_TRUE(onZoom()->ToolTipText().startsWith("note: ")) << onZoom()->ToolTipText().toStdString();
+  EXPECT_TRUE(zoom->Caption().startsWith("note: ")) << zoom->Caption().toStdString();
+  qx::com::unregisterClass(annotator);
 }
 
 namespace {
@@ -236,3 +277,5 @@ TEST_F(CommandConfigTest, DataTextsAreTheAgreedOnes) {
   EXPECT_FALSE(categories.contains(USEnglishString(431)));
   EXPECT_NE(USEnglishString(422), USEnglishString(431));
 }
+
+#include "test_command_config.moc"

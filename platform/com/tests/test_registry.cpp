@@ -121,6 +121,12 @@ TEST(ClassRegistry, UnregisteredClassCannotBeCreated) {
   EXPECT_TRUE(createObject(QStringLiteral("QXTest.Temporary")));
   unregisterClass(QStringLiteral("qxtest.temporary"));
   EXPECT_EQ(errorOf([] { createObject(QStringLiteral("QXTest.Temporary")); }), CantCreateObject);
+  // Registered again with another class: a name found before gives the new class.
+  registerClass<AppObject>(QStringLiteral("QXTest.Temporary"));
+  EXPECT_TRUE(createObject<AppObject>(QStringLiteral("QXTest.Temporary")));
+  registerClass<Widget>(QStringLiteral("QXTest.Temporary"));
+  EXPECT_TRUE(createObject<Widget>(QStringLiteral("QXTest.Temporary")));
+  unregisterClass(QStringLiteral("QXTest.Temporary"));
 }
 
 }  // namespace
