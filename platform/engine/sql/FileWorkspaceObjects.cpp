@@ -219,6 +219,12 @@ std::optional<Statement> mapFunctions(const Statement& in, bool sqlite) {
     }
     if (isChar(tok, '(')) ++depth;
     if (isChar(tok, ')')) --depth;
+    // Oracle's "FROM DUAL" after a function of ours: neither engine has the table.
+    if (isWord(tok, "dual") && depth == 0 && lastSolid(out) >= 0 && isWord(out.back(), "from")) {
+      out.pop_back();
+      changed = true;
+      continue;
+    }
     if (isChar(tok, '?')) {
       values << in.values.value(markers++);
       out.push_back(tok);
@@ -273,7 +279,7 @@ std::optional<Statement> mapFunctions(const Statement& in, bool sqlite) {
       }
     }
     if (!sqlite) {  // the server has the function: only the schema prefix and the wrapper go
-      if (droppedDbo || droppedWrapper) out.push_back({Tok::Space, QStringLiteral(" ")});
+      out.push_back({Tok::Space, QStringLiteral(" ")});  // lastSolid took the space before it
       for (qsizetype k = i; k <= close; ++k) {
         if (isChar(t[k], '?')) values << in.values.value(markers++);
         out.push_back(t[k]);

@@ -8,7 +8,8 @@
 //     tables: qxsf_workspacesretrievetree(id) (the same XML text as the server's),
 //     qxsf_workspacesretrieveviewnames(id) / qxsf_wsretrieveviewnames(id),
 //     qxsf_workspacefiles(id) and qxsf_wspathastable(id). The id is a number or a "?" marker;
-//     it goes in bound. On both engines, the list query of the file manager,
+//     it goes in bound. On both engines, a statement naming one of them loses "dbo.", Oracle's
+//     TABLE(...) wrapper and "FROM DUAL", and the list query of the file manager,
 //     "SELECT <columns> FROM qxsf_workspacefiles(id) [WHERE ...] [ORDER BY ...]", reads Files
 //     itself (WHERE WID = id), so that its rows can be updated as those of a view over Files;
 //   - a procedure supplier: on SQLite, qxsp_workspacesinsertfileinto and

@@ -155,6 +155,7 @@ TEST_P(WorkspaceObjectsTest, TreeViewNamesAndPathAnswerAsTheServerFunctions) {
   const Case cases[] = {
       {QStringLiteral("select dbo.QXSF_WorkspacesRetrieveTree(0) as xml"), {}, {whole}},
       {QStringLiteral("select QXSF_WorkspacesRetrieveTree(?) as xml"), {team}, {teamNode}},
+      {QStringLiteral("select QXSF_WorkspacesRetrieveTree(0) as xml FROM DUAL"), {}, {whole}},
       {QStringLiteral("select dbo.QXSF_WorkspacesRetrieveTree(999) as xml"), {}, {QString()}},
       {QStringLiteral("SELECT ViewName From dbo.QXSF_WorkspacesRetrieveViewNames(%1) WHERE TableName='Files'").arg(alpha),
        {}, {viewName}},
