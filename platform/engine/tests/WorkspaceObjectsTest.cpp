@@ -174,6 +174,12 @@ TEST_P(WorkspaceObjectsTest, TreeViewNamesAndPathAnswerAsTheServerFunctions) {
       {QStringLiteral("SELECT Name FROM %1 WHERE Name = ? OR Name = 'a.txt' ORDER BY Name").arg(viewName),
        {QStringLiteral("beta.txt")},
        {QStringLiteral("beta.txt")}},
+      {QStringLiteral("SELECT Name FROM qxsf_workspacefiles(?) WHERE Name <> ? ORDER BY Name"),
+       {alpha, QStringLiteral("alpha.txt")},
+       {QStringLiteral("beta.txt")}},
+      // Names inside literals and markers of the caller's own stay as they are.
+      {QStringLiteral("SELECT 'dbo.qxsf_workspacefiles(1)' || ? AS t"), {QStringLiteral("?")},
+       {QStringLiteral("dbo.qxsf_workspacefiles(1)?")}},
       {QStringLiteral("SELECT f.Name FROM dbo.qxsf_workspacefiles(%1) f ORDER BY 1").arg(master),
        {},
        {QStringLiteral("a.txt"), QStringLiteral("images\\logo.png")}},
