@@ -292,7 +292,7 @@ TEST_P(WorkspaceObjectsTest, FileProceduresAnswerWithTheServersResults) {
 }
 
 TEST_P(WorkspaceObjectsTest, AnUnknownProcedureIsNotFound) {
-  for (const QString name : {QStringLiteral("dbo.QXSP_WorkspacesRenameFile"), QStringLiteral("other.QXSP_WorkspacesDeleteFile")}) {
+  for (const QString& name : {QStringLiteral("dbo.QXSP_WorkspacesRenameFile"), QStringLiteral("other.QXSP_WorkspacesDeleteFile")}) {
     auto cmd = com::makePtr<ado::Command>();
     cmd->setConnection(conn);
     cmd->setCommandText(name);
