@@ -211,8 +211,6 @@ void Command::open(Recordset* rs, qint32 cursorType, qint32 lockType, const QVar
                         m_conn->dataSource().providerName());
 
   if (type & adCmdStoredProc) {
-    if (m_conn->providerKind() != ProviderKind::PostgreSQL)
-      raiseAdo(adErrFeatureNotAvailable, kClass, QStringLiteral("(stored procedures need a PostgreSQL database)"));
     const ProcedureInfo info = m_conn->procedure(m_text);
     if (m_parameters->list().isEmpty()) refreshParameters();
     com::Ptr<Command> self(this);
@@ -222,6 +220,11 @@ void Command::open(Recordset* rs, qint32 cursorType, qint32 lockType, const QVar
         [self, c, info, values](qint64* aff, bool) -> std::unique_ptr<RowSource> {
           ProcedureCall call;
           call.inputs = procedureInputs(info, self->m_parameters->list(), values);
+          if (info.body) {  // a supplied procedure: outputs only, no rows
+            assignOutputs(info, self->m_parameters->list(), info.body(*c, call));
+            if (aff) *aff = -1;
+            return nullptr;
+          }
           auto q = std::make_unique<QSqlQuery>(c->database());
           bool rows = false;
           const ProcedureResult r = callProcedure(*c, info, call, *q, &rows);
@@ -252,7 +255,7 @@ void Command::open(Recordset* rs, qint32 cursorType, qint32 lockType, const QVar
 }
 
 bool Command::fillsParametersOnDemand() const {
-  return m_type == adCmdStoredProc && m_conn && m_conn->isOpen() && m_conn->providerKind() == ProviderKind::PostgreSQL;
+  return m_type == adCmdStoredProc && m_conn && m_conn->isOpen();
 }
 
 void Command::refreshParameters() {
@@ -260,10 +263,9 @@ void Command::refreshParameters() {
   m_conn->requireOpen(kClass);
   if (m_type != adCmdStoredProc)
     raiseAdo(adErrFeatureNotAvailable, kClass, QStringLiteral("(only a stored procedure's parameters can be read)"));
-  if (m_conn->providerKind() != ProviderKind::PostgreSQL)
-    raiseAdo(adErrFeatureNotAvailable, kClass, QStringLiteral("(stored procedures need a PostgreSQL database)"));
   const ProcedureInfo& info = m_conn->procedure(m_text);
-  const bool sqlServer = m_conn->dialect() == Dialect::SqlServer;
+  // Supplied procedures (SQLite) stand in for the SQL Server's: described in its form.
+  const bool sqlServer = m_conn->dialect() == Dialect::SqlServer || m_conn->providerKind() == ProviderKind::SQLite;
   QList<com::Ptr<Parameter>> list;
   auto make = [&](const QString& name, DataType type, ParameterDirection direction) {
     auto p = com::makePtr<Parameter>();

@@ -12,7 +12,9 @@
 // are matched to the procedure's arguments by position; with the SQL Server dialect the first
 // parameter is the return value (adParamReturnValue, 0 when the procedure returns none). After
 // Execute the output and input-output parameters hold the procedure's results. A function
-// returning a set of rows gives them as the recordset. SQLite has no stored procedures (3251).
+// returning a set of rows gives them as the recordset. On SQLite only the procedures a layer
+// above supplies exist (Procedure.h), described in the SQL Server form (return value first);
+// any other name raises the provider's "could not find" error.
 #include "platform/com/Object.h"
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/Connection.h"

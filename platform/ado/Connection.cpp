@@ -464,7 +464,8 @@ const ProcedureInfo& Connection::procedure(const QString& name) {
   requireOpen(kClass);
   const QString key = name.toLower();
   if (ProcedureInfo* p = m_procedures.value(key)) return *p;
-  auto* info = new ProcedureInfo(describeProcedure(*this, name));
+  auto* info = new ProcedureInfo(m_source.kind == ProviderKind::SQLite ? suppliedProcedure(*this, name)
+                                                                      : describeProcedure(*this, name));
   m_procedures.insert(key, info);
   return *info;
 }

@@ -31,7 +31,43 @@ void splitName(const QString& full, QString* schema, QString* name) {
   if (schema->compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) schema->clear();
 }
 
+struct SupplierEntry {
+  int id;
+  ProcedureSupplier supplier;
+};
+
+QList<SupplierEntry>& suppliers() {
+  static QList<SupplierEntry> list;
+  return list;
+}
+
+[[noreturn]] void notFound(Connection& connection, const QString& fullName) {
+  throw com::ComError(provider::DB_E_ERRORSINCOMMAND,
+                      QStringLiteral("Could not find stored procedure '%1'.").arg(fullName),
+                      connection.dataSource().providerName());
+}
+
 }  // namespace
+
+int addProcedureSupplier(ProcedureSupplier supplier) {
+  static int next = 0;
+  const int id = ++next;
+  suppliers().push_back({id, std::move(supplier)});
+  return id;
+}
+
+void removeProcedureSupplier(int id) {
+  suppliers().removeIf([id](const SupplierEntry& e) { return e.id == id; });
+}
+
+ProcedureInfo suppliedProcedure(Connection& connection, const QString& fullName) {
+  const QList<SupplierEntry> list = suppliers();  // a copy: a supplier may remove itself
+  for (const SupplierEntry& e : list)
+    if (std::optional<ProcedureInfo> info = e.supplier(connection, fullName)) {
+      if (info->body) return *info;
+    }
+  notFound(connection, fullName);
+}
 
 ProcedureInfo describeProcedure(Connection& connection, const QString& fullName) {
   QString schema, name;
@@ -49,10 +85,7 @@ ProcedureInfo describeProcedure(Connection& connection, const QString& fullName)
       {name, schema, schema},
       nullptr};
   connection.runNative(q, lookup);
-  if (!q.next())
-    throw com::ComError(provider::DB_E_ERRORSINCOMMAND,
-                        QStringLiteral("Could not find stored procedure '%1'.").arg(fullName),
-                        connection.dataSource().providerName());
+  if (!q.next()) notFound(connection, fullName);
   ProcedureInfo info;
   info.schema = q.value(0).toString();
   info.name = q.value(1).toString();

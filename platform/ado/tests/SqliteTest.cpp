@@ -1,6 +1,9 @@
 // What only the SQLite provider does: files that are missing, not databases, or read-only.
 #include "platform/ado/AdoError.h"
+#include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Parameter.h"
+#include "platform/ado/Procedure.h"
 #include "platform/ado/Recordset.h"
 
 #include "platform/com/ComError.h"
@@ -102,3 +105,52 @@ TEST(SqliteProvider, MembersNotOfferedRaise438) {
     }
   }
 }
+
+namespace {
+
+TEST(SqliteProvider, StoredProceduresOnlyAsALayerAboveSuppliesThem) {
+  auto c = Connection::open(QStringLiteral("Data Source=:memory:"));
+  // "dbo.twice": one input, one output (twice the input).
+  const int id = addProcedureSupplier([](Connection&, const QString& name) -> std::optional<ProcedureInfo> {
+    if (name.compare(QStringLiteral("dbo.twice"), Qt::CaseInsensitive) != 0) return std::nullopt;
+    ProcedureInfo info;
+    info.name = QStringLiteral("twice");
+    info.arguments = {{QStringLiteral("p_in"), adInteger, adParamInput}, {QStringLiteral("p_out"), adInteger, adParamOutput}};
+    info.body = [](Connection&, const ProcedureCall& call) {
+      ProcedureResult r;
+      r.outputs << call.inputs.value(0).toInt() * 2;
+      return r;
+    };
+    return info;
+  });
+  const auto run = [&](const QString& name) {
+    auto cmd = qx::com::makePtr<Command>();
+    cmd->setConnection(c);
+    cmd->setCommandText(name);
+    cmd->setCommandType(adCmdStoredProc);
+    const qx::com::Ptr<Parameters> params = cmd->Parameters().ptr<Parameters>();
+    params->Refresh();
+    // Described in the SQL Server form: the return value first.
+    EXPECT_EQ(params->list().size(), 3);
+    if (params->list().size() != 3) return QVariant();
+    EXPECT_EQ(params->list()[0]->Direction(), adParamReturnValue);
+    params->list()[1]->setValue(21);
+    cmd->execute({}, nullptr, adExecuteNoRecords);
+    EXPECT_EQ(params->list()[0]->Value().toInt(), 0);
+    return params->list()[2]->Value();
+  };
+  EXPECT_EQ(run(QStringLiteral("DBO.TWICE")).toInt(), 42);
+  QString why;
+  try {
+    run(QStringLiteral("dbo.thrice"));
+  } catch (const qx::com::ComError& e) {
+    why = e.description();
+  }
+  EXPECT_TRUE(why.contains(QStringLiteral("Could not find stored procedure"))) << why.toStdString();
+  removeProcedureSupplier(id);
+  // Removed: a fresh connection no longer finds it.
+  c = Connection::open(QStringLiteral("Data Source=:memory:"));
+  EXPECT_THROW(run(QStringLiteral("dbo.twice")), qx::com::ComError);
+}
+
+}  // namespace

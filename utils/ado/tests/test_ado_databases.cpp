@@ -104,6 +104,21 @@ TEST_F(SampleTest, RepositoryKindsAsTheTablesTellThem) {
   EXPECT_EQ(ado->QX_ADO_GetDatabaseVersion(cs), QXET_UNABLETOOPEN);
 }
 
+TEST_F(SampleTest, WorkspacePathOfTheSampleFile) {
+  // The sample's second workspace lies under Master; its id as the file has it.
+  auto c = qx::ado::Connection::open(cs);
+  const qint32 proposal =
+      c->execute(QStringLiteral("SELECT WID FROM Workspace WHERE Name = ?"), {QStringLiteral("Returns Proposal")})
+          ->value(0)
+          .toInt();
+  c->Close();
+  ASSERT_GT(proposal, 0);
+  EXPECT_EQ(ado->QX_ADO_GetWSPathAsString(proposal, QStringLiteral("514|") + cs),
+            QStringLiteral("Master \\ Returns Proposal"));
+  EXPECT_EQ(ado->QX_ADO_GetWSPathAsString(1, cs), QStringLiteral("Master"));
+  EXPECT_EQ(ado->QX_ADO_GetWSPathAsString(999, cs), QString());
+}
+
 TEST_F(SampleTest, LoginTestAndExclusiveAccess) {
   qint32 type = 512;
   EXPECT_TRUE(ado->QX_ADO_IsUserPasswordOK(cs, type));
