@@ -8,6 +8,7 @@
 #include "bench/BenchSmoke.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
 
 #include <QApplication>
 #include <QTextCursor>
@@ -28,15 +29,33 @@ class NoDockCalls : public DisplayCalls {
   qx::ui::ImageManagerIcons* MainIcons() override { return nullptr; }
 };
 
+// The program's string library is not registered in a benchmark: a small one stands in.
+class BenchStrings : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("Text %1").arg(id); }
+};
+
 void LogTextAgainstTextEdit(benchmark::State& state) {
+  qx::com::registerClass(QStringLiteral("QXXRes.Resource"), [] { return qx::com::Ptr<qx::com::Object>(new BenchStrings); },
+                         {}, qx::com::Instancing::GlobalMultiUse);
   const int lines = qx::bench::scaled(20000, 50);
   auto previous = setDisplayCalls(std::make_shared<NoDockCalls>());
   using Clock = std::chrono::steady_clock;
   double logSeconds = 0, editSeconds = 0;
   for (auto _ : state) {
     auto display = qx::com::makePtr<QXDisplay>();
-    display->StartLog(QStringLiteral("Bench"), QString(), 0, -1, 1);
-    frmDisplay* form = display->currentWindow();
+    frmDisplay* form = nullptr;
+    try {
+      frmDisplay probe;
+    } catch (const qx::com::ComError& e) {
+      state.SkipWithError(e.description().toStdString().c_str());
+      break;
+    }
+    if (display->StartLog(QStringLiteral("Bench"), QString(), 0, -1, 1) != 0 || !(form = display->currentWindow())) {
+      state.SkipWithError("the log window could not be started");
+      break;
+    }
     form->resize(500, 400);
     form->show();
     QTextEdit edit;
@@ -66,6 +85,8 @@ void LogTextAgainstTextEdit(benchmark::State& state) {
 BENCHMARK(LogTextAgainstTextEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+#include "bench_display.moc"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
