@@ -8,6 +8,7 @@
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Variant.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/richtext/RichText.h"
@@ -291,6 +292,29 @@ void QXDisplay::StopGrid(qint32 bShow) {
   }
   skipOnError([&] { stopDocked(bShow); });
   m_window = nullptr;
+}
+
+bool QXDisplay::HideGridColumns(QVariant& r_lngColNumbers) {
+  try {
+    if (!r_lngColNumbers.canConvert<qx::com::SafeArray>()) qx::com::raiseError(qx::com::TypeMismatch);
+    const qx::com::SafeArray columns = r_lngColNumbers.value<qx::com::SafeArray>();
+    if (columns.dimensions() != 1) qx::com::raiseError(qx::com::TypeMismatch);
+    frmDisplay& form = window();
+    for (int i = columns.lbound(); i <= columns.ubound(); ++i) {
+      bool ok = false;
+      const qint32 col = columns.values.at(i - columns.lbound()).toInt(&ok);
+      if (!ok) qx::com::raiseError(qx::com::TypeMismatch);
+      form.fgGrid()->put_ColHidden(col, true);
+      QString header;
+      GetGridTextAt(0, col, header);
+      if (header == u"ddid") form.setDDIDCol(col);
+      else if (header == u"class") form.setClassCol(col);
+      else if (header == u"type") form.setTypeCol(col);
+    }
+    return true;
+  } catch (const qx::com::ComError&) {
+    return false;
+  }
 }
 
 void QXDisplay::SetGridContext(qint32 v_lngGridContext) { window().setGridContext(v_lngGridContext); }

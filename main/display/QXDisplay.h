@@ -56,6 +56,9 @@ class QXDisplay : public qx::com::Object {
   Q_INVOKABLE void SetGridFont(const QString&, qint32, bool) {}
   Q_INVOKABLE void SetGridStyle(bool, bool, bool, bool) {}
   Q_INVOKABLE void SetGridColor(qint32, bool) {}
+  // Hides the listed grid columns (an array of column numbers, by reference) and makes those
+  // titled "ddid", "class" and "type" the form's id, class and type columns; False on an error.
+  Q_INVOKABLE bool HideGridColumns(QVariant& r_lngColNumbers);
   Q_INVOKABLE void SetGridContext(qint32 v_lngGridContext);
   Q_INVOKABLE void SetGridDataAt(qint32 Row, qint32 Col, const QString& Text);
   Q_INVOKABLE void Grid_AutoSizeCols();

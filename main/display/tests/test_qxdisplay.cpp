@@ -375,6 +375,45 @@ TEST_F(QXDisplayTest, NoOpMembersAcceptTheirArgumentsAndChangeNothing) {
   EXPECT_THROW(call(idle, "Grid_AutoSizeRows"), qx::com::ComError);
 }
 
+TEST_F(QXDisplayTest, HideGridColumnsHidesAndNamesTheIdColumns) {
+  const Obj d = newDisplay();
+  ASSERT_EQ(startGrid(d, QStringLiteral("Hidden"), 1), 0);
+  const QStringList titles = {QString(), QStringLiteral("ddid"), QStringLiteral("class"), QStringLiteral("type"),
+                              QStringLiteral("Name")};
+  for (int c = 0; c < titles.size(); ++c) call(d, "SetGridTextAt", {0, c, titles[c]});
+  frmDisplay* form = as(d)->currentWindow();
+  qx::ui::Grid* grid = form->fgGrid();
+  struct Row {
+    const char* what;
+    qx::com::SafeArray columns;
+    bool result;
+    QList<bool> hidden;  // columns 0 to 4 afterwards
+    qint32 ddid, cls, type;
+  };
+  const QList<Row> rows = {
+      {"the three id columns, from 1", qx::com::SafeArray({1, 2, 3}, 1), true, {false, true, true, true, false}, 1, 2, 3},
+      {"a plain column", qx::com::SafeArray({4}), true, {false, false, false, false, true}, 0, 0, 0},
+      {"a column outside the grid", qx::com::SafeArray({4, 9}), false, {false, false, false, false, true}, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (int c = 0; c < 5; ++c) grid->put_ColHidden(c, false);
+    form->setDDIDCol(0);
+    form->setClassCol(0);
+    form->setTypeCol(0);
+    QVariant columns = QVariant::fromValue(r.columns);
+    EXPECT_EQ(call(d, "HideGridColumns", {qx::com::byRef(columns)}).toBool(), r.result);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(grid->ColHidden(c), r.hidden[c]) << c;
+    EXPECT_EQ(form->DDIDCol(), r.ddid);
+    EXPECT_EQ(form->ClassCol(), r.cls);
+    EXPECT_EQ(form->TypeCol(), r.type);
+  }
+  QVariant none = QString();
+  EXPECT_FALSE(call(d, "HideGridColumns", {qx::com::byRef(none)}).toBool()) << "no array";
+  QVariant columns = QVariant::fromValue(qx::com::SafeArray({1}));
+  EXPECT_FALSE(call(newDisplay(), "HideGridColumns", {qx::com::byRef(columns)}).toBool()) << "no window";
+}
+
 TEST_F(QXDisplayTest, SaveTextAsWritesPlainText) {
   QTemporaryDir dir;
   const Obj d = newDisplay();
