@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cstdio>
 
@@ -48,6 +49,11 @@ QStringList registerProgram(const QString& executable) {
   // that the folder is everything up to the last separator.
   if (const LSTATUS st = registerLocalServer(QStringLiteral("QXModeler.Application"), executable); st != ERROR_SUCCESS)
     failures.append(QStringLiteral("QXModeler.Application: registration failed (%1)").arg(st));
+  // The output window class, served by the same program.
+  if (const LSTATUS st = registerLocalServer(QStringLiteral("QXModeler.QXDisplay"), executable,
+                                             QUuid(QStringLiteral("{F1D890E1-2984-11D3-A9A4-004095D1A003}")));
+      st != ERROR_SUCCESS)
+    failures.append(QStringLiteral("QXModeler.QXDisplay: registration failed (%1)").arg(st));
   HKEY key = 0;
   LSTATUS st = RegCreateKey(HKEY_LOCAL_MACHINE,
                             QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe"), &key);

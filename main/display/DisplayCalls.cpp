@@ -1,0 +1,71 @@
+#include "main/display/DisplayCalls.h"
+
+#include "main/commandbars/QXToolbar.h"
+#include "main/infrastructure/EngineCalls.h"
+#include "main/macros/IQXImf.h"
+#include "main/objectmodel/NotificationShell.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/commandbars/CommandBars.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace qx::main {
+
+QXDockSystem* DisplayCalls::Dock() {
+  QXDockSystem* dock = shellCalls().MainDock();
+  if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return dock;
+}
+
+QWidget* DisplayCalls::MainWindow() {
+  // The main window's class stands on the shell's floor: it is found by its class name.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("qx::main::FQXMain")) return w;
+  return nullptr;
+}
+
+qx::ui::ImageManagerIcons* DisplayCalls::MainIcons() {
+  QXToolbar* toolbar = shellCalls().MainToolbar();
+  if (!toolbar || !toolbar->m_objToolBar()) return nullptr;
+  return toolbar->m_objToolBar()->Icons();
+}
+
+void DisplayCalls::SetPendingSelection(qint32 major, qint32 minor, qint32 id) {
+  notificationShell().SetPendingSelection(major, minor, id);
+}
+
+void DisplayCalls::SetPendingRefBy(qint32 id) { notificationShell().SetPendingRefBy(id); }
+
+qint32 DisplayCalls::DoubleByteVersion() {
+  QVariant version = 0;
+  qx::com::call(CreateIQXImf(), "QXIsDoubleByteVersion", {qx::com::byRef(version)});
+  return version.toInt();
+}
+
+qx::com::Ptr<qx::com::Object> DisplayCalls::NewApplication() {
+  return qx::com::createObject(QStringLiteral("QXModeler.Application"));
+}
+
+void DisplayCalls::DoEvents() { QCoreApplication::processEvents(); }
+
+namespace {
+std::shared_ptr<DisplayCalls>& installed() {
+  static std::shared_ptr<DisplayCalls> calls = std::make_shared<DisplayCalls>();
+  return calls;
+}
+}  // namespace
+
+DisplayCalls& displayCalls() { return *installed(); }
+
+std::shared_ptr<DisplayCalls> setDisplayCalls(std::shared_ptr<DisplayCalls> calls) {
+  std::shared_ptr<DisplayCalls> previous = installed();
+  installed() = calls ? std::move(calls) : std::make_shared<DisplayCalls>();
+  return previous;
+}
+
+}  // namespace qx::main

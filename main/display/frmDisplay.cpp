@@ -1,0 +1,523 @@
+#include "main/display/frmDisplay.h"
+
+#include "main/display/DisplayCalls.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/grid/Grid.h"
+#include "platform/ui/grid/GridView.h"
+#include "platform/ui/richtext/RichText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace qx::main {
+namespace {
+
+constexpr char kFormClass[] = "frmDisplay";
+constexpr qint32 kStringClose = 285;
+constexpr qint32 kStringMenuSave = 286;
+constexpr qint32 kStringMenuPrint = 287;
+constexpr qint32 kStringCopy = 288;
+constexpr qint32 kStringPopupSave = 297;
+constexpr qint32 kStringPopupPrint = 298;
+constexpr qint32 kStringAlternativeView = 741;
+constexpr char kUserInterface[] = "User Interface";
+constexpr qint32 kKeyContextMenu = 93;
+constexpr qint32 kKeyC = 67;
+constexpr qint32 kKeyEnter = 13;
+// Sizes of the modal window's Close button and grip, from their twips (15 twips a pixel).
+constexpr int kGripInset = 12;      // 180 twips
+constexpr int kButtonFromBottom = 31;  // 465 twips
+constexpr int kButtonMargin = 10;   // 150 twips
+
+constexpr qint32 rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr qint32 kDefaultAlternate = rgb(255, 248, 231);
+constexpr qint32 kWhite = rgb(255, 255, 255);
+constexpr qint32 kSystemColour = qint32(0x80000002);
+
+QList<QPointer<frmDisplay>>& liveForms() {
+  static QList<QPointer<frmDisplay>> forms;
+  return forms;
+}
+
+// Runs a step whose failure ends it quietly (the form reports nothing).
+void quietly(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+QString readSetting(const QString& section, const QString& key, const QString& fallback) {
+  return qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadSetting", {QString(), section, key, fallback}).toString();
+}
+
+// A decimal whole number as the key's parts hold it (spaces around it allowed).
+bool wholeNumber(const QString& text, qint32& value) {
+  bool ok = false;
+  value = text.trimmed().toInt(&ok);
+  return ok;
+}
+
+}  // namespace
+
+QList<frmDisplay*> displayForms() {
+  QList<frmDisplay*> forms;
+  for (const QPointer<frmDisplay>& f : std::as_const(liveForms()))
+    if (f) forms << f.data();
+  return forms;
+}
+
+frmDisplay::frmDisplay(QWidget* parent) : QWidget(parent) {
+  setProperty(qx::ui::kWindowClassProperty, QString::fromLatin1(kFormClass));
+  setAttribute(Qt::WA_DeleteOnClose);
+  liveForms().removeAll(QPointer<frmDisplay>());
+  liveForms().append(this);
+
+  m_bars = qx::com::makePtr<qx::ui::CommandBars>();
+  m_barsHost = new QMainWindow(this);
+  m_barsHost->setWindowFlags(Qt::Widget);  // a QMainWindow is made a window of its own otherwise
+  m_client = new QWidget;
+  m_barsHost->setCentralWidget(m_client);
+  m_client->installEventFilter(this);
+  m_rtf = qx::com::makePtr<qx::ui::RichText>(m_client);
+  m_rtf->widget()->setObjectName(QStringLiteral("RTFBox"));
+  m_grid = qx::com::makePtr<qx::ui::Grid>();
+  m_gridView = new qx::ui::GridView(m_grid.get(), m_client);
+  m_gridView->setObjectName(QStringLiteral("fgGrid"));
+  m_gridView->hide();
+  m_close = new QPushButton(QStringLiteral("&Close"), m_client);
+  m_close->setObjectName(QStringLiteral("cmdClose"));
+  m_close->hide();
+  m_grip = new QSizeGrip(m_client);
+  m_grip->setObjectName(QStringLiteral("picResize"));
+  m_grip->hide();
+  connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+
+  // The grid's notifications.
+  connect(m_grid.get(), &qx::ui::Grid::Click, this, [this] { reportSelection(); });
+  connect(m_grid.get(), &qx::ui::Grid::RowColChange, this, [this] { reportSelection(); });
+  connect(m_grid.get(), &qx::ui::Grid::DblClick, this, [this] { openCurrentObject(); });
+  connect(m_grid.get(), &qx::ui::Grid::MouseUp, this,
+          [this](qint16& button, qint16&, float&, float&) {
+            if (button == 2) BuildDisplayPopup();
+          });
+  connect(m_grid.get(), &qx::ui::Grid::KeyUp, this, [this](qint16& key, qint16&) {
+    if (key == kKeyEnter) openCurrentObject();
+    else if (key == kKeyContextMenu && m_grid->Row() >= 1) BuildDisplayPopup();
+  });
+  // The text view's notifications.
+  connect(m_rtf.get(), &qx::ui::RichText::MouseUp, this, [this](qint16 button, qint16, float, float) {
+    if (button == 2) BuildDisplayPopup();
+  });
+  connect(m_rtf.get(), &qx::ui::RichText::KeyDown, this, [this](qint16& key, qint16& shift) {
+    if (key == kKeyContextMenu) BuildDisplayPopup();
+    else if (key == kKeyC && shift != 0) copyText();
+  });
+
+  Form_Initialize();
+  Form_Load();
+}
+
+frmDisplay::~frmDisplay() {
+  liveForms().removeAll(QPointer<frmDisplay>(this));
+  liveForms().removeAll(QPointer<frmDisplay>());
+  m_bars->detach();
+}
+
+qint32 frmDisplay::hWnd() const { return qint32(qx::ui::handleOf(const_cast<frmDisplay*>(this))); }
+
+void frmDisplay::Form_Initialize() {
+  m_displayType = LogWindow;
+  frmDisplay_ConfigureForLocalisation();
+  quietly([this] {
+    if (readSetting(MainSection(), QStringLiteral("PreviousReportGridMode"), QStringLiteral("F")) == u"T")
+      qx::com::put(m_grid.get(), "ReportMode", 1);
+  });
+}
+
+void frmDisplay::Form_Load() {
+  quietly([this] {
+    qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
+                  {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
+  });
+  m_alternativeView = false;
+  qx::ui::CommandBarControls* controls = m_bars->ActiveMenuBar()->Controls();
+  controls->Add(qx::ui::ControlButton, CmdSave, LocalString(kStringMenuSave));
+  controls->Add(qx::ui::ControlButton, CmdPrint, LocalString(kStringMenuPrint));
+  controls->Add(qx::ui::ControlButton, CmdAlternativeView, LocalString(kStringAlternativeView))->setVisible(false);
+  controls->Add(qx::ui::ControlButton, CmdCopy, LocalString(kStringCopy))->setBeginGroup(true);
+  controls->Add(qx::ui::ControlCustom, CmdLabel, QString());
+  // The form's commands show the main window's icons.
+  if (qx::ui::ImageManagerIcons* icons = displayCalls().MainIcons()) m_bars->setIcons(icons);
+  m_bars->StatusBar()->setVisible(false);  // the form's bars are its menu bar only
+  m_bars->attach(m_barsHost);
+  m_barsHost->setVisible(true);
+  qx::com::connectEvent(m_bars.get(), &qx::ui::CommandBars::Execute, this, [this](qx::com::ObjectRef control) {
+    if (auto* c = qobject_cast<qx::ui::CommandBarControl*>(control.get())) CommandBars_Execute(c->Id());
+  });
+}
+
+void frmDisplay::frmDisplay_ConfigureForLocalisation() {
+  const QString caption = LocalString(kStringClose);
+  if (!caption.isEmpty()) m_close->setText(caption);
+}
+
+void frmDisplay::setDisplayType(qint16 type) {
+  qx::ui::CommandBar* menu = m_bars->ActiveMenuBar();
+  qx::ui::CommandBarControl* copy = menu->FindControl(QVariant(), CmdCopy);
+  qx::ui::CommandBarControl* alternative = menu->FindControl(QVariant(), CmdAlternativeView);
+  m_displayType = type;
+  m_alternateRows = QStringLiteral("Y");
+  quietly([this] { m_alternateRows = readSetting(QString::fromLatin1(kUserInterface), QStringLiteral("ShowAlternateRows"), QStringLiteral("Y")); });
+  if (type != GridWindow) {
+    m_rtf->widget()->show();
+    m_gridView->hide();
+    if (copy) copy->setVisible(true);
+    if (alternative) alternative->setVisible(false);
+  } else {
+    m_rtf->widget()->hide();
+    m_gridView->show();
+    alternateRowColour();
+    if (copy) copy->setVisible(false);
+    if (alternative) alternative->setVisible(true);
+  }
+}
+
+void frmDisplay::alternateRowColour() {
+  if (m_alternateRows == u"Y") {
+    m_grid->setBackColorAlternate(kDefaultAlternate);
+    GetColorFromIniFile();
+  } else {
+    m_grid->setBackColorAlternate(kWhite);
+  }
+}
+
+QVariant frmDisplay::GetColorFromIniFile() {
+  QVariant buffer = QString(255, QLatin1Char(' '));
+  quietly([&] {
+    qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadSettingNTS",
+                  {QString::fromLatin1(kUserInterface), QStringLiteral("SetAlternateRowColorRGB"), QString(),
+                   qx::com::byRef(buffer), 255, QString()});
+  });
+  QString value = buffer.toString();
+  const qsizetype nul = value.indexOf(QChar(0));
+  if (nul >= 0) value.truncate(nul);
+  value = value.toLower();
+  qint32 colour = kDefaultAlternate;
+  if (!value.isEmpty()) {
+    const QStringList parts = value.split(QLatin1Char(','));
+    qint32 r = 0, g = 0, b = 0;
+    if (parts.size() >= 3 && wholeNumber(parts[0], r) && wholeNumber(parts[1], g) && wholeNumber(parts[2], b))
+      colour = rgb(r & 0xFF, g & 0xFF, b & 0xFF);
+  }
+  m_grid->setBackColorAlternate(colour);
+  return QVariant();
+}
+
+QVariant frmDisplay::Grid_AutoSizeCols() {
+  m_grid->setAutoSizeMode(0);
+  m_grid->AutoSize(0, m_grid->Cols() - 1);
+  return QVariant();
+}
+
+QVariant frmDisplay::Grid_AutoSizeRows() {
+  m_grid->setAutoSizeMode(1);
+  m_grid->AutoSize(0, m_grid->Cols() - 1);
+  return QVariant();
+}
+
+// ---- frame and layout ------------------------------------------------------------------
+
+void frmDisplay::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!m_framed) {
+    m_framed = true;
+    applyFrame();
+  }
+}
+
+void frmDisplay::applyFrame() {
+  // Docked: no caption, system menu or border (the pane gives the frame); modal: a sizing
+  // frame with a Close button and a size grip.
+  m_close->setVisible(m_isModal);
+  m_grip->setVisible(m_isModal);
+  layoutControls();
+}
+
+void frmDisplay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_barsHost->setGeometry(rect());
+}
+
+bool frmDisplay::eventFilter(QObject* watched, QEvent* event) {
+  // The command bars' free client area changed size: lay the views out in it.
+  if (watched == m_client && event->type() == QEvent::Resize) layoutControls();
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmDisplay::layoutControls() {
+  const int width = m_client->width(), height = m_client->height();
+  int reserve = 0;
+  if (m_isModal) {
+    const QSize grip = m_grip->sizeHint();
+    m_grip->setGeometry(width - kGripInset, height - kGripInset, grip.width(), grip.height());
+    m_close->adjustSize();
+    m_close->move(m_grip->x() - m_close->width(), height - kButtonFromBottom);
+    reserve = height - m_close->y() + kButtonMargin;
+  }
+  const QRect area(1, 1, qMax(0, width - 2), qMax(0, height - 2 - reserve));
+  m_rtf->widget()->setGeometry(area);
+  m_gridView->setGeometry(area);
+}
+
+void frmDisplay::showModal(QWidget* owner) {
+  setParent(owner, Qt::Dialog);
+  setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  m_modalLoop = &loop;
+  show();
+  loop.exec();
+  // The form has closed; it deletes itself (it may be gone already): nothing of it is used.
+}
+
+void frmDisplay::closeEvent(QCloseEvent* event) {
+  m_alternativeView = false;
+  m_unloaded = true;
+  if (m_modalLoop) m_modalLoop->quit();
+  m_modalLoop = nullptr;
+  QWidget::closeEvent(event);
+}
+
+void frmDisplay::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_C && (event->modifiers() & Qt::ShiftModifier) && m_rtf->widget()->isVisible())
+    copyText();
+  QWidget::keyReleaseEvent(event);
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+void frmDisplay::CommandBars_Execute(qint32 id) {
+  switch (id) {
+    case CmdSave:
+      // The export of texts and grids to files is not part of these windows yet.
+      break;
+    case CmdPrint:
+      printDisplay();
+      break;
+    case CmdCopy:
+      if (m_displayType == GridWindow) quietly([this] { m_grid->CopySelection(); });
+      else copyText();
+      break;
+    case CmdAlternativeView:
+      if (m_alternativeView) {
+        alternativeViewOff();
+      } else {
+        alternativeViewOn();
+        alternativeViewOff();
+        alternativeViewOn();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+qx::ui::CommandBar* frmDisplay::buildDisplayPopup() {
+  qx::ui::CommandBar* popup = m_bars->Add(QStringLiteral("Popup"), qx::ui::BarPopup + 3);
+  qx::ui::CommandBarControls* controls = popup->Controls();
+  controls->Add(qx::ui::ControlButton, CmdSave, LocalString(kStringPopupSave));
+  controls->Add(qx::ui::ControlButton, CmdPrint, LocalString(kStringPopupPrint));
+  if (m_displayType != GridWindow)
+    controls->Add(qx::ui::ControlButton, CmdCopy, LocalString(kStringCopy))->setBeginGroup(true);
+  return popup;
+}
+
+void frmDisplay::BuildDisplayPopup() {
+  // Each step on its own: a failing step leaves the others.
+  qx::ui::CommandBar* popup = nullptr;
+  quietly([&] { popup = buildDisplayPopup(); });
+  if (popup) {
+    quietly([&] { popup->ShowPopup(); });
+    quietly([&] { popup->Delete(); });
+  }
+}
+
+void frmDisplay::copyText() {
+  quietly([this] {
+    QApplication::clipboard()->clear();
+    const QString text = m_rtf->SelLength() > 0 ? m_rtf->SelText() : m_rtf->Text();
+    QApplication::clipboard()->setText(text);
+  });
+}
+
+void frmDisplay::setPrintToFile(const QString& pdfPath) {
+  m_printFile = pdfPath;
+  m_grid->setPrintToFile(pdfPath);
+}
+
+void frmDisplay::printDisplay() {
+  if (m_displayType == GridWindow) printGrid();
+  else printLog();
+}
+
+void frmDisplay::printLog() {
+  quietly([this] {
+    QPrinter printer;
+    if (!m_printFile.isEmpty()) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(m_printFile);
+    } else {
+      QPrintDialog dialog(&printer, this);
+      if (dialog.exec() != QDialog::Accepted) return;  // a cancel ends the command
+    }
+    m_rtf->setSelLength(0);
+    // An empty line, then the view's text as its RTF gives it.
+    std::unique_ptr<QTextDocument> document(m_rtf->document()->clone());
+    QTextCursor cursor(document.get());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertBlock();
+    document->print(&printer);
+  });
+  restoreFocus(m_rtf->widget());
+}
+
+void frmDisplay::printGrid() {
+  if (m_printing) return;  // a second request while the print dialog is open
+  m_printing = true;
+  quietly([this] { m_grid->PrintGrid(windowTitle(), true); });
+  restoreFocus(m_gridView);
+  m_printing = false;
+}
+
+void frmDisplay::restoreFocus(QWidget* control) {
+  activateWindow();
+  if (control) control->setFocus();
+}
+
+// ---- the alternative view --------------------------------------------------------------
+
+void frmDisplay::alternativeViewOn() {
+  qx::ui::Grid* g = m_grid.get();
+  for (qint32 c = 0; c < g->Cols(); ++c)
+    if (g->ColHidden(c)) g->put_ColPosition(c, g->Cols() - 1);
+  if (g->Cols() > 0 && g->TextMatrix(0, 0).isEmpty()) {
+    g->put_ColPosition(0, g->Cols() - 1);
+    m_movedFirstCol = g->Cols() - 1;
+    g->put_ColHidden(m_movedFirstCol, true);
+  }
+  for (qint32 c = 0; c < g->Cols(); ++c) {
+    const QString title = g->Rows() > 0 ? g->TextMatrix(0, c) : QString();
+    if (title == u"ddid") m_ddidCol = c;
+    else if (title == u"class") m_classCol = c;
+    else if (title == u"type") m_typeCol = c;
+  }
+  m_savedFixedCols = g->FixedCols();
+  g->setFixedCols(0);
+  // The grid's look of the alternative view: no focus rectangle, whole-row highlight, no
+  // stretched last column, plain alternate rows, and every column flagged.
+  qx::com::put(g, "FocusRectMode", 0);
+  qx::com::put(g, "HighlightMode", 4);
+  qx::com::put(g, "ExtendLastCol", 0);
+  g->setBackColorAlternate(0);
+  for (qint32 c = 0; c < g->Cols(); ++c) g->put_ColFlag(c, true);
+  m_alternativeView = true;
+}
+
+void frmDisplay::alternativeViewOff() {
+  qx::ui::Grid* g = m_grid.get();
+  qx::com::put(g, "HighlightMode", 0);
+  qx::com::put(g, "FrameColor", kSystemColour);
+  if (m_movedFirstCol > 0 && m_movedFirstCol < g->Cols()) {
+    g->put_ColHidden(m_movedFirstCol, false);
+    g->put_ColPosition(m_movedFirstCol, 0);
+  }
+  g->setFixedCols(m_savedFixedCols);
+  alternateRowColour();
+  m_alternativeView = false;
+}
+
+// ---- the object of the current row -----------------------------------------------------
+
+bool frmDisplay::currentKey(qint32& id, qint32& itemClass, qint32& itemType) const {
+  const QString key = m_grid->Cell(qx::ui::CellData).toString();
+  const QStringList parts = key.split(QLatin1Char(','));
+  return parts.size() >= 3 && wholeNumber(parts[0], id) && wholeNumber(parts[1], itemClass) &&
+         wholeNumber(parts[2], itemType);
+}
+
+void frmDisplay::reportSelection() {
+  if (m_gridContext != 1) return;
+  quietly([this] {
+    qint32 id = 0, itemClass = 0, itemType = 0;
+    if (!currentKey(id, itemClass, itemType)) return;  // no object on this row
+    displayCalls().SetPendingSelection(itemClass, itemType, id);
+    displayCalls().SetPendingRefBy(id);
+  });
+}
+
+void frmDisplay::openCurrentObject() {
+  if (m_grid->MouseRow() < 1 || m_gridContext != 1) return;
+  quietly([this] {
+    const qx::com::Ptr<qx::com::Object> app = displayCalls().NewApplication();
+    const QVariant ency = qx::com::get(app, "Encyclopedia");
+    const QVariant readOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
+    qx::com::put(ency, "OpenObjectsAsReadOnly", false);
+    // From here on the setting is put back whatever happens.
+    try {
+      const QVariant imf = qx::com::call(app, "Interface", {QStringLiteral("IQXImf")});
+      qint32 id = 0, itemClass = 0, itemType = 0;
+      if (!currentKey(id, itemClass, itemType)) qx::com::raiseError(qx::com::TypeMismatch);
+      QVariant objectId = id;
+      if (itemClass == 1) {
+        QVariant handle = 0;
+        qx::com::call(imf, "QXOpenDiagram", {qx::com::byRef(objectId), qx::com::byRef(handle)});
+      } else if (itemClass == 2) {
+        QVariant diagramId = 0;
+        const QVariant rc =
+            qx::com::call(imf, "QXFindDiagramWithSymbolId", {qx::com::byRef(objectId), qx::com::byRef(diagramId)});
+        if (rc.toInt() == 0) {
+          const QVariant diagram = qx::com::call(ency, "GetDiagramById", {qx::com::byRef(diagramId)});
+          if (qx::com::toObjectRef(diagram)) {
+            if (qx::com::get(diagram, "Hidden").toBool()) qx::com::call(diagram, "Show");
+            else qx::com::call(diagram, "SetFocus");
+            const QVariant symbol = qx::com::call(diagram, "GetSymbolById", {qx::com::byRef(objectId)});
+            QVariant on = true;
+            qx::com::put(symbol, "Selected", on);
+          }
+        }
+      } else if (itemClass == 3) {
+        qx::com::call(imf, "QXEditDefinition", {id, 0});
+      }
+    } catch (const qx::com::ComError&) {
+      // The open failed: cleared, the setting still goes back.
+    }
+    qx::com::put(ency, "OpenObjectsAsReadOnly", readOnly);
+  });
+}
+
+}  // namespace qx::main
