@@ -13,6 +13,11 @@ namespace {
 
 QMutex g_reporterLock;
 constexpr const char* kDynamicEventSource = "qxDynamicEventSource";
+
+std::vector<EventSourceAdapter>& adapters() {
+  static std::vector<EventSourceAdapter> list;
+  return list;
+}
 EventErrorReporter g_reporter;
 
 // Receives every signal of a source (as QSignalSpy does: a QObject whose qt_metacall takes
@@ -136,16 +141,20 @@ void reportCurrentEventException(const QString& event) {
 
 void EventConnection::disconnect() { delete m_relay.data(); }
 
+void addEventSourceAdapter(EventSourceAdapter adapter) { adapters().push_back(std::move(adapter)); }
+
 namespace {
 
 // The source's own events when they are no signals (see Object::connectDynamicEvents); the
 // keeper is marked with its source so that disconnectEvents finds it.
-QObject* connectDynamic(QObject* source, QObject* context, EventHandler handler) {
-  auto* object = qobject_cast<Object*>(source);
-  if (!object) return nullptr;
-  QObject* keeper = object->connectDynamicEvents(context, std::move(handler));
-  if (keeper) keeper->setProperty(kDynamicEventSource, QVariant::fromValue(quintptr(source)));
-  return keeper;
+QObject* connectDynamic(QObject* source, QObject* context, const EventHandler& handler) {
+  for (const EventSourceAdapter& adapter : adapters()) {
+    if (QObject* keeper = adapter(source, context, handler)) {
+      keeper->setProperty(kDynamicEventSource, QVariant::fromValue(quintptr(source)));
+      return keeper;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace

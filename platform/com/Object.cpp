@@ -34,7 +34,6 @@ bool Object::invokeDynamic(const QString&, CallKind, QVariant* const*, int, cons
 }
 bool Object::hasDynamicMember(const QString&) const { return false; }
 QString Object::dynamicClassName() const { return QString(); }
-QObject* Object::connectDynamicEvents(QObject*, std::function<void(const QString&, QVariantList&)>) { return nullptr; }
 
 ObjectRef::ObjectRef(QObject* o) {
   if (auto* counted = qobject_cast<Object*>(o))

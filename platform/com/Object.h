@@ -28,7 +28,6 @@
 #include <QVariant>
 
 #include <atomic>
-#include <functional>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -61,11 +60,6 @@ class Object : public QObject {
                              const QVariant* value, QVariant& result);
   virtual bool hasDynamicMember(const QString& name) const;
   virtual QString dynamicClassName() const;
-  // Events that are no signals of this object (a proxy for an object in another process):
-  // connects handler to every event and returns the connection's keeper, a new child of context
-  // whose deletion ends it. Null (the default): the events are the object's signals.
-  virtual QObject* connectDynamicEvents(QObject* context,
-                                        std::function<void(const QString& event, QVariantList& args)> handler);
 
  private:
   mutable std::atomic<int> m_refs{0};

@@ -26,6 +26,15 @@ QDBusMessage methodCall(const ObjectAddress& address, const char* member) {
   return call;
 }
 
+// Proxies' events go to the remote object (registered when this library loads).
+const bool g_adapterInstalled = [] {
+  addEventSourceAdapter([](QObject* source, QObject* context, EventHandler handler) -> QObject* {
+    auto* proxy = qobject_cast<RemoteObject*>(source);
+    return proxy ? proxy->connectEvents(context, std::move(handler)) : nullptr;
+  });
+  return true;
+}();
+
 [[noreturn]] void disconnected() {
   throw ComError(RPC_E_DISCONNECTED, QStringLiteral("The object invoked has disconnected from its clients"));
 }
@@ -401,8 +410,7 @@ bool RemoteObject::hasDynamicMember(const QString&) const { return true; }
 
 QString RemoteObject::dynamicClassName() const { return m_address.className; }
 
-QObject* RemoteObject::connectDynamicEvents(QObject* context,
-                                            std::function<void(const QString& event, QVariantList& args)> handler) {
+QObject* RemoteObject::connectEvents(QObject* context, std::function<void(const QString& event, QVariantList& args)> handler) {
   if (!m_endpoint) disconnected();
   Ptr<Object> sink = makePtr<EventSink>(std::move(handler));
   PeerMapper mapper(m_endpoint, m_address.service, true);

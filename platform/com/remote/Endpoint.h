@@ -140,7 +140,7 @@ class Endpoint : public QObject {
 };
 
 // A proxy for an object of another process: calls by name go to it (Object's dynamic members),
-// className() gives the remote class, connectEvents / connectEventHandler advise it.
+// className() gives the remote class, qx::com::connectEvents / connectEventHandler advise it.
 class RemoteObject : public Object {
   Q_OBJECT
  public:
@@ -156,8 +156,8 @@ class RemoteObject : public Object {
                      QVariant& result) override;
   bool hasDynamicMember(const QString& name) const override;
   QString dynamicClassName() const override;
-  QObject* connectDynamicEvents(QObject* context,
-                                std::function<void(const QString& event, QVariantList& args)> handler) override;
+  // Advises the object: its events call handler (an event source adapter, see Events.h).
+  QObject* connectEvents(QObject* context, std::function<void(const QString& event, QVariantList& args)> handler);
 
  private:
   QPointer<Endpoint> m_endpoint;
