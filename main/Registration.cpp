@@ -46,8 +46,11 @@ QStringList registerProgram(const QString& executable) {
   QStringList failures;
   // The automation server is the program itself; its command is just the executable, so
   // that the folder is everything up to the last separator.
-  if (const LSTATUS st = registerLocalServer(QStringLiteral("QXModeler.Application"), executable); st != ERROR_SUCCESS)
-    failures.append(QStringLiteral("QXModeler.Application: registration failed (%1)").arg(st));
+  // Its creatable classes are served by the process that owns the bus name of the Application.
+  for (const QString& progId : {QStringLiteral("QXModeler.Application"), QStringLiteral("QXModeler.QXUI")})
+    if (const LSTATUS st = registerLocalServer(progId, executable, {}, QStringLiteral("QXModeler.Application"));
+        st != ERROR_SUCCESS)
+      failures.append(QStringLiteral("%1: registration failed (%2)").arg(progId).arg(st));
   HKEY key = 0;
   LSTATUS st = RegCreateKey(HKEY_LOCAL_MACHINE,
                             QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe"), &key);
