@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <utility>
 
 #include <unistd.h>
 
@@ -47,13 +48,17 @@ QStringList registerProgram(const QString& executable) {
   QStringList failures;
   // The automation server is the program itself; its command is just the executable, so
   // that the folder is everything up to the last separator.
-  if (const LSTATUS st = registerLocalServer(QStringLiteral("QXModeler.Application"), executable); st != ERROR_SUCCESS)
-    failures.append(QStringLiteral("QXModeler.Application: registration failed (%1)").arg(st));
-  // The output window class, served by the same program.
-  if (const LSTATUS st = registerLocalServer(QStringLiteral("QXModeler.QXDisplay"), executable,
-                                             QUuid(QStringLiteral("{F1D890E1-2984-11D3-A9A4-004095D1A003}")));
-      st != ERROR_SUCCESS)
-    failures.append(QStringLiteral("QXModeler.QXDisplay: registration failed (%1)").arg(st));
+  // Its creatable classes (the output window class among them) are served by the process that
+  // owns the bus name of the Application.
+  const std::pair<QString, QUuid> classes[] = {
+      {QStringLiteral("QXModeler.Application"), QUuid()},
+      {QStringLiteral("QXModeler.QXUI"), QUuid()},
+      {QStringLiteral("QXModeler.QXDisplay"), QUuid(QStringLiteral("{F1D890E1-2984-11D3-A9A4-004095D1A003}"))},
+  };
+  for (const auto& [progId, clsid] : classes)
+    if (const LSTATUS st = registerLocalServer(progId, executable, clsid, QStringLiteral("QXModeler.Application"));
+        st != ERROR_SUCCESS)
+      failures.append(QStringLiteral("%1: registration failed (%2)").arg(progId).arg(st));
   HKEY key = 0;
   LSTATUS st = RegCreateKey(HKEY_LOCAL_MACHINE,
                             QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe"), &key);

@@ -2,6 +2,7 @@
 
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/TextHelpers.h"
+#include "main/objectmodel/AutomationServer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -54,7 +55,7 @@ QDBusConnection bus() {
 
 }  // namespace
 
-InstanceCheck CheckPreviousInstance(const QString& commandLine) {
+InstanceCheck CheckPreviousInstance(const QString& commandLine, bool handOver) {
   QDBusConnection connection = bus();
   if (!connection.isConnected()) {
     WriteLog(QStringLiteral("No session bus (%1): the check for a running instance is skipped")
@@ -71,6 +72,8 @@ InstanceCheck CheckPreviousInstance(const QString& commandLine) {
       name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
   if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
     instance().service = service;
+    // Automation clients in other processes reach the program on the same connection.
+    StartAutomationServer(connection);
     return InstanceCheck::First;
   }
   connection.unregisterObject(path);
@@ -80,11 +83,15 @@ InstanceCheck CheckPreviousInstance(const QString& commandLine) {
                  .arg(reply.error().message()));
     return InstanceCheck::Skipped;
   }
-  QDBusMessage handOver =
+  if (!handOver) {
+    WriteLog(QStringLiteral("The program's name on the session bus is owned by another instance: automation clients reach that one"));
+    return InstanceCheck::AlreadyRunning;
+  }
+  QDBusMessage handOverCall =
       QDBusMessage::createMethodCall(name, path, QString::fromLatin1(kInstanceInterface), QStringLiteral("HandOver"));
-  handOver.setAutoStartService(false);
-  handOver << commandLine;
-  const QDBusMessage answer = connection.call(handOver, QDBus::Block, kHandOverTimeoutMs);
+  handOverCall.setAutoStartService(false);
+  handOverCall << commandLine;
+  const QDBusMessage answer = connection.call(handOverCall, QDBus::Block, kHandOverTimeoutMs);
   if (answer.type() == QDBusMessage::ErrorMessage)
     WriteLog(QStringLiteral("The running instance did not take the command line: ") + answer.errorMessage());
   return InstanceCheck::AlreadyRunning;
@@ -92,6 +99,7 @@ InstanceCheck CheckPreviousInstance(const QString& commandLine) {
 
 void ReleaseInstanceName() {
   InstanceState& s = instance();
+  StopAutomationServer();
   if (s.service) {
     QDBusConnection connection = bus();
     connection.interface()->unregisterService(QString::fromLatin1(kInstanceBusName));

@@ -21,7 +21,10 @@ enum class InstanceCheck {
   AlreadyRunning,  // another process owns it; the command line was handed to it
 };
 
-InstanceCheck CheckPreviousInstance(const QString& commandLine);
+// The process that takes the name also serves automation clients on that connection
+// (main/objectmodel/AutomationServer.h). Without handOver (the quiet mode), a name owned by
+// another instance is logged and the run goes on.
+InstanceCheck CheckPreviousInstance(const QString& commandLine, bool handOver = true);
 
 // Gives the name up again (the end of the run; tests).
 void ReleaseInstanceName();

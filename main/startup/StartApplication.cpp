@@ -8,6 +8,7 @@
 #include "main/startup/MainWindowHost.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/startup/PreviousInstance.h"
+#include "main/objectmodel/AutomationServer.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Shutdown.h"
@@ -28,6 +29,8 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kCritical = qx::win::vbCritical;
+// How long a start by an automation client ("-Embedding") waits for that client's CreateObject.
+constexpr int kStarterClientWaitMs = 30000;
 // The error that the engine raises when the program must close (handler H1).
 constexpr int kCloseError = int(0x80040001);
 
@@ -81,11 +84,16 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   WriteLog(QString(56, u'*'));
   WriteLog(ProductName() + QStringLiteral(" Startup"));
 
-  // 6. One instance per session (the full mode only).
-  if (!quiet() && CheckPreviousInstance(s.gCommandLine) == InstanceCheck::AlreadyRunning) {
+  // 6. One instance per session (the full mode only); the name on the bus, with the automation
+  // server, is taken in every mode. A start by an automation client serves it first, so that
+  // its Application is the one that started the program.
+  const InstanceCheck instanceCheck = CheckPreviousInstance(s.gCommandLine, !quiet());
+  if (!quiet() && instanceCheck == InstanceCheck::AlreadyRunning) {
     ShowMessage(LocalString(335) + LocalString(55022), kCritical);
     return kStartupStopAtOnce;
   }
+  if (instanceCheck == InstanceCheck::First && HasOption(QStringLiteral("-Embedding"), true))
+    WaitForStarterClient(kStarterClientWaitMs);
 
   // 7-9. Macro tool ids, the hourglass, the IMF engine (no handler: a failure reaches the
   // process entry, which starts the repair tool for error 429).

@@ -12,6 +12,12 @@ namespace qx::com {
 namespace {
 
 QMutex g_reporterLock;
+constexpr const char* kDynamicEventSource = "qxDynamicEventSource";
+
+std::vector<EventSourceAdapter>& adapters() {
+  static std::vector<EventSourceAdapter> list;
+  return list;
+}
 EventErrorReporter g_reporter;
 
 // Receives every signal of a source (as QSignalSpy does: a QObject whose qt_metacall takes
@@ -135,13 +141,49 @@ void reportCurrentEventException(const QString& event) {
 
 void EventConnection::disconnect() { delete m_relay.data(); }
 
+void addEventSourceAdapter(EventSourceAdapter adapter) { adapters().push_back(std::move(adapter)); }
+
+namespace {
+
+// The source's own events when they are no signals (see Object::connectDynamicEvents); the
+// keeper is marked with its source so that disconnectEvents finds it.
+QObject* connectDynamic(QObject* source, QObject* context, const EventHandler& handler) {
+  for (const EventSourceAdapter& adapter : adapters()) {
+    if (QObject* keeper = adapter(source, context, handler)) {
+      keeper->setProperty(kDynamicEventSource, QVariant::fromValue(quintptr(source)));
+      return keeper;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 EventConnection connectEvents(QObject* source, QObject* sink, const QString& prefix) {
   if (!source || !sink) throw ComError(ObjectVariableNotSet);
+  // A late-bound sink of dynamic events: event E calls its member prefix + E when it has one.
+  auto lateBound = [sink = QPointer<QObject>(sink), prefix](const QString& event, QVariantList& args) {
+    if (!sink || !hasMember(sink, prefix + event)) return;
+    try {
+      call(sink.data(), prefix + event, args);
+    } catch (...) {
+      detail::reportCurrentEventException(event);
+    }
+  };
+  if (QObject* keeper = connectDynamic(source, sink, lateBound)) return EventConnection(keeper);
   return EventConnection(new EventRelay(source, sink, prefix, {}));
 }
 
 EventConnection connectEventHandler(QObject* source, QObject* context, EventHandler handler) {
   if (!source || !context) throw ComError(ObjectVariableNotSet);
+  auto guarded = [handler](const QString& event, QVariantList& args) {
+    try {
+      handler(event, args);
+    } catch (...) {
+      detail::reportCurrentEventException(event);
+    }
+  };
+  if (QObject* keeper = connectDynamic(source, context, guarded)) return EventConnection(keeper);
   return EventConnection(new EventRelay(source, context, {}, std::move(handler)));
 }
 
@@ -150,7 +192,11 @@ void disconnectEvents(QObject* source, QObject* sink) {
   std::vector<EventRelay*> relays;
   for (QObject* child : sink->children())
     if (auto* relay = dynamic_cast<EventRelay*>(child); relay && relay->source() == source) relays.push_back(relay);
+  std::vector<QPointer<QObject>> keepers;
+  for (QObject* child : sink->children())
+    if (child->property(kDynamicEventSource).value<quintptr>() == quintptr(source)) keepers.emplace_back(child);
   for (EventRelay* relay : relays) delete relay;
+  for (const QPointer<QObject>& keeper : keepers) delete keeper.data();
 }
 
 }  // namespace qx::com

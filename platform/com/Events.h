@@ -93,4 +93,11 @@ EventConnection connectEventHandler(QObject* source, QObject* context, EventHand
 // Drops every connection made by connectEvents / connectEventHandler from source to sink.
 void disconnectEvents(QObject* source, QObject* sink);
 
+// Sources whose events are no signals of theirs (a proxy for an object in another process): an
+// adapter that knows the source connects handler to all of its events and returns the
+// connection's keeper, a new child of context whose deletion ends it; null for other sources.
+// connectEvents and connectEventHandler ask the adapters before the signals.
+using EventSourceAdapter = std::function<QObject*(QObject* source, QObject* context, EventHandler handler)>;
+void addEventSourceAdapter(EventSourceAdapter adapter);
+
 }  // namespace qx::com

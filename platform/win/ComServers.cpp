@@ -1,6 +1,7 @@
 #include "platform/win/ComServers.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/remote/Activation.h"
 #include "platform/win/Registry.h"
 
 #include <QFileInfo>
@@ -12,6 +13,10 @@ namespace {
 
 const QString kClsidKey = QStringLiteral("CLSID\\");
 const QString kServerKey = QStringLiteral("\\InprocServer32");
+const QString kLocalServerKey = QStringLiteral("\\LocalServer32");
+// The bus name a local server's process owns (a value of the LocalServer32 key; the ProgID when
+// there is none).
+const QString kBusNameValue = QStringLiteral("BusName");
 
 // A stable CLSID for a class registered without one (name-based, so every registration of
 // the same ProgID agrees).
@@ -31,12 +36,12 @@ LSTATUS writeDefault(const QString& keyPath, const QString& value) {
   return st;
 }
 
-QString readDefault(const QString& keyPath) {
+QString readDefault(const QString& keyPath, const QString& valueName = QString()) {
   HKEY key = 0;
   if (RegOpenKeyEx(HKEY_CLASSES_ROOT, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
   DWORD type = 0;
   QByteArray data;
-  const LSTATUS st = RegQueryValueEx(key, QString(), &type, &data);
+  const LSTATUS st = RegQueryValueEx(key, valueName, &type, &data);
   RegCloseKey(key);
   return st == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) ? regStringFromData(data) : QString();
 }
@@ -89,8 +94,32 @@ QStringList registerComServer(const QString& libraryPath, LSTATUS* error) {
   return written;
 }
 
-LSTATUS registerLocalServer(const QString& progId, const QString& commandLine, const QUuid& clsid) {
-  return writeClass(progId, braced(clsidFor(progId, clsid)), QStringLiteral("\\LocalServer32"), commandLine);
+LSTATUS registerLocalServer(const QString& progId, const QString& commandLine, const QUuid& clsid,
+                            const QString& busName) {
+  const QString id = braced(clsidFor(progId, clsid));
+  LSTATUS st = writeClass(progId, id, kLocalServerKey, commandLine);
+  if (st != ERROR_SUCCESS || busName.isEmpty()) return st;
+  HKEY key = 0;
+  st = RegCreateKey(HKEY_CLASSES_ROOT, kClsidKey + id + kLocalServerKey, &key);
+  if (st != ERROR_SUCCESS) return st;
+  st = RegSetValueEx(key, kBusNameValue, REG_SZ, regStringData(busName));
+  RegCloseKey(key);
+  return st;
+}
+
+QString registeredLocalServer(const QString& progIdOrClsid, QString* busName, QString* progId) {
+  const QString clsid = clsidOf(progIdOrClsid);
+  if (clsid.isEmpty()) return {};
+  const QString command = readDefault(kClsidKey + clsid + kLocalServerKey);
+  if (command.isEmpty()) return {};
+  QString id = readDefault(kClsidKey + clsid + QStringLiteral("\\ProgID"));
+  if (id.isEmpty()) id = progIdOrClsid.trimmed();
+  if (progId) *progId = id;
+  if (busName) {
+    *busName = readDefault(kClsidKey + clsid + kLocalServerKey, kBusNameValue);
+    if (busName->isEmpty()) *busName = id;
+  }
+  return command;
 }
 
 LSTATUS unregisterComServer(const QString& libraryPath) {
@@ -122,6 +151,15 @@ void installRegistryClassResolver() {
     const QString server = registeredComServer(name);
     if (!server.isEmpty()) {
       qx::com::registerServer(name, server);
+      return true;
+    }
+    // A class a program serves: created in that program's process, which is started when needed.
+    QString busName, progId;
+    const QString command = registeredLocalServer(name, &busName, &progId);
+    if (!command.isEmpty()) {
+      qx::com::registerClass(name, [progId, command, busName] {
+        return qx::com::remote::createLocalServerObject(progId, command, busName);
+      });
       return true;
     }
     return *previous && (*previous)(name);

@@ -18,8 +18,14 @@ namespace qx::win {
 QStringList registerComServer(const QString& libraryPath, LSTATUS* error = nullptr);
 
 // Registers a class served by a program (a local server): ProgID -> CLSID -> LocalServer32 =
-// the command line that starts it. A null clsid takes the stable one made from the ProgID.
-LSTATUS registerLocalServer(const QString& progId, const QString& commandLine, const QUuid& clsid = {});
+// the command line that starts it, and the bus name its process owns (value "BusName"; the
+// ProgID when empty). A null clsid takes the stable one made from the ProgID. Creating such a
+// class in another process goes to that process (started with "-Embedding" when none owns the
+// name; see platform/com/remote/Activation.h).
+LSTATUS registerLocalServer(const QString& progId, const QString& commandLine, const QUuid& clsid = {},
+                            const QString& busName = {});
+// The command line registered for a local server ("" when none is), its bus name and ProgID.
+QString registeredLocalServer(const QString& progIdOrClsid, QString* busName = nullptr, QString* progId = nullptr);
 
 // Removes the registry entries of every class that names the library as its server.
 LSTATUS unregisterComServer(const QString& libraryPath);

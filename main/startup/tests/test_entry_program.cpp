@@ -12,11 +12,16 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Shutdown.h"
 
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/remote/Endpoint.h"
 #include "platform/win/ComServers.h"
 #include "platform/win/Registry.h"
 
 #include "testsupport/TestEnvironment.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -233,6 +238,41 @@ TEST_F(ProgramTest, ARepairThatDoesNotHelpSaysHowToRegister) {
   // The box (offscreen: its text on the error stream) names the registration step.
   EXPECT_TRUE(output.contains("message box: Modelhall:")) << output.toStdString();
   EXPECT_TRUE(output.contains(folder + "/qxmodeler\" -regserver")) << output.toStdString();
+}
+
+TEST_F(ProgramTest, CreatingTheApplicationInAnotherProcessStartsTheProgramForThatClient) {
+  const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+  if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon): no private session bus";
+  QProcess bus;
+  bus.start(daemon, {"--session", "--nofork", "--print-address=1",
+                     "--address=unix:path=" + qx::test::testRoot() + "/automation-bus"});
+  ASSERT_TRUE(bus.waitForStarted(10000));
+  const QDeadlineTimer started(10000);
+  while (!bus.canReadLine() && !started.hasExpired()) bus.waitForReadyRead(100);
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  // This process is the client; its session bus (made on first use) and the program's are the private one.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QX_EVENT_LOG", eventFile.toUtf8());
+
+  // No program runs: the registration's local server is started with -Embedding, and the
+  // client's instance is the one that started it.
+  qx::com::Ptr<qx::com::Object> app = qx::com::createObject("QXModeler.Application");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(qx::com::className(app.get()), "Application");
+  EXPECT_TRUE(qobject_cast<qx::com::remote::RemoteObject*>(app.get())) << "a proxy for the program's object";
+  const QString log = readFile(logFileIn(logFolder));
+  EXPECT_TRUE(log.contains("Extern reference to QX initializing - This ref started our application - ")) << log.toStdString();
+  app = nullptr;
+  // Offscreen, the program's login is cancelled and the run ends; the name goes with it.
+  const QDBusConnection session = QDBusConnection::sessionBus();
+  const QDeadlineTimer ended(90000);
+  while (session.interface()->isServiceRegistered(QString::fromLatin1(kInstanceBusName)).value() && !ended.hasExpired())
+    QThread::msleep(100);
+  EXPECT_FALSE(session.interface()->isServiceRegistered(QString::fromLatin1(kInstanceBusName)).value());
+  bus.terminate();
+  bus.waitForFinished(5000);
 }
 
 TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {

@@ -1,0 +1,73 @@
+#include "main/objectmodel/AutomationServer.h"
+
+#include "main/infrastructure/Logging.h"
+
+#include "platform/com/ClassRegistry.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace qx::main {
+namespace {
+
+const QString kApplicationProgId = QStringLiteral("QXModeler.Application");
+
+struct ServerState {
+  std::unique_ptr<qx::com::remote::Endpoint> endpoint;
+  bool applicationCreated = false;  // a client's CreateObject of the Application class was answered
+  QPointer<QEventLoop> waiting;     // WaitForStarterClient's loop
+};
+
+ServerState& server() {
+  static ServerState s;
+  return s;
+}
+
+}  // namespace
+
+QStringList AutomationClasses() {
+  return {kApplicationProgId, QStringLiteral("QXModeler.QXUI"), QStringLiteral("QXModeler.QXDisplay"),
+          QStringLiteral("QXModeler.Dizuv")};
+}
+
+void StartAutomationServer(const QDBusConnection& connection) {
+  ServerState& s = server();
+  if (s.endpoint) return;
+  s.endpoint = std::make_unique<qx::com::remote::Endpoint>(connection);
+  s.endpoint->setFactory([](const QString& progId) {
+    // Only the program's own creatable classes: no other registered class is reachable.
+    if (!AutomationClasses().contains(progId, Qt::CaseInsensitive))
+      throw qx::com::ComError(qx::com::CantCreateObject, {}, progId);
+    const qx::com::ObjectRef object(qx::com::createObject(progId));
+    if (progId.compare(kApplicationProgId, Qt::CaseInsensitive) == 0) {
+      server().applicationCreated = true;
+      // The reply goes out before the waiting start-up goes on.
+      if (QEventLoop* loop = server().waiting.data()) QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+    return object;
+  });
+  WriteLog(QStringLiteral("Automation server ready"));
+}
+
+void StopAutomationServer() { server().endpoint.reset(); }
+
+qx::com::remote::Endpoint* AutomationEndpoint() { return server().endpoint.get(); }
+
+bool WaitForStarterClient(int milliseconds) {
+  ServerState& s = server();
+  if (!s.endpoint) return false;
+  if (!s.applicationCreated) {
+    QEventLoop loop;
+    s.waiting = &loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    s.waiting = nullptr;
+  }
+  if (!s.applicationCreated) WriteLog(QStringLiteral("Started for an automation client, but none created the Application"));
+  return s.applicationCreated;
+}
+
+}  // namespace qx::main

@@ -1,0 +1,29 @@
+#pragma once
+// The program's automation server: clients in other processes create the program's creatable
+// classes (Application, QXUI, Dizuv) through CreateObject at /Automation on the bus connection
+// that holds the program's name, and call the objects handed to them by member name (see
+// platform/com/remote/Endpoint.h). A client that leaves the bus gives its objects back, so its
+// Application instances end and leave the client registry.
+#include "platform/com/remote/Endpoint.h"
+
+#include <QDBusConnection>
+#include <QStringList>
+
+namespace qx::main {
+
+// The ProgIDs clients may create.
+QStringList AutomationClasses();
+
+// Serves the classes on the connection (once; a second start is ignored).
+void StartAutomationServer(const QDBusConnection& connection);
+// Ends the service: the objects handed out are given back.
+void StopAutomationServer();
+// The server's endpoint while it serves, or null.
+qx::com::remote::Endpoint* AutomationEndpoint();
+
+// A start by an automation client ("-Embedding"): serves the bus until the first
+// CreateObject("QXModeler.Application") has been answered or `milliseconds` have passed, so that
+// this client's instance is the one that started the program. True when it came.
+bool WaitForStarterClient(int milliseconds);
+
+}  // namespace qx::main

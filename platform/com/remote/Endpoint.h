@@ -1,0 +1,168 @@
+#pragma once
+// One process's side of cross-process automation on a D-Bus connection: it exports the objects
+// it hands out and makes proxies for the objects others hand to it.
+//
+// Serving: setFactory() answers CreateObject(progId) at kRootPath; every object handed out
+// (a result, a by-reference argument, an event argument) is exported once, at one path under
+// kRootPath, and keeps a count per peer: each time it is handed to a peer counts one, the
+// peer's Release(n) gives them back, and a peer that leaves the bus gives back all of its own
+// (and its event connections end). An object is kept while some peer counts it. Only objects
+// handed out are reachable; a call is served only for a peer of this process's own user id
+// (looked up once per sender; the lookup can be replaced).
+//   Invoke(s member, u kind, av args, u byRefMask) -> (v result, av new values of the masked
+//   arguments); a put's value is the last argument. Release(u count). Advise(v sink) -> u cookie:
+//   every event of the object is then called on the sink by name, by reference. Unadvise(u cookie).
+// Calling: createObject() asks a server's factory and gives a proxy (RemoteObject); there is
+// one proxy per remote object in a process, so identity holds. A call waits with
+// QDBus::BlockWithGui, so calls and events arriving meanwhile are served, for at most
+// callTimeout() milliseconds (then RPC_E_TIMEOUT is raised).
+// Argument values are never logged.
+#include "platform/com/Object.h"
+#include "platform/com/remote/Marshal.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDBusServiceWatcher;
+
+namespace qx::com::remote {
+
+inline constexpr const char* kRootPath = "/Automation";
+inline constexpr const char* kFactoryInterface = "QXModeler.Automation";
+inline constexpr const char* kObjectInterface = "QXModeler.Automation.Object";
+
+class RemoteObject;
+class Endpoint;
+
+// The object mapping of the values exchanged with one peer.
+class PeerMapper : public ObjectMapper {
+ public:
+  // pinning: the objects sent stay exported until the mapper ends, whatever the peer releases
+  // meanwhile (the answer of a call may name them again while the peer's Release of its proxy,
+  // sent after that answer, is served first here).
+  PeerMapper(Endpoint* endpoint, QString peer, bool pinning = false)
+      : m_endpoint(endpoint), m_peer(std::move(peer)), m_pinning(pinning) {}
+  ~PeerMapper() override;
+  ObjectAddress addressOf(const ObjectRef& object) override;
+  ObjectRef objectAt(const ObjectAddress& address) override;
+
+ private:
+  Endpoint* m_endpoint;
+  QString m_peer;
+  bool m_pinning;
+  QStringList m_pinned;
+};
+
+class Endpoint : public QObject {
+  Q_OBJECT
+ public:
+  // Registers the endpoint's objects on the connection.
+  explicit Endpoint(const QDBusConnection& connection, QObject* parent = nullptr);
+  ~Endpoint() override;
+
+  QDBusConnection connection() const { return m_connection; }
+  QString uniqueName() const { return m_uniqueName; }
+
+  // What CreateObject(progId) makes for a peer; it raises (e.g. 429) for classes not served.
+  using Factory = std::function<ObjectRef(const QString& progId)>;
+  void setFactory(Factory factory);
+  // The user id of a peer's process, or none when it cannot be told (refused).
+  using UidLookup = std::function<std::optional<uint>(const QString& sender)>;
+  void setUidLookup(UidLookup lookup);  // null: the bus's own answer
+
+  // A new object made by the factory of the process owning `service`, as a proxy.
+  ObjectRef createObject(const QString& service, const QString& progId);
+  void setCallTimeout(int milliseconds) { m_timeout = milliseconds; }
+  int callTimeout() const { return m_timeout; }
+
+  // How many objects are exported now, and the count a peer holds on one of them.
+  int exportCount() const { return int(m_exports.size()); }
+  int referencesOf(QObject* object, const QString& peer) const;
+
+  // Internal: the calls of proxies and event keepers.
+  QVariant invoke(RemoteObject& proxy, const QString& member, CallKind kind, QVariant* const* argv, int argc,
+                  const QVariant* value);
+  QDBusMessage callRemote(QDBusMessage call);
+  void proxyEnded(RemoteObject* proxy, const QString& service, const QString& path, int received);
+  ObjectAddress exportFor(const ObjectRef& object, const QString& peer, QStringList* pinned = nullptr);
+  void unpin(const QStringList& paths);
+  ObjectRef importFrom(const ObjectAddress& address);
+
+ signals:
+  // A peer that held objects or event connections left the bus (after its references went).
+  void peerLeft(const QString& peer);
+
+ private:
+  struct Export {
+    ObjectRef object;
+    QString className;
+    QHash<QString, int> references;  // per peer
+    int pins = 0;                    // calls under way that sent it
+  };
+  struct Advice {
+    QString peer;
+    QPointer<QObject> context;  // owns the event connection
+  };
+  class Dispatcher;
+  friend class Dispatcher;
+
+  bool handle(const QDBusMessage& message);
+  void serve(const QDBusMessage& message);
+  bool admitted(const QString& sender);
+  void watch(const QString& peer);
+  void release(const QString& path, const QString& peer, int count);
+  void dropIfUnused(const QString& path);
+  void dropPeer(const QString& peer);
+
+  QDBusConnection m_connection;
+  QString m_uniqueName;
+  std::unique_ptr<Dispatcher> m_dispatcher;
+  QDBusServiceWatcher* m_watcher = nullptr;
+  Factory m_factory;
+  UidLookup m_uidLookup;
+  int m_timeout = 60000;
+  quint64 m_nextPath = 1;
+  quint32 m_nextCookie = 1;
+  QHash<QString, std::shared_ptr<Export>> m_exports;  // by path
+  QHash<QObject*, QString> m_pathOf;
+  QHash<QString, bool> m_admitted;                     // by sender
+  QSet<QString> m_watched;
+  QHash<quint32, Advice> m_advices;                    // by cookie
+  QHash<QString, QPointer<RemoteObject>> m_proxies;    // by service + path
+};
+
+// A proxy for an object of another process: calls by name go to it (Object's dynamic members),
+// className() gives the remote class, qx::com::connectEvents / connectEventHandler advise it.
+class RemoteObject : public Object {
+  Q_OBJECT
+ public:
+  RemoteObject(Endpoint* endpoint, ObjectAddress address);
+  ~RemoteObject() override;
+
+  const ObjectAddress& address() const { return m_address; }
+  Endpoint* endpoint() const { return m_endpoint; }
+  // One more reference received from the owner (given back when the proxy ends).
+  void received() { ++m_received; }
+
+  bool invokeDynamic(const QString& name, CallKind kind, QVariant* const* argv, int argc, const QVariant* value,
+                     QVariant& result) override;
+  bool hasDynamicMember(const QString& name) const override;
+  QString dynamicClassName() const override;
+  // Advises the object: its events call handler (an event source adapter, see Events.h).
+  QObject* connectEvents(QObject* context, std::function<void(const QString& event, QVariantList& args)> handler);
+
+ private:
+  QPointer<Endpoint> m_endpoint;
+  ObjectAddress m_address;
+  int m_received = 0;
+};
+
+}  // namespace qx::com::remote

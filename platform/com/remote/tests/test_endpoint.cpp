@@ -1,0 +1,213 @@
+// Export and proxies: two connections to a private bus, one serving and one calling, in this
+// process (a call waits with the event loop running, so the server side answers meanwhile).
+#include "platform/com/remote/Endpoint.h"
+#include "platform/com/remote/tests/PrivateBus.h"
+
+#include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace qx::com;
+using namespace qx::com::remote;
+
+namespace {
+
+class ChildItem : public Object {
+  Q_OBJECT
+};
+
+class TestApp : public Object {
+  Q_OBJECT
+  Q_PROPERTY(QString Name READ Name WRITE setName)
+ public:
+  static inline int live = 0;
+  TestApp() : m_child(makePtr<ChildItem>()) { ++live; }
+  ~TestApp() override { --live; }
+
+  QString Name() const { return m_name; }
+  void setName(const QString& n) { m_name = n; }
+  Q_INVOKABLE int Add(int a, int b) { return a + b; }
+  Q_INVOKABLE void Twice(QVariant& x) { x = x.toInt() * 2; }
+  Q_INVOKABLE void Fail() { throw ComError(vbObjectError + 1001, "Bad thing", "TestApp"); }
+  Q_INVOKABLE qx::com::ObjectRef Child() { return m_child; }
+  Q_INVOKABLE bool IsMine(const qx::com::ObjectRef& o) { return o.get() == m_child.get(); }
+  Q_INVOKABLE QVariant Close() {
+    QVariant cancel = false;
+    emit BeforeClose(cancel);
+    return cancel;
+  }
+  Q_INVOKABLE void Sleep(int ms) { QThread::msleep(ms); }
+  Q_INVOKABLE QVariant CallBack(const qx::com::ObjectRef& o) { return call(o, "Answer"); }
+
+ signals:
+  void BeforeClose(QVariant& Cancel);
+
+ private:
+  Ptr<Object> m_child;
+  QString m_name;
+};
+
+class Answerer : public Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE int Answer() { return 42; }
+};
+
+class LateSink : public Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void App_BeforeClose(QVariant& cancel) { cancel = "late"; }
+};
+
+bool waitFor(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(10000);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ComError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+class Remote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed: no private session bus";
+    serverBus = bus.connect();
+    clientBus = bus.connect();
+    ASSERT_TRUE(serverBus.isConnected() && clientBus.isConnected());
+    server = std::make_unique<Endpoint>(serverBus);
+    client = std::make_unique<Endpoint>(clientBus);
+    server->setFactory([](const QString& progId) {
+      if (progId.compare("Test.App", Qt::CaseInsensitive) != 0) throw ComError(CantCreateObject, {}, progId);
+      return ObjectRef(makePtr<TestApp>());
+    });
+  }
+  void TearDown() override {
+    client.reset();
+    server.reset();
+  }
+  ObjectRef newApp() { return client->createObject(server->uniqueName(), "Test.App"); }
+
+  test::PrivateBus bus;
+  QDBusConnection serverBus{QString()};
+  QDBusConnection clientBus{QString()};
+  std::unique_ptr<Endpoint> server;
+  std::unique_ptr<Endpoint> client;
+};
+
+TEST_F(Remote, CallsByNameWithResultsErrorsAndByReferenceOutputs) {
+  ObjectRef app = newApp();
+  ASSERT_FALSE(app.isNothing());
+  EXPECT_EQ(className(app.get()), "TestApp");
+  EXPECT_EQ(call(app, "Add", {2, 3}).toInt(), 5);
+  put(app, "Name", "Diagram 1");
+  EXPECT_EQ(get(app, "name").toString(), "Diagram 1");
+  QVariant x = 21;
+  call(app, "Twice", {byRef(x)});
+  EXPECT_EQ(x.toInt(), 42);
+  try {
+    call(app, "Fail");
+    FAIL() << "no error";
+  } catch (const ComError& e) {
+    EXPECT_EQ(e.number(), vbObjectError + 1001);
+    EXPECT_EQ(e.source(), "TestApp");
+    EXPECT_EQ(e.description(), "Bad thing");
+  }
+  EXPECT_EQ(errorOf([&] { call(app, "NoSuchMember"); }), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(errorOf([&] { call(app, "Add", {"x", 1}); }), TypeMismatch);
+  EXPECT_EQ(errorOf([&] { client->createObject(server->uniqueName(), "Other.Class"); }), CantCreateObject);
+}
+
+TEST_F(Remote, OneProxyPerObjectAndReferencesCountedUntilReleased) {
+  ObjectRef app = newApp();
+  ObjectRef c1 = toObjectRef(call(app, "Child"));
+  ObjectRef c2 = toObjectRef(call(app, "Child"));
+  EXPECT_EQ(c1.get(), c2.get()) << "one proxy per remote object";
+  EXPECT_EQ(className(c1.get()), "ChildItem");
+  EXPECT_TRUE(call(app, "IsMine", {toVariant(c1)}).toBool()) << "a proxy sent back is the server's own object";
+  EXPECT_EQ(server->exportCount(), 2);
+  EXPECT_EQ(TestApp::live, 1);
+  c1 = nullptr;
+  c2 = nullptr;
+  EXPECT_TRUE(waitFor([&] { return server->exportCount() == 1; }));
+  app = nullptr;
+  EXPECT_TRUE(waitFor([&] { return server->exportCount() == 0 && TestApp::live == 0; }));
+}
+
+TEST_F(Remote, APeerThatLeavesTheBusLosesItsReferences) {
+  ObjectRef app = newApp();
+  call(app, "Child");
+  EXPECT_EQ(TestApp::live, 1);
+  // The client's end: its endpoint and its connection go (as when its process ends).
+  client.reset();
+  const QString name = clientBus.name();
+  clientBus = QDBusConnection(QString());
+  bus.disconnect(name);
+  EXPECT_TRUE(waitFor([&] { return server->exportCount() == 0 && TestApp::live == 0; }));
+  EXPECT_EQ(errorOf([&] { call(app, "Add", {1, 2}); }), RPC_E_DISCONNECTED);
+}
+
+TEST_F(Remote, EventsAreAnsweredByReferenceAndHandlersMayCallBack) {
+  ObjectRef app = newApp();
+  Ptr<Object> context = makePtr<Object>();
+  QVariant during;
+  connectEventHandler(app.get(), context.get(), [&](const QString& event, QVariantList& args) {
+    if (event != "BeforeClose") return;
+    during = call(app, "Add", {1, 2});  // back into the server while it raises the event
+    args[0] = true;
+  });
+  EXPECT_EQ(call(app, "Close"), QVariant(true));
+  EXPECT_EQ(during.toInt(), 3);
+
+  disconnectEvents(app.get(), context.get());
+  EXPECT_EQ(call(app, "Close"), QVariant(false));
+  Ptr<Object> sink = makePtr<LateSink>();
+  connectEvents(app.get(), sink.get(), "App_");
+  EXPECT_EQ(call(app, "Close").toString(), "late");
+  sink = nullptr;  // the sink's end ends its connection
+  EXPECT_EQ(call(app, "Close"), QVariant(false));
+  EXPECT_TRUE(waitFor([&] { return client->exportCount() == 0; })) << "the server released the sinks";
+}
+
+TEST_F(Remote, TheServerCallsObjectsTheClientPasses) {
+  ObjectRef app = newApp();
+  EXPECT_EQ(call(app, "CallBack", {toVariant(makePtr<Answerer>())}).toInt(), 42);
+  EXPECT_TRUE(waitFor([&] { return client->exportCount() == 0; }));
+}
+
+TEST_F(Remote, APeerOfAnotherUserIsRefused) {
+  QStringList asked;
+  server->setUidLookup([&](const QString& sender) -> std::optional<uint> {
+    asked << sender;
+    return uint(::getuid()) + 1;
+  });
+  EXPECT_EQ(errorOf([&] { newApp(); }), E_ACCESSDENIED);
+  EXPECT_EQ(errorOf([&] { newApp(); }), E_ACCESSDENIED);
+  EXPECT_EQ(asked, QStringList{client->uniqueName()}) << "looked up once per sender";
+  EXPECT_EQ(TestApp::live, 0);
+  server->setUidLookup(nullptr);  // the bus's answer: the same user
+  EXPECT_FALSE(newApp().isNothing());
+}
+
+TEST_F(Remote, ACallThatTakesTooLongRaisesInsteadOfHanging) {
+  ObjectRef app = newApp();
+  client->setCallTimeout(200);
+  EXPECT_EQ(errorOf([&] { call(app, "Sleep", {1500}); }), RPC_E_TIMEOUT);
+}
+
+}  // namespace
+
+#include "test_endpoint.moc"
