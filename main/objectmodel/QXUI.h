@@ -155,6 +155,40 @@ class QXUI : public qx::com::Object {
   // type + 5000 (at most 19999) or, for a group type of 0 or less, 100.
   static qint32 GenericPaneType(const QString& progId, qint32 groupType);
 
+  // ---- browser collections (QXUICollections.cpp)
+  // The engine library's additional collections: Start, then Diagram and Definition calls, then
+  // End; False when the library refuses. Start's two texts come back as the library left them.
+  Q_INVOKABLE bool BrowserAdditionalCollectionStart(QString& strName, QString& strSmallName, bool bModelBased,
+                                                    bool bPackageBased, qint32 lngCollectionID);
+  Q_INVOKABLE bool BrowserAdditionalCollectionDiagram(qint32 lngType, bool bKey);
+  Q_INVOKABLE bool BrowserAdditionalCollectionDefinition(qint32 lngType, bool bKey);
+  Q_INVOKABLE bool BrowserAdditionalCollectionEnd(qint32 lngCollectionID);
+  Q_INVOKABLE bool BrowserAdditionalCollectionDestroy(qint32 lngCollectionID);
+  Q_INVOKABLE qint32 BrowserAdditionalCollectionFreeIndex(qint32 lngCollectionID);
+  // The number of main collections (the first index the library does not know).
+  Q_INVOKABLE qint32 BrowserGetNextMainCollectionId();
+  // A floating pane (type 5) titled strFormTitle with a browser control (QXModeler.qxbrowser)
+  // initialised with the collection; width and height in twips, at least 1000 each (left and
+  // top are not used). Nothing when a generic window of that title exists (it is brought
+  // forward) or the library is not ready; a window that cannot be built is removed and raises
+  // its error number with source "QXUI.BrowseShowCollection" and string 389 naming the id.
+  Q_INVOKABLE void BrowserShowCollection(qint32 lngCollectionID, QString& strFormTitle, qint32 lngLeft,
+                                         qint32 lngTop, qint32 lngWidth, qint32 lngHeight);
+
+  // ---- matrix windows (QXUIMatrix.cpp)
+  // A matrix window (FGenericMDI tagged string 55908 + the matrix id) hosting the matrix grid,
+  // which loads the document (read-only when the workspace is or gOpenReadOnly is set); the
+  // result is the grid's object. Nothing when the matrix is shown already (that window is
+  // activated), when the grid ends with code 12 (the window is closed silently) or fails (the
+  // window is closed and string 386 shown with the grid's text). The busy mark, the timer hold,
+  // the pointer and status panel 1 are restored on every way out.
+  Q_INVOKABLE qx::com::ObjectRef ShowMatrix(const QString& v_strMatrixLoadXML);
+  // The matrix id of the document (QXMatrix: QXMatrixID; QXFile: QXMatrixDDID, else QXFileID)
+  // into r_strMatrixID, and True when a window shows that matrix (it is activated).
+  Q_INVOKABLE bool MatrixFormAlreadyDisplayed(const QString& v_strMatrixLoadXML, QString& r_strMatrixID);
+  // Does nothing; -1.
+  Q_INVOKABLE qint32 ExecuteMatrix(const QVariant& lpszCSVFName, const QVariant& CSVLineNumber);
+
   // ---- menu tools, the status line and the diagram-window callbacks (QXUITools.cpp)
   // The engine hands text as the address of a C string; here it arrives as text (anything else:
   // none). A tool "QXIDM_<uID>" with the engine's bitmap (a picture handle or object); always 0.

@@ -10,8 +10,8 @@ StandInUserControl::StandInUserControl(const QString& progId, QWidget* parent)
 StandInMatrixGrid::StandInMatrixGrid(QWidget* parent)
     : StandInUserControl(QLatin1String(kMatrixGridProgId), parent) {}
 
-qint32 StandInMatrixGrid::LoadMatrix2(QString&, const QVariant&, const QVariant&, const QVariant&, const QVariant&,
-                                      const QVariant&) {
+qint32 StandInMatrixGrid::LoadMatrix2(QString&, const QVariant&, const QVariant&, const QVariant&, QVariant&,
+                                      QVariant&) {
   return kMatrixNotSupported;
 }
 

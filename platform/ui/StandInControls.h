@@ -45,8 +45,8 @@ class StandInMatrixGrid : public StandInUserControl {
   explicit StandInMatrixGrid(QWidget* parent);
 
   // kMatrixNotSupported; nothing is loaded.
-  Q_INVOKABLE qint32 LoadMatrix2(QString& doc, const QVariant& = {}, const QVariant& = {}, const QVariant& = {},
-                                 const QVariant& id = {}, const QVariant& readOnly = {});
+  Q_INVOKABLE qint32 LoadMatrix2(QString& doc, const QVariant&, const QVariant&, const QVariant&, QVariant& id,
+                                 QVariant& readOnly);
   Q_INVOKABLE QString getErrorMessage(qint32 code);
   Q_INVOKABLE void QueryUnload(QVariant& cancel) { cancel = 0; }
   QString matrixTitle() const { return m_title; }

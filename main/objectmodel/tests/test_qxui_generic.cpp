@@ -1,12 +1,15 @@
 // QXUI's generic windows on the real main window (offscreen) with the program's own forms and
 // docking system: pane types and docking positions, the MDI child, the title check, failing
 // and empty ProgIDs, and a screenshot of a docked pane.
+#include "main/objectmodel/Application.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
 #include "main/shell/FQXMain.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
@@ -18,8 +21,11 @@
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/StandInControls.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/UserControls.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 #include "platform/ui/docking/DockingPane.h"
 
 #include <QApplication>
@@ -52,6 +58,69 @@ class AddinControl : public QWidget {
   AddinObject inner{this};
 };
 
+// The browser control of a collection window: records the collection it is initialised with;
+// failing makes Init raise.
+class FakeCollectionBrowser : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  static inline QList<qint32> inits;
+  static inline bool failing = false;
+  Q_INVOKABLE void Init(qint32& collection) {
+    if (failing) qx::com::raiseError(qx::com::AutomationError, "no tree");
+    inits << collection;
+  }
+};
+
+// The engine library's collections as scripted: the main collections 0 to mainCollections - 1
+// and the readiness of a collection window; the readiness questions are recorded.
+class ScriptedCollections : public QxdesignCalls {
+ public:
+  qint32 mainCollections = 0;
+  qint32 ready = 1;
+  QStringList readinessCalls;
+  qint32 Slct5GetCollectionData(qint32 id, const char** longName, const char** shortName) override {
+    if (longName) *longName = nullptr;
+    if (shortName) *shortName = nullptr;
+    return id >= 0 && id < mainCollections ? 1 : 0;
+  }
+  qint32 StartVBSLCT4FCollection(qint32 window, qint32 collection, const QByteArray& text, qint32 a, qint32 b,
+                                 qint32 c, qint32 d, qint32 e) override {
+    readinessCalls << QStringLiteral("%1 %2 '%3' %4 %5 %6 %7 %8")
+                          .arg(window).arg(collection).arg(QString::fromUtf8(text)).arg(a).arg(b).arg(c).arg(d).arg(e);
+    return ready;
+  }
+};
+
+// The matrix grid: loads as scripted, recording the document, the omitted arguments and the
+// read-only flag, and hands back the scripted matrix id.
+class FakeMatrixGrid : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString MatrixTitle MEMBER title)
+ public:
+  using QWidget::QWidget;
+  static inline qint32 code = 0;
+  static inline QString returnedId;
+  static inline QStringList loads;
+  QString title = "Risks by process";
+  Q_INVOKABLE qint32 LoadMatrix2(QString& doc, const QVariant& a, const QVariant& b, const QVariant& c, QVariant& id,
+                                 QVariant& readOnly) {
+    const bool omitted = qx::com::isMissing(a) && qx::com::isMissing(b) && qx::com::isMissing(c);
+    loads << QStringLiteral("%1 omitted %2 read-only %3").arg(doc).arg(omitted).arg(readOnly.toBool());
+    id = returnedId;
+    return code;
+  }
+  Q_INVOKABLE QString getErrorMessage(qint32 c) { return QStringLiteral("grid error %1").arg(c); }
+};
+
+// The open encyclopedia as far as the matrix window asks it.
+class ReadOnlyWorkspace : public qx::com::Object {
+  Q_OBJECT
+ public:
+  bool readOnly = false;
+  Q_INVOKABLE bool IsWorkspaceReadOnly() { return readOnly; }
+};
+
 QString screenshotPath(const QString& name) {
   return QDir(qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath())).filePath(name);
 }
@@ -71,6 +140,9 @@ class QXUIGenericTest : public MainWindowTest {
   }
   void TearDown() override {
     ui = nullptr;
+    // Floating panes' windows do not go with the main window: the windows made here are
+    // removed, so that no title is found again by the next test of the process.
+    for (QWidget* w : genericWindows()) delete w;
     qx::ui::unregisterUserControl(QLatin1String(kAddinProgId));
     setPaneNeighbours(previousNeighbours);
     setQXUIServiceCalls(previousCalls);
@@ -273,6 +345,243 @@ TEST_F(QXUIGenericTest, TheMainModuleOpensThePictureBrowserThroughItsSeam) {
   EXPECT_EQ(paneTypeOf(control->parentWidget()), PaneTypePictureBrowser);
   EXPECT_EQ(placeOf(control->parentWidget()), "float");
   EXPECT_EQ(paneNeighbours().ShowGeneric("Pictures", qx::ui::kPictureBrowserProgId), nullptr) << "brought forward";
+}
+
+class QXUICollectionWindowTest : public QXUIGenericTest {
+ protected:
+  void SetUp() override {
+    QXUIGenericTest::SetUp();
+    previousLibrary = setQxdesignCalls(library);
+    qx::ui::registerUserControl("QXModeler.qxbrowser", [](QWidget* p) { return new FakeCollectionBrowser(p); });
+    FakeCollectionBrowser::inits.clear();
+    FakeCollectionBrowser::failing = false;
+  }
+  void TearDown() override {
+    qx::ui::unregisterUserControl("QXModeler.qxbrowser");
+    setQxdesignCalls(previousLibrary);
+    QXUIGenericTest::TearDown();
+  }
+  // The collection window of that title (its pane shows the caption).
+  QWidget* windowTitled(const QString& title) {
+    for (QWidget* w : genericWindows())
+      if (w->property("Title").toString() == title) return w;
+    return nullptr;
+  }
+  QSize floatingFrameSize(QWidget* window) {
+    const qx::ui::DockingLayout& layout = dock().control()->layout();
+    for (qx::ui::DockNode* group : layout.groups())
+      if (group->panes.contains(paneOf(window))) return layout.frameOf(group)->rect.size();
+    return {};
+  }
+  std::shared_ptr<ScriptedCollections> library = std::make_shared<ScriptedCollections>();
+  std::shared_ptr<QxdesignCalls> previousLibrary;
+};
+
+TEST_F(QXUICollectionWindowTest, TheNextMainCollectionIdIsTheirNumber) {
+  for (const qint32 count : {0, 3}) {
+    library->mainCollections = count;
+    EXPECT_EQ(ui->BrowserGetNextMainCollectionId(), count);
+  }
+}
+
+TEST_F(QXUICollectionWindowTest, AFloatingBrowserOfTheCollectionOncePerTitle) {
+  QString title = "Processes";
+  ui->BrowserShowCollection(7, title, 100, 100, 5000, 500);
+  EXPECT_EQ(library->readinessCalls, QStringList({"0 -99 '' 0 0 0 0 0"}));
+  QWidget* window = windowTitled("Processes");
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->property("Title").toString(), "Processes");
+  EXPECT_EQ(paneTypeOf(window), PaneTypeBrowserCollection);
+  EXPECT_EQ(placeOf(window), "float");
+  EXPECT_EQ(FakeCollectionBrowser::inits, QList<qint32>({7}));
+  auto* browser = window->findChild<FakeCollectionBrowser*>("QXAddinControl");
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(window->property("ctlUser").value<QObject*>(), browser);
+  // The floating pane is made at the window's size: the height raised to 1000 twips (a frame
+  // is never narrower than its title bar, so the width is looked at above that).
+  EXPECT_EQ(floatingFrameSize(window), QSize(qx::ui::pixelsX(5000), qx::ui::pixelsY(1000)));
+  EXPECT_EQ(title, "Processes");
+
+  // The same title again: that window, whatever collection is named.
+  const qint32 panes = panesInUse();
+  ui->BrowserShowCollection(8, title, 0, 0, 1000, 1000);
+  EXPECT_EQ(panesInUse(), panes);
+  EXPECT_EQ(FakeCollectionBrowser::inits, QList<qint32>({7}));
+  EXPECT_EQ(library->readinessCalls.size(), 1);
+}
+
+TEST_F(QXUICollectionWindowTest, NoWindowWhileTheLibraryIsNotReady) {
+  library->ready = 0;
+  const qint32 panes = panesInUse();
+  QString title = "Processes";
+  ui->BrowserShowCollection(7, title, 0, 0, 2000, 2000);
+  EXPECT_EQ(windowTitled("Processes"), nullptr);
+  EXPECT_EQ(panesInUse(), panes);
+  EXPECT_TRUE(FakeCollectionBrowser::inits.isEmpty());
+}
+
+TEST_F(QXUICollectionWindowTest, ABrowserThatFailsLeavesNoWindow) {
+  FakeCollectionBrowser::failing = true;
+  const qint32 panes = panesInUse();
+  QString title = "Processes";
+  try {
+    ui->BrowserShowCollection(12, title, 0, 0, 2000, 2000);
+    ADD_FAILURE() << "no error";
+  } catch (const qx::com::ComError& e) {
+    EXPECT_EQ(e.number(), qx::com::AutomationError);
+    EXPECT_EQ(e.source(), "QXUI.BrowseShowCollection");
+    EXPECT_EQ(e.description(), "The window of browser collection 12 could not be created.");
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(windowTitled("Processes"), nullptr);
+  EXPECT_EQ(panesInUse(), panes);
+}
+
+class QXUIMatrixTest : public QXUIGenericTest {
+ protected:
+  void SetUp() override {
+    QXUIGenericTest::SetUp();
+    qx::ui::registerUserControl(qx::ui::kMatrixGridProgId, [](QWidget* p) { return new FakeMatrixGrid(p); });
+    FakeMatrixGrid::code = 0;
+    FakeMatrixGrid::returnedId = "99";
+    FakeMatrixGrid::loads.clear();
+    state().gCreatingMainApplication = true;
+    state().gApplication = qx::com::makePtr<Application>();
+    state().gCreatingMainApplication = false;
+    state().gEncyclopedia = workspace;
+  }
+  void TearDown() override {
+    state().gOpenReadOnly = false;
+    state().gEncyclopedia = nullptr;
+    state().gApplication = nullptr;
+    qx::ui::registerStandInControls();
+    QXUIGenericTest::TearDown();
+  }
+  QList<QWidget*> matrixWindows() {
+    QList<QWidget*> found;
+    for (QWidget* w : genericWindows())
+      if (w->property("Tag").toString().startsWith(LocalString(55908))) found << w;
+    return found;
+  }
+  void expectRestored() {
+    EXPECT_FALSE(state().gProcessingGenericOpen);
+    EXPECT_FALSE(state().gCreatingHostedWindow);
+    EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbDefault);
+  }
+  qx::com::Ptr<ReadOnlyWorkspace> workspace = qx::com::makePtr<ReadOnlyWorkspace>();
+};
+
+TEST_F(QXUIMatrixTest, OneWindowPerMatrix) {
+  const QString doc = R"(<QXMatrix QXMatrixID="17"/>)";
+  QObject* grid = ui->ShowMatrix(doc).get();
+  ASSERT_TRUE(qobject_cast<FakeMatrixGrid*>(grid));
+  ASSERT_EQ(matrixWindows().size(), 1);
+  QWidget* window = matrixWindows().first();
+  EXPECT_EQ(window->property("Tag").toString(), LocalString(55908) + "17");
+  EXPECT_EQ(window->windowTitle(), "Matrix: Risks by process");
+  EXPECT_EQ(window->property("Title").toString(), window->windowTitle());
+  EXPECT_EQ(window->property("ctlUserWithEvents").value<QWidget*>(), grid);
+  EXPECT_EQ(grid->objectName(), "QXAddinControl");
+  EXPECT_EQ(FakeMatrixGrid::loads, QStringList({doc + " omitted 1 read-only 0"}));
+  expectRestored();
+
+  // The same matrix again: that window, activated; nothing loaded.
+  EXPECT_TRUE(ui->ShowMatrix(doc).isNothing());
+  EXPECT_EQ(matrixWindows().size(), 1);
+  EXPECT_EQ(FakeMatrixGrid::loads.size(), 1);
+  QString id = "before";
+  EXPECT_TRUE(ui->MatrixFormAlreadyDisplayed(doc, id));
+  EXPECT_EQ(id, "17");
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(QXUIMatrixTest, TheMatrixIdOfTheDocument) {
+  struct Case {
+    const char* doc;
+    const char* before;
+    const char* id;
+  };
+  const Case cases[] = {
+      {R"(<QXFile QXMatrixDDID="5" QXFileID="6"/>)", "", "5"},
+      {R"(<QXFile QXMatrixDDID="" QXFileID="6"/>)", "", "6"},
+      {R"(<QXFile QXFileID="6"/>)", "x", "x"},  // the first id found is kept
+      {R"(<QXFile/>)", "x", "x"},
+      {R"(<QXMatrix QXMatrixID="8"/>)", "", "8"},
+      {R"(<QXMatrix/>)", "x", "x"},
+      {R"(<Other QXMatrixID="8"/>)", "x", "x"},
+      {"not xml", "x", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    QString id = c.before;
+    EXPECT_FALSE(ui->MatrixFormAlreadyDisplayed(c.doc, id));
+    EXPECT_EQ(id, c.id);
+  }
+  EXPECT_EQ(ui->ExecuteMatrix("file.csv", 3), -1);
+}
+
+TEST_F(QXUIMatrixTest, TheGridsIdTagsAWindowOfADocumentWithoutOne) {
+  ASSERT_FALSE(ui->ShowMatrix(R"(<QXMatrix QXMatrixID=""/>)").isNothing());
+  ASSERT_EQ(matrixWindows().size(), 1);
+  EXPECT_EQ(matrixWindows().first()->property("Tag").toString(), LocalString(55908) + "99");
+  // A QXFile document prefers QXMatrixDDID for the tag, whatever the grid answers.
+  ASSERT_FALSE(ui->ShowMatrix(R"(<QXFile QXMatrixDDID="5" QXFileID="6"/>)").isNothing());
+  QString id;
+  EXPECT_TRUE(ui->MatrixFormAlreadyDisplayed(R"(<QXMatrix QXMatrixID="5"/>)", id));
+}
+
+TEST_F(QXUIMatrixTest, TheGridLoadsReadOnlyFromTheWorkspaceOrTheBrowsers) {
+  struct Case {
+    bool workspaceReadOnly;
+    bool openReadOnly;
+    bool expected;
+  };
+  const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    workspace->readOnly = c.workspaceReadOnly;
+    state().gOpenReadOnly = c.openReadOnly;
+    const QString doc = QStringLiteral(R"(<QXMatrix QXMatrixID="%1"/>)").arg(++n);
+    ASSERT_FALSE(ui->ShowMatrix(doc).isNothing());
+    EXPECT_EQ(FakeMatrixGrid::loads.last(), doc + QStringLiteral(" omitted 1 read-only %1").arg(c.expected));
+  }
+  // Without an encyclopedia the browsers' flag still counts.
+  state().gEncyclopedia = nullptr;
+  ASSERT_FALSE(ui->ShowMatrix(R"(<QXMatrix QXMatrixID="40"/>)").isNothing());
+  EXPECT_TRUE(FakeMatrixGrid::loads.last().endsWith("read-only 1"));
+}
+
+TEST_F(QXUIMatrixTest, AFailedLoadClosesTheWindow) {
+  // 12: closed without a message.
+  FakeMatrixGrid::code = 12;
+  EXPECT_TRUE(ui->ShowMatrix(R"(<QXMatrix QXMatrixID="1"/>)").isNothing());
+  QApplication::processEvents();
+  EXPECT_TRUE(matrixWindows().isEmpty());
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
+  expectRestored();
+
+  // Another code: closed, string 386 with the grid's text, no title of its own.
+  FakeMatrixGrid::code = 3;
+  EXPECT_TRUE(ui->ShowMatrix(R"(<QXMatrix QXMatrixID="1"/>)").isNothing());
+  QApplication::processEvents();
+  EXPECT_TRUE(matrixWindows().isEmpty());
+  auto boxes = qx::win::MessageBoxService::recorded();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].request.text, "The matrix could not be shown.\r\ngrid error 3");
+  EXPECT_FALSE(boxes[0].request.title.contains("QXUI.ShowMatrix"));
+  EXPECT_EQ(boxes[0].request.style, 16);
+  expectRestored();
+
+  // No grid at all: the set-up's error under the title "QXUI.ShowMatrix".
+  qx::ui::unregisterUserControl(qx::ui::kMatrixGridProgId);
+  EXPECT_TRUE(ui->ShowMatrix(R"(<QXMatrix QXMatrixID="1"/>)").isNothing());
+  QApplication::processEvents();
+  EXPECT_TRUE(matrixWindows().isEmpty());
+  boxes = qx::win::MessageBoxService::recorded();
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_TRUE(boxes[1].request.text.startsWith("The matrix could not be shown.\r\n"));
+  EXPECT_TRUE(boxes[1].request.title.endsWith("QXUI.ShowMatrix"));
+  expectRestored();
 }
 
 }  // namespace
