@@ -125,6 +125,16 @@ qint32 QxdesignCalls::AdditionalCollectionDestroy(qint32 id) {
   return engineLibraryFunction<qint32 (*)(qint32)>("AdditionalCollectionDestroy")(id);
 }
 
+qint32 QxdesignCalls::AdditionalCollectionFreeIndex(qint32 id) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("AdditionalCollectionFreeIndex")(id);
+}
+
+qint32 QxdesignCalls::StartVBSLCT4FCollection(qint32 window, qint32 collection, const QByteArray& text, qint32 a,
+                                              qint32 b, qint32 c, qint32 d, qint32 e) {
+  using Fn = qint32 (*)(qint32, qint32, const char*, qint32, qint32, qint32, qint32, qint32);
+  return engineLibraryFunction<Fn>("StartVBSLCT4FCollection")(window, collection, text.constData(), a, b, c, d, e);
+}
+
 qint32 QxdesignCalls::DefTypeIsInstantiable(qint32 definitionType) {
   return engineLibraryFunction<qint32 (*)(qint32)>("DefTypeIsInstantiable")(definitionType);
 }

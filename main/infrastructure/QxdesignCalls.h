@@ -151,6 +151,11 @@ class QxdesignCalls {
   virtual qint32 AdditionalCollectionDefinition(qint32 type, qint16 key);
   virtual qint32 AdditionalCollectionEnd(qint32 id);
   virtual qint32 AdditionalCollectionDestroy(qint32 id);
+  // A free additional-collection id from `id` on; the readiness test of a collection window
+  // (non-zero: it may be shown); a main collection's existence (non-zero; the names unused).
+  virtual qint32 AdditionalCollectionFreeIndex(qint32 id);
+  virtual qint32 StartVBSLCT4FCollection(qint32 window, qint32 collection, const QByteArray& text, qint32 a, qint32 b,
+                                         qint32 c, qint32 d, qint32 e);
 };
 
 // The installed binding, or the library itself when none is installed.

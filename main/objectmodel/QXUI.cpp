@@ -337,10 +337,6 @@ qint32 QXUI::EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId, 
   return result;
 }
 
-qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, qint32 ddId, bool ReadOnly,
-                                 qint32& hWnd) {
-  return shellCalls().OpenExternalDiagram(TypeName, Name, ddId, ReadOnly, hWnd);
-}
 
 
 }  // namespace qx::main

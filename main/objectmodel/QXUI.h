@@ -105,13 +105,21 @@ class QXUI : public qx::com::Object {
   Q_INVOKABLE qint32 EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId,
                                            const QString& strCurrentValue, QString& strNewValue, qint32 wNewValue);
 
-  // ---- Vox editors
-  // Opens the Vox editor window of a diagram: 0 when it opened (its window handle in hWnd),
-  // non-zero when it did not. The close closes that window through the main window: True when
-  // it is gone, False when there was none or its close was refused (it then has the focus).
+  // ---- Vox editors (QXUIDiagramWindows.cpp)
+  // Opens the external diagram window of a diagram (FGenericMDI tagged "VOX" + id, titled
+  // "name (type name)" with the read-only mark 43674 when read-only) hosting the Vox editors
+  // control, which opens the diagram in the Application's Encyclopedia; its window handle goes
+  // to hWnd at once. 0: opened, already open (focused; hWnd unchanged) or an object-model
+  // diagram open is under way (code 7, nothing opened); 1: no main Application; 2: the title
+  // failed; 3: the window failed; 4: no editor control (the window is removed and the error
+  // shown with string 446; with -novox the window stays, without a control).
   Q_INVOKABLE qint32 OpenExternalDiagram(const QString& TypeName, const QString& Name, qint32 ddId, bool ReadOnly,
                                          qint32& hWnd);
+  // Closes that window through the main window: True when it is gone, False when there was
+  // none or its close was refused (it then has the focus).
   Q_INVOKABLE bool CloseExternalDiagram(qint32 ddId);
+  // The title of an external diagram window.
+  static QString ExternalDiagramTitle(const QString& typeName, const QString& name, bool readOnly);
 
   // ---- the active diagram window and the external diagram windows (QXUIDiagramWindows.cpp)
   // A window's diagram handle: a native diagram window's control handle, an external diagram
@@ -127,6 +135,59 @@ class QXUI : public qx::com::Object {
   // Every external diagram window closed, last loaded first (a tag "VOX12x" counts as id 12);
   // False when one refused (it keeps the focus) or on an error.
   Q_INVOKABLE bool CloseAllExternalDiagrams();
+
+  // ---- generic windows hosting a control made by ProgID (QXUIGeneric.cpp)
+  // A new window titled strFormTitle hosting a new control of the ProgID under the name
+  // "QXAddinControl"; the result is the control's object. Dock state 32 (and the start-up
+  // browser, whatever is passed) makes an MDI child; any other a docked pane (1, 2, 4, 8 at that
+  // side, else floating) of the pane type GenericPaneType gives. Nothing, and no new window, when
+  // a generic window of that title exists (it is brought forward; group type 4 skips the check)
+  // or the ProgID is empty (the loaded window stays hidden). A control that cannot be made
+  // leaves no window and raises its error number with source "QXUI.ShowGeneric" and string 388
+  // naming the ProgID. The generic-open busy mark (code 3) is set while it works and cleared on
+  // every way out.
+  Q_INVOKABLE qx::com::ObjectRef ShowGenericEx(const QString& strFormTitle, const QString& strProgIDUserControl,
+                                               qint32 enuDockState, bool blnAttachToPrevious = true,
+                                               qint32 lngGroupType = 0);
+  // Floating, attached to the previous pane, group type 100 (pane type 5100 for other ProgIDs).
+  Q_INVOKABLE qx::com::ObjectRef ShowGeneric(QString& strFormTitle, QString& strProgIDUserControl);
+  // The pane type of a docked generic window: the known controls' own types, else the group
+  // type + 5000 (at most 19999) or, for a group type of 0 or less, 100.
+  static qint32 GenericPaneType(const QString& progId, qint32 groupType);
+
+  // ---- browser collections (QXUICollections.cpp)
+  // The engine library's additional collections: Start, then Diagram and Definition calls, then
+  // End; False when the library refuses. Start's two texts come back as the library left them.
+  Q_INVOKABLE bool BrowserAdditionalCollectionStart(QString& strName, QString& strSmallName, bool bModelBased,
+                                                    bool bPackageBased, qint32 lngCollectionID);
+  Q_INVOKABLE bool BrowserAdditionalCollectionDiagram(qint32 lngType, bool bKey);
+  Q_INVOKABLE bool BrowserAdditionalCollectionDefinition(qint32 lngType, bool bKey);
+  Q_INVOKABLE bool BrowserAdditionalCollectionEnd(qint32 lngCollectionID);
+  Q_INVOKABLE bool BrowserAdditionalCollectionDestroy(qint32 lngCollectionID);
+  Q_INVOKABLE qint32 BrowserAdditionalCollectionFreeIndex(qint32 lngCollectionID);
+  // The number of main collections (the first index the library does not know).
+  Q_INVOKABLE qint32 BrowserGetNextMainCollectionId();
+  // A floating pane (type 5) titled strFormTitle with a browser control (QXModeler.qxbrowser)
+  // initialised with the collection; width and height in twips, at least 1000 each (left and
+  // top are not used). Nothing when a generic window of that title exists (it is brought
+  // forward) or the library is not ready; a window that cannot be built is removed and raises
+  // its error number with source "QXUI.BrowseShowCollection" and string 389 naming the id.
+  Q_INVOKABLE void BrowserShowCollection(qint32 lngCollectionID, QString& strFormTitle, qint32 lngLeft,
+                                         qint32 lngTop, qint32 lngWidth, qint32 lngHeight);
+
+  // ---- matrix windows (QXUIMatrix.cpp)
+  // A matrix window (FGenericMDI tagged string 55908 + the matrix id) hosting the matrix grid,
+  // which loads the document (read-only when the workspace is or gOpenReadOnly is set); the
+  // result is the grid's object. Nothing when the matrix is shown already (that window is
+  // activated), when the grid ends with code 12 (the window is closed silently) or fails (the
+  // window is closed and string 386 shown with the grid's text). The busy mark, the timer hold,
+  // the pointer and status panel 1 are restored on every way out.
+  Q_INVOKABLE qx::com::ObjectRef ShowMatrix(const QString& v_strMatrixLoadXML);
+  // The matrix id of the document (QXMatrix: QXMatrixID; QXFile: QXMatrixDDID, else QXFileID)
+  // into r_strMatrixID, and True when a window shows that matrix (it is activated).
+  Q_INVOKABLE bool MatrixFormAlreadyDisplayed(const QString& v_strMatrixLoadXML, QString& r_strMatrixID);
+  // Does nothing; -1.
+  Q_INVOKABLE qint32 ExecuteMatrix(const QVariant& lpszCSVFName, const QVariant& CSVLineNumber);
 
   // ---- menu tools, the status line and the diagram-window callbacks (QXUITools.cpp)
   // The engine hands text as the address of a C string; here it arrives as text (anything else:

@@ -2,11 +2,21 @@
 // diagram windows (the Vox editors' FGenericMDI children, tagged "VOX" followed by the id).
 #include "main/objectmodel/QXUI.h"
 
+#include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/StandInControls.h"
+#include "platform/ui/UserControls.h"
 #include "platform/ui/WindowHandles.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +24,12 @@
 
 namespace qx::main {
 namespace {
+
+constexpr qint32 kStringReadOnlyMark = 43674;
+constexpr qint32 kStringOpeningEditor = 444;
+constexpr qint32 kStringEditorLoading = 445;
+constexpr qint32 kStringEditorFailed = 446;
+constexpr qint32 kCriticalStyle = 16;
 
 QString formClass(QWidget* form) { return qx::ui::windowClassName(qx::ui::handleOf(form)); }
 
@@ -50,7 +66,112 @@ qint32 idFromTag(const QString& tag) {
   return tag.mid(3, end - 3).toInt();
 }
 
+QString voxTag(qint32 ddId) { return QStringLiteral("VOX") + QString::number(ddId); }
+
+void setTitle(QWidget* window, const QString& title) {
+  window->setWindowTitle(title);
+  window->setProperty("Title", title);
+}
+
+// Opens the external window of the id hosting a new control of the ProgID: 0 made, 1 already
+// open (brought forward), 2 no control object came back (the window is removed, unless
+// -novox keeps it without one). The window handle goes to hWnd as soon as the window exists.
+// The busy mark, the timer hold, the pointer and status panel 1 are restored on every way out.
+qint32 openExternalDiagramInner(QXUI& ui, const QString& title, qint32 ddId, const QString& progId, qint32& hWnd,
+                                QPointer<QObject>& editor) {
+  ProgramState& s = state();
+  const bool timerHold = s.gCreatingHostedWindow;
+  const qint16 pointer = qx::ui::screenMousePointer();
+  QXUIServiceCalls& calls = qxuiServiceCalls();
+  if (calls.FocusExternalDiagramWindow(ddId)) return 1;
+
+  const bool noVox = HasOption(QStringLiteral("-novox"));
+  QPointer<QWidget> window;
+  QString failure;
+  bool failed = false;
+  ui.QXIsBusy(QXISBUSY_PROCESSINGGENERICOPEN);
+  try {
+    window = calls.NewForm(QStringLiteral("FGenericMDI"));
+    if (!window) qx::com::raiseError(qx::com::CantCreateObject);
+    hWnd = qint32(qx::ui::handleOf(window));
+    s.gCreatingHostedWindow = true;
+    ui.SetStatusText(1, LocalString(kStringOpeningEditor));
+    setTitle(window, LocalString(kStringEditorLoading));
+    window->setProperty("Tag", voxTag(ddId));
+    calls.ShowMDIChild(window);
+    qx::ui::setScreenMousePointer(qx::ui::vbHourglass);
+    if (!noVox) {
+      QWidget* control = qx::ui::addUserControl(window, progId, QStringLiteral("QXAddinControl"));
+      window->setProperty("ctlUserWithEvents", QVariant::fromValue<QWidget*>(control));
+      control->setGeometry(window->rect());
+      control->show();
+      QCoreApplication::processEvents();
+      editor = qx::ui::userControlObject(control);
+    }
+    setTitle(window, title);
+  } catch (const qx::com::ComError& e) {
+    failed = true;
+    failure = e.description();
+  } catch (const std::exception& e) {
+    failed = true;
+    failure = QString::fromLocal8Bit(e.what());
+  }
+  ui.QXIsBusy(QXISBUSY_DONEPROCESSINGGENERICOPEN);
+  s.gCreatingHostedWindow = timerHold;
+  qx::ui::setScreenMousePointer(pointer);
+  ui.SetStatusText(1, QString());
+  if (editor || noVox) return 0;
+  // A window that is not shown is removed as well: no hidden window tagged for the id may stay
+  // behind, or the next open would focus it instead of opening the diagram.
+  if (window) {
+    try {
+      calls.CloseMDIChild(window);
+    } catch (const std::exception&) {
+    }
+    delete window.data();
+    QCoreApplication::processEvents();
+  }
+  if (failed)
+    ShowMessage(failure + QStringLiteral("\r\n") + LocalString(kStringEditorFailed), kCriticalStyle,
+                QStringLiteral("QXUI.OpenExternalDiagramInner"));
+  return 2;
+}
+
 }  // namespace
+
+QString QXUI::ExternalDiagramTitle(const QString& typeName, const QString& name, bool readOnly) {
+  QString title = name;
+  if (!typeName.isEmpty()) title += QStringLiteral(" (") + typeName + QLatin1Char(')');
+  if (readOnly) title += LocalString(kStringReadOnlyMark);
+  return title;
+}
+
+qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, qint32 ddId, bool ReadOnly,
+                                 qint32& hWnd) {
+  if (!state().gApplication) return 1;
+  qint32 status = 2;
+  try {
+    const QString title = ExternalDiagramTitle(TypeName, Name, ReadOnly);
+    if (state().gProcessingObjModelDgmOpen) return 0;
+    status = 3;
+    QPointer<QObject> editor;
+    if (openExternalDiagramInner(*this, title, ddId, QLatin1String(qx::ui::kVoxEditorsProgId), hWnd, editor) == 1)
+      return 0;
+    status = 4;
+    if (!editor) return 4;
+    try {
+      QVariant id = ddId;
+      QVariant readOnly = ReadOnly;
+      const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+      qx::com::call(editor.data(), "OpenQXDiagramEx", {ency, qx::com::byRef(id), qx::com::byRef(readOnly)});
+    } catch (const std::exception&) {
+      // The editor reports its own trouble; the window stays open.
+    }
+    return 0;
+  } catch (const std::exception&) {
+    return status;
+  }
+}
 
 qint32 QXUI::GetActiveDiagramWindow() {
   try {

@@ -30,6 +30,9 @@ void QXUIServiceCalls::ActivateDiagramForm(QWidget*) { noMainModule(); }
 qint32 QXUIServiceCalls::DiagramControlHandle(QWidget*) { return 0; }
 QWidget* QXUIServiceCalls::FindExternalDiagramWindow(qint32) { return nullptr; }
 void QXUIServiceCalls::CloseMDIChild(QWidget*) { noMainModule(); }
+bool QXUIServiceCalls::FindAndShowGenericWindow(const QString&) { return false; }
+void QXUIServiceCalls::ShowMDIChild(QWidget*) { noMainModule(); }
+bool QXUIServiceCalls::FocusExternalDiagramWindow(qint32) { return false; }
 void QXUIServiceCalls::ShowOSLCLinkHover(qint32, qint32, qint32, qint32) {}
 void QXUIServiceCalls::ShowOSLCLinkHoverForIdentifier(qint32, qint32, qint32) {}
 void QXUIServiceCalls::CreateOSLCLinkFromRecentItem(qint32, qint32) {}

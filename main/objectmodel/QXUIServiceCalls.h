@@ -45,6 +45,12 @@ class QXUIServiceCalls {
   virtual qint32 DiagramControlHandle(QWidget* form);
   virtual QWidget* FindExternalDiagramWindow(qint32 ddId);
   virtual void CloseMDIChild(QWidget* form);
+  // The generic windows (FGeneric, FGenericMDI): the first one whose caption or Title is the
+  // title brought forward (False when there is none); a loaded generic MDI child shown in the
+  // main window; the external diagram window of the id focused and redrawn (False when none).
+  virtual bool FindAndShowGenericWindow(const QString& title);
+  virtual void ShowMDIChild(QWidget* form);
+  virtual bool FocusExternalDiagramWindow(qint32 ddId);
   // The hover window, then the OSLC links of a symbol or an identifier shown as a hover; a
   // link made from the recent-links entry at an index.
   virtual void ShowOSLCLinkHover(qint32 hDgm, qint32 hSym, qint32 x, qint32 y);

@@ -5,6 +5,10 @@
 #include "main/browser/FGeneric.h"
 #include "main/browser/FIsReferencedBy.h"
 #include "main/browser/FViewBrowser.h"
+#include "main/objectmodel/QXUI.h"
+#include "main/shell/FGenericMDI.h"
+
+#include "platform/com/Object.h"
 
 #include <memory>
 
@@ -24,10 +28,17 @@ QWidget* loaded() {
 QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FBrowse") return loaded<FBrowse>();
   if (formClass == u"FGeneric") return loaded<FGeneric>();
+  if (formClass == u"FGenericMDI") return new FGenericMDI;  // it loads when it is first shown
   if (formClass == u"FDetail") return NewDetailForm();
   if (formClass == u"FIsReferencedBy") return NewReferencedByForm();
   if (formClass == u"FViewBrowser") return NewViewsExplorerForm();
   return PaneNeighbours::NewForm(formClass);
+}
+
+QWidget* ProgramPaneNeighbours::ShowGeneric(const QString& title, const QString& controlProgId) {
+  QString t = title, progId = controlProgId;
+  const qx::com::ObjectRef control = qx::com::makePtr<QXUI>()->ShowGeneric(t, progId);
+  return qobject_cast<QWidget*>(control.get());
 }
 
 }  // namespace qx::main

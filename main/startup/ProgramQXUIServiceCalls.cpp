@@ -79,4 +79,19 @@ QWidget* ProgramQXUIServiceCalls::FindExternalDiagramWindow(qint32 ddId) {
 
 void ProgramQXUIServiceCalls::CloseMDIChild(QWidget* form) { mainWindow().CloseMDIChild(form); }
 
+bool ProgramQXUIServiceCalls::FindAndShowGenericWindow(const QString& title) {
+  return qx::main::ShowBrowserCollection(title);
+}
+
+void ProgramQXUIServiceCalls::ShowMDIChild(QWidget* form) {
+  FQXMain& main = mainWindow();
+  if (!main.mdiArea()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  if (!qobject_cast<QMdiSubWindow*>(form->parentWidget())) main.mdiArea()->addSubWindow(form);
+  form->show();
+}
+
+bool ProgramQXUIServiceCalls::FocusExternalDiagramWindow(qint32 ddId) {
+  return qx::main::FocusExternalDiagramWindow(ddId);
+}
+
 }  // namespace qx::main

@@ -25,6 +25,9 @@ class ProgramQXUIServiceCalls : public QXUIServiceCalls {
   qint32 DiagramControlHandle(QWidget* form) override;
   QWidget* FindExternalDiagramWindow(qint32 ddId) override;
   void CloseMDIChild(QWidget* form) override;
+  bool FindAndShowGenericWindow(const QString& title) override;
+  void ShowMDIChild(QWidget* form) override;
+  bool FocusExternalDiagramWindow(qint32 ddId) override;
 };
 
 }  // namespace qx::main

@@ -1,6 +1,7 @@
 #include "platform/ui/UserControls.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Object.h"
 
 #include <QHash>
 #include <QWidget>
@@ -30,6 +31,17 @@ QWidget* addUserControl(QWidget* form, const QString& progId, const QString& nam
   if (control->parentWidget() != form) control->setParent(form);
   control->setObjectName(name);
   control->hide();
+  return control;
+}
+
+QObject* userControlObject(QObject* control) {
+  if (!control) return nullptr;
+  const QVariant inner = control->property("object");
+  if (inner.isValid()) {
+    if (QObject* o = qx::com::toObjectRef(inner).get()) return o;
+    if (inner.canConvert<QObject*>())
+      if (QObject* o = inner.value<QObject*>()) return o;
+  }
   return control;
 }
 

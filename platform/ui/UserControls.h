@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace qx::ui {
@@ -25,5 +26,9 @@ bool isUserControlRegistered(const QString& progId);
 // 429 (with the ProgID as its source) when no control of that ProgID is registered or its
 // factory makes none.
 QWidget* addUserControl(QWidget* form, const QString& progId, const QString& name);
+
+// The object a control stands for (the extender's Object): its "object" property when it holds
+// one, else the control itself; null for none.
+QObject* userControlObject(QObject* control);
 
 }  // namespace qx::ui

@@ -2,6 +2,7 @@
 // (offscreen), with the program's own services: native diagram windows, the Vox editors'
 // generic children (tagged "VOX" + id) with a stand-in editor that may refuse to close, and
 // other generic children.
+#include "main/objectmodel/Application.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -12,12 +13,17 @@
 #include "main/shell/FQXMain.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
+#include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "platform/ui/Pointer.h"
+#include "platform/ui/StandInControls.h"
+#include "platform/ui/UserControls.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -179,6 +185,120 @@ TEST_F(QXUIDiagramWindowsTest, ClosingAllExternalWindows) {
   EXPECT_TRUE(!odd || !odd->isVisible()) << "the last window was closed first";
   EXPECT_NE(ui->FindExternalDiagramByID(12), 0);
   EXPECT_NE(ui->FindExternalDiagramByID(3), 0) << "the walk stopped at the window read as id 12";
+}
+
+// Opening external diagrams: the program's generic MDI child with the Vox editors' stand-in.
+class QXUIExternalDiagramTest : public QXUIDiagramWindowsTest {
+ protected:
+  void SetUp() override {
+    QXUIDiagramWindowsTest::SetUp();
+    previousNeighbours = setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
+    state().gCreatingMainApplication = true;
+    state().gApplication = qx::com::makePtr<Application>();
+    state().gCreatingMainApplication = false;
+  }
+  void TearDown() override {
+    state().gApplication = nullptr;
+    state().gCommandLine.clear();
+    qx::ui::registerStandInControls();
+    setPaneNeighbours(previousNeighbours);
+    QXUIDiagramWindowsTest::TearDown();
+  }
+  qint32 open(qint32 id, qint32& hwnd, bool readOnly = false) {
+    return ui->OpenExternalDiagram("Process Diagram", "Main flow", id, readOnly, hwnd);
+  }
+  FGenericMDI* windowOf(qint32 id) {
+    return qobject_cast<FGenericMDI*>(qx::ui::windowFromHandle(qx::ui::HWND(ui->FindExternalDiagramByID(id))));
+  }
+  void expectRestored() {
+    EXPECT_FALSE(state().gProcessingGenericOpen);
+    EXPECT_FALSE(state().gCreatingHostedWindow);
+    EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbDefault);
+  }
+  std::shared_ptr<PaneNeighbours> previousNeighbours;
+};
+
+TEST_F(QXUIExternalDiagramTest, TheWindowTitle) {
+  const QString mark = " (read-only)";
+  EXPECT_EQ(QXUI::ExternalDiagramTitle("Process Diagram", "Main flow", true), "Main flow (Process Diagram)" + mark);
+  EXPECT_EQ(QXUI::ExternalDiagramTitle("Process Diagram", "Main flow", false), "Main flow (Process Diagram)");
+  EXPECT_EQ(QXUI::ExternalDiagramTitle("", "Main flow", true), "Main flow" + mark);
+  EXPECT_EQ(QXUI::ExternalDiagramTitle("", "Main flow", false), "Main flow");
+}
+
+TEST_F(QXUIExternalDiagramTest, OpeningAndOpeningAgain) {
+  qint32 hwnd = 0;
+  ASSERT_EQ(open(4711, hwnd, true), 0);
+  FGenericMDI* window = windowOf(4711);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(hwnd, handleOf(window));
+  EXPECT_EQ(window->Tag(), "VOX4711");
+  EXPECT_EQ(window->windowTitle(), "Main flow (Process Diagram) (read-only)");
+  EXPECT_EQ(window->Title(), window->windowTitle());
+  EXPECT_TRUE(window->isVisible());
+  auto* editor = qobject_cast<qx::ui::StandInVoxEditor*>(window->ctlUserWithEvents());
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->objectName(), "QXAddinControl");
+  EXPECT_EQ(editor->openedId(), 4711) << "the editor opened the diagram";
+  expectRestored();
+
+  // Open already: focused, the handle argument left alone, no second window.
+  addGeneric("Matrix 2");
+  qint32 again = -1;
+  EXPECT_EQ(open(4711, again), 0);
+  EXPECT_EQ(again, -1);
+  EXPECT_EQ(windowOf(4711), window);
+  const auto subs = form->mdiArea()->subWindowList();
+  EXPECT_EQ(std::count_if(subs.begin(), subs.end(),
+                          [](QMdiSubWindow* s) { return s->widget() && s->widget()->property("Tag") == "VOX4711"; }),
+            1);
+  EXPECT_TRUE(ui->CloseExternalDiagram(4711));
+}
+
+TEST_F(QXUIExternalDiagramTest, NothingIsOpenedWithoutAnApplicationOrDuringAnObjectModelOpen) {
+  qint32 hwnd = -1;
+  state().gApplication = nullptr;
+  EXPECT_EQ(open(5, hwnd), 1);
+  state().gCreatingMainApplication = true;
+  state().gApplication = qx::com::makePtr<Application>();
+  state().gCreatingMainApplication = false;
+  ui->QXIsBusy(QXISBUSY_PROCESSINGOBJMODELDGMOPEN);
+  EXPECT_EQ(open(5, hwnd), 0);
+  ui->QXIsBusy(QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN);
+  EXPECT_EQ(hwnd, -1);
+  EXPECT_EQ(ui->FindExternalDiagramByID(5), 0);
+}
+
+TEST_F(QXUIExternalDiagramTest, WithNoVoxTheWindowStaysWithoutAnEditor) {
+  state().gCommandLine = "-novox";
+  qint32 hwnd = 0;
+  EXPECT_EQ(open(6, hwnd), 4);
+  FGenericMDI* window = windowOf(6);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(hwnd, handleOf(window));
+  EXPECT_EQ(window->windowTitle(), "Main flow (Process Diagram)");
+  EXPECT_EQ(window->ctlUserWithEvents(), nullptr);
+  EXPECT_TRUE(messages().isEmpty());
+  expectRestored();
+}
+
+TEST_F(QXUIExternalDiagramTest, AnEditorThatCannotBeMadeLeavesNoWindow) {
+  qx::ui::unregisterUserControl(qx::ui::kVoxEditorsProgId);
+  qint32 hwnd = 0;
+  EXPECT_EQ(open(7, hwnd), 4);
+  QApplication::processEvents();
+  EXPECT_EQ(ui->FindExternalDiagramByID(7), 0);
+  EXPECT_EQ(qx::ui::windowFromHandle(qx::ui::HWND(hwnd)), nullptr) << "the window was removed";
+  const auto boxes = qx::win::MessageBoxService::recorded();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].request.text.endsWith("\r\nThe diagram editor could not be started."));
+  EXPECT_TRUE(boxes[0].request.title.endsWith("QXUI.OpenExternalDiagramInner"));
+  EXPECT_EQ(boxes[0].request.style, 16);
+  expectRestored();
+  // The next open works.
+  qx::ui::registerStandInControls();
+  EXPECT_EQ(open(7, hwnd), 0);
+  EXPECT_NE(ui->FindExternalDiagramByID(7), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -75,6 +76,35 @@ TEST_F(QXUIEncyclopediaTest, ConversionsAnswerMinusOneWhenTheySucceeded) {
   EXPECT_EQ(ScriptedConversion::shown.size(), 4);
   qx::com::unregisterClass(QStringLiteral("qxmodeler.FLibNetConversion"));
   qx::com::unregisterClass(QStringLiteral("qxmodeler.FOraEntityXmlConversion"));
+}
+
+// An additional collection over the engine library: while it exists the browser lists it as
+// the only collection; destroyed, the encyclopedia's own collections come back.
+TEST_F(QXUIEncyclopediaTest, AnAdditionalCollectionIsBuiltListedAndDestroyed) {
+  const qint32 own = ui->BrowserGetNextMainCollectionId();
+  ASSERT_GE(own, 1) << "the sample has collections of its own";
+  const qint32 id = ui->BrowserAdditionalCollectionFreeIndex(1);
+  ASSERT_GE(id, 1);
+  QString name = "Processes and data";
+  QString shortName = "Proc";
+  ASSERT_TRUE(ui->BrowserAdditionalCollectionStart(name, shortName, true, false, id));
+  EXPECT_EQ(name, "Processes and data");
+  EXPECT_EQ(shortName, "Proc");
+  EXPECT_EQ(ui->BrowserAdditionalCollectionFreeIndex(id), id + 1) << "the one being built is taken";
+  EXPECT_TRUE(ui->BrowserAdditionalCollectionDiagram(1, true));
+  EXPECT_TRUE(ui->BrowserAdditionalCollectionDefinition(1, false));
+  EXPECT_FALSE(ui->BrowserAdditionalCollectionEnd(id + 1)) << "not the one being built";
+  ASSERT_TRUE(ui->BrowserAdditionalCollectionEnd(id));
+  EXPECT_EQ(ui->BrowserGetNextMainCollectionId(), 1);
+  const char* longName = nullptr;
+  const char* small = nullptr;
+  ASSERT_NE(qxdesign().Slct5GetCollectionData(0, &longName, &small), 0);
+  EXPECT_STREQ(longName, "Processes and data");
+  EXPECT_STREQ(small, "Proc");
+  EXPECT_TRUE(ui->BrowserAdditionalCollectionDestroy(id));
+  EXPECT_FALSE(ui->BrowserAdditionalCollectionDestroy(id)) << "gone";
+  EXPECT_EQ(ui->BrowserGetNextMainCollectionId(), own);
+  EXPECT_EQ(ui->BrowserAdditionalCollectionFreeIndex(id), id);
 }
 
 }  // namespace

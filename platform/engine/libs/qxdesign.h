@@ -173,6 +173,13 @@ int32_t AdditionalCollectionDiagram(int32_t type, int16_t key);
 int32_t AdditionalCollectionDefinition(int32_t type, int16_t key);
 int32_t AdditionalCollectionEnd(int32_t id);
 int32_t AdditionalCollectionDestroy(int32_t id);
+// The first additional-collection id from `id` on (ids below 1 count as 1) that neither names a
+// collection nor the one being built.
+int32_t AdditionalCollectionFreeIndex(int32_t id);
+// Readiness of a collection window: non-zero while an encyclopedia is open (the arguments are
+// accepted as the caller's call passes them: 0, -99, "", 0, 0, 0, 0, 0).
+int32_t StartVBSLCT4FCollection(int32_t window, int32_t collection, const char* text, int32_t a, int32_t b,
+                                int32_t c, int32_t d, int32_t e);
 
 // ---- diagram drops ------------------------------------------------------------------------
 // Drops the listed repository objects on the open diagram hDgm (list form: "001;" + entry, or a

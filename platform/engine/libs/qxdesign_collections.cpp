@@ -282,4 +282,16 @@ int32_t AdditionalCollectionDestroy(int32_t id) {
   if (c.building && c.building->id == id) c.building.reset();
   return c.additional.remove(id) > 0 ? 1 : 0;
 }
+
+int32_t AdditionalCollectionFreeIndex(int32_t id) {
+  Collections& c = collections();
+  syncOwner();
+  int32_t free = qMax(id, 1);
+  while (c.additional.contains(free) || (c.building && c.building->id == free)) ++free;
+  return free;
+}
+
+int32_t StartVBSLCT4FCollection(int32_t, int32_t, const char*, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  return ency() ? 1 : 0;
+}
 }

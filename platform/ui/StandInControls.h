@@ -1,0 +1,83 @@
+#pragma once
+// Stand-ins for the outside user controls the program hosts by ProgID (UserControls.h): the
+// browsers and framework controls docked by QXUI.ShowGeneric, the picture browser, the matrix
+// grid of the matrix windows and the Vox editors control of the external diagram windows. The
+// shell only creates, places and returns them; they are registered when this library loads.
+//
+// The matrix grid loads no matrix: LoadMatrix2 answers kMatrixNotSupported, whose text
+// getErrorMessage gives. The Vox editor shows an empty editor, opens nothing and never refuses
+// a close.
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+namespace qx::ui {
+
+inline constexpr const char* kMatrixBrowserProgId = "qxmatrixbrowser.uctMatrixBrowser";
+inline constexpr const char* kFrameworkViewerProgId = "FrameworkViewer.framework";
+inline constexpr const char* kFrameworkEditorProgId = "FrameworkEditor.uctframework";
+inline constexpr const char* kMenuBrowserProgId = "qxmenubrowser.uctMenuBrowser";
+inline constexpr const char* kPictureBrowserProgId = "QXCSInteropUserControls.PicBrowse";
+inline constexpr const char* kStartupBrowserProgId = "qxstartupbrowser.browser";
+inline constexpr const char* kMatrixGridProgId = "QXMatrix2.MatrixGridMDM";
+inline constexpr const char* kVoxEditorsProgId = "Vantorin.VoxEditorsActiveXCtrl.1v3";
+
+// An empty user control, known by its ProgID.
+class StandInUserControl : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString ProgID READ progId)
+
+ public:
+  StandInUserControl(const QString& progId, QWidget* parent);
+  QString progId() const { return m_progId; }
+
+ private:
+  QString m_progId;
+};
+
+// The matrix grid: no matrix can be shown.
+class StandInMatrixGrid : public StandInUserControl {
+  Q_OBJECT
+  Q_PROPERTY(QString MatrixTitle READ matrixTitle WRITE setMatrixTitle)
+
+ public:
+  static constexpr qint32 kMatrixNotSupported = 1;
+  explicit StandInMatrixGrid(QWidget* parent);
+
+  // kMatrixNotSupported; nothing is loaded.
+  Q_INVOKABLE qint32 LoadMatrix2(QString& doc, const QVariant&, const QVariant&, const QVariant&, QVariant& id,
+                                 QVariant& readOnly);
+  Q_INVOKABLE QString getErrorMessage(qint32 code);
+  Q_INVOKABLE void QueryUnload(QVariant& cancel) { cancel = 0; }
+  QString matrixTitle() const { return m_title; }
+  void setMatrixTitle(const QString& title) { m_title = title; }
+
+ private:
+  QString m_title;
+};
+
+// The Vox editors control: an empty editor.
+class StandInVoxEditor : public StandInUserControl {
+  Q_OBJECT
+  Q_PROPERTY(bool IsDirty READ isDirty)
+
+ public:
+  explicit StandInVoxEditor(QWidget* parent);
+
+  // Remembers the id; nothing is drawn.
+  Q_INVOKABLE void OpenQXDiagramEx(const QVariant& encyclopedia, const QVariant& ddId, const QVariant& readOnly);
+  Q_INVOKABLE bool QueryCloseQXDiagram(const QString&) { return true; }
+  Q_INVOKABLE bool IsNamedCommandEnabled(const QString&) { return false; }
+  Q_INVOKABLE void ExecuteNamedCommand(const QString&) {}
+  Q_INVOKABLE void SaveQXDiagram() {}
+  bool isDirty() const { return false; }
+  qint32 openedId() const { return m_openedId; }
+
+ private:
+  qint32 m_openedId = 0;
+};
+
+// Registers the stand-ins (again); done once when the library loads.
+void registerStandInControls();
+
+}  // namespace qx::ui
