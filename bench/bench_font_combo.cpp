@@ -13,6 +13,7 @@
 #include "main/commands/SymbolStyleToolbar.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBars.h"
 
 #include <benchmark/benchmark.h>
@@ -68,6 +69,26 @@ class RecentFontSettings : public qx::com::Object {
   }
 };
 
+// The string tables as far as the font combo reads them: its heading and closing lines.
+class FontListStrings : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("-- %1 --").arg(id); }
+};
+
+// The measuring dialog component as the utilities library makes it: the text's width in the
+// font of the control whose window handle stands for the device context.
+class MeasuringDialog : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void GDIP_MeasureString(qint32& hdc, qint32&, QString& text, qint32& width, qint32& height) {
+    QWidget* w = qx::ui::windowFromHandle(qx::ui::HWND(hdc));
+    const QFontMetrics metrics(w ? w->font() : QApplication::font());
+    width = metrics.horizontalAdvance(text);
+    height = metrics.height();
+  }
+};
+
 QStringList screenFontNames(int count) {
   QStringList names;
   for (int i = 0; i < count; ++i) names << QStringLiteral("Screen Font %1 Regular").arg(i, 4, 10, QLatin1Char('0'));
@@ -78,7 +99,10 @@ void RecentFontsAgainstPlainCombo(benchmark::State& state) {
   const int count = qx::bench::scaled(500, 20);
   const int passes = qx::bench::smokeRun() ? 1 : 15;
   const QStringList names = screenFontNames(count);
-  qx::com::registerClass<RecentFontSettings>(QStringLiteral("QXUtils.QXUtilities"));
+  qx::com::registerClass<RecentFontSettings>(QStringLiteral("QXUtils.QXUtilities"), {}, qx::com::Instancing::GlobalMultiUse);
+  qx::com::registerClass<MeasuringDialog>(QStringLiteral("QXUtils.XmlCommandDialog"),
+                                          QUuid(QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}")));
+  qx::com::registerClass<FontListStrings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
   qx::main::ResetScreenFonts();
   qx::main::setScreenFontSource([names] { return names; });
   const auto bars = qx::com::makePtr<qx::ui::CommandBars>();
