@@ -283,8 +283,8 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
   EXPECT_EQ(selected(), QList<qint32>{nodes[0]});
   EXPECT_TRUE(s.gSymbolStyleRefreshDue);
   pass();
-  const qx::engine::SymbolData before = engine.diagram(h)->document.symbol(nodes[0])->data;
-  EXPECT_EQ(tool("QXIDM_10010")->Text(), before.allFont.face);
+  EXPECT_EQ(tool("QXIDM_10010")->Text(), QGuiApplication::font().family()) << "the font it is drawn in";
+  EXPECT_EQ(tool("QXIDM_10011")->Text(), "9");
   EXPECT_FALSE(tool("QXIDM_10012")->Checked());
   EXPECT_TRUE(tool("QXIDM_10016")->Checked()) << "drawn centred";
   EXPECT_TRUE(tool("QXIDM_10012")->Enabled());
@@ -300,6 +300,8 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
   EXPECT_TRUE(tool("QXIDM_10017")->Checked());
   EXPECT_FALSE(engine.diagram(h)->document.symbol(nodes[1])->data.allFont.flags & 2);
   pass();
+  // The command bars show the tools' states on their next rounds.
+  QTest::qWait(400);
   saveShot(form->grab().toImage(), "symbol-style-road-3-bold-right.png");
 
   // Another symbol chosen: the band shows its style.
@@ -315,7 +317,13 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
   pass();
   EXPECT_FALSE(tool("QXIDM_10012")->Checked());
   EXPECT_FALSE(tool("QXIDM_10016")->Checked() || tool("QXIDM_10017")->Checked());
-  EXPECT_EQ(tool("QXIDM_10010")->Text(), before.allFont.face) << "the same font";
+  EXPECT_EQ(tool("QXIDM_10010")->Text(), QGuiApplication::font().family()) << "the same font";
+  QTest::qWait(400);
+  // What the user sees: the band's own buttons.
+  const auto shown = [&](const char* name) {
+    return atb->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(QLatin1String(name))->Checked();
+  };
+  EXPECT_FALSE(shown("QXIDM_10012") || shown("QXIDM_10016") || shown("QXIDM_10017"));
   saveShot(form->grab().toImage(), "symbol-style-road-4-two-selected.png");
 
   // Save, close, open again: the store keeps it.
