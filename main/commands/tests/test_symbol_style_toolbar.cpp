@@ -125,13 +125,6 @@ class SelectionForm : public FakeDiagramForm {
   Ptr<qx::com::Collection> list = qx::com::makePtr<qx::com::Collection>();
 };
 
-class ReferencedBy : public QWidget {
-  Q_OBJECT
- public:
-  QStringList cleared;
-  Q_INVOKABLE void ClearRefBy(const QString& text) { cleared << text; }
-};
-
 class BidiSwitch : public QxdesignCalls {
  public:
   bool bidi = false;
