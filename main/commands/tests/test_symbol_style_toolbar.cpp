@@ -125,6 +125,14 @@ class SelectionForm : public FakeDiagramForm {
   Ptr<qx::com::Collection> list = qx::com::makePtr<qx::com::Collection>();
 };
 
+// The referenced-by pane: the notices it is cleared with.
+class ReferencedByPane : public QWidget {
+  Q_OBJECT
+ public:
+  QStringList cleared;
+  Q_INVOKABLE void ClearRefBy(const QString& text) { cleared << text; }
+};
+
 class BidiSwitch : public QxdesignCalls {
  public:
   bool bidi = false;
@@ -585,8 +593,12 @@ TEST_F(SymbolStyleToolbarTest, SymbolEventsKeepTheSelectionNewestFirst) {
   imf->definition = 0;
   imf->objectIdentifier = "ABC";
   s.gPendingSelection.RefById = 0;
+  ReferencedByPane pane;
+  s.defaultForms.insert(QStringLiteral("FIsReferencedBy"), &pane);
   ShowObjectIdentifier(77, 5, kSymbolSelected);
+  s.defaultForms.remove(QStringLiteral("FIsReferencedBy"));
   EXPECT_EQ(s.gPendingSelection.RefById, 0);
+  EXPECT_EQ(pane.cleared, QStringList{LocalString(740)});
 }
 
 TEST_F(SymbolStyleToolbarTest, TheTypeStyleCommandNeedsExactlyOneReadableSymbol) {
