@@ -1,11 +1,12 @@
 // The program's NotificationShell (main/objectmodel/NotificationShell.h): what the Application
 // event raisers and QXUI's notifications need of the main window and the main module. The
-// modules that are not built yet (the symbol-style and draw-menu parts of the command handlers,
-// the selection display, the Modes menu, the metamodel's connection-tuple cache,
+// modules that are not built yet (the draw-menu parts of the command handlers, the Modes menu, the metamodel's connection-tuple cache,
 // the matrix browser, the heat-map manager, the OSLC session) do
 // nothing here until they are.
 #include "main/objectmodel/NotificationShell.h"
 
+#include "main/commands/SymbolStyleToolbar.h"
+#include "main/commands/ToolStates.h"
 #include "main/commands/ZoomTools.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
@@ -23,6 +24,7 @@
 #include "main/shell/MainWindowServices.h"
 #include "main/shell/PendingSelection.h"
 #include "main/shell/SpecialPanes.h"
+#include "main/shell/SymbolSelection.h"
 
 #include "platform/com/Dispatch.h"
 
@@ -52,6 +54,15 @@ class ProgramNotificationShell : public NotificationShell {
   void ClearDrawMenuCache() override { mainWindowServices().ClearDrawMenuCache(); }
   void UpdateWorkspaceTools() override { qx::main::UpdateWorkspaceTools(); }
   void HideBandTools(bool keepMacroTools) override { mainWindowServices().HideBandTools(keepMacroTools); }
+  void UpdateSymbolStyleToolStates(bool encyclopediaOpen, const QString& bandName) override {
+    qx::main::UpdateSymbolStyleToolStates(encyclopediaOpen, bandName);
+  }
+  void InitSymbolStyleBand() override {
+    if (QXToolbar* atb = MainToolbar()) qx::main::InitSymbolStyleBand(atb);
+  }
+  void ShowObjectIdentifier(qint32 hDgm, qint32 hSym, qint32 symEvent) override {
+    qx::main::ShowObjectIdentifier(hDgm, hSym, symEvent);
+  }
   void SetEncyOpenStatus(bool open) override {
     qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_SetEncyOpenStatus", {open});
   }

@@ -4,6 +4,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/SymbolStyleToolbar.h"
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/commands/ToolbarFileHelpers.h"
@@ -182,9 +183,19 @@ bool MainWindowShellCalls::FocusDiagramWindow(qint32 diagramHandle) {
   return false;
 }
 
-// The seam, and the command routing as the thread hooks' message router.
+// The windows the Symbol Style band works with: the active diagram window and the main window.
+QWidget* activeDiagramWindow() {
+  FQXMain* main = state().gMainForm.data();
+  QWidget* form = main ? main->ActiveDiagramForm() : nullptr;
+  return IsDiagramForm(form) ? form : nullptr;
+}
+QWidget* mainWindowWidget() { return state().gMainForm.data(); }
+
+// The seam, the command routing as the thread hooks' message router, and the Symbol Style
+// band's windows.
 const bool g_installed = (setShellCalls(std::make_shared<MainWindowShellCalls>()),
-                          setWindowMessageRouter(&RouteWmCommand), true);
+                          setWindowMessageRouter(&RouteWmCommand),
+                          setSymbolStyleWindows({&activeDiagramWindow, &mainWindowWidget}), true);
 
 }  // namespace
 }  // namespace qx::main

@@ -13,6 +13,7 @@
 #include "main/menus/MenuPrc.h"
 #include "main/commands/Menusubs.h"
 #include "main/commands/SymbolStyleCombos.h"
+#include "main/commands/SymbolStyleToolbar.h"
 #include "main/commands/ZoomTools.h"
 #include "main/commands/SearchCommand.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -133,6 +134,8 @@ qint32 RunMainWindowPhase(StartupRun& run) {
       SetEndExitCode(kExitFailed);
       return kStartupFailed;
     }
+    // The pickers' colours, pen 1 and every band tool marked disabled, before the first pass.
+    if (QXToolbar* atb = main->ATB()) InitColorTools(atb);
     mainWindowServices().ApplyPendingToolUpdates();
     main->hide();
   }

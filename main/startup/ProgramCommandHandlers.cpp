@@ -6,6 +6,8 @@
 #include "main/commands/EditCommands.h"
 #include "main/commands/ColorCommands.h"
 #include "main/commands/PenCommands.h"
+#include "main/commands/SymbolStyleToolbar.h"
+#include "main/menus/MenuPrc.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ZoomTools.h"
 #include "main/commands/SearchCommand.h"
@@ -70,6 +72,10 @@ const QHash<QString, ProgramCommandHandlers::ToolRoutine>& ProgramCommandHandler
       {QStringLiteral("EnableMatrixViewTools"), [](QXToolbar* atb, QXToolbarTool*) { EnableMatrixViewTools(atb); }},
       {QStringLiteral("ApplyZoom"), [](QXToolbar*, QXToolbarTool*) { ApplyZoom(); }},
       {QStringLiteral("ApplyPenToSelection"), [](QXToolbar*, QXToolbarTool*) { ApplyPenToSelection(); }},
+      {QStringLiteral("UpdateSymbolStyleToolbar"), [](QXToolbar* atb, QXToolbarTool*) { UpdateSymbolStyleToolbar(atb); }},
+      {QStringLiteral("ApplySymbolStyle"), [](QXToolbar* atb, QXToolbarTool* tool) { ApplySymbolStyle(atb, tool); }},
+      {QStringLiteral("ApplyTextAlignment"), [](QXToolbar* atb, QXToolbarTool* tool) { ApplyTextAlignment(atb, tool); }},
+      {QStringLiteral("RunSelectedSymbolCommand"), [](QXToolbar* atb, QXToolbarTool*) { RunSelectedSymbolCommand(atb); }},
   };
   return table;
 }
@@ -117,6 +123,13 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
        [](const QVariantList& a) { EnableMatrixTools(toolbarOf(a.value(0)), qx::vb::CBool(a.value(1, false))); }},
       {QStringLiteral("UpdateEditToolStates"),
        [](const QVariantList& a) { UpdateEditToolStates(toolbarOf(a.value(0)), qx::vb::CBool(a.value(1, false))); }},
+      {QStringLiteral("UpdateSymbolStyleToolStates"),
+       [](const QVariantList& a) { UpdateSymbolStyleToolStates(qx::vb::CBool(a.value(0, false)), qx::vb::CStr(a.value(1))); }},
+      {QStringLiteral("UpdateChangeManagementMenu"),
+       [](const QVariantList& a) {
+         bool show = qx::vb::CBool(a.value(0, true)), reset = qx::vb::CBool(a.value(1, true));
+         UpdateChangeManagementMenu(show, reset);
+       }},
   };
   return table;
 }

@@ -3,6 +3,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/commands/SymbolStyleToolbar.h"
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/shell/EncyOpen.h"
@@ -198,7 +199,7 @@ void StartupPhaseServices::LocaliseToolbar() {
 }
 
 void StartupPhaseServices::InitSymbolStyleBand() {
-  // The symbol-style tools take their states from the command handlers once they are built.
+  if (QXToolbar* atb = mainForm().ATB()) qx::main::InitSymbolStyleBand(atb);
 }
 
 void StartupPhaseServices::UnloadMainForm() { qx::main::UnloadMainForm(); }

@@ -12,6 +12,8 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ColorCommands.h"
 #include "main/commands/PenCommands.h"
+#include "main/commands/SymbolStyleToolbar.h"
+#include "main/menus/PendingToolUpdates.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/DiagramForms.h"
@@ -49,6 +51,26 @@ void saveShot(const QImage& shot, const QString& name) {
   const QByteArray folder = qgetenv("QX_SCREENSHOTS");
   if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
 }
+
+// The main Application as far as the band asks it: its encyclopedia's current diagram, which is
+// the engine's.
+class RoadDiagram : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 Handle READ Handle)
+ public:
+  qint32 Handle() const { return qx::engine::EngineState::instance().currentDiagram(); }
+};
+class RoadEncyclopedia : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(qx::com::makePtr<RoadDiagram>()); }
+};
+class RoadApplication : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QVariant Encyclopedia READ Encyclopedia)
+ public:
+  QVariant Encyclopedia() const { return qx::com::toVariant(qx::com::ObjectRef(qx::com::makePtr<RoadEncyclopedia>())); }
+};
 
 class ShellRoadHost : public qx::engine::EngineHost {
  public:
@@ -93,6 +115,7 @@ class SymbolStyleRoadTest : public MainWindowTest {
     delete form.data();
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
+    s.gApplication = nullptr;
     ResetColorStates();
     setCommandHandlers(previousHandlers);
     qx::engine::resetEngineObjects();
@@ -229,5 +252,95 @@ TEST_F(SymbolStyleRoadTest, TwoSelectedSymbolsTakeTheFillAndThePenAndTheStoreKee
   }
 }
 
+TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEachSelection) {
+  auto& engine = qx::engine::EngineState::instance();
+  ProgramState& s = state();
+  s.gApplication = qx::com::makePtr<RoadApplication>();
+  s.gMaxSymbolSelectStyle = 50;
+  const qint32 h = openDiagram(QStringLiteral("Order to Cash"));
+  ASSERT_NE(h, 0);
+  // As the tick does when the window is activated.
+  form->setActiveDiagramForm(windows.last());
+  QList<qint32> nodes;
+  for (const qx::engine::DiagramSymbol& sym : engine.diagram(h)->document.symbols())
+    if (sym.type() == kTask && nodes.size() < 2 && view->item(sym.handle)) nodes << sym.handle;
+  ASSERT_EQ(nodes.size(), 2);
+  const auto selected = [&] {
+    QList<qint32> out;
+    const QVariant list = qx::com::get(windows.last(), "colSelectedSyms");
+    for (qint32 i = 1; i <= qx::com::get(list, "Count").toInt(); ++i) out << qx::com::call(list, "Item", {i}).toInt();
+    return out;
+  };
+  // The pending-update pass of the next tick.
+  const auto pass = [&] {
+    s.gMenusDue = true;
+    ApplyPendingToolUpdates();
+    QApplication::processEvents();
+  };
+  const auto tool = [&](const char* name) { return atb->Tools()->item(QLatin1String(name)); };
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(nodes[0]));
+  EXPECT_EQ(selected(), QList<qint32>{nodes[0]});
+  EXPECT_TRUE(s.gSymbolStyleRefreshDue);
+  pass();
+  EXPECT_EQ(tool("QXIDM_10010")->Text(), QGuiApplication::font().family()) << "the font it is drawn in";
+  EXPECT_EQ(tool("QXIDM_10011")->Text(), "9");
+  EXPECT_FALSE(tool("QXIDM_10012")->Checked());
+  EXPECT_TRUE(tool("QXIDM_10016")->Checked()) << "drawn centred";
+  EXPECT_TRUE(tool("QXIDM_10012")->Enabled());
+
+  click(QStringLiteral("QXIDM_10012"));
+  click(QStringLiteral("QXIDM_10017"));
+  const qx::engine::DiagramSymbol* first = engine.diagram(h)->document.symbol(nodes[0]);
+  EXPECT_TRUE(first->data.allFont.flags & 2) << "bold";
+  EXPECT_EQ(first->data.textStyle & 7, 4) << "right-aligned";
+  EXPECT_TRUE(view->item(nodes[0])->look().font.bold());
+  EXPECT_TRUE(view->item(nodes[0])->look().textAlign & Qt::AlignRight);
+  EXPECT_TRUE(tool("QXIDM_10012")->Checked());
+  EXPECT_TRUE(tool("QXIDM_10017")->Checked());
+  EXPECT_FALSE(engine.diagram(h)->document.symbol(nodes[1])->data.allFont.flags & 2);
+  pass();
+  // The command bars show the tools' states on their next rounds.
+  QTest::qWait(400);
+  saveShot(form->grab().toImage(), "symbol-style-road-3-bold-right.png");
+
+  // Another symbol chosen: the band shows its style.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(nodes[1]));
+  EXPECT_EQ(selected(), QList<qint32>{nodes[1]});
+  pass();
+  EXPECT_FALSE(tool("QXIDM_10012")->Checked());
+  EXPECT_FALSE(tool("QXIDM_10017")->Checked());
+  EXPECT_TRUE(tool("QXIDM_10016")->Checked());
+  // Both: they differ in bold and alignment.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(nodes[0]));
+  EXPECT_EQ(selected(), QList<qint32>({nodes[0], nodes[1]}));
+  pass();
+  EXPECT_FALSE(tool("QXIDM_10012")->Checked());
+  EXPECT_FALSE(tool("QXIDM_10016")->Checked() || tool("QXIDM_10017")->Checked());
+  EXPECT_EQ(tool("QXIDM_10010")->Text(), QGuiApplication::font().family()) << "the same font";
+  QTest::qWait(400);
+  // What the user sees: the band's own buttons.
+  const auto shown = [&](const char* name) {
+    return atb->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(QLatin1String(name))->Checked();
+  };
+  EXPECT_FALSE(shown("QXIDM_10012") || shown("QXIDM_10016") || shown("QXIDM_10017"));
+  saveShot(form->grab().toImage(), "symbol-style-road-4-two-selected.png");
+
+  // Save, close, open again: the store keeps it.
+  qx::engine::Error err;
+  qint32 id = 0;
+  const qint32 ddId = first->ddId();
+  ASSERT_TRUE(engine.saveDiagram(h, &id, &err)) << err.message.toStdString();
+  ASSERT_TRUE(engine.closeDiagram(h, &err)) << err.message.toStdString();
+  const qint32 again = engine.openDiagram(diagramId, false, 0, &err);
+  ASSERT_NE(again, 0) << err.message.toStdString();
+  const qx::engine::DiagramSymbol* reopened = engine.diagram(again)->document.symbolById(ddId);
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(reopened->data.allFont.flags & 2);
+  EXPECT_EQ(reopened->data.textStyle & 7, 4);
+}
+
 }  // namespace
 }  // namespace qx::main::test
+
+#include "test_symbol_style_road.moc"

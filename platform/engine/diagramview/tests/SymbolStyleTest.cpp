@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QUndoStack>
@@ -147,6 +148,31 @@ TEST_F(SymbolStyleTest, EachKeyLandsInItsFieldOfTheSelectedSymbolsOnly) {
   ParamText::get(param.toString(), "TextDirection", &direction);
   EXPECT_EQ(align, "Left");
   EXPECT_EQ(direction, "RTL");
+}
+
+TEST_F(SymbolStyleTest, TheStyleReadBackNamesTheFontTheSymbolIsDrawnIn) {
+  const auto read = [&](qint32 symbol, const char* key) {
+    QVariant param = QString(), rc = -1;
+    qx::com::call(services_, "GetSymbolStyle", {h_, symbol, qx::com::byRef(param), qx::com::byRef(rc)});
+    QString value;
+    ParamText::get(param.toString(), key, &value);
+    return value;
+  };
+  // No font of its own: the program's font at 9 points, for every part.
+  const QString programFont = QGuiApplication::font().family();
+  for (const char* suffix : {"", "_ForName", "_ForGC"}) {
+    EXPECT_EQ(read(tasks_[1], (QString("FontName") + suffix).toUtf8()), programFont) << suffix;
+    EXPECT_EQ(read(tasks_[1], (QString("FontHeight") + suffix).toUtf8()), "9") << suffix;
+  }
+  // Bold on its own keeps the drawn face and size; a part follows the symbol until it has its own.
+  DiagramOps::setSelection(h_, {tasks_[1]});
+  ASSERT_EQ(setStyle({{"FontBold", "TRUE"}}), 0);
+  EXPECT_EQ(read(tasks_[1], "FontName"), programFont);
+  EXPECT_EQ(read(tasks_[1], "FontBold_ForName"), "TRUE");
+  ASSERT_EQ(setStyle({{"FontName", "Courier"}, {"FontHeight_ForGC", "14"}}), 0);
+  EXPECT_EQ(read(tasks_[1], "FontName_ForName"), "Courier");
+  EXPECT_EQ(read(tasks_[1], "FontHeight_ForGC"), "14");
+  EXPECT_EQ(read(tasks_[1], "FontHeight_ForName"), "9");
 }
 
 TEST_F(SymbolStyleTest, BadValuesAndMissingTargetsChangeNothing) {

@@ -9,6 +9,8 @@
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
 
+#include <QGuiApplication>
+
 #include <optional>
 
 namespace qx::engine {
@@ -28,13 +30,18 @@ qint32 xmlOf(const ItemRecord* record, qint32 missing, const QString& name, QStr
 
 // A symbol's text style as a parameter text: font face, height (points) and the bold, italic
 // and underline flags for the whole symbol and for its name and GC parts, the alignment and
-// the text direction.
+// the text direction. The fonts are the ones the symbol is drawn in: a symbol without a face
+// or height of its own is drawn in the program's font at 9 points (DiagramPainter), a part
+// without a font of its own in the symbol's.
 QString symbolStyleText(const SymbolData& data) {
   QString text;
   const auto truth = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
-  const auto font = [&](const SymbolFont& f, const QString& suffix) {
-    ParamText::set(QStringLiteral("FontName") + suffix, f.face, &text);
-    ParamText::set(QStringLiteral("FontHeight") + suffix, QString::number(f.height / 10), &text);
+  const auto ownFont = [](const SymbolFont& f) { return !f.face.isEmpty() || f.height != 0; };
+  const auto font = [&](const SymbolFont& part, const QString& suffix) {
+    const SymbolFont& f = ownFont(part) ? part : data.allFont;
+    const QString face = f.face.isEmpty() ? QGuiApplication::font().family() : f.face;
+    ParamText::set(QStringLiteral("FontName") + suffix, face, &text);
+    ParamText::set(QStringLiteral("FontHeight") + suffix, QString::number(f.height > 0 ? f.height / 10 : 9), &text);
     ParamText::set(QStringLiteral("FontBold") + suffix, truth(f.flags & 2), &text);
     ParamText::set(QStringLiteral("FontItalic") + suffix, truth(f.flags & 4), &text);
     ParamText::set(QStringLiteral("FontUnderline") + suffix, truth(f.flags & 8), &text);

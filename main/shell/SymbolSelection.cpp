@@ -1,0 +1,119 @@
+#include "main/shell/SymbolSelection.h"
+
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/DiagramWindowCallbacks.h"
+#include "main/shell/FQXMain.h"
+#include "main/shell/PaneNeighbours.h"
+#include "main/shell/PendingSelection.h"
+
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
+
+#include <functional>
+
+namespace qx::main {
+namespace {
+
+void step(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+QWidget* activeDiagramForm() {
+  FQXMain* main = state().gMainForm.data();
+  QWidget* form = main ? main->ActiveDiagramForm() : nullptr;
+  return IsDiagramForm(form) ? form : nullptr;
+}
+
+QString keyOf(qint32 symbol) { return QString::number(symbol) + QLatin1Char(':'); }
+
+qint32 imf(const char* member, QVariantList& args) {
+  return qx::vb::CLng(qx::com::call(state().gImfEngine, member, args));
+}
+
+// The one selected symbol: its kind and identity for the panes, and the id whose references
+// the referenced-by pane shows.
+void showSingleSymbol(qint32 diagram, qint32 symbol) {
+  QString identity, type;
+  step([&] {
+    QVariantList a{diagram, symbol, 42, QString(), 20};
+    imf("QXGetSymbolField", a);
+    identity = a.value(3).toString();
+  });
+  step([&] {
+    QVariantList a{diagram, symbol, 0, QString(), 20};
+    imf("QXGetSymbolField", a);
+    type = a.value(3).toString();
+  });
+  step([&] { SetPendingSelection(2, qx::vb::CLng(type), qx::vb::CLng(identity)); });
+  qint32 rc = -1, definition = 0;
+  step([&] {
+    QVariantList a{diagram, symbol, 0};
+    rc = imf("QXGetSymbolDefinition", a);
+    definition = qx::vb::CLng(a.value(2));
+  });
+  if (rc == 0) {
+    step([&] { SetPendingRefBy(definition); });
+    return;
+  }
+  step([&] {
+    QVariantList a{diagram, symbol, QStringLiteral("Object Identifier"), QString(), 32765};
+    imf("QXGetSymAttribute", a);
+    const QString text = a.value(3).toString();
+    if (qx::vb::IsNumeric(text)) {
+      SetPendingRefBy(qx::vb::CLng(text));
+    } else if (QWidget* refBy = LoadedDefaultForm(QStringLiteral("FIsReferencedBy"))) {
+      qx::com::call(refBy, "ClearRefBy", {LocalString(740)});
+    }
+  });
+}
+
+}  // namespace
+
+SelectionPanes& selectionPanes() {
+  static SelectionPanes panes;
+  return panes;
+}
+
+void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
+  ProgramState& s = state();
+  if (event == kSymbolSelected) {
+    QWidget* form = activeDiagramForm();
+    if (!form) return;
+    qint32 count = -1;
+    step([&] {
+      const QVariant selected = qx::com::get(form, "colSelectedSyms");
+      if (qx::vb::CLng(qx::com::get(selected, "Count")) == 0)
+        qx::com::call(selected, "Add", {symbol, keyOf(symbol)});
+      else
+        qx::com::call(selected, "Add", {symbol, keyOf(symbol), 1});
+      count = qx::vb::CLng(qx::com::get(selected, "Count"));
+    });
+    if (count == 1) showSingleSymbol(diagram, symbol);
+    else if (count > 1) step([&] { SetPendingSelection(2, 0, -1); });
+    s.gSymbolStyleRefreshDue = true;
+    s.gMenusDirty = true;
+  } else if (event == kSymbolDeselected) {
+    qint32 count = -1;
+    step([&] {
+      QWidget* form = activeDiagramForm();
+      if (!form) return;
+      const QVariant selected = qx::com::get(form, "colSelectedSyms");
+      // A symbol that is not listed is no error here.
+      step([&] { qx::com::call(selected, "Remove", {keyOf(symbol)}); });
+      count = qx::vb::CLng(qx::com::get(selected, "Count"));
+    });
+    s.gSymbolStyleRefreshDue = true;
+    s.gMenusDirty = true;
+    if (count <= 0) {
+      step([&] { ClearPanesForDeletedObject(); });
+      selectionPanes() = {true, -2};
+    }
+  }
+}
+
+}  // namespace qx::main
