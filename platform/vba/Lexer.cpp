@@ -32,7 +32,9 @@ class Lexer {
       : s(text), module(module), line(firstLine) {}
 
   std::vector<Token> run() {
-    tokens.reserve(size_t(s.size() / 4) + 16);  // about one token per four characters of code
+    // Dense code holds up to one token per two or three characters: reserving that much spares
+    // the vector's growth copying every token into fresh memory.
+    tokens.reserve(size_t(s.size() / 2) + 16);
     bool space = true;
     while (i < s.size()) {
       const QChar c = s[i];
@@ -249,20 +251,29 @@ class Lexer {
   }
 
   void op(Token& t) {
+    // "=<", "=>" and "><" read as "<=", ">=" and "<>".
     static const char* const two[] = {"<>", "<=", ">=", "=<", "=>", "><"};
+    static const QString twoText[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
+                                      QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
     t.kind = Token::Op;
-    for (const char* o : two)
-      if (i + 1 < s.size() && s[i] == QLatin1Char(o[0]) && s[i + 1] == QLatin1Char(o[1])) {
-        t.text = QLatin1String(o);
-        if (t.text == QLatin1String("=<")) t.text = QStringLiteral("<=");
-        if (t.text == QLatin1String("=>")) t.text = QStringLiteral(">=");
-        if (t.text == QLatin1String("><")) t.text = QStringLiteral("<>");
+    for (int k = 0; k < 6; ++k)
+      if (i + 1 < s.size() && s[i] == QLatin1Char(two[k][0]) && s[i + 1] == QLatin1Char(two[k][1])) {
+        t.text = twoText[k];
         i += 2;
         return;
       }
     const QChar c = s[i];
-    if (!QStringLiteral("+-*/\\^&=<>(),.:;#!").contains(c)) fail(QStringLiteral("Invalid character"));
-    t.text = QString(c);
+    // One shared text per operator character: no allocation per token.
+    static const QString ones[] = {
+        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("\\"),
+        QStringLiteral("^"), QStringLiteral("&"), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+        QStringLiteral("("), QStringLiteral(")"), QStringLiteral(","), QStringLiteral("."), QStringLiteral(":"),
+        QStringLiteral(";"), QStringLiteral("#"), QStringLiteral("!")};
+    const QString* one = nullptr;
+    for (const QString& o : ones)
+      if (o.at(0) == c) one = &o;
+    if (!one) fail(QStringLiteral("Invalid character"));
+    t.text = *one;
     ++i;
     if (c == u':') t.kind = Token::LineEnd;
   }

@@ -426,6 +426,9 @@ class Parser {
     gotos.clear();
     statements({});
     if (!(atWord("End") && peek().is(endWord))) expected(QStringLiteral("End %1").arg(QLatin1String(endWord)));
+    // Room for the result's slot, added when the procedure is bound: growing the list then
+    // would copy every local again.
+    if (p->kind == Procedure::Function || p->kind == Procedure::PropertyGet) p->locals.reserve(p->locals.size() + 1);
     p->endLine = cur().line;
     next();
     next();
