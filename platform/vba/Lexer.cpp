@@ -9,9 +9,17 @@ namespace qx::vba {
 
 bool Token::is(const char* word) const {
   if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
-  // The parser asks each name for many words: reject on the first letter (ASCII case fold).
-  if ((text.at(0).unicode() | 0x20) != (char16_t(uchar(word[0])) | 0x20)) return false;
-  return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+  // The parser asks each name for many words (all ASCII letters): compare ASCII with a case fold
+  // of its own, and leave names with other characters (which may fold to ASCII) to Qt.
+  const QChar* c = text.constData();
+  const qsizetype n = text.size();
+  qsizetype k = 0;
+  for (; k < n && word[k]; ++k) {
+    const char16_t u = c[k].unicode();
+    if (u >= 0x80) return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    if ((u | 0x20) != (char16_t(uchar(word[k])) | 0x20)) return false;
+  }
+  return k == n && !word[k];
 }
 
 namespace {

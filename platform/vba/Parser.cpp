@@ -5,6 +5,7 @@
 #include "platform/vba/Lexer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qx::vba {
 
@@ -12,14 +13,34 @@ namespace {
 
 // Words that cannot name a variable or procedure.
 bool isReserved(const QString& w) {
-  static const QStringList words = {
+  static const char* const words[] = {
       "and", "as", "byref", "byval", "call", "case", "const", "declare", "dim", "do", "each", "else",
       "elseif", "empty", "end", "enum", "eqv", "erase", "exit", "false", "for", "function", "get", "global",
       "gosub", "goto", "if", "imp", "in", "is", "let", "like", "loop", "me", "mod", "new", "next", "not",
       "nothing", "null", "on", "optional", "or", "paramarray", "preserve", "private", "property", "public",
       "redim", "resume", "select", "set", "static", "step", "stop", "sub", "then", "to", "true", "type",
       "typeof", "until", "wend", "while", "with", "withevents", "xor"};
-  return words.contains(w.toLower());
+  // Every name is checked: fold ASCII names without allocating; others go through toLower.
+  char lower[12];
+  const qsizetype n = w.size();
+  bool ascii = n < qsizetype(sizeof lower);
+  for (qsizetype k = 0; ascii && k < n; ++k) {
+    const char16_t c = w.at(k).unicode();
+    if (c >= 0x80) ascii = false;
+    else lower[k] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
+  }
+  if (ascii) {
+    lower[n] = 0;
+    for (const char* r : words)
+      if (std::strcmp(r, lower) == 0) return true;
+    return false;
+  }
+  if (n >= qsizetype(sizeof lower) && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+    return false;  // longer than any word
+  const QString folded = w.toLower();
+  for (const char* r : words)
+    if (folded == QLatin1String(r)) return true;
+  return false;
 }
 
 // Constructs outside the language: a compile error names each.
