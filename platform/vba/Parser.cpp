@@ -527,14 +527,18 @@ class Parser {
 
   // Does the statement at the cursor start with one of the words ("End If", "Else", ...)?
   bool atTerminator(const std::vector<const char*>& ends) const {
+    // Asked at every statement: split the two-word ends without allocating.
     for (const char* e : ends) {
-      const QString s = QLatin1String(e);
-      const int sp = int(s.indexOf(u' '));
-      if (sp < 0) {
+      const char* sp = std::strchr(e, ' ');
+      if (!sp) {
         if (cur().is(e)) return true;
-      } else if (cur().is(s.left(sp).toLatin1().constData()) && peek().is(s.mid(sp + 1).toLatin1().constData())) {
-        return true;
+        continue;
       }
+      char first[32];
+      const size_t n = std::min(size_t(sp - e), sizeof first - 1);
+      std::memcpy(first, e, n);
+      first[n] = 0;
+      if (cur().is(first) && peek().is(sp + 1)) return true;
     }
     return false;
   }
