@@ -13,13 +13,14 @@ namespace {
 
 // Words that cannot name a variable or procedure.
 bool isReserved(const QString& w) {
+  // In strcmp order (binary search).
   static const char* const words[] = {
-      "and", "as", "byref", "byval", "call", "case", "const", "declare", "dim", "do", "each", "else",
-      "elseif", "empty", "end", "enum", "eqv", "erase", "exit", "false", "for", "function", "get", "global",
-      "gosub", "goto", "if", "imp", "in", "is", "let", "like", "loop", "me", "mod", "new", "next", "not",
-      "nothing", "null", "on", "optional", "or", "paramarray", "preserve", "private", "property", "public",
-      "redim", "resume", "select", "set", "static", "step", "stop", "sub", "then", "to", "true", "type",
-      "typeof", "until", "wend", "while", "with", "withevents", "xor"};
+      "and", "as", "byref", "byval", "call", "case", "const", "declare", "dim", "do", "each", "else", "elseif",
+      "empty", "end", "enum", "eqv", "erase", "exit", "false", "for", "function", "get", "global", "gosub",
+      "goto", "if", "imp", "in", "is", "let", "like", "loop", "me", "mod", "new", "next", "not", "nothing",
+      "null", "on", "optional", "or", "paramarray", "preserve", "private", "property", "public", "redim",
+      "resume", "select", "set", "static", "step", "stop", "sub", "then", "to", "true", "type", "typeof",
+      "until", "wend", "while", "with", "withevents", "xor"};
   // Every name is checked: fold ASCII names without allocating; others go through toLower.
   char lower[12];
   const qsizetype n = w.size();
@@ -31,9 +32,8 @@ bool isReserved(const QString& w) {
   }
   if (ascii) {
     lower[n] = 0;
-    for (const char* r : words)
-      if (std::strcmp(r, lower) == 0) return true;
-    return false;
+    return std::binary_search(std::begin(words), std::end(words), static_cast<const char*>(lower),
+                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
   }
   if (n >= qsizetype(sizeof lower) && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.unicode() < 0x80; }))
     return false;  // longer than any word
