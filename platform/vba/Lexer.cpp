@@ -7,7 +7,7 @@
 
 namespace qx::vba {
 
-bool Token::is(const char* word) const {
+bool Token::isWord(const char* word) const {
   if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
   // The parser asks each name for many words (all ASCII letters): compare ASCII with a case fold
   // of its own, and leave names with other characters (which may fold to ASCII) to Qt.

@@ -20,7 +20,15 @@ struct Token {
   int column = 0;
   bool spaceBefore = false;  // white space (or a line start) right before the token
 
-  bool is(const char* word) const;  // a name equal to word, any case
+  // A name equal to word (ASCII letters), any case. The parser asks each name for many words:
+  // most differ in the first letter, tested here without a call.
+  bool is(const char* word) const {
+    if (kind != Name || text.isEmpty()) return false;
+    const char16_t first = text.front().unicode();
+    if (first < 0x80 && (first | 0x20) != (char16_t(uchar(word[0])) | 0x20)) return false;
+    return isWord(word);
+  }
+  bool isWord(const char* word) const;  // is() after the first letter's test
   bool isOp(const char* op) const { return kind == Op && text == QLatin1String(op); }
 };
 
