@@ -36,10 +36,11 @@ QVariant integerLiteral(double v) {
 
 class Lexer {
  public:
-  Lexer(const QString& text, const QString& module, int firstLine)
-      : s(text), module(module), line(firstLine) {}
+  Lexer(const QString& text, const QString& module, int firstLine, std::vector<Token>& out)
+      : s(text), module(module), line(firstLine), tokens(out) {}
 
-  std::vector<Token> run() {
+  void run() {
+    tokens.clear();
     // Dense code holds up to one token per two or three characters: reserving that much spares
     // the vector's growth copying every token into fresh memory.
     tokens.reserve(size_t(s.size() / 2) + 16);
@@ -106,7 +107,6 @@ class Lexer {
     }
     push(Token::LineEnd, QStringLiteral("\n"), true);
     push(Token::End, QString(), true);
-    return std::move(tokens);
   }
 
  private:
@@ -291,13 +291,19 @@ class Lexer {
   int i = 0;
   int line;
   int lineStart = 0;
-  std::vector<Token> tokens;
+  std::vector<Token>& tokens;
 };
 
 }  // namespace
 
 std::vector<Token> tokenize(const QString& text, const QString& module, int firstLine) {
-  return Lexer(text, module, firstLine).run();
+  std::vector<Token> out;
+  Lexer(text, module, firstLine, out).run();
+  return out;
+}
+
+void tokenize(const QString& text, const QString& module, std::vector<Token>& out, int firstLine) {
+  Lexer(text, module, firstLine, out).run();
 }
 
 CompileError::CompileError(QString message, QString module, int line, int column)

@@ -52,11 +52,18 @@ const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "Erl", "De
 
 class Parser {
  public:
-  Parser(const QString& text, const QString& name, bool isClass) : moduleName(name) {
-    toks = tokenize(text, name);
+  Parser(const QString& text, const QString& name, bool isClass) : moduleName(name), toks(std::move(spareTokens())) {
+    tokenize(text, name, toks);
     mod = std::make_unique<Module>();
     mod->name = name;
     mod->isClass = isClass;
+  }
+
+  ~Parser() {
+    // Keep the token buffer of a module of usual size for the next parse on this thread: its
+    // memory is then mapped and warm already.
+    toks.clear();
+    if (toks.capacity() <= kSpareTokens) spareTokens() = std::move(toks);
   }
 
   std::unique_ptr<Module> run() {
@@ -1575,6 +1582,12 @@ class Parser {
       default:
         expected(QStringLiteral("expression"));
     }
+  }
+
+  static constexpr size_t kSpareTokens = 16384;
+  static std::vector<Token>& spareTokens() {
+    thread_local std::vector<Token> spare;
+    return spare;
   }
 
   QString moduleName;
