@@ -5,6 +5,7 @@
 #include "platform/vba/Lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qx::vba {
@@ -122,7 +123,21 @@ class Parser {
     return next().text;
   }
   void rejectUnsupported() const {
-    if (!at(Token::Name)) return;
+    if (!at(Token::Name) || cur().text.isEmpty()) return;
+    // Asked at every statement: an ASCII name's first letter picks the few words to try.
+    static const auto byLetter = [] {
+      std::array<std::vector<const char*>, 26> b;
+      for (const char* w : kUnsupported) b[(w[0] | 0x20) - 'a'].push_back(w);
+      return b;
+    }();
+    const char16_t first = cur().text.front().unicode();
+    if (first < 0x80) {
+      const int letter = (first | 0x20) - 'a';
+      if (letter < 0 || letter >= 26) return;
+      for (const char* w : byLetter[letter])
+        if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
+      return;
+    }
     for (const char* w : kUnsupported)
       if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
   }
