@@ -3,6 +3,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Errors.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace qx::vba {
@@ -75,7 +77,7 @@ class Lexer {
         const int start = i;
         while (i < s.size() && isNameChar(s[i])) ++i;
         t.kind = Token::Name;
-        t.text = s.mid(start, i - start);
+        t.text = name(start, i - start);
         if (t.text.compare(QLatin1String("Rem"), Qt::CaseInsensitive) == 0 && atStatementStart()) {
           skipComment();
           continue;
@@ -122,6 +124,14 @@ class Lexer {
     t.column = i - lineStart + 1;
     t.spaceBefore = space;
     tokens.push_back(std::move(t));
+  }
+
+  // A name's text, shared by all its occurrences in the module (one allocation per name).
+  QString name(int start, int length) {
+    const QStringView view = QStringView(s).mid(start, length);
+    auto it = names.constFind(view);
+    if (it == names.constEnd()) it = names.insert(view, view.toString());
+    return *it;
   }
 
   bool atStatementStart() const {
@@ -292,6 +302,7 @@ class Lexer {
   int line;
   int lineStart = 0;
   std::vector<Token>& tokens;
+  QHash<QStringView, QString> names;  // views into s
 };
 
 }  // namespace
