@@ -50,11 +50,13 @@ struct Binder {
     for (size_t i = 0; i < p.consts.size(); ++i)
       if (p.consts[i].name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Const, -1, &p.constValues[i]);
     if (member(e, m, key, true)) return;
-    for (const auto& other : in.modules)
-      if (other.get() != &m && !other->ast->isClass && member(e, *other, key, false)) return;
-    for (const auto& other : in.modules)
-      if (!other->ast->isClass && other->ast->name.compare(key, Qt::CaseInsensitive) == 0)
-        return set(Binding::Global, -2, other.get());
+    if (isModuleLevelName(key)) {
+      for (const auto& other : in.modules)
+        if (other.get() != &m && !other->ast->isClass && member(e, *other, key, false)) return;
+      for (const auto& other : in.modules)
+        if (!other->ast->isClass && other->ast->name.compare(key, Qt::CaseInsensitive) == 0)
+          return set(Binding::Global, -2, other.get());
+    }
     if (auto it = in.globalIndex.constFind(key); it != in.globalIndex.constEnd()) return set(Binding::Global, *it);
     if (const Builtin* b = findBuiltin(e.name)) return set(Binding::Builtin, -1, b);
     QVariant c;
@@ -74,23 +76,43 @@ struct Binder {
     set(Binding::Local, int(proc.locals.size()) - 1);
   }
 
+  static void buildDeclared(const Module& a) {
+    if (a.declaredBuilt) return;
+    // QMultiHash gives the values of a key last-inserted first: insert in reverse order.
+    for (int i = int(a.procedures.size()) - 1; i >= 0; --i)
+      a.declared.insert(a.procedures[i]->name.toLower(), {Module::Declared::Proc, i, 0});
+    for (int i = int(a.enums.size()) - 1; i >= 0; --i)
+      for (int j = int(a.enums[i].members.size()) - 1; j >= 0; --j)
+        a.declared.insert(a.enums[i].members[j].first.toLower(), {Module::Declared::EnumMember, i, j});
+    for (int i = int(a.consts.size()) - 1; i >= 0; --i)
+      a.declared.insert(a.consts[i].name.toLower(), {Module::Declared::Const, i, 0});
+    for (int i = int(a.vars.size()) - 1; i >= 0; --i)
+      a.declared.insert(a.vars[i].name.toLower(), {Module::Declared::Var, i, 0});
+    a.declaredBuilt = true;
+  }
+
+  // Whether some standard module declares `key` or is named so (the search through the other
+  // modules can find nothing otherwise).
+  bool isModuleLevelName(const QString& key) {
+    if (!in.moduleLevelNamesBuilt) {
+      in.moduleLevelNames.clear();
+      for (const auto& other : in.modules) {
+        const Module& a = *other->ast;
+        if (a.isClass) continue;
+        buildDeclared(a);
+        for (auto it = a.declared.keyBegin(); it != a.declared.keyEnd(); ++it) in.moduleLevelNames.insert(*it);
+        in.moduleLevelNames.insert(a.name.toLower());
+      }
+      in.moduleLevelNamesBuilt = true;
+    }
+    return in.moduleLevelNames.contains(key);
+  }
+
   // A name declared at the level of module `mod` (own: private ones too).
   bool member(const Expr& e, ModuleState& mod, const QString& key, bool own) {
     const Module& a = *mod.ast;
     if (!own && a.isPrivate) return false;
-    if (!a.declaredBuilt) {
-      // QMultiHash gives the values of a key last-inserted first: insert in reverse order.
-      for (int i = int(a.procedures.size()) - 1; i >= 0; --i)
-        a.declared.insert(a.procedures[i]->name.toLower(), {Module::Declared::Proc, i, 0});
-      for (int i = int(a.enums.size()) - 1; i >= 0; --i)
-        for (int j = int(a.enums[i].members.size()) - 1; j >= 0; --j)
-          a.declared.insert(a.enums[i].members[j].first.toLower(), {Module::Declared::EnumMember, i, j});
-      for (int i = int(a.consts.size()) - 1; i >= 0; --i)
-        a.declared.insert(a.consts[i].name.toLower(), {Module::Declared::Const, i, 0});
-      for (int i = int(a.vars.size()) - 1; i >= 0; --i)
-        a.declared.insert(a.vars[i].name.toLower(), {Module::Declared::Var, i, 0});
-      a.declaredBuilt = true;
-    }
+    buildDeclared(a);
     for (auto it = a.declared.constFind(key); it != a.declared.cend() && it.key() == key; ++it) {
       const Module::Declared d = it.value();
       switch (d.kind) {
@@ -1263,6 +1285,7 @@ const Procedure* Interpreter::findProcedure(const ModuleState& m, const QString&
 }
 
 void Interpreter::unbindAll() {
+  moduleLevelNamesBuilt = false;
   for (const auto& m : modules)
     for (const auto& p : m->ast->procedures) {
       if (!p->bound) continue;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QVarLengthArray>
 
 #include <atomic>
@@ -58,6 +59,11 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   std::vector<std::unique_ptr<ModuleState>> removed;  // kept while instances may use them
   std::vector<QVariant> globals;
   QHash<QString, int> globalIndex;
+  // The lower-case names declared at the level of any standard module, and those modules' own
+  // names: a name outside it needs no search through the other modules. Built on the first
+  // lookup, dropped when the modules change (unbindAll).
+  QSet<QString> moduleLevelNames;
+  bool moduleLevelNamesBuilt = false;
   std::deque<QVariant> constants;  // values bound to constant names
   std::function<void(const QString&)> printHandler;
   std::function<QString(const QString&, const QString&, const QString&)> inputHandler;

@@ -3,15 +3,25 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Errors.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace qx::vba {
 
-bool Token::is(const char* word) const {
+bool Token::isWord(const char* word) const {
   if (kind != Name || !suffix.isNull() || text.isEmpty()) return false;
-  // The parser asks each name for many words: reject on the first letter (ASCII case fold).
-  if ((text.at(0).unicode() | 0x20) != (char16_t(uchar(word[0])) | 0x20)) return false;
-  return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+  // The parser asks each name for many words (all ASCII letters): compare ASCII with a case fold
+  // of its own, and leave names with other characters (which may fold to ASCII) to Qt.
+  const QChar* c = text.constData();
+  const qsizetype n = text.size();
+  qsizetype k = 0;
+  for (; k < n && word[k]; ++k) {
+    const char16_t u = c[k].unicode();
+    if (u >= 0x80) return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    if ((u | 0x20) != (char16_t(uchar(word[k])) | 0x20)) return false;
+  }
+  return k == n && !word[k];
 }
 
 namespace {
@@ -28,11 +38,14 @@ QVariant integerLiteral(double v) {
 
 class Lexer {
  public:
-  Lexer(const QString& text, const QString& module, int firstLine)
-      : s(text), module(module), line(firstLine) {}
+  Lexer(const QString& text, const QString& module, int firstLine, std::vector<Token>& out)
+      : s(text), module(module), line(firstLine), tokens(out) {}
 
-  std::vector<Token> run() {
-    tokens.reserve(size_t(s.size() / 4) + 16);  // about one token per four characters of code
+  void run() {
+    tokens.clear();
+    // Dense code holds up to one token per two or three characters: reserving that much spares
+    // the vector's growth copying every token into fresh memory.
+    tokens.reserve(size_t(s.size() / 2) + 16);
     bool space = true;
     while (i < s.size()) {
       const QChar c = s[i];
@@ -64,7 +77,7 @@ class Lexer {
         const int start = i;
         while (i < s.size() && isNameChar(s[i])) ++i;
         t.kind = Token::Name;
-        t.text = s.mid(start, i - start);
+        t.text = name(start, i - start);
         if (t.text.compare(QLatin1String("Rem"), Qt::CaseInsensitive) == 0 && atStatementStart()) {
           skipComment();
           continue;
@@ -96,7 +109,6 @@ class Lexer {
     }
     push(Token::LineEnd, QStringLiteral("\n"), true);
     push(Token::End, QString(), true);
-    return std::move(tokens);
   }
 
  private:
@@ -112,6 +124,14 @@ class Lexer {
     t.column = i - lineStart + 1;
     t.spaceBefore = space;
     tokens.push_back(std::move(t));
+  }
+
+  // A name's text, shared by all its occurrences in the module (one allocation per name).
+  QString name(int start, int length) {
+    const QStringView view = QStringView(s).mid(start, length);
+    auto it = names.constFind(view);
+    if (it == names.constEnd()) it = names.insert(view, view.toString());
+    return *it;
   }
 
   bool atStatementStart() const {
@@ -249,20 +269,29 @@ class Lexer {
   }
 
   void op(Token& t) {
+    // "=<", "=>" and "><" read as "<=", ">=" and "<>".
     static const char* const two[] = {"<>", "<=", ">=", "=<", "=>", "><"};
+    static const QString twoText[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
+                                      QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
     t.kind = Token::Op;
-    for (const char* o : two)
-      if (i + 1 < s.size() && s[i] == QLatin1Char(o[0]) && s[i + 1] == QLatin1Char(o[1])) {
-        t.text = QLatin1String(o);
-        if (t.text == QLatin1String("=<")) t.text = QStringLiteral("<=");
-        if (t.text == QLatin1String("=>")) t.text = QStringLiteral(">=");
-        if (t.text == QLatin1String("><")) t.text = QStringLiteral("<>");
+    for (int k = 0; k < 6; ++k)
+      if (i + 1 < s.size() && s[i] == QLatin1Char(two[k][0]) && s[i + 1] == QLatin1Char(two[k][1])) {
+        t.text = twoText[k];
         i += 2;
         return;
       }
     const QChar c = s[i];
-    if (!QStringLiteral("+-*/\\^&=<>(),.:;#!").contains(c)) fail(QStringLiteral("Invalid character"));
-    t.text = QString(c);
+    // One shared text per operator character: no allocation per token.
+    static const QString ones[] = {
+        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("\\"),
+        QStringLiteral("^"), QStringLiteral("&"), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+        QStringLiteral("("), QStringLiteral(")"), QStringLiteral(","), QStringLiteral("."), QStringLiteral(":"),
+        QStringLiteral(";"), QStringLiteral("#"), QStringLiteral("!")};
+    const QString* one = nullptr;
+    for (const QString& o : ones)
+      if (o.at(0) == c) one = &o;
+    if (!one) fail(QStringLiteral("Invalid character"));
+    t.text = *one;
     ++i;
     if (c == u':') t.kind = Token::LineEnd;
   }
@@ -272,13 +301,20 @@ class Lexer {
   int i = 0;
   int line;
   int lineStart = 0;
-  std::vector<Token> tokens;
+  std::vector<Token>& tokens;
+  QHash<QStringView, QString> names;  // views into s
 };
 
 }  // namespace
 
 std::vector<Token> tokenize(const QString& text, const QString& module, int firstLine) {
-  return Lexer(text, module, firstLine).run();
+  std::vector<Token> out;
+  Lexer(text, module, firstLine, out).run();
+  return out;
+}
+
+void tokenize(const QString& text, const QString& module, std::vector<Token>& out, int firstLine) {
+  Lexer(text, module, firstLine, out).run();
 }
 
 CompileError::CompileError(QString message, QString module, int line, int column)

@@ -11,20 +11,30 @@
 namespace qx::vba {
 
 struct Token {
-  enum Kind { Name, Number, String, Date, Op, LineEnd, End };
+  enum Kind : quint8 { Name, Number, String, Date, Op, LineEnd, End };
   Kind kind = End;
-  QString text;    // the name (without suffix), the operator, or the source text
-  QVariant value;  // numbers, strings and dates
+  bool spaceBefore = false;  // white space (or a line start) right before the token
   QChar suffix;    // a name's type suffix: % & $ # ! @ (or null)
   int line = 0;
   int column = 0;
-  bool spaceBefore = false;  // white space (or a line start) right before the token
+  QString text;    // the name (without suffix), the operator, or the source text
+  QVariant value;  // numbers, strings and dates
 
-  bool is(const char* word) const;  // a name equal to word, any case
+  // A name equal to word (ASCII letters), any case. The parser asks each name for many words:
+  // most differ in the first letter, tested here without a call.
+  bool is(const char* word) const {
+    if (kind != Name || text.isEmpty()) return false;
+    const char16_t first = text.front().unicode();
+    if (first < 0x80 && (first | 0x20) != (char16_t(uchar(word[0])) | 0x20)) return false;
+    return isWord(word);
+  }
+  bool isWord(const char* word) const;  // is() after the first letter's test
   bool isOp(const char* op) const { return kind == Op && text == QLatin1String(op); }
 };
 
 // Splits text into tokens; the last is End. firstLine numbers the first line of text.
 std::vector<Token> tokenize(const QString& text, const QString& module, int firstLine = 1);
+// The same into `out` (emptied first; a buffer kept between calls keeps its memory).
+void tokenize(const QString& text, const QString& module, std::vector<Token>& out, int firstLine = 1);
 
 }  // namespace qx::vba

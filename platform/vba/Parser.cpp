@@ -5,6 +5,8 @@
 #include "platform/vba/Lexer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace qx::vba {
 
@@ -12,14 +14,34 @@ namespace {
 
 // Words that cannot name a variable or procedure.
 bool isReserved(const QString& w) {
-  static const QStringList words = {
-      "and", "as", "byref", "byval", "call", "case", "const", "declare", "dim", "do", "each", "else",
-      "elseif", "empty", "end", "enum", "eqv", "erase", "exit", "false", "for", "function", "get", "global",
-      "gosub", "goto", "if", "imp", "in", "is", "let", "like", "loop", "me", "mod", "new", "next", "not",
-      "nothing", "null", "on", "optional", "or", "paramarray", "preserve", "private", "property", "public",
-      "redim", "resume", "select", "set", "static", "step", "stop", "sub", "then", "to", "true", "type",
-      "typeof", "until", "wend", "while", "with", "withevents", "xor"};
-  return words.contains(w.toLower());
+  // In strcmp order (binary search).
+  static const char* const words[] = {
+      "and", "as", "byref", "byval", "call", "case", "const", "declare", "dim", "do", "each", "else", "elseif",
+      "empty", "end", "enum", "eqv", "erase", "exit", "false", "for", "function", "get", "global", "gosub",
+      "goto", "if", "imp", "in", "is", "let", "like", "loop", "me", "mod", "new", "next", "not", "nothing",
+      "null", "on", "optional", "or", "paramarray", "preserve", "private", "property", "public", "redim",
+      "resume", "select", "set", "static", "step", "stop", "sub", "then", "to", "true", "type", "typeof",
+      "until", "wend", "while", "with", "withevents", "xor"};
+  // Every name is checked: fold ASCII names without allocating; others go through toLower.
+  char lower[12];
+  const qsizetype n = w.size();
+  bool ascii = n < qsizetype(sizeof lower);
+  for (qsizetype k = 0; ascii && k < n; ++k) {
+    const char16_t c = w.at(k).unicode();
+    if (c >= 0x80) ascii = false;
+    else lower[k] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
+  }
+  if (ascii) {
+    lower[n] = 0;
+    return std::binary_search(std::begin(words), std::end(words), static_cast<const char*>(lower),
+                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  }
+  if (n >= qsizetype(sizeof lower) && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+    return false;  // longer than any word
+  const QString folded = w.toLower();
+  for (const char* r : words)
+    if (folded == QLatin1String(r)) return true;
+  return false;
 }
 
 // Constructs outside the language: a compile error names each.
@@ -31,11 +53,18 @@ const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "Erl", "De
 
 class Parser {
  public:
-  Parser(const QString& text, const QString& name, bool isClass) : moduleName(name) {
-    toks = tokenize(text, name);
+  Parser(const QString& text, const QString& name, bool isClass) : moduleName(name), toks(std::move(spareTokens())) {
+    tokenize(text, name, toks);
     mod = std::make_unique<Module>();
     mod->name = name;
     mod->isClass = isClass;
+  }
+
+  ~Parser() {
+    // Keep the token buffer of a module of usual size for the next parse on this thread: its
+    // memory is then mapped and warm already.
+    toks.clear();
+    if (toks.capacity() <= kSpareTokens) spareTokens() = std::move(toks);
   }
 
   std::unique_ptr<Module> run() {
@@ -94,7 +123,21 @@ class Parser {
     return next().text;
   }
   void rejectUnsupported() const {
-    if (!at(Token::Name)) return;
+    if (!at(Token::Name) || cur().text.isEmpty()) return;
+    // Asked at every statement: an ASCII name's first letter picks the few words to try.
+    static const auto byLetter = [] {
+      std::array<std::vector<const char*>, 26> b;
+      for (const char* w : kUnsupported) b[(w[0] | 0x20) - 'a'].push_back(w);
+      return b;
+    }();
+    const char16_t first = cur().text.front().unicode();
+    if (first < 0x80) {
+      const int letter = (first | 0x20) - 'a';
+      if (letter < 0 || letter >= 26) return;
+      for (const char* w : byLetter[letter])
+        if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
+      return;
+    }
     for (const char* w : kUnsupported)
       if (cur().is(w)) fail(QStringLiteral("'%1' is not supported").arg(QLatin1String(w)));
   }
@@ -426,6 +469,9 @@ class Parser {
     gotos.clear();
     statements({});
     if (!(atWord("End") && peek().is(endWord))) expected(QStringLiteral("End %1").arg(QLatin1String(endWord)));
+    // Room for the result's slot, added when the procedure is bound: growing the list then
+    // would copy every local again.
+    if (p->kind == Procedure::Function || p->kind == Procedure::PropertyGet) p->locals.reserve(p->locals.size() + 1);
     p->endLine = cur().line;
     next();
     next();
@@ -503,14 +549,18 @@ class Parser {
 
   // Does the statement at the cursor start with one of the words ("End If", "Else", ...)?
   bool atTerminator(const std::vector<const char*>& ends) const {
+    // Asked at every statement: split the two-word ends without allocating.
     for (const char* e : ends) {
-      const QString s = QLatin1String(e);
-      const int sp = int(s.indexOf(u' '));
-      if (sp < 0) {
+      const char* sp = std::strchr(e, ' ');
+      if (!sp) {
         if (cur().is(e)) return true;
-      } else if (cur().is(s.left(sp).toLatin1().constData()) && peek().is(s.mid(sp + 1).toLatin1().constData())) {
-        return true;
+        continue;
       }
+      char first[32];
+      const size_t n = std::min(size_t(sp - e), sizeof first - 1);
+      std::memcpy(first, e, n);
+      first[n] = 0;
+      if (cur().is(first) && peek().is(sp + 1)) return true;
     }
     return false;
   }
@@ -1547,6 +1597,12 @@ class Parser {
       default:
         expected(QStringLiteral("expression"));
     }
+  }
+
+  static constexpr size_t kSpareTokens = 16384;
+  static std::vector<Token>& spareTokens() {
+    thread_local std::vector<Token> spare;
+    return spare;
   }
 
   QString moduleName;

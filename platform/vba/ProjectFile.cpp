@@ -97,8 +97,12 @@ ProjectData readProjectFile(const QString& path) {
     qx::com::raiseError(75, QStringLiteral("The macro project file '%1' cannot be read").arg(path));
   }
   if (f.size() > maxProjectFileSize) badFile(path, QStringLiteral("it is larger than %1 bytes").arg(maxProjectFileSize));
-  // Read one byte past the limit: a file that grows meanwhile is still refused.
-  return readProjectDocument(f.read(maxProjectFileSize + 1), path);
+  // Read one byte past the limit: a file that grows meanwhile is still refused. The first read
+  // asks for the size the file has now (asking for the limit would allocate that much).
+  const qint64 size = f.size();
+  QByteArray bytes = f.read(size + 1);
+  if (bytes.size() > size) bytes += f.read(maxProjectFileSize + 1 - bytes.size());
+  return readProjectDocument(bytes, path);
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {

@@ -59,8 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"StatementOutsideProcedure", "x = 1\n", "Only declarations", 1},
         CompileCase{"MissingEndSub", "Sub A()\n  x = 1\n", "End Sub", 3},
         CompileCase{"AmbiguousName", "Sub A()\nEnd Sub\nFunction A()\nEnd Function\n", "Ambiguous", 3},
+        CompileCase{"UnsupportedInAnyCase", "Sub A()\n  sHELL \"ls\"\nEnd Sub\n", "Shell", 2},
+        CompileCase{"ReservedWordInAnyCase", "Sub A()\n  Dim NEXT\nEnd Sub\n", "Expected", 2},
+        CompileCase{"EndWordInAnyCase", "Sub A()\n  If 1 Then\n    x = 1\n  END SUB\n", "End If", 4},
         CompileCase{"Continuation", "Sub A()\n  x = 1 + _\n\n  2\nEnd Sub\n", "expression", 3},
         CompileCase{"DeepNesting", "Sub A()\n  x = ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1\nEnd Sub\n", "too complex", 2}));
+
+// Keywords match in any case; names may hold letters beyond ASCII (and differ from keywords).
+TEST(Modules, KeywordsInAnyCaseAndNamesBeyondAscii) {
+  Project p;
+  p.addModule(QStringLiteral("PUBLIC FUNCTION Größe(BYVAL länge As Long) AS LONG\n"
+                             "  dim i as long, ſumme as long\n"
+                             "  FOR i = 1 TO länge\n"
+                             "    ſumme = ſumme + i\n"
+                             "  next\n"
+                             "  If ſumme > 0 tHEN größe = ſumme\n"
+                             "end function\n"),
+              QStringLiteral("M"));
+  p.compile();
+  QVariantList args{4};
+  EXPECT_EQ(p.run(QStringLiteral("M.größe"), args).toInt(), 10);
+}
 
 TEST(Modules, ReadHeadersAndListProcedures) {
   Project p;
