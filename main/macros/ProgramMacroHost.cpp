@@ -1,6 +1,7 @@
 #include "main/macros/ProgramMacroHost.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/macros/MacroExecution.h"
 #include "main/macros/MacroMenus.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
@@ -90,6 +91,10 @@ void ProgramMacroHost::ReleaseMacroProjects() {
 void ProgramMacroHost::RunProjectsStartupMacro() {
   for (const std::shared_ptr<qx::main::MacroProject>& project : MacroProjects())
     macroRunner().RunProjectStartupMacro(*static_cast<MacroProject*>(project.get()));
+}
+
+bool ProgramMacroHost::ExecuteMacro(const QString& toolName, QVariant* argument) {
+  return macros::ExecuteMacro(toolName, argument);
 }
 
 qint32 ProgramMacroHost::AllocateMacroToolId() { return macros::AllocateMacroToolId(); }

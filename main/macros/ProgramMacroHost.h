@@ -28,6 +28,8 @@ class ProgramMacroHost : public qx::main::MacroHost {
   // Hands each open project to the macro runner's start-up macro, in collection order.
   void RunProjectsStartupMacro() override;
 
+  // Runs the macro of a macro tool in its project of the host (MacroExecution.h).
+  bool ExecuteMacro(const QString& toolName, QVariant* argument = nullptr) override;
   qint32 AllocateMacroToolId() override;
   void RecomputeNextMacroToolId() override;
   qint32 InsertMacroItemInMenu(QString& MacroName, QString& MacroItemCaption, QString& InMenuTitleCaption,

@@ -4,7 +4,6 @@
 // in the Diagram menu, opened and clicked as a user would.
 #include "main/macros/tests/MacroFakes.h"
 
-#include "main/commandbars/DockServices.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -47,17 +46,15 @@ using qx::win::MessageBoxService;
 
 constexpr qint32 kStringMainMenuBand = 55910;
 
-// The macro runs the main window's tool clicks ask for.
-class RecordingRuns : public DockServices {
+// The program's macro host, recording the macro runs the main window's tool clicks ask for.
+class RecordingRuns : public ProgramMacroHost {
  public:
   QStringList runs;
-  void ExecuteMacro(const QString& name, QVariantList* arguments) override {
+  bool ExecuteMacro(const QString& name, QVariant* argument) override {
     QString run = name;
-    if (arguments) {
-      run += QStringLiteral(" [%1]").arg(arguments->size());
-      for (const QVariant& a : *arguments) run += u' ' + a.toString();
-    }
+    if (argument) run += QStringLiteral(" [%1] %2").arg(argument->typeName(), argument->toString());
     runs << run;
+    return true;
   }
 };
 
@@ -76,8 +73,8 @@ class MacroToolsTest : public MainWindowTest {
       return 0;
     });
     installProgramMacroHost();
+    setMacroHost(runs);
     ClearMacroToolIdPool();
-    setDockServices(runs);
     editDefinition();
     loadWindow();
     atb = form->ATB();
@@ -85,7 +82,6 @@ class MacroToolsTest : public MainWindowTest {
   }
   void TearDown() override {
     if (form) form->close();
-    setDockServices(nullptr);
     setMacroRunner(nullptr);
     ClearMacroToolIdPool();
     MainWindowTest::TearDown();
@@ -591,7 +587,7 @@ TEST_F(MacroToolsTest, ATaggedItemInTheDiagramMenuRunsItsMacroWithTheTag) {
   item->trigger();
   diagram->close();
   QCoreApplication::processEvents();
-  EXPECT_EQ(runs->runs, QStringList({"MAC_REPORTS.MAIN.PRINT:PRINTWEEKLYREPORT [1] weekly report"}));
+  EXPECT_EQ(runs->runs, QStringList({"MAC_REPORTS.MAIN.PRINT:PRINTWEEKLYREPORT [QString] weekly report"}));
 }
 
 }  // namespace
