@@ -1,10 +1,11 @@
 #pragma once
 // The program's macro host: the host and project members of MacroHost over the one
-// HostContainer of the process (its Host and MacroProjects). The macro-runner members keep
-// the stand-in's answers until the runner is part of the program; the macro tool ids and the
-// macro menus are those of MacroTools.h and MacroMenus.h.
+// HostContainer of the process (its Host and MacroProjects), macro runs in the host's projects
+// (MacroExecution.h), the macro tool ids and the macro menus (MacroTools.h, MacroMenus.h).
+// The other members (outside projects, validation, start-up macros) keep the stand-in's
+// answers.
 //
-//   installProgramMacroHost();   // at start-up: setMacroHost and the container factory
+//   installProgramMacroHost();   // at start-up: setMacroHost, the runner and the container factory
 #include "main/infrastructure/MacroHost.h"
 #include "main/macros/MacroRunner.h"
 
