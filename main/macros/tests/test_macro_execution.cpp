@@ -6,6 +6,9 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolStates.h"
 #include "main/macros/MacroExecution.h"
 #include "main/macros/MacroProject.h"
@@ -21,6 +24,8 @@
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace qx::main::test {
 namespace {
@@ -54,8 +59,7 @@ class MacroExecutionTest : public MainWindowTest {
         a[2] = kCommandStateShown | kCommandStateEnabled;
       return 0;
     });
-    installProgramMacroHost();
-    setMacroRunner(nullptr);  // no tools needed here
+    installProgramMacroHost();  // with the program's runner: the procedures get their tools
     state().gHostContainer = {};
     path = installFolder() + QStringLiteral("/Tools.mac");
     qx::vba::ProjectData data;
@@ -75,6 +79,7 @@ class MacroExecutionTest : public MainWindowTest {
   void TearDown() override {
     if (form) form->close();
     state().g_bRunningAnalytic = false;
+    setMacroRunner(nullptr);
     MainWindowTest::TearDown();
   }
   qx::com::ObjectRef project() const {
@@ -145,6 +150,21 @@ TEST_F(MacroExecutionTest, ArgumentShapes) {
     EXPECT_EQ(runLines(), expectedLines);
   }
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(MacroExecutionTest, AClickOnAMacroToolRunsItsProcedureWithTheItemsText) {
+  const Ptr<QXToolbarTool> bump = form->ATB()->Tools()->lookup(QVariant("MAC_TOOLS.MAIN.BUMP"));
+  ASSERT_TRUE(bump);
+  startedWithEncyclopedia();
+  // Without a text the procedure lacks its parameter: the run fails and says so.
+  form->ATB_Click(bump.get());
+  ASSERT_EQ(MessageBoxService::recorded().size(), 1);
+  EXPECT_EQ(MessageBoxService::recorded().at(0).request.text, failureMessage("TOOLS", "MAIN", "BUMP"));
+  EXPECT_TRUE(runLines().isEmpty());
+  bump->setMacroArgument("41");
+  form->ATB_Click(bump.get());
+  EXPECT_EQ(runLines(), QStringList({"VBA - Executed : Tools,MAIN,BUMP"}));
+  EXPECT_EQ(MessageBoxService::recorded().size(), 1);
 }
 
 TEST_F(MacroExecutionTest, AWrongArgumentCountRaises8209AndRunsNothing) {
