@@ -58,6 +58,15 @@ class RecordingRuns : public ProgramMacroHost {
   }
 };
 
+// A list of ids as text, for comparisons (Qt's comparison of two empty lists hands memcmp a null
+// pointer, which the sanitizer build reports).
+QString ids(const QList<qint32>& list) {
+  QStringList texts;
+  for (qint32 id : list) texts << QString::number(id);
+  return texts.join(u',');
+}
+QString pooled() { return ids(MacroToolIdPoolContents()); }
+
 class MacroToolsTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -178,9 +187,9 @@ TEST_F(MacroToolsTest, ThePoolHandsOutReleasedIdsOnceAndOldestFirst) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.run();
-    EXPECT_EQ(MacroToolIdPoolContents(), step.pool);
+    EXPECT_EQ(pooled(), ids(step.pool));
   }
-  EXPECT_EQ(handedOut, QList<qint32>({31005, 39000, 31000, 31010}));
+  EXPECT_EQ(ids(handedOut), "31005,39000,31000,31010");
   EXPECT_EQ(s.gNextMacroToolId, 31011);
   EXPECT_EQ(ReleaseMacroToolIdIfUnused(30000), -1);
   EXPECT_TRUE(MacroToolIdPoolContents().isEmpty());
@@ -220,7 +229,7 @@ TEST_F(MacroToolsTest, TheNextIdFollowsTheHighestMacroToolOfTheToolbar) {
   ReleaseMacroToolId(31050);
   RecomputeNextMacroToolId();
   EXPECT_EQ(state().gNextMacroToolId, 31201);
-  EXPECT_EQ(MacroToolIdPoolContents(), QList<qint32>({31050}));  // the pool is not touched
+  EXPECT_EQ(pooled(), "31050");  // the pool is not touched
 }
 
 // ---- the tools of procedures ----------------------------------------------------------------
@@ -278,7 +287,7 @@ TEST_F(MacroToolsTest, DeleteMacroToolKeepsPlacedToolsAndDropsUnplacedPopups) {
   EXPECT_EQ(DeleteMacroTool("MAC_POPUP_REPORTS", false), 0);
   EXPECT_FALSE(tool("MAC_POPUP_REPORTS"));
   EXPECT_FALSE(band("MAC_POPUP_REPORTS"));
-  EXPECT_EQ(MacroToolIdPoolContents(), QList<qint32>({popupId}));
+  EXPECT_EQ(pooled(), QString::number(popupId));
 
   // A placed tool only leaves the macro category. (It took the released id.)
   const QString name = AddMacroTool(procedure("Proj", "Mod", "Run"));
@@ -297,7 +306,7 @@ TEST_F(MacroToolsTest, DeleteMacroToolKeepsPlacedToolsAndDropsUnplacedPopups) {
   EXPECT_EQ(DeleteMacroTool(name, true), 0);
   EXPECT_FALSE(tool(name));
   EXPECT_FALSE(names("id_Diagram").contains(name));
-  EXPECT_EQ(MacroToolIdPoolContents(), QList<qint32>({id}));
+  EXPECT_EQ(pooled(), QString::number(id));
   EXPECT_FALSE(form->SQXtbUpdating());
 
   // An error (no such tool) gives -1 and clears the menu-change flag.
@@ -367,7 +376,7 @@ TEST_F(DefinedMacroToolsTest, ClearMacroMenusKeepsWhatTheFileDefines) {
   EXPECT_TRUE(band("MAC_POPUP_BOB'S"));
   EXPECT_EQ(names("MAC_POPUP_BOB'S"), QStringList({"MAC_KEEP.MOD.RUN"}));
   EXPECT_TRUE(tool("MAC_PROJ.MOD.RUN:RUN"));  // only out of the bands
-  EXPECT_EQ(MacroToolIdPoolContents(), poolBefore);
+  EXPECT_EQ(pooled(), ids(poolBefore));
 }
 
 TEST_F(MacroToolsTest, ClearMacroMenusWithoutADefinitionFileChangesNothing) {
