@@ -45,6 +45,7 @@ class NoShell final : public ShellCalls {
   void KillUserTBF() override { noWindow(); }
   QXToolbar* MainToolbar() override { return nullptr; }
   bool MacroHostPresent() override { return false; }
+  void WriteHeatMapLog(const QString&) override {}
   bool ReopenLastEncyclopedia(const QString&) override { noWindow(); }
   bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { noWindow(); }
   void RefreshViewBrowsers() override { noWindow(); }

@@ -234,6 +234,8 @@ class ShellCalls {
   virtual QXToolbar* MainToolbar() = 0;
   // The main window's macro host is there (bVBAPresent); False without a main window.
   virtual bool MacroHostPresent() = 0;
+  // A line of the heat-map log (the main window's services); nothing without a main window.
+  virtual void WriteHeatMapLog(const QString& text) = 0;
 
   // The main module's routines over the main window that the areas below the shell use: the
   // encyclopedia opens (EncyOpen.h), refreshing the view browsers, running a numbered command

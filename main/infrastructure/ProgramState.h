@@ -329,6 +329,8 @@ struct ProgramState {
   bool gViewsExplorerFocused = false;        // a views explorer's tree has the focus
   qint32 gExplorerFocusWindow = 0;           // an explorer pane waiting for the focus (0: none)
   bool gHMManagerLoaded = false;             // the heat-map manager has been loaded
+  bool g_bRunningAnalytic = false;           // a heat-map analytic runs its macro
+  QString g_sHMErrText;                      // the run text of the last analytic macro run
   PendingSelection gPendingSelection;
   SelectionRefreshRun selectionRefresh;
   RefByRefreshRun refByRefresh;

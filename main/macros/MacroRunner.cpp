@@ -1,5 +1,7 @@
 #include "main/macros/MacroRunner.h"
 
+#include "main/macros/MacroTools.h"
+
 namespace qx::main::macros {
 
 namespace {
@@ -13,9 +15,7 @@ QString MacroRunner::AddMacroTool(const qx::com::ObjectRef&) { return QString();
 void MacroRunner::DeleteMacroTool(const QString&, bool) {}
 QString MacroRunner::MacroToolNameForProc(const QString& project, const QString& module, const QString& procedure,
                                           const QString& tag) {
-  QString name = QStringLiteral("MAC_") + (project + u'.' + module + u'.' + procedure).toUpper();
-  if (!tag.isEmpty()) name += u':' + tag;
-  return name;
+  return macros::MacroToolNameForProc(project, module, procedure, tag);
 }
 void MacroRunner::RunProjectStartupMacro(MacroProject&) {}
 

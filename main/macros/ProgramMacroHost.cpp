@@ -1,8 +1,11 @@
 #include "main/macros/ProgramMacroHost.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/macros/MacroExecution.h"
+#include "main/macros/MacroMenus.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
+#include "main/macros/MacroTools.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -90,9 +93,59 @@ void ProgramMacroHost::RunProjectsStartupMacro() {
     macroRunner().RunProjectStartupMacro(*static_cast<MacroProject*>(project.get()));
 }
 
+bool ProgramMacroHost::ExecuteMacro(const QString& toolName, QVariant* argument) {
+  return macros::ExecuteMacro(toolName, argument);
+}
+
+qint32 ProgramMacroHost::AllocateMacroToolId() { return macros::AllocateMacroToolId(); }
+
+void ProgramMacroHost::RecomputeNextMacroToolId() { macros::RecomputeNextMacroToolId(); }
+
+qint32 ProgramMacroHost::InsertMacroItemInMenu(QString& MacroName, QString& MacroItemCaption,
+                                               QString& InMenuTitleCaption, QString& BeforeMenuItemCaption,
+                                               QString& Tag, bool& bAfterSeparator, bool& bPopup) {
+  return macros::InsertMacroItemInMenu(MacroName, MacroItemCaption, InMenuTitleCaption, BeforeMenuItemCaption, Tag,
+                                       bAfterSeparator, bPopup);
+}
+
+qint32 ProgramMacroHost::InsertPopupMenuItemInMenu(QString& PopUpName, QString& InMenuTitleCaption,
+                                                   QString& BeforeMenuItemCaption, bool& bAfterSeparator) {
+  return macros::InsertPopupMenuItemInMenu(PopUpName, InMenuTitleCaption, BeforeMenuItemCaption, bAfterSeparator);
+}
+
+qint32 ProgramMacroHost::CreatePopUpMenu(QString& PopUpName, QString& BmpFileName) {
+  return macros::CreatePopUpMenu(PopUpName, BmpFileName);
+}
+
+qint32 ProgramMacroHost::RemovePopUpMenu(QString& PopUpName) { return macros::RemovePopUpMenu(PopUpName); }
+
+qint32 ProgramMacroHost::RemoveItemFromMenu(QString& ItemCaption, QString& FromMenuTitleCaption) {
+  return macros::RemoveItemFromMenu(ItemCaption, FromMenuTitleCaption);
+}
+
+qint32 ProgramMacroHost::SetSeparatorBefore(QString& ItemCaption, QString& FromMenuTitleCaption,
+                                            QVariant& bHasSeparator) {
+  return macros::SetSeparatorBefore(ItemCaption, FromMenuTitleCaption, bHasSeparator);
+}
+
+qint32 ProgramMacroHost::AssignBitmapToMacroTool(QString& MacroName, QString& BmpFileName) {
+  return macros::AssignBitmapToMacroTool(MacroName, BmpFileName);
+}
+
+qint32 ProgramMacroHost::AssignHelpIdToMacroTool(QString& MacroName, qint32& HelpId, QString& Caption) {
+  return macros::AssignHelpIdToMacroTool(MacroName, HelpId, Caption);
+}
+
+QString ProgramMacroRunner::AddMacroTool(const ObjectRef& procedure) { return macros::AddMacroTool(procedure); }
+
+void ProgramMacroRunner::DeleteMacroTool(const QString& toolName, bool procedureDeleted) {
+  macros::DeleteMacroTool(toolName, procedureDeleted);
+}
+
 void installProgramMacroHost() {
   setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new HostContainer); });
   setMacroHost(std::make_shared<ProgramMacroHost>());
+  setMacroRunner(std::make_shared<ProgramMacroRunner>());
 }
 
 }  // namespace qx::main::macros

@@ -1,10 +1,13 @@
 #pragma once
 // The program's macro host: the host and project members of MacroHost over the one
-// HostContainer of the process (its Host and MacroProjects). The macro-runner members keep
-// the stand-in's answers until the runner is part of the program.
+// HostContainer of the process (its Host and MacroProjects), macro runs in the host's projects
+// (MacroExecution.h), the macro tool ids and the macro menus (MacroTools.h, MacroMenus.h).
+// The other members (outside projects, validation, start-up macros) keep the stand-in's
+// answers.
 //
-//   installProgramMacroHost();   // at start-up: setMacroHost and the container factory
+//   installProgramMacroHost();   // at start-up: setMacroHost, the runner and the container factory
 #include "main/infrastructure/MacroHost.h"
+#include "main/macros/MacroRunner.h"
 
 namespace qx::main::macros {
 
@@ -25,13 +28,40 @@ class ProgramMacroHost : public qx::main::MacroHost {
   void ReleaseMacroProjects() override;
   // Hands each open project to the macro runner's start-up macro, in collection order.
   void RunProjectsStartupMacro() override;
+
+  // Runs the macro of a macro tool in its project of the host (MacroExecution.h).
+  bool ExecuteMacro(const QString& toolName, QVariant* argument = nullptr) override;
+  qint32 AllocateMacroToolId() override;
+  void RecomputeNextMacroToolId() override;
+  qint32 InsertMacroItemInMenu(QString& MacroName, QString& MacroItemCaption, QString& InMenuTitleCaption,
+                               QString& BeforeMenuItemCaption, QString& Tag, bool& bAfterSeparator,
+                               bool& bPopup) override;
+  qint32 InsertPopupMenuItemInMenu(QString& PopUpName, QString& InMenuTitleCaption, QString& BeforeMenuItemCaption,
+                                   bool& bAfterSeparator) override;
+  qint32 CreatePopUpMenu(QString& PopUpName, QString& BmpFileName) override;
+  qint32 RemovePopUpMenu(QString& PopUpName) override;
+  qint32 RemoveItemFromMenu(QString& ItemCaption, QString& FromMenuTitleCaption) override;
+  qint32 SetSeparatorBefore(QString& ItemCaption, QString& FromMenuTitleCaption, QVariant& bHasSeparator) override;
+  qint32 AssignBitmapToMacroTool(QString& MacroName, QString& BmpFileName) override;
+  qint32 AssignHelpIdToMacroTool(QString& MacroName, qint32& HelpId, QString& Caption) override;
+};
+
+// The macro runner of the program: the macro tools of the projects' public procedures are
+// tools of the main window's toolbar (MacroTools.h). The start-up macro keeps the stand-in's
+// answer.
+class ProgramMacroRunner : public MacroRunner {
+ public:
+  QString AddMacroTool(const qx::com::ObjectRef& procedure) override;
+  // A deleted procedure's tool goes for good; the tools of a project going inactive stay
+  // defined outside the macro category.
+  void DeleteMacroTool(const QString& toolName, bool procedureDeleted) override;
 };
 
 // The shared handle of a MacroProject object: it holds one reference to the object.
 std::shared_ptr<qx::main::MacroProject> shareProject(MacroProject* project);
 
-// Installs ProgramMacroHost (setMacroHost) and the HostContainer factory
-// (setHostContainerFactory).
+// Installs ProgramMacroHost (setMacroHost), ProgramMacroRunner (setMacroRunner) and the
+// HostContainer factory (setHostContainerFactory).
 void installProgramMacroHost();
 
 }  // namespace qx::main::macros

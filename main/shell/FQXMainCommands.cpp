@@ -18,6 +18,7 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/MacroHost.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -224,10 +225,10 @@ void FQXMain::dispatchByKind(CommandClick& click) {
       argument.clear();
     }
     if (argument.isEmpty()) {
-      dockServices().ExecuteMacro(name, nullptr);
+      macroHost().ExecuteMacro(name, nullptr);
     } else {
-      QVariantList arguments{argument};
-      dockServices().ExecuteMacro(name, &arguments);
+      QVariant text(argument);  // the item's text is the macro's one argument
+      macroHost().ExecuteMacro(name, &text);
     }
   } else if (name.startsWith(u"TB_")) {
     handlers.ExecuteMenuCommand(qx::vb::CLng(tool->ExecCommandID()));

@@ -18,6 +18,7 @@
 #include "main/shell/EncyOpen.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/FQXMain.h"
+#include "main/shell/MainWindowServices.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
 #include "main/shell/ThreadHooks.h"
@@ -93,6 +94,8 @@ class MainWindowShellCalls final : public ShellCalls {
     FQXMain* main = state().gMainForm.data();
     return main && main->bVBAPresent();
   }
+
+  void WriteHeatMapLog(const QString& text) override { mainWindowServices().WriteHeatMapLog(text); }
 
   bool ReopenLastEncyclopedia(const QString& programFolder) override {
     return qx::main::ReopenLastEncyclopedia(programFolder);

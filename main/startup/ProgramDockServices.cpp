@@ -1,8 +1,11 @@
 #include "main/startup/ProgramDockServices.h"
 
+#include "main/infrastructure/MacroHost.h"
 #include "main/infrastructure/ProductFonts.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/SpecialPanes.h"
+
+#include "platform/com/Variant.h"
 
 namespace qx::main {
 
@@ -12,6 +15,16 @@ void ProgramDockServices::OpenViewsExplorer(qint32 paneId) { qx::main::OpenViews
 void ProgramDockServices::OpenPictureBrowser() { qx::main::OpenPictureBrowser(); }
 void ProgramDockServices::OpenPreviewPane() { qx::main::OpenPreviewPane(); }
 void ProgramDockServices::OpenReferencedByPane() { qx::main::OpenReferencedByPane(); }
+void ProgramDockServices::ExecuteMacro(const QString& macroName, QVariantList* arguments) {
+  if (!arguments) {
+    macroHost().ExecuteMacro(macroName, nullptr);
+    return;
+  }
+  QVariant array = QVariant::fromValue(qx::com::SafeArray(*arguments, 0));
+  macroHost().ExecuteMacro(macroName, &array);
+  *arguments = array.value<qx::com::SafeArray>().values;
+}
+
 void ProgramDockServices::ForceFocusOnExplorer() { qx::com::makePtr<QXUI>()->ForceFocusOnExplorer(); }
 qx::com::ObjectRef ProgramDockServices::CreateProductFont() { return qx::main::CreateProductFont(); }
 qx::com::ObjectRef ProgramDockServices::CreateMenuFont() { return qx::main::CreateMenuFont(); }

@@ -16,6 +16,9 @@ class ProgramDockServices : public DockServices {
   void OpenPictureBrowser() override;
   void OpenPreviewPane() override;
   void OpenReferencedByPane() override;
+  // The list goes to the macro runner as an array with lower bound 0 (element 0 the result
+  // slot) and comes back with what the macro left in it.
+  void ExecuteMacro(const QString& macroName, QVariantList* arguments) override;
   void ForceFocusOnExplorer() override;
   qx::com::ObjectRef CreateProductFont() override;
   qx::com::ObjectRef CreateMenuFont() override;

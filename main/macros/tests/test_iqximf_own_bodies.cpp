@@ -59,6 +59,7 @@ class FakeShell final : public ShellCalls {
   void KillUserTBF() override { unused(); }
   QXToolbar* MainToolbar() override { return nullptr; }
   bool MacroHostPresent() override { return false; }
+  void WriteHeatMapLog(const QString&) override {}
   bool ReopenLastEncyclopedia(const QString&) override { unused(); }
   bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { unused(); }
   void RefreshViewBrowsers() override { unused(); }

@@ -202,6 +202,15 @@ class RecordingDockServices : public DockServices {
   }
 };
 
+// The macro runs of tool clicks.
+class RecordingMacroRuns : public RecordingMacroHost {
+ public:
+  bool ExecuteMacro(const QString& name, QVariant* argument) override {
+    record(QStringLiteral("ExecuteMacro ") + name + (argument ? u' ' + argument->toString() : QString()));
+    return true;
+  }
+};
+
 class DispatchTest : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -210,6 +219,7 @@ class DispatchTest : public MainWindowTest {
     FakeQXUI::activeDiagramWindow = 0;
     setCommandHandlers(handlers);
     setDockServices(dock);
+    setMacroHost(macroRuns);
     qx::com::registerClass<FakeQXUI>(QStringLiteral("qxmodeler.QXUI"));
     loadWindow();
     ASSERT_FALSE(form->loadEnded());
@@ -257,6 +267,7 @@ class DispatchTest : public MainWindowTest {
 
   std::shared_ptr<RecordingHandlers> handlers = std::make_shared<RecordingHandlers>();
   std::shared_ptr<RecordingDockServices> dock = std::make_shared<RecordingDockServices>();
+  std::shared_ptr<RecordingMacroRuns> macroRuns = std::make_shared<RecordingMacroRuns>();
 };
 
 TEST_F(DispatchTest, GuardsDropOrBeepBeforeAnythingRuns) {
