@@ -1,6 +1,7 @@
 #include "platform/ado/SqlDialect.h"
 
 #include "platform/ado/AdoError.h"
+#include "platform/ado/SqlTokens.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -24,79 +25,14 @@ QList<MapperEntry>& mappers() {
 
 // ---- tokens ---------------------------------------------------------------------------------
 
-enum class Tok { Space, Word, String, Quoted, Bracket, Comment, Other };
+using Tok = SqlTok;
+using Token = SqlToken;
 
-struct Token {
-  Tok kind;
-  QString text;
-};
-
-// brackets: "[name]" is a quoted name (SQL Server); otherwise "[" is a plain character (the
-// array syntax of PostgreSQL).
-QList<Token> tokenize(const QString& s, bool brackets = true) {
-  QList<Token> out;
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  auto isWordChar = [](QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#') ||
-           c == QLatin1Char('@');
-  };
-  while (i < n) {
-    const QChar c = s[i];
-    const qsizetype start = i;
-    if (c.isSpace()) {
-      while (i < n && s[i].isSpace()) ++i;
-      out.push_back({Tok::Space, s.mid(start, i - start)});
-    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || (brackets && c == QLatin1Char('['))) {
-      const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-      ++i;
-      while (i < n) {
-        if (s[i] == close) {
-          if (i + 1 < n && s[i + 1] == close) {
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        ++i;
-      }
-      out.push_back({c == QLatin1Char('\'') ? Tok::String : c == QLatin1Char('"') ? Tok::Quoted : Tok::Bracket,
-                     s.mid(start, i - start)});
-    } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-      while (i < n && s[i] != QLatin1Char('\n')) ++i;
-      out.push_back({Tok::Comment, s.mid(start, i - start)});
-    } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-      const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-      i = end < 0 ? n : end + 2;
-      out.push_back({Tok::Comment, s.mid(start, i - start)});
-    } else if (isWordChar(c)) {
-      while (i < n && isWordChar(s[i])) ++i;
-      out.push_back({Tok::Word, s.mid(start, i - start)});
-    } else {
-      ++i;
-      out.push_back({Tok::Other, QString(c)});
-    }
-  }
-  return out;
-}
-
-bool isWord(const Token& t, const char* word) {
-  return t.kind == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-bool isChar(const Token& t, char c) { return t.kind == Tok::Other && t.text.size() == 1 && t.text[0] == QLatin1Char(c); }
-
-// Index of the next token at or after i that is not space or comment, or -1.
-qsizetype nextSolid(const QList<Token>& t, qsizetype i) {
-  for (; i < t.size(); ++i)
-    if (t[i].kind != Tok::Space && t[i].kind != Tok::Comment) return i;
-  return -1;
-}
-qsizetype prevSolid(const QList<Token>& t, qsizetype i) {
-  for (; i >= 0; --i)
-    if (t[i].kind != Tok::Space && t[i].kind != Tok::Comment) return i;
-  return -1;
-}
+QList<Token> tokenize(const QString& s, bool brackets = true) { return tokenizeSql(s, brackets); }
+bool isWord(const Token& t, const char* word) { return isSqlWord(t, word); }
+bool isChar(const Token& t, char c) { return isSqlChar(t, c); }
+qsizetype nextSolid(const QList<Token>& t, qsizetype i) { return nextSolidToken(t, i); }
+qsizetype prevSolid(const QList<Token>& t, qsizetype i) { return prevSolidToken(t, i); }
 
 // Index of the ")" that closes the "(" at open, or -1.
 qsizetype matchingParen(const QList<Token>& t, qsizetype open) {

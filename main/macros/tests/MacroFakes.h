@@ -1,12 +1,14 @@
 #pragma once
 // A small fake of the macro host (host, projects, modules, procedures, storages and the
 // editor's export road) with faults to switch on, and a macro runner that records its calls.
+#include "main/commands/ToolStates.h"
 #include "main/macros/MacroRunner.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Object.h"
+#include "platform/engine/imf/generated/RecordingServicesEngine.h"
 
 #include <QFile>
 #include <QPointer>
@@ -14,6 +16,18 @@
 #include <QStringList>
 
 namespace qx::main::macros::test {
+
+// The services engine's command states as the macro tests want them: commands shown and
+// enabled; macros allowed unless their key is in *refused (read at each query).
+inline void answerCommandStates(qx::engine::RecordingServicesEngine& services, const QStringList* refused) {
+  services.answer("QueryCommandState", [refused](QVariantList& a) {
+    if (a.value(0).toInt() == kQueryMacro)
+      a[2] = refused->contains(a.value(1).toString()) ? 0 : kCommandStateMacroEnabled;
+    else
+      a[2] = kCommandStateShown | kCommandStateEnabled;
+    return 0;
+  });
+}
 
 using qx::com::ObjectRef;
 

@@ -11,6 +11,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolStates.h"
 #include "main/macros/MacroExecution.h"
+#include "main/macros/tests/MacroFakes.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
 #include "main/macros/ProgramMacroHost.h"
@@ -52,13 +53,7 @@ class MacroExecutionTest : public MainWindowTest {
     MainWindowTest::SetUp();
     services = makePtr<RecordingServicesEngine>();
     state().gServicesEngine = services;
-    services->answer("QueryCommandState", [this](QVariantList& a) {
-      if (a.value(0).toInt() == kQueryMacro)
-        a[2] = refused.contains(a.value(1).toString()) ? 0 : kCommandStateMacroEnabled;
-      else
-        a[2] = kCommandStateShown | kCommandStateEnabled;
-      return 0;
-    });
+    macros::test::answerCommandStates(*services, &refused);
     installProgramMacroHost();  // with the program's runner: the procedures get their tools
     state().gHostContainer = {};
     path = installFolder() + QStringLiteral("/Tools.mac");

@@ -73,14 +73,7 @@ class MacroToolsTest : public MainWindowTest {
     MainWindowTest::SetUp();
     services = makePtr<RecordingServicesEngine>();
     state().gServicesEngine = services;
-    // Commands are shown and enabled; macros are allowed unless their key is refused.
-    services->answer("QueryCommandState", [this](QVariantList& a) {
-      if (a.value(0).toInt() == kQueryMacro)
-        a[2] = refused.contains(a.value(1).toString()) ? 0 : kCommandStateMacroEnabled;
-      else
-        a[2] = kCommandStateShown | kCommandStateEnabled;
-      return 0;
-    });
+    macros::test::answerCommandStates(*services, &refused);
     installProgramMacroHost();
     setMacroHost(runs);
     ClearMacroToolIdPool();

@@ -4,6 +4,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Procedure.h"
 #include "platform/ado/SqlDialect.h"
+#include "platform/ado/SqlTokens.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/EngineClock.h"
 #include "platform/engine/StoredFileName.h"
@@ -88,73 +89,21 @@ const QList<ServerFunction>& serverFunctions() {
 
 // ---- tokens ---------------------------------------------------------------------------------
 
-enum class Tok { Space, Word, Text, Other };
+using Tok = qx::ado::SqlTok;
+using Token = qx::ado::SqlToken;
 
-struct Token {
-  Tok kind;
-  QString text;
-};
-
-// Words, string literals and quoted names (kept whole), comments and spaces (as space), and
-// single characters.
-QList<Token> tokenize(const QString& s) {
-  QList<Token> out;
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@'; };
-  while (i < n) {
-    const QChar c = s[i];
-    const qsizetype start = i;
-    if (c.isSpace()) {
-      while (i < n && s[i].isSpace()) ++i;
-      out.push_back({Tok::Space, s.mid(start, i - start)});
-    } else if (c == u'\'' || c == u'"' || c == u'[') {
-      const QChar close = c == u'[' ? QChar(u']') : c;
-      for (++i; i < n; ++i) {
-        if (s[i] != close) continue;
-        if (i + 1 < n && s[i + 1] == close) {
-          ++i;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      out.push_back({Tok::Text, s.mid(start, i - start)});
-    } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-      while (i < n && s[i] != u'\n') ++i;
-      out.push_back({Tok::Space, s.mid(start, i - start)});
-    } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-      const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-      i = end < 0 ? n : end + 2;
-      out.push_back({Tok::Space, s.mid(start, i - start)});
-    } else if (isWordChar(c)) {
-      while (i < n && isWordChar(s[i])) ++i;
-      out.push_back({Tok::Word, s.mid(start, i - start)});
-    } else {
-      ++i;
-      out.push_back({Tok::Other, QString(c)});
-    }
-  }
-  return out;
-}
-
-bool isWord(const Token& t, const char* w) {
-  return t.kind == Tok::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
-}
-bool isChar(const Token& t, char c) { return t.kind == Tok::Other && t.text == QLatin1Char(c); }
+QList<Token> tokenize(const QString& s) { return qx::ado::tokenizeSql(s); }
+bool isWord(const Token& t, const char* w) { return qx::ado::isSqlWord(t, w); }
+bool isChar(const Token& t, char c) { return qx::ado::isSqlChar(t, c); }
 bool isDbo(const Token& t) {
-  return isWord(t, "dbo") || (t.kind == Tok::Text && t.text.compare(QLatin1String("[dbo]"), Qt::CaseInsensitive) == 0);
+  return isWord(t, "dbo") ||
+         (t.kind == Tok::Bracket && t.text.compare(QLatin1String("[dbo]"), Qt::CaseInsensitive) == 0);
 }
-
-qsizetype nextSolid(const QList<Token>& t, qsizetype i) {
-  for (; i < t.size(); ++i)
-    if (t[i].kind != Tok::Space) return i;
-  return -1;
-}
+qsizetype nextSolid(const QList<Token>& t, qsizetype i) { return qx::ado::nextSolidToken(t, i); }
 
 // Drops trailing spaces of out; the index of its last token, or -1.
 qsizetype lastSolid(QList<Token>& out) {
-  while (!out.isEmpty() && out.back().kind == Tok::Space) out.pop_back();
+  while (!out.isEmpty() && !out.back().solid()) out.pop_back();
   return out.size() - 1;
 }
 
