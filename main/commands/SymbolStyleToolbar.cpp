@@ -543,16 +543,9 @@ void InitColorTools(QXToolbar* toolbar) {
   step([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_PEN"), true, 0, false); });
   step([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_FONT"), true, 0, false); });
   step([&] { SelectPen(toolbar, toolOf(toolbar, QStringLiteral("QXIDM_10023")).get()); });
-  step([&] {
-    QXToolbarBands* bands = toolbar->Bands();
-    for (qint32 b = 0; b < bands->Count(); ++b) {
-      step([&] {
-        QXToolbarBand* band = bands->Item(b);
-        for (qint32 i = 0; i < band->Tools()->Count(); ++i)
-          step([&] { EnableTool(toolOf(toolbar, band->Tools()->itemAt(i)->name()).get(), false); });
-      });
-    }
-  });
+  // The tools of the bands are not all marked disabled here: the later state updates enable
+  // only what the engine reports on, so the commands the program carries out itself (File >
+  // Open Encyclopedia among them) would stay disabled for the whole run.
   state().gMenusDirty = true;
 }
 

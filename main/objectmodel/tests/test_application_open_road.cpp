@@ -91,10 +91,10 @@ class OpenRoadTest : public MainWindowTest {
     s.gApplication = qx::com::makePtr<Application>();
     s.gCreatingMainApplication = false;
     s.gStartupDone = true;
-    if (!qx::com::tryCreateObject(kQXUI)) {
-      qx::com::registerClass<CaptionQXUI>(kQXUI);
-      fakeQXUI = true;
-    }
+    // This test program has no QXUI of its own: the registry names the program as the one that
+    // serves it, which is not started from here.
+    qx::com::registerClass<CaptionQXUI>(kQXUI);
+    fakeQXUI = true;
   }
   void TearDown() override {
     qx::ui::clearModalHandlers();

@@ -53,9 +53,9 @@ class QXUIEncyclopediaTest : public EncyclopediaTest {
 TEST_F(QXUIEncyclopediaTest, TheWorkspacePathOfTheOpenEncyclopedia) {
   QString path = QStringLiteral("before");
   ui->GetWorkspacePathAsString(1, path);
-  // A file encyclopedia keeps no workspace tree on a server: the path is empty, and replaces
-  // what the caller's variable held.
-  EXPECT_EQ(path, "");
+  // An encyclopedia file answers the workspace path from its own workspace table, as a server
+  // does: the open workspace (1, the root) replaces what the caller's variable held.
+  EXPECT_EQ(path, "Master");
   state().gEncyclopedia = nullptr;
   EXPECT_THROW(ui->GetWorkspacePathAsString(1, path), qx::com::ComError) << "no encyclopedia open";
 }

@@ -132,12 +132,16 @@ TEST_F(WindowPlumbingTest, PhaseStartsTheEngineAroundShowingTheWindow) {
     EXPECT_EQ(runPhase(), c.result);
     EXPECT_EQ(handleSeen, mainHandle()) << "the engine's frame is the main window, shown or not";
     EXPECT_NE(handleSeen, 0);
+    // A loaded window's colour tools select pen 1 first, which goes to the (empty) selection.
+    const QStringList windowSetUp = c.quiet ? QStringList() : QStringList{"SetSymbolStyle"};
+    const qsizetype first = windowSetUp.size();
     const QStringList expectedMembers =
-        c.start != 0 ? QStringList{"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "QXObjStart"}
-                     : QStringList{"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "QXObjStart", "QXObjStart2"};
+        windowSetUp + (c.start != 0 ? QStringList{"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "QXObjStart"}
+                                    : QStringList{"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "QXObjStart",
+                                                  "QXObjStart2"});
     EXPECT_EQ(services->members(), expectedMembers);
-    EXPECT_NE(services->calls().value(0).arguments.value(0).toLongLong(), 0);
-    EXPECT_EQ(services->calls().value(2).arguments.value(2).toString(), QStringLiteral("-x"));
+    EXPECT_NE(services->calls().value(first).arguments.value(0).toLongLong(), 0);
+    EXPECT_EQ(services->calls().value(first + 2).arguments.value(2).toString(), QStringLiteral("-x"));
     ASSERT_FALSE(engine->textCallbacks.isEmpty());
     EXPECT_NE(engine->textCallbacks[0], nullptr) << "status callbacks registered with the window callbacks";
     EXPECT_EQ(state().gEngineMainMenu, 0x48000007);
