@@ -11,7 +11,7 @@
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/shell/SpecialPanes.h"
-#include "main/shell/tests/MainWindowFixture.h"
+#include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"
@@ -48,25 +48,11 @@ void saveShot(QWidget* w, const QString& name) {
   if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
 }
 
-class BrowserFollowRoadTest : public MainWindowTest {
+class BrowserFollowRoadTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
-    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-    mainWindowHost()->CreateMainForm();
-    form = state().gMainForm.data();
-    state().gServicesEngine = NewServicesEngine();
-    StartupRun run;
-    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    state().gImfEngine = NewImfEngine();
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    RealMainWindowTest::SetUp();
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
     ProgramState& s = state();
@@ -75,12 +61,11 @@ class BrowserFollowRoadTest : public MainWindowTest {
   }
   void TearDown() override {
     qx::ui::clearModalHandlers();
-    if (QXDockSystem* dock = form ? form->Dock() : nullptr) dock->CloseDockSystem();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RealMainWindowTest::TearDown();
+  }
+  void releaseNeighbours() override {
     setPaneNeighbours(nullptr);
     setBrowserCalls(nullptr);
-    MainWindowTest::TearDown();
-    setMainWindowHost(nullptr);
   }
   FBrowse* openExplorer() {
     OpenClassicExplorer(true);

@@ -13,7 +13,7 @@
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/SpecialPanes.h"
-#include "main/shell/tests/MainWindowFixture.h"
+#include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"
@@ -65,25 +65,11 @@ class RoadBrowserCalls : public ProgramBrowserCalls {
   qint32 Slct5CollectionHasDiagrams(qint32 collection) override { return collection == 2 ? 1 : 0; }
 };
 
-class BrowserUserRoadTest : public MainWindowTest {
+class BrowserUserRoadTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
-    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-    mainWindowHost()->CreateMainForm();
-    form = state().gMainForm.data();
-    state().gServicesEngine = NewServicesEngine();
-    StartupRun run;
-    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    state().gImfEngine = NewImfEngine();
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    RealMainWindowTest::SetUp();
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
     formJournal().clear();
     browserJournal().clear();
     registerFakeBrowserControls();
@@ -95,17 +81,13 @@ class BrowserUserRoadTest : public MainWindowTest {
   }
   void TearDown() override {
     BrowserPopupMenu::setPopupHandler(nullptr);
-    if (QXDockSystem* dock = form ? form->Dock() : nullptr) dock->CloseDockSystem();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (FormClassOf(w).startsWith(u"FQXDgmWnd")) delete w;
-    if (EngineState::instance().encyclopedia()) qx::engine::DiagramWindows::closeAll();
+    RealMainWindowTest::TearDown();
+  }
+  void releaseNeighbours() override {
     neighbours->tests.deleteForms();
     setPaneNeighbours(nullptr);
     setBrowserCalls(nullptr);
     unregisterFakeBrowserControls();
-    MainWindowTest::TearDown();
-    setMainWindowHost(nullptr);
   }
   static qint32 idOf(qint32 itemClass, qint32 type, const char* name) {
     return EngineState::instance().encyclopedia()->store().findByName(itemClass, type, QLatin1String(name));
@@ -113,12 +95,6 @@ class BrowserUserRoadTest : public MainWindowTest {
   static qint32 typeOf(qint32 itemClass, const char* name) {
     const qx::engine::MetaType* t = EngineState::instance().encyclopedia()->metamodel().typeByName(itemClass, QLatin1String(name));
     return t ? t->number : -1;
-  }
-  static void saveShot(QWidget* w, const QString& name) {
-    const QImage shot = w->grab().toImage();
-    shot.save(qx::test::testRoot() + u'/' + name);
-    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
   }
 
   std::shared_ptr<RoadNeighbours> neighbours = std::make_shared<RoadNeighbours>();

@@ -10,11 +10,11 @@
 #include "main/shell/FQXMain.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/SpecialPanes.h"
-#include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
+#include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/StartApplication.h"
 
 #include "platform/engine/EngineData.h"
@@ -55,49 +55,22 @@ class NamingDialogs : public qx::engine::EngineDialogs {
   Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
 };
 
-class RefByRoadTest : public MainWindowTest {
+class RefByRoadTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
-    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-    mainWindowHost()->CreateMainForm();
-    form = state().gMainForm.data();
-    state().gServicesEngine = NewServicesEngine();
-    StartupRun run;
-    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    state().gImfEngine = NewImfEngine();
-    const QString copy = qx::test::testRoot() + "/SampleRefBy.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    RealMainWindowTest::SetUp();
+    ASSERT_TRUE(qx::test::openSampleCopy("SampleRefBy.qxe"));
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
     state().gEncyclopedia = ency;
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
   }
-  void TearDown() override {
-    if (QXDockSystem* dock = form ? form->Dock() : nullptr) dock->CloseDockSystem();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (FormClassOf(w).startsWith(u"FQXDgmWnd")) delete w;
-    if (EngineState::instance().encyclopedia()) qx::engine::DiagramWindows::closeAll();
+  void releaseNeighbours() override {
     setPaneNeighbours(nullptr);
     setBrowserCalls(nullptr);
-    MainWindowTest::TearDown();
-    setMainWindowHost(nullptr);
   }
   static qx::engine::ModelStore& store() { return EngineState::instance().encyclopedia()->store(); }
-  static void saveShot(QWidget* w, const QString& name) {
-    const QImage shot = w->grab().toImage();
-    shot.save(qx::test::testRoot() + u'/' + name);
-    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
-  }
 };
 
 TEST_F(RefByRoadTest, ReferencedByPaneListsOpensAndTheNewItemDialogCreates) {

@@ -11,13 +11,13 @@
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
 #include "main/shell/SpecialPanes.h"
-#include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/StartApplication.h"
+#include "main/tests/RealMainWindowFixture.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/engine/EngineData.h"
@@ -44,25 +44,11 @@ namespace {
 using qx::engine::EngineState;
 using qx::engine::TreeBrowserModel;
 
-class ViewsRoadTest : public MainWindowTest {
+class ViewsRoadTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
-    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-    mainWindowHost()->CreateMainForm();
-    form = state().gMainForm.data();
-    state().gServicesEngine = NewServicesEngine();
-    StartupRun run;
-    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    state().gImfEngine = NewImfEngine();
-    const QString copy = qx::test::testRoot() + "/SampleViewsRoad.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    RealMainWindowTest::SetUp();
+    ASSERT_TRUE(qx::test::openSampleCopy("SampleViewsRoad.qxe"));
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
     state().gEncyclopedia = ency;
@@ -70,17 +56,10 @@ class ViewsRoadTest : public MainWindowTest {
     setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
   }
-  void TearDown() override {
-    if (QXDockSystem* dock = form ? form->Dock() : nullptr) dock->CloseDockSystem();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (FormClassOf(w).startsWith(u"FQXDgmWnd")) delete w;
-    if (EngineState::instance().encyclopedia()) qx::engine::DiagramWindows::closeAll();
+  void releaseNeighbours() override {
     setPaneNeighbours(nullptr);
     setViewsExplorerCalls(nullptr);
     setBrowserCalls(nullptr);
-    MainWindowTest::TearDown();
-    setMainWindowHost(nullptr);
   }
   static qx::engine::ModelStore& store() { return EngineState::instance().encyclopedia()->store(); }
   static qint32 newDefinition(qint32 type, const QString& name, const QString& views = {}) {
@@ -108,14 +87,6 @@ class ViewsRoadTest : public MainWindowTest {
     QApplication::processEvents();
     return at;
   }
-  static void saveShot(QWidget* w, const QString& name) {
-    const QImage shot = w->grab().toImage();
-    shot.save(qx::test::testRoot() + u'/' + name);
-    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
-  }
-
-  FQXMain* form = nullptr;
 };
 
 TEST_F(ViewsRoadTest, TwoExplorersBrowseSelectOpenAndFollowNewDefinitions) {

@@ -20,6 +20,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/services/EngineObjects.h"
 #include "platform/ui/WindowHandles.h"
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -42,14 +43,7 @@ class DiagramEngineTest : public MainWindowTest {
     state().gServicesEngine = NewServicesEngine();
     StartupRun run;
     ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
     state().gImfEngine = NewImfEngine();
     ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
@@ -71,11 +65,6 @@ class DiagramEngineTest : public MainWindowTest {
   qint32 itemId(qint32 itemClass, qint32 type, const char* name) { return store().findByName(itemClass, type, name); }
   qx::com::Ptr<Diagram> diagramById(qint32 id) {
     return qx::com::toPtr<Diagram>(QVariant::fromValue(ency->GetDiagramById(id)));
-  }
-  static void saveShot(const QImage& shot, const QString& name) {
-    shot.save(qx::test::testRoot() + u'/' + name);
-    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
   }
   static FQXDgmWnd* windowOf(qint32 handle) {
     QWidget* control = qx::ui::windowFromHandle(qx::ui::HWND(handle));

@@ -8,7 +8,7 @@
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
-#include "main/shell/tests/MainWindowFixture.h"
+#include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
 
@@ -33,33 +33,7 @@ namespace {
 
 using qx::com::call;
 
-class DisplayRoadTest : public MainWindowTest {
- protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
-    mainWindowHost()->CreateMainForm();
-    form = state().gMainForm.data();
-    state().gServicesEngine = NewServicesEngine();
-    StartupRun run;
-    ASSERT_EQ(RunMainWindowPhase(run), kStartupStarted);
-    state().gImfEngine = NewImfEngine();
-  }
-  void TearDown() override {
-    if (QXDockSystem* dock = form ? form->Dock() : nullptr) dock->CloseDockSystem();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainWindowTest::TearDown();
-    setMainWindowHost(nullptr);
-  }
-  static void saveShot(QWidget* w, const QString& name) {
-    const QImage shot = w->grab().toImage();
-    shot.save(qx::test::testRoot() + u'/' + name);
-    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
-  }
-
-  QPointer<FQXMain> form;
-};
+class DisplayRoadTest : public RealMainWindowTest {};
 
 TEST_F(DisplayRoadTest, LogAndGridDockedAtTheRightAndAModalOwnedLog) {
   ASSERT_TRUE(form);

@@ -10,6 +10,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/com/Object.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,5 +110,13 @@ QStringList MainWindowTest::messages() {
 }
 
 QString MainWindowTest::log() { return readFile(logFileIn(installFolder())); }
+
+void MainWindowTest::saveShot(QWidget* w, const QString& name) { saveShot(w->grab().toImage(), name); }
+
+void MainWindowTest::saveShot(const QImage& shot, const QString& name) {
+  shot.save(qx::test::testRoot() + u'/' + name);
+  const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+  if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
+}
 
 }  // namespace qx::main::test

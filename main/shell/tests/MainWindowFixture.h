@@ -9,6 +9,7 @@
 #include "main/shell/MainWindowServices.h"
 #include "main/commandbars/ToolCheckHooks.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <QStringList>
@@ -146,6 +147,10 @@ class MainWindowTest : public MainTest {
   QString userToolbarFile() const;
   static QStringList messages();
   static QString log();
+  // Saves a picture of the window (or the picture) under the test's folder and, when
+  // QX_SCREENSHOTS names a folder, there too.
+  static void saveShot(QWidget* w, const QString& name);
+  static void saveShot(const QImage& shot, const QString& name);
 
   std::shared_ptr<ShellEngine> shell = std::make_shared<ShellEngine>();
   std::shared_ptr<RecordingNeighbours> neighbours = std::make_shared<RecordingNeighbours>();

@@ -40,6 +40,7 @@
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/WindowStyle.h"
 
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -178,25 +179,12 @@ class DiagramWindowTest : public WindowPlumbingTest {
     // The real services engine, started with the main window as its frame.
     state().gServicesEngine = NewServicesEngine();
     ASSERT_EQ(runPhase(), kStartupStarted);
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(qx::engine::sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    qx::engine::OpenOptions options;
-    options.auditId = "ALICE";
-    qx::engine::Error err;
-    ASSERT_TRUE(qx::engine::EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
   }
   qint32 diagramId(qint32 type, const char* name) {
     return qx::engine::EngineState::instance().encyclopedia()->store().findByName(qx::engine::kDiagramClass, type, name);
   }
   // A picture of the window in the test's folder, for a person to look at.
-  static void saveShot(QWidget* w, const QString& name) {
-    const QImage shot = w->grab().toImage();
-    shot.save(qx::test::testRoot() + u'/' + name);
-    const QByteArray folder = qgetenv("QX_SCREENSHOTS");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + u'/' + name);
-  }
   qint32 openDiagram(qint32 id, qint32 flags) {
     qx::engine::Error err;
     const qint32 h = qx::engine::DiagramWindows::open(id, qx::engine::DiagramWindows::kEditable, flags, &err);

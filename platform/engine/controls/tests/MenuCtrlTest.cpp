@@ -9,6 +9,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
@@ -42,15 +43,9 @@ struct Events : MenuCtrlEvents {
 class MenuCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString copy = qx::test::testRoot() + "/SampleMenuCtrl.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     EngineState::instance().setHost(&host_);
-    OpenOptions options;
-    options.auditId = "ALICE";
+    ASSERT_TRUE(qx::test::openSampleCopy("SampleMenuCtrl.qxe"));
     Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
     ctl = qx::com::createObject<QXMenuCtrl>(QStringLiteral("QXViewBrowser.uctMenuCtrl"));
     ctl->setEvents(&events);
     // Three new definitions: two of them refer to the first.

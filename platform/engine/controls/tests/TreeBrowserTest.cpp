@@ -12,6 +12,7 @@
 #include "platform/ui/WindowHandles.h"
 #include "platform/win/DataObject.h"
 
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -33,15 +34,8 @@ constexpr qint32 kTaskDefinition = 11, kTaskSymbol = 23, kProcessDiagram = 1;
 class TreeBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     EngineState::instance().setHost(&host_);
-    OpenOptions options;
-    options.auditId = "ALICE";
-    Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
   }
   void TearDown() override {
     tree.reset();

@@ -11,6 +11,7 @@
 #include "platform/engine/EngineHost.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
@@ -50,15 +51,8 @@ struct Events : ViewBrowserEvents {
 class ViewBrowserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString copy = qx::test::testRoot() + "/SampleViews.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     EngineState::instance().setHost(&host_);
-    OpenOptions options;
-    options.auditId = "ALICE";
-    Error err;
-    ASSERT_TRUE(EngineState::instance().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    ASSERT_TRUE(qx::test::openSampleCopy("SampleViews.qxe"));
     view1 = newDefinition(kViewType, "Orders View", {});
     view2 = newDefinition(kViewType, "Stock View", {});
     folder = newDefinition(kViewFolderType, "Sales Views", {{"Views", "Orders View, No Such View, Stock View"}});

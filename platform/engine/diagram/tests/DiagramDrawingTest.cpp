@@ -11,6 +11,7 @@
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
 
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
@@ -27,14 +28,7 @@ namespace {
 class DiagramDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    OpenOptions options;
-    options.auditId = "ALICE";
-    Error err;
-    ASSERT_TRUE(state().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
   }
   void TearDown() override { state().reset(); }
 

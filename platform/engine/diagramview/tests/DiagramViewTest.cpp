@@ -12,6 +12,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/ui/WindowHandles.h"
 
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -34,15 +35,8 @@ constexpr qint32 kProcess = 1, kTask = 23, kEndEvent = 22, kFlow = 35, kArchitec
 class DiagramViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     state().setHost(&host_);
-    OpenOptions options;
-    options.auditId = "ALICE";
-    Error err;
-    ASSERT_TRUE(state().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
     // The shell's diagram window: a plain window holding the control, whose handle is the
     // answer of the window callback.
     host_.answer("OpenDiagramWindowCallback", [this](QVariantList& args) {

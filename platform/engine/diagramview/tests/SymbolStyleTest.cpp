@@ -14,6 +14,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
 
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -37,15 +38,9 @@ constexpr qint32 kProcess = 1, kTask = 23;
 class SymbolStyleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString copy = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(copy);
-    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     state().setHost(&host_);
-    OpenOptions options;
-    options.auditId = "ALICE";
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
     Error err;
-    ASSERT_TRUE(state().openEncyclopedia(copy, options, &err)) << err.message.toStdString();
     host_.answer("OpenDiagramWindowCallback", [this](QVariantList& args) {
       window_ = new QWidget;
       auto* layout = new QVBoxLayout(window_);

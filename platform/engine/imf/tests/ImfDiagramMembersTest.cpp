@@ -12,6 +12,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 
+#include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QFile>
@@ -32,14 +33,8 @@ constexpr qint32 kProcess = 1, kEr = 70, kTask = 23, kStart = 20, kEnd = 22, kFl
 class ImfDiagramMembersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = qx::test::testRoot() + "/Sample.qxe";
-    QFile::remove(path_);
-    ASSERT_TRUE(QFile::copy(sampleEncyclopediaPath(), path_));
-    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
     state().setHost(&host_);
-    OpenOptions options;
-    options.auditId = "ALICE";
-    ASSERT_TRUE(state().openEncyclopedia(path_, options));
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe", &path_));
     // Windows of a shell: numbered from 7001.
     host_.answer("OpenDiagramWindowCallback", [this](QVariantList& args) {
       args[0] = ++window_;
