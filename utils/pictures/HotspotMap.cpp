@@ -66,6 +66,31 @@ struct QueuedNode {
 
 qint32 round(double v) { return qint32(qx::vb::Round(v)); }
 
+// A value read as a number as VB reads it; plain decimal texts and integers, the engine's
+// usual answers, without the general conversion.
+qint32 longOf(const QVariant& v) {
+  if (v.metaType().id() == QMetaType::Int) return v.toInt();
+  if (v.metaType().id() == QMetaType::QString) {
+    bool ok = false;
+    const qint32 n = v.toString().toInt(&ok);
+    if (ok) return n;
+  }
+  return qx::vb::CLng(v);
+}
+
+double doubleOf(const QString& text) {
+  bool ok = false;
+  const int n = text.toInt(&ok);
+  return ok ? n : qx::vb::CDbl(text);
+}
+
+// The nature flags: the hexadecimal digits after "0x".
+qint64 natureFlags(const QString& nature) {
+  bool ok = false;
+  const qint64 flags = QStringView(nature).mid(2).toLongLong(&ok, 16);
+  return ok ? flags : qint64(qx::vb::Val(QStringLiteral("&H") + nature.mid(2)));
+}
+
 // An element of the map; false when it cannot be made.
 bool createElement() { return qx::engine::passFaultPoint(kHotspotElementFault, nullptr); }
 
@@ -83,19 +108,19 @@ class MapBuilder {
     while (!failed) {
       QVariantList find{m_handle, previous, QString(), 0, 0};
       if (imf("QXFindSymbol", find) != 0) break;
-      const qint32 found = qx::vb::CLng(find[4]);
+      const qint32 found = longOf(find[4]);
       qint32 symbol = 0;
       if (openSymbol("QXOpenSymbol", found, symbol)) {
         const QString nature = symbolField(symbol, SYMFLD_FLAGS_SYMBOLNATURE, kGeometryMax);
-        const qint64 flags = qint64(qx::vb::Val(QStringLiteral("&H") + nature.mid(2)));
+        const qint64 flags = natureFlags(nature);
         const bool node = (flags & 10) == flags;
         if (node) {
-          const qint32 id = qx::vb::CLng(symbolField(symbol, SYMFLD_DDIDENTITY, kIdentityMax));
+          const qint32 id = longOf(symbolField(symbol, SYMFLD_DDIDENTITY, kIdentityMax));
           const qint32 depth = embeddingDepth(id);
           queue.append({id, depth, false});
           maxDepth = std::max(maxDepth, depth);
         } else if (nature == QLatin1String("0x0001")) {
-          const qint32 id = qx::vb::CLng(symbolField(symbol, SYMFLD_DDIDENTITY, kIdentityMax));
+          const qint32 id = longOf(symbolField(symbol, SYMFLD_DDIDENTITY, kIdentityMax));
           if (addSymbol(symbol, id, true)) failed = true;
         }
         closeSymbol(symbol);
@@ -144,13 +169,13 @@ class MapBuilder {
   }
 
   qint32 imf(const char* member, QVariantList& args) const {
-    return qx::vb::CLng(qx::com::call(m_imf, member, args));
+    return longOf(qx::com::call(m_imf, member, args));
   }
 
   bool openSymbol(const char* member, qint32 id, qint32& symbol) const {
     QVariantList open{m_handle, id, 0};
     if (imf(member, open) != 0) return false;
-    symbol = qx::vb::CLng(open[2]);
+    symbol = longOf(open[2]);
     return true;
   }
 
@@ -182,7 +207,7 @@ class MapBuilder {
       for (;;) {
         QVariantList args{previous, RELISEMBEDDEDBY, of, 0};
         if (imf("QXFindRelatedId", args) != 0) break;
-        previous = qx::vb::CLng(args[3]);
+        previous = longOf(args[3]);
         ids.append(previous);
       }
       ++counter;
@@ -196,13 +221,14 @@ class MapBuilder {
     SymbolEntry s;
     s.ddId = id;
     s.name = symbolField(symbol, SYMFLD_NAME, kNameMax);
-    s.type = qx::vb::CLng(symbolField(symbol, SYMFLD_TYPE, kNameMax));
+    s.type = longOf(symbolField(symbol, SYMFLD_TYPE, kNameMax));
     const QString location = symbolField(symbol, isLine ? SYMFLD_NAMELOC : SYMFLD_LOC, kGeometryMax);
     const QString size = symbolField(symbol, isLine ? SYMFLD_NAMESIZE : SYMFLD_SIZE, kGeometryMax);
-    const double x = qx::vb::CDbl(SplitPair(location, QStringLiteral(" "), true));
-    const double y = qx::vb::CDbl(SplitPair(location, QStringLiteral(" "), false));
-    const double cx = qx::vb::CDbl(SplitPair(size, QStringLiteral(" "), true));
-    const double cy = qx::vb::CDbl(SplitPair(size, QStringLiteral(" "), false));
+    const QString blank = QStringLiteral(" ");
+    const double x = doubleOf(SplitPair(location, blank, true));
+    const double y = doubleOf(SplitPair(location, blank, false));
+    const double cx = doubleOf(SplitPair(size, blank, true));
+    const double cy = doubleOf(SplitPair(size, blank, false));
     const double k = m_scale;
     s.rect = {round((x - cx - m_left) * k), round((y - cy - m_top) * k), round((x - m_left) * k),
               round((y - m_top) * k)};
@@ -215,15 +241,15 @@ class MapBuilder {
     while (!failed) {
       QVariantList related{previous, RELSHOWTO, id, 0};
       if (imf("QXFindRelatedId", related) != 0) break;
-      const qint32 child = qx::vb::CLng(related[3]);
+      const qint32 child = longOf(related[3]);
       QVariantList open{child, 0};
       if (imf("QXOpenDiagram", open) == 0) {
-        const qint32 diagram = qx::vb::CLng(open[1]);
+        const qint32 diagram = longOf(open[1]);
         if (createElement()) {
           DiagramEntry d;
-          d.ddId = qx::vb::CLng(diagramField(diagram, DIAGFLD_DDDIAGRAM_DDIDENTITY, kIdentityMax));
+          d.ddId = longOf(diagramField(diagram, DIAGFLD_DDDIAGRAM_DDIDENTITY, kIdentityMax));
           d.name = diagramField(diagram, DIAGFLD_CGRAPHNAME, kNameMax);
-          d.type = qx::vb::CLng(diagramField(diagram, DIAGFLD_IGRAPHTYPE, kNameMax));
+          d.type = longOf(diagramField(diagram, DIAGFLD_IGRAPHTYPE, kNameMax));
           d.marker = marker;
           s.diagrams.append(d);
         } else {
