@@ -34,7 +34,13 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QDragEnterEvent>
 #include <QGraphicsScene>
@@ -666,6 +672,71 @@ TEST_F(ProgramRoadTest, EveryDiagramOfTheSampleAsAnImageWithItsHotspotMap) {
     EXPECT_GT(symbols, 0);
   }
   EXPECT_GT(nodesChecked, 0);
+}
+
+// The same road from a client in another process: the program (this process, with the sample
+// open) owns its name on a private session bus; a client process creates QXUtilities, which
+// reaches the program's Application and IQXImf objects across processes and writes a bitmap
+// with its hotspot map.
+TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgram) {
+  const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+  if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon): no private session bus";
+  QProcess bus;
+  bus.start(daemon, {"--session", "--nofork", "--print-address=1",
+                     "--address=unix:path=" + qx::test::testRoot() + "/images-bus"});
+  ASSERT_TRUE(bus.waitForStarted(10000));
+  const QDeadlineTimer started(10000);
+  while (!bus.canReadLine() && !started.hasExpired()) bus.waitForReadyRead(100);
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  // The program's session bus (made on first use) is the private one.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  settle();
+  engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample is not open";
+  qint32 id = 0;
+  for (const qint32 d : ency->store().find(engine::ItemFilter{1, 0, {}, 0}))
+    if (!ency->store().symbolsOf(d).isEmpty()) {
+      id = d;
+      break;
+    }
+  ASSERT_NE(id, 0);
+
+  const QString bitmap = qx::test::testRoot() + QStringLiteral("/client/diagram.bmp");
+  QDir().mkpath(QFileInfo(bitmap).absolutePath());
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  client.setProcessEnvironment(env);
+  // This thread's events go on while the client runs: the program answers it over the bus.
+  QEventLoop loop;
+  QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  client.start(QStringLiteral(QX_DIAGRAM_IMAGE_CLIENT), {QString::number(id), bitmap});
+  ASSERT_TRUE(client.waitForStarted(30000));
+  loop.exec();
+  ASSERT_EQ(client.state(), QProcess::NotRunning) << "the client did not end";
+  const QString output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+  EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+  const QStringList values = output.split(u' ');
+  ASSERT_EQ(values.size(), 8) << output.toStdString();
+  EXPECT_EQ(values[0], "0") << "status";
+  const QImage image(bitmap);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), values[1].toInt());
+  EXPECT_EQ(image.height(), values[2].toInt());
+  const qint32 left = values[3].toInt(), right = values[5].toInt();
+  EXPECT_GT(right, left);
+  EXPECT_NEAR(values[7].toDouble(), std::min(1.0, 1024.0 / (right - left)), 1e-6);
+  EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() + QStringLiteral("/client/diagram.hsp")));
+
+  bus.kill();
+  bus.waitForFinished();
 }
 
 }  // namespace
