@@ -13,9 +13,14 @@
 
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/DiagramDocument.h"
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/diagram/DiagramPainter.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/diagramview/DiagramItem.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/ModalDialogs.h"
@@ -29,6 +34,14 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QXmlStreamReader>
 #include <QDragEnterEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -572,6 +585,158 @@ TEST_F(ProgramRoadTest, OpenBrowseEditAndReopenTheSample) {
   exit->trigger();
   settle(200);
   EXPECT_EQ(GetIni(MainSection(), LocalString(55903), QString()), sample);
+}
+
+// Another program's road to a picture of a diagram: QXUtilities, created by its ProgID, reaches
+// the running program through "QXModeler.Application" and writes every diagram of the sample
+// as a bitmap, a PNG and a JPEG; each rectangle of the hotspot map lies inside the image, and a
+// node's rectangle holds pixels of the colour the engine draws that node's outline in.
+TEST_F(ProgramRoadTest, EveryDiagramOfTheSampleAsAnImageWithItsHotspotMap) {
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  settle();
+  engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample is not open";
+  const QList<qint32> diagrams = ency->store().find(engine::ItemFilter{1, 0, {}, 0});
+  ASSERT_FALSE(diagrams.isEmpty());
+  const engine::DiagramPainter painter(ency->metamodel());
+  const qx::com::Ptr<qx::com::Object> utilities = qx::com::createObject(QStringLiteral("QXUtils.QXUtilities"));
+  const QString folder = qx::test::testRoot() + QStringLiteral("/images/");
+  QDir().mkpath(folder);
+
+  // A pixel of the pen: at least half-way from white to the pen's colour (a bitmap drawn smaller
+  // than the diagram blends thin outlines with what lies beside them).
+  auto distance = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  auto near = [&](QColor pixel, QColor pen) { return 2 * distance(pixel, pen) < distance(Qt::white, pen); };
+  int nodesChecked = 0;
+  for (const qint32 id : diagrams) {
+    SCOPED_TRACE(id);
+    const QString base = folder + QString::number(id);
+    QVariant width, height, left, top, right, bottom, scale;
+    const qint32 status = qx::com::call(utilities, "QX_DiagramToBitmap3",
+                                        {id, base + ".bmp", qx::com::byRef(width), qx::com::byRef(height), 1024, true,
+                                         qx::com::byRef(left), qx::com::byRef(top), qx::com::byRef(right),
+                                         qx::com::byRef(bottom), qx::com::byRef(scale)})
+                              .toInt();
+    engine::DiagramDocument document;
+    ASSERT_TRUE(document.load(ency->store(), id));
+    if (document.symbols().empty()) {
+      EXPECT_EQ(status, 2) << "an empty diagram gives no bitmap";
+      continue;
+    }
+    ASSERT_EQ(status, 0);
+    const QImage bitmap(base + ".bmp");
+    ASSERT_FALSE(bitmap.isNull());
+    EXPECT_EQ(bitmap.size(), QSize(width.toInt(), height.toInt()));
+    EXPECT_LE(bitmap.width(), 1024);
+
+    QVariant w, h, message;
+    for (const char* member : {"QX_DiagramToPNG", "QX_DiagramToJPEG"}) {
+      const QString file = base + (QLatin1String(member) == QLatin1String("QX_DiagramToPNG") ? ".png" : ".jpg");
+      EXPECT_EQ(qx::com::call(utilities, member,
+                              {id, file, qx::com::byRef(w), qx::com::byRef(h), 1024, qx::com::byRef(message)})
+                    .toInt(),
+                0)
+          << member << ": " << message.toString().toStdString();
+      const QImage image(file);
+      EXPECT_EQ(image.size(), bitmap.size()) << member;
+    }
+
+    QFile map(base + ".hsp");
+    ASSERT_TRUE(map.open(QIODevice::ReadOnly));
+
+    QXmlStreamReader xml(&map);
+    int symbols = 0;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Symbol")) continue;
+      ++symbols;
+      const QXmlStreamAttributes a = xml.attributes();
+      const QRect r(QPoint(a.value("Left").toInt(), a.value("Top").toInt()),
+                    QPoint(a.value("Right").toInt() - 1, a.value("Bottom").toInt() - 1));
+      SCOPED_TRACE(a.value("Name").toString().toStdString());
+      EXPECT_TRUE(bitmap.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+      const engine::DiagramSymbol* s = document.symbolById(a.value("DDID").toInt());
+      ASSERT_NE(s, nullptr);
+      if (s->isLine()) continue;
+      const QColor pen = painter.lookOf(*s).pen.color();
+      bool found = false;
+      const QRect inside = r.intersected(bitmap.rect());
+      for (int y = inside.top(); y <= inside.bottom() && !found; ++y)
+        for (int x = inside.left(); x <= inside.right() && !found; ++x) found = near(bitmap.pixelColor(x, y), pen);
+      EXPECT_TRUE(found) << "no pixel of the pen colour " << pen.name().toStdString();
+      ++nodesChecked;
+    }
+    EXPECT_GT(symbols, 0);
+  }
+  EXPECT_GT(nodesChecked, 0);
+}
+
+// The same road from a client in another process: the program (this process, with the sample
+// open) owns its name on a private session bus; a client process creates QXUtilities, which
+// reaches the program's Application and IQXImf objects across processes and writes a bitmap
+// with its hotspot map.
+TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgram) {
+  const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+  if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon): no private session bus";
+  QProcess bus;
+  bus.start(daemon, {"--session", "--nofork", "--print-address=1",
+                     "--address=unix:path=" + qx::test::testRoot() + "/images-bus"});
+  ASSERT_TRUE(bus.waitForStarted(10000));
+  const QDeadlineTimer started(10000);
+  while (!bus.canReadLine() && !started.hasExpired()) bus.waitForReadyRead(100);
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  // The program's session bus (made on first use) is the private one.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  settle();
+  engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample is not open";
+  qint32 id = 0;
+  for (const qint32 d : ency->store().find(engine::ItemFilter{1, 0, {}, 0}))
+    if (!ency->store().symbolsOf(d).isEmpty()) {
+      id = d;
+      break;
+    }
+  ASSERT_NE(id, 0);
+
+  const QString bitmap = qx::test::testRoot() + QStringLiteral("/client/diagram.bmp");
+  QDir().mkpath(QFileInfo(bitmap).absolutePath());
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  client.setProcessEnvironment(env);
+  // This thread's events go on while the client runs: the program answers it over the bus.
+  QEventLoop loop;
+  QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  client.start(QStringLiteral(QX_DIAGRAM_IMAGE_CLIENT), {QString::number(id), bitmap});
+  ASSERT_TRUE(client.waitForStarted(30000));
+  loop.exec();
+  ASSERT_EQ(client.state(), QProcess::NotRunning) << "the client did not end";
+  const QString output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+  EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+  const QStringList values = output.split(u' ');
+  ASSERT_EQ(values.size(), 8) << output.toStdString();
+  EXPECT_EQ(values[0], "0") << "status";
+  const QImage image(bitmap);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), values[1].toInt());
+  EXPECT_EQ(image.height(), values[2].toInt());
+  const qint32 left = values[3].toInt(), right = values[5].toInt();
+  EXPECT_GT(right, left);
+  EXPECT_NEAR(values[7].toDouble(), std::min(1.0, 1024.0 / (right - left)), 1e-6);
+  EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() + QStringLiteral("/client/diagram.hsp")));
+
+  bus.kill();
+  bus.waitForFinished();
 }
 
 }  // namespace

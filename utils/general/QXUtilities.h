@@ -181,6 +181,84 @@ class QXUtilities : public qx::com::Object {
   // The error of the last icon load; cleared by every later lookup.
   Q_INVOKABLE QVariant QX_GetLastIconForExplorerErrorMsg(QString& strLastIconForExplorerErrorMsg);
 
+  // ---- diagram image export (QXUtilitiesDiagrams.cpp, HotspotMap.h)
+  // One repository diagram (by identity) of the running program ("QXModeler.Application",
+  // its IQXImf object) as a BMP with its hotspot map, a JPEG or PNG (through the conversion
+  // library pixconv), or an SVG file. Each returns the stage it stopped at (0: written) and
+  // never raises. Optional by-reference parameters are VARIANTs: left out, they are not set;
+  // a left-out maximum width is 1024 pixels and a left-out hotspot switch is on.
+  Q_INVOKABLE qint32 QX_DiagramToBitmap(qint32 v_lngDDID, const QString& v_strFileName);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                        QVariant& r_lngHeight);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                        QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap2(qint32 v_lngDDID, const QString& v_strFileName);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap2(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap2(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap2(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap2(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                         const QVariant& v_blnGenHotspotmap);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                         const QVariant& v_blnGenHotspotmap);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                         const QVariant& v_blnGenHotspotmap, QVariant& r_lngLeft);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                         const QVariant& v_blnGenHotspotmap, QVariant& r_lngLeft, QVariant& r_lngTop);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                         const QVariant& v_blnGenHotspotmap, QVariant& r_lngLeft, QVariant& r_lngTop,
+                                         QVariant& r_lngRight);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                         const QVariant& v_blnGenHotspotmap, QVariant& r_lngLeft, QVariant& r_lngTop,
+                                         QVariant& r_lngRight, QVariant& r_lngBottom);
+  Q_INVOKABLE qint32 QX_DiagramToBitmap3(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                         QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                         const QVariant& v_blnGenHotspotmap, QVariant& r_lngLeft, QVariant& r_lngTop,
+                                         QVariant& r_lngRight, QVariant& r_lngBottom, QVariant& r_dblScale);
+  Q_INVOKABLE qint32 QX_DiagramToJPEGNoErrStr(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                              QVariant& r_lngHeight);
+  Q_INVOKABLE qint32 QX_DiagramToJPEGNoErrStr(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                              QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth);
+  Q_INVOKABLE qint32 QX_DiagramToJPEG(qint32 v_lngDDID, const QString& v_strFileName);
+  Q_INVOKABLE qint32 QX_DiagramToJPEG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth);
+  Q_INVOKABLE qint32 QX_DiagramToJPEG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                      QVariant& r_lngHeight);
+  Q_INVOKABLE qint32 QX_DiagramToJPEG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                      QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth);
+  Q_INVOKABLE qint32 QX_DiagramToJPEG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                      QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                      QVariant& r_strErrorMsg);
+  Q_INVOKABLE qint32 QX_DiagramToPNGNoErrStr(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                             QVariant& r_lngHeight);
+  Q_INVOKABLE qint32 QX_DiagramToPNGNoErrStr(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                             QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth);
+  Q_INVOKABLE qint32 QX_DiagramToPNG(qint32 v_lngDDID, const QString& v_strFileName);
+  Q_INVOKABLE qint32 QX_DiagramToPNG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth);
+  Q_INVOKABLE qint32 QX_DiagramToPNG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                     QVariant& r_lngHeight);
+  Q_INVOKABLE qint32 QX_DiagramToPNG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                     QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth);
+  Q_INVOKABLE qint32 QX_DiagramToPNG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_lngWidth,
+                                     QVariant& r_lngHeight, const QVariant& v_lngMaxPixelWidth,
+                                     QVariant& r_strErrorMsg);
+  Q_INVOKABLE qint32 QX_DiagramToSVGNoErrStr(qint32 v_lngDDID, const QString& v_strFileName);
+  Q_INVOKABLE qint32 QX_DiagramToSVG(qint32 v_lngDDID, const QString& v_strFileName);
+  Q_INVOKABLE qint32 QX_DiagramToSVG(qint32 v_lngDDID, const QString& v_strFileName, QVariant& r_strErrorMsg);
+
  private:
   class ExplorerIconState;
   std::shared_ptr<ExplorerIconState> m_explorerIcons;
