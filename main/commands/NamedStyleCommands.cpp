@@ -351,7 +351,9 @@ void ManageNamedStyles(QXToolbar* atb, QXToolbarTool*& tool) {
       const QString chosen = combo->Text();
       if (!chosen.isEmpty()) ApplyNamedStyle(atb, NamedStylesSection(chosen));
     } else if (name == u"QXIDM_10066") {
-      const QString current = combo->CBListItem(combo->CBListIndex() - 1);
+      // No current entry is no name (the list raises for the entry before the first).
+      const qint32 index = combo->CBListIndex();
+      const QString current = index < 1 ? QString() : combo->CBListItem(index - 1);
       if (current.isEmpty()) {
         newNamedStyle(atb, combo.get());
       } else if (styleTextFits(atb)) {

@@ -209,7 +209,7 @@ class NamedStylesTest : public ToolbarTest {
     ManageNamedStyles(atb.get(), tool);
     EXPECT_EQ(tool, combo.get()) << toolName << ": the caller's tool is the combo afterwards";
   }
-  static QString stored(const QString& name) { return GetIni(kNamedFontStylesSection, name, QStringLiteral("<none>")); }
+  static QString stored(const QString& name) { return GetIni(kNamedFontStylesSection, name); }
   static void store(const QString& name, const QString& text) { WriteIni(kNamedFontStylesSection, name, text); }
   // The two built-in styles, stored as the combo filler leaves them.
   void storeBuiltIns() {
@@ -467,7 +467,7 @@ TEST_F(NamedStylesTest, AFontNameWithACommaIsNeverStored) {
     EXPECT_EQ(messages(), QStringList{LocalString(864)}) << command;
     EXPECT_TRUE(PromptService::recorded().isEmpty()) << command << ": refused before any dialog";
     EXPECT_EQ(stored("Note"), "Arial,8,,,,,False,0,") << command;
-    EXPECT_EQ(stored("Odd"), "<none>") << command;
+    EXPECT_EQ(stored("Odd"), "") << command;
   }
 }
 
