@@ -41,6 +41,7 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDirIterator>
@@ -367,6 +368,8 @@ TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
   });
   ResetScreenFonts();
   FillFontCombo(atb);
+  LoadRecentFonts(atb);
+  FillFontSizeCombo(atb);
   WriteIni(QLatin1String(kNamedFontStylesSection), LocalString(859), QStringLiteral("Arial,8,,,,Left,False,0,"));
   WriteIni(QLatin1String(kNamedFontStylesSection), LocalString(861), QStringLiteral("Arial,10,Bold,,,Left,False,0,"));
   FillNamedStyleCombo(atb);
@@ -387,11 +390,13 @@ TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
   const auto tool = [&](const char* name) { return atb->Tools()->item(QLatin1String(name)); };
   // An entry chosen in a combo of the band, as the user picks it from the list.
   const auto choose = [&](const char* combo, const QString& entry) {
-    const qx::com::Ptr<QXToolbarTool> t = tool(combo);
+    qx::com::Ptr<QXToolbarTool> t = atb->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(QLatin1String(combo));
+    if (!t || t->CBListFindItem(entry) < 1) t = tool(combo);
     const qint32 index = t->CBListFindItem(entry);
     ASSERT_GT(index, 0) << entry.toStdString();
     t->Control()->setTextFromView(entry, index);
-    click(QLatin1String(combo));
+    t->Control()->Execute();
+    QApplication::processEvents();
   };
 
   // The first symbol: Tahoma 12, italic, underlined, centred.
@@ -425,7 +430,7 @@ TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
             "Tahoma,12,,Italic,Underline,Center,False,0,");
   // The user's settings file holds the line as written.
   bool inFile = false;
-  for (QDirIterator it(qx::test::testRoot(), QDir::Files, QDirIterator::Subdirectories); it.hasNext() && !inFile;) {
+  for (QDirIterator it(qx::test::testRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext() && !inFile;) {
     QFile file(it.next());
     if (file.size() < 1000000 && file.open(QIODevice::ReadOnly))
       inFile = file.readAll().contains("Note=Tahoma,12,,Italic,Underline,Center,False,0,");
@@ -453,6 +458,11 @@ TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
   pass();
   QTest::qWait(400);
   saveShot(form->grab().toImage(), "named-style-2-applied.png");
+  // The list the user opens on the band holds the new style and shows it.
+  const qx::com::Ptr<QXToolbarTool> shownCombo =
+      atb->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(QStringLiteral("QXIDM_10060"));
+  EXPECT_GT(shownCombo->CBListFindItem(QStringLiteral("Note")), 0);
+  EXPECT_EQ(shownCombo->Control()->Text(), "Note");
   // The combo's list as the user opens it.
   for (QComboBox* box : form->findChildren<QComboBox*>()) {
     if (box->findText(QStringLiteral("Note")) < 0 || !box->isVisible()) continue;
