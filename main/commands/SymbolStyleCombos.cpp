@@ -14,6 +14,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/vb/Conversions.h"
 
 #include <QApplication>
@@ -176,6 +177,13 @@ void fillNamedStyles(QXToolbar* toolbar) {
   if (!haveA) makeDefaultStyle(toolbar, combo.get(), nameA, 2, measure);
   if (!haveB) makeDefaultStyle(toolbar, combo.get(), nameB, 1, measure);
   combo->setText(keptListed ? kept : QString());
+  // The band's combo is the control the user sees and picks from: it shows the same list and
+  // text as the main tool's.
+  if (sized.get() != combo.get() && sized->Control() != combo->Control()) {
+    sized->CBListClear();
+    for (qint32 i = 0; i < combo->CBListCount(); ++i) sized->CBListAddItem(combo->CBListItem(i));
+    sized->Control()->setText(combo->Text());
+  }
   sized->setCBWidth(measure.widest() < kNamedStyleMinimumWidth ? kNamedStyleMinimumWidth
                                                               : measure.widest() + VerticalScrollBarWidth());
 }

@@ -27,9 +27,12 @@ Ptr<QXToolbarTool> toolOf(QXToolbar* atb, const char* name) {
   return tool;
 }
 
+// The combo's current entry; with none (a font or size that is not in the list), the text it
+// shows, rather than the list's error for the entry before the first.
 QString currentEntry(QXToolbar* atb, const char* name) {
   const Ptr<QXToolbarTool> combo = toolOf(atb, name);
-  return combo->CBListItem(combo->CBListIndex() - 1);
+  const qint32 index = combo->CBListIndex();
+  return index < 1 ? combo->Text() : combo->CBListItem(index - 1);
 }
 
 bool checked(QXToolbar* atb, const char* name) { return toolOf(atb, name)->Checked(); }

@@ -6,6 +6,7 @@
 #include "main/commands/EditCommands.h"
 #include "main/commands/ColorCommands.h"
 #include "main/commands/PenCommands.h"
+#include "main/commands/NamedStyleCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/menus/MenuPrc.h"
 #include "main/commands/ExtensionToolCommand.h"
@@ -76,6 +77,7 @@ const QHash<QString, ProgramCommandHandlers::ToolRoutine>& ProgramCommandHandler
       {QStringLiteral("ApplySymbolStyle"), [](QXToolbar* atb, QXToolbarTool* tool) { ApplySymbolStyle(atb, tool); }},
       {QStringLiteral("ApplyTextAlignment"), [](QXToolbar* atb, QXToolbarTool* tool) { ApplyTextAlignment(atb, tool); }},
       {QStringLiteral("RunSelectedSymbolCommand"), [](QXToolbar* atb, QXToolbarTool*) { RunSelectedSymbolCommand(atb); }},
+      {QStringLiteral("ManageNamedStyles"), [](QXToolbar* atb, QXToolbarTool* tool) { ManageNamedStyles(atb, tool); }},
   };
   return table;
 }

@@ -19,6 +19,7 @@
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/StartApplication.h"
 
+#include "platform/ui/PromptDialogs.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageBoxDialog.h"
 
@@ -34,8 +35,14 @@ namespace {
 void installMessageBoxes() {
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     qx::win::installMessageBoxDialog();
+    qx::ui::installPromptDialogs();
     return;
   }
+  // The prompt dialogs answer as cancelled.
+  qx::ui::PromptService::setPresenter([](const qx::ui::PromptRequest& r) {
+    QTextStream(stderr) << "qxmodeler: prompt: " << r.caption << ": " << r.prompt << '\n';
+    return qx::ui::PromptAnswer{};
+  });
   qx::win::MessageBoxService::setPresenter([](const qx::win::MessageBoxRequest& r) {
     QTextStream(stderr) << "qxmodeler: message box: " << r.title << ": " << r.text << '\n';
     return qx::win::messageBoxDefaultAnswer(r.style);

@@ -7,6 +7,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/PromptDialogs.h"
 #include "platform/win/Process.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -208,6 +209,44 @@ QString XmlCommandDialog::ExecuteXmlCommand(const QString& request) {
   if (qx::ui::showModal(&dialog, owner) != QDialog::Accepted || !list->currentItem()) return {};
   return QStringLiteral("<picklinetype symTypeNum=\"%1\" explicitSubTypeIndex=\"0\"/>")
       .arg(list->currentItem()->data(Qt::UserRole).toInt());
+}
+
+qint32 XmlCommandDialog::ShowInputDialog(const QString& caption, const QString& prompt, const QString& initial,
+                                         const QString& okText, const QString& cancelText, QString& entered) {
+  qx::ui::PromptRequest request;
+  request.kind = qx::ui::PromptRequest::Input;
+  request.caption = caption;
+  request.prompt = prompt;
+  request.initial = initial;
+  request.okText = okText;
+  request.cancelText = cancelText;
+  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(request);
+  if (!answer.confirmed) return 1;
+  entered = answer.text;
+  return 0;
+}
+
+void XmlCommandDialog::ClearListItems() { m_listItems.clear(); }
+
+void XmlCommandDialog::AddListItem(const QString& text, qint32 number) { m_listItems.append({text, number}); }
+
+qint32 XmlCommandDialog::ShowListDialog(const QString& caption, const QString& prompt, const QString& initial,
+                                        qint32 style, const QString& okText, const QString& cancelText,
+                                        QString& chosenText, qint32& chosenNumber) {
+  Q_UNUSED(style);  // one look only: a plain list
+  qx::ui::PromptRequest request;
+  request.kind = qx::ui::PromptRequest::List;
+  request.caption = caption;
+  request.prompt = prompt;
+  request.initial = initial;
+  request.okText = okText;
+  request.cancelText = cancelText;
+  request.items = m_listItems;
+  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(request);
+  if (!answer.confirmed) return 1;
+  chosenText = answer.text;
+  chosenNumber = answer.number;
+  return 0;
 }
 
 }  // namespace qx::utils

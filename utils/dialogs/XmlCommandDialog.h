@@ -6,7 +6,9 @@
 // <c hrgb='RRGGBB'/> (red, green, blue), or an empty reply and the cancelled flag 1. The
 // window placement helps the main window and the floating diagram windows stay on a screen.
 // GDIP_MeasureString measures text for the command bars' combos; ExecuteXmlCommand shows the
-// line-type picker for a <picklinetype .../> request.
+// line-type picker for a <picklinetype .../> request. ShowInputDialog and the list members
+// are the prompt dialogs of platform/ui/PromptDialogs.h (recorded and scripted without a
+// presenter).
 #include "platform/com/Object.h"
 
 #include <QList>
@@ -59,6 +61,24 @@ class XmlCommandDialog : public qx::com::Object {
   Q_INVOKABLE QString ExecuteXmlCommand(const QString& request);
   // The line types the picker offers for the request's symbol types: type number and name.
   static QList<QPair<qint32, QString>> PickableLineTypes(const QStringList& symbolTypeNames);
+
+  // The input dialog: caption, prompt, the text the field starts with, the texts of its OK and
+  // Cancel buttons. 0 when the user confirmed, and then entered holds the typed text; 1 when
+  // cancelled (entered unchanged).
+  Q_INVOKABLE qint32 ShowInputDialog(const QString& caption, const QString& prompt, const QString& initial,
+                                     const QString& okText, const QString& cancelText, QString& entered);
+  // The entries of the list dialog: each text with the number that comes back when it is chosen.
+  Q_INVOKABLE void ClearListItems();
+  Q_INVOKABLE void AddListItem(const QString& text, qint32 number);
+  // The list dialog over the entries added: caption, prompt, the entry chosen at first, a style
+  // (-1: the plain list), the texts of its OK and Cancel buttons. 0 when the user confirmed an
+  // entry, and then chosenText and chosenNumber name it; 1 when cancelled (both unchanged).
+  Q_INVOKABLE qint32 ShowListDialog(const QString& caption, const QString& prompt, const QString& initial,
+                                    qint32 style, const QString& okText, const QString& cancelText,
+                                    QString& chosenText, qint32& chosenNumber);
+
+ private:
+  QList<QPair<QString, qint32>> m_listItems;
 };
 
 }  // namespace qx::utils

@@ -2,7 +2,9 @@
 // real engine: two symbols of a sample diagram selected with the mouse, fill entry 4 and the
 // thick pen chosen on the Symbol Style toolbar; both are drawn red with that pen, and after
 // save, close and reopen the store holds it. Screenshots of the diagram and of the three
-// colour pickers go to the test's folder (and QX_SCREENSHOTS when set).
+// colour pickers go to the test's folder (and QX_SCREENSHOTS when set). A named text style
+// made from the band's state through the name dialog, and chosen from the combo for another
+// symbol.
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/commandbars/QXToolbar.h"
@@ -11,6 +13,10 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ColorCommands.h"
+#include "main/commands/SymbolStyleCombos.h"
+#include "main/commands/TextStyleText.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/SettingsAccess.h"
 #include "main/commands/PenCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/menus/PendingToolUpdates.h"
@@ -27,13 +33,22 @@
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/services/EngineObjects.h"
 #include "platform/engine/services/ShellHost.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/PromptDialogs.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QDirIterator>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -338,6 +353,128 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(reopened->data.allFont.flags & 2);
   EXPECT_EQ(reopened->data.textStyle & 7, 4);
+}
+
+TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
+  auto& engine = qx::engine::EngineState::instance();
+  ProgramState& s = state();
+  s.gApplication = qx::com::makePtr<RoadApplication>();
+  s.gMaxSymbolSelectStyle = 50;
+  // As start-up leaves them: black, not automatic, for the font colour; the screen's fonts
+  // (Tahoma among them) in the font combo; the two built-in styles stored.
+  SetColorToolState(atb, QStringLiteral("COLOR_FONT"), true, 0, false);
+  const ScreenFontSource previousFonts = setScreenFontSource([] {
+    return QStringList{QStringLiteral("Arial"), QStringLiteral("Tahoma"), QGuiApplication::font().family()};
+  });
+  ResetScreenFonts();
+  FillFontCombo(atb);
+  LoadRecentFonts(atb);
+  FillFontSizeCombo(atb);
+  WriteIni(QLatin1String(kNamedFontStylesSection), LocalString(859), QStringLiteral("Arial,8,,,,Left,False,0,"));
+  WriteIni(QLatin1String(kNamedFontStylesSection), LocalString(861), QStringLiteral("Arial,10,Bold,,,Left,False,0,"));
+  FillNamedStyleCombo(atb);
+  qx::ui::PromptService::setPresenter(qx::ui::showPromptDialog);
+
+  const qint32 h = openDiagram(QStringLiteral("Order to Cash"));
+  ASSERT_NE(h, 0);
+  form->setActiveDiagramForm(windows.last());
+  QList<qint32> nodes;
+  for (const qx::engine::DiagramSymbol& sym : engine.diagram(h)->document.symbols())
+    if (sym.type() == kTask && nodes.size() < 2 && view->item(sym.handle)) nodes << sym.handle;
+  ASSERT_EQ(nodes.size(), 2);
+  const auto pass = [&] {
+    s.gMenusDue = true;
+    ApplyPendingToolUpdates();
+    QApplication::processEvents();
+  };
+  const auto tool = [&](const char* name) { return atb->Tools()->item(QLatin1String(name)); };
+  // An entry chosen in a combo of the band, as the user picks it from the list.
+  const auto choose = [&](const char* combo, const QString& entry) {
+    qx::com::Ptr<QXToolbarTool> t = atb->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(QLatin1String(combo));
+    if (!t || t->CBListFindItem(entry) < 1) t = tool(combo);
+    const qint32 index = t->CBListFindItem(entry);
+    ASSERT_GT(index, 0) << entry.toStdString();
+    t->Control()->setTextFromView(entry, index);
+    t->Control()->Execute();
+    QApplication::processEvents();
+  };
+
+  // The first symbol: Tahoma 12, italic, underlined, centred.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(nodes[0]));
+  pass();
+  choose("QXIDM_10010", QStringLiteral("Tahoma"));
+  choose("QXIDM_10011", QStringLiteral("12"));
+  if (tool("QXIDM_10013")->Checked()) click(QStringLiteral("QXIDM_10013"));
+  if (tool("QXIDM_10014")->Checked()) click(QStringLiteral("QXIDM_10014"));
+  if (tool("QXIDM_10012")->Checked()) click(QStringLiteral("QXIDM_10012"));
+  click(QStringLiteral("QXIDM_10013"));
+  click(QStringLiteral("QXIDM_10014"));
+  click(QStringLiteral("QXIDM_10016"));
+  pass();
+  ASSERT_EQ(GetCurrentTextStyle(atb), "Tahoma,12,,Italic,Underline,Center,False,0,");
+
+  // New style: the name typed into the name dialog.
+  QString title, prompt;
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    title = d->windowTitle();
+    prompt = d->findChild<QLabel*>(QStringLiteral("lblPrompt"))->text();
+    d->findChild<QLineEdit*>(QStringLiteral("txtInput"))->setText(QStringLiteral("Note"));
+    QTest::qWait(50);
+    saveShot(d->grab().toImage(), "named-style-1-name-dialog.png");
+    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  });
+  click(QStringLiteral("QXIDM_10063"));
+  EXPECT_EQ(title, LocalString(55023));
+  EXPECT_EQ(prompt, LocalString(856));
+  EXPECT_EQ(GetIni(QLatin1String(kNamedFontStylesSection), QStringLiteral("Note")),
+            "Tahoma,12,,Italic,Underline,Center,False,0,");
+  // The user's settings file holds the line as written.
+  bool inFile = false;
+  for (QDirIterator it(qx::test::testRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext() && !inFile;) {
+    QFile file(it.next());
+    if (file.size() < 1000000 && file.open(QIODevice::ReadOnly))
+      inFile = file.readAll().contains("Note=Tahoma,12,,Italic,Underline,Center,False,0,");
+  }
+  EXPECT_TRUE(inFile);
+  QStringList listed;
+  for (qint32 i = 0; i < tool("QXIDM_10060")->CBListCount(); ++i) listed << tool("QXIDM_10060")->CBListItem(i);
+  EXPECT_TRUE(listed.contains("Note")) << listed.join(',').toStdString();
+
+  // The other symbol, italic already; the recent fonts as they are now.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(nodes[1]));
+  pass();
+  if (!tool("QXIDM_10013")->Checked()) click(QStringLiteral("QXIDM_10013"));
+  ASSERT_TRUE(engine.diagram(h)->document.symbol(nodes[1])->data.allFont.flags & 4);
+  const QString recent = GetIni(MainSection(), QLatin1String(kRecentFontsKey));
+  choose("QXIDM_10060", QStringLiteral("Note"));
+  const qx::engine::SymbolData& second = engine.diagram(h)->document.symbol(nodes[1])->data;
+  EXPECT_EQ(second.allFont.face, "Tahoma");
+  EXPECT_EQ(second.allFont.height, 120);
+  EXPECT_EQ(second.allFont.flags & 14, 12) << "italic kept, underlined, not bold";
+  EXPECT_EQ(second.textStyle & 7, 2) << "centred";
+  EXPECT_EQ(view->item(nodes[1])->look().font.italic(), true);
+  EXPECT_EQ(view->item(nodes[1])->look().font.underline(), true);
+  EXPECT_EQ(GetIni(MainSection(), QLatin1String(kRecentFontsKey)), recent);
+  pass();
+  QTest::qWait(400);
+  saveShot(form->grab().toImage(), "named-style-2-applied.png");
+  // The list the user opens on the band holds the new style and shows it.
+  const qx::com::Ptr<QXToolbarTool> shownCombo =
+      atb->Bands()->find(QStringLiteral("Symbol Style"))->Tools()->item(QStringLiteral("QXIDM_10060"));
+  EXPECT_GT(shownCombo->CBListFindItem(QStringLiteral("Note")), 0);
+  EXPECT_EQ(shownCombo->Control()->Text(), "Note");
+  // The combo's list as the user opens it.
+  for (QComboBox* box : form->findChildren<QComboBox*>()) {
+    if (box->findText(QStringLiteral("Note")) < 0 || !box->isVisible()) continue;
+    box->showPopup();
+    QTest::qWait(100);
+    if (box->view() && box->view()->window()) saveShot(box->view()->window()->grab().toImage(), "named-style-3-combo.png");
+    box->hidePopup();
+    break;
+  }
+  qx::ui::PromptService::setPresenter({});
+  setScreenFontSource(previousFonts);
+  ResetScreenFonts();
 }
 
 }  // namespace

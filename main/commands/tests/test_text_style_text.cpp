@@ -96,6 +96,10 @@ TEST_F(TextStyleTextTest, TheCurrentStyleComesFromTheToolStates) {
   atb->InitColorTable();
   SetColorToolState(atb.get(), "COLOR_FONT", true, 0x00FF00, false);
   EXPECT_EQ(GetCurrentTextStyle(atb.get()), "Tahoma,12,Bold,,Underline,Center,False,FF00,RTL");
+  // A font and size that are not in the lists: the texts the combos show.
+  tools()->item("QXIDM_10010")->setText("Not Installed");
+  tools()->item("QXIDM_10011")->setText("11");
+  EXPECT_EQ(GetCurrentTextStyle(atb.get()), "Not Installed,11,Bold,,Underline,Center,False,FF00,RTL");
 }
 
 TEST_F(TextStyleTextTest, ReadNamedStyleFindsExactBeforeFontAndSize) {
