@@ -25,6 +25,7 @@
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
+#include "platform/com/remote/tests/PrivateBus.h"
 #include "testsupport/TestEnvironment.h"
 
 #include QX_ROAD_TEST_PATHS
@@ -679,16 +680,9 @@ TEST_F(ProgramRoadTest, EveryDiagramOfTheSampleAsAnImageWithItsHotspotMap) {
 // reaches the program's Application and IQXImf objects across processes and writes a bitmap
 // with its hotspot map.
 TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgram) {
-  const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-  if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed (package dbus-daemon): no private session bus";
-  QProcess bus;
-  bus.start(daemon, {"--session", "--nofork", "--print-address=1",
-                     "--address=unix:path=" + qx::test::testRoot() + "/images-bus"});
-  ASSERT_TRUE(bus.waitForStarted(10000));
-  const QDeadlineTimer started(10000);
-  while (!bus.canReadLine() && !started.hasExpired()) bus.waitForReadyRead(100);
-  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-  ASSERT_FALSE(address.isEmpty());
+  qx::com::remote::test::PrivateBus bus;
+  const QString address = bus.address();
+  if (address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started: no private session bus";
   // The program's session bus (made on first use) is the private one.
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 
@@ -734,9 +728,6 @@ TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgra
   EXPECT_GT(right, left);
   EXPECT_NEAR(values[7].toDouble(), std::min(1.0, 1024.0 / (right - left)), 1e-6);
   EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() + QStringLiteral("/client/diagram.hsp")));
-
-  bus.kill();
-  bus.waitForFinished();
 }
 
 }  // namespace
