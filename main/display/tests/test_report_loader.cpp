@@ -409,7 +409,9 @@ TEST_F(ReportLoaderTest, FixtureDocumentsGiveTheirGrids) {
     if (!form || f.texts.isEmpty()) continue;
     qx::ui::Grid* g = form->fgGrid();
     EXPECT_EQ(matrix(g, false), f.texts);
-    if (!f.data.isEmpty()) EXPECT_EQ(matrix(g, true), f.data);
+    if (!f.data.isEmpty()) {
+      EXPECT_EQ(matrix(g, true), f.data);
+    }
     EXPECT_EQ(hiddenColumns(g), (QList<qint32>{1, 2, 3}));
     EXPECT_EQ(form->GridContext(), 1);
     EXPECT_TRUE(g->Redraw()) << "redraw is on again";
@@ -455,8 +457,11 @@ TEST_F(ReportLoaderTest, WindowCaptionSearchColumnRowCountAndAlignment) {
     EXPECT_FALSE(pane->Closed());
     qx::ui::Grid* g = form->fgGrid();
     EXPECT_EQ(g->ColDataType(3), r.typeColDataType);
-    if (r.fromSearch) EXPECT_EQ(g->FixedAlignment(3), 1);
-    else EXPECT_NE(g->FixedAlignment(3), 1) << "the default header alignment stays";
+    if (r.fromSearch) {
+      EXPECT_EQ(g->FixedAlignment(3), 1);
+    } else {
+      EXPECT_NE(g->FixedAlignment(3), 1) << "the default header alignment stays";
+    }
     EXPECT_EQ(g->ColAlignment(4), 1) << "a text column is left-aligned";
     EXPECT_EQ(g->ColAlignment(5), 9) << "numbers keep the default";
     EXPECT_EQ(g->ColAlignment(6), 9) << "dates keep the default";
