@@ -524,6 +524,40 @@ TEST_F(ReportLoaderTest, ParseErrorsShowOneMessageAndKeepTheReason) {
             (QStringList{QStringLiteral("Name"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
 }
 
+TEST_F(ReportLoaderTest, ExternalEntitiesAndDtdsAreNotRead) {
+  writeFile(QStringLiteral("secret.txt"), QStringLiteral("SECRET-TEXT"));
+  writeFile(QStringLiteral("names.dtd"), QStringLiteral("<!ENTITY who \"FROM-DTD\">"));
+  const QString rows = level(QStringLiteral("1"), item(1, prop(QStringLiteral("Name"), QStringLiteral("A"))));
+  const QString schema = schemaLevel(QStringLiteral("1"), {QStringLiteral("Name")});
+  // An external entity in a value, and one from an external DTD.
+  const QStringList docs = {
+      QStringLiteral("<!DOCTYPE QXReport [<!ENTITY s SYSTEM \"secret.txt\">]>") +
+          report(QStringLiteral("R"), schema,
+                 level(QStringLiteral("1"), QStringLiteral("<QXItem DDID=\"1\" Class=\"3\" Type=\"1\"><QXProperty "
+                                                           "QXPrpName=\"Name\" QXPrpValue=\"&s;\"/></QXItem>"))),
+      QStringLiteral("<!DOCTYPE QXReport SYSTEM \"names.dtd\">") +
+          report(QStringLiteral("R"), schema,
+                 level(QStringLiteral("1"), QStringLiteral("<QXItem DDID=\"1\" Class=\"3\" Type=\"1\"><QXProperty "
+                                                           "QXPrpName=\"Name\" QXPrpValue=\"&who;\"/></QXItem>"))),
+  };
+  for (int n = 0; n < docs.size(); ++n) {
+    SCOPED_TRACE(n);
+    writeFile(QStringLiteral("ent.xml"), docs[n]);
+    const Obj d = newDisplay();
+    const qsizetype before = displayForms().size();
+    QString error;
+    load(d, QStringLiteral("ent.xml"), true, error);
+    if (frmDisplay* form = newestWindow(before)) {
+      for (const QString& line : matrix(form->fgGrid(), false)) {
+        EXPECT_FALSE(line.contains(QStringLiteral("SECRET-TEXT")));
+        EXPECT_FALSE(line.contains(QStringLiteral("FROM-DTD")));
+      }
+    }
+    for (const qx::win::MessageBoxRecord& m : qx::win::MessageBoxService::recorded())
+      EXPECT_FALSE(m.request.text.contains(QStringLiteral("SECRET-TEXT")));
+  }
+}
+
 TEST_F(ReportLoaderTest, InterleavingSwitchFromSettingAndHeader) {
   struct Row {
     std::optional<QString> setting;
