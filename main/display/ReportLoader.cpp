@@ -111,6 +111,20 @@ void ColumnSet::addAll(const ColumnSet& other) {
   for (qint32 c : other.m_columns) add(c);
 }
 
+void ColumnSet::range(qint32& smallest, qint32& largest) const {
+  smallest = largest = -1;
+  for (qint32 c : m_columns) {
+    if (smallest == -1 || c < smallest) smallest = c;
+    if (largest == -1 || c > largest) largest = c;
+  }
+}
+
+qint32 ColumnSet::smallest() const {
+  qint32 low = -1, high = -1;
+  range(low, high);
+  return low;
+}
+
 // ---- the loader ------------------------------------------------------------------------
 
 ReportLoader::ReportLoader(QXDisplay& display) : m_display(display) {}
@@ -490,7 +504,7 @@ void ReportLoader::ProcessQXItem(const QString& reportName, const Node& item, co
   if (m_interleaving && !groups.isEmpty()) {
     groups.prepend(own);
     rowCounts.prepend(1);
-    step([&] { InterleaveSubreportData(baseRow, groups, rowCounts, row); });
+    step([&] { InterleaveSubreportData(baseRow, groups, rowCounts, qint32(groups.size()), row, false); });
     if (m_rowCursor > 0 && row > m_rowCursor) m_rowCursor = row;
   }
   if (row > lastRow) lastRow = row;

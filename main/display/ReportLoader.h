@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace qx::ui {
@@ -47,6 +48,11 @@ class ColumnSet {
   const QList<qint32>& columns() const { return m_columns; }
   qsizetype size() const { return m_columns.size(); }
   bool isEmpty() const { return m_columns.isEmpty(); }
+  // Ascending order, in place.
+  void sort() { std::sort(m_columns.begin(), m_columns.end()); }
+  // The smallest and largest column; both -1 when empty.
+  void range(qint32& smallest, qint32& largest) const;
+  qint32 smallest() const;
 
  private:
   QList<qint32> m_columns;
@@ -101,9 +107,19 @@ class ReportLoader {
   QString headerKey(const QString& reportName, const QString& levelNumber, const QString& columnName) const;
   void AlignTextColumns();
   void showRowCount(qint32 rows);
-  // The item's rows rewritten as the product of its column groups (the own set first).
-  void InterleaveSubreportData(qint32 baseRow, QList<ColumnSet>& groups, QList<qint32>& rowCounts,
-                               qint32& row);
+  // The item's block rewritten as the product of its column groups (the item's own columns
+  // first, then its nested blocks): every combination of one row of each group is one row.
+  // `row` receives the block's last row. Parts of it are below.
+  void InterleaveSubreportData(qint32 baseRow, QList<ColumnSet>& groups, QList<qint32>& rowCounts, qint32 groupCount,
+                               qint32& row, bool noReorder);
+  // Puts the group with the leftmost column first (with its row count).
+  void InterleavePrep(ColumnSet& groupA, ColumnSet& groupB, QList<qint32>& rowCounts);
+  struct CellSnapshot {
+    qint32 itemClass = 0, itemType = 0, ddid = 0;
+    QString text;
+  };
+  void WriteCellSnapshot(qint32 row, qint32 col, const CellSnapshot& snapshot);
+  void logInterleaveError(int step, int number, const QString& description);
   qx::ui::Grid& grid() const;  // the open window's grid; raises 91 without one
   void logItemError(const char* routine, int number, const QString& description);
 

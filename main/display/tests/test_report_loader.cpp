@@ -599,6 +599,145 @@ TEST_F(ReportLoaderTest, InterleavingSwitchFromSettingAndHeader) {
   }
 }
 
+TEST_F(ReportLoaderTest, InterleavedBlocks) {
+  const QString interleave = QStringLiteral("<QXReportHeader Name=\"I\" Interleaving=\"T\"/>");
+  const QString l1 = QStringLiteral("1"), l2 = QStringLiteral("2"), l3 = QStringLiteral("3");
+  auto named = [](int ddid, const QString& column, const QString& value) { return item(ddid, prop(column, value)); };
+  const QString a = QStringLiteral("A"), b = QStringLiteral("B"), name = QStringLiteral("Name");
+  const QString threeLevels = schemaLevel(l1, {name}) + schemaLevel(l2, {a}) + schemaLevel(l3, {b});
+
+  const QList<Fixture> fixtures = {
+      {"one own row and a nested level of three rows",
+       {},
+       report(QStringLiteral("R"), schemaLevel(l1, {name}) + schemaLevel(l2, {a}),
+              level(l1, item(1, prop(name, QStringLiteral("Car")) +
+                                    level(l2, named(11, a, QStringLiteral("a1")) + named(12, a, QStringLiteral("a2")) +
+                                                  named(13, a, QStringLiteral("a3")))) +
+                            named(2, name, QStringLiteral("Bike"))),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("Name|A"), QStringLiteral("Car|a1"), QStringLiteral("Car|a2"), QStringLiteral("Car|a3"),
+        QStringLiteral("Bike|")},
+       {QStringLiteral("|"), key(1) + u'|' + key(11), key(1) + u'|' + key(12), key(1) + u'|' + key(13), key(2) + u'|'},
+       {}},
+      {"two levels of two and three rows: built from the right, the left varying slowest",
+       {},
+       report(QStringLiteral("R"), threeLevels,
+              level(l1, item(1, prop(name, QStringLiteral("Car")) +
+                                    level(l2, named(11, a, QStringLiteral("a1")) + named(12, a, QStringLiteral("a2"))) +
+                                    level(l3, named(21, b, QStringLiteral("b1")) + named(22, b, QStringLiteral("b2")) +
+                                                  named(23, b, QStringLiteral("b3")))) +
+                            named(2, name, QStringLiteral("Bike"))),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("Name|A|B"), QStringLiteral("Car|a1|b1"), QStringLiteral("Car|a1|b2"),
+        QStringLiteral("Car|a1|b3"), QStringLiteral("Car|a2|b1"), QStringLiteral("Car|a2|b2"),
+        QStringLiteral("Car|a2|b3"), QStringLiteral("Bike||")},
+       {QStringLiteral("||"), key(1) + u'|' + key(11) + u'|' + key(21), key(1) + u'|' + key(11) + u'|' + key(22),
+        key(1) + u'|' + key(11) + u'|' + key(23), key(1) + u'|' + key(12) + u'|' + key(21),
+        key(1) + u'|' + key(12) + u'|' + key(22), key(1) + u'|' + key(12) + u'|' + key(23), key(2) + QStringLiteral("||")},
+       {}},
+      {"a group left of the own columns is moved first",
+       {},
+       report(QStringLiteral("R"), schemaLevel(l2, {a}) + schemaLevel(l1, {name}),
+              level(l1, item(1, prop(name, QStringLiteral("Car")) +
+                                    level(l2, named(11, a, QStringLiteral("a1")) + named(12, a, QStringLiteral("a2"))))),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("A|Name"), QStringLiteral("a1|Car"), QStringLiteral("a2|Car")},
+       {QStringLiteral("|"), key(11) + u'|' + key(1), key(12) + u'|' + key(1)},
+       {}},
+      {"all groups of one row are left as they are",
+       {},
+       report(QStringLiteral("R"), schemaLevel(l1, {name}) + schemaLevel(l2, {a}),
+              level(l1, item(1, prop(name, QStringLiteral("Car")) + level(l2, named(11, a, QStringLiteral("a1")))) +
+                            named(2, name, QStringLiteral("Bike"))),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("Name|A"), QStringLiteral("Car|a1"), QStringLiteral("Bike|")},
+       {QStringLiteral("|"), key(1) + u'|' + key(11), key(2) + u'|'},
+       {}},
+      {"a group of no rows leaves the block as placed (the fill-down then repeats the item)",
+       {},
+       report(QStringLiteral("R"), threeLevels,
+              level(l1, item(1, prop(name, QStringLiteral("Car")) + level(l2, QString()) +
+                                    level(l3, named(21, b, QStringLiteral("b1")) + named(22, b, QStringLiteral("b2"))))),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("Name|A|B"), QStringLiteral("Car||b1"), QStringLiteral("Car||b2")},
+       {QStringLiteral("||"), key(1) + QStringLiteral("||") + key(21), key(1) + QStringLiteral("||") + key(22)},
+       {}},
+      {"cell data that does not split into three parts comes back as ,,",
+       {},
+       report(QStringLiteral("R"), schemaLevel(l1, {name}) + schemaLevel(l2, {a}),
+              level(l1, QStringLiteral("<QXItem DDID=\"1,5\" Class=\"3\" Type=\"10\">") + prop(name, QStringLiteral("Car")) +
+                            level(l2, named(11, a, QStringLiteral("a1")) + named(12, a, QStringLiteral("a2"))) +
+                            QStringLiteral("</QXItem>")),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("Name|A"), QStringLiteral("Car|a1"), QStringLiteral("Car|a2")},
+       {QStringLiteral("|"), QStringLiteral(",,|") + key(11), QStringLiteral(",,|") + key(12)},
+       {}},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.what);
+    const Obj d = newDisplay();
+    const qsizetype before = displayForms().size();
+    QString error;
+    ASSERT_TRUE(load(d, f.text, false, error)) << error.toStdString();
+    EXPECT_TRUE(loaderOf(d).interleaving());
+    frmDisplay* form = newestWindow(before);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(matrix(form->fgGrid(), false), f.texts);
+    EXPECT_EQ(matrix(form->fgGrid(), true), f.data);
+  }
+}
+
+TEST_F(ReportLoaderTest, InterleavingTooManyRowsIsLoggedAndLeavesTheBlock) {
+  const QString logFolder = qx::test::testRoot() + QStringLiteral("/log");
+  QDir().mkpath(logFolder);
+  writeSetting(MainSection(), QStringLiteral("Log"), QStringLiteral("y,") + logFolder);
+  // 1 x 101 x 100 x 100 rows would be 1,010,000.
+  auto block = [](const QString& number, const QString& column, int count, int first) {
+    QString items;
+    for (int n = 0; n < count; ++n) items += item(first + n, prop(column, QStringLiteral("%1").arg(first + n)));
+    return level(number, items);
+  };
+  const QString doc = report(
+      QStringLiteral("R"),
+      schemaLevel(QStringLiteral("1"), {QStringLiteral("Name")}) + schemaLevel(QStringLiteral("2"), {QStringLiteral("A")}) +
+          schemaLevel(QStringLiteral("3"), {QStringLiteral("B")}) + schemaLevel(QStringLiteral("4"), {QStringLiteral("C")}),
+      level(QStringLiteral("1"), item(1, prop(QStringLiteral("Name"), QStringLiteral("Car")) +
+                                             block(QStringLiteral("2"), QStringLiteral("A"), 101, 1000) +
+                                             block(QStringLiteral("3"), QStringLiteral("B"), 100, 2000) +
+                                             block(QStringLiteral("4"), QStringLiteral("C"), 100, 3000))),
+      QStringLiteral("<QXReportHeader Interleaving=\"T\"/>"));
+  const Obj d = newDisplay();
+  QString error;
+  ASSERT_TRUE(load(d, doc, false, error)) << error.toStdString();
+  frmDisplay* form = displayForms().value(0);
+  ASSERT_TRUE(form);
+  qx::ui::Grid* g = form->fgGrid();
+  EXPECT_EQ(g->Rows(), 1 + 101) << "the block as placed";
+  EXPECT_EQ(g->TextMatrix(101, 5), QStringLiteral("1100"));
+  EXPECT_EQ(g->TextMatrix(100, 7), QStringLiteral("3099"));
+  QFile log(logFolder + QStringLiteral("/qxmodeler.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Display: InterleaveSubreportData: Error at 700: 7, ")));
+}
+
 TEST_F(ReportLoaderTest, TwoLoadsOnOneObjectGiveTwoWholeGrids) {
   const QString doc = report(
       QStringLiteral("R"),
