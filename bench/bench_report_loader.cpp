@@ -162,6 +162,92 @@ void LoadReportAgainstPlainModel(benchmark::State& state) {
 }
 BENCHMARK(LoadReportAgainstPlainModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 
+// Interleaving: one item with three nested levels of 100, 30 and 30 items, whose block becomes
+// 90,000 rows, against writing the same 90,000 rows of cells (text and key) straight into a
+// grid, in the same run. Goal: at most 3 times the straight writes.
+QString interleavedText(int a, int b, int c) {
+  QString s = QStringLiteral("<QXReport Name=\"Bench\"><QXReportHeader Name=\"Bench\" Interleaving=\"T\"/><QXSchema>"
+                             "<L Number=\"1\"><C Name=\"Name\"/></L><L Number=\"2\"><C Name=\"A\"/></L>"
+                             "<L Number=\"3\"><C Name=\"B\"/></L><L Number=\"4\"><C Name=\"C\"/></L></QXSchema>"
+                             "<QXLevel Number=\"1\"><QXItem DDID=\"1\" Class=\"3\" Type=\"10\">"
+                             "<QXProperty QXPrpName=\"Name\" QXPrpValue=\"Item\"/>");
+  int ddid = 100;
+  auto block = [&](const QString& number, const QString& column, int count) {
+    s += QStringLiteral("<QXLevel Number=\"%1\">").arg(number);
+    for (int n = 0; n < count; ++n, ++ddid)
+      s += QStringLiteral("<QXItem DDID=\"%1\" Class=\"3\" Type=\"11\"><QXProperty QXPrpName=\"%2\" "
+                          "QXPrpValue=\"%2 %3\"/></QXItem>")
+               .arg(ddid)
+               .arg(column)
+               .arg(n);
+    s += QStringLiteral("</QXLevel>");
+  };
+  block(QStringLiteral("2"), QStringLiteral("A"), a);
+  block(QStringLiteral("3"), QStringLiteral("B"), b);
+  block(QStringLiteral("4"), QStringLiteral("C"), c);
+  return s + QStringLiteral("</QXItem></QXLevel></QXReport>");
+}
+
+void InterleaveAgainstStraightWrites(benchmark::State& state) {
+  qx::com::registerClass(QStringLiteral("QXXRes.Resource"), [] { return qx::com::Ptr<qx::com::Object>(new BenchStrings); },
+                         {}, qx::com::Instancing::GlobalMultiUse);
+  qx::com::registerClass(QStringLiteral("QXUtils.QXUtilities"),
+                         [] { return qx::com::Ptr<qx::com::Object>(new BenchUtilities); }, {},
+                         qx::com::Instancing::GlobalMultiUse);
+  const int a = qx::bench::scaled(100, 4), b = qx::bench::scaled(30, 3), c = qx::bench::scaled(30, 3);
+  const int rows = a * b * c;
+  const QString text = interleavedText(a, b, c);
+  QMainWindow window;
+  auto bars = qx::com::makePtr<qx::ui::CommandBars>();
+  auto images = qx::com::makePtr<qx::ui::ImageManager>();
+  auto control = qx::com::makePtr<qx::ui::DockingControl>();
+  auto dock = qx::com::makePtr<QXDockSystem>(&window, bars.get(), images.get());
+  dock->Init(control.get());
+  auto calls = std::make_shared<BenchCalls>();
+  calls->dock = dock.get();
+  auto previous = setDisplayCalls(calls);
+
+  using Clock = std::chrono::steady_clock;
+  double loadSeconds = 0, straightSeconds = 0;
+  for (auto _ : state) {
+    auto display = qx::com::makePtr<QXDisplay>();
+    QString error;
+    const auto t0 = Clock::now();
+    const bool ok = display->LoadGridFromReportXMLExt(text, false, QString(), error, true);
+    const auto t1 = Clock::now();
+    auto straight = qx::com::makePtr<qx::ui::Grid>();
+    straight->setRedraw(false);
+    straight->setCols(8);
+    straight->setRows(1);
+    for (int r = 1; r <= rows; ++r) {
+      if (r >= straight->Rows()) straight->setRows(r + 1);
+      for (int col = 4; col < 8; ++col) {
+        straight->put_TextMatrix(r, col, QStringLiteral("Cell %1").arg(r));
+        straight->put_Cell(qx::ui::CellData, r, col, QStringLiteral("%1,3,11").arg(r));
+      }
+    }
+    straight->setRedraw(true);
+    const auto t2 = Clock::now();
+    frmDisplay* form = displayForms().value(0);
+    if (!ok || !form || form->fgGrid()->Rows() != rows + 1) {
+      state.SkipWithError(("the report did not interleave: " + error + QStringLiteral(" rows %1").arg(form ? form->fgGrid()->Rows() : -1)).toStdString().c_str());
+      break;
+    }
+    loadSeconds += std::chrono::duration<double>(t1 - t0).count();
+    straightSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    for (frmDisplay* f : displayForms()) delete f;
+  }
+  state.counters["rows"] = rows;
+  state.counters["ms_load"] = loadSeconds * 1e3 / double(state.iterations());
+  state.counters["ms_straight"] = straightSeconds * 1e3 / double(state.iterations());
+  state.counters["ratio"] = straightSeconds > 0 ? loadSeconds / straightSeconds : 0;
+  calls->dock = nullptr;
+  setDisplayCalls(previous);
+  dock.reset();
+}
+BENCHMARK(InterleaveAgainstStraightWrites)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+
 }  // namespace
 
 #include "bench_report_loader.moc"

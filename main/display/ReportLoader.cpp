@@ -478,15 +478,17 @@ void ReportLoader::ProcessQXItem(const QString& reportName, const Node& item, co
       const qint32 savedCursor = m_rowCursor, savedParent = m_parentRow;
       m_rowCursor = m_parentRow = baseRow;
       ColumnSet block;
-      qint32 nestedFirst = 0;
+      // The level's own last row: a longer block placed before it must not count as its rows.
+      qint32 nestedFirst = 0, nestedLast = 0;
       for (const Node& nestedItem : child.childNodes()) {
         if (nestedItem.nodeType() != NodeType::Element) {
           logItemError("ProcessQXItem", qx::com::TypeMismatch, qx::com::standardDescription(qx::com::TypeMismatch));
           continue;
         }
-        ProcessQXItem(reportName, nestedItem, nested, folder, errorText, block, nestedFirst, lastRow);
+        ProcessQXItem(reportName, nestedItem, nested, folder, errorText, block, nestedFirst, nestedLast);
       }
-      const qint32 produced = nestedFirst != 0 ? lastRow - nestedFirst + 1 : 0;
+      lastRow = std::max(lastRow, nestedLast);
+      const qint32 produced = nestedFirst != 0 ? nestedLast - nestedFirst + 1 : 0;
       callerSet.addAll(block);
       m_rowCursor = std::max(m_rowCursor, savedCursor);
       m_parentRow = savedParent;

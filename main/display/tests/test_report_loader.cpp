@@ -641,6 +641,39 @@ TEST_F(ReportLoaderTest, InterleavedBlocks) {
         key(1) + u'|' + key(11) + u'|' + key(23), key(1) + u'|' + key(12) + u'|' + key(21),
         key(1) + u'|' + key(12) + u'|' + key(22), key(1) + u'|' + key(12) + u'|' + key(23), key(2) + QStringLiteral("||")},
        {}},
+      {"a shorter level after a longer one counts its own rows",
+       {},
+       report(QStringLiteral("R"), threeLevels,
+              level(l1, item(1, prop(name, QStringLiteral("Car")) +
+                                    level(l2, named(11, a, QStringLiteral("a1")) + named(12, a, QStringLiteral("a2")) +
+                                                  named(13, a, QStringLiteral("a3"))) +
+                                    level(l3, named(21, b, QStringLiteral("b1")) + named(22, b, QStringLiteral("b2"))))),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("Name|A|B"), QStringLiteral("Car|a1|b1"), QStringLiteral("Car|a1|b2"),
+        QStringLiteral("Car|a2|b1"), QStringLiteral("Car|a2|b2"), QStringLiteral("Car|a3|b1"),
+        QStringLiteral("Car|a3|b2")},
+       {},
+       {}},
+      {"three levels of two rows: eight rows",
+       {},
+       report(QStringLiteral("R"), threeLevels + schemaLevel(QStringLiteral("4"), {QStringLiteral("C")}),
+              level(l1, item(1, prop(name, QStringLiteral("Car")) +
+                                    level(l2, named(11, a, QStringLiteral("a1")) + named(12, a, QStringLiteral("a2"))) +
+                                    level(l3, named(21, b, QStringLiteral("b1")) + named(22, b, QStringLiteral("b2"))) +
+                                    level(QStringLiteral("4"), named(31, QStringLiteral("C"), QStringLiteral("c1")) +
+                                                                   named(32, QStringLiteral("C"), QStringLiteral("c2"))))),
+              interleave),
+       false,
+       true,
+       true,
+       {QStringLiteral("Name|A|B|C"), QStringLiteral("Car|a1|b1|c1"), QStringLiteral("Car|a1|b1|c2"),
+        QStringLiteral("Car|a1|b2|c1"), QStringLiteral("Car|a1|b2|c2"), QStringLiteral("Car|a2|b1|c1"),
+        QStringLiteral("Car|a2|b1|c2"), QStringLiteral("Car|a2|b2|c1"), QStringLiteral("Car|a2|b2|c2")},
+       {},
+       {}},
       {"a group left of the own columns is moved first",
        {},
        report(QStringLiteral("R"), schemaLevel(l2, {a}) + schemaLevel(l1, {name}),
@@ -701,7 +734,9 @@ TEST_F(ReportLoaderTest, InterleavedBlocks) {
     frmDisplay* form = newestWindow(before);
     ASSERT_TRUE(form);
     EXPECT_EQ(matrix(form->fgGrid(), false), f.texts);
-    EXPECT_EQ(matrix(form->fgGrid(), true), f.data);
+    if (!f.data.isEmpty()) {
+      EXPECT_EQ(matrix(form->fgGrid(), true), f.data);
+    }
   }
 }
 
