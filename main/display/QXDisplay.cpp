@@ -2,6 +2,7 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
+#include "main/display/ReportCleanup.h"
 #include "main/display/ReportLoader.h"
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/MainStrings.h"
@@ -326,6 +327,10 @@ ReportLoader& QXDisplay::reportLoader() {
 bool QXDisplay::LoadGridFromReportXML(const QString& v_strReport, bool v_blnFromFile,
                                       const QString& v_strReportHeading, QString& r_strErrorString) {
   return LoadGridFromReportXMLExt(v_strReport, v_blnFromFile, v_strReportHeading, r_strErrorString, true);
+}
+
+void QXDisplay::DeepDeleteReportXML(const QString& v_strReport, bool v_blnFile, bool bOnlyIfInTempFolder) {
+  qx::main::DeepDeleteReportXML(v_strReport, v_blnFile, bOnlyIfInTempFolder);
 }
 
 bool QXDisplay::LoadGridFromReportXMLExt(const QString& v_strReport, bool v_blnFromFile,

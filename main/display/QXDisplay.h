@@ -70,6 +70,9 @@ class QXDisplay : public qx::com::Object {
   // into a new grid window; see ReportLoader. The Ext form takes whether it is a search result.
   Q_INVOKABLE bool LoadGridFromReportXML(const QString& v_strReport, bool v_blnFromFile,
                                          const QString& v_strReportHeading, QString& r_strErrorString);
+  // Deletes a report's file (or the extract file its text names) and every sub-report it
+  // links; with bOnlyIfInTempFolder only inside the program's temporary folder.
+  Q_INVOKABLE void DeepDeleteReportXML(const QString& v_strReport, bool v_blnFile, bool bOnlyIfInTempFolder);
   Q_INVOKABLE bool LoadGridFromReportXMLExt(const QString& v_strReport, bool v_blnFromFile,
                                             const QString& v_strReportHeading, QString& r_strErrorString,
                                             bool v_blnFromSearch);
