@@ -2,6 +2,7 @@
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ProgramState.h"
 #include "main/macros/IQXImf.h"
 #include "main/objectmodel/NotificationShell.h"
 
@@ -49,6 +50,13 @@ qint32 DisplayCalls::DoubleByteVersion() {
 
 qx::com::Ptr<qx::com::Object> DisplayCalls::NewApplication() {
   return qx::com::createObject(QStringLiteral("QXModeler.Application"));
+}
+
+void DisplayCalls::WriteStatusLine(const QString& text) {
+  const qx::com::Ptr<qx::com::Object>& application = state().gApplication;
+  if (!application) return;
+  QVariant shown = text;
+  qx::com::call(application, "WriteStatusLine", {qx::com::byRef(shown)});
 }
 
 void DisplayCalls::DoEvents() { QCoreApplication::processEvents(); }

@@ -6,6 +6,7 @@
 // (ShellCalls, NotificationShell, IQXImf, the class registry); tests install their own.
 #include "platform/com/Object.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -35,6 +36,8 @@ class DisplayCalls {
   virtual qint32 DoubleByteVersion();
   // A new Application object (ProgID "QXModeler.Application").
   virtual qx::com::Ptr<qx::com::Object> NewApplication();
+  // The main Application object's WriteStatusLine (nothing without one).
+  virtual void WriteStatusLine(const QString& text);
   // Lets pending window messages run once.
   virtual void DoEvents();
 };

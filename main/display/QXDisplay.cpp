@@ -2,6 +2,8 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
+#include "main/display/ReportCleanup.h"
+#include "main/display/ReportLoader.h"
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -315,6 +317,27 @@ bool QXDisplay::HideGridColumns(QVariant& r_lngColNumbers) {
   } catch (const qx::com::ComError&) {
     return false;
   }
+}
+
+ReportLoader& QXDisplay::reportLoader() {
+  if (!m_reportLoader) m_reportLoader = std::make_unique<ReportLoader>(*this);
+  return *m_reportLoader;
+}
+
+bool QXDisplay::LoadGridFromReportXML(const QString& v_strReport, bool v_blnFromFile,
+                                      const QString& v_strReportHeading, QString& r_strErrorString) {
+  return LoadGridFromReportXMLExt(v_strReport, v_blnFromFile, v_strReportHeading, r_strErrorString, true);
+}
+
+void QXDisplay::DeepDeleteReportXML(const QString& v_strReport, bool v_blnFile, bool bOnlyIfInTempFolder) {
+  qx::main::DeepDeleteReportXML(v_strReport, v_blnFile, bOnlyIfInTempFolder);
+}
+
+bool QXDisplay::LoadGridFromReportXMLExt(const QString& v_strReport, bool v_blnFromFile,
+                                         const QString& v_strReportHeading, QString& r_strErrorString,
+                                         bool v_blnFromSearch) {
+  return reportLoader().LoadGridFromReportXMLExt(v_strReport, v_blnFromFile, v_strReportHeading, r_strErrorString,
+                                                 v_blnFromSearch);
 }
 
 void QXDisplay::SetGridContext(qint32 v_lngGridContext) { window().setGridContext(v_lngGridContext); }

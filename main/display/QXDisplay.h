@@ -15,9 +15,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace qx::main {
 
 class frmDisplay;
+class ReportLoader;
 
 class QXDisplay : public qx::com::Object {
   Q_OBJECT
@@ -63,12 +66,23 @@ class QXDisplay : public qx::com::Object {
   Q_INVOKABLE void SetGridDataAt(qint32 Row, qint32 Col, const QString& Text);
   Q_INVOKABLE void Grid_AutoSizeCols();
   Q_INVOKABLE void Grid_AutoSizeRows();
+  // Report documents (the XML results of reports and searches, as text or a file path) loaded
+  // into a new grid window; see ReportLoader. The Ext form takes whether it is a search result.
+  Q_INVOKABLE bool LoadGridFromReportXML(const QString& v_strReport, bool v_blnFromFile,
+                                         const QString& v_strReportHeading, QString& r_strErrorString);
+  // Deletes a report's file (or the extract file its text names) and every sub-report it
+  // links; with bOnlyIfInTempFolder only inside the program's temporary folder.
+  Q_INVOKABLE void DeepDeleteReportXML(const QString& v_strReport, bool v_blnFile, bool bOnlyIfInTempFolder);
+  Q_INVOKABLE bool LoadGridFromReportXMLExt(const QString& v_strReport, bool v_blnFromFile,
+                                            const QString& v_strReportHeading, QString& r_strErrorString,
+                                            bool v_blnFromSearch);
 
   // ---- C++ side
   frmDisplay* currentWindow() const;
   bool isEmpty() const { return m_empty; }
   qint32 appendedLength() const { return m_appendedLength; }
   QString reportMarker() const { return m_reportMarker; }
+  ReportLoader& reportLoader();
 
  private:
   void logAppend(const QString& text, bool asRtf);
@@ -86,6 +100,7 @@ class QXDisplay : public qx::com::Object {
   QString m_ownedCaption;
   bool m_doubleByte = false;
   QString m_reportMarker;
+  std::unique_ptr<ReportLoader> m_reportLoader;
 };
 
 }  // namespace qx::main

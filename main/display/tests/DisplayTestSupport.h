@@ -48,6 +48,7 @@ class TestDisplayCalls : public DisplayCalls {
     if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     return application();
   }
+  void WriteStatusLine(const QString& text) override { calls << QStringLiteral("WriteStatusLine ") + text; }
   void DoEvents() override {
     ++yields;
     QCoreApplication::processEvents();

@@ -3,9 +3,11 @@
 // owned log shown modally with its Close button and size grip; screenshots of each, and the
 // log printed to a PDF file.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/display/DisplayCalls.h"
 #include "main/display/QXDisplay.h"
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
 #include "main/tests/RealMainWindowFixture.h"
@@ -15,13 +17,20 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/grid/Grid.h"
+#include "platform/ui/grid/GridView.h"
 #include "platform/ui/richtext/RichText.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTableView>
+#include <QTest>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QTimer>
@@ -122,5 +131,157 @@ TEST_F(DisplayRoadTest, LogAndGridDockedAtTheRightAndAModalOwnedLog) {
   EXPECT_TRUE(shown);
 }
 
+// The object model a double-click on a result row opens the row's object through.
+class RoadImf : public qx::com::Object {
+  Q_OBJECT
+ public:
+  QStringList opened;
+  Q_INVOKABLE qint32 QXEditDefinition(qint32 id, qint32 readOnly) {
+    opened << QStringLiteral("QXEditDefinition %1 %2").arg(id).arg(readOnly);
+    return 0;
+  }
+};
+
+class RoadEncyclopedia : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(bool OpenObjectsAsReadOnly MEMBER readOnly)
+ public:
+  bool readOnly = true;
+};
+
+class RoadApplication : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
+ public:
+  qx::com::Ptr<RoadEncyclopedia> ency = qx::com::makePtr<RoadEncyclopedia>();
+  qx::com::Ptr<RoadImf> imf = qx::com::makePtr<RoadImf>();
+  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency.get()); }
+  Q_INVOKABLE qx::com::ObjectRef Interface(const QString&) { return qx::com::ObjectRef(imf.get()); }
+};
+
+// The program's own calls, but a new Application is the fake one.
+class RoadDisplayCalls : public DisplayCalls {
+ public:
+  qx::com::Ptr<RoadApplication> app = qx::com::makePtr<RoadApplication>();
+  qx::com::Ptr<qx::com::Object> NewApplication() override { return qx::com::Ptr<qx::com::Object>(app.get()); }
+};
+
+void writeReport(const QString& path, const QString& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text.toUtf8());
+}
+
+TEST_F(DisplayRoadTest, ThreeLevelReportFileOpensAsAGridWindow) {
+  ASSERT_TRUE(form);
+  form->resize(1200, 700);
+  form->show();
+  QApplication::processEvents();
+  auto calls = std::make_shared<RoadDisplayCalls>();
+  const std::shared_ptr<DisplayCalls> previous = setDisplayCalls(calls);
+
+  // A process report: each process lists its steps (a nested level); a step's "Performed by"
+  // links the organisation sub-report, whose units link their people.
+  const QString folder = qx::test::testRoot() + QStringLiteral("/report");
+  QDir().mkpath(folder);
+  const QString ns = QStringLiteral(" xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+  writeReport(folder + QStringLiteral("/Report.xml"),
+              QStringLiteral(
+                  "<QXReport Name=\"Processes\"%1>"
+                  "<QXReportHeader Name=\"Process landscape\"/>"
+                  "<QXSchema><L Number=\"1\"><C Name=\"Process\"/><C Name=\"Owner\"/><C Name=\"Cost\"/></L>"
+                  "<L Number=\"2\"><C Name=\"Step\"/><C Name=\"Performed by\"/></L></QXSchema>"
+                  "<QXLevel Number=\"1\">"
+                  "<QXItem DDID=\"101\" Class=\"3\" Type=\"40\">"
+                  "<QXProperty QXPrpName=\"Process\" QXPrpValue=\"Place order\"/>"
+                  "<QXProperty QXPrpName=\"Owner\" QXPrpValue=\"Sales\"/>"
+                  "<QXProperty QXPrpName=\"Cost\" QXPrpValue=\"1200\"/>"
+                  "<QXLevel Number=\"2\">"
+                  "<QXItem DDID=\"201\" Class=\"3\" Type=\"41\">"
+                  "<QXProperty QXPrpName=\"Step\" QXPrpValue=\"Check stock\"/>"
+                  "<QXProperty QXPrpName=\"Performed by\" QXPrpValue=\"Warehouse\">"
+                  "<QXRelatedItem><QXLink xlink:type=\"simple\" xlink:href=\"Units.xml\" xlink:title=\"Units\"/>"
+                  "</QXRelatedItem></QXProperty></QXItem>"
+                  "<QXItem DDID=\"202\" Class=\"3\" Type=\"41\">"
+                  "<QXProperty QXPrpName=\"Step\" QXPrpValue=\"Confirm\"/>"
+                  "<QXProperty QXPrpName=\"Performed by\" QXPrpValue=\"\"/></QXItem>"
+                  "</QXLevel></QXItem>"
+                  "<QXItem DDID=\"102\" Class=\"1\" Type=\"7\">"
+                  "<QXProperty QXPrpName=\"Process\" QXPrpValue=\"Ship goods\"/>"
+                  "<QXProperty QXPrpName=\"Owner\" QXPrpValue=\"Logistics\"/>"
+                  "<QXProperty QXPrpName=\"Cost\" QXPrpValue=\"830.5\"/></QXItem>"
+                  "</QXLevel></QXReport>")
+                  .arg(ns));
+  writeReport(folder + QStringLiteral("/Units.xml"),
+              QStringLiteral("<QXReport Name=\"Units\"%1><QXSchema><L Number=\"1\"><C Name=\"Unit\"/>"
+                             "<C Name=\"Staff\"/></L></QXSchema><QXLevel Number=\"1\">"
+                             "<QXItem DDID=\"301\" Class=\"3\" Type=\"50\">"
+                             "<QXProperty QXPrpName=\"Unit\" QXPrpValue=\"Warehouse\"/>"
+                             "<QXProperty QXPrpName=\"Staff\" QXPrpValue=\"2\"><QXRelatedItem>"
+                             "<QXLink xlink:type=\"simple\" xlink:href=\"People.xml\"/></QXRelatedItem>"
+                             "</QXProperty></QXItem></QXLevel></QXReport>")
+                  .arg(ns));
+  writeReport(folder + QStringLiteral("/People.xml"),
+              QStringLiteral("<QXReport Name=\"People\"><QXSchema><L Number=\"1\"><C Name=\"Person\"/></L>"
+                             "</QXSchema><QXLevel Number=\"1\">"
+                             "<QXItem DDID=\"401\" Class=\"3\" Type=\"60\">"
+                             "<QXProperty QXPrpName=\"Person\" QXPrpValue=\"Ada Stone\"/></QXItem>"
+                             "<QXItem DDID=\"402\" Class=\"3\" Type=\"60\">"
+                             "<QXProperty QXPrpName=\"Person\" QXPrpValue=\"Ben Ruiz\"/></QXItem>"
+                             "</QXLevel></QXReport>"));
+
+  const auto display = qx::com::createObject(QStringLiteral("QXModeler.QXDisplay"));
+  QVariant error = QString();
+  ASSERT_TRUE(call(display, "LoadGridFromReportXML",
+                   {folder + QStringLiteral("/Report.xml"), true, QString(), qx::com::byRef(error)})
+                  .toBool())
+      << error.toString().toStdString();
+  QApplication::processEvents();
+  frmDisplay* grid = displayForms().value(0);
+  ASSERT_TRUE(grid);
+  qx::ui::DockingPane* pane = form->Dock()->GetPaneByhWnd(grid->hWnd());
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->Title(), QStringLiteral("Process landscape"));
+  pane->Select();
+  QApplication::processEvents();
+  EXPECT_TRUE(grid->isVisible());
+
+  qx::ui::Grid* g = grid->fgGrid();
+  const QStringList headers = {"Process", "Owner", "Cost", "Step", "Performed by", "Unit", "Staff", "Person"};
+  ASSERT_EQ(g->Cols(), 4 + headers.size());
+  for (int c = 0; c < headers.size(); ++c) EXPECT_EQ(g->TextMatrix(0, 4 + c), headers[c]);
+  const QList<QStringList> rows = {
+      {"Place order", "Sales", "1200", "Check stock", "Warehouse", "Warehouse", "2", "Ada Stone"},
+      {"Place order", "Sales", "1200", "Check stock", "Warehouse", "Warehouse", "2", "Ben Ruiz"},
+      {"Place order", "Sales", "1200", "Confirm", "", "", "", ""},
+      {"Ship goods", "Logistics", "830.5", "", "", "", "", ""},
+  };
+  ASSERT_EQ(g->Rows(), 1 + rows.size());
+  for (int r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < headers.size(); ++c)
+      EXPECT_EQ(g->TextMatrix(r + 1, 4 + c), rows[r][c]) << "row " << r + 1 << " column " << headers[c].toStdString();
+  for (int c = 1; c <= 3; ++c) EXPECT_TRUE(g->ColHidden(c));
+  EXPECT_EQ(g->ColAlignment(4), 1) << "texts are left-aligned";
+  EXPECT_EQ(g->ColAlignment(6), 9) << "numbers keep the default";
+  qx::ui::CommandBarControl* count = grid->CommandBars()->FindControl(qx::ui::ControlCustom, frmDisplay::CmdLabel);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->Caption(), FormatLocalString(LocalString(545), {QStringLiteral("4")}));
+  saveShot(form, "display-report-grid.png");
+
+  // A double-click on the first row's process opens it (a definition) through the object model.
+  qx::ui::GridView* view = grid->gridView();
+  const QRect cell = view->cellRect(1, 4);
+  ASSERT_FALSE(cell.isEmpty());
+  QWidget* viewport = view->cells()->viewport();
+  const QPoint at = viewport->mapFrom(view, cell.center());
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_EQ(calls->app->imf->opened, QStringList{QStringLiteral("QXEditDefinition 101 0")});
+  setDisplayCalls(previous);
+}
+
 }  // namespace
 }  // namespace qx::main::test
+
+#include "test_display_road.moc"

@@ -147,7 +147,8 @@ void Grid::setRows(qint32 n) {
   } else {
     RowItem blank;
     blank.cells.resize(Cols());
-    m_rows.reserve(n);
+    // Grown geometrically: callers that add one row at a time stay linear.
+    if (n > m_rows.capacity()) m_rows.reserve(std::max<qsizetype>(n, m_rows.capacity() * 2));
     while (Rows() < n) m_rows.append(blank);
   }
   if (m_fixedRows > n) m_fixedRows = n;
