@@ -4,6 +4,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
+#include "platform/com/Variant.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
@@ -351,7 +352,7 @@ void frmFileManager::FillFileGrid() {
     auto files = g_objFileUtils();
     while (!s.list->isEOF()) {
       const QVariant nameValue = s.list->value(u"Name");
-      if (nameValue.isNull() || !nameValue.isValid()) {
+      if (qx::com::isNull(nameValue) || nameValue.isNull() || !nameValue.isValid()) {
         // A row without a name is removed from the store.
         s.list->Delete();
         g.setRows(g.Rows() - 1);

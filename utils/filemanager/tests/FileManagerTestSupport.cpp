@@ -72,11 +72,13 @@ QString FileManagerTest::plainStore(const QList<StoredFile>& files) {
   static int counter = 0;
   const QString file = root + QStringLiteral("/plain-%1.db").arg(++counter);
   auto c = qx::ado::Connection::open(QStringLiteral("Provider=SQLite;Create=True;Data Source=") + file);
-  c->execute(QStringLiteral("CREATE TABLE Files (Name TEXT, Date TEXT, Type TEXT, Data BLOB, WID INTEGER)"));
+  c->execute(QStringLiteral("CREATE TABLE Files (Name TEXT, Date TEXT, Type TEXT, Data BLOB, WID INTEGER, PRIMARY KEY (Name, Type))"));
   c->BeginTrans();
+  // The key takes the type as well, which differs per row, so that rows without a name differ.
+  int n = 0;
   for (const StoredFile& f : files)
-    c->execute(QStringLiteral("INSERT INTO Files (Name, Date, Type, Data, WID) VALUES (?, '2026-12-01 10:00:00', 'F', ?, 1)"),
-               {f.name, f.data});
+    c->execute(QStringLiteral("INSERT INTO Files (Name, Date, Type, Data, WID) VALUES (?, '2026-12-01 10:00:00', ?, ?, 1)"),
+               {f.name, QString::number(++n), f.data});
   c->CommitTrans();
   c->Close();
   return QStringLiteral("Provider=SQLite;Data Source=") + file;

@@ -38,7 +38,7 @@ class FileManagerTest : public UiTest {
   // hands over (the part after "kind|"); ids in master/team/base.
   QString encyclopedia(Engine engine, const QList<QPair<QString, QByteArray>>& masterFiles,
                        const QList<QPair<QString, QByteArray>>& teamFiles = {});
-  // A database with a table Files and no workspaces.
+  // A database with a table Files and no workspaces (its key: the name and a type of its own per row).
   QString plainStore(const QList<StoredFile>& files);
   // A new QXFileManager (by its ProgID) on the string, Init'ed (or Init_New'ed).
   qx::com::Ptr<QXFileManager> open(const QString& connectString, qint32 workspaceId = 0, bool newMode = false);

@@ -4,7 +4,6 @@
 #include "utils/filemanager/tests/FileManagerTestSupport.h"
 
 #include "platform/ado/Connection.h"
-#include "platform/ado/Procedure.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/tests/PgTestSupport.h"
 #include "platform/com/ComError.h"
@@ -16,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace qx::utils;
 using namespace qx::utils::test;
@@ -62,7 +62,7 @@ TEST_P(StoreTest, ConnectionStateAndWorkspaces) {
   // The team's files; a connection handed in is used as it is.
   QVariant handed = qx::com::toVariant(qx::ado::Connection::open(cs));
   auto fm2 = qx::com::makePtr<QXFileManager>();
-  fm2->Init(QStringLiteral("Modelhall"), handed, QString(), team);
+  fm2->Init(QStringLiteral("Modelhall"), handed, cs, team);
   FileStore& s2 = fm2->window()->store();
   EXPECT_FALSE(s2.ownConnection);
   EXPECT_EQ(s2.connectionString, QString());
@@ -161,6 +161,7 @@ TEST_F(FileManagerTest, PlainStoreDeletesRowByRowRequeryingEveryHundredRows) {
   for (int r = 1; r <= 250; ++r) all << r;
   selectRows(w, all);
   w->dispatch(kCmdDelete);
+  EXPECT_EQ(statuses.value(0), text(kTextDeleted));
   EXPECT_EQ(requeriedAt, (QList<int>{1, 101, 201}));  // while deleting rows 1, 101 and 201
   EXPECT_EQ(initMin, 0);
   EXPECT_EQ(initMax, 250);
@@ -184,59 +185,51 @@ TEST_F(FileManagerTest, PlainStoreFetchesAndDeletesNamesWithApostrophes) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("apostrophe"));
   selectName(w, QStringLiteral("it's.txt"));
+  QStringList statuses;
+  qx::com::connectEvent(fm.get(), &QXFileManager::Status, w, [&](const QString& t) { statuses << t; });
   w->dispatch(kCmdDelete);
+  EXPECT_EQ(statuses.value(0), text(kTextDeleted));
   EXPECT_EQ(listed(w), QStringList{QStringLiteral("its.txt")});
 }
 
-// The workspace procedure's result codes and their reports; the procedure is supplied on this
-// SQLite database with the server's parameters (return value first).
-TEST_F(FileManagerTest, WorkspaceDeleteResultCodes) {
-  const QString cs = encyclopedia(Engine::File, {{QStringLiteral("a.txt"), "A"}});
-  static qint32 answer = 0;
-  static QVariantList seen;
-  const int supplier = qx::ado::addProcedureSupplier(
-      [](qx::ado::Connection&, const QString& name) -> std::optional<qx::ado::ProcedureInfo> {
-        if (name.compare(QStringLiteral("dbo.QXSP_WorkspacesDeleteFile"), Qt::CaseInsensitive) != 0) return std::nullopt;
-        qx::ado::ProcedureInfo info;
-        info.name = QStringLiteral("qxsp_workspacesdeletefile");
-        info.isProcedure = true;
-        info.returnType = qx::ado::adInteger;
-        info.arguments = {{QStringLiteral("list"), qx::ado::adLongVarWChar, qx::ado::adParamInput},
-                          {QStringLiteral("wid"), qx::ado::adInteger, qx::ado::adParamInput},
-                          {QStringLiteral("reserved"), qx::ado::adLongVarWChar, qx::ado::adParamInput},
-                          {QStringLiteral("result"), qx::ado::adInteger, qx::ado::adParamOutput}};
-        info.body = [](qx::ado::Connection&, const qx::ado::ProcedureCall& call) {
-          seen = call.inputs;
-          qx::ado::ProcedureResult r;
-          r.outputs = {answer};
-          r.returnValue = 0;
-          return r;
-        };
-        return info;
-      });
+// The workspace procedure's result codes and their reports: the server encyclopedia's delete
+// procedure replaced by one that records its inputs and answers a given code; reached through
+// the SQL Server provider (return value first) and the native PostgreSQL provider (none).
+TEST_F(FileManagerTest, WorkspaceDeleteResultCodesOnBothProviders) {
+  QX_REQUIRE_PG();
+  const QString native = encyclopedia(Engine::Server, {{QStringLiteral("a.txt"), "A"}});
+  auto c = qx::ado::Connection::open(native);
+  c->execute(QStringLiteral("CREATE TABLE fm_answer (code integer, xml text, wid integer)"));
+  c->execute(QStringLiteral("INSERT INTO fm_answer VALUES (0, NULL, NULL)"));
+  c->execute(QStringLiteral(
+      "CREATE OR REPLACE FUNCTION qxsp_workspacesdeletefile(p_xml text, p_wid integer, p_reserved text, "
+      "OUT p_result integer) LANGUAGE plpgsql AS $$ BEGIN UPDATE fm_answer SET xml = p_xml, wid = p_wid; "
+      "SELECT code INTO p_result FROM fm_answer; END $$"));
   struct Case {
     qint32 result;
     qint32 text;  // 0: no report
-    bool box;
   };
-  const Case cases[] = {{-4, kTextDeleteBadName, true}, {-3, kTextDeleteBadList, true},
-                        {-2, kTextDeleteReadOnly, true}, {-1, kTextDeleteNoWorkspace, true},
-                        {0, kTextDeleted, false},        {3, 0, false}};
-  for (const Case& c : cases) {
-    answer = c.result;
-    auto fm = open(cs, master);
-    frmFileManager* w = fm->window();
-    QStringList statuses;
-    qx::com::connectEvent(fm.get(), &QXFileManager::Status, w, [&](const QString& t) { statuses << t; });
-    selectName(w, QStringLiteral("a.txt"));
-    w->dispatch(kCmdDelete);
-    EXPECT_EQ(seen.value(0).toString(), QStringLiteral("<Root><File Name='a.txt'/></Root>")) << c.result;
-    EXPECT_EQ(seen.value(1).toInt(), master) << c.result;
-    if (c.text) EXPECT_TRUE(statuses.contains(text(c.text))) << c.result;
-    else EXPECT_FALSE(statuses.contains(text(kTextDeleted))) << c.result;
-    EXPECT_TRUE(boxes().isEmpty()) << c.result;  // hidden: events only
+  const Case cases[] = {{-4, kTextDeleteBadName}, {-3, kTextDeleteBadList}, {-2, kTextDeleteReadOnly},
+                        {-1, kTextDeleteNoWorkspace}, {0, kTextDeleted}, {3, 0}};
+  for (const QString& cs : {native, db->connectionString(QStringLiteral("SQLOLEDB"))}) {
+    for (const Case& k : cases) {
+      c->execute(QStringLiteral("UPDATE fm_answer SET code = ?, xml = NULL, wid = NULL"), {k.result});
+      auto fm = open(cs, master);
+      frmFileManager* w = fm->window();
+      QStringList statuses;
+      qx::com::connectEvent(fm.get(), &QXFileManager::Status, w, [&](const QString& t) { statuses << t; });
+      selectName(w, QStringLiteral("a.txt"));
+      w->dispatch(kCmdDelete);
+      const auto rs = c->execute(QStringLiteral("SELECT xml, wid FROM fm_answer"));
+      EXPECT_EQ(qx::vb::CStr(rs->value(0)), QStringLiteral("<Root><File Name='a.txt'/></Root>")) << k.result;
+      EXPECT_EQ(rs->value(1).toInt(), master) << k.result;
+      QStringList reports = statuses.filter(QRegularExpression(QStringLiteral(".+")));
+      if (k.text) EXPECT_EQ(reports, QStringList{text(k.text)}) << k.result << " " << cs.toStdString();
+      else EXPECT_EQ(reports, QStringList()) << k.result << " " << cs.toStdString();
+      EXPECT_TRUE(boxes().isEmpty()) << k.result;  // hidden: events only
+    }
   }
-  qx::ado::removeProcedureSupplier(supplier);
+  c->Close();
   EXPECT_EQ(FileStore::deleteRequestXml({QStringLiteral("a'b&c<d>\"e")}),
             QStringLiteral("<Root><File Name='a&#39;b&#38;c&#60;d>\"e'/></Root>"));
 }

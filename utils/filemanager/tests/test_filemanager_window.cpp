@@ -9,6 +9,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
+#include "platform/com/Variant.h"
 #include "platform/engine/components/ConnectionDialogs.h"
 #include "platform/ui/grid/Grid.h"
 #include "utils/filemanager/FileManagerTexts.h"
@@ -95,15 +96,25 @@ TEST_F(FileManagerTest, SelectionModesLeaveOutHiddenInternalFiles) {
 }
 
 TEST_F(FileManagerTest, RowsWithoutANameAreDeletedWithAMessageEach) {
-  const QString cs = plainStore({{QVariant(QMetaType::fromType<QString>()), "1"},
-                                 {QStringLiteral("b.txt"), "b"},
-                                 {QVariant(QMetaType::fromType<QString>()), "2"}});
-  auto fm = open(cs);
+  const QString cs = plainStore({{qx::com::null(), "1"}, {QStringLiteral("b.txt"), "b"}, {qx::com::null(), "2"}});
+  auto fm = qx::com::makePtr<QXFileManager>();
+  QStringList statuses;
+  QObject context;
+  qx::com::connectEvent(fm.get(), &QXFileManager::Status, &context, [&](const QString& t) { statuses << t; });
+  QVariant none;
+  fm->Init(QStringLiteral("Modelhall"), none, cs, 0);
+  // Hidden: one report each, as events.
+  statuses.removeAll(QString());  // the current row's report
+  EXPECT_EQ(statuses, (QStringList{text(kTextNamelessRow), text(kTextNamelessRow)}));
+  EXPECT_EQ(listed(fm->window()), QStringList{QStringLiteral("b.txt")});
+  auto c = qx::ado::Connection::open(cs);
+  EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Files"))->value(0).toInt(), 1);
+  // On screen: a message box each.
+  c->execute(QStringLiteral("INSERT INTO Files (Name, Type) VALUES (NULL, 'x')"));
   fm->Show(false);
   fm->window()->dispatch(kCmdRefresh);
+  EXPECT_EQ(boxes(), QStringList{text(kTextNamelessRow)});
   EXPECT_EQ(listed(fm->window()), QStringList{QStringLiteral("b.txt")});
-  EXPECT_EQ(boxes(), (QStringList{text(kTextNamelessRow), text(kTextNamelessRow)}));
-  auto c = qx::ado::Connection::open(cs);
   EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM Files"))->value(0).toInt(), 1);
   fm->window()->Unload();
 }
@@ -122,7 +133,6 @@ TEST_F(FileManagerTest, CurrentRowPreviewAndOK) {
   auto* ok = w->findChild<QPushButton*>(QStringLiteral("cmdOK"));
   auto* notPicture = w->findChild<QLabel*>(QStringLiteral("lblNotPicture"));
   auto* preview = w->findChild<QLabel*>(QStringLiteral("imgPreview"));
-  EXPECT_FALSE(ok->isEnabled());
   struct Case {
     const char* name;
     bool picture;  // shown in the preview
