@@ -15,6 +15,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -28,10 +30,12 @@ void FileManagerTest::SetUp() {
   qx::engine::schema::installFileWorkspaceObjects();
   qx::win::MessageBoxService::reset();
   root = qx::test::testRoot();
+  path = qgetenv("PATH");
 }
 
 void FileManagerTest::TearDown() {
   qx::win::MessageBoxService::reset();
+  qputenv("PATH", path);
   setFileManagerNewMode(false);
   db.reset();
   UiTest::TearDown();
@@ -131,7 +135,7 @@ QStringList FileManagerTest::boxes() {
 }
 
 void FileManagerTest::installHandler(bool record) {
-  const QString bin = root + QStringLiteral("/handler-bin");
+  const QString bin = root + (record ? QStringLiteral("/handler-bin") : QStringLiteral("/no-handler-bin"));
   QDir().mkpath(bin);
   if (record) {
     QFile script(bin + QStringLiteral("/xdg-open"));
@@ -143,10 +147,17 @@ void FileManagerTest::installHandler(bool record) {
   qputenv("PATH", bin.toUtf8());
 }
 
-QStringList FileManagerTest::opened() const {
-  QFile log(root + QStringLiteral("/opened.log"));
-  if (!log.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+QStringList FileManagerTest::opened(int expected) const {
+  // The handler runs on its own: wait (at most 10 s) until it has logged what is expected.
+  QStringList lines;
+  for (QElapsedTimer t; !t.isValid() || t.elapsed() < 10000;) {
+    if (!t.isValid()) t.start();
+    QFile log(root + QStringLiteral("/opened.log"));
+    if (log.open(QIODevice::ReadOnly)) lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() >= expected) break;
+    QThread::msleep(20);
+  }
+  return lines;
 }
 
 QString FileManagerTest::temporaryFolder() const {

@@ -50,13 +50,15 @@ class FileManagerTest : public UiTest {
   static QStringList boxes();
   // The desktop handler: "record" writes each file it opens into a log; "none" leaves no handler.
   void installHandler(bool record);
-  QStringList opened() const;
+  // The files the handler was asked to open, once it has logged `expected` of them.
+  QStringList opened(int expected) const;
   QString temporaryFolder() const;
   static QString text(qint32 id);
 
   qint32 master = 0, team = 0, base = 0;
   std::unique_ptr<qx::ado::test::PgTestDatabase> db;
   QString root;
+  QByteArray path;  // PATH before the test
 
 
  public:

@@ -178,7 +178,7 @@ TEST_F(FileManagerTest, OpeningCopiesIntoTheTemporaryFolderOnly) {
   selectRows(w, {1, 2, 3, 4});
   w->dispatch(kCmdOpen);
   QStringList expected{temp + QStringLiteral("x.txt"), temp + QStringLiteral("b.txt"), temp + QStringLiteral("notes.txt")};
-  QStringList got = opened();
+  QStringList got = opened(3);
   got.sort();
   expected.sort();
   EXPECT_EQ(got, expected);
