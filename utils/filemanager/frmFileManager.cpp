@@ -43,6 +43,7 @@ namespace {
 
 constexpr qint32 kAlternateRowColour = 245 + 255 * 256 + 255 * 65536;  // red 245, green 255, blue 255
 constexpr qint32 kFirstColumnWidth = 2800;                             // twips
+constexpr qint32 kDateColumnWidth = 2200;                              // twips: a date and time
 constexpr qint32 kDateType = 7;                                        // column data type date
 constexpr qint32 kLeftCentre = 1;
 const QString kSection = QStringLiteral("FileManager");
@@ -221,6 +222,7 @@ void frmFileManager::Init(QXFileManager* owner, const QString& appName, QVariant
     }
     m_store.openFileList();
     m_grid->put_ColWidth(0, kFirstColumnWidth);
+    m_grid->put_ColWidth(2, kDateColumnWidth);
     FillFileGrid();
     const bool preview = qx::win::GetSetting(m_store.settingsAppName, kSection, kPreviewKey, QStringLiteral("T")) ==
                          u"T";

@@ -91,9 +91,9 @@ QString FileManagerTest::plainStore(const QList<StoredFile>& files) {
 qx::com::Ptr<QXFileManager> FileManagerTest::open(const QString& connectString, qint32 workspaceId, bool newMode) {
   auto fm = qx::com::createObject<QXFileManager>(QStringLiteral("QXUtils.QXFileManager"));
   EXPECT_TRUE(fm);
-  QVariant connection;
+  // As the main window's command calls it: by name, no connection (a plain Empty, not a reference).
   qx::com::call(qx::com::ObjectRef(fm.get()), newMode ? "Init_New" : "Init",
-                {QStringLiteral("Modelhall"), qx::com::byRef(connection), connectString, workspaceId});
+                {QStringLiteral("Modelhall"), QVariant(), connectString, workspaceId});
   return fm;
 }
 
