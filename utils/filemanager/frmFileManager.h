@@ -64,7 +64,7 @@ class frmFileManager : public QDialog {
   void SetForImagesOnly(bool imagesOnly);
 
   // ---- commands and routines the bar, the grid and the owner reach ----
-  void dispatch(qint32 controlId);
+  Q_INVOKABLE void dispatch(qint32 controlId);
   void FillFileGrid();
   void ShowSelectedFile();
   void LoadPreviewPicture(const QString& name);
