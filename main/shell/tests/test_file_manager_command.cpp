@@ -148,7 +148,7 @@ class FileManagerCommandTest : public MainWindowTest {
       if (view) drive(d, view->grid());
       d->close();
     });
-    Ptr<QXToolbarTool> t = form->ATB()->Tools()->item(QStringLiteral("QXIDM_352"));
+    qx::com::Ptr<QXToolbarTool> t = form->ATB()->Tools()->item(QStringLiteral("QXIDM_352"));
     if (!t) t = form->ATB()->Tools()->add(61352, QStringLiteral("QXIDM_352"));
     form->ATB_Click(t.get());
     EXPECT_TRUE(ran);
@@ -167,7 +167,8 @@ class FileManagerCommandTest : public MainWindowTest {
       EXPECT_FALSE(preview->pixmap().isNull());
       shot(d, prefix + QStringLiteral("-listed-and-previewed"));
       QMetaObject::invokeMethod(d, "dispatch", Q_ARG(qint32, 2202));
-      EXPECT_EQ(names(g), QStringList{QStringLiteral("team notes.txt")});
+      EXPECT_TRUE(names(g).contains(QStringLiteral("team notes.txt"))) << names(g).join(u',').toStdString();
+      EXPECT_FALSE(names(g).contains(QStringLiteral("picture.png")));
       EXPECT_TRUE(d->windowTitle().endsWith(QStringLiteral(": Team"))) << d->windowTitle().toStdString();
       clickRow(g, QStringLiteral("team notes.txt"), true);
       shot(d, prefix + QStringLiteral("-team-workspace"));

@@ -130,6 +130,11 @@ TEST_F(FileManagerTest, OracleProviderDropsTheCatalogAndSwitchesTheSchema) {
   EXPECT_EQ(s.databaseLabel, QStringLiteral("public"));
   EXPECT_EQ(s.dateColumn(), QStringLiteral("QXDATE"));
   EXPECT_EQ(s.connectionString, cs);
+  // The connection was opened without the catalog; the schema is the session's.
+  EXPECT_FALSE(s.connection->ConnectionString().contains(QStringLiteral("Initial Catalog"), Qt::CaseInsensitive))
+      << s.connection->ConnectionString().toStdString();
+  EXPECT_EQ(qx::vb::CStr(s.connection->execute(QStringLiteral("SELECT current_schema()"))->value(0)),
+            QStringLiteral("public"));
   EXPECT_TRUE(fm->window()->windowTitle().contains(QStringLiteral("public")));
 }
 

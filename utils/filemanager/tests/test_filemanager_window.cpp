@@ -244,6 +244,11 @@ TEST_F(FileManagerTest, ClassMembersBeforeInitAndFlags) {
   second->window()->Unload();
   auto third = open(cs);
   EXPECT_FALSE(third->window()->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isVisibleTo(third->window()));
+  // Init_New without a connection object: selection mode, a window of its own.
+  auto fourth = qx::com::makePtr<QXFileManager>();
+  fourth->Init_New_noADO(QStringLiteral("Modelhall"), cs, 0);
+  EXPECT_TRUE(fileManagerNewMode());
+  EXPECT_EQ(listed(fourth->window()), QStringList{QStringLiteral("a.txt")});
 }
 
 // The chooser's answer: the next workspace of the list.
