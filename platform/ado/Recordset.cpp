@@ -105,12 +105,7 @@ void Recordset::requireOpen() const {
   if (!m_open) raiseAdo(adErrObjectClosed, kClass);
 }
 
-qsizetype Recordset::liveCount() const {
-  qsizetype n = 0;
-  for (const Row& r : m_rows)
-    if (!r.deleted) ++n;
-  return n;
-}
+qsizetype Recordset::liveCount() const { return m_rows.size() - m_deletedRows; }
 
 qsizetype Recordset::nextLive(qsizetype from) const {
   for (qsizetype i = from + 1; i < m_rows.size(); ++i)
@@ -390,6 +385,7 @@ void Recordset::resetState() {
   m_streamAtStart = true;
   m_streamRead = 0;
   m_rows.clear();
+  m_deletedRows = 0;
   m_pos = -1;
   m_editMode = adEditNone;
   m_editValues.clear();
@@ -946,6 +942,7 @@ void Recordset::Delete(qint32 AffectRecords) {
                                          "affected by update."),
                           providerName);
   });
+  if (!m_rows[m_pos].deleted) ++m_deletedRows;
   m_rows[m_pos].deleted = true;
   moved();
 }

@@ -211,6 +211,7 @@ class Recordset : public com::Object {
 
   // Snapshot.
   QList<Row> m_rows;
+  qsizetype m_deletedRows = 0;  // rows of m_rows marked deleted (the live count without a walk)
   qsizetype m_pos = -1;
 
   // Editing.
