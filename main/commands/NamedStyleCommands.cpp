@@ -19,6 +19,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/win/MessageBox.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <utility>
@@ -95,18 +96,6 @@ NamedStyleHandlers handlers() {
   if (!h.runColorCommand) h.runColorCommand = [](QXToolbar* t, QXToolbarTool* x) { RunColorCommand(t, x); };
   return h;
 }
-
-// One of the band's flags, True for the life of the scope only (also when a call raises).
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~FlagScope() { m_flag = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& m_flag;
-};
 
 // Gives the diagram back the selection kept at the start, on every way out.
 class SelectionGuard {
@@ -280,12 +269,15 @@ void ApplyNamedStyle(QXToolbar* atb, const QString& styleText) {
     }
 
     {
-      FlagScope skip(flags.SkipRecentFonts);
+      // The band's flags are True for their call only (also when it raises).
+      flags.SkipRecentFonts = true;
+      const auto reset = qScopeGuard([&] { flags.SkipRecentFonts = false; });
       h.applySymbolStyle(atb, font.get());
     }
     h.applySymbolStyle(atb, size.get());
     {
-      FlagScope checked(flags.ApplyCheckedState);
+      flags.ApplyCheckedState = true;
+      const auto reset = qScopeGuard([&] { flags.ApplyCheckedState = false; });
       for (const QString& name : emphasis) h.applySymbolStyle(atb, toolOf(atb, name).get());
     }
     if (alignTool) h.applyTextAlignment(atb, alignTool.get());

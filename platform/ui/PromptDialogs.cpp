@@ -1,6 +1,7 @@
 #include "platform/ui/PromptDialogs.h"
 
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,68 +9,35 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMutex>
 #include <QPushButton>
-#include <QQueue>
 #include <QVBoxLayout>
 
 namespace qx::ui {
 namespace {
 
-struct State {
-  QMutex mutex;
-  PromptService::Presenter presenter;
-  QQueue<PromptAnswer> script;
-  QList<PromptRecord> record;
-};
+using Dialogs = ScriptedDialogs<PromptRequest, PromptAnswer, PromptRecord>;
 
 // Never destroyed: teardowns that run from the exit handlers may still ask.
-State& state() {
-  static State& s = *new State;
-  return s;
+Dialogs& dialogs() {
+  static Dialogs& d = *new Dialogs;
+  return d;
 }
 
 }  // namespace
 
-void PromptService::setPresenter(Presenter presenter) {
-  QMutexLocker lock(&state().mutex);
-  state().presenter = std::move(presenter);
-}
+void PromptService::setPresenter(Presenter presenter) { dialogs().setPresenter(std::move(presenter)); }
 
-bool PromptService::hasPresenter() {
-  QMutexLocker lock(&state().mutex);
-  return bool(state().presenter);
-}
+bool PromptService::hasPresenter() { return dialogs().hasPresenter(); }
 
-void PromptService::queueAnswer(const PromptAnswer& answer) {
-  QMutexLocker lock(&state().mutex);
-  state().script.enqueue(answer);
-}
+void PromptService::queueAnswer(const PromptAnswer& answer) { dialogs().queueAnswer(answer); }
 
-QList<PromptRecord> PromptService::recorded() {
-  QMutexLocker lock(&state().mutex);
-  return state().record;
-}
+QList<PromptRecord> PromptService::recorded() { return dialogs().recorded(); }
 
-void PromptService::reset() {
-  QMutexLocker lock(&state().mutex);
-  state().script.clear();
-  state().record.clear();
-}
+void PromptService::reset() { dialogs().reset(); }
 
+// Unattended, a prompt is cancelled (Escape), so that a loop that asks again never spins.
 PromptAnswer PromptService::show(const PromptRequest& request) {
-  Presenter presenter;
-  {
-    QMutexLocker lock(&state().mutex);
-    presenter = state().presenter;
-    if (!presenter) {
-      const PromptAnswer answer = state().script.isEmpty() ? PromptAnswer{} : state().script.dequeue();
-      state().record.append(PromptRecord{request, answer});
-      return answer;
-    }
-  }
-  // The dialog runs without the lock: it is modal and may lead to further prompts.
-  return presenter(request);
+  return dialogs().show(request, [](const PromptRequest&) { return PromptAnswer{}; });
 }
 
 PromptAnswer showPromptDialog(const PromptRequest& request) {

@@ -1,22 +1,16 @@
 #include "platform/win/MessageBox.h"
 
-#include <QMutex>
-#include <QQueue>
+#include "platform/ui/ScriptedDialogs.h"
 
 namespace qx::win {
 namespace {
 
-struct State {
-  QMutex mutex;
-  MessageBoxService::Presenter presenter;
-  QQueue<int> script;
-  QList<MessageBoxRecord> record;
-};
+using Dialogs = qx::ui::ScriptedDialogs<MessageBoxRequest, int, MessageBoxRecord>;
 
 // Never destroyed: teardowns that run from the exit handlers may still ask.
-State& state() {
-  static State& s = *new State;
-  return s;
+Dialogs& dialogs() {
+  static Dialogs& d = *new Dialogs;
+  return d;
 }
 
 }  // namespace
@@ -38,51 +32,23 @@ int messageBoxDefaultAnswer(int style) {
   return buttons.value(index < buttons.size() ? index : 0);
 }
 
-void MessageBoxService::setPresenter(Presenter presenter) {
-  QMutexLocker lock(&state().mutex);
-  state().presenter = std::move(presenter);
-}
+void MessageBoxService::setPresenter(Presenter presenter) { dialogs().setPresenter(std::move(presenter)); }
 
-bool MessageBoxService::hasPresenter() {
-  QMutexLocker lock(&state().mutex);
-  return bool(state().presenter);
-}
+bool MessageBoxService::hasPresenter() { return dialogs().hasPresenter(); }
 
-void MessageBoxService::queueAnswer(int answer) {
-  QMutexLocker lock(&state().mutex);
-  state().script.enqueue(answer);
-}
+void MessageBoxService::queueAnswer(int answer) { dialogs().queueAnswer(answer); }
 
 void MessageBoxService::queueAnswers(const QList<int>& answers) {
-  QMutexLocker lock(&state().mutex);
-  for (int a : answers) state().script.enqueue(a);
+  for (int a : answers) dialogs().queueAnswer(a);
 }
 
-QList<MessageBoxRecord> MessageBoxService::recorded() {
-  QMutexLocker lock(&state().mutex);
-  return state().record;
-}
+QList<MessageBoxRecord> MessageBoxService::recorded() { return dialogs().recorded(); }
 
-void MessageBoxService::reset() {
-  QMutexLocker lock(&state().mutex);
-  state().script.clear();
-  state().record.clear();
-}
+void MessageBoxService::reset() { dialogs().reset(); }
 
+// Unattended, a box answers with its default button (what pressing Enter would give).
 int MessageBoxService::show(const MessageBoxRequest& request) {
-  Presenter presenter;
-  {
-    QMutexLocker lock(&state().mutex);
-    presenter = state().presenter;
-    if (!presenter) {
-      const int answer = state().script.isEmpty() ? messageBoxDefaultAnswer(request.style)
-                                                  : state().script.dequeue();
-      state().record.append(MessageBoxRecord{request, answer});
-      return answer;
-    }
-  }
-  // The dialog runs without the lock: it is modal and may lead to further boxes.
-  return presenter(request);
+  return dialogs().show(request, [](const MessageBoxRequest& r) { return messageBoxDefaultAnswer(r.style); });
 }
 
 int MsgBox(const QString& prompt, int buttons, const QString& title, const QString& helpFile,

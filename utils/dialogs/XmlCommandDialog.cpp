@@ -213,14 +213,8 @@ QString XmlCommandDialog::ExecuteXmlCommand(const QString& request) {
 
 qint32 XmlCommandDialog::ShowInputDialog(const QString& caption, const QString& prompt, const QString& initial,
                                          const QString& okText, const QString& cancelText, QString& entered) {
-  qx::ui::PromptRequest request;
-  request.kind = qx::ui::PromptRequest::Input;
-  request.caption = caption;
-  request.prompt = prompt;
-  request.initial = initial;
-  request.okText = okText;
-  request.cancelText = cancelText;
-  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(request);
+  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(
+      {qx::ui::PromptRequest::Input, caption, prompt, initial, okText, cancelText, {}});
   if (!answer.confirmed) return 1;
   entered = answer.text;
   return 0;
@@ -234,15 +228,8 @@ qint32 XmlCommandDialog::ShowListDialog(const QString& caption, const QString& p
                                         qint32 style, const QString& okText, const QString& cancelText,
                                         QString& chosenText, qint32& chosenNumber) {
   Q_UNUSED(style);  // one look only: a plain list
-  qx::ui::PromptRequest request;
-  request.kind = qx::ui::PromptRequest::List;
-  request.caption = caption;
-  request.prompt = prompt;
-  request.initial = initial;
-  request.okText = okText;
-  request.cancelText = cancelText;
-  request.items = m_listItems;
-  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(request);
+  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(
+      {qx::ui::PromptRequest::List, caption, prompt, initial, okText, cancelText, m_listItems});
   if (!answer.confirmed) return 1;
   chosenText = answer.text;
   chosenNumber = answer.number;
