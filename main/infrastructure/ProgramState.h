@@ -124,14 +124,6 @@ struct ProgramState {
   qx::com::Ptr<qx::com::Object> gImfEngine;        // the IMF engine object
   qx::com::Ptr<qx::com::Object> gServicesEngine;   // the services engine object
   qx::com::Ptr<qx::com::Object> gHostContainer;    // the macro host container (EnsureHostContainer)
-  // The outside (COM) macro projects by lower-case key, the file texts of the temporary ones and
-  // the ProgID parts of those loaded with a class: Dictionaries made on first use
-  // (main/macros/ExternalProjects.h).
-  qx::com::Ptr<qx::com::Object> gPermanentExternalProjects;
-  qx::com::Ptr<qx::com::Object> gTemporaryExternalProjects;
-  qx::com::Ptr<qx::com::Object> gTemporaryExternalProjectFiles;
-  qx::com::Ptr<qx::com::Object> gExternalProjectClasses;
-  qx::com::Ptr<qx::com::Object> gExternalProjectLibraries;
 
   // ---- run-wide values
   QString gVersionText;        // version text of every log line

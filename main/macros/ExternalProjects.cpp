@@ -11,6 +11,8 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
+#include <array>
+
 namespace qx::main::macros {
 
 namespace {
@@ -24,9 +26,14 @@ constexpr qint32 kStringProjectNotLoaded = 136;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTemporaryList = QStringLiteral("TemporaryAutoLoad");
 
-Dictionary& dictionary(qx::com::Ptr<qx::com::Object>& slot) {
-  if (!qobject_cast<Dictionary*>(slot.get())) slot = qx::com::makePtr<Dictionary>();
-  return *static_cast<Dictionary*>(slot.get());
+// The five dictionaries of the process, each made on first use.
+enum Registry { Permanent, Temporary, TemporaryFiles, Libraries, Classes, RegistryCount };
+
+Dictionary& dictionary(Registry which) {
+  static std::array<qx::com::Ptr<Dictionary>, RegistryCount> dictionaries;
+  qx::com::Ptr<Dictionary>& slot = dictionaries[which];
+  if (!slot) slot = qx::com::makePtr<Dictionary>();
+  return *slot;
 }
 
 // The add-ins also known under another form: that form (compared ignoring case), the list's
@@ -45,11 +52,11 @@ const QList<AlternativeName>& alternativeNames() {
 
 }  // namespace
 
-Dictionary& PermanentExternalProjects() { return dictionary(state().gPermanentExternalProjects); }
-Dictionary& TemporaryExternalProjects() { return dictionary(state().gTemporaryExternalProjects); }
-Dictionary& TemporaryExternalProjectFiles() { return dictionary(state().gTemporaryExternalProjectFiles); }
-Dictionary& ExternalProjectLibraries() { return dictionary(state().gExternalProjectLibraries); }
-Dictionary& ExternalProjectClasses() { return dictionary(state().gExternalProjectClasses); }
+Dictionary& PermanentExternalProjects() { return dictionary(Permanent); }
+Dictionary& TemporaryExternalProjects() { return dictionary(Temporary); }
+Dictionary& TemporaryExternalProjectFiles() { return dictionary(TemporaryFiles); }
+Dictionary& ExternalProjectLibraries() { return dictionary(Libraries); }
+Dictionary& ExternalProjectClasses() { return dictionary(Classes); }
 
 void LoadExternalProject(const QString& name, const QString& library, const QString& className, const QString& file,
                          const QString& listKind) {

@@ -1,9 +1,10 @@
 #pragma once
 // Outside (COM) macro projects: automation objects created by ProgID through the class
 // registry, whose procedures are called by name (bRunMacroProc2 in MacroExecution.h). They are
-// filed under a lower-case key in the program's dictionaries (ProgramState):
-//   permanent projects, temporary projects, the temporary projects' file texts, and the library
-//   and class names of those loaded with a class.
+// filed under a lower-case key in five dictionaries of the process: permanent projects,
+// temporary projects, the temporary projects' file texts, and the library and class names of
+// those loaded with a class. They live until unloaded, emptied (MacroHost::ClearExternalProjects)
+// or the end of the process.
 // Key and ProgID: with a class name the lower-case library and library.class; without one the
 // lower-case project name and name.clsMain.
 //

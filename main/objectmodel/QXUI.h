@@ -219,8 +219,7 @@ class QXUI : public qx::com::Object {
   Q_INVOKABLE qint32 ValidateMacro(const QString& sMacroName);
   // 0 when the macro ran, -1 otherwise; an empty sArgument runs it without an argument.
   Q_INVOKABLE qint32 ExecuteMacro(const QString& sFullMacroName, const QString& sArgument);
-  // Arguments handed on as they are (missing, one value, an array the macro may change). A
-  // wrong argument count raises the object-model error 8209 to the caller.
+  // Arguments handed on as they are (missing, one value, an array the macro may change).
   Q_INVOKABLE qint32 ExecuteMacroEx(const QString& sFullMacroName, QVariant& Arguments);
   // 0 when the project is loaded, -1 when not or when the question fails.
   Q_INVOKABLE qint32 IsMacroProjectLoaded(const QString& sMacroProjectName);

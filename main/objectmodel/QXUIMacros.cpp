@@ -66,7 +66,7 @@ qint32 QXUI::ExecuteMacroEx(const QString& sFullMacroName, QVariant& Arguments) 
     return macroHost().ExecuteMacro(macroToolName(sFullMacroName), Arguments.isValid() ? &Arguments : nullptr) ? 0
                                                                                                               : -1;
   } catch (const qx::com::ComError& e) {
-    // A wrong argument count is the caller's fault: it gets the error as raised.
+    // A wrong argument count (8209) is the caller's fault: it gets the error as raised.
     if (e.number() == MemberErrorNumber(kTooManyMacroArguments)) throw;
     return -1;
   } catch (const std::exception&) {

@@ -71,6 +71,8 @@ class MacroExecutionTest : public MainWindowTest {
     macros::test::answerCommandStates(*services, &refused);
     installProgramMacroHost();  // with the program's runner: the procedures get their tools
     state().gHostContainer = {};
+    // The project's start-up macro stays out of the runs the tests count.
+    hostContainer()->bBlockAutoMacros = true;
     path = installFolder() + QStringLiteral("/Tools.mac");
     qx::vba::ProjectData data;
     data.name = QStringLiteral("Tools");
@@ -81,6 +83,7 @@ class MacroExecutionTest : public MainWindowTest {
     WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
              path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
     WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));  // macros enabled
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
     loadWindow();
     form->LoadVBA();
     ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString() << log().toStdString();
@@ -494,7 +497,7 @@ TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
 
   // Without a visible project: string 407 and no dialog.
-  qx::com::call(project(), "Close");
+  qx::com::call(project(), "Close", {false});
   EXPECT_FALSE(macroHost().AnyVisibleMacroProject());
   ShowMacrosDialog();
   const auto records = MessageBoxService::recorded();
