@@ -15,8 +15,10 @@
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroExecution.h"
 #include "main/macros/tests/MacroFakes.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
+#include "main/macros/MacroTools.h"
 #include "main/macros/ProgramMacroHost.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/ProgramCommandHandlers.h"
@@ -71,6 +73,8 @@ class MacroExecutionTest : public MainWindowTest {
     macros::test::answerCommandStates(*services, &refused);
     installProgramMacroHost();  // with the program's runner: the procedures get their tools
     state().gHostContainer = {};
+    // The program serves QXUI; here the test process does.
+    qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
     // The project's start-up macro stays out of the runs the tests count.
     hostContainer()->bBlockAutoMacros = true;
     path = installFolder() + QStringLiteral("/Tools.mac");
@@ -93,6 +97,7 @@ class MacroExecutionTest : public MainWindowTest {
     if (form) form->close();
     state().g_bRunningAnalytic = false;
     setMacroRunner(nullptr);
+    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
     MainWindowTest::TearDown();
   }
   qx::com::ObjectRef project() const {
@@ -347,7 +352,7 @@ TEST_F(MacroExecutionTest, AMissingProcedureOfAHiddenProjectFailsWhenTheCallRais
 }
 
 TEST_F(MacroExecutionTest, ExecuteVBAMacroCommand2LogsAndSetsTheRunText) {
-  refused << "TOOLS.MAIN.DENIED";
+  refused << "Tools.Main.Denied";  // the command key keeps the name's case
   struct Case {
     const char* what;
     QString name;
@@ -420,9 +425,8 @@ TEST_F(MacroExecutionTest, ExecuteVBAMacroCommand2LogsAndSetsTheRunText) {
 TEST_F(MacroExecutionTest, StartUpMacrosUnderTheThreeSwitches) {
   HostContainer* c = hostContainer();
   ASSERT_TRUE(c);
-  const QString startup = QStringLiteral("Public Sub ") + LocalString(55953) + QStringLiteral("()\nEnd Sub\n");
   qx::vba::VBProject* hidden = addHiddenProject(QStringLiteral("Public Sub Known()\nEnd Sub\n"));
-  auto* tools = qobject_cast<MacroProject*>(qx::com::toObjectRef(qx::com::call(c->MacroProjects(), "Item", {1})).get());
+  auto* tools = qobject_cast<macros::MacroProject*>(qx::com::toObjectRef(qx::com::call(c->MacroProjects(), "Item", {1})).get());
   ASSERT_TRUE(tools);
   struct Case {
     const char* what;
@@ -474,7 +478,6 @@ TEST_F(MacroExecutionTest, StartUpMacrosUnderTheThreeSwitches) {
   macroRunner().RunProjectStartupMacro(*tools);
   EXPECT_EQ(runLines().size(), before);
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
-  (void)startup;
 }
 
 TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
@@ -507,14 +510,14 @@ TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
 }
 
 TEST_F(MacroExecutionTest, AMacroThatRunsAnotherMacro) {
-  QVariant argument = 10;
+  const qsizetype before = runLines().size();
   QVariant arguments = array({QVariant(), 10}, 0);
   EXPECT_TRUE(ExecuteMacro("MAC_TOOLS.MAIN.OUTER", &arguments));
   EXPECT_EQ(values(arguments), QVariantList({0, 11}));
-  EXPECT_EQ(runLines(), QStringList({"VBA - Executed : Tools,MAIN,BUMP, , 10",
-                                     "VBA - Executed : Tools,MAIN,OUTER, , 10"}));
+  // The inner run ends first; QXUI keeps the case of the name it was given.
+  EXPECT_EQ(runLines().mid(before), QStringList({"VBA - Executed : Tools,Main,Bump, , 10",
+                                                 "VBA - Executed : Tools,MAIN,OUTER, , 10"}));
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
-  (void)argument;
 }
 
 TEST_F(MacroExecutionTest, AMenuItemOfAMacroRunsItWithItsText) {
@@ -525,7 +528,7 @@ TEST_F(MacroExecutionTest, AMenuItemOfAMacroRunsItWithItsText) {
   Ptr<QXToolbarTool> item;
   for (const QVariant& t : qx::com::enumerate(qx::com::toVariant(form->ATB()->Tools()))) {
     auto tool = qx::com::toObjectRef(t).ptr<QXToolbarTool>();
-    if (tool && tool->Name().startsWith("MAC_TOOLS.MAIN.BUMP:")) item = tool;
+    if (tool && tool->name().startsWith("MAC_TOOLS.MAIN.BUMP:")) item = tool;
   }
   ASSERT_TRUE(item);
   startedWithEncyclopedia();
@@ -743,10 +746,11 @@ TEST_F(ExternalProjectTest, RunningOutsideProcedures) {
     QVariant argument = c.argument.value_or(QVariant());
     EXPECT_EQ(ExecuteMacro(c.tool, c.argument ? &argument : nullptr), c.ran);
     if (c.argument) {
-      if (qx::com::isArray(c.after))
+      if (qx::com::isArray(c.after)) {
         EXPECT_EQ(values(argument), values(c.after));
-      else
+      } else {
         EXPECT_EQ(argument, c.after);
+      }
     }
     const QStringList after = runLines("VB - Executed : ");
     EXPECT_EQ(after.mid(before.size()), c.logLine.isEmpty() ? QStringList() : QStringList{c.logLine});
