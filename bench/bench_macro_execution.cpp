@@ -11,6 +11,7 @@
 #include "main/macros/MacroProject.h"
 #include "main/macros/ProgramMacroHost.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
@@ -34,10 +35,20 @@ QString emptyProcedure() {
   return QStringLiteral("Public Sub Empty20(") + params + QStringLiteral(")\nEnd Sub\n");
 }
 
+// The program's string library is not registered in a benchmark: a small one stands in.
+class BenchStrings : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("Text %1").arg(id); }
+};
+
 // The program's macro host with the project Bench (module Main), and a services engine that
 // lets every macro run.
 qx::vba::VBProject* prepare() {
   static qx::vba::VBProject* project = [] {
+    qx::com::registerClass(QStringLiteral("QXXRes.Resource"),
+                           [] { return qx::com::Ptr<qx::com::Object>(new BenchStrings); }, {},
+                           qx::com::Instancing::GlobalMultiUse);
     qx::main::macros::installProgramMacroHost();
     auto services = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
     services->answer("QueryCommandState", [](QVariantList& a) {
@@ -121,3 +132,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   return 0;
 }
+
+#include "bench_macro_execution.moc"
