@@ -2,7 +2,8 @@
 // empty procedure with 20 by-reference arguments, called with one 21-element array (the result
 // slot and the arguments) 10,000 times on each road in one run. ExecuteMacro adds the
 // permission query, the project and procedure lookups, the argument text and copy-back, the
-// lock-count check and the log line. The goal: at most 3 times the host's road.
+// lock-count check and the log line. The goal: at most 3 times the host's road. The string and
+// utilities libraries and the services engine are small stand-ins, as in the other benchmarks.
 // MacroRunVersusHostRun reports the ratio.
 #include "bench/BenchSmoke.h"
 #include "main/commands/ToolStates.h"
@@ -14,7 +15,6 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
-#include "platform/engine/imf/generated/RecordingServicesEngine.h"
 #include "platform/vba/Host.h"
 
 #include <QApplication>
@@ -42,6 +42,27 @@ class BenchStrings : public qx::com::Object {
   Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("Text %1").arg(id); }
 };
 
+// The program's utilities library is not registered either: its stand-in reads the log switch
+// as off (the default), without the settings file behind it.
+class BenchUtilities : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE bool QXGetSetting(const QString&, QString& Value, qint32, const QString& = QString()) {
+    Value.clear();
+    return false;
+  }
+};
+
+// The services engine grants every macro (bit 0x80 of the command state).
+class BenchServices : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qint32 QueryCommandState(qint32, const QString&, qint32& flags) {
+    flags = qx::main::kCommandStateMacroEnabled;
+    return 0;
+  }
+};
+
 // The program's macro host with the project Bench (module Main), and a services engine that
 // lets every macro run.
 qx::vba::VBProject* prepare() {
@@ -49,13 +70,11 @@ qx::vba::VBProject* prepare() {
     qx::com::registerClass(QStringLiteral("QXXRes.Resource"),
                            [] { return qx::com::Ptr<qx::com::Object>(new BenchStrings); }, {},
                            qx::com::Instancing::GlobalMultiUse);
+    qx::com::registerClass(QStringLiteral("QXUtils.QXUtilities"),
+                           [] { return qx::com::Ptr<qx::com::Object>(new BenchUtilities); }, {},
+                           qx::com::Instancing::GlobalMultiUse);
     qx::main::macros::installProgramMacroHost();
-    auto services = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
-    services->answer("QueryCommandState", [](QVariantList& a) {
-      a[2] = qx::main::kCommandStateMacroEnabled;
-      return 0;
-    });
-    qx::main::state().gServicesEngine = services;
+    qx::main::state().gServicesEngine = qx::com::makePtr<BenchServices>();
     qx::main::macroHost().StartHost(0, QStringLiteral("Bench"), qx::com::ObjectRef());
     auto* host = qobject_cast<qx::vba::Host*>(qx::main::macros::containerHost().get());
     qx::vba::VBProject* p = host->projects()->add(0, QStringLiteral("Bench"));

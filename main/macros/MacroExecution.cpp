@@ -18,6 +18,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vba/Host.h"
 
 #include <array>
 #include <exception>
@@ -73,8 +74,16 @@ QString errorLine() {
   return QStringLiteral("There was an error ") + (state().gHMManagerLoaded ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
-// True when the host project has the module and the module the procedure.
+// True when the host project has the module and the module the procedure. The macro host's
+// own projects are asked directly; any other project object by name.
 bool hasProcedure(const ObjectRef& project, const QString& module, const QString& procedure) {
+  if (auto* p = qobject_cast<qx::vba::VBProject*>(project.get())) {
+    const qx::vba::ProjectItem* item = p->item(module);
+    if (!item) return false;
+    for (const auto& proc : item->procedures())
+      if (proc->Name().compare(procedure, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
   try {
     const ObjectRef item = qx::com::toObjectRef(qx::com::call(qx::com::get(project, "ProjectItems"), "Item", {module}));
     if (item.isNothing()) return false;
@@ -88,7 +97,9 @@ bool hasProcedure(const ObjectRef& project, const QString& module, const QString
 // The host's project of that name; Nothing when the lookup fails.
 ObjectRef hostProject(const QString& name) {
   try {
-    return qx::com::toObjectRef(qx::com::call(qx::com::get(containerHost(), "VBProjects"), "Item", {name}));
+    const ObjectRef host = containerHost();
+    if (auto* h = qobject_cast<qx::vba::Host*>(host.get())) return ObjectRef(h->projects()->find(name));
+    return qx::com::toObjectRef(qx::com::call(qx::com::get(host, "VBProjects"), "Item", {name}));
   } catch (const ComError&) {
     return ObjectRef();
   }
@@ -182,8 +193,9 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
 
 bool bRunMacroProc(const ObjectRef& project, const QString& module, const QString& procedure, bool startup,
                    QVariant* argument) {
-  const QString projectName = qx::com::get(project, "Name").toString();
-  const bool hidden = qx::vb::CLng(qx::com::get(project, "Flags")) & 1;
+  auto* own = qobject_cast<qx::vba::VBProject*>(project.get());
+  const QString projectName = own ? own->Name() : qx::com::get(project, "Name").toString();
+  const bool hidden = (own ? own->Flags() : qx::vb::CLng(qx::com::get(project, "Flags"))) & 1;
   // The procedure check; a hidden project's contents are not listed, so its run is tried as it
   // stands and its result is that of the call.
   if (!hidden && !hasProcedure(project, module, procedure)) return false;
@@ -202,7 +214,10 @@ bool bRunMacroProc(const ObjectRef& project, const QString& module, const QStrin
   auto invoke = [&](QVariantList& arguments) -> QVariant {
     QVariant array = arguments.isEmpty() ? QVariant() : QVariant::fromValue(SafeArray(arguments, 0));
     QVariant result;
-    qx::com::call(project, "Run", {module, procedure, qx::com::byRef(array), qx::com::byRef(result)});
+    if (own)
+      own->Run(module, procedure, array, result);
+    else
+      qx::com::call(project, "Run", {module, procedure, qx::com::byRef(array), qx::com::byRef(result)});
     if (qx::com::isArray(array)) arguments = array.value<SafeArray>().values;
     return result;
   };
@@ -249,12 +264,14 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
   };
 
   ProgramState& s = state();
-  QString message =
-      s.g_bRunningAnalytic
-          ? LocalString(kStringAnalyticFailed) + kCrLf + project + u'.' + module + u'.' + procedure
-          : LocalString(kStringFailed) + kCrLf + LocalString(kStringFailedProject) + project + kCrLf +
-                LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) + procedure +
-                kCrLf + LocalString(kStringFailedEnd);
+  // The failure message as it reads before the run (made only when the run fails).
+  const bool analytic = s.g_bRunningAnalytic;
+  auto failureMessage = [&] {
+    return analytic ? LocalString(kStringAnalyticFailed) + kCrLf + project + u'.' + module + u'.' + procedure
+                    : LocalString(kStringFailed) + kCrLf + LocalString(kStringFailedProject) + project + kCrLf +
+                          LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) +
+                          procedure + kCrLf + LocalString(kStringFailedEnd);
+  };
 
   if (!argument) {
     if (run(nullptr)) return true;
@@ -262,12 +279,13 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
     if (s.g_bRunningAnalytic)
       s.g_sHMErrText = LocalString(kStringAnalyticRunText);
     else
-      ShowMessage(message, kMessageCritical, title);
+      ShowMessage(failureMessage(), kMessageCritical, title);
     return false;
   }
 
   heatMapLog(QStringLiteral("Going to else where there is argument"));
   if (run(argument)) return true;
+  QString message = failureMessage();
   bool converted = false;
   try {
     const QString text = qx::vb::CStr(*argument);
