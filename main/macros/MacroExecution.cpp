@@ -20,10 +20,10 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Host.h"
 
-#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qx::main::macros {
 
@@ -124,7 +124,8 @@ void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentTe
     *argument = one.at(0);
     return;
   }
-  SafeArray caller = argument->value<SafeArray>();
+  // The caller's array itself: what the procedure leaves lands in it.
+  SafeArray& caller = *static_cast<SafeArray*>(argument->data());
   if (caller.dimensions() < 1) qx::com::raiseError(qx::com::TypeMismatch);
   const int lower = caller.lbound(1), upper = caller.ubound(1);
   // Only the first dimension is used: its elements are those with the other indexes at their
@@ -134,31 +135,32 @@ void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentTe
     return offset >= 0 && index <= upper && offset < caller.values.size() ? &caller.values[offset] : nullptr;
   };
   heatMapLog(QStringLiteral("Constructing arguments %1 BY %2").arg(lower).arg(upper));
-  for (int i = lower; i <= upper; ++i) argumentText += QStringLiteral(", ") + qx::vb::CStr(*element(i));
-
-  std::array<QVariant, kMaxArguments + 1> locals;
-  for (int k = 0; k <= kMaxArguments; ++k) {
-    const QVariant* e = element(lower + k);
-    if (!e) break;
-    locals[k] = *e;
+  for (int i = lower; i <= upper; ++i) {
+    argumentText += QStringLiteral(", ");
+    if (const QVariant* e = element(i)) argumentText += qx::vb::CStr(*e);
   }
   const int count = upper - lower;
   if (count < 0 || count > kMaxArguments)
     RaiseError(QXERR_TOOMANYARGUMENTS, QStringLiteral("QXUI.ExecuteMacroEx"),
                LocalString(kStringTooManyArguments) + kCrLf + LocalString(kStringTooManyArgumentsDetail));
 
+  // The arguments are copies; after a call without error each goes back to its element, and
+  // the procedure's value to the result slot (stopping at an element the array lacks).
   QVariantList passed;
   passed.reserve(count);
-  for (int k = 1; k <= count; ++k) passed << locals[k];
-  locals[0] = invoke(passed);
-  for (int k = 1; k <= count && k - 1 < passed.size(); ++k) locals[k] = passed.at(k - 1);
-
-  for (int k = 0; k <= kMaxArguments; ++k) {
+  for (int k = 1; k <= count; ++k) {
+    const QVariant* e = element(lower + k);
+    passed << (e ? *e : QVariant());
+  }
+  const QVariant result = invoke(passed);
+  QVariant* slot = element(lower);
+  if (!slot) return;
+  *slot = result;
+  for (int k = 1; k <= count && k - 1 < passed.size(); ++k) {
     QVariant* e = element(lower + k);
     if (!e) break;
-    *e = locals[k];
+    *e = passed.at(k - 1);
   }
-  argument->setValue(caller);
 }
 
 // The run of either kind of project: the lock count remembered and verified, the run logged;
@@ -212,13 +214,13 @@ bool bRunMacroProc(const ObjectRef& project, const QString& module, const QStrin
                                          kMessageYesNoExclamation, kVba) == kAnswerNo;
   };
   auto invoke = [&](QVariantList& arguments) -> QVariant {
-    QVariant array = arguments.isEmpty() ? QVariant() : QVariant::fromValue(SafeArray(arguments, 0));
+    QVariant array = arguments.isEmpty() ? QVariant() : QVariant::fromValue(SafeArray(std::move(arguments), 0));
     QVariant result;
     if (own)
       own->Run(module, procedure, array, result);
     else
       qx::com::call(project, "Run", {module, procedure, qx::com::byRef(array), qx::com::byRef(result)});
-    if (qx::com::isArray(array)) arguments = array.value<SafeArray>().values;
+    if (qx::com::isArray(array)) arguments = std::move(static_cast<SafeArray*>(array.data())->values);
     return result;
   };
   return runProcedure(kVba, projectName, module, procedure, argument, guard, invoke);
