@@ -105,6 +105,17 @@ ObjectRef hostProject(const QString& name) {
   }
 }
 
+// An argument as text for the log line (raises for one that has none): texts and whole
+// numbers directly, the rest through VB's CStr.
+QString argumentAsText(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::QString: return v.toString();
+    case QMetaType::Int: return QString::number(v.toInt());
+    case QMetaType::LongLong: return QString::number(v.toLongLong());
+    default: return qx::vb::CStr(v);
+  }
+}
+
 // Calls the procedure with the arguments (each by reference: what the procedure leaves in
 // them lands in the list); gives its value.
 using Invoke = std::function<QVariant(QVariantList& arguments)>;
@@ -137,7 +148,7 @@ void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentTe
   heatMapLog(QStringLiteral("Constructing arguments %1 BY %2").arg(lower).arg(upper));
   for (int i = lower; i <= upper; ++i) {
     argumentText += QStringLiteral(", ");
-    if (const QVariant* e = element(i)) argumentText += qx::vb::CStr(*e);
+    if (const QVariant* e = element(i)) argumentText += argumentAsText(*e);
   }
   const int count = upper - lower;
   if (count < 0 || count > kMaxArguments)
