@@ -71,7 +71,6 @@ void appendLine(const QString& folder, const QString& line) {
 }  // namespace
 
 void WriteLog(const QString& message) {
-  QString folder = GetAppPath();
   const LogSwitch logSwitch = readLogSwitch();
   TimingState& timing = state().timing;
   if (!timing.processClockStarted) {
@@ -79,7 +78,8 @@ void WriteLog(const QString& message) {
     timing.processClockStarted = true;
   }
   if (!logSwitch.on) return;
-  if (logSwitch.folderGiven) folder = logSwitch.folder;
+  // The program folder is looked up only for a line that is written.
+  const QString folder = logSwitch.folderGiven ? logSwitch.folder : GetAppPath();
   // From here a failure only loses the line.
   try {
     const QString line =

@@ -54,6 +54,7 @@ void MacroHost::LoadExternalProject(const QString&, const QString&, const QStrin
                                     const QString&) {
   raiseNoHost();
 }
+bool MacroHost::UnloadExternalProject(const QString&) { return false; }
 bool MacroHost::HasExternalProject(const QString&) { return false; }
 QList<TemporaryExternalProject> MacroHost::TemporaryExternalProjects() { return {}; }
 void MacroHost::ClearExternalProjects() {}

@@ -134,6 +134,9 @@ class MacroHost {
   // dictionary for the list "TemporaryAutoLoad" and the permanent one otherwise.
   virtual void LoadExternalProject(const QString& name, const QString& library, const QString& className,
                                    const QString& file, const QString& listKind);
+  // Removes the key (any case) from both dictionaries of outside projects; True when either
+  // held it.
+  virtual bool UnloadExternalProject(const QString& key);
   // True when the permanent or the temporary dictionary holds the key.
   virtual bool HasExternalProject(const QString& key);
   // The temporary outside projects in the order of their dictionary.

@@ -9,16 +9,21 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroTools.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vba/Host.h"
 
-#include <array>
+#include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace qx::main::macros {
 
@@ -48,6 +53,12 @@ constexpr qint32 kStringAnalyticHint = 813;
 constexpr qint32 kStringAnalyticRunText = 814;
 constexpr qint32 kStringStartupModule = 55952;
 constexpr qint32 kStringStartupProcedure = 55953;
+constexpr qint32 kStringDialogFailed = 37;
+constexpr qint32 kStringDialogFailedDetail = 38;
+constexpr qint32 kStringNoVisibleProject = 407;
+constexpr qint32 kStringMacrosCaption = 410;
+constexpr qint32 kStringNoQxui = 7746;
+constexpr qint32 kMessageInformation = 64;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVba = QStringLiteral("VBA");
@@ -63,22 +74,69 @@ QString errorLine() {
   return QStringLiteral("There was an error ") + (state().gHMManagerLoaded ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
+// True when the host project has the module and the module the procedure. The macro host's
+// own projects are asked directly; any other project object by name.
+bool hasProcedure(const ObjectRef& project, const QString& module, const QString& procedure) {
+  if (auto* p = qobject_cast<qx::vba::VBProject*>(project.get())) {
+    const qx::vba::ProjectItem* item = p->item(module);
+    if (!item) return false;
+    for (const auto& proc : item->procedures())
+      if (proc->Name().compare(procedure, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
+  try {
+    const ObjectRef item = qx::com::toObjectRef(qx::com::call(qx::com::get(project, "ProjectItems"), "Item", {module}));
+    if (item.isNothing()) return false;
+    const ObjectRef proc = qx::com::toObjectRef(qx::com::call(qx::com::get(item, "Procedures"), "Item", {procedure}));
+    return !proc.isNothing();
+  } catch (const ComError&) {
+    return false;
+  }
+}
+
+// The host's project of that name; Nothing when the lookup fails.
+ObjectRef hostProject(const QString& name) {
+  try {
+    const ObjectRef host = containerHost();
+    if (auto* h = qobject_cast<qx::vba::Host*>(host.get())) return ObjectRef(h->projects()->find(name));
+    return qx::com::toObjectRef(qx::com::call(qx::com::get(host, "VBProjects"), "Item", {name}));
+  } catch (const ComError&) {
+    return ObjectRef();
+  }
+}
+
+// An argument as text for the log line (raises for one that has none): texts and whole
+// numbers directly, the rest through VB's CStr.
+QString argumentAsText(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::QString: return v.toString();
+    case QMetaType::Int: return QString::number(v.toInt());
+    case QMetaType::LongLong: return QString::number(v.toLongLong());
+    default: return qx::vb::CStr(v);
+  }
+}
+
+// Calls the procedure with the arguments (each by reference: what the procedure leaves in
+// them lands in the list); gives its value.
+using Invoke = std::function<QVariant(QVariantList& arguments)>;
+
 // The call of the procedure with the argument Variant, by reference; the argument text for the
 // log ("" for none or a scalar). Raises what the call raises; a wrong count raises 8209 before
 // anything is called.
-void callProcedure(const ObjectRef& project, const QString& module, const QString& procedure, QVariant* argument,
-                   QString& argumentText) {
-  QVariant result;
+void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentText) {
   if (!argument) {
-    QVariant none;
-    qx::com::call(project, "Run", {module, procedure, qx::com::byRef(none), qx::com::byRef(result)});
+    QVariantList none;
+    invoke(none);
     return;
   }
   if (!qx::com::isArray(*argument)) {
-    qx::com::call(project, "Run", {module, procedure, qx::com::byRef(*argument), qx::com::byRef(result)});
+    QVariantList one{*argument};
+    invoke(one);
+    *argument = one.at(0);
     return;
   }
-  SafeArray caller = argument->value<SafeArray>();
+  // The caller's array itself: what the procedure leaves lands in it.
+  SafeArray& caller = *static_cast<SafeArray*>(argument->data());
   if (caller.dimensions() < 1) qx::com::raiseError(qx::com::TypeMismatch);
   const int lower = caller.lbound(1), upper = caller.ubound(1);
   // Only the first dimension is used: its elements are those with the other indexes at their
@@ -88,79 +146,115 @@ void callProcedure(const ObjectRef& project, const QString& module, const QStrin
     return offset >= 0 && index <= upper && offset < caller.values.size() ? &caller.values[offset] : nullptr;
   };
   heatMapLog(QStringLiteral("Constructing arguments %1 BY %2").arg(lower).arg(upper));
-  for (int i = lower; i <= upper; ++i) argumentText += QStringLiteral(", ") + qx::vb::CStr(*element(i));
-
-  std::array<QVariant, kMaxArguments + 1> locals;
-  for (int k = 0; k <= kMaxArguments; ++k) {
-    const QVariant* e = element(lower + k);
-    if (!e) break;
-    locals[k] = *e;
+  for (int i = lower; i <= upper; ++i) {
+    argumentText += QStringLiteral(", ");
+    if (const QVariant* e = element(i)) argumentText += argumentAsText(*e);
   }
   const int count = upper - lower;
   if (count < 0 || count > kMaxArguments)
     RaiseError(QXERR_TOOMANYARGUMENTS, QStringLiteral("QXUI.ExecuteMacroEx"),
                LocalString(kStringTooManyArguments) + kCrLf + LocalString(kStringTooManyArgumentsDetail));
 
+  // The arguments are copies; after a call without error each goes back to its element, and
+  // the procedure's value to the result slot (stopping at an element the array lacks).
   QVariantList passed;
-  for (int k = 1; k <= count; ++k) passed << locals[k];
-  QVariant array = QVariant::fromValue(SafeArray(passed, 0));
-  qx::com::call(project, "Run", {module, procedure, qx::com::byRef(array), qx::com::byRef(result)});
-  const SafeArray back = array.value<SafeArray>();
-  for (int k = 1; k <= count && k - 1 < back.values.size(); ++k) locals[k] = back.values.at(k - 1);
-  locals[0] = result;
-
-  for (int k = 0; k <= kMaxArguments; ++k) {
+  passed.reserve(count);
+  for (int k = 1; k <= count; ++k) {
+    const QVariant* e = element(lower + k);
+    passed << (e ? *e : QVariant());
+  }
+  const QVariant result = invoke(passed);
+  QVariant* slot = element(lower);
+  if (!slot) return;
+  *slot = result;
+  for (int k = 1; k <= count && k - 1 < passed.size(); ++k) {
     QVariant* e = element(lower + k);
     if (!e) break;
-    *e = locals[k];
+    *e = passed.at(k - 1);
   }
-  argument->setValue(caller);
 }
 
-}  // namespace
-
-bool bRunMacroProc(const ObjectRef& project, const QString& module, const QString& procedure, bool startup,
-                   QVariant* argument) {
-  const QString projectName = qx::com::get(project, "Name").toString();
-  const bool hidden = qx::vb::CLng(qx::com::get(project, "Flags")) & 1;
-  // The procedure check; a hidden project's contents are not listed, so its run is tried as it
-  // stands and its result is that of the call.
-  if (!hidden) {
-    bool present = false;
-    try {
-      const ObjectRef item = qx::com::toObjectRef(qx::com::call(qx::com::get(project, "ProjectItems"), "Item", {module}));
-      const ObjectRef proc = qx::com::toObjectRef(qx::com::call(qx::com::get(item, "Procedures"), "Item", {procedure}));
-      present = !item.isNothing() && !proc.isNothing();
-    } catch (const ComError&) {
-    }
-    if (!present) return false;
-  }
-
+// The run of either kind of project: the lock count remembered and verified, the run logged;
+// True when the call raised nothing. The too-many-arguments error passes on after the check.
+bool runProcedure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
+                  QVariant* argument, const std::function<bool()>& guard, const Invoke& invoke) {
   const qint32 lockCount = RecordEncyLockCount();
-  heatMapLog(QStringLiteral("In Procedure bRunMacroProc for Macro ==") + module + u'.' + procedure);
-  const QString runText = QStringLiteral("VBA - ") + projectName + u'.' + module + u'.' + procedure;
+  heatMapLog(QStringLiteral("In Procedure ") + (kind == QLatin1String("VB") ? QStringLiteral("bRunMacroProc2") : QStringLiteral("bRunMacroProc")) +
+             QStringLiteral(" for Macro ==") + module + u'.' + procedure);
+  const QString runText = kind + QStringLiteral(" - ") + projectName + u'.' + module + u'.' + procedure;
   bool result = false;
   std::optional<ComError> tooMany;
   try {
-    if (startup && module == LocalString(kStringStartupModule) && procedure == LocalString(kStringStartupProcedure)) {
-      HostContainer* c = hostContainer();
-      if (c && c->bBlockAutoMacros) return true;
-      const bool allowed = c && (hidden ? c->bRunPermanentAutoMacros : c->bRunTemporaryAutoMacros);
-      if (!allowed && ShowMessageForced(LocalString(kStringStartupQuestion) + kCrLf + projectName,
-                                        kMessageYesNoExclamation, kVba) == kAnswerNo)
-        return true;
+    if (guard && guard()) {
+      result = true;
+    } else {
+      QString argumentText;
+      callProcedure(invoke, argument, argumentText);
+      result = true;
+      WriteLog(kind + QStringLiteral(" - Executed : ") + projectName + u',' + module + u',' + procedure +
+               (argument ? argumentText : QStringLiteral(", No Argument")));
     }
-    QString argumentText;
-    callProcedure(project, module, procedure, argument, argumentText);
-    result = true;
-    WriteLog(QStringLiteral("VBA - Executed : ") + projectName + u',' + module + u',' + procedure +
-             (argument ? argumentText : QStringLiteral(", No Argument")));
   } catch (const ComError& e) {
     if (e.number() == MemberErrorNumber(QXERR_TOOMANYARGUMENTS)) tooMany = e;
   }
   VerifyEncyLockCount(runText, lockCount);
   if (tooMany) throw *tooMany;
   return result;
+}
+
+}  // namespace
+
+bool bRunMacroProc(const ObjectRef& project, const QString& module, const QString& procedure, bool startup,
+                   QVariant* argument) {
+  auto* own = qobject_cast<qx::vba::VBProject*>(project.get());
+  const QString projectName = own ? own->Name() : qx::com::get(project, "Name").toString();
+  const bool hidden = (own ? own->Flags() : qx::vb::CLng(qx::com::get(project, "Flags"))) & 1;
+  // The procedure check; a hidden project's contents are not listed, so its run is tried as it
+  // stands and its result is that of the call.
+  if (!hidden && !hasProcedure(project, module, procedure)) return false;
+
+  // The start-up guard: True (the run skipped) when the auto macros are blocked or the user
+  // does not want this one.
+  auto guard = [&]() -> bool {
+    if (!startup || module != LocalString(kStringStartupModule) || procedure != LocalString(kStringStartupProcedure))
+      return false;
+    HostContainer* c = hostContainer();
+    if (c && c->bBlockAutoMacros) return true;
+    const bool allowed = c && (hidden ? c->bRunPermanentAutoMacros : c->bRunTemporaryAutoMacros);
+    return !allowed && ShowMessageForced(LocalString(kStringStartupQuestion) + kCrLf + projectName,
+                                         kMessageYesNoExclamation, kVba) == kAnswerNo;
+  };
+  auto invoke = [&](QVariantList& arguments) -> QVariant {
+    QVariant array = arguments.isEmpty() ? QVariant() : QVariant::fromValue(SafeArray(std::move(arguments), 0));
+    QVariant result;
+    if (own)
+      own->Run(module, procedure, array, result);
+    else
+      qx::com::call(project, "Run", {module, procedure, qx::com::byRef(array), qx::com::byRef(result)});
+    if (qx::com::isArray(array)) arguments = std::move(static_cast<SafeArray*>(array.data())->values);
+    return result;
+  };
+  return runProcedure(kVba, projectName, module, procedure, argument, guard, invoke);
+}
+
+bool bRunMacroProc2(const QString& project, const QString& module, const QString& procedure, bool /*startup*/,
+                    QVariant* argument) {
+  ObjectRef object;
+  try {
+    object = ExternalProject(project);
+  } catch (const ComError&) {
+  }
+  if (object.isNothing()) return false;
+  // The project may hand out another object for the module's procedures.
+  ObjectRef receiver = object;
+  try {
+    QVariant name = module;
+    const ObjectRef other = qx::com::toObjectRef(qx::com::call(object, "GetInterface", {qx::com::byRef(name)}));
+    if (!other.isNothing()) receiver = other;
+  } catch (const ComError&) {
+  }
+  auto invoke = [&](QVariantList& arguments) -> QVariant { return qx::com::call(receiver, procedure, arguments); };
+  return runProcedure(QStringLiteral("VB"), project, module, procedure, argument, nullptr, invoke);
 }
 
 bool ExecuteMacro(const QString& toolName, QVariant* argument) {
@@ -170,34 +264,41 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
   GetCommandState(kQueryMacro, key, flags, nullptr);
   if (!(flags & kCommandStateMacroEnabled)) return false;
 
-  ObjectRef hostProject;
-  try {
-    hostProject = qx::com::toObjectRef(qx::com::call(qx::com::get(containerHost(), "VBProjects"), "Item", {project}));
-  } catch (const ComError&) {
-    return false;
+  const bool external = IsStandardAddInProject(project);
+  ObjectRef host;
+  if (!external) {
+    host = hostProject(project);
+    if (host.isNothing()) return false;
   }
-  if (hostProject.isNothing()) return false;
+  const QString title = external ? QStringLiteral("VB") : kVba;
+  auto run = [&](QVariant* a) {
+    return external ? bRunMacroProc2(project, module, procedure, false, a)
+                    : bRunMacroProc(host, module, procedure, false, a);
+  };
 
   ProgramState& s = state();
-  QString message =
-      s.g_bRunningAnalytic
-          ? LocalString(kStringAnalyticFailed) + kCrLf + project + u'.' + module + u'.' + procedure
-          : LocalString(kStringFailed) + kCrLf + LocalString(kStringFailedProject) + project + kCrLf +
-                LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) + procedure +
-                kCrLf + LocalString(kStringFailedEnd);
+  // The failure message as it reads before the run (made only when the run fails).
+  const bool analytic = s.g_bRunningAnalytic;
+  auto failureMessage = [&] {
+    return analytic ? LocalString(kStringAnalyticFailed) + kCrLf + project + u'.' + module + u'.' + procedure
+                    : LocalString(kStringFailed) + kCrLf + LocalString(kStringFailedProject) + project + kCrLf +
+                          LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) +
+                          procedure + kCrLf + LocalString(kStringFailedEnd);
+  };
 
   if (!argument) {
-    if (bRunMacroProc(hostProject, module, procedure, false, nullptr)) return true;
+    if (run(nullptr)) return true;
     heatMapLog(errorLine());
     if (s.g_bRunningAnalytic)
       s.g_sHMErrText = LocalString(kStringAnalyticRunText);
     else
-      ShowMessage(message, kMessageCritical, kVba);
+      ShowMessage(failureMessage(), kMessageCritical, title);
     return false;
   }
 
   heatMapLog(QStringLiteral("Going to else where there is argument"));
-  if (bRunMacroProc(hostProject, module, procedure, false, argument)) return true;
+  if (run(argument)) return true;
+  QString message = failureMessage();
   bool converted = false;
   try {
     const QString text = qx::vb::CStr(*argument);
@@ -214,8 +315,130 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
       message += kCrLf + LocalString(kStringFailedHint);
     }
   }
-  ShowMessage(message, kMessageCritical, kVba);
+  ShowMessage(message, kMessageCritical, title);
   return false;
+}
+
+qint32 ValidateMacro(const QString& toolName) {
+  try {
+    QString project, module, procedure, unused, key;
+    ParseMacroToolName(toolName, project, module, procedure, unused, key);
+    if (project.isEmpty() || module.isEmpty() || procedure.isEmpty()) return QXUI_VLDMAC_BADNAME;
+    const bool external = IsExternalProject(project);
+    ObjectRef host;
+    if (!external) {
+      host = hostProject(project);
+      if (host.isNothing()) return QXUI_VLDMAC_MISSINGPROJECT;
+    }
+    qint32 flags = 0;
+    GetCommandState(kQueryMacro, key, flags, nullptr);
+    if (!(flags & kCommandStateMacroEnabled)) return QXUI_VLDMAC_NOPERMISSION;
+    if (external) return QXUI_VLDMAC_VALID;
+    ObjectRef item;
+    try {
+      item = qx::com::toObjectRef(qx::com::call(qx::com::get(host, "ProjectItems"), "Item", {module}));
+    } catch (const ComError&) {
+    }
+    if (item.isNothing()) return QXUI_VLDMAC_MISSINGMODULE;
+    // Hidden projects pass without the procedure check.
+    if (qx::vb::CLng(qx::com::get(host, "Flags")) & 1) return QXUI_VLDMAC_VALID;
+    ObjectRef proc;
+    try {
+      proc = qx::com::toObjectRef(qx::com::call(qx::com::get(item, "Procedures"), "Item", {procedure}));
+    } catch (const ComError&) {
+    }
+    return proc.isNothing() ? QXUI_VLDMAC_MISSINGMACRO : QXUI_VLDMAC_VALID;
+  } catch (const std::exception&) {
+    return QXUI_VLDMAC_UNKNOWNERROR;
+  }
+}
+
+QString ValidationText(qint32 code) {
+  switch (code) {
+    case QXUI_VLDMAC_VALID: return QStringLiteral("Ok");
+    case QXUI_VLDMAC_MISSINGPROJECT: return QStringLiteral("No project of that name exists");
+    case QXUI_VLDMAC_MISSINGMODULE: return QStringLiteral("No module of that name exists");
+    case QXUI_VLDMAC_MISSINGMACRO: return QStringLiteral("No procedure of that name exists");
+    case QXUI_VLDMAC_BADCOMPILE: return QStringLiteral("Unable to compile the project");
+    case QXUI_VLDMAC_NOPERMISSION: return QStringLiteral("No permission to execute that macro exists");
+    case QXUI_VLDMAC_BADNAME: return QStringLiteral("The string passed in is incorrectly formatted");
+    default: return QStringLiteral("There was an unknown error");
+  }
+}
+
+bool ExecuteVBAMacroCommand2(const QString& name, const QVariant* argument, bool messages) {
+  const QString logPrefix = QStringLiteral("ExecuteVBAMacroCommand2: ");
+  qx::com::Ptr<qx::com::Object> ui;
+  try {
+    ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+  } catch (const std::exception&) {
+  }
+  if (!ui) {
+    WriteLog(logPrefix + QStringLiteral("Failed to create the qxui interface"));
+    if (messages) ShowMessage(LocalString(kStringNoQxui), 0, QString());
+    return false;
+  }
+  try {
+    QString text;
+    try {
+      if (argument) text = qx::vb::CStr(*argument);
+    } catch (const ComError&) {
+    }
+    WriteLog(text.isEmpty() ? logPrefix + name + QStringLiteral("()")
+                            : logPrefix + name + QStringLiteral("(\"") + text + QStringLiteral("\")"));
+    const qint32 code = qx::vb::CLng(qx::com::call(ui, "ValidateMacro", {name}));
+    ProgramState& s = state();
+    s.g_sHMErrText = ValidationText(code);
+    WriteLog(QStringLiteral("ValidateMacro returned %1: ").arg(code) + s.g_sHMErrText);
+    if (code != QXUI_VLDMAC_VALID) {
+      s.g_sHMErrText = LocalString(kStringAnalyticFailed) + kCrLf + name + kCrLf + s.g_sHMErrText;
+      if (messages) ShowMessage(s.g_sHMErrText, 0, QString());
+      return false;
+    }
+    const qint32 ran = qx::vb::CLng(qx::com::call(ui, "ExecuteMacro", {name, text}));
+    WriteLog(QStringLiteral("ExecuteMacro returned %1").arg(ran));
+    return ran == 0;
+  } catch (const ComError& e) {
+    const QString text = LocalString(kStringAnalyticFailed) + e.description();
+    WriteLog(text);
+    if (messages) ShowMessage(text, 0, QString());
+    return false;
+  }
+}
+
+bool AnyVisibleMacroProject() {
+  try {
+    for (const QVariant& item : qx::com::enumerate(qx::com::get(containerHost(), "VBProjects")))
+      if (!(qx::vb::CLng(qx::com::get(item, "Flags")) & 1)) return true;
+  } catch (const ComError&) {
+  }
+  return false;
+}
+
+void ShowMacrosDialog() {
+  if (!AnyVisibleMacroProject()) {
+    ShowMessage(LocalString(kStringNoVisibleProject), kMessageInformation, QString());
+    return;
+  }
+  try {
+    const ObjectRef host = containerHost();
+    const QVariant dialog = qx::com::call(host, "MacrosDialog");
+    // The standard modules and those of kind 3 of every project the user may see.
+    const QVariant kinds = QVariant::fromValue(SafeArray(QVariantList{0, 3}, 0));
+    for (const QVariant& item : qx::com::enumerate(qx::com::get(host, "VBProjects")))
+      if (!(qx::vb::CLng(qx::com::get(item, "Flags")) & 1)) qx::com::call(dialog, "AddProject", {item, kinds});
+    qx::com::put(dialog, "Caption", LocalString(kStringMacrosCaption));
+    qx::com::call(dialog, "Show");
+  } catch (const ComError&) {
+    ShowMessage(LocalString(kStringDialogFailed) + kCrLf + LocalString(kStringDialogFailedDetail), kMessageInformation,
+                kVba);
+  }
+}
+
+void RunProjectStartupMacro(MacroProject& project) {
+  if (!project.ProjectIsActive()) return;
+  bRunMacroProc(project.TheProjectReference(), LocalString(kStringStartupModule), LocalString(kStringStartupProcedure),
+                true, nullptr);
 }
 
 }  // namespace qx::main::macros

@@ -1,6 +1,7 @@
 #include "main/macros/ProgramMacroHost.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroExecution.h"
 #include "main/macros/MacroMenus.h"
 #include "main/macros/MacroProject.h"
@@ -49,6 +50,8 @@ void ProgramMacroHost::EndHost() {
   qx::com::call(host, "End");
 }
 
+bool ProgramMacroHost::AnyVisibleMacroProject() { return macros::AnyVisibleMacroProject(); }
+
 void ProgramMacroHost::ShowMacroEditor() { qx::com::call(containerHost(), "ShowEditor"); }
 
 QList<std::shared_ptr<qx::main::MacroProject>> ProgramMacroHost::MacroProjects() {
@@ -91,6 +94,16 @@ void ProgramMacroHost::ReleaseMacroProjects() {
 void ProgramMacroHost::RunProjectsStartupMacro() {
   for (const std::shared_ptr<qx::main::MacroProject>& project : MacroProjects())
     macroRunner().RunProjectStartupMacro(*static_cast<MacroProject*>(project.get()));
+}
+
+void ProgramMacroHost::ExecuteVBAMacroCommand2(const QString& command, QVariant& argument, bool& flag) {
+  macros::ExecuteVBAMacroCommand2(command, &argument, flag);
+}
+
+qint32 ProgramMacroHost::ValidateMacro(const QString& toolName) { return macros::ValidateMacro(toolName); }
+
+qint32 ProgramMacroHost::IsMacroProjectLoaded(const QString& projectName) {
+  return macros::IsMacroProjectLoaded(projectName);
 }
 
 bool ProgramMacroHost::ExecuteMacro(const QString& toolName, QVariant* argument) {
@@ -136,11 +149,52 @@ qint32 ProgramMacroHost::AssignHelpIdToMacroTool(QString& MacroName, qint32& Hel
   return macros::AssignHelpIdToMacroTool(MacroName, HelpId, Caption);
 }
 
+QString ProgramMacroHost::NormaliseAddInProjectName(const QString& name) {
+  return macros::NormaliseAddInProjectName(name);
+}
+
+bool ProgramMacroHost::IsStandardAddInProject(const QString& name) { return macros::IsStandardAddInProject(name); }
+
+void ProgramMacroHost::LoadExternalProject(const QString& name, const QString& library, const QString& className,
+                                           const QString& file, const QString& listKind) {
+  macros::LoadExternalProject(name, library, className, file, listKind);
+}
+
+bool ProgramMacroHost::UnloadExternalProject(const QString& key) { return macros::UnloadExternalProject(key); }
+
+bool ProgramMacroHost::HasExternalProject(const QString& key) { return IsExternalProject(key); }
+
+QList<qx::main::TemporaryExternalProject> ProgramMacroHost::TemporaryExternalProjects() {
+  QList<qx::main::TemporaryExternalProject> projects;
+  const qx::com::Dictionary& files = TemporaryExternalProjectFiles();
+  const qx::com::Dictionary& classes = ExternalProjectClasses();
+  const qx::com::Dictionary& libraries = ExternalProjectLibraries();
+  for (const QVariant& key : macros::TemporaryExternalProjects().keys()) {
+    qx::main::TemporaryExternalProject p;
+    p.key = key.toString();
+    p.file = files.value(key).toString();
+    p.hasProgId = classes.Exists(key);
+    p.library = libraries.value(key).toString();
+    p.className = classes.value(key).toString();
+    projects << p;
+  }
+  return projects;
+}
+
+void ProgramMacroHost::ClearExternalProjects() {
+  for (qx::com::Dictionary* d : {&PermanentExternalProjects(), &macros::TemporaryExternalProjects(),
+                                 &TemporaryExternalProjectFiles(), &ExternalProjectClasses(),
+                                 &ExternalProjectLibraries()})
+    d->RemoveAll();
+}
+
 QString ProgramMacroRunner::AddMacroTool(const ObjectRef& procedure) { return macros::AddMacroTool(procedure); }
 
 void ProgramMacroRunner::DeleteMacroTool(const QString& toolName, bool procedureDeleted) {
   macros::DeleteMacroTool(toolName, procedureDeleted);
 }
+
+void ProgramMacroRunner::RunProjectStartupMacro(MacroProject& project) { macros::RunProjectStartupMacro(project); }
 
 void installProgramMacroHost() {
   setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new HostContainer); });

@@ -6,6 +6,7 @@
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/MacroHost.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Timing.h"
 #include "main/objectmodel/Application.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr qint32 kMacroCheckFailed = -1;  // QXUI_VLDMAC_MISSINGPROJECT
 constexpr qint32 kMatrixBrowserMacro = 55912;
+constexpr qint32 kTooManyMacroArguments = 8209;  // QXERR_TOOMANYARGUMENTS
 
 QString macroToolName(const QString& fullName) { return QStringLiteral("MAC_") + fullName; }
 
@@ -63,6 +65,10 @@ qint32 QXUI::ExecuteMacroEx(const QString& sFullMacroName, QVariant& Arguments) 
   try {
     return macroHost().ExecuteMacro(macroToolName(sFullMacroName), Arguments.isValid() ? &Arguments : nullptr) ? 0
                                                                                                               : -1;
+  } catch (const qx::com::ComError& e) {
+    // A wrong argument count (8209) is the caller's fault: it gets the error as raised.
+    if (e.number() == MemberErrorNumber(kTooManyMacroArguments)) throw;
+    return -1;
   } catch (const std::exception&) {
     return -1;
   }

@@ -1,7 +1,9 @@
 // Running macros in a project of the real macro host, opened by the main window's start: the
 // argument shapes (missing, scalar, arrays with their lower bounds and result slot, 20 and 21
 // arguments), the log lines, and the failures (no permission, no such project, module or
-// procedure, a raising procedure, the start-up guard, heat-map runs).
+// procedure, a raising procedure, the start-up guard, heat-map runs); validation, the run of a
+// macro named on the command line, the start-up macros, the macros dialog, a macro that runs
+// another, and outside (COM) projects over a test class.
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -10,19 +12,31 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolStates.h"
+#include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroExecution.h"
 #include "main/macros/tests/MacroFakes.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
+#include "main/macros/MacroTools.h"
 #include "main/macros/ProgramMacroHost.h"
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/startup/ProgramCommandHandlers.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vba/Host.h"
+#include "platform/vba/MacrosDialog.h"
 #include "platform/vba/ProjectFile.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +59,10 @@ const QString kCode = QStringLiteral(
     "Public Function Sum20(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, "
     "a20)\n  Sum20 = a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 + a11 + a12 + a13 + a14 + a15 + a16 + a17 + "
     "a18 + a19 + a20\n  a20 = 0\nEnd Function\n"
-    "Public Sub Boom()\n  Err.Raise 5\nEnd Sub\n");
+    "Public Sub Boom()\n  Err.Raise 5\nEnd Sub\n"
+    // A macro that runs another through QXUI, handing its argument on by reference.
+    "Public Function Outer(x)\n  Dim a\n  a = Array(Empty, x)\n"
+    "  Outer = CreateObject(\"QXModeler.QXUI\").ExecuteMacroEx(\"Tools.Main.Bump\", a)\n  x = a(1)\nEnd Function\n");
 
 class MacroExecutionTest : public MainWindowTest {
  protected:
@@ -56,6 +73,10 @@ class MacroExecutionTest : public MainWindowTest {
     macros::test::answerCommandStates(*services, &refused);
     installProgramMacroHost();  // with the program's runner: the procedures get their tools
     state().gHostContainer = {};
+    // The program serves QXUI; here the test process does.
+    qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
+    // The project's start-up macro stays out of the runs the tests count.
+    hostContainer()->bBlockAutoMacros = true;
     path = installFolder() + QStringLiteral("/Tools.mac");
     qx::vba::ProjectData data;
     data.name = QStringLiteral("Tools");
@@ -66,6 +87,7 @@ class MacroExecutionTest : public MainWindowTest {
     WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
              path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
     WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));  // macros enabled
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
     loadWindow();
     form->LoadVBA();
     ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString() << log().toStdString();
@@ -75,6 +97,7 @@ class MacroExecutionTest : public MainWindowTest {
     if (form) form->close();
     state().g_bRunningAnalytic = false;
     setMacroRunner(nullptr);
+    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
     MainWindowTest::TearDown();
   }
   qx::com::ObjectRef project() const {
@@ -82,12 +105,22 @@ class MacroExecutionTest : public MainWindowTest {
   }
   // The log lines of macro runs written since the test began: the project's own name, then
   // module and procedure as the tool name gives them.
-  static QStringList runLines() {
+  static QStringList runLines(const QString& mark = QStringLiteral("VBA - Executed : ")) {
     QStringList lines;
     for (const QString& line : log().split(u'\n'))
-      if (line.contains("VBA - Executed : "))
-        lines << line.mid(line.indexOf("VBA - Executed : ")).remove(u'\r');
+      if (line.contains(mark)) lines << line.mid(line.indexOf(mark)).remove(u'\r');
     return lines;
+  }
+  // Lines of the main log since the test began that contain the mark, from the mark on.
+  static QStringList logLines(const QString& mark) { return runLines(mark); }
+  // A hidden project of the host (no MacroProject of its own) with the module Main.
+  qx::vba::VBProject* addHiddenProject(const QString& code) {
+    auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+    qx::vba::VBProject* p = host->projects()->add(qx::vba::HiddenProject, QStringLiteral("Secret"));
+    p->addItem(QStringLiteral("Main"), 0, code, false);
+    p->addItem(LocalString(55952), 0, QStringLiteral("Public Sub ") + LocalString(55953) + QStringLiteral("()\nEnd Sub\n"),
+               false);
+    return p;
   }
   static QVariant array(const QVariantList& values, int lower) { return QVariant::fromValue(SafeArray(values, lower)); }
   static QVariantList values(const QVariant& v) { return v.value<SafeArray>().values; }
@@ -179,6 +212,18 @@ TEST_F(MacroExecutionTest, AWrongArgumentCountRaises8209AndRunsNothing) {
     }
     EXPECT_EQ(values(argument), values(a));
   }
+  // QXUI.ExecuteMacroEx passes this error on to its client, and reports other failures as -1.
+  const auto ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+  QVariant tooMany = array(many, 0);
+  try {
+    qx::com::call(ui, "ExecuteMacroEx", {"Tools.Main.Sum20", qx::com::byRef(tooMany)});
+    ADD_FAILURE() << "no error from QXUI";
+  } catch (const qx::com::ComError& e) {
+    EXPECT_EQ(e.number(), MemberErrorNumber(QXERR_TOOMANYARGUMENTS));
+    EXPECT_EQ(e.description(), LocalString(413) + "\r\n" + LocalString(414));
+  }
+  QVariant one = array({QVariant()}, 0);
+  EXPECT_EQ(qx::com::call(ui, "ExecuteMacroEx", {"Nope.Main.Answer", qx::com::byRef(one)}).toInt(), -1);
   EXPECT_TRUE(runLines().isEmpty());
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
 }
@@ -268,5 +313,463 @@ TEST_F(MacroExecutionTest, TheStartUpGuard) {
   EXPECT_TRUE(bRunMacroProc(project(), module, procedure, false, nullptr));
 }
 
+
+TEST_F(MacroExecutionTest, ValidateMacroCodes) {
+  addHiddenProject(QStringLiteral("Public Sub Known()\nEnd Sub\n"));
+  refused << "TOOLS.MAIN.DENIED";
+  struct Case {
+    const char* tool;
+    qint32 code;
+  };
+  const Case cases[] = {
+      {"MAC_TOOLS.MAIN.ANSWER", QXUI_VLDMAC_VALID},
+      {"MAC_Tools.Main.Answer", QXUI_VLDMAC_VALID},
+      {"MAC_TOOLS.MAIN", QXUI_VLDMAC_BADNAME},
+      {"MAC_TOOLS", QXUI_VLDMAC_BADNAME},
+      {"MAC_NOPE.MAIN.ANSWER", QXUI_VLDMAC_MISSINGPROJECT},
+      {"MAC_TOOLS.MAIN.DENIED", QXUI_VLDMAC_NOPERMISSION},
+      {"MAC_TOOLS.NOPE.ANSWER", QXUI_VLDMAC_MISSINGMODULE},
+      {"MAC_TOOLS.MAIN.NOPE", QXUI_VLDMAC_MISSINGMACRO},
+      {"MAC_SECRET.MAIN.NOPE", QXUI_VLDMAC_VALID},  // hidden: no procedure check
+      {"MAC_SECRET.NOPE.KNOWN", QXUI_VLDMAC_MISSINGMODULE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(macroHost().ValidateMacro(c.tool), c.code) << c.tool;
+  // Through QXUI, which adds the prefix.
+  auto ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+  EXPECT_EQ(qx::vb::CLng(qx::com::call(ui, "ValidateMacro", {"Tools.Main"})), QXUI_VLDMAC_BADNAME);
+  EXPECT_EQ(ValidationText(QXUI_VLDMAC_BADCOMPILE), "Unable to compile the project");
+  EXPECT_EQ(ValidationText(QXUI_VLDMAC_UNKNOWNERROR), "There was an unknown error");
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(MacroExecutionTest, AMissingProcedureOfAHiddenProjectFailsWhenTheCallRaises) {
+  qx::vba::VBProject* hidden = addHiddenProject(QStringLiteral("Public Function Known()\n  Known = 7\nEnd Function\n"));
+  const qx::com::ObjectRef ref(hidden);
+  EXPECT_FALSE(bRunMacroProc(ref, "Main", "Nope", false, nullptr));
+  EXPECT_FALSE(bRunMacroProc(ref, "Nope", "Known", false, nullptr));
+  EXPECT_TRUE(bRunMacroProc(ref, "Main", "Known", false, nullptr));
+  EXPECT_EQ(runLines(), QStringList({"VBA - Executed : Secret,Main,Known, No Argument"}));
+}
+
+TEST_F(MacroExecutionTest, ExecuteVBAMacroCommand2LogsAndSetsTheRunText) {
+  refused << "Tools.Main.Denied";  // the command key keeps the name's case
+  struct Case {
+    const char* what;
+    QString name;
+    QVariant argument;
+    bool messages;
+    bool ran;
+    QStringList lines;  // the main log's lines of the run
+    QString runText;
+    qsizetype boxes;
+  };
+  const QString failed = LocalString(552) + "\r\n";
+  const Case cases[] = {
+      {"no argument", "Tools.Main.Answer", QString(), false, true,
+       {"ExecuteVBAMacroCommand2: Tools.Main.Answer()", "ValidateMacro returned 0: Ok", "ExecuteMacro returned 0"},
+       "Ok", 0},
+      {"a text argument", "Tools.Main.Bump", QString("41"), false, true,
+       {"ExecuteVBAMacroCommand2: Tools.Main.Bump(\"41\")", "ValidateMacro returned 0: Ok", "ExecuteMacro returned 0"},
+       "Ok", 0},
+      {"no such project, quiet", "Nope.Main.Answer", QString(), false, false,
+       {"ExecuteVBAMacroCommand2: Nope.Main.Answer()", "ValidateMacro returned -1: No project of that name exists"},
+       failed + "Nope.Main.Answer\r\nNo project of that name exists", 0},
+      {"no such procedure, shown", "Tools.Main.Nope", QString(), true, false,
+       {"ExecuteVBAMacroCommand2: Tools.Main.Nope()", "ValidateMacro returned -3: No procedure of that name exists"},
+       failed + "Tools.Main.Nope\r\nNo procedure of that name exists", 1},
+      {"no permission", "Tools.Main.Denied", QString(), false, false,
+       {"ExecuteVBAMacroCommand2: Tools.Main.Denied()",
+        "ValidateMacro returned -5: No permission to execute that macro exists"},
+       failed + "Tools.Main.Denied\r\nNo permission to execute that macro exists", 0},
+      {"a bad name", "Tools.Main", QString(), false, false,
+       {"ExecuteVBAMacroCommand2: Tools.Main()", "ValidateMacro returned -6: The string passed in is incorrectly formatted"},
+       failed + "Tools.Main\r\nThe string passed in is incorrectly formatted", 0},
+      // The run itself fails: the runner shows its own failure message.
+      {"a raising macro", "Tools.Main.Boom", QString(), false, false,
+       {"ExecuteVBAMacroCommand2: Tools.Main.Boom()", "ValidateMacro returned 0: Ok", "ExecuteMacro returned -1"}, "Ok",
+       1},
+  };
+  // The main log's lines of these runs, in order.
+  auto commandLines = [] {
+    QStringList lines;
+    for (QString line : log().split(u'\n')) {
+      line.remove(u'\r');
+      for (const char* mark : {"ExecuteVBAMacroCommand2: ", "ValidateMacro returned ", "ExecuteMacro returned "})
+        if (line.contains(mark)) lines << line.mid(line.indexOf(mark));
+    }
+    return lines;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxService::reset();
+    const qsizetype before = commandLines().size();
+    EXPECT_EQ(ExecuteVBAMacroCommand2(c.name, &c.argument, c.messages), c.ran);
+    EXPECT_EQ(commandLines().mid(before), c.lines);
+    EXPECT_EQ(state().g_sHMErrText, c.runText);
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), c.boxes);
+    if (c.messages) {
+      EXPECT_EQ(records.at(0).request.text, c.runText);
+      EXPECT_EQ(records.at(0).request.style, 0);
+    }
+  }
+  // The host's member, as start-up calls it: messages off, the text handed on.
+  QVariant argument = QString("1");
+  bool messages = false;
+  const qsizetype before = commandLines().size();
+  macroHost().ExecuteVBAMacroCommand2("Tools.Main.Bump", argument, messages);
+  EXPECT_EQ(commandLines().mid(before).value(0), "ExecuteVBAMacroCommand2: Tools.Main.Bump(\"1\")");
+  EXPECT_EQ(commandLines().mid(before).value(2), "ExecuteMacro returned 0");
+}
+
+TEST_F(MacroExecutionTest, StartUpMacrosUnderTheThreeSwitches) {
+  HostContainer* c = hostContainer();
+  ASSERT_TRUE(c);
+  qx::vba::VBProject* hidden = addHiddenProject(QStringLiteral("Public Sub Known()\nEnd Sub\n"));
+  auto* tools = qobject_cast<macros::MacroProject*>(qx::com::toObjectRef(qx::com::call(c->MacroProjects(), "Item", {1})).get());
+  ASSERT_TRUE(tools);
+  struct Case {
+    const char* what;
+    bool hidden, block, permanent, temporary;
+    std::optional<int> answer;  // the question asked, answered so
+    bool runs;
+  };
+  const Case cases[] = {
+      {"blocked, visible", false, true, true, true, std::nullopt, false},
+      {"blocked, hidden", true, true, true, true, std::nullopt, false},
+      {"temporary allowed, visible", false, false, false, true, std::nullopt, true},
+      {"temporary allowed, hidden: asked, Yes", true, false, false, true, 6, true},
+      {"permanent allowed, hidden", true, false, true, false, std::nullopt, true},
+      {"permanent allowed, visible: asked, No", false, false, true, false, 7, false},
+      {"none allowed, visible: asked, Yes", false, false, false, false, 6, true},
+      {"none allowed, hidden: asked, No", true, false, false, false, 7, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MessageBoxService::reset();
+    if (k.answer) MessageBoxService::queueAnswer(*k.answer);
+    c->bBlockAutoMacros = k.block;
+    c->bRunPermanentAutoMacros = k.permanent;
+    c->bRunTemporaryAutoMacros = k.temporary;
+    const qsizetype before = runLines().size();
+    if (k.hidden)
+      EXPECT_TRUE(bRunMacroProc(qx::com::ObjectRef(hidden), LocalString(55952), LocalString(55953), true, nullptr));
+    else
+      macroRunner().RunProjectStartupMacro(*tools);
+    EXPECT_EQ(runLines().size() - before, k.runs ? 1 : 0);
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), k.answer ? 1 : 0);
+    if (k.answer) {
+      EXPECT_EQ(records.at(0).request.text, LocalString(44) + "\r\n" + (k.hidden ? "Secret" : "Tools"));
+      EXPECT_EQ(records.at(0).request.style, 52);
+      EXPECT_TRUE(records.at(0).request.title.endsWith("VBA"));
+    }
+  }
+  // All of the host's projects: each active one's start-up macro; an inactive one runs none.
+  c->bBlockAutoMacros = false;
+  c->bRunTemporaryAutoMacros = true;
+  qsizetype before = runLines().size();
+  macroHost().RunProjectsStartupMacro();
+  EXPECT_EQ(runLines().mid(before), QStringList({"VBA - Executed : Tools," + LocalString(55952) + "," +
+                                                 LocalString(55953) + ", No Argument"}));
+  tools->SetInActive(false);
+  before = runLines().size();
+  MessageBoxService::reset();
+  macroRunner().RunProjectStartupMacro(*tools);
+  EXPECT_EQ(runLines().size(), before);
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
+  addHiddenProject(QStringLiteral("Public Sub Known()\nEnd Sub\n"));
+  EXPECT_TRUE(macroHost().AnyVisibleMacroProject());
+  QStringList listed;
+  QString caption;
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    caption = d->windowTitle();
+    auto* list = d->findChild<QListWidget*>();
+    for (int i = 0; list && i < list->count(); ++i) listed << list->item(i)->text();
+    d->reject();
+  });
+  ProgramCommandHandlers().RunRoutine(QStringLiteral("ShowMacrosDialog"), {});
+  EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+  EXPECT_TRUE(listed.contains("Tools.Main.Change")) << listed.join(",").toStdString();
+  EXPECT_TRUE(listed.contains("Tools.Main.Boom"));
+  EXPECT_FALSE(listed.join(",").contains("Secret"));
+  EXPECT_EQ(caption, LocalString(410));
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+
+  // Without a visible project: string 407 and no dialog.
+  qx::com::call(project(), "Close", {false});
+  EXPECT_FALSE(macroHost().AnyVisibleMacroProject());
+  ShowMacrosDialog();
+  const auto records = MessageBoxService::recorded();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records.at(0).request.text, LocalString(407));
+  EXPECT_EQ(records.at(0).request.style, 64);
+}
+
+TEST_F(MacroExecutionTest, AMacroThatRunsAnotherMacro) {
+  const qsizetype before = runLines().size();
+  QVariant arguments = array({QVariant(), 10}, 0);
+  EXPECT_TRUE(ExecuteMacro("MAC_TOOLS.MAIN.OUTER", &arguments));
+  EXPECT_EQ(values(arguments), QVariantList({0, 11}));
+  // The inner run ends first; QXUI keeps the case of the name it was given.
+  EXPECT_EQ(runLines().mid(before), QStringList({"VBA - Executed : Tools,Main,Bump, , 10",
+                                                 "VBA - Executed : Tools,MAIN,OUTER, , 10"}));
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(MacroExecutionTest, AMenuItemOfAMacroRunsItWithItsText) {
+  QString macro = "Tools.Main.Bump", caption = "&Bump It", menu = "&Tools", before, tag = "41";
+  bool separator = false, popup = false;
+  ASSERT_EQ(macroHost().InsertMacroItemInMenu(macro, caption, menu, before, tag, separator, popup), 0)
+      << messages().join("|").toStdString();
+  Ptr<QXToolbarTool> item;
+  for (const QVariant& t : qx::com::enumerate(qx::com::toVariant(form->ATB()->Tools()))) {
+    auto tool = qx::com::toObjectRef(t).ptr<QXToolbarTool>();
+    if (tool && tool->name().startsWith("MAC_TOOLS.MAIN.BUMP:")) item = tool;
+  }
+  ASSERT_TRUE(item);
+  startedWithEncyclopedia();
+  form->ATB_Click(item.get());
+  EXPECT_EQ(runLines(), QStringList({"VBA - Executed : Tools,MAIN,BUMP"}));
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+// ---- outside (COM) projects
+
+// The module object an outside project hands out for its module "Inner".
+class TestModule : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE QVariant Twice(QVariant& a) {
+    a = qx::vb::CLng(a) * 2;
+    return QStringLiteral("inner");
+  }
+};
+
+// The outside project's class: its own procedures, and GetInterface for "Inner".
+class TestProjectClass : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qx::com::ObjectRef GetInterface(QVariant& module) {
+    return module.toString().compare("Inner", Qt::CaseInsensitive) == 0 ? qx::com::ObjectRef(inner)
+                                                                         : qx::com::ObjectRef();
+  }
+  Q_INVOKABLE QVariant Twice(QVariant& a) {
+    a = qx::vb::CLng(a) * 3;
+    return QStringLiteral("outer");
+  }
+  Q_INVOKABLE QVariant Pair(QVariant& a, QVariant& b) {
+    std::swap(a, b);
+    return 2;
+  }
+  Q_INVOKABLE void Boom() { qx::com::raiseError(5); }
+  Ptr<TestModule> inner = makePtr<TestModule>();
+};
+
+class ExternalProjectTest : public MacroExecutionTest {
+ protected:
+  void SetUp() override {
+    MacroExecutionTest::SetUp();
+    qx::com::registerClass<TestProjectClass>(QStringLiteral("TestLib.Cls"));
+    qx::com::registerClass<TestProjectClass>(QStringLiteral("TestPrj.clsMain"));
+  }
+  void TearDown() override {
+    macroHost().ClearExternalProjects();
+    qx::com::unregisterClass(QStringLiteral("TestLib.Cls"));
+    qx::com::unregisterClass(QStringLiteral("TestPrj.clsMain"));
+    state().gNoExtProjects = false;
+    state().gMacroGen = false;
+    MacroExecutionTest::TearDown();
+  }
+  static QStringList loadLines() {
+    QStringList lines;
+    for (QString line : log().split(u'\n')) {
+      line.remove(u'\r');
+      for (const char* mark : {"LoadExternalProject ", "- successful", "- unsuccessful"})
+        if (line.contains(mark)) lines << line.mid(line.indexOf(mark));
+    }
+    return lines;
+  }
+  static QStringList keys(qx::com::Dictionary& d) {
+    QStringList out;
+    for (const QVariant& k : d.keys()) out << k.toString();
+    return out;
+  }
+};
+
+TEST_F(ExternalProjectTest, LoadingByBothProgIdFormsIntoBothLists) {
+  MacroHost& host = macroHost();
+  host.LoadExternalProject("TestPrj", "", "", "/p/TestPrj.dll", "PermanentAutoLoad");
+  host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
+  EXPECT_EQ(keys(PermanentExternalProjects()), QStringList({"testprj"}));
+  EXPECT_EQ(keys(TemporaryExternalProjects()), QStringList({"testlib"}));
+  EXPECT_EQ(TemporaryExternalProjectFiles().value("testlib").toString(), "/p/Lib.dll");
+  EXPECT_EQ(ExternalProjectLibraries().value("testlib").toString(), "TestLib");
+  EXPECT_EQ(ExternalProjectClasses().value("testlib").toString(), "Cls");
+  const QList<TemporaryExternalProject> temporary = host.TemporaryExternalProjects();
+  ASSERT_EQ(temporary.size(), 1);
+  EXPECT_EQ(temporary[0].key, "testlib");
+  EXPECT_TRUE(temporary[0].hasProgId);
+  EXPECT_EQ(temporary[0].library + "." + temporary[0].className, "TestLib.Cls");
+  EXPECT_TRUE(host.HasExternalProject("testprj"));
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+
+  // The same project from the other list goes into the other dictionary.
+  host.LoadExternalProject("TestPrj", "", "", "/p/TestPrj.dll", "TemporaryAutoLoad");
+  EXPECT_EQ(keys(TemporaryExternalProjects()), QStringList({"testlib", "testprj"}));
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+  EXPECT_EQ(loadLines(), QStringList({"LoadExternalProject TestPrj,,,/p/TestPrj.dll,PermanentAutoLoad", "- successful",
+                                      "LoadExternalProject x,TestLib,Cls,/p/Lib.dll,TemporaryAutoLoad", "- successful",
+                                      "LoadExternalProject TestPrj,,,/p/TestPrj.dll,TemporaryAutoLoad", "- successful"}));
+
+  // A second load from one list, and a class nobody registered: the message, the lists as they were.
+  struct Case {
+    const char* what;
+    QString name, library, className, list, progId;
+    qint32 number;
+  };
+  const Case cases[] = {
+      {"twice from one list", "TestPrj", "", "", "PermanentAutoLoad", "TestPrj.clsMain", 457},
+      {"no such class", "Nope", "", "", "PermanentAutoLoad", "Nope.clsMain", 429},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxService::reset();
+    host.LoadExternalProject(c.name, c.library, c.className, "/p/f.dll", c.list);
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), 1);
+    const QString text = records.at(0).request.text;
+    EXPECT_TRUE(text.startsWith(LocalString(136) + "\r\n" + c.progId + "\r\nNumber: " + QString::number(c.number) +
+                                "\r\nDescription: "))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\nSource: ")) << text.toStdString();
+    EXPECT_EQ(records.at(0).request.style, 16);
+    EXPECT_TRUE(records.at(0).request.title.endsWith(ProductTitle()));
+  }
+  EXPECT_EQ(keys(PermanentExternalProjects()), QStringList({"testprj"}));
+  EXPECT_FALSE(loadLines().contains("- unsuccessful"));
+}
+
+TEST_F(ExternalProjectTest, NoExtPrjsLoadsNothingAndSaysNothing) {
+  state().gNoExtProjects = true;
+  macroHost().LoadExternalProject("TestPrj", "", "", "/p/TestPrj.dll", "PermanentAutoLoad");
+  EXPECT_EQ(PermanentExternalProjects().Count(), 0);
+  EXPECT_TRUE(loadLines().isEmpty());
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(ExternalProjectTest, UnloadingFromBothLists) {
+  MacroHost& host = macroHost();
+  host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "PermanentAutoLoad");
+  host.LoadExternalProject("TestPrj", "", "", "/p/b.dll", "TemporaryAutoLoad");
+  host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
+  EXPECT_TRUE(host.UnloadExternalProject("TESTPRJ"));
+  EXPECT_FALSE(host.HasExternalProject("testprj"));
+  EXPECT_FALSE(TemporaryExternalProjectFiles().Exists("testprj"));
+  EXPECT_TRUE(host.UnloadExternalProject("TestLib"));
+  EXPECT_EQ(ExternalProjectLibraries().Count() + ExternalProjectClasses().Count() + TemporaryExternalProjects().Count() +
+                TemporaryExternalProjectFiles().Count() + PermanentExternalProjects().Count(),
+            0);
+  EXPECT_FALSE(host.UnloadExternalProject("testprj"));
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+}
+
+TEST_F(ExternalProjectTest, StandardAddInsAndTheirNames) {
+  MacroHost& host = macroHost();
+  host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "TemporaryAutoLoad");
+  host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "PermanentAutoLoad");
+  const QStringList list = StandardAddInProjects();
+  ASSERT_EQ(list.size(), 11);
+  for (const QString& name : list) EXPECT_EQ(name, name.toLower());
+  struct Case {
+    QString name;
+    bool hostRuns, macrogen, expected;
+  };
+  QList<Case> cases;
+  for (qsizetype i = 0; i < 9; ++i) cases << Case{list[i].toUpper(), true, false, true};
+  for (const QString& name : {list[9], list[10]}) {
+    cases << Case{name, true, false, false} << Case{name, false, false, true} << Case{name, true, true, true};
+  }
+  cases << Case{"TestPrj", true, false, true}   // temporary outside project
+        << Case{"TestLib", true, false, false}  // permanent, not a standard add-in
+        << Case{"Tools", true, false, false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString() + (c.hostRuns ? " host" : " no host") + (c.macrogen ? " macrogen" : ""));
+    form->setbVBAPresent(c.hostRuns);
+    state().gMacroGen = c.macrogen;
+    EXPECT_EQ(host.IsStandardAddInProject(c.name), c.expected);
+  }
+  form->setbVBAPresent(true);
+
+  struct Name {
+    QString in, out;
+  };
+  const Name names[] = {{"doc publisher", "docpublisher"}, {"Doc Publisher", "DocPublisher"},
+                        {"DOC PUBLISHER", "DocPublisher"}, {"meta-data-export", "metadataexport"},
+                        {"Meta-Data-Export", "METADATAEXPORT"}, {"docpublisher", "docpublisher"},
+                        {"doc-publisher", "doc-publisher"}, {"Tools", "Tools"}};
+  for (const Name& n : names) EXPECT_EQ(host.NormaliseAddInProjectName(n.in), n.out) << n.in.toStdString();
+  for (const Name& n : names)
+    if (n.out != n.in) EXPECT_TRUE(list.contains(n.out.toLower())) << n.out.toStdString();
+}
+
+TEST_F(ExternalProjectTest, RunningOutsideProcedures) {
+  MacroHost& host = macroHost();
+  host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "TemporaryAutoLoad");
+  host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
+  struct Case {
+    const char* what;
+    QString tool;
+    std::optional<QVariant> argument;
+    bool ran;
+    QVariant after;
+    QString logLine;  // empty: none
+  };
+  const Case cases[] = {
+      {"the module's object from GetInterface", "MAC_TESTLIB.INNER.TWICE", array({QVariant(), 4}, 0), true,
+       array({"inner", 8}, 0), "VB - Executed : TESTLIB,INNER,TWICE, , 4"},
+      {"the project object itself", "MAC_TESTPRJ.ANY.TWICE", array({QVariant(), 4}, 1), true, array({"outer", 12}, 1),
+       "VB - Executed : TESTPRJ,ANY,TWICE, , 4"},
+      {"a scalar", "MAC_TESTPRJ.ANY.TWICE", QVariant(5), true, QVariant(15), "VB - Executed : TESTPRJ,ANY,TWICE"},
+      {"two arguments", "MAC_TESTPRJ.ANY.PAIR", array({QVariant(), "a", "b"}, 0), true, array({2, "b", "a"}, 0),
+       "VB - Executed : TESTPRJ,ANY,PAIR, , a, b"},
+      {"a raising procedure", "MAC_TESTPRJ.ANY.BOOM", std::nullopt, false, {}, ""},
+      {"a standard add-in not loaded", "MAC_REPORTWRITER.MAIN.RUN", std::nullopt, false, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxService::reset();
+    const QStringList before = runLines("VB - Executed : ");
+    QVariant argument = c.argument.value_or(QVariant());
+    EXPECT_EQ(ExecuteMacro(c.tool, c.argument ? &argument : nullptr), c.ran);
+    if (c.argument) {
+      if (qx::com::isArray(c.after)) {
+        EXPECT_EQ(values(argument), values(c.after));
+      } else {
+        EXPECT_EQ(argument, c.after);
+      }
+    }
+    const QStringList after = runLines("VB - Executed : ");
+    EXPECT_EQ(after.mid(before.size()), c.logLine.isEmpty() ? QStringList() : QStringList{c.logLine});
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), c.ran ? 0 : 1);
+    if (!c.ran) {
+      QString project, module, procedure, tag, key;
+      ParseMacroToolName(c.tool, project, module, procedure, tag, key);
+      EXPECT_EQ(records.at(0).request.text, failureMessage(project, module, procedure));
+      EXPECT_TRUE(records.at(0).request.title.endsWith("VB"));
+      EXPECT_FALSE(records.at(0).request.title.endsWith("VBA"));
+    }
+  }
+  EXPECT_EQ(macros::ValidateMacro("MAC_TESTLIB.NOPE.NOPE"), QXUI_VLDMAC_VALID);
+  refused << "TESTLIB.NOPE.NOPE";
+  EXPECT_EQ(macros::ValidateMacro("MAC_TESTLIB.NOPE.NOPE"), QXUI_VLDMAC_NOPERMISSION);
+}
+
 }  // namespace
 }  // namespace qx::main::test
+
+#include "test_macro_execution.moc"
