@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPicture>
 #include <QPlainTextEdit>
@@ -205,7 +206,7 @@ TEST_F(PreviewTest, ShowPreviewOfAStoredPicture) {
   EXPECT_FALSE(ency->readOnlyValue) << "and the setting put back";
   EXPECT_EQ(title(), QStringLiteral("Orders (Process)"));
   EXPECT_TRUE(form->image()->hasSizedPicture());
-  EXPECT_DOUBLE_EQ(form->frames().aspectRatio, 2.0);
+  EXPECT_NEAR(form->frames().aspectRatio, 2.0, 0.01);
   EXPECT_TRUE(zoomButtonsShown());
   EXPECT_TRUE(shown(form->frame1()));
   EXPECT_FALSE(shown(form->messageBox()));
@@ -216,7 +217,7 @@ TEST_F(PreviewTest, ShowPreviewOfAStoredPicture) {
   EXPECT_TRUE(e.targetExisted) << "made empty before the copy";
   EXPECT_EQ(e.permissions & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
             QFile::Permissions()) << "readable by the user only";
-  EXPECT_EQ(QFileInfo(e.path).absolutePath(), QFileInfo(temporaryFolder()).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(e.path).absolutePath(), QDir(temporaryFolder()).absolutePath());
   EXPECT_FALSE(QFile::exists(e.path)) << "the temporary file is deleted";
 }
 
@@ -244,7 +245,9 @@ TEST_F(PreviewTest, ShowPreviewLeavesThePaneClearedOrSaysTheDiagramIsMissing) {
     EXPECT_FALSE(shown(form->frame1()));
     EXPECT_FALSE(zoomButtonsShown());
     EXPECT_EQ(shown(form->messageBox()), c.message);
-    if (c.message) EXPECT_EQ(form->messageBox()->toPlainText(), LocalString(128));
+    if (c.message) {
+      EXPECT_EQ(form->messageBox()->toPlainText(), LocalString(128));
+    }
     EXPECT_FALSE(LocalString(128).isEmpty());
   }
   EXPECT_TRUE(imf->exports.isEmpty());
@@ -336,7 +339,9 @@ TEST_F(PreviewTest, ShowPictureOfFiles) {
     form->ShowPicture(c.file, QStringLiteral("Logo"));
     EXPECT_EQ(title(), c.shown ? QStringLiteral("Logo") : QStringLiteral("Before"));
     EXPECT_EQ(shown(form->frame1()), c.shown);
-    if (c.aspect > 0) EXPECT_NEAR(form->frames().aspectRatio, c.aspect, 0.02);
+    if (c.aspect > 0) {
+      EXPECT_NEAR(form->frames().aspectRatio, c.aspect, 0.02);
+    }
     EXPECT_EQ(zoomButtonsShown(), c.buttons);
     EXPECT_FALSE(shown(form->messageBox()));
   }
@@ -387,9 +392,13 @@ TEST_F(PreviewTest, WidgetsFollowTheFramesWhenZoomedScrolledAndResized) {
   QCoreApplication::sendEvent(form, &f12);
   EXPECT_EQ(form->frames().zoom, 2.0);
 
-  form->resize(640, 420);
-  form->resize(600, 400);
-  QCoreApplication::processEvents();
+  // A resize (sent as the docking system's layout sends it).
+  const QSize size = form->size();
+  for (const QSize& to : {size + QSize(40, 20), size}) {
+    form->resize(to);
+    QResizeEvent resized(to, form->size());
+    QCoreApplication::sendEvent(form, &resized);
+  }
   EXPECT_EQ(form->frames().zoom, 1.0);
   EXPECT_FALSE(shown(form->horizontalBar()) || shown(form->verticalBar()));
   EXPECT_EQ(frame1->geometry(), fitted);

@@ -148,7 +148,9 @@ TEST(PreviewFrames, AFailingZoomStepFallsBackToTheLayout) {
     f.zoomIn();
     EXPECT_EQ(f.zoom, 1.0);
     EXPECT_FALSE(f.hScroll.visible || f.vScroll.visible);
-    if (f.aspectRatio > 0) EXPECT_EQ(f.frame1, start);
+    if (f.aspectRatio > 0) {
+      EXPECT_EQ(f.frame1, start);
+    }
   }
 
   // Zooming in without end ends in the fitted picture, never in a broken frame.
@@ -212,7 +214,9 @@ TEST(PreviewFrames, ScrollBarsComeAndGoWithTheCornerKeptFree) {
     f.updateScrollBars();
     EXPECT_TRUE(f.vScroll.visible);
     EXPECT_EQ(f.vScroll.rect.height, inner - kStrip - kBar);
-    if (f.hScroll.visible) EXPECT_LE(f.hScroll.rect.left + f.hScroll.rect.width, f.vScroll.rect.left) << "corner free";
+    if (f.hScroll.visible) {
+      EXPECT_LE(f.hScroll.rect.left + f.hScroll.rect.width, f.vScroll.rect.left) << "corner free";
+    }
   }
   EXPECT_EQ(f.frame2.height, 4000 - kBar);
 
@@ -286,7 +290,9 @@ TEST(PreviewFrames, KeyboardScrolling) {
       const qint32 expected = visible ? c.to : c.from;
       EXPECT_EQ(bar.value, expected) << (visible ? "visible" : "hidden");
       if (visible && c.to != c.from) {
-        if (c.bar == H) EXPECT_DOUBLE_EQ(f.frame1.left, -expected / 100.0 * 1000);
+        if (c.bar == H) {
+          EXPECT_DOUBLE_EQ(f.frame1.left, -expected / 100.0 * 1000);
+        }
         else EXPECT_DOUBLE_EQ(f.frame1.top, -expected / 100.0 * 1000);
       } else {
         EXPECT_EQ(f.frame1, (TwipRect{0, 0, 5000, 4000})) << "nothing moves";
