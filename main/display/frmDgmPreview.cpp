@@ -276,6 +276,13 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
     QFile::setPermissions(tempFile, QFile::ReadOwner | QFile::WriteOwner);
   else
     tempFile.clear();
+  // Deleted right after loading, and also when the copy or the load fails.
+  struct RemoveFile {
+    const QString& path;
+    ~RemoveFile() {
+      if (!path.isEmpty()) QFile::remove(path);
+    }
+  } removeTemp{tempFile};
   QString stored;
   skipOnError([&] {
     stored = qx::com::call(diagram.get(), "GetProperty", {QStringLiteral("DGX File Name")}).toString();
@@ -291,7 +298,7 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
     if (tempFile.isEmpty()) return;
     m_image->setPicture(qx::com::toObjectRef(qx::com::call(FileUtilsObject(), "QX_File_LoadPicture", {tempFile})));
   });
-  if (!tempFile.isEmpty()) QFile::remove(tempFile);
+  if (!tempFile.isEmpty() && QFile::remove(tempFile)) tempFile.clear();
   takeAspectRatio();
   m_image->show();
 
