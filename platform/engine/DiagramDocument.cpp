@@ -1,8 +1,10 @@
 #include "platform/engine/DiagramDocument.h"
 
+#include "platform/engine/DiagramPicture.h"
 #include "platform/engine/EncyConnection.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/FaultInjection.h"
+#include "platform/engine/FileStore.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
 
@@ -481,6 +483,12 @@ bool DiagramDocument::save(ModelStore& store, Error* err) {
         if (e.code != ErrorCode::NoSuchItem) return fail(err, e);
         ids->removeAll(other);
       }
+  }
+  // The diagram's picture, with the diagram: both are stored or neither.
+  if (const DiagramPictureRenderer render = diagramPictureRenderer()) {
+    const QByteArray picture = render(*this, store.metamodel());
+    FileStore files(c, wid);
+    if (!picture.isEmpty() && !files.write(diagramPictureName(dgm), picture, err)) return false;
   }
   if (!tx.commit(err)) return false;
   record_ = std::move(diagram);

@@ -264,6 +264,8 @@ bool ModelStore::isItemProperty(const QString& name) {
   return false;
 }
 
+QString ModelStore::dgxFileName(qint32 ddId) { return QStringLiteral("%1.DGX").arg(ddId, 8, 10, QLatin1Char('0')); }
+
 bool ModelStore::propertyValue(const ItemRecord& record, const QString& name, QString* value, Error* err) const {
   const Item& i = record.item;
   const QString key = foldName(name);
@@ -273,6 +275,7 @@ bool ModelStore::propertyValue(const ItemRecord& record, const QString& name, QS
   else if (key == QLatin1String("update time")) v = i.updateTime;
   else if (key == QLatin1String("frozen by")) v = i.frozenBy;
   else if (key == QLatin1String("checked out by")) v = i.checkedOutBy;
+  else if (i.itemClass == kDiagramClass && key == foldName(QLatin1String(kDgxFileNameProperty))) v = dgxFileName(i.ddId);
   else if (record.properties.contains(name)) v = record.properties.value(name);
   else if (metamodel().property(i.itemClass, i.type, name)) v = QString();
   else return fail(err, ErrorCode::NoSuchProperty, QStringLiteral("%1 has no property \"%2\".").arg(describe(i), name));

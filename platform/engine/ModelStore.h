@@ -79,11 +79,17 @@ class ModelStore {
                 QList<NamedItem>* items, Error* err = nullptr);
 
   // The value of a property as the engine answers it: the common properties from the item
-  // (Name, Update Date, Update Time, Frozen by, Checked out by), stored ones as stored, ""
-  // for a property the item's type has but that is not set. NoSuchProperty otherwise.
+  // (Name, Update Date, Update Time, Frozen by, Checked out by; for diagrams also DGX File
+  // Name), stored ones as stored, "" for a property the item's type has but that is not set.
+  // NoSuchProperty otherwise.
   bool propertyValue(const ItemRecord& record, const QString& name, QString* value, Error* err = nullptr) const;
   // Whether a property name is answered from the item rather than stored.
   static bool isItemProperty(const QString& name);
+  // "DGX File Name": the name under which a diagram's drawing is stored in the encyclopedia's
+  // file store, answered for every diagram from its id and never stored; its ".WMF" sibling
+  // holds the diagram's picture, written by every save (DiagramPicture.h).
+  static constexpr const char* kDgxFileNameProperty = "DGX File Name";
+  static QString dgxFileName(qint32 ddId);
 
   // ---- writing --------------------------------------------------------------------------
   // A new item in memory (not stored yet): a fresh id and GUID, the metamodel's defaults.

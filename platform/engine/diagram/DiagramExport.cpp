@@ -1,10 +1,12 @@
 #include "platform/engine/diagram/DiagramExport.h"
 
 #include "platform/gfx/Metafile.h"
+#include "platform/engine/DiagramPicture.h"
 #include "platform/engine/Metamodel.h"
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -140,6 +142,19 @@ qint32 DiagramExport::writePicture(const QString& file, qint32 percent) const {
   return writeAll(file, [&](QIODevice& out) { return picture.save(&out); });
 }
 
+QByteArray DiagramExport::pictureData() const {
+  QPicture picture;
+  {
+    QPainter p(&picture);
+    const QRect area = pageArea();
+    if (!area.isEmpty()) render(p, QRectF(QPointF(0, 0), QSizeF(area.size())), area);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer)) return {};
+  return bytes;
+}
+
 qint32 DiagramExport::metafile(qint32* handle, qint32* widthHimetric, qint32* heightHimetric) const {
   const QRect area = pageArea().isEmpty() ? QRect(0, 0, 1, 1) : pageArea();
   QPicture picture;
@@ -155,5 +170,19 @@ qint32 DiagramExport::metafile(qint32* handle, qint32* widthHimetric, qint32* he
   if (heightHimetric) *heightHimetric = qint32(qRound(area.height() * 2540.0 / 96.0));
   return IME_OK;
 }
+
+namespace {
+
+QByteArray renderPicture(const DiagramDocument& document, const Metamodel& metamodel) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  return DiagramExport(document, metamodel).pictureData();
+}
+
+// Installed when the library is loaded.
+[[maybe_unused]] const bool kPicturesInstalled = (installDiagramPictures(), true);
+
+}  // namespace
+
+void installDiagramPictures() { setDiagramPictureRenderer(&renderPicture); }
 
 }  // namespace qx::engine

@@ -34,6 +34,8 @@ class DiagramExport {
   QByteArray svg() const;
   // The diagram recorded as a QPicture file, scaled by percent.
   qint32 writePicture(const QString& file, qint32 percent = 100) const;
+  // The bytes of that file at 100 % (what the file store keeps as the diagram's picture).
+  QByteArray pictureData() const;
   // The diagram as a metafile handle of the gfx layer, with its extent in HIMETRIC units.
   qint32 metafile(qint32* handle, qint32* widthHimetric, qint32* heightHimetric) const;
 
@@ -46,5 +48,11 @@ class DiagramExport {
   const DiagramDocument& document_;
   DiagramPainter painter_;
 };
+
+// Makes every diagram save store the diagram's picture (DiagramPicture.h), drawn as
+// pictureData() draws it. Done when this library is loaded; a program that links nothing else
+// of it calls this so that it is loaded. Processes without a GUI application store no picture
+// (text cannot be laid out there).
+void installDiagramPictures();
 
 }  // namespace qx::engine

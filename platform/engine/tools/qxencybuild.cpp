@@ -1,13 +1,17 @@
 // Builds an encyclopedia from a sample source document: qxencybuild <source.xml> <target.qxe>.
-// Run by the build to make the sample encyclopedia the program opens by default.
+// Run by the build to make the sample encyclopedia the program opens by default. The
+// diagrams' stored pictures are drawn as they are saved, on the offscreen platform.
 #include "platform/engine/SampleBuilder.h"
+#include "platform/engine/diagram/DiagramExport.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  qx::engine::installDiagramPictures();
   const QStringList args = app.arguments();
   if (args.size() != 3) {
     std::fprintf(stderr, "usage: qxencybuild <source.xml> <target.qxe>\n");

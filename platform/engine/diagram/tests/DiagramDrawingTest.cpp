@@ -5,6 +5,7 @@
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagram/DiagramServices.h"
 #include "platform/engine/diagram/DiagramServicesImpl.h"
+#include "platform/engine/DiagramPicture.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
 #include "platform/gfx/Metafile.h"
@@ -14,6 +15,7 @@
 #include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPicture>
@@ -313,4 +315,50 @@ TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
       }
     }
   }
+}
+
+// Every save stores the diagram's picture beside it, under its "DGX File Name" with ".WMF", in
+// the recorded-picture format the picture loader reads by content.
+TEST_F(DiagramDrawingTest, SavingADiagramStoresItsPictureUnderItsDgxName) {
+  ModelStore& store = state().encyclopedia()->store();
+  FileStore& files = state().encyclopedia()->files();
+  const qint32 id = store.findByName(kDiagramClass, kProcess, "Order to Cash");
+  ASSERT_TRUE(id);
+  Error err;
+  const qint32 h = state().openDiagram(id, true, 0, &err);
+  ASSERT_TRUE(h) << err.message.toStdString();
+
+  QString dgx;
+  ASSERT_TRUE(store.propertyValue(doc(h).record(), "dgx file name", &dgx, &err)) << err.message.toStdString();
+  EXPECT_EQ(dgx, QStringLiteral("%1.DGX").arg(id, 8, 10, QLatin1Char('0')));
+  const QString stored = diagramPictureName(id);
+  EXPECT_EQ(stored, QString(dgx).replace(".DGX", ".WMF"));
+  ASSERT_TRUE(files.remove(stored));  // the sample's own picture
+
+  // Without the diagram library's renderer nothing is stored.
+  const DiagramPictureRenderer renderer = setDiagramPictureRenderer(nullptr);
+  ASSERT_TRUE(renderer) << "installed when the library was loaded";
+  doc(h).markDirty();
+  ASSERT_TRUE(state().saveDiagram(h, nullptr, &err)) << err.message.toStdString();
+  EXPECT_FALSE(files.exists(stored));
+  setDiagramPictureRenderer(renderer);
+
+  doc(h).markDirty();
+  ASSERT_TRUE(state().saveDiagram(h, nullptr, &err)) << err.message.toStdString();
+  QByteArray bytes;
+  ASSERT_TRUE(files.read(stored, &bytes, &err)) << err.message.toStdString();
+  EXPECT_TRUE(bytes.startsWith("QPIC"));
+  EXPECT_EQ(bytes, DiagramExport(doc(h), mm()).pictureData());
+  QPicture picture;
+  QBuffer buffer(&bytes);
+  ASSERT_TRUE(buffer.open(QIODevice::ReadOnly) && picture.load(&buffer));
+  EXPECT_FALSE(picture.boundingRect().isEmpty());
+  EXPECT_TRUE(QRect(QPoint(0, 0), DiagramExport(doc(h), mm()).pageArea().size()).contains(picture.boundingRect()));
+
+  // Another save replaces it.
+  doc(h).markDirty();
+  ASSERT_TRUE(state().saveDiagram(h, nullptr, &err));
+  EXPECT_EQ(files.info(stored)->version, 2);
+  ItemRecord definition;
+  EXPECT_FALSE(store.propertyValue(definition, "DGX File Name", nullptr)) << "only diagrams have it";
 }

@@ -48,6 +48,7 @@ qint32 setAttribute(qint32 handle, const QString& name, const QString& value) {
   // Properties answered from the item itself: the name renames.
   if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0) return setField(handle, kDiagFldQxName, value);
   if (ModelStore::isItemProperty(name)) return IME_NOPERMISSION;
+  if (name.compare(QLatin1String(ModelStore::kDgxFileNameProperty), Qt::CaseInsensitive) == 0) return IME_NOPERMISSION;
   d->document.record().properties.set(name, value);
   d->document.markDirty();
   return IME_OK;
