@@ -5,6 +5,7 @@
 #include "main/browser/FGeneric.h"
 #include "main/browser/FIsReferencedBy.h"
 #include "main/browser/FViewBrowser.h"
+#include "main/display/frmPropCompare.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
 
@@ -32,6 +33,7 @@ QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FDetail") return NewDetailForm();
   if (formClass == u"FIsReferencedBy") return NewReferencedByForm();
   if (formClass == u"FViewBrowser") return NewViewsExplorerForm();
+  if (formClass == u"frmPropCompare") return new frmPropCompare;  // it loads in StartGrid
   return PaneNeighbours::NewForm(formClass);
 }
 
