@@ -254,6 +254,8 @@ qint32 frmPropCompare::FillComparison(qint32 leftWsId, const QString& leftGUID, 
     m_grid->setCol(0);
     m_grid->setColSel(0);
     m_grid->setSort(kSortTextNoCase);
+    // The fill may have changed the number of columns since the last layout.
+    sizeColumns();
     fitRowHeights();
     m_grid->put_ColAlignment(1, kAlignLeftCentre);
     if (m_comparisonMode) m_grid->put_ColAlignment(2, kAlignLeftCentre);

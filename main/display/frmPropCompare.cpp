@@ -632,6 +632,10 @@ void frmPropCompare::layoutControls() {
   const int width = m_client->width(), height = m_client->height();
   m_gridView->setGeometry(1, 1, qMax(0, width - 2), qMax(0, height - 2));
   fitRowHeights();
+  sizeColumns();
+}
+
+void frmPropCompare::sizeColumns() {
   const double w = qx::ui::twipsX(this->width());
   if (m_grid->Cols() >= 1) m_grid->put_ColWidth(0, qint32(std::floor(0.2 * w)));
   if (m_grid->Cols() >= 2) m_grid->put_ColWidth(1, qint32(std::floor(0.4 * w)));

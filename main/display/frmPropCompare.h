@@ -173,6 +173,8 @@ class frmPropCompare : public QWidget {
   void releaseIfNotDocked();
   void exportFailed(const qx::com::ComError& e);
   void layoutControls();
+  // Column widths from the window's width: a fifth for the labels, two fifths per value.
+  void sizeColumns();
   void fitRowHeights();
   void restoreFocus();
   void reportError(const QString& description, qint32 number, const QString& source);

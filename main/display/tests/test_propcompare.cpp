@@ -205,7 +205,7 @@ class PropCompareTest : public DisplayTest {
   }
   static QStringList prompts() {
     QStringList out;
-    for (const auto& r : qx::win::MessageBoxService::recorded()) out << r.request.prompt;
+    for (const auto& r : qx::win::MessageBoxService::recorded()) out << r.request.text;
     return out;
   }
   static void writeCompareSetting(const QString& key, const QString& value) {

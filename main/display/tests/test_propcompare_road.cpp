@@ -16,12 +16,15 @@
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/startup/ProgramCommandHandlers.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
 
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
@@ -76,6 +79,8 @@ class PropCompareRoadTest : public MainWindowTest {
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
     state().gEncyclopedia = ency;
+    state().gWorkspacesOn = true;  // as a start without -WSOff sets it
+    previousHandlers = setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
     previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
     qx::win::MessageBoxService::reset();
@@ -84,6 +89,7 @@ class PropCompareRoadTest : public MainWindowTest {
     if (QXDockSystem* dock = form ? form->Dock() : nullptr) dock->CloseDockSystem();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setQXUIServiceCalls(previousServices);
+    setCommandHandlers(previousHandlers);
     setPaneNeighbours(nullptr);
     state().gEncyclopedia.reset();
     MainWindowTest::TearDown();
@@ -99,6 +105,7 @@ class PropCompareRoadTest : public MainWindowTest {
 
   QPointer<FQXMain> form;
   std::shared_ptr<QXUIServiceCalls> previousServices;
+  std::shared_ptr<CommandHandlers> previousHandlers;
 };
 
 TEST_F(PropCompareRoadTest, TwoSavedVersionsComparedDockedExportedAndPrinted) {
