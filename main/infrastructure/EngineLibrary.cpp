@@ -31,4 +31,9 @@ QFunctionPointer EditLibraryFunction(const char* name) {
   return libraryFunction(library, QStringLiteral("qxedit"), name);
 }
 
+QFunctionPointer DbioLibraryFunction(const char* name) {
+  static qx::win::HMODULE library = 0;
+  return libraryFunction(library, QStringLiteral("qxdbio"), name);
+}
+
 }  // namespace qx::main

@@ -15,6 +15,14 @@ F editLibraryFunction(const char* name) {
   return reinterpret_cast<F>(EditLibraryFunction(name));
 }
 
+// The database library qxdbio, bound the same way.
+QFunctionPointer DbioLibraryFunction(const char* name);
+
+template <class F>
+F dbioLibraryFunction(const char* name) {
+  return reinterpret_cast<F>(DbioLibraryFunction(name));
+}
+
 template <class F>
 F engineLibraryFunction(const char* name) {
   return reinterpret_cast<F>(EngineLibraryFunction(name));

@@ -6,6 +6,7 @@
 #include "main/browser/FIsReferencedBy.h"
 #include "main/browser/FViewBrowser.h"
 #include "main/display/frmDgmPreview.h"
+#include "main/display/frmPropCompare.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
 
@@ -34,6 +35,7 @@ QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FIsReferencedBy") return NewReferencedByForm();
   if (formClass == u"FViewBrowser") return NewViewsExplorerForm();
   if (formClass == u"frmDgmPreview") return NewPreviewForm();
+  if (formClass == u"frmPropCompare") return new frmPropCompare;  // it loads in StartGrid
   return PaneNeighbours::NewForm(formClass);
 }
 

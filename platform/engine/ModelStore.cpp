@@ -882,6 +882,16 @@ QList<HistoryEntry> ModelStore::history(qint32 ddId, Error* err) {
   return out;
 }
 
+QList<HistoryEntry> ModelStore::historyByGuid(qint32 workspaceId, const QString& guid, Error* err) {
+  QList<HistoryEntry> out;
+  SqlQuery q = connection().query(QStringLiteral("SELECT ") + kHistoryColumns +
+                                      QStringLiteral(" FROM History WHERE WID = ? AND GUID IN (?, ?, ?) ORDER BY HistId"),
+                                  {workspaceId, guid, guid.toUpper(), guid.toLower()});
+  while (q.next()) out << historyFromRow(q);
+  if (q.failed()) fail(err, q.error());
+  return out;
+}
+
 QList<HistoryEntry> ModelStore::allHistory(Error* err) {
   QList<HistoryEntry> out;
   SqlQuery q = connection().query(QStringLiteral("SELECT ") + kHistoryColumns + QStringLiteral(" FROM History ORDER BY HistId"));

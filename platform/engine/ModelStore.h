@@ -156,6 +156,9 @@ class ModelStore {
   QList<HistoryEntry> history(qint32 ddId, Error* err = nullptr);
   // Every history row of the encyclopedia, oldest first (all workspaces).
   QList<HistoryEntry> allHistory(Error* err = nullptr);
+  // History rows of the item with that GUID (compared without case) in one workspace, oldest
+  // first.
+  QList<HistoryEntry> historyByGuid(qint32 workspaceId, const QString& guid, Error* err = nullptr);
   // A metric of an item as text ("" for metrics the store has no data for).
   QString metric(qint32 ddId, qint32 metricId, Error* err = nullptr);
 

@@ -188,7 +188,9 @@ void CommandBarControl::AddItem(const QString& text, const QVariant& index) {
     if (i < 0) throw ComError(qx::com::InvalidProcedureCall);
     if (i >= 1 && i <= m_items.size()) pos = i - 1;
   }
+  m_itemData.resize(m_items.size());  // items loaded from a saved state carry no data
   m_items.insert(pos, text);
+  m_itemData.insert(pos, QVariant());
   if (m_listIndex > pos) ++m_listIndex;  // the selected item moved down
   notify(detail::ChangeList);
 }
@@ -196,7 +198,9 @@ void CommandBarControl::AddItem(const QString& text, const QVariant& index) {
 void CommandBarControl::RemoveItem(qint32 index) {
   requireList("RemoveItem");
   if (index < 1 || index > m_items.size()) throw ComError(qx::com::SubscriptOutOfRange);
+  m_itemData.resize(m_items.size());
   m_items.removeAt(index - 1);
+  m_itemData.removeAt(index - 1);
   if (m_listIndex == index) {
     m_listIndex = 0;
     if (!m_dropDownListStyle) m_text.clear();
@@ -209,6 +213,7 @@ void CommandBarControl::RemoveItem(qint32 index) {
 void CommandBarControl::Clear() {
   requireList("Clear");
   m_items.clear();
+  m_itemData.clear();
   m_listIndex = 0;
   if (!m_dropDownListStyle) m_text.clear();
   notify(detail::ChangeList | detail::ChangeText);
@@ -217,6 +222,24 @@ void CommandBarControl::Clear() {
 qint32 CommandBarControl::FindItem(const QString& text) const {
   requireList("FindItem");
   return qint32(m_items.indexOf(text) + 1);
+}
+
+QVariant CommandBarControl::ItemData(qint32 index) const {
+  requireList("ItemData");
+  if (index < 1 || index > m_items.size()) throw ComError(qx::com::SubscriptOutOfRange);
+  return m_itemData.value(index - 1);
+}
+
+void CommandBarControl::put_ItemData(qint32 index, const QVariant& data) {
+  requireList("ItemData");
+  if (index < 1 || index > m_items.size()) throw ComError(qx::com::SubscriptOutOfRange);
+  m_itemData.resize(m_items.size());
+  m_itemData[index - 1] = data;
+}
+
+void CommandBarControl::Activate() {
+  requireList("Activate");
+  notify(detail::ChangeActivate);
 }
 
 // ---- copies and execution -----------------------------------------------------------------
@@ -239,6 +262,7 @@ qx::com::Ptr<CommandBarControl> CommandBarControl::clone() const {
   c->m_beginGroup = m_beginGroup;
   c->m_dropDownListStyle = m_dropDownListStyle;
   c->m_items = m_items;
+  c->m_itemData = m_itemData;
   c->m_popup = m_popup;
   return c;
 }

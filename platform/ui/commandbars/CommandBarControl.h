@@ -113,6 +113,14 @@ class CommandBarControl : public qx::com::Object {
   Q_INVOKABLE void Clear();
   // 1-based position of the item equal to text (exact), 0 when absent.
   Q_INVOKABLE qint32 FindItem(const QString& text) const;
+  // A value kept with each item (1-based), not shown; Empty until set. It moves with its item
+  // when items are added or removed before it.
+  Q_INVOKABLE QVariant ItemData(qint32 index) const;
+  Q_INVOKABLE void put_ItemData(qint32 index, const QVariant& data);
+  // Activates the control so that the user can choose from it: a combo box's list opens in
+  // the first view that shows the control (a box's own list, or on a menu bar a menu of the
+  // items); a choice there sets ListIndex and raises Execute. Without a view nothing shows.
+  Q_INVOKABLE void Activate();
 
   // A copy of this control on the bar, before the control at the 1-based position `before`
   // (missing, 0 or past the end: at the end). Returns the copy.
@@ -161,6 +169,7 @@ class CommandBarControl : public qx::com::Object {
   bool m_beginGroup = false;
   bool m_dropDownListStyle = true;
   QStringList m_items;
+  QVariantList m_itemData;  // one per item
   CommandBar* m_bar = nullptr;            // the bar it stands on (the bar owns the control)
   qx::com::Ptr<CommandBar> m_popup;       // shared by copies of a pop-up control
   QList<QPointer<QObject>> m_boxWidgets;  // combo and edit widgets of the views

@@ -23,9 +23,16 @@ using qx::com::ComError;
 namespace {
 
 constexpr int kPathFileAccess = 75;
+constexpr int kPermissionDenied = 70;
 
 [[noreturn]] void cannotWrite(const QString& fileName, const QString& why) {
   throw ComError(kPathFileAccess, QStringLiteral("Path/File access error: %1 cannot be written (%2).").arg(fileName, why));
+}
+
+// A file that is there but may not be written (read-only, or held by another program) is a
+// denied permission, which callers tell apart from other failures.
+[[noreturn]] void permissionDenied(const QString& fileName) {
+  throw ComError(kPermissionDenied, QStringLiteral("Permission denied: %1 cannot be written.").arg(fileName));
 }
 
 QString quoted(const QString& value, const QString& colSep, const QString& rowSep) {
@@ -52,8 +59,13 @@ QString separatedText(const GridTable& table, const QString& colSep, const QStri
 }
 
 void writeSeparatedFile(const QString& fileName, const GridTable& table, const QString& colSep, const QString& rowSep) {
+  const QFileInfo info(fileName);
+  if (info.exists() && !info.isDir() && !info.isWritable()) permissionDenied(fileName);
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) cannotWrite(fileName, file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (file.error() == QFileDevice::PermissionsError && info.exists()) permissionDenied(fileName);
+    cannotWrite(fileName, file.errorString());
+  }
   file.write(separatedText(table, colSep, rowSep).toUtf8());
   if (!file.commit()) cannotWrite(fileName, file.errorString());
 }
@@ -68,7 +80,7 @@ void writeSpreadsheet(const QString& fileName, const GridTable& table) {
   // not writable is seen first, so that the message names the cause.
   const QFileInfo info(fileName);
   if (!info.absoluteDir().exists()) cannotWrite(fileName, QStringLiteral("no such folder"));
-  if (info.exists() && !info.isWritable()) cannotWrite(fileName, QStringLiteral("permission denied"));
+  if (info.exists() && !info.isWritable()) permissionDenied(fileName);
   const QByteArray path = QFile::encodeName(fileName);
   lxw_workbook* book = workbook_new(path.constData());
   if (!book) cannotWrite(fileName, QStringLiteral("no workbook"));

@@ -64,6 +64,7 @@ class BarView::Item : public ControlObserver {
     // The action may be the one whose signal is running: delete it from the event loop.
     if (m_separator) m_separator->deleteLater();
     if (m_action) m_action->deleteLater();
+    if (m_list) m_list->deleteLater();
     if (m_submenu) {
       QWidget* menu = m_submenu->host();
       m_submenu.reset();
@@ -95,6 +96,44 @@ class BarView::Item : public ControlObserver {
     if (changes & (ChangeIcon | ChangeCaption)) applyIcon();
     if (changes & ChangeWidth) applyWidth();
     if (changes & (ChangeList | ChangeText)) applyBox(changes);
+    if (changes & ChangeActivate) openList();
+  }
+
+  // Opens a combo box's list: its own box's list, or where the view shows no box (a menu
+  // bar, a menu) a menu of the items under the control's entry.
+  void openList() {
+    if (auto* combo = qobject_cast<QComboBox*>(m_box.data())) {
+      if (!combo->isVisible()) return;
+      combo->setFocus(Qt::OtherFocusReason);
+      combo->showPopup();
+      return;
+    }
+    if (m_control->Type() != ControlComboBox || !m_action || !m_action->isVisible()) return;
+    QWidget* host = m_view->host();
+    if (!host || !host->isVisible()) return;
+    // One list at a time: a list opened before goes (it may be the one whose signal runs).
+    if (m_list) {
+      m_list->close();
+      m_list->deleteLater();
+    }
+    m_list = new QMenu(host);
+    m_list->setObjectName(QStringLiteral("comboList"));
+    const QStringList& items = m_control->items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      QAction* a = m_list->addAction(items[i]);
+      a->setCheckable(true);
+      a->setChecked(m_control->ListIndex() == i + 1);
+      QObject::connect(a, &QAction::triggered, &m_context, [this, i] {
+        Ptr<CommandBarControl> keep = m_control;
+        if (i >= keep->items().size()) return;  // the list changed while the menu was open
+        keep->setTextFromView(keep->items().value(i), qint32(i + 1));
+        if (CommandBars* root = m_view->m_root) root->raiseExecute(keep.get());
+      });
+    }
+    QPoint at = host->mapToGlobal(QPoint(0, host->height()));
+    if (auto* menuBar = qobject_cast<QMenuBar*>(host)) at = host->mapToGlobal(menuBar->actionGeometry(m_action).bottomLeft());
+    else if (auto* menu = qobject_cast<QMenu*>(host)) at = host->mapToGlobal(menu->actionGeometry(m_action).topRight());
+    m_list->popup(at);
   }
 
   void updateSeparator() {
@@ -104,6 +143,11 @@ class BarView::Item : public ControlObserver {
 
   void triggered() {
     Ptr<CommandBarControl> keep = m_control;
+    // A combo box shown as a plain entry (no box on a menu bar) opens its list.
+    if (keep->Type() == ControlComboBox && !m_box) {
+      openList();
+      return;
+    }
     // A checkable action flips itself: the control's state is the truth.
     if (m_action->isCheckable()) m_action->setChecked(keep->Checked());
     if (CommandBars* root = m_view->m_root) root->raiseExecute(keep.get());
@@ -271,6 +315,7 @@ class BarView::Item : public ControlObserver {
   QAction* m_action = nullptr;
   QAction* m_separator = nullptr;
   QPointer<QWidget> m_box;
+  QPointer<QMenu> m_list;  // the open list of a combo box without a box
   std::unique_ptr<BarView> m_submenu;
 };
 

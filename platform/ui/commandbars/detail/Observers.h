@@ -22,6 +22,7 @@ enum ControlChange : unsigned {
   ChangeWidth = 1u << 8,
   ChangeGroup = 1u << 9,   // BeginGroup
   ChangeShortcut = 1u << 10,
+  ChangeActivate = 1u << 11,  // Activate: the views open the control's list
 };
 
 class ControlObserver {

@@ -182,6 +182,37 @@ TEST(CommandBarsModel, ComboListsKeepTextAndIndexInStep) {
   EXPECT_EQ(edit->hWnd(), 0);  // no view
 }
 
+TEST(CommandBarsModel, ItemDataMovesWithItsItem) {
+  auto bars = qx::com::makePtr<CommandBars>();
+  CommandBarControl* combo = bars->Add(QStringLiteral("T"))->Controls()->Add(ControlComboBox, 1, QString());
+  combo->AddItem(QStringLiteral("b"));
+  combo->AddItem(QStringLiteral("c"));
+  EXPECT_FALSE(combo->ItemData(1).isValid());  // Empty until set
+  combo->put_ItemData(1, 7);
+  combo->put_ItemData(2, 9);
+  combo->AddItem(QStringLiteral("a"), 1);  // before both: their data moves with them
+  EXPECT_FALSE(combo->ItemData(1).isValid());
+  EXPECT_EQ(combo->ItemData(2).toInt(), 7);
+  EXPECT_EQ(combo->ItemData(3).toInt(), 9);
+  combo->RemoveItem(2);
+  EXPECT_EQ(combo->ItemData(2).toInt(), 9);
+  // By name, as late-bound callers set it.
+  qx::com::put(combo, "ItemData", 5, {1});
+  EXPECT_EQ(qx::com::call(combo, "ItemData", {1}).toInt(), 5);
+  // A copy keeps the data; clearing drops it.
+  CommandBarControl* copy = combo->Copy(combo->parentBar());
+  EXPECT_EQ(copy->ItemData(2).toInt(), 9);
+  combo->Clear();
+  combo->AddItem(QStringLiteral("x"));
+  EXPECT_FALSE(combo->ItemData(1).isValid());
+  EXPECT_EQ(errorOf([&] { combo->ItemData(2); }), qx::com::SubscriptOutOfRange);
+  EXPECT_EQ(errorOf([&] { combo->put_ItemData(0, 1); }), qx::com::SubscriptOutOfRange);
+  CommandBarControl* button = combo->parentBar()->Controls()->Add(ControlButton, 2, QString());
+  EXPECT_EQ(errorOf([&] { button->ItemData(1); }), qx::com::ObjectDoesntSupport);
+  EXPECT_EQ(errorOf([&] { button->Activate(); }), qx::com::ObjectDoesntSupport);
+  combo->Activate();  // no view: nothing to open, no failure
+}
+
 TEST(CommandBarsModel, PopupBarsNestAndAreSearchedRecursively) {
   auto bars = qx::com::makePtr<CommandBars>();
   CommandBarControl* file = bars->ActiveMenuBar()->Controls()->Add(ControlPopup, 1, QStringLiteral("&File"));

@@ -11,6 +11,7 @@
 #include "platform/com/Com.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -170,6 +171,52 @@ TEST(CommandBarsView, TheWindowShowsTheModel) {
   extra->Delete();
   w.bars->RecalcLayout();
   EXPECT_FALSE(w.frame->toolBar(extra));
+}
+
+TEST(CommandBarsView, ActivateOpensTheListOfAComboBox) {
+  Window w;
+  Log log(w.bars.get());
+  w.show();
+  // A combo box on the menu bar has no box: a menu of its items opens under its entry, the
+  // current item checked, and a choice there is the control's, with Execute.
+  CommandBarControl* picker = w.bars->ActiveMenuBar()->Controls()->Add(ControlComboBox, 13, QStringLiteral("Left"));
+  for (const char* item : {"Top", "- Child", "  - Grandchild"}) picker->AddItem(QLatin1String(item));
+  picker->setListIndex(1);
+  w.bars->RecalcLayout();
+  QApplication::processEvents();
+  log.take();
+  ASSERT_TRUE(w.frame->actionFor(picker));
+  ASSERT_TRUE(w.frame->actionFor(picker)->isVisible());
+  ASSERT_TRUE(w.frame->menuBar()->isVisible());
+  picker->Activate();
+  auto* list = w.frame->menuBar()->findChild<QMenu*>(QStringLiteral("comboList"));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->actions().size(), 3);
+  EXPECT_EQ(list->actions()[2]->text(), QStringLiteral("  - Grandchild"));
+  EXPECT_TRUE(list->actions()[0]->isChecked());
+  list->actions()[2]->trigger();
+  EXPECT_EQ(picker->ListIndex(), 3);
+  EXPECT_EQ(picker->Text(), QStringLiteral("  - Grandchild"));
+  EXPECT_EQ(log.take().filter(QStringLiteral("Execute")), QStringList{"Execute:13"});
+  list->close();
+
+  // Clicking the entry opens the list again instead of running the control.
+  w.frame->actionFor(picker)->trigger();
+  EXPECT_TRUE(log.take().filter(QStringLiteral("Execute")).isEmpty());
+  QMenu* again = nullptr;
+  for (QMenu* m : w.frame->menuBar()->findChildren<QMenu*>(QStringLiteral("comboList")))
+    if (m->isVisible()) again = m;
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->actions()[2]->isChecked());
+  again->close();
+
+  // A box on a toolbar: its own list opens.
+  auto* box = qobject_cast<QComboBox*>(w.frame->boxWidgetFor(w.zoom));
+  ASSERT_TRUE(box);
+  w.zoom->Activate();
+  ASSERT_TRUE(box->view());
+  EXPECT_TRUE(box->view()->isVisible());
+  box->hidePopup();
 }
 
 TEST(CommandBarsView, ClicksChoicesKeysAndMenusRaiseTheNotifications) {
