@@ -3,10 +3,13 @@
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/MessageBox.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/grid/Grid.h"
@@ -46,6 +49,21 @@ constexpr qint32 kStringPopupSave = 297;
 constexpr qint32 kStringPopupPrint = 298;
 constexpr qint32 kStringAlternativeView = 741;
 constexpr char kUserInterface[] = "User Interface";
+// The save dialogs: title, filter descriptions, and the message of a file held by another program.
+constexpr qint32 kStringSaveTitle = 289;
+constexpr qint32 kStringTextFiles = 290;
+constexpr qint32 kStringRtfFiles = 291;
+constexpr qint32 kStringAllFiles = 292;
+constexpr qint32 kStringCsvFiles = 293;
+constexpr qint32 kStringTabFiles = 294;
+constexpr qint32 kStringListFiles = 295;
+constexpr qint32 kStringXlsFiles = 296;
+constexpr qint32 kStringFileInUse = 818;
+constexpr qint32 kTextSaveFlags = 0x280004;
+constexpr qint32 kGridSaveFlags = 0x288004;
+constexpr int kPermissionDenied = 70;
+constexpr qint32 kRichTextKind = 0, kPlainTextKind = 1;
+constexpr qint32 kGridComma = 3, kGridTab = 4, kGridCustom = 5, kGridSpreadsheet = 6;
 constexpr qint32 kKeyContextMenu = 93;
 constexpr qint32 kKeyC = 67;
 constexpr qint32 kKeyEnter = 13;
@@ -324,7 +342,8 @@ void frmDisplay::keyReleaseEvent(QKeyEvent* event) {
 void frmDisplay::CommandBars_Execute(qint32 id) {
   switch (id) {
     case CmdSave:
-      // The export of texts and grids to files is not part of these windows yet.
+      if (m_displayType == GridWindow) saveGrid();
+      else saveText();
       break;
     case CmdPrint:
       printDisplay();
@@ -412,6 +431,109 @@ void frmDisplay::printGrid() {
   quietly([this] { m_grid->PrintGrid(windowTitle(), true); });
   restoreFocus(m_gridView);
   m_printing = false;
+}
+
+// ---- saving to files -------------------------------------------------------------------
+
+QString frmDisplay::listSeparator() {
+  QString separator;
+  quietly([&] {
+    QVariant decimal = QString(), list = QString();
+    qx::com::call(QXDUtilsVBObject(), "QXDUTILSVB_GetInternationalSeparators",
+                  {qx::com::byRef(decimal), qx::com::byRef(list)});
+    separator = list.toString();
+  });
+  const qsizetype nul = separator.indexOf(QChar(0));
+  if (nul >= 0) separator.truncate(nul);
+  return separator.isEmpty() ? QStringLiteral(",") : separator;
+}
+
+void frmDisplay::writeTextFile(const QString& fileName, qint32 kind) { m_rtf->SaveFile(fileName, kind); }
+
+void frmDisplay::writeGridFile(const QString& fileName, qint32 kind, const QVariant& options) {
+  m_grid->SaveGrid(fileName, kind, options);
+}
+
+QString frmDisplay::askSaveFile(const QString& defaultExtension, qint32 flags, const QList<qint32>& filterStrings,
+                                const QStringList& patterns, qint32& filterIndex) {
+  // Each description and pattern ends in a NUL, except the last pattern.
+  QStringList parts;
+  for (qsizetype i = 0; i < filterStrings.size(); ++i) parts << LocalString(filterStrings[i]) << patterns.value(i);
+  const QString filter = parts.join(QChar(0));
+  const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(QStringLiteral("QXUtils.QXCommonDlg"));
+  const QVariant bag = qx::com::get(dialog, "FileDialog");
+  qx::com::put(bag, "sDefFileExt", defaultExtension);
+  qx::com::put(bag, "flags", flags);
+  qx::com::put(bag, "sDlgTitle", LocalString(kStringSaveTitle));
+  qx::com::put(bag, "sFilter", filter);
+  qx::com::put(bag, "sFile", QString());
+  qx::com::call(dialog, "ShowSave", {hWnd(), false});
+  // A cancel leaves the (empty) file name as it was.
+  QString file = qx::com::get(bag, "sFile").toString();
+  const qsizetype nul = file.indexOf(QChar(0));
+  if (nul >= 0) file.truncate(nul);
+  filterIndex = qx::com::get(bag, "nFilterIndex").toInt();
+  return file;
+}
+
+void frmDisplay::reportSaveFailure(const qx::com::ComError& failure) {
+  // A failed save must not look like a saved file: error 70 (the file is held by another
+  // program) has its own message, any other failure shows what went wrong.
+  const QString text = failure.number() == kPermissionDenied ? LocalString(kStringFileInUse) : failure.description();
+  ShowMessage(text, qx::win::vbExclamation);
+}
+
+void frmDisplay::saveText() {
+  try {
+    qint32 filterIndex = 0;
+    const QString file = askSaveFile(QStringLiteral("txt"), kTextSaveFlags,
+                                     {kStringTextFiles, kStringRtfFiles, kStringAllFiles},
+                                     {QStringLiteral("*.txt"), QStringLiteral("*.rtf"), QStringLiteral("*.*")}, filterIndex);
+    if (!file.isEmpty())
+      writeTextFile(file, file.right(3).toUpper() == u"RTF" ? kRichTextKind : kPlainTextKind);
+  } catch (const qx::com::ComError& failure) {
+    restoreFocus(m_rtf->widget());
+    reportSaveFailure(failure);
+  }
+  restoreFocus(m_rtf->widget());
+}
+
+void frmDisplay::saveGrid() {
+  try {
+    qint32 filterIndex = 0;
+    const QString file = askSaveFile(
+        QStringLiteral("csv"), kGridSaveFlags,
+        {kStringCsvFiles, kStringTabFiles, kStringListFiles, kStringXlsFiles, kStringAllFiles},
+        {QStringLiteral("*.csv"), QStringLiteral("*.txt"), QStringLiteral("*.txt"), QStringLiteral("*.xls"),
+         QStringLiteral("*.*")},
+        filterIndex);
+    if (!file.isEmpty()) {
+      const QVariant visibleAndFixed = QStringLiteral("vf");
+      switch (filterIndex) {
+        case 1: writeGridFile(file, kGridComma, visibleAndFixed); break;
+        case 3: {
+          // Columns by the list separator, rows by a carriage return; the grid's own
+          // separators come back whether the save succeeds or not.
+          const QString previous = m_grid->ClipSeparators();
+          m_grid->setClipSeparators(listSeparator() + QLatin1Char('\r'));
+          try {
+            writeGridFile(file, kGridCustom, visibleAndFixed);
+          } catch (...) {
+            m_grid->setClipSeparators(previous);
+            throw;
+          }
+          m_grid->setClipSeparators(previous);
+          break;
+        }
+        case 4: writeGridFile(file, kGridSpreadsheet, 3); break;
+        default: writeGridFile(file, kGridTab, visibleAndFixed); break;
+      }
+    }
+  } catch (const qx::com::ComError& failure) {
+    restoreFocus(m_gridView);
+    reportSaveFailure(failure);
+  }
+  restoreFocus(m_gridView);
 }
 
 void frmDisplay::restoreFocus(QWidget* control) {

@@ -16,6 +16,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace qx::com {
+class ComError;
+}
+
 class QEventLoop;
 class QMainWindow;
 class QPushButton;
@@ -99,6 +103,13 @@ class frmDisplay : public QWidget {
   void reportSelection();
   // Opens the current row's object (double-click; MouseRow 1 or more and GridContext 1).
   void openCurrentObject();
+  // Command 157: the log's text (RTF for a name ending in "rtf", else plain text) or the grid
+  // (the kind chosen by the dialog's filter) saved to the file the save dialog names. A
+  // failure shows string 818 for error 70 and the failure's description for any other.
+  void saveText();
+  void saveGrid();
+  // The user's list separator ("," when it cannot be read).
+  static QString listSeparator();
 
   // Shows the form as a modal window owned by `owner`; returns when it is closed.
   void showModal(QWidget* owner);
@@ -106,6 +117,9 @@ class frmDisplay : public QWidget {
   void setPrintToFile(const QString& pdfPath);
 
  protected:
+  // The file writers of the saves (the text view's and the grid's own).
+  virtual void writeTextFile(const QString& fileName, qint32 kind);
+  virtual void writeGridFile(const QString& fileName, qint32 kind, const QVariant& options);
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -121,6 +135,10 @@ class frmDisplay : public QWidget {
   void printLog();
   void printGrid();
   void restoreFocus(QWidget* control);
+  // The save dialog: the chosen file (empty on a cancel) and the filter index chosen.
+  QString askSaveFile(const QString& defaultExtension, qint32 flags, const QList<qint32>& filterStrings,
+                      const QStringList& patterns, qint32& filterIndex);
+  void reportSaveFailure(const qx::com::ComError& failure);
   // The current cell's object key: id, class and type; false when it is no well-formed key.
   bool currentKey(qint32& id, qint32& itemClass, qint32& itemType) const;
 
