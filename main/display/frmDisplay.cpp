@@ -9,6 +9,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/win/DataObject.h"
 #include "platform/win/MessageBox.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBars.h"
@@ -20,6 +21,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -34,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -63,6 +67,9 @@ constexpr qint32 kTextSaveFlags = 0x280004;
 constexpr qint32 kGridSaveFlags = 0x288004;
 constexpr int kPermissionDenied = 70;
 constexpr qint32 kRichTextKind = 0, kPlainTextKind = 1;
+constexpr char kObjectsFormat[] = "QXCFObjects";
+constexpr int kMaxDragEntries = 999;  // the count has three digits
+constexpr qint64 kMaxDragId = 9999999999LL, kMaxDragClass = 99, kMaxDragType = 9999;
 constexpr qint32 kGridComma = 3, kGridTab = 4, kGridCustom = 5, kGridSpreadsheet = 6;
 constexpr qint32 kKeyContextMenu = 93;
 constexpr qint32 kKeyC = 67;
@@ -148,6 +155,24 @@ frmDisplay::frmDisplay(QWidget* parent) : QWidget(parent) {
     if (key == kKeyEnter) openCurrentObject();
     else if (key == kKeyContextMenu && m_grid->Row() >= 1) BuildDisplayPopup();
   });
+  // The drag of selected rows: the rows before the click, the press, the move that starts it.
+  connect(m_grid.get(), &qx::ui::Grid::BeforeMouseDown, this, [this](qint16 button, qint16, float x, float y, bool&) {
+    m_dragArmed = false;
+    if (button != 1) return;
+    recordSelectedRows();
+    m_pressAt = QPointF(x, y);
+    // The grid moves its selection after this notification; the press is handled after it.
+    m_dragArmed = true;
+  });
+  connect(m_grid.get(), &qx::ui::Grid::MouseMove, this, [this](qint16& button, qint16&, float& x, float& y) {
+    if (!m_dragArmed || !(button & 1)) return;
+    // A drag starts once the mouse has moved the usual distance (in twips, 15 a pixel).
+    const QPointF moved = QPointF(x, y) - m_pressAt;
+    if (std::abs(moved.x()) + std::abs(moved.y()) < QApplication::startDragDistance() * 15.0) return;
+    m_dragArmed = false;
+    if (gridMouseDown()) startDrag();
+  });
+  connect(m_grid.get(), &qx::ui::Grid::MouseUp, this, [this](qint16&, qint16&, float&, float&) { m_dragArmed = false; });
   // The text view's notifications.
   connect(m_rtf.get(), &qx::ui::RichText::MouseUp, this, [this](qint16 button, qint16, float, float) {
     if (button == 2) BuildDisplayPopup();
@@ -534,6 +559,95 @@ void frmDisplay::saveGrid() {
     reportSaveFailure(failure);
   }
   restoreFocus(m_gridView);
+}
+
+// ---- dragging rows out -----------------------------------------------------------------
+
+void frmDisplay::recordSelectedRows() {
+  m_dragRows.clear();
+  m_hasDragRows = false;
+  quietly([this] {
+    const qint32 n = m_grid->SelectedRows();
+    for (qint32 i = 0; i < n; ++i) m_dragRows << m_grid->SelectedRow(i);
+  });
+  m_hasDragRows = !m_dragRows.isEmpty();
+}
+
+bool frmDisplay::gridMouseDown() {
+  const qint32 mouseRow = m_grid->MouseRow();
+  if (!(m_hasDragRows && m_dragRows.contains(mouseRow))) recordSelectedRows();
+  m_dragCol1 = qMin(m_grid->Col(), m_grid->ColSel());
+  m_dragCol2 = qMax(m_grid->Col(), m_grid->ColSel());
+  return mouseRow > m_grid->FixedRows() - 1 && m_grid->MouseCol() > m_grid->FixedCols() - 1;
+}
+
+QString frmDisplay::dragText() const {
+  if (!m_hasDragRows) return {};
+  const qint32 idCol = m_ddidCol ? m_ddidCol : 1;
+  const qint32 classCol = m_classCol ? m_classCol : 2;
+  const qint32 typeCol = m_typeCol ? m_typeCol : 3;
+  // A text that is not a number leaves the value read before.
+  const auto read = [](const QString& text, qint64& value) {
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (ok) value = v;
+  };
+  QString entries;
+  int written = 0;
+  const auto append = [&](qint64 id, qint64 itemClass, qint64 type) {
+    // The reader takes fixed widths: a value that does not fit would shift every later entry.
+    if (written >= kMaxDragEntries) return;
+    if (id < 0 || id > kMaxDragId || itemClass < 0 || itemClass > kMaxDragClass || type < 0 || type > kMaxDragType)
+      return;
+    entries += QStringLiteral(";%1,%2,%3")
+                   .arg(id, 10, 10, QLatin1Char('0'))
+                   .arg(itemClass, 2, 10, QLatin1Char('0'))
+                   .arg(type, 4, 10, QLatin1Char('0'));
+    ++written;
+  };
+  qint64 id = 0, itemClass = 0, type = 0;
+  for (qint32 r : m_dragRows) {
+    if (r < 0 || r >= m_grid->Rows()) continue;
+    read(m_grid->TextMatrix(r, classCol), itemClass);
+    read(m_grid->TextMatrix(r, typeCol), type);
+    read(m_grid->TextMatrix(r, idCol), id);
+    if (itemClass != 0) {
+      append(id, itemClass, type);
+      continue;
+    }
+    for (qint32 c = m_dragCol1; c <= m_dragCol2 && c < m_grid->Cols(); ++c) {
+      const QString data = m_grid->Cell(qx::ui::CellData, r, c).toString();
+      if (data.isEmpty()) continue;
+      const QStringList parts = data.split(QLatin1Char(','));
+      read(parts.value(0), id);
+      if (parts.size() > 1) read(parts[1], itemClass);
+      if (parts.size() > 2) read(parts[2], type);
+      if (itemClass != 0) append(id, itemClass, type);
+    }
+  }
+  return QStringLiteral("%1").arg(written, 3, 10, QLatin1Char('0')) + entries;
+}
+
+bool frmDisplay::fillDragData(QMimeData& data) const {
+  data.clear();
+  if (!m_hasDragRows) return false;
+  const QString text = dragText() + QChar(0);
+  QByteArray bytes;
+  bytes.reserve(text.size() * 2);
+  for (const QChar ch : text) {
+    bytes.append(char(ch.unicode() & 0xFF));
+    bytes.append(char(ch.unicode() >> 8));
+  }
+  qx::win::setDataObjectData(data, qx::win::RegisterClipboardFormat(QString::fromLatin1(kObjectsFormat)), bytes);
+  return true;
+}
+
+void frmDisplay::startDrag() {
+  auto* mime = new QMimeData;
+  quietly([&] { fillDragData(*mime); });
+  auto* drag = new QDrag(m_gridView);
+  drag->setMimeData(mime);
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void frmDisplay::restoreFocus(QWidget* control) {

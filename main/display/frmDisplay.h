@@ -12,6 +12,7 @@
 #include "platform/com/Object.h"
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,7 @@ class ComError;
 }
 
 class QEventLoop;
+class QMimeData;
 class QMainWindow;
 class QPushButton;
 class QSizeGrip;
@@ -111,6 +113,24 @@ class frmDisplay : public QWidget {
   // The user's list separator ("," when it cannot be read).
   static QString listSeparator();
 
+  // Dragging selected rows out as repository objects ("QXCFObjects"). Before a click changes
+  // the selection the list selection's rows are recorded; on the press they stay when the
+  // row under the mouse is one of them (a multi-row selection is dragged whole), else they
+  // are read again after the click.
+  void recordSelectedRows();
+  // The press on the grid: the rows and the columns of the selection range for the drag;
+  // true when the mouse is on a data cell (the drag may start).
+  bool gridMouseDown();
+  // The drag's text: "nnn" (the entries written, at most 999), then ";iiiiiiiiii,cc,tttt"
+  // for each. Entries whose id, class or type do not fit their widths are left out. Empty
+  // when no rows are recorded.
+  QString dragText() const;
+  // Fills the drag data; false (and no data) when no rows are recorded.
+  bool fillDragData(QMimeData& data) const;
+  // Starts the drag of the recorded rows (copy only).
+  void startDrag();
+  const QList<qint32>& dragRows() const { return m_dragRows; }
+
   // Shows the form as a modal window owned by `owner`; returns when it is closed.
   void showModal(QWidget* owner);
   // Prints to a PDF file instead of asking for a printer (tests, "print to file").
@@ -166,6 +186,13 @@ class frmDisplay : public QWidget {
   bool m_unloaded = false;
   QString m_printFile;
   QEventLoop* m_modalLoop = nullptr;
+  // The drag: rows recorded (none when m_hasDragRows is false), the selected columns, and a
+  // press on a data cell waiting for the mouse to move.
+  QList<qint32> m_dragRows;
+  bool m_hasDragRows = false;
+  qint32 m_dragCol1 = 0, m_dragCol2 = -1;
+  bool m_dragArmed = false;
+  QPointF m_pressAt;  // twips
 };
 
 // The display windows alive, oldest first.
