@@ -3,6 +3,7 @@
 // owned log shown modally with its Close button and size grip; screenshots of each, and the
 // log printed to a PDF file.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/commands/CommandHandlers.h"
 #include "main/display/DisplayCalls.h"
 #include "main/display/QXDisplay.h"
 #include "main/display/frmDisplay.h"
@@ -23,12 +24,14 @@
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/ui/richtext/RichText.h"
+#include "platform/win/DataObject.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 #include <QPushButton>
@@ -305,6 +308,61 @@ TEST_F(DisplayRoadTest, ThreeLevelReportFileOpensAsAGridWindow) {
   QApplication::processEvents();
   EXPECT_EQ(calls->app->imf->opened, QStringList{QStringLiteral("QXEditDefinition 101 0")});
   setDisplayCalls(previous);
+}
+
+// The main module's routines the drop opens objects through, by name with their arguments.
+class RecordingRoutines : public CommandHandlers {
+ public:
+  QStringList calls;
+  void RunRoutine(const QString& routine, const QVariantList& args) override {
+    if (!routine.startsWith(u"Open")) return;  // the window's own upkeep
+    QStringList parts{routine};
+    for (const QVariant& a : args) parts << a.toString();
+    calls << parts.join(u' ');
+  }
+};
+
+// A grid window of objects: id, class and type columns, in list-selection mode.
+frmDisplay* objectGrid(const QList<QStringList>& rows) {
+  auto* display = new frmDisplay;
+  display->setDisplayType(frmDisplay::GridWindow);
+  qx::ui::Grid* g = display->fgGrid();
+  g->setCols(4);
+  g->setRows(qint32(rows.size()) + 1);
+  g->setFixedRows(1);
+  g->setFixedCols(1);
+  g->setSelectionMode(3);
+  const QStringList titles{QStringLiteral("Name"), QStringLiteral("ddid"), QStringLiteral("class"), QStringLiteral("type")};
+  for (int c = 0; c < 4; ++c) g->put_TextMatrix(0, c, titles[c]);
+  for (int r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 4; ++c) g->put_TextMatrix(r + 1, c, rows[r][c]);
+  return display;
+}
+
+TEST_F(DisplayRoadTest, DraggedRowsOpenThroughTheMainWindowsDrop) {
+  auto routines = std::make_shared<RecordingRoutines>();
+  const std::shared_ptr<CommandHandlers> before = setCommandHandlers(routines);
+  std::unique_ptr<frmDisplay> display(objectGrid({{"Process", "1234", "3", "12"},
+                                                  {"Big class", "99", "100", "1"},
+                                                  {"Diagram", "5678", "1", "3"},
+                                                  {"Negative", "-4", "2", "0"},
+                                                  {"Symbol", "42", "2", "7"}}));
+  qx::ui::Grid* g = display->fgGrid();
+  for (int r = 1; r <= 5; ++r) g->put_IsSelected(r, true);
+  display->recordSelectedRows();
+  g->setMouseCell(1, 1);
+  ASSERT_TRUE(display->gridMouseDown());
+  QMimeData mime;
+  ASSERT_TRUE(display->fillDragData(mime));
+  // Dropped on the main window: the items wait for the next tick, which opens each of them.
+  qint32 effect = 3;
+  form->MDIForm_OLEDragDrop(qx::win::DataObject(&mime), effect, 1, 0, 0, 0);
+  EXPECT_EQ(effect, 1);
+  form->ProcessPendingDrop();
+  EXPECT_EQ(routines->calls, (QStringList{QStringLiteral("OpenItemFromBrowser 3 12 1234 false 0 0"),
+                                          QStringLiteral("OpenItemFromBrowser 1 3 5678 false 0 0"),
+                                          QStringLiteral("OpenItemFromBrowser 2 7 42 false 0 0")}));
+  setCommandHandlers(before);
 }
 
 }  // namespace
