@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -363,6 +364,40 @@ TEST_F(DisplayRoadTest, DraggedRowsOpenThroughTheMainWindowsDrop) {
                                           QStringLiteral("OpenItemFromBrowser 1 3 5678 false 0 0"),
                                           QStringLiteral("OpenItemFromBrowser 2 7 42 false 0 0")}));
   setCommandHandlers(before);
+}
+
+TEST_F(DisplayRoadTest, TwoRowsSelectedAndDraggedWithTheMouse) {
+  std::unique_ptr<frmDisplay> display(objectGrid({{"Process", "1234", "3", "12"},
+                                                  {"Other", "1", "1", "1"},
+                                                  {"Diagram", "5678", "1", "3"}}));
+  display->resize(500, 300);
+  display->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(display.get()));
+  qx::ui::GridView* view = display->gridView();
+  QWidget* viewport = view->cells()->viewport();
+  const auto at = [&](int row) { return viewport->mapFrom(view, view->cellRect(row, 1).center()); };
+  // Row 1, then row 3 with Ctrl: a list selection of two rows.
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, at(1));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(3));
+  ASSERT_EQ(display->fgGrid()->SelectedRows(), 2);
+  // Pressed on row 1 (one of them) and moved: the drag carries both.
+  QByteArray carried;
+  bool dragged = false;
+  QTimer::singleShot(0, [&] {
+    for (QDrag* drag : view->findChildren<QDrag*>()) {
+      dragged = true;
+      const qx::win::DataObject data(drag->mimeData());
+      carried = data.GetData(qx::win::RegisterClipboardFormat(QStringLiteral("QXCFObjects"))).toByteArray();
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2));
+  });
+  QTest::mousePress(viewport, Qt::LeftButton, {}, at(1));
+  QTest::mouseMove(viewport, at(1) + QPoint(0, 40));
+  QApplication::processEvents();
+  EXPECT_TRUE(dragged);
+  EXPECT_EQ(display->dragRows(), (QList<qint32>{1, 3}));
+  const QString text = QStringLiteral("002;0000001234,03,0012;0000005678,01,0003") + QChar(0);
+  EXPECT_EQ(carried, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
 }
 
 }  // namespace
