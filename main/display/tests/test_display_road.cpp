@@ -17,6 +17,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/ui/commandbars/CommandBars.h"
@@ -28,10 +29,14 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMimeData>
 #include <QTableView>
 #include <QTest>
@@ -398,6 +403,32 @@ TEST_F(DisplayRoadTest, TwoRowsSelectedAndDraggedWithTheMouse) {
   EXPECT_EQ(display->dragRows(), (QList<qint32>{1, 3}));
   const QString text = QStringLiteral("002;0000001234,03,0012;0000005678,01,0003") + QChar(0);
   EXPECT_EQ(carried, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+}
+
+TEST_F(DisplayRoadTest, GridSavedFromTheMenuThroughTheSaveDialog) {
+  QTemporaryDir dir;
+  std::unique_ptr<frmDisplay> display(objectGrid({{"Process", "1234", "3", "12"}, {"Diagram, main", "5678", "1", "3"}}));
+  display->resize(500, 300);
+  display->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(display.get()));
+  const QString path = dir.filePath(QStringLiteral("objects.csv"));
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    auto* fd = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(fd, nullptr);
+    EXPECT_EQ(fd->nameFilters().size(), 5);
+    fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+    fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+  });
+  qx::ui::CommandBarControl* save =
+      display->CommandBars()->ActiveMenuBar()->FindControl(QVariant(), frmDisplay::CmdSave);
+  ASSERT_TRUE(save);
+  save->Execute();
+  EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+  // Opened again: the comma-separated rows of the grid, the comma in a name quoted.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()),
+            QStringLiteral("Name,ddid,class,type\r\nProcess,1234,3,12\r\n\"Diagram, main\",5678,1,3\r\n"));
 }
 
 }  // namespace
