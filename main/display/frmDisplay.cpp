@@ -3,10 +3,14 @@
 #include "main/display/DisplayCalls.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/DataObject.h"
+#include "platform/win/MessageBox.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/grid/Grid.h"
@@ -17,6 +21,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -31,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -46,6 +53,24 @@ constexpr qint32 kStringPopupSave = 297;
 constexpr qint32 kStringPopupPrint = 298;
 constexpr qint32 kStringAlternativeView = 741;
 constexpr char kUserInterface[] = "User Interface";
+// The save dialogs: title, filter descriptions, and the message of a file held by another program.
+constexpr qint32 kStringSaveTitle = 289;
+constexpr qint32 kStringTextFiles = 290;
+constexpr qint32 kStringRtfFiles = 291;
+constexpr qint32 kStringAllFiles = 292;
+constexpr qint32 kStringCsvFiles = 293;
+constexpr qint32 kStringTabFiles = 294;
+constexpr qint32 kStringListFiles = 295;
+constexpr qint32 kStringXlsFiles = 296;
+constexpr qint32 kStringFileInUse = 818;
+constexpr qint32 kTextSaveFlags = 0x280004;
+constexpr qint32 kGridSaveFlags = 0x288004;
+constexpr int kPermissionDenied = 70;
+constexpr qint32 kRichTextKind = 0, kPlainTextKind = 1;
+constexpr char kObjectsFormat[] = "QXCFObjects";
+constexpr int kMaxDragEntries = 999;  // the count has three digits
+constexpr qint64 kMaxDragId = 9999999999LL, kMaxDragClass = 99, kMaxDragType = 9999;
+constexpr qint32 kGridComma = 3, kGridTab = 4, kGridCustom = 5, kGridSpreadsheet = 6;
 constexpr qint32 kKeyContextMenu = 93;
 constexpr qint32 kKeyC = 67;
 constexpr qint32 kKeyEnter = 13;
@@ -130,6 +155,24 @@ frmDisplay::frmDisplay(QWidget* parent) : QWidget(parent) {
     if (key == kKeyEnter) openCurrentObject();
     else if (key == kKeyContextMenu && m_grid->Row() >= 1) BuildDisplayPopup();
   });
+  // The drag of selected rows: the rows before the click, the press, the move that starts it.
+  connect(m_grid.get(), &qx::ui::Grid::BeforeMouseDown, this, [this](qint16 button, qint16, float x, float y, bool&) {
+    m_dragArmed = false;
+    if (button != 1) return;
+    recordSelectedRows();
+    m_pressAt = QPointF(x, y);
+    // The grid moves its selection after this notification; the press is handled after it.
+    m_dragArmed = true;
+  });
+  connect(m_grid.get(), &qx::ui::Grid::MouseMove, this, [this](qint16& button, qint16&, float& x, float& y) {
+    if (!m_dragArmed || !(button & 1)) return;
+    // A drag starts once the mouse has moved the usual distance (in twips, 15 a pixel).
+    const QPointF moved = QPointF(x, y) - m_pressAt;
+    if (std::abs(moved.x()) + std::abs(moved.y()) < QApplication::startDragDistance() * 15.0) return;
+    m_dragArmed = false;
+    if (gridMouseDown()) startDrag();
+  });
+  connect(m_grid.get(), &qx::ui::Grid::MouseUp, this, [this](qint16&, qint16&, float&, float&) { m_dragArmed = false; });
   // The text view's notifications.
   connect(m_rtf.get(), &qx::ui::RichText::MouseUp, this, [this](qint16 button, qint16, float, float) {
     if (button == 2) BuildDisplayPopup();
@@ -324,7 +367,8 @@ void frmDisplay::keyReleaseEvent(QKeyEvent* event) {
 void frmDisplay::CommandBars_Execute(qint32 id) {
   switch (id) {
     case CmdSave:
-      // The export of texts and grids to files is not part of these windows yet.
+      if (m_displayType == GridWindow) saveGrid();
+      else saveText();
       break;
     case CmdPrint:
       printDisplay();
@@ -412,6 +456,198 @@ void frmDisplay::printGrid() {
   quietly([this] { m_grid->PrintGrid(windowTitle(), true); });
   restoreFocus(m_gridView);
   m_printing = false;
+}
+
+// ---- saving to files -------------------------------------------------------------------
+
+QString frmDisplay::listSeparator() {
+  QString separator;
+  quietly([&] {
+    QVariant decimal = QString(), list = QString();
+    qx::com::call(QXDUtilsVBObject(), "QXDUTILSVB_GetInternationalSeparators",
+                  {qx::com::byRef(decimal), qx::com::byRef(list)});
+    separator = list.toString();
+  });
+  const qsizetype nul = separator.indexOf(QChar(0));
+  if (nul >= 0) separator.truncate(nul);
+  return separator.isEmpty() ? QStringLiteral(",") : separator;
+}
+
+void frmDisplay::writeTextFile(const QString& fileName, qint32 kind) { m_rtf->SaveFile(fileName, kind); }
+
+void frmDisplay::writeGridFile(const QString& fileName, qint32 kind, const QVariant& options) {
+  m_grid->SaveGrid(fileName, kind, options);
+}
+
+QString frmDisplay::askSaveFile(const QString& defaultExtension, qint32 flags, const QList<qint32>& filterStrings,
+                                const QStringList& patterns, qint32& filterIndex) {
+  // Each description and pattern ends in a NUL, except the last pattern.
+  QStringList parts;
+  for (qsizetype i = 0; i < filterStrings.size(); ++i) parts << LocalString(filterStrings[i]) << patterns.value(i);
+  const QString filter = parts.join(QChar(0));
+  const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(QStringLiteral("QXUtils.QXCommonDlg"));
+  const QVariant bag = qx::com::get(dialog, "FileDialog");
+  qx::com::put(bag, "sDefFileExt", defaultExtension);
+  qx::com::put(bag, "flags", flags);
+  qx::com::put(bag, "sDlgTitle", LocalString(kStringSaveTitle));
+  qx::com::put(bag, "sFilter", filter);
+  qx::com::put(bag, "sFile", QString());
+  qx::com::call(dialog, "ShowSave", {hWnd(), false});
+  // A cancel leaves the (empty) file name as it was.
+  QString file = qx::com::get(bag, "sFile").toString();
+  const qsizetype nul = file.indexOf(QChar(0));
+  if (nul >= 0) file.truncate(nul);
+  filterIndex = qx::com::get(bag, "nFilterIndex").toInt();
+  return file;
+}
+
+void frmDisplay::reportSaveFailure(const qx::com::ComError& failure) {
+  // A failed save must not look like a saved file: error 70 (the file is held by another
+  // program) has its own message, any other failure shows what went wrong.
+  const QString text = failure.number() == kPermissionDenied ? LocalString(kStringFileInUse) : failure.description();
+  ShowMessage(text, qx::win::vbExclamation);
+}
+
+void frmDisplay::saveText() {
+  try {
+    qint32 filterIndex = 0;
+    const QString file = askSaveFile(QStringLiteral("txt"), kTextSaveFlags,
+                                     {kStringTextFiles, kStringRtfFiles, kStringAllFiles},
+                                     {QStringLiteral("*.txt"), QStringLiteral("*.rtf"), QStringLiteral("*.*")}, filterIndex);
+    if (!file.isEmpty())
+      writeTextFile(file, file.right(3).toUpper() == u"RTF" ? kRichTextKind : kPlainTextKind);
+  } catch (const qx::com::ComError& failure) {
+    restoreFocus(m_rtf->widget());
+    reportSaveFailure(failure);
+  }
+  restoreFocus(m_rtf->widget());
+}
+
+void frmDisplay::saveGrid() {
+  try {
+    qint32 filterIndex = 0;
+    const QString file = askSaveFile(
+        QStringLiteral("csv"), kGridSaveFlags,
+        {kStringCsvFiles, kStringTabFiles, kStringListFiles, kStringXlsFiles, kStringAllFiles},
+        {QStringLiteral("*.csv"), QStringLiteral("*.txt"), QStringLiteral("*.txt"), QStringLiteral("*.xls"),
+         QStringLiteral("*.*")},
+        filterIndex);
+    if (!file.isEmpty()) {
+      const QVariant visibleAndFixed = QStringLiteral("vf");
+      switch (filterIndex) {
+        case 1: writeGridFile(file, kGridComma, visibleAndFixed); break;
+        case 3: {
+          // Columns by the list separator, rows by a carriage return; the grid's own
+          // separators come back whether the save succeeds or not.
+          const QString previous = m_grid->ClipSeparators();
+          m_grid->setClipSeparators(listSeparator() + QLatin1Char('\r'));
+          try {
+            writeGridFile(file, kGridCustom, visibleAndFixed);
+          } catch (...) {
+            m_grid->setClipSeparators(previous);
+            throw;
+          }
+          m_grid->setClipSeparators(previous);
+          break;
+        }
+        case 4: writeGridFile(file, kGridSpreadsheet, 3); break;
+        default: writeGridFile(file, kGridTab, visibleAndFixed); break;
+      }
+    }
+  } catch (const qx::com::ComError& failure) {
+    restoreFocus(m_gridView);
+    reportSaveFailure(failure);
+  }
+  restoreFocus(m_gridView);
+}
+
+// ---- dragging rows out -----------------------------------------------------------------
+
+void frmDisplay::recordSelectedRows() {
+  m_dragRows.clear();
+  m_hasDragRows = false;
+  quietly([this] {
+    const qint32 n = m_grid->SelectedRows();
+    for (qint32 i = 0; i < n; ++i) m_dragRows << m_grid->SelectedRow(i);
+  });
+  m_hasDragRows = !m_dragRows.isEmpty();
+}
+
+bool frmDisplay::gridMouseDown() {
+  const qint32 mouseRow = m_grid->MouseRow();
+  if (!(m_hasDragRows && m_dragRows.contains(mouseRow))) recordSelectedRows();
+  m_dragCol1 = qMin(m_grid->Col(), m_grid->ColSel());
+  m_dragCol2 = qMax(m_grid->Col(), m_grid->ColSel());
+  return mouseRow > m_grid->FixedRows() - 1 && m_grid->MouseCol() > m_grid->FixedCols() - 1;
+}
+
+QString frmDisplay::dragText() const {
+  if (!m_hasDragRows) return {};
+  const qint32 idCol = m_ddidCol ? m_ddidCol : 1;
+  const qint32 classCol = m_classCol ? m_classCol : 2;
+  const qint32 typeCol = m_typeCol ? m_typeCol : 3;
+  // A text that is not a number leaves the value read before.
+  const auto read = [](const QString& text, qint64& value) {
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (ok) value = v;
+  };
+  QString entries;
+  int written = 0;
+  const auto append = [&](qint64 id, qint64 itemClass, qint64 type) {
+    // The reader takes fixed widths: a value that does not fit would shift every later entry.
+    if (written >= kMaxDragEntries) return;
+    if (id < 0 || id > kMaxDragId || itemClass < 0 || itemClass > kMaxDragClass || type < 0 || type > kMaxDragType)
+      return;
+    entries += QStringLiteral(";%1,%2,%3")
+                   .arg(id, 10, 10, QLatin1Char('0'))
+                   .arg(itemClass, 2, 10, QLatin1Char('0'))
+                   .arg(type, 4, 10, QLatin1Char('0'));
+    ++written;
+  };
+  qint64 id = 0, itemClass = 0, type = 0;
+  for (qint32 r : m_dragRows) {
+    if (r < 0 || r >= m_grid->Rows()) continue;
+    read(m_grid->TextMatrix(r, classCol), itemClass);
+    read(m_grid->TextMatrix(r, typeCol), type);
+    read(m_grid->TextMatrix(r, idCol), id);
+    if (itemClass != 0) {
+      append(id, itemClass, type);
+      continue;
+    }
+    for (qint32 c = m_dragCol1; c <= m_dragCol2 && c < m_grid->Cols(); ++c) {
+      const QString data = m_grid->Cell(qx::ui::CellData, r, c).toString();
+      if (data.isEmpty()) continue;
+      const QStringList parts = data.split(QLatin1Char(','));
+      read(parts.value(0), id);
+      if (parts.size() > 1) read(parts[1], itemClass);
+      if (parts.size() > 2) read(parts[2], type);
+      if (itemClass != 0) append(id, itemClass, type);
+    }
+  }
+  return QStringLiteral("%1").arg(written, 3, 10, QLatin1Char('0')) + entries;
+}
+
+bool frmDisplay::fillDragData(QMimeData& data) const {
+  data.clear();
+  if (!m_hasDragRows) return false;
+  const QString text = dragText() + QChar(0);
+  QByteArray bytes;
+  bytes.reserve(text.size() * 2);
+  for (const QChar ch : text) {
+    bytes.append(char(ch.unicode() & 0xFF));
+    bytes.append(char(ch.unicode() >> 8));
+  }
+  qx::win::setDataObjectData(data, qx::win::RegisterClipboardFormat(QString::fromLatin1(kObjectsFormat)), bytes);
+  return true;
+}
+
+void frmDisplay::startDrag() {
+  auto* mime = new QMimeData;
+  quietly([&] { fillDragData(*mime); });
+  auto* drag = new QDrag(m_gridView);
+  drag->setMimeData(mime);
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void frmDisplay::restoreFocus(QWidget* control) {

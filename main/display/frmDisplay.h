@@ -12,11 +12,17 @@
 #include "platform/com/Object.h"
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+namespace qx::com {
+class ComError;
+}
+
 class QEventLoop;
+class QMimeData;
 class QMainWindow;
 class QPushButton;
 class QSizeGrip;
@@ -99,6 +105,31 @@ class frmDisplay : public QWidget {
   void reportSelection();
   // Opens the current row's object (double-click; MouseRow 1 or more and GridContext 1).
   void openCurrentObject();
+  // Command 157: the log's text (RTF for a name ending in "rtf", else plain text) or the grid
+  // (the kind chosen by the dialog's filter) saved to the file the save dialog names. A
+  // failure shows string 818 for error 70 and the failure's description for any other.
+  void saveText();
+  void saveGrid();
+  // The user's list separator ("," when it cannot be read).
+  static QString listSeparator();
+
+  // Dragging selected rows out as repository objects ("QXCFObjects"). Before a click changes
+  // the selection the list selection's rows are recorded; on the press they stay when the
+  // row under the mouse is one of them (a multi-row selection is dragged whole), else they
+  // are read again after the click.
+  void recordSelectedRows();
+  // The press on the grid: the rows and the columns of the selection range for the drag;
+  // true when the mouse is on a data cell (the drag may start).
+  bool gridMouseDown();
+  // The drag's text: "nnn" (the entries written, at most 999), then ";iiiiiiiiii,cc,tttt"
+  // for each. Entries whose id, class or type do not fit their widths are left out. Empty
+  // when no rows are recorded.
+  QString dragText() const;
+  // Fills the drag data; false (and no data) when no rows are recorded.
+  bool fillDragData(QMimeData& data) const;
+  // Starts the drag of the recorded rows (copy only).
+  void startDrag();
+  const QList<qint32>& dragRows() const { return m_dragRows; }
 
   // Shows the form as a modal window owned by `owner`; returns when it is closed.
   void showModal(QWidget* owner);
@@ -106,6 +137,9 @@ class frmDisplay : public QWidget {
   void setPrintToFile(const QString& pdfPath);
 
  protected:
+  // The file writers of the saves (the text view's and the grid's own).
+  virtual void writeTextFile(const QString& fileName, qint32 kind);
+  virtual void writeGridFile(const QString& fileName, qint32 kind, const QVariant& options);
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -121,6 +155,10 @@ class frmDisplay : public QWidget {
   void printLog();
   void printGrid();
   void restoreFocus(QWidget* control);
+  // The save dialog: the chosen file (empty on a cancel) and the filter index chosen.
+  QString askSaveFile(const QString& defaultExtension, qint32 flags, const QList<qint32>& filterStrings,
+                      const QStringList& patterns, qint32& filterIndex);
+  void reportSaveFailure(const qx::com::ComError& failure);
   // The current cell's object key: id, class and type; false when it is no well-formed key.
   bool currentKey(qint32& id, qint32& itemClass, qint32& itemType) const;
 
@@ -148,6 +186,13 @@ class frmDisplay : public QWidget {
   bool m_unloaded = false;
   QString m_printFile;
   QEventLoop* m_modalLoop = nullptr;
+  // The drag: rows recorded (none when m_hasDragRows is false), the selected columns, and a
+  // press on a data cell waiting for the mouse to move.
+  QList<qint32> m_dragRows;
+  bool m_hasDragRows = false;
+  qint32 m_dragCol1 = 0, m_dragCol2 = -1;
+  bool m_dragArmed = false;
+  QPointF m_pressAt;  // twips
 };
 
 // The display windows alive, oldest first.

@@ -3,6 +3,7 @@
 // owned log shown modally with its Close button and size grip; screenshots of each, and the
 // log printed to a PDF file.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/commands/CommandHandlers.h"
 #include "main/display/DisplayCalls.h"
 #include "main/display/QXDisplay.h"
 #include "main/display/frmDisplay.h"
@@ -16,6 +17,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/ui/commandbars/CommandBars.h"
@@ -23,12 +25,19 @@
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/ui/richtext/RichText.h"
+#include "platform/win/DataObject.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 #include <QPushButton>
@@ -279,6 +288,121 @@ TEST_F(DisplayRoadTest, ThreeLevelReportFileOpensAsAGridWindow) {
   QApplication::processEvents();
   EXPECT_EQ(calls->app->imf->opened, QStringList{QStringLiteral("QXEditDefinition 101 0")});
   setDisplayCalls(previous);
+}
+
+// The main module's routines the drop opens objects through, by name with their arguments.
+class RecordingRoutines : public CommandHandlers {
+ public:
+  QStringList calls;
+  void RunRoutine(const QString& routine, const QVariantList& args) override {
+    if (!routine.startsWith(u"Open")) return;  // the window's own upkeep
+    QStringList parts{routine};
+    for (const QVariant& a : args) parts << a.toString();
+    calls << parts.join(u' ');
+  }
+};
+
+// A grid window of objects: id, class and type columns, in list-selection mode.
+frmDisplay* objectGrid(const QList<QStringList>& rows) {
+  auto* display = new frmDisplay;
+  display->setDisplayType(frmDisplay::GridWindow);
+  qx::ui::Grid* g = display->fgGrid();
+  g->setCols(4);
+  g->setRows(qint32(rows.size()) + 1);
+  g->setFixedRows(1);
+  g->setFixedCols(1);
+  g->setSelectionMode(3);
+  const QStringList titles{QStringLiteral("Name"), QStringLiteral("ddid"), QStringLiteral("class"), QStringLiteral("type")};
+  for (int c = 0; c < 4; ++c) g->put_TextMatrix(0, c, titles[c]);
+  for (int r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 4; ++c) g->put_TextMatrix(r + 1, c, rows[r][c]);
+  return display;
+}
+
+TEST_F(DisplayRoadTest, DraggedRowsOpenThroughTheMainWindowsDrop) {
+  auto routines = std::make_shared<RecordingRoutines>();
+  const std::shared_ptr<CommandHandlers> before = setCommandHandlers(routines);
+  std::unique_ptr<frmDisplay> display(objectGrid({{"Process", "1234", "3", "12"},
+                                                  {"Big class", "99", "100", "1"},
+                                                  {"Diagram", "5678", "1", "3"},
+                                                  {"Negative", "-4", "2", "0"},
+                                                  {"Symbol", "42", "2", "7"}}));
+  qx::ui::Grid* g = display->fgGrid();
+  for (int r = 1; r <= 5; ++r) g->put_IsSelected(r, true);
+  display->recordSelectedRows();
+  g->setMouseCell(1, 1);
+  ASSERT_TRUE(display->gridMouseDown());
+  QMimeData mime;
+  ASSERT_TRUE(display->fillDragData(mime));
+  // Dropped on the main window: the items wait for the next tick, which opens each of them.
+  qint32 effect = 3;
+  form->MDIForm_OLEDragDrop(qx::win::DataObject(&mime), effect, 1, 0, 0, 0);
+  EXPECT_EQ(effect, 1);
+  form->ProcessPendingDrop();
+  EXPECT_EQ(routines->calls, (QStringList{QStringLiteral("OpenItemFromBrowser 3 12 1234 false 0 0"),
+                                          QStringLiteral("OpenItemFromBrowser 1 3 5678 false 0 0"),
+                                          QStringLiteral("OpenItemFromBrowser 2 7 42 false 0 0")}));
+  setCommandHandlers(before);
+}
+
+TEST_F(DisplayRoadTest, TwoRowsSelectedAndDraggedWithTheMouse) {
+  std::unique_ptr<frmDisplay> display(objectGrid({{"Process", "1234", "3", "12"},
+                                                  {"Other", "1", "1", "1"},
+                                                  {"Diagram", "5678", "1", "3"}}));
+  display->resize(500, 300);
+  display->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(display.get()));
+  qx::ui::GridView* view = display->gridView();
+  QWidget* viewport = view->cells()->viewport();
+  const auto at = [&](int row) { return viewport->mapFrom(view, view->cellRect(row, 1).center()); };
+  // Row 1, then row 3 with Ctrl: a list selection of two rows.
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, at(1));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(3));
+  ASSERT_EQ(display->fgGrid()->SelectedRows(), 2);
+  // Pressed on row 1 (one of them) and moved: the drag carries both.
+  QByteArray carried;
+  bool dragged = false;
+  QTimer::singleShot(0, [&] {
+    for (QDrag* drag : view->findChildren<QDrag*>()) {
+      dragged = true;
+      const qx::win::DataObject data(drag->mimeData());
+      carried = data.GetData(qx::win::RegisterClipboardFormat(QStringLiteral("QXCFObjects"))).toByteArray();
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2));
+  });
+  QTest::mousePress(viewport, Qt::LeftButton, {}, at(1));
+  QTest::mouseMove(viewport, at(1) + QPoint(0, 40));
+  QApplication::processEvents();
+  EXPECT_TRUE(dragged);
+  EXPECT_EQ(display->dragRows(), (QList<qint32>{1, 3}));
+  const QString text = QStringLiteral("002;0000001234,03,0012;0000005678,01,0003") + QChar(0);
+  EXPECT_EQ(carried, QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+}
+
+TEST_F(DisplayRoadTest, GridSavedFromTheMenuThroughTheSaveDialog) {
+  QTemporaryDir dir;
+  std::unique_ptr<frmDisplay> display(objectGrid({{"Process", "1234", "3", "12"}, {"Diagram, main", "5678", "1", "3"}}));
+  display->resize(500, 300);
+  display->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(display.get()));
+  const QString path = dir.filePath(QStringLiteral("objects.csv"));
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    auto* fd = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(fd, nullptr);
+    EXPECT_EQ(fd->nameFilters().size(), 5);
+    fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+    fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+  });
+  qx::ui::CommandBarControl* save =
+      display->CommandBars()->ActiveMenuBar()->FindControl(QVariant(), frmDisplay::CmdSave);
+  ASSERT_TRUE(save);
+  save->Execute();
+  EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+  // Opened again: the comma-separated rows of the grid, the comma in a name quoted.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()),
+            QStringLiteral("Name,ddid,class,type\r\nProcess,1234,3,12\r\n\"Diagram, main\",5678,1,3\r\n"));
 }
 
 }  // namespace

@@ -28,34 +28,19 @@
 #include "platform/ui/grid/Grid.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/ZipEntry.h"
 
 #include <QApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace qx::main::test {
 namespace {
 
 using qx::engine::EngineState;
 
-QByteArray zipEntry(const QString& archive, const char* name) {
-  int err = 0;
-  zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
-  if (!z) return {};
-  QByteArray out;
-  zip_stat_t st;
-  if (zip_stat(z, name, 0, &st) == 0) {
-    if (zip_file_t* f = zip_fopen(z, name, 0)) {
-      out.resize(qsizetype(st.size));
-      out.resize(qsizetype(std::max<zip_int64_t>(0, zip_fread(f, out.data(), st.size))));
-      zip_fclose(f);
-    }
-  }
-  zip_close(z);
-  return out;
-}
+using qx::test::zipEntry;
 
 class PropCompareRoadTest : public RealMainWindowTest {
  protected:

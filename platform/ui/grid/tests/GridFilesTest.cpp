@@ -7,12 +7,12 @@
 #include "platform/com/ComError.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
+#include "testsupport/ZipEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <zip.h>
 
 #include <gtest/gtest.h>
 
@@ -68,22 +68,7 @@ QList<QStringList> readSeparated(const QString& text, QChar colSep, const QStrin
   return rows;
 }
 
-QByteArray zipEntry(const QString& archive, const char* name) {
-  int err = 0;
-  zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
-  if (!z) return {};
-  QByteArray out;
-  zip_stat_t st;
-  if (zip_stat(z, name, 0, &st) == 0) {
-    if (zip_file_t* f = zip_fopen(z, name, 0)) {
-      out.resize(qsizetype(st.size));
-      out.resize(qsizetype(std::max<zip_int64_t>(0, zip_fread(f, out.data(), st.size))));
-      zip_fclose(f);
-    }
-  }
-  zip_close(z);
-  return out;
-}
+using qx::test::zipEntry;
 
 const QStringList kTricky = {
     QStringLiteral("plain"),     QStringLiteral("with, comma"),   QStringLiteral("say \"hi\""),
