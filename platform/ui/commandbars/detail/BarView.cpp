@@ -230,7 +230,7 @@ class BarView::Item : public ControlObserver {
     QObject::connect(m_action, &QAction::hovered, &m_context, [this] {
       if (CommandBars* root = m_view->m_root) root->raiseControlSelected(m_control.get());
     });
-    apply(~0u);
+    apply(kChangeAllState);
   }
 
   void applyText() {
@@ -398,7 +398,7 @@ void BarView::sync() {
       if (a != m_expandAction) m_host->removeAction(a);
     m_host->addActions(actions);
   }
-  for (const auto& item : m_items) item->apply(~0u);
+  for (const auto& item : m_items) item->apply(kChangeAllState);
   updateExpandAction();
 }
 
@@ -423,7 +423,7 @@ void BarView::refreshAll() {
     return;
   }
   for (const auto& item : m_items) {
-    item->apply(~0u);
+    item->apply(kChangeAllState);
     if (item->submenu()) item->submenu()->refreshAll();
   }
   updateExpandAction();

@@ -25,6 +25,10 @@ enum ControlChange : unsigned {
   ChangeActivate = 1u << 11,  // Activate: the views open the control's list
 };
 
+// What a view applies when it (re)builds an item: every state, but no request to open a list
+// (that comes only from Activate).
+constexpr unsigned kChangeAllState = ~0u & ~unsigned(ChangeActivate);
+
 class ControlObserver {
  public:
   virtual void controlChanged(CommandBarControl* control, unsigned changes) = 0;

@@ -210,9 +210,14 @@ TEST(CommandBarsView, ActivateOpensTheListOfAComboBox) {
   EXPECT_TRUE(again->actions()[2]->isChecked());
   again->close();
 
-  // A box on a toolbar: its own list opens.
+  // A box on a toolbar: building or rebuilding the bars opens no list; Activate opens its own.
   auto* box = qobject_cast<QComboBox*>(w.frame->boxWidgetFor(w.zoom));
   ASSERT_TRUE(box);
+  w.bars->RecalcLayout();
+  QApplication::processEvents();
+  box = qobject_cast<QComboBox*>(w.frame->boxWidgetFor(w.zoom));
+  ASSERT_TRUE(box);
+  EXPECT_FALSE(box->view() && box->view()->isVisible()) << "a rebuild opened the list";
   w.zoom->Activate();
   ASSERT_TRUE(box->view());
   EXPECT_TRUE(box->view()->isVisible());
