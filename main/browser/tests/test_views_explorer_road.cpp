@@ -60,6 +60,9 @@ class ViewsRoadTest : public RealMainWindowTest {
     setPaneNeighbours(nullptr);
     setViewsExplorerCalls(nullptr);
     setBrowserCalls(nullptr);
+    // The window stays as the program's main form, as this test always left it: deleting it
+    // with two views explorers docked leaves parts of them unreleased (to be looked at).
+    form.clear();
   }
   static qx::engine::ModelStore& store() { return EngineState::instance().encyclopedia()->store(); }
   static qint32 newDefinition(qint32 type, const QString& name, const QString& views = {}) {
