@@ -104,6 +104,29 @@ int plainFill(const QString& path, QStandardItemModel& model) {
   return row;
 }
 
+// A docking system in a plain main window, installed as the display's window host for the
+// life of a benchmark, and the previous host put back after it.
+struct DockedDisplays {
+  QMainWindow window;
+  qx::com::Ptr<qx::ui::CommandBars> bars = qx::com::makePtr<qx::ui::CommandBars>();
+  qx::com::Ptr<qx::ui::ImageManager> images = qx::com::makePtr<qx::ui::ImageManager>();
+  qx::com::Ptr<qx::ui::DockingControl> control = qx::com::makePtr<qx::ui::DockingControl>();
+  qx::com::Ptr<QXDockSystem> dock = qx::com::makePtr<QXDockSystem>(&window, bars.get(), images.get());
+  std::shared_ptr<BenchCalls> calls = std::make_shared<BenchCalls>();
+  std::shared_ptr<DisplayCalls> previous;
+
+  DockedDisplays() {
+    dock->Init(control.get());
+    calls->dock = dock.get();
+    previous = setDisplayCalls(calls);
+  }
+  ~DockedDisplays() {
+    calls->dock = nullptr;
+    setDisplayCalls(previous);
+    dock.reset();
+  }
+};
+
 void LoadReportAgainstPlainModel(benchmark::State& state) {
   qx::com::registerClass(QStringLiteral("QXXRes.Resource"), [] { return qx::com::Ptr<qx::com::Object>(new BenchStrings); },
                          {}, qx::com::Instancing::GlobalMultiUse);
@@ -121,15 +144,7 @@ void LoadReportAgainstPlainModel(benchmark::State& state) {
     }
     f.write(reportText(items).toUtf8());
   }
-  QMainWindow window;
-  auto bars = qx::com::makePtr<qx::ui::CommandBars>();
-  auto images = qx::com::makePtr<qx::ui::ImageManager>();
-  auto control = qx::com::makePtr<qx::ui::DockingControl>();
-  auto dock = qx::com::makePtr<QXDockSystem>(&window, bars.get(), images.get());
-  dock->Init(control.get());
-  auto calls = std::make_shared<BenchCalls>();
-  calls->dock = dock.get();
-  auto previous = setDisplayCalls(calls);
+  const DockedDisplays docked;
 
   using Clock = std::chrono::steady_clock;
   double loadSeconds = 0, plainSeconds = 0;
@@ -156,9 +171,6 @@ void LoadReportAgainstPlainModel(benchmark::State& state) {
   state.counters["ms_load"] = loadSeconds * 1e3 / double(state.iterations());
   state.counters["ms_plain"] = plainSeconds * 1e3 / double(state.iterations());
   state.counters["ratio"] = plainSeconds > 0 ? loadSeconds / plainSeconds : 0;
-  calls->dock = nullptr;
-  setDisplayCalls(previous);
-  dock.reset();
 }
 BENCHMARK(LoadReportAgainstPlainModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 
@@ -197,15 +209,7 @@ void InterleaveAgainstStraightWrites(benchmark::State& state) {
   const int a = qx::bench::scaled(100, 4), b = qx::bench::scaled(30, 3), c = qx::bench::scaled(30, 3);
   const int rows = a * b * c;
   const QString text = interleavedText(a, b, c);
-  QMainWindow window;
-  auto bars = qx::com::makePtr<qx::ui::CommandBars>();
-  auto images = qx::com::makePtr<qx::ui::ImageManager>();
-  auto control = qx::com::makePtr<qx::ui::DockingControl>();
-  auto dock = qx::com::makePtr<QXDockSystem>(&window, bars.get(), images.get());
-  dock->Init(control.get());
-  auto calls = std::make_shared<BenchCalls>();
-  calls->dock = dock.get();
-  auto previous = setDisplayCalls(calls);
+  const DockedDisplays docked;
 
   using Clock = std::chrono::steady_clock;
   double loadSeconds = 0, straightSeconds = 0;
@@ -242,9 +246,6 @@ void InterleaveAgainstStraightWrites(benchmark::State& state) {
   state.counters["ms_load"] = loadSeconds * 1e3 / double(state.iterations());
   state.counters["ms_straight"] = straightSeconds * 1e3 / double(state.iterations());
   state.counters["ratio"] = straightSeconds > 0 ? loadSeconds / straightSeconds : 0;
-  calls->dock = nullptr;
-  setDisplayCalls(previous);
-  dock.reset();
 }
 BENCHMARK(InterleaveAgainstStraightWrites)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 
