@@ -3,6 +3,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroExecution.h"
+#include "main/macros/Macrogen.h"
 #include "main/macros/MacroMenus.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
@@ -95,6 +96,8 @@ void ProgramMacroHost::RunProjectsStartupMacro() {
   for (const std::shared_ptr<qx::main::MacroProject>& project : MacroProjects())
     macroRunner().RunProjectStartupMacro(*static_cast<MacroProject*>(project.get()));
 }
+
+void ProgramMacroHost::RunMacrogen() { macros::RunMacrogen(); }
 
 void ProgramMacroHost::ExecuteVBAMacroCommand2(const QString& command, QVariant& argument, bool& flag) {
   macros::ExecuteVBAMacroCommand2(command, &argument, flag);

@@ -29,6 +29,8 @@ class ProgramMacroHost : public qx::main::MacroHost {
   void ReleaseMacroProjects() override;
   // Hands each open project to the macro runner's start-up macro, in collection order.
   void RunProjectsStartupMacro() override;
+  // The -macrogen run (Macrogen.h).
+  void RunMacrogen() override;
   // The name's macro through QXUI (MacroExecution.h); flag: failures are also shown.
   void ExecuteVBAMacroCommand2(const QString& command, QVariant& argument, bool& flag) override;
 

@@ -9,6 +9,7 @@
 #include "main/commands/NamedStyleCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/menus/MenuPrc.h"
+#include "main/macros/FProjectManager.h"
 #include "main/macros/MacroExecution.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ZoomTools.h"
@@ -112,6 +113,7 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
       {QStringLiteral("ShowMacrosDialog"), [](const QVariantList&) { macros::ShowMacrosDialog(); }},
+      {QStringLiteral("ProjectManager"), [](const QVariantList&) { macros::ShowProjectManager(); }},
       {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
       {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
       {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},
