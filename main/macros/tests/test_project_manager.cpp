@@ -5,6 +5,7 @@
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/macros/FProjectManager.h"
+#include "main/startup/ProgramCommandHandlers.h"
 
 #include "platform/ui/ModalDialogs.h"
 
@@ -364,6 +365,23 @@ TEST_F(ProjectManagerTest, FillListsVisibleProjectsAndTemporaryOutsideProjects) 
   form->btnApply_Click();
   EXPECT_FALSE(TemporaryExternalProjects().Exists(QStringLiteral("reportwriter")));
   EXPECT_EQ(rows(), QStringList({"Alpha 2 1", "Beta 1 1"}));
+}
+
+TEST_F(ProjectManagerTest, TheMainWindowsRoutineShowsANewDialogEachTime) {
+  load(QStringLiteral("Alpha"), true);
+  for (int i = 0; i < 2; ++i) {
+    bool shown = false;
+    qx::ui::onNextModalDialog([&shown](QDialog* d) {
+      auto* dialog = qobject_cast<FProjectManager*>(d);
+      ASSERT_TRUE(dialog);
+      shown = true;
+      EXPECT_EQ(dialog->lstProjectList->count(), 1);
+      EXPECT_FALSE(dialog->btnApply->isEnabled());
+      dialog->btnCancel->click();
+    });
+    qx::main::ProgramCommandHandlers().RunRoutine(QStringLiteral("ProjectManager"), {});
+    EXPECT_TRUE(shown);
+  }
 }
 
 // ---- names and folders
