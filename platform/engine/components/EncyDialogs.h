@@ -33,6 +33,13 @@ class EncyDialogs : public qx::com::Object {
                                              const QString& EncyFile, const QString& OverrideFile,
                                              QString& EncyTempFile, const QString& EncyFileName, QString& NewOption,
                                              QString& ChosenFile);
+  // Publishes the regular files of Folder to the asset store (Publish true) or copies the files
+  // of the asset that AssetRecord names into Folder (false). AssetRecord is a KestorAsset (read
+  // by property name); one naming another store, or a GUID that is no GUID, is refused. True when
+  // done: TransferredAsset then holds a new KestorAsset describing the asset as stored. A refusal
+  // or failure says why in a message box and returns False (EncyDialogsKestor.cpp).
+  Q_INVOKABLE bool TransferKestorAsset(bool Publish, QString& Folder, QVariant& AssetRecord,
+                                       QVariant& TransferredAsset);
 };
 
 }  // namespace qx::engine

@@ -194,8 +194,15 @@ Parse parseWhere(Tokens& t, Report* r) {
   } else {
     return Parse::Bad;
   }
-  if (!isValue(t.peek())) return Parse::Bad;
-  c.value = t.take().text;
+  if (t.takePunct('{')) {
+    // A braced word, such as a GUID in its registry form, is one value.
+    if (t.peek().kind != Token::Word) return Parse::Bad;
+    c.value = u'{' + t.take().text + u'}';
+    if (!t.takePunct('}')) return Parse::Bad;
+  } else {
+    if (!isValue(t.peek())) return Parse::Bad;
+    c.value = t.take().text;
+  }
   if (c.kind == Condition::Equals && field.compare(QLatin1String("Type Number"), Qt::CaseInsensitive) == 0) {
     bool ok = false;
     r->typeNumber = c.value.toInt(&ok);

@@ -110,6 +110,8 @@ TEST_F(ReportScriptTest, ScriptsSelectTheExpectedItems) {
       {"defines are put in first", script({byName + "\"*#TEXT#*\""}), "#TEXT#|ustom\r\n#NONE#|x", false, 0,
        {"Customer", "customer care"}},
       {"nothing matches", script({byName + "\"*zzz*\""}), "", false, IME_EMPTYREPORT, {}},
+      {"a braced GUID is one value", script({"WHERE \"Description\" = #G#"}), "#G#|{6F9619FF-8B86-D011-B42D-00C04FC964FF}",
+       false, IME_EMPTYREPORT, {}},
       {"quotes and SQL in the pattern are only text", script({byName + "\"*'; DROP TABLE Entity; --*\""}), "", false,
        IME_EMPTYREPORT, {}},
       {"percent is no wildcard", script({byName + "\"*%*\""}), "", false, IME_EMPTYREPORT, {}},

@@ -1,0 +1,323 @@
+#include "main/infrastructure/AssetDefinitions.h"
+
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
+#include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/macros/IQXImf.h"
+#include "main/objectmodel/Definition.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ImfCall.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/GuidText.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Strings.h"
+#include "platform/win/MessageBox.h"
+#include "platform/xml/Document.h"
+
+#include <QScopeGuard>
+
+#include <optional>
+
+namespace qx::main {
+namespace {
+
+constexpr const char* kKestorAssetClassId = "{25E5DAFC-D838-498E-A6AB-94C877586404}";
+constexpr qint32 kAssetLockedText = 40677;
+constexpr qint32 kAssetGuidRefusedText = 40697;
+constexpr qint32 kAssetCaptionText = 55481;
+constexpr qint32 kMessageInformation = 64;
+constexpr qint32 kMaxDefinitionName = 79;
+
+const QString kKestorGuidProperty = QStringLiteral("Kestor GUID");
+const QString kOpenReadOnly = QStringLiteral("OpenObjectsAsReadOnly");
+
+// The definition properties and the asset fields they hold, in the order they are written.
+struct AssetField {
+  const char* property;
+  const char* field;
+};
+const AssetField kAssetFields[] = {
+    {"Full Name", "AssetName"},           {"Kestor GUID", "AssetGUID"},        {"Version", "AssetVersion"},
+    {"Type", "AssetType"},                {"Community", "AssetCommunity"},     {"Short Description", "AssetShortDesc"},
+    {"REST URL", "AssetRESTURL"},         {"WEB URL", "AssetWEBURL"},
+};
+
+QString assetText(const QVariant& asset, const char* field) {
+  return qx::vb::CStr(qx::com::get(asset, QLatin1String(field)));
+}
+
+// The encyclopedia the object model hands out (Application.Encyclopedia).
+QVariant applicationEncyclopedia() { return qx::com::get(state().gApplication, "Encyclopedia"); }
+
+Definition* definitionOf(const QVariant& v) {
+  if (!qx::com::isObject(v)) return nullptr;
+  return qobject_cast<Definition*>(v.value<qx::com::ObjectRef>().get());
+}
+
+// Runs a step whose errors are absorbed on purpose (the relation clean-up goes on regardless).
+template <class F>
+bool ignoringErrors(F&& step) {
+  try {
+    step();
+    return true;
+  } catch (const qx::com::ComError&) {
+    return false;
+  }
+}
+
+void showPlatformMessage(const QString& text, int style, const QString& caption) {
+  qx::win::MsgBox(text, style, caption);
+}
+
+QString reportScript() {
+  static const char* const lines[] = {
+      "Explicit off",
+      "SETTING { DECIMALSEPARATOR \".\" }",
+      "SETTING { LISTSEPARATOR \",\" }",
+      "SETTING { MEASUREMENT English }",
+      "FIELD \"Kestor GUID <-- Kestor GUID\" { SOURCE PROPERTY \"Kestor GUID\" LENGTH 80 TYPE CHARACTER LEGEND \"Kestor "
+      "GUID\" }",
+      "Tabular 1",
+      "{",
+      "SELECT \"Name\", \"Identity\"",
+      "Where Class = Definition",
+      "Where \"Type Number\" = 1324",
+      "Where \"Kestor GUID <-- Kestor GUID\" = #ASSETGUID#",
+      "}",
+  };
+  QString script;
+  for (const char* line : lines) script += QLatin1String(line) + QStringLiteral("\r\n");
+  return script;
+}
+
+void writeAssetProperties(const QVariant& definition, const QVariant& asset) {
+  for (const AssetField& f : kAssetFields)
+    qx::com::call(definition, "SetProperty", {QString::fromLatin1(f.property), assetText(asset, f.field)});
+}
+
+// Our engine writes a definition only through a handle that holds the item's lock, so making
+// a wrapper writable opens it again with the lock when it was opened without one; making it
+// read-only again opens it again without the lock (which also reads what was saved).
+class WritableDefinition {
+ public:
+  void make(Definition* def) {
+    m_def = def;
+    m_relock = !def->GetCacheKey().startsWith(u'W');
+    if (m_relock) {
+      m_def->CloseDefinition();
+      reopen(false);
+    }
+    m_def->SetReadOnly(false);
+  }
+  // Never raises: it runs on the error road too.
+  void restore() noexcept {
+    if (!m_def) return;
+    try {
+      if (m_relock || m_def->Handle() == 0) {
+        m_def->CloseDefinition();
+        reopen(true);
+      }
+    } catch (const qx::com::ComError&) {
+      // The wrapper stays closed; its later use reports that it is not open.
+    }
+    m_def->SetReadOnly(true);
+    m_def = nullptr;
+  }
+
+ private:
+  void reopen(bool readOnly) {
+    Encyclopedia* ency = m_def->GetEncyclopedia();
+    if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    const bool before = ency->openObjectsAsReadOnly();
+    ency->setOpenObjectsAsReadOnly(readOnly);
+    const auto back = qScopeGuard([&] { ency->setOpenObjectsAsReadOnly(before); });
+    m_def->OpenDefinition();
+  }
+
+  Definition* m_def = nullptr;
+  bool m_relock = false;
+};
+
+}  // namespace
+
+QString BuildAssetDefinitionName(const QString& assetName, const QString& assetGuid) {
+  try {
+    QString name = assetName;
+    if (assetName.size() + assetGuid.size() >= kMaxDefinitionName)
+      name = qx::vb::Trim(qx::vb::Left(assetName, int(kMaxDefinitionName - 1 - assetGuid.size())));
+    return qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {name + u'-' + assetGuid, false}).toString();
+  } catch (const qx::com::ComError& e) {
+    ShowMessage(e.description(), kMessageInformation, LocalString(kAssetCaptionText));
+    return assetName;
+  }
+}
+
+bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
+  id = 0;
+  // The GUID becomes part of the report's text: anything but a GUID finds nothing.
+  if (!qx::com::isGuidText(assetGuid)) return false;
+  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  std::optional<QVariant> remembered;
+  const auto restore = qScopeGuard([&] {
+    if (remembered) ignoringErrors([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+  });
+  try {
+    remembered = qx::com::get(ency, kOpenReadOnly);
+    qx::com::put(ency, kOpenReadOnly, true);
+  } catch (const qx::com::ComError&) {
+    return false;
+  }
+  const QString defines = QStringLiteral("#ASSETGUID#|") + assetGuid;
+  QVariant output = QString();
+  try {
+    qx::com::call(applicationEncyclopedia(), "ExecuteReportStringEx",
+                  {qx::com::byRef(output), reportScript(), defines, QString()});
+  } catch (const qx::com::ComError&) {
+    // The empty report (engine code 211) among them: no asset definition holds the GUID.
+    return false;
+  }
+  ignoringErrors([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+  remembered.reset();
+  // A report answer that cannot be read leaves the id as it is.
+  try {
+    qx::xml::Document doc = qx::xml::Document::create();
+    doc.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
+    if (doc.loadXML(output.toString()) && doc.parseError().errorCode == 0) {
+      const qx::xml::Node item = doc.selectSingleNode(QStringLiteral("//QXLevel/QXItem"));
+      if (!item.isNull()) id = qx::vb::CLng(item.getAttribute(QStringLiteral("DDID")));
+    }
+  } catch (const qx::xml::Error&) {
+  } catch (const qx::com::ComError&) {
+  }
+  return true;
+}
+
+QString GetKestorServerUrl(const QString& restUrl) {
+  const qsizetype at = restUrl.indexOf(QStringLiteral("/oslc/assets/"));
+  return at > 0 ? restUrl.left(at) : QString();
+}
+
+void RemoveAssetRelations(qint32 id) {
+  QVariant definition;
+  QVariant related;
+  qint32 count = 0;
+  ignoringErrors([&] {
+    definition = qx::com::call(state().gEncyclopedia, "GetDefinitionById", {id});
+  });
+  ignoringErrors([&] { related = qx::com::call(definition, "GetRelatedObjects", {RELKESTORASSETCONT}); });
+  ignoringErrors([&] { qx::com::call(related, "ReadAll"); });
+  ignoringErrors([&] { count = qx::vb::CLng(qx::com::get(related, "Count")); });
+  for (qint32 i = 1; i <= count; ++i) {
+    qint32 itemId = 0;
+    if (!ignoringErrors([&] { itemId = qx::vb::CLng(qx::com::get(qx::com::get(related, "Item", {i}), "ddId")); }))
+      continue;
+    ignoringErrors([&] {
+      QVariantList args{RELKESTORASSETCONT, id, itemId};
+      ImfCall("QXDeleteRelation", args);
+    });
+  }
+}
+
+qx::com::Ptr<qx::com::Object> MakeKestorAsset(const QVariant& definition) {
+  const qx::com::Ptr<qx::com::Object> record = qx::com::createObject(QString::fromLatin1(kKestorAssetClassId));
+  const auto copy = [&](const char* field, const char* property) {
+    qx::com::put(record, QLatin1String(field), qx::com::call(definition, "GetProperty", {QString::fromLatin1(property)}));
+  };
+  copy("AssetName", "Full Name");
+  copy("AssetType", "Type");
+  copy("AssetCommunity", "Community");
+  copy("AssetGUID", "Kestor GUID");
+  copy("AssetRESTURL", "REST URL");
+  copy("AssetShortDesc", "Short Description");
+  copy("AssetVersion", "Version");
+  copy("AssetWEBURL", "WEB URL");
+  qx::com::put(record, "AssetServerURL", GetKestorServerUrl(qx::vb::CStr(qx::com::get(record, "AssetRESTURL"))));
+  return record;
+}
+
+bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
+  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  // The setting comes back on every way out, also when creating the definition raises.
+  std::optional<QVariant> remembered;
+  const auto restore = qScopeGuard([&] {
+    if (remembered) ignoringErrors([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+  });
+  WritableDefinition writable;
+  const auto failed = [&](const QString& description) {
+    showPlatformMessage(description, qx::win::vbOKOnly, ProductTitle());
+    writable.restore();
+    return false;
+  };
+
+  QString name;
+  bool update = false;
+  qint32 id = 0;
+  qx::com::ObjectRef held;  // the definition to update, when one is at hand
+  try {
+    remembered = qx::com::get(ency, kOpenReadOnly);
+    qx::com::put(ency, kOpenReadOnly, false);
+    const QString guid = assetText(asset, "AssetGUID");
+    // The GUID comes from outside; a text that is no GUID is not recorded at all.
+    if (!qx::com::isGuidText(guid)) return failed(FormatLocalString(LocalString(kAssetGuidRefusedText), {guid}));
+    name = BuildAssetDefinitionName(assetText(asset, "AssetName"), guid);
+    if (!qx::com::isObject(definition) || qx::com::isNothing(definition)) {
+      update = FindAssetDefinitionByGuid(guid, id);
+    } else if (qx::vb::CStr(qx::com::call(definition, "GetProperty", {kKestorGuidProperty})) == guid) {
+      if (qx::vb::CBool(qx::com::get(definition, "Locked"))) {
+        showPlatformMessage(FormatLocalString(LocalString(kAssetLockedText),
+                                              {qx::com::get(definition, "TypeName"), qx::com::get(definition, "name"),
+                                               qx::com::get(definition, "AuditID")}),
+                            qx::win::vbInformation, LocalString(kAssetCaptionText));
+        return false;
+      }
+      update = true;
+      held = definition.value<qx::com::ObjectRef>();
+      id = qx::vb::CLng(qx::com::get(definition, "ddId"));
+    }
+  } catch (const qx::com::ComError& e) {
+    return failed(e.description());
+  }
+
+  if (!update) {
+    // Errors here are the caller's to report.
+    definition = qx::com::call(applicationEncyclopedia(), "CreateDefinition", {name, kAssetDefinitionType});
+    if (qx::com::isObject(definition) && !qx::com::isNothing(definition)) {
+      writeAssetProperties(definition, asset);
+      qx::com::call(definition, "Save");
+    }
+    return true;
+  }
+
+  try {
+    if (held.isNothing()) {
+      qx::com::put(ency, kOpenReadOnly, true);
+      const QVariant found = qx::com::call(applicationEncyclopedia(), "GetDefinitionById", {id});
+      qx::com::put(ency, kOpenReadOnly, false);
+      if (!qx::com::isObject(found) || qx::com::isNothing(found)) return true;
+      definition = found;
+      held = found.value<qx::com::ObjectRef>();
+    }
+    Definition* def = definitionOf(definition);
+    if (!def) qx::com::raiseError(qx::com::TypeMismatch);
+    writable.make(def);
+    RemoveAssetRelations(id);
+    writeAssetProperties(definition, asset);
+    def->Save();
+    if (def->name().compare(name, Qt::CaseInsensitive) != 0) {
+      const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
+      qx::com::call(imf, "QXRemoteRenameDefinition",
+                    {id, qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {name, false})});
+    }
+  } catch (const qx::com::ComError& e) {
+    return failed(e.description());
+  }
+  writable.restore();
+  return true;
+}
+
+}  // namespace qx::main
