@@ -339,4 +339,6 @@ qint32 QXUI::EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId, 
 
 
 
+void QXUI::WriteLog(const QString& Message) { qx::main::WriteLog(Message); }
+
 }  // namespace qx::main

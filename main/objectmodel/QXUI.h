@@ -88,6 +88,8 @@ class QXUI : public qx::com::Object {
   // One pass of the message loop.
   Q_INVOKABLE void VBYield();
   Q_INVOKABLE void RestoreLogForms() {}
+  // A line of the engine's components for the program log (WriteLog).
+  Q_INVOKABLE void WriteLog(const QString& Message);
   Q_INVOKABLE void KeyDown(qint16&, qint16&) {}
   Q_INVOKABLE void KeyUp(qint16&, qint16&) {}
 

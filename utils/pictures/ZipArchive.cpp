@@ -1,14 +1,22 @@
 #include "utils/pictures/ZipArchive.h"
 
+#include "platform/com/ClassRegistry.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace qx::utils {
+
+QX_REGISTER_CLASS(ZipUtils, "QX.NET.Utils.ZipUtils")
+
 namespace {
 
 struct ArchiveCloser {
@@ -27,6 +35,26 @@ QString openError(int code) {
 }
 
 QString archiveError(zip_t* archive) { return QString::fromUtf8(zip_strerror(archive)); }
+
+// Whether the entry carries the mode of a symbolic link (archives made on Unix keep the mode in
+// the upper half of the external attributes).
+bool isLinkEntry(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The first symbolic link on the way from the folder to the relative path (the path itself
+// included), or "" when there is none.
+QString linkOnTheWay(const QDir& folder, const QString& relative) {
+  QString path = folder.absolutePath();
+  for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+    path += u'/' + part;
+    if (QFileInfo(path).isSymLink()) return path;
+  }
+  return QString();
+}
 
 }  // namespace
 
@@ -50,6 +78,8 @@ QString extractZipFile(const QString& archivePath, const QString& folder) {
     const QString name = QString::fromUtf8(raw);
     if (!isSafeZipEntryName(name))
       return QStringLiteral("The archive %1 holds an entry outside its folder: %2").arg(archivePath, name);
+    if (isLinkEntry(archive.get(), zip_uint64_t(i)))
+      return QStringLiteral("The archive %1 holds a symbolic link: %2").arg(archivePath, name);
     names << QString(name).replace(u'\\', u'/');
   }
 
@@ -57,6 +87,8 @@ QString extractZipFile(const QString& archivePath, const QString& folder) {
   for (zip_int64_t i = 0; i < count; ++i) {
     const QString& name = names.at(qsizetype(i));
     const QString path = target.filePath(name);
+    if (const QString link = linkOnTheWay(target, name); !link.isEmpty())
+      return QStringLiteral("The entry %1 would be written through the symbolic link %2.").arg(name, link);
     if (name.endsWith(u'/')) {
       if (!QDir().mkpath(path)) return QStringLiteral("The folder %1 cannot be created.").arg(path);
       continue;
@@ -79,6 +111,57 @@ QString extractZipFile(const QString& archivePath, const QString& folder) {
     }
   }
   return QString();
+}
+
+QString createZipFile(const QString& folder, const QString& archivePath) {
+  const QFileInfo source(folder);
+  if (!source.isDir()) return QStringLiteral("The folder %1 does not exist.").arg(folder);
+  const QDir root(source.absoluteFilePath());
+  const QString archiveAbsolute = QFileInfo(archivePath).absoluteFilePath();
+  int code = 0;
+  std::unique_ptr<zip_t, ArchiveCloser> archive(
+      zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  if (!archive) return QStringLiteral("The archive %1 cannot be created: %2").arg(archivePath, openError(code));
+
+  // Sorted, so that the same folder always gives the same archive.
+  QStringList entries;
+  QDirIterator it(root.absolutePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo info = it.nextFileInfo();
+    if (info.isSymLink() || info.absoluteFilePath() == archiveAbsolute) continue;
+    entries << root.relativeFilePath(info.absoluteFilePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+  }
+  entries.sort();
+  for (const QString& name : entries) {
+    const QByteArray entryName = name.toUtf8();
+    if (name.endsWith(u'/')) {
+      if (zip_dir_add(archive.get(), entryName.constData(), ZIP_FL_ENC_UTF_8) < 0)
+        return QStringLiteral("The folder %1 cannot be added: %2").arg(name, archiveError(archive.get()));
+      continue;
+    }
+    zip_source_t* data = zip_source_file(archive.get(), QFile::encodeName(root.filePath(name)).constData(), 0, -1);
+    if (!data) return QStringLiteral("The file %1 cannot be read: %2").arg(name, archiveError(archive.get()));
+    if (zip_file_add(archive.get(), entryName.constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(data);
+      return QStringLiteral("The file %1 cannot be added: %2").arg(name, archiveError(archive.get()));
+    }
+  }
+  if (zip_close(archive.get()) != 0) {
+    const QString message = QStringLiteral("The archive %1 cannot be written: %2").arg(archivePath, archiveError(archive.get()));
+    QFile::remove(archivePath);
+    return message;
+  }
+  archive.release();  // closed
+  return QString();
+}
+
+void ZipUtils::CreateZipFile(const QString& folder, const QString& archive) {
+  errorMessage_ = createZipFile(folder, archive);
+}
+
+void ZipUtils::ExtractZipFile(const QString& archive, const QString& folder) {
+  errorMessage_ = extractZipFile(archive, folder);
 }
 
 }  // namespace qx::utils

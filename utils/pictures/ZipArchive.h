@@ -1,18 +1,40 @@
 #pragma once
-// Unpacking a ZIP archive into a folder (libzip), for the archives a repository stores. An
-// entry whose name is absolute (a leading "/" or "\", a drive letter) or holds a ".." part
-// would land outside the folder: such an archive is refused as a whole, before anything is
-// written. Entries are written as plain files ("\" in a name separates folders as "/" does).
+// ZIP archives (libzip) for the archives a repository stores, the asset store's and the BPMN
+// exchange. Archives come from users: before anything is written, an archive is refused as a
+// whole when an entry's name is absolute (a leading "/" or "\", a drive letter) or holds a ".."
+// part, or when an entry is a symbolic link. Entries are written as plain files ("\" in a name
+// separates folders as "/" does), never through a symbolic link already in the folder.
+#include "platform/com/Object.h"
+
 #include <QString>
 
 namespace qx::utils {
 
 // Unpacks every entry of the archive into the existing folder: "" on success, else a message
-// saying what failed (the archive cannot be opened or read, an entry name is refused, a file
+// saying what failed (the archive cannot be opened or read, an entry is refused, a file
 // cannot be written).
 QString extractZipFile(const QString& archivePath, const QString& folder);
 
+// Packs the files and folders below the folder into a new archive (an existing file is
+// replaced), names relative to the folder with "/"; symbolic links are left out. "" on
+// success, else a message saying what failed (the archive is then not left behind).
+QString createZipFile(const QString& folder, const QString& archivePath);
+
 // Whether an entry name stays inside the folder it is unpacked into.
 bool isSafeZipEntryName(const QString& name);
+
+// QX.NET.Utils.ZipUtils: the two operations for late-bound callers. errorMessage is empty
+// after a call that succeeded and holds the failure's text otherwise.
+class ZipUtils : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString errorMessage READ errorMessage)
+ public:
+  Q_INVOKABLE void CreateZipFile(const QString& folder, const QString& archive);
+  Q_INVOKABLE void ExtractZipFile(const QString& archive, const QString& folder);
+  QString errorMessage() const { return errorMessage_; }
+
+ private:
+  QString errorMessage_;
+};
 
 }  // namespace qx::utils

@@ -4,6 +4,7 @@
 
 #include "platform/com/Collection.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/DiagramDocument.h"
 #include "platform/engine/EncyConnection.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/Encyclopedia.h"
@@ -18,6 +19,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRect>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamWriter>
@@ -33,6 +35,9 @@ const QString kSingleRoot = QStringLiteral("QXExport");
 const QString kItem = QStringLiteral("QXItem");
 const QString kProperty = QStringLiteral("QXProperty");
 const QString kRelation = QStringLiteral("QXRelation");
+const QString kClassesRoot = QStringLiteral("Classes");
+const QString kSymbol = QStringLiteral("QXSymbol");
+const QString kPoint = QStringLiteral("QXPoint");
 
 std::optional<qint32> injected(const QString& member) {
   FaultInjector& f = FaultInjector::instance();
@@ -90,13 +95,64 @@ qint32 exportRepository(Encyclopedia& e, QString* xml) {
   return IME_OK;
 }
 
+// A diagram's symbol as the document gives it (the QXSymbol form of DiagramXml.h).
+struct ImportedSymbol {
+  qint32 oldId = 0, type = 0, definition = 0, from = 0, to = 0;  // old ids of the document
+  QString name;
+  bool line = false;
+  QRect box;
+  QList<LinePoint> points;
+  QList<QPair<QString, QString>> properties;
+};
+
 struct ImportedItem {
   qint32 oldId = 0;
   qint32 itemClass = 0, type = 0;
   QString name;
   QList<QPair<QString, QString>> properties;
   QList<QPair<qint32, qint32>> relations;  // (type, old id of the other end)
+  QList<ImportedSymbol> symbols;           // diagrams
 };
+
+ImportedSymbol readSymbol(const qx::xml::Node& n) {
+  auto number = [&n](const char* name) { return n.getAttribute(QLatin1String(name)).toInt(); };
+  ImportedSymbol s;
+  s.oldId = number("DDID");
+  s.type = number("Type");
+  s.definition = number("Definition");
+  s.name = n.getAttribute(QStringLiteral("Name"));
+  s.line = n.hasAttribute(QStringLiteral("From")) || n.hasAttribute(QStringLiteral("To"));
+  s.from = number("From");
+  s.to = number("To");
+  s.box = QRect(number("X"), number("Y"), number("Width"), number("Height"));
+  for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+    if (c.nodeName() == kProperty)
+      s.properties.append({c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value"))});
+    else if (c.nodeName() == kPoint)
+      s.points.append(LinePoint{c.getAttribute(QStringLiteral("X")).toInt(), c.getAttribute(QStringLiteral("Y")).toInt(),
+                                c.getAttribute(QStringLiteral("Segment")).toInt()});
+  }
+  return s;
+}
+
+// The QXItem elements of a document: children of its root, or, in a classes XML document
+// (Classes), of the QXExport of each Class.
+QList<qx::xml::Node> itemNodes(const qx::xml::Node& root) {
+  QList<qx::xml::Node> out;
+  auto collect = [&out](const qx::xml::Node& parent) {
+    for (qx::xml::Node n = parent.firstChild(); !n.isNull(); n = n.nextSibling())
+      if (n.nodeName() == kItem) out.append(n);
+  };
+  if (root.nodeName() != kClassesRoot) {
+    collect(root);
+    return out;
+  }
+  for (qx::xml::Node c = root.firstChild(); !c.isNull(); c = c.nextSibling())
+    if (c.nodeName() == QLatin1String("Class"))
+      for (qx::xml::Node e = c.firstChild(); !e.isNull(); e = e.nextSibling())
+        if (e.nodeName() == kSingleRoot) collect(e);
+  return out;
+}
 
 // The items of a document; false (with the code) for a document that is no export.
 bool parseDocument(const QString& text, bool validate, const Metamodel& mm, QList<ImportedItem>* items, qint32* rc) {
@@ -106,12 +162,11 @@ bool parseDocument(const QString& text, bool validate, const Metamodel& mm, QLis
     return false;
   }
   const qx::xml::Node root = doc.documentElement();
-  if (root.isNull() || (root.nodeName() != kRoot && root.nodeName() != kSingleRoot)) {
+  if (root.isNull() || (root.nodeName() != kRoot && root.nodeName() != kSingleRoot && root.nodeName() != kClassesRoot)) {
     *rc = IME_PARSEERROR;
     return false;
   }
-  for (qx::xml::Node n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
-    if (n.nodeName() != kItem) continue;
+  for (const qx::xml::Node& n : itemNodes(root)) {
     ImportedItem item;
     item.oldId = n.getAttribute(QStringLiteral("DDID")).toInt();
     item.itemClass = n.getAttribute(QStringLiteral("Class")).toInt();
@@ -126,10 +181,51 @@ bool parseDocument(const QString& text, bool validate, const Metamodel& mm, QLis
         item.properties.append({c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value"))});
       else if (c.nodeName() == kRelation)
         item.relations.append({c.getAttribute(QStringLiteral("Relation")).toInt(), c.getAttribute(QStringLiteral("DDID")).toInt()});
+      else if (c.nodeName() == kSymbol && item.itemClass == kDiagramClass)
+        item.symbols.append(readSymbol(c));
     }
+    if (validate)
+      for (const ImportedSymbol& s : item.symbols)
+        if (!mm.type(kSymbolClass, s.type)) {
+          *rc = IME_INVALIDVALUE;
+          return false;
+        }
     items->append(item);
   }
   return true;
+}
+
+// Puts the document's symbols on a stored diagram in place of the ones it has: nodes at their
+// boxes, lines between their nodes along their points, definitions and ends found through the
+// document's ids (idOf for items, the symbols' own old ids for ends).
+qint32 storeSymbols(ModelStore& store, qint32 diagramId, const QList<ImportedSymbol>& symbols,
+                    const QHash<qint32, qint32>& idOf) {
+  Error err;
+  DiagramDocument doc;
+  if (!doc.load(store, diagramId, &err)) return imf::code(err);
+  while (!doc.symbols().empty()) doc.removeSymbol(doc.symbols().front().handle);
+  QHash<qint32, qint32> handleOf;  // old symbol id -> handle
+  for (bool lines : {false, true}) {
+    for (const ImportedSymbol& s : symbols) {
+      if (s.line != lines) continue;
+      DiagramSymbol* sym = doc.addSymbol(store, s.type, s.name, &err);
+      if (!sym) return imf::code(err);
+      const qint32 handle = sym->handle;
+      for (const auto& [name, value] : s.properties)
+        if (!ModelStore::isItemProperty(name)) sym->record.properties.set(name, value);
+      sym->definitionId = idOf.value(s.definition);
+      if (s.oldId != 0) handleOf.insert(s.oldId, handle);
+      if (!lines) {
+        if (s.box.width() > 0 && s.box.height() > 0) setSymbolRect(sym->data, s.box);
+        continue;
+      }
+      for (const auto& [start, old] : {std::pair{true, s.from}, std::pair{false, s.to}})
+        if (handleOf.contains(old) && !doc.connect(store, handle, start, handleOf.value(old), &err)) return imf::code(err);
+      if (s.points.size() >= 2) doc.symbol(handle)->points = s.points;
+      else doc.fitLine(handle);
+    }
+  }
+  return doc.save(store, &err) ? IME_OK : imf::code(err);
 }
 
 // Stores the items in one bracket; the ids stored in *stored, the new ones in *created.
@@ -170,6 +266,12 @@ qint32 storeItems(Encyclopedia& e, const QList<ImportedItem>& items, qint32 coll
       if (present.contains(id2)) continue;  // written already, from its other end
       if (!store.addRelation(type, id1, id2, &err)) return imf::code(err);
     }
+  }
+  // Diagrams the document gives symbols for: new ones, and overwritten ones (collision 1).
+  for (const ImportedItem& item : items) {
+    const qint32 id = idOf.value(item.oldId);
+    if (item.symbols.isEmpty() || id == 0 || (collision != 1 && !created->contains(id))) continue;
+    if (const qint32 rc = storeSymbols(store, id, item.symbols, idOf); rc != IME_OK) return rc;
   }
   return tx.commit(&err) ? IME_OK : imf::code(err);
 }

@@ -23,6 +23,7 @@
 
 #include <zip.h>
 
+#include <functional>
 #include <utility>
 
 using namespace qx::utils;
@@ -195,6 +196,92 @@ TEST(ZipArchiveTest, EntriesOutsideTheFolderAreRefused) {
   EXPECT_EQ(fileBytes(root + QStringLiteral("/out/sub/b.bmp")), QByteArray("22"));
   EXPECT_EQ(fileBytes(root + QStringLiteral("/out/dots..bmp")), QByteArray("3"));
   EXPECT_FALSE(extractZipFile(root + QStringLiteral("/missing.zip"), root + QStringLiteral("/out")).isEmpty());
+}
+
+// An archive whose one entry carries the mode of a symbolic link pointing at `target`.
+void writeLinkZip(const QString& path, const QByteArray& name, const QByteArray& target) {
+  int error = 0;
+  zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_TRUE(archive);
+  zip_source_t* source = zip_source_buffer(archive, target.constData(), zip_uint64_t(target.size()), 0);
+  const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (0120777u) << 16), 0);
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST(ZipArchiveTest, RefusedEntriesLeaveTheFolderEmpty) {
+  const QString root = qx::test::testRoot() + QStringLiteral("/zipkinds");
+  const QString out = root + QStringLiteral("/out");
+  struct Case {
+    const char* kind;
+    std::function<void(const QString&)> make;
+  };
+  const Case cases[] = {
+      {"absolute path", [&](const QString& a) { writeZip(a, {{"ok.txt", "1"}, {(root + "/abs.txt").toUtf8(), "x"}}); }},
+      {"drive letter", [](const QString& a) { writeZip(a, {{"ok.txt", "1"}, {"D:evil.txt", "x"}}); }},
+      {"dot-dot part", [](const QString& a) { writeZip(a, {{"ok.txt", "1"}, {"sub/../../evil.txt", "x"}}); }},
+      {"symbolic link", [&](const QString& a) { writeLinkZip(a, "link", (root + "/elsewhere").toUtf8()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    QDir(root).removeRecursively();
+    QDir().mkpath(out);
+    c.make(root + QStringLiteral("/a.zip"));
+    qx::com::Ptr<qx::com::Object> zip = qx::com::createObject(QStringLiteral("QX.NET.Utils.ZipUtils"));
+    qx::com::call(zip, "ExtractZipFile", {root + QStringLiteral("/a.zip"), out});
+    EXPECT_FALSE(qx::com::get(zip, "errorMessage").toString().isEmpty());
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/abs.txt")));
+  }
+}
+
+TEST(ZipArchiveTest, NeverWritesThroughALinkInTheFolder) {
+  const QString root = qx::test::testRoot() + QStringLiteral("/ziplink");
+  QDir(root).removeRecursively();
+  QDir().mkpath(root + QStringLiteral("/out"));
+  QDir().mkpath(root + QStringLiteral("/elsewhere"));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), root + QStringLiteral("/out/sub")));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("/victim.txt"), root + QStringLiteral("/out/file.txt")));
+  for (const QByteArray& name : {QByteArray("sub/evil.txt"), QByteArray("file.txt")}) {
+    SCOPED_TRACE(name.constData());
+    writeZip(root + QStringLiteral("/a.zip"), {{name, "evil"}});
+    EXPECT_FALSE(extractZipFile(root + QStringLiteral("/a.zip"), root + QStringLiteral("/out")).isEmpty());
+    EXPECT_TRUE(QDir(root + QStringLiteral("/elsewhere")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/victim.txt")));
+  }
+}
+
+TEST(ZipArchiveTest, NestedFoldersRoundTrip) {
+  const QString root = qx::test::testRoot() + QStringLiteral("/ziptrip");
+  QDir(root).removeRecursively();
+  const QString in = root + QStringLiteral("/in");
+  QDir().mkpath(in + QStringLiteral("/a/b/c"));
+  QDir().mkpath(in + QStringLiteral("/empty"));
+  const QList<std::pair<QString, QByteArray>> files = {
+      {"top.bpmn", "<x/>"}, {"a/one.txt", "1"}, {"a/b/two.txt", "22"}, {"a/b/c/three.bin", QByteArray("\0\1\2", 3)}};
+  for (const auto& [name, data] : files) {
+    QFile f(in + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+  }
+  QFile::link(root + QStringLiteral("/outside"), in + QStringLiteral("/link"));  // left out
+  qx::com::Ptr<qx::com::Object> zip = qx::com::createObject(QStringLiteral("QX.NET.Utils.ZipUtils"));
+  qx::com::call(zip, "CreateZipFile", {in, root + QStringLiteral("/x.zip")});
+  ASSERT_EQ(qx::com::get(zip, "errorMessage").toString(), QString());
+  QDir().mkpath(root + QStringLiteral("/out"));
+  qx::com::call(zip, "ExtractZipFile", {root + QStringLiteral("/x.zip"), root + QStringLiteral("/out")});
+  ASSERT_EQ(qx::com::get(zip, "errorMessage").toString(), QString());
+  for (const auto& [name, data] : files) EXPECT_EQ(fileBytes(root + QStringLiteral("/out/") + name), data) << name.toStdString();
+  EXPECT_TRUE(QFileInfo(root + QStringLiteral("/out/empty")).isDir());
+  EXPECT_FALSE(QFileInfo(root + QStringLiteral("/out/link")).exists());
+
+  // Not an archive, and a folder that does not exist: the text says so.
+  qx::com::call(zip, "ExtractZipFile", {in + QStringLiteral("/top.bpmn"), root + QStringLiteral("/out")});
+  EXPECT_TRUE(qx::com::get(zip, "errorMessage").toString().contains(QStringLiteral("top.bpmn")));
+  qx::com::call(zip, "CreateZipFile", {root + QStringLiteral("/missing"), root + QStringLiteral("/y.zip")});
+  EXPECT_FALSE(qx::com::get(zip, "errorMessage").toString().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/y.zip")));
 }
 
 TEST_F(ExplorerIconsTest, IconsFromTheRepositoryArchive) {

@@ -1,0 +1,1120 @@
+#include "platform/engine/components/BpmnInterchange.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/EngineState.h"
+#include "platform/win/MessageBox.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Error.h"
+#include "platform/xml/Node.h"
+#include "platform/xml/SchemaCache.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPoint>
+#include <QRect>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <optional>
+
+namespace qx::engine {
+
+QX_REGISTER_CLASS(BpmnInterchange, "QXBPMNXMLInterchange.QXBPMNXMLInterchange")
+
+namespace bpmn {
+namespace {
+
+const QString kModel = QStringLiteral("http://www.omg.org/spec/BPMN/20100524/MODEL");
+const QString kBpmnDi = QStringLiteral("http://www.omg.org/spec/BPMN/20100524/DI");
+const QString kDc = QStringLiteral("http://www.omg.org/spec/DD/20100524/DC");
+const QString kDi = QStringLiteral("http://www.omg.org/spec/DD/20100524/DI");
+const QString kDescription = QStringLiteral("Description");
+const QString kTaskType = QStringLiteral("Task Type");
+const QString kTrigger = QStringLiteral("Trigger");
+const QString kEventPosition = QStringLiteral("Event Position");
+
+constexpr qint32 kDiagramClass = 1;
+constexpr qint32 kDefinitionClass = 3;
+constexpr qint32 kBusinessProcess = 1;
+
+// The business-process symbol types (metamodel types 20-38) and what they are in BPMN.
+enum class Role { Event, Task, SubProcess, Gateway, Data, Pool, Lane, Annotation, Group, Sequence, Message, Association, DataAssociation };
+
+struct Kind {
+  qint32 type;
+  Role role;
+  const char* element;  // the element written (tasks and intermediate events: see below)
+  qint32 definedBy;     // definition type of a named node, 0 for none
+  int width, height;    // size of a node that a file gives no shape for
+};
+
+constexpr Kind kKinds[] = {
+    {20, Role::Event, "startEvent", 12, 36, 36},
+    {21, Role::Event, "intermediateThrowEvent", 12, 36, 36},
+    {22, Role::Event, "endEvent", 12, 36, 36},
+    {23, Role::Task, "task", 11, 120, 80},
+    {24, Role::SubProcess, "subProcess", 10, 140, 90},
+    {25, Role::Gateway, "exclusiveGateway", 13, 50, 50},
+    {26, Role::Gateway, "parallelGateway", 13, 50, 50},
+    {27, Role::Gateway, "inclusiveGateway", 13, 50, 50},
+    {28, Role::Gateway, "eventBasedGateway", 13, 50, 50},
+    {29, Role::Data, "dataObjectReference", 14, 40, 54},
+    {30, Role::Data, "dataStoreReference", 15, 60, 54},
+    {31, Role::Pool, "participant", 16, 900, 300},
+    {32, Role::Lane, "lane", 17, 870, 150},
+    {33, Role::Annotation, "textAnnotation", 0, 140, 60},
+    {34, Role::Group, "group", 0, 300, 200},
+    {35, Role::Sequence, "sequenceFlow", 0, 0, 0},
+    {36, Role::Message, "messageFlow", 0, 0, 0},
+    {37, Role::Association, "association", 0, 0, 0},
+    {38, Role::DataAssociation, "dataAssociation", 0, 0, 0},
+};
+
+const Kind* kindOf(qint32 type) {
+  for (const Kind& k : kKinds)
+    if (k.type == type) return &k;
+  return nullptr;
+}
+
+const Kind* kindByElement(const QString& element) {
+  for (const Kind& k : kKinds)
+    if (element == QLatin1String(k.element)) return &k;
+  return nullptr;
+}
+
+bool isFlowNode(Role r) {
+  return r == Role::Event || r == Role::Task || r == Role::SubProcess || r == Role::Gateway;
+}
+bool isActivity(Role r) { return r == Role::Task || r == Role::SubProcess; }
+bool isLine(Role r) {
+  return r == Role::Sequence || r == Role::Message || r == Role::Association || r == Role::DataAssociation;
+}
+
+// "Task Type" values and their task elements.
+constexpr std::pair<const char*, const char*> kTaskElements[] = {
+    {"None", "task"},           {"User", "userTask"},       {"Manual", "manualTask"},
+    {"Service", "serviceTask"}, {"Script", "scriptTask"},   {"Send", "sendTask"},
+    {"Receive", "receiveTask"}, {"Business Rule", "businessRuleTask"},
+};
+// "Trigger" values and their event definitions.
+constexpr std::pair<const char*, const char*> kTriggerElements[] = {
+    {"Message", "messageEventDefinition"},        {"Timer", "timerEventDefinition"},
+    {"Error", "errorEventDefinition"},            {"Escalation", "escalationEventDefinition"},
+    {"Cancel", "cancelEventDefinition"},          {"Compensation", "compensateEventDefinition"},
+    {"Conditional", "conditionalEventDefinition"}, {"Link", "linkEventDefinition"},
+    {"Signal", "signalEventDefinition"},          {"Terminate", "terminateEventDefinition"},
+};
+
+template <std::size_t N>
+QString lookup(const std::pair<const char*, const char*> (&table)[N], const QString& key, bool forward) {
+  for (const auto& [a, b] : table)
+    if (key.compare(QLatin1String(forward ? a : b), Qt::CaseInsensitive) == 0) return QLatin1String(forward ? b : a);
+  return QString();
+}
+
+// ---- the classes XML as read ----------------------------------------------------------------
+
+struct Symbol {
+  qint32 ddId = 0, type = 0, definition = 0;
+  QString name;
+  QRect box;                       // nodes
+  qint32 from = 0, to = 0;         // lines: the ddIds of their end symbols
+  QList<QPoint> points;            // lines
+  QHash<QString, QString> properties;
+};
+
+struct Diagram {
+  qint32 ddId = 0;
+  QString name;
+  QList<Symbol> symbols;
+};
+
+struct Definition {
+  QString name;
+  QHash<QString, QString> properties;
+};
+
+int intAttribute(const qx::xml::Node& n, const QString& name) { return n.getAttribute(name).toInt(); }
+
+QHash<QString, QString> propertiesOf(const qx::xml::Node& n) {
+  QHash<QString, QString> out;
+  for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+    if (c.nodeName() == QLatin1String("QXProperty"))
+      out.insert(c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value")));
+  return out;
+}
+
+bool readClasses(const qx::xml::Document& doc, QList<Diagram>* diagrams, QHash<qint32, Definition>* definitions,
+                 QString* error) {
+  const qx::xml::Node root = doc.documentElement();
+  const QString rootName = root.isNull() ? QString() : root.nodeName();
+  if (rootName != QLatin1String("Classes") && rootName != QLatin1String("QXRepository") &&
+      rootName != QLatin1String("QXExport")) {
+    *error = QStringLiteral("The file holds no classes XML.");
+    return false;
+  }
+  const qx::xml::NodeList items = root.getElementsByTagName(QStringLiteral("QXItem"));
+  for (int i = 0; i < items.length(); ++i) {
+    const qx::xml::Node item = items.item(i);
+    const qint32 itemClass = intAttribute(item, QStringLiteral("Class"));
+    const qint32 type = intAttribute(item, QStringLiteral("Type"));
+    if (itemClass == kDefinitionClass) {
+      definitions->insert(intAttribute(item, QStringLiteral("DDID")),
+                          Definition{item.getAttribute(QStringLiteral("Name")), propertiesOf(item)});
+      continue;
+    }
+    if (itemClass != kDiagramClass || type != kBusinessProcess) continue;
+    Diagram d;
+    d.ddId = intAttribute(item, QStringLiteral("DDID"));
+    d.name = item.getAttribute(QStringLiteral("Name"));
+    for (qx::xml::Node s = item.firstChild(); !s.isNull(); s = s.nextSibling()) {
+      if (s.nodeName() != QLatin1String("QXSymbol")) continue;
+      Symbol sym;
+      sym.ddId = intAttribute(s, QStringLiteral("DDID"));
+      sym.type = intAttribute(s, QStringLiteral("Type"));
+      sym.definition = intAttribute(s, QStringLiteral("Definition"));
+      sym.name = s.getAttribute(QStringLiteral("Name"));
+      sym.box = QRect(intAttribute(s, QStringLiteral("X")), intAttribute(s, QStringLiteral("Y")),
+                      intAttribute(s, QStringLiteral("Width")), intAttribute(s, QStringLiteral("Height")));
+      sym.from = intAttribute(s, QStringLiteral("From"));
+      sym.to = intAttribute(s, QStringLiteral("To"));
+      for (qx::xml::Node c = s.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (c.nodeName() == QLatin1String("QXPoint"))
+          sym.points.append(QPoint(intAttribute(c, QStringLiteral("X")), intAttribute(c, QStringLiteral("Y"))));
+        else if (c.nodeName() == QLatin1String("QXProperty"))
+          sym.properties.insert(c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value")));
+      }
+      d.symbols.append(sym);
+    }
+    diagrams->append(d);
+  }
+  return true;
+}
+
+// ---- export ---------------------------------------------------------------------------------
+
+// One diagram laid out for writing: which process each element belongs to.
+class DiagramWriter {
+ public:
+  DiagramWriter(const Diagram& d, const QHash<qint32, Definition>& defs) : d_(d), defs_(defs) {}
+
+  QString write() {
+    classify();
+    QString out;
+    out.reserve(int(d_.symbols.size()) * 400 + 1024);
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeStartDocument();
+    w.writeNamespace(kModel, QStringLiteral("bpmn"));
+    w.writeNamespace(kBpmnDi, QStringLiteral("bpmndi"));
+    w.writeNamespace(kDc, QStringLiteral("dc"));
+    w.writeNamespace(kDi, QStringLiteral("di"));
+    w.writeStartElement(kModel, QStringLiteral("definitions"));
+    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Definitions_%1").arg(d_.ddId));
+    w.writeAttribute(QStringLiteral("name"), d_.name);
+    w.writeAttribute(QStringLiteral("targetNamespace"), QStringLiteral("http://qxmodeler.example/bpmn"));
+    w.writeAttribute(QStringLiteral("exporter"), QStringLiteral("qxmodeler"));
+    w.writeAttribute(QStringLiteral("exporterVersion"), QStringLiteral("1.0"));
+    if (hasCollaboration()) writeCollaboration(w);
+    for (const Process& p : processes_) writeProcess(w, p);
+    writeDiagram(w);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+  }
+
+ private:
+  struct Process {
+    QString id, name;
+    int pool = -1;  // index of its pool symbol, -1 for the process of the nodes outside pools
+    QList<int> lanes, nodes, flows, artifacts;
+  };
+
+  const Diagram& d_;
+  const QHash<qint32, Definition>& defs_;
+  QList<const Kind*> kinds_;        // per symbol, null for types we do not write
+  QStringList ids_;                 // per symbol
+  QHash<qint32, int> indexOf_;      // ddId -> symbol index
+  QList<Process> processes_;
+  QList<int> pools_, messageFlows_, collaborationArtifacts_;
+  QHash<int, QList<int>> incoming_, outgoing_, inputs_, outputs_;  // node -> line indexes
+  QList<int> written_;              // symbols with a BPMN element, in symbol order
+
+  const Symbol& sym(int i) const { return d_.symbols.at(i); }
+  bool hasCollaboration() const { return !pools_.isEmpty() || !messageFlows_.isEmpty(); }
+
+  QString property(int i, const QString& name) const {
+    const Symbol& s = sym(i);
+    if (const auto it = defs_.constFind(s.definition); it != defs_.constEnd()) {
+      const QString v = it->properties.value(name);
+      if (!v.isEmpty()) return v;
+    }
+    return s.properties.value(name);
+  }
+  QString nameOf(int i) const {
+    const Symbol& s = sym(i);
+    if (!s.name.isEmpty()) return s.name;
+    const auto it = defs_.constFind(s.definition);
+    return it == defs_.constEnd() ? QString() : it->name;
+  }
+
+  int endIndex(qint32 ddId) const { return indexOf_.value(ddId, -1); }
+  Role roleAt(int i) const { return kinds_.at(i)->role; }
+
+  // The smallest box of the given symbols that holds the centre of symbol i.
+  int container(int i, const QList<int>& candidates) const {
+    const QPoint centre = sym(i).box.center();
+    int best = -1;
+    qint64 bestArea = 0;
+    for (int c : candidates) {
+      if (c == i || !sym(c).box.contains(centre)) continue;
+      const qint64 area = qint64(sym(c).box.width()) * sym(c).box.height();
+      if (best < 0 || area < bestArea) best = c, bestArea = area;
+    }
+    return best;
+  }
+
+  void classify() {
+    const int n = int(d_.symbols.size());
+    QSet<QString> used;
+    for (int i = 0; i < n; ++i) {
+      const Symbol& s = sym(i);
+      kinds_.append(kindOf(s.type));
+      QString id = QStringLiteral("Id_%1").arg(s.ddId);
+      if (s.ddId <= 0 || used.contains(id)) id = QStringLiteral("Id_s%1").arg(i);
+      used.insert(id);
+      ids_.append(id);
+      if (s.ddId > 0 && !indexOf_.contains(s.ddId)) indexOf_.insert(s.ddId, i);
+    }
+    QList<int> lanes;
+    for (int i = 0; i < n; ++i) {
+      if (!kinds_.at(i)) continue;
+      if (roleAt(i) == Role::Pool) pools_.append(i);
+      if (roleAt(i) == Role::Lane) lanes.append(i);
+    }
+    for (int pool : pools_)
+      processes_.append(Process{QStringLiteral("Process_%1").arg(ids_.at(pool)), nameOf(pool), pool, {}, {}, {}, {}});
+    Process outside{QStringLiteral("Process_%1").arg(d_.ddId), d_.name, -1, {}, {}, {}, {}};
+    auto processOf = [&](int i) -> Process& {
+      const int pool = container(i, pools_);
+      return pool < 0 ? outside : processes_[int(pools_.indexOf(pool))];
+    };
+    for (int i = 0; i < n; ++i) {
+      if (!kinds_.at(i)) continue;
+      const Role r = roleAt(i);
+      if (r == Role::Lane) {
+        processOf(i).lanes.append(i);
+      } else if (isFlowNode(r) || r == Role::Data) {
+        processOf(i).nodes.append(i);
+      } else if (r == Role::Annotation || r == Role::Group) {
+        const int pool = container(i, pools_);
+        if (pool >= 0) processes_[int(pools_.indexOf(pool))].artifacts.append(i);
+        else collaborationArtifacts_.append(i);
+      }
+    }
+    // Lines: both ends must be elements written here, of the kinds the flow connects.
+    for (int i = 0; i < n; ++i) {
+      if (!kinds_.at(i) || !isLine(roleAt(i))) continue;
+      const int a = endIndex(sym(i).from), b = endIndex(sym(i).to);
+      if (a < 0 || b < 0 || !kinds_.at(a) || !kinds_.at(b)) {
+        kinds_[i] = nullptr;
+        continue;
+      }
+      const Role ra = roleAt(a), rb = roleAt(b);
+      switch (roleAt(i)) {
+        case Role::Sequence:
+          if (!isFlowNode(ra) || !isFlowNode(rb)) break;
+          processOf(a).flows.append(i);
+          outgoing_[a].append(i);
+          incoming_[b].append(i);
+          continue;
+        case Role::Message:
+          if (!(isFlowNode(ra) || ra == Role::Pool) || !(isFlowNode(rb) || rb == Role::Pool)) break;
+          messageFlows_.append(i);
+          continue;
+        case Role::Association:
+          if (ra == Role::Lane || rb == Role::Lane) break;
+          if (ra == Role::Annotation && container(a, pools_) >= 0) processOf(a).artifacts.append(i);
+          else if (rb == Role::Annotation && container(b, pools_) >= 0) processOf(b).artifacts.append(i);
+          else collaborationArtifacts_.append(i);
+          continue;
+        case Role::DataAssociation:
+          if (isActivity(ra) && rb == Role::Data) {
+            outputs_[a].append(i);
+            continue;
+          }
+          if (ra == Role::Data && isActivity(rb)) {
+            inputs_[b].append(i);
+            continue;
+          }
+          break;
+        default:
+          break;
+      }
+      kinds_[i] = nullptr;  // a line between elements it cannot join in BPMN
+    }
+    // Artifacts outside every pool live in the collaboration when there is one.
+    if (!hasCollaboration()) {
+      outside.artifacts = collaborationArtifacts_;
+      collaborationArtifacts_.clear();
+    }
+    if (!outside.nodes.isEmpty() || !outside.lanes.isEmpty() || !outside.artifacts.isEmpty() || pools_.isEmpty())
+      processes_.append(outside);
+    for (int i = 0; i < n; ++i)
+      if (kinds_.at(i)) written_.append(i);
+  }
+
+  void writeDocumentation(QXmlStreamWriter& w, int i) const {
+    const QString text = property(i, kDescription);
+    if (text.isEmpty()) return;
+    w.writeStartElement(kModel, QStringLiteral("documentation"));
+    w.writeCharacters(text);
+    w.writeEndElement();
+  }
+
+  void writeRefs(QXmlStreamWriter& w, const QString& element, const QList<int>& lines) const {
+    for (int l : lines) w.writeTextElement(kModel, element, ids_.at(l));
+  }
+
+  void writeCollaboration(QXmlStreamWriter& w) const {
+    w.writeStartElement(kModel, QStringLiteral("collaboration"));
+    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Collaboration_%1").arg(d_.ddId));
+    for (int pool : pools_) {
+      w.writeStartElement(kModel, QStringLiteral("participant"));
+      w.writeAttribute(QStringLiteral("id"), ids_.at(pool));
+      w.writeAttribute(QStringLiteral("name"), nameOf(pool));
+      w.writeAttribute(QStringLiteral("processRef"), QStringLiteral("Process_%1").arg(ids_.at(pool)));
+      writeDocumentation(w, pool);
+      w.writeEndElement();
+    }
+    for (int f : messageFlows_) writeFlow(w, f, QStringLiteral("messageFlow"));
+    for (int a : collaborationArtifacts_) writeArtifact(w, a);
+    w.writeEndElement();
+  }
+
+  void writeFlow(QXmlStreamWriter& w, int i, const QString& element) const {
+    w.writeStartElement(kModel, element);
+    w.writeAttribute(QStringLiteral("id"), ids_.at(i));
+    if (!nameOf(i).isEmpty()) w.writeAttribute(QStringLiteral("name"), nameOf(i));
+    w.writeAttribute(QStringLiteral("sourceRef"), ids_.at(endIndex(sym(i).from)));
+    w.writeAttribute(QStringLiteral("targetRef"), ids_.at(endIndex(sym(i).to)));
+    writeDocumentation(w, i);
+    w.writeEndElement();
+  }
+
+  void writeArtifact(QXmlStreamWriter& w, int i) const {
+    switch (roleAt(i)) {
+      case Role::Annotation: {
+        w.writeStartElement(kModel, QStringLiteral("textAnnotation"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(i));
+        QString text = property(i, QStringLiteral("Text"));
+        if (text.isEmpty()) text = nameOf(i);
+        w.writeTextElement(kModel, QStringLiteral("text"), text);
+        w.writeEndElement();
+        break;
+      }
+      case Role::Group:
+        w.writeEmptyElement(kModel, QStringLiteral("group"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(i));
+        break;
+      case Role::Association:
+        w.writeEmptyElement(kModel, QStringLiteral("association"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(i));
+        w.writeAttribute(QStringLiteral("sourceRef"), ids_.at(endIndex(sym(i).from)));
+        w.writeAttribute(QStringLiteral("targetRef"), ids_.at(endIndex(sym(i).to)));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void writeNode(QXmlStreamWriter& w, int i) const {
+    const Kind& k = *kinds_.at(i);
+    QString element = QLatin1String(k.element);
+    QString eventDefinition;
+    if (k.role == Role::Task) {
+      const QString task = lookup(kTaskElements, property(i, kTaskType), true);
+      if (!task.isEmpty()) element = task;
+    } else if (k.role == Role::Event) {
+      eventDefinition = lookup(kTriggerElements, property(i, kTrigger), true);
+      if (k.type == 21 && !eventDefinition.isEmpty()) element = QStringLiteral("intermediateCatchEvent");
+    }
+    if (k.type == 29) {  // the reference points at its data object, written just before
+      w.writeEmptyElement(kModel, QStringLiteral("dataObject"));
+      w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_object"));
+    }
+    w.writeStartElement(kModel, element);
+    w.writeAttribute(QStringLiteral("id"), ids_.at(i));
+    if (!nameOf(i).isEmpty()) w.writeAttribute(QStringLiteral("name"), nameOf(i));
+    if (k.type == 29) w.writeAttribute(QStringLiteral("dataObjectRef"), ids_.at(i) + QStringLiteral("_object"));
+    writeDocumentation(w, i);
+    if (k.role == Role::Data) {
+      w.writeEndElement();
+      return;
+    }
+    writeRefs(w, QStringLiteral("incoming"), incoming_.value(i));
+    writeRefs(w, QStringLiteral("outgoing"), outgoing_.value(i));
+    if (isActivity(k.role)) {
+      const QList<int> inputs = inputs_.value(i), outputs = outputs_.value(i);
+      for (int l : inputs) {
+        w.writeEmptyElement(kModel, QStringLiteral("property"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(l) + QStringLiteral("_property"));
+        w.writeAttribute(QStringLiteral("name"), QStringLiteral("__targetRef_placeholder"));
+      }
+      for (int l : inputs) {
+        w.writeStartElement(kModel, QStringLiteral("dataInputAssociation"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(l));
+        w.writeTextElement(kModel, QStringLiteral("sourceRef"), ids_.at(endIndex(sym(l).from)));
+        w.writeTextElement(kModel, QStringLiteral("targetRef"), ids_.at(l) + QStringLiteral("_property"));
+        w.writeEndElement();
+      }
+      for (int l : outputs) {
+        w.writeStartElement(kModel, QStringLiteral("dataOutputAssociation"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(l));
+        w.writeTextElement(kModel, QStringLiteral("targetRef"), ids_.at(endIndex(sym(l).to)));
+        w.writeEndElement();
+      }
+    }
+    if (!eventDefinition.isEmpty()) {
+      w.writeStartElement(kModel, eventDefinition);
+      w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_definition"));
+      if (eventDefinition == QLatin1String("linkEventDefinition"))
+        w.writeAttribute(QStringLiteral("name"), nameOf(i));
+      if (eventDefinition == QLatin1String("conditionalEventDefinition"))
+        w.writeEmptyElement(kModel, QStringLiteral("condition"));
+      w.writeEndElement();
+    }
+    w.writeEndElement();
+  }
+
+  void writeProcess(QXmlStreamWriter& w, const Process& p) const {
+    w.writeStartElement(kModel, QStringLiteral("process"));
+    w.writeAttribute(QStringLiteral("id"), p.id);
+    if (!p.name.isEmpty()) w.writeAttribute(QStringLiteral("name"), p.name);
+    w.writeAttribute(QStringLiteral("isExecutable"), QStringLiteral("false"));
+    if (!p.lanes.isEmpty()) {
+      w.writeStartElement(kModel, QStringLiteral("laneSet"));
+      w.writeAttribute(QStringLiteral("id"), QStringLiteral("LaneSet_%1").arg(p.id));
+      for (int lane : p.lanes) {
+        w.writeStartElement(kModel, QStringLiteral("lane"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(lane));
+        if (!nameOf(lane).isEmpty()) w.writeAttribute(QStringLiteral("name"), nameOf(lane));
+        writeDocumentation(w, lane);
+        for (int node : p.nodes)
+          if (container(node, p.lanes) == lane) w.writeTextElement(kModel, QStringLiteral("flowNodeRef"), ids_.at(node));
+        w.writeEndElement();
+      }
+      w.writeEndElement();
+    }
+    for (int node : p.nodes) writeNode(w, node);
+    for (int flow : p.flows) writeFlow(w, flow, QStringLiteral("sequenceFlow"));
+    for (int a : p.artifacts) writeArtifact(w, a);
+    w.writeEndElement();
+  }
+
+  void writeDiagram(QXmlStreamWriter& w) const {
+    w.writeStartElement(kBpmnDi, QStringLiteral("BPMNDiagram"));
+    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Diagram_%1").arg(d_.ddId));
+    w.writeAttribute(QStringLiteral("name"), d_.name);
+    w.writeStartElement(kBpmnDi, QStringLiteral("BPMNPlane"));
+    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Plane_%1").arg(d_.ddId));
+    w.writeAttribute(QStringLiteral("bpmnElement"), hasCollaboration() ? QStringLiteral("Collaboration_%1").arg(d_.ddId)
+                                                                       : processes_.constFirst().id);
+    auto number = [](int v) { return QString::number(v); };
+    for (int i : written_) {
+      const Symbol& s = sym(i);
+      const Role r = roleAt(i);
+      if (!isLine(r)) {
+        w.writeStartElement(kBpmnDi, QStringLiteral("BPMNShape"));
+        w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_di"));
+        w.writeAttribute(QStringLiteral("bpmnElement"), ids_.at(i));
+        if (r == Role::Pool || r == Role::Lane) w.writeAttribute(QStringLiteral("isHorizontal"), QStringLiteral("true"));
+        if (r == Role::SubProcess) w.writeAttribute(QStringLiteral("isExpanded"), QStringLiteral("false"));
+        w.writeEmptyElement(kDc, QStringLiteral("Bounds"));
+        w.writeAttribute(QStringLiteral("x"), number(s.box.x()));
+        w.writeAttribute(QStringLiteral("y"), number(s.box.y()));
+        w.writeAttribute(QStringLiteral("width"), number(s.box.width()));
+        w.writeAttribute(QStringLiteral("height"), number(s.box.height()));
+        w.writeEndElement();
+        continue;
+      }
+      QList<QPoint> points = s.points;
+      if (points.size() < 2)
+        points = {sym(endIndex(s.from)).box.center(), sym(endIndex(s.to)).box.center()};
+      w.writeStartElement(kBpmnDi, QStringLiteral("BPMNEdge"));
+      w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_di"));
+      w.writeAttribute(QStringLiteral("bpmnElement"), ids_.at(i));
+      for (const QPoint& p : points) {
+        w.writeEmptyElement(kDi, QStringLiteral("waypoint"));
+        w.writeAttribute(QStringLiteral("x"), number(p.x()));
+        w.writeAttribute(QStringLiteral("y"), number(p.y()));
+      }
+      w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+  }
+};
+
+// A file name for the diagram: its name without characters that name folders or devices.
+QString fileNameFor(const Diagram& d, QSet<QString>* taken) {
+  QString base;
+  for (const QChar c : d.name)
+    base += (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_' || c == u'.') ? c : QChar(u'_');
+  base = base.trimmed();
+  while (base.startsWith(u'.')) base.remove(0, 1);
+  if (base.isEmpty()) base = QStringLiteral("Diagram");
+  QString name = base + QStringLiteral(".bpmn");
+  if (taken->contains(name.toLower())) name = QStringLiteral("%1_%2.bpmn").arg(base).arg(d.ddId);
+  for (int n = 2; taken->contains(name.toLower()); ++n) name = QStringLiteral("%1_%2_%3.bpmn").arg(base).arg(d.ddId).arg(n);
+  taken->insert(name.toLower());
+  return name;
+}
+
+// ---- the structural check -------------------------------------------------------------------
+
+const qx::xml::SchemaCache& bpmnSchemas() {
+  static const qx::xml::SchemaCache cache = [] {
+    qx::xml::SchemaCache c = qx::xml::SchemaCache::create();
+    const QString folder = engineDataFolder() + QStringLiteral("/bpmn/");
+    c.add(kDc, folder + QStringLiteral("DC.xsd"));
+    c.add(kDi, folder + QStringLiteral("DI.xsd"));
+    c.add(kBpmnDi, folder + QStringLiteral("BPMNDI.xsd"));
+    c.add(kModel, folder + QStringLiteral("BPMN20.xsd"));
+    return c;
+  }();
+  return cache;
+}
+
+QString localPart(const QString& qname) {
+  const qsizetype colon = qname.indexOf(u':');
+  return colon < 0 ? qname.trimmed() : qname.mid(colon + 1).trimmed();
+}
+
+QString checkReferences(const QString& text) {
+  static const QSet<QString> flowNodes = {
+      QStringLiteral("task"), QStringLiteral("userTask"), QStringLiteral("manualTask"), QStringLiteral("serviceTask"),
+      QStringLiteral("scriptTask"), QStringLiteral("sendTask"), QStringLiteral("receiveTask"),
+      QStringLiteral("businessRuleTask"), QStringLiteral("subProcess"), QStringLiteral("startEvent"),
+      QStringLiteral("intermediateCatchEvent"), QStringLiteral("intermediateThrowEvent"), QStringLiteral("endEvent"),
+      QStringLiteral("exclusiveGateway"), QStringLiteral("parallelGateway"), QStringLiteral("inclusiveGateway"),
+      QStringLiteral("eventBasedGateway")};
+  static const QSet<QString> shaped = flowNodes + QSet<QString>{
+      QStringLiteral("participant"), QStringLiteral("lane"), QStringLiteral("dataObjectReference"),
+      QStringLiteral("dataStoreReference"), QStringLiteral("textAnnotation"), QStringLiteral("group")};
+  static const QSet<QString> flows = {QStringLiteral("sequenceFlow"), QStringLiteral("messageFlow"),
+                                      QStringLiteral("association"), QStringLiteral("dataInputAssociation"),
+                                      QStringLiteral("dataOutputAssociation")};
+  QSet<QString> ids;
+  QHash<QString, QString> kindOfId;                        // id -> element
+  QList<std::pair<QString, QString>> references;           // (what refers, id)
+  QHash<QString, std::pair<QString, QString>> sequence;    // flow -> (source, target)
+  QSet<std::pair<QString, QString>> listedIn, listedOut;   // (node, flow)
+  QHash<QString, int> edgePoints;
+  QSet<QString> shapes;
+  QStringList stack;  // ids of the open elements
+  QString edge;
+  QXmlStreamReader r(text);
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isEndElement()) {
+      stack.removeLast();
+      continue;
+    }
+    if (!r.isStartElement()) continue;
+    const QString name = r.name().toString();
+    const QXmlStreamAttributes a = r.attributes();
+    const QString id = a.value(QStringLiteral("id")).toString();
+    stack.append(id);
+    if (!id.isEmpty()) {
+      if (ids.contains(id)) return QStringLiteral("The id %1 is used twice.").arg(id);
+      ids.insert(id);
+      kindOfId.insert(id, name);
+    }
+    for (const char* attribute : {"sourceRef", "targetRef", "bpmnElement", "processRef", "dataObjectRef"})
+      if (a.hasAttribute(QLatin1String(attribute)))
+        references.append({name + u'@' + QLatin1String(attribute), localPart(a.value(QLatin1String(attribute)).toString())});
+    if (name == QLatin1String("sequenceFlow"))
+      sequence.insert(id, {a.value(QStringLiteral("sourceRef")).toString(), a.value(QStringLiteral("targetRef")).toString()});
+    if (r.namespaceUri() == kBpmnDi && name == QLatin1String("BPMNShape"))
+      shapes.insert(localPart(a.value(QStringLiteral("bpmnElement")).toString()));
+    if (r.namespaceUri() == kBpmnDi && name == QLatin1String("BPMNEdge")) {
+      edge = localPart(a.value(QStringLiteral("bpmnElement")).toString());
+      edgePoints.insert(edge, 0);
+    }
+    if (name == QLatin1String("waypoint")) ++edgePoints[edge];
+    const bool refElement = name == QLatin1String("flowNodeRef") || name == QLatin1String("incoming") ||
+                            name == QLatin1String("outgoing") ||
+                            (r.namespaceUri() == kModel && (name == QLatin1String("sourceRef") || name == QLatin1String("targetRef")));
+    if (refElement) {
+      const QString owner = stack.size() >= 2 ? stack.at(stack.size() - 2) : QString();
+      const QString target = localPart(r.readElementText());
+      stack.removeLast();  // readElementText consumed the end element
+      references.append({name, target});
+      if (name == QLatin1String("incoming")) listedIn.insert({owner, target});
+      if (name == QLatin1String("outgoing")) listedOut.insert({owner, target});
+    }
+  }
+  if (r.hasError()) return QStringLiteral("The file cannot be read: %1").arg(r.errorString());
+  for (const auto& [what, target] : references)
+    if (!ids.contains(target)) return QStringLiteral("%1 refers to %2, which does not exist.").arg(what, target);
+  for (auto it = kindOfId.cbegin(); it != kindOfId.cend(); ++it) {
+    if (shaped.contains(it.value()) && !shapes.contains(it.key()))
+      return QStringLiteral("The %1 %2 has no shape.").arg(it.value(), it.key());
+    if (flows.contains(it.value()) && edgePoints.value(it.key()) < 2)
+      return QStringLiteral("The %1 %2 has no edge of two or more waypoints.").arg(it.value(), it.key());
+  }
+  for (auto it = sequence.cbegin(); it != sequence.cend(); ++it) {
+    if (!listedOut.contains({it.value().first, it.key()}))
+      return QStringLiteral("The flow %1 is not among the outgoing flows of %2.").arg(it.key(), it.value().first);
+    if (!listedIn.contains({it.value().second, it.key()}))
+      return QStringLiteral("The flow %1 is not among the incoming flows of %2.").arg(it.key(), it.value().second);
+  }
+  for (const auto& [node, flow] : listedOut)
+    if (sequence.value(flow).first != node) return QStringLiteral("%1 lists %2 as outgoing, which does not start there.").arg(node, flow);
+  for (const auto& [node, flow] : listedIn)
+    if (sequence.value(flow).second != node) return QStringLiteral("%1 lists %2 as incoming, which does not end there.").arg(node, flow);
+  return QString();
+}
+
+// ---- import ---------------------------------------------------------------------------------
+
+struct ImportSymbol {
+  qint32 type = 0;
+  QString name, bpmnId;
+  QHash<QString, QString> properties;  // for the definition
+  QString from, to;                    // lines: the BPMN ids of their ends
+};
+
+class BpmnReader {
+ public:
+  explicit BpmnReader(QStringList* skipped) : skipped_(skipped) {}
+
+  bool read(const QString& fileName, const QString& text, QString* error) {
+    file_ = fileName;
+    qx::xml::Document doc = qx::xml::Document::create();
+    doc.setValidateOnParse(false);
+    if (!doc.loadXML(text)) {
+      *error = QStringLiteral("%1 cannot be read: %2").arg(fileName, doc.parseError().reason);
+      return false;
+    }
+    const qx::xml::Node root = doc.documentElement();
+    if (root.isNull() || root.baseName() != QLatin1String("definitions") || root.namespaceURI() != kModel) {
+      *error = QStringLiteral("%1 is no BPMN 2.0 file.").arg(fileName);
+      return false;
+    }
+    name_ = root.getAttribute(QStringLiteral("name"));
+    for (qx::xml::Node n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
+      if (n.nodeType() != qx::xml::NodeType::Element) continue;
+      const QString el = n.baseName();
+      if (n.namespaceURI() == kModel && el == QLatin1String("collaboration")) readCollaboration(n);
+      else if (n.namespaceURI() == kModel && el == QLatin1String("process")) readContainer(n);
+      else if (n.namespaceURI() == kBpmnDi && el == QLatin1String("BPMNDiagram")) readDiagram(n);
+      else if (el == QLatin1String("choreography") || el == QLatin1String("globalConversation")) skip(n);
+    }
+    if (name_.isEmpty()) name_ = processName_;
+    if (name_.isEmpty()) name_ = QFileInfo(fileName).completeBaseName();
+    return true;
+  }
+
+  QString name() const { return name_; }
+  const QList<ImportSymbol>& symbols() const { return symbols_; }
+  QRect boundsOf(const ImportSymbol& s) const {
+    if (const auto it = bounds_.constFind(s.bpmnId); it != bounds_.constEnd()) return *it;
+    const Kind* k = kindOf(s.type);
+    return QRect(0, 0, k ? k->width : 100, k ? k->height : 80);
+  }
+  QList<QPoint> waypointsOf(const ImportSymbol& s) const { return waypoints_.value(s.bpmnId); }
+
+ private:
+  QStringList* skipped_;
+  QString file_, name_, processName_;
+  QList<ImportSymbol> symbols_;
+  QHash<QString, QRect> bounds_;
+  QHash<QString, QList<QPoint>> waypoints_;
+
+  void skip(const qx::xml::Node& n) {
+    QString what = n.baseName();
+    const QString label = n.getAttribute(QStringLiteral("name"));
+    const QString id = n.getAttribute(QStringLiteral("id"));
+    if (!label.isEmpty()) what += QStringLiteral(" \"%1\"").arg(label);
+    else if (!id.isEmpty()) what += u' ' + id;
+    skipped_->append(QStringLiteral("%1: %2").arg(file_, what));
+  }
+
+  static QString text(const qx::xml::Node& n) { return n.text().trimmed(); }
+
+  static QString documentation(const qx::xml::Node& n) {
+    for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+      if (c.baseName() == QLatin1String("documentation")) return c.text().trimmed();
+    return QString();
+  }
+
+  void add(qint32 type, const qx::xml::Node& n, const QString& from = {}, const QString& to = {}) {
+    ImportSymbol s;
+    s.type = type;
+    s.bpmnId = n.getAttribute(QStringLiteral("id"));
+    s.name = n.getAttribute(QStringLiteral("name"));
+    s.from = localPart(from);
+    s.to = localPart(to);
+    const QString description = documentation(n);
+    if (!description.isEmpty()) s.properties.insert(kDescription, description);
+    symbols_.append(s);
+  }
+
+  void readCollaboration(const qx::xml::Node& collaboration) {
+    for (qx::xml::Node n = collaboration.firstChild(); !n.isNull(); n = n.nextSibling()) {
+      if (n.nodeType() != qx::xml::NodeType::Element || n.namespaceURI() != kModel) continue;
+      const QString el = n.baseName();
+      if (el == QLatin1String("participant")) add(31, n);
+      else if (el == QLatin1String("messageFlow"))
+        add(36, n, n.getAttribute(QStringLiteral("sourceRef")), n.getAttribute(QStringLiteral("targetRef")));
+      else readArtifact(n);
+    }
+  }
+
+  bool readArtifact(const qx::xml::Node& n) {
+    const QString el = n.baseName();
+    if (el == QLatin1String("textAnnotation")) {
+      add(33, n);
+      for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (c.baseName() == QLatin1String("text")) symbols_.last().name = text(c);
+    } else if (el == QLatin1String("group")) {
+      add(34, n);
+    } else if (el == QLatin1String("association")) {
+      add(37, n, n.getAttribute(QStringLiteral("sourceRef")), n.getAttribute(QStringLiteral("targetRef")));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void readLanes(const qx::xml::Node& laneSet) {
+    for (qx::xml::Node lane = laneSet.firstChild(); !lane.isNull(); lane = lane.nextSibling()) {
+      if (lane.baseName() != QLatin1String("lane")) continue;
+      add(32, lane);
+      for (qx::xml::Node c = lane.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (c.baseName() == QLatin1String("childLaneSet")) readLanes(c);
+    }
+  }
+
+  void readDataAssociations(const qx::xml::Node& activity) {
+    const QString id = activity.getAttribute(QStringLiteral("id"));
+    for (qx::xml::Node c = activity.firstChild(); !c.isNull(); c = c.nextSibling()) {
+      const bool input = c.baseName() == QLatin1String("dataInputAssociation");
+      if (!input && c.baseName() != QLatin1String("dataOutputAssociation")) continue;
+      QString source, target;
+      for (qx::xml::Node r = c.firstChild(); !r.isNull(); r = r.nextSibling()) {
+        if (r.baseName() == QLatin1String("sourceRef") && source.isEmpty()) source = text(r);
+        if (r.baseName() == QLatin1String("targetRef")) target = text(r);
+      }
+      if (input) add(38, c, source, id);
+      else add(38, c, id, target);
+    }
+  }
+
+  // The flow elements and artifacts of a process or an expanded sub-process.
+  void readContainer(const qx::xml::Node& container) {
+    static const QSet<QString> silent = {
+        QStringLiteral("documentation"), QStringLiteral("extensionElements"), QStringLiteral("dataObject"),
+        QStringLiteral("property"), QStringLiteral("ioSpecification"), QStringLiteral("auditing"),
+        QStringLiteral("monitoring"), QStringLiteral("resourceRole"), QStringLiteral("performer"),
+        QStringLiteral("humanPerformer"), QStringLiteral("potentialOwner"), QStringLiteral("incoming"),
+        QStringLiteral("outgoing"), QStringLiteral("laneSet"), QStringLiteral("dataInputAssociation"),
+        QStringLiteral("dataOutputAssociation"), QStringLiteral("standardLoopCharacteristics"),
+        QStringLiteral("multiInstanceLoopCharacteristics"), QStringLiteral("correspondingDataStoreRef"),
+        QStringLiteral("supports")};
+    if (processName_.isEmpty() && container.baseName() == QLatin1String("process"))
+      processName_ = container.getAttribute(QStringLiteral("name"));
+    for (qx::xml::Node n = container.firstChild(); !n.isNull(); n = n.nextSibling()) {
+      if (n.nodeType() != qx::xml::NodeType::Element || n.namespaceURI() != kModel) continue;
+      const QString el = n.baseName();
+      if (el == QLatin1String("laneSet")) {
+        readLanes(n);
+        continue;
+      }
+      if (silent.contains(el) || readArtifact(n)) continue;
+      if (el == QLatin1String("sequenceFlow")) {
+        add(35, n, n.getAttribute(QStringLiteral("sourceRef")), n.getAttribute(QStringLiteral("targetRef")));
+        continue;
+      }
+      const QString task = lookup(kTaskElements, el, false);
+      if (!task.isEmpty()) {
+        add(23, n);
+        symbols_.last().properties.insert(kTaskType, task);
+        readDataAssociations(n);
+        continue;
+      }
+      if (el == QLatin1String("intermediateCatchEvent") || el == QLatin1String("intermediateThrowEvent")) {
+        readEvent(21, n, QStringLiteral("Intermediate"));
+        continue;
+      }
+      const Kind* k = kindByElement(el);
+      if (!k) {
+        skip(n);
+        continue;
+      }
+      if (k->role == Role::Event) {
+        readEvent(k->type, n, k->type == 20 ? QStringLiteral("Start") : QStringLiteral("End"));
+        continue;
+      }
+      add(k->type, n);
+      if (k->role == Role::SubProcess) {
+        readDataAssociations(n);
+        readContainer(n);
+      }
+    }
+  }
+
+  void readEvent(qint32 type, const qx::xml::Node& n, const QString& position) {
+    add(type, n);
+    QString trigger = QStringLiteral("None");
+    for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+      const QString found = lookup(kTriggerElements, c.baseName(), false);
+      if (!found.isEmpty()) {
+        trigger = found;
+        break;
+      }
+    }
+    symbols_.last().properties.insert(kTrigger, trigger);
+    symbols_.last().properties.insert(kEventPosition, position);
+  }
+
+  void readDiagram(const qx::xml::Node& diagram) {
+    // The first diagram is the one drawn; further ones are other views of the same elements.
+    if (!bounds_.isEmpty() || !waypoints_.isEmpty()) return;
+    for (qx::xml::Node plane = diagram.firstChild(); !plane.isNull(); plane = plane.nextSibling()) {
+      if (plane.baseName() != QLatin1String("BPMNPlane")) continue;
+      for (qx::xml::Node e = plane.firstChild(); !e.isNull(); e = e.nextSibling()) {
+        const QString element = localPart(e.getAttribute(QStringLiteral("bpmnElement")));
+        if (e.baseName() == QLatin1String("BPMNShape")) {
+          for (qx::xml::Node b = e.firstChild(); !b.isNull(); b = b.nextSibling())
+            if (b.baseName() == QLatin1String("Bounds"))
+              bounds_.insert(element, QRectF(b.getAttribute(QStringLiteral("x")).toDouble(),
+                                             b.getAttribute(QStringLiteral("y")).toDouble(),
+                                             b.getAttribute(QStringLiteral("width")).toDouble(),
+                                             b.getAttribute(QStringLiteral("height")).toDouble())
+                                          .toRect());
+        } else if (e.baseName() == QLatin1String("BPMNEdge")) {
+          QList<QPoint> points;
+          for (qx::xml::Node p = e.firstChild(); !p.isNull(); p = p.nextSibling())
+            if (p.baseName() == QLatin1String("waypoint"))
+              points.append(QPointF(p.getAttribute(QStringLiteral("x")).toDouble(),
+                                    p.getAttribute(QStringLiteral("y")).toDouble())
+                                .toPoint());
+          waypoints_.insert(element, points);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+namespace {
+
+bool bpmnFromClassesDocument(const qx::xml::Document& doc, QList<BpmnFile>* files, QString* error) {
+  QList<Diagram> diagrams;
+  QHash<qint32, Definition> definitions;
+  if (!readClasses(doc, &diagrams, &definitions, error)) return false;
+  QSet<QString> taken;
+  for (const Diagram& d : diagrams) files->append(BpmnFile{fileNameFor(d, &taken), DiagramWriter(d, definitions).write()});
+  return true;
+}
+
+}  // namespace
+
+bool bpmnFromClassesXml(const QString& classesXml, QList<BpmnFile>* files, QString* error) {
+  qx::xml::Document doc = qx::xml::Document::create();
+  doc.setValidateOnParse(false);
+  if (!doc.loadXML(classesXml)) {
+    *error = QStringLiteral("The classes XML cannot be read: %1").arg(doc.parseError().reason);
+    return false;
+  }
+  return bpmnFromClassesDocument(doc, files, error);
+}
+
+QString checkBpmn(const QString& text) {
+  try {
+    qx::xml::Document doc = qx::xml::Document::create();
+    doc.setValidateOnParse(false);
+    if (!doc.loadXML(text)) return QStringLiteral("The file cannot be read: %1").arg(doc.parseError().reason);
+    doc.setSchemas(bpmnSchemas());
+    const qx::xml::ParseError invalid = doc.validate();
+    if (invalid.errorCode != 0) return QStringLiteral("The file does not follow the BPMN schema: %1").arg(invalid.reason);
+  } catch (const qx::xml::Error& e) {
+    return QStringLiteral("The BPMN schema cannot be used: %1").arg(e.message());
+  }
+  return checkReferences(text);
+}
+
+bool classesXmlFromBpmn(const QList<BpmnFile>& files, QString* classesXml, QStringList* skipped, QString* error) {
+  QString out;
+  QXmlStreamWriter w(&out);
+  w.setAutoFormatting(true);
+  w.setAutoFormattingIndent(1);
+  w.writeStartDocument();
+  w.writeStartElement(QStringLiteral("Classes"));
+  qint32 nextId = 1;
+  auto writeProperties = [&w](const QHash<QString, QString>& properties) {
+    QStringList names = properties.keys();
+    names.sort();
+    for (const QString& name : names) {
+      w.writeEmptyElement(QStringLiteral("QXProperty"));
+      w.writeAttribute(QStringLiteral("Name"), name);
+      w.writeAttribute(QStringLiteral("Value"), properties.value(name));
+    }
+  };
+  for (const BpmnFile& file : files) {
+    BpmnReader reader(skipped);
+    if (!reader.read(file.fileName, file.text, error)) return false;
+    const QList<ImportSymbol>& symbols = reader.symbols();
+    // Ids in this document: the diagram, its symbols, and a definition per named node (one
+    // per type and name).
+    const qint32 diagramId = nextId++;
+    QHash<QString, qint32> symbolId;  // BPMN id -> symbol ddId
+    for (const ImportSymbol& s : symbols)
+      if (!s.bpmnId.isEmpty() && !symbolId.contains(s.bpmnId)) symbolId.insert(s.bpmnId, nextId++);
+    QHash<QString, qint32> definitionId;  // "type/name" -> ddId
+    QList<int> definitionOwners;
+    for (int i = 0; i < symbols.size(); ++i) {
+      const Kind* k = kindOf(symbols[i].type);
+      if (!k || k->definedBy == 0 || symbols[i].name.trimmed().isEmpty()) continue;
+      const QString key = QStringLiteral("%1/%2").arg(k->definedBy).arg(symbols[i].name);
+      if (definitionId.contains(key)) continue;
+      definitionId.insert(key, nextId++);
+      definitionOwners.append(i);
+    }
+    for (int i : definitionOwners) {
+      const ImportSymbol& s = symbols[i];
+      const Kind* k = kindOf(s.type);
+      w.writeStartElement(QStringLiteral("Class"));
+      w.writeStartElement(QStringLiteral("QXExport"));
+      w.writeStartElement(QStringLiteral("QXItem"));
+      w.writeAttribute(QStringLiteral("DDID"), QString::number(definitionId.value(QStringLiteral("%1/%2").arg(k->definedBy).arg(s.name))));
+      w.writeAttribute(QStringLiteral("Class"), QString::number(kDefinitionClass));
+      w.writeAttribute(QStringLiteral("Type"), QString::number(k->definedBy));
+      w.writeAttribute(QStringLiteral("Name"), s.name);
+      writeProperties(s.properties);
+      w.writeEndElement();
+      w.writeEndElement();
+      w.writeEndElement();
+    }
+    w.writeStartElement(QStringLiteral("Class"));
+    w.writeStartElement(QStringLiteral("QXExport"));
+    w.writeStartElement(QStringLiteral("QXItem"));
+    w.writeAttribute(QStringLiteral("DDID"), QString::number(diagramId));
+    w.writeAttribute(QStringLiteral("Class"), QString::number(kDiagramClass));
+    w.writeAttribute(QStringLiteral("Type"), QString::number(kBusinessProcess));
+    w.writeAttribute(QStringLiteral("Name"), reader.name());
+    for (const ImportSymbol& s : symbols) {
+      const Kind* k = kindOf(s.type);
+      const bool line = isLine(k->role);
+      if (line && (!symbolId.contains(s.from) || !symbolId.contains(s.to))) {
+        skipped->append(QStringLiteral("%1: %2 %3 (an end is not on the diagram)").arg(file.fileName, QLatin1String(k->element), s.bpmnId));
+        continue;
+      }
+      w.writeStartElement(QStringLiteral("QXSymbol"));
+      w.writeAttribute(QStringLiteral("DDID"), QString::number(symbolId.value(s.bpmnId)));
+      w.writeAttribute(QStringLiteral("Type"), QString::number(s.type));
+      w.writeAttribute(QStringLiteral("Name"), s.name);
+      const qint32 definition =
+          k->definedBy ? definitionId.value(QStringLiteral("%1/%2").arg(k->definedBy).arg(s.name)) : 0;
+      w.writeAttribute(QStringLiteral("Definition"), QString::number(definition));
+      if (line) {
+        w.writeAttribute(QStringLiteral("From"), QString::number(symbolId.value(s.from)));
+        w.writeAttribute(QStringLiteral("To"), QString::number(symbolId.value(s.to)));
+        for (const QPoint& p : reader.waypointsOf(s)) {
+          w.writeEmptyElement(QStringLiteral("QXPoint"));
+          w.writeAttribute(QStringLiteral("X"), QString::number(p.x()));
+          w.writeAttribute(QStringLiteral("Y"), QString::number(p.y()));
+          w.writeAttribute(QStringLiteral("Segment"), QStringLiteral("0"));
+        }
+      } else {
+        const QRect box = reader.boundsOf(s);
+        w.writeAttribute(QStringLiteral("X"), QString::number(box.x()));
+        w.writeAttribute(QStringLiteral("Y"), QString::number(box.y()));
+        w.writeAttribute(QStringLiteral("Width"), QString::number(box.width()));
+        w.writeAttribute(QStringLiteral("Height"), QString::number(box.height()));
+        if (definition == 0) writeProperties(s.properties);  // unnamed nodes keep theirs here
+      }
+      w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+  }
+  w.writeEndElement();
+  w.writeEndDocument();
+  *classesXml = out;
+  return true;
+}
+
+}  // namespace bpmn
+
+namespace {
+
+// Says why the call fails, through the message-box service, and answers False.
+bool fail(const QString& why) {
+  qx::win::MsgBox(why, qx::win::vbExclamation, QStringLiteral("BPMN"));
+  return false;
+}
+
+}  // namespace
+
+bool BpmnInterchange::ExportToBPMN(const QString& xmlFile, const QString& targetFolder) {
+  if (!QFileInfo(targetFolder).isDir()) return fail(QStringLiteral("The folder %1 does not exist.").arg(targetFolder));
+  // The classes XML may be UTF-16 (with a byte-order mark) or single-byte: the xml layer reads
+  // the encoding from the file itself.
+  qx::xml::Document doc = qx::xml::Document::create();
+  doc.setValidateOnParse(false);
+  if (!doc.load(xmlFile)) return fail(QStringLiteral("%1 cannot be read: %2").arg(xmlFile, doc.parseError().reason));
+  QList<bpmn::BpmnFile> files;
+  QString error;
+  if (!bpmn::bpmnFromClassesDocument(doc, &files, &error)) return fail(error);
+  if (files.isEmpty()) return fail(QStringLiteral("%1 holds no business-process diagram.").arg(xmlFile));
+  const QDir folder(targetFolder);
+  for (const bpmn::BpmnFile& f : files) {
+    if (const QString fault = bpmn::checkBpmn(f.text); !fault.isEmpty())
+      return fail(QStringLiteral("%1 would not be a valid BPMN file: %2").arg(f.fileName, fault));
+    QSaveFile out(folder.filePath(f.fileName));
+    const QByteArray bytes = f.text.toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+      return fail(QStringLiteral("%1 cannot be written: %2").arg(out.fileName(), out.errorString()));
+  }
+  return true;
+}
+
+bool BpmnInterchange::ImportFromBPMN(const QString& sourceFolder, QString& xmlFile) {
+  const QDir folder(sourceFolder);
+  if (!folder.exists()) return fail(QStringLiteral("The folder %1 does not exist.").arg(sourceFolder));
+  QList<bpmn::BpmnFile> files;
+  for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*.bpmn")}, QDir::Files, QDir::Name)) {
+    if (info.isSymLink()) continue;  // only files that are in the folder itself
+    qx::xml::Document doc = qx::xml::Document::create();
+    doc.setValidateOnParse(false);
+    if (!doc.load(info.absoluteFilePath()))
+      return fail(QStringLiteral("%1 cannot be read: %2").arg(info.fileName(), doc.parseError().reason));
+    files.append(bpmn::BpmnFile{info.fileName(), doc.xml()});
+  }
+  if (files.isEmpty()) return fail(QStringLiteral("The folder %1 holds no BPMN file.").arg(sourceFolder));
+  QString classes, error;
+  QStringList skipped;
+  if (!bpmn::classesXmlFromBpmn(files, &classes, &skipped, &error)) return fail(error);
+  for (const QString& s : skipped)
+    EngineState::instance().callHost(QStringLiteral("WriteLog"), {QStringLiteral("BPMN import skipped %1").arg(s)});
+  const QString path = folder.filePath(QStringLiteral("bpmn-import.xml"));
+  QSaveFile out(path);
+  const QByteArray bytes = classes.toUtf8();
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    return fail(QStringLiteral("%1 cannot be written: %2").arg(path, out.errorString()));
+  xmlFile = path;
+  return true;
+}
+
+}  // namespace qx::engine
