@@ -33,6 +33,9 @@ class EncyDialogs : public qx::com::Object {
                                              const QString& EncyFile, const QString& OverrideFile,
                                              QString& EncyTempFile, const QString& EncyFileName, QString& NewOption,
                                              QString& ChosenFile);
+  // Whether an action may go on with the item: 0 when the open encyclopedia has no item of
+  // that id (or none is open) or another working session holds its lock, else 1.
+  Q_INVOKABLE qint32 EncyDialogsItemQuery(qint32 Id);
 };
 
 }  // namespace qx::engine
