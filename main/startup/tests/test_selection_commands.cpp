@@ -312,7 +312,7 @@ TEST_F(SelectionCommandsTest, ExplorerMacroPickListRunsTheChoiceOncePerItem) {
   RunExplorerMacro(itemsOf({{{21, 3, 30}}, {{-5, 1, 2}}}), result);
   EXPECT_EQ(shown, QStringList({"ExplorerMacros.Main.First", "ExplorerMacros.Main.Second", "ExplorerMacros.Doc.Third"}));
   EXPECT_EQ(caption, LocalString(846));
-  EXPECT_EQ(host->runs, QStringList({"MAC_EXPLORERMACROS.DOC.THIRD 21", "MAC_EXPLORERMACROS.DOC.THIRD -5"}));
+  EXPECT_EQ(host->runs, QStringList({"MAC_ExplorerMacros.Doc.Third 21", "MAC_ExplorerMacros.Doc.Third -5"}));
   EXPECT_TRUE(result);
 
   // Cancelled: nothing runs and the result stays as the caller gave it.
@@ -338,8 +338,8 @@ TEST_F(SelectionCommandsTest, SymbolMacroRunsOncePerArgumentWithTheDiagram) {
   EXPECT_EQ(caption, LocalString(849));
   EXPECT_EQ(shown, QStringList{"SymbolMacros.Sym.Paint"});
   // The first element is the result slot: the macro is handed the diagram and the part.
-  EXPECT_EQ(host->runs, QStringList({"MAC_SYMBOLMACROS.SYM.PAINT [] [Diagram 9] [a]",
-                                     "MAC_SYMBOLMACROS.SYM.PAINT [] [Diagram 9] [b]"}));
+  EXPECT_EQ(host->runs, QStringList({"MAC_SymbolMacros.Sym.Paint [] [Diagram 9] [a]",
+                                     "MAC_SymbolMacros.Sym.Paint [] [Diagram 9] [b]"}));
   EXPECT_TRUE(result);
 
   // An empty argument list shows nothing and runs nothing.

@@ -35,6 +35,7 @@
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Timer.h"
 #include "platform/vba/ProjectFile.h"
+#include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -134,6 +135,14 @@ QList<QStringList> parseCsv(const QString& text) {
   return rows;
 }
 
+qx::engine::Item itemOf(qint32 id, qint32 itemClass, qint32 type) {
+  qx::engine::Item item;
+  item.ddId = id;
+  item.itemClass = itemClass;
+  item.type = type;
+  return item;
+}
+
 qx::com::Ptr<qx::engine::BrowserSelection> selectionOf(const QList<qx::engine::Item>& items) {
   auto sel = qx::com::makePtr<qx::engine::BrowserSelection>();
   for (const qx::engine::Item& i : items)
@@ -210,8 +219,8 @@ TEST_F(SelectionRoadTest, TheItemQueryRefusesMissingItemsAndItemsLockedByAnother
 
   // The walk of the selection stops at the refused item.
   bool stop = false;
-  CheckBrowserItems(qx::com::toVariant(selectionOf({qx::engine::Item{defs[0].ddId, 0, 3, 798},
-                                                    qx::engine::Item{defs[1].ddId, 0, 3, 798}})),
+  CheckBrowserItems(qx::com::toVariant(selectionOf({itemOf(defs[0].ddId, 3, 798),
+                                                    itemOf(defs[1].ddId, 3, 798)})),
                     stop);
   EXPECT_TRUE(stop);
 }
@@ -256,7 +265,7 @@ TEST_F(SelectionRoadTest, ACsvOfSampleItemsReadsBackFieldByField) {
   for (const Case& c : cases) {
     dialogs->path = c.path;
     QList<qx::engine::Item> asked = items;
-    if (c.extraId) asked << qx::engine::Item{c.extraId, 0, 3, 30};
+    if (c.extraId) asked << itemOf(c.extraId, 3, 30);
     result = true;
     ExportSelectionToCsv(qx::com::toVariant(selectionOf(asked)), result);
     EXPECT_FALSE(result) << c.name;
@@ -352,7 +361,8 @@ class ExplorerMacroRoadTest : public SelectionRoadTest {
     data.name = QStringLiteral("ExplorerMacros");
     data.modules << qx::vba::ModuleData{
         QStringLiteral("Main"), 0,
-        QStringLiteral("Public Sub Mark(id)\nEnd Sub\nPublic Sub Count(id)\nEnd Sub\n")};
+        QStringLiteral("Public Sub Mark(id)\n  MsgBox \"Mark \" & id\nEnd Sub\n"
+                       "Public Sub Count(id)\n  MsgBox \"Count \" & id\nEnd Sub\n")};
     qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
     WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
              path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
@@ -396,6 +406,7 @@ TEST_F(ExplorerMacroRoadTest, TheChosenMacroRunsOncePerSelectedItem) {
   sel->Add(QStringLiteral("Customer"), 101, 3, 30, QStringLiteral("a"));
   sel->Add(QStringLiteral("Order"), 102, 3, 30, QStringLiteral("b"));
   bool result = true;
+  qx::win::MessageBoxService::reset();
   viewsExplorerCalls().RunExplorerMacro(qx::com::toVariant(sel), result);
   EXPECT_TRUE(result);
   EXPECT_EQ(shown, QStringList({"ExplorerMacros.Main.Mark", "ExplorerMacros.Main.Count"}));
@@ -403,10 +414,10 @@ TEST_F(ExplorerMacroRoadTest, TheChosenMacroRunsOncePerSelectedItem) {
   const QPoint pointer = qx::ui::cursorPosition();
   EXPECT_LE((at - pointer).manhattanLength(), 120) << at.x() << "," << at.y() << " vs " << pointer.x() << ","
                                                    << pointer.y();
+  // Each run's macro shows the id it was handed.
   QStringList runs;
-  for (const QString& line : log().split(u'\n'))
-    if (line.contains(QStringLiteral("Executed : "))) runs << line.mid(line.indexOf(QStringLiteral("Executed : "))).trimmed();
-  EXPECT_EQ(runs, QStringList({"Executed : ExplorerMacros,Main,Count, 101", "Executed : ExplorerMacros,Main,Count, 102"}));
+  for (const auto& r : qx::win::MessageBoxService::recorded()) runs << r.request.text;
+  EXPECT_EQ(runs, QStringList({"Count 101", "Count 102"}));
 }
 
 }  // namespace
