@@ -82,6 +82,7 @@ qint32 ShellCalls::OpenExternalDiagram(const QString&, const QString&, qint32, b
 }
 void ShellCalls::CloseExternalDiagram(qint32) {}
 void ShellCalls::CloseActiveChildWindow() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void ShellCalls::EnableReopenEncy() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
 qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
 bool EngineCalls::bCloseAllWindowsInner(bool) { raiseNoLibrary(); }

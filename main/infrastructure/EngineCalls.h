@@ -283,6 +283,9 @@ class ShellCalls {
   // Unloads the main window's active child window, then gives the focus to the child that is
   // active next or, when none is left, to the main window (91 without a main window).
   virtual void CloseActiveChildWindow();
+  // Switches on the main window's ReopenEncy timer: its next tick reopens the encyclopedia
+  // (91 without a main window).
+  virtual void EnableReopenEncy();
 };
 
 ShellCalls& shellCalls();

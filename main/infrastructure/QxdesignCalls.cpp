@@ -31,6 +31,18 @@ qint32 QxdesignCalls::iMapTypeSubtype2MenuId(qint32 symType, qint32 subIndex) {
   return engineLibraryFunction<qint32 (*)(qint32, qint32)>("iMapTypeSubtype2MenuId")(symType, subIndex);
 }
 
+qint16 QxdesignCalls::VerifyEncySelectedItems(qint16 mode, const qint32* ids) {
+  return engineLibraryFunction<qint16 (*)(qint16, const qint32*)>("VerifyEncySelectedItems")(mode, ids);
+}
+
+qint16 QxdesignCalls::AssertRelsForSelectedItems(const qint32* ids) {
+  return engineLibraryFunction<qint16 (*)(const qint32*)>("AssertRelsForSelectedItems")(ids);
+}
+
+qint16 QxdesignCalls::ExportCSVForSelectedItems(const char* const* lines) {
+  return engineLibraryFunction<qint16 (*)(const char* const*)>("ExportCSVForSelectedItems")(lines);
+}
+
 qint32 QxdesignCalls::GetMetaItemInformation3(
     qint32 diagramType, qint32 symbolType, qint32* isArrow, qint32* isHierarchyNode, qint32* width, qint32* height,
     qint32* fontFlagsName, qint32* fontHeightName, qint32* fontFlagsGC, qint32* fontHeightGC, qint32* fontFlagsOther,

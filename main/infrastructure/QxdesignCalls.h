@@ -22,6 +22,11 @@ class QxdesignCalls {
   virtual qint32 iGetSelectedType(qint32 entry);
   // The engine's menu command that draws a line of that type and sub-type.
   virtual qint32 iMapTypeSubtype2MenuId(qint32 symType, qint32 subIndex);
+  // The browser selection commands: the item ids end in 0, the "id,major,minor" lines in an
+  // empty text (or a null). Non-zero for success.
+  virtual qint16 VerifyEncySelectedItems(qint16 mode, const qint32* ids);
+  virtual qint16 AssertRelsForSelectedItems(const qint32* ids);
+  virtual qint16 ExportCSVForSelectedItems(const char* const* lines);
 
   // A symbol type's drawing defaults; the three font names come back NUL-terminated in
   // buffers of the sizes passed beside them.

@@ -25,6 +25,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/diagramview/DiagramView.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,7 @@ class MainWindowShellCalls final : public ShellCalls {
   void ClearPanesForDeletedObject() override { qx::main::ClearPanesForDeletedObject(); }
   bool FocusDiagramWindow(qint32 diagramHandle) override;
   void CloseActiveChildWindow() override;
+  void EnableReopenEncy() override { mainWindow().ReopenEncy()->start(); }
 };
 
 void MainWindowShellCalls::CloseActiveChildWindow() {

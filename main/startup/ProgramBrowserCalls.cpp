@@ -1,5 +1,6 @@
 #include "main/startup/ProgramBrowserCalls.h"
 
+#include "main/infrastructure/PropertySets.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/FQXMain.h"
@@ -49,5 +50,7 @@ bool ProgramBrowserCalls::MainWindowMinimised() {
   const FQXMain* form = state().gMainForm.data();
   return form && form->isMinimized();
 }
+
+void ProgramBrowserCalls::ImportPropertySet(const QVariant& items, bool&) { GeneratePropertySet(items); }
 
 }  // namespace qx::main

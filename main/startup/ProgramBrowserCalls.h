@@ -1,9 +1,9 @@
 #pragma once
 // The main module's part of the browser panes' seam (BrowserCalls.h): the item operations, the
 // selection refresh, the special panes, the views explorers' read-only switch and the main
-// window's state. The popup's item states, the XML, asset and collection operations, the tab
-// dialog and the engine library's collections keep the seam's own answers until their modules
-// take them over.
+// window's state, and property-set generation. The popup's item states, the XML, asset and
+// collection operations, the tab dialog and the engine library's collections keep the seam's
+// own answers until their modules take them over.
 //
 //   setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
 #include "main/browser/BrowserCalls.h"
@@ -29,6 +29,8 @@ class ProgramBrowserCalls : public BrowserCalls {
   void UpdateBrowserForms(qint32 selector, bool value) override;
   bool MainWindowMinimised() override;
   void ReopenViewsExplorers() override;
+  // The GenerateUserProp command: GeneratePropertySet (PropertySets.h); the flag is not touched.
+  void ImportPropertySet(const QVariant& items, bool& flag) override;
 };
 
 }  // namespace qx::main

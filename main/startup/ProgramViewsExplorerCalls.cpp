@@ -3,6 +3,7 @@
 #include "main/shell/LodestarIntegration.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/startup/BrowserActions.h"
+#include "main/startup/SelectionCommands.h"
 
 namespace qx::main {
 
@@ -30,6 +31,22 @@ void ProgramViewsExplorerCalls::OpenReferencedByPane() { qx::main::OpenReference
 
 void ProgramViewsExplorerCalls::ShowLodestarIntegration(bool showDialog, qint32 itemId, bool import) {
   qx::main::ShowLodestarIntegration(showDialog, itemId, import);
+}
+
+void ProgramViewsExplorerCalls::VerifySelectedItems(const QVariant& selection, qint16 option, bool& result) {
+  qx::main::VerifySelectedItems(selection, option, result);
+}
+
+void ProgramViewsExplorerCalls::AssertRelsForSelectedItems(const QVariant& selection, bool& result) {
+  AssertRelationsOfSelection(selection, result);
+}
+
+void ProgramViewsExplorerCalls::RunExplorerMacro(const QVariant& selection, bool& result) {
+  qx::main::RunExplorerMacro(selection, result);
+}
+
+void ProgramViewsExplorerCalls::ExportCSVForSelectedItems(const QVariant& selection, bool& result) {
+  ExportSelectionToCsv(selection, result);
 }
 
 }  // namespace qx::main

@@ -1,8 +1,8 @@
 #pragma once
 // The main module's part of the views explorer's seam (ViewsExplorerCalls.h): the view-browser
-// item operations, the pane selection, the referenced-by pane and the planning-tool exchange.
-// The selection commands, asset packages and lifecycle links keep the seam's own answers until
-// their modules take them over.
+// item operations, the pane selection, the referenced-by pane, the planning-tool exchange and
+// the selection commands (SelectionCommands.h). The asset packages and lifecycle links keep the
+// seam's own answers until their modules take them over.
 //
 //   setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
 #include "main/browser/ViewsExplorerCalls.h"
@@ -18,6 +18,10 @@ class ProgramViewsExplorerCalls : public ViewsExplorerCalls {
   void ActivateViewsExplorerPane(QWidget* form) override;
   void OpenReferencedByPane() override;
   void ShowLodestarIntegration(bool showDialog, qint32 itemId, bool import) override;
+  void VerifySelectedItems(const QVariant& selection, qint16 option, bool& result) override;
+  void AssertRelsForSelectedItems(const QVariant& selection, bool& result) override;
+  void RunExplorerMacro(const QVariant& selection, bool& result) override;
+  void ExportCSVForSelectedItems(const QVariant& selection, bool& result) override;
 };
 
 }  // namespace qx::main

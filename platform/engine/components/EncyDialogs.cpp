@@ -3,6 +3,9 @@
 #include "platform/engine/components/ConnectionDialogs.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/ui/ModalDialogs.h"
 
 #include <QApplication>
@@ -96,6 +99,16 @@ bool EncyDialogs::ShowBrowserTabsFileDialog(const QString& Option, const QString
   NewOption = choice;
   ChosenFile = file;
   return true;
+}
+
+qint32 EncyDialogs::EncyDialogsItemQuery(qint32 Id) {
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  if (!ency || Id <= 0) return 0;
+  Item item;
+  if (!ency->store().read(Id, &item)) return 0;
+  const bool heldElsewhere =
+      !item.lockedBy.isEmpty() && item.lockedBy != ency->sessionId() && ency->isSessionAlive(item.lockedBy);
+  return heldElsewhere ? 0 : 1;
 }
 
 }  // namespace qx::engine

@@ -40,6 +40,9 @@ class EncyDialogs : public qx::com::Object {
   // or failure says why in a message box and returns False (EncyDialogsKestor.cpp).
   Q_INVOKABLE bool TransferKestorAsset(bool Publish, QString& Folder, QVariant& AssetRecord,
                                        QVariant& TransferredAsset);
+  // Whether an action may go on with the item: 0 when the open encyclopedia has no item of
+  // that id (or none is open) or another working session holds its lock, else 1.
+  Q_INVOKABLE qint32 EncyDialogsItemQuery(qint32 Id);
 };
 
 }  // namespace qx::engine

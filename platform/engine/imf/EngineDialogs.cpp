@@ -41,6 +41,10 @@ EngineDialogs::Answer EngineDialogs::editAttributes(qint32, qint32, qint32) { re
 
 EngineDialogs::Answer EngineDialogs::editReportQuery(const QString&, QString*, qint32) { return Answer::Cancel; }
 
+EngineDialogs::Answer EngineDialogs::saveFile(const QString&, const QString&, const QString&, QString*) {
+  return Answer::Cancel;
+}
+
 qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled) {
   EngineDialogs::Pen pen{startStyle, startColour, startColourEnabled};

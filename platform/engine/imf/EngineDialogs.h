@@ -34,6 +34,9 @@ class EngineDialogs {
   // The report editor on a free report query: Ok with *query set to the edited text (at most
   // maxLength characters), or Cancel (the quiet answer).
   virtual Answer editReportQuery(const QString& current, QString* query, qint32 maxLength);
+  // A file to write: Ok with *path set to the chosen file (defaultSuffix added to a name
+  // without one), or Cancel (the quiet answer). filter: "Description (*.ext)".
+  virtual Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path);
 };
 
 // Installs the dialogs (null: the quiet ones); returns those installed before.

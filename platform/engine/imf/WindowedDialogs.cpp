@@ -265,4 +265,19 @@ EngineDialogs::Answer WindowedEngineDialogs::editReportQuery(const QString& curr
   return Answer::Ok;
 }
 
+EngineDialogs::Answer WindowedEngineDialogs::saveFile(const QString& title, const QString& filter,
+                                                      const QString& defaultSuffix, QString* path) {
+  QFileDialog dialog(ownerOf(0), title);
+  dialog.setObjectName(QStringLiteral("frmSaveFile"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return Answer::Cancel;
+  *path = dialog.selectedFiles().first();
+  return Answer::Ok;
+}
+
 }  // namespace qx::engine

@@ -12,6 +12,7 @@
 // "cmdCancel".
 // Report editor ("frmReportQuery"): "txtQuery" (the query, at most the length asked for),
 // "cmdOK", "cmdCancel".
+// Save-file question ("frmSaveFile"): a file dialog that asks before replacing a file.
 #include "platform/engine/imf/EngineDialogs.h"
 
 namespace qx::engine {
@@ -23,6 +24,7 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer browseEncyclopedia(QString* path) override;
   Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
   Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override;
+  Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path) override;
 };
 
 }  // namespace qx::engine

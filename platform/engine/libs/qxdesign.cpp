@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QHash>
 #include <QSet>
 
@@ -495,6 +496,92 @@ int16_t VerifyEncySelectedItems(int16_t mode, const int32_t* ids) {
 int16_t AssertRelsForSelectedItems(const int32_t* ids) {
   // The store keeps relations as they are made; the items only need to be there.
   return VerifyEncySelectedItems(1, ids);
+}
+
+namespace {
+
+// One CSV field: always quoted, inner quotes doubled, so that commas, quotes and line breaks
+// stay inside the field.
+void appendCsvField(QByteArray& out, const QString& text) {
+  out += '"';
+  out += text.toUtf8().replace('"', "\"\"");
+  out += '"';
+}
+
+// The items of the ids, read in one query per class when many are asked for.
+bool readSelectedItems(const QList<int32_t>& ids, const QList<int32_t>& classes, QHash<int32_t, Item>* items) {
+  constexpr qsizetype kReadAllFrom = 32;
+  ModelStore& store = ency()->store();
+  QHash<int32_t, qsizetype> perClass;
+  for (int32_t c : classes) ++perClass[c];
+  for (auto it = perClass.cbegin(); it != perClass.cend(); ++it) {
+    if (it.value() < kReadAllFrom) continue;
+    QList<Item> all;
+    ItemFilter filter;
+    filter.itemClass = it.key();
+    if (!store.readItems(filter, &all)) return false;
+    for (const Item& item : all) items->insert(item.ddId, item);
+  }
+  for (int32_t id : ids) {
+    if (items->contains(id)) continue;
+    Item item;
+    if (!store.read(id, &item)) return false;
+    items->insert(id, item);
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t ExportCSVForSelectedItems(const char* const* lines) {
+  if (!lines || !ency()) return kFalse;
+  QList<int32_t> ids, classes;
+  for (const char* const* line = lines; *line && **line; ++line) {
+    const QList<QByteArray> parts = QByteArray(*line).split(',');
+    bool ok[3] = {false, false, false};
+    if (parts.size() != 3) return kFalse;
+    const int32_t id = parts[0].trimmed().toInt(&ok[0]);
+    const int32_t itemClass = parts[1].trimmed().toInt(&ok[1]);
+    parts[2].trimmed().toInt(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2]) return kFalse;
+    ids << id;
+    classes << itemClass;
+  }
+  QHash<int32_t, Item> items;
+  if (!readSelectedItems(ids, classes, &items)) return kFalse;
+
+  QString path;
+  if (engineDialogs().saveFile(QStringLiteral("Export Selected Items"), QStringLiteral("CSV files (*.csv)"),
+                               QStringLiteral("csv"), &path) == EngineDialogs::Answer::Cancel ||
+      path.isEmpty())
+    return kFalse;
+
+  QByteArray out;
+  out.reserve(64 * (ids.size() + 1));
+  bool first = true;
+  for (const char* header : {"Id", "Class", "Type", "Type Name", "Name"}) {
+    if (!first) out += ',';
+    appendCsvField(out, QString::fromLatin1(header));
+    first = false;
+  }
+  out += "\r\n";
+  for (int32_t id : ids) {
+    const Item& item = items[id];
+    const MetaType* t = typeOf(item.itemClass, item.type);
+    appendCsvField(out, QString::number(item.ddId));
+    out += ',';
+    appendCsvField(out, QString::number(item.itemClass));
+    out += ',';
+    appendCsvField(out, QString::number(item.type));
+    out += ',';
+    appendCsvField(out, t ? t->name : QString());
+    out += ',';
+    appendCsvField(out, item.name);
+    out += "\r\n";
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) return kFalse;
+  return kTrue;
 }
 
 // ---- browsers --------------------------------------------------------------------------------

@@ -109,6 +109,12 @@ int32_t xpGetNextSelect(int32_t following);
 int32_t iGetSelectedType(int32_t entry);
 int16_t VerifyEncySelectedItems(int16_t mode, const int32_t* ids);
 int16_t AssertRelsForSelectedItems(const int32_t* ids);
+// Exports the listed items ("id,class,type" each; the list ends in an empty text or a null)
+// to a CSV file the user names through the engine's save-file question: UTF-8, lines ended by
+// CR LF, a header and one row per item (id, class, type, type name, name), every field quoted
+// (RFC 4180). -1 when written; 0 when the user cancelled, no encyclopedia is open, a line is
+// no "id,class,type", an item is missing or the file cannot be written (nothing is written).
+int16_t ExportCSVForSelectedItems(const char* const* lines);
 
 // ---- browsers --------------------------------------------------------------------------------
 void SetRefreshTreeViewCallBack(void (*refresh)());
