@@ -312,13 +312,14 @@ void frmFileManager::ImportWithDialog(bool importAs) {
     }
     adotools::doEvents();
     const QString folder = g_objFileUtils()->QX_File_AddSlashIfNeeded(chosen.sLastDirectory);
+    // The names are 1-based, as the dialog's record holds them.
     QVariantList files;
     if (!importAs) {
-      for (qint32 i = 0; i < chosen.nFilesSelected && i < chosen.sFiles.size(); ++i)
+      for (qint32 i = 1; i <= chosen.nFilesSelected && i < chosen.sFiles.size(); ++i)
         files << QVariant::fromValue(Import_File{folder + chosen.sFiles[i], QString()});
     } else {
-      if (chosen.sFiles.isEmpty()) return;
-      const QString path = folder + chosen.sFiles[0];
+      if (chosen.sFiles.size() < 2) return;
+      const QString path = folder + chosen.sFiles[1];
       frmImportFileAs ask(this);
       ask.setFileName(qx::vb::CStr(g_objFileUtils()->QX_File_Name(path)));
       qx::ui::showModal(&ask, this);

@@ -682,22 +682,28 @@ TEST_F(StorageTest, EncryptionWithTheRepositoryKey) {
 
 // ---- as a user --------------------------------------------------------------------------------
 
-TEST_F(StorageTest, DISABLED_UserImportsTwoFilesAndExportsThem) {
+TEST_F(StorageTest, UserImportsTwoFilesAndExportsThem) {
   const QString ency = encyclopedia(Engine::File, {});
   const QString one = file(QStringLiteral("one.txt"), "first file\n"), two = file(QStringLiteral("two.png"), png());
   auto fm = open(ency, master);
   frmFileManager* w = fm->window();
   fm->Show(false);
   // The Import button: the open dialog, answered with two files.
+  // The dialog starts in the folder of the setting; the user types the two names.
+  qx::win::SaveSetting(kApp, QStringLiteral("Folders"), QStringLiteral("File Manager"), root + QStringLiteral("/src"));
   qx::ui::onNextModalDialog([&](QDialog* d) {
     auto* fd = qobject_cast<QFileDialog*>(d);
     ASSERT_NE(fd, nullptr);
-    fd->setDirectory(root + QStringLiteral("/src"));
-    fd->selectFile(QStringLiteral("\"one.txt\" \"two.png\""));
-    fd->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"one.txt\" \"two.png\""));
+    fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open)->click();
+    if (fd->isVisible()) {
+      ADD_FAILURE() << "the open dialog did not take the names";
+      fd->reject();
+    }
   });
   w->control(kCmdImport)->Execute();
-  EXPECT_EQ(listed(w), (QStringList{"one.txt", "two.png"}));
+  EXPECT_TRUE(boxes().isEmpty());
+  ASSERT_EQ(listed(w), (QStringList{"one.txt", "two.png"})) << w->statusText().toStdString();
   // The Export button: the folder browser, answered with a new folder.
   const QString out = root + QStringLiteral("/exported");
   QDir().mkpath(out);
