@@ -40,4 +40,16 @@ void setScreenMousePointer(qint16 pointer);
 // The Qt shape shown for a value (Qt::ArrowCursor for values without one).
 Qt::CursorShape cursorShapeOf(qint16 pointer);
 
+// The hourglass on the screen while it lives; the pointer it found comes back on every way out.
+class WaitPointer {
+ public:
+  WaitPointer() : m_previous(screenMousePointer()) { setScreenMousePointer(vbHourglass); }
+  ~WaitPointer() { setScreenMousePointer(m_previous); }
+  WaitPointer(const WaitPointer&) = delete;
+  WaitPointer& operator=(const WaitPointer&) = delete;
+
+ private:
+  qint16 m_previous;
+};
+
 }  // namespace qx::ui

@@ -38,6 +38,40 @@ inline constexpr qint32 kTextNotYet = 35136;
 inline constexpr qint32 kTextOK = 41153;
 inline constexpr qint32 kTextCancel = 41154;
 inline constexpr qint32 kTextFileName = 41155;
+// Storing, recent lists, export, encryption and the command bar.
+inline constexpr qint32 kTextStored = 34651;
+inline constexpr qint32 kTextFolderGone = 34949;
+inline constexpr qint32 kTextFileGone = 34950;
+inline constexpr qint32 kTextExportFolderTitle = 34951;
+inline constexpr qint32 kTextDone = 34958;
+inline constexpr qint32 kTextNoExportSelection = 34959;
+inline constexpr qint32 kTextImportMore = 34960;
+inline constexpr qint32 kTextChooseFolder = 34961;
+inline constexpr qint32 kTextViewTip = 34962;
+inline constexpr qint32 kTextDeleteTip = 34963;
+inline constexpr qint32 kTextImportTip = 34964;
+inline constexpr qint32 kTextExportTip = 34965;
+inline constexpr qint32 kTextImportTitle = 34966;
+inline constexpr qint32 kTextImportFilter = 34967;
+inline constexpr qint32 kTextPreviewTip = 35095;
+inline constexpr qint32 kTextStoreNoWorkspace = 35115;  // result -1
+inline constexpr qint32 kTextStoreReadOnly = 35116;     // result -2
+inline constexpr qint32 kTextStoreBadList = 35117;      // result -3
+inline constexpr qint32 kTextStoreBadName = 35118;      // result -4
+inline constexpr qint32 kTextWorkspaceCommand = 35119;
+inline constexpr qint32 kTextImportAs = 35128;
+inline constexpr qint32 kTextRefreshTip = 35138;
+inline constexpr qint32 kTextEncryptTip = 41157;
+inline constexpr qint32 kTextEncryptAsk = 41158;
+inline constexpr qint32 kTextNotTextFile = 41159;
+inline constexpr qint32 kTextCannotEncrypt = 41160;
+inline constexpr qint32 kTextNoEncryptSelection = 41161;
+inline constexpr qint32 kTextEncrypted = 41162;
+// Product settings of the icon sizes (section: string 55028).
+inline constexpr qint32 kTextSettingsSection = 55028;
+inline constexpr qint32 kTextSmallIconKey = 56502;
+inline constexpr qint32 kTextLargeIconKey = 56503;
+inline constexpr qint32 kTextPopupIconKey = 56504;
 
 QString fileManagerString(qint32 id);
 // The text of the id with {0}, {1}, ... replaced by the values.

@@ -13,6 +13,7 @@
 #include "utils/files/QX_File_Utils.h"
 #include "utils/filemanager/FileManagerTexts.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -239,10 +240,54 @@ QString FileStore::deleteRequestXml(const QStringList& names) {
 }
 
 qint32 FileStore::deleteThroughProcedure(const QStringList& names) {
+  return runFileProcedure(QStringLiteral("QXSP_WorkspacesDeleteFile"), names);
+}
+
+qint32 FileStore::registerThroughProcedure(const QStringList& names) {
+  // The import reads its result as a 16-bit integer.
+  return qint16(runFileProcedure(QStringLiteral("QXSP_WorkspacesInsertFileInto"), names));
+}
+
+void FileStore::storeFile(const QString& name, const QByteArray& data) {
+  QString where = QStringLiteral(" WHERE Name = ?");
+  QVariantList key{name};
+  if (workspaceMode) {
+    where += QStringLiteral(" AND WID = ?");
+    key << workspaceId;
+  }
+  const auto rs = connection->execute(QStringLiteral("SELECT Version FROM Files") + where, key);
+  const bool found = adotools::givesRow(rs);
+  const QVariant stored = found ? rs->value(0) : QVariant();
+  adotools::closeQuietly(rs);
+  if (!found && workspaceMode)
+    throw ComError(3021, fileManagerText(kTextNotListed, {name}), QStringLiteral("QXFileManager"));
+  const qint32 version = (found && !qx::com::isNull(stored) && stored.isValid() && !stored.isNull() ? stored.toInt() : 0) + 1;
+  const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!found) {
+    connection->execute(QStringLiteral("INSERT INTO Files (Name, Version, Activity, ") + dateColumn() +
+                            QStringLiteral(", Data) VALUES (?, ?, ?, ?, ?)"),
+                        {name, version, QStringLiteral("A"), now, data});
+    return;
+  }
+  QString set = QStringLiteral("UPDATE Files SET Version = ?");
+  QVariantList values{version};
+  if (version > 1) {
+    set += QStringLiteral(", Activity = ?");
+    values << QStringLiteral("C");
+  }
+  if (!workspaceMode) {
+    set += QStringLiteral(", ") + dateColumn() + QStringLiteral(" = ?");
+    values << now;
+  }
+  set += QStringLiteral(", Data = ?");
+  values << data;
+  connection->execute(set + where, values + key);
+}
+
+qint32 FileStore::runFileProcedure(const QString& procedure, const QStringList& names) {
   auto cmd = qx::com::makePtr<qx::ado::Command>();
   cmd->setConnection(connection);
-  cmd->setCommandText(oracle() ? QStringLiteral("QXSP_WorkspacesDeleteFile").toUpper()
-                               : QStringLiteral("dbo.QXSP_WorkspacesDeleteFile"));
+  cmd->setCommandText(oracle() ? procedure.toUpper() : QStringLiteral("dbo.") + procedure);
   cmd->setCommandType(qx::ado::adCmdStoredProc);
   const auto params = cmd->Parameters().ptr<qx::ado::Parameters>();
   params->Refresh();

@@ -93,7 +93,19 @@ class FileStore {
   void deleteRows(const QStringList& names, const std::function<void(int)>& step);
   // The workspace delete procedure; its result code.
   qint32 deleteThroughProcedure(const QStringList& names);
+  // The list of names the workspace procedures take (the insert takes the same as the delete).
   static QString deleteRequestXml(const QStringList& names);
+  // The workspace insert procedure: makes the rows of the names in the current workspace; its
+  // result code (0: the rows exist now).
+  qint32 registerThroughProcedure(const QStringList& names);
+  // Stores the bytes under the name: a new row outside workspace mode (Version 1, Activity
+  // "A"), else the existing row (in workspace mode the one of the current workspace, which
+  // must exist: 3021 otherwise); Version grows by 1, Activity becomes "C" past 1, the date
+  // column is set outside workspace mode.
+  void storeFile(const QString& name, const QByteArray& data);
+
+  // Runs a workspace procedure (request list, workspace id, reserved files): its result code.
+  qint32 runFileProcedure(const QString& procedure, const QStringList& names);
 
   // Closes an own connection and drops the list.
   void close();

@@ -6,6 +6,7 @@
 #include "platform/com/Events.h"
 #include "platform/com/Variant.h"
 #include "platform/ui/Pointer.h"
+#include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/vb/Conversions.h"
@@ -28,6 +29,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
 #include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
@@ -46,6 +51,7 @@ constexpr qint32 kFirstColumnWidth = 2800;                             // twips
 constexpr qint32 kDateColumnWidth = 2200;                              // twips: a date and time
 constexpr qint32 kDateType = 7;                                        // column data type date
 constexpr qint32 kLeftCentre = 1;
+constexpr int kGridWidthWithPreview = 406;  // 6090 twips
 const QString kSection = QStringLiteral("FileManager");
 const QString kPreviewKey = QStringLiteral("PicturePreview");
 
@@ -56,17 +62,7 @@ bool isPictureType(const QString& type) {
   return types.contains(type);
 }
 
-// The busy pointer while it lives; the previous pointer comes back on every way out.
-class WaitCursor {
- public:
-  WaitCursor() : m_previous(qx::ui::screenMousePointer()) { qx::ui::setScreenMousePointer(qx::ui::vbHourglass); }
-  ~WaitCursor() { qx::ui::setScreenMousePointer(m_previous); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  qint16 m_previous;
-};
+using WaitCursor = qx::ui::WaitPointer;
 
 }  // namespace
 
@@ -148,8 +144,26 @@ frmFileManager::frmFileManager(QWidget* parent) : QDialog(parent) {
   selection->addWidget(cmdOK);
   selection->addWidget(cmdCancel);
   selection->addWidget(cmdExit);
+  // The command bar lives in a main-window host above the list.
+  m_barsHost = new QMainWindow(this);
+  m_barsHost->setObjectName(QStringLiteral("CommandBars1"));
+  m_barsHost->setWindowFlags(Qt::Widget);
+  auto* barsClient = new QWidget;
+  barsClient->setFixedHeight(0);
+  m_barsHost->setCentralWidget(barsClient);
+  tmrExts = new QTimer(this);
+  tmrExts->setObjectName(QStringLiteral("tmrExts"));
+  tmrExts->setInterval(500);
+  tmrExts->setSingleShot(true);
+  connect(tmrExts, &QTimer::timeout, this, [this] {
+    tmrExts->stop();
+    if (lbExts->isVisible()) lbExts->setFocus();  // a list not shown is left alone
+  });
+  lbExts->installEventFilter(this);
+
   auto* all = new QVBoxLayout(this);
-  all->setContentsMargins(6, 6, 6, 0);
+  all->setContentsMargins(6, 0, 6, 0);
+  all->addWidget(m_barsHost);
   all->addLayout(middle, 1);
   all->addLayout(selection);
   all->addWidget(StatusBar1);
@@ -201,7 +215,11 @@ frmFileManager::frmFileManager(QWidget* parent) : QDialog(parent) {
   }
 }
 
-frmFileManager::~frmFileManager() { m_store.close(); }
+frmFileManager::~frmFileManager() {
+  // The views go first, so that the extension list returns to this window before it goes.
+  if (m_bars) m_bars->detach();
+  m_store.close();
+}
 
 // ---- Init -----------------------------------------------------------------------------------
 
@@ -221,12 +239,14 @@ void frmFileManager::Init(QXFileManager* owner, const QString& appName, QVariant
       UpdateWindowCaption();
     }
     m_store.openFileList();
+    BuildCommandBar();
     m_grid->put_ColWidth(0, kFirstColumnWidth);
     m_grid->put_ColWidth(2, kDateColumnWidth);
     FillFileGrid();
     const bool preview = qx::win::GetSetting(m_store.settingsAppName, kSection, kPreviewKey, QStringLiteral("T")) ==
                          u"T";
     m_previewChecked = preview;
+    if (auto* c = control(kCmdPreview)) c->setChecked(preview);
     ShowPicturePreview(preview, false);
   } catch (const ComError& e) {
     wait.reset();
@@ -301,6 +321,8 @@ void frmFileManager::ShowPicturePreview(bool show, bool widthOnly) {
     lblNotPicture->setVisible(show);
     imgPreview->setVisible(show);
   }
+  // With the preview the grid keeps its designed width; without it, it reaches the right margin.
+  fg->setMaximumWidth(show ? kGridWidthWithPreview : QWIDGETSIZE_MAX);
   if (show && !widthOnly) ShowSelectedFile();
 }
 
@@ -328,7 +350,8 @@ void frmFileManager::FillFileGrid() {
   try {
     bool anyChecked = false;
     for (int i = 0; i < lbExts->count(); ++i) anyChecked |= lbExts->item(i)->checkState() == Qt::Checked;
-    const bool nameFilter = !m_nameFilterText.isEmpty() && m_filterToggle;
+    const QString filterText = nameFilter();
+    const bool nameFilter = !filterText.isEmpty() && m_filterToggle;
     if (!lbExts->isVisible() && !anyChecked && !nameFilter) {
       lbExts->clear();
       m_extensions.clear();
@@ -367,7 +390,7 @@ void frmFileManager::FillFileGrid() {
       const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
       const qint32 index = FindExtensionIndex(ext.toUpper());
       bool shown = index == -1 || lbExts->item(index)->checkState() == Qt::Checked;
-      if (shown && nameFilter) shown = name.contains(m_nameFilterText, Qt::CaseInsensitive);
+      if (shown && nameFilter) shown = name.contains(filterText, Qt::CaseInsensitive);
       if (shown && leaveOutInternal && isHiddenInternalFile(name)) shown = false;
       if (shown) {
         g.put_TextMatrix(r, 0, name);
@@ -473,6 +496,7 @@ QString frmFileManager::localCopyPath(const QString& storedName) {
 
 void frmFileManager::LoadPreviewPicture(const QString& name) {
   m_previewedFileName = name;
+  ++m_previewRenders;
   bool shown = false;
   try {
     const QString path = localCopyPath(name);
@@ -626,12 +650,36 @@ void frmFileManager::dispatch(qint32 controlId) {
       case kCmdDelete: DeleteSelectedFiles(); break;
       case kCmdPreview:
         m_previewChecked = !m_previewChecked;
+        if (auto* c = control(kCmdPreview)) c->setChecked(m_previewChecked);
         ShowPicturePreview(m_previewChecked, false);
         break;
       case kCmdFilterToggle:
         m_filterToggle = !m_filterToggle;
+        if (m_filterControl) m_filterControl->setChecked(m_filterToggle);
         FillFileGrid();
         break;
+      case kCmdImport:
+      case kCmdImportAs:
+        BuildMRUMenu();
+        ImportWithDialog(controlId == kCmdImportAs);
+        break;
+      case kCmdImportMore: ImportWithDialog(false); break;
+      case kCmdRecentFile:
+      case kCmdRecentFile + 1:
+      case kCmdRecentFile + 2:
+      case kCmdRecentFile + 3: ImportRecentFile(controlId); break;
+      case kCmdExport:
+        // Export is what its "choose a folder" entry does, with the recent folders refreshed.
+        BuildMRUFolderMenu();
+        if (auto* c = control(kCmdChooseFolder)) c->Execute();
+        else ChooseFolderAndExport();
+        break;
+      case kCmdChooseFolder: ChooseFolderAndExport(); break;
+      case kCmdRecentFolder:
+      case kCmdRecentFolder + 1:
+      case kCmdRecentFolder + 2:
+      case kCmdRecentFolder + 3: ExportToRecentFolder(controlId); break;
+      case kCmdEncrypt: EncryptSelectedFiles(); break;
       case kCmdRefresh:
         if (m_store.list) m_store.list->Requery();
         FillFileGrid();
@@ -646,20 +694,18 @@ void frmFileManager::dispatch(qint32 controlId) {
   }
 }
 
-void frmFileManager::ImportFiles(const QVariantList& files) {
-  // Storing files comes with the window's command bar; until then a request to store any is
-  // refused with a report rather than dropped.
-  if (!files.isEmpty()) ReportStatus(true, fileManagerString(kTextNotYet));
-}
-
-void frmFileManager::BuildMRUMenu() {
-  // The recent-file entries live in the command bar, which this window does not build yet.
-}
-
 void frmFileManager::gridKeyUp(qint16 key) {
-  if (key == 46) DeleteSelectedFiles();
-  else if (key == 27) cmdCancel_Click();
-  else if (key == 13) OpenSelectedFiles();
+  // Enter reaches View through the bar's key binding.
+  if (key == 46) {
+    DeleteSelectedFiles();
+  } else if (key == 93) {
+    if (m_grid->Row() >= 1) {
+      BuildMRUFolderMenu();
+      BuildMRUMenu();
+    }
+  } else if (key == 27) {
+    cmdCancel_Click();
+  }
   m_escapeGuard = true;
 }
 
@@ -667,8 +713,46 @@ void frmFileManager::gridMouseUp(qint16 button) {
   if (button == 2 && m_grid->MouseRow() >= 1) {
     m_grid->setRow(m_grid->MouseRow());
     m_grid->setRowSel(m_grid->MouseRow());
+    BuildMRUFolderMenu();
+    BuildMRUMenu();
   }
 }
+
+// ---- the extension list's keys, first activation and resizing --------------------------------
+
+bool frmFileManager::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lbExts && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // Moving through the list does not refill the grid at each step; Space (which turns the
+    // current entry on or off) does at once.
+    const bool space = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+    if (event->type() == QEvent::KeyPress) {
+      m_escapeGuard = false;
+      if (!space) m_extensionRefresh = false;
+    } else {
+      if (!space) m_extensionRefresh = true;
+      m_escapeGuard = true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void frmFileManager::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (m_activated) return;
+  // The size at the first activation is the smallest the window takes.
+  m_activated = true;
+  m_minimumSize = size();
+  setMinimumSize(m_minimumSize);
+}
+
+void frmFileManager::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (!m_activated) return;
+  // A drawing is rendered again for the new size; other pictures keep theirs.
+  if (m_previewedFileName.contains(QStringLiteral(".svg"), Qt::CaseInsensitive)) RefreshPreview();
+}
+
+void frmFileManager::RefreshPreview() { LoadPreviewPicture(m_previewedFileName); }
 
 void frmFileManager::keyPressEvent(QKeyEvent* e) {
   // Escape reaches the window's Cancel through the grid's key handling only.

@@ -161,6 +161,13 @@ qint32 CommandBarControl::hWnd() const {
   return 0;
 }
 
+QWidget* CommandBarControl::customWidget() const { return m_customWidget.data(); }
+
+void CommandBarControl::setCustomWidget(QWidget* widget) {
+  if (m_type != ControlCustom) throw ComError(qx::com::InvalidProcedureCall, {}, QStringLiteral("CommandBarControl"));
+  m_customWidget = widget;
+}
+
 void CommandBarControl::addBoxWidget(QObject* widget) {
   m_boxWidgets.removeAll(nullptr);
   m_boxWidgets.append(widget);

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QWidget;
+
 namespace qx::ui {
 
 class CommandBar;
@@ -104,6 +106,12 @@ class CommandBarControl : public qx::com::Object {
   // The window handle of the box in the first view that shows it; 0 without a view.
   qint32 hWnd() const;
   const QStringList& items() const { return m_items; }
+  // A custom control (type 8) that shows a widget of its owner instead of its caption, as in
+  // a drop-down holding a list. Set before the bar is shown. The view that shows the control
+  // takes the widget in while it lives and gives it back (hidden, to its former parent) when
+  // it goes; the owner keeps owning it.
+  QWidget* customWidget() const;
+  void setCustomWidget(QWidget* widget);
 
   Q_INVOKABLE QString List(qint32 index) const;
   Q_INVOKABLE void put_List(qint32 index, const QString& text);
@@ -173,6 +181,7 @@ class CommandBarControl : public qx::com::Object {
   CommandBar* m_bar = nullptr;            // the bar it stands on (the bar owns the control)
   qx::com::Ptr<CommandBar> m_popup;       // shared by copies of a pop-up control
   QList<QPointer<QObject>> m_boxWidgets;  // combo and edit widgets of the views
+  QPointer<QWidget> m_customWidget;
   bool m_isBarToggle = false;
   QPointer<CommandBar> m_toggledBar;
   detail::ObserverList<detail::ControlObserver> m_observers;

@@ -12,7 +12,7 @@ enum ControlType : int {
   ControlSplitButtonPopup = 4,  // a button with a drop-down part that opens the pop-up bar
   ControlComboBox = 5,
   ControlEdit = 6,
-  ControlCustom = 8,            // shows its caption as a label
+  ControlCustom = 8,            // shows its caption as a label, or the widget it hosts
 };
 
 inline constexpr bool isPopupType(int type) {

@@ -403,6 +403,8 @@ void CommandBars::raiseInitCommandsPopup(CommandBar* popup) {
   emit InitCommandsPopup(ObjectRef(Ptr<CommandBar>(popup)));
 }
 
+void CommandBars::raiseKeyDown(qint32 keyCode, qint32 shift) { emit KeyDown(keyCode, shift); }
+
 void CommandBars::raiseToolBarVisibleChanged(CommandBar* bar) {
   emit ToolBarVisibleChanged(ObjectRef(Ptr<CommandBar>(bar)));
 }

@@ -25,6 +25,8 @@
 //                                   keyboard: a menu opens or closes, a box takes the focus
 //   CustomizePopupBuilt(bar, popup) the toolbar pop-up (the bars to show and the Customize
 //                                   entry, id 35001) is built for a right-click on bar
+//   KeyDown(keyCode, shift)         a key went down in an open pop-up bar or in a box of a bar
+//                                   (virtual-key code; shift 1 Shift, 2 Ctrl, 4 Alt)
 //
 //   auto bars = qx::com::makePtr<qx::ui::CommandBars>();
 //   auto* file = bars->ActiveMenuBar()->Controls()->Add(ControlPopup, 100, "&File");
@@ -175,6 +177,7 @@ class CommandBars : public qx::com::Object {
   void raiseInitCommandsPopup(CommandBar* popup);
   void raiseToolBarVisibleChanged(CommandBar* bar);
   void raiseUpdateRequest();
+  void raiseKeyDown(qint32 keyCode, qint32 shift);
   // Builds the context pop-up for a control (raising ContextMenu); null when it stays empty.
   qx::com::Ptr<CommandBar> buildContextPopup(CommandBarControl* control);
   // Builds the toolbar pop-up for a right-click on a bar (raising CustomizePopupBuilt).
@@ -218,6 +221,7 @@ class CommandBars : public qx::com::Object {
   void ContextMenu(qx::com::ObjectRef Info);
   void TrackingModeChanged(qx::com::ObjectRef CommandBar, bool Mode);
   void CustomizePopupBuilt(qx::com::ObjectRef CommandBar, qx::com::ObjectRef Popup);
+  void KeyDown(qint32 KeyCode, qint32 Shift);
 
  private:
   friend class DesignerState;

@@ -76,7 +76,8 @@ QString FileManagerTest::plainStore(const QList<StoredFile>& files) {
   static int counter = 0;
   const QString file = root + QStringLiteral("/plain-%1.db").arg(++counter);
   auto c = qx::ado::Connection::open(QStringLiteral("Provider=SQLite;Create=True;Data Source=") + file);
-  c->execute(QStringLiteral("CREATE TABLE Files (Name TEXT, Date TEXT, Type TEXT, Data BLOB, WID INTEGER, PRIMARY KEY (Name, Type))"));
+  c->execute(QStringLiteral("CREATE TABLE Files (Name TEXT, Date TEXT, Type TEXT, Data BLOB, WID INTEGER, "
+                               "Version INTEGER, Activity TEXT, PRIMARY KEY (Name, Type))"));
   c->BeginTrans();
   // The key takes the type as well, which differs per row, so that rows without a name differ.
   int n = 0;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -37,6 +39,38 @@ QString plainCaption(QString caption) {
 
 constexpr int kDefaultBoxWidth = 100;
 
+// Holds the widget of a custom control while the view shows it; when the view goes, the
+// widget goes back, hidden, to the parent it had, which owns it.
+class HostFrame : public QWidget {
+ public:
+  explicit HostFrame(QWidget* hosted) : m_hosted(hosted), m_owner(hosted->parentWidget()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(hosted);
+    hosted->show();
+  }
+  ~HostFrame() override {
+    if (m_hosted && m_hosted->parentWidget() == this) {
+      m_hosted->hide();
+      m_hosted->setParent(m_owner);
+    }
+  }
+
+ private:
+  QPointer<QWidget> m_hosted;
+  QPointer<QWidget> m_owner;
+};
+
+// KeyDown for a key press: the virtual-key code and the shift state (1 Shift, 2 Ctrl, 4 Alt).
+void raiseKeyDown(CommandBars* root, const QKeyEvent* key) {
+  if (!root) return;
+  const int vk = virtualKeyFromQtKey(key->key());
+  if (vk == 0) return;
+  const Qt::KeyboardModifiers m = key->modifiers();
+  const qint32 shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+  root->raiseKeyDown(vk, shift);
+}
+
 }  // namespace
 
 // Filters the events of a box widget for its item (focus: keyboard tracking).
@@ -51,6 +85,9 @@ class ItemContext : public QObject {
 
 class BarView::Item : public ControlObserver {
  public:
+  BarView* view() const { return m_view; }
+  CommandBars* root() const { return m_view->m_root; }
+
   Item(BarView* view, const Ptr<CommandBarControl>& control) : m_view(view), m_control(control), m_context(this) {
     control->addObserver(this);
     create();
@@ -203,6 +240,8 @@ class BarView::Item : public ControlObserver {
           keep->setTextFromView(edit->text(), 0);
           if (CommandBars* root = m_view->m_root) root->raiseExecute(keep.get());
         });
+      } else if (QWidget* own = c->customWidget()) {
+        w = new HostFrame(own);
       } else {
         auto* label = new QLabel;
         label->setContentsMargins(4, 0, 4, 0);
@@ -320,6 +359,9 @@ class BarView::Item : public ControlObserver {
 };
 
 bool ItemContext::eventFilter(QObject* watched, QEvent* event) {
+  // Keys in a box of a pop-up reach the pop-up's own filter as well: reported there once.
+  if (event->type() == QEvent::KeyPress && m_item->view()->kind() != HostKind::Menu)
+    raiseKeyDown(m_item->root(), static_cast<QKeyEvent*>(event));
   if (event->type() == QEvent::FocusIn)
     m_item->boxFocus(true);
   else if (event->type() == QEvent::FocusOut)
@@ -531,6 +573,7 @@ void BarView::contextMenuAt(const QPoint& global, QAction* action) {
 
 bool BarView::eventFilter(QObject* watched, QEvent* event) {
   auto* menu = qobject_cast<QMenu*>(m_host.data());
+  if (watched == menu && event->type() == QEvent::KeyPress) raiseKeyDown(m_root, static_cast<QKeyEvent*>(event));
   if (watched == menu && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() == Qt::RightButton) {
