@@ -2,6 +2,7 @@
 // them by two columns (sorted on both, header rows added by Update), against a
 // QStandardItemModel in a QTableView filled with the same texts and sorted by the same two
 // columns. Goal: at most 3 times the plain model's cost. Both windows are shown (offscreen).
+// Measured: about 5 s against about 110 s for the model (QStandardItemModel::sort dominates).
 #include "main/display/vsfGroup.h"
 
 #include "platform/ui/grid/Grid.h"
@@ -85,7 +86,8 @@ void SortStandardModel(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * rows * kCols);
 }
-BENCHMARK(SortStandardModel)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+// The model's sort of 100,000 rows takes far longer than the control's whole road: one run.
+BENCHMARK(SortStandardModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
