@@ -59,6 +59,11 @@ void DisplayCalls::WriteStatusLine(const QString& text) {
   qx::com::call(application, "WriteStatusLine", {qx::com::byRef(shown)});
 }
 
+// The history module's caption routines are not part of the program yet: until they are, a
+// header row shows the bare value.
+QString DisplayCalls::OptionButtonColumnCaption(qint32 value) { return QString::number(value); }
+QString DisplayCalls::MergeChangeColumnCaption(qint32 value) { return QString::number(value); }
+
 void DisplayCalls::DoEvents() { QCoreApplication::processEvents(); }
 
 namespace {

@@ -38,6 +38,10 @@ class DisplayCalls {
   virtual qx::com::Ptr<qx::com::Object> NewApplication();
   // The main Application object's WriteStatusLine (nothing without one).
   virtual void WriteStatusLine(const QString& text);
+  // The captions the history module gives the values of its image columns (option-button
+  // states and kinds of merge change) for the grouping grid's header rows.
+  virtual QString OptionButtonColumnCaption(qint32 value);
+  virtual QString MergeChangeColumnCaption(qint32 value);
   // Lets pending window messages run once.
   virtual void DoEvents();
 };

@@ -18,7 +18,8 @@
 // right, texts left).
 // The settings that only record their value (they change nothing the grid shows):
 // FrameColor, ReportMode, OutlineDisplay, HighlightMode, FocusRectMode, ExtendLastCol, LeftCol,
-// SelectionStyle, GridLineMode, RightMargin, per column ColFlag; CopySelection counts its calls
+// SelectionStyle, GridLineMode, RightMargin, OutlineCol, SubtotalPosition, OutlineBar,
+// AllowUserResizing, CellPictureAlignment, per column ColFlag; CopySelection counts its calls
 // (CopySelectionCount) and puts the selection on the clipboard as tab-separated text.
 #include "platform/com/Object.h"
 
@@ -86,6 +87,11 @@ class Grid : public qx::com::Object {
   Q_PROPERTY(qint32 SelectionStyle MEMBER m_selectionStyle)
   Q_PROPERTY(qint32 GridLineMode MEMBER m_gridLineMode)
   Q_PROPERTY(qint32 RightMargin MEMBER m_rightMargin)
+  Q_PROPERTY(qint32 OutlineCol MEMBER m_outlineCol)
+  Q_PROPERTY(qint32 SubtotalPosition MEMBER m_subtotalPosition)
+  Q_PROPERTY(qint32 OutlineBar MEMBER m_outlineBar)
+  Q_PROPERTY(qint32 AllowUserResizing MEMBER m_allowUserResizing)
+  Q_PROPERTY(qint32 CellPictureAlignment MEMBER m_cellPictureAlignment)
   Q_PROPERTY(qint32 CopySelectionCount MEMBER m_copyCount)
 
  public:
@@ -356,6 +362,7 @@ class Grid : public qx::com::Object {
   qint32 m_frameColor = -1;
   qint32 m_reportMode = 0, m_outlineDisplay = 0, m_highlightMode = 0, m_focusRectMode = 0, m_extendLastCol = 0,
          m_leftCol = 0, m_selectionStyle = 0, m_gridLineMode = 0, m_rightMargin = 0, m_copyCount = 0;
+  qint32 m_outlineCol = 0, m_subtotalPosition = 0, m_outlineBar = 0, m_allowUserResizing = 0, m_cellPictureAlignment = 0;
 
   struct Listener {
     QPointer<QObject> context;

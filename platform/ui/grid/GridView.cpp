@@ -46,6 +46,8 @@ Qt::Alignment qtAlignment(qint32 a, bool number) {
   return h | (v == 0 ? Qt::AlignTop : (v == 1 ? Qt::AlignVCenter : Qt::AlignBottom));
 }
 
+}  // namespace
+
 qint16 buttonCode(Qt::MouseButtons b) {
   return qint16((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
 }
@@ -53,8 +55,6 @@ qint16 buttonCode(Qt::MouseButtons b) {
 qint16 shiftCode(Qt::KeyboardModifiers m) {
   return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
 }
-
-}  // namespace
 
 // One quadrant of the grid as a table model: the fixed or the other rows, by the fixed or
 // the other columns.

@@ -18,6 +18,11 @@ namespace qx::ui {
 
 class GridTableModel;
 
+// The mouse buttons (1 left, 2 right, 4 middle) and the modifier keys (1 Shift, 2 Ctrl, 4 Alt)
+// as the grid's mouse events give them.
+qint16 buttonCode(Qt::MouseButtons buttons);
+qint16 shiftCode(Qt::KeyboardModifiers modifiers);
+
 class GridView : public QWidget {
   Q_OBJECT
  public:
