@@ -1,55 +1,38 @@
-// The classes XML export of 5,000 selected items into one Unicode file, in one run, against
-// writing the same class texts (as ExportItemXml hands them over) with one QFile and one
-// QStringEncoder. The goal: at most 1.3 times the plain write. ExportVersusPlainWrite reports
-// the ratio (median over the turns). The XML component, the Application, the IMF engine, the
-// strings and the settings are small stand-ins that answer at once.
+// The classes XML export of 5,000 selected definitions of an encyclopedia into one Unicode file,
+// in one run, through the engine's own parameter bag, against the least the same result needs:
+// asking the parameter bag for each item's text (ExportItemXML) and writing the texts in the
+// document frame with one QFile and one QStringEncoder. The goal: at most 1.3 times that.
+// ExportVersusPlainWrite reports the ratio of the thread's processor time (median over the
+// turns; processor time rather than wall time, so that other work on the machine does not
+// move it). The strings, the settings and the Application are small stand-ins.
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/EngineData.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/components/BrowserSelection.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/params/ParamBag.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-constexpr char kXmlComponent[] = "{3E0506E4-4878-11D6-A190-005004618DB2}";
-
-// A class text of about 2,000 characters per item, as the component would export it.
-QString classText(qint32 id) {
-  QString text = QStringLiteral("<QXExport><QXItem DDID=\"%1\" Class=\"3\" Type=\"1\" Name=\"Item %1\">").arg(id);
-  for (int p = 0; p < 20; ++p)
-    text += QStringLiteral("<QXProperty Name=\"Property %1\" Value=\"A value of item %2 that fills some room\"/>")
-                .arg(p)
-                .arg(id);
-  return text + QStringLiteral("</QXItem></QXExport>");
-}
-
-std::vector<QString>& texts() {
-  static std::vector<QString> list;
-  return list;
-}
-
-class Component : public qx::com::Object {
-  Q_OBJECT
- public:
-  Q_INVOKABLE qint32 ExportItemXml(qint32 id, qint32, QString& text, QVariant& flag, bool) {
-    text = texts()[size_t(id - 1)];
-    flag = QString();
-    return 0;
-  }
-};
 
 class Strings : public qx::com::Object {
   Q_OBJECT
@@ -79,23 +62,47 @@ class Application : public qx::com::Object {
 
 struct Setup {
   QString folder;
+  QList<qint32> ids;
   qx::com::ObjectRef selection;
+  qx::engine::ParamBag bag;
   Setup() {
     folder = QDir::tempPath() + QStringLiteral("/bench_classesxml_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Sample.qxe");
+    QFile::copy(qx::engine::sampleEncyclopediaPath(), path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     qx::com::registerClass<Strings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
     qx::com::registerClass<Settings>(QStringLiteral("QXUtils.QXDUtilsVB"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::com::registerClass<Component>(QString(), QUuid(QString::fromLatin1(kXmlComponent)));
     qx::main::state().gApplication = qx::com::makePtr<Application>();
+    qx::main::state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
+    qx::engine::Error err;
+    qx::engine::OpenOptions options;
+    options.auditId = QStringLiteral("SAMPLE");
+    if (!qx::engine::EngineState::instance().openEncyclopedia(path, options, &err))
+      std::fprintf(stderr, "open: %s\n", qPrintable(err.message));
+    qx::engine::Encyclopedia* e = qx::engine::EngineState::instance().encyclopedia();
+    const qint32 entity = e->metamodel().typeByName(3, QStringLiteral("Entity"))->number;
+    QList<qx::engine::ItemRecord> records;
     const int count = qx::bench::scaled(5000, 50);
+    for (int i = 1; i <= count; ++i) {
+      qx::engine::ItemRecord r;
+      e->store().prepareNew(3, entity, QStringLiteral("Bench entity %1").arg(i), &r);
+      r.properties.set(QStringLiteral("Description"),
+                       QStringLiteral("An entity made for the export benchmark, number %1. ").arg(i).repeated(8));
+      records.append(r);
+    }
+    if (!e->store().saveAll(records, &err)) std::fprintf(stderr, "save: %s\n", qPrintable(err.message));
     auto sel = qx::com::makePtr<qx::engine::BrowserSelection>();
-    for (qint32 id = 1; id <= count; ++id) {
-      texts().push_back(classText(id));
-      sel->Add(QStringLiteral("Item %1").arg(id), id, 3, 1, QStringLiteral("k%1").arg(id));
+    for (const qx::engine::ItemRecord& r : records) {
+      ids.append(r.item.ddId);
+      sel->Add(r.item.name, r.item.ddId, 3, entity, QStringLiteral("k%1").arg(r.item.ddId));
     }
     selection = qx::com::ObjectRef(sel);
   }
-  ~Setup() { QDir(folder).removeRecursively(); }
+  ~Setup() {
+    qx::engine::EngineState::instance().closeEncyclopedia();
+    QDir(folder).removeRecursively();
+  }
 };
 
 Setup& setup() {
@@ -109,13 +116,15 @@ void exportAll() {
   if (!qx::main::ExportClassesXml(setup().selection, path, single, option)) std::abort();
 }
 
-// The same bytes without the module: one file, one encoder, the texts in the document frame.
+// The same bytes without the module: each text asked for directly, one file, one encoder.
 void plainWrite() {
   QFile file(setup().folder + QStringLiteral("/plain.xml"));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
   QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
   file.write(encoder.encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n<Classes>\r\n")));
-  for (const QString& text : texts()) {
+  for (qint32 id : setup().ids) {
+    QString text;
+    if (setup().bag.ExportItemXML(id, 3, text, -1) != 0) std::abort();
     file.write(encoder.encode(QStringLiteral("<Class>\r\n")));
     file.write(encoder.encode(text));
     file.write(encoder.encode(QStringLiteral("\r\n</Class>\r\n")));
@@ -135,6 +144,13 @@ void ExportClassesXml(benchmark::State& state) {
 }
 BENCHMARK(ExportClassesXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Processor time of this thread (user and system) in nanoseconds.
+qint64 threadNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0.0;
   std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -144,14 +160,13 @@ double median(std::vector<double> v) {
 void ExportVersusPlainWrite(benchmark::State& state) {
   setup();
   std::vector<double> ratios;
-  QElapsedTimer t;
   for (auto _ : state) {
-    t.start();
+    qint64 start = threadNanos();
     plainWrite();
-    const qint64 plain = t.nsecsElapsed();
-    t.start();
+    const qint64 plain = threadNanos() - start;
+    start = threadNanos();
     exportAll();
-    ratios.push_back(double(t.nsecsElapsed()) / double(std::max<qint64>(plain, 1)));
+    ratios.push_back(double(threadNanos() - start) / double(std::max<qint64>(plain, 1)));
   }
   state.counters["ratio"] = median(ratios);
 }

@@ -154,14 +154,17 @@ struct SelectedItem {
   qint32 id = 0, itemClass = 0, type = 0;
 };
 
+// The selection's items in order (For Each over the collection).
+QVariantList itemObjects(const qx::com::ObjectRef& selection) { return qx::com::enumerate(qx::com::toVariant(selection)); }
+
+SelectedItem itemOf(const QVariant& item) {
+  return {qx::vb::CStr(qx::com::get(item, "Name")), qx::vb::CLng(qx::com::get(item, "Id")),
+          qx::vb::CLng(qx::com::get(item, "Class")), qx::vb::CLng(qx::com::get(item, "Type"))};
+}
+
 QList<SelectedItem> itemsOf(const qx::com::ObjectRef& selection) {
   QList<SelectedItem> items;
-  const qint32 count = qx::vb::CLng(qx::com::get(selection, "Count"));
-  for (qint32 i = 1; i <= count; ++i) {
-    const QVariant item = qx::com::get(selection, "Item", {i});
-    items.append({qx::vb::CStr(qx::com::get(item, "Name")), qx::vb::CLng(qx::com::get(item, "Id")),
-                  qx::vb::CLng(qx::com::get(item, "Class")), qx::vb::CLng(qx::com::get(item, "Type"))});
-  }
+  for (const QVariant& item : itemObjects(selection)) items.append(itemOf(item));
   return items;
 }
 
@@ -342,11 +345,11 @@ bool AddPairedDiagrams(const qx::com::ObjectRef& selection) {
     const qx::com::Ptr<qx::com::Object> working =
         qx::com::createObject(QString::fromLatin1(qx::engine::kBrowserSelectionClsid));
     const qx::com::ObjectRef workingRef(working);
-    for (const SelectedItem& item : itemsOf(selection)) {
-      qint32 paired = 0;
-      if (item.type == 70) paired = 71;
-      else if (item.type == 71) paired = 70;
-      else continue;
+    for (const QVariant& object : itemObjects(selection)) {
+      const qint32 type = qx::vb::CLng(qx::com::get(object, "Type"));
+      if (type != 70 && type != 71) continue;
+      const SelectedItem item = itemOf(object);
+      const qint32 paired = type == 70 ? 71 : 70;
       QVariantList args{0, item.name, paired, 0};
       const qint32 rc = qx::vb::CLng(qx::com::call(state().gImfEngine, "QXFindDiagram", args));
       const qint32 id = qx::vb::CLng(args[3]);
