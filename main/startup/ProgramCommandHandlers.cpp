@@ -19,6 +19,7 @@
 #include "main/shell/CloseWindows.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/FQXMain.h"
+#include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/KorvanePortal.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/shell/PendingSelection.h"
@@ -27,6 +28,7 @@
 #include "main/shell/frmFeedback.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -111,6 +113,15 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      // Files dropped on the main window or the browser's tab strip: paths, collision flag,
+      // from file, validate.
+      {QStringLiteral("ImportDroppedXmlFiles"),
+       [](const QVariantList& a) {
+         QStringList paths;
+         for (const QVariant& path : qx::com::enumerate(a.value(0))) paths << qx::vb::CStr(path);
+         ImportDroppedXmlFiles(paths, qx::vb::CLng(a.value(1, 1)), qx::vb::CBool(a.value(2, true)),
+                               qx::vb::CBool(a.value(3, true)));
+       }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
       {QStringLiteral("ShowMacrosDialog"), [](const QVariantList&) { macros::ShowMacrosDialog(); }},
       {QStringLiteral("ProjectManager"), [](const QVariantList&) { macros::ShowProjectManager(); }},

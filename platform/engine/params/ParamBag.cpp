@@ -13,6 +13,12 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/xml/Document.h"
 
+#include <QDir>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <atomic>
+
 namespace qx::engine {
 
 QX_REGISTER_CLASS(ParamBag, "", "{3E0506E4-4878-11D6-A190-005004618DB2}")
@@ -78,6 +84,43 @@ qint32 ParamBag::ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, qint
   }
   xml = root.xml();
   return 0;
+}
+
+namespace {
+std::atomic<qsizetype> g_temporaryFileThreshold{qsizetype(1) << 20};
+
+// The text in a new private temporary file, UTF-16 little-endian with byte-order mark; its path,
+// or "" when it could not be written (nothing is left behind then).
+QString writeTemporaryUtf16(const QString& text) {
+  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qxxmlx-XXXXXX.xml"));
+  file.setAutoRemove(false);
+  if (!file.open()) return {};
+  QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  const QByteArray bytes = encoder.encode(text);
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    file.remove();
+    return {};
+  }
+  file.close();
+  return file.fileName();
+}
+}  // namespace
+
+qsizetype ParamBag::temporaryFileThreshold() { return g_temporaryFileThreshold; }
+void ParamBag::setTemporaryFileThreshold(qsizetype characters) { g_temporaryFileThreshold = characters; }
+
+qint32 ParamBag::ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, QVariant& flagText, bool itemOption) {
+  Q_UNUSED(itemOption);
+  const bool flagWanted = flagText.metaType() == QMetaType::fromType<QString>();
+  if (flagWanted) flagText = QString();
+  const qint32 rc = ExportItemXML(ddId, itemClass, xml, -1);
+  if (rc != IME_OK || !flagWanted || xml.size() <= temporaryFileThreshold()) return rc;
+  const QString path = writeTemporaryUtf16(xml);
+  xml.clear();
+  if (path.isEmpty()) return IME_UNABLETOWRITEOUTPUT;
+  xml = path;
+  flagText = QStringLiteral("Y");
+  return IME_OK;
 }
 
 }  // namespace qx::engine

@@ -30,6 +30,15 @@ class ParamBag : public qx::com::Object {
   // property and a QXRelation (Relation, RelationName, DDID, Class, Type, Name) per relation.
   // 0 on success with the text in xml; an engine result code otherwise (xml then empty).
   Q_INVOKABLE qint32 ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, qint32 flags);
+  // The same with a flag text (also called as ExportItemXml): a text longer than
+  // temporaryFileThreshold() characters is handed over as a temporary UTF-16 file (little-endian,
+  // with byte-order mark; the caller deletes it): xml then holds the file's path and flagText
+  // "Y"; otherwise flagText is "". A flagText that is no text (0) takes the text inline always.
+  // The item option changes nothing in this export form.
+  Q_INVOKABLE qint32 ExportItemXML(qint32 ddId, qint32 itemClass, QString& xml, QVariant& flagText, bool itemOption);
+  // Texts above this many characters go through a temporary file (1,048,576 unless set).
+  static qsizetype temporaryFileThreshold();
+  static void setTemporaryFileThreshold(qsizetype characters);
   // ---- the repository as XML (RepositoryXml.cpp) -------------------------------------------
   // Every definition and diagram of the open encyclopedia as one document: a QXRepository root
   // holding a QXItem (DDID, Class, Type, TypeName, Name) per item, with a QXProperty (Name,
@@ -37,8 +46,9 @@ class ParamBag : public qx::com::Object {
   // exported item. Into xmlOrFile, or into the disk file it names when toFile is True. result
   // 0 on success, else an engine result code (xmlOrFile then unchanged).
   Q_INVOKABLE void ExportXML(QString& xmlOrFile, bool& toFile, qint32& result);
-  // Imports such a document (a QXExport of one item too), from the text or from the disk file
-  // xmlOrFile names. An item meets an existing one of the same class, type and name: collision
+  // Imports such a document (a QXExport of one item too, or a classes document: a Classes root
+  // with a Class element holding the QXExport of each item), from the text or from the disk
+  // file xmlOrFile names (decoded as its byte-order mark or declaration says). An item meets an existing one of the same class, type and name: collision
   // 1 overwrites its properties, any other value keeps it as it is; relations are added between
   // the imported items. All or nothing: result 0 when every item was stored, else the engine's
   // result code and the encyclopedia unchanged. validate first checks the whole document (known

@@ -38,6 +38,7 @@ const QString kRelation = QStringLiteral("QXRelation");
 const QString kClassesRoot = QStringLiteral("Classes");
 const QString kSymbol = QStringLiteral("QXSymbol");
 const QString kPoint = QStringLiteral("QXPoint");
+const QString kClass = QStringLiteral("Class");
 
 std::optional<qint32> injected(const QString& member) {
   FaultInjector& f = FaultInjector::instance();
@@ -135,38 +136,36 @@ ImportedSymbol readSymbol(const qx::xml::Node& n) {
   return s;
 }
 
-// The QXItem elements of a document: children of its root, or, in a classes XML document
-// (Classes), of the QXExport of each Class.
-QList<qx::xml::Node> itemNodes(const qx::xml::Node& root) {
-  QList<qx::xml::Node> out;
-  auto collect = [&out](const qx::xml::Node& parent) {
-    for (qx::xml::Node n = parent.firstChild(); !n.isNull(); n = n.nextSibling())
-      if (n.nodeName() == kItem) out.append(n);
-  };
-  if (root.nodeName() != kClassesRoot) {
-    collect(root);
-    return out;
-  }
+// The export roots of a document: the root itself, or for a classes document (Classes root, a
+// Class element per item) the QXExport element of each Class; empty for a document that is no
+// export.
+QList<qx::xml::Node> exportRoots(const qx::xml::Document& doc) {
+  const qx::xml::Node root = doc.documentElement();
+  if (root.isNull()) return {};
+  if (root.nodeName() == kRoot || root.nodeName() == kSingleRoot) return {root};
+  if (root.nodeName() != kClassesRoot) return {};
+  QList<qx::xml::Node> roots;
   for (qx::xml::Node c = root.firstChild(); !c.isNull(); c = c.nextSibling())
-    if (c.nodeName() == QLatin1String("Class"))
-      for (qx::xml::Node e = c.firstChild(); !e.isNull(); e = e.nextSibling())
-        if (e.nodeName() == kSingleRoot) collect(e);
-  return out;
+    if (c.nodeName() == kClass)
+      for (qx::xml::Node n = c.firstChild(); !n.isNull(); n = n.nextSibling())
+        if (n.nodeName() == kSingleRoot) roots.append(n);
+  return roots;
 }
 
 // The items of a document; false (with the code) for a document that is no export.
-bool parseDocument(const QString& text, bool validate, const Metamodel& mm, QList<ImportedItem>* items, qint32* rc) {
-  qx::xml::Document doc = qx::xml::Document::create();
-  if (!doc.loadXML(text)) {
+bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel& mm, QList<ImportedItem>* items,
+                   qint32* rc) {
+  const QList<qx::xml::Node> roots = exportRoots(doc);
+  // A classes document may hold no item (every class text was empty); any other root is no export.
+  if (roots.isEmpty() && (doc.documentElement().isNull() || doc.documentElement().nodeName() != kClassesRoot)) {
     *rc = IME_PARSEERROR;
     return false;
   }
-  const qx::xml::Node root = doc.documentElement();
-  if (root.isNull() || (root.nodeName() != kRoot && root.nodeName() != kSingleRoot && root.nodeName() != kClassesRoot)) {
-    *rc = IME_PARSEERROR;
-    return false;
-  }
-  for (const qx::xml::Node& n : itemNodes(root)) {
+  QList<qx::xml::Node> itemNodes;
+  for (const qx::xml::Node& root : roots)
+    for (qx::xml::Node n = root.firstChild(); !n.isNull(); n = n.nextSibling())
+      if (n.nodeName() == kItem) itemNodes.append(n);
+  for (const qx::xml::Node& n : itemNodes) {
     ImportedItem item;
     item.oldId = n.getAttribute(QStringLiteral("DDID")).toInt();
     item.itemClass = n.getAttribute(QStringLiteral("Class")).toInt();
@@ -281,16 +280,18 @@ qint32 importRepository(const QString& member, const QString& xmlOrFile, qint32 
   if (const std::optional<qint32> rc = injected(member)) return *rc;
   Encyclopedia* e = EngineState::instance().encyclopedia();
   if (!e) return IME_ENCYOPENFAILED;
-  QString text = xmlOrFile;
+  qx::xml::Document doc = qx::xml::Document::create();
   if (fromFile) {
-    // The disk path is the caller's own; nothing of the document chooses one.
-    QFile in(xmlOrFile);
-    if (!in.open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
-    text = QString::fromUtf8(in.readAll());
+    // The disk path is the caller's own; nothing of the document chooses one. The file is
+    // decoded as its byte-order mark or declaration says (UTF-8, UTF-16, single-byte sets).
+    if (!QFile(xmlOrFile).open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
+    if (!doc.load(xmlOrFile)) return IME_PARSEERROR;
+  } else if (!doc.loadXML(xmlOrFile)) {
+    return IME_PARSEERROR;
   }
   QList<ImportedItem> items;
   qint32 rc = IME_OK;
-  if (!parseDocument(text, validate, e->metamodel(), &items, &rc)) return rc;
+  if (!parseDocument(doc, validate, e->metamodel(), &items, &rc)) return rc;
   QList<qint32> created;
   rc = storeItems(*e, items, collision, stored, &created);
   if (rc != IME_OK) {
