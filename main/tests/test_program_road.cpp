@@ -761,7 +761,7 @@ TEST_F(ProgramRoadTest, ACompanionProgramsReleaseOfDizuvEndsTheProgram) {
   while (!state().processEnding && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(state().processEnding) << "the release did not end the program";
   EXPECT_EQ(state().processExitCode, 0);
-  ASSERT_TRUE(client.waitForFinished(30000));
+  if (client.state() != QProcess::NotRunning) ASSERT_TRUE(client.waitForFinished(30000));
   EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
   const QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).split(u'\n');
   ASSERT_GE(lines.size(), 3) << lines.join(u'|').toStdString();

@@ -10,7 +10,9 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
 
 namespace qx::main::test {
 namespace {
@@ -120,7 +122,7 @@ TEST_F(DizuvRepositoryTest, ChoicesComeWithoutTheBlanksOfTheirBuffer) {
     EXPECT_TRUE(text.contains(QLatin1String(c.contains)));
     EXPECT_FALSE(text.startsWith(u' ') || text.endsWith(u' ')) << text.size();
     if (c.result != 0) {
-      EXPECT_EQ(text.toString(), QString());
+      EXPECT_EQ(text, QString());
     }
   }
 }
@@ -166,6 +168,7 @@ TEST_F(DizuvRepositoryTest, LocksAreTheOpenEncyclopediasInReadWriteMode) {
 }
 
 TEST_F(DizuvRepositoryTest, IdentitiesComeBackAsTheLibraryRewroteThem) {
+  EngineState::instance().setAuditId(QStringLiteral("SAMPLE"));  // the session's login
   for (const char* member : {"Dizuv_SetAuthUser", "Dizuv_SetAuditId"}) {
     SCOPED_TRACE(member);
     QVariant same = QStringLiteral("sample");

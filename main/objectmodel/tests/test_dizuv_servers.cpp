@@ -49,9 +49,9 @@ TEST_F(DizuvServerListTest, TheConfiguredServersAsRepeatedServernameAndNoneAsEmp
   const QString document = call(dizuv, "Dizuv_GetSQLServerList").toString();
   QStringList names;
   QXmlStreamReader reader(document);
-  while (reader.readNextStartElement() || !reader.atEnd()) {
-    if (reader.isStartElement() && reader.name() == u"Param") {
-      EXPECT_EQ(reader.attributes().value(u"Key"), u"Servername");
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"Param") {
+      EXPECT_EQ(reader.attributes().value(QStringLiteral("Key")).toString(), QStringLiteral("Servername"));
       names << reader.readElementText();
     }
   }
