@@ -175,12 +175,14 @@ TEST_F(DizuvTest, CreationIsLoggedByWhetherTheProgramRunsAndIsNeverAClient) {
 
 TEST_F(DizuvTest, CreationAfterAFailedStartUpRaises1024) {
   state().gStartupAborted = true;
+  const QLatin1String created("Extern reference to QX initializing - Dizuv");
+  const qsizetype before = log().count(created);
   const ComError e = errorOf([] { newDizuv(); });
   EXPECT_EQ(e.number(), kObjectError | 1024);
   EXPECT_EQ(e.source(), ProductName() + QStringLiteral(".Dizuv.Initialize"));
   EXPECT_EQ(e.description(), LocalString(324));
   EXPECT_FALSE(e.description().isEmpty());
-  EXPECT_FALSE(log().contains("Extern reference to QX initializing - Dizuv"));
+  EXPECT_EQ(log().count(created), before);
   EXPECT_EQ(engine->unloads, 0) << "a Dizuv that was never made ends nothing";
 }
 
