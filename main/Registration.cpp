@@ -53,6 +53,7 @@ QStringList registerProgram(const QString& executable) {
   const std::pair<QString, QUuid> classes[] = {
       {QStringLiteral("QXModeler.Application"), QUuid()},
       {QStringLiteral("QXModeler.QXUI"), QUuid()},
+      {QStringLiteral("QXModeler.Dizuv"), QUuid()},
       {QStringLiteral("QXModeler.QXDisplay"), QUuid(QStringLiteral("{F1D890E1-2984-11D3-A9A4-004095D1A003}"))},
   };
   for (const auto& [progId, clsid] : classes)

@@ -11,7 +11,8 @@ namespace qx::main {
 // The server libraries of the system and the engine, by file name.
 QStringList serverLibraryNames();
 
-// Registers the program: the automation server "QXModeler.Application" and its App Paths
+// Registers the program: the automation server "QXModeler.Application" (with its other
+// creatable classes, QXModeler.Dizuv for companion programs among them) and its App Paths
 // entry (default value: the program file; "Path": its folder). Returns the messages of what
 // failed.
 QStringList registerProgram(const QString& executable);

@@ -99,6 +99,8 @@ IQXImfFactory setIQXImfFactory(IQXImfFactory factory) {
   return std::exchange(imfFactory(), std::move(factory));
 }
 
+qx::com::Ptr<qx::com::Object> NewInstanceIQXImf() { return imfFactory()(); }
+
 bool ApplicationOpens::ReopenLastEncyclopedia(const QString& programFolder) {
   return shellCalls().ReopenLastEncyclopedia(programFolder);
 }
@@ -130,7 +132,7 @@ Application::Application() {
     WriteLog(QStringLiteral("Extern reference to QX initializing - This ref started our application - ") + id);
   }
   try {
-    m_objIQXImf = imfFactory()();
+    m_objIQXImf = NewInstanceIQXImf();
   } catch (...) {
     // The instance is not made: the safety net goes with the main one that installed it.
     if (m_role == Role::Main) RemoveExceptionHandling();
@@ -140,7 +142,11 @@ Application::Application() {
   if (m_role != Role::Main) RegisterClient(identity(), this);
 }
 
+Application::Application(qx::com::Ptr<qx::com::Object> sharedImf)
+    : m_role(Role::Shared), m_objIQXImf(std::move(sharedImf)) {}
+
 Application::~Application() {
+  if (m_role == Role::Shared) return;
   // Termination never fails: every error here is dropped.
   try {
     if (m_role == Role::Main) {
@@ -171,15 +177,19 @@ bool Application::CheckRunning() {
 }
 
 qx::com::ObjectRef Application::encyclopedia() {
+  return DelayedEncyclopedia(identity(), [this] { return GetExePath(); });
+}
+
+qx::com::ObjectRef Application::DelayedEncyclopedia(quint32 identity, const std::function<QString()>& programFolder) {
   ProgramState& s = state();
   if (s.gEncyclopedia) {
     s.gPendingEncyclopediaOpen = false;
     return qx::com::ObjectRef(s.gEncyclopedia);
   }
-  if (s.gFullyStarted && s.gPendingEncyclopediaOpen && s.gInitiatorRef == qint64(identity())) {
+  if (s.gFullyStarted && s.gPendingEncyclopediaOpen && s.gInitiatorRef == qint64(identity)) {
     WriteLog(QStringLiteral("Now executing the delayed autoload of ency"));
     s.gPendingEncyclopediaOpen = false;
-    const QString folder = GetExePath();
+    const QString folder = programFolder();
     // The opens report their own failures; the getter then answers Nothing.
     try {
       if (!opens().ReopenLastEncyclopedia(folder)) opens().OpenEncyclopedia(folder);
@@ -306,15 +316,17 @@ QString Application::GetExePath() {
   }
   // No program folder registered: the program file the IQXImf object names, else the folder
   // of the running program.
-  if (m_objIQXImf) {
-    QVariant name = QString();
-    qx::com::call(m_objIQXImf, "QXGetQXFileName", {qx::com::byRef(name), kFileNameMax});
-    const QString file = cutAtNul(name.toString());
-    const qsizetype last = qMax(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
-    m_strExePath = file.left(last + 1);
-  }
+  if (m_objIQXImf) m_strExePath = ImfProgramFolder(m_objIQXImf);
   if (m_strExePath.isEmpty()) m_strExePath = QCoreApplication::applicationDirPath() + u'/';
   return m_strExePath;
+}
+
+QString Application::ImfProgramFolder(const qx::com::Ptr<qx::com::Object>& imf) {
+  QVariant name = QString();
+  qx::com::call(imf, "QXGetQXFileName", {qx::com::byRef(name), kFileNameMax});
+  const QString file = cutAtNul(name.toString());
+  const qsizetype last = qMax(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
+  return file.left(last + 1);
 }
 
 void Application::ResetPanelBackGround(qint32& Panel) { ResetStatusPanelColours(Panel); }

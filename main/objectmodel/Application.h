@@ -36,6 +36,8 @@ namespace qx::main {
 // put in a fake. Returns the factory installed before.
 using IQXImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
 IQXImfFactory setIQXImfFactory(IQXImfFactory factory);
+// The IQXImf object of a new instance (of Application or Dizuv), by the installed factory.
+qx::com::Ptr<qx::com::Object> NewInstanceIQXImf();
 
 // The main module's encyclopedia opens that the delayed automatic open of the Encyclopedia
 // getter runs: by default the main module's own routines (ReopenLastEncyclopedia, then
@@ -73,10 +75,26 @@ class Application : public qx::com::Object {
   Q_PROPERTY(bool Visible READ visible WRITE setVisible)
 
  public:
-  enum class Role { Main, Client, Starter };
+  // Shared: an instance that carries out the members another class shares with Application
+  // (Dizuv): it holds that object's IQXImf object and is neither logged nor registered.
+  enum class Role { Main, Client, Starter, Shared };
 
   Application();
+  explicit Application(qx::com::Ptr<qx::com::Object> sharedImf);
   ~Application() override;
+
+  // The running gate: base + 1024 from "Application.CheckRunning" (string 101) until the
+  // application runs.
+  static bool CheckRunning();
+  // gEncyclopedia after the delayed automatic open, for the instance of that identity number;
+  // programFolder gives the folder handed to the opens.
+  static qx::com::ObjectRef DelayedEncyclopedia(quint32 identity, const std::function<QString()>& programFolder);
+  // The folder of the program file that an IQXImf object names (QXGetQXFileName), up to and
+  // with its last separator; "" when it names none.
+  static QString ImfProgramFolder(const qx::com::Ptr<qx::com::Object>& imf);
+  // Runs the main window's tool of that name as a click on it; base + 8211 from `source` with
+  // string 365 and the name when no tool has the name.
+  static void RunToolByName(QString& name, const QString& source);
 
   Role role() const { return m_role; }
   quint32 identity() const { return m_identity.value(); }
@@ -263,7 +281,6 @@ class Application : public qx::com::Object {
   void RefreshCaption(const char* event);
   bool isMainInstance() const;
 
-  bool CheckRunning();
   QString GetInternalDataString();
   // The open encyclopedia through this instance's Encyclopedia (may start the delayed open);
   // raises 91 while none is open.

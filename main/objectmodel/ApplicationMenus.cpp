@@ -162,10 +162,12 @@ QString Application::GetToolBarExtensionToolName(const QString& v_strExtensionGU
 // ---- running a tool ---------------------------------------------------------------------------
 
 void Application::ExecuteMenubyName(QString& strName) {
-  const qx::com::Ptr<QXToolbarTool> tool = toolById(strName);
-  if (!tool)
-    RaiseError(QXERR_MENUTOOLNOTFOUND, QStringLiteral("Application.ExecuteMenubyName"),
-               LocalString(kMenuToolNotFoundText) + strName);
+  RunToolByName(strName, QStringLiteral("Application.ExecuteMenubyName"));
+}
+
+void Application::RunToolByName(QString& name, const QString& source) {
+  const qx::com::Ptr<QXToolbarTool> tool = toolById(name);
+  if (!tool) RaiseError(QXERR_MENUTOOLNOTFOUND, source, LocalString(kMenuToolNotFoundText) + name);
   shellCalls().ClickTool(tool.get());
 }
 

@@ -14,10 +14,12 @@ namespace qx::main {
 namespace {
 
 const QString kApplicationProgId = QStringLiteral("QXModeler.Application");
+const QString kDizuvProgId = QStringLiteral("QXModeler.Dizuv");
 
 struct ServerState {
   std::unique_ptr<qx::com::remote::Endpoint> endpoint;
   bool applicationCreated = false;  // a client's CreateObject of the Application class was answered
+  bool stopping = false;            // StopAutomationServer is giving the objects back
   QPointer<QEventLoop> waiting;     // WaitForStarterClient's loop
 };
 
@@ -29,8 +31,7 @@ ServerState& server() {
 }  // namespace
 
 QStringList AutomationClasses() {
-  return {kApplicationProgId, QStringLiteral("QXModeler.QXUI"), QStringLiteral("QXModeler.QXDisplay"),
-          QStringLiteral("QXModeler.Dizuv")};
+  return {kApplicationProgId, QStringLiteral("QXModeler.QXUI"), QStringLiteral("QXModeler.QXDisplay"), kDizuvProgId};
 }
 
 void StartAutomationServer(const QDBusConnection& connection) {
@@ -42,8 +43,9 @@ void StartAutomationServer(const QDBusConnection& connection) {
     if (!AutomationClasses().contains(progId, Qt::CaseInsensitive))
       throw qx::com::ComError(qx::com::CantCreateObject, {}, progId);
     const qx::com::ObjectRef object(qx::com::createObject(progId));
-    if (progId.compare(kApplicationProgId, Qt::CaseInsensitive) == 0) {
-      server().applicationCreated = true;
+    const bool application = progId.compare(kApplicationProgId, Qt::CaseInsensitive) == 0;
+    if (application || progId.compare(kDizuvProgId, Qt::CaseInsensitive) == 0) {
+      if (application) server().applicationCreated = true;
       // The reply goes out before the waiting start-up goes on.
       if (QEventLoop* loop = server().waiting.data()) QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
     }
@@ -52,7 +54,15 @@ void StartAutomationServer(const QDBusConnection& connection) {
   WriteLog(QStringLiteral("Automation server ready"));
 }
 
-void StopAutomationServer() { server().endpoint.reset(); }
+void StopAutomationServer() {
+  ServerState& s = server();
+  if (!s.endpoint) return;
+  s.stopping = true;
+  s.endpoint.reset();
+  s.stopping = false;
+}
+
+bool AutomationServerStopping() { return server().stopping; }
 
 qx::com::remote::Endpoint* AutomationEndpoint() { return server().endpoint.get(); }
 

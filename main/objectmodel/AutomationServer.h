@@ -20,10 +20,13 @@ void StartAutomationServer(const QDBusConnection& connection);
 void StopAutomationServer();
 // The server's endpoint while it serves, or null.
 qx::com::remote::Endpoint* AutomationEndpoint();
+// True while StopAutomationServer gives the objects back.
+bool AutomationServerStopping();
 
 // A start by an automation client ("-Embedding"): serves the bus until the first
 // CreateObject("QXModeler.Application") has been answered or `milliseconds` have passed, so that
-// this client's instance is the one that started the program. True when it came.
+// this client's instance is the one that started the program. True when it came. A companion
+// program's Dizuv ends the wait as well (it is no client: the result stays False).
 bool WaitForStarterClient(int milliseconds);
 
 }  // namespace qx::main

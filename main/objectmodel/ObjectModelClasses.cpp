@@ -3,6 +3,7 @@
 // library: a registration in a library member that nothing calls would be left out by the
 // linker.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Dizuv.h"
 #include "main/objectmodel/QXUI.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -11,5 +12,6 @@ namespace qx::main {
 
 QX_REGISTER_CLASS(Application, "QXModeler.Application")
 QX_REGISTER_CLASS(QXUI, "qxmodeler.QXUI")
+QX_REGISTER_CLASS(Dizuv, "QXModeler.Dizuv")
 
 }  // namespace qx::main

@@ -40,6 +40,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -728,6 +729,57 @@ TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgra
   EXPECT_GT(right, left);
   EXPECT_NEAR(values[7].toDouble(), std::min(1.0, 1024.0 / (right - left)), 1e-6);
   EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() + QStringLiteral("/client/diagram.hsp")));
+}
+
+// A companion program in another process works with the running program through Dizuv: it
+// validates an attribute buffer and reads the program folder; its release ends the program,
+// and the log names the peer that released it.
+TEST_F(ProgramRoadTest, ACompanionProgramsReleaseOfDizuvEndsTheProgram) {
+  qx::com::remote::test::PrivateBus bus;
+  const QString address = bus.address();
+  if (address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started: no private session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  settle();
+  const QString logFolder = qx::test::testRoot() + QStringLiteral("/companion-log");
+  QDir().mkpath(logFolder);
+  WriteIni(MainSection(), QStringLiteral("Log"), QStringLiteral("Y,") + logFolder);
+
+  QProcess client;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+  client.setProcessEnvironment(env);
+  const QString buffer =
+      QStringLiteral("<QXEdit><QXProperty QXPrpName=\"Expected Rows\" QXPrpValue=\" 12 \"/></QXEdit>");
+  client.start(QStringLiteral(QX_COMPANION_CLIENT), {QStringLiteral("3"), QStringLiteral("30"), buffer});
+  ASSERT_TRUE(client.waitForStarted(30000));
+  // The program serves the client until the release ends it.
+  const QDeadlineTimer deadline(120000);
+  while (!state().processEnding && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(state().processEnding) << "the release did not end the program";
+  EXPECT_EQ(state().processExitCode, 0);
+  if (client.state() != QProcess::NotRunning) ASSERT_TRUE(client.waitForFinished(30000));
+  EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(client.readAllStandardOutput()).split(u'\n');
+  ASSERT_GE(lines.size(), 3) << lines.join(u'|').toStdString();
+  EXPECT_EQ(lines[0], "0") << "the validation's result";
+  EXPECT_TRUE(lines[1].endsWith(u'/') && QFileInfo(lines[1]).isDir()) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("QXPrpValue=\"12\""))) << lines[2].toStdString();
+
+  QString log;
+  for (const QFileInfo& f : QDir(logFolder).entryInfoList(QDir::Files)) {
+    QFile file(f.filePath());
+    if (file.open(QIODevice::ReadOnly)) log += QString::fromUtf8(file.readAll());
+  }
+  EXPECT_TRUE(log.contains(QStringLiteral("2 - Extern reference to QX initializing - Dizuv - another external reference - ")))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("Dizuv \\d+ released by the automation client :\\S+ "
+                                                             "\\(process \\d+\\): the program closes"))))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("Closedown complete")));
 }
 
 }  // namespace

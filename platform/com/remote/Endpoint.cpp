@@ -12,12 +12,27 @@
 
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace qx::com::remote {
 namespace {
 
 QString proxyKey(const QString& service, const QString& path) { return service + QLatin1Char('\n') + path; }
+
+// Names the peer being handled for the time of one handling; a nested handling (a call served
+// while a call of this process waits) names its own and gives the outer one back.
+class PeerScope {
+ public:
+  PeerScope(QString& slot, const QString& peer) : m_slot(slot), m_previous(std::exchange(slot, peer)) {}
+  ~PeerScope() { m_slot = m_previous; }
+  PeerScope(const PeerScope&) = delete;
+  PeerScope& operator=(const PeerScope&) = delete;
+
+ private:
+  QString& m_slot;
+  QString m_previous;
+};
 
 QDBusMessage methodCall(const ObjectAddress& address, const char* member) {
   QDBusMessage call = QDBusMessage::createMethodCall(address.service, address.path,
@@ -179,6 +194,7 @@ bool Endpoint::handle(const QDBusMessage& message) {
   if (message.path() != root && !message.path().startsWith(root + QLatin1Char('/'))) return false;
   try {
     if (!admitted(message.service())) throw ComError(E_ACCESSDENIED, QStringLiteral("Access is denied"));
+    const PeerScope scope(m_currentPeer, message.service());
     serve(message);
   } catch (const ComError& e) {
     if (message.isReplyRequired()) m_connection.send(errorReply(message, e));
@@ -277,6 +293,7 @@ void Endpoint::unpin(const QStringList& paths) {
 }
 
 void Endpoint::dropPeer(const QString& peer) {
+  const PeerScope scope(m_currentPeer, peer);
   std::vector<std::shared_ptr<Export>> ended;
   for (auto it = m_exports.begin(); it != m_exports.end();) {
     (*it)->references.remove(peer);

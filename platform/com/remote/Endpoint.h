@@ -83,6 +83,10 @@ class Endpoint : public QObject {
   void setCallTimeout(int milliseconds) { m_timeout = milliseconds; }
   int callTimeout() const { return m_timeout; }
 
+  // The peer whose call or departure the endpoint is handling at this moment (its unique bus
+  // name); empty outside of that. Lets an object that ends by a release name who released it.
+  QString currentPeer() const { return m_currentPeer; }
+
   // How many objects are exported now, and the count a peer holds on one of them.
   int exportCount() const { return int(m_exports.size()); }
   int referencesOf(QObject* object, const QString& peer) const;
@@ -137,6 +141,7 @@ class Endpoint : public QObject {
   QSet<QString> m_watched;
   QHash<quint32, Advice> m_advices;                    // by cookie
   QHash<QString, QPointer<RemoteObject>> m_proxies;    // by service + path
+  QString m_currentPeer;                               // see currentPeer()
 };
 
 // A proxy for an object of another process: calls by name go to it (Object's dynamic members),
