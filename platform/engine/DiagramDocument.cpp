@@ -350,7 +350,7 @@ void DiagramDocument::followNode(qint32 nodeHandle, QList<qint32>* lines) {
 
 void DiagramDocument::beginRecording() { recording_.emplace(); }
 
-DiagramChange DiagramDocument::endRecording() {
+DiagramChange DiagramDocument::endRecording(bool copyAfter) {
   DiagramChange change;
   if (!recording_) return change;
   Recording r = std::move(*recording_);
@@ -365,13 +365,24 @@ DiagramChange DiagramDocument::endRecording() {
       e.zBefore = found->second;
     }
     if (const DiagramSymbol* s = symbol(h)) {
-      e.after = *s;
+      if (copyAfter) e.after = *s;
       e.zAfter = zOrderOf(h);
     }
-    if (!e.before && !e.after) continue;  // made and removed within the change
+    if (!e.existsBefore() && !e.existsAfter()) continue;  // made and removed within the change
     change.entries << std::move(e);
   }
   return change;
+}
+
+void DiagramDocument::takeAfter(DiagramChange& change) const {
+  for (DiagramChange::Entry& e : change.entries) {
+    if (e.after || e.zAfter < 0) continue;
+    // Undo replays changes in reverse, so the document holds the symbol as the change left it;
+    // one removed since without a record counts as removed by the change.
+    const DiagramSymbol* s = symbol(e.handle);
+    if (s) e.after = *s;
+    e.zAfter = s ? zOrderOf(e.handle) : -1;
+  }
 }
 
 void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z) {
@@ -401,11 +412,11 @@ void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32
   // Removals first, then the symbols that stay, in their drawing order.
   for (const DiagramChange::Entry& e : change.entries) {
     touched << e.handle;
-    if (!(undo ? e.before : e.after)) eraseSymbol(e.handle);
+    if (!(undo ? e.existsBefore() : e.existsAfter())) eraseSymbol(e.handle);
   }
   QList<const DiagramChange::Entry*> present;
   for (const DiagramChange::Entry& e : change.entries)
-    if (undo ? e.before : e.after) present << &e;
+    if (undo ? e.existsBefore() : bool(e.after)) present << &e;  // an after never taken was never undone
   std::sort(present.begin(), present.end(), [undo](const DiagramChange::Entry* a, const DiagramChange::Entry* b) {
     return (undo ? a->zBefore : a->zAfter) < (undo ? b->zBefore : b->zAfter);
   });

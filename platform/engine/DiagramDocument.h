@@ -49,12 +49,16 @@ struct DiagramSymbol {
 
 // What one change did to a diagram's symbols, so that it can be undone and redone: each
 // symbol touched, as it was before the change and as it is after it (absent when the change
-// created or removed it), with its place in the drawing order.
+// created or removed it), with its place in the drawing order. The symbol after the change
+// may be left in the document until the change is first undone (see
+// DiagramDocument::endRecording); zAfter alone then says whether it is there.
 struct DiagramChange {
   struct Entry {
     qint32 handle = 0;
     std::optional<DiagramSymbol> before, after;
     qint32 zBefore = -1, zAfter = -1;
+    bool existsBefore() const { return before.has_value(); }
+    bool existsAfter() const { return after.has_value() || zAfter >= 0; }
   };
   QList<Entry> entries;
   bool isEmpty() const { return entries.isEmpty(); }
@@ -121,9 +125,13 @@ class DiagramDocument {
   void fitLine(qint32 lineHandle);
 
   // Undo recording: between begin and end, every symbol changed through edit(), addSymbol,
-  // removeSymbol and connect is recorded once, as it was first; end gives the change.
+  // removeSymbol and connect is recorded once, as it was first; end gives the change. Without
+  // copyAfter the symbols as they are now stay only in the document: takeAfter() copies them
+  // into the change before it is first undone, so that an undo history holds each changed
+  // symbol once rather than twice until then.
   void beginRecording();
-  DiagramChange endRecording();
+  DiagramChange endRecording(bool copyAfter = true);
+  void takeAfter(DiagramChange& change) const;
   bool isRecording() const { return recording_.has_value(); }
   // Puts the symbols of a change back as they were before it (undo) or after it (redo); the
   // handles touched go to *handles. Symbols keep their handles and ids.

@@ -340,7 +340,7 @@ bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
     }
     changed << h;
   }
-  DiagramChange recorded = outer ? DiagramChange() : d->document.endRecording();
+  DiagramChange recorded = outer ? DiagramChange() : d->document.endRecording(false);
   QList<qint32> transformed;
   for (const DiagramSymbol& s : d->document.symbols())
     if (seen.contains(s.handle)) transformed << s.handle;
@@ -478,14 +478,15 @@ bool DiagramOps::isSelected(qint32 dgm, qint32 symbol) {
   return d && d->selection.contains(symbol & 0xFFFF);
 }
 
-void DiagramOps::applyChange(qint32 dgm, const DiagramChange& change, bool undo) {
+void DiagramOps::applyChange(qint32 dgm, DiagramChange& change, bool undo) {
   OpenDiagram* d = state().diagram(dgm);
   if (!d || change.isEmpty()) return;
+  if (undo) d->document.takeAfter(change);
   QList<qint32> handles;
   d->document.apply(change, undo, &handles);
   for (const DiagramChange::Entry& e : change.entries) {
-    const bool was = undo ? bool(e.after) : bool(e.before);
-    const bool is = undo ? bool(e.before) : bool(e.after);
+    const bool was = undo ? e.existsAfter() : e.existsBefore();
+    const bool is = undo ? e.existsBefore() : e.existsAfter();
     if (was && !is) symbolEvent(d, e.handle, 0, kSymEventDeletedFinal);
     else if (!was && is) symbolEvent(d, e.handle, 0, d->document.symbol(e.handle)->isLine() ? kSymEventLineCreated : kSymEventNodeCreated);
     else symbolEvent(d, e.handle, 0, kSymEventTransformed);

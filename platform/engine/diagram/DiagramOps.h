@@ -106,7 +106,7 @@ class DiagramOps {
   static bool executeDrawCommand(qint32 commandId, Error* err = nullptr);
 
   // Undo and redo of a recorded change (DiagramDocument::beginRecording / endRecording).
-  static void applyChange(qint32 dgm, const DiagramChange& change, bool undo);
+  static void applyChange(qint32 dgm, DiagramChange& change, bool undo);
 
   static void addObserver(qint32 dgm, DiagramObserver* observer);
   static void removeObserver(qint32 dgm, DiagramObserver* observer);

@@ -309,14 +309,14 @@ bool DiagramView::record(const QString& text, const std::function<bool(Error*)>&
   const bool ok = change(&e);
   d = state().diagram(handle);
   if (!d) return ok;  // closed from inside a notification
-  const DiagramChange c = d->document.endRecording();
+  DiagramChange c = d->document.endRecording(false);
   if (!ok) {
     // A refusal half-way is taken back whole.
     if (!c.isEmpty()) DiagramOps::applyChange(handle, c, true);
     showStatus(e.message);
     return false;
   }
-  if (!c.isEmpty()) undo_->push(new ChangeCommand(this, text, c));
+  if (!c.isEmpty()) undo_->push(new ChangeCommand(this, text, std::move(c)));
   return true;
 }
 

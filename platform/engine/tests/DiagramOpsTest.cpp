@@ -143,14 +143,17 @@ TEST_F(DiagramOpsTest, UndoAndRedoPutSymbolsBackAcrossSaves) {
   // One recorded change removes a node, which takes its line along.
   doc().beginRecording();
   ASSERT_TRUE(DiagramOps::remove(dgm_, b));
-  const DiagramChange removal = doc().endRecording();
+  DiagramChange removal = doc().endRecording();
   EXPECT_EQ(removal.entries.size(), 2);
   ASSERT_TRUE(state().saveDiagram(dgm_, &id, &err)) << text(err);  // the rows are deleted
 
   doc().beginRecording();
   ASSERT_TRUE(DiagramOps::rename(dgm_, a, "A2"));
   ASSERT_TRUE(DiagramOps::setRect(dgm_, a, QRect(60, 60, 120, 80)));
-  const DiagramChange edit = doc().endRecording();
+  // This one leaves the symbols as changed in the document until it is undone.
+  DiagramChange edit = doc().endRecording(false);
+  ASSERT_EQ(edit.entries.size(), 1);
+  EXPECT_FALSE(edit.entries[0].after.has_value());
 
   DiagramOps::applyChange(dgm_, edit, true);
   DiagramOps::applyChange(dgm_, removal, true);
@@ -174,6 +177,11 @@ TEST_F(DiagramOpsTest, UndoAndRedoPutSymbolsBackAcrossSaves) {
   ASSERT_TRUE(state().saveDiagram(dgm_, &id, &err)) << text(err);
   ASSERT_TRUE(stored.load(store(), id, &err));
   EXPECT_EQ(stored.symbols().size(), 1u);
+
+  // Redo of the edit brings back what its undo found in the document.
+  DiagramOps::applyChange(dgm_, edit, false);
+  EXPECT_EQ(doc().symbol(a)->record.item.name, "A2");
+  EXPECT_EQ(rectOf(a), QRect(60, 60, 120, 80));
 }
 
 TEST_F(DiagramOpsTest, FieldTextsFollowTheirCodings) {
