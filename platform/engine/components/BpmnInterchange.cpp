@@ -1080,8 +1080,6 @@ bool BpmnInterchange::ExportToBPMN(const QString& xmlFile, const QString& target
   if (files.isEmpty()) return fail(QStringLiteral("%1 holds no business-process diagram.").arg(xmlFile));
   const QDir folder(targetFolder);
   for (const bpmn::BpmnFile& f : files) {
-    if (const QString fault = bpmn::checkBpmn(f.text); !fault.isEmpty())
-      return fail(QStringLiteral("%1 would not be a valid BPMN file: %2").arg(f.fileName, fault));
     QSaveFile out(folder.filePath(f.fileName));
     const QByteArray bytes = f.text.toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())

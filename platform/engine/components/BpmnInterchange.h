@@ -7,8 +7,8 @@
 // Export: symbol types 20-38 become their BPMN elements (pools are the participants of a
 // collaboration, each with its own process; lanes and the nodes in them follow from where
 // they lie), names, "Description", "Task Type" and "Trigger" come from the symbol's definition
-// when the document holds it; every node gets a shape, every line an edge. Each written file
-// passes checkBpmn before it is kept.
+// when the document holds it; every node gets a shape, every line an edge. checkBpmn is the
+// structural check the tests hold every written file to.
 // Import: every ".bpmn" file of a folder becomes one diagram (with the definitions its named
 // nodes need) in one classes XML file; elements without a symbol type here are skipped and
 // named in the program log. BPMN files are outside input: parsed by the xml layer (no DTD, no

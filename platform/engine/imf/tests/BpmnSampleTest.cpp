@@ -7,6 +7,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/components/BpmnInterchange.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ImfCodes.h"
 #include "platform/engine/diagram/DiagramExport.h"
@@ -111,6 +112,12 @@ TEST_F(BpmnSampleTest, BusinessProcessDiagramsComeBackTheSame) {
       qx::com::createObject(QStringLiteral("QXBPMNXMLInterchange.QXBPMNXMLInterchange"));
   ASSERT_TRUE(qx::com::call(interchange, "ExportToBPMN", {work + QStringLiteral("classes.xml"), work + QStringLiteral("bpmn")}).toBool());
   EXPECT_EQ(QDir(work + QStringLiteral("bpmn")).entryList(QDir::Files).size(), diagrams.size());
+  // Every written file holds to the BPMN structure other tools read.
+  for (const QFileInfo& written : QDir(work + QStringLiteral("bpmn")).entryInfoList(QDir::Files)) {
+    QFile f(written.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(qx::engine::bpmn::checkBpmn(QString::fromUtf8(f.readAll())), QString()) << written.fileName().toStdString();
+  }
   qx::com::Ptr<qx::com::Object> zip = qx::com::makePtr<qx::utils::ZipUtils>();
   qx::com::call(zip, "CreateZipFile", {work + QStringLiteral("bpmn"), work + QStringLiteral("models.zip")});
   ASSERT_EQ(qx::com::get(zip, "errorMessage").toString(), QString());
