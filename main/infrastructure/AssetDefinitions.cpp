@@ -31,7 +31,7 @@ constexpr qint32 kAssetLockedText = 40677;
 constexpr qint32 kAssetGuidRefusedText = 40697;
 constexpr qint32 kAssetCaptionText = 55481;
 constexpr qint32 kMessageInformation = 64;
-constexpr qint32 kMaxDefinitionName = 79;
+constexpr qint32 kDefinitionNameMax = 79;
 
 const QString kKestorGuidProperty = QStringLiteral("Kestor GUID");
 const QString kOpenReadOnly = QStringLiteral("OpenObjectsAsReadOnly");
@@ -148,8 +148,8 @@ class WritableDefinition {
 QString BuildAssetDefinitionName(const QString& assetName, const QString& assetGuid) {
   try {
     QString name = assetName;
-    if (assetName.size() + assetGuid.size() >= kMaxDefinitionName)
-      name = qx::vb::Trim(qx::vb::Left(assetName, int(kMaxDefinitionName - 1 - assetGuid.size())));
+    if (assetName.size() + assetGuid.size() >= kDefinitionNameMax)
+      name = qx::vb::Trim(qx::vb::Left(assetName, int(kDefinitionNameMax - 1 - assetGuid.size())));
     return qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {name + u'-' + assetGuid, false}).toString();
   } catch (const qx::com::ComError& e) {
     ShowMessage(e.description(), kMessageInformation, LocalString(kAssetCaptionText));
