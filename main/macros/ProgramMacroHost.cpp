@@ -8,7 +8,6 @@
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
 #include "main/macros/MacroTools.h"
-#include "main/startup/SelectionCommands.h"
 
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -151,10 +150,6 @@ qint32 ProgramMacroHost::AssignBitmapToMacroTool(QString& MacroName, QString& Bm
 
 qint32 ProgramMacroHost::AssignHelpIdToMacroTool(QString& MacroName, qint32& HelpId, QString& Caption) {
   return macros::AssignHelpIdToMacroTool(MacroName, HelpId, Caption);
-}
-
-void ProgramMacroHost::RunSymbolMacro(const QString& diagram, const QString& argument, bool& ok) {
-  qx::main::RunSymbolMacro(diagram, argument, ok);
 }
 
 QString ProgramMacroHost::NormaliseAddInProjectName(const QString& name) {

@@ -51,7 +51,8 @@ class ProgramMacroHost : public qx::main::MacroHost {
   qint32 SetSeparatorBefore(QString& ItemCaption, QString& FromMenuTitleCaption, QVariant& bHasSeparator) override;
   qint32 AssignBitmapToMacroTool(QString& MacroName, QString& BmpFileName) override;
   qint32 AssignHelpIdToMacroTool(QString& MacroName, qint32& HelpId, QString& Caption) override;
-  // The main module's symbol macros (SelectionCommands.h).
+  // The main module's symbol macros: defined beside them, in main/startup/SelectionCommands.cpp,
+  // the floor that holds the selection commands.
   void RunSymbolMacro(const QString& diagram, const QString& argument, bool& ok) override;
 
   QString NormaliseAddInProjectName(const QString& name) override;

@@ -5,6 +5,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/macros/ProgramMacroHost.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -163,3 +164,8 @@ void RunSymbolMacro(const QString& diagram, const QString& arguments, bool& resu
 }
 
 }  // namespace qx::main
+
+// The program's macro host runs symbol macros through the function above.
+void qx::main::macros::ProgramMacroHost::RunSymbolMacro(const QString& diagram, const QString& argument, bool& ok) {
+  qx::main::RunSymbolMacro(diagram, argument, ok);
+}

@@ -2,7 +2,7 @@
 // encyclopedia: names, the server address, the asset record, creating, finding and updating
 // asset definitions (relations, properties, renaming), locks, GUID checks, failing saves and
 // the read-only switch on every way out.
-#include "main/infrastructure/AssetDefinitions.h"
+#include "main/objectmodel/AssetDefinitions.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"

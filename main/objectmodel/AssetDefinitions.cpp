@@ -1,4 +1,4 @@
-#include "main/infrastructure/AssetDefinitions.h"
+#include "main/objectmodel/AssetDefinitions.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
