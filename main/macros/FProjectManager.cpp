@@ -134,18 +134,6 @@ QIcon stateIcon(qint16 state) {
   return QIcon(pixmap);
 }
 
-// The screen's mouse pointer shows the hourglass until the scope ends.
-class HourglassPointer {
- public:
-  HourglassPointer() : m_kept(qx::ui::screenMousePointer()) { qx::ui::setScreenMousePointer(qx::ui::vbHourglass); }
-  ~HourglassPointer() { qx::ui::setScreenMousePointer(m_kept); }
-  HourglassPointer(const HourglassPointer&) = delete;
-  HourglassPointer& operator=(const HourglassPointer&) = delete;
-
- private:
-  qint16 m_kept;
-};
-
 }  // namespace
 
 FProjectManager::FProjectManager(QWidget* parent) : QDialog(parent) {
@@ -670,7 +658,7 @@ void FProjectManager::AddProject() {
     return;  // cancelled: no change
   }
   {
-    const HourglassPointer hourglass;
+    const qx::ui::WaitPointer hourglass;
     const auto message = [](qint32 id) { ShowMessage(LocalString(id), kMessageInformation, QString(), QString()); };
     // Another file whose path differs only in case from a listed one: the rows know a project
     // by the lower-case path, so it cannot be listed beside it.
@@ -721,7 +709,7 @@ void FProjectManager::AddProject() {
 
 void FProjectManager::RemoveProject() {
   {
-    const HourglassPointer hourglass;
+    const qx::ui::WaitPointer hourglass;
     const int count = lstProjectList->count();
     for (int i = 0; i < count; ++i) {
       QListWidgetItem* row = lstProjectList->item(i);

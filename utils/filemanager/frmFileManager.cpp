@@ -62,8 +62,6 @@ bool isPictureType(const QString& type) {
   return types.contains(type);
 }
 
-using WaitCursor = qx::ui::WaitPointer;
-
 }  // namespace
 
 QString fileManagerString(qint32 id) { return adoLocalString(id); }
@@ -225,7 +223,7 @@ frmFileManager::~frmFileManager() {
 
 void frmFileManager::Init(QXFileManager* owner, const QString& appName, QVariant& connection,
                           const QString& connectString, qint32 workspaceId) {
-  std::optional<WaitCursor> wait;
+  std::optional<qx::ui::WaitPointer> wait;
   wait.emplace();
   try {
     m_owner = owner;
@@ -569,7 +567,7 @@ void frmFileManager::OpenSelectedFiles() {
 }
 
 void frmFileManager::DeleteSelectedFiles() {
-  std::optional<WaitCursor> wait;
+  std::optional<qx::ui::WaitPointer> wait;
   wait.emplace();
   try {
     imgPreview->clear();

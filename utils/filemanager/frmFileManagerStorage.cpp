@@ -54,8 +54,6 @@ constexpr qint32 kOpenFlags = 0x281004;
 constexpr qint32 kOpenFlagsMulti = 0x281204;
 constexpr qint32 kFolderBrowserFlags = 97;
 
-using WaitCursor = qx::ui::WaitPointer;
-
 // A unique work file in the folder ("qx" names), readable by the user only, deleted when it
 // goes out of scope whatever happened.
 class WorkFile {
@@ -232,7 +230,7 @@ void frmFileManager::BuildCommandBar() {
 // ---- storing ----------------------------------------------------------------------------------
 
 void frmFileManager::ImportFiles(const QVariantList& files) {
-  std::optional<WaitCursor> wait;
+  std::optional<qx::ui::WaitPointer> wait;
   wait.emplace();
   try {
     QList<Import_File> records;
@@ -280,7 +278,7 @@ void frmFileManager::ImportFiles(const QVariantList& files) {
 }
 
 void frmFileManager::ImportFileCollection(const QVariantList& files) {
-  WaitCursor wait;
+  qx::ui::WaitPointer wait;
   ImportFiles(files);
   m_store.openFileList();
   FillFileGrid();
@@ -400,7 +398,7 @@ void frmFileManager::AddToRecentFolders(const QString& folder) { addToRecent(kCm
 // ---- export -----------------------------------------------------------------------------------
 
 void frmFileManager::ExportSelectedFiles(const QString& folder) {
-  std::optional<WaitCursor> wait;
+  std::optional<qx::ui::WaitPointer> wait;
   wait.emplace();
   try {
     if (!m_store.hasRows()) {
@@ -463,7 +461,7 @@ void frmFileManager::ChooseFolderAndExport() {
 // ---- encryption -------------------------------------------------------------------------------
 
 void frmFileManager::EncryptSelectedFiles() {
-  std::optional<WaitCursor> wait;
+  std::optional<qx::ui::WaitPointer> wait;
   wait.emplace();
   QString errors;
   try {
