@@ -478,8 +478,9 @@ TEST_F(PropertySetTest, AnErrorIsShownWithItsDescriptionAndAnOkButton) {
   calls->settings = {{QStringLiteral("AlwaysLoadGeneratedUserProps"), QStringLiteral("Y")}};
   FakeGenerator::raise = true;
   GeneratePropertySet(selection({{{41, 3, 30}}}));
-  ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
-  const auto& box = qx::win::MessageBoxService::recorded().first().request;
+  const QList<qx::win::MessageBoxRecord> boxes = qx::win::MessageBoxService::recorded();
+  ASSERT_EQ(boxes.size(), 1);
+  const auto& box = boxes.first().request;
   EXPECT_EQ(box.text, "The generator broke.");
   EXPECT_EQ(box.style & qx::win::MB_TYPEMASK, qx::win::vbOKOnly);
   EXPECT_TRUE(box.title.startsWith(ProductTitle()));
