@@ -5,6 +5,7 @@
 // ExportVersusPlainWrite reports the ratio of the thread's processor time (median over the
 // turns; processor time rather than wall time, so that other work on the machine does not
 // move it). The strings, the settings and the Application are small stand-ins.
+#include "bench/BenchClock.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/ProgramState.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -144,12 +144,7 @@ void ExportClassesXml(benchmark::State& state) {
 }
 BENCHMARK(ExportClassesXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Processor time of this thread (user and system) in nanoseconds.
-qint64 threadNanos() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+using qx::bench::threadNanos;
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0.0;

@@ -8,6 +8,7 @@
 #include "main/display/QXDisplay.h"
 #include "main/display/frmDisplay.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchSmoke.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -176,7 +177,8 @@ BENCHMARK(LoadReportAgainstPlainModel)->UseManualTime()->Unit(benchmark::kMillis
 
 // Interleaving: one item with three nested levels of 100, 30 and 30 items, whose block becomes
 // 90,000 rows, against writing the same 90,000 rows of cells (text and key) straight into a
-// grid, in the same run. Goal: at most 3 times the straight writes.
+// grid, in the same run. Goal: at most 3 times the straight writes in processor time (`ratio`;
+// `ratio_wall` is the same in elapsed time, which other work on the machine distorts).
 QString interleavedText(int a, int b, int c) {
   QString s = QStringLiteral("<QXReport Name=\"Bench\"><QXReportHeader Name=\"Bench\" Interleaving=\"T\"/><QXSchema>"
                              "<L Number=\"1\"><C Name=\"Name\"/></L><L Number=\"2\"><C Name=\"A\"/></L>"
@@ -213,12 +215,15 @@ void InterleaveAgainstStraightWrites(benchmark::State& state) {
 
   using Clock = std::chrono::steady_clock;
   double loadSeconds = 0, straightSeconds = 0;
+  qint64 loadNanos = 0, straightNanos = 0;
   for (auto _ : state) {
     auto display = qx::com::makePtr<QXDisplay>();
     QString error;
+    const qint64 n0 = qx::bench::threadNanos();
     const auto t0 = Clock::now();
     const bool ok = display->LoadGridFromReportXMLExt(text, false, QString(), error, true);
     const auto t1 = Clock::now();
+    const qint64 n1 = qx::bench::threadNanos();
     auto straight = qx::com::makePtr<qx::ui::Grid>();
     straight->setRedraw(false);
     straight->setCols(8);
@@ -232,6 +237,7 @@ void InterleaveAgainstStraightWrites(benchmark::State& state) {
     }
     straight->setRedraw(true);
     const auto t2 = Clock::now();
+    const qint64 n2 = qx::bench::threadNanos();
     frmDisplay* form = displayForms().value(0);
     if (!ok || !form || form->fgGrid()->Rows() != rows + 1) {
       state.SkipWithError(("the report did not interleave: " + error + QStringLiteral(" rows %1").arg(form ? form->fgGrid()->Rows() : -1)).toStdString().c_str());
@@ -239,13 +245,18 @@ void InterleaveAgainstStraightWrites(benchmark::State& state) {
     }
     loadSeconds += std::chrono::duration<double>(t1 - t0).count();
     straightSeconds += std::chrono::duration<double>(t2 - t1).count();
+    loadNanos += n1 - n0;
+    straightNanos += n2 - n1;
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     for (frmDisplay* f : displayForms()) delete f;
   }
   state.counters["rows"] = rows;
   state.counters["ms_load"] = loadSeconds * 1e3 / double(state.iterations());
   state.counters["ms_straight"] = straightSeconds * 1e3 / double(state.iterations());
-  state.counters["ratio"] = straightSeconds > 0 ? loadSeconds / straightSeconds : 0;
+  state.counters["cpu_ms_load"] = double(loadNanos) / 1e6 / double(state.iterations());
+  state.counters["cpu_ms_straight"] = double(straightNanos) / 1e6 / double(state.iterations());
+  state.counters["ratio"] = straightNanos > 0 ? double(loadNanos) / double(straightNanos) : 0;
+  state.counters["ratio_wall"] = straightSeconds > 0 ? loadSeconds / straightSeconds : 0;
 }
 BENCHMARK(InterleaveAgainstStraightWrites)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 

@@ -11,6 +11,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/xml/Error.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <functional>
 
@@ -92,26 +94,31 @@ void ReportLoader::InterleaveSubreportData(qint32 baseRow, QList<ColumnSet>& gro
       if (n <= 0) return;
     if (largestCount == 1) return;
 
-    // Snapshots of the block's cells, by row and column, taken while the cells are emptied.
-    QList<QList<CellSnapshot>> snapshots;
-    phase(300, [&] {
-      snapshots = QList<QList<CellSnapshot>>(largestCount, QList<CellSnapshot>(largestCol - smallestCol + 1));
-    });
+    // Snapshots of the block's cells, by row and column, taken while the cells are emptied:
+    // one list of rows of `width` cells.
+    const qsizetype width = largestCol - smallestCol + 1;
+    QList<CellSnapshot> snapshots;
+    auto snapshotAt = [&](qint32 index, qint32 c) -> const CellSnapshot& {
+      return snapshots.at(qsizetype(index) * width + (c - smallestCol));
+    };
+    phase(300, [&] { snapshots = QList<CellSnapshot>(qsizetype(largestCount) * width); });
     phase(400, [&] {
       qx::ui::Grid& g = grid();
+      // Long blocks repeat the same few items down their columns: each cell data is formed once.
+      QHash<QString, QString> formed;
       for (const ColumnSet& group : std::as_const(groups)) {
         for (qint32 r = baseRow; r <= baseRow + largestCount - 1; ++r) {
           for (qint32 c : group.columns()) {
             CellSnapshot snap;
             m_display.GetGridTextAt(r, c, snap.text);
             m_display.SetGridTextAt(r, c, QString());
-            const QStringList parts = g.Cell(qx::ui::CellData, r, c).toString().split(u',');
-            if (parts.size() == 3) {
-              snap.ddid = qint32(qx::vb::Round(qx::vb::Val(parts[0])));
-              snap.itemClass = qint32(qx::vb::Round(qx::vb::Val(parts[1])));
-              snap.itemType = qint32(qx::vb::Round(qx::vb::Val(parts[2])));
+            if (!snap.text.isEmpty()) {
+              const QString cellData = g.Cell(qx::ui::CellData, r, c).toString();
+              auto known = formed.constFind(cellData);
+              if (known == formed.cend()) known = formed.insert(cellData, snapshotData(cellData));
+              snap.data = *known;
             }
-            snapshots[r - baseRow][c - smallestCol] = snap;
+            snapshots[qsizetype(r - baseRow) * width + (c - smallestCol)] = std::move(snap);
           }
         }
       }
@@ -124,10 +131,11 @@ void ReportLoader::InterleaveSubreportData(qint32 baseRow, QList<ColumnSet>& gro
           c1 = rowCounts.at(0);
           c2 = rowCounts.at(1);
         })) {
+      growForBlock(groups.at(0), groups.at(1), qint64(baseRow) + qint64(c1) * c2);
       for (qint32 i = 1; i <= c1; ++i) {
         phase(501, [&] {
           for (qint32 j = 1; j <= c2; ++j) {
-            for (qint32 c : groups.at(0).columns()) WriteCellSnapshot(r, c, snapshots.at(i - 1).at(c - smallestCol));
+            for (qint32 c : groups.at(0).columns()) WriteCellSnapshot(r, c, snapshotAt(i - 1, c));
             if (r > row) row = r;
             ++r;
           }
@@ -139,7 +147,7 @@ void ReportLoader::InterleaveSubreportData(qint32 baseRow, QList<ColumnSet>& gro
       for (qint32 i = 1; i <= c1; ++i) {
         phase(601, [&] {
           for (qint32 j = 1; j <= c2; ++j) {
-            for (qint32 c : groups.at(1).columns()) WriteCellSnapshot(r, c, snapshots.at(j - 1).at(c - smallestCol));
+            for (qint32 c : groups.at(1).columns()) WriteCellSnapshot(r, c, snapshotAt(j - 1, c));
             if (r > row) row = r;
             ++r;
           }
@@ -199,15 +207,33 @@ void ReportLoader::InterleavePrep(ColumnSet& groupA, ColumnSet& groupB, QList<qi
   if (rowCounts.size() >= 2) std::swap(rowCounts[0], rowCounts[1]);
 }
 
+void ReportLoader::growForBlock(const ColumnSet& first, const ColumnSet& second, qint64 rows) {
+  // The block's rows are added in one step rather than one by one as the writes reach them
+  // (nothing is written without columns); a grid that cannot grow is left to the writes,
+  // which log their failure.
+  if (first.isEmpty() && second.isEmpty()) return;
+  try {
+    qx::ui::Grid& g = grid();
+    if (rows > g.Rows()) g.setRows(qint32(rows));
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+QString ReportLoader::snapshotData(const QString& cellData) {
+  qint32 ddid = 0, itemClass = 0, itemType = 0;
+  const QStringList parts = cellData.split(u',');
+  if (parts.size() == 3) {
+    ddid = qint32(qx::vb::Round(qx::vb::Val(parts[0])));
+    itemClass = qint32(qx::vb::Round(qx::vb::Val(parts[1])));
+    itemType = qint32(qx::vb::Round(qx::vb::Val(parts[2])));
+  }
+  return ddid != 0 && itemClass != 0 && itemType != 0 ? QStringLiteral("%1,%2,%3").arg(ddid).arg(itemClass).arg(itemType)
+                                                      : QStringLiteral(",,");
+}
+
 void ReportLoader::WriteCellSnapshot(qint32 row, qint32 col, const CellSnapshot& snapshot) {
   m_display.SetGridTextAt(row, col, snapshot.text);
-  QString data;
-  if (!snapshot.text.isEmpty()) {
-    data = snapshot.ddid != 0 && snapshot.itemClass != 0 && snapshot.itemType != 0
-               ? QStringLiteral("%1,%2,%3").arg(snapshot.ddid).arg(snapshot.itemClass).arg(snapshot.itemType)
-               : QStringLiteral(",,");
-  }
-  grid().put_Cell(qx::ui::CellData, row, col, data);
+  grid().put_Cell(qx::ui::CellData, row, col, snapshot.data);
 }
 
 }  // namespace qx::main

@@ -114,10 +114,15 @@ class ReportLoader {
                                qint32& row, bool noReorder);
   // Puts the group with the leftmost column first (with its row count).
   void InterleavePrep(ColumnSet& groupA, ColumnSet& groupB, QList<qint32>& rowCounts);
+  // A cell of the block as it is written back: its text and the data ("ddid,class,type", or
+  // ",," when the cell's data does not name an item, empty for an empty text), formed once
+  // when the snapshot is taken rather than at every write.
   struct CellSnapshot {
-    qint32 itemClass = 0, itemType = 0, ddid = 0;
-    QString text;
+    QString text, data;
   };
+  void growForBlock(const ColumnSet& first, const ColumnSet& second, qint64 rows);
+  // The data written back with a cell's text from the cell data it had.
+  static QString snapshotData(const QString& cellData);
   void WriteCellSnapshot(qint32 row, qint32 col, const CellSnapshot& snapshot);
   void logInterleaveError(int step, int number, const QString& description);
   qx::ui::Grid& grid() const;  // the open window's grid; raises 91 without one

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QHash>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -856,11 +857,20 @@ void Grid::AutoSize(qint32 col1, const QVariant& col2, const QVariant& equal, co
   const bool same = !isMissing(equal) && equal.toBool();
   const int margin = 8;  // pixels around a text
   if (m_autoSizeMode == 0) {
+    // Texts repeat down the columns of a long grid: each distinct one is measured once.
+    QHash<QString, int> measured[2];
+    auto measure = [&](const QString& text, bool bold) {
+      if (text.isEmpty()) return 0;
+      QHash<QString, int>& known = measured[bold ? 1 : 0];
+      auto it = known.constFind(text);
+      if (it == known.cend()) it = known.insert(text, textWidthPixels(text, bold));
+      return *it;
+    };
     QList<int> widths;
     for (int c = a; c <= b; ++c) {
       int w = 0;
       for (int r = 0; r < Rows(); ++r)
-        if (!m_rows[r].hidden) w = std::max(w, textWidthPixels(shownText(r, c), m_rows[r].cells[c].bold));
+        if (!m_rows[r].hidden) w = std::max(w, measure(shownText(r, c), m_rows[r].cells[c].bold));
       widths << int(std::lround(twipsX(w + margin))) + int(std::lround(twipsX(pixelsX(m_cols[c].indent)))) + extra;
     }
     const int widest = widths.isEmpty() ? 0 : *std::max_element(widths.begin(), widths.end());
