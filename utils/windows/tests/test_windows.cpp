@@ -164,11 +164,12 @@ TEST_F(WindowsTest, RunAndWaitWithTimeOut) {
 
   // A time-out: false with its text; the program is not ended.
   QFile::remove(argvOut());
-  qputenv("QXWIN_SLEEP_MS", "1500");
+  // The program sleeps far longer than the wait, so a loaded machine still tells them apart.
+  qputenv("QXWIN_SLEEP_MS", "6000");
   QElapsedTimer t;
   t.start();
   EXPECT_FALSE(u->QX_ShellAndWaitForTermination(dump() + QStringLiteral(" late"), 1, error, 300));
-  EXPECT_LT(t.elapsed(), 1400);
+  EXPECT_LT(t.elapsed(), 5000);
   EXPECT_EQ(error.toString(), QStringLiteral("The process did not end within the time allowed."));
   EXPECT_EQ(readArgv(), QStringList({"late"}));
 
