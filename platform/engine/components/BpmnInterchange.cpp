@@ -10,6 +10,7 @@
 #include "platform/xml/SchemaCache.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPoint>
@@ -20,6 +21,8 @@
 #include <QXmlStreamWriter>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qx::engine {
 
@@ -36,6 +39,11 @@ const QString kDescription = QStringLiteral("Description");
 const QString kTaskType = QStringLiteral("Task Type");
 const QString kTrigger = QStringLiteral("Trigger");
 const QString kEventPosition = QStringLiteral("Event Position");
+// The prefixes the written files give the four namespaces.
+constexpr const char* kBpmn = "bpmn";
+constexpr const char* kBpmnDiPrefix = "bpmndi";
+constexpr const char* kDcPrefix = "dc";
+constexpr const char* kDiPrefix = "di";
 
 constexpr qint32 kDiagramClass = 1;
 constexpr qint32 kDefinitionClass = 3;
@@ -110,10 +118,10 @@ constexpr std::pair<const char*, const char*> kTriggerElements[] = {
 };
 
 template <std::size_t N>
-QString lookup(const std::pair<const char*, const char*> (&table)[N], const QString& key, bool forward) {
+QLatin1StringView lookup(const std::pair<const char*, const char*> (&table)[N], const QString& key, bool forward) {
   for (const auto& [a, b] : table)
-    if (key.compare(QLatin1String(forward ? a : b), Qt::CaseInsensitive) == 0) return QLatin1String(forward ? b : a);
-  return QString();
+    if (key.compare(QLatin1StringView(forward ? a : b), Qt::CaseInsensitive) == 0) return QLatin1StringView(forward ? b : a);
+  return QLatin1StringView();
 }
 
 // ---- the classes XML as read ----------------------------------------------------------------
@@ -138,64 +146,194 @@ struct Definition {
   QHash<QString, QString> properties;
 };
 
-int intAttribute(const qx::xml::Node& n, const QString& name) { return n.getAttribute(name).toInt(); }
-
-QHash<QString, QString> propertiesOf(const qx::xml::Node& n) {
-  QHash<QString, QString> out;
-  for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling())
-    if (c.nodeName() == QLatin1String("QXProperty"))
-      out.insert(c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value")));
-  return out;
-}
-
-bool readClasses(const qx::xml::Document& doc, QList<Diagram>* diagrams, QHash<qint32, Definition>* definitions,
-                 QString* error) {
-  const qx::xml::Node root = doc.documentElement();
-  const QString rootName = root.isNull() ? QString() : root.nodeName();
-  if (rootName != QLatin1String("Classes") && rootName != QLatin1String("QXRepository") &&
-      rootName != QLatin1String("QXExport")) {
-    *error = QStringLiteral("The file holds no classes XML.");
-    return false;
-  }
-  const qx::xml::NodeList items = root.getElementsByTagName(QStringLiteral("QXItem"));
-  for (int i = 0; i < items.length(); ++i) {
-    const qx::xml::Node item = items.item(i);
-    const qint32 itemClass = intAttribute(item, QStringLiteral("Class"));
-    const qint32 type = intAttribute(item, QStringLiteral("Type"));
-    if (itemClass == kDefinitionClass) {
-      definitions->insert(intAttribute(item, QStringLiteral("DDID")),
-                          Definition{item.getAttribute(QStringLiteral("Name")), propertiesOf(item)});
+// Reads the classes XML in one pass: every QXItem below the root; a definition with its own
+// QXProperty children; a business-process diagram with its QXSymbol children, each with its
+// QXPoint and QXProperty children. Elements anywhere else are passed over. A malformed document
+// gives "<source> cannot be read: <reason>" in *error.
+bool readClasses(QXmlStreamReader& r, const QString& source, QList<Diagram>* diagrams,
+                 QHash<qint32, Definition>* definitions, QString* error) {
+  // What an open element is, and what it fills: a definition, a diagram, or a symbol of a
+  // diagram, by index.
+  enum class Open : quint8 { Other, Definition, Diagram, Symbol };
+  struct Frame {
+    Open kind = Open::Other;
+    qsizetype index = -1, symbol = -1;
+  };
+  std::vector<Frame> open;
+  std::vector<std::pair<qint32, Definition>> found;  // in document order: a later DDID wins
+  while (!r.atEnd()) {
+    const QXmlStreamReader::TokenType token = r.readNext();
+    if (token == QXmlStreamReader::EndElement) {
+      open.pop_back();
       continue;
     }
-    if (itemClass != kDiagramClass || type != kBusinessProcess) continue;
-    Diagram d;
-    d.ddId = intAttribute(item, QStringLiteral("DDID"));
-    d.name = item.getAttribute(QStringLiteral("Name"));
-    for (qx::xml::Node s = item.firstChild(); !s.isNull(); s = s.nextSibling()) {
-      if (s.nodeName() != QLatin1String("QXSymbol")) continue;
-      Symbol sym;
-      sym.ddId = intAttribute(s, QStringLiteral("DDID"));
-      sym.type = intAttribute(s, QStringLiteral("Type"));
-      sym.definition = intAttribute(s, QStringLiteral("Definition"));
-      sym.name = s.getAttribute(QStringLiteral("Name"));
-      sym.box = QRect(intAttribute(s, QStringLiteral("X")), intAttribute(s, QStringLiteral("Y")),
-                      intAttribute(s, QStringLiteral("Width")), intAttribute(s, QStringLiteral("Height")));
-      sym.from = intAttribute(s, QStringLiteral("From"));
-      sym.to = intAttribute(s, QStringLiteral("To"));
-      for (qx::xml::Node c = s.firstChild(); !c.isNull(); c = c.nextSibling()) {
-        if (c.nodeName() == QLatin1String("QXPoint"))
-          sym.points.append(QPoint(intAttribute(c, QStringLiteral("X")), intAttribute(c, QStringLiteral("Y"))));
-        else if (c.nodeName() == QLatin1String("QXProperty"))
-          sym.properties.insert(c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value")));
+    if (token != QXmlStreamReader::StartElement) continue;
+    const QStringView name = r.qualifiedName();
+    if (open.empty()) {
+      if (name != u"Classes" && name != u"QXRepository" && name != u"QXExport") {
+        *error = QStringLiteral("The file holds no classes XML.");
+        return false;
       }
-      d.symbols.append(sym);
+      open.emplace_back();
+      continue;
     }
-    diagrams->append(d);
+    const QXmlStreamAttributes a = r.attributes();
+    auto number = [&a](const char* attribute) { return a.value(QLatin1StringView(attribute)).toInt(); };
+    auto text = [&a](const char* attribute) { return a.value(QLatin1StringView(attribute)).toString(); };
+    const Frame parent = open.back();
+    Frame frame;
+    if (name == u"QXItem") {
+      const qint32 itemClass = number("Class");
+      if (itemClass == kDefinitionClass) {
+        frame = {Open::Definition, qsizetype(found.size()), -1};
+        found.push_back({number("DDID"), Definition{text("Name"), {}}});
+      } else if (itemClass == kDiagramClass && number("Type") == kBusinessProcess) {
+        frame = {Open::Diagram, diagrams->size(), -1};
+        diagrams->append(Diagram{number("DDID"), text("Name"), {}});
+      }
+    } else if (parent.kind == Open::Diagram && name == u"QXSymbol") {
+      Symbol s;
+      s.ddId = number("DDID");
+      s.type = number("Type");
+      s.definition = number("Definition");
+      s.name = text("Name");
+      s.box = QRect(number("X"), number("Y"), number("Width"), number("Height"));
+      s.from = number("From");
+      s.to = number("To");
+      QList<Symbol>& symbols = (*diagrams)[parent.index].symbols;
+      frame = {Open::Symbol, parent.index, symbols.size()};
+      symbols.append(std::move(s));
+    } else if (parent.kind == Open::Symbol && name == u"QXPoint") {
+      (*diagrams)[parent.index].symbols[parent.symbol].points.append(QPoint(number("X"), number("Y")));
+    } else if (parent.kind == Open::Symbol && name == u"QXProperty") {
+      (*diagrams)[parent.index].symbols[parent.symbol].properties.insert(text("Name"), text("Value"));
+    } else if (parent.kind == Open::Definition && name == u"QXProperty") {
+      found[size_t(parent.index)].second.properties.insert(text("Name"), text("Value"));
+    }
+    open.push_back(frame);
   }
+  if (r.hasError()) {
+    *error = QStringLiteral("%1 cannot be read: %2 (line %3)").arg(source, r.errorString()).arg(r.lineNumber());
+    return false;
+  }
+  for (auto& [ddId, definition] : found) definitions->insert(ddId, std::move(definition));
   return true;
 }
 
 // ---- export ---------------------------------------------------------------------------------
+
+// XML text written straight into one string, laid out as QXmlStreamWriter lays it out with
+// automatic formatting and an indent of one space: each tag on a line of its own, an element
+// without content closed as an empty tag, text on the line of its element. Values are escaped
+// as QXmlStreamWriter escapes them (characters XML 1.0 cannot carry are left out). Element and
+// attribute names are ASCII.
+class XmlText {
+ public:
+  explicit XmlText(qsizetype capacity) {
+    out_.reserve(capacity);
+    out_ += u"<?xml version=\"1.0\"?>";
+  }
+
+  void start(const char* prefix, QLatin1StringView name) {
+    if (inStart_) out_ += u'>';
+    if (!wroteText_) newLine(open_.size());
+    out_ += u'<';
+    appendName(prefix, name);
+    open_.push_back({prefix, name});
+    inStart_ = true;
+    wroteText_ = false;
+  }
+  void start(const char* prefix, const char* name) { start(prefix, QLatin1StringView(name)); }
+
+  void attribute(const char* name, QStringView value, const char* suffix = nullptr) {
+    out_ += u' ';
+    out_ += QLatin1StringView(name);
+    out_ += u"=\"";
+    appendEscaped(value, true);
+    if (suffix) out_ += QLatin1StringView(suffix);
+    out_ += u'"';
+  }
+  void attribute(const char* name, int value) {
+    out_ += u' ';
+    out_ += QLatin1StringView(name);
+    out_ += u"=\"";
+    out_ += QString::number(value);
+    out_ += u'"';
+  }
+
+  void characters(QStringView text) {
+    if (inStart_) out_ += u'>';
+    inStart_ = false;
+    appendEscaped(text, false);
+    wroteText_ = true;
+  }
+
+  void end() {
+    const auto [prefix, name] = open_.back();
+    open_.pop_back();
+    if (inStart_) {
+      out_ += u"/>";
+    } else {
+      if (!wroteText_) newLine(open_.size());
+      out_ += u"</";
+      appendName(prefix, name);
+      out_ += u'>';
+    }
+    inStart_ = wroteText_ = false;
+  }
+
+  void textElement(const char* prefix, const char* name, QStringView text) {
+    start(prefix, name);
+    characters(text);
+    end();
+  }
+
+  QString finish() {
+    while (!open_.empty()) end();
+    out_ += u'\n';
+    return std::move(out_);
+  }
+
+ private:
+  QString out_;
+  std::vector<std::pair<const char*, QLatin1StringView>> open_;  // prefix and name
+  bool inStart_ = false;    // the last start tag is still open for attributes
+  bool wroteText_ = false;  // text came last: the next tag stays on its line
+
+  void newLine(size_t depth) {
+    out_ += u'\n';
+    for (size_t i = 0; i < depth; ++i) out_ += u' ';
+  }
+  void appendName(const char* prefix, QLatin1StringView name) {
+    out_ += QLatin1StringView(prefix);
+    out_ += u':';
+    out_ += name;
+  }
+  void appendEscaped(QStringView text, bool inAttribute) {
+    qsizetype plain = 0;  // start of the run not yet appended
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i].unicode();
+      if (c > u'>' && c < 0xFFFE) continue;
+      QStringView replacement;
+      switch (c) {
+        case u'<': replacement = u"&lt;"; break;
+        case u'>': replacement = u"&gt;"; break;
+        case u'&': replacement = u"&amp;"; break;
+        case u'"': replacement = u"&quot;"; break;
+        case u'\t': replacement = inAttribute ? QStringView(u"&#9;") : QStringView(u"\t"); break;
+        case u'\n': replacement = inAttribute ? QStringView(u"&#10;") : QStringView(u"\n"); break;
+        case u'\r': replacement = inAttribute ? QStringView(u"&#13;") : QStringView(u"\r"); break;
+        default:
+          if (c >= 0x20 && c < 0xFFFE) continue;
+          replacement = QStringView(u"");  // not an XML character: left out
+      }
+      out_ += text.mid(plain, i - plain);
+      out_ += replacement;
+      plain = i + 1;
+    }
+    out_ += text.mid(plain);
+  }
+};
 
 // One diagram laid out for writing: which process each element belongs to.
 class DiagramWriter {
@@ -204,28 +342,21 @@ class DiagramWriter {
 
   QString write() {
     classify();
-    QString out;
-    out.reserve(int(d_.symbols.size()) * 400 + 1024);
-    QXmlStreamWriter w(&out);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(1);
-    w.writeStartDocument();
-    w.writeNamespace(kModel, QStringLiteral("bpmn"));
-    w.writeNamespace(kBpmnDi, QStringLiteral("bpmndi"));
-    w.writeNamespace(kDc, QStringLiteral("dc"));
-    w.writeNamespace(kDi, QStringLiteral("di"));
-    w.writeStartElement(kModel, QStringLiteral("definitions"));
-    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Definitions_%1").arg(d_.ddId));
-    w.writeAttribute(QStringLiteral("name"), d_.name);
-    w.writeAttribute(QStringLiteral("targetNamespace"), QStringLiteral("http://qxmodeler.example/bpmn"));
-    w.writeAttribute(QStringLiteral("exporter"), QStringLiteral("qxmodeler"));
-    w.writeAttribute(QStringLiteral("exporterVersion"), QStringLiteral("1.0"));
+    XmlText w(d_.symbols.size() * 400 + 1024);
+    w.start(kBpmn, "definitions");
+    w.attribute("xmlns:bpmn", kModel);
+    w.attribute("xmlns:bpmndi", kBpmnDi);
+    w.attribute("xmlns:dc", kDc);
+    w.attribute("xmlns:di", kDi);
+    w.attribute("id", QStringLiteral("Definitions_%1").arg(d_.ddId));
+    w.attribute("name", d_.name);
+    w.attribute("targetNamespace", u"http://qxmodeler.example/bpmn");
+    w.attribute("exporter", u"qxmodeler");
+    w.attribute("exporterVersion", u"1.0");
     if (hasCollaboration()) writeCollaboration(w);
     for (const Process& p : processes_) writeProcess(w, p);
     writeDiagram(w);
-    w.writeEndElement();
-    w.writeEndDocument();
-    return out;
+    return w.finish();
   }
 
  private:
@@ -369,195 +500,203 @@ class DiagramWriter {
       if (kinds_.at(i)) written_.append(i);
   }
 
-  void writeDocumentation(QXmlStreamWriter& w, int i) const {
+  void writeDocumentation(XmlText& w, int i) const {
     const QString text = property(i, kDescription);
     if (text.isEmpty()) return;
-    w.writeStartElement(kModel, QStringLiteral("documentation"));
-    w.writeCharacters(text);
-    w.writeEndElement();
+    w.textElement(kBpmn, "documentation", text);
   }
 
-  void writeRefs(QXmlStreamWriter& w, const QString& element, const QList<int>& lines) const {
-    for (int l : lines) w.writeTextElement(kModel, element, ids_.at(l));
+  void writeRefs(XmlText& w, const char* element, const QList<int>& lines) const {
+    for (int l : lines) w.textElement(kBpmn, element, ids_.at(l));
   }
 
-  void writeCollaboration(QXmlStreamWriter& w) const {
-    w.writeStartElement(kModel, QStringLiteral("collaboration"));
-    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Collaboration_%1").arg(d_.ddId));
+  void writeCollaboration(XmlText& w) const {
+    w.start(kBpmn, "collaboration");
+    w.attribute("id", QStringLiteral("Collaboration_%1").arg(d_.ddId));
     for (int pool : pools_) {
-      w.writeStartElement(kModel, QStringLiteral("participant"));
-      w.writeAttribute(QStringLiteral("id"), ids_.at(pool));
-      w.writeAttribute(QStringLiteral("name"), nameOf(pool));
-      w.writeAttribute(QStringLiteral("processRef"), QStringLiteral("Process_%1").arg(ids_.at(pool)));
+      w.start(kBpmn, "participant");
+      w.attribute("id", ids_.at(pool));
+      w.attribute("name", nameOf(pool));
+      w.attribute("processRef", QStringLiteral("Process_%1").arg(ids_.at(pool)));
       writeDocumentation(w, pool);
-      w.writeEndElement();
+      w.end();
     }
-    for (int f : messageFlows_) writeFlow(w, f, QStringLiteral("messageFlow"));
+    for (int f : messageFlows_) writeFlow(w, f, "messageFlow");
     for (int a : collaborationArtifacts_) writeArtifact(w, a);
-    w.writeEndElement();
+    w.end();
   }
 
-  void writeFlow(QXmlStreamWriter& w, int i, const QString& element) const {
-    w.writeStartElement(kModel, element);
-    w.writeAttribute(QStringLiteral("id"), ids_.at(i));
-    if (!nameOf(i).isEmpty()) w.writeAttribute(QStringLiteral("name"), nameOf(i));
-    w.writeAttribute(QStringLiteral("sourceRef"), ids_.at(endIndex(sym(i).from)));
-    w.writeAttribute(QStringLiteral("targetRef"), ids_.at(endIndex(sym(i).to)));
+  void writeFlow(XmlText& w, int i, const char* element) const {
+    w.start(kBpmn, element);
+    w.attribute("id", ids_.at(i));
+    if (const QString name = nameOf(i); !name.isEmpty()) w.attribute("name", name);
+    w.attribute("sourceRef", ids_.at(endIndex(sym(i).from)));
+    w.attribute("targetRef", ids_.at(endIndex(sym(i).to)));
     writeDocumentation(w, i);
-    w.writeEndElement();
+    w.end();
   }
 
-  void writeArtifact(QXmlStreamWriter& w, int i) const {
+  void writeArtifact(XmlText& w, int i) const {
     switch (roleAt(i)) {
       case Role::Annotation: {
-        w.writeStartElement(kModel, QStringLiteral("textAnnotation"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(i));
+        w.start(kBpmn, "textAnnotation");
+        w.attribute("id", ids_.at(i));
         QString text = property(i, QStringLiteral("Text"));
         if (text.isEmpty()) text = nameOf(i);
-        w.writeTextElement(kModel, QStringLiteral("text"), text);
-        w.writeEndElement();
+        w.textElement(kBpmn, "text", text);
+        w.end();
         break;
       }
       case Role::Group:
-        w.writeEmptyElement(kModel, QStringLiteral("group"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(i));
+        w.start(kBpmn, "group");
+        w.attribute("id", ids_.at(i));
+        w.end();
         break;
       case Role::Association:
-        w.writeEmptyElement(kModel, QStringLiteral("association"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(i));
-        w.writeAttribute(QStringLiteral("sourceRef"), ids_.at(endIndex(sym(i).from)));
-        w.writeAttribute(QStringLiteral("targetRef"), ids_.at(endIndex(sym(i).to)));
+        w.start(kBpmn, "association");
+        w.attribute("id", ids_.at(i));
+        w.attribute("sourceRef", ids_.at(endIndex(sym(i).from)));
+        w.attribute("targetRef", ids_.at(endIndex(sym(i).to)));
+        w.end();
         break;
       default:
         break;
     }
   }
 
-  void writeNode(QXmlStreamWriter& w, int i) const {
+  void writeNode(XmlText& w, int i) const {
     const Kind& k = *kinds_.at(i);
-    QString element = QLatin1String(k.element);
-    QString eventDefinition;
+    QLatin1StringView element(k.element);
+    QLatin1StringView eventDefinition;
     if (k.role == Role::Task) {
-      const QString task = lookup(kTaskElements, property(i, kTaskType), true);
+      const QLatin1StringView task = lookup(kTaskElements, property(i, kTaskType), true);
       if (!task.isEmpty()) element = task;
     } else if (k.role == Role::Event) {
       eventDefinition = lookup(kTriggerElements, property(i, kTrigger), true);
-      if (k.type == 21 && !eventDefinition.isEmpty()) element = QStringLiteral("intermediateCatchEvent");
+      if (k.type == 21 && !eventDefinition.isEmpty()) element = QLatin1StringView("intermediateCatchEvent");
     }
     if (k.type == 29) {  // the reference points at its data object, written just before
-      w.writeEmptyElement(kModel, QStringLiteral("dataObject"));
-      w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_object"));
+      w.start(kBpmn, "dataObject");
+      w.attribute("id", ids_.at(i), "_object");
+      w.end();
     }
-    w.writeStartElement(kModel, element);
-    w.writeAttribute(QStringLiteral("id"), ids_.at(i));
-    if (!nameOf(i).isEmpty()) w.writeAttribute(QStringLiteral("name"), nameOf(i));
-    if (k.type == 29) w.writeAttribute(QStringLiteral("dataObjectRef"), ids_.at(i) + QStringLiteral("_object"));
+    const QString name = nameOf(i);
+    w.start(kBpmn, element);
+    w.attribute("id", ids_.at(i));
+    if (!name.isEmpty()) w.attribute("name", name);
+    if (k.type == 29) w.attribute("dataObjectRef", ids_.at(i), "_object");
     writeDocumentation(w, i);
     if (k.role == Role::Data) {
-      w.writeEndElement();
+      w.end();
       return;
     }
-    writeRefs(w, QStringLiteral("incoming"), incoming_.value(i));
-    writeRefs(w, QStringLiteral("outgoing"), outgoing_.value(i));
+    writeRefs(w, "incoming", incoming_.value(i));
+    writeRefs(w, "outgoing", outgoing_.value(i));
     if (isActivity(k.role)) {
       const QList<int> inputs = inputs_.value(i), outputs = outputs_.value(i);
       for (int l : inputs) {
-        w.writeEmptyElement(kModel, QStringLiteral("property"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(l) + QStringLiteral("_property"));
-        w.writeAttribute(QStringLiteral("name"), QStringLiteral("__targetRef_placeholder"));
+        w.start(kBpmn, "property");
+        w.attribute("id", ids_.at(l), "_property");
+        w.attribute("name", u"__targetRef_placeholder");
+        w.end();
       }
       for (int l : inputs) {
-        w.writeStartElement(kModel, QStringLiteral("dataInputAssociation"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(l));
-        w.writeTextElement(kModel, QStringLiteral("sourceRef"), ids_.at(endIndex(sym(l).from)));
-        w.writeTextElement(kModel, QStringLiteral("targetRef"), ids_.at(l) + QStringLiteral("_property"));
-        w.writeEndElement();
+        w.start(kBpmn, "dataInputAssociation");
+        w.attribute("id", ids_.at(l));
+        w.textElement(kBpmn, "sourceRef", ids_.at(endIndex(sym(l).from)));
+        w.textElement(kBpmn, "targetRef", ids_.at(l) + QStringLiteral("_property"));
+        w.end();
       }
       for (int l : outputs) {
-        w.writeStartElement(kModel, QStringLiteral("dataOutputAssociation"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(l));
-        w.writeTextElement(kModel, QStringLiteral("targetRef"), ids_.at(endIndex(sym(l).to)));
-        w.writeEndElement();
+        w.start(kBpmn, "dataOutputAssociation");
+        w.attribute("id", ids_.at(l));
+        w.textElement(kBpmn, "targetRef", ids_.at(endIndex(sym(l).to)));
+        w.end();
       }
     }
     if (!eventDefinition.isEmpty()) {
-      w.writeStartElement(kModel, eventDefinition);
-      w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_definition"));
-      if (eventDefinition == QLatin1String("linkEventDefinition"))
-        w.writeAttribute(QStringLiteral("name"), nameOf(i));
-      if (eventDefinition == QLatin1String("conditionalEventDefinition"))
-        w.writeEmptyElement(kModel, QStringLiteral("condition"));
-      w.writeEndElement();
+      w.start(kBpmn, eventDefinition);
+      w.attribute("id", ids_.at(i), "_definition");
+      if (eventDefinition == QLatin1StringView("linkEventDefinition")) w.attribute("name", name);
+      if (eventDefinition == QLatin1StringView("conditionalEventDefinition")) {
+        w.start(kBpmn, "condition");
+        w.end();
+      }
+      w.end();
     }
-    w.writeEndElement();
+    w.end();
   }
 
-  void writeProcess(QXmlStreamWriter& w, const Process& p) const {
-    w.writeStartElement(kModel, QStringLiteral("process"));
-    w.writeAttribute(QStringLiteral("id"), p.id);
-    if (!p.name.isEmpty()) w.writeAttribute(QStringLiteral("name"), p.name);
-    w.writeAttribute(QStringLiteral("isExecutable"), QStringLiteral("false"));
+  void writeProcess(XmlText& w, const Process& p) const {
+    w.start(kBpmn, "process");
+    w.attribute("id", p.id);
+    if (!p.name.isEmpty()) w.attribute("name", p.name);
+    w.attribute("isExecutable", u"false");
     if (!p.lanes.isEmpty()) {
-      w.writeStartElement(kModel, QStringLiteral("laneSet"));
-      w.writeAttribute(QStringLiteral("id"), QStringLiteral("LaneSet_%1").arg(p.id));
+      w.start(kBpmn, "laneSet");
+      w.attribute("id", QStringLiteral("LaneSet_%1").arg(p.id));
       for (int lane : p.lanes) {
-        w.writeStartElement(kModel, QStringLiteral("lane"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(lane));
-        if (!nameOf(lane).isEmpty()) w.writeAttribute(QStringLiteral("name"), nameOf(lane));
+        w.start(kBpmn, "lane");
+        w.attribute("id", ids_.at(lane));
+        if (const QString name = nameOf(lane); !name.isEmpty()) w.attribute("name", name);
         writeDocumentation(w, lane);
         for (int node : p.nodes)
-          if (container(node, p.lanes) == lane) w.writeTextElement(kModel, QStringLiteral("flowNodeRef"), ids_.at(node));
-        w.writeEndElement();
+          if (container(node, p.lanes) == lane) w.textElement(kBpmn, "flowNodeRef", ids_.at(node));
+        w.end();
       }
-      w.writeEndElement();
+      w.end();
     }
     for (int node : p.nodes) writeNode(w, node);
-    for (int flow : p.flows) writeFlow(w, flow, QStringLiteral("sequenceFlow"));
+    for (int flow : p.flows) writeFlow(w, flow, "sequenceFlow");
     for (int a : p.artifacts) writeArtifact(w, a);
-    w.writeEndElement();
+    w.end();
   }
 
-  void writeDiagram(QXmlStreamWriter& w) const {
-    w.writeStartElement(kBpmnDi, QStringLiteral("BPMNDiagram"));
-    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Diagram_%1").arg(d_.ddId));
-    w.writeAttribute(QStringLiteral("name"), d_.name);
-    w.writeStartElement(kBpmnDi, QStringLiteral("BPMNPlane"));
-    w.writeAttribute(QStringLiteral("id"), QStringLiteral("Plane_%1").arg(d_.ddId));
-    w.writeAttribute(QStringLiteral("bpmnElement"), hasCollaboration() ? QStringLiteral("Collaboration_%1").arg(d_.ddId)
-                                                                       : processes_.constFirst().id);
-    auto number = [](int v) { return QString::number(v); };
+  void writeDiagram(XmlText& w) const {
+    w.start(kBpmnDiPrefix, "BPMNDiagram");
+    w.attribute("id", QStringLiteral("Diagram_%1").arg(d_.ddId));
+    w.attribute("name", d_.name);
+    w.start(kBpmnDiPrefix, "BPMNPlane");
+    w.attribute("id", QStringLiteral("Plane_%1").arg(d_.ddId));
+    w.attribute("bpmnElement", hasCollaboration() ? QStringLiteral("Collaboration_%1").arg(d_.ddId)
+                                                  : processes_.constFirst().id);
     for (int i : written_) {
       const Symbol& s = sym(i);
       const Role r = roleAt(i);
       if (!isLine(r)) {
-        w.writeStartElement(kBpmnDi, QStringLiteral("BPMNShape"));
-        w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_di"));
-        w.writeAttribute(QStringLiteral("bpmnElement"), ids_.at(i));
-        if (r == Role::Pool || r == Role::Lane) w.writeAttribute(QStringLiteral("isHorizontal"), QStringLiteral("true"));
-        if (r == Role::SubProcess) w.writeAttribute(QStringLiteral("isExpanded"), QStringLiteral("false"));
-        w.writeEmptyElement(kDc, QStringLiteral("Bounds"));
-        w.writeAttribute(QStringLiteral("x"), number(s.box.x()));
-        w.writeAttribute(QStringLiteral("y"), number(s.box.y()));
-        w.writeAttribute(QStringLiteral("width"), number(s.box.width()));
-        w.writeAttribute(QStringLiteral("height"), number(s.box.height()));
-        w.writeEndElement();
+        w.start(kBpmnDiPrefix, "BPMNShape");
+        w.attribute("id", ids_.at(i), "_di");
+        w.attribute("bpmnElement", ids_.at(i));
+        if (r == Role::Pool || r == Role::Lane) w.attribute("isHorizontal", u"true");
+        if (r == Role::SubProcess) w.attribute("isExpanded", u"false");
+        w.start(kDcPrefix, "Bounds");
+        w.attribute("x", s.box.x());
+        w.attribute("y", s.box.y());
+        w.attribute("width", s.box.width());
+        w.attribute("height", s.box.height());
+        w.end();
+        w.end();
         continue;
       }
-      QList<QPoint> points = s.points;
-      if (points.size() < 2)
-        points = {sym(endIndex(s.from)).box.center(), sym(endIndex(s.to)).box.center()};
-      w.writeStartElement(kBpmnDi, QStringLiteral("BPMNEdge"));
-      w.writeAttribute(QStringLiteral("id"), ids_.at(i) + QStringLiteral("_di"));
-      w.writeAttribute(QStringLiteral("bpmnElement"), ids_.at(i));
-      for (const QPoint& p : points) {
-        w.writeEmptyElement(kDi, QStringLiteral("waypoint"));
-        w.writeAttribute(QStringLiteral("x"), number(p.x()));
-        w.writeAttribute(QStringLiteral("y"), number(p.y()));
+      w.start(kBpmnDiPrefix, "BPMNEdge");
+      w.attribute("id", ids_.at(i), "_di");
+      w.attribute("bpmnElement", ids_.at(i));
+      auto waypoint = [&w](const QPoint& p) {
+        w.start(kDiPrefix, "waypoint");
+        w.attribute("x", p.x());
+        w.attribute("y", p.y());
+        w.end();
+      };
+      if (s.points.size() < 2) {
+        waypoint(sym(endIndex(s.from)).box.center());
+        waypoint(sym(endIndex(s.to)).box.center());
+      } else {
+        for (const QPoint& p : s.points) waypoint(p);
       }
-      w.writeEndElement();
+      w.end();
     }
-    w.writeEndElement();
-    w.writeEndElement();
+    w.end();
+    w.end();
   }
 };
 
@@ -918,10 +1057,11 @@ class BpmnReader {
 
 namespace {
 
-bool bpmnFromClassesDocument(const qx::xml::Document& doc, QList<BpmnFile>* files, QString* error) {
+// The BPMN files of the classes XML that the reader reads; source names it in a reason.
+bool bpmnFromClasses(QXmlStreamReader& r, const QString& source, QList<BpmnFile>* files, QString* error) {
   QList<Diagram> diagrams;
   QHash<qint32, Definition> definitions;
-  if (!readClasses(doc, &diagrams, &definitions, error)) return false;
+  if (!readClasses(r, source, &diagrams, &definitions, error)) return false;
   QSet<QString> taken;
   for (const Diagram& d : diagrams) files->append(BpmnFile{fileNameFor(d, &taken), DiagramWriter(d, definitions).write()});
   return true;
@@ -930,13 +1070,8 @@ bool bpmnFromClassesDocument(const qx::xml::Document& doc, QList<BpmnFile>* file
 }  // namespace
 
 bool bpmnFromClassesXml(const QString& classesXml, QList<BpmnFile>* files, QString* error) {
-  qx::xml::Document doc = qx::xml::Document::create();
-  doc.setValidateOnParse(false);
-  if (!doc.loadXML(classesXml)) {
-    *error = QStringLiteral("The classes XML cannot be read: %1").arg(doc.parseError().reason);
-    return false;
-  }
-  return bpmnFromClassesDocument(doc, files, error);
+  QXmlStreamReader r(classesXml);
+  return bpmnFromClasses(r, QStringLiteral("The classes XML"), files, error);
 }
 
 QString checkBpmn(const QString& text) {
@@ -1069,14 +1204,14 @@ bool fail(const QString& why) {
 
 bool BpmnInterchange::ExportToBPMN(const QString& xmlFile, const QString& targetFolder) {
   if (!QFileInfo(targetFolder).isDir()) return fail(QStringLiteral("The folder %1 does not exist.").arg(targetFolder));
-  // The classes XML may be UTF-16 (with a byte-order mark) or single-byte: the xml layer reads
-  // the encoding from the file itself.
-  qx::xml::Document doc = qx::xml::Document::create();
-  doc.setValidateOnParse(false);
-  if (!doc.load(xmlFile)) return fail(QStringLiteral("%1 cannot be read: %2").arg(xmlFile, doc.parseError().reason));
+  // The classes XML may be UTF-16 (with a byte-order mark) or in a single-byte encoding: the
+  // reader takes the encoding from the file itself. Nothing outside the file is fetched.
+  QFile in(xmlFile);
+  if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("%1 cannot be read: %2").arg(xmlFile, in.errorString()));
+  QXmlStreamReader r(&in);
   QList<bpmn::BpmnFile> files;
   QString error;
-  if (!bpmn::bpmnFromClassesDocument(doc, &files, &error)) return fail(error);
+  if (!bpmn::bpmnFromClasses(r, xmlFile, &files, &error)) return fail(error);
   if (files.isEmpty()) return fail(QStringLiteral("%1 holds no business-process diagram.").arg(xmlFile));
   const QDir folder(targetFolder);
   for (const bpmn::BpmnFile& f : files) {

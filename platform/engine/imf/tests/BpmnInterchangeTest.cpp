@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QStringEncoder>
 
 #include <functional>
 
@@ -339,8 +340,49 @@ TEST_F(BpmnComponentTest, ExportThenImportKeepsTheSymbols) {
   EXPECT_TRUE(logLines().isEmpty());
 }
 
+// The classes file is read in the encoding it declares (or its byte-order mark gives); names and
+// descriptions with markup, tabs and line breaks come out unchanged in the BPMN file.
+TEST_F(BpmnComponentTest, TheClassesFileIsReadInItsEncodingAndItsTextsComeOutUnchanged) {
+  const QString name = QString::fromUtf8("Caf\u00e9 \u20ac <\"&'>\t|\n|");
+  const QString description = QString::fromUtf8("line\ntwo\t<&> \U0001F600");
+  struct Case {
+    const char* encoding;
+    bool byteOrderMark;
+  };
+  const Case cases[] = {{"UTF-8", false}, {"UTF-16", true}, {"windows-1252", false}};  // the euro sign is 0x80 there
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    QStringEncoder encode(c.encoding, c.byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    ASSERT_TRUE(encode.isValid());
+    const QByteArray bytes = encode(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><Classes><QXItem DDID=\"1\" Class=\"1\" Type=\"1\" "
+                       "Name=\"Caf\u00e9 \u20ac &lt;&quot;&amp;'&gt;&#9;|&#10;|\"><QXSymbol DDID=\"2\" Type=\"23\" Name=\"t\" "
+                       "Definition=\"0\" X=\"0\" Y=\"0\" Width=\"120\" Height=\"80\"><QXProperty Name=\"Description\" "
+                       "Value=\"line&#10;two&#9;&lt;&amp;&gt; &#x1F600;\"/></QXSymbol></QXItem></Classes>")
+            .arg(QLatin1StringView(c.encoding)));
+    write(QStringLiteral("model.xml"), bytes);
+    QDir(folder + QStringLiteral("out")).removeRecursively();
+    QDir().mkpath(folder + QStringLiteral("out"));
+    ASSERT_TRUE(qx::com::call(component(), "ExportToBPMN", {folder + QStringLiteral("model.xml"), folder + QStringLiteral("out")}).toBool());
+    const QStringList written = QDir(folder + QStringLiteral("out")).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    const QString text = read(folder + QStringLiteral("out/") + written[0]);
+    EXPECT_EQ(checkBpmn(text), QString());
+    qx::xml::Document doc = qx::xml::Document::create();
+    ASSERT_TRUE(doc.loadXML(text));
+    EXPECT_EQ(doc.documentElement().getAttribute(QStringLiteral("name")), name);
+    const qx::xml::Node task = doc.selectSingleNode(QStringLiteral("//*[local-name()='task']"));
+    ASSERT_FALSE(task.isNull());
+    EXPECT_EQ(task.firstChild().text(), description);
+  }
+}
+
 TEST_F(BpmnComponentTest, FailuresSayWhyAndAnswerFalse) {
   write(QStringLiteral("plain.xml"), "<Other/>");
+  write(QStringLiteral("cut.xml"), "<Classes><QXItem DDID='1' Class='1' Type='1' Name='x'>");
+  write(QStringLiteral("outside.xml"),
+        "<!DOCTYPE Classes [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
+        "<Classes><QXItem DDID='1' Class='1' Type='1' Name='&x;'/></Classes>");
   QDir().mkpath(folder + QStringLiteral("broken"));
   write(QStringLiteral("broken/a.bpmn"), "<definitions xmlns='http://www.omg.org/spec/BPMN/20100524/MODEL'>");
   QDir().mkpath(folder + QStringLiteral("foreign"));
@@ -358,6 +400,7 @@ TEST_F(BpmnComponentTest, FailuresSayWhyAndAnswerFalse) {
   const Case cases[] = {
       {"no classes XML", [&] { return qx::com::call(component(), "ExportToBPMN", {folder + "plain.xml", folder}).toBool(); }, "classes XML"},
       {"missing XML file", [&] { return qx::com::call(component(), "ExportToBPMN", {folder + "none.xml", folder}).toBool(); }, "none.xml"},
+      {"malformed XML file", [&] { return qx::com::call(component(), "ExportToBPMN", {folder + "cut.xml", folder}).toBool(); }, "cut.xml cannot be read"},
       {"missing target", [&] { return qx::com::call(component(), "ExportToBPMN", {folder + "plain.xml", folder + "nowhere"}).toBool(); }, "nowhere"},
       {"broken BPMN", [&] { QVariant x; return qx::com::call(component(), "ImportFromBPMN", {folder + "broken", qx::com::byRef(x)}).toBool(); }, "a.bpmn"},
       {"not BPMN", [&] { QVariant x; return qx::com::call(component(), "ImportFromBPMN", {folder + "foreign", qx::com::byRef(x)}).toBool(); }, "no BPMN 2.0"},
@@ -375,6 +418,11 @@ TEST_F(BpmnComponentTest, FailuresSayWhyAndAnswerFalse) {
   QVariant x;
   if (qx::com::call(component(), "ImportFromBPMN", {folder + "entity", qx::com::byRef(x)}).toBool())
     EXPECT_FALSE(read(x.toString()).contains(QStringLiteral("root:")));
+  QDir().mkpath(folder + QStringLiteral("outside"));
+  if (qx::com::call(component(), "ExportToBPMN", {folder + "outside.xml", folder + "outside"}).toBool()) {
+    for (const QString& f : QDir(folder + QStringLiteral("outside")).entryList(QDir::Files))
+      EXPECT_FALSE(read(folder + QStringLiteral("outside/") + f).contains(QStringLiteral("root:")));
+  }
 }
 
 }  // namespace
