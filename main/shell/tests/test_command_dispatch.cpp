@@ -24,6 +24,7 @@
 #include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -470,7 +471,11 @@ TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
   calls().clear();
   QApplication::setActiveWindow(&elsewhere);
   elsewhere.setFocus();
-  QApplication::processEvents();
+  // On a loaded machine the focus may take more than one pass of the event loop to move.
+  QDeadlineTimer moved(5000);
+  do QApplication::processEvents();
+  while (QApplication::focusWidget() != &elsewhere && !moved.hasExpired());
+  EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
   click(QStringLiteral("QXIDM_85"));
   EXPECT_TRUE(calls().isEmpty());
   EXPECT_FALSE(log().contains(QStringLiteral("Paste command - no known form")));
