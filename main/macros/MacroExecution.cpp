@@ -20,6 +20,10 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Host.h"
 
+#include <QHash>
+#include <QStringBuilder>
+
+#include <charconv>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -63,6 +67,13 @@ constexpr qint32 kMessageInformation = 64;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVba = QStringLiteral("VBA");
 
+// Appends a whole number in decimal, without a string of its own.
+void appendNumber(QString& text, qint64 n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  text += QLatin1StringView(digits, end - digits);
+}
+
 void heatMapLog(const QString& text) {
   try {
     shellCalls().WriteHeatMapLog(text);
@@ -105,25 +116,113 @@ ObjectRef hostProject(const QString& name) {
   }
 }
 
-// An argument as text for the log line (raises for one that has none): texts and whole
-// numbers directly, the rest through VB's CStr.
-QString argumentAsText(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::Int: return QString::number(v.toInt());
-    case QMetaType::LongLong: return QString::number(v.toLongLong());
-    default: return qx::vb::CStr(v);
-  }
-}
-
 // Calls the procedure with the arguments (each by reference: what the procedure leaves in
 // them lands in the list); gives its value.
 using Invoke = std::function<QVariant(QVariantList& arguments)>;
 
-// The call of the procedure with the argument Variant, by reference; the argument text for the
-// log ("" for none or a scalar). Raises what the call raises; a wrong count raises 8209 before
-// anything is called.
-void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentText) {
+// A run's argument array: the elements of its first dimension are the result slot and then the
+// arguments (only the first dimension is used: its elements are those with the other indexes
+// at their lower bounds, which come first in the flat storage). The procedure gets copies of
+// the arguments; after a call without error its value goes to the slot and each argument back
+// to its element, stopping at an element the array lacks. The values these replace are kept,
+// so that the log text shows the array as it was before the call: ", " and the text of each
+// element. The text of a value that needs VB's CStr (which may call an object's default member)
+// is made once, before the call; texts and whole numbers are written out only for a line that
+// is written.
+class ArgumentArray {
+ public:
+  // Raises type mismatch for an array without dimensions, CStr's error for an element without
+  // a text and 8209 for a wrong count, in that order.
+  explicit ArgumentArray(SafeArray& caller) : caller_(caller) {
+    if (caller.dimensions() < 1) qx::com::raiseError(qx::com::TypeMismatch);
+    lower_ = caller.lbound(1);
+    upper_ = caller.ubound(1);
+    QString line = QStringLiteral("Constructing arguments ");
+    appendNumber(line, lower_);
+    line += u" BY ";
+    appendNumber(line, upper_);
+    heatMapLog(line);
+    for (int i = lower_; i <= upper_; ++i) {
+      const QVariant* e = element(i);
+      if (e && !hasDirectText(*e)) converted_.insert(i - lower_, qx::vb::CStr(*e));
+    }
+    count_ = upper_ - lower_;
+    if (count_ < 0 || count_ > kMaxArguments)
+      RaiseError(QXERR_TOOMANYARGUMENTS, QStringLiteral("QXUI.ExecuteMacroEx"),
+                 LocalString(kStringTooManyArguments) + kCrLf + LocalString(kStringTooManyArgumentsDetail));
+    arguments_.reserve(count_);
+    for (int k = 1; k <= count_; ++k) {
+      const QVariant* e = element(lower_ + k);
+      arguments_ << (e ? *e : QVariant());
+    }
+  }
+
+  QVariantList& arguments() { return arguments_; }
+
+  // The procedure's value and the arguments into the caller's array; what they replace stays.
+  void copyBack(QVariant result) {
+    QVariant* slot = element(lower_);
+    if (!slot) return;
+    slot->swap(result);
+    slotBefore_ = std::move(result);
+    swapped_ = 1;
+    for (int k = 1; k <= count_ && k - 1 < arguments_.size(); ++k, ++swapped_) {
+      QVariant* e = element(lower_ + k);
+      if (!e) break;
+      e->swap(arguments_[k - 1]);
+    }
+  }
+
+  QString text() const {
+    QString text;
+    text.reserve(8 * (qsizetype(upper_) - lower_ + 1));
+    for (int i = lower_; i <= upper_; ++i) {
+      text += u", ";
+      const int offset = i - lower_;
+      if (const auto c = converted_.constFind(offset); c != converted_.cend()) {
+        text += *c;
+        continue;
+      }
+      const QVariant* before = offset >= swapped_ ? element(i) : offset == 0 ? &slotBefore_ : &arguments_[offset - 1];
+      if (before) appendDirectText(text, *before);
+    }
+    return text;
+  }
+
+ private:
+  // Empty (no text), texts and whole numbers.
+  static bool hasDirectText(const QVariant& v) {
+    const int type = v.typeId();
+    return !v.isValid() || type == QMetaType::QString || type == QMetaType::Int || type == QMetaType::LongLong;
+  }
+
+  static void appendDirectText(QString& text, const QVariant& v) {
+    switch (v.typeId()) {
+      case QMetaType::UnknownType: return;
+      case QMetaType::QString: text += *static_cast<const QString*>(v.constData()); return;
+      case QMetaType::Int: appendNumber(text, *static_cast<const int*>(v.constData())); return;
+      default: appendNumber(text, *static_cast<const qlonglong*>(v.constData()));
+    }
+  }
+
+  const QVariant* element(int index) const { return const_cast<ArgumentArray*>(this)->element(index); }
+  QVariant* element(int index) {
+    const int offset = index - lower_;
+    return offset >= 0 && index <= upper_ && offset < caller_.values.size() ? &caller_.values[offset] : nullptr;
+  }
+
+  SafeArray& caller_;
+  int lower_ = 0, upper_ = -1, count_ = 0;
+  QVariantList arguments_;
+  QHash<int, QString> converted_;  // by offset from the lower bound
+  QVariant slotBefore_;
+  int swapped_ = 0;  // the elements, from the slot on, whose earlier values are kept here
+};
+
+// The call of the procedure with the argument Variant, by reference; `array` holds the
+// argument array of the run (none for no argument or a scalar). Raises what the call raises;
+// a wrong count raises 8209 before anything is called.
+void callProcedure(const Invoke& invoke, QVariant* argument, std::optional<ArgumentArray>& array) {
   if (!argument) {
     QVariantList none;
     invoke(none);
@@ -132,46 +231,13 @@ void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentTe
   if (!qx::com::isArray(*argument)) {
     QVariantList one{*argument};
     invoke(one);
-    *argument = one.at(0);
+    *argument = std::move(one[0]);
     return;
   }
   // The caller's array itself: what the procedure leaves lands in it.
-  SafeArray& caller = *static_cast<SafeArray*>(argument->data());
-  if (caller.dimensions() < 1) qx::com::raiseError(qx::com::TypeMismatch);
-  const int lower = caller.lbound(1), upper = caller.ubound(1);
-  // Only the first dimension is used: its elements are those with the other indexes at their
-  // lower bounds, which come first in the flat storage.
-  auto element = [&](int index) -> QVariant* {
-    const int offset = index - lower;
-    return offset >= 0 && index <= upper && offset < caller.values.size() ? &caller.values[offset] : nullptr;
-  };
-  heatMapLog(QStringLiteral("Constructing arguments %1 BY %2").arg(lower).arg(upper));
-  for (int i = lower; i <= upper; ++i) {
-    argumentText += QStringLiteral(", ");
-    if (const QVariant* e = element(i)) argumentText += argumentAsText(*e);
-  }
-  const int count = upper - lower;
-  if (count < 0 || count > kMaxArguments)
-    RaiseError(QXERR_TOOMANYARGUMENTS, QStringLiteral("QXUI.ExecuteMacroEx"),
-               LocalString(kStringTooManyArguments) + kCrLf + LocalString(kStringTooManyArgumentsDetail));
-
-  // The arguments are copies; after a call without error each goes back to its element, and
-  // the procedure's value to the result slot (stopping at an element the array lacks).
-  QVariantList passed;
-  passed.reserve(count);
-  for (int k = 1; k <= count; ++k) {
-    const QVariant* e = element(lower + k);
-    passed << (e ? *e : QVariant());
-  }
-  const QVariant result = invoke(passed);
-  QVariant* slot = element(lower);
-  if (!slot) return;
-  *slot = result;
-  for (int k = 1; k <= count && k - 1 < passed.size(); ++k) {
-    QVariant* e = element(lower + k);
-    if (!e) break;
-    *e = passed.at(k - 1);
-  }
+  array.emplace(*static_cast<SafeArray*>(argument->data()));
+  QVariant result = invoke(array->arguments());
+  array->copyBack(std::move(result));
 }
 
 // The run of either kind of project: the lock count remembered and verified, the run logged;
@@ -179,25 +245,30 @@ void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentTe
 bool runProcedure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
                   QVariant* argument, const std::function<bool()>& guard, const Invoke& invoke) {
   const qint32 lockCount = RecordEncyLockCount();
-  heatMapLog(QStringLiteral("In Procedure ") + (kind == QLatin1String("VB") ? QStringLiteral("bRunMacroProc2") : QStringLiteral("bRunMacroProc")) +
-             QStringLiteral(" for Macro ==") + module + u'.' + procedure);
-  const QString runText = kind + QStringLiteral(" - ") + projectName + u'.' + module + u'.' + procedure;
+  heatMapLog(u"In Procedure " %
+             (kind == QLatin1String("VB") ? QLatin1StringView("bRunMacroProc2") : QLatin1StringView("bRunMacroProc")) %
+             u" for Macro ==" % module % u'.' % procedure);
   bool result = false;
   std::optional<ComError> tooMany;
   try {
     if (guard && guard()) {
       result = true;
     } else {
-      QString argumentText;
-      callProcedure(invoke, argument, argumentText);
+      std::optional<ArgumentArray> array;
+      callProcedure(invoke, argument, array);
       result = true;
-      WriteLog(kind + QStringLiteral(" - Executed : ") + projectName + u',' + module + u',' + procedure +
-               (argument ? argumentText : QStringLiteral(", No Argument")));
+      WriteLog([&]() -> QString {
+        return kind % u" - Executed : " % projectName % u',' % module % u',' % procedure %
+               (!argument ? QStringLiteral(", No Argument") : array ? array->text() : QString());
+      });
     }
   } catch (const ComError& e) {
     if (e.number() == MemberErrorNumber(QXERR_TOOMANYARGUMENTS)) tooMany = e;
   }
-  VerifyEncyLockCount(runText, lockCount);
+  // What ran, for the lock-count check (which looks at it only when it is on).
+  VerifyEncyLockCount(
+      state().gCheckEncyLocks ? QString(kind % u" - " % projectName % u'.' % module % u'.' % procedure) : QString(),
+      lockCount);
   if (tooMany) throw *tooMany;
   return result;
 }

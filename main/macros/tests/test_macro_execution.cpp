@@ -158,6 +158,9 @@ TEST_F(MacroExecutionTest, ArgumentShapes) {
        "VBA - Executed : Tools,MAIN,CHANGE, in, 2, y"},
       {"lower bound 5", "MAC_TOOLS.MAIN.CHANGE", array({QVariant(), 7, ""}, 5), array({"done", 14, "!"}, 5),
        "VBA - Executed : Tools,MAIN,CHANGE, , 7, "},
+      // Values whose text is VB's: the line shows them as they were before the call.
+      {"texts through CStr", "MAC_TOOLS.MAIN.CHANGE", array({true, 2.5, "z"}, 0), array({"done", 5.0, "z!"}, 0),
+       "VBA - Executed : Tools,MAIN,CHANGE, True, 2.5, z"},
       {"one element: no arguments, the result lands in it", "MAC_TOOLS.MAIN.ANSWER", array({"old"}, 0),
        array({42}, 0), "VBA - Executed : Tools,MAIN,ANSWER, old"},
       {"20 arguments", "MAC_TOOLS.MAIN.SUM20", array(twenty, 0), array(twentyBack, 0),
