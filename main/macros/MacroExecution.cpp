@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <functional>
@@ -124,16 +125,15 @@ using Invoke = std::function<QVariant(QVariantList& arguments)>;
 // arguments (only the first dimension is used: its elements are those with the other indexes
 // at their lower bounds, which come first in the flat storage). The procedure gets copies of
 // the arguments; after a call without error its value goes to the slot and each argument back
-// to its element, stopping at an element the array lacks. The values these replace are kept,
-// so that the log text shows the array as it was before the call: ", " and the text of each
-// element. The text of a value that needs VB's CStr (which may call an object's default member)
-// is made once, before the call; texts and whole numbers are written out only for a line that
-// is written.
+// to its element, as far as the array has elements. The array's values as they were before
+// are kept for the log text: ", " and the text of each element. The text of a value that needs
+// VB's CStr (which may call an object's default member) is made once, before the call; texts
+// and whole numbers are written out only for a line that is written.
 class ArgumentArray {
  public:
   // Raises type mismatch for an array without dimensions, CStr's error for an element without
   // a text and 8209 for a wrong count, in that order.
-  explicit ArgumentArray(SafeArray& caller) : caller_(caller) {
+  explicit ArgumentArray(SafeArray& caller) : caller_(caller), before_(caller.values) {
     if (caller.dimensions() < 1) qx::com::raiseError(qx::com::TypeMismatch);
     lower_ = caller.lbound(1);
     upper_ = caller.ubound(1);
@@ -143,7 +143,7 @@ class ArgumentArray {
     appendNumber(line, upper_);
     heatMapLog(line);
     for (int i = lower_; i <= upper_; ++i) {
-      const QVariant* e = element(i);
+      const QVariant* e = before(i);
       if (e && !hasDirectText(*e)) converted_.insert(i - lower_, qx::vb::CStr(*e));
     }
     count_ = upper_ - lower_;
@@ -152,25 +152,25 @@ class ArgumentArray {
                  LocalString(kStringTooManyArguments) + kCrLf + LocalString(kStringTooManyArgumentsDetail));
     arguments_.reserve(count_);
     for (int k = 1; k <= count_; ++k) {
-      const QVariant* e = element(lower_ + k);
+      const QVariant* e = before(lower_ + k);
       arguments_ << (e ? *e : QVariant());
     }
   }
 
   QVariantList& arguments() { return arguments_; }
 
-  // The procedure's value and the arguments into the caller's array; what they replace stays.
+  // The procedure's value and the arguments into the caller's array: its values are replaced
+  // by a list of the new ones and those the procedure did not get.
   void copyBack(QVariant result) {
-    QVariant* slot = element(lower_);
-    if (!slot) return;
-    slot->swap(result);
-    slotBefore_ = std::move(result);
-    swapped_ = 1;
-    for (int k = 1; k <= count_ && k - 1 < arguments_.size(); ++k, ++swapped_) {
-      QVariant* e = element(lower_ + k);
-      if (!e) break;
-      e->swap(arguments_[k - 1]);
-    }
+    const qsizetype size = before_.size();
+    if (size == 0) return;
+    const qsizetype back = std::min({qsizetype(count_), arguments_.size(), size - 1});
+    QVariantList next;
+    next.reserve(size);
+    next.emplace_back(std::move(result));
+    for (qsizetype k = 0; k < back; ++k) next.emplace_back(std::move(arguments_[k]));
+    for (qsizetype k = back + 1; k < size; ++k) next.append(before_.at(k));
+    caller_.values = std::move(next);
   }
 
   QString text() const {
@@ -178,13 +178,10 @@ class ArgumentArray {
     text.reserve(8 * (qsizetype(upper_) - lower_ + 1));
     for (int i = lower_; i <= upper_; ++i) {
       text += u", ";
-      const int offset = i - lower_;
-      if (const auto c = converted_.constFind(offset); c != converted_.cend()) {
+      if (const auto c = converted_.constFind(i - lower_); c != converted_.cend())
         text += *c;
-        continue;
-      }
-      const QVariant* before = offset >= swapped_ ? element(i) : offset == 0 ? &slotBefore_ : &arguments_[offset - 1];
-      if (before) appendDirectText(text, *before);
+      else if (const QVariant* e = before(i))
+        appendDirectText(text, *e);
     }
     return text;
   }
@@ -205,18 +202,17 @@ class ArgumentArray {
     }
   }
 
-  const QVariant* element(int index) const { return const_cast<ArgumentArray*>(this)->element(index); }
-  QVariant* element(int index) {
+  // The element as it was before the call; none where the array lacks it.
+  const QVariant* before(int index) const {
     const int offset = index - lower_;
-    return offset >= 0 && index <= upper_ && offset < caller_.values.size() ? &caller_.values[offset] : nullptr;
+    return offset >= 0 && index <= upper_ && offset < before_.size() ? &before_.at(offset) : nullptr;
   }
 
   SafeArray& caller_;
+  const QVariantList before_;  // shares the caller's values until the copy-back replaces them
   int lower_ = 0, upper_ = -1, count_ = 0;
   QVariantList arguments_;
   QHash<int, QString> converted_;  // by offset from the lower bound
-  QVariant slotBefore_;
-  int swapped_ = 0;  // the elements, from the slot on, whose earlier values are kept here
 };
 
 // The call of the procedure with the argument Variant, by reference; `array` holds the
