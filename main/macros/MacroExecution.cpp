@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -116,10 +115,6 @@ ObjectRef hostProject(const QString& name) {
     return ObjectRef();
   }
 }
-
-// Calls the procedure with the arguments (each by reference: what the procedure leaves in
-// them lands in the list); gives its value.
-using Invoke = std::function<QVariant(QVariantList& arguments)>;
 
 // A run's argument array: the elements of its first dimension are the result slot and then the
 // arguments (only the first dimension is used: its elements are those with the other indexes
@@ -216,8 +211,11 @@ class ArgumentArray {
 };
 
 // The call of the procedure with the argument Variant, by reference; `array` holds the
-// argument array of the run (none for no argument or a scalar). Raises what the call raises;
-// a wrong count raises 8209 before anything is called.
+// argument array of the run (none for no argument or a scalar). `invoke` (QVariantList& ->
+// QVariant) calls the procedure with the arguments, each by reference (what the procedure
+// leaves in them lands in the list), and gives its value. Raises what the call raises; a wrong
+// count raises 8209 before anything is called.
+template <typename Invoke>
 void callProcedure(const Invoke& invoke, QVariant* argument, std::optional<ArgumentArray>& array) {
   if (!argument) {
     QVariantList none;
@@ -238,8 +236,10 @@ void callProcedure(const Invoke& invoke, QVariant* argument, std::optional<Argum
 
 // The run of either kind of project: the lock count remembered and verified, the run logged;
 // True when the call raised nothing. The too-many-arguments error passes on after the check.
+// `guard` (-> bool) says whether the run is skipped.
+template <typename Guard, typename Invoke>
 bool runProcedure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
-                  QVariant* argument, const std::function<bool()>& guard, const Invoke& invoke) {
+                  QVariant* argument, const Guard& guard, const Invoke& invoke) {
   const qint32 lockCount = RecordEncyLockCount();
   heatMapLog(u"In Procedure " %
              (kind == QLatin1String("VB") ? QLatin1StringView("bRunMacroProc2") : QLatin1StringView("bRunMacroProc")) %
@@ -247,7 +247,7 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
   bool result = false;
   std::optional<ComError> tooMany;
   try {
-    if (guard && guard()) {
+    if (guard()) {
       result = true;
     } else {
       std::optional<ArgumentArray> array;
@@ -321,7 +321,7 @@ bool bRunMacroProc2(const QString& project, const QString& module, const QString
   } catch (const ComError&) {
   }
   auto invoke = [&](QVariantList& arguments) -> QVariant { return qx::com::call(receiver, procedure, arguments); };
-  return runProcedure(QStringLiteral("VB"), project, module, procedure, argument, nullptr, invoke);
+  return runProcedure(QStringLiteral("VB"), project, module, procedure, argument, [] { return false; }, invoke);
 }
 
 bool ExecuteMacro(const QString& toolName, QVariant* argument) {
