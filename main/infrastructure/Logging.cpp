@@ -70,7 +70,7 @@ void appendLine(const QString& folder, const QString& line) {
 
 }  // namespace
 
-void WriteLog(const QString& message) {
+void WriteLog(QString (*make)(void* context), void* context) {
   const LogSwitch logSwitch = readLogSwitch();
   TimingState& timing = state().timing;
   if (!timing.processClockStarted) {
@@ -83,13 +83,17 @@ void WriteLog(const QString& message) {
   // From here a failure only loses the line.
   try {
     const QString line =
-        FormatLocalString(LocalString(405), {now(), GetElapsedTimeText(), state().gVersionText, message});
+        FormatLocalString(LocalString(405), {now(), GetElapsedTimeText(), state().gVersionText, make(context)});
     if (state().gQuietMode)
       qx::win::LogEvent(line, qx::win::EventType::Information);
     else
       appendLine(folder, line);
   } catch (...) {
   }
+}
+
+void WriteLog(const QString& message) {
+  WriteLog([&] { return message; });
 }
 
 void WriteLogLine(const QString& message) {

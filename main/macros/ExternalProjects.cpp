@@ -11,6 +11,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qx::main::macros {
@@ -144,12 +145,19 @@ const QStringList& StandardAddInProjects() {
 }
 
 bool IsStandardAddInProject(const QString& name) {
-  const QString n = name.toLower();
   const QStringList& list = StandardAddInProjects();
-  const qsizetype index = list.indexOf(n);
-  if (index >= 0 && index < list.size() - 2) return true;
-  if (index >= 0) return !shellCalls().MacroHostPresent() || state().gMacroGen;
-  return TemporaryExternalProjects().Exists(n);
+  // The list's names are lower-case ASCII: an ASCII name is compared ignoring case, without
+  // a lower-case copy (which every macro run would make); any other name is lower-cased.
+  const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  const QString lower = ascii ? QString() : name.toLower();
+  const auto listed = [&](const QString& entry) {
+    return ascii ? entry.compare(name, Qt::CaseInsensitive) == 0 : entry == lower;
+  };
+  const qsizetype index = std::find_if(list.cbegin(), list.cend(), listed) - list.cbegin();
+  if (index < list.size() - 2) return true;
+  if (index < list.size()) return !shellCalls().MacroHostPresent() || state().gMacroGen;
+  const Dictionary& temporary = TemporaryExternalProjects();
+  return temporary.Count() > 0 && temporary.Exists(ascii ? name.toLower() : lower);
 }
 
 QString NormaliseAddInProjectName(const QString& name) {

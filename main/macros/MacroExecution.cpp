@@ -20,8 +20,12 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Host.h"
 
+#include <QHash>
+#include <QStringBuilder>
+
+#include <algorithm>
+#include <charconv>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -62,6 +66,13 @@ constexpr qint32 kMessageInformation = 64;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVba = QStringLiteral("VBA");
+
+// Appends a whole number in decimal, without a string of its own.
+void appendNumber(QString& text, qint64 n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  text += QLatin1StringView(digits, end - digits);
+}
 
 void heatMapLog(const QString& text) {
   try {
@@ -105,25 +116,107 @@ ObjectRef hostProject(const QString& name) {
   }
 }
 
-// An argument as text for the log line (raises for one that has none): texts and whole
-// numbers directly, the rest through VB's CStr.
-QString argumentAsText(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::Int: return QString::number(v.toInt());
-    case QMetaType::LongLong: return QString::number(v.toLongLong());
-    default: return qx::vb::CStr(v);
+// A run's argument array: the elements of its first dimension are the result slot and then the
+// arguments (only the first dimension is used: its elements are those with the other indexes
+// at their lower bounds, which come first in the flat storage). The procedure gets copies of
+// the arguments; after a call without error its value goes to the slot and each argument back
+// to its element, as far as the array has elements. The array's values as they were before
+// are kept for the log text: ", " and the text of each element. The text of a value that needs
+// VB's CStr (which may call an object's default member) is made once, before the call; texts
+// and whole numbers are written out only for a line that is written.
+class ArgumentArray {
+ public:
+  // Raises type mismatch for an array without dimensions, CStr's error for an element without
+  // a text and 8209 for a wrong count, in that order.
+  explicit ArgumentArray(SafeArray& caller) : caller_(caller), before_(caller.values) {
+    if (caller.dimensions() < 1) qx::com::raiseError(qx::com::TypeMismatch);
+    lower_ = caller.lbound(1);
+    upper_ = caller.ubound(1);
+    QString line = QStringLiteral("Constructing arguments ");
+    appendNumber(line, lower_);
+    line += u" BY ";
+    appendNumber(line, upper_);
+    heatMapLog(line);
+    for (int i = lower_; i <= upper_; ++i) {
+      const QVariant* e = before(i);
+      if (e && !hasDirectText(*e)) converted_.insert(i - lower_, qx::vb::CStr(*e));
+    }
+    count_ = upper_ - lower_;
+    if (count_ < 0 || count_ > kMaxArguments)
+      RaiseError(QXERR_TOOMANYARGUMENTS, QStringLiteral("QXUI.ExecuteMacroEx"),
+                 LocalString(kStringTooManyArguments) + kCrLf + LocalString(kStringTooManyArgumentsDetail));
+    arguments_.reserve(count_);
+    for (int k = 1; k <= count_; ++k) {
+      const QVariant* e = before(lower_ + k);
+      arguments_ << (e ? *e : QVariant());
+    }
   }
-}
 
-// Calls the procedure with the arguments (each by reference: what the procedure leaves in
-// them lands in the list); gives its value.
-using Invoke = std::function<QVariant(QVariantList& arguments)>;
+  QVariantList& arguments() { return arguments_; }
 
-// The call of the procedure with the argument Variant, by reference; the argument text for the
-// log ("" for none or a scalar). Raises what the call raises; a wrong count raises 8209 before
-// anything is called.
-void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentText) {
+  // The procedure's value and the arguments into the caller's array: its values are replaced
+  // by a list of the new ones and those the procedure did not get.
+  void copyBack(QVariant result) {
+    const qsizetype size = before_.size();
+    if (size == 0) return;
+    const qsizetype back = std::min({qsizetype(count_), arguments_.size(), size - 1});
+    QVariantList next;
+    next.reserve(size);
+    next.emplace_back(std::move(result));
+    for (qsizetype k = 0; k < back; ++k) next.emplace_back(std::move(arguments_[k]));
+    for (qsizetype k = back + 1; k < size; ++k) next.append(before_.at(k));
+    caller_.values = std::move(next);
+  }
+
+  QString text() const {
+    QString text;
+    text.reserve(8 * (qsizetype(upper_) - lower_ + 1));
+    for (int i = lower_; i <= upper_; ++i) {
+      text += u", ";
+      if (const auto c = converted_.constFind(i - lower_); c != converted_.cend())
+        text += *c;
+      else if (const QVariant* e = before(i))
+        appendDirectText(text, *e);
+    }
+    return text;
+  }
+
+ private:
+  // Empty (no text), texts and whole numbers.
+  static bool hasDirectText(const QVariant& v) {
+    const int type = v.typeId();
+    return !v.isValid() || type == QMetaType::QString || type == QMetaType::Int || type == QMetaType::LongLong;
+  }
+
+  static void appendDirectText(QString& text, const QVariant& v) {
+    switch (v.typeId()) {
+      case QMetaType::UnknownType: return;
+      case QMetaType::QString: text += *static_cast<const QString*>(v.constData()); return;
+      case QMetaType::Int: appendNumber(text, *static_cast<const int*>(v.constData())); return;
+      default: appendNumber(text, *static_cast<const qlonglong*>(v.constData()));
+    }
+  }
+
+  // The element as it was before the call; none where the array lacks it.
+  const QVariant* before(int index) const {
+    const int offset = index - lower_;
+    return offset >= 0 && index <= upper_ && offset < before_.size() ? &before_.at(offset) : nullptr;
+  }
+
+  SafeArray& caller_;
+  const QVariantList before_;  // shares the caller's values until the copy-back replaces them
+  int lower_ = 0, upper_ = -1, count_ = 0;
+  QVariantList arguments_;
+  QHash<int, QString> converted_;  // by offset from the lower bound
+};
+
+// The call of the procedure with the argument Variant, by reference; `array` holds the
+// argument array of the run (none for no argument or a scalar). `invoke` (QVariantList& ->
+// QVariant) calls the procedure with the arguments, each by reference (what the procedure
+// leaves in them lands in the list), and gives its value. Raises what the call raises; a wrong
+// count raises 8209 before anything is called.
+template <typename Invoke>
+void callProcedure(const Invoke& invoke, QVariant* argument, std::optional<ArgumentArray>& array) {
   if (!argument) {
     QVariantList none;
     invoke(none);
@@ -132,72 +225,46 @@ void callProcedure(const Invoke& invoke, QVariant* argument, QString& argumentTe
   if (!qx::com::isArray(*argument)) {
     QVariantList one{*argument};
     invoke(one);
-    *argument = one.at(0);
+    *argument = std::move(one[0]);
     return;
   }
   // The caller's array itself: what the procedure leaves lands in it.
-  SafeArray& caller = *static_cast<SafeArray*>(argument->data());
-  if (caller.dimensions() < 1) qx::com::raiseError(qx::com::TypeMismatch);
-  const int lower = caller.lbound(1), upper = caller.ubound(1);
-  // Only the first dimension is used: its elements are those with the other indexes at their
-  // lower bounds, which come first in the flat storage.
-  auto element = [&](int index) -> QVariant* {
-    const int offset = index - lower;
-    return offset >= 0 && index <= upper && offset < caller.values.size() ? &caller.values[offset] : nullptr;
-  };
-  heatMapLog(QStringLiteral("Constructing arguments %1 BY %2").arg(lower).arg(upper));
-  for (int i = lower; i <= upper; ++i) {
-    argumentText += QStringLiteral(", ");
-    if (const QVariant* e = element(i)) argumentText += argumentAsText(*e);
-  }
-  const int count = upper - lower;
-  if (count < 0 || count > kMaxArguments)
-    RaiseError(QXERR_TOOMANYARGUMENTS, QStringLiteral("QXUI.ExecuteMacroEx"),
-               LocalString(kStringTooManyArguments) + kCrLf + LocalString(kStringTooManyArgumentsDetail));
-
-  // The arguments are copies; after a call without error each goes back to its element, and
-  // the procedure's value to the result slot (stopping at an element the array lacks).
-  QVariantList passed;
-  passed.reserve(count);
-  for (int k = 1; k <= count; ++k) {
-    const QVariant* e = element(lower + k);
-    passed << (e ? *e : QVariant());
-  }
-  const QVariant result = invoke(passed);
-  QVariant* slot = element(lower);
-  if (!slot) return;
-  *slot = result;
-  for (int k = 1; k <= count && k - 1 < passed.size(); ++k) {
-    QVariant* e = element(lower + k);
-    if (!e) break;
-    *e = passed.at(k - 1);
-  }
+  array.emplace(*static_cast<SafeArray*>(argument->data()));
+  QVariant result = invoke(array->arguments());
+  array->copyBack(std::move(result));
 }
 
 // The run of either kind of project: the lock count remembered and verified, the run logged;
 // True when the call raised nothing. The too-many-arguments error passes on after the check.
+// `guard` (-> bool) says whether the run is skipped.
+template <typename Guard, typename Invoke>
 bool runProcedure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
-                  QVariant* argument, const std::function<bool()>& guard, const Invoke& invoke) {
+                  QVariant* argument, const Guard& guard, const Invoke& invoke) {
   const qint32 lockCount = RecordEncyLockCount();
-  heatMapLog(QStringLiteral("In Procedure ") + (kind == QLatin1String("VB") ? QStringLiteral("bRunMacroProc2") : QStringLiteral("bRunMacroProc")) +
-             QStringLiteral(" for Macro ==") + module + u'.' + procedure);
-  const QString runText = kind + QStringLiteral(" - ") + projectName + u'.' + module + u'.' + procedure;
+  heatMapLog(u"In Procedure " %
+             (kind == QLatin1String("VB") ? QLatin1StringView("bRunMacroProc2") : QLatin1StringView("bRunMacroProc")) %
+             u" for Macro ==" % module % u'.' % procedure);
   bool result = false;
   std::optional<ComError> tooMany;
   try {
-    if (guard && guard()) {
+    if (guard()) {
       result = true;
     } else {
-      QString argumentText;
-      callProcedure(invoke, argument, argumentText);
+      std::optional<ArgumentArray> array;
+      callProcedure(invoke, argument, array);
       result = true;
-      WriteLog(kind + QStringLiteral(" - Executed : ") + projectName + u',' + module + u',' + procedure +
-               (argument ? argumentText : QStringLiteral(", No Argument")));
+      WriteLog([&]() -> QString {
+        return kind % u" - Executed : " % projectName % u',' % module % u',' % procedure %
+               (!argument ? QStringLiteral(", No Argument") : array ? array->text() : QString());
+      });
     }
   } catch (const ComError& e) {
     if (e.number() == MemberErrorNumber(QXERR_TOOMANYARGUMENTS)) tooMany = e;
   }
-  VerifyEncyLockCount(runText, lockCount);
+  // What ran, for the lock-count check (which looks at it only when it is on).
+  VerifyEncyLockCount(
+      state().gCheckEncyLocks ? QString(kind % u" - " % projectName % u'.' % module % u'.' % procedure) : QString(),
+      lockCount);
   if (tooMany) throw *tooMany;
   return result;
 }
@@ -254,7 +321,7 @@ bool bRunMacroProc2(const QString& project, const QString& module, const QString
   } catch (const ComError&) {
   }
   auto invoke = [&](QVariantList& arguments) -> QVariant { return qx::com::call(receiver, procedure, arguments); };
-  return runProcedure(QStringLiteral("VB"), project, module, procedure, argument, nullptr, invoke);
+  return runProcedure(QStringLiteral("VB"), project, module, procedure, argument, [] { return false; }, invoke);
 }
 
 bool ExecuteMacro(const QString& toolName, QVariant* argument) {

@@ -142,6 +142,13 @@ TEST_F(MacroExecutionTest, ArgumentShapes) {
   QVariantList twentyBack = twenty;
   twentyBack[0] = 210;
   twentyBack[20] = 0;
+  // Two dimensions: the first one's elements (the others' indexes at their lower bounds) come
+  // first in the storage and are the ones used; the rest stay as they are.
+  const auto square = [](const QVariantList& values) {
+    SafeArray a(values, 0);
+    a.bounds = {{0, 3}, {1, 2}};
+    return QVariant::fromValue(a);
+  };
   struct Case {
     const char* what;
     QString tool;
@@ -158,6 +165,11 @@ TEST_F(MacroExecutionTest, ArgumentShapes) {
        "VBA - Executed : Tools,MAIN,CHANGE, in, 2, y"},
       {"lower bound 5", "MAC_TOOLS.MAIN.CHANGE", array({QVariant(), 7, ""}, 5), array({"done", 14, "!"}, 5),
        "VBA - Executed : Tools,MAIN,CHANGE, , 7, "},
+      // Values whose text is VB's: the line shows them as they were before the call.
+      {"texts through CStr", "MAC_TOOLS.MAIN.CHANGE", array({true, 2.5, "z"}, 0), array({"done", 5.0, "z!"}, 0),
+       "VBA - Executed : Tools,MAIN,CHANGE, True, 2.5, z"},
+      {"two dimensions", "MAC_TOOLS.MAIN.CHANGE", square({QVariant(), 3, "s", 7, 8, 9}),
+       square({"done", 6, "s!", 7, 8, 9}), "VBA - Executed : Tools,MAIN,CHANGE, , 3, s"},
       {"one element: no arguments, the result lands in it", "MAC_TOOLS.MAIN.ANSWER", array({"old"}, 0),
        array({42}, 0), "VBA - Executed : Tools,MAIN,ANSWER, old"},
       {"20 arguments", "MAC_TOOLS.MAIN.SUM20", array(twenty, 0), array(twentyBack, 0),
