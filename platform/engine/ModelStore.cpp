@@ -233,16 +233,26 @@ bool ModelStore::readAll(const ItemFilter& filter, QList<ItemRecord>* records, E
 }
 
 bool ModelStore::readItems(const ItemFilter& filter, QList<Item>* items, Error* err) {
+  QList<Item> out;
+  if (!visitItems(filter, [&out](const Item& item) {
+        out << item;
+        return true;
+      }, err))
+    return false;
+  *items = std::move(out);
+  return true;
+}
+
+bool ModelStore::visitItems(const ItemFilter& filter, const std::function<bool(const Item&)>& visit, Error* err) {
   QString where;
   QList<SqlValue> values;
   filterClause(filter, workspaceId(), &where, &values);
-  QList<Item> out;
   SqlQuery q = connection().query(QStringLiteral("SELECT ") + kItemColumns + QStringLiteral(" FROM Entity WHERE ") + where +
                                       QStringLiteral(" ORDER BY ddId"),
                                   values);
-  while (q.next()) out << itemFromRow(q);
+  while (q.next())
+    if (!visit(itemFromRow(q))) return true;
   if (q.failed()) return fail(err, q.error());
-  *items = std::move(out);
   return true;
 }
 
