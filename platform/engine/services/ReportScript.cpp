@@ -421,6 +421,13 @@ class DocumentWriter {
   }
 
   qsizetype items() const { return items_; }
+  // Whether a column or condition names a property (read with the item's whole record);
+  // else the columns of a listing are all it reads.
+  bool readsProperties() const {
+    const auto isProperty = [](const Source& s) { return s.kind == Source::Property; };
+    return std::any_of(columnSources_.cbegin(), columnSources_.cend(), isProperty) ||
+           std::any_of(conditionSources_.cbegin(), conditionSources_.cend(), isProperty);
+  }
 
   QString finish() {
     out_ += QStringView(u"</QXLevel></QXReport>");
@@ -500,11 +507,12 @@ qint32 run(Encyclopedia& ency, const Report& r, const QString& reportName, qint3
   std::optional<Wildcard> exactCase;
   if (!r.namePattern.isEmpty() && !r.ignoreCase) exactCase.emplace(r.namePattern, false);
   DocumentWriter writer(ency, r, reportName);
+  const ModelStore::ItemColumns columns = writer.readsProperties() ? ModelStore::ItemColumns::All : ModelStore::ItemColumns::Listing;
   bool readFailed = false;
   for (qint32 itemClass : classes) {
     ItemFilter filter{itemClass, r.typeNumber, {}, 0};
     if (!r.namePattern.isEmpty()) filter.name = r.namePattern;
-    const bool ok = ency.store().visitItems(filter, [&](const Item& item) {
+    const bool ok = ency.store().visitItems(filter, columns, [&](const Item& item) {
       if (r.currentOnly && !current.contains(item.ddId)) return true;
       if (exactCase && !exactCase->matches(item.name)) return true;
       readFailed = !writer.add(item);
