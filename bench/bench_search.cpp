@@ -1,8 +1,9 @@
 // The services engine's simple search against one LIKE query, in one run: 10,000 definitions,
-// the search for a text that about a tenth of the names contain (the report document built for
+// the search for a text that about a third of the names contain (the report document built for
 // every match), against a single query through the ado layer on the same database that reads the
-// same rows. The goal: the search within 3 times the query's time; SearchVersusQuery reports
-// the ratio of the fastest of each.
+// same rows. The goal: the search within 3 times the query's time. SearchVersusQuery reports the
+// ratio of the fastest of each in processor time of the thread (the machine may be busy with
+// other work: elapsed time would count the waits); SimpleSearch and LikeQuery time each alone.
 #include "bench/BenchSmoke.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -17,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 using namespace qx::engine;
 
@@ -56,8 +57,11 @@ Fixture& fixture() {
   return f;
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Processor time of this thread in seconds.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 qint64 searchPass(Encyclopedia& ency) {
@@ -88,12 +92,12 @@ void SearchVersusQuery(benchmark::State& state) {
   const qint32 wid = f.ency->currentWorkspace();
   double bestSearch = 1e9, bestQuery = 1e9;
   for (auto _ : state) {
-    auto t = std::chrono::steady_clock::now();
+    double t = cpuSeconds();
     if (searchPass(*f.ency) < 0) state.SkipWithError("search failed");
-    bestSearch = std::min(bestSearch, seconds(t));
-    t = std::chrono::steady_clock::now();
+    bestSearch = std::min(bestSearch, cpuSeconds() - t);
+    t = cpuSeconds();
     if (queryPass(*c, wid) <= 0) state.SkipWithError("query found nothing");
-    bestQuery = std::min(bestQuery, seconds(t));
+    bestQuery = std::min(bestQuery, cpuSeconds() - t);
   }
   c->Close();
   state.counters["search_ms"] = bestSearch * 1000;
@@ -101,6 +105,31 @@ void SearchVersusQuery(benchmark::State& state) {
   state.counters["ratio"] = bestSearch / bestQuery;
 }
 BENCHMARK(SearchVersusQuery)->Iterations(qx::bench::iterations(20))->Unit(benchmark::kMillisecond);
+
+void SimpleSearch(benchmark::State& state) {
+  Fixture& f = fixture();
+  if (!f.ency) {
+    state.SkipWithError("no encyclopedia");
+    return;
+  }
+  for (auto _ : state)
+    if (searchPass(*f.ency) < 0) state.SkipWithError("search failed");
+}
+BENCHMARK(SimpleSearch)->Iterations(qx::bench::iterations(20))->Unit(benchmark::kMillisecond);
+
+void LikeQuery(benchmark::State& state) {
+  Fixture& f = fixture();
+  if (!f.ency) {
+    state.SkipWithError("no encyclopedia");
+    return;
+  }
+  auto c = qx::ado::Connection::open(f.connection);
+  const qint32 wid = f.ency->currentWorkspace();
+  for (auto _ : state)
+    if (queryPass(*c, wid) <= 0) state.SkipWithError("query found nothing");
+  c->Close();
+}
+BENCHMARK(LikeQuery)->Iterations(qx::bench::iterations(20))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

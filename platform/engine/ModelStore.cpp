@@ -44,6 +44,21 @@ Item itemFromRow(const SqlQuery& q) {
   return i;
 }
 
+// The columns a listing shows, for long reads that leave the rest out.
+const QString kListingColumns = QStringLiteral("ddId, Class, Type, Name, AuditId, UpdateDate");
+
+Item listingFromRow(const SqlQuery& q, qint32 workspaceId) {
+  Item i;
+  i.ddId = q.int32(0);
+  i.workspaceId = workspaceId;
+  i.itemClass = q.int32(1);
+  i.type = q.int32(2);
+  i.name = q.text(3);
+  i.auditId = q.text(4);
+  i.updateDate = q.text(5);
+  return i;
+}
+
 SqlValue idOrNull(qint32 id) { return id ? SqlValue(id) : SqlValue(); }
 
 QString describe(const Item& item) {
@@ -233,16 +248,29 @@ bool ModelStore::readAll(const ItemFilter& filter, QList<ItemRecord>* records, E
 }
 
 bool ModelStore::readItems(const ItemFilter& filter, QList<Item>* items, Error* err) {
+  QList<Item> out;
+  if (!visitItems(filter, ItemColumns::All, [&out](const Item& item) {
+        out << item;
+        return true;
+      }, err))
+    return false;
+  *items = std::move(out);
+  return true;
+}
+
+bool ModelStore::visitItems(const ItemFilter& filter, ItemColumns columns, const std::function<bool(const Item&)>& visit,
+                            Error* err) {
   QString where;
   QList<SqlValue> values;
-  filterClause(filter, workspaceId(), &where, &values);
-  QList<Item> out;
-  SqlQuery q = connection().query(QStringLiteral("SELECT ") + kItemColumns + QStringLiteral(" FROM Entity WHERE ") + where +
-                                      QStringLiteral(" ORDER BY ddId"),
+  const qint32 wid = workspaceId();
+  filterClause(filter, wid, &where, &values);
+  const bool all = columns == ItemColumns::All;
+  SqlQuery q = connection().query(QStringLiteral("SELECT ") + (all ? kItemColumns : kListingColumns) +
+                                      QStringLiteral(" FROM Entity WHERE ") + where + QStringLiteral(" ORDER BY ddId"),
                                   values);
-  while (q.next()) out << itemFromRow(q);
+  while (q.next())
+    if (!visit(all ? itemFromRow(q) : listingFromRow(q, wid))) return true;
   if (q.failed()) return fail(err, q.error());
-  *items = std::move(out);
   return true;
 }
 

@@ -18,6 +18,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace qx::engine {
 
 class Encyclopedia;
@@ -65,6 +67,13 @@ class ModelStore {
   bool readAll(const ItemFilter& filter, QList<ItemRecord>* records, Error* err = nullptr);
   // The items that match, without their properties, in id order (one query).
   bool readItems(const ItemFilter& filter, QList<Item>* items, Error* err = nullptr);
+  // The same items handed to visit one at a time as they are read (visit returns false to
+  // stop early): for long listings written out as they go, with no list built. Listing reads
+  // only the id, class, type, name, audit id and update date of each item (the other fields
+  // stay empty, the workspace is the current one).
+  enum class ItemColumns { All, Listing };
+  bool visitItems(const ItemFilter& filter, ItemColumns columns, const std::function<bool(const Item&)>& visit,
+                  Error* err = nullptr);
   // The id of the diagram or definition of that class, type and exact name (ignoring case),
   // or 0 (also for symbols, which names do not identify).
   qint32 findByName(qint32 itemClass, qint32 type, const QString& name, Error* err = nullptr);

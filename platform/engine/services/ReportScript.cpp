@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace qx::engine {
@@ -268,20 +270,26 @@ Parse parse(const QString& script, Report* r) {
 
 // ---- matching -----------------------------------------------------------------------------
 
-// A whole-text match where "*" stands for any run of characters.
-bool wildcardMatch(const QString& pattern, const QString& text, bool ignoreCase) {
-  QString rx;
-  const QStringList parts = pattern.split(u'*');
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (i) rx += QStringLiteral(".*");
-    rx += QRegularExpression::escape(parts.at(i));
+// A whole-text match where "*" stands for any run of characters; the expression is built once
+// and matched against every item of a run.
+class Wildcard {
+ public:
+  Wildcard(const QString& pattern, bool ignoreCase) {
+    QString rx;
+    const QStringList parts = pattern.split(u'*');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      if (i) rx += QStringLiteral(".*");
+      rx += QRegularExpression::escape(parts.at(i));
+    }
+    re_ = QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                             ignoreCase ? QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption
+                                        : QRegularExpression::DotMatchesEverythingOption);
   }
-  QRegularExpression re(QRegularExpression::anchoredPattern(rx), ignoreCase
-                                                                    ? QRegularExpression::CaseInsensitiveOption |
-                                                                          QRegularExpression::DotMatchesEverythingOption
-                                                                    : QRegularExpression::DotMatchesEverythingOption);
-  return re.match(text).hasMatch();
-}
+  bool matches(const QString& text) const { return re_.match(text).hasMatch(); }
+
+ private:
+  QRegularExpression re_;
+};
 
 bool sameText(const QString& a, const QString& b, bool ignoreCase) {
   return a.compare(b, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
@@ -307,13 +315,128 @@ Source sourceOf(const Report& r, const QString& column) {
   return {Source::Property, r.fieldSources.value(key, column)};
 }
 
-// Reads values for the items of one run; type names and properties are read once per run.
-class Values {
- public:
-  explicit Values(Encyclopedia& ency) : ency_(ency) {}
+// Appends text as an attribute value: the markup characters and the line breaks escaped.
+// Runs of plain characters go in whole.
+void appendEscaped(QString& out, QStringView text) {
+  qsizetype plain = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && c != u'"') continue;
+    out += text.sliced(plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case u'&': out += QStringView(u"&amp;"); break;
+      case u'<': out += QStringView(u"&lt;"); break;
+      case u'>': out += QStringView(u"&gt;"); break;
+      case u'"': out += QStringView(u"&quot;"); break;
+      case u'\n': out += QStringView(u"&#10;"); break;
+      case u'\r': out += QStringView(u"&#13;"); break;
+      case u'\t': out += QStringView(u"&#9;"); break;
+      default: break;  // characters XML cannot carry at all are left out
+    }
+  }
+  out += text.sliced(plain);
+}
 
+void appendNumber(QString& out, qint64 n) {
+  char16_t digits[24];
+  qsizetype at = std::size(digits);
+  const bool negative = n < 0;
+  quint64 v = negative ? 0 - quint64(n) : quint64(n);
+  do {
+    digits[--at] = char16_t(u'0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (negative) digits[--at] = u'-';
+  out += QStringView(digits + at, std::size(digits) - at);
+}
+
+// Writes the report document of one run into one buffer as the items pass: the schema first,
+// then one QXItem per item. Values are read once per run where they can be: type names, and
+// the properties of an item for all the columns and conditions that name them.
+class DocumentWriter {
+ public:
+  DocumentWriter(Encyclopedia& ency, const Report& r, const QString& reportName) : ency_(ency), report_(r) {
+    for (const Condition& c : r.conditions) {
+      conditionSources_ << sourceOf(r, c.field);
+      patterns_ << (c.kind == Condition::Like ? std::optional<Wildcard>(Wildcard(c.value, r.ignoreCase)) : std::nullopt);
+    }
+    out_ += QStringView(u"<QXReport><QXReportDefinition Name=\"");
+    appendEscaped(out_, reportName);
+    out_ += QStringView(u"\"><QXSchema><QXSchemaLevel Number=\"1\">");
+    for (const Column& c : r.columns) {
+      columnSources_ << sourceOf(r, c.name);
+      out_ += QStringView(u"<QXColumn Name=\"");
+      appendEscaped(out_, c.caption);
+      out_ += QStringView(u"\"/>");
+      // What every item's property of this column starts with.
+      QString head = QStringLiteral("<QXProperty QXPrpName=\"");
+      appendEscaped(head, c.caption);
+      head += QStringView(u"\" QXPrpValue=\"");
+      columnHeads_ << head;
+    }
+    out_ += QStringView(u"</QXSchemaLevel></QXSchema></QXReportDefinition><QXLevel Number=\"1\">");
+  }
+
+  // Writes the item when the conditions hold. False when a property read failed.
+  bool add(const Item& item) {
+    bool ok = true;
+    record_.reset();
+    for (qsizetype i = 0; i < report_.conditions.size(); ++i) {
+      const Condition& c = report_.conditions.at(i);
+      const QString v = valueOf(item, conditionSources_.at(i), &ok);
+      if (!ok) return false;
+      const bool pass = patterns_.at(i) ? patterns_.at(i)->matches(v) : sameText(c.value, v, report_.ignoreCase);
+      if (!pass) return true;
+    }
+    const qsizetype mark = out_.size();
+    out_ += QStringView(u"<QXItem DDID=\"");
+    appendNumber(out_, item.ddId);
+    out_ += QStringView(u"\" Class=\"");
+    appendNumber(out_, item.itemClass);
+    out_ += QStringView(u"\" Type=\"");
+    appendNumber(out_, item.type);
+    out_ += QStringView(u"\">");
+    for (qsizetype c = 0; c < columnSources_.size(); ++c) {
+      out_ += columnHeads_.at(c);
+      const Source& source = columnSources_.at(c);
+      switch (source.kind) {
+        case Source::Name: appendEscaped(out_, item.name); break;
+        case Source::Identity: appendNumber(out_, item.ddId); break;
+        case Source::Audit: appendEscaped(out_, item.auditId); break;
+        case Source::UpdateDate: appendEscaped(out_, item.updateDate); break;
+        case Source::Type: appendEscaped(out_, typeName(item)); break;
+        case Source::Class: appendEscaped(out_, classWord(item.itemClass)); break;
+        case Source::Property: appendEscaped(out_, valueOf(item, source, &ok)); break;
+      }
+      if (!ok) {
+        out_.truncate(mark);
+        return false;
+      }
+      out_ += QStringView(u"\"/>");
+    }
+    out_ += QStringView(u"</QXItem>");
+    ++items_;
+    return true;
+  }
+
+  qsizetype items() const { return items_; }
+  // Whether a column or condition names a property (read with the item's whole record);
+  // else the columns of a listing are all it reads.
+  bool readsProperties() const {
+    const auto isProperty = [](const Source& s) { return s.kind == Source::Property; };
+    return std::any_of(columnSources_.cbegin(), columnSources_.cend(), isProperty) ||
+           std::any_of(conditionSources_.cbegin(), conditionSources_.cend(), isProperty);
+  }
+
+  QString finish() {
+    out_ += QStringView(u"</QXLevel></QXReport>");
+    return std::move(out_);
+  }
+
+ private:
   // False in *ok when a property read failed.
-  QString of(const Item& item, const Source& source, bool* ok) {
+  QString valueOf(const Item& item, const Source& source, bool* ok) {
     switch (source.kind) {
       case Source::Name: return item.name;
       case Source::Identity: return QString::number(item.ddId);
@@ -323,8 +446,7 @@ class Values {
       case Source::Class: return classWord(item.itemClass);
       case Source::Property: break;
     }
-    auto found = records_.find(item.ddId);
-    if (found == records_.end()) {
+    if (!record_) {
       ItemRecord record;
       record.item = item;
       Error err;
@@ -332,80 +454,32 @@ class Values {
         *ok = false;
         return {};
       }
-      found = records_.insert(item.ddId, record);
+      record_ = std::move(record);
     }
     QString value;
     Error err;
-    if (!ency_.store().propertyValue(*found, source.property, &value, &err)) return {};
+    if (!ency_.store().propertyValue(*record_, source.property, &value, &err)) return {};
     return value;
   }
 
- private:
-  QString typeName(const Item& item) {
+  const QString& typeName(const Item& item) {
     const quint64 key = (quint64(quint32(item.itemClass)) << 32) | quint32(item.type);
     auto found = typeNames_.constFind(key);
     if (found != typeNames_.cend()) return *found;
     const MetaType* type = ency_.metamodel().type(item.itemClass, item.type);
-    return typeNames_.insert(key, type ? type->name : QString::number(item.type)).value();
+    return *typeNames_.insert(key, type ? type->name : QString::number(item.type));
   }
 
   Encyclopedia& ency_;
+  const Report& report_;
+  QList<Source> conditionSources_, columnSources_;
+  QList<std::optional<Wildcard>> patterns_;
+  QStringList columnHeads_;
   QHash<quint64, QString> typeNames_;
-  QHash<qint32, ItemRecord> records_;
+  std::optional<ItemRecord> record_;  // the current item's properties, once read
+  QString out_;
+  qsizetype items_ = 0;
 };
-
-// Appends text as an attribute value: the markup characters and the line breaks escaped.
-void appendEscaped(QString& out, const QString& text) {
-  for (const QChar c : text) {
-    switch (c.unicode()) {
-      case '&': out += QStringView(u"&amp;"); break;
-      case '<': out += QStringView(u"&lt;"); break;
-      case '>': out += QStringView(u"&gt;"); break;
-      case '"': out += QStringView(u"&quot;"); break;
-      case '\n': out += QStringView(u"&#10;"); break;
-      case '\r': out += QStringView(u"&#13;"); break;
-      case '\t': out += QStringView(u"&#9;"); break;
-      default:
-        // Characters XML cannot carry at all are left out.
-        if (c.unicode() >= 0x20 || c.unicode() == 0x9) out += c;
-    }
-  }
-}
-
-QString document(const QString& reportName, const QList<Column>& columns, const QList<QList<QString>>& rows,
-                 const QList<Item>& items) {
-  QString out;
-  out.reserve(256 + items.size() * (64 + columns.size() * 48));
-  out += QStringView(u"<QXReport><QXReportDefinition Name=\"");
-  appendEscaped(out, reportName);
-  out += QStringView(u"\"><QXSchema><QXSchemaLevel Number=\"1\">");
-  for (const Column& c : columns) {
-    out += QStringView(u"<QXColumn Name=\"");
-    appendEscaped(out, c.caption);
-    out += QStringView(u"\"/>");
-  }
-  out += QStringView(u"</QXSchemaLevel></QXSchema></QXReportDefinition><QXLevel Number=\"1\">");
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const Item& item = items.at(i);
-    out += QStringView(u"<QXItem DDID=\"");
-    out += QString::number(item.ddId);
-    out += QStringView(u"\" Class=\"");
-    out += QString::number(item.itemClass);
-    out += QStringView(u"\" Type=\"");
-    out += QString::number(item.type);
-    out += QStringView(u"\">");
-    for (qsizetype c = 0; c < columns.size(); ++c) {
-      out += QStringView(u"<QXProperty QXPrpName=\"");
-      appendEscaped(out, columns.at(c).caption);
-      out += QStringView(u"\" QXPrpValue=\"");
-      appendEscaped(out, rows.at(i).at(c));
-      out += QStringView(u"\"/>");
-    }
-    out += QStringView(u"</QXItem>");
-  }
-  out += QStringView(u"</QXLevel></QXReport>");
-  return out;
-}
 
 // The ids the current diagram covers: itself, its symbols and the definitions they depict.
 QSet<qint32> currentItems(Encyclopedia& ency, qint32 diagramId, Error* err) {
@@ -429,45 +503,25 @@ qint32 run(Encyclopedia& ency, const Report& r, const QString& reportName, qint3
   if (err.code != ErrorCode::None) return IME_ERROR;
 
   // The store narrows by class, type and name (folded, bound as a LIKE pattern); letter case,
-  // when it counts, and the other conditions are checked here.
-  QList<Item> matched;
+  // when it counts, and the other conditions are checked here as the items are read.
+  std::optional<Wildcard> exactCase;
+  if (!r.namePattern.isEmpty() && !r.ignoreCase) exactCase.emplace(r.namePattern, false);
+  DocumentWriter writer(ency, r, reportName);
+  const ModelStore::ItemColumns columns = writer.readsProperties() ? ModelStore::ItemColumns::All : ModelStore::ItemColumns::Listing;
+  bool readFailed = false;
   for (qint32 itemClass : classes) {
     ItemFilter filter{itemClass, r.typeNumber, {}, 0};
     if (!r.namePattern.isEmpty()) filter.name = r.namePattern;
-    QList<Item> items;
-    if (!ency.store().readItems(filter, &items, &err)) return IME_ERROR;
-    for (Item& item : items) {
-      if (r.currentOnly && !current.contains(item.ddId)) continue;
-      if (!r.namePattern.isEmpty() && !r.ignoreCase && !wildcardMatch(r.namePattern, item.name, false)) continue;
-      matched << std::move(item);
-    }
+    const bool ok = ency.store().visitItems(filter, columns, [&](const Item& item) {
+      if (r.currentOnly && !current.contains(item.ddId)) return true;
+      if (exactCase && !exactCase->matches(item.name)) return true;
+      readFailed = !writer.add(item);
+      return !readFailed;
+    }, &err);
+    if (!ok || readFailed) return IME_ERROR;
   }
-
-  Values values(ency);
-  QList<Source> conditionSources, columnSources;
-  for (const Condition& c : r.conditions) conditionSources << sourceOf(r, c.field);
-  for (const Column& col : r.columns) columnSources << sourceOf(r, col.name);
-  QList<Item> kept;
-  QList<QList<QString>> rows;
-  for (Item& item : matched) {
-    bool ok = true, pass = true;
-    for (qsizetype i = 0; i < r.conditions.size(); ++i) {
-      const Condition& c = r.conditions.at(i);
-      const QString v = values.of(item, conditionSources.at(i), &ok);
-      pass = c.kind == Condition::Like ? wildcardMatch(c.value, v, r.ignoreCase) : sameText(c.value, v, r.ignoreCase);
-      if (!pass) break;
-    }
-    if (!ok) return IME_ERROR;
-    if (!pass) continue;
-    QList<QString> row;
-    row.reserve(columnSources.size());
-    for (const Source& source : columnSources) row << values.of(item, source, &ok);
-    if (!ok) return IME_ERROR;
-    kept << std::move(item);
-    rows << std::move(row);
-  }
-  if (kept.isEmpty()) return IME_EMPTYREPORT;
-  *out = document(reportName, r.columns, rows, kept);
+  if (!writer.items()) return IME_EMPTYREPORT;
+  *out = writer.finish();
   return IME_OK;
 }
 

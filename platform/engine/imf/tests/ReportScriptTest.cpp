@@ -178,3 +178,37 @@ TEST_F(ReportScriptTest, SimpleSearchByClassFilter) {
     if (c.rc == 0) EXPECT_EQ(readDocument(xml).names, c.names) << c.filter << c.text.toStdString();
   }
 }
+
+TEST_F(ReportScriptTest, SimpleSearchRowsCarryTheStoredValues) {
+  QString xml;
+  ASSERT_EQ(runSimpleSearch(*ency, "order", 0, &xml), 0);
+  QXmlStreamReader r(xml);
+  int items = 0;
+  Item item;
+  while (!r.atEnd()) {
+    if (r.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamAttributes a = r.attributes();
+    if (r.name() == QLatin1String("QXItem")) {
+      ++items;
+      ASSERT_TRUE(ency->store().read(a.value("DDID").toInt(), &item));
+      EXPECT_EQ(a.value("Class").toInt(), item.itemClass);
+      EXPECT_EQ(a.value("Type").toInt(), item.type);
+    } else if (r.name() == QLatin1String("QXProperty")) {
+      const QString column = a.value("QXPrpName").toString();
+      const QString value = a.value("QXPrpValue").toString();
+      const MetaType* type = ency->metamodel().type(item.itemClass, item.type);
+      const QString expected = column == "Name"          ? item.name
+                               : column == "Identity"    ? QString::number(item.ddId)
+                               : column == "Audit"       ? item.auditId
+                               : column == "Update Date" ? item.updateDate
+                               : column == "Type"        ? (type ? type->name : QString())
+                               : column == "Class" ? QStringList({"", "Diagram", "Symbol", "Definition"}).value(item.itemClass)
+                                                   : QStringLiteral("?");
+      EXPECT_EQ(value, expected) << column.toStdString();
+    }
+  }
+  EXPECT_FALSE(r.hasError());
+  EXPECT_EQ(items, 4);
+  EXPECT_EQ(item.auditId, QStringLiteral("ALICE"));
+  EXPECT_FALSE(item.updateDate.isEmpty());
+}
