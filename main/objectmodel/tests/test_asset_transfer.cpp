@@ -544,6 +544,33 @@ TEST_F(AssetTransferTest, ABpmnArchiveComesBackAndItsIntermediateFileIsDeletedEi
   }
 }
 
+TEST_F(AssetTransferTest, AFailedBpmnConversionLeavesTheWorkFolderAlone) {
+  // An archive that is no archive: the conversion fails, and its working folder, which the file
+  // list then names, is no file to delete.
+  const QString archive = work + "broken.zip";
+  QFile broken(archive);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a zip archive");
+  broken.close();
+  const QString folder = work + "bpmnwork";
+  QDir().mkpath(folder);
+  QFile kept(folder + "/kept.txt");
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.close();
+  dialogs->onImport = [&](ImportDialogRequest& r) {
+    r.files = QStringList{archive};
+    r.workFolder = folder;
+    return true;
+  };
+  QVariant none;
+  bool bpmn = true;
+  ImportFromKestor(none, bpmn);
+  EXPECT_TRUE(messageTexts().contains(text(147))) << messageTexts().join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(folder + "/kept.txt"));
+  EXPECT_TRUE(QFile::exists(archive));
+  EXPECT_EQ(app->status.last(), "1:");
+}
+
 TEST_F(AssetTransferTest, AnAssetImportReplacesTheRelationsOfItsDefinition) {
   const auto two = diagrams(2);
   dialogs->onPublish = choose({0, 1}, work, true, "Orders");
