@@ -217,6 +217,53 @@ class AssetTransferTest : public EncyclopediaTest {
   QString work;
 };
 
+// ---- the dialog component ----------------------------------------------------------------------
+
+TEST_F(AssetTransferTest, TheDialogComponentAsksThroughTheSeamAndCancelsWhenQuiet) {
+  const auto two = diagrams(2);
+  const qx::com::Ptr<qx::com::Object> component = qx::com::createObject(QString::fromLatin1(kEncyDialogsClassId));
+  QVariantList publishArgs{qx::com::toVariant(selectionOf(two)), false, QString(), false, qx::com::nothing(), false,
+                           qx::com::nothing()};
+  QVariantList importArgs{QStringList(), 1, false, qx::com::nothing(), QString()};
+
+  qx::engine::setKestorDialogs(nullptr);
+  EXPECT_FALSE(qx::com::call(component, "PublishDialog", publishArgs).toBool()) << "quiet: cancelled";
+  EXPECT_FALSE(qx::com::call(component, "ImportBPMNDialog", importArgs).toBool());
+  qx::engine::setKestorDialogs(dialogs);
+
+  // The BPMN form answers one file whatever the dialog said; the chosen items and the asset come back.
+  dialogs->onPublish = [](PublishDialogRequest& r) {
+    EXPECT_EQ(r.items.size(), 2);
+    r.chosen = {1};
+    r.singleFile = false;
+    r.targetPath = QStringLiteral("/work/out");
+    r.toKestor = true;
+    r.hasAsset = true;
+    r.asset.name = QStringLiteral("Orders");
+    return true;
+  };
+  ASSERT_TRUE(qx::com::call(component, "PublishBPMNDialog", publishArgs).toBool());
+  EXPECT_TRUE(publishArgs[1].toBool());
+  EXPECT_EQ(publishArgs[2].toString(), "/work/out");
+  EXPECT_EQ(qx::com::get(publishArgs[4], "Count").toInt(), 1);
+  EXPECT_EQ(qx::com::get(qx::com::call(publishArgs[4], "Item", {1}), "Id").toInt(), two[1].item.ddId);
+  EXPECT_EQ(qx::com::get(publishArgs[6], "AssetName").toString(), "Orders");
+
+  dialogs->onImport = [](ImportDialogRequest& r) {
+    EXPECT_TRUE(r.bpmn);
+    EXPECT_EQ(r.workFolder, "/work/bpmn");
+    r.files = QStringList{QStringLiteral("/work/a.zip")};
+    r.collision = 0;
+    r.workFolder = QStringLiteral("/work/other");
+    return true;
+  };
+  importArgs[4] = QStringLiteral("/work/bpmn");
+  ASSERT_TRUE(qx::com::call(component, "ImportBPMNDialog", importArgs).toBool());
+  EXPECT_EQ(importArgs[0].toStringList(), QStringList{"/work/a.zip"});
+  EXPECT_EQ(importArgs[1].toInt(), 0);
+  EXPECT_EQ(importArgs[4].toString(), "/work/other");
+}
+
 // ---- publishing -----------------------------------------------------------------------------
 
 TEST_F(AssetTransferTest, TheReadLockIsTakenForTwoOrMoreItemsAndGivenBackOnEveryWayOut) {
