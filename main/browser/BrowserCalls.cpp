@@ -6,6 +6,8 @@
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/AssetImport.h"
+#include "main/objectmodel/AssetPublishing.h"
 
 #include "platform/com/ComError.h"
 
@@ -49,10 +51,18 @@ bool BrowserCalls::SetBrowserMenuState(QObject* pane, bool& buildingMenu, Browse
   return qx::main::SetBrowserMenuState(pane, buildingMenu, menu.itemArray(), &menu.mnuQUILL(), &menu.quillItemArray());
 }
 
-void BrowserCalls::PublishToKestor(const QVariant&, bool&) { notAvailable("PublishToKestor"); }
+void BrowserCalls::PublishToKestor(const QVariant& items, bool& flag) {
+  QVariant definition = qx::com::nothing();
+  bool bpmn = false;
+  qx::main::PublishToKestor(qx::com::toObjectRef(items), flag, definition, bpmn);
+}
 void BrowserCalls::ExportSelectionToXml(const QVariant&, bool&, bool) { notAvailable("ExportSelectionToXml"); }
 void BrowserCalls::ImportPropertySet(const QVariant&, bool&) { notAvailable("ImportPropertySet"); }
-void BrowserCalls::ImportFromKestor() { notAvailable("ImportFromKestor"); }
+void BrowserCalls::ImportFromKestor() {
+  QVariant definition = qx::com::nothing();
+  bool bpmn = false;
+  qx::main::ImportFromKestor(definition, bpmn);
+}
 void BrowserCalls::CollectBrowserItems(const QVariant&, bool&) { notAvailable("CollectBrowserItems"); }
 void BrowserCalls::ShowBrowserTabConfig() {
   FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;

@@ -7,6 +7,8 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/AssetImport.h"
+#include "main/objectmodel/AssetPublishing.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -57,10 +59,15 @@ void ViewsExplorerCalls::RunExplorerMacro(const QVariant&, bool&) { notAvailable
 void ViewsExplorerCalls::ExportCSVForSelectedItems(const QVariant&, bool&) {
   notAvailable("ExportCSVForSelectedItems");
 }
-void ViewsExplorerCalls::PublishToKestor(const QVariant&, bool&, const QVariant&, bool) {
-  notAvailable("PublishToKestor");
+void ViewsExplorerCalls::PublishToKestor(const QVariant& selection, bool& result, const QVariant& definition,
+                                         bool second) {
+  QVariant asset = definition.isValid() ? definition : qx::com::nothing();
+  qx::main::PublishToKestor(qx::com::toObjectRef(selection), result, asset, second);
 }
-void ViewsExplorerCalls::ImportFromKestor(const QVariant&, bool) { notAvailable("ImportFromKestor"); }
+void ViewsExplorerCalls::ImportFromKestor(const QVariant& definition, bool second) {
+  QVariant asset = definition.isValid() ? definition : qx::com::nothing();
+  qx::main::ImportFromKestor(asset, second);
+}
 
 bool ViewsExplorerCalls::IsOSLCCMProviderPresent() { return false; }
 bool ViewsExplorerCalls::IsOSLCAMProviderPresent() { return false; }

@@ -350,6 +350,14 @@ QxdesignCalls& qxdesign() {
   return installed() ? *installed() : library;
 }
 
+qint16 QxdesignCalls::IsThereADisplayModeIndex() {
+  return engineLibraryFunction<qint16 (*)()>("IsThereADisplayModeIndex")();
+}
+
+qint16 QxdesignCalls::IsCompleteDisplayModeReIndexNeeded() {
+  return engineLibraryFunction<qint16 (*)()>("IsCompleteDisplayModeReIndexNeeded")();
+}
+
 std::shared_ptr<QxdesignCalls> setQxdesignCalls(std::shared_ptr<QxdesignCalls> calls) {
   return std::exchange(installed(), std::move(calls));
 }

@@ -161,6 +161,9 @@ class QxdesignCalls {
   virtual qint32 AdditionalCollectionFreeIndex(qint32 id);
   virtual qint32 StartVBSLCT4FCollection(qint32 window, qint32 collection, const QByteArray& text, qint32 a, qint32 b,
                                          qint32 c, qint32 d, qint32 e);
+  // The display-mode index the export and import warn about (non-zero: yes).
+  virtual qint16 IsThereADisplayModeIndex();
+  virtual qint16 IsCompleteDisplayModeReIndexNeeded();
 };
 
 // The installed binding, or the library itself when none is installed.

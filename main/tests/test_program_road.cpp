@@ -10,6 +10,9 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
+#include "main/objectmodel/AssetDefinitions.h"
+#include "main/objectmodel/AssetImport.h"
+#include "main/objectmodel/AssetPublishing.h"
 
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
@@ -51,6 +54,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMap>
 #include <QMenu>
@@ -780,6 +784,164 @@ TEST_F(ProgramRoadTest, ACompanionProgramsReleaseOfDizuvEndsTheProgram) {
                                                              "\\(process \\d+\\): the program closes"))))
       << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("Closedown complete")));
+}
+
+// The asset road: two diagrams of the sample published through the export dialog into an asset
+// store in the test's folder (the XML and a picture of each), a business-process diagram
+// exported as a BPMN archive; then, in a fresh encyclopedia, the archive and the asset imported
+// through the import dialog: the items are there, the asset definition related to them.
+TEST_F(ProgramRoadTest, PublishAnAssetAndABpmnArchiveAndImportBothIntoAFreshEncyclopedia) {
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  settle();
+  const QString work = qx::test::testRoot() + QStringLiteral("/assets-road/");
+  QDir(work).removeRecursively();
+  QDir().mkpath(work + "store");
+  QDir().mkpath(work + "bpmnwork");
+  QDir().mkpath(work + "retrieve");
+  WriteIni(QStringLiteral("QX Kestor"), QStringLiteral("AssetStoreFolder"), work + "store");
+  state().gIncludeJPEGinKestor = true;
+  const QByteArray shots = qgetenv("QX_SHOTS_116");
+  const auto shot = [&](QDialog* d, const char* name) {
+    d->resize(520, d->sizeHint().height());
+    settle();
+    if (!shots.isEmpty()) qx::ui::saveScreenshot(d, QString::fromLocal8Bit(shots) + u'/' + QLatin1String(name));
+  };
+
+  engine::ModelStore& sampleStore = engine::EngineState::instance().encyclopedia()->store();
+  const QList<qint32> ids = sampleStore.find(engine::ItemFilter{1, 0, {}, 0});
+  ASSERT_GE(ids.size(), 2);
+  // The selection collection as the browsers make it, by its class id.
+  const QString selectionClass = QStringLiteral("{4CE0EAE9-BCA9-4264-99AB-9E780ACE8DCF}");
+  const qx::com::Ptr<qx::com::Object> selection = qx::com::createObject(selectionClass);
+  QStringList names;
+  for (qint32 id : ids.mid(0, 2)) {
+    engine::ItemRecord r;
+    ASSERT_TRUE(sampleStore.read(id, &r));
+    qx::com::call(selection, "Add", {r.item.name, id, 1, r.item.type, QString::number(id)});
+    names << r.item.name;
+  }
+
+  // 1. Publish the two diagrams as the asset "Road Asset".
+  script[QStringLiteral("frmPublish")] = [&](QDialog* d) {
+    EXPECT_EQ(d->findChild<QListWidget*>("items")->count(), 2);
+    d->findChild<QAbstractButton*>("toKestor")->click();
+    d->findChild<QLineEdit*>("targetPath")->setText(work);
+    d->findChild<QLineEdit*>("assetName")->setText("Road Asset");
+    d->findChild<QLineEdit*>("assetType")->setText("Process");
+    d->findChild<QLineEdit*>("assetShortDesc")->setText("Two diagrams of the sample");
+    shot(d, "116-publish-dialog.png");
+    d->findChild<QAbstractButton*>("cmdOK")->click();
+  };
+  bool result = false, bpmn = false;
+  QVariant published;  // becomes the asset definition
+  PublishToKestor(qx::com::ObjectRef(selection), result, published, bpmn);
+  settle();
+  ASSERT_TRUE(result) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages.contains(FormatLocalString(LocalString(731), {"Road Asset"}))) << messages.join('\n').toStdString();
+  // The store: one asset folder (named by its GUID) with the files of its version.
+  const QStringList assets = QDir(work + "store").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(assets.size(), 1) << assets.join(",").toStdString();
+  const QString assetFiles = work + "store/" + assets[0] + "/files/";
+  const QStringList files = QDir(assetFiles).entryList(QDir::Files);
+  EXPECT_EQ(files.filter(".xml").size(), 1) << files.join(",").toStdString();
+  EXPECT_EQ(files.filter(".jpeg").size(), 2) << files.join(",").toStdString();
+  for (const QString& f : files.filter(".jpeg")) {
+    const QImage picture(assetFiles + f);
+    EXPECT_FALSE(picture.isNull()) << f.toStdString();
+    EXPECT_LE(picture.width(), 1024);
+  }
+  const QList<qint32> assetDefinitions = sampleStore.find(engine::ItemFilter{3, kAssetDefinitionType, {}, 0});
+  ASSERT_FALSE(assetDefinitions.isEmpty());
+  EXPECT_EQ(QDir(work).entryList({"~tmp*"}, QDir::Dirs), QStringList()) << "no asset folder left";
+
+  // 2. A business-process diagram as a BPMN archive.
+  const QList<qint32> processes = sampleStore.find(engine::ItemFilter{1, 1, {}, 0});
+  ASSERT_FALSE(processes.isEmpty());
+  engine::ItemRecord process;
+  ASSERT_TRUE(sampleStore.read(processes.first(), &process));
+  const qx::com::Ptr<qx::com::Object> processSelection = qx::com::createObject(selectionClass);
+  qx::com::call(processSelection, "Add", {process.item.name, process.item.ddId, 1, 1, QStringLiteral("p")});
+  const QString archive = work + "process.zip";
+  script[QStringLiteral("frmPublish")] = [&](QDialog* d) {
+    EXPECT_FALSE(d->findChild<QAbstractButton*>("optFilePerItem")->isEnabled()) << "BPMN: one file";
+    d->findChild<QLineEdit*>("targetPath")->setText(archive);
+    shot(d, "116-publish-bpmn-dialog.png");
+    d->findChild<QAbstractButton*>("cmdOK")->click();
+  };
+  bpmn = true;
+  QVariant none;
+  PublishToKestor(qx::com::ObjectRef(processSelection), result, none, bpmn);
+  settle();
+  ASSERT_TRUE(result) << messages.join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo(archive).isFile());
+  EXPECT_FALSE(QFile::exists(work + "process.xml"));
+
+  // 3. A fresh encyclopedia, opened as the user opens one.
+  const QString fresh = qx::test::testRoot() + QStringLiteral("/Fresh.qxe");
+  QFile::remove(fresh);
+  {
+    engine::Error err;
+    engine::CreateOptions options;
+    options.auditId = QStringLiteral("SAMPLE");
+    ASSERT_TRUE(engine::Encyclopedia::create(fresh, options, &err)) << err.message.toStdString();
+  }
+  ASSERT_TRUE(fileOpen(fresh, kPassword));
+  settle(200);
+  engine::ModelStore& freshStore = engine::EngineState::instance().encyclopedia()->store();
+  ASSERT_TRUE(freshStore.find(engine::ItemFilter{1, 0, {}, 0}).isEmpty()) << "the fresh encyclopedia is open";
+
+  // 4. The BPMN archive comes back.
+  script[QStringLiteral("frmImport")] = [&](QDialog* d) {
+    d->findChild<QLineEdit*>("files")->setText(archive);
+    d->findChild<QLineEdit*>("workFolder")->setText(work + "bpmnwork");
+    shot(d, "116-import-bpmn-dialog.png");
+    d->findChild<QAbstractButton*>("cmdOK")->click();
+  };
+  messages.clear();
+  QVariant noDefinition;
+  ImportFromKestor(noDefinition, bpmn);
+  settle();
+  EXPECT_TRUE(messages.contains(FormatLocalString(LocalString(144), {archive}))) << messages.join('\n').toStdString();
+  EXPECT_NE(freshStore.findByName(1, 1, process.item.name), 0) << "the process diagram is back";
+  EXPECT_EQ(QDir(work + "bpmnwork").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+  // 5. The asset comes back: its items, and its definition related to them.
+  script[QStringLiteral("frmImport")] = [&](QDialog* d) {
+    d->findChild<QAbstractButton*>("optAsset")->click();
+    QListWidget* list = d->findChild<QListWidget*>("assets");
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    d->findChild<QLineEdit*>("retrieveFolder")->setText(work + "retrieve");
+    shot(d, "116-import-dialog.png");
+    d->findChild<QAbstractButton*>("cmdOK")->click();
+  };
+  messages.clear();
+  bpmn = false;
+  QVariant noAsset;
+  ImportFromKestor(noAsset, bpmn);
+  settle();
+  EXPECT_TRUE(messages.contains(FormatLocalString(LocalString(738), {"Road Asset"}))) << messages.join('\n').toStdString();
+  const QList<qint32> freshAssets = freshStore.find(engine::ItemFilter{3, kAssetDefinitionType, {}, 0});
+  ASSERT_EQ(freshAssets.size(), 1);
+  QList<qint32> related;
+  for (qint32 previous = 0;;) {
+    QVariantList args{previous, RELKESTORASSETCONT, freshAssets.first(), 0};
+    if (qx::com::call(state().gImfEngine, "QXFindRelatedId", args).toInt() != 0) break;
+    previous = args[3].toInt();
+    related << previous;
+  }
+  for (const QString& name : names) {
+    qint32 id = 0;
+    for (qint32 candidate : freshStore.find(engine::ItemFilter{1, 0, name, 0})) id = candidate;
+    EXPECT_NE(id, 0) << name.toStdString();
+    EXPECT_TRUE(related.contains(id)) << name.toStdString();
+  }
+  EXPECT_EQ(QDir(work + "retrieve").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog component EncyDialogs, created by class id: the login dialog and the
-// open-encyclopedia dialog, shown through the installed ConnectionDialogs.
+// open-encyclopedia dialog, shown through the installed ConnectionDialogs; the export, publish
+// and import dialogs, shown through the installed KestorDialogs.
 #include "platform/com/Object.h"
 
 #include <QString>
@@ -40,6 +41,22 @@ class EncyDialogs : public qx::com::Object {
   // or failure says why in a message box and returns False (EncyDialogsKestor.cpp).
   Q_INVOKABLE bool TransferKestorAsset(bool Publish, QString& Folder, QVariant& AssetRecord,
                                        QVariant& TransferredAsset);
+  // The export dialog (EncyDialogsKestor.cpp): the items of Selection (a BrowserSelection) are
+  // offered; True when the user confirmed: ChosenItems then holds a new BrowserSelection of the
+  // items chosen, and AssetRecord, when publishing, a KestorAsset with the fields entered (the
+  // record passed in, a republished asset, fills the fields first). The BPMN form always
+  // answers one file.
+  Q_INVOKABLE bool PublishDialog(const QVariant& Selection, bool& SingleFile, QString& TargetPath, bool& ItemOption,
+                                 QVariant& ChosenItems, bool& ToKestor, QVariant& AssetRecord);
+  Q_INVOKABLE bool PublishBPMNDialog(const QVariant& Selection, bool& SingleFile, QString& TargetPath,
+                                     bool& ItemOption, QVariant& ChosenItems, bool& ToKestor, QVariant& AssetRecord);
+  // The import dialog: True when the user confirmed. FileList (a list of texts) holds the XML
+  // files, or the archive in the BPMN form; with FromKestor its one entry is the folder to
+  // retrieve the asset into and AssetRecord a KestorAsset naming the asset (the record passed
+  // in, an asset to update, is offered first). Collision: 1 overwrites existing items.
+  Q_INVOKABLE bool ImportDialog(QVariant& FileList, qint32& Collision, bool& FromKestor, QVariant& AssetRecord);
+  Q_INVOKABLE bool ImportBPMNDialog(QVariant& FileList, qint32& Collision, bool& FromKestor, QVariant& AssetRecord,
+                                    QString& WorkFolder);
   // Whether an action may go on with the item: 0 when the open encyclopedia has no item of
   // that id (or none is open) or another working session holds its lock, else 1.
   Q_INVOKABLE qint32 EncyDialogsItemQuery(qint32 Id);

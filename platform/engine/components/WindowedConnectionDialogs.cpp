@@ -1,11 +1,11 @@
 #include "platform/engine/components/WindowedConnectionDialogs.h"
 
-#include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/components/DialogParts.h"
+
 #include "platform/engine/components/OpenLocation.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/ModalDialogs.h"
-#include "platform/ui/WindowHandles.h"
 #include "platform/ado/ConnectString.h"
 #include "platform/ado/DataLink.h"
 
@@ -30,34 +30,6 @@
 
 namespace qx::engine {
 namespace {
-
-QWidget* frame() { return qx::ui::windowFromHandle(qx::ui::HWND(EngineSession::instance().frameWindow)); }
-
-QLineEdit* lineEdit(const char* name, const QString& text = QString()) {
-  auto* e = new QLineEdit(text);
-  e->setObjectName(QLatin1String(name));
-  return e;
-}
-
-QLabel* messageLabel() {
-  auto* label = new QLabel;
-  label->setObjectName(QStringLiteral("message"));
-  label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #b00020"));
-  return label;
-}
-
-// OK and Cancel; OK runs accept, which closes the dialog only when it returns true.
-QDialogButtonBox* okCancel(QDialog* dialog, std::function<bool()> accept) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, accept] {
-    if (accept()) dialog->accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
-}
 
 bool isDataLinkFile(const QString& path) {
   return path.endsWith(QLatin1String(".udl"), Qt::CaseInsensitive) ||
@@ -109,7 +81,7 @@ bool WindowedConnectionDialogs::login(LoginDialogRequest& request) {
     return true;
   }));
   if (request.auditId.isEmpty() || !request.auditIdRequired) password->setFocus();
-  const bool ok = qx::ui::showModal(&dialog, frame()) == QDialog::Accepted;
+  const bool ok = qx::ui::showModal(&dialog, dialogOwner()) == QDialog::Accepted;
   if (ok) {
     request.auditId = auditId->text().trimmed();
     request.password = password->text();
@@ -315,7 +287,7 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
     return true;
   }));
   dialog.resize(520, 0);
-  if (qx::ui::showModal(&dialog, frame()) != QDialog::Accepted) result = kOpenEncyCancel;
+  if (qx::ui::showModal(&dialog, dialogOwner()) != QDialog::Accepted) result = kOpenEncyCancel;
   // What the user chose here is kept as the encyclopedia to reopen at the next start.
   else request.updateSettings = 1;
   password->clear();
@@ -346,7 +318,7 @@ bool WindowedConnectionDialogs::chooseWorkspace(const QString& auditId, const QL
   layout->addWidget(tree);
   layout->addWidget(okCancel(&dialog, [&] { return tree->currentItem() != nullptr; }));
   QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-  if (qx::ui::showModal(&dialog, frame()) != QDialog::Accepted || !tree->currentItem()) return false;
+  if (qx::ui::showModal(&dialog, dialogOwner()) != QDialog::Accepted || !tree->currentItem()) return false;
   *workspaceId = tree->currentItem()->data(0, Qt::UserRole).toInt();
   return true;
 }

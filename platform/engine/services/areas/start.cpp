@@ -5,6 +5,7 @@
 #include "platform/engine/services/ServicesSupport.h"
 #include "platform/engine/services/ShellHost.h"
 #include "platform/engine/components/WindowedConnectionDialogs.h"
+#include "platform/engine/components/WindowedKestorDialogs.h"
 #include "platform/engine/imf/WindowedDialogs.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ void installWindowedDialogs(qint32 hwndMain) {
   std::shared_ptr<ConnectionDialogs> connection = setConnectionDialogs(std::make_shared<WindowedConnectionDialogs>());
   if (engine) setEngineDialogs(std::move(engine));
   if (connection) setConnectionDialogs(std::move(connection));
+  std::shared_ptr<KestorDialogs> kestor = setKestorDialogs(std::make_shared<WindowedKestorDialogs>());
+  if (kestor) setKestorDialogs(std::move(kestor));
   servicesState().windowedDialogs = true;
 }
 
@@ -36,6 +39,7 @@ void removeWindowedDialogs() {
   if (!servicesState().windowedDialogs) return;
   if (dynamic_cast<WindowedEngineDialogs*>(&engineDialogs())) setEngineDialogs(nullptr);
   if (dynamic_cast<WindowedConnectionDialogs*>(&connectionDialogs())) setConnectionDialogs(nullptr);
+  if (dynamic_cast<WindowedKestorDialogs*>(&kestorDialogs())) setKestorDialogs(nullptr);
   servicesState().windowedDialogs = false;
 }
 

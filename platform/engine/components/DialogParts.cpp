@@ -1,0 +1,41 @@
+#include "platform/engine/components/DialogParts.h"
+
+#include "platform/engine/imf/EngineSession.h"
+#include "platform/ui/WindowHandles.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qx::engine {
+
+QWidget* dialogOwner() { return qx::ui::windowFromHandle(qx::ui::HWND(EngineSession::instance().frameWindow)); }
+
+QLineEdit* lineEdit(const char* name, const QString& text) {
+  auto* e = new QLineEdit(text);
+  e->setObjectName(QLatin1String(name));
+  return e;
+}
+
+QLabel* messageLabel() {
+  auto* label = new QLabel;
+  label->setObjectName(QStringLiteral("message"));
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color: #b00020"));
+  return label;
+}
+
+QDialogButtonBox* okCancel(QDialog* dialog, std::function<bool()> accept) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, accept] {
+    if (accept()) dialog->accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+}  // namespace qx::engine
