@@ -129,7 +129,7 @@ void shellSort(int last, Greater greater, Exchange exchange) {
 // The rows of `keys` (texts ordered by code units) in the order the shell sort leaves them.
 // When all keys differ that is the one sorted order, found by std::sort. Equal keys end in
 // an order of the shell sort's own, so then it runs, on each key's rank instead of its text.
-std::vector<int> shellSortedOrder(const QStringList& keys) {
+QList<qsizetype> shellSortedOrder(QStringList keys) {
   const int rows = int(keys.size());
   struct Row {
     QString key;
@@ -137,9 +137,9 @@ std::vector<int> shellSortedOrder(const QStringList& keys) {
   };
   std::vector<Row> byKey;
   byKey.reserve(rows);
-  for (int r = 0; r < rows; ++r) byKey.push_back({keys[r], r});
+  for (int r = 0; r < rows; ++r) byKey.push_back({std::move(keys[r]), r});
   std::sort(byKey.begin(), byKey.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
-  std::vector<int> order(rows);
+  QList<qsizetype> order(rows);
   bool ties = false;
   for (int i = 0; i < rows; ++i) {
     order[i] = byKey[i].row;
@@ -538,17 +538,15 @@ void QXObjects::SortCollection(const QString& SortBy, bool ascending, bool ignor
   // Each item's key is read once. The keys are texts, which VB compares by code units, or
   // lower-cased when case is ignored; the rows then go where SortRows would put them.
   const QVariantList items = m_items->items();
-  const int rows = int(items.size());
   QStringList keys;
-  keys.reserve(rows);
+  keys.reserve(items.size());
   for (const QVariant& item : items) {
     QString key = GetSortKey(qx::com::toObjectRef(item).get(), SortBy);
     keys << (ignoreCase ? key.toLower() : key);
   }
-  const std::vector<int> order = shellSortedOrder(keys);
-  auto sorted = qx::com::makePtr<qx::com::Collection>();
-  for (int i = 0; i < rows; ++i) sorted->Add(items[order[ascending ? i : rows - 1 - i]]);
-  m_items = sorted;
+  QList<qsizetype> order = shellSortedOrder(std::move(keys));
+  if (!ascending) std::reverse(order.begin(), order.end());
+  m_items->reorder(order);
 }
 
 namespace {
@@ -587,7 +585,10 @@ QString QXObjects::GetSortKey(QObject* wrapper, const QString& SortBy) const {
   if (!wrapper) return {};
   const qint32 itemClass = m_kind == KindRelated ? qx::com::get(wrapper, "QXClass").toInt() : m_kind;
   if (itemClass < kClassDiagram || itemClass > kClassDefinition) return {};
-  if (SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) return keyText(qx::com::get(wrapper, "name"));
+  if (SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) {
+    if (auto* def = qobject_cast<Definition*>(wrapper)) return def->name();
+    return keyText(qx::com::get(wrapper, "name"));
+  }
   for (const SortProperty& p : kSortProperties) {
     const bool applies = itemClass == kClassDiagram ? p.diagram : itemClass == kClassSymbol ? p.symbol : p.definition;
     if (!applies || SortBy.compare(LocalString(p.displayName), Qt::CaseInsensitive) != 0) continue;
