@@ -6,6 +6,7 @@
 //   - Sorting the read list by name (SortItemsByEx "Name") against std::sort of the same names.
 //     The goal: at most 3 times. SortVersusStdSort reports the ratio, and apart the time that
 //     reading the names from the engine takes (keysMs) and that of std::sort (stdSortMs).
+// The ratios and times are of the thread's CPU time, so that a loaded machine skews neither side.
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -20,12 +21,12 @@
 #include "platform/engine/ModelStore.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -125,6 +126,21 @@ void ReadAll(benchmark::State& state) {
 }
 BENCHMARK(ReadAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The CPU time this thread has used, in nanoseconds; start() and nsecsElapsed() as QElapsedTimer.
+class CpuTimer {
+ public:
+  void start() { m_start = now(); }
+  qint64 nsecsElapsed() const { return now() - m_start; }
+
+ private:
+  static qint64 now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  qint64 m_start = 0;
+};
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0.0;
   std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -133,7 +149,7 @@ double median(std::vector<double> v) {
 
 void ReadAllVersusRawLoop(benchmark::State& state) {
   std::vector<double> ratios;
-  QElapsedTimer t;
+  CpuTimer t;
   for (auto _ : state) {
     t.start();
     benchmark::DoNotOptimize(rawLoop());
@@ -150,7 +166,7 @@ void SortVersusStdSort(benchmark::State& state) {
   qx::com::Ptr<qx::main::QXObjects> list = setup().list();
   list->ReadAll();
   QStringList names;
-  QElapsedTimer t;
+  CpuTimer t;
   t.start();
   for (const QVariant& v : list->NewEnum()) names << qx::com::get(v, "name").toString();
   // What reading the sort keys alone costs (one engine call per item), in milliseconds.

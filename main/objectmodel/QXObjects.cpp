@@ -15,6 +15,10 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace qx::main {
 
 namespace {
@@ -99,6 +103,59 @@ qx::com::Ptr<qx::com::Object> diagramOfSymbol(Encyclopedia* ency, qint32 id, con
 void closeDefinition(qint32 handle) {
   QVariantList args{handle};
   ImfCall("QXCloseDefinition", args);  // the result is of no use to the list
+}
+
+// The shell sort of SortArray over rows 0 to last: for each gap from last / 2 (at least 1)
+// down to 1, passes exchange rows j and j + gap where row j is greater, until a pass
+// exchanges nothing.
+template <class Greater, class Exchange>
+void shellSort(int last, Greater greater, Exchange exchange) {
+  int gap = last / 2;
+  if (gap < 1 && last >= 1) gap = 1;
+  while (gap >= 1) {
+    bool exchanged = true;
+    while (exchanged) {
+      exchanged = false;
+      for (int j = 0; j <= last - gap; ++j) {
+        if (!greater(j, j + gap)) continue;
+        exchange(j, j + gap);
+        exchanged = true;
+      }
+    }
+    gap /= 2;
+  }
+}
+
+// The rows of `keys` (texts ordered by code units) in the order the shell sort leaves them.
+// When all keys differ that is the one sorted order, found by std::sort. Equal keys end in
+// an order of the shell sort's own, so then it runs, on each key's rank instead of its text.
+QList<qsizetype> shellSortedOrder(QStringList keys) {
+  const int rows = int(keys.size());
+  struct Row {
+    QString key;
+    int row;
+  };
+  std::vector<Row> byKey;
+  byKey.reserve(rows);
+  for (int r = 0; r < rows; ++r) byKey.push_back({std::move(keys[r]), r});
+  std::sort(byKey.begin(), byKey.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  QList<qsizetype> order(rows);
+  bool ties = false;
+  for (int i = 0; i < rows; ++i) {
+    order[i] = byKey[i].row;
+    if (i > 0 && byKey[i].key == byKey[i - 1].key) ties = true;
+  }
+  if (!ties) return order;
+  std::vector<int> rank(rows);
+  for (int i = 0, r = 0; i < rows; ++i) {
+    if (i > 0 && byKey[i].key != byKey[i - 1].key) ++r;
+    rank[byKey[i].row] = r;
+  }
+  std::iota(order.begin(), order.end(), 0);
+  shellSort(
+      rows - 1, [&](int j, int k) { return rank[order[j]] > rank[order[k]]; },
+      [&](int j, int k) { std::swap(order[j], order[k]); });
+  return order;
 }
 
 }  // namespace
@@ -478,20 +535,18 @@ void QXObjects::SortItemsByEx(const QString& SortBy, bool blnAscending, bool bln
 
 void QXObjects::SortCollection(const QString& SortBy, bool ascending, bool ignoreCase) {
   if (SortBy.isEmpty()) return;
-  // BuildSortArray: column 0 the wrapper, column 1 its key, column 2 unused.
+  // Each item's key is read once. The keys are texts, which VB compares by code units, or
+  // lower-cased when case is ignored; the rows then go where SortRows would put them.
   const QVariantList items = m_items->items();
-  const int rows = int(items.size());
-  qx::com::SafeArray array;
-  array.bounds = {{0, 3}, {0, rows}};
-  array.values.resize(3 * rows);
-  for (int r = 0; r < rows; ++r) {
-    array.values[3 * r] = items[r];
-    array.values[3 * r + 1] = GetSortKey(qx::com::toObjectRef(items[r]).get(), SortBy);
+  QStringList keys;
+  keys.reserve(items.size());
+  for (const QVariant& item : items) {
+    QString key = GetSortKey(qx::com::toObjectRef(item).get(), SortBy);
+    keys << (ignoreCase ? key.toLower() : key);
   }
-  SortRows(array, 1, ignoreCase);
-  auto sorted = qx::com::makePtr<qx::com::Collection>();
-  for (int i = 0; i < rows; ++i) sorted->Add(array.values[3 * (ascending ? i : rows - 1 - i)]);
-  m_items = sorted;
+  QList<qsizetype> order = shellSortedOrder(std::move(keys));
+  if (!ascending) std::reverse(order.begin(), order.end());
+  m_items->reorder(order);
 }
 
 namespace {
@@ -530,7 +585,10 @@ QString QXObjects::GetSortKey(QObject* wrapper, const QString& SortBy) const {
   if (!wrapper) return {};
   const qint32 itemClass = m_kind == KindRelated ? qx::com::get(wrapper, "QXClass").toInt() : m_kind;
   if (itemClass < kClassDiagram || itemClass > kClassDefinition) return {};
-  if (SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) return keyText(qx::com::get(wrapper, "name"));
+  if (SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) {
+    if (auto* def = qobject_cast<Definition*>(wrapper)) return def->name();
+    return keyText(qx::com::get(wrapper, "name"));
+  }
   for (const SortProperty& p : kSortProperties) {
     const bool applies = itemClass == kClassDiagram ? p.diagram : itemClass == kClassSymbol ? p.symbol : p.definition;
     if (!applies || SortBy.compare(LocalString(p.displayName), Qt::CaseInsensitive) != 0) continue;
@@ -558,24 +616,16 @@ void QXObjects::SortRows(qx::com::SafeArray& array, qint32 column, bool ignoreCa
   const int firstColumn = array.lbound(1), lastColumn = array.ubound(1);
   const int firstRow = array.lbound(2), lastRow = array.ubound(2);
   if (column < firstColumn || column > lastColumn) qx::com::raiseError(9);
-  const int last = lastRow - firstRow;  // R: the last row counted from 0
   const int columns = lastColumn - firstColumn + 1;
   auto at = [&](int col, int row) -> QVariant& { return array.values[(col - firstColumn) + qsizetype(row) * columns]; };
-  int gap = last / 2;
-  if (gap < 1 && last >= 1) gap = 1;
-  while (gap >= 1) {
-    bool exchanged = true;
-    while (exchanged) {
-      exchanged = false;
-      for (int j = 0; j <= last - gap; ++j) {
-        if (qx::vb::CompareVariants(at(column, j), at(column, j + gap), ignoreCase) != qx::vb::VariantOrder::Greater)
-          continue;
-        for (int c = firstColumn; c <= lastColumn; ++c) std::swap(at(c, j), at(c, j + gap));
-        exchanged = true;
-      }
-    }
-    gap /= 2;
-  }
+  shellSort(
+      lastRow - firstRow,
+      [&](int j, int k) {
+        return qx::vb::CompareVariants(at(column, j), at(column, k), ignoreCase) == qx::vb::VariantOrder::Greater;
+      },
+      [&](int j, int k) {
+        for (int c = firstColumn; c <= lastColumn; ++c) std::swap(at(c, j), at(c, k));
+      });
 }
 
 // ---- removing ---------------------------------------------------------------------------

@@ -68,4 +68,18 @@ QVariantList Collection::items() const {
   return out;
 }
 
+void Collection::reorder(const QList<qsizetype>& order) {
+  if (order.size() != m_items.size()) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+  QList<Entry*> arranged;
+  arranged.reserve(m_items.size());
+  for (qsizetype at : order) {
+    Entry* e = m_items.at(at);
+    e->key.clear();
+    e->hasKey = false;
+    arranged << e;
+  }
+  m_items = std::move(arranged);
+  m_keys.clear();
+}
+
 }  // namespace qx::com

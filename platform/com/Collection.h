@@ -35,6 +35,9 @@ class Collection : public Object {
   // C++ conveniences: whether a key is present; the items in order.
   bool containsKey(const QString& key) const;
   QVariantList items() const;
+  // Puts the items in the order `order` gives (each 0-based position once) and drops every
+  // key, as a collection built anew from the items without keys would be.
+  void reorder(const QList<qsizetype>& order);
   QVariantList enumerate() const override { return items(); }
 
  private:

@@ -273,6 +273,29 @@ TEST_F(QXObjectsSortTest, AorDAndIgnoringCase) {
   EXPECT_EQ(order(list), QList<qint32>({3, 1, 2, 4}));
 }
 
+// Equal keys end in the order SortArray's shell sort leaves them (not that of a stable sort:
+// ids 1 and 8 change places), with and without case, ascending and descending.
+TEST_F(QXObjectsSortTest, EqualKeysEndWhereSortArrayPutsThem) {
+  diagrams = 9;
+  const QVariantList names{"b", "c", "C", "c", "a", "c", "A", "b", "c"};
+  give(QStringLiteral("name"), names);
+  for (const bool ignoreCase : {false, true}) {
+    QList<QVariantList> rows;
+    for (int i = 0; i < names.size(); ++i) rows << QVariantList{i + 1, names[i]};
+    SafeArray reference = table(rows);
+    QXObjects::SortRows(reference, 1, ignoreCase);
+    QList<qint32> expected;
+    for (const QVariantList& row : rowsOf(reference)) expected << row[0].toInt();
+    if (ignoreCase) EXPECT_EQ(expected, QList<qint32>({5, 7, 8, 1, 2, 6, 3, 4, 9}));
+    qx::com::Ptr<QXObjects> list = readList();
+    list->SortItemsByEx(QStringLiteral("Name"), true, ignoreCase);
+    EXPECT_EQ(order(list), expected) << ignoreCase;
+    list->SortItemsByEx(QStringLiteral("Name"), false, ignoreCase);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(order(list), expected) << ignoreCase << " descending";
+  }
+}
+
 TEST_F(QXObjectsSortTest, NothingHappensWithFewerThanTwoItemsOrNoSortBy) {
   give(QStringLiteral("name"), {"b", "a"});
   diagrams = 2;
