@@ -70,6 +70,13 @@ QVariantList Collection::items() const {
 
 void Collection::reorder(const QList<qsizetype>& order) {
   if (order.size() != m_items.size()) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+  // Each position exactly once: a repeated one would leave two places owning one entry.
+  QList<bool> taken(m_items.size(), false);
+  for (qsizetype at : order) {
+    if (at < 0 || at >= m_items.size() || taken[at])
+      throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+    taken[at] = true;
+  }
   QList<Entry*> arranged;
   arranged.reserve(m_items.size());
   for (qsizetype at : order) {

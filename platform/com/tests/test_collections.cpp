@@ -42,6 +42,24 @@ TEST(Collection, RemoveByKeyAndIndexKeepsOrder) {
   EXPECT_EQ(c->Item(3), QVariant(s("b2")));
 }
 
+TEST(Collection, ReorderTakesEachPositionOnceAndDropsTheKeys) {
+  const QList<QList<qsizetype>> refused = {{0, 1}, {0, 1, 1}, {0, 1, 3}, {-1, 0, 1}};
+  for (const auto& order : refused) {
+    Ptr<Collection> c = makePtr<Collection>();
+    for (const char* k : {"a", "b", "c"}) c->Add(s(k), s(k));
+    EXPECT_THROW(c->reorder(order), ComError) << order.size();
+    EXPECT_EQ(c->items(), (QVariantList{s("a"), s("b"), s("c")}));  // left as it was
+    EXPECT_TRUE(c->containsKey(s("b")));
+  }
+  Ptr<Collection> c = makePtr<Collection>();
+  for (const char* k : {"a", "b", "c"}) c->Add(s(k), s(k));
+  c->reorder({2, 0, 1});
+  EXPECT_EQ(c->items(), (QVariantList{s("c"), s("a"), s("b")}));
+  EXPECT_FALSE(c->containsKey(s("a")));
+  c->Add(s("a2"), s("a"));  // the keys are free again
+  EXPECT_EQ(c->Item(s("A")), QVariant(s("a2")));
+}
+
 TEST(Collection, ErrorsAsVbRaisesThem) {
   Ptr<Collection> c = makePtr<Collection>();
   c->Add(s("a"), s("Key"));
