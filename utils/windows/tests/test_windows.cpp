@@ -171,7 +171,7 @@ TEST_F(WindowsTest, RunAndWaitWithTimeOut) {
   EXPECT_FALSE(u->QX_ShellAndWaitForTermination(dump() + QStringLiteral(" late"), 1, error, 300));
   EXPECT_LT(t.elapsed(), 5000);
   EXPECT_EQ(error.toString(), QStringLiteral("The process did not end within the time allowed."));
-  EXPECT_EQ(readArgv(), QStringList({"late"}));
+  EXPECT_EQ(readArgv(15000), QStringList({"late"}));  // written after its sleep: it was not ended
 
   // A time-out of 0 waits however long the program runs.
   qputenv("QXWIN_SLEEP_MS", "600");
