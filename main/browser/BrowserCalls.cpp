@@ -56,7 +56,9 @@ void BrowserCalls::PublishToKestor(const QVariant& items, bool& flag) {
   bool bpmn = false;
   qx::main::PublishToKestor(qx::com::toObjectRef(items), flag, definition, bpmn);
 }
-void BrowserCalls::ExportSelectionToXml(const QVariant&, bool&, bool) { notAvailable("ExportSelectionToXml"); }
+// The browsers' export command is the export of PublishToKestor: its dialog asks for the
+// items, the target and the item option, so the option the tree passes is not read.
+void BrowserCalls::ExportSelectionToXml(const QVariant& items, bool& flag, bool) { PublishToKestor(items, flag); }
 void BrowserCalls::ImportPropertySet(const QVariant&, bool&) { notAvailable("ImportPropertySet"); }
 void BrowserCalls::ImportFromKestor() {
   QVariant definition = qx::com::nothing();
