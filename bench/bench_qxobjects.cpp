@@ -7,6 +7,7 @@
 //     The goal: at most 3 times. SortVersusStdSort reports the ratio, and apart the time that
 //     reading the names from the engine takes (keysMs) and that of std::sort (stdSortMs).
 // The ratios and times are of the thread's CPU time, so that a loaded machine skews neither side.
+#include "bench/BenchClock.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -133,11 +133,7 @@ class CpuTimer {
   qint64 nsecsElapsed() const { return now() - m_start; }
 
  private:
-  static qint64 now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-  }
+  static qint64 now() { return qx::bench::threadNanos(); }
   qint64 m_start = 0;
 };
 

@@ -4,6 +4,7 @@
 // same rows. The goal: the search within 3 times the query's time. SearchVersusQuery reports the
 // ratio of the fastest of each in processor time of the thread (the machine may be busy with
 // other work: elapsed time would count the waits); SimpleSearch and LikeQuery time each alone.
+#include "bench/BenchClock.h"
 #include "bench/BenchSmoke.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 
 using namespace qx::engine;
 
@@ -58,11 +58,7 @@ Fixture& fixture() {
 }
 
 // Processor time of this thread in seconds.
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+double cpuSeconds() { return double(qx::bench::threadNanos()) / 1e9; }
 
 qint64 searchPass(Encyclopedia& ency) {
   QString document;
