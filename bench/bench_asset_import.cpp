@@ -2,6 +2,7 @@
 // encyclopedia's Kestor import and its id collection) against the parameter bag's ImportXML of
 // the same file into an empty encyclopedia, one run each. The goal: at most 1.2 times the bag.
 // ImportXmlFilesVersusImportXML reports the ratio.
+#include "bench/BenchItems.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/AssetImport.h"
@@ -48,16 +49,7 @@ struct Setup {
     qx::main::state().gApplication = qx::com::makePtr<BenchApplication>();
     qx::engine::Error err;
     auto e = create(QStringLiteral("Source.qxe"));
-    const qx::engine::MetaType* entity = e->metamodel().typeByName(3, QStringLiteral("Entity"));
-    QList<qx::engine::ItemRecord> records;
-    const int count = qx::bench::scaled(5000, 50);
-    for (int i = 0; i < count; ++i) {
-      qx::engine::ItemRecord r;
-      if (!e->store().prepareNew(3, entity->number, QStringLiteral("Item %1").arg(i), &r, &err)) break;
-      r.properties.set(QStringLiteral("Description"), QStringLiteral("Description of item %1").arg(i));
-      records << r;
-    }
-    if (!e->store().saveAll(records, &err)) std::fprintf(stderr, "save: %s\n", qPrintable(err.message));
+    qx::bench::addEntities(*e, qx::bench::scaled(5000, 50));
     qx::engine::EngineState::instance().adoptEncyclopedia(std::move(e), &err);
     file = folder + QStringLiteral("/Items.xml");
     qx::engine::ParamBag bag;

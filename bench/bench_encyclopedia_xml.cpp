@@ -2,6 +2,7 @@
 // work: reading the same items and properties with one SELECT through the ado layer and
 // writing them with QXmlStreamWriter. The goal: at most 3 times the floor.
 // GetXMLVersusSelectAndWrite reports the ratio.
+#include "bench/BenchItems.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -47,16 +48,7 @@ struct Setup {
     options.auditId = QStringLiteral("BENCH");
     auto e = qx::engine::Encyclopedia::create(folder + QStringLiteral("/Bench.qxe"), options, &err);
     if (!e) std::fprintf(stderr, "create: %s\n", qPrintable(err.message));
-    const qx::engine::MetaType* entity = e->metamodel().typeByName(3, QStringLiteral("Entity"));
-    QList<qx::engine::ItemRecord> records;
-    const int count = qx::bench::scaled(5000, 50);
-    for (int i = 0; i < count; ++i) {
-      qx::engine::ItemRecord r;
-      if (!e->store().prepareNew(3, entity->number, QStringLiteral("Item %1").arg(i), &r, &err)) break;
-      r.properties.set(QStringLiteral("Description"), QStringLiteral("Description of item %1").arg(i));
-      records << r;
-    }
-    if (!e->store().saveAll(records, &err)) std::fprintf(stderr, "save: %s\n", qPrintable(err.message));
+    qx::bench::addEntities(*e, qx::bench::scaled(5000, 50));
     connection = e->connectionString().mid(e->connectionString().indexOf(QLatin1Char('|')) + 1);
     qx::engine::EngineState::instance().adoptEncyclopedia(std::move(e), &err);
     ency = qx::com::makePtr<qx::main::Encyclopedia>();
