@@ -715,7 +715,8 @@ TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgra
   // This thread's events go on while the client runs: the program answers it over the bus.
   QEventLoop loop;
   QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
-  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  // Generous: under the sanitizers on a busy machine both processes crawl.
+  QTimer::singleShot(300000, &loop, &QEventLoop::quit);
   client.start(QStringLiteral(QX_DIAGRAM_IMAGE_CLIENT), {QString::number(id), bitmap});
   ASSERT_TRUE(client.waitForStarted(30000));
   loop.exec();

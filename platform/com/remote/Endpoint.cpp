@@ -186,6 +186,15 @@ void Endpoint::watch(const QString& peer) {
   if (peer.isEmpty() || m_watched.contains(peer)) return;
   m_watched.insert(peer);
   m_watcher->addWatchedService(peer);
+  // A peer that left before the watch reached the bus gives no further notice, and its objects
+  // would stay here for good. The bus answers this question after it has taken the watch: a
+  // peer already gone is dropped once the current call is done.
+  if (QDBusConnectionInterface* bus = m_connection.interface()) {
+    const QDBusReply<bool> reply = bus->isServiceRegistered(peer);
+    if (reply.isValid() && !reply.value())
+      QMetaObject::invokeMethod(
+          this, [this, peer] { if (m_watched.contains(peer)) dropPeer(peer); }, Qt::QueuedConnection);
+  }
 }
 
 bool Endpoint::handle(const QDBusMessage& message) {

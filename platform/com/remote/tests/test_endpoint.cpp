@@ -7,6 +7,7 @@
 #include "platform/com/Events.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -158,6 +159,24 @@ TEST_F(Remote, APeerThatLeavesTheBusLosesItsReferences) {
   bus.disconnect(name);
   EXPECT_TRUE(waitFor([&] { return server->exportCount() == 0 && TestApp::live == 0; }));
   EXPECT_EQ(errorOf([&] { call(app, "Add", {1, 2}); }), RPC_E_DISCONNECTED);
+}
+
+// A peer that leaves just as it is handed its first reference (before the server watches it)
+// must not keep the object alive in the server for good.
+TEST_F(Remote, AReferenceHandedToAPeerAlreadyGoneIsGivenBack) {
+  QDBusConnection gone = bus.connect();
+  ASSERT_TRUE(gone.isConnected());
+  const QString peer = gone.baseService(), name = gone.name();
+  gone = QDBusConnection(QString());
+  bus.disconnect(name);
+  // The bus has forgotten the peer before the server hands it anything.
+  ASSERT_TRUE(waitFor([&] { return !serverBus.interface()->isServiceRegistered(peer).value(); }));
+  {
+    const Ptr<TestApp> app = makePtr<TestApp>();
+    server->exportFor(ObjectRef(app), peer);
+    EXPECT_EQ(server->exportCount(), 1);
+  }
+  EXPECT_TRUE(waitFor([&] { return server->exportCount() == 0 && TestApp::live == 0; }));
 }
 
 TEST_F(Remote, EventsAreAnsweredByReferenceAndHandlersMayCallBack) {
