@@ -30,6 +30,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 using namespace qx::engine;
 
 namespace {
@@ -159,9 +161,11 @@ BENCHMARK(DrawAPlainSceneOfAsManyItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Keeps each case's processor time per iteration, for the ratio printed at the end.
+// Keeps each case's processor time per iteration, for the ratio printed at the end (in colour
+// on a terminal only, as the library's own reporter).
 class Recorder : public benchmark::ConsoleReporter {
  public:
+  Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   std::map<std::string, double> cpu;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
