@@ -1,6 +1,13 @@
 // Opening and fully drawing a large diagram (2,000 symbols and 3,000 lines) in the diagram
 // control, offscreen, against a plain QGraphicsScene that holds as many rectangle and path
-// items drawn the same way. Goal: the control costs at most three times the plain scene.
+// items drawn the same way. Goal: the control costs at most three times the plain scene
+// (processor time; the ratio is printed at the end).
+//
+// The plain scene draws what the control shows at this scale: each node's rectangle with its
+// name (too small to read here, so a translucent bar where the text goes, as the control draws
+// it) and each line with its arrowhead, its ends cut at the borders of the nodes it joins. The
+// bars and arrowheads are child items filled without an outline, the cheapest way a plain
+// scene has to draw them (the control also outlines its arrowheads).
 #include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/diagramview/DiagramView.h"
@@ -9,6 +16,7 @@
 
 #include <QApplication>
 #include <QGraphicsPathItem>
+#include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
@@ -16,6 +24,13 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <unistd.h>
 
 using namespace qx::engine;
 
@@ -32,6 +47,29 @@ std::pair<int, int> lineEnds(int i) {
   if (i < kNodes - 1) return {i, i + 1};
   const int k = i - (kNodes - 1);
   return {k % (kNodes - kColumns), k % (kNodes - kColumns) + kColumns};
+}
+
+// Where the ray from the centre of a rectangle toward `outside` leaves it.
+QPointF borderPoint(const QRectF& r, const QPointF& outside) {
+  const QPointF d = outside - r.center();
+  const qreal reach = 1 / std::max(std::abs(d.x()) / (r.width() / 2), std::abs(d.y()) / (r.height() / 2));
+  return r.center() + d * reach;
+}
+
+// The arrowhead at `tip` of a line coming from `from`: two sides of 10 units, 25 degrees either
+// side of the line.
+QPolygonF arrowHead(const QPointF& tip, const QPointF& from) {
+  const QPointF d = from - tip;
+  const QPointF u = d / std::hypot(d.x(), d.y()) * 10;
+  constexpr qreal c = 0.906307787, s = 0.422618262;
+  return QPolygonF{tip, tip + QPointF(u.x() * c - u.y() * s, u.x() * s + u.y() * c),
+                   tip + QPointF(u.x() * c + u.y() * s, -u.x() * s + u.y() * c)};
+}
+
+// A name too small to read: a bar of its length (the name set in 9 points), across the middle.
+QRectF nameBar(const QRectF& box, const QString& name) {
+  const qreal height = 9 * 96.0 / 72.0, width = std::min(box.width(), name.size() * height * 0.55);
+  return QRectF(box.center().x() - width / 2, box.center().y() - height / 4, width, height / 2);
 }
 
 struct Fixture {
@@ -97,15 +135,23 @@ BENCHMARK(OpenAndDrawInTheDiagramControl)->Unit(benchmark::kMillisecond);
 void DrawAPlainSceneOfAsManyItems(benchmark::State& state) {
   for (auto _ : state) {
     QGraphicsScene scene;
+    QColor bar(Qt::black);
+    bar.setAlphaF(0.35);
     for (int i = 0; i < kNodes; ++i) {
       auto* r = scene.addRect(nodeRect(i), QPen(QColor("#0D47A1")), QBrush(QColor("#E8EAF6")));
-      benchmark::DoNotOptimize(r);
+      auto* name = new QGraphicsRectItem(nameBar(nodeRect(i), QStringLiteral("Entity %1").arg(i)), r);
+      name->setPen(Qt::NoPen);
+      name->setBrush(bar);
     }
     for (int i = 0; i < kLines; ++i) {
       const auto [a, b] = lineEnds(i);
-      QPainterPath path(nodeRect(a).center());
-      path.lineTo(nodeRect(b).center());
-      scene.addPath(path, QPen(QColor("#0D47A1")));
+      const QPointF from = borderPoint(nodeRect(a), nodeRect(b).center()), to = borderPoint(nodeRect(b), nodeRect(a).center());
+      QPainterPath path(from);
+      path.lineTo(to);
+      auto* line = scene.addPath(path, QPen(QColor("#0D47A1")));
+      auto* head = new QGraphicsPolygonItem(arrowHead(to, from), line);
+      head->setPen(Qt::NoPen);
+      head->setBrush(QColor("#0D47A1"));
     }
     renderScene(scene, scene.itemsBoundingRect());
   }
@@ -115,12 +161,29 @@ BENCHMARK(DrawAPlainSceneOfAsManyItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// Keeps each case's processor time per iteration, for the ratio printed at the end (in colour
+// on a terminal only, as the library's own reporter).
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  std::map<std::string, double> cpu;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (!r.error_occurred) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  Recorder reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const auto control = reporter.cpu.find("OpenAndDrawInTheDiagramControl"), plain = reporter.cpu.find("DrawAPlainSceneOfAsManyItems");
+  if (control != reporter.cpu.end() && plain != reporter.cpu.end() && plain->second > 0)
+    std::printf("diagram control / plain scene = %.2f (goal <= 3.00)\n", control->second / plain->second);
   EngineState::instance().closeEncyclopedia();
   return 0;
 }

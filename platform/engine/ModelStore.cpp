@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qx::engine {
 namespace {
@@ -1101,21 +1102,27 @@ bool ModelStore::readDiagramSymbols(qint32 diagramId, DiagramSymbolRows* rows, E
   const QString fromIndex = sqlite ? QStringLiteral(" INDEXED BY Relationship_From") : QString();
   QHash<qint32, qsizetype> at;
   {
-    // The symbols in drawing order, with their drawing data (none for a symbol without).
+    // The symbols with their drawing data (none for a symbol without), put in drawing order
+    // (by ZOrder, no ZOrder counting as 0, then by id) here: sorting the wide rows in the
+    // statement costs more than the rest of reading them.
     SqlQuery q = connection().query(
         QStringLiteral("SELECT ") + itemColumns + QStringLiteral(", s.ddId, ") + kSymbolDataSelect +
-            symbols.arg(QStringLiteral("LEFT JOIN SymbolData s ON s.ddId = e.ddId AND s.WID = e.WID")) +
-            QStringLiteral(" ORDER BY COALESCE(e.ZOrder, 0), e.ddId"),
+            symbols.arg(QStringLiteral("LEFT JOIN SymbolData s ON s.ddId = e.ddId AND s.WID = e.WID")),
         {wid, diagramId});
     const int dataColumn = 18;
     while (q.next()) {
       ItemRecord r;
       r.item = itemFromRow(q);
       if (!q.isNull(dataColumn - 1)) out.data.insert(r.item.ddId, symbolDataFromRow(q, dataColumn));
-      at.insert(r.item.ddId, out.items.size());
       out.items << std::move(r);
     }
     if (q.failed()) return fail(err, q.error());
+    const auto drawnBefore = [](const ItemRecord& a, const ItemRecord& b) {
+      return std::pair(a.item.zOrder, a.item.ddId) < std::pair(b.item.zOrder, b.item.ddId);
+    };
+    if (!std::is_sorted(out.items.cbegin(), out.items.cend(), drawnBefore)) std::sort(out.items.begin(), out.items.end(), drawnBefore);
+    at.reserve(out.items.size());
+    for (qsizetype n = 0; n < out.items.size(); ++n) at.insert(out.items[n].item.ddId, n);
   }
   {
     SqlQuery q = connection().query(

@@ -13,6 +13,8 @@
 #include <QSysInfo>
 
 #include <csignal>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,57 @@ TEST_F(ModelStoreTest, EverythingMadeInTwoWorkspacesComesBackAfterReopenInTheSam
   EXPECT_EQ(store.findByName(kDefinitionClass, kEntityDef, "INVOICE"), store.find({kDefinitionClass, 0, "invoice", 0}).value(0));
   EXPECT_EQ(store.find({kSymbolClass, 0, {}, second.diagram}).size(), 5);
   EXPECT_EQ(store.find({kDefinitionClass, 0, "100%", 0}), QList<qint32>{}) << "% and _ are plain characters";
+}
+
+// A diagram opens in drawing order: by the symbols' stored ZOrder (none counting as 0), then
+// by id, whatever order the rows come in; the same order the store's own SQL gives.
+TEST_F(ModelStoreTest, ADiagramOpensInTheDrawingOrderOfItsStoredZOrders) {
+  auto ency = newEncyclopedia("zorder.qxe");
+  ASSERT_TRUE(ency);
+  ModelStore& store = ency->store();
+  const DiagramIds p = drawProcess(store, "Ordered", 0);
+  ASSERT_TRUE(p.diagram);
+  const QList<qint32> symbols{p.start, p.task, p.end, p.flow1, p.flow2};
+  const std::vector<std::vector<std::optional<qint32>>> cases = {
+      {0, 1, 2, 3, 4},                                // as saved
+      {4, 3, 2, 1, 0},                                // reversed
+      {std::nullopt, -1, 0, 5, 0},                    // none, below zero and ties broken by id
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {7, -3, 7, std::nullopt, -3},
+  };
+  for (const auto& zOrders : cases) {
+    Error err;
+    for (int i = 0; i < symbols.size(); ++i)
+      ASSERT_TRUE(store.connection().exec("UPDATE Entity SET ZOrder = ? WHERE ddId = ? AND WID = ?",
+                                          {zOrders[size_t(i)] ? SqlValue(*zOrders[size_t(i)]) : SqlValue(), symbols[i],
+                                           store.workspaceId()},
+                                          &err))
+          << text(err);
+    QList<qint32> expected;
+    SqlQuery q = store.connection().query(
+        "SELECT ddId FROM Entity WHERE WID = ? AND DiagramId = ? AND Class = 2 ORDER BY COALESCE(ZOrder, 0), ddId",
+        {store.workspaceId(), p.diagram});
+    while (q.next()) expected << q.int32(0);
+    ASSERT_FALSE(q.failed());
+    DiagramDocument d;
+    ASSERT_TRUE(d.load(store, p.diagram, &err)) << text(err);
+    QList<qint32> ids;
+    for (const DiagramSymbol& s : d.symbols()) ids << s.ddId();
+    EXPECT_EQ(ids, expected);
+    // The rows that follow the symbols by id still land on their own symbols.
+    ASSERT_EQ(d.symbols().size(), 5u);
+    for (const DiagramSymbol& s : d.symbols()) {
+      if (s.ddId() == p.task) {
+        EXPECT_EQ(s.record.properties.value("Description"), "symbol text");
+        EXPECT_EQ(s.data.x, 300);
+      }
+      if (s.ddId() == p.flow1) {
+        EXPECT_EQ(s.points, (QList<LinePoint>{{100, 82, 0}, {240, 80, 0}}));
+        EXPECT_EQ(s.fromSymbol, p.start);
+        EXPECT_EQ(s.toSymbol, p.task);
+      }
+    }
+  }
 }
 
 TEST_F(ModelStoreTest, NamesAndTypesAreCheckedBeforeAnythingIsStored) {
