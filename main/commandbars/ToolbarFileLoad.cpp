@@ -393,6 +393,7 @@ void QXToolbar::LoadDefinitionFiles(qx::xml::Document& document, const QString& 
                                     {file, QStringLiteral("\r\n"), error.number(), error.description()}));
     }
   }
+  const qx::ui::OptionsBatch batch(m_toolBar.get());
   m_toolBar->Options()->setAlwaysShowFullMenus(true);
   m_toolBar->Options()->setShowFullAfterDelay(true);
 }
@@ -687,6 +688,8 @@ void QXToolbar::AddVersionControls(const QString& version, const QString& locale
 }
 
 void QXToolbar::ApplyLook() {
+  // The theme, sizes and fonts reach the controls once, after the last of them is set.
+  const qx::ui::OptionsBatch batch(m_toolBar.get());
   const qx::com::ObjectRef productFont = dockServices().CreateProductFont();
   ApplyToolbarTheme();
   qx::ui::TabWorkspace* workspace = m_toolBar->ShowTabWorkspace(true);

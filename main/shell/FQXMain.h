@@ -198,6 +198,9 @@ class FQXMain : public QMainWindow {
   // requested explorer opens, the properties pane, closing the explorers, dropped items, the
   // help countdown and the macro editor.
   void MenuTimer_Timer();
+  // One tick as soon as the event loop runs, beside the periodic ones: a close asked for during
+  // start-up is then carried out at once rather than a tick period later.
+  void TickSoon();
   // Compares the active MDI child and the active diagram form with those seen last; on a
   // change the program's active diagram, matrix editor and Vox editor follow the new child, it
   // gets the focus, the engine hears DiagramWindowSwitched, the heat-map manager and the tool
@@ -283,6 +286,7 @@ class FQXMain : public QMainWindow {
   QPushButton* m_btnCancel = nullptr;
   QProgressBar* m_progressBar = nullptr;
   qx::ui::Timer* m_menuTimer = nullptr;
+  qx::ui::Timer* m_soonTick = nullptr;  // TickSoon's single tick
   qx::ui::Timer* m_reopenEncy = nullptr;
 
   bool m_suppressDrawing = false;

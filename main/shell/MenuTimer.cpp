@@ -20,6 +20,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
@@ -46,6 +47,17 @@ QWidget* diagramControl(QWidget* form) {
 }
 
 }  // namespace
+
+void FQXMain::TickSoon() {
+  if (!m_soonTick) {
+    m_soonTick = new qx::ui::Timer(this);
+    connect(m_soonTick, &qx::ui::Timer::timeout, this, [this] {
+      m_soonTick->stop();
+      runGuarded("MenuTimer_Timer", [this] { MenuTimer_Timer(); });
+    });
+  }
+  m_soonTick->start(0);
+}
 
 void FQXMain::MenuTimer_Timer() {
   ProgramState& s = state();

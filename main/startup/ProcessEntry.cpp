@@ -145,6 +145,9 @@ EntryOutcome startOnce(const QStringList& arguments, const EntryOptions& options
   // The process lives while the main window is loaded; with none loaded there is nothing
   // left to run.
   if (s.gMainForm.isNull()) return {true, result == kStartupStarted ? kExitDone : kExitFailed};
+  // A run that asked to close during start-up (its work is done) closes on the window's first
+  // tick: that tick comes at once, not a tick period later.
+  if (s.gShutdownRequested) s.gMainForm->TickSoon();
   return {false, kExitDone};
 }
 

@@ -122,9 +122,11 @@ FolderListings& folderListings() {
 }
 
 // Resolves as resolvePathCase does; `ambiguous` is set when a component had no exact match
-// and more than one match ignoring case (the first was taken).
-QString resolveCase(const QString& path, bool* ambiguous) {
+// and more than one match ignoring case (the first was taken). `listed`, when given, is set
+// to 1 or 0 when a kept listing answered whether the resolved name is there, else to -1.
+QString resolveCase(const QString& path, bool* ambiguous, int* listed = nullptr) {
   *ambiguous = false;
+  if (listed) *listed = -1;
   const QString disk = toDiskPath(path);
   if (disk.isEmpty()) return disk;
   // A name in a folder whose names are kept is answered from them: one look at the folder.
@@ -134,6 +136,7 @@ QString resolveCase(const QString& path, bool* ambiguous) {
     bool exact = false;
     QStringList found;
     if (leaf != u"." && leaf != u".." && folderListings().kept(disk.left(slash), leaf, &exact, &found)) {
+      if (listed) *listed = found.isEmpty() ? 0 : 1;
       if (exact || found.isEmpty()) return disk;
       *ambiguous = found.size() > 1;
       return disk.left(slash + 1) + found.first();
@@ -188,7 +191,11 @@ QString resolvePathCase(const QString& path) {
 
 QString findExistingPath(const QString& path) {
   if (path.isEmpty()) return QString();
-  const QString resolved = resolvePathCase(path);
+  bool ambiguous = false;
+  int listed = -1;
+  const QString resolved = resolveCase(path, &ambiguous, &listed);
+  // A kept listing of an unchanged folder already says whether the name is there.
+  if (listed >= 0) return listed ? resolved : QString();
   return existsNoFollow(resolved) ? resolved : QString();
 }
 

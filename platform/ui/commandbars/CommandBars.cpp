@@ -272,6 +272,16 @@ void CommandBars::iconsChanged(qint32 id) {
 void CommandBars::optionsChanged() {
   if (m_updateTimer && m_updateTimer->interval() != m_options->UpdatePeriod())
     m_updateTimer->setInterval(m_options->UpdatePeriod());
+  if (m_optionsBatch > 0) {
+    m_optionsPending = true;
+    return;
+  }
+  if (m_frame) m_frame->optionsChanged();
+}
+
+void CommandBars::endOptionsBatch() {
+  if (m_optionsBatch == 0 || --m_optionsBatch > 0 || !m_optionsPending) return;
+  m_optionsPending = false;
   if (m_frame) m_frame->optionsChanged();
 }
 

@@ -207,6 +207,10 @@ class CommandBars : public qx::com::Object {
   void removeListedBar(CommandBar* bar);
   void iconsChanged(qint32 id);
   void optionsChanged();
+  // Option changes made while a batch is open reach the views once, when the last open batch
+  // ends: a run of settings then refreshes every control once rather than once per setting.
+  void beginOptionsBatch() { ++m_optionsBatch; }
+  void endOptionsBatch();
   void bindingsChanged();
   void layoutChanged();
   Timer* updateTimer() const { return m_updateTimer; }
@@ -239,6 +243,8 @@ class CommandBars : public qx::com::Object {
   qx::com::Ptr<qx::ui::StatusBar> m_statusBar;
   qx::com::Ptr<qx::ui::TabWorkspace> m_workspace;
   qint32 m_theme = 0;
+  int m_optionsBatch = 0;         // open option batches
+  bool m_optionsPending = false;  // an option changed while a batch was open
   qx::com::WeakPtr<CommandBar> m_trackingBar;
   qx::com::WeakPtr<CommandBarControl> m_currentControl;
   QList<QPointer<CommandBar>> m_openPopups;
@@ -246,6 +252,22 @@ class CommandBars : public qx::com::Object {
   Timer* m_updateTimer = nullptr;
   bool m_inUpdatePass = false;
   QPointer<CommandBarsFrame> m_frame;
+};
+
+// Holds back the option changes of `bars` while it lives (see CommandBars::beginOptionsBatch).
+class OptionsBatch {
+ public:
+  explicit OptionsBatch(CommandBars* bars) : m_bars(bars) {
+    if (m_bars) m_bars->beginOptionsBatch();
+  }
+  ~OptionsBatch() {
+    if (m_bars) m_bars->endOptionsBatch();
+  }
+  OptionsBatch(const OptionsBatch&) = delete;
+  OptionsBatch& operator=(const OptionsBatch&) = delete;
+
+ private:
+  qx::com::Ptr<CommandBars> m_bars;
 };
 
 }  // namespace qx::ui

@@ -253,6 +253,11 @@ TEST(Paths, LookupsIgnoringCaseSeeLaterChanges) {
     EXPECT_EQ(findExistingPath(missing), QString());
     EXPECT_EQ(findExistingPath(missing), QString());  // asked twice: the same answer
     EXPECT_EQ(findExistingPath(dir + "/logo.png"), dir + "/Logo.PNG");
+    // Names as written, there and not there, answered again (from the kept names when kept).
+    for (int twice = 0; twice < 2; ++twice) {
+      EXPECT_EQ(findExistingPath(dir + "/Logo.PNG"), dir + "/Logo.PNG");
+      EXPECT_EQ(findExistingPath(dir + "/none.png"), QString());
+    }
     qx::test::writeTextFile(dir + "/new.png", "y");
     EXPECT_EQ(findExistingPath(missing), dir + "/../Pictures/new.png");
     settle();
