@@ -126,29 +126,57 @@ void shellSort(int last, Greater greater, Exchange exchange) {
   }
 }
 
+// A sort key: a text compared by code units, as QString's operator< compares, cheaply. The
+// prefix that every key of the sort shares is left out, and the next four code units are
+// packed into one number (the first in the top bits, 0 past the end); where two numbers
+// differ they order the texts, and only where they are equal are the texts compared.
+struct PackedKey {
+  quint64 head;
+  QStringView tail;  // the text after the shared prefix
+  int row;
+
+  friend bool operator<(const PackedKey& a, const PackedKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return a.tail < b.tail;
+  }
+  friend bool operator==(const PackedKey& a, const PackedKey& b) { return a.head == b.head && a.tail == b.tail; }
+};
+
+std::vector<PackedKey> packedKeys(const QStringList& keys) {
+  qsizetype shared = keys.isEmpty() ? 0 : keys.first().size();
+  for (const QString& key : keys) {
+    const QStringView first = QStringView(keys.first()).first(shared);
+    const qsizetype n = std::min(shared, key.size());
+    shared = std::mismatch(first.begin(), first.begin() + n, key.begin()).first - first.begin();
+  }
+  std::vector<PackedKey> packed;
+  packed.reserve(keys.size());
+  for (int r = 0; r < int(keys.size()); ++r) {
+    const QStringView tail = QStringView(keys[r]).sliced(shared);
+    quint64 head = 0;
+    for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < tail.size() ? tail[i].unicode() : 0u);
+    packed.push_back({head, tail, r});
+  }
+  return packed;
+}
+
 // The rows of `keys` (texts ordered by code units) in the order the shell sort leaves them.
 // When all keys differ that is the one sorted order, found by std::sort. Equal keys end in
 // an order of the shell sort's own, so then it runs, on each key's rank instead of its text.
-QList<qsizetype> shellSortedOrder(QStringList keys) {
+QList<qsizetype> shellSortedOrder(const QStringList& keys) {
   const int rows = int(keys.size());
-  struct Row {
-    QString key;
-    int row;
-  };
-  std::vector<Row> byKey;
-  byKey.reserve(rows);
-  for (int r = 0; r < rows; ++r) byKey.push_back({std::move(keys[r]), r});
-  std::sort(byKey.begin(), byKey.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  std::vector<PackedKey> byKey = packedKeys(keys);
+  std::sort(byKey.begin(), byKey.end());
   QList<qsizetype> order(rows);
   bool ties = false;
   for (int i = 0; i < rows; ++i) {
     order[i] = byKey[i].row;
-    if (i > 0 && byKey[i].key == byKey[i - 1].key) ties = true;
+    if (i > 0 && byKey[i] == byKey[i - 1]) ties = true;
   }
   if (!ties) return order;
   std::vector<int> rank(rows);
   for (int i = 0, r = 0; i < rows; ++i) {
-    if (i > 0 && byKey[i].key != byKey[i - 1].key) ++r;
+    if (i > 0 && !(byKey[i] == byKey[i - 1])) ++r;
     rank[byKey[i].row] = r;
   }
   std::iota(order.begin(), order.end(), 0);
@@ -544,7 +572,7 @@ void QXObjects::SortCollection(const QString& SortBy, bool ascending, bool ignor
     QString key = GetSortKey(qx::com::toObjectRef(item).get(), SortBy);
     keys << (ignoreCase ? key.toLower() : key);
   }
-  QList<qsizetype> order = shellSortedOrder(std::move(keys));
+  QList<qsizetype> order = shellSortedOrder(keys);
   if (!ascending) std::reverse(order.begin(), order.end());
   m_items->reorder(order);
 }
