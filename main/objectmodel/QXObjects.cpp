@@ -126,57 +126,64 @@ void shellSort(int last, Greater greater, Exchange exchange) {
   }
 }
 
-// A sort key: a text compared by code units, as QString's operator< compares, cheaply. The
-// prefix that every key of the sort shares is left out, and the next four code units are
-// packed into one number (the first in the top bits, 0 past the end); where two numbers
-// differ they order the texts, and only where they are equal are the texts compared.
-struct PackedKey {
-  quint64 head;
-  QStringView tail;  // the text after the shared prefix
-  int row;
+// Texts compared by code units, as QString's operator< compares them, cheaply. The prefix that
+// every text shares is left out, and the next four code units of each are packed into one
+// number (the first in the top bits, 0 past the end); where the numbers of two rows differ
+// they order the texts, and only where they are equal are the texts after the prefix compared.
+class PackedKeys {
+ public:
+  struct Row {
+    quint64 head;
+    int row;
+  };
 
-  friend bool operator<(const PackedKey& a, const PackedKey& b) {
+  explicit PackedKeys(const QStringList& keys) {
+    qsizetype shared = keys.isEmpty() ? 0 : keys.first().size();
+    for (const QString& key : keys) {
+      const QChar* first = keys.first().constData();
+      shared = std::mismatch(first, first + std::min(shared, key.size()), key.constData()).first - first;
+    }
+    m_tails.reserve(keys.size());
+    m_rows.reserve(keys.size());
+    for (int r = 0; r < int(keys.size()); ++r) {
+      const QStringView tail = QStringView(keys[r]).sliced(shared);
+      quint64 head = 0;
+      for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < tail.size() ? tail[i].unicode() : 0u);
+      m_tails.push_back(tail);
+      m_rows.push_back({head, r});
+    }
+  }
+
+  std::vector<Row>& rows() { return m_rows; }
+  bool less(const Row& a, const Row& b) const {
     if (a.head != b.head) return a.head < b.head;
-    return a.tail < b.tail;
+    return m_tails[a.row] < m_tails[b.row];
   }
-  friend bool operator==(const PackedKey& a, const PackedKey& b) { return a.head == b.head && a.tail == b.tail; }
-};
+  bool equal(const Row& a, const Row& b) const { return a.head == b.head && m_tails[a.row] == m_tails[b.row]; }
 
-std::vector<PackedKey> packedKeys(const QStringList& keys) {
-  qsizetype shared = keys.isEmpty() ? 0 : keys.first().size();
-  for (const QString& key : keys) {
-    const QStringView first = QStringView(keys.first()).first(shared);
-    const qsizetype n = std::min(shared, key.size());
-    shared = std::mismatch(first.begin(), first.begin() + n, key.begin()).first - first.begin();
-  }
-  std::vector<PackedKey> packed;
-  packed.reserve(keys.size());
-  for (int r = 0; r < int(keys.size()); ++r) {
-    const QStringView tail = QStringView(keys[r]).sliced(shared);
-    quint64 head = 0;
-    for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < tail.size() ? tail[i].unicode() : 0u);
-    packed.push_back({head, tail, r});
-  }
-  return packed;
-}
+ private:
+  std::vector<QStringView> m_tails;  // by row
+  std::vector<Row> m_rows;
+};
 
 // The rows of `keys` (texts ordered by code units) in the order the shell sort leaves them.
 // When all keys differ that is the one sorted order, found by std::sort. Equal keys end in
 // an order of the shell sort's own, so then it runs, on each key's rank instead of its text.
 QList<qsizetype> shellSortedOrder(const QStringList& keys) {
   const int rows = int(keys.size());
-  std::vector<PackedKey> byKey = packedKeys(keys);
-  std::sort(byKey.begin(), byKey.end());
+  PackedKeys packed(keys);
+  std::vector<PackedKeys::Row>& byKey = packed.rows();
+  std::sort(byKey.begin(), byKey.end(), [&packed](const auto& a, const auto& b) { return packed.less(a, b); });
   QList<qsizetype> order(rows);
   bool ties = false;
   for (int i = 0; i < rows; ++i) {
     order[i] = byKey[i].row;
-    if (i > 0 && byKey[i] == byKey[i - 1]) ties = true;
+    if (i > 0 && packed.equal(byKey[i], byKey[i - 1])) ties = true;
   }
   if (!ties) return order;
   std::vector<int> rank(rows);
   for (int i = 0, r = 0; i < rows; ++i) {
-    if (i > 0 && !(byKey[i] == byKey[i - 1])) ++r;
+    if (i > 0 && !packed.equal(byKey[i], byKey[i - 1])) ++r;
     rank[byKey[i].row] = r;
   }
   std::iota(order.begin(), order.end(), 0);
@@ -565,12 +572,20 @@ void QXObjects::SortCollection(const QString& SortBy, bool ascending, bool ignor
   if (SortBy.isEmpty()) return;
   // Each item's key is read once. The keys are texts, which VB compares by code units, or
   // lower-cased when case is ignored; the rows then go where SortRows would put them.
-  const QVariantList items = m_items->items();
   QStringList keys;
-  keys.reserve(items.size());
-  for (const QVariant& item : items) {
-    QString key = GetSortKey(qx::com::toObjectRef(item).get(), SortBy);
-    keys << (ignoreCase ? key.toLower() : key);
+  keys.reserve(m_items->Count());
+  auto add = [&keys, ignoreCase](const QString& key) { keys << (ignoreCase ? key.toLower() : key); };
+  if (m_kind == KindDefinitions && SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) {
+    // A Definition's name comes from the engine alone, which leaves the list as it is: the
+    // items are read in place rather than from a copy of the list.
+    for (qsizetype i = 0, n = m_items->Count(); i < n; ++i) {
+      const QVariant& item = m_items->at(i);
+      QObject* wrapper = qx::com::isObject(item) ? static_cast<const qx::com::ObjectRef*>(item.constData())->get() : nullptr;
+      auto* def = qobject_cast<Definition*>(wrapper);
+      add(def ? def->name() : GetSortKey(wrapper, SortBy));
+    }
+  } else {
+    for (const QVariant& item : m_items->items()) add(GetSortKey(qx::com::toObjectRef(item).get(), SortBy));
   }
   QList<qsizetype> order = shellSortedOrder(keys);
   if (!ascending) std::reverse(order.begin(), order.end());
