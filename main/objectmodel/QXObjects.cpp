@@ -132,38 +132,32 @@ void shellSort(int last, Greater greater, Exchange exchange) {
 // they order the texts, and only where they are equal are the texts after the prefix compared.
 class PackedKeys {
  public:
-  struct Row {
-    quint64 head;
-    int row;
-  };
-
-  explicit PackedKeys(const QStringList& keys) {
-    qsizetype shared = keys.isEmpty() ? 0 : keys.first().size();
+  explicit PackedKeys(const QStringList& keys) : m_keys(keys) {
+    const QChar* first = keys.isEmpty() ? nullptr : keys.first().constData();
+    m_shared = keys.isEmpty() ? 0 : keys.first().size();
+    for (const QString& key : keys)
+      m_shared = std::mismatch(first, first + std::min(m_shared, key.size()), key.constData()).first - first;
+    m_heads.reserve(keys.size());
     for (const QString& key : keys) {
-      const QChar* first = keys.first().constData();
-      shared = std::mismatch(first, first + std::min(shared, key.size()), key.constData()).first - first;
-    }
-    m_tails.reserve(keys.size());
-    m_rows.reserve(keys.size());
-    for (int r = 0; r < int(keys.size()); ++r) {
-      const QStringView tail = QStringView(keys[r]).sliced(shared);
+      const QStringView tail = QStringView(key).sliced(m_shared);
       quint64 head = 0;
       for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < tail.size() ? tail[i].unicode() : 0u);
-      m_tails.push_back(tail);
-      m_rows.push_back({head, r});
+      m_heads.push_back(head);
     }
   }
 
-  std::vector<Row>& rows() { return m_rows; }
-  bool less(const Row& a, const Row& b) const {
-    if (a.head != b.head) return a.head < b.head;
-    return m_tails[a.row] < m_tails[b.row];
+  bool less(qsizetype a, qsizetype b) const {
+    if (m_heads[a] != m_heads[b]) return m_heads[a] < m_heads[b];
+    return tail(a) < tail(b);
   }
-  bool equal(const Row& a, const Row& b) const { return a.head == b.head && m_tails[a.row] == m_tails[b.row]; }
+  bool equal(qsizetype a, qsizetype b) const { return m_heads[a] == m_heads[b] && tail(a) == tail(b); }
 
  private:
-  std::vector<QStringView> m_tails;  // by row
-  std::vector<Row> m_rows;
+  QStringView tail(qsizetype row) const { return QStringView(m_keys[row]).sliced(m_shared); }
+
+  const QStringList& m_keys;
+  qsizetype m_shared = 0;
+  std::vector<quint64> m_heads;  // by row
 };
 
 // The rows of `keys` (texts ordered by code units) in the order the shell sort leaves them.
@@ -171,20 +165,17 @@ class PackedKeys {
 // an order of the shell sort's own, so then it runs, on each key's rank instead of its text.
 QList<qsizetype> shellSortedOrder(const QStringList& keys) {
   const int rows = int(keys.size());
-  PackedKeys packed(keys);
-  std::vector<PackedKeys::Row>& byKey = packed.rows();
-  std::sort(byKey.begin(), byKey.end(), [&packed](const auto& a, const auto& b) { return packed.less(a, b); });
+  const PackedKeys packed(keys);
   QList<qsizetype> order(rows);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&packed](qsizetype a, qsizetype b) { return packed.less(a, b); });
   bool ties = false;
-  for (int i = 0; i < rows; ++i) {
-    order[i] = byKey[i].row;
-    if (i > 0 && packed.equal(byKey[i], byKey[i - 1])) ties = true;
-  }
+  for (int i = 1; i < rows && !ties; ++i) ties = packed.equal(order[i], order[i - 1]);
   if (!ties) return order;
   std::vector<int> rank(rows);
   for (int i = 0, r = 0; i < rows; ++i) {
-    if (i > 0 && !packed.equal(byKey[i], byKey[i - 1])) ++r;
-    rank[byKey[i].row] = r;
+    if (i > 0 && !packed.equal(order[i], order[i - 1])) ++r;
+    rank[order[i]] = r;
   }
   std::iota(order.begin(), order.end(), 0);
   shellSort(
