@@ -77,13 +77,13 @@ void Collection::reorder(const QList<qsizetype>& order) {
       throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
     taken[at] = true;
   }
-  // The keys go in the order the entries were made, each entry next to its key's text, rather
-  // than in the new order, which would reach them at random.
+  // The table lets go of the keys first; their texts are then freed in the order the entries
+  // were made (each entry next to its key's text), rather than in the new order, at random.
+  m_keys.clear();
   for (Entry* e : std::as_const(m_items)) {
     e->key.clear();
     e->hasKey = false;
   }
-  m_keys.clear();
   QList<Entry*> arranged;
   arranged.reserve(m_items.size());
   for (qsizetype at : order) arranged << m_items.at(at);
