@@ -100,6 +100,11 @@ qx::com::Ptr<qx::com::Object> diagramOfSymbol(Encyclopedia* ency, qint32 id, con
   return dgm;
 }
 
+// The object a list item refers to, without counting a reference; null for Nothing.
+QObject* objectIn(const QVariant& item) {
+  return qx::com::isObject(item) ? static_cast<const qx::com::ObjectRef*>(item.constData())->get() : nullptr;
+}
+
 void closeDefinition(qint32 handle) {
   QVariantList args{handle};
   ImfCall("QXCloseDefinition", args);  // the result is of no use to the list
@@ -569,9 +574,18 @@ void QXObjects::SortCollection(const QString& SortBy, bool ascending, bool ignor
   if (m_kind == KindDefinitions && SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) {
     // A Definition's name comes from the engine alone, which leaves the list as it is: the
     // items are read in place rather than from a copy of the list.
-    for (qsizetype i = 0, n = m_items->Count(); i < n; ++i) {
-      const QVariant& item = m_items->at(i);
-      QObject* wrapper = qx::com::isObject(item) ? static_cast<const qx::com::ObjectRef*>(item.constData())->get() : nullptr;
+    // The wrappers lie scattered in memory: each is fetched a few items ahead of its turn.
+    constexpr qsizetype kAhead = 8;
+    const qsizetype n = m_items->Count();
+    for (qsizetype i = 0; i < n; ++i) {
+      if (i + 2 * kAhead < n) __builtin_prefetch(&m_items->at(i + 2 * kAhead));
+      if (i + kAhead < n) {
+        if (const QObject* ahead = objectIn(m_items->at(i + kAhead))) {
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
+      }
+      QObject* wrapper = objectIn(m_items->at(i));
       auto* def = qobject_cast<Definition*>(wrapper);
       add(def ? def->name() : GetSortKey(wrapper, SortBy));
     }
