@@ -5,7 +5,10 @@
 //     ReadAllVersusRawLoop reports the ratio (median over the turns).
 //   - Sorting the read list by name (SortItemsByEx "Name") against std::sort of the same names.
 //     The goal: at most 3 times. SortVersusStdSort reports the ratio, and apart the time that
-//     reading the names from the engine takes (keysMs) and that of std::sort (stdSortMs).
+//     reading the names from the engine takes (keysMs) and that of std::sort (stdSortMs). Both
+//     sides order by the same rule: the sort counts case, so names compare by code units, as
+//     QString's operator< compares them; std::sort's time includes its copy of the names, as
+//     the list's includes reading them.
 // The ratios and times are of the thread's CPU time, so that a loaded machine skews neither side.
 #include "bench/BenchClock.h"
 #include "bench/BenchSmoke.h"

@@ -1,7 +1,7 @@
 #include "main/macros/IQXImf.h"
 
 #include "main/infrastructure/EngineObjects.h"
-#include "platform/engine/imf/generated/ImfInterface.h"
+#include "main/objectmodel/ImfCall.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -16,14 +16,6 @@ namespace {
 constexpr qint32 QXERR_QXNOTRUNNING = 1024;
 constexpr qint32 QXISBUSY_PROCESSINGOBJMODELDGMOPEN = 7;
 constexpr qint32 QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN = 9;
-
-// The engine interface of an engine object. The program does not link the engine, so the
-// interface's meta-object is not at hand for qobject_cast: the class is recognised by name.
-qx::engine::ImfInterface* imfInterfaceOf(qx::com::Object* object) {
-  for (const QMetaObject* m = object ? object->metaObject() : nullptr; m; m = m->superClass())
-    if (qstrcmp(m->className(), "qx::engine::ImfInterface") == 0) return static_cast<qx::engine::ImfInterface*>(object);
-  return nullptr;
-}
 
 // Runs an engine call between QXUI's busy notifications 7 and 9, on a QXUI object made for
 // this call. The 9 is sent also when the call fails; the failure then passes on.

@@ -92,8 +92,8 @@ Encyclopedia* Definition::GetEncyclopedia() const { return m_ency.get(); }
 
 bool Definition::isOpen() const { return m_ency.get() && m_handle != 0; }
 
-void Definition::checkOpen(const QString& member) const {
-  if (!isOpen()) RaiseError(QXERR_INVALIDOBJECT, member, LocalString(kInvalidObjectText));
+void Definition::checkOpen(const char* member) const {
+  if (!isOpen()) RaiseError(QXERR_INVALIDOBJECT, source(member), LocalString(kInvalidObjectText));
 }
 
 qx::com::ObjectRef Definition::encyclopedia() const {
@@ -102,7 +102,7 @@ qx::com::ObjectRef Definition::encyclopedia() const {
 }
 
 bool Definition::ReadOnly() {
-  checkOpen(source("ReadOnly"));
+  checkOpen("ReadOnly");
   return m_readOnly;
 }
 
@@ -159,28 +159,35 @@ QString Definition::AuditID() { return GetField(DEFNFLD_QXAUDITID); }
 bool Definition::Locked() { return IsTrueText(GetField(DEFNFLD_QXLOCK)); }
 
 QString Definition::name() {
-  checkOpen(source("Name"));
-  QVariantList args{m_handle, QString(), kNameMax};
+  checkOpen("Name");
+  // Early-bound where the engine object offers its interface: lists read every item's name.
+  qint32 handle = m_handle;
+  if (qx::engine::ImfInterface* imf = imfInterfaceOf(state().gImfEngine.get())) {
+    QString name;
+    CheckImfResult(imf->QXGetDefinitionName(handle, name, kNameMax));
+    return name;
+  }
+  QVariantList args{handle, QString(), kNameMax};
   CheckImfResult(ImfCall("QXGetDefinitionName", args));
   return args[1].toString();
 }
 
 qint32 Definition::QXType() {
-  checkOpen(source("QXType"));
+  checkOpen("QXType");
   QVariantList args{m_handle, 0};
   CheckImfResult(ImfCall("QXGetDefinitionType", args));
   return args[1].toInt();
 }
 
 qint32 Definition::RealQXClass() {
-  checkOpen(source("RealQXClass"));
+  checkOpen("RealQXClass");
   QVariantList args{m_handle, 0};
   CheckImfResult(ImfCall("QXGetDefinitionClass", args));
   return args[1].toInt();
 }
 
 qx::com::ObjectRef Definition::MetaItem() {
-  checkOpen(source("MetaItem"));
+  checkOpen("MetaItem");
   const qint32 type = QXType();
   const qint32 qxClass = RealQXClass();
   const qx::com::ObjectRef metaModel = m_ency.get()->metaModel();
@@ -194,20 +201,20 @@ QString Definition::UpdateDate() { return GetProperty(LocalString(kUpdateDatePro
 QString Definition::UpdateTime() { return GetProperty(LocalString(kUpdateTimePropertyText)); }
 
 QString Definition::GetField(qint32 FieldID) {
-  checkOpen(source("GetField"));
+  checkOpen("GetField");
   QVariantList args{m_handle, FieldID, QString(), kValueMax};
   CheckImfResult(ImfCall("QXGetDefinitionField", args));
   return args[2].toString();
 }
 
 void Definition::SetField(qint32 FieldID, const QString& value) {
-  checkOpen(source("SetField"));
+  checkOpen("SetField");
   QVariantList args{m_handle, FieldID, value};
   CheckImfResult(ImfCall("QXSetDefinitionField", args));
 }
 
 QString Definition::GetProperty(const QString& propName) {
-  checkOpen(source("GetProperty"));
+  checkOpen("GetProperty");
   if (propName.compare(LocalString(kNamePropertyText), Qt::CaseInsensitive) == 0) return name();
   QVariantList args{m_handle, propName, QString(), kValueMax};
   const qint32 rc = ImfCall("QXGetAttribute", args);
@@ -217,7 +224,7 @@ QString Definition::GetProperty(const QString& propName) {
 }
 
 void Definition::SetProperty(const QString& propName, const QString& value) {
-  checkOpen(source("SetProperty"));
+  checkOpen("SetProperty");
   QVariantList args{m_handle, propName, value};
   CheckImfResult(ImfCall("QXSetAttribute", args));
 }
@@ -246,7 +253,7 @@ qint32 optionalLong(const QVariant& v, qint32 fallback) {
 }  // namespace
 
 QString Definition::getMetric(qint32 Metric, const QVariant& FieldType, QVariant* NbrChars, const QVariant& NbrDec) {
-  checkOpen(source("GetMetric"));
+  checkOpen("GetMetric");
   qint32 chars = optionalLong(*NbrChars, 0);
   if (chars == 0) {
     chars = kMetricMax;
@@ -261,22 +268,22 @@ QString Definition::getMetric(qint32 Metric, const QVariant& FieldType, QVariant
 // ---- freeze and check-out -----------------------------------------------------------------
 
 bool Definition::Frozen() {
-  checkOpen(source("Frozen"));
+  checkOpen("Frozen");
   return !GetProperty(QStringLiteral("Frozen by")).isEmpty();
 }
 
 bool Definition::CheckedOut() {
-  checkOpen(source("CheckedOut"));
+  checkOpen("CheckedOut");
   return !GetProperty(QStringLiteral("Checked out by")).isEmpty();
 }
 
 void Definition::setFrozen(bool value) {
-  checkOpen(source("Frozen"));
+  checkOpen("Frozen");
   changeMark(value, Frozen(), ACTION_FREEZE, ACTION_UNFREEZE, source("Frozen"));
 }
 
 void Definition::setCheckedOut(bool value) {
-  checkOpen(source("CheckedOut"));
+  checkOpen("CheckedOut");
   changeMark(value, CheckedOut(), ACTION_CHECKOUT, ACTION_CHECKIN, source("CheckedOut"));
 }
 
@@ -363,7 +370,7 @@ void Definition::CreateDefinition(const QString& defName, qint32 type) {
 }
 
 void Definition::Save() {
-  checkOpen(source("Save"));
+  checkOpen("Save");
   if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, source("Save"), LocalString(kSaveReadOnlyText));
   if (m_ddId == 0) {
     for (const QVariant& prop : metaProperties(MetaItem())) {
@@ -387,7 +394,7 @@ void Definition::Save() {
 }
 
 void Definition::Delete() {
-  checkOpen(source("Delete"));
+  checkOpen("Delete");
   if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, source("Delete"), LocalString(kDeleteReadOnlyText));
   QVariantList args{m_handle, QString(), kDeleteMessageMax};
   const qint32 rc = ImfCall("QXDeleteDefinitionDeep", args);

@@ -131,7 +131,7 @@ class Definition : public qx::com::Object {
  private:
   bool isOpen() const;
   // Raises 8194 (string 49) with "Definition.<member>" unless the wrapper is open.
-  void checkOpen(const QString& member) const;
+  void checkOpen(const char* member) const;
   QString getMetric(qint32 Metric, const QVariant& FieldType, QVariant* NbrChars, const QVariant& NbrDec);
   void changeMark(bool value, bool current, qint32 setAction, qint32 clearAction, const QString& member);
 

@@ -33,7 +33,7 @@ QString source(const char* member) { return QStringLiteral("Definition.") + QLat
 }  // namespace
 
 QString Definition::GetPropertyAsXML(const QString& Propname) {
-  checkOpen(source("GetPropertyAsXML"));
+  checkOpen("GetPropertyAsXML");
   QVariantList args{m_handle, Propname, QString(), 0};
   const qint32 rc = qx::com::call(state().gServicesEngine, "GetPropertyAsXML", args).toInt();
   return rc == 0 ? args[2].toString() : QString();
@@ -126,14 +126,14 @@ bool Definition::SetDataAsXML(QString& strData) {
 }
 
 qx::com::ObjectRef Definition::GetPropertyAsCollection(const QString& Propname) {
-  checkOpen(source("GetPropertyAsCollection"));
+  checkOpen("GetPropertyAsCollection");
   auto list = qx::com::makePtr<OfCollection>();
   list->Initialize(qx::com::ObjectRef(this), Propname);
   return qx::com::ObjectRef(list);
 }
 
 qx::com::ObjectRef Definition::GetRelatedObjects(qint32 RelType) {
-  checkOpen(source("GetRelatedObjects"));
+  checkOpen("GetRelatedObjects");
   if (m_ddId == 0) RaiseError(QXERR_BADDDID, source("GetRelatedObjects"), LocalString(kBadIdText));
   auto list = qx::com::makePtr<QXObjects>();
   list->SetEncyclopedia(m_ency.get());

@@ -100,6 +100,11 @@ qx::com::Ptr<qx::com::Object> diagramOfSymbol(Encyclopedia* ency, qint32 id, con
   return dgm;
 }
 
+// The object a list item refers to, without counting a reference; null for Nothing.
+QObject* objectIn(const QVariant& item) {
+  return qx::com::isObject(item) ? static_cast<const qx::com::ObjectRef*>(item.constData())->get() : nullptr;
+}
+
 void closeDefinition(qint32 handle) {
   QVariantList args{handle};
   ImfCall("QXCloseDefinition", args);  // the result is of no use to the list
@@ -126,30 +131,56 @@ void shellSort(int last, Greater greater, Exchange exchange) {
   }
 }
 
+// Texts compared by code units, as QString's operator< compares them, cheaply. The prefix that
+// every text shares is left out, and the next four code units of each are packed into one
+// number (the first in the top bits, 0 past the end); where the numbers of two rows differ
+// they order the texts, and only where they are equal are the texts after the prefix compared.
+class PackedKeys {
+ public:
+  explicit PackedKeys(const QStringList& keys) : m_keys(keys) {
+    const QChar* first = keys.isEmpty() ? nullptr : keys.first().constData();
+    m_shared = keys.isEmpty() ? 0 : keys.first().size();
+    for (const QString& key : keys)
+      m_shared = std::mismatch(first, first + std::min(m_shared, key.size()), key.constData()).first - first;
+    m_heads.reserve(keys.size());
+    for (const QString& key : keys) {
+      const QStringView tail = QStringView(key).sliced(m_shared);
+      quint64 head = 0;
+      for (qsizetype i = 0; i < 4; ++i) head = (head << 16) | (i < tail.size() ? tail[i].unicode() : 0u);
+      m_heads.push_back(head);
+    }
+  }
+
+  bool less(qsizetype a, qsizetype b) const {
+    if (m_heads[a] != m_heads[b]) return m_heads[a] < m_heads[b];
+    return tail(a) < tail(b);
+  }
+  bool equal(qsizetype a, qsizetype b) const { return m_heads[a] == m_heads[b] && tail(a) == tail(b); }
+
+ private:
+  QStringView tail(qsizetype row) const { return QStringView(m_keys[row]).sliced(m_shared); }
+
+  const QStringList& m_keys;
+  qsizetype m_shared = 0;
+  std::vector<quint64> m_heads;  // by row
+};
+
 // The rows of `keys` (texts ordered by code units) in the order the shell sort leaves them.
 // When all keys differ that is the one sorted order, found by std::sort. Equal keys end in
 // an order of the shell sort's own, so then it runs, on each key's rank instead of its text.
-QList<qsizetype> shellSortedOrder(QStringList keys) {
+QList<qsizetype> shellSortedOrder(const QStringList& keys) {
   const int rows = int(keys.size());
-  struct Row {
-    QString key;
-    int row;
-  };
-  std::vector<Row> byKey;
-  byKey.reserve(rows);
-  for (int r = 0; r < rows; ++r) byKey.push_back({std::move(keys[r]), r});
-  std::sort(byKey.begin(), byKey.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  const PackedKeys packed(keys);
   QList<qsizetype> order(rows);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&packed](qsizetype a, qsizetype b) { return packed.less(a, b); });
   bool ties = false;
-  for (int i = 0; i < rows; ++i) {
-    order[i] = byKey[i].row;
-    if (i > 0 && byKey[i].key == byKey[i - 1].key) ties = true;
-  }
+  for (int i = 1; i < rows && !ties; ++i) ties = packed.equal(order[i], order[i - 1]);
   if (!ties) return order;
   std::vector<int> rank(rows);
   for (int i = 0, r = 0; i < rows; ++i) {
-    if (i > 0 && byKey[i].key != byKey[i - 1].key) ++r;
-    rank[byKey[i].row] = r;
+    if (i > 0 && !packed.equal(order[i], order[i - 1])) ++r;
+    rank[order[i]] = r;
   }
   std::iota(order.begin(), order.end(), 0);
   shellSort(
@@ -537,14 +568,31 @@ void QXObjects::SortCollection(const QString& SortBy, bool ascending, bool ignor
   if (SortBy.isEmpty()) return;
   // Each item's key is read once. The keys are texts, which VB compares by code units, or
   // lower-cased when case is ignored; the rows then go where SortRows would put them.
-  const QVariantList items = m_items->items();
   QStringList keys;
-  keys.reserve(items.size());
-  for (const QVariant& item : items) {
-    QString key = GetSortKey(qx::com::toObjectRef(item).get(), SortBy);
-    keys << (ignoreCase ? key.toLower() : key);
+  keys.reserve(m_items->Count());
+  auto add = [&keys, ignoreCase](const QString& key) { keys << (ignoreCase ? key.toLower() : key); };
+  if (m_kind == KindDefinitions && SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) {
+    // A Definition's name comes from the engine alone, which leaves the list as it is: the
+    // items are read in place rather than from a copy of the list.
+    // The wrappers lie scattered in memory: each is fetched a few items ahead of its turn.
+    constexpr qsizetype kAhead = 8;
+    const qsizetype n = m_items->Count();
+    for (qsizetype i = 0; i < n; ++i) {
+      if (i + 2 * kAhead < n) __builtin_prefetch(&m_items->at(i + 2 * kAhead));
+      if (i + kAhead < n) {
+        if (const QObject* ahead = objectIn(m_items->at(i + kAhead))) {
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
+      }
+      QObject* wrapper = objectIn(m_items->at(i));
+      auto* def = qobject_cast<Definition*>(wrapper);
+      add(def ? def->name() : GetSortKey(wrapper, SortBy));
+    }
+  } else {
+    for (const QVariant& item : m_items->items()) add(GetSortKey(qx::com::toObjectRef(item).get(), SortBy));
   }
-  QList<qsizetype> order = shellSortedOrder(std::move(keys));
+  QList<qsizetype> order = shellSortedOrder(keys);
   if (!ascending) std::reverse(order.begin(), order.end());
   m_items->reorder(order);
 }

@@ -77,16 +77,17 @@ void Collection::reorder(const QList<qsizetype>& order) {
       throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
     taken[at] = true;
   }
-  QList<Entry*> arranged;
-  arranged.reserve(m_items.size());
-  for (qsizetype at : order) {
-    Entry* e = m_items.at(at);
+  // The table lets go of the keys first; their texts are then freed in the order the entries
+  // were made (each entry next to its key's text), rather than in the new order, at random.
+  m_keys.clear();
+  for (Entry* e : std::as_const(m_items)) {
     e->key.clear();
     e->hasKey = false;
-    arranged << e;
   }
+  QList<Entry*> arranged;
+  arranged.reserve(m_items.size());
+  for (qsizetype at : order) arranged << m_items.at(at);
   m_items = std::move(arranged);
-  m_keys.clear();
 }
 
 }  // namespace qx::com

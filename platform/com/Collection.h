@@ -35,6 +35,8 @@ class Collection : public Object {
   // C++ conveniences: whether a key is present; the items in order.
   bool containsKey(const QString& key) const;
   QVariantList items() const;
+  // The item at a 0-based position, not copied: valid while the collection is left alone.
+  const QVariant& at(qsizetype index) const { return m_items.at(index)->value; }
   // Puts the items in the order `order` gives (each 0-based position once) and drops every
   // key, as a collection built anew from the items without keys would be.
   void reorder(const QList<qsizetype>& order);

@@ -296,6 +296,40 @@ TEST_F(QXObjectsSortTest, EqualKeysEndWhereSortArrayPutsThem) {
   }
 }
 
+// Names end where SortArray's comparison of their texts puts them, where the list compares
+// only part of each name first: names that share a long prefix, that end within a few code
+// units after it or are prefixes of one another, that hold U+0000 or code units above U+7FFF,
+// with and without an empty name (no shared prefix then), with ties, in both directions.
+TEST_F(QXObjectsSortTest, NamesEndWhereSortArrayPutsThemWhateverTheyShare) {
+  const QString nul(QChar(u'\0'));
+  const QVariantList shared{QStringLiteral("Item 10"), QStringLiteral("Item 1"),     QStringLiteral("Item"),
+                            QStringLiteral("Item 1") + nul, QStringLiteral("Item 2"), QStringLiteral("Item 10"),
+                            QStringLiteral("Item \uFFFF"), QStringLiteral("Item \U0001F600"), QStringLiteral("Item 1a"),
+                            QStringLiteral("Item 10000a"), QStringLiteral("Item 10000"), QStringLiteral("Item 1000b"),
+                            QStringLiteral("Item ") + nul + nul, QStringLiteral("Item "), QStringLiteral("Item a"),
+                            QStringLiteral("Item A"), QStringLiteral("Item \u8000"), QStringLiteral("Item 2")};
+  QVariantList withEmpty = shared;
+  withEmpty[5] = QString();
+  for (const QVariantList& names : {shared, withEmpty}) {
+    diagrams = int(names.size());
+    give(QStringLiteral("name"), names);
+    for (const bool ignoreCase : {false, true}) {
+      QList<QVariantList> rows;
+      for (int i = 0; i < names.size(); ++i) rows << QVariantList{i + 1, names[i]};
+      SafeArray reference = table(rows);
+      QXObjects::SortRows(reference, 1, ignoreCase);
+      QList<qint32> expected;
+      for (const QVariantList& row : rowsOf(reference)) expected << row[0].toInt();
+      qx::com::Ptr<QXObjects> list = readList();
+      list->SortItemsByEx(QStringLiteral("Name"), true, ignoreCase);
+      EXPECT_EQ(order(list), expected) << ignoreCase;
+      list->SortItemsByEx(QStringLiteral("Name"), false, ignoreCase);
+      std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(order(list), expected) << ignoreCase << " descending";
+    }
+  }
+}
+
 TEST_F(QXObjectsSortTest, NothingHappensWithFewerThanTwoItemsOrNoSortBy) {
   give(QStringLiteral("name"), {"b", "a"});
   diagrams = 2;
