@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <libxml/entities.h>
 
@@ -240,7 +241,8 @@ void addDeclarationNode(xmlDocPtr doc, const QByteArray& data) {
 
 // Bytes kept from the start of a source: the encoding and the XML declaration are read there.
 constexpr qsizetype kHeadSize = 4096;
-// Characters of a string encoded at a time.
+// Characters of a string encoded at a time where they do not go straight into the parser's
+// buffer.
 constexpr qsizetype kPieceLength = 16384;
 
 // Whether "xmlns" occurs in the bytes; a search for its first letter finds the few candidates
@@ -287,19 +289,7 @@ qsizetype ParseSource::next(char* buffer, qsizetype length) {
       pos_ += n;
       break;
     case Kind::Text:
-      if (piecePos_ == bytes_.size()) {
-        if (pos_ == text_.size()) break;
-        // A piece never ends between the two halves of a surrogate pair, so the pieces
-        // together are the string's UTF-8 (a lone surrogate becomes '?' either way).
-        qsizetype end = std::min(pos_ + kPieceLength, text_.size());
-        if (end < text_.size() && text_[end - 1].isHighSurrogate() && text_[end].isLowSurrogate()) --end;
-        bytes_ = text_.sliced(pos_, end - pos_).toUtf8();
-        pos_ = end;
-        piecePos_ = 0;
-      }
-      n = std::min(length, bytes_.size() - piecePos_);
-      std::memcpy(buffer, bytes_.constData() + piecePos_, size_t(n));
-      piecePos_ += n;
+      n = nextOfText(buffer, length);
       break;
     case Kind::File:
       n = file_->read(buffer, length);
@@ -314,6 +304,39 @@ qsizetype ParseSource::next(char* buffer, qsizetype length) {
     return 0;
   }
   note(buffer, n);
+  return n;
+}
+
+qsizetype ParseSource::nextOfText(char* buffer, qsizetype length) {
+  if (piecePos_ == bytes_.size()) {
+    if (pos_ == text_.size()) return 0;
+    // A piece never ends between the two halves of a surrogate pair, so the pieces together
+    // are the string's UTF-8.
+    auto pieceEnd = [&](qsizetype most) {
+      qsizetype end = std::min(pos_ + most, text_.size());
+      if (end < text_.size() && text_[end - 1].isHighSurrogate() && text_[end].isLowSurrogate()) --end;
+      return end;
+    };
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype end = pieceEnd(length / 3 - 1);  // what surely fits (requiredSpace)
+    if (end > pos_ && encoder.requiredSpace(end - pos_) <= length) {
+      // Straight into the parser's buffer. A lone surrogate, which this encoder writes
+      // as U+FFFD where QString::toUtf8 writes '?', sends the piece the other way.
+      const QStringView piece = text_.sliced(pos_, end - pos_);
+      char* written = encoder.appendToBuffer(buffer, piece);
+      pos_ = end;
+      if (!encoder.hasError()) return written - buffer;
+      bytes_ = piece.toUtf8();
+    } else {
+      const qsizetype other = pieceEnd(kPieceLength);
+      bytes_ = text_.sliced(pos_, other - pos_).toUtf8();
+      pos_ = other;
+    }
+    piecePos_ = 0;
+  }
+  const qsizetype n = std::min(length, bytes_.size() - piecePos_);
+  std::memcpy(buffer, bytes_.constData() + piecePos_, size_t(n));
+  piecePos_ += n;
   return n;
 }
 

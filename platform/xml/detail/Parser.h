@@ -48,11 +48,12 @@ class ParseSource {
  private:
   enum class Kind { Bytes, Text, File };
   qsizetype next(char* buffer, qsizetype length);  // the next bytes; 0 at the end, -1 on a failure
+  qsizetype nextOfText(char* buffer, qsizetype length);
   void note(const char* bytes, qsizetype n);
   void readToEnd();
 
   Kind kind_;
-  QByteArray bytes_;        // Bytes: the text; Text: the piece encoded last
+  QByteArray bytes_;        // Bytes: the text; Text: an encoded piece being handed out
   qsizetype pos_ = 0;       // Bytes: bytes handed out; Text: characters encoded
   qsizetype piecePos_ = 0;  // Text: bytes of the piece handed out
   QStringView text_;
