@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <libxml/dict.h>
 #include <libxml/entities.h>
 
 #include <algorithm>
@@ -95,6 +96,8 @@ bool isBlank(const xmlChar* s) {
 
 // Drops text nodes that hold only white space, except where xml:space="preserve" applies.
 void stripBlankText(xmlDocPtr doc) {
+  // Every name of the tree is in its dictionary: without "space" there, no attribute needs a look.
+  const bool maySetSpace = !doc->dict || xmlDictExists(doc->dict, BAD_CAST "space", 5);
   std::vector<std::pair<xmlNodePtr, bool>> stack;
   stack.emplace_back(reinterpret_cast<xmlNodePtr>(doc), false);
   while (!stack.empty()) {
@@ -109,7 +112,7 @@ void stripBlankText(xmlDocPtr doc) {
         }
       } else if (c->type == XML_ELEMENT_NODE && c->children) {
         bool p = preserve;
-        for (xmlAttrPtr a = c->properties; a; a = a->next)
+        for (xmlAttrPtr a = maySetSpace ? c->properties : nullptr; a; a = a->next)
           if (a->ns && xmlStrEqual(a->name, BAD_CAST "space") && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) &&
               a->children && a->children->content) {
             if (xmlStrEqual(a->children->content, BAD_CAST "preserve"))
