@@ -4,7 +4,10 @@
 // fastest equivalent road: a save context without an encoding (the document is UTF-8 and so
 // is the output, so no encoding handler converts it), written to memory through the same kind
 // of sink as the layer's, or to the file as durably as the layer saves (a new file, synced,
-// renamed over the old one).
+// renamed over the old one). The layer's text is a string (UTF-16), so the library's text
+// becomes one too: the library reads the UTF-8 bytes as they are (the layer encodes its string
+// as it parses), and its output is decoded into a string, as every caller that wants the text
+// must do; without that the library would skip writing twice the bytes the layer must write.
 #include "bench/BenchSmoke.h"
 #include "platform/xml/Document.h"
 
@@ -86,7 +89,8 @@ void BM_Libxml2Text(benchmark::State& state) {
     xmlSaveCtxtPtr save = xmlSaveToIO(appendToArray, nullptr, &out, nullptr, 0);
     if (!save || xmlSaveDoc(save, d) < 0) state.SkipWithError("save failed");
     xmlSaveClose(save);
-    benchmark::DoNotOptimize(out);
+    QString text = QString::fromUtf8(out);
+    benchmark::DoNotOptimize(text);
     xmlFreeDoc(d);
   }
   state.SetBytesProcessed(state.iterations() * documentBytes().size());

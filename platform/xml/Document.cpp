@@ -70,19 +70,30 @@ bool Document::load(const QString& fileOrUrl) {
   const QFileInfo info(path);
   if (info.isDir()) return loadFailure(c, XML_IO_LOAD_ERROR, QStringLiteral("the path is a folder"), fileOrUrl);
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
+  // Unbuffered: the parser reads the file in chunks of its own, straight into its buffer.
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     return loadFailure(c, XML_IO_LOAD_ERROR, QStringLiteral("the file cannot be opened: ") + f.errorString(), fileOrUrl);
-  const QByteArray data = f.readAll();
-  if (f.error() != QFileDevice::NoError)
+  auto readFailure = [&] {
     return loadFailure(c, XML_IO_LOAD_ERROR, QStringLiteral("the file cannot be read: ") + f.errorString(), fileOrUrl);
-  return loadInto(c, data, info.absoluteFilePath(), false);
+  };
+  if (f.isSequential()) {
+    // A pipe or a device is read whole first: it cannot be read again for an error's line.
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) return readFailure();
+    return loadInto(c, data, info.absoluteFilePath(), false);
+  }
+  ParseSource source(&f);
+  const bool loaded = loadInto(c, source, info.absoluteFilePath(), false);
+  if (source.readFailed()) return readFailure();
+  return loaded;
 }
 
 bool Document::loadXML(const QString& text) {
   DocCore* c = core();
-  QString t = text;
-  if (t.startsWith(QChar(0xFEFF))) t.remove(0, 1);
-  return loadInto(c, t.toUtf8(), {}, true);
+  QStringView t = text;
+  if (t.startsWith(QChar(0xFEFF))) t = t.sliced(1);
+  ParseSource source(t);
+  return loadInto(c, source, {}, true);
 }
 
 bool Document::save(const QString& path, QString* errorText) const {

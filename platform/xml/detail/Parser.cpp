@@ -4,8 +4,11 @@
 #include "platform/xml/detail/Library.h"
 #include "platform/xml/detail/Schemas.h"
 
+#include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <libxml/dict.h>
 #include <libxml/entities.h>
 
 #include <algorithm>
@@ -93,6 +96,8 @@ bool isBlank(const xmlChar* s) {
 
 // Drops text nodes that hold only white space, except where xml:space="preserve" applies.
 void stripBlankText(xmlDocPtr doc) {
+  // Every name of the tree is in its dictionary: without "space" there, no attribute needs a look.
+  const bool maySetSpace = !doc->dict || xmlDictExists(doc->dict, BAD_CAST "space", 5);
   std::vector<std::pair<xmlNodePtr, bool>> stack;
   stack.emplace_back(reinterpret_cast<xmlNodePtr>(doc), false);
   while (!stack.empty()) {
@@ -107,7 +112,7 @@ void stripBlankText(xmlDocPtr doc) {
         }
       } else if (c->type == XML_ELEMENT_NODE && c->children) {
         bool p = preserve;
-        for (xmlAttrPtr a = c->properties; a; a = a->next)
+        for (xmlAttrPtr a = maySetSpace ? c->properties : nullptr; a; a = a->next)
           if (a->ns && xmlStrEqual(a->name, BAD_CAST "space") && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) &&
               a->children && a->children->content) {
             if (xmlStrEqual(a->children->content, BAD_CAST "preserve"))
@@ -142,11 +147,11 @@ bool fixNamespaceNames(xmlDocPtr doc) {
 }
 
 // Whether the source can declare namespaces at all (a cheap search instead of a tree walk).
-bool mayDeclareNamespaces(const QByteArray& data) {
+bool mayDeclareNamespaces(ParseSource& source) {
   int skip = 0;
-  const SourceEncoding enc = detectEncoding(data, &skip);
+  const SourceEncoding enc = detectEncoding(source.head(), &skip);
   if (enc == SourceEncoding::Utf16LE || enc == SourceEncoding::Utf16BE) return true;
-  return data.contains("xmlns");
+  return source.mentionsXmlns();
 }
 
 std::vector<xmlNodePtr> entityReferences(xmlDocPtr doc) {
@@ -237,26 +242,167 @@ void addDeclarationNode(xmlDocPtr doc, const QByteArray& data) {
   doc->children = pi;
 }
 
-// xmlCtxtReadMemory without its copy of the whole input: the parser takes the caller's bytes
-// in chunks, as it reads a file, into a buffer it keeps small.
-struct ChunkReader {
-  const char* next;
-  qsizetype left;
-};
+// Bytes kept from the start of a source: the encoding and the XML declaration are read there.
+constexpr qsizetype kHeadSize = 4096;
+// Characters of a string encoded at a time where they do not go straight into the parser's
+// buffer.
+constexpr qsizetype kPieceLength = 16384;
 
-int readChunk(void* context, char* buffer, int length) {
-  auto* r = static_cast<ChunkReader*>(context);
-  const int n = int(std::min<qsizetype>(length, r->left));
-  std::memcpy(buffer, r->next, size_t(n));
-  r->next += n;
-  r->left -= n;
+// Whether "xmlns" occurs in the bytes; a search for its first letter finds the few candidates
+// fast.
+bool containsXmlns(const char* bytes, qsizetype n) {
+  const char* end = bytes + n;
+  for (const char* p = bytes; end - p >= 5; ++p) {
+    p = static_cast<const char*>(std::memchr(p, 'x', size_t(end - p - 4)));
+    if (!p) return false;
+    if (std::memcmp(p, "xmlns", 5) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ParseSource::ParseSource(const QByteArray& bytes) : kind_(Kind::Bytes), bytes_(bytes) {}
+
+ParseSource::ParseSource(QStringView text) : kind_(Kind::Text), text_(text) {}
+
+ParseSource::ParseSource(QFile* file) : kind_(Kind::File), file_(file) {}
+
+bool ParseSource::tooLarge() const {
+  switch (kind_) {
+    case Kind::Bytes: return bytes_.size() > INT_MAX;
+    case Kind::File: return file_->size() > INT_MAX;
+    case Kind::Text: break;
+  }
+  // Every character is one byte of UTF-8 at least, three at most (a pair of surrogates four).
+  if (text_.size() > INT_MAX) return true;
+  if (text_.size() <= INT_MAX / 3) return false;
+  return QStringView(text_).toUtf8().size() > INT_MAX;
+}
+
+bool ParseSource::readFailed() const { return failed_; }
+
+qsizetype ParseSource::next(char* buffer, qsizetype length) {
+  if (atEnd_ || failed_ || length <= 0) return failed_ ? -1 : 0;
+  qsizetype n = 0;
+  switch (kind_) {
+    case Kind::Bytes:
+      n = std::min(length, bytes_.size() - pos_);
+      std::memcpy(buffer, bytes_.constData() + pos_, size_t(n));
+      pos_ += n;
+      break;
+    case Kind::Text:
+      n = nextOfText(buffer, length);
+      break;
+    case Kind::File:
+      n = file_->read(buffer, length);
+      if (n < 0) {
+        failed_ = true;
+        return -1;
+      }
+      break;
+  }
+  if (n == 0) {
+    atEnd_ = true;
+    return 0;
+  }
+  note(buffer, n);
   return n;
 }
 
-xmlDocPtr readInChunks(xmlParserCtxtPtr ctxt, const QByteArray& data, const char* url, const char* encoding,
-                      int options) {
-  ChunkReader reader{data.constData(), data.size()};
-  return xmlCtxtReadIO(ctxt, readChunk, nullptr, &reader, url, encoding, options);
+qsizetype ParseSource::nextOfText(char* buffer, qsizetype length) {
+  if (piecePos_ == bytes_.size()) {
+    if (pos_ == text_.size()) return 0;
+    // A piece never ends between the two halves of a surrogate pair, so the pieces together
+    // are the string's UTF-8.
+    auto pieceEnd = [&](qsizetype most) {
+      qsizetype end = std::min(pos_ + most, text_.size());
+      if (end < text_.size() && text_[end - 1].isHighSurrogate() && text_[end].isLowSurrogate()) --end;
+      return end;
+    };
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype end = pieceEnd(length / 3 - 1);  // what surely fits (requiredSpace)
+    if (end > pos_ && encoder.requiredSpace(end - pos_) <= length) {
+      // Straight into the parser's buffer. A lone surrogate, which this encoder writes
+      // as U+FFFD where QString::toUtf8 writes '?', sends the piece the other way.
+      const QStringView piece = text_.sliced(pos_, end - pos_);
+      char* written = encoder.appendToBuffer(buffer, piece);
+      pos_ = end;
+      if (!encoder.hasError()) return written - buffer;
+      bytes_ = piece.toUtf8();
+    } else {
+      const qsizetype other = pieceEnd(kPieceLength);
+      bytes_ = text_.sliced(pos_, other - pos_).toUtf8();
+      pos_ = other;
+    }
+    piecePos_ = 0;
+  }
+  const qsizetype n = std::min(length, bytes_.size() - piecePos_);
+  std::memcpy(buffer, bytes_.constData() + piecePos_, size_t(n));
+  piecePos_ += n;
+  return n;
+}
+
+void ParseSource::note(const char* bytes, qsizetype n) {
+  if (head_.size() < kHeadSize) head_.append(bytes, std::min(n, kHeadSize - head_.size()));
+  size_ += n;
+  if (xmlns_) return;
+  // "xmlns" across the end of the last chunk and the start of this one.
+  char joint[8];
+  const int first = int(std::min<qsizetype>(n, 4));
+  std::memcpy(joint, tail_, size_t(tailSize_));
+  std::memcpy(joint + tailSize_, bytes, size_t(first));
+  xmlns_ = containsXmlns(joint, tailSize_ + first) || containsXmlns(bytes, n);
+  const int keep = int(std::min<qsizetype>(tailSize_ + first, 4));
+  if (n >= 4) {
+    std::memcpy(tail_, bytes + n - 4, 4);
+  } else {
+    std::memmove(tail_, joint + tailSize_ + first - keep, size_t(keep));
+  }
+  tailSize_ = keep;
+}
+
+int ParseSource::read(void* context, char* buffer, int length) {
+  return int(static_cast<ParseSource*>(context)->next(buffer, length));
+}
+
+void ParseSource::readToEnd() {
+  char scratch[16384];
+  while (next(scratch, sizeof scratch) > 0) {
+  }
+}
+
+const QByteArray& ParseSource::head() {
+  if (head_.size() < kHeadSize) readToEnd();
+  return head_;
+}
+
+qint64 ParseSource::size() {
+  readToEnd();
+  return size_;
+}
+
+bool ParseSource::mentionsXmlns() {
+  if (!xmlns_) readToEnd();
+  return xmlns_;
+}
+
+QByteArray ParseSource::whole() {
+  switch (kind_) {
+    case Kind::Bytes: return bytes_;
+    case Kind::Text: return text_.toUtf8();
+    case Kind::File: break;
+  }
+  if (!file_->seek(0)) return {};
+  return file_->readAll();
+}
+
+namespace {
+
+// The error with the line it names taken from the source.
+ParseError withSourceLine(ParseError e, ParseSource& source) {
+  if (e.line > 0) e.srcText = sourceLine(source.whole(), e.line);
+  return e;
 }
 
 }  // namespace
@@ -278,12 +424,12 @@ ParseError makeParseError(const Message* m, const QString& fallback, int fallbac
   return e;
 }
 
-xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText, const ParseSettings& settings,
+xmlDocPtr parseTree(ParseSource& source, const QString& url, bool decodedText, const ParseSettings& settings,
                     ParseError& error, bool* unusualNamespaces) {
   ErrorScope scope;
   if (unusualNamespaces) *unusualNamespaces = false;
   error = ParseError{};
-  if (data.size() > INT_MAX) {
+  if (source.tooLarge()) {
     error = makeParseError(nullptr, QStringLiteral("the document is too large"), XML_ERR_NO_MEMORY, {}, url);
     return nullptr;
   }
@@ -296,7 +442,8 @@ xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText
   xmlDocPtr doc;
   {
     DtdLoadPermit permit(settings.resolveExternals ? ctxt : nullptr);
-    doc = readInChunks(ctxt, data, url.isEmpty() ? nullptr : u.constData(), decodedText ? "UTF-8" : nullptr, options);
+    doc = xmlCtxtReadIO(ctxt, ParseSource::read, nullptr, &source, url.isEmpty() ? nullptr : u.constData(),
+                        decodedText ? "UTF-8" : nullptr, options);
   }
   const bool wellFormed = ctxt->wellFormed;
   xmlFreeParserCtxt(ctxt);
@@ -304,7 +451,8 @@ xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText
     if (doc) xmlFreeDoc(doc);
     const Message* m = scope.first(XML_ERR_FATAL);
     if (!m) m = scope.first(XML_ERR_ERROR);
-    error = makeParseError(m, QStringLiteral("the document could not be parsed"), XML_ERR_DOCUMENT_EMPTY, data, url);
+    error = withSourceLine(
+        makeParseError(m, QStringLiteral("the document could not be parsed"), XML_ERR_DOCUMENT_EMPTY, {}, url), source);
     return nullptr;
   }
   dropIdTables(doc);
@@ -313,45 +461,46 @@ xmlDocPtr parseTree(const QByteArray& data, const QString& url, bool decodedText
     const QString id = toQString(doc->intSubset->SystemID ? doc->intSubset->SystemID : doc->intSubset->ExternalID);
     xmlFreeDoc(doc);
     error = makeParseError(nullptr, QStringLiteral("the document type definition \"%1\" could not be loaded").arg(id),
-                           XML_IO_LOAD_ERROR, data, url);
+                           XML_IO_LOAD_ERROR, {}, url);
     return nullptr;
   }
+  const qint64 sourceSize = source.size();
   // Bounded before anything reads the tree: validation expands entity references as it goes.
-  if (!entityExpansionFits(doc, entityExpansionLimit(data.size()))) {
+  if (!entityExpansionFits(doc, entityExpansionLimit(sourceSize))) {
     xmlFreeDoc(doc);
     error = makeParseError(nullptr,
                            QStringLiteral("the document's entity references expand to more than %1 MB, the most a "
                                           "document of its size may hold")
-                               .arg(entityExpansionLimit(data.size()) >> 20),
-                           XML_ERR_ENTITY_LOOP, data, url);
+                               .arg(entityExpansionLimit(sourceSize) >> 20),
+                           XML_ERR_ENTITY_LOOP, {}, url);
     return nullptr;
   }
   if (settings.validateOnParse) {
     ParseError v;
     if (settings.schemas && !settings.schemas->entries.empty())
-      v = validateWithSchemas(*settings.schemas, doc, data);
+      v = validateWithSchemas(*settings.schemas, doc);
     else if (hasUsableDtd(doc))
-      v = validateWithDtd(doc, data);
+      v = validateWithDtd(doc);
     if (v.errorCode != 0) {
       xmlFreeDoc(doc);
       v.url = url;
-      error = v;
+      error = withSourceLine(v, source);
       return nullptr;
     }
   }
-  if (!expandInternalEntities(doc, entityReferences(doc), 8 * qint64(data.size()) + (16 << 20))) {
+  if (!expandInternalEntities(doc, entityReferences(doc), 8 * sourceSize + (16 << 20))) {
     xmlFreeDoc(doc);
     error = makeParseError(nullptr, QStringLiteral("the entities of the document expand beyond the allowed size"),
-                           XML_ERR_ENTITY_LOOP, data, url);
+                           XML_ERR_ENTITY_LOOP, {}, url);
     return nullptr;
   }
-  if (mayDeclareNamespaces(data) && fixNamespaceNames(doc) && unusualNamespaces) *unusualNamespaces = true;
+  if (mayDeclareNamespaces(source) && fixNamespaceNames(doc) && unusualNamespaces) *unusualNamespaces = true;
   if (!settings.preserveWhiteSpace) stripBlankText(doc);
-  if (doc->standalone != -1) addDeclarationNode(doc, data);
+  if (doc->standalone != -1) addDeclarationNode(doc, source.head());
   return doc;
 }
 
-bool loadInto(DocCore* core, const QByteArray& data, const QString& url, bool decodedText) {
+bool loadInto(DocCore* core, ParseSource& source, const QString& url, bool decodedText) {
   ParseSettings s;
   s.preserveWhiteSpace = core->preserveWhiteSpace;
   s.validateOnParse = core->validateOnParse;
@@ -359,7 +508,7 @@ bool loadInto(DocCore* core, const QByteArray& data, const QString& url, bool de
   s.schemas = core->schemas;
   ParseError err;
   bool unusual = false;
-  if (xmlDocPtr t = parseTree(data, url, decodedText, s, err, &unusual)) {
+  if (xmlDocPtr t = parseTree(source, url, decodedText, s, err, &unusual)) {
     installTree(core, t);
     treeOf(t)->unusualNamespaces = unusual;
     core->parseError = ParseError{};
@@ -368,6 +517,11 @@ bool loadInto(DocCore* core, const QByteArray& data, const QString& url, bool de
   installTree(core, newEmptyTree());
   core->parseError = err;
   return false;
+}
+
+bool loadInto(DocCore* core, const QByteArray& data, const QString& url, bool decodedText) {
+  ParseSource source(data);
+  return loadInto(core, source, url, decodedText);
 }
 
 }  // namespace qx::xml::detail

@@ -23,20 +23,28 @@ int appendToArray(void* ctx, const char* buf, int len) {
   return len;
 }
 
-// The text decoded as it comes, into a string that grows by doubling (a large one is moved,
-// not copied, when it grows).
-struct TextSink {
-  QString text;
-  qsizetype used = 0;
-  QStringDecoder decoder{QStringDecoder::Utf8};
+// The UTF-8 text as it comes, in blocks that are never moved once written (no copy as it
+// grows); the blocks grow from small to 1 MB, so that the text of a small node stays small.
+struct Utf8Blocks {
+  std::vector<QByteArray> blocks;
+  qsizetype total = 0;
 };
 
-int appendDecoded(void* ctx, const char* buf, int len) {
-  auto* sink = static_cast<TextSink*>(ctx);
-  const qsizetype needed = sink->used + len + 1;
-  if (needed > sink->text.size()) sink->text.resize(std::max(needed, std::max<qsizetype>(4096, sink->text.size() * 2)));
-  QChar* end = sink->decoder.appendToBuffer(sink->text.data() + sink->used, QByteArrayView(buf, len));
-  sink->used = end - sink->text.constData();
+int appendToBlocks(void* ctx, const char* buf, int len) {
+  auto* sink = static_cast<Utf8Blocks*>(ctx);
+  sink->total += len;
+  for (qsizetype left = len; left > 0;) {
+    if (sink->blocks.empty() || sink->blocks.back().size() == sink->blocks.back().capacity()) {
+      const qsizetype size = sink->blocks.empty() ? 4096 : std::min<qsizetype>(sink->blocks.back().capacity() * 2, 1 << 20);
+      sink->blocks.emplace_back();
+      sink->blocks.back().reserve(size);
+    }
+    QByteArray& block = sink->blocks.back();
+    const qsizetype n = std::min(left, block.capacity() - block.size());
+    block.append(buf, n);
+    buf += n;
+    left -= n;
+  }
   return len;
 }
 
@@ -266,13 +274,18 @@ QByteArray serialize(xmlNodePtr node, DeclarationForm form) {
 QString serializeText(xmlNodePtr node, DeclarationForm form) {
   if (node->type == XML_ATTRIBUTE_NODE || isDeclaration(node)) return QString::fromUtf8(serialize(node, form));
   ErrorScope scope;
-  TextSink sink;
-  Output out(appendDecoded, &sink);
+  Utf8Blocks sink;
+  Output out(appendToBlocks, &sink);
   dump(out, node, form);
   if (!out.finish()) throw std::bad_alloc();  // only memory can fail here
-  sink.text.resize(sink.used);
-  sink.text.squeeze();
-  return std::move(sink.text);
+  // Decoded into one string: UTF-16 takes at most one unit for each byte of UTF-8.
+  QString text(sink.total, Qt::Uninitialized);
+  QStringDecoder decoder{QStringDecoder::Utf8};
+  QChar* end = text.data();
+  for (const QByteArray& block : sink.blocks) end = decoder.appendToBuffer(end, block);
+  text.resize(end - text.constData());
+  text.squeeze();
+  return text;
 }
 
 bool serializeTo(xmlNodePtr node, DeclarationForm form, QIODevice* device) {

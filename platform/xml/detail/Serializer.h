@@ -14,7 +14,8 @@ enum class DeclarationForm {
 };
 
 QByteArray serialize(xmlNodePtr node, DeclarationForm form);
-// The same text as a string, decoded as it is made (no whole UTF-8 copy in between).
+// The same text as a string, allocated once: the UTF-8 is kept in blocks as it is made, then
+// decoded into a string of its size.
 QString serializeText(xmlNodePtr node, DeclarationForm form);
 // The same text written to `device` as it is made, without holding it whole; false when a
 // write failed (the device tells why).

@@ -182,6 +182,10 @@ TEST(XmlDocument, WhiteSpaceBetweenElementsIsDroppedUnlessPreserved) {
   ASSERT_TRUE(keep.loadXML(text));
   EXPECT_EQ(keep.xml(), text + u'\n');
   EXPECT_EQ(keep.documentElement().childNodes().length(), 5);
+
+  // xml:space that comes with an entity's text applies too.
+  Document entity = loaded(QStringLiteral("<!DOCTYPE a [<!ENTITY e \"<c xml:space='preserve'> <d/> </c>\">]><a> &e; <b> </b></a>"));
+  EXPECT_EQ(entity.documentElement().xml(), QStringLiteral("<a><c xml:space=\"preserve\"> <d/> </c><b/></a>"));
 }
 
 TEST(XmlDocument, SaveReportsAFolderThatDoesNotExist) {
