@@ -1,7 +1,7 @@
 #include "main/macros/IQXImf.h"
 
 #include "main/infrastructure/EngineObjects.h"
-#include "main/objectmodel/ImfCall.h"
+#include "main/infrastructure/EngineInterface.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"

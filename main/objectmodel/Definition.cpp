@@ -1,5 +1,6 @@
 #include "main/objectmodel/Definition.h"
 
+#include "main/infrastructure/EngineInterface.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"

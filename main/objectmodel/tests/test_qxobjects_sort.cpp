@@ -186,6 +186,25 @@ class QXObjectsSortTest : public EncyclopediaTest {
     for (const QVariant& v : list->NewEnum()) ids << qx::com::get(v, "ddId").toInt();
     return ids;
   }
+  // The ids of the diagrams named `names` (ids 1, 2, ...) in the order SortArray leaves them.
+  static QList<qint32> sortArrayOrder(const QVariantList& names, bool ignoreCase) {
+    QList<QVariantList> rows;
+    for (int i = 0; i < names.size(); ++i) rows << QVariantList{i + 1, names[i]};
+    SafeArray reference = table(rows);
+    QXObjects::SortRows(reference, 1, ignoreCase);
+    QList<qint32> ids;
+    for (const QVariantList& row : rowsOf(reference)) ids << row[0].toInt();
+    return ids;
+  }
+  // The list sorted by name ascending gives `expected`, descending its reverse.
+  void expectNameSort(QList<qint32> expected, bool ignoreCase) {
+    qx::com::Ptr<QXObjects> list = readList();
+    list->SortItemsByEx(QStringLiteral("Name"), true, ignoreCase);
+    EXPECT_EQ(order(list), expected) << ignoreCase;
+    list->SortItemsByEx(QStringLiteral("Name"), false, ignoreCase);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(order(list), expected) << ignoreCase << " descending";
+  }
 
   qx::com::Ptr<qx::engine::RecordingImfEngine> imf;
   qint32 diagrams = 4;
@@ -280,19 +299,9 @@ TEST_F(QXObjectsSortTest, EqualKeysEndWhereSortArrayPutsThem) {
   const QVariantList names{"b", "c", "C", "c", "a", "c", "A", "b", "c"};
   give(QStringLiteral("name"), names);
   for (const bool ignoreCase : {false, true}) {
-    QList<QVariantList> rows;
-    for (int i = 0; i < names.size(); ++i) rows << QVariantList{i + 1, names[i]};
-    SafeArray reference = table(rows);
-    QXObjects::SortRows(reference, 1, ignoreCase);
-    QList<qint32> expected;
-    for (const QVariantList& row : rowsOf(reference)) expected << row[0].toInt();
+    const QList<qint32> expected = sortArrayOrder(names, ignoreCase);
     if (ignoreCase) EXPECT_EQ(expected, QList<qint32>({5, 7, 8, 1, 2, 6, 3, 4, 9}));
-    qx::com::Ptr<QXObjects> list = readList();
-    list->SortItemsByEx(QStringLiteral("Name"), true, ignoreCase);
-    EXPECT_EQ(order(list), expected) << ignoreCase;
-    list->SortItemsByEx(QStringLiteral("Name"), false, ignoreCase);
-    std::reverse(expected.begin(), expected.end());
-    EXPECT_EQ(order(list), expected) << ignoreCase << " descending";
+    expectNameSort(expected, ignoreCase);
   }
 }
 
@@ -313,20 +322,7 @@ TEST_F(QXObjectsSortTest, NamesEndWhereSortArrayPutsThemWhateverTheyShare) {
   for (const QVariantList& names : {shared, withEmpty}) {
     diagrams = int(names.size());
     give(QStringLiteral("name"), names);
-    for (const bool ignoreCase : {false, true}) {
-      QList<QVariantList> rows;
-      for (int i = 0; i < names.size(); ++i) rows << QVariantList{i + 1, names[i]};
-      SafeArray reference = table(rows);
-      QXObjects::SortRows(reference, 1, ignoreCase);
-      QList<qint32> expected;
-      for (const QVariantList& row : rowsOf(reference)) expected << row[0].toInt();
-      qx::com::Ptr<QXObjects> list = readList();
-      list->SortItemsByEx(QStringLiteral("Name"), true, ignoreCase);
-      EXPECT_EQ(order(list), expected) << ignoreCase;
-      list->SortItemsByEx(QStringLiteral("Name"), false, ignoreCase);
-      std::reverse(expected.begin(), expected.end());
-      EXPECT_EQ(order(list), expected) << ignoreCase << " descending";
-    }
+    for (const bool ignoreCase : {false, true}) expectNameSort(sortArrayOrder(names, ignoreCase), ignoreCase);
   }
 }
 
