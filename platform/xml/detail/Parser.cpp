@@ -316,8 +316,8 @@ qsizetype ParseSource::nextOfText(char* buffer, qsizetype length) {
     // A piece never ends between the two halves of a surrogate pair, so the pieces together
     // are the string's UTF-8.
     auto pieceEnd = [&](qsizetype most) {
-      qsizetype end = std::min(pos_ + most, text_.size());
-      if (end < text_.size() && text_[end - 1].isHighSurrogate() && text_[end].isLowSurrogate()) --end;
+      qsizetype end = std::min(pos_ + std::max<qsizetype>(most, 0), text_.size());
+      if (end > pos_ && end < text_.size() && text_[end - 1].isHighSurrogate() && text_[end].isLowSurrogate()) --end;
       return end;
     };
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -64,7 +64,7 @@ std::vector<QString> texts() {
 
 TEST(XmlParseSource, StringsAreHandedOutAsTheirUtf8InAnyChunks) {
   for (const QString& text : texts())
-    for (int chunk : {4, 5, 11, 12, 100, 4000, 65536}) {
+    for (int chunk : {1, 2, 3, 4, 5, 6, 11, 12, 100, 4000, 65536}) {
       SCOPED_TRACE(testing::Message() << "length " << text.size() << ", chunks of " << chunk);
       const QByteArray expected = text.toUtf8();
       ParseSource source{QStringView(text)};
