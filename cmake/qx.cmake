@@ -1,3 +1,15 @@
+# qx_discover_tests(<target> <gtest_discover_tests options...>)
+# Registers a GoogleTest program's cases with CTest. The cases are listed when the program is
+# linked (POST_BUILD), in parallel with the rest of the build: listed when CTest starts, the
+# programs would run one after another before the first test (about 200 of them; under the
+# sanitizers a program takes a third of a second to start). The listing may wait for a loaded
+# machine, hence the long time-out. The test main's password-cost hook is exported, for the
+# engine's login looks it up by name (testsupport/test_main.cpp).
+function(qx_discover_tests target)
+  target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=qx_test_light_password_hashing")
+  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120 ${ARGN})
+endfunction()
+
 # qx_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 # One GoogleTest executable; every test case runs in its own process with a fresh
 # temporary HOME, XDG folders, TMPDIR and QX_MACHINE_ROOT (see testsupport/).
@@ -10,8 +22,7 @@ function(qx_add_test name)
     target_link_libraries(${name} PRIVATE qx_testmain)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+  qx_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

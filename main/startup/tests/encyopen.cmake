@@ -22,8 +22,7 @@ qx_build_paths(test_main_encyopen_server
   QX_SAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/data/sample/sample.xml")
 target_link_libraries(test_main_encyopen_server PRIVATE qxmain_testsupport qxengine qx_testmain GTest::gtest)
 add_dependencies(test_main_encyopen_server qxmodeler qx_data qx_sample)
-gtest_discover_tests(test_main_encyopen_server
-  DISCOVERY_MODE PRE_TEST
+qx_discover_tests(test_main_encyopen_server
   TEST_PREFIX "server."
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED ado_pg
     SKIP_REGULAR_EXPRESSION "PostgreSQL tests skipped")

@@ -4,6 +4,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/imf/EngineSession.h"
 
+#include <dlfcn.h>
 #include <sodium.h>
 
 namespace qx::engine {
@@ -14,6 +15,19 @@ QByteArray utf8(const QString& s) { return s.toUtf8(); }
 void wipe(QByteArray& bytes) {
   if (!bytes.isEmpty()) sodium_memzero(bytes.data(), size_t(bytes.size()));
   bytes.clear();
+}
+
+// The test programs export qx_test_light_password_hashing (testsupport/test_main.cpp): new
+// passwords are then hashed with the same algorithm at its lowest cost. The suite makes thousands
+// of hashes, each taking 64 MB and a tenth of a second at the interactive cost. A program built
+// for use has no such symbol; checking a password always follows the cost written in its hash.
+bool lightPasswordHashing() {
+  static const bool light = [] {
+    using Hook = int (*)();
+    const auto hook = reinterpret_cast<Hook>(dlsym(RTLD_DEFAULT, "qx_test_light_password_hashing"));
+    return hook && hook() != 0;
+  }();
+  return light;
 }
 
 LoginReply refused(qint32 error, const QString& text) { return LoginReply{error, text}; }
@@ -36,8 +50,11 @@ Login::Login() {
 QString Login::hashPassword(const QString& password) {
   QByteArray pw = utf8(password);
   char out[crypto_pwhash_STRBYTES];
-  const int rc = crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                   crypto_pwhash_MEMLIMIT_INTERACTIVE);
+  const bool light = lightPasswordHashing();
+  const int rc = crypto_pwhash_str_alg(out, pw.constData(), quint64(pw.size()),
+                                       light ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       light ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                                       crypto_pwhash_ALG_DEFAULT);
   wipe(pw);
   return rc == 0 ? QString::fromLatin1(out) : QString();
 }
