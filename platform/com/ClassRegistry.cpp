@@ -38,6 +38,11 @@ struct Registry {
   // callers (the string table's global instance) skip the trimming and lower-casing.
   QHash<QString, std::shared_ptr<ClassEntry>> byGivenName;
   quint64 byGivenNameGeneration = 0;
+  // The shared object of the last static registration (where it is loaded, its loader name)
+  // and its canonical path.
+  const void* lastServerBase = nullptr;
+  QByteArray lastServerName;
+  QString lastServerPath;
 };
 
 // Never destroyed: registrations of libraries and objects may outlive static destruction.
@@ -243,8 +248,16 @@ ClassRegistration::ClassRegistration(const char* progId, Factory factory, const 
     QMutexLocker lock(&r.lock);
     // A class without a ProgID is known by its CLSID alone.
     const auto e = name.isEmpty() ? r.byClsid.value(QUuid::fromString(QLatin1String(clsid))) : r.byProgId.value(keyOf(name));
-    if (e)
-      e->libraryPath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+    if (e) {
+      // A library registers all its classes at once, while it loads: its file's canonical
+      // path is resolved for the first and taken again for the others of the same load.
+      if (r.lastServerBase != info.dli_fbase || r.lastServerName != info.dli_fname) {
+        r.lastServerBase = info.dli_fbase;
+        r.lastServerName = info.dli_fname;
+        r.lastServerPath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+      }
+      e->libraryPath = r.lastServerPath;
+    }
   }
 }
 

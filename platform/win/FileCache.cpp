@@ -24,9 +24,11 @@ FileSignature fromStat(const struct stat& st) {
 
 }  // namespace
 
-FileSignature statSignature(const QString& path) {
+FileSignature statSignature(const QString& path, int* error) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return FileSignature{};
+  const int result = ::stat(QFile::encodeName(path).constData(), &st);
+  if (error) *error = result != 0 ? errno : 0;
+  if (result != 0) return FileSignature{};
   return fromStat(st);
 }
 

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 
+#include <cerrno>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,7 +27,8 @@ struct FileSignature {
 };
 
 // Signature of the file at `path` now (exists false when missing or not a regular file).
-FileSignature statSignature(const QString& path);
+// `error`, when given, receives the errno value of a failed look (0 when the look succeeded).
+FileSignature statSignature(const QString& path, int* error = nullptr);
 
 // Reads the whole file. The signature is that of the file actually opened. Returns 0 on
 // success, ENOENT when there is no regular file, or another errno value.
@@ -51,9 +54,13 @@ class ParsedFileCache {
   // The parsed content of the file as it is on disk now.
   Result get(const QString& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const FileSignature now = statSignature(path);
+    int lookError = 0;
+    const FileSignature now = statSignature(path, &lookError);
     if (!now.exists) {
       entries_.remove(path);
+      // Nothing by that name (settings read from several places mostly find none): opening
+      // it would only fail the same way.
+      if (lookError == ENOENT || lookError == ENOTDIR) return Result{nullptr, ENOENT};
       QByteArray bytes;
       FileSignature sig;
       return Result{nullptr, readFile(path, &bytes, &sig)};

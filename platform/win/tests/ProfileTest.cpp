@@ -379,3 +379,21 @@ TEST(Profile, ChangesByOthersAreSeenAtTheNextRead) {
   // All-NULL write drops the cached copy and returns 0, as Windows' flush does.
   EXPECT_EQ(WritePrivateProfileString(nullptr, nullptr, nullptr, file), 0);
 }
+
+TEST(Profile, NamesThatAreNoFileReadAsEmptyAndAFileMadeLaterIsRead) {
+  const QString data = qx::test::testRoot() + "/data";
+  qx::test::writeTextFile(data + "/plain.txt", "x");
+  ASSERT_TRUE(QDir().mkpath(data + "/folder.ini"));
+  // Nothing by that name, a name below a file, a folder by that name: each gives the default.
+  for (const QString& file : {data + "/missing.ini", data + "/plain.txt/below.ini", data + "/folder.ini"}) {
+    QString out;
+    EXPECT_EQ(GetPrivateProfileString("S", "K", "dflt", out, 64, file), 4u) << qPrintable(file);
+    EXPECT_EQ(out, "dflt") << qPrintable(file);
+    // Made after the miss: the next read sees it.
+    if (file.endsWith("missing.ini")) {
+      qx::test::writeTextFile(file, "[S]\nK=made\n");
+      GetPrivateProfileString("S", "K", "dflt", out, 64, file);
+      EXPECT_EQ(out, "made");
+    }
+  }
+}

@@ -98,10 +98,15 @@ class BarView::Item : public ControlObserver {
       if (m_separator) host->removeAction(m_separator);
       if (m_action) host->removeAction(m_action);
     }
-    // The action may be the one whose signal is running: delete it from the event loop.
-    if (m_separator) m_separator->deleteLater();
-    if (m_action) m_action->deleteLater();
-    if (m_list) m_list->deleteLater();
+    // The action may be the one whose signal is running: delete it from the event loop. A
+    // view whose window is ending has let go of its host: the actions and the list are the
+    // host's children and go with the window's widgets (thousands of later deletions, each a
+    // wake-up of the event loop and a search of its queue, would only be taken back then).
+    if (!m_view->m_hostReleased) {
+      if (m_separator) m_separator->deleteLater();
+      if (m_action) m_action->deleteLater();
+      if (m_list) m_list->deleteLater();
+    }
     if (m_submenu) {
       QWidget* menu = m_submenu->host();
       m_submenu.reset();
@@ -397,6 +402,7 @@ void BarView::releaseHost() {
   for (const auto& item : m_items)
     if (item->submenu()) item->submenu()->releaseHost();
   m_host = nullptr;
+  m_hostReleased = true;
   m_ownsHost = false;
   m_expandAction = nullptr;
 }

@@ -76,6 +76,7 @@ class BarView : public QObject, public BarObserver {
   bool m_expanded = false;
   bool m_open = false;
   bool m_ownsHost = false;
+  bool m_hostReleased = false;  // releaseHost(): the window, and with it the host, is ending
   bool m_keepExpanded = false;
   // A right button pressed inside this pop-up; only its release opens a context pop-up (the
   // release of the click that opened the pop-up itself lands here too).
