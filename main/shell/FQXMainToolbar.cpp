@@ -17,6 +17,7 @@
 #include "main/commandbars/ToolCheckHooks.h"
 
 #include "platform/com/ComError.h"
+#include "platform/win/Paths.h"
 #include "platform/vb/Conversions.h"
 
 namespace qx::main {
@@ -37,6 +38,9 @@ double commandNumber(const QString& toolName) { return qx::vb::Val(toolName.mid(
 }  // namespace
 
 void FQXMain::LoadToolbarFile() {
+  // The tools' pictures are looked up in the resource folders one after another: each folder
+  // is looked at once for all of them.
+  const qx::win::FolderLookupBurst pictureLookups;
   ProgramState& s = state();
   const QString definition = definitionFile();
   QString userFile = engineCalls().GetUserToolbarFile();

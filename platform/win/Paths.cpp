@@ -53,15 +53,28 @@ class FolderListings {
   // is none or the folder changed since; otherwise whether `name` is there as written and,
   // when not, the names that equal it ignoring case.
   bool kept(const QString& folder, const QString& name, bool* exact, QStringList* found) {
-    struct stat st;
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    // Within a burst, a folder looked at once on this thread is taken as it was then.
+    Seen seen;
+    const auto burstIt = t_burstDepth > 0 ? t_burstSeen.constFind(folder) : t_burstSeen.cend();
+    if (burstIt != t_burstSeen.cend()) {
+      seen = *burstIt;
+    } else {
+      struct stat st;
+      if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+      seen = Seen{Key{st.st_dev, st.st_ino}, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
     const QMutexLocker lock(&m_mutex);
-    const auto it = m_listings.constFind(Key{st.st_dev, st.st_ino});
-    if (it == m_listings.cend() || it->changed != changed) return false;
+    const auto it = m_listings.constFind(seen.key);
+    if (it == m_listings.cend() || it->changed != seen.changed) return false;
+    if (t_burstDepth > 0 && burstIt == t_burstSeen.cend()) t_burstSeen.insert(folder, seen);
     *found = it->names.value(name.toCaseFolded());
     *exact = found->contains(name);
     return true;
+  }
+
+  static void beginBurst() { ++t_burstDepth; }
+  static void endBurst() {
+    if (--t_burstDepth == 0) t_burstSeen.clear();
   }
 
   // The entries of `folder` (given as a path that exists) whose names equal `name` ignoring
@@ -112,9 +125,19 @@ class FolderListings {
     qint64 changed = 0;
     QHash<QString, QStringList> names;  // case-folded name -> names on disk, in name order
   };
+  // A folder as a burst first saw it (its path as asked for -> its identity and change time).
+  struct Seen {
+    Key key{};
+    qint64 changed = 0;
+  };
+  static thread_local int t_burstDepth;
+  static thread_local QHash<QString, Seen> t_burstSeen;
   QMutex m_mutex;
   QHash<Key, Listing> m_listings;
 };
+
+thread_local int FolderListings::t_burstDepth = 0;
+thread_local QHash<QString, FolderListings::Seen> FolderListings::t_burstSeen;
 
 FolderListings& folderListings() {
   static FolderListings listings;
@@ -183,6 +206,9 @@ QString resolveCase(const QString& path, bool* ambiguous, int* listed = nullptr)
 }
 
 }  // namespace
+
+FolderLookupBurst::FolderLookupBurst() { FolderListings::beginBurst(); }
+FolderLookupBurst::~FolderLookupBurst() { FolderListings::endBurst(); }
 
 QString resolvePathCase(const QString& path) {
   bool ambiguous = false;

@@ -37,6 +37,18 @@ QString resolvePathCase(const QString& path);
 // case (the exact name wins); an empty string when there is none.
 QString findExistingPath(const QString& path);
 
+// While an object of this class lives, lookups on the same thread (findExistingPath,
+// resolvePathCase) take a folder whose names they have read as unchanged, without looking at
+// the folder again each time: for a burst of lookups, such as the pictures of every tool while
+// the toolbar file loads, a change half-way would be seen either way or not at all. Bursts nest.
+class FolderLookupBurst {
+ public:
+  FolderLookupBurst();
+  ~FolderLookupBurst();
+  FolderLookupBurst(const FolderLookupBurst&) = delete;
+  FolderLookupBurst& operator=(const FolderLookupBurst&) = delete;
+};
+
 // The same for a path that is about to be deleted, moved or overwritten: nothing is guessed.
 // When a component has no exact match but several entries that match ignoring case
 // ("/x/REAL" with "/x/real" and "/x/Real" on disk), the result is "" and `ambiguous` (may be

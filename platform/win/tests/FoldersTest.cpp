@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -280,6 +282,34 @@ TEST(Paths, LookupsIgnoringCaseSeeLaterChanges) {
     EXPECT_FALSE(ambiguous);
     EXPECT_FALSE(findExistingPath(dir + "/twin.PNG").isEmpty());
   }
+}
+
+// Within a burst of lookups a folder is looked at once: answers stay as they were then, on
+// this thread only, and lookups after the burst see the folder as it is.
+TEST(Paths, ABurstOfLookupsTakesTheFolderAsItFirstSawIt) {
+  const QString dir = root() + "/burst/Pictures";
+  qx::test::writeTextFile(dir + "/Logo.PNG", "x");
+  const time_t then = ::time(nullptr) - 600;
+  const struct timespec times[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir).constData(), times, 0), 0);
+  EXPECT_EQ(findExistingPath(dir + "/LOGO.png"), dir + "/Logo.PNG");  // the names are read and kept
+  {
+    const FolderLookupBurst burst;
+    EXPECT_EQ(findExistingPath(dir + "/logo.png"), dir + "/Logo.PNG");
+    qx::test::writeTextFile(dir + "/Added.png", "y");
+    EXPECT_EQ(findExistingPath(dir + "/added.png"), QString());
+    {
+      const FolderLookupBurst nested;
+      EXPECT_EQ(findExistingPath(dir + "/ADDED.PNG"), QString());
+    }
+    EXPECT_EQ(findExistingPath(dir + "/added.png"), QString());  // the outer burst still holds
+    // Another thread looks at the folder itself.
+    QString elsewhere;
+    std::thread other([&] { elsewhere = findExistingPath(dir + "/added.png"); });
+    other.join();
+    EXPECT_EQ(elsewhere, dir + "/Added.png");
+  }
+  EXPECT_EQ(findExistingPath(dir + "/added.png"), dir + "/Added.png");
 }
 
 TEST(Paths, AttributesAndTimes) {
