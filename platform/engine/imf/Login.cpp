@@ -18,9 +18,10 @@ void wipe(QByteArray& bytes) {
 }
 
 // The test programs export qx_test_light_password_hashing (testsupport/test_main.cpp): new
-// passwords are then hashed with the same algorithm at its lowest cost. The suite makes thousands
-// of hashes, each taking 64 MB and a tenth of a second at the interactive cost. A program built
-// for use has no such symbol; checking a password always follows the cost written in its hash.
+// passwords are then hashed with the same algorithm at its lowest cost: at the interactive cost
+// each hash takes 64 MB and a tenth of a second, and a test that sets users and logs them in makes
+// several. A program built for use has no such symbol; checking a password always follows the
+// cost written in its hash.
 bool lightPasswordHashing() {
   static const bool light = [] {
     using Hook = int (*)();
