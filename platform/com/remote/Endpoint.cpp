@@ -5,9 +5,12 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QEventLoop>
 #include <QtDebug>
 
 #include <unistd.h>
@@ -381,7 +384,18 @@ void Endpoint::proxyEnded(RemoteObject* proxy, const QString& service, const QSt
 
 QDBusMessage Endpoint::callRemote(QDBusMessage call) {
   call.setAutoStartService(false);
-  const QDBusMessage reply = m_connection.call(call, QDBus::BlockWithGui, m_timeout);
+  // The caller's events go on while it waits, so the peer may call back into it. The wait is
+  // made here rather than by the blocking call with events: that one could miss a reply that
+  // came before it was ready to hear it, and then waited for good, past its own time-out.
+  // A watcher made on a call already answered still reports it.
+  const QDBusPendingCall pending = m_connection.asyncCall(call, m_timeout);
+  if (!pending.isFinished()) {
+    QDBusPendingCallWatcher watcher(pending);
+    QEventLoop loop;
+    connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  const QDBusMessage reply = pending.reply();
   if (reply.type() != QDBusMessage::ReplyMessage) throw errorFromReply(reply);
   return reply;
 }
