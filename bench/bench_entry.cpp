@@ -42,7 +42,7 @@ bool prepareInstallation() {
   qputenv("QX_EVENT_LOG", QFile::encodeName(r + QStringLiteral("/events.log")));
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QProcess registration;
-  registration.start(QStringLiteral(QX_PROGRAM), {QStringLiteral("-regserver")});
+  registration.start(QString::fromUtf8(QX_PROGRAM), {QStringLiteral("-regserver")});
   return registration.waitForFinished(120000) && registration.exitCode() == 0;
 }
 
@@ -63,15 +63,15 @@ void runWhole(benchmark::State& state, const QString& program, const QStringList
   }
 }
 
-void BM_MinimalQtProgram(benchmark::State& state) { runWhole(state, QStringLiteral(QX_MINIMAL_PROGRAM), {}); }
+void BM_MinimalQtProgram(benchmark::State& state) { runWhole(state, QString::fromUtf8(QX_MINIMAL_PROGRAM), {}); }
 
 void BM_MinimalQtWindowProgram(benchmark::State& state) {
-  runWhole(state, QStringLiteral(QX_MINIMAL_WINDOW_PROGRAM), {});
+  runWhole(state, QString::fromUtf8(QX_MINIMAL_WINDOW_PROGRAM), {});
 }
 
 void BM_QxmodelerWithoutUserInterface(benchmark::State& state) {
-  runWhole(state, QStringLiteral(QX_PROGRAM),
-           {QStringLiteral("-disableui"), QStringLiteral("-Encyclopedia"), QStringLiteral(QX_SAMPLE)},
+  runWhole(state, QString::fromUtf8(QX_PROGRAM),
+           {QStringLiteral("-disableui"), QStringLiteral("-Encyclopedia"), QString::fromUtf8(QX_SAMPLE)},
            3);  // a run without user interface and without a planning-tool run ends with code 3
 }
 

@@ -88,7 +88,7 @@ void ListVersusPlainModel(benchmark::State& state) {
     state.SkipWithError("no file store");
     return;
   }
-  qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QStringLiteral(QX_RES_LIBRARY));
+  qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QString::fromUtf8(QX_RES_LIBRARY));
   const QString cs = QStringLiteral("Provider=SQLite;Data Source=") + f.path;
   qx::utils::frmFileManager window;
   QVariant none;
@@ -177,7 +177,7 @@ void ImportVersusPlainInserts(benchmark::State& state) {
     state.SkipWithError("no source files");
     return;
   }
-  qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QStringLiteral(QX_RES_LIBRARY));
+  qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QString::fromUtf8(QX_RES_LIBRARY));
   const QString cs = QStringLiteral("Provider=SQLite;Data Source=") + f.path;
   qx::utils::frmFileManager window;
   QVariant none;

@@ -54,8 +54,8 @@ struct Fixture {
     setInstallFolderOverride(root + "/install");
     // The folders come from QX_File_Utils of the utilities library, registered as the program's
     // registration step does it.
-    qx::win::registerComServer(QStringLiteral(QX_UTILS_LIBRARY));
-    qx::win::registerComServer(QStringLiteral(QX_XRES_LIBRARY));
+    qx::win::registerComServer(QString::fromUtf8(QX_UTILS_LIBRARY));
+    qx::win::registerComServer(QString::fromUtf8(QX_XRES_LIBRARY));
     qx::win::registerLocalServer(QStringLiteral("QXModeler.Application"), root + "/install/qxmodeler");
     write(root + "/install/FilePaths.xml", R"(<FileLocations>
   <File Name="bench.ini">

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace {
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
   qputenv("QX_EVENT_LOG", QFile::encodeName(root.path() + QStringLiteral("/events.log")));
   qputenv("QT_QPA_PLATFORM", "xcb");
   QProcess registration;
-  registration.start(QStringLiteral(QX_PROGRAM), {QStringLiteral("-regserver")});
+  registration.start(QString::fromUtf8(QX_PROGRAM), {QStringLiteral("-regserver")});
   if (!registration.waitForFinished(120000) || registration.exitCode() != 0) {
     std::fprintf(stderr, "qx_first_paint: the program could not be registered\n");
     return 2;
@@ -105,8 +106,8 @@ int main(int argc, char** argv) {
     const char* name;
     QString program;
     QStringList arguments;
-  } programs[] = {{"bare Qt main window", QStringLiteral(QX_MINIMAL_WINDOW_PROGRAM), {QStringLiteral("--stay")}},
-                  {"qxmodeler", QStringLiteral(QX_PROGRAM), {}}};
+  } programs[] = {{"bare Qt main window", QString::fromUtf8(QX_MINIMAL_WINDOW_PROGRAM), {QStringLiteral("--stay")}},
+                  {"qxmodeler", QString::fromUtf8(QX_PROGRAM), {}}};
   int status = 0;
   for (const auto& p : programs) {
     std::vector<double> times;

@@ -483,7 +483,7 @@ void RecordingStatusBar::SetBackgroundColor(qint32 panel, qint32 colour) {
 }
 
 QString installFolder() { return qx::test::testRoot() + QStringLiteral("/install"); }
-QString binFolder() { return QStringLiteral(QX_BIN_DIR); }
+QString binFolder() { return QString::fromUtf8(QX_BIN_DIR); }
 QString logFileIn(const QString& folder) { return folder + QStringLiteral("/qxmodeler.log"); }
 
 QString readFile(const QString& path) {

@@ -143,11 +143,11 @@ class ProgramRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QStringList failures =
-        registerInstallation(QStringLiteral(QX_PROGRAM), UiMarkers::Full);
+        registerInstallation(QString::fromUtf8(QX_PROGRAM), UiMarkers::Full);
     ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     sample = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
     QFile::remove(sample);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SAMPLE), sample));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE), sample));
     QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
     QApplication::setQuitOnLastWindowClosed(false);
     InstallProgramServices();
@@ -717,7 +717,7 @@ TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgra
   QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
   // Generous: under the sanitizers on a busy machine both processes crawl.
   QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-  client.start(QStringLiteral(QX_DIAGRAM_IMAGE_CLIENT), {QString::number(id), bitmap});
+  client.start(QString::fromUtf8(QX_DIAGRAM_IMAGE_CLIENT), {QString::number(id), bitmap});
   ASSERT_TRUE(client.waitForStarted(30000));
   loop.exec();
   ASSERT_EQ(client.state(), QProcess::NotRunning) << "the client did not end";
@@ -759,7 +759,7 @@ TEST_F(ProgramRoadTest, ACompanionProgramsReleaseOfDizuvEndsTheProgram) {
   client.setProcessEnvironment(env);
   const QString buffer =
       QStringLiteral("<QXEdit><QXProperty QXPrpName=\"Expected Rows\" QXPrpValue=\" 12 \"/></QXEdit>");
-  client.start(QStringLiteral(QX_COMPANION_CLIENT), {QStringLiteral("3"), QStringLiteral("30"), buffer});
+  client.start(QString::fromUtf8(QX_COMPANION_CLIENT), {QStringLiteral("3"), QStringLiteral("30"), buffer});
   ASSERT_TRUE(client.waitForStarted(30000));
   // The program serves the client until the release ends it.
   const QDeadlineTimer deadline(120000);

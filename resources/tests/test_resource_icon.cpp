@@ -19,7 +19,7 @@ QVariant refTo(QWidget* w) { return QVariant::fromValue(qx::com::ObjectRef(stati
 // The resource library reached by ProgID, as its clients reach it.
 class ResourceIcon : public ::testing::Test {
  protected:
-  void SetUp() override { qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QStringLiteral(QX_RES_LIBRARY)); }
+  void SetUp() override { qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QString::fromUtf8(QX_RES_LIBRARY)); }
 };
 
 TEST_F(ResourceIcon, SetsTheWindowAndOptionallyItsTopOwner) {

@@ -27,7 +27,7 @@ QLibrary& fakeFontsLibrary() {
 
 }  // namespace
 
-QString FakeFonts::path() { return QStringLiteral(QX_FAKE_FONTS); }
+QString FakeFonts::path() { return QString::fromUtf8(QX_FAKE_FONTS); }
 
 void FakeFonts::set(int apply, int result, const char* name, int size, bool terminate) {
   using Fn = void (*)(int16_t, int16_t, const char*, int32_t, int32_t);

@@ -48,7 +48,7 @@ QVariant FakeUtils::record(const QString& member, const QVariantList& args) {
   return results.value(member);
 }
 
-QString FakeNative::path() { return QStringLiteral(QX_FAKE_NATIVE); }
+QString FakeNative::path() { return QString::fromUtf8(QX_FAKE_NATIVE); }
 void FakeNative::reset() { fake<void (*)()>("QXFake_Reset")(); }
 void FakeNative::setValue(const char* section, const char* item, const char* value) {
   fake<void (*)(const char*, const char*, const char*)>("QXFake_SetValue")(section, item, value);
@@ -72,7 +72,7 @@ void UtilsTest::SetUp() {
   qx::com::registerClass<FakeUtils>(QStringLiteral("QXDUtils.Utils"));
   setNativeLibraryPathForTests(FakeNative::path());
   FakeNative::reset();
-  qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QStringLiteral(QX_RES_LIBRARY));
+  qx::com::registerServer(QStringLiteral("QXXRes.Resource"), QString::fromUtf8(QX_RES_LIBRARY));
 }
 
 }  // namespace qx::utils::test

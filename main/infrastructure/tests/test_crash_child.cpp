@@ -80,7 +80,7 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
     QStringList args = readFile(recordPath).split(u'\n');
     args.removeLast();
     ASSERT_EQ(args.size(), 5) << args.join(u' ').toStdString();
-    EXPECT_EQ(args[0], QStringLiteral(QX_CRASH_CHILD));
+    EXPECT_EQ(args[0], QString::fromUtf8(QX_CRASH_CHILD));
     EXPECT_EQ(args[1], "--crash-report");
     EXPECT_EQ(args[3], "--rolling-log");
     const QString report = args[2], rollingLog = args[4];

@@ -429,7 +429,7 @@ TEST_F(CrashProcess, TheProgramRunsTheReportProcessForItsOwnFilesOnly) {
   // the files go.
   const CrashReportFiles files = crashFiles();
   QProcess program;
-  program.start(QStringLiteral(QX_PROGRAM),
+  program.start(QString::fromUtf8(QX_PROGRAM),
                 {"--crash-report", files.report, "--rolling-log", files.rollingLog});
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
@@ -442,7 +442,7 @@ TEST_F(CrashProcess, TheProgramRunsTheReportProcessForItsOwnFilesOnly) {
   for (const QStringList& args :
        {QStringList{"--crash-report", other}, QStringList{"--crash-report", "", "--rolling-log", misnamed},
         QStringList{"--crash-report"}}) {
-    program.start(QStringLiteral(QX_PROGRAM), args);
+    program.start(QString::fromUtf8(QX_PROGRAM), args);
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 2) << args.join(' ').toStdString();
   }

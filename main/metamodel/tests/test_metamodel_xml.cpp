@@ -113,7 +113,8 @@ class MetamodelXmlTest : public MainTest {
 
   void openTestMetamodel() {
     qx::engine::Error err;
-    auto metamodel = qx::engine::MetamodelLoader::loadFile(QStringLiteral(QX_METAMODEL_TEST_DATA "/xml_metamodel.xml"), &err);
+    auto metamodel = qx::engine::MetamodelLoader::loadFile(
+        QString::fromUtf8(QX_METAMODEL_TEST_DATA) + QStringLiteral("/xml_metamodel.xml"), &err);
     ASSERT_TRUE(metamodel) << err.message.toStdString();
     open(metamodel);
   }
@@ -127,7 +128,7 @@ class MetamodelXmlTest : public MainTest {
 
 // Compares a text with its golden file; QX_UPDATE_GOLDEN=1 writes the file instead.
 void expectGolden(const QString& name, const QString& text) {
-  const QString path = QStringLiteral(QX_METAMODEL_TEST_DATA "/golden/") + name;
+  const QString path = QString::fromUtf8(QX_METAMODEL_TEST_DATA) + QStringLiteral("/golden/") + name;
   if (qEnvironmentVariableIntValue("QX_UPDATE_GOLDEN") == 1) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

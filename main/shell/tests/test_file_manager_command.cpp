@@ -75,7 +75,7 @@ class FileManagerCommandTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    const QString bin = QStringLiteral(QX_BIN_DIR);
+    const QString bin = QString::fromUtf8(QX_BIN_DIR);
     qx::com::registerServer(QStringLiteral("QXUtils.QXFileManager"), bin + QStringLiteral("/libQXUtils.so"));
     for (const char* c : {"QXWorkspaces.WorkspaceSupportProbe", "QXWorkspaces.WorkspaceChooser"})
       qx::com::registerServer(QLatin1String(c), bin + QStringLiteral("/libqxengine.so"));
@@ -188,7 +188,7 @@ class FileManagerCommandTest : public MainWindowTest {
 
 TEST_F(FileManagerCommandTest, OnTheSampleEncyclopedia) {
   const QString sample = root + QStringLiteral("/Sample.qxe");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(QX_BIN_DIR) + QStringLiteral("/data/sample/Sample.qxe"), sample));
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_BIN_DIR) + QStringLiteral("/data/sample/Sample.qxe"), sample));
   QFile::setPermissions(sample, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   {
     qx::engine::Error err;

@@ -14,11 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 namespace qx::main::test {
 namespace {
 
-const QString kSource = QStringLiteral(QX_SOURCE_DIR);
+const QString kSource = QString::fromUtf8(QX_SOURCE_DIR);
 
 QString readText(const QString& path) {
   QFile f(path);

@@ -148,8 +148,8 @@ TEST_F(ServerOpenTest, AttachPutsTheRecordedDatabaseOnTheLocalServerAndWritesIts
   const QString folder = qx::test::testRoot() + QStringLiteral("/data");
   QDir().mkpath(folder);
   const QString file = folder + u'/' + database + QStringLiteral(".xml");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SAMPLE_SOURCE), file));
-  const QString schema = QStringLiteral(QX_SAMPLE_SOURCE).replace(QStringLiteral(".xml"), QStringLiteral(".xsd"));
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE_SOURCE), file));
+  const QString schema = QString::fromUtf8(QX_SAMPLE_SOURCE).replace(QStringLiteral(".xml"), QStringLiteral(".xsd"));
   ASSERT_TRUE(QFile::copy(schema, folder + QStringLiteral("/sample.xsd")));
   WriteIni(MainSection(), LocalString(55819), file);
 

@@ -72,7 +72,7 @@ class ProgramTest : public MainTest {
     QEventLoop loop;
     QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    program.start(QStringLiteral(QX_PROGRAM), arguments);
+    program.start(QString::fromUtf8(QX_PROGRAM), arguments);
     runningPid = program.processId();
     if (program.waitForStarted(60000)) {
       runningPid = program.processId();
@@ -108,7 +108,7 @@ class ProgramTest : public MainTest {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(QX_PROGRAM), arguments);
+    program.start(QString::fromUtf8(QX_PROGRAM), arguments);
     if (!program.waitForStarted(60000)) return false;
     const QDeadlineTimer deadline(90000);
     while (!deadline.hasExpired() && program.state() == QProcess::Running) {
@@ -220,7 +220,7 @@ TEST_F(ProgramTest, ARepairThatDoesNotHelpSaysHowToRegister) {
   // folder without the tool cannot be repaired.
   const QString folder = qx::test::testRoot() + "/lone";
   QDir().mkpath(folder);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(QX_PROGRAM), folder + "/qxmodeler"));
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_PROGRAM), folder + "/qxmodeler"));
   QFile::setPermissions(folder + "/qxmodeler", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   ASSERT_EQ(qx::win::RegDeleteTree(qx::win::HKEY_LOCAL_MACHINE,
                                    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qxmodeler.exe"),
@@ -445,7 +445,7 @@ TEST(ProgramFolder, ACopiedFolderLoadsItsOwnLibraries) {
   if (ldd.isEmpty()) GTEST_SKIP() << "ldd is not installed";
   const QString copy = qx::test::testRoot() + "/copied";
   QDir().mkpath(copy);
-  const QString bin = QFileInfo(QStringLiteral(QX_PROGRAM)).absolutePath();
+  const QString bin = QFileInfo(QString::fromUtf8(QX_PROGRAM)).absolutePath();
   for (const char* name : {"libqxdesign.so", "libqxengine.so"})
     ASSERT_TRUE(QFile::copy(bin + "/" + name, copy + "/" + name)) << name;
   QProcess p;

@@ -26,7 +26,7 @@ class MainProgramTest : public MainTest {
     WriteIni(MainSection(), "Log", "Y," + logFolder);
     // The program's own registration step, as scripts/run performs it.
     QProcess registration;
-    registration.start(QStringLiteral(QX_PROGRAM), {"-regserver"});
+    registration.start(QString::fromUtf8(QX_PROGRAM), {"-regserver"});
     ASSERT_TRUE(registration.waitForFinished(60000));
     ASSERT_EQ(registration.exitCode(), 0) << registration.readAllStandardError().toStdString();
   }
@@ -38,7 +38,7 @@ class MainProgramTest : public MainTest {
     env.insert("QX_EVENT_LOG", eventFile());
     program.setProcessEnvironment(env);
     // Without user interface: a run with its main window would stay open.
-    program.start(QStringLiteral(QX_PROGRAM), QStringList{"-disableui"} + arguments);
+    program.start(QString::fromUtf8(QX_PROGRAM), QStringList{"-disableui"} + arguments);
     EXPECT_TRUE(program.waitForStarted(60000));
     program.write(input);
     program.closeWriteChannel();

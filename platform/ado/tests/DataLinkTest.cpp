@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
 using namespace qx::ado;
 
@@ -175,7 +176,7 @@ TEST(DataLink, WhatWouldNotReadBackIsRefused) {
 
 // The fuzz target's corpus: every input keeps the promises the target checks.
 TEST(DataLink, FuzzCorpusKeepsItsPromises) {
-  QDirIterator it(QStringLiteral(QX_ADO_FUZZ_CORPUS), QDir::Files);
+  QDirIterator it(QString::fromUtf8(QX_ADO_FUZZ_CORPUS), QDir::Files);
   int count = 0;
   while (it.hasNext()) {
     const QString file = it.next();

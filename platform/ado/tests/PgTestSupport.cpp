@@ -88,7 +88,7 @@ const PgTestServer& pgTestServer() {
     Q_UNUSED(registered);
     QString state = qEnvironmentVariable("QX_ADO_PG_STATE");
 #ifdef QX_ADO_PG_STATE_FILE
-    if (state.isEmpty()) state = QStringLiteral(QX_ADO_PG_STATE_FILE);
+    if (state.isEmpty()) state = QString::fromUtf8(QX_ADO_PG_STATE_FILE);
 #endif
     return fromStateFile(state);
   }();

@@ -60,7 +60,7 @@ TEST(ClassRegistry, UnknownClassRaises429) {
 TEST(ClassRegistry, ServerLibraryIsLoadedOnFirstCreation) {
   const QString progId = QStringLiteral("QXTest.Server");
   EXPECT_FALSE(isRegistered(progId));
-  registerServer(progId, QStringLiteral(QX_TEST_SERVER));
+  registerServer(progId, QString::fromUtf8(QX_TEST_SERVER));
   EXPECT_FALSE(isRegistered(progId));  // not loaded before it is needed
   Ptr<Object> first = createObject(QStringLiteral("qxtest.SERVER"));
   EXPECT_TRUE(isRegistered(progId));
@@ -72,7 +72,7 @@ TEST(ClassRegistry, ServerLibraryIsLoadedOnFirstCreation) {
 
 TEST(ClassRegistry, ServerLibraryFailuresRaise429) {
   // A library that does not register the ProgID, and a library that does not exist.
-  registerServer(QStringLiteral("QXTest.NotInThere"), QStringLiteral(QX_TEST_SERVER));
+  registerServer(QStringLiteral("QXTest.NotInThere"), QString::fromUtf8(QX_TEST_SERVER));
   EXPECT_EQ(errorOf([] { createObject(QStringLiteral("QXTest.NotInThere")); }), CantCreateObject);
   registerServer(QStringLiteral("QXTest.NoFile"), QStringLiteral("/nonexistent/libnothing.so"));
   EXPECT_EQ(errorOf([] { createObject(QStringLiteral("QXTest.NoFile")); }), CantCreateObject);
@@ -87,7 +87,7 @@ TEST(ClassRegistry, ResolverIsAskedForUnknownNames) {
       return true;
     }
     if (name == QLatin1String("QXTest.Server")) {
-      registerServer(name, QStringLiteral(QX_TEST_SERVER));
+      registerServer(name, QString::fromUtf8(QX_TEST_SERVER));
       return true;
     }
     return false;

@@ -111,7 +111,10 @@ function(qx_generate_members)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${G_LIST} ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
   file(STRINGS ${G_LIST} lines ENCODING UTF-8)
 
-  set(header "// Generated from ${G_LIST} by MemberList.cmake: edit the list, not this file.\n")
+  # The list is named from the source root: no text of the checkout's folder in the generated
+  # files, so the units that include them hit the shared compiler cache in a fresh clone.
+  file(RELATIVE_PATH list_name ${PROJECT_SOURCE_DIR} ${G_LIST})
+  set(header "// Generated from ${list_name} by MemberList.cmake: edit the list, not this file.\n")
   set(iface "${header}#pragma once\n// The ${G_KIND}: every member, callable early-bound and by name.\n#include \"platform/engine/ImfCodes.h\"\n#include \"platform/com/Object.h\"\n\n#include <QString>\n#include <QVariant>\n\nnamespace qx::engine {\n\nclass ${P}Interface : public qx::com::Object {\n  Q_OBJECT\n public:\n  using qx::com::Object::Object;\n\n")
   set(engine "${header}#pragma once\n// The ${G_KIND} over the engine state: the members of ${P}Interface; impl_<member> holds\n// the behaviour of a built member (in the area files), the generated member around it\n// journals the call and applies fault injection.\n#include \"platform/engine/imf/generated/${P}Interface.h\"\n\nnamespace qx::engine {\n\nclass ${P}Engine : public ${P}Interface {\n  Q_OBJECT\n public:\n  ${P}Engine();\n  ~${P}Engine() override;\n\n")
   set(impls "")
@@ -245,7 +248,9 @@ function(qx_generate_forwarder)
     set(side_${name} ${marks})
   endforeach()
 
-  set(header "// Generated from ${G_LIST} and ${G_SIDE} by MemberList.cmake: edit the lists, not this file.\n")
+  file(RELATIVE_PATH list_name ${PROJECT_SOURCE_DIR} ${G_LIST})
+  file(RELATIVE_PATH side_name ${PROJECT_SOURCE_DIR} ${G_SIDE})
+  set(header "// Generated from ${list_name} and ${side_name} by MemberList.cmake: edit the lists, not this file.\n")
   set(decls "")
   set(bodies "")
   set(seen "")

@@ -136,7 +136,7 @@ TEST(Modules, ReplacingAModuleRebindsItsCallers) {
 namespace {
 
 TEST(Modules, FuzzSeedsReadAndBind) {
-  const QDir dir(QStringLiteral(QX_VBA_CORPUS));
+  const QDir dir(QString::fromUtf8(QX_VBA_CORPUS));
   const QStringList seeds = dir.entryList(QDir::Files);
   ASSERT_FALSE(seeds.isEmpty());
   for (const QString& name : seeds) {

@@ -18,7 +18,7 @@
 using namespace qx::win;
 
 namespace {
-const QString kServer = QStringLiteral(QXWIN_TESTSERVER);
+const QString kServer = QString::fromUtf8(QXWIN_TESTSERVER);
 
 // Runs the given worker test of this program in a child process that shares this test's
 // machine root (the test main gives every process a fresh one otherwise).

@@ -77,7 +77,7 @@ TEST(CommandLine, QuotedArgumentsReachTheChildWithoutAShell) {
   QDir::setCurrent(root());
   const QString line = QStringLiteral("\"%1\" plain \"with space\" \"quote\\\"inside\" "
                                       "\"ends\\\\\" $(touch pwned) ; && * '%2' \"\"")
-                           .arg(QStringLiteral(QXWIN_ARGVDUMP), "single");
+                           .arg(QString::fromUtf8(QXWIN_ARGVDUMP), "single");
   const ProcessOutcome r = runCommandLineAndWait(line, 10000);
   ASSERT_EQ(r.status, ProcessOutcome::Finished) << r.error.toStdString();
   EXPECT_EQ(r.exitCode, 0);

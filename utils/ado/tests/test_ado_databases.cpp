@@ -53,7 +53,7 @@ class SampleTest : public AdoUtilsTest {
   void SetUp() override {
     AdoUtilsTest::SetUp();
     sample = path(QStringLiteral("Sample.qxe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QX_SAMPLE_ENCY), sample));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE_ENCY), sample));
     cs = QStringLiteral("Provider=SQLite;Data Source=") + sample;
   }
   // A small SQLite database made by the statements.
@@ -312,7 +312,7 @@ class ServerTest : public AdoUtilsTest {
     folder = pgTestServer().folder;
     // The engine's components, reached by class id as the installed program reaches them.
     qx::com::registerServer(QStringLiteral("{D1F952C5-7ADB-40F3-A6DF-4E420255A597}"),
-                            QStringLiteral(QX_ENGINE_LIBRARY));
+                            QString::fromUtf8(QX_ENGINE_LIBRARY));
   }
   void TearDown() override {
     for (const QString& db : databases) qx::ado::PgCluster(folder).dropDatabase(db);

@@ -186,7 +186,7 @@ TEST_F(ForwarderTest, MissingLibraryOrExportFailsAsADeclareDoes) {
     int error;
   } cases[] = {
       {qx::test::testRoot() + QStringLiteral("/no/libQXDUtils.so"), 53},
-      {QStringLiteral(QX_LIBRARY_WITHOUT_EXPORTS), 453},
+      {QString::fromUtf8(QX_LIBRARY_WITHOUT_EXPORTS), 453},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.library.toStdString());

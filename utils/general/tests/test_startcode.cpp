@@ -94,7 +94,7 @@ TEST_F(StartCodeTest, StartCodePointsTheResourceObjectAtTheStringtableFolder) {
   EXPECT_EQ(resource, g_objResource());
   QVariant folder;
   qx::com::call(resource, "GetStringtablePath", {qx::com::byRef(folder)});
-  EXPECT_EQ(folder.toString(), stringtableFolderFor(QFileInfo(QStringLiteral(QX_UTILS_LIBRARY)).absolutePath()));
+  EXPECT_EQ(folder.toString(), stringtableFolderFor(QFileInfo(QString::fromUtf8(QX_UTILS_LIBRARY)).absolutePath()));
   // The shipped table is there, and the folder counts as set (no early-request logging).
   EXPECT_EQ(qx::com::call(resource, "GetLocalString", {55028}), QVariant(QStringLiteral("Modelhall")));
 }

@@ -183,7 +183,7 @@ TEST_F(IdentityTest, ItemNamesAndCharacterClasses) {
 }
 
 TEST_F(IdentityTest, PropertyLabelFromTheDialogManager) {
-  identity::setDialogManagerLibraryPathForTests(QStringLiteral(QX_FAKE_DLGCRAFT));
+  identity::setDialogManagerLibraryPathForTests(QString::fromUtf8(QX_FAKE_DLGCRAFT));
   EXPECT_EQ(u->QX_Util_GetLabelForPropertyInType(2, 5, QStringLiteral("Name")), QStringLiteral("Name of 2/5"));
   // A label longer than the buffer is cut to 255 characters.
   EXPECT_EQ(u->QX_Util_GetLabelForPropertyInType(2, 5, QString(300, u'x')).size(), 255);

@@ -539,7 +539,7 @@ TEST_F(DiagramImagesTest, AMissingOrFailingConversionLibrary) {
   EXPECT_EQ(message.toString(), QString());
   EXPECT_TRUE(g.renders.isEmpty());
 
-  pixconvLibrary().setPathOverride(QStringLiteral(QX_FAKE_PIXCONV));
+  pixconvLibrary().setPathOverride(QString::fromUtf8(QX_FAKE_PIXCONV));
   EXPECT_EQ(qx::com::call(utilities, "QX_DiagramToJPEG",
                           {42, folder + "b.jpg", qx::com::byRef(w), qx::com::byRef(h), 1024, qx::com::byRef(message)})
                 .toInt(),

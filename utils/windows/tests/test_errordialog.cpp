@@ -70,7 +70,7 @@ QString helpOutput() { return qx::test::testRoot() + QStringLiteral("/help-args.
 
 void useRecordingHelp() {
   FakeUtils::results.insert(QStringLiteral("ReadSetting"),
-                            QStringLiteral("\"%1\" --viewer").arg(QStringLiteral(QX_ARGVDUMP)));
+                            QStringLiteral("\"%1\" --viewer").arg(QString::fromUtf8(QX_ARGVDUMP)));
   qputenv("QXWIN_ARGV_OUT", QFile::encodeName(helpOutput()));
   QFile::remove(helpOutput());
 }

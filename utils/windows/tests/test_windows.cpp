@@ -45,7 +45,7 @@ QStringList readArgv(int waitMs = 5000) {
   return args;
 }
 
-QString dump() { return QStringLiteral("\"%1\"").arg(QStringLiteral(QX_ARGVDUMP)); }
+QString dump() { return QStringLiteral("\"%1\"").arg(QString::fromUtf8(QX_ARGVDUMP)); }
 
 TEST_F(WindowsTest, FindWindowByClassCaptionAndUserData) {
   Ptr<QXUtilities> u = qx::com::makePtr<QXUtilities>();

@@ -47,7 +47,7 @@ class Activation : public ::testing::Test {
     // This process's session bus (made on first use) and the server's are the private one.
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     qputenv("QX_TEST_SERVER_LOG", serverLog().toUtf8());
-    ASSERT_EQ(qx::win::registerLocalServer("QXTest.App", QStringLiteral(QX_REMOTE_TEST_SERVER), {}, "QXTest.Server"),
+    ASSERT_EQ(qx::win::registerLocalServer("QXTest.App", QString::fromUtf8(QX_REMOTE_TEST_SERVER), {}, "QXTest.Server"),
               qx::win::ERROR_SUCCESS);
   }
   void TearDown() override {
