@@ -7,16 +7,9 @@
 //   #define ZIP_FUNCTIONS(X) X(zip_open) X(zip_close)
 //   struct ZipApi { ZIP_FUNCTIONS(QX_ON_DEMAND_MEMBER) QString error; };
 //   const ZipApi& zipApi() {
-//     static const ZipApi api = [] {
-//       ZipApi a;
-//       qx::com::OnDemandLibrary library("libzip.so.4");
-//   #define QX_RESOLVE(name) library.resolve(a.name, #name);
-//       ZIP_FUNCTIONS(QX_RESOLVE)
-//   #undef QX_RESOLVE
-//       a.error = library.error();
-//       return a;
-//     }();
-//     return api;  // the caller reports a.error on its own road when it is not empty
+//     static const ZipApi api = qx::com::openOnDemand<ZipApi>(
+//         "libzip.so.4", [](qx::com::OnDemandLibrary& library, ZipApi& table) { ZIP_FUNCTIONS(QX_ON_DEMAND_RESOLVE) });
+//     return api;  // the caller reports api.error on its own road when it is not empty
 //   }
 //
 // The name given is the library's run-time name (its SONAME, "libzip.so.4"), which the
@@ -27,6 +20,8 @@
 
 // A member of a function table: a pointer of the declared function's own type.
 #define QX_ON_DEMAND_MEMBER(name) decltype(&::name) name = nullptr;
+// Its lookup, within the fill function given to openOnDemand.
+#define QX_ON_DEMAND_RESOLVE(name) library.resolve(table.name, #name);
 
 namespace qx::com {
 
@@ -57,5 +52,16 @@ class OnDemandLibrary {
   void* m_handle = nullptr;
   QString m_error;
 };
+
+// Opens the library and fills a table (a struct with a QString member `error`) by
+// fill(library, table); the table's error is then the library's error().
+template <class Table, class Fill>
+Table openOnDemand(const char* soname, Fill fill) {
+  Table table;
+  OnDemandLibrary library(soname);
+  fill(library, table);
+  table.error = library.error();
+  return table;
+}
 
 }  // namespace qx::com

@@ -43,16 +43,11 @@ struct LdapLibrary {
 // The library's functions; a library that cannot be loaded fails the directory call that
 // needed it with kDirectoryError and the loader's reason.
 const LdapLibrary& lib() {
-  static const LdapLibrary library = [] {
-    LdapLibrary table;
-    qx::com::OnDemandLibrary file(QX_LDAP_SONAME);  // its functions and those of lber
-#define QX_RESOLVE(name) file.resolve(table.name, #name);
-    QX_LDAP_FUNCTIONS(QX_RESOLVE)
-#undef QX_RESOLVE
-    file.resolve(table.optionOn, "ber_pvt_opt_on");
-    table.error = file.error();
-    return table;
-  }();
+  static const LdapLibrary library = qx::com::openOnDemand<LdapLibrary>(
+      QX_LDAP_SONAME, [](qx::com::OnDemandLibrary& library, LdapLibrary& table) {
+        QX_LDAP_FUNCTIONS(QX_ON_DEMAND_RESOLVE)  // its functions and those of lber
+        library.resolve(table.optionOn, "ber_pvt_opt_on");
+      });
   if (!library.error.isEmpty()) raise(kDirectoryError, library.error);
   return library;
 }

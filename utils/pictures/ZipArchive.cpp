@@ -33,15 +33,8 @@ struct ZipLibrary {
 };
 
 const ZipLibrary& zipLibrary() {
-  static const ZipLibrary library = [] {
-    ZipLibrary table;
-    qx::com::OnDemandLibrary file(QX_ZIP_SONAME);
-#define QX_RESOLVE(name) file.resolve(table.name, #name);
-    QX_ZIP_FUNCTIONS(QX_RESOLVE)
-#undef QX_RESOLVE
-    table.error = file.error();
-    return table;
-  }();
+  static const ZipLibrary library = qx::com::openOnDemand<ZipLibrary>(
+      QX_ZIP_SONAME, [](qx::com::OnDemandLibrary& library, ZipLibrary& table) { QX_ZIP_FUNCTIONS(QX_ON_DEMAND_RESOLVE) });
   return library;
 }
 

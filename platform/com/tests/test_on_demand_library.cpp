@@ -11,15 +11,13 @@ namespace {
 #define QX_TEST_FUNCTIONS(X) X(strlen) X(strcmp)
 struct CLibrary {
   QX_TEST_FUNCTIONS(QX_ON_DEMAND_MEMBER)
+  QString error;
 };
 
 TEST(OnDemandLibraryTest, FillsTheTableFromThePresentLibrary) {
-  CLibrary table;
-  qx::com::OnDemandLibrary file("libc.so.6");
-#define QX_RESOLVE(name) file.resolve(table.name, #name);
-  QX_TEST_FUNCTIONS(QX_RESOLVE)
-#undef QX_RESOLVE
-  EXPECT_TRUE(file.error().isEmpty()) << file.error().toStdString();
+  const CLibrary table = qx::com::openOnDemand<CLibrary>(
+      "libc.so.6", [](qx::com::OnDemandLibrary& library, CLibrary& table) { QX_TEST_FUNCTIONS(QX_ON_DEMAND_RESOLVE) });
+  EXPECT_TRUE(table.error.isEmpty()) << table.error.toStdString();
   ASSERT_NE(table.strlen, nullptr);
   EXPECT_EQ(table.strlen("four"), 4u);
   EXPECT_EQ(table.strcmp("a", "a"), 0);

@@ -32,13 +32,13 @@ struct Graphviz {
 
 const Graphviz& graphviz() {
   static const Graphviz library = [] {
-    Graphviz table;
-    qx::com::OnDemandLibrary gvc(QX_GVC_SONAME);  // its functions and those of cgraph
-#define QX_RESOLVE(name) gvc.resolve(table.name, #name);
-    QX_GRAPHVIZ_FUNCTIONS(QX_RESOLVE)
-#undef QX_RESOLVE
-    gvc.resolve(table.directed, "Agdirected");
-    gvc.resolve(table.undirected, "Agundirected");
+    // The functions of gvc and those of cgraph, which it loads.
+    Graphviz table = qx::com::openOnDemand<Graphviz>(
+        QX_GVC_SONAME, [](qx::com::OnDemandLibrary& library, Graphviz& table) {
+          QX_GRAPHVIZ_FUNCTIONS(QX_ON_DEMAND_RESOLVE)
+          library.resolve(table.directed, "Agdirected");
+          library.resolve(table.undirected, "Agundirected");
+        });
     qx::com::OnDemandLibrary dot(QX_GV_PLUGIN_DIR "/" QX_GV_DOT_LAYOUT_SONAME);
     qx::com::OnDemandLibrary neato(QX_GV_PLUGIN_DIR "/" QX_GV_NEATO_LAYOUT_SONAME);
     static lt_symlist_t builtins[] = {
@@ -48,7 +48,7 @@ const Graphviz& graphviz() {
     };
     dot.resolve(builtins[0].address, builtins[0].name);
     neato.resolve(builtins[1].address, builtins[1].name);
-    for (const QString& error : {gvc.error(), dot.error(), neato.error()})
+    for (const QString& error : {dot.error(), neato.error()})
       if (table.error.isEmpty()) table.error = error;
     if (!table.error.isEmpty()) return table;
     // Graphviz reports through its own error stream; problems show as missing results here.

@@ -89,15 +89,8 @@ struct XlsxLibrary {
 };
 
 const XlsxLibrary& xlsxLibrary() {
-  static const XlsxLibrary library = [] {
-    XlsxLibrary table;
-    qx::com::OnDemandLibrary file(QX_XLSXWRITER_SONAME);
-#define QX_RESOLVE(name) file.resolve(table.name, #name);
-    QX_XLSX_FUNCTIONS(QX_RESOLVE)
-#undef QX_RESOLVE
-    table.error = file.error();
-    return table;
-  }();
+  static const XlsxLibrary library = qx::com::openOnDemand<XlsxLibrary>(
+      QX_XLSXWRITER_SONAME, [](qx::com::OnDemandLibrary& library, XlsxLibrary& table) { QX_XLSX_FUNCTIONS(QX_ON_DEMAND_RESOLVE) });
   return library;
 }
 
