@@ -1,21 +1,20 @@
 #include "platform/win/Winsock.h"
 
-#include "platform/com/ComError.h"
+#include "platform/win/WinsockTransport.h"
 
+#include "platform/com/ComError.h"
+#include "platform/com/OnDemandLibrary.h"
+
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QTcpSocket>
+
+#include <dlfcn.h>
 
 namespace qx::win {
 namespace {
 
 constexpr int kInvalidPropertyValue = 380;
-// The control's numbers for a refused and a timed-out connection, and any other failure.
-constexpr int sckConnectionRefused = 10061;
-constexpr int sckTimedout = 10060;
-constexpr int sckHostNotFound = 11001;
-constexpr int sckNetworkSubsystemFailed = 10050;
-
 struct Route {
   QString host;
   qint32 port;
@@ -33,36 +32,38 @@ Routes& routes() {
 
 QString routeKey(const QString& host, qint32 port) { return host.toCaseFolded() + u':' + QString::number(port); }
 
-}  // namespace
+// The connection module's factory, from the module beside this library; the module is opened
+// once, at the first connect of any control.
+struct TransportModule {
+  decltype(&::qx_winsock_create_transport) create = nullptr;
+  QString error;  // why the module cannot be used; "" when it can
+};
 
-Winsock::Winsock(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this)) {
-  // Whatever the peer sends is dropped unread: it neither piles up nor turns the close into a
-  // reset that could cut off data still in flight.
-  connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
-  connect(m_socket, &QTcpSocket::connected, this, [this] { emit Connected(); });
-  connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64) {
-    if (m_sending && m_socket->bytesToWrite() == 0) {
-      m_sending = false;
-      emit SendComplete();
-    }
-  });
-  connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { onError(); });
+const TransportModule& transportModule() {
+  static const TransportModule module = [] {
+    TransportModule m;
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&transportModule), &self);
+    const QString folder = self.dli_fname ? QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath() : QString();
+    qx::com::OnDemandLibrary file(QFile::encodeName(folder + QStringLiteral("/" QX_WINSOCK_TCP_MODULE)).constData());
+    file.resolve(m.create, "qx_winsock_create_transport");
+    m.error = file.error();
+    return m;
+  }();
+  return module;
 }
 
-Winsock::~Winsock() { m_socket->abort(); }
+}  // namespace
+
+Winsock::Winsock(QObject* parent) : QObject(parent) {}
+
+Winsock::~Winsock() {
+  if (m_transport) m_transport->abort();
+}
 
 qint16 Winsock::State() const {
   if (m_failed) return sckError;
-  switch (m_socket->state()) {
-    case QAbstractSocket::UnconnectedState: return sckClosed;
-    case QAbstractSocket::HostLookupState: return sckResolvingHost;
-    case QAbstractSocket::ConnectingState: return sckConnecting;
-    case QAbstractSocket::ConnectedState: return sckConnected;
-    case QAbstractSocket::BoundState: return sckOpen;
-    case QAbstractSocket::ListeningState: return sckListening;
-    case QAbstractSocket::ClosingState: return sckClosing;
-  }
-  return sckClosed;
+  return m_transport ? m_transport->state() : sckClosed;
 }
 
 void Winsock::Connect(const QString& remoteHost, qint32 remotePort) {
@@ -70,7 +71,21 @@ void Winsock::Connect(const QString& remoteHost, qint32 remotePort) {
   if (state != sckClosed && state != sckError)
     qx::com::raiseError(sckInvalidOp, QStringLiteral("Invalid operation at current state"), QStringLiteral("Winsock"));
   if (remotePort < 1 || remotePort > 65535) qx::com::raiseError(kInvalidPropertyValue, {}, QStringLiteral("Winsock"));
-  m_socket->abort();
+  if (!m_transport) {
+    const TransportModule& module = transportModule();
+    if (!module.error.isEmpty()) qx::com::raiseError(sckNetworkSubsystemFailed, module.error, QStringLiteral("Winsock"));
+    WinsockTransport::Events events;
+    events.connected = [this] { emit Connected(); };
+    events.allWritten = [this] {
+      if (m_sending) {
+        m_sending = false;
+        emit SendComplete();
+      }
+    };
+    events.failed = [this](int number, const QString& description) { onError(number, description); };
+    m_transport.reset(module.create(std::move(events)));
+  }
+  m_transport->abort();
   m_failed = false;
   m_sending = false;
   m_remoteHost = remoteHost;
@@ -81,7 +96,7 @@ void Winsock::Connect(const QString& remoteHost, qint32 remotePort) {
     QMutexLocker lock(&r.mutex);
     if (const auto found = r.table.constFind(routeKey(remoteHost, remotePort)); found != r.table.cend()) target = *found;
   }
-  m_socket->connectToHost(target.host, quint16(target.port));
+  m_transport->connectToHost(target.host, quint16(target.port));
 }
 
 void Winsock::SendData(const QByteArray& data) {
@@ -90,28 +105,20 @@ void Winsock::SendData(const QByteArray& data) {
                         QStringLiteral("Wrong protocol or connection state for the requested transaction or request"),
                         QStringLiteral("Winsock"));
   m_sending = true;
-  m_socket->write(data);
+  m_transport->write(data);
 }
 
 void Winsock::Close() {
   // Bytes already written go out before the connection ends; nothing queued is kept.
-  m_socket->disconnectFromHost();
-  if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->abort();
+  if (m_transport) m_transport->disconnectFromHost();
   m_failed = false;
   m_sending = false;
 }
 
-void Winsock::onError() {
-  int number = sckNetworkSubsystemFailed;
-  switch (m_socket->error()) {
-    case QAbstractSocket::ConnectionRefusedError: number = sckConnectionRefused; break;
-    case QAbstractSocket::SocketTimeoutError: number = sckTimedout; break;
-    case QAbstractSocket::HostNotFoundError: number = sckHostNotFound; break;
-    default: break;
-  }
+void Winsock::onError(int number, const QString& description) {
   m_failed = true;
   m_sending = false;
-  emit Error(number, m_socket->errorString());
+  emit Error(number, description);
 }
 
 void Winsock::addRoute(const QString& host, qint32 port, const QString& toHost, qint32 toPort) {

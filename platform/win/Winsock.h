@@ -2,7 +2,9 @@
 // The TCP client control of the forms (the socket control's client side): connect to a host
 // and port, send data, close; the state as the control numbers it, and the connect,
 // send-complete and error events. Over QTcpSocket; events arrive through the event loop.
-// Incoming data is dropped unread: the control is only used to send.
+// Incoming data is dropped unread: the control is only used to send. The connection itself
+// is in a module opened at the first Connect (see WinsockTransport.h); a module that cannot be
+// opened makes Connect raise sckNetworkSubsystemFailed with the loader's reason.
 //
 //   auto* sock = new qx::win::Winsock(form);
 //   QObject::connect(sock, &Winsock::Connected, form, [sock] { sock->SendData("..."); });
@@ -15,9 +17,11 @@
 #include <QObject>
 #include <QString>
 
-class QTcpSocket;
+#include <memory>
 
 namespace qx::win {
+
+class WinsockTransport;
 
 class Winsock : public QObject {
   Q_OBJECT
@@ -38,6 +42,7 @@ class Winsock : public QObject {
   // The control's errors.
   static constexpr int sckBadState = 40006;  // wrong connection state for the request
   static constexpr int sckInvalidOp = 40020;  // invalid operation at the current state
+  static constexpr int sckNetworkSubsystemFailed = 10050;  // also: the connection module is missing
 
   explicit Winsock(QObject* parent = nullptr);
   ~Winsock() override;
@@ -69,9 +74,9 @@ class Winsock : public QObject {
   void Error(qint32 number, const QString& description);
 
  private:
-  void onError();
-
-  QTcpSocket* m_socket;
+  void onError(int number, const QString& description);
+  // The connection, made at the first Connect; nullptr before.
+  std::unique_ptr<WinsockTransport> m_transport;
   QString m_remoteHost;
   qint32 m_remotePort = 0;
   bool m_failed = false;

@@ -5,6 +5,7 @@
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/OnDemandLibrary.h"
 
 #include <QRegularExpression>
 
@@ -23,6 +24,34 @@ constexpr qint32 kDomainUnreachableText = 41143;
   throw qx::com::ComError(number, description, kSource);
 }
 
+// The client library is opened when a directory is first used: most runs never use one.
+#define QX_LDAP_FUNCTIONS(X)                                                                     \
+  X(ldap_initialize) X(ldap_set_option) X(ldap_get_option) X(ldap_sasl_bind_s)                  \
+  X(ldap_unbind_ext_s) X(ldap_search_ext_s) X(ldap_first_entry) X(ldap_next_entry)              \
+  X(ldap_first_attribute) X(ldap_next_attribute) X(ldap_get_values_len) X(ldap_value_free_len) \
+  X(ldap_get_dn) X(ldap_msgfree) X(ldap_memfree) X(ldap_err2string) X(ldap_url_parse)           \
+  X(ldap_url_desc2str) X(ldap_free_urldesc) X(ldap_create_page_control) X(ldap_control_free)   \
+  X(ldap_controls_free) X(ldap_control_find) X(ldap_parse_result)                              \
+  X(ldap_parse_pageresponse_control) X(ber_free) X(ber_memfree)
+
+struct LdapLibrary {
+  QX_LDAP_FUNCTIONS(QX_ON_DEMAND_MEMBER)
+  int* optionOn = nullptr;  // what LDAP_OPT_ON points at (a variable of lber)
+  QString error;
+};
+
+// The library's functions; a library that cannot be loaded fails the directory call that
+// needed it with kDirectoryError and the loader's reason.
+const LdapLibrary& lib() {
+  static const LdapLibrary library = qx::com::openOnDemand<LdapLibrary>(
+      QX_LDAP_SONAME, [](qx::com::OnDemandLibrary& library, LdapLibrary& table) {
+        QX_LDAP_FUNCTIONS(QX_ON_DEMAND_RESOLVE)  // its functions and those of lber
+        library.resolve(table.optionOn, "ber_pvt_opt_on");
+      });
+  if (!library.error.isEmpty()) raise(kDirectoryError, library.error);
+  return library;
+}
+
 QString domainUnreachableText() {
   // The description the directory members recognise; a missing string table leaves a plain text.
   try {
@@ -39,11 +68,11 @@ bool isUnreachable(int rc) { return rc == LDAP_SERVER_DOWN || rc == LDAP_CONNECT
     if (path.server.isEmpty()) raise(kNoSuchDomain, domainUnreachableText());
     raise(kServerDown, QStringLiteral("The directory server %1 cannot be reached.").arg(path.server));
   }
-  QString description = QString::fromUtf8(ldap_err2string(rc));
+  QString description = QString::fromUtf8(lib().ldap_err2string(rc));
   char* diagnostic = nullptr;
-  if (ld && ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS && diagnostic) {
+  if (ld && lib().ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &diagnostic) == LDAP_OPT_SUCCESS && diagnostic) {
     if (*diagnostic) description += QStringLiteral(": ") + QString::fromUtf8(diagnostic);
-    ldap_memfree(diagnostic);
+    lib().ldap_memfree(diagnostic);
   }
   raise(kDirectoryError, description);
 }
@@ -51,52 +80,52 @@ bool isUnreachable(int rc) { return rc == LDAP_SERVER_DOWN || rc == LDAP_CONNECT
 // The first URL of the client's default server list, "" when none is configured.
 QString defaultServerUrl() {
   char* uri = nullptr;
-  if (ldap_get_option(nullptr, LDAP_OPT_URI, &uri) != LDAP_OPT_SUCCESS || !uri) return QString();
+  if (lib().ldap_get_option(nullptr, LDAP_OPT_URI, &uri) != LDAP_OPT_SUCCESS || !uri) return QString();
   const QString list = QString::fromUtf8(uri);
-  ldap_memfree(uri);
+  lib().ldap_memfree(uri);
   return list.section(QRegularExpression(QStringLiteral("[\\s,]+")), 0, 0, QString::SectionSkipEmpty);
 }
 
 // The URL with another port.
 QString withPort(const QString& url, int port) {
   LDAPURLDesc* desc = nullptr;
-  if (ldap_url_parse(url.toUtf8().constData(), &desc) != LDAP_URL_SUCCESS || !desc) return QString();
+  if (lib().ldap_url_parse(url.toUtf8().constData(), &desc) != LDAP_URL_SUCCESS || !desc) return QString();
   desc->lud_port = port;
-  char* text = ldap_url_desc2str(desc);
-  ldap_free_urldesc(desc);
+  char* text = lib().ldap_url_desc2str(desc);
+  lib().ldap_free_urldesc(desc);
   if (!text) return QString();
   const QString result = QString::fromUtf8(text);
-  ldap_memfree(text);
+  lib().ldap_memfree(text);
   return result;
 }
 
 struct Message {
   LDAPMessage* p = nullptr;
   ~Message() {
-    if (p) ldap_msgfree(p);
+    if (p) lib().ldap_msgfree(p);
   }
 };
 
 Attributes readAttributes(LDAP* ld, LDAPMessage* entry) {
   Attributes attributes;
   BerElement* ber = nullptr;
-  for (char* name = ldap_first_attribute(ld, entry, &ber); name; name = ldap_next_attribute(ld, entry, ber)) {
+  for (char* name = lib().ldap_first_attribute(ld, entry, &ber); name; name = lib().ldap_next_attribute(ld, entry, ber)) {
     QStringList values;
-    if (berval** list = ldap_get_values_len(ld, entry, name)) {
+    if (berval** list = lib().ldap_get_values_len(ld, entry, name)) {
       for (berval** v = list; *v; ++v) values << QString::fromUtf8((*v)->bv_val, qsizetype((*v)->bv_len));
-      ldap_value_free_len(list);
+      lib().ldap_value_free_len(list);
     }
     attributes.add(QString::fromUtf8(name), values);
-    ldap_memfree(name);
+    lib().ldap_memfree(name);
   }
-  if (ber) ber_free(ber, 0);
+  if (ber) lib().ber_free(ber, 0);
   return attributes;
 }
 
 QString entryDn(LDAP* ld, LDAPMessage* entry) {
-  char* dn = ldap_get_dn(ld, entry);
+  char* dn = lib().ldap_get_dn(ld, entry);
   const QString text = dn ? QString::fromUtf8(dn) : QString();
-  if (dn) ldap_memfree(dn);
+  if (dn) lib().ldap_memfree(dn);
   return text;
 }
 
@@ -219,25 +248,25 @@ struct Session::Connections {
   QHash<QString, LDAP*> byUrl;
 
   ~Connections() {
-    for (LDAP* ld : std::as_const(byUrl)) ldap_unbind_ext_s(ld, nullptr, nullptr);
+    for (LDAP* ld : std::as_const(byUrl)) lib().ldap_unbind_ext_s(ld, nullptr, nullptr);
   }
 
   LDAP* connection(const DirectoryPath& path) {
     const QString url = serverUrl(path);
     if (LDAP* ld = byUrl.value(url)) return ld;
     LDAP* ld = nullptr;
-    int rc = ldap_initialize(&ld, url.isEmpty() ? nullptr : url.toUtf8().constData());
+    int rc = lib().ldap_initialize(&ld, url.isEmpty() ? nullptr : url.toUtf8().constData());
     if (rc != LDAP_SUCCESS || !ld) raiseFailure(nullptr, rc == LDAP_SUCCESS ? LDAP_LOCAL_ERROR : rc, path);
     const int version = LDAP_VERSION3;
-    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    lib().ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    lib().ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     berval none{0, nullptr};
-    rc = ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &none, nullptr, nullptr, nullptr);
+    rc = lib().ldap_sasl_bind_s(ld, nullptr, LDAP_SASL_SIMPLE, &none, nullptr, nullptr, nullptr);
     if (rc != LDAP_SUCCESS) {
       try {
         raiseFailure(ld, rc, path);
       } catch (...) {
-        ldap_unbind_ext_s(ld, nullptr, nullptr);
+        lib().ldap_unbind_ext_s(ld, nullptr, nullptr);
         throw;
       }
     }
@@ -252,15 +281,15 @@ Session::~Session() = default;
 std::optional<DirectoryObject> Session::bindObject(const QString& path, const QStringList& attributes) {
   const DirectoryPath parsed = parseOrRaise(path);
   LDAP* ld = m_connections->connection(parsed);
-  ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+  lib().ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
   AttributeList names(attributes);
   Message result;
-  const int rc = ldap_search_ext_s(ld, searchBaseOf(parsed).toUtf8().constData(), LDAP_SCOPE_BASE,
+  const int rc = lib().ldap_search_ext_s(ld, searchBaseOf(parsed).toUtf8().constData(), LDAP_SCOPE_BASE,
                                    "(objectClass=*)", names.get(), 0, nullptr, nullptr, nullptr, LDAP_NO_LIMIT,
                                    &result.p);
   if (rc == LDAP_NO_SUCH_OBJECT) return std::nullopt;
   if (rc != LDAP_SUCCESS) raiseFailure(ld, rc, parsed);
-  LDAPMessage* entry = ldap_first_entry(ld, result.p);
+  LDAPMessage* entry = lib().ldap_first_entry(ld, result.p);
   if (!entry) return std::nullopt;
   DirectoryObject object;
   object.dn = entryDn(ld, entry);
@@ -273,7 +302,7 @@ std::optional<DirectoryObject> Session::bindObject(const QString& path, const QS
 QList<Record> Session::search(const SearchRequest& request) {
   const DirectoryPath parsed = parseOrRaise(request.base);
   LDAP* ld = m_connections->connection(parsed);
-  ldap_set_option(ld, LDAP_OPT_REFERRALS, request.chaseReferrals ? LDAP_OPT_ON : LDAP_OPT_OFF);
+  lib().ldap_set_option(ld, LDAP_OPT_REFERRALS, request.chaseReferrals ? static_cast<void*>(lib().optionOn) : LDAP_OPT_OFF);
   const int scope = scopeOf(request.scope);
   AttributeList names(request.attributes);
   const QByteArray base = searchBaseOf(parsed).toUtf8();
@@ -286,18 +315,18 @@ QList<Record> Session::search(const SearchRequest& request) {
     LDAPControl* page = nullptr;
     if (request.pageSize > 0) {
       berval current{ber_len_t(cookie.size()), cookie.data()};
-      const int rc = ldap_create_page_control(ld, request.pageSize, &current, 0, &page);
+      const int rc = lib().ldap_create_page_control(ld, request.pageSize, &current, 0, &page);
       if (rc != LDAP_SUCCESS) raiseFailure(ld, rc, parsed);
     }
     LDAPControl* controls[] = {page, nullptr};
     Message result;
-    const int rc = ldap_search_ext_s(ld, base.constData(), scope, filter.constData(), names.get(), 0,
+    const int rc = lib().ldap_search_ext_s(ld, base.constData(), scope, filter.constData(), names.get(), 0,
                                      page ? controls : nullptr, nullptr,
                                      request.timeLimitSeconds > 0 ? &limit : nullptr, LDAP_NO_LIMIT, &result.p);
-    if (page) ldap_control_free(page);
+    if (page) lib().ldap_control_free(page);
     if (rc != LDAP_SUCCESS && rc != LDAP_SIZELIMIT_EXCEEDED) raiseFailure(ld, rc, parsed);
 
-    for (LDAPMessage* entry = ldap_first_entry(ld, result.p); entry; entry = ldap_next_entry(ld, entry)) {
+    for (LDAPMessage* entry = lib().ldap_first_entry(ld, result.p); entry; entry = lib().ldap_next_entry(ld, entry)) {
       Record record;
       record.adsPath = formatPath({parsed.provider, parsed.server, entryDn(ld, entry)});
       record.attributes = readAttributes(ld, entry);
@@ -308,17 +337,17 @@ QList<Record> Session::search(const SearchRequest& request) {
     // The next page, while the server hands out a cookie.
     cookie.clear();
     LDAPControl** returned = nullptr;
-    if (ldap_parse_result(ld, result.p, nullptr, nullptr, nullptr, nullptr, &returned, 0) == LDAP_SUCCESS &&
+    if (lib().ldap_parse_result(ld, result.p, nullptr, nullptr, nullptr, nullptr, &returned, 0) == LDAP_SUCCESS &&
         returned) {
-      if (LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, returned, nullptr)) {
+      if (LDAPControl* response = lib().ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, returned, nullptr)) {
         ber_int_t estimate = 0;
         berval next{0, nullptr};
-        if (ldap_parse_pageresponse_control(ld, response, &estimate, &next) == LDAP_SUCCESS && next.bv_val) {
+        if (lib().ldap_parse_pageresponse_control(ld, response, &estimate, &next) == LDAP_SUCCESS && next.bv_val) {
           cookie = QByteArray(next.bv_val, qsizetype(next.bv_len));
-          ber_memfree(next.bv_val);
+          lib().ber_memfree(next.bv_val);
         }
       }
-      ldap_controls_free(returned);
+      lib().ldap_controls_free(returned);
     }
     if (cookie.isEmpty()) break;
   }

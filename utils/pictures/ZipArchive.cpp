@@ -1,6 +1,7 @@
 #include "utils/pictures/ZipArchive.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/OnDemandLibrary.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,29 +20,47 @@ QX_REGISTER_CLASS(ZipUtils, "QX.NET.Utils.ZipUtils")
 
 namespace {
 
+// libzip is opened when an archive is first packed or unpacked: most runs never touch one.
+#define QX_ZIP_FUNCTIONS(X)                                                                      \
+  X(zip_open) X(zip_close) X(zip_discard) X(zip_strerror) X(zip_get_num_entries) X(zip_get_name) \
+  X(zip_file_get_external_attributes) X(zip_fopen_index) X(zip_fread) X(zip_fclose)             \
+  X(zip_file_get_error) X(zip_dir_add) X(zip_source_file) X(zip_source_free) X(zip_file_add)   \
+  X(zip_error_init_with_code) X(zip_error_strerror) X(zip_error_fini)
+
+struct ZipLibrary {
+  QX_ZIP_FUNCTIONS(QX_ON_DEMAND_MEMBER)
+  QString error;  // why the library cannot be used; "" when it can
+};
+
+const ZipLibrary& zipLibrary() {
+  static const ZipLibrary library = qx::com::openOnDemand<ZipLibrary>(
+      QX_ZIP_SONAME, [](qx::com::OnDemandLibrary& library, ZipLibrary& table) { QX_ZIP_FUNCTIONS(QX_ON_DEMAND_RESOLVE) });
+  return library;
+}
+
 struct ArchiveCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
+  void operator()(zip_t* archive) const { zipLibrary().zip_discard(archive); }
 };
 struct EntryCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
+  void operator()(zip_file_t* file) const { zipLibrary().zip_fclose(file); }
 };
 
 QString openError(int code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  const QString text = QString::fromUtf8(zip_error_strerror(&error));
-  zip_error_fini(&error);
+  zipLibrary().zip_error_init_with_code(&error, code);
+  const QString text = QString::fromUtf8(zipLibrary().zip_error_strerror(&error));
+  zipLibrary().zip_error_fini(&error);
   return text;
 }
 
-QString archiveError(zip_t* archive) { return QString::fromUtf8(zip_strerror(archive)); }
+QString archiveError(zip_t* archive) { return QString::fromUtf8(zipLibrary().zip_strerror(archive)); }
 
 // Whether the entry carries the mode of a symbolic link (archives made on Unix keep the mode in
 // the upper half of the external attributes).
 bool isLinkEntry(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+  if (zipLibrary().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
@@ -66,14 +85,15 @@ bool isSafeZipEntryName(const QString& name) {
 }
 
 QString extractZipFile(const QString& archivePath, const QString& folder) {
+  if (!zipLibrary().error.isEmpty()) return zipLibrary().error;
   int code = 0;
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
+  std::unique_ptr<zip_t, ArchiveCloser> archive(zipLibrary().zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
   if (!archive) return QStringLiteral("The archive %1 cannot be opened: %2").arg(archivePath, openError(code));
 
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = zipLibrary().zip_get_num_entries(archive.get(), 0);
   QStringList names;
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), 0);
+    const char* raw = zipLibrary().zip_get_name(archive.get(), zip_uint64_t(i), 0);
     if (!raw) return QStringLiteral("The archive %1 cannot be read: %2").arg(archivePath, archiveError(archive.get()));
     const QString name = QString::fromUtf8(raw);
     if (!isSafeZipEntryName(name))
@@ -95,17 +115,17 @@ QString extractZipFile(const QString& archivePath, const QString& folder) {
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
       return QStringLiteral("The folder for %1 cannot be created.").arg(path);
-    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zipLibrary().zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
     if (!entry) return QStringLiteral("The entry %1 cannot be read: %2").arg(name, archiveError(archive.get()));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
       return QStringLiteral("The file %1 cannot be written: %2").arg(path, out.errorString());
     char buffer[65536];
     for (;;) {
-      const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+      const zip_int64_t n = zipLibrary().zip_fread(entry.get(), buffer, sizeof buffer);
       if (n < 0)
         return QStringLiteral("The entry %1 cannot be read: %2")
-            .arg(name, QString::fromUtf8(zip_error_strerror(zip_file_get_error(entry.get()))));
+            .arg(name, QString::fromUtf8(zipLibrary().zip_error_strerror(zipLibrary().zip_file_get_error(entry.get()))));
       if (n == 0) break;
       if (out.write(buffer, n) != n) return QStringLiteral("The file %1 cannot be written: %2").arg(path, out.errorString());
     }
@@ -116,11 +136,12 @@ QString extractZipFile(const QString& archivePath, const QString& folder) {
 QString createZipFile(const QString& folder, const QString& archivePath) {
   const QFileInfo source(folder);
   if (!source.isDir()) return QStringLiteral("The folder %1 does not exist.").arg(folder);
+  if (!zipLibrary().error.isEmpty()) return zipLibrary().error;
   const QDir root(source.absoluteFilePath());
   const QString archiveAbsolute = QFileInfo(archivePath).absoluteFilePath();
   int code = 0;
   std::unique_ptr<zip_t, ArchiveCloser> archive(
-      zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+      zipLibrary().zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) return QStringLiteral("The archive %1 cannot be created: %2").arg(archivePath, openError(code));
 
   // Sorted, so that the same folder always gives the same archive.
@@ -136,18 +157,18 @@ QString createZipFile(const QString& folder, const QString& archivePath) {
   for (const QString& name : entries) {
     const QByteArray entryName = name.toUtf8();
     if (name.endsWith(u'/')) {
-      if (zip_dir_add(archive.get(), entryName.constData(), ZIP_FL_ENC_UTF_8) < 0)
+      if (zipLibrary().zip_dir_add(archive.get(), entryName.constData(), ZIP_FL_ENC_UTF_8) < 0)
         return QStringLiteral("The folder %1 cannot be added: %2").arg(name, archiveError(archive.get()));
       continue;
     }
-    zip_source_t* data = zip_source_file(archive.get(), QFile::encodeName(root.filePath(name)).constData(), 0, -1);
+    zip_source_t* data = zipLibrary().zip_source_file(archive.get(), QFile::encodeName(root.filePath(name)).constData(), 0, -1);
     if (!data) return QStringLiteral("The file %1 cannot be read: %2").arg(name, archiveError(archive.get()));
-    if (zip_file_add(archive.get(), entryName.constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(data);
+    if (zipLibrary().zip_file_add(archive.get(), entryName.constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
+      zipLibrary().zip_source_free(data);
       return QStringLiteral("The file %1 cannot be added: %2").arg(name, archiveError(archive.get()));
     }
   }
-  if (zip_close(archive.get()) != 0) {
+  if (zipLibrary().zip_close(archive.get()) != 0) {
     const QString message = QStringLiteral("The archive %1 cannot be written: %2").arg(archivePath, archiveError(archive.get()));
     QFile::remove(archivePath);
     return message;

@@ -2,6 +2,8 @@
 
 #include "platform/engine/LineRoute.h"
 
+#include "platform/com/OnDemandLibrary.h"
+
 #include <graphviz/gvc.h>
 
 #include <QByteArray>
@@ -9,29 +11,52 @@
 
 #include <memory>
 
-extern "C" {
-extern gvplugin_library_t gvplugin_dot_layout_LTX_library;
-extern gvplugin_library_t gvplugin_neato_layout_LTX_library;
-}
-
 namespace qx::engine {
 
 namespace {
 
-// The layout engines are linked in, not loaded from the plugin folder, so that layout does
-// not depend on how the machine's plugin configuration was set up.
-GVC_t* context() {
-  static lt_symlist_t builtins[] = {
-      {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
-      {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
-      {nullptr, nullptr},
-  };
-  static GVC_t* gvc = [] {
+// Graphviz is opened when a diagram is first laid out: most runs never lay one out. Its layout
+// engines are opened by their paths too, not looked up in the plugin folder, so that layout
+// does not depend on how the machine's plugin configuration was set up.
+#define QX_GRAPHVIZ_FUNCTIONS(X)                                                            \
+  X(gvContextPlugins) X(gvLayout) X(gvFreeLayout) X(agseterr) X(agopen) X(agclose) X(agattr) \
+  X(agsafeset) X(agnode) X(agedge)
+
+struct Graphviz {
+  QX_GRAPHVIZ_FUNCTIONS(QX_ON_DEMAND_MEMBER)
+  Agdesc_t* directed = nullptr;    // Agdirected
+  Agdesc_t* undirected = nullptr;  // Agundirected
+  GVC_t* context = nullptr;        // with the two layout engines built in
+  QString error;                   // why layout cannot be used; "" when it can
+};
+
+const Graphviz& graphviz() {
+  static const Graphviz library = [] {
+    // The functions of gvc and those of cgraph, which it loads.
+    Graphviz table = qx::com::openOnDemand<Graphviz>(
+        QX_GVC_SONAME, [](qx::com::OnDemandLibrary& library, Graphviz& table) {
+          QX_GRAPHVIZ_FUNCTIONS(QX_ON_DEMAND_RESOLVE)
+          library.resolve(table.directed, "Agdirected");
+          library.resolve(table.undirected, "Agundirected");
+        });
+    qx::com::OnDemandLibrary dot(QX_GV_PLUGIN_DIR "/" QX_GV_DOT_LAYOUT_SONAME);
+    qx::com::OnDemandLibrary neato(QX_GV_PLUGIN_DIR "/" QX_GV_NEATO_LAYOUT_SONAME);
+    static lt_symlist_t builtins[] = {
+        {"gvplugin_dot_layout_LTX_library", nullptr},
+        {"gvplugin_neato_layout_LTX_library", nullptr},
+        {nullptr, nullptr},
+    };
+    dot.resolve(builtins[0].address, builtins[0].name);
+    neato.resolve(builtins[1].address, builtins[1].name);
+    for (const QString& error : {dot.error(), neato.error()})
+      if (table.error.isEmpty()) table.error = error;
+    if (!table.error.isEmpty()) return table;
     // Graphviz reports through its own error stream; problems show as missing results here.
-    agseterr(AGMAX);
-    return gvContextPlugins(builtins, 0);
+    table.agseterr(AGMAX);
+    table.context = table.gvContextPlugins(builtins, 0);
+    return table;
   }();
-  return gvc;
+  return library;
 }
 
 constexpr double kPointsPerInch = 72.0;
@@ -44,29 +69,29 @@ struct Graph {
   bool laidOut = false;
 
   explicit Graph(bool directed) {
-    g = agopen(cs("diagram"), directed ? Agdirected : Agundirected, nullptr);
-    agattr(g, AGNODE, cs("shape"), cs("box"));
-    agattr(g, AGNODE, cs("fixedsize"), cs("true"));
-    agattr(g, AGNODE, cs("label"), cs(""));
-    agattr(g, AGNODE, cs("width"), cs("0.75"));
-    agattr(g, AGNODE, cs("height"), cs("0.5"));
-    agattr(g, AGNODE, cs("pos"), cs(""));
-    agattr(g, AGEDGE, cs("label"), cs(""));
-    agattr(g, AGRAPH, cs("splines"), cs("polyline"));
+    g = graphviz().agopen(cs("diagram"), *(directed ? graphviz().directed : graphviz().undirected), nullptr);
+    graphviz().agattr(g, AGNODE, cs("shape"), cs("box"));
+    graphviz().agattr(g, AGNODE, cs("fixedsize"), cs("true"));
+    graphviz().agattr(g, AGNODE, cs("label"), cs(""));
+    graphviz().agattr(g, AGNODE, cs("width"), cs("0.75"));
+    graphviz().agattr(g, AGNODE, cs("height"), cs("0.5"));
+    graphviz().agattr(g, AGNODE, cs("pos"), cs(""));
+    graphviz().agattr(g, AGEDGE, cs("label"), cs(""));
+    graphviz().agattr(g, AGRAPH, cs("splines"), cs("polyline"));
   }
   ~Graph() {
-    if (laidOut) gvFreeLayout(context(), g);
-    agclose(g);
+    if (laidOut) graphviz().gvFreeLayout(graphviz().context, g);
+    graphviz().agclose(g);
   }
-  void set(const char* name, const QByteArray& value) { agsafeset(g, cs(name), const_cast<char*>(value.constData()), cs("")); }
+  void set(const char* name, const QByteArray& value) { graphviz().agsafeset(g, cs(name), const_cast<char*>(value.constData()), cs("")); }
   Agnode_t* node(qint32 handle, const QRect& rect) {
-    Agnode_t* n = agnode(g, const_cast<char*>(QByteArray::number(handle).constData()), 1);
-    agsafeset(n, cs("width"), const_cast<char*>(QByteArray::number(std::max(rect.width(), 1) / kPointsPerInch).constData()), cs(""));
-    agsafeset(n, cs("height"), const_cast<char*>(QByteArray::number(std::max(rect.height(), 1) / kPointsPerInch).constData()), cs(""));
+    Agnode_t* n = graphviz().agnode(g, const_cast<char*>(QByteArray::number(handle).constData()), 1);
+    graphviz().agsafeset(n, cs("width"), const_cast<char*>(QByteArray::number(std::max(rect.width(), 1) / kPointsPerInch).constData()), cs(""));
+    graphviz().agsafeset(n, cs("height"), const_cast<char*>(QByteArray::number(std::max(rect.height(), 1) / kPointsPerInch).constData()), cs(""));
     return n;
   }
   bool layout(const char* engine) {
-    laidOut = gvLayout(context(), g, engine) == 0;
+    laidOut = graphviz().gvLayout(graphviz().context, g, engine) == 0;
     return laidOut;
   }
 };
@@ -143,6 +168,7 @@ bool DiagramLayout::place(const DiagramDocument& doc, qint32 algorithm, DiagramA
     *result = out;
     return true;
   }
+  if (!graphviz().error.isEmpty()) return fail(err, ErrorCode::InvalidValue, graphviz().error);
   Graph graph(true);
   graph.set("rankdir", algorithm == kLeftToRight ? "LR" : "TB");
   graph.set("nodesep", "0.6");
@@ -169,7 +195,7 @@ bool DiagramLayout::place(const DiagramDocument& doc, qint32 algorithm, DiagramA
     const bool reversed = seen.contains({b, a});
     if (seen.contains({a, b}) || reversed) continue;
     seen.insert({a, b});
-    Agedge_t* e = agedge(graph.g, nodes.value(a), nodes.value(b), nullptr, 1);
+    Agedge_t* e = graphviz().agedge(graph.g, nodes.value(a), nodes.value(b), nullptr, 1);
     if (from == a && to == b) edges << EdgeOf{s.handle, e, false};
   }
   if (!graph.layout(engine)) return fail(err, ErrorCode::InvalidValue, QStringLiteral("The layout of the diagram failed."));
@@ -217,6 +243,7 @@ bool DiagramLayout::place(const DiagramDocument& doc, qint32 algorithm, DiagramA
 bool DiagramLayout::route(const DiagramDocument& doc, DiagramArrangement* result, Error* err) {
   DiagramArrangement out;
   const Units units = unitsOf(doc);
+  if (!graphviz().error.isEmpty()) return fail(err, ErrorCode::InvalidValue, graphviz().error);
   Graph graph(true);
   graph.set("overlap", "true");
   graph.set("esep", "+6");
@@ -226,7 +253,7 @@ bool DiagramLayout::route(const DiagramDocument& doc, DiagramArrangement* result
     const QRect r = symbolRect(s.data);
     Agnode_t* n = graph.node(s.handle, r);
     const QByteArray pos = QByteArray::number(r.center().x()) + ',' + QByteArray::number(-r.center().y()) + '!';
-    agsafeset(n, cs("pos"), const_cast<char*>(pos.constData()), cs(""));
+    graphviz().agsafeset(n, cs("pos"), const_cast<char*>(pos.constData()), cs(""));
     nodes.insert(s.handle, n);
   }
   QList<QPair<qint32, Agedge_t*>> edges;
@@ -234,7 +261,7 @@ bool DiagramLayout::route(const DiagramDocument& doc, DiagramArrangement* result
     if (!s.isLine()) continue;
     const qint32 from = endNode(doc, s.fromSymbol), to = endNode(doc, s.toSymbol);
     if (!nodes.contains(from) || !nodes.contains(to) || from == to) continue;
-    Agedge_t* e = agedge(graph.g, nodes.value(from), nodes.value(to), QByteArray::number(s.handle).data(), 1);
+    Agedge_t* e = graphviz().agedge(graph.g, nodes.value(from), nodes.value(to), QByteArray::number(s.handle).data(), 1);
     edges << qMakePair(s.handle, e);
   }
   if (edges.isEmpty()) {

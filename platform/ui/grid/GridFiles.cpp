@@ -1,6 +1,7 @@
 #include "platform/ui/grid/GridFiles.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/OnDemandLibrary.h"
 #include "platform/ui/ModalDialogs.h"
 
 #include <QFile>
@@ -75,31 +76,53 @@ bool isPlainNumber(const QString& text) {
   return number.match(text).hasMatch();
 }
 
+namespace {
+
+// libxlsxwriter is opened when a spreadsheet is first written: most runs never write one.
+#define QX_XLSX_FUNCTIONS(X)                                                                   \
+  X(workbook_new) X(workbook_add_worksheet) X(worksheet_write_number) X(worksheet_write_string) \
+  X(workbook_close) X(lxw_strerror)
+
+struct XlsxLibrary {
+  QX_XLSX_FUNCTIONS(QX_ON_DEMAND_MEMBER)
+  QString error;  // why the library cannot be used; "" when it can
+};
+
+const XlsxLibrary& xlsxLibrary() {
+  static const XlsxLibrary library = qx::com::openOnDemand<XlsxLibrary>(
+      QX_XLSXWRITER_SONAME, [](qx::com::OnDemandLibrary& library, XlsxLibrary& table) { QX_XLSX_FUNCTIONS(QX_ON_DEMAND_RESOLVE) });
+  return library;
+}
+
+}  // namespace
+
 void writeSpreadsheet(const QString& fileName, const GridTable& table) {
   // The library writes the file only when the workbook closes; a folder that is not there or
   // not writable is seen first, so that the message names the cause.
   const QFileInfo info(fileName);
   if (!info.absoluteDir().exists()) cannotWrite(fileName, QStringLiteral("no such folder"));
   if (info.exists() && !info.isWritable()) permissionDenied(fileName);
+  const XlsxLibrary& xlsx = xlsxLibrary();
+  if (!xlsx.error.isEmpty()) cannotWrite(fileName, xlsx.error);
   const QByteArray path = QFile::encodeName(fileName);
-  lxw_workbook* book = workbook_new(path.constData());
+  lxw_workbook* book = xlsx.workbook_new(path.constData());
   if (!book) cannotWrite(fileName, QStringLiteral("no workbook"));
-  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  lxw_worksheet* sheet = xlsx.workbook_add_worksheet(book, nullptr);
   constexpr int kMaxChars = 32767;  // the longest text a spreadsheet cell holds
   for (qsizetype r = 0; r < table.size() && r < LXW_ROW_MAX; ++r) {
     for (qsizetype c = 0; c < table[r].size() && c < LXW_COL_MAX; ++c) {
       const QString& value = table[r][c];
       if (value.isEmpty()) continue;
       if (isPlainNumber(value)) {
-        worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value.toDouble(), nullptr);
+        xlsx.worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value.toDouble(), nullptr);
       } else {
         const QByteArray text = value.left(kMaxChars).toUtf8();
-        worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
+        xlsx.worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
       }
     }
   }
-  const lxw_error rc = workbook_close(book);
-  if (rc != LXW_NO_ERROR) cannotWrite(fileName, QString::fromUtf8(lxw_strerror(rc)));
+  const lxw_error rc = xlsx.workbook_close(book);
+  if (rc != LXW_NO_ERROR) cannotWrite(fileName, QString::fromUtf8(xlsx.lxw_strerror(rc)));
 }
 
 bool printTable(const GridTable& table, const QList<int>& widths, int headerRows, const QFont& font,

@@ -8,7 +8,12 @@ target_sources(qxplatform_ui PRIVATE
   grid/Grid.cpp
   grid/GridFiles.cpp
   grid/GridView.cpp)
-target_link_libraries(qxplatform_ui PRIVATE qxplatform_vb Qt6::PrintSupport PkgConfig::XLSXWRITER)
+target_link_libraries(qxplatform_ui PRIVATE qxplatform_vb Qt6::PrintSupport)
+# libxlsxwriter is opened on first use (see GridFiles.cpp): only its headers are used at build
+# time.
+target_include_directories(qxplatform_ui PRIVATE ${XLSXWRITER_INCLUDE_DIRS})
+qx_library_soname(QX_XLSXWRITER_SONAME xlsxwriter ${XLSXWRITER_LINK_LIBRARIES})
+target_compile_definitions(qxplatform_ui PRIVATE QX_XLSXWRITER_SONAME="${QX_XLSXWRITER_SONAME}")
 
 qx_add_test(qxplatform_ui_grid_tests GUI
   SOURCES
