@@ -41,14 +41,13 @@ struct TransportModule {
 
 const TransportModule& transportModule() {
   static const TransportModule module = [] {
-    TransportModule m;
     Dl_info self{};
     dladdr(reinterpret_cast<void*>(&transportModule), &self);
     const QString folder = self.dli_fname ? QFileInfo(QFile::decodeName(self.dli_fname)).absolutePath() : QString();
-    qx::com::OnDemandLibrary file(QFile::encodeName(folder + QStringLiteral("/" QX_WINSOCK_TCP_MODULE)).constData());
-    file.resolve(m.create, "qx_winsock_create_transport");
-    m.error = file.error();
-    return m;
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/" QX_WINSOCK_TCP_MODULE));
+    return qx::com::openOnDemand<TransportModule>(path.constData(), [](qx::com::OnDemandLibrary& library, TransportModule& table) {
+      library.resolve(table.create, "qx_winsock_create_transport");
+    });
   }();
   return module;
 }
@@ -63,7 +62,7 @@ Winsock::~Winsock() {
 
 qint16 Winsock::State() const {
   if (m_failed) return sckError;
-  return m_transport ? m_transport->state() : sckClosed;
+  return m_transport ? m_transport->state() : qint16(sckClosed);
 }
 
 void Winsock::Connect(const QString& remoteHost, qint32 remotePort) {
