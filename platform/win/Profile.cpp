@@ -132,10 +132,27 @@ bool hasLineBreak(const QStringList& items) {
   return false;
 }
 
+// Whether this user may replace the existing file at `path` and make its lock file beside it.
+bool canReplace(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const QString folder = slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QStringLiteral(".");
+  return ::access(QFile::encodeName(path).constData(), W_OK) == 0 &&
+         ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
 // Read-modify-write of one file under its lock file. `edit` returns whether it changed the
 // document; an unchanged document is not written (and a missing file not created).
 template <class Edit>
 BOOL editProfile(const QString& path, Edit edit) {
+  // A write that the file as it stands already holds (most writes of a start) succeeds without
+  // the lock: taking it makes and syncs a lock file and changes the folder, which costs more
+  // than the read. Whatever a concurrent writer does, the file as read was the result. Only
+  // where the locked road would get past its checks (a readable file that this user may
+  // replace, in a folder where the lock file can be made).
+  if (const auto current = cache().get(path); current.value && canReplace(path)) {
+    IniDocument doc = *current.value;
+    if (!edit(doc)) return 1;
+  }
   QLockFile lock(path + QStringLiteral(".lock"));
   if (!lock.tryLock(10000)) return 0;
   const auto current = cache().get(path);

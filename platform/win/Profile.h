@@ -27,7 +27,8 @@
 // section; WritePrivateProfileString(NULL, NULL, NULL, file) drops the cached copy and
 // returns 0. Untouched lines keep their bytes; the file is replaced atomically (new file,
 // then rename) under a lock file "<file>.lock", so no crash or full disk leaves it cut short
-// and no concurrent writer's change is lost. Section and key names are written trimmed.
+// and no concurrent writer's change is lost; a write that would leave the file's bytes as they
+// are succeeds without the lock and writes nothing. Section and key names are written trimmed.
 // Writes whose data would not read back are refused: texts holding a line break (they would
 // inject lines into the file), a key holding '=' or starting with '[' or ';', a section line
 // starting with '[' or ';'.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qx::win;
@@ -223,6 +224,52 @@ TEST(Profile, WritesChangeOnlyTheirLines) {
   // A null QString value is an empty text: the key is written empty, not deleted.
   EXPECT_TRUE(WritePrivateProfileString("S", "K", QString(), QString::fromStdString(none)));
   EXPECT_EQ(readAll(QString::fromStdString(none)), "[S]\nK=\n");
+}
+
+// Writes of what the file already holds succeed and touch neither the file nor its folder (no
+// lock file is made); a file changed behind the cache's back is compared as it is now.
+TEST(Profile, WritesThatChangeNothingLeaveFileAndFolderAlone) {
+  const QString file = settingsFile();
+  const std::string f = file.toStdString();
+  struct stat before {};
+  ASSERT_EQ(::stat(f.c_str(), &before), 0);
+  const QString folder = QFileInfo(file).path();
+  struct stat folderBefore {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderBefore), 0);
+  ::usleep(20000);  // a change of the folder would show in its time stamp
+  struct NoChange {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  // (A line holding the value in another form, "Name = Alpha  ", is rewritten: a change.)
+  for (const NoChange& c : {NoChange{"Other", "Key", "Value"}, NoChange{" OTHER ", "KEY", "Value"},
+                            NoChange{"Settings", "Missing", nullptr}, NoChange{"Nowhere", "K", nullptr},
+                            NoChange{"Nowhere", nullptr, nullptr}}) {
+    EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, f.c_str())) << c.section << c.key;
+  }
+  EXPECT_TRUE(WritePrivateProfileSectionA("Nowhere", nullptr, f.c_str()));
+  struct stat after {};
+  ASSERT_EQ(::stat(f.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  struct stat folderAfter {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderAfter), 0);
+  EXPECT_EQ(folderAfter.st_mtim.tv_sec, folderBefore.st_mtim.tv_sec);
+  EXPECT_EQ(folderAfter.st_mtim.tv_nsec, folderBefore.st_mtim.tv_nsec);
+  EXPECT_EQ(readAll(file), kSettings);
+
+  // Another process changed the value: writing the old one again is a change.
+  QByteArray changed = kSettings;
+  changed.replace("Key=Value\n", "Key=Other\n");
+  qx::test::writeTextFile(file, changed);
+  ASSERT_TRUE(WritePrivateProfileStringA("Other", "Key", "Value", f.c_str()));
+  EXPECT_EQ(readAll(file), kSettings);
+  // A value that differs only in case from the one held is written.
+  ASSERT_TRUE(WritePrivateProfileStringA("Other", "Key", "VALUE", f.c_str()));
+  QByteArray expected = kSettings;
+  expected.replace("Key=Value\n", "Key=VALUE\n");
+  EXPECT_EQ(readAll(file), expected);
 }
 
 TEST(Profile, SectionWritesReplaceTheSection) {
