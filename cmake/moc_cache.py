@@ -22,7 +22,6 @@ import json
 import os
 import random
 import re
-import subprocess
 import sys
 import time
 
@@ -260,6 +259,7 @@ class Store:
 def run_real(moc, args, capture):
     if not capture:
         os.execv(moc, [moc] + args)
+    import subprocess  # only on a miss: a hit starts quicker without it
     return subprocess.run([moc] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
