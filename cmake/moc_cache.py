@@ -213,7 +213,7 @@ class Store:
                     hashlib.sha256(output).hexdigest() != meta["output_hash"]:
                 return None
             return meta, output
-        except (ValueError, KeyError, TypeError):
+        except Exception:  # not an entry of this format
             return None
 
     def save(self, key, meta, output):

@@ -138,7 +138,7 @@ def main():
         entries = [os.path.join(d, f) for d, _, files in os.walk(store) for f in files]
         check(len(entries) == 1, "one entry stored (the changed header replaced it)")
         for name, damage in (("garbage", b"not an entry"), ("empty", b""),
-                             ("another output", None)):
+                             ("a list for a header", b"[]\nxyz"), ("another output", None)):
             for entry in entries:
                 if damage is None:  # the right header over another output
                     head, out = read(entry).split(b"\n", 1)
