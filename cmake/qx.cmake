@@ -21,6 +21,9 @@ function(qx_add_test name)
   else()
     target_link_libraries(${name} PRIVATE qx_testmain)
   endif()
+  # The main program's code (qxmain, and qxdisplay which links it) comes from its shared
+  # library for tests (main/CMakeLists.txt), so that a test's link handles its own units only.
+  list(TRANSFORM T_LIBS REPLACE "^(qxmain|qxdisplay)$" qxmain_shared)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   qx_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -30,7 +33,7 @@ endfunction()
 function(qx_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench QX_STATIC_MAIN ON)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
