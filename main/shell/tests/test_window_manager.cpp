@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -59,8 +60,12 @@ struct Child {
   }
 };
 
+// Polls until `ready` or `ms` of real time have passed. The servers are outside programs: on a
+// machine busy with other tests they may take many seconds to come up.
 bool waitFor(const std::function<bool()>& ready, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!clock.hasExpired(ms)) {
     if (ready()) return true;
     QThread::msleep(50);
   }
@@ -96,7 +101,7 @@ TEST(WindowManager, EngineCommandsAndMenuKeysUnderAWindowManager) {
     p.start(xprop, {"-root", "-len", "1", "_XKB_RULES_NAMES"});
     return p.waitForFinished(2000) && p.exitCode() == 0;
   };
-  if (!waitFor(serverUp, 10000)) GTEST_SKIP() << "Xvfb on " << display.toStdString() << " does not answer";
+  if (!waitFor(serverUp, 30000)) GTEST_SKIP() << "Xvfb on " << display.toStdString() << " does not answer";
 
   Child manager;
   manager.process.setProcessEnvironment(env);
@@ -109,7 +114,10 @@ TEST(WindowManager, EngineCommandsAndMenuKeysUnderAWindowManager) {
     p.start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"});
     return p.waitForFinished(2000) && p.readAllStandardOutput().contains("window id");
   };
-  ASSERT_TRUE(waitFor(managed, 10000)) << "openbox does not manage the display";
+  ASSERT_TRUE(waitFor(managed, 60000))
+      << "openbox does not manage the display; openbox "
+      << (manager.process.state() == QProcess::NotRunning ? "has ended" : "is running") << ", its output: "
+      << manager.process.readAll().toStdString();
 
   QProcess child;
   env.insert("QT_QPA_PLATFORM", "xcb");
