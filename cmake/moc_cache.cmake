@@ -9,16 +9,6 @@
 # moc_cache (cmake/moc_cache_test.py).
 option(QX_MOC_CACHE "Keep Qt moc's output in a cache shared by every checkout" ON)
 
-function(_qx_moc_cache_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _qx_moc_cache_targets("${sub}" more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 function(qx_moc_cache_enable)
   if(NOT QX_MOC_CACHE OR NOT TARGET Qt6::moc)
     return()
@@ -55,7 +45,7 @@ exec "@QX_PYTHON3@" -I -S "@PROJECT_SOURCE_DIR@/cmake/moc_cache.py" --real-moc "
   list(TRANSFORM qt_includes PREPEND "-I")
   add_test(NAME moc_cache COMMAND "${QX_PYTHON3}" "${PROJECT_SOURCE_DIR}/cmake/moc_cache_test.py"
            "${moc}" ${qt_includes})
-  _qx_moc_cache_targets("${CMAKE_CURRENT_SOURCE_DIR}" targets)
+  qx_all_targets("${CMAKE_CURRENT_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
     get_target_property(automoc ${target} AUTOMOC)
     if(automoc)

@@ -1,3 +1,14 @@
+# qx_all_targets(<dir> <out>): the targets defined in <dir> and every folder below it.
+function(qx_all_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    qx_all_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # qx_discover_tests(<target> <gtest_discover_tests options...>)
 # Registers a GoogleTest program's cases with CTest. The cases are listed when the program is
 # linked (POST_BUILD), in parallel with the rest of the build: listed when CTest starts, the

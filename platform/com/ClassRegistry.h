@@ -111,7 +111,7 @@ struct ClassRegistration {
 #define QX_COM_CONCAT(a, b) QX_COM_CONCAT2(a, b)
 // QX_REGISTER_CLASS(Class, "Prog.Id" [, "{clsid}"] [, qx::com::Instancing::GlobalMultiUse])
 #define QX_REGISTER_CLASS(Class, ...)                                                                      \
-  static const ::qx::com::ClassRegistration QX_COM_CONCAT(qx_com_registration_, __LINE__)(                 \
+  static const ::qx::com::ClassRegistration QX_COM_CONCAT(qx_com_registration_, __COUNTER__)(              \
       QX_COM_REGISTER_ARGS(Class, __VA_ARGS__));
 #define QX_COM_REGISTER_ARGS(Class, progId, ...) \
   progId, [] { return ::qx::com::Ptr<::qx::com::Object>(new Class); } __VA_OPT__(, ) __VA_ARGS__

@@ -1,0 +1,57 @@
+"""Checks the grouped units of a configured build (cmake/unity.cmake) against its compile commands.
+
+Usage: unity_test.py <source root> <build folder>
+
+- every group names its members from the source root (a fresh clone at another folder must
+  compile the same text, or the shared compiler cache misses);
+- no source compiles twice in one target, in two groups or in a group and on its own;
+- every source in cmake/unity-apart.txt that the build compiles, compiles on its own.
+"""
+import collections
+import json
+import os
+import re
+import sys
+
+
+def main():
+    root, build = (os.path.realpath(p) for p in sys.argv[1:3])
+    commands = json.load(open(os.path.join(build, "compile_commands.json")))
+    apart = {l.strip() for l in open(os.path.join(root, "cmake", "unity-apart.txt"))
+             if l.strip() and not l.startswith("#")}
+    faults = []
+    compiled = collections.defaultdict(collections.Counter)  # target -> source -> times
+    direct = collections.defaultdict(set)  # source -> targets compiling it on its own
+    units = 0
+    for entry in commands:
+        source = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+        target = re.search(r"CMakeFiles/([^/ ]+)\.dir/", entry["command"]).group(1)
+        if "/unity/" not in source:
+            compiled[target][source] += 1
+            direct[source].add(target)
+            continue
+        units += 1
+        text = open(source).read()
+        for member in re.findall(r'#include "([^"]+)"', text):
+            if os.path.isabs(member) or member.startswith(".."):
+                faults.append(f"{source}: names {member} by an absolute or outside path")
+            compiled[target][os.path.join(root, member)] += 1
+    for target, sources in compiled.items():
+        for source, times in sources.items():
+            if times > 1:
+                faults.append(f"{target}: {os.path.relpath(source, root)} compiles {times} times")
+    for relative in sorted(apart):
+        path = os.path.join(root, relative)
+        for target, sources in compiled.items():
+            if path in sources and target not in direct[path]:
+                faults.append(f"{target}: {relative} is listed apart but compiles in a group")
+    if units == 0:
+        faults.append("no grouped unit in this build (configured with -DQX_UNITY=OFF?)")
+    for fault in faults:
+        print(fault)
+    print(f"{units} grouped units, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
