@@ -13,9 +13,6 @@ function(qx_moc_cache_enable)
   if(NOT QX_MOC_CACHE OR NOT TARGET Qt6::moc)
     return()
   endif()
-  # The system's interpreter before any other on the path: it starts quickly (a version
-  # manager's shim on the path would add its own start to each of several hundred runs).
-  find_program(QX_PYTHON3 NAMES python3 HINTS /usr/bin)
   if(NOT QX_PYTHON3)
     return()
   endif()

@@ -111,7 +111,6 @@ function(qx_unity_enable)
   if(NOT QX_UNITY)
     return()
   endif()
-  find_program(QX_PYTHON3 NAMES python3 HINTS /usr/bin)
   if(QX_PYTHON3)
     add_test(NAME unity_groups COMMAND "${QX_PYTHON3}" "${PROJECT_SOURCE_DIR}/cmake/unity_test.py"
              "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
