@@ -503,7 +503,7 @@ TEST_F(EngineTest, PeekPokeMembers) {
   run(peekPokeCases());
   ASSERT_FALSE(host.calls().isEmpty());
   EXPECT_EQ(host.calls().last().member, "ShowToolbox");
-  EXPECT_EQ(host.calls().last().arguments, QVariantList({false}));
+  EXPECT_EQ(host.calls().last().arguments, QVariantList{false});
 }
 TEST_F(EngineTest, QxDesignMembers) { run(designCases()); }
 
