@@ -4,8 +4,10 @@ Usage: unity_test.py <source root> <build folder>
 
 - every group names its members from the source root (a fresh clone at another folder must
   compile the same text, or the shared compiler cache misses);
-- no source compiles twice in one target, in two groups or in a group and on its own;
-- every source in cmake/unity-apart.txt that the build compiles, compiles on its own.
+- no source compiles twice in one target, in two groups or in a group and on its own (the
+  target's moc output, which joins its last group, included);
+- every source listed alone in cmake/unity-apart.txt that the build compiles, compiles on its
+  own, and no group holds both sources of a listed pair.
 """
 import collections
 import json
@@ -17,8 +19,9 @@ import sys
 def main():
     root, build = (os.path.realpath(p) for p in sys.argv[1:3])
     commands = json.load(open(os.path.join(build, "compile_commands.json")))
-    apart = {l.strip() for l in open(os.path.join(root, "cmake", "unity-apart.txt"))
-             if l.strip() and not l.startswith("#")}
+    listed = [l.split("#")[0].split() for l in open(os.path.join(root, "cmake", "unity-apart.txt"))]
+    apart = {fields[0] for fields in listed if len(fields) == 1}
+    pairs = {frozenset(fields) for fields in listed if len(fields) == 2}
     faults = []
     compiled = collections.defaultdict(collections.Counter)  # target -> source -> times
     direct = collections.defaultdict(set)  # source -> targets compiling it on its own
@@ -32,7 +35,18 @@ def main():
             continue
         units += 1
         text = open(source).read()
+        members = set(re.findall(r'#include "([^"]+)"', text))
+        for pair in pairs:
+            if pair <= members:
+                faults.append(f"{source}: holds {' and '.join(sorted(pair))}, listed as a pair apart")
         for member in re.findall(r'#include "([^"]+)"', text):
+            if member.endswith("_autogen/mocs_compilation.cpp"):
+                # The target's moc output, named from the group's own folder in the build.
+                path = os.path.realpath(os.path.join(os.path.dirname(source), member))
+                if os.path.isabs(member) or not path.startswith(build + os.sep):
+                    faults.append(f"{source}: names {member} outside the build folder")
+                compiled[target][path] += 1
+                continue
             if os.path.isabs(member) or member.startswith(".."):
                 faults.append(f"{source}: names {member} by an absolute or outside path")
             compiled[target][os.path.join(root, member)] += 1
