@@ -35,6 +35,9 @@ _KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "decltype", "al
              "double", "float", "long", "short", "unsigned", "signed"}
 
 
+_BRACES = re.compile(r"[{}]")
+
+
 def strip(text):
     """The text without comments, literals and preprocessor lines (newlines kept)."""
     return _TOKENS.sub(lambda m: '""' if m.group(0)[-1:] in "\"'" else "\n" * m.group(0).count("\n"), text)
@@ -95,38 +98,37 @@ def file_locals(text):
         if pos < start:
             continue
         char = m.group(0)
-        at_namespace_scope = all(kind in ("ns", "anon", "extern") for kind, _ in stack)
-        space = "::".join(name for kind, name in stack if kind == "ns")
         if char == "}":
             if stack:
                 stack.pop()
             start = pos + 1
             continue
+        # Bodies are skipped below, so every open brace here is a namespace's (or extern "C").
+        space = "::".join(name for kind, name in stack if kind == "ns")
         statement = t[start:pos]
         flat = " ".join(statement.split())
         local = any(kind == "anon" for kind, _ in stack) or re.match(r"^(?:template\s*<.*?>\s*)?(?:\[\[.*?\]\]\s*)?(?:(?:inline|constexpr|const|thread_local)\s+)*static\b", flat)
         if char == ";":
-            if at_namespace_scope and local:
+            if local:
                 names |= {(space, name) for name in _declared(statement)}
             start = pos + 1
             continue
         # "{": a namespace opens, or a definition whose body is skipped.
-        if at_namespace_scope:
-            ns = re.search(r"(?:^|[\s;])(?:inline\s+)?namespace(\s+[\w:]+)?\s*$", flat)
-            if ns:
-                inner = (ns.group(1) or "").strip()
-                stack.append(("ns", inner) if inner else ("anon", ""))
-                start = pos + 1
-                continue
-            if re.fullmatch(r'extern\s*""', flat):
-                stack.append(("extern", ""))
-                start = pos + 1
-                continue
-            if local:
-                names |= {(space, name) for name in _declared(statement)}
+        ns = re.search(r"(?:^|[\s;])(?:inline\s+)?namespace(\s+[\w:]+)?\s*$", flat)
+        if ns:
+            inner = (ns.group(1) or "").strip()
+            stack.append(("ns", inner) if inner else ("anon", ""))
+            start = pos + 1
+            continue
+        if re.fullmatch(r'extern\s*""', flat):
+            stack.append(("extern", ""))
+            start = pos + 1
+            continue
+        if local:
+            names |= {(space, name) for name in _declared(statement)}
         depth, end = 1, pos + 1
         while depth and end < len(t):
-            close = re.compile(r"[{}]").search(t, end)
+            close = _BRACES.search(t, end)
             if not close:
                 end = len(t)
                 break
@@ -141,7 +143,7 @@ def file_locals(text):
     return names
 
 
-def _file_locals_cached(root, relative, cache):
+def _file_locals_cached(root, relative, cache, scanned):
     path = os.path.join(root, relative)
     st = os.stat(path)
     key = [st.st_size, st.st_mtime_ns]
@@ -151,6 +153,7 @@ def _file_locals_cached(root, relative, cache):
     with open(path, encoding="utf-8", errors="replace") as f:
         names = file_locals(f.read())
     cache[relative] = [key, sorted(names)]
+    scanned.append(relative)
     return names
 
 
@@ -189,14 +192,23 @@ def groups_of(members, batch, locals_of, apart_pairs):
     return [g[0] for g in groups]
 
 
-def read_apart_pairs(path):
-    pairs = set()
+def read_apart(path):
+    """The sources listed alone in <apart list>, and its pairs."""
+    alone, pairs = set(), set()
     with open(path) as f:
         for line in f:
             fields = line.split("#")[0].split()
-            if len(fields) == 2:
+            if len(fields) == 1:
+                alone.add(fields[0])
+            elif len(fields) == 2:
                 pairs.add(frozenset(fields))
-    return pairs
+    return alone, pairs
+
+
+def _write(path, text):
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
 
 
 def main():
@@ -207,27 +219,18 @@ def main():
             cache = json.load(f)
     except (OSError, ValueError):
         cache = {}
-    pairs = read_apart_pairs(apart)
+    _, pairs = read_apart(apart)
     lines = []
+    scanned = []
     with open(members_file) as f:
         for line in f:
             target, _, sources = line.rstrip("\n").partition("\t")
             members = [s for s in sources.split(";") if s]
-            for group in groups_of(members, batch, lambda s: _file_locals_cached(root, s, cache), pairs):
+            for group in groups_of(members, batch, lambda s: _file_locals_cached(root, s, cache, scanned), pairs):
                 lines.append(f"{target}\t{';'.join(group)}\n")
-    text = "".join(lines)
-    try:
-        with open(groups_file) as f:
-            unchanged = f.read() == text
-    except OSError:
-        unchanged = False
-    if not unchanged:
-        with open(groups_file + ".tmp", "w") as f:
-            f.write(text)
-        os.replace(groups_file + ".tmp", groups_file)
-    with open(cache_file + ".tmp", "w") as f:
-        json.dump(cache, f)
-    os.replace(cache_file + ".tmp", cache_file)
+    _write(groups_file, "".join(lines))
+    if scanned:
+        _write(cache_file, json.dumps(cache))
     return 0
 
 

@@ -15,13 +15,14 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import unity_groups  # noqa: E402
+
 
 def main():
     root, build = (os.path.realpath(p) for p in sys.argv[1:3])
     commands = json.load(open(os.path.join(build, "compile_commands.json")))
-    listed = [l.split("#")[0].split() for l in open(os.path.join(root, "cmake", "unity-apart.txt"))]
-    apart = {fields[0] for fields in listed if len(fields) == 1}
-    pairs = {frozenset(fields) for fields in listed if len(fields) == 2}
+    apart, pairs = unity_groups.read_apart(os.path.join(root, "cmake", "unity-apart.txt"))
     faults = []
     compiled = collections.defaultdict(collections.Counter)  # target -> source -> times
     direct = collections.defaultdict(set)  # source -> targets compiling it on its own
@@ -35,11 +36,11 @@ def main():
             continue
         units += 1
         text = open(source).read()
-        members = set(re.findall(r'#include "([^"]+)"', text))
+        members = re.findall(r'#include "([^"]+)"', text)
         for pair in pairs:
-            if pair <= members:
+            if pair <= set(members):
                 faults.append(f"{source}: holds {' and '.join(sorted(pair))}, listed as a pair apart")
-        for member in re.findall(r'#include "([^"]+)"', text):
+        for member in members:
             if member.endswith("_autogen/mocs_compilation.cpp"):
                 # The target's moc output, named from the group's own folder in the build.
                 path = os.path.realpath(os.path.join(os.path.dirname(source), member))
