@@ -9,6 +9,31 @@
 # moc_cache (cmake/moc_cache_test.py).
 option(QX_MOC_CACHE "Keep Qt moc's output in a cache shared by every checkout" ON)
 
+# moc reads the compiler's predefined macros (each target's moc_predefs.h) and the compiler's
+# own include folders; nothing else of a moc run depends on the compiler, and no header moc reads
+# declares anything differently by compiler. The clang builds (sanitizer, fuzz) take both from
+# GCC when it is installed, so that their moc runs are the normal build's and find its entries
+# in the cache: a cold CI run ran moc again for every header in the sanitizer build. Only moc
+# sees this: the compile lines stay as they are (the one include folder swapped, the compiler's
+# own, is never named on them).
+if(QX_MOC_CACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_program(QX_MOC_GXX NAMES g++ NO_CACHE)
+  if(QX_MOC_GXX)
+    execute_process(COMMAND "${QX_MOC_GXX}" -print-file-name=include OUTPUT_VARIABLE _qx_gcc_include
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _qx_gcc_result)
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-resource-dir OUTPUT_VARIABLE _qx_clang_resource
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _qx_clang_result)
+    list(FIND CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES "${_qx_clang_resource}/include" _qx_at)
+    if(_qx_gcc_result EQUAL 0 AND _qx_clang_result EQUAL 0 AND IS_DIRECTORY "${_qx_gcc_include}"
+       AND _qx_at GREATER_EQUAL 0)
+      list(REMOVE_AT CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES ${_qx_at})
+      list(INSERT CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES ${_qx_at} "${_qx_gcc_include}")
+      set(CMAKE_CXX_COMPILER_PREDEFINES_COMMAND "${QX_MOC_GXX}" -dM -E -c
+          "${CMAKE_ROOT}/Modules/CMakeCXXCompilerABI.cpp")
+    endif()
+  endif()
+endif()
+
 function(qx_moc_cache_enable)
   if(NOT QX_MOC_CACHE OR NOT TARGET Qt6::moc)
     return()
