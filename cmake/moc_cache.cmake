@@ -16,7 +16,7 @@ option(QX_MOC_CACHE "Keep Qt moc's output in a cache shared by every checkout" O
 # in the cache: a cold CI run ran moc again for every header in the sanitizer build. Only moc
 # sees this: the compile lines stay as they are (the one include folder swapped, the compiler's
 # own, is never named on them).
-if(QX_MOC_CACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+if(QX_MOC_CACHE AND QX_PYTHON3 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   find_program(QX_MOC_GXX NAMES g++ NO_CACHE)
   if(QX_MOC_GXX)
     execute_process(COMMAND "${QX_MOC_GXX}" -print-file-name=include OUTPUT_VARIABLE _qx_gcc_include
