@@ -16,8 +16,18 @@ endfunction()
 # sanitizers a program takes a third of a second to start). The listing may wait for a loaded
 # machine, hence the long time-out. The test main's password-cost hook is exported, for the
 # engine's login looks it up by name (testsupport/test_main.cpp).
+#
+# A program with the shared test main runs each case through the case runner
+# (testsupport/test_runner.cpp): the runner forks the case from the program's fork server, one
+# process per case as before, started where a fresh process enters main. The runner passes a
+# listing straight to the program.
 function(qx_discover_tests target)
   target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=qx_test_light_password_hashing")
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  if(libraries MATCHES "(^|;)qx_testmain(_gui)?(;|$)")
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "$<TARGET_FILE:qx_test_runner>")
+    add_dependencies(${target} qx_test_runner)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120 ${ARGN})
 endfunction()
 
@@ -41,10 +51,15 @@ function(qx_add_test name)
 endfunction()
 
 # qx_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+# The sanitizer build, which runs no benchmark, builds them only when asked by name: they were
+# an eighth of its compiling.
 function(qx_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench QX_STATIC_MAIN ON)
+  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 

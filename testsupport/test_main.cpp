@@ -1,4 +1,5 @@
 // Shared main of the test programs: isolate the environment, start Qt, run the tests.
+#include "testsupport/ForkServer.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 extern "C" __attribute__((visibility("default"), used)) int qx_test_light_password_hashing() { return 1; }
 
 int main(int argc, char** argv) {
+  // Started as a fork server by the case runner: each case goes on from here in a child.
+  if (qx::test::forkServerRequested()) qx::test::serveForks(argc, argv);
   qx::test::isolateEnvironment();
   // Tests never need a display; test listing runs without CTest's environment too.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

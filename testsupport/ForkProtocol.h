@@ -1,0 +1,28 @@
+#pragma once
+// What the case runner (test_runner.cpp) and a test program's fork server (ForkServer.cpp) say
+// to each other over the server's local socket. Plain C++ and POSIX: the runner links no Qt.
+//
+// The runner sends one request: a Header, then `length` bytes holding `argc` then `envc`
+// (each a uint32_t) and the folder, the arguments and the environment as NUL-terminated
+// strings, in that order; its standard input, output and error travel with the header's bytes
+// (SCM_RIGHTS). The server answers with the child's process id once it has forked it, then
+// with the child's wait status once it ends (each an int32_t). A runner that goes away before
+// that (a time-out) gets its child killed.
+#include <cstdint>
+
+namespace qx::test::fork {
+
+// Set in the server's environment: the socket to listen on, and the descriptor on which it
+// reports that it listens (one byte, then closed).
+inline constexpr const char* kServerSocketVar = "QX_TEST_FORK_SERVER";
+inline constexpr const char* kServerReadyVar = "QX_TEST_FORK_READY";
+
+inline constexpr std::uint32_t kMagic = 0x51584631;  // "QXF1"
+inline constexpr std::uint32_t kMaxRequest = 4u << 20;
+
+struct Header {
+  std::uint32_t magic;
+  std::uint32_t length;
+};
+
+}  // namespace qx::test::fork
