@@ -12,15 +12,13 @@ add_dependencies(test_main_encyopen qx_data qx_sample)
 
 # The same roads with the encyclopedia on the ado layer's private PostgreSQL test cluster,
 # started by its CTest fixture; without a server the tests are skipped.
-set(QX_ADO_TESTS_DIR ${PROJECT_SOURCE_DIR}/platform/ado/tests)
 add_executable(test_main_encyopen_server
   ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.h
-  ${CMAKE_CURRENT_LIST_DIR}/test_ency_server.cpp
-  ${QX_ADO_TESTS_DIR}/PgTestSupport.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/test_ency_server.cpp)
 qx_build_paths(test_main_encyopen_server
-  QX_ADO_PG_STATE_FILE="${CMAKE_BINARY_DIR}/platform/ado/tests/pg-cluster.state"
   QX_SAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/data/sample/sample.xml")
-target_link_libraries(test_main_encyopen_server PRIVATE qxmain_testsupport qxengine qx_testmain GTest::gtest)
+target_link_libraries(test_main_encyopen_server PRIVATE qxplatform_ado_pg_testsupport qxmain_testsupport qxengine
+  qx_testmain GTest::gtest)
 add_dependencies(test_main_encyopen_server qxmodeler qx_data qx_sample)
 qx_discover_tests(test_main_encyopen_server
   TEST_PREFIX "server."
