@@ -50,6 +50,33 @@ function(qx_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
+# qx_add_test_objects(<name> SOURCES <files...> LIBS <targets...>)
+# A helper source that several test programs share (a fixture, stand-ins, class registrations),
+# compiled once per build as an object library instead of once in every program. A program that
+# links it directly gets its objects, static registrations included; a program that only reaches
+# it through another target gets nothing, so each user links it itself. LIBS are what its sources
+# compile against, mapped as in qx_add_test (name only what every user links already). They
+# apply to the library's own compile alone: a program that links it gets its objects and nothing
+# more, its link line staying as its own LIBS make it. Qt's moc runs only when a listed file
+# declares a Qt object (looked at when CMake configures): list the source's header with it.
+function(qx_add_test_objects name)
+  cmake_parse_arguments(O "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${O_SOURCES})
+  list(TRANSFORM O_LIBS REPLACE "^(qxmain|qxdisplay)$" qxmain_shared)
+  # Each item applies where the library itself compiles, and is empty in a program that links it.
+  list(TRANSFORM O_LIBS REPLACE "^(.+)$" "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,OBJECT_LIBRARY>:\\1>")
+  target_link_libraries(${name} PUBLIC ${O_LIBS})
+  set(moc OFF)
+  foreach(file IN LISTS O_SOURCES)
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(STRINGS "${file}" declares REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(declares)
+      set(moc ON)
+    endif()
+  endforeach()
+  set_target_properties(${name} PROPERTIES AUTOMOC ${moc})
+endfunction()
+
 # qx_add_bench(<name> SOURCES <files...> LIBS <targets...>)
 # The sanitizer build, which runs no benchmark, builds them only when asked by name: they were
 # an eighth of its compiling.

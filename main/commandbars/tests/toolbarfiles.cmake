@@ -9,5 +9,4 @@ qx_add_test(test_main_toolbarfiles GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_toolbar_file_xml.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_shipped_definition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolbarFileFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFileFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.h
-  LIBS qxmain_testsupport)
+  LIBS qxmain_toolbar_fixture qxmain_testsupport)

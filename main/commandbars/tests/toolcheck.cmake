@@ -2,5 +2,4 @@
 qx_add_test(test_main_toolcheck GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/test_tool_check.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.h
-  LIBS qxmain_testsupport)
+  LIBS qxmain_toolbar_fixture qxmain_testsupport)

@@ -10,5 +10,4 @@ qx_add_test(test_main_commandbars GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_toolbar_lookups.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_color_pickers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_extension_tools.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolbarFixture.h
-  LIBS qxmain_testsupport)
+  LIBS qxmain_toolbar_fixture qxmain_testsupport)

@@ -3,9 +3,6 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 qx_add_test(test_main_panes GUI
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../../shell/tests/MainWindowFixture.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../../shell/tests/MainWindowFixture.h
-    ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.cpp ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.h
     ${CMAKE_CURRENT_LIST_DIR}/PaneTestFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/PaneTestFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/test_special_panes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_pending_selection.cpp
@@ -13,13 +10,11 @@ qx_add_test(test_main_panes GUI
     ${CMAKE_CURRENT_LIST_DIR}/test_tool_states.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_browser_windows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_exit_windows.cpp
-  LIBS qxmain_testsupport qxengine_recording Qt6::Test)
+  LIBS qxmain_pane_test_forms qxmain_mainwindow_fixture qxmain_testsupport qxengine_recording Qt6::Test)
 
 # The browsers' item actions through the engine's own services engine over the sample.
 qx_add_test(test_main_browser_actions
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/EncyTestSupport.h
-    ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.cpp ${CMAKE_CURRENT_LIST_DIR}/PaneTestForms.h
     ${CMAKE_CURRENT_LIST_DIR}/test_browser_actions.cpp
-  LIBS qxmain_testsupport qxengine)
+  LIBS qxmain_ency_testsupport qxmain_pane_test_forms qxmain_testsupport qxengine)
 add_dependencies(test_main_browser_actions qx_data qx_sample)
