@@ -8,7 +8,11 @@
 // (SCM_RIGHTS). The server answers with the child's process id once it has forked it, then
 // with the child's wait status once it ends (each an int32_t). A runner that goes away before
 // that (a time-out) gets its child killed.
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+
+#include <unistd.h>
 
 namespace qx::test::fork {
 
@@ -24,5 +28,18 @@ struct Header {
   std::uint32_t magic;
   std::uint32_t length;
 };
+
+// Reads exactly `size` bytes (through interruptions); false at an end or error before that.
+inline bool readFully(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace qx::test::fork

@@ -42,18 +42,6 @@ std::vector<char*>* g_caseArgv = nullptr;
   std::_Exit(1);
 }
 
-bool readAll(int fd, void* data, size_t size) {
-  auto* p = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 struct Request {
   std::string blob;
   int fds[3] = {-1, -1, -1};
@@ -85,12 +73,11 @@ bool readRequest(int conn, Request& r) {
   } while (n < 0 && errno == EINTR);
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
-      const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      int fds[3];
-      std::memcpy(fds, CMSG_DATA(c), std::min<size_t>(count, 3) * sizeof(int));
-      for (size_t i = 0; i < count; ++i) {
-        if (i < 3 && count == 3) r.fds[i] = fds[i];
-        else if (i < 3) ::close(fds[i]);
+      std::vector<int> fds((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
+      std::memcpy(fds.data(), CMSG_DATA(c), fds.size() * sizeof(int));
+      for (size_t i = 0; i < fds.size(); ++i) {
+        if (fds.size() == 3 && r.fds[i] < 0) r.fds[i] = fds[i];
+        else ::close(fds[i]);
       }
     }
   }
@@ -99,7 +86,7 @@ bool readRequest(int conn, Request& r) {
             r.fds[0] >= 0 && (msg.msg_flags & MSG_CTRUNC) == 0;
   if (ok) {
     r.blob.resize(header.length);
-    ok = readAll(conn, r.blob.data(), r.blob.size());
+    ok = fork::readFully(conn, r.blob.data(), r.blob.size());
   }
   if (ok) {
     std::memcpy(&r.argc, r.blob.data(), sizeof r.argc);
@@ -149,6 +136,13 @@ void becomeCase(Request& r, int& argc, char**& argv) {
   argv = g_caseArgv->data();
 }
 
+int threadCount() {
+  struct stat st{};
+  // A folder's link count is two plus its subfolders: one per thread.
+  if (::stat("/proc/self/task", &st) != 0) return -1;
+  return static_cast<int>(st.st_nlink) - 2;
+}
+
 long long nowMs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -165,6 +159,13 @@ void serveForks(int& argc, char**& argv) {
   const int readyFd = readyVar ? std::atoi(readyVar) : -1;
   ::unsetenv(fork::kServerSocketVar);
   ::unsetenv(fork::kServerReadyVar);
+
+  // Forking copies only the calling thread: a program whose static initialisation started a
+  // thread cannot serve. Saying so in the log keeps its runners from asking again.
+  if (const int threads = threadCount(); threads != 1) {
+    std::fprintf(stderr, "test fork server: %d threads before main; its cases run on their own\n", threads);
+    std::_Exit(1);
+  }
 
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

@@ -164,7 +164,9 @@ int serverFor(const char* program) {
   while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
   }
   conn = connectTo(socket);
-  if (conn < 0) {
+  // A server that could not serve said why in its log: this build of the program runs directly.
+  struct stat log{};
+  if (conn < 0 && (::stat((base + ".log").c_str(), &log) != 0 || log.st_size == 0)) {
     ::unlink(socket.c_str());
     if (startServer(program, socket, base + ".log")) conn = connectTo(socket);
   }
@@ -225,19 +227,6 @@ bool sendRequest(int conn, char** args) {
   return n == static_cast<ssize_t>(sizeof header) && writeAll(conn, blob.data(), blob.size());
 }
 
-bool readInt(int fd, std::int32_t& value) {
-  char* p = reinterpret_cast<char*>(&value);
-  size_t left = sizeof value;
-  while (left > 0) {
-    const ssize_t n = ::read(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Ends this runner as the case ended: its exit code, or the signal that ended it.
 [[noreturn]] void endAs(int status) {
   if (WIFEXITED(status)) std::exit(WEXITSTATUS(status));
@@ -277,12 +266,12 @@ int main(int argc, char** argv) {
     const int conn = serverFor(args[0]);
     if (conn < 0) break;
     std::int32_t pid = 0;
-    if (!sendRequest(conn, args) || !readInt(conn, pid)) {
+    if (!sendRequest(conn, args) || !readFully(conn, &pid, sizeof pid)) {
       ::close(conn);
       continue;
     }
     std::int32_t status = 0;
-    if (!readInt(conn, status)) {
+    if (!readFully(conn, &status, sizeof status)) {
       std::fprintf(stderr, "qx_test_runner: the fork server of %s ended while case process %d ran\n",
                    args[0], static_cast<int>(pid));
       return 1;
