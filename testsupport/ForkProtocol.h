@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace qx::test::fork {
@@ -28,6 +29,17 @@ struct Header {
   std::uint32_t magic;
   std::uint32_t length;
 };
+
+// The message that carries a Header and, in `control`, the three descriptors.
+inline msghdr headerMessage(Header& header, iovec& iov, char* control, std::size_t controlSize) {
+  iov = {&header, sizeof header};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = controlSize;
+  return msg;
+}
 
 // Reads exactly `size` bytes (through interruptions); false at an end or error before that.
 inline bool readFully(int fd, void* data, std::size_t size) {

@@ -61,12 +61,8 @@ struct Request {
 bool readRequest(int conn, Request& r) {
   fork::Header header{};
   char control[CMSG_SPACE(3 * sizeof(int))];
-  iovec iov{&header, sizeof header};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
+  iovec iov;
+  msghdr msg = fork::headerMessage(header, iov, control, sizeof control);
   ssize_t n;
   do {
     n = ::recvmsg(conn, &msg, MSG_CMSG_CLOEXEC | MSG_WAITALL);

@@ -131,7 +131,7 @@ bool startServer(const char* program, const std::string& socket, const std::stri
 }
 
 // A connection to the program's server, started if none runs; -1 if none can be had.
-int serverFor(const char* program) {
+int serverFor(const char* program, const std::string& folder) {
   struct stat st{};
   if (::stat(program, &st) != 0) return -1;
   // One server per build of the program, folder and environment: what the server's static
@@ -142,7 +142,7 @@ int serverFor(const char* program) {
   h = fnv(h, &st.st_ino, sizeof st.st_ino);
   h = fnv(h, &st.st_size, sizeof st.st_size);
   h = fnv(h, &st.st_mtim, sizeof st.st_mtim);
-  h = fnv(h, currentFolder());
+  h = fnv(h, folder);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   std::sort(env.begin(), env.end());
@@ -185,11 +185,11 @@ bool writeAll(int fd, const char* p, size_t size) {
   return true;
 }
 
-bool sendRequest(int conn, char** args) {
+bool sendRequest(int conn, const std::string& folder, char** args) {
   std::string blob(2 * sizeof(std::uint32_t), '\0');
   std::uint32_t argc = 0;
   std::uint32_t envc = 0;
-  blob += currentFolder();
+  blob += folder;
   blob += '\0';
   for (char** a = args; *a; ++a, ++argc) {
     blob += *a;
@@ -209,12 +209,8 @@ bool sendRequest(int conn, char** args) {
     fds[i] = ::fcntl(i, F_GETFD) >= 0 ? i : ::open("/dev/null", O_RDWR | O_CLOEXEC);
   }
   char control[CMSG_SPACE(sizeof fds)] = {};
-  iovec iov{&header, sizeof header};
-  msghdr msg{};
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
+  iovec iov;
+  msghdr msg = headerMessage(header, iov, control, sizeof control);
   cmsghdr* c = CMSG_FIRSTHDR(&msg);
   c->cmsg_level = SOL_SOCKET;
   c->cmsg_type = SCM_RIGHTS;
@@ -262,11 +258,12 @@ int main(int argc, char** argv) {
 
   // A server that has just left (idle) may take a connection it never reads: try again, and
   // as long as the case has not started, it may still start anywhere.
+  const std::string folder = currentFolder();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int conn = serverFor(args[0]);
+    const int conn = serverFor(args[0], folder);
     if (conn < 0) break;
     std::int32_t pid = 0;
-    if (!sendRequest(conn, args) || !readFully(conn, &pid, sizeof pid)) {
+    if (!sendRequest(conn, folder, args) || !readFully(conn, &pid, sizeof pid)) {
       ::close(conn);
       continue;
     }
