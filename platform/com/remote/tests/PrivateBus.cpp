@@ -5,6 +5,10 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace qx::com::remote::test {
 namespace {
 int g_next = 0;
@@ -14,6 +18,13 @@ PrivateBus::PrivateBus() {
   const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
   if (daemon.isEmpty()) return;
   const QString socket = qx::test::testRoot() + QStringLiteral("/bus-%1").arg(++g_next);
+  // The daemon ends with this process even when it is killed outright (a test's helper process
+  // is), instead of running on with no one to stop it.
+  const pid_t owner = ::getpid();
+  m_daemon.setChildProcessModifier([owner] {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != owner) ::_exit(1);
+  });
   m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                           QStringLiteral("--address=unix:path=") + socket});
   if (!m_daemon.waitForStarted(10000)) return;
