@@ -9,33 +9,70 @@ function(qx_all_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# qx_discover_tests(<target> <gtest_discover_tests options...>)
-# Registers a GoogleTest program's cases with CTest. The cases are listed when the program is
-# linked (POST_BUILD), in parallel with the rest of the build: listed when CTest starts, the
-# programs would run one after another before the first test (about 200 of them; under the
-# sanitizers a program takes a third of a second to start). The listing may wait for a loaded
-# machine, hence the long time-out. The test main's password-cost hook is exported, for the
-# engine's login looks it up by name (testsupport/test_main.cpp).
-#
-# A program with the shared test main runs each case through the case runner
-# (testsupport/test_runner.cpp): the runner forks the case from the program's fork server, one
-# process per case as before, started where a fresh process enters main. The runner passes a
-# listing straight to the program.
+# qx_discover_tests(<target> [TEST_PREFIX <prefix>] [ALONE <patterns...>] [PROPERTIES <props...>])
+# Registers a GoogleTest program's cases with CTest in shards: each shard is one process that
+# runs QX_TEST_SHARD_CASES consecutive cases, each case still in a fresh temporary tree of its
+# own (testsupport/test_main.cpp). A case that needs a fresh process (it changes process-wide
+# state a later case would see, or ends its process) is named by an ALONE pattern (GoogleTest's
+# * and ?, over "Suite.Case") and runs in a process of its own. The cases are listed when the
+# program is linked (POST_BUILD, cmake/test_shards.cmake), in parallel with the rest of the
+# build. PROPERTIES go to every shard. A shard whose cases were all skipped ends with 77, which
+# CTest reports as skipped. The test main's password-cost hook is exported, for the engine's
+# login looks it up by name (testsupport/test_main.cpp).
+set(QX_TEST_SHARD_CASES 30 CACHE STRING "Test cases that one test process runs")
 function(qx_discover_tests target)
+  cmake_parse_arguments(D "" "TEST_PREFIX" "ALONE;PROPERTIES" ${ARGN})
   target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=qx_test_light_password_hashing")
-  get_target_property(libraries ${target} LINK_LIBRARIES)
-  if(libraries MATCHES "(^|;)qx_testmain(_gui)?(;|$)")
-    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR "$<TARGET_FILE:qx_test_runner>")
-    add_dependencies(${target} qx_test_runner)
-  endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120 ${ARGN})
+  # Labels: the program's top folder and the folder below it ("platform", "platform/engine"),
+  # so that a run can take one area (ctest -L); the area's target builds its programs.
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX MATCH "^[^/]+" top "${folder}")
+  string(REGEX MATCH "^[^/]+(/[^/]+)?" area "${folder}")
+  list(REMOVE_DUPLICATES area)
+  set_property(GLOBAL APPEND PROPERTY QX_TEST_PROGRAMS_${top} ${target})
+  set(properties " LABELS [==[${top};${area}]==]")
+  foreach(item IN LISTS D_PROPERTIES)
+    string(APPEND properties " [==[${item}]==]")
+  endforeach()
+  list(JOIN D_ALONE ":" alone)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  file(WRITE "${base}_properties.txt" "${properties}")
+  set(ctest_file "${base}_tests.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS "${ctest_file}"
+    COMMAND "${CMAKE_COMMAND}"
+      -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "TEST_NAME=${target}"
+      -D "TEST_PREFIX=${D_TEST_PREFIX}"
+      -D "ALONE=${alone}"
+      -D "SHARD_CASES=${QX_TEST_SHARD_CASES}"
+      -D "WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
+      -D "PROPERTIES_FILE=${base}_properties.txt"
+      -D "CTEST_FILE=${ctest_file}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/test_shards.cmake"
+    VERBATIM)
+  file(WRITE "${base}_include.cmake"
+    "if(EXISTS [==[${ctest_file}]==])\n  include([==[${ctest_file}]==])\nelse()\n  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
-# qx_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
-# One GoogleTest executable; every test case runs in its own process with a fresh
-# temporary HOME, XDG folders, TMPDIR and QX_MACHINE_ROOT (see testsupport/).
+# qx_test_areas(<tops...>): a target qx_tests_<top> for each top folder that builds its test
+# programs (and what they depend on), for a run of one area's tests.
+function(qx_test_areas)
+  foreach(top IN LISTS ARGN)
+    get_property(programs GLOBAL PROPERTY QX_TEST_PROGRAMS_${top})
+    add_custom_target(qx_tests_${top})
+    if(programs)
+      add_dependencies(qx_tests_${top} ${programs})
+    endif()
+  endforeach()
+endfunction()
+
+# qx_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [ALONE <patterns...>])
+# One GoogleTest executable; its cases run in shards (qx_discover_tests), each case with a
+# fresh temporary HOME, XDG folders, TMPDIR and QX_MACHINE_ROOT (see testsupport/).
 function(qx_add_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE qx_testmain_gui)
@@ -46,7 +83,7 @@ function(qx_add_test name)
   # library for tests (main/CMakeLists.txt), so that a test's link handles its own units only.
   list(TRANSFORM T_LIBS REPLACE "^(qxmain|qxdisplay)$" qxmain_shared)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  qx_discover_tests(${name}
+  qx_discover_tests(${name} ALONE ${T_ALONE}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

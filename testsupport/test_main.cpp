@@ -1,8 +1,21 @@
-// Shared main of the test programs: isolate the environment, start Qt, run the tests.
-#include "testsupport/ForkServer.h"
+// Shared main of the test programs: isolate the environment, start Qt, run the tests. The cases
+// CTest asks for share this process (cmake/qx.cmake); each starts in a fresh temporary tree and
+// in the folder the process started in.
 #include "testsupport/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 #ifdef QX_TEST_GUI
 #include <QApplication>
@@ -24,15 +37,98 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 // (cmake/qx.cmake).
 extern "C" __attribute__((visibility("default"), used)) int qx_test_light_password_hashing() { return 1; }
 
+namespace {
+
+// Each case starts in a fresh temporary tree, with the process's first working folder,
+// environment and application names: what a case changes of them ends with it.
+class CaseIsolation : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (!saved_) {
+      save();
+      callEverywhere("_ZN2qx3com17saveRegistrationsEv");  // qx::com::saveRegistrations()
+    }
+    restore();
+    qx::test::beginCase();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    releaseLibraryStates();
+    restore();
+  }
+
+ private:
+  void save() {
+    saved_ = true;
+    folder_ = QDir::currentPath();
+    for (char** e = environ; *e; ++e) environment_.emplace_back(*e);
+    names_ = {QCoreApplication::applicationName(), QCoreApplication::organizationName(),
+              QCoreApplication::organizationDomain(), QCoreApplication::applicationVersion()};
+  }
+  // The libraries' process-wide states that a case built (classes it registered, default
+  // instances, a library's state over the case's folders) are put back as a fresh process has
+  // them, the library states torn down as their library's unload does it (written back into
+  // the case's tree, which is still there), so that the next case builds them over its own.
+  static void releaseLibraryStates() {
+    callEverywhere("_ZN2qx3com20restoreRegistrationsEv");   // qx::com::restoreRegistrations()
+    callEverywhere("_ZN2qx6native18unloadLibraryStateEv");  // qx::native::unloadLibraryState()
+  }
+  // Calls a function taking and returning nothing, looked up by name in the program and in
+  // every library loaded, privately loaded ones too (by ProgID or by a test's own dlopen):
+  // each copy found once. Nothing happens where no copy is loaded.
+  static void callEverywhere(const char* name) {
+    std::vector<std::string> objects;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
+          return 0;
+        },
+        &objects);
+    std::vector<void*> done;
+    for (const std::string& object : objects) {
+      void* handle = ::dlopen(object.empty() ? nullptr : object.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+      if (!handle) continue;
+      void* f = ::dlsym(handle, name);
+      if (f && std::find(done.begin(), done.end(), f) == done.end()) {
+        done.push_back(f);
+        reinterpret_cast<void (*)()>(f)();
+      }
+      ::dlclose(handle);
+    }
+  }
+  void restore() {
+    QDir::setCurrent(folder_);
+    ::clearenv();
+    for (const std::string& entry : environment_) {
+      const size_t eq = entry.find('=');
+      if (eq != std::string::npos) ::setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
+    }
+    QCoreApplication::setApplicationName(names_[0]);
+    QCoreApplication::setOrganizationName(names_[1]);
+    QCoreApplication::setOrganizationDomain(names_[2]);
+    QCoreApplication::setApplicationVersion(names_[3]);
+  }
+
+  bool saved_ = false;
+  QString folder_;
+  std::vector<std::string> environment_;
+  QStringList names_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // Started as a fork server by the case runner: each case goes on from here in a child.
-  if (qx::test::forkServerRequested()) qx::test::serveForks(argc, argv);
   qx::test::isolateEnvironment();
   // Tests never need a display; test listing runs without CTest's environment too.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the cases needs no Qt: the build lists every program as it links it.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CaseIsolation);
   TestApp app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // A run whose every case skipped itself (a server that is not there) is reported as skipped.
+  const auto* unit = ::testing::UnitTest::GetInstance();
+  if (result == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())
+    return 77;
+  return result;
 }

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <memory>
 
+#include <optional>
+
 namespace qx::com {
 namespace {
 
@@ -43,6 +45,17 @@ struct Registry {
   const void* lastServerBase = nullptr;
   QByteArray lastServerName;
   QString lastServerPath;
+  // Static registrations in the order they came, and the saved registrations
+  // (saveRegistrations): what restoreRegistrations() puts back.
+  QList<std::shared_ptr<ClassEntry>> statics;
+  struct Saved {
+    QHash<QString, std::shared_ptr<ClassEntry>> byProgId;
+    QHash<QUuid, std::shared_ptr<ClassEntry>> byClsid;
+    QHash<QString, QString> servers;
+    Resolver resolver;
+    qsizetype statics = 0;
+  };
+  std::optional<Saved> saved;
 };
 
 // Never destroyed: registrations of libraries and objects may outlive static destruction.
@@ -257,8 +270,44 @@ ClassRegistration::ClassRegistration(const char* progId, Factory factory, const 
         r.lastServerPath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
       }
       e->libraryPath = r.lastServerPath;
+      r.statics.append(e);
     }
   }
+}
+
+void saveRegistrations() {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  r.saved = Registry::Saved{r.byProgId, r.byClsid, r.servers, r.resolver, r.statics.size()};
+}
+
+void restoreRegistrations() {
+  Registry& r = registry();
+  QList<Ptr<Object>> instances;
+  Resolver dropped;
+  {
+    QMutexLocker lock(&r.lock);
+    if (!r.saved) return;
+    ++r.generation;
+    for (const auto& e : std::as_const(r.byProgId))
+      if (e->globalInstance) instances << std::move(e->globalInstance);
+    for (const auto& e : std::as_const(r.byClsid))
+      if (e->globalInstance) instances << std::move(e->globalInstance);
+    r.byProgId = r.saved->byProgId;
+    r.byClsid = r.saved->byClsid;
+    for (const auto& e : std::as_const(r.byProgId))
+      if (e->globalInstance) instances << std::move(e->globalInstance);
+    // The classes of libraries loaded since the registrations were saved: the libraries stay
+    // loaded and never register them again.
+    for (qsizetype i = r.saved->statics; i < r.statics.size(); ++i) {
+      const auto& e = r.statics.at(i);
+      if (!e->progId.isEmpty()) r.byProgId.insert(keyOf(e->progId), e);
+      if (!e->clsid.isNull()) r.byClsid.insert(e->clsid, e);
+    }
+    r.servers = r.saved->servers;
+    dropped = std::exchange(r.resolver, r.saved->resolver);
+  }
+  instances.clear();  // released outside the lock: their destructors may use the registry
 }
 
 QList<ClassInfo> registeredClasses() {

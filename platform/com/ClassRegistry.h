@@ -97,6 +97,13 @@ QList<ClassInfo> registeredClasses();
 // Releases every default instance (at shutdown, before the application object goes).
 void releaseGlobalInstances();
 
+// Saves the registrations as they stand (classes, server libraries, the resolver);
+// restoreRegistrations() puts them back as saved, keeping the classes of libraries loaded since
+// (which stay loaded), and releases every default instance, as a fresh process would start. A
+// test program that runs several cases in one process brackets each case with them.
+void saveRegistrations();
+void restoreRegistrations();
+
 // Static registration helper behind QX_REGISTER_CLASS.
 struct ClassRegistration {
   ClassRegistration(const char* progId, Factory factory, const char* clsid = nullptr,

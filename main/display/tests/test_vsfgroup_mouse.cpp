@@ -6,6 +6,7 @@
 #include "main/infrastructure/MainStrings.h"
 
 #include "platform/ui/Twips.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QTableView>
@@ -231,14 +232,20 @@ TEST_F(GroupMouseTest, BoxesStayInsideTheControl) {
 
 TEST_F(GroupMouseTest, Screenshots) {
   control->setHelpMessage(LocalString(798));
-  QDir().mkpath(QStringLiteral("/work/notes/shots"));
-  control->grab().save(QStringLiteral("/work/notes/shots/106-band-none.png"));
+  // The pictures go to the test's own folder, or to QX_SCREENSHOT_DIR when it is set.
+  QString folder = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+  if (folder.isEmpty()) folder = qx::test::testRoot();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const auto keep = [&](const char* name) {
+    EXPECT_TRUE(control->grab().save(QDir(folder).filePath(QString::fromLatin1(name)))) << name;
+  };
+  keep("group-band-none.png");
   dragHeader(1, band(300));
-  control->grab().save(QStringLiteral("/work/notes/shots/106-band-one.png"));
+  keep("group-band-one.png");
   dragHeader(control->GroupCount(), band(600));
   dragHeader(control->GroupCount(), band(900));
   ASSERT_EQ(control->GroupCount(), 3);
-  control->grab().save(QStringLiteral("/work/notes/shots/106-band-three.png"));
+  keep("group-band-three.png");
 }
 
 }  // namespace

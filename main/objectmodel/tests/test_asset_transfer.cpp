@@ -236,7 +236,7 @@ TEST_F(AssetTransferTest, TheDialogComponentAsksThroughTheSeamAndCancelsWhenQuie
     EXPECT_EQ(r.items.size(), 2);
     r.chosen = {1};
     r.singleFile = false;
-    r.targetPath = QStringLiteral("/work/out");
+    r.targetPath = QStringLiteral("/srv/assets/out");
     r.toKestor = true;
     r.hasAsset = true;
     r.asset.name = QStringLiteral("Orders");
@@ -244,7 +244,7 @@ TEST_F(AssetTransferTest, TheDialogComponentAsksThroughTheSeamAndCancelsWhenQuie
   };
   ASSERT_TRUE(qx::com::call(component, "PublishBPMNDialog", publishArgs).toBool());
   EXPECT_TRUE(publishArgs[1].toBool());
-  EXPECT_EQ(publishArgs[2].toString(), "/work/out");
+  EXPECT_EQ(publishArgs[2].toString(), "/srv/assets/out");
   EXPECT_EQ(qx::com::get(publishArgs[4], "Count").toInt(), 1);
   EXPECT_EQ(qx::com::get(qx::com::call(publishArgs[4], "Item", {1}), "Id").toInt(), two[1].item.ddId);
   EXPECT_EQ(qx::com::get(publishArgs[6], "AssetName").toString(), "Orders");

@@ -19,5 +19,4 @@ target_link_libraries(test_main_encyopen_server PRIVATE qxmain_ency_testsupport 
 add_dependencies(test_main_encyopen_server qxmodeler qx_data qx_sample)
 qx_discover_tests(test_main_encyopen_server
   TEST_PREFIX "server."
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED ado_pg
-    SKIP_REGULAR_EXPRESSION "PostgreSQL tests skipped")
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED ado_pg)
