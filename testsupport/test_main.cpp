@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QStringList>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ class CaseIsolation : public ::testing::EmptyTestEventListener {
       callEverywhere("_ZN2qx3com17saveRegistrationsEv");  // qx::com::saveRegistrations()
     }
     restore();
+    reopenEventLoops();
     qx::test::beginCase();
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
@@ -94,6 +97,31 @@ class CaseIsolation : public ::testing::EmptyTestEventListener {
       }
       ::dlclose(handle);
     }
+  }
+  // A case that ended the application (QCoreApplication::exit, as the program's end does)
+  // leaves every later event loop returning at once; the application's own loop, run for a
+  // moment, clears that, as a new process starts without it. Both loops deliver nothing but
+  // their own calls: what the cases before left queued is dropped, never run.
+  static void reopenEventLoops() {
+    QObject own;
+    struct Drop : QObject {
+      QObject* own = nullptr;
+      bool eventFilter(QObject* to, QEvent*) override { return to != own; }
+    } drop;
+    drop.own = &own;
+    qApp->installEventFilter(&drop);
+    bool ran = false;
+    QEventLoop probe;
+    QTimer::singleShot(0, &own, [&] {
+      ran = true;
+      probe.quit();
+    });
+    probe.exec();  // returns at once, running nothing, while the application is ending
+    if (!ran) {
+      QTimer::singleShot(0, &own, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
+    }
+    qApp->removeEventFilter(&drop);
   }
   void restore() {
     QDir::setCurrent(folder_);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLibrary>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QtDebug>
 
 #include <dlfcn.h>
@@ -56,6 +57,11 @@ struct Registry {
     qsizetype statics = 0;
   };
   std::optional<Saved> saved;
+  // Classes of server libraries that this registry loaded after the registrations were saved,
+  // put away by restoreRegistrations() (key: the library's canonical path): the library stays
+  // loaded, so they come back when a server mapping asks for it again, as a new load would
+  // register them.
+  QHash<QString, QList<std::shared_ptr<ClassEntry>>> dormant;
 };
 
 // Never destroyed: registrations of libraries and objects may outlive static destruction.
@@ -82,6 +88,18 @@ QString libraryFile(QString path) {
   return QDir::cleanPath(path);
 }
 
+// Puts back the classes of a library that restoreRegistrations() put away; true if it had any.
+// Called with the lock held.
+bool wakeLibrary(Registry& r, const QString& canonicalPath) {
+  const auto classes = r.dormant.take(canonicalPath);
+  for (const auto& e : classes) {
+    if (!e->progId.isEmpty()) r.byProgId.insert(keyOf(e->progId), e);
+    if (!e->clsid.isNull()) r.byClsid.insert(e->clsid, e);
+  }
+  if (!classes.isEmpty()) ++r.generation;
+  return !classes.isEmpty();
+}
+
 // Loads the server library mapped to key once; true when it was loaded by this call.
 bool loadServer(Registry& r, const QString& key) {
   QString file;
@@ -90,7 +108,7 @@ bool loadServer(Registry& r, const QString& key) {
     const auto it = r.servers.constFind(key);
     if (it == r.servers.constEnd()) return false;
     file = libraryFile(*it);
-    if (r.loaded.value(file)) return false;
+    if (r.loaded.value(file)) return wakeLibrary(r, QFileInfo(file).canonicalFilePath());
   }
   // Loading runs the library's static registrations; the library stays loaded for good.
   QLibrary library(file);
@@ -100,6 +118,7 @@ bool loadServer(Registry& r, const QString& key) {
   }
   QMutexLocker lock(&r.lock);
   r.loaded[file] = true;
+  wakeLibrary(r, QFileInfo(file).canonicalFilePath());
   return true;
 }
 
@@ -275,6 +294,13 @@ ClassRegistration::ClassRegistration(const char* progId, Factory factory, const 
   }
 }
 
+void libraryLoaded(const QString& libraryPath) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.lock);
+  r.loaded[libraryFile(libraryPath)] = true;
+  wakeLibrary(r, QFileInfo(libraryPath).canonicalFilePath());
+}
+
 void saveRegistrations() {
   Registry& r = registry();
   QMutexLocker lock(&r.lock);
@@ -298,9 +324,19 @@ void restoreRegistrations() {
     for (const auto& e : std::as_const(r.byProgId))
       if (e->globalInstance) instances << std::move(e->globalInstance);
     // The classes of libraries loaded since the registrations were saved: the libraries stay
-    // loaded and never register them again.
+    // loaded and never register them again. Those of server libraries this registry loaded
+    // wait until a server mapping names the library again; those of libraries loaded otherwise
+    // (linked, or opened by their caller) stay, as that caller's load would register them.
+    QSet<QString> loadedHere;
+    for (auto it = r.loaded.constBegin(); it != r.loaded.constEnd(); ++it)
+      loadedHere.insert(QFileInfo(it.key()).canonicalFilePath());
     for (qsizetype i = r.saved->statics; i < r.statics.size(); ++i) {
       const auto& e = r.statics.at(i);
+      if (loadedHere.contains(e->libraryPath)) {
+        auto& classes = r.dormant[e->libraryPath];
+        if (!classes.contains(e)) classes.append(e);
+        continue;
+      }
       if (!e->progId.isEmpty()) r.byProgId.insert(keyOf(e->progId), e);
       if (!e->clsid.isNull()) r.byClsid.insert(e->clsid, e);
     }

@@ -103,6 +103,10 @@ void releaseGlobalInstances();
 // test program that runs several cases in one process brackets each case with them.
 void saveRegistrations();
 void restoreRegistrations();
+// Tells the registry that a server library was loaded outside it (it may have been loaded
+// before and stayed): classes of it that restoreRegistrations() put away come back, as a first
+// load's static registrations would make them, and are put away again at the next restore.
+void libraryLoaded(const QString& libraryPath);
 
 // Static registration helper behind QX_REGISTER_CLASS.
 struct ClassRegistration {

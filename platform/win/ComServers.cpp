@@ -83,6 +83,7 @@ QStringList registerComServer(const QString& libraryPath, LSTATUS* error) {
   QLibrary library(libraryPath);
   if (!library.load()) return fail(ERROR_MOD_NOT_FOUND);  // stays loaded: its classes are in use
   const QString file = QFileInfo(libraryPath).canonicalFilePath();
+  qx::com::libraryLoaded(file);
   QStringList written;
   for (const qx::com::ClassInfo& c : qx::com::registeredClasses()) {
     if (c.libraryPath != file) continue;

@@ -45,6 +45,8 @@ class ResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeForwarder::reset();
+    FakeAnnotator::noteFor = 0;
+    FakeAnnotator::fails = false;
     registerFakeForwarder();
     registerFakeAnnotator();
     program = qx::test::testRoot() + QStringLiteral("/program");

@@ -195,7 +195,10 @@ TEST_F(GdiPlusExports, GradientRunsFromTheBrushColourToItsLightenedColour) {
 }
 
 TEST_F(GdiPlusExports, LightenColourFollowsTheGradientFactor) {
-  // Factor 3.0 at first: black is lifted to lightness 0.2, then tripled.
+  // Factor 3.0, the library's first (set here, as a case before may have left another): black
+  // is lifted to lightness 0.2, then tripled.
+  use(nullPen(), gfx::createSolidBrush(gfx::rgb(0, 0, 255)));
+  f.DrawRectangle(dc, kAliased, 300, 0, 0, 10, 10);
   EXPECT_EQ(f.LightenColour(gfx::rgb(0, 0, 0)), gfx::rgb(153, 153, 153));
   EXPECT_EQ(f.LightenColour(gfx::rgb(255, 255, 255)), gfx::rgb(255, 255, 255));
   use(nullPen(), gfx::createSolidBrush(gfx::rgb(0, 0, 255)));

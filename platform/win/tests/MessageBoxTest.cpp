@@ -54,6 +54,7 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton) {
 }
 
 TEST(MessageBox, APresenterTakesOverFromTheRecord) {
+  MessageBoxService::reset();
   MessageBoxRequest seen;
   MessageBoxService::setPresenter([&](const MessageBoxRequest& r) {
     seen = r;

@@ -630,6 +630,9 @@ TEST(CommandBarsView, TheViewsEndWhileThePointerIsOverAToolbar) {
   for (CommandBar* bar : {w.standard, w.format}) {
     QToolBar* toolbar = w.frame->toolBar(bar);
     ASSERT_NE(toolbar, nullptr);
+    // From elsewhere: a pointer a case before left on that spot would not enter the bar.
+    QTest::mouseMove(w.window.centralWidget(), w.window.centralWidget()->rect().center());
+    QApplication::processEvents();
     QTest::mouseMove(toolbar, toolbar->rect().center());
     QApplication::processEvents();
     EXPECT_TRUE(toolbar->underMouse()) << bar->Title().toStdString();
