@@ -72,6 +72,7 @@ class CaseIsolation : public ::testing::EmptyTestEventListener {
   // them, the library states torn down as their library's unload does it (written back into
   // the case's tree, which is still there), so that the next case builds them over its own.
   static void releaseLibraryStates() {
+    callEverywhere("_ZN2qx5utils21releaseProjectGlobalsEv");  // qx::utils::releaseProjectGlobals()
     callEverywhere("_ZN2qx3com20restoreRegistrationsEv");   // qx::com::restoreRegistrations()
     callEverywhere("_ZN2qx6native18unloadLibraryStateEv");  // qx::native::unloadLibraryState()
   }

@@ -60,6 +60,7 @@ void StopAutomationServer() {
   s.stopping = true;
   s.endpoint.reset();
   s.stopping = false;
+  s.applicationCreated = false;  // a server started again waits for a client of its own
 }
 
 bool AutomationServerStopping() { return server().stopping; }

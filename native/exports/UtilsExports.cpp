@@ -3,6 +3,7 @@
 #include "native/settings/DbcsText.h"
 #include "native/files/EncyFiles.h"
 #include "native/settings/FileLocationQueries.h"
+#include "native/settings/LibraryState.h"
 #include "native/files/FolderService.h"
 #include "native/files/ReservedFiles.h"
 #include "native/settings/SettingsStore.h"
@@ -56,15 +57,10 @@ bool copyWhenItFits(const QByteArray& text, char* buffer, int32_t size) {
   return true;
 }
 
-// The two connection-string answers, asked for again while they are empty.
-QByteArray& odbcDriverName() {
-  static QByteArray text;
-  return text;
-}
-QByteArray& sqlProviderTagValue() {
-  static QByteArray text;
-  return text;
-}
+// The two connection-string answers, asked for again while they are empty; kept while the
+// library stays loaded.
+QByteArray& odbcDriverName() { return libraryState().odbcDriverName; }
+QByteArray& sqlProviderTagValue() { return libraryState().sqlProviderTagValue; }
 
 }  // namespace
 
@@ -280,12 +276,13 @@ int32_t QXDUtils_GetConnectionStringProviderTagValueForSQL(char* buffer, int32_t
 }
 
 int32_t QXDUtils_GetConnectionUsingODBC(void) {
-  static const int32_t usingOdbc = [] {
+  std::optional<int32_t>& usingOdbc = libraryState().usingOdbc;
+  if (!usingOdbc) {
     char driver[4] = {};
     QXDUtils_GetConnectionStringODBCDriverName(driver, sizeof driver);
-    return driver[0] != '\0' && std::strcmp(driver, "n") != 0 ? 1 : 0;
-  }();
-  return usingOdbc;
+    usingOdbc = driver[0] != '\0' && std::strcmp(driver, "n") != 0 ? 1 : 0;
+  }
+  return *usingOdbc;
 }
 
 int32_t QXDUtils_GetConnectionStringIntegratedSecurityComplete(const char* providerValue, char* buffer,

@@ -10,6 +10,9 @@
 #include "native/files/TempData.h"
 #include "native/settings/FileLocationQueries.h"
 
+#include <QByteArray>
+
+#include <cstdint>
 #include <optional>
 
 namespace qx::native {
@@ -29,6 +32,11 @@ class LibraryState {
   TempDataToDelete tempData;
   ReservedFileList reservedFiles;
   std::optional<bool> dbcsSupport;  // the multibyte decision, made on first need
+  // The connection-string answers of the utilities library, asked for again while empty, and
+  // whether connections use ODBC, decided at the first call.
+  QByteArray odbcDriverName;
+  QByteArray sqlProviderTagValue;
+  std::optional<int32_t> usingOdbc;
 };
 
 // The state, built on first use.

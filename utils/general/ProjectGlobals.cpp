@@ -42,6 +42,11 @@ qx::com::Ptr<QXDUtilsVB> g_objDUtilsVB() {
   return g.dutilsVB;
 }
 
+void releaseProjectGlobals() {
+  ThreadGlobals released = std::move(threadGlobals());
+  threadGlobals() = ThreadGlobals{};
+}
+
 QString AddBackslash(const QString& path) {
   if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) return path;
   const bool windowsStyle = path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/'));

@@ -17,6 +17,8 @@ qx::com::Ptr<qx::com::Object> g_objResource();
 qx::com::Ptr<QXUtilities> g_objUtilities();
 // Raises the forwarder's creation error (QXDUtils.Utils missing) and tries again next time.
 qx::com::Ptr<QXDUtilsVB> g_objDUtilsVB();
+// Lets go of this thread's objects, as the thread's end does; the next use makes them anew.
+void releaseProjectGlobals();
 
 // The path ending in a separator: unchanged when it ends in "/" or "\", else followed by "\"
 // when it is written with backslashes only ("C:\a" gives "C:\a\"), by "/" otherwise ("" gives

@@ -37,6 +37,8 @@ class MacroProjectTest : public qx::main::test::MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
+    fakeLog().clear();
+    fakeFaults().clear();
     installProgramMacroHost();
     hostContainer()->setHost(ObjectRef(host));
     setStorageFactory(ObjectRef(factory));

@@ -23,7 +23,10 @@ qx_add_test(qxplatform_ui_commandbars_tests GUI
     commandbars/tests/CommandBarsModelTest.cpp
     commandbars/tests/CommandBarsViewTest.cpp
     commandbars/tests/DesignerStateTest.cpp
-  LIBS qxplatform_ui qxplatform_xml Qt6::Test)
+  LIBS qxplatform_ui qxplatform_xml Qt6::Test
+  # Whether the pointer enters a bar depends on where and how a case before left the process's
+  # one pointer (a double click on a pane leaves the next bar unentered).
+  ALONE "CommandBarsView.TheViewsEndWhileThePointerIsOverAToolbar")
 
 qx_add_bench(bench_commandbars SOURCES ${PROJECT_SOURCE_DIR}/bench/bench_commandbars.cpp LIBS qxplatform_ui)
 
