@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QStringList>
@@ -102,12 +103,15 @@ class CaseIsolation : public ::testing::EmptyTestEventListener {
   // A case that ended the application (QCoreApplication::exit, as the program's end does)
   // leaves every later event loop returning at once; the application's own loop, run for a
   // moment, clears that, as a new process starts without it. Both loops deliver nothing but
-  // their own calls: what the cases before left queued is dropped, never run.
+  // their own calls and the deletions asked for: what else the cases before left queued is
+  // dropped, never run.
   static void reopenEventLoops() {
     QObject own;
     struct Drop : QObject {
       QObject* own = nullptr;
-      bool eventFilter(QObject* to, QEvent*) override { return to != own; }
+      bool eventFilter(QObject* to, QEvent* event) override {
+        return to != own && event->type() != QEvent::DeferredDelete;
+      }
     } drop;
     drop.own = &own;
     qApp->installEventFilter(&drop);
