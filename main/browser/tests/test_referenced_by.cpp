@@ -15,6 +15,7 @@
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/win/MessageBox.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -184,7 +185,8 @@ class RefByTest : public MainTest {
     control = qx::com::makePtr<qx::ui::DockingControl>();
     dock = qx::com::makePtr<QXDockSystem>(&window, bars.get(), images.get());
     dock->Init(control.get());
-    dock->Dock(new QWidget, QXDOCKState_Right, PaneTypeReferencedBy, QStringLiteral("before"), nullptr, true, true, 0);
+    docked = new QWidget;
+    dock->Dock(docked, QXDOCKState_Right, PaneTypeReferencedBy, QStringLiteral("before"), nullptr, true, true, 0);
     pane = dock->GetPaneByID(dock->FindLastPaneByType(PaneTypeReferencedBy));
     ASSERT_TRUE(pane);
     shell->dock = dock.get();
@@ -202,7 +204,9 @@ class RefByTest : public MainTest {
     s.gApplication.reset();
     qx::com::unregisterClass(QStringLiteral("QXUtils.QXDUtilsVB"));
     MainTest::TearDown();
+    delete docked.data();  // a docked form outlives the dock; the case owns it
   }
+  QPointer<QWidget> docked;
 
   FIsReferencedBy& load(bool asDefault) {
     form = std::make_unique<FIsReferencedBy>(&ctl);

@@ -16,6 +16,7 @@
 
 #include "platform/com/Dispatch.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,7 +76,10 @@ class CompareToolStateTest : public MainWindowTest {
     state().gApplication.reset();
     state().gWorkspacesOn = false;
     MainWindowTest::TearDown();
+    // Docked forms outlive the window's dock; the case owns them.
+    for (const QPointer<QWidget>& w : docked) delete w.data();
   }
+  QList<QPointer<QWidget>> docked;
 
   static QXToolbarTool* tool(const QString& name) {
     return shellCalls().MainToolbar()->Tools()->Item(name).ptr<QXToolbarTool>().get();
@@ -86,6 +90,7 @@ class CompareToolStateTest : public MainWindowTest {
 
   void showViewsExplorer(bool compareAvailable) {
     auto* explorer = new FViewBrowser;
+    docked << explorer;
     explorer->ctl->compareAvailable = compareAvailable;
     ASSERT_GT(shellCalls().MainDock()->Dock(explorer, QXDOCKState_Bottom, PaneTypeOutput, QString(), nullptr, true, false, 0), 0);
     ASSERT_EQ(shellCalls().MainDock()->GetActiveForm(), explorer);

@@ -18,6 +18,7 @@
 #include "platform/ui/commandbars/StatusBar.h"
 #include "testsupport/TestEnvironment.h"
 
+#include <QPointer>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -51,7 +52,9 @@ class ApplicationWindowTest : public MainWindowTest {
     app = nullptr;
     setMainWindowHost(nullptr);
     MainWindowTest::TearDown();
+    delete docked.data();  // a docked form outlives the window's dock; the case owns it
   }
+  QPointer<QWidget> docked;
 
   qx::ui::StatusBarPane* pane(qint32 id) const { return form->Statusbar()->statusBar()->FindPane(id); }
 
@@ -113,6 +116,7 @@ TEST_F(ApplicationWindowTest, MousePointerElevenShowsTheWaitCursor) {
 
 TEST_F(ApplicationWindowTest, TheOpenHistoryPaneHearsOfEveryNewChangeRequest) {
   auto* history = new HistoryPane;
+  docked = history;
   const qint32 paneId = form->Dock()->Dock(history, QXDOCKState_Bottom, PaneTypeObjectHistory,
                                            QStringLiteral("Object History"), nullptr, true, false, 0);
   ASSERT_GT(paneId, 0);
