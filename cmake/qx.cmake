@@ -29,7 +29,10 @@ function(qx_discover_tests target)
   string(REGEX MATCH "^[^/]+" top "${folder}")
   string(REGEX MATCH "^[^/]+(/[^/]+)?" area "${folder}")
   list(REMOVE_DUPLICATES area)
+  string(MAKE_C_IDENTIFIER "${area}" area_id)
   set_property(GLOBAL APPEND PROPERTY QX_TEST_PROGRAMS_${top} ${target})
+  set_property(GLOBAL APPEND PROPERTY QX_TEST_PROGRAMS_${area_id} ${target})
+  set_property(GLOBAL APPEND PROPERTY QX_TEST_AREAS ${area_id})
   set(properties " LABELS [==[${top};${area}]==]")
   foreach(item IN LISTS D_PROPERTIES)
     string(APPEND properties " [==[${item}]==]")
@@ -56,10 +59,14 @@ function(qx_discover_tests target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
-# qx_test_areas(<tops...>): a target qx_tests_<top> for each top folder that builds its test
-# programs (and what they depend on), for a run of one area's tests.
+# qx_test_areas(<tops...>): a target qx_tests_<top> for each top folder, and qx_tests_<area> for
+# each folder below it that holds tests (qx_tests_platform_engine), that builds its test
+# programs (and what they depend on), for a run of one area's tests (ctest -L).
 function(qx_test_areas)
-  foreach(top IN LISTS ARGN)
+  get_property(areas GLOBAL PROPERTY QX_TEST_AREAS)
+  list(REMOVE_DUPLICATES areas)
+  list(REMOVE_ITEM areas ${ARGN})
+  foreach(top IN LISTS ARGN areas)
     get_property(programs GLOBAL PROPERTY QX_TEST_PROGRAMS_${top})
     add_custom_target(qx_tests_${top})
     if(programs)
