@@ -8,8 +8,8 @@
 namespace qx::utils {
 
 // The string-table folder for the folder of the QXUtils library: below a folder "QXUtils"
-// (a developer tree such as /work/QXUtils/bin) it is that folder's sibling "win32/bin"
-// (/work/win32/bin); any other folder is kept. Both separators are accepted.
+// (a developer tree such as /opt/QXUtils/bin) it is that folder's sibling "win32/bin"
+// (/opt/win32/bin); any other folder is kept. Both separators are accepted.
 QString stringtableFolderFor(const QString& libraryFolder);
 
 // Creates the Resource object and, unless done before in this thread, sets its string-table

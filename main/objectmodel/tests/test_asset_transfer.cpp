@@ -251,17 +251,17 @@ TEST_F(AssetTransferTest, TheDialogComponentAsksThroughTheSeamAndCancelsWhenQuie
 
   dialogs->onImport = [](ImportDialogRequest& r) {
     EXPECT_TRUE(r.bpmn);
-    EXPECT_EQ(r.workFolder, "/work/bpmn");
-    r.files = QStringList{QStringLiteral("/work/a.zip")};
+    EXPECT_EQ(r.workFolder, "/srv/assets/bpmn");
+    r.files = QStringList{QStringLiteral("/srv/assets/a.zip")};
     r.collision = 0;
-    r.workFolder = QStringLiteral("/work/other");
+    r.workFolder = QStringLiteral("/srv/assets/other");
     return true;
   };
-  importArgs[4] = QStringLiteral("/work/bpmn");
+  importArgs[4] = QStringLiteral("/srv/assets/bpmn");
   ASSERT_TRUE(qx::com::call(component, "ImportBPMNDialog", importArgs).toBool());
-  EXPECT_EQ(importArgs[0].toStringList(), QStringList{"/work/a.zip"});
+  EXPECT_EQ(importArgs[0].toStringList(), QStringList{"/srv/assets/a.zip"});
   EXPECT_EQ(importArgs[1].toInt(), 0);
-  EXPECT_EQ(importArgs[4].toString(), "/work/other");
+  EXPECT_EQ(importArgs[4].toString(), "/srv/assets/other");
 }
 
 // ---- publishing -----------------------------------------------------------------------------

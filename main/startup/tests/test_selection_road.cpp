@@ -388,13 +388,10 @@ TEST_F(ExplorerMacroRoadTest, TheChosenMacroRunsOncePerSelectedItem) {
   QCursor::setPos(mouse);
   QStringList shown;
   QPoint at;
-  const QString shot = QStringLiteral("/work/notes/shots/117-explorer-macros.png");
   qx::ui::onNextModalDialog([&](QDialog* d) {
     QApplication::processEvents();
     at = d->pos();
-    QDir().mkpath(QStringLiteral("/work/notes/shots"));
-    qx::ui::saveScreenshot(d, shot);
-    saveShot(d, QStringLiteral("117-explorer-macros"));
+    saveShot(d, QStringLiteral("explorer-macros.png"));
     auto* list = d->findChild<QTreeWidget*>(QStringLiteral("lstValues"));
     ASSERT_NE(list, nullptr);
     for (int i = 0; i < list->topLevelItemCount(); ++i) shown << list->topLevelItem(i)->text(0);

@@ -19,6 +19,7 @@
 #include "utils/filemanager/FileManagerTexts.h"
 #include "utils/filemanager/frmImportFileAs.h"
 #include "utils/general/QXEnums.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -119,11 +120,11 @@ TEST(FileManagerNames, StoredNamesExportNamesAndTypedNames) {
     const char* oracle;
   } stored[] = {
       {"D:\\Work\\images\\sub\\a.png", "", "images\\sub\\a.png", "IMAGES\\SUB\\A.PNG"},
-      {"/work/images/sub/a.png", "", "images\\sub\\a.png", "IMAGES\\SUB\\A.PNG"},
+      {"/data/images/sub/a.png", "", "images\\sub\\a.png", "IMAGES\\SUB\\A.PNG"},
       {"C:\\Data\\Images\\Logo.png", "", "Images\\Logo.png", "IMAGES\\LOGO.PNG"},
       {"/data/myimages/x.png", "", "images\\x.png", "IMAGES\\X.PNG"},
       {"D:\\Work\\a.png", "", "a.png", "A.PNG"},
-      {"/work/a.png", "", "a.png", "A.PNG"},
+      {"/data/a.png", "", "a.png", "A.PNG"},
       {"D:\\Work\\a.png", "x\\y.txt", "x\\y.txt", "X\\Y.TXT"},
   };
   for (const auto& c : stored) {
@@ -744,8 +745,10 @@ TEST_F(StorageTest, UserImportsTwoFilesAndExportsThem) {
   QPainter painter(&shot);
   painter.drawPixmap(w->mapFromGlobal(menu->pos()), menu->grab());
   painter.end();
-  QDir().mkpath(QStringLiteral("/work/notes/shots"));
-  shot.save(QStringLiteral("/work/notes/shots/111-extension-list.png"));
+  // Kept in the test's folder, or in QX_SCREENSHOT_DIR when it is set.
+  QString folder = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+  if (folder.isEmpty()) folder = qx::test::testRoot();
+  EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("extension-list.png"))));
   menu->hide();
   EXPECT_FALSE(w->extensionList()->isVisible());
   w->Unload();

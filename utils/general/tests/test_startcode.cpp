@@ -42,9 +42,9 @@ TEST(ProjectGlobals, StringtableFolderOfADeveloperTree) {
     const char* expected;
   } cases[] = {
       {"D:\\work\\QXUtils\\bin", "D:\\work\\win32\\bin"},
-      {"/work/qxutils/bin", "/work/win32/bin"},
+      {"/srv/qxutils/bin", "/srv/win32/bin"},
       {"/opt/qxmodeler/bin", "/opt/qxmodeler/bin"},
-      {"/work/QXUtilsX/QXUtils/bin", "/work/win32/bin"},  // the first occurrence counts
+      {"/srv/QXUtilsX/QXUtils/bin", "/srv/win32/bin"},  // the first occurrence counts
   };
   for (const auto& c : cases)
     EXPECT_EQ(stringtableFolderFor(QString::fromUtf8(c.library)), QString::fromUtf8(c.expected)) << c.library;
