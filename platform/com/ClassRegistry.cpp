@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <memory>
-
 #include <optional>
 
 namespace qx::com {
@@ -88,14 +87,17 @@ QString libraryFile(QString path) {
   return QDir::cleanPath(path);
 }
 
+// Puts an entry under its ProgID and CLSID. Called with the lock held.
+void insertEntry(Registry& r, const std::shared_ptr<ClassEntry>& e) {
+  if (!e->progId.isEmpty()) r.byProgId.insert(keyOf(e->progId), e);
+  if (!e->clsid.isNull()) r.byClsid.insert(e->clsid, e);
+}
+
 // Puts back the classes of a library that restoreRegistrations() put away; true if it had any.
 // Called with the lock held.
 bool wakeLibrary(Registry& r, const QString& canonicalPath) {
   const auto classes = r.dormant.take(canonicalPath);
-  for (const auto& e : classes) {
-    if (!e->progId.isEmpty()) r.byProgId.insert(keyOf(e->progId), e);
-    if (!e->clsid.isNull()) r.byClsid.insert(e->clsid, e);
-  }
+  for (const auto& e : classes) insertEntry(r, e);
   if (!classes.isEmpty()) ++r.generation;
   return !classes.isEmpty();
 }
@@ -337,8 +339,7 @@ void restoreRegistrations() {
         if (!classes.contains(e)) classes.append(e);
         continue;
       }
-      if (!e->progId.isEmpty()) r.byProgId.insert(keyOf(e->progId), e);
-      if (!e->clsid.isNull()) r.byClsid.insert(e->clsid, e);
+      insertEntry(r, e);
     }
     r.servers = r.saved->servers;
     dropped = std::exchange(r.resolver, r.saved->resolver);
