@@ -1279,8 +1279,13 @@ ModuleState* Interpreter::findModule(const QString& name) const {
 }
 
 const Procedure* Interpreter::findProcedure(const ModuleState& m, const QString& name, int kinds) const {
-  for (const auto& p : m.ast->procedures)
-    if ((kinds & (1 << p->kind)) && p->name.compare(name, Qt::CaseInsensitive) == 0) return p.get();
+  // Through the module's table of names: a module may hold many thousands of procedures.
+  const Module& a = *m.ast;
+  Binder::buildDeclared(a);
+  const QString key = name.toLower();
+  for (auto it = a.declared.constFind(key); it != a.declared.cend() && it.key() == key; ++it)
+    if (it->kind == Module::Declared::Proc && (kinds & (1 << a.procedures[it->index]->kind)))
+      return a.procedures[it->index].get();
   return nullptr;
 }
 

@@ -4,6 +4,9 @@
 #include "platform/vba/Errors.h"
 #include "platform/vba/Lexer.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -231,6 +234,7 @@ class Parser {
     } else if (eatWord("Event")) {
       if (!mod->isClass) fail(QStringLiteral("Event is only valid in a class module"));
       mod->events << identifier();
+      eventNames.insert(mod->events.back().toLower());
       if (atOp("(")) {
         Procedure dummy;
         parameters(dummy);
@@ -247,8 +251,9 @@ class Parser {
     do {
       VarDecl d = variable(true);
       d.isPublic = isPublic;
-      for (const VarDecl& o : mod->vars)
-        if (o.name.compare(d.name, Qt::CaseInsensitive) == 0) fail(QStringLiteral("Duplicate declaration in current scope"));
+      const QString key = d.name.toLower();
+      if (varNames.contains(key)) fail(QStringLiteral("Duplicate declaration in current scope"));
+      varNames.insert(key);
       mod->vars.push_back(std::move(d));
     } while (eatOp(","));
     endOfStatement();
@@ -287,8 +292,7 @@ class Parser {
     if (t.type == VType::Class) {
       t.className = n;
       while (eatOp(".")) t.className = identifier("type name");  // Library.Class
-      for (const auto& u : mod->types)
-        if (u->name.compare(n, Qt::CaseInsensitive) == 0) t.type = VType::User;
+      if (typeNames.contains(n.toLower())) t.type = VType::User;
     }
     if (t.isNew && t.type != VType::Class) fail(QStringLiteral("Invalid use of New keyword"));
     if (t.type == VType::String && eatOp("*")) {  // fixed-length strings are plain strings here
@@ -377,6 +381,7 @@ class Parser {
       }
       if (nextValue < INT32_MIN || nextValue > INT32_MAX) fail(QStringLiteral("Overflow"));
       e.members.emplace_back(name, qint32(nextValue));
+      if (!enumMembers.contains(name.toLower())) enumMembers.insert(name.toLower(), qint32(nextValue));
       ++nextValue;
       endOfStatement();
     }
@@ -397,9 +402,7 @@ class Parser {
       if (e.name == QLatin1String("and")) return a & b;
     }
     if (e.kind == Expr::Name)
-      for (const EnumDef& en : mod->enums)
-        for (const auto& [n, v] : en.members)
-          if (n.compare(e.name, Qt::CaseInsensitive) == 0) return v;
+      if (auto it = enumMembers.constFind(e.name.toLower()); it != enumMembers.constEnd()) return *it;
     throw CompileError(QStringLiteral("Constant expression required"), mod->name, e.line, 0);
   }
 
@@ -420,6 +423,7 @@ class Parser {
       endOfStatement();
     }
     endOfStatement();
+    typeNames.insert(t->name.toLower());
     mod->types.push_back(std::move(t));
   }
 
@@ -448,10 +452,12 @@ class Parser {
     if (n.kind != Token::Name || isReserved(n.text)) expected(QStringLiteral("identifier"));
     p->name = n.text;
     p->returnType = suffixType(n.suffix);
-    for (const auto& o : mod->procedures)
-      if (o->name.compare(p->name, Qt::CaseInsensitive) == 0 &&
-          (o->kind == p->kind || (o->kind <= Procedure::Function) || (p->kind <= Procedure::Function)))
-        fail(QStringLiteral("Ambiguous name detected: %1").arg(p->name));
+    // A Sub or Function shares its name with nothing; property procedures with other kinds.
+    int& kinds = procedureKinds[p->name.toLower()];
+    constexpr int kSubOrFunction = (1 << Procedure::Sub) | (1 << Procedure::Function);
+    if ((kinds & (1 << p->kind)) || (kinds & kSubOrFunction) || (kinds && p->kind <= Procedure::Function))
+      fail(QStringLiteral("Ambiguous name detected: %1").arg(p->name));
+    kinds |= 1 << p->kind;
     proc = p.get();
     if (atOp("(")) parameters(*p);
     if (eatWord("As")) {
@@ -490,6 +496,7 @@ class Parser {
     expectOp("(");
     if (eatOp(")")) return;
     bool optionalSeen = false;
+    QSet<QString> names;
     do {
       Param prm;
       if (eatWord("Optional")) prm.optional = true;
@@ -517,8 +524,9 @@ class Parser {
       if (prm.optional) optionalSeen = true;
       else if (optionalSeen && !prm.paramArray) expected(QStringLiteral("Optional"));
       if (!p.params.empty() && p.params.back().paramArray) fail(QStringLiteral("ParamArray must be the last parameter"));
-      for (const Param& o : p.params)
-        if (o.name.compare(prm.name, Qt::CaseInsensitive) == 0) fail(QStringLiteral("Duplicate declaration in current scope"));
+      const QString key = prm.name.toLower();
+      if (names.contains(key)) fail(QStringLiteral("Duplicate declaration in current scope"));
+      names.insert(key);
       p.params.push_back(std::move(prm));
     } while (eatOp(","));
     expectOp(")");
@@ -686,9 +694,7 @@ class Parser {
       if (!mod->isClass) fail(QStringLiteral("Only valid in object module"));
       Op& op = addOp(Op::RaiseEvent, line);
       op.text = identifier();
-      if (!std::any_of(mod->events.begin(), mod->events.end(),
-                       [&](const QString& e) { return e.compare(op.text, Qt::CaseInsensitive) == 0; }))
-        fail(QStringLiteral("Event not found"));
+      if (!eventNames.contains(op.text.toLower())) fail(QStringLiteral("Event not found"));
       if (eatOp("(")) {
         if (!eatOp(")")) {
           do op.list.push_back(expression()); while (eatOp(","));
@@ -1195,11 +1201,8 @@ class Parser {
         TypeSpec t = asType();
         t.isArray = true;
         // A ReDim of an undeclared name declares a local array.
-        if (!proc->localIndex.contains(n.text.toLower())) {
-          bool moduleLevel = false;
-          for (const VarDecl& v : mod->vars) moduleLevel |= v.name.compare(n.text, Qt::CaseInsensitive) == 0;
-          if (!moduleLevel) addLocal(n.text, t, n.text);
-        }
+        if (!proc->localIndex.contains(n.text.toLower()) && !varNames.contains(n.text.toLower()))
+          addLocal(n.text, t, n.text);
       }
       proc->code[at].list.push_back(std::move(target));
       proc->code[at].redimBounds.push_back(std::move(bounds));
@@ -1615,6 +1618,13 @@ class Parser {
   std::vector<Loop> loops;
   std::vector<int> withStack;
   std::vector<std::pair<int, QString>> gotos;
+  // The module's names by lower-case name, so that each declaration is checked against the
+  // earlier ones at once (a module of many thousands of procedures reads in linear time).
+  QHash<QString, int> procedureKinds;  // a bit per Procedure::Kind declared under the name
+  QSet<QString> varNames;
+  QSet<QString> typeNames;
+  QSet<QString> eventNames;
+  QHash<QString, qint32> enumMembers;
 };
 
 }  // namespace

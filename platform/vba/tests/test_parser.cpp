@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"StatementOutsideProcedure", "x = 1\n", "Only declarations", 1},
         CompileCase{"MissingEndSub", "Sub A()\n  x = 1\n", "End Sub", 3},
         CompileCase{"AmbiguousName", "Sub A()\nEnd Sub\nFunction A()\nEnd Function\n", "Ambiguous", 3},
+        CompileCase{"AmbiguousPropertyAndSub", "Property Get A()\nEnd Property\nProperty Let A(v)\nEnd Property\nSub a()\nEnd Sub\n", "Ambiguous", 5},
         CompileCase{"UnsupportedInAnyCase", "Sub A()\n  sHELL \"ls\"\nEnd Sub\n", "Shell", 2},
         CompileCase{"ReservedWordInAnyCase", "Sub A()\n  Dim NEXT\nEnd Sub\n", "Expected", 2},
         CompileCase{"EndWordInAnyCase", "Sub A()\n  If 1 Then\n    x = 1\n  END SUB\n", "End If", 4},
