@@ -4,6 +4,7 @@
 #include "platform/com/Collection.h"
 #include "platform/com/Err.h"
 #include "platform/com/Events.h"
+#include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
@@ -31,6 +32,28 @@ constexpr int kKindsGet = (1 << Procedure::Function) | (1 << Procedure::Property
 }
 
 // ---- binding --------------------------------------------------------------------------------
+
+Known knownOf(const QVariant& v) {
+  if (v.metaType().id() == QMetaType::QString) return Known::Text;
+  if (qx::com::isNumericVariant(v) || v.metaType().id() == QMetaType::QDateTime) return Known::Number;
+  return Known::Variant;
+}
+
+Known knownOf(const TypeSpec& t) {
+  if (t.isArray) return Known::Variant;
+  switch (t.type) {
+    case VType::String: return Known::Text;
+    case VType::Long:
+    case VType::Integer:
+    case VType::Byte:
+    case VType::Boolean:
+    case VType::Single:
+    case VType::Double:
+    case VType::Currency:
+    case VType::Date: return Known::Number;
+    default: return Known::Variant;
+  }
+}
 
 struct Binder {
   Interpreter& in;
@@ -145,17 +168,47 @@ struct Binder {
     return false;
   }
 
+  // The declaration of a variable the name is bound to, or null.
+  const VarDecl* declOf(const Expr& e) const {
+    if (e.binding == Binding::Local) return &p.locals[e.index];
+    if (e.binding == Binding::ModuleVar || e.binding == Binding::InstanceVar)
+      return &static_cast<const ModuleState*>(e.target)->ast->vars[e.index];
+    return nullptr;
+  }
+
+  // What a call of the procedure a name is bound to gives, by its declaration.
+  Known resultKnown(const Expr& e) const {
+    const Procedure* q = in.findProcedure(*static_cast<const ModuleState*>(e.target), e.name, kKindsGet);
+    return q ? knownOf(q->returnType) : Known::Variant;
+  }
+
+  Known callKnown(const Expr& call) const {
+    const Expr& base = *call.base;
+    if (base.kind != Expr::Name) return Known::Variant;
+    if (base.binding == Binding::Procedure) return resultKnown(base);
+    if (const VarDecl* d = declOf(base); d && d->type.isArray) {
+      TypeSpec element = d->type;  // an element of a typed array
+      element.isArray = false;
+      return knownOf(element);
+    }
+    return Known::Variant;
+  }
+
   void expr(const Expr* e, bool callee = false) {
     if (!e) return;
     switch (e->kind) {
-      case Expr::Literal: e->variant = false; break;
+      case Expr::Literal:
+        e->variant = false;
+        e->known = knownOf(e->value);
+        break;
       case Expr::Name: {
         name(*e, callee);
-        const VarDecl* d = nullptr;
-        if (e->binding == Binding::Local) d = &p.locals[e->index];
-        else if (e->binding == Binding::ModuleVar || e->binding == Binding::InstanceVar)
-          d = &static_cast<const ModuleState*>(e->target)->ast->vars[e->index];
+        const VarDecl* d = declOf(*e);
         e->variant = e->binding == Binding::Const ? false : !d || d->type.type == VType::Variant || d->type.isArray;
+        e->known = e->binding == Binding::Const       ? knownOf(*static_cast<const QVariant*>(e->target))
+                   : d                                ? knownOf(d->type)
+                   : e->binding == Binding::Procedure ? resultKnown(*e)
+                                                      : Known::Variant;
         break;
       }
       case Expr::Member:
@@ -164,10 +217,12 @@ struct Binder {
       case Expr::Call:
         expr(e->base.get(), true);
         for (const ArgExpr& a : e->args) expr(a.expr.get());
+        e->known = callKnown(*e);
         break;
       case Expr::Unary:
         expr(e->base.get());
         e->variant = e->base->variant;
+        e->known = e->base->known == Known::Variant ? Known::Variant : Known::Number;
         break;
       case Expr::Binary: {
         BinOp op;
@@ -176,9 +231,16 @@ struct Binder {
         expr(e->base.get());
         expr(e->right.get());
         e->variant = e->base->variant || e->right->variant;
+        const Known l = e->base->known, r = e->right->known;
+        if (l == Known::Variant || r == Known::Variant) e->known = Known::Variant;
+        else if (op == BinOp::Concat || (op == BinOp::Add && l == Known::Text && r == Known::Text)) e->known = Known::Text;
+        else e->known = Known::Number;
         break;
       }
-      case Expr::TypeOfIs: expr(e->base.get()); break;
+      case Expr::TypeOfIs:
+        expr(e->base.get());
+        e->known = Known::Number;
+        break;
       default: break;
     }
   }
@@ -210,6 +272,7 @@ void unbindExpr(const Expr* e) {
   if (!e) return;
   e->binding = Binding::Unbound;
   e->variant = true;
+  e->known = Known::Variant;
   e->cache = nullptr;
   unbindExpr(e->base.get());
   unbindExpr(e->right.get());
@@ -292,7 +355,7 @@ struct Eval {
           a = scalar(std::move(a));
           b = scalar(std::move(b));
         }
-        return binary(op, a, b, compareText(), e.variant);
+        return binary(op, a, b, compareText(), e.variant, e.base->known, e.right->known);
       }
       case Expr::New: return in.createNew(e.name);
       case Expr::TypeOfIs: {
@@ -812,7 +875,7 @@ class Runner {
 
   bool forInRange(const QVariant& v, const QVariant& limit, const QVariant& stepValue) {
     const bool up = qx::vb::CDbl(stepValue) >= 0;
-    const QVariant beyond = binary(up ? BinOp::Gt : BinOp::Lt, v, limit, false);
+    const QVariant beyond = binary(up ? BinOp::Gt : BinOp::Lt, v, limit, false, false, Known::Number, Known::Number);
     return !truth(beyond);
   }
 
@@ -1125,22 +1188,24 @@ class Runner {
 
   bool caseMatches(const Op& op) {
     const QVariant& v = temp(op.slot);
+    const Known known = f.proc->code[op.mode].a->known;  // the Select Case expression's
     const bool text = f.proc->module->compareText;
+    auto test = [&](BinOp o, const Expr& x) {
+      return truth(binary(o, v, Eval::scalar(ev.eval(x)), text, false, known, x.known));
+    };
     for (const Op::Clause& c : op.cases) {
       switch (c.kind) {
         case 3: return true;
         case 0:
-          if (truth(binary(BinOp::Eq, v, Eval::scalar(ev.eval(*c.a)), text))) return true;
+          if (test(BinOp::Eq, *c.a)) return true;
           break;
         case 1:
-          if (truth(binary(BinOp::Ge, v, Eval::scalar(ev.eval(*c.a)), text)) &&
-              truth(binary(BinOp::Le, v, Eval::scalar(ev.eval(*c.b)), text)))
-            return true;
+          if (test(BinOp::Ge, *c.a) && test(BinOp::Le, *c.b)) return true;
           break;
         case 2: {
           BinOp o;
           binOpOf(c.op, o);
-          if (truth(binary(o, v, Eval::scalar(ev.eval(*c.a)), text))) return true;
+          if (test(o, *c.a)) return true;
           break;
         }
       }
@@ -1346,6 +1411,7 @@ QVariant constantValue(Interpreter& in, ModuleState& m, const ConstDecl& c, cons
     check(e->right.get());
   };
   check(c.value.get());
+  b.expr(c.value.get());  // what the operands are known to be, for the comparisons
   Frame f;
   f.proc = &p;
   f.mod = &m;

@@ -922,6 +922,7 @@ class Parser {
   }
 
   void selectStatement(int line) {
+    const int selectAt = here();
     Op& sel = addOp(Op::CaseSelect, line);
     sel.a = expression();
     sel.slot = proc->withSlots++;
@@ -948,6 +949,7 @@ class Parser {
       }
       Op& test = addOp(Op::CaseTest, l);
       test.slot = slot;
+      test.mode = selectAt;
       pending = here() - 1;
       if (eatWord("Else")) {
         elseSeen = true;

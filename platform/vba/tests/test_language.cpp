@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"DateDiff(\"d\", #1/1/2024#, #3/1/2024#)", "60", "Long"},
         ExprCase{"DatePart(\"q\", #8/1/2024#)", "3", "Long"}, ExprCase{"Join(Split(\"a,b,c\", \",\"), \"-\")", "a-b-c", "String"},
         ExprCase{"IIf(1 > 2, \"y\", \"n\")", "n", "String"}, ExprCase{"Round(2.5)", "2", "Double"},
-        ExprCase{"Round(1.2345, 2)", "1.23", "Double"}, ExprCase{"vbCrLf = Chr(13) & Chr(10)", "True", "Boolean"}));
+        ExprCase{"Round(1.2345, 2)", "1.23", "Double"}, ExprCase{"vbCrLf = Chr(13) & Chr(10)", "True", "Boolean"},
+        // A Variant's number against a String compares as text; of two Variants the number is less.
+        ExprCase{"CVar(5) < \"a\"", "True", "Boolean"}, ExprCase{"\"B\" > CVar(10)", "True", "Boolean"},
+        ExprCase{"CVar(50) < CVar(\"10\")", "True", "Boolean"}, ExprCase{"CVar(5) = CVar(\"5\")", "False", "Boolean"}));
 
 struct ErrorCase {
   const char* body;
@@ -99,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Dim x\nx = \"a\" Like \"[b\"", 93, 4},
                       ErrorCase{"Dim c As New Collection\nc.Add 1, \"k\"\nc.Add 2, \"K\"", 457, 5},
                       ErrorCase{"Dim x\nx = CreateObject(\"No.Such.Class\")", 429, 4},
-                      ErrorCase{"Dim x\nx = Sqr(-1)", 5, 4}));
+                      ErrorCase{"Dim x\nx = Sqr(-1)", 5, 4},
+                      ErrorCase{"Dim n As Long\nn = 5\nT = n < \"a\"", 13, 5}));
 
 TEST(Errors, AreTheDescriptionTheyWereRaisedWith) {
   const Failure f = failureOf(QStringLiteral("Sub T()\n  Err.Raise 513, \"Src\", \"My text\"\nEnd Sub\n"));
@@ -239,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"IsMissingOfTyped", "T = TypedOpt()", "0"},
         BodyCase{"Dictionary", "Dim d\nSet d = CreateObject(\"Scripting.Dictionary\")\nd(\"a\") = 1\nd.Add \"b\", 2\nT = d(\"a\") + d.Item(\"b\") & d.Exists(\"c\")", "3False"},
         BodyCase{"TypeOfIs", "Dim c As New Collection\nT = TypeOf c Is Collection And Not (c Is Nothing)", "True"},
-        BodyCase{"EndStopsEverything", "T = 1\nEnd\nT = 2", ""}));
+        BodyCase{"EndStopsEverything", "T = 1\nEnd\nT = 2", ""},
+        BodyCase{"SelectVariantNumberAgainstText",
+                 "Dim v: v = 5\nSelect Case v\nCase \"a\" To \"m\": T = \"letter\"\nCase \"4\" To \"6z\": T = \"text\"\nCase Else: T = \"none\"\nEnd Select",
+                 "text"}));
 
 }  // namespace
