@@ -194,6 +194,31 @@ struct Binder {
     return Known::Variant;
   }
 
+  // Enum.Member: bound to the member's value when the name is an Enum's and no nearer name's.
+  bool enumMember(const Expr& e) {
+    if (!e.base || e.base->kind != Expr::Name || e.base->hasSuffix) return false;
+    const QString key = e.base->name.toLower();
+    if (p.localIndex.contains(key) || isModuleLevelName(key) || in.globalIndex.contains(key) ||
+        std::any_of(p.consts.begin(), p.consts.end(),
+                    [&](const ConstDecl& c) { return c.name.compare(key, Qt::CaseInsensitive) == 0; }))
+      return false;
+    const Interpreter::EnumRef* ref = in.findEnum(key, m);
+    if (!ref) return false;
+    const Module& owner = *ref->module->ast;
+    buildDeclared(owner);
+    const QString member = e.name.toLower();
+    for (auto it = owner.declared.constFind(member); it != owner.declared.cend() && it.key() == member; ++it)
+      if (it->kind == Module::Declared::EnumMember && it->index == ref->index) {
+        in.constants.push_back(owner.enums[ref->index].members[it->member].second);
+        e.binding = Binding::Const;
+        e.target = &in.constants.back();
+        e.variant = false;
+        e.known = Known::Number;
+        return true;
+      }
+    compileError(QStringLiteral("Method or data member not found: %1").arg(e.name), p, e.line);
+  }
+
   void expr(const Expr* e, bool callee = false) {
     if (!e) return;
     switch (e->kind) {
@@ -212,6 +237,7 @@ struct Binder {
         break;
       }
       case Expr::Member:
+        if (enumMember(*e)) break;
         expr(e->base.get());
         break;
       case Expr::Call:
@@ -341,7 +367,9 @@ struct Eval {
     switch (e.kind) {
       case Expr::Literal: return e.value;
       case Expr::Name: return evalName(e);
-      case Expr::Member: return member(e, nullptr, 0, CallKind::Get);
+      case Expr::Member:
+        if (e.binding == Binding::Const) return *static_cast<const QVariant*>(e.target);  // Enum.Member
+        return member(e, nullptr, 0, CallKind::Get);
       case Expr::Call: return call(e, CallKind::Get);
       case Expr::Unary: {
         QVariant v = scalar(eval(*e.base));
@@ -1354,8 +1382,47 @@ const Procedure* Interpreter::findProcedure(const ModuleState& m, const QString&
   return nullptr;
 }
 
+namespace {
+// Builds the table of Enums and makes each declaration of an Enum's type a Long.
+void buildEnumTypes(Interpreter& in) {
+  if (in.enumTypesBuilt) return;
+  in.enumTypes.clear();
+  for (const auto& m : in.modules)
+    for (int i = 0; i < int(m->ast->enums.size()); ++i) in.enumTypes.insert(m->ast->enums[i].name.toLower(), {m.get(), i});
+  in.enumTypesBuilt = true;
+  if (in.enumTypes.isEmpty()) return;
+  for (const auto& m : in.modules) {
+    auto fix = [&](TypeSpec& t) {
+      if (t.type == VType::Class && !t.isNew && in.findEnum(t.className.toLower(), *m)) t.type = VType::Long;
+    };
+    Module& a = *m->ast;
+    for (VarDecl& v : a.vars) fix(v.type);
+    for (ConstDecl& c : a.consts) fix(c.type);
+    for (const auto& t : a.types)
+      for (VarDecl& field : t->fields) fix(field.type);
+    for (const auto& p : a.procedures) {
+      for (Param& prm : p->params) fix(prm.type);
+      for (VarDecl& l : p->locals) fix(l.type);
+      for (ConstDecl& c : p->consts) fix(c.type);
+      fix(p->returnType);
+    }
+  }
+}
+}  // namespace
+
+const Interpreter::EnumRef* Interpreter::findEnum(const QString& key, const ModuleState& from) {
+  buildEnumTypes(*this);
+  const EnumRef* found = nullptr;
+  for (auto it = enumTypes.constFind(key); it != enumTypes.cend() && it.key() == key; ++it) {
+    if (it->module == &from) return &*it;  // the module's own first
+    if (!found && it->module->ast->enums[it->index].isPublic) found = &*it;
+  }
+  return found;
+}
+
 void Interpreter::unbindAll() {
   moduleLevelNamesBuilt = false;
+  enumTypesBuilt = false;
   for (const auto& m : modules)
     for (const auto& p : m->ast->procedures) {
       if (!p->bound) continue;
@@ -1430,6 +1497,7 @@ QVariant moduleInitialValue(Interpreter& in, ModuleState& m, const VarDecl& d);
 
 void Interpreter::initModule(ModuleState& m) {
   if (m.initialized) return;
+  buildEnumTypes(*this);
   m.initialized = true;
   m.constValues.assign(m.ast->consts.size(), QVariant());
   for (size_t i = 0; i < m.ast->consts.size(); ++i) m.constValues[i] = constantValue(*this, m, m.ast->consts[i], nullptr);
@@ -1472,6 +1540,7 @@ void Interpreter::initModule(ModuleState& m) {
 
 void Interpreter::bind(const Procedure& p, ModuleState& m) {
   if (p.bound) return;
+  buildEnumTypes(*this);
   initModule(m);
   auto& proc = const_cast<Procedure&>(p);
   if ((p.kind == Procedure::Function || p.kind == Procedure::PropertyGet) && p.resultSlot < 0) {

@@ -166,6 +166,9 @@ End Function
 Function Pair(a, b)
   Pair = a & "-" & b
 End Function
+Function Shade(c As Colour) As Colour
+  Shade = c + 2
+End Function
 )";
 
 // A body run beside the helpers above (its own module has no Option Explicit).
@@ -244,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Dictionary", "Dim d\nSet d = CreateObject(\"Scripting.Dictionary\")\nd(\"a\") = 1\nd.Add \"b\", 2\nT = d(\"a\") + d.Item(\"b\") & d.Exists(\"c\")", "3False"},
         BodyCase{"TypeOfIs", "Dim c As New Collection\nT = TypeOf c Is Collection And Not (c Is Nothing)", "True"},
         BodyCase{"EndStopsEverything", "T = 1\nEnd\nT = 2", ""},
+        BodyCase{"EnumTypedVariable", "Dim c As Colour\nc = Blue\nT = c + Colour.Green & TypeName(c)", "7Long"},
+        BodyCase{"EnumTypedParameterAndResult", "T = Shade(Colour.Red)", "3"},
         BodyCase{"SelectVariantNumberAgainstText",
                  "Dim v: v = 5\nSelect Case v\nCase \"a\" To \"m\": T = \"letter\"\nCase \"4\" To \"6z\": T = \"text\"\nCase Else: T = \"none\"\nEnd Select",
                  "text"}));

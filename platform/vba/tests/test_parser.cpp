@@ -45,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"SendKeys", "Sub A()\n  SendKeys \"x\"\nEnd Sub\n", "SendKeys", 2},
         CompileCase{"Decimal", "Dim d As Decimal\n", "Decimal", 1},
         CompileCase{"Erl", "Sub A()\n  x = Erl\nEnd Sub\n", "Erl", 2},
+        CompileCase{"EnumWithoutMember", "Enum E\n  A\nEnd Enum\nSub S()\n  x = E.B\nEnd Sub\n", "member not found", 5},
         CompileCase{"MissingEndIf", "Sub A()\n  If 1 Then\n    x = 1\nEnd Sub\n", "End If", 4},
         CompileCase{"NextWithoutFor", "Sub A()\n  Next\nEnd Sub\n", "Next without For", 2},
         CompileCase{"UnterminatedString", "Sub A()\n  x = \"abc\nEnd Sub\n", "\"", 2},
