@@ -261,10 +261,8 @@ FN(fRandomize) {
 
 FN(fTypeName) { (void)cx; return typeName(a[0]); }
 FN(fVarType) { (void)cx; return varType(a[0]); }
-FN(fArray) {
-  (void)cx;
-  return QVariant::fromValue(qx::com::SafeArray(a, 0));
-}
+// Array: its lower bound follows Option Base.
+FN(fArray) { return QVariant::fromValue(qx::com::SafeArray(a, cx.frame.proc->module->optionBase)); }
 FN(fLBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.lbound(dimensionArg(a, arr)); }
 FN(fUBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.ubound(dimensionArg(a, arr)); }
 FN(fMsgBox) {

@@ -432,7 +432,7 @@ struct Eval {
 
   QVariant callBuiltin(const Builtin& b, QVariantList& args) {
     if (int(args.size()) < b.minArgs || (b.maxArgs >= 0 && int(args.size()) > b.maxArgs)) fail(450);
-    CallContext cx{in, compareText()};
+    CallContext cx{in, compareText(), f};
     return b.fn(cx, args);
   }
 
@@ -1024,6 +1024,8 @@ class Runner {
           if (d && !d->bounds.empty()) {
             auto* a = static_cast<qx::com::SafeArray*>(s->data());
             a->values.fill(defaultValue(d->type.type));
+          } else if (d && d->type.isArray) {
+            *s = QVariant::fromValue(qx::com::SafeArray());  // a dynamic array without elements
           } else {
             *s = QVariant();
           }
@@ -1257,7 +1259,7 @@ class Runner {
       }
       const QVariant fill = defaultValue(d ? d->type.type : VType::Variant);
       qx::com::SafeArray fresh = makeArray(bounds, fill);
-      if (op.preserve && qx::com::isArray(*s)) {
+      if (op.preserve && qx::com::isArray(*s) && static_cast<const qx::com::SafeArray*>(s->constData())->dimensions()) {
         const auto& old = *static_cast<const qx::com::SafeArray*>(s->constData());
         if (old.dimensions() != fresh.dimensions()) raiseVbError(9);
         for (int dim = 0; dim + 1 < old.dimensions(); ++dim)
@@ -1506,7 +1508,7 @@ void Interpreter::initModule(ModuleState& m) {
   for (const VarDecl& d : m.ast->vars) {
     QVariant v = moduleInitialValue(*this, m, d);
     if (d.type.isArray) {
-      v = QVariant();
+      v = QVariant::fromValue(qx::com::SafeArray());  // a dynamic array holds no elements yet
       if (!d.bounds.empty()) {
         std::vector<std::pair<int, int>> bounds;
         for (const Bound& b : d.bounds) {
@@ -1584,7 +1586,7 @@ QVariant initialValue(Interpreter& in, Frame& f, const VarDecl& d) {
   const TypeDef* ut = userType(in, *f.proc->module, d.type);
   if (!d.type.isArray && ut) return userValue(in, f, *ut);
   if (!d.type.isArray) return defaultValue(d.type.type);
-  if (d.bounds.empty()) return QVariant();
+  if (d.bounds.empty()) return QVariant::fromValue(qx::com::SafeArray());  // a dynamic array holds no elements yet
   Eval ev{in, f};
   std::vector<std::pair<int, int>> bounds;
   for (const Bound& b : d.bounds)

@@ -39,9 +39,11 @@ QString typeName(const QVariant& v);
 int varType(const QVariant& v);
 
 class Interpreter;
+struct Frame;
 struct CallContext {
   Interpreter& in;
   bool compareText;
+  const Frame& frame;  // the calling procedure's
 };
 
 // A built-in function or statement: args are the values given (Missing for left out ones).

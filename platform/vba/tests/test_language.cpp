@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Dim c As New Collection\nc.Add 1, \"k\"\nc.Add 2, \"K\"", 457, 5},
                       ErrorCase{"Dim x\nx = CreateObject(\"No.Such.Class\")", 429, 4},
                       ErrorCase{"Dim x\nx = Sqr(-1)", 5, 4},
+                      // A dynamic array never given elements, or erased, has no bounds.
+                      ErrorCase{"Dim a()\nT = UBound(a)", 9, 4},
+                      ErrorCase{"Dim a() As Long\nReDim a(2)\nErase a\nT = LBound(a)", 9, 6},
+                      ErrorCase{"Dim a()\na(0) = 1", 9, 4},
                       ErrorCase{"Dim n As Long\nn = 5\nT = n < \"a\"", 13, 5}));
 
 TEST(Errors, AreTheDescriptionTheyWereRaisedWith) {
@@ -169,12 +173,26 @@ End Function
 Function Shade(c As Colour) As Colour
   Shade = c + 2
 End Function
+Function Bounds(items())
+  On Error Resume Next
+  Bounds = "none"
+  Bounds = LBound(items) & "-" & UBound(items)
+End Function
+)";
+
+// A module under Option Base 1.
+const char* const kBaseOne = R"(
+Option Base 1
+Function BaseOneArray()
+  BaseOneArray = Array("a", "b")
+End Function
 )";
 
 // A body run beside the helpers above (its own module has no Option Explicit).
 QVariant evalWithHelpers(const QString& body) {
   Project p;
   p.addModule(QLatin1String(kHelpers), QStringLiteral("M"));
+  p.addModule(QLatin1String(kBaseOne), QStringLiteral("BaseOne"));
   p.addModule(QStringLiteral("Function T()\n") + body + QStringLiteral("\nEnd Function\n"), QStringLiteral("Body"));
   return p.run(QStringLiteral("T"));
 }
@@ -247,10 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Dictionary", "Dim d\nSet d = CreateObject(\"Scripting.Dictionary\")\nd(\"a\") = 1\nd.Add \"b\", 2\nT = d(\"a\") + d.Item(\"b\") & d.Exists(\"c\")", "3False"},
         BodyCase{"TypeOfIs", "Dim c As New Collection\nT = TypeOf c Is Collection And Not (c Is Nothing)", "True"},
         BodyCase{"EndStopsEverything", "T = 1\nEnd\nT = 2", ""},
+        BodyCase{"ArrayFollowsOptionBase", "Dim a: a = BaseOneArray()\nT = LBound(a) & UBound(a) & a(1)", "12a"},
         BodyCase{"EnumTypedVariable", "Dim c As Colour\nc = Blue\nT = c + Colour.Green & TypeName(c)", "7Long"},
         BodyCase{"EnumTypedParameterAndResult", "T = Shade(Colour.Red)", "3"},
         BodyCase{"SelectVariantNumberAgainstText",
                  "Dim v: v = 5\nSelect Case v\nCase \"a\" To \"m\": T = \"letter\"\nCase \"4\" To \"6z\": T = \"text\"\nCase Else: T = \"none\"\nEnd Select",
-                 "text"}));
+                 "text"},
+        BodyCase{"UnallocatedArrayArgument", "Dim a() As String\nT = Bounds(a)", "none"},
+        BodyCase{"ReDimPreserveOfUnallocated", "Dim a() As Long\nReDim Preserve a(1 To 2)\nT = LBound(a) & UBound(a) & IsArray(a)", "12True"}));
 
 }  // namespace
