@@ -138,6 +138,7 @@ struct Op {
   bool preserve = false;
   int mode = 0;
   int line = 0;
+  int lineNumber = 0;  // the last line number written at or before this operation (Erl), 0: none
   int jump = -1;
   int slot = -1;
   ExprPtr target, a, b, c;

@@ -2,6 +2,7 @@
 // and the language's own (Array, LBound, TypeName, MsgBox, CreateObject, ...).
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/DateTime.h"
@@ -288,6 +289,14 @@ FN(fEnviron) {
 }
 FN(fDoEvents) { (void)a; cx.in.doEvents(); return QVariant::fromValue<qint16>(0); }
 FN(fIIf) { (void)cx; return truth(value(a, 0)) ? a[1] : a[2]; }
+// Erl: the line number of the line where the error being handled arose (the last line number
+// written at or before it in its procedure); 0 when there is none.
+FN(fErl) {
+  (void)a;
+  const Frame& f = cx.frame;
+  if (!qx::com::Err().Number || f.errPc < 0) return qint32(0);
+  return qint32(f.proc->code[size_t(f.errPc)].lineNumber);
+}
 FN(fDebugAssert) { (void)cx; if (!truth(value(a, 0))) raiseVbError(18); return QVariant(); }
 FN(fBeep) { UNUSED; return QVariant(); }
 
@@ -387,6 +396,7 @@ const Builtin kBuiltins[] = {
     {"VarType", 1, 1, fVarType}, {"Array", 0, -1, fArray}, {"LBound", 1, 2, fLBound}, {"UBound", 1, 2, fUBound},
     {"MsgBox", 1, 5, fMsgBox}, {"InputBox", 1, 7, fInputBox}, {"CreateObject", 1, 2, fCreateObject},
     {"Environ", 1, 1, fEnviron}, {"DoEvents", 0, 0, fDoEvents}, {"IIf", 3, 3, fIIf},
+    {"Erl", 0, 0, fErl},
     {"DebugAssert", 1, 1, fDebugAssert}, {"Beep", 0, 0, fBeep}, {"FreeFile", 0, 1, fFreeFile},
     {"EOF", 1, 1, fEOF}, {"LOF", 1, 1, fLOF}, {"FileLen", 1, 1, fFileLen}, {"Kill", 1, 1, fKill},
     {"MkDir", 1, 1, fMkDir}, {"RmDir", 1, 1, fRmDir}, {"FileCopy", 2, 2, fFileCopy}, {"Dir", 0, 2, fDir},

@@ -890,11 +890,11 @@ class Runner {
       throw ScriptError(e, f.proc->module->name, f.proc->name, f.line);
     }
     qx::com::Err().capture(e);
+    f.errPc = f.pc;
     if (f.onError == 1) {
       ++f.pc;
       return;
     }
-    f.errPc = f.pc;
     f.handling = true;
     f.pc = f.handler;
   }

@@ -48,7 +48,7 @@ bool isReserved(const QString& w) {
 }
 
 // Constructs outside the language: a compile error names each.
-const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "Erl", "DefBool", "DefByte", "DefInt",
+const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "DefBool", "DefByte", "DefInt",
                                     "DefLng", "DefLngLng", "DefLngPtr", "DefCur", "DefSng", "DefDbl", "DefDec",
                                     "DefDate", "DefStr", "DefObj", "DefVar", "LSet", "RSet", "GetObject",
                                     "Shell", "SendKeys", "AddressOf", "Return", "Get", "Put", "Seek", "Lock",
@@ -459,6 +459,7 @@ class Parser {
       fail(QStringLiteral("Ambiguous name detected: %1").arg(p->name));
     kinds |= 1 << p->kind;
     proc = p.get();
+    lineNumber = 0;
     if (atOp("(")) parameters(*p);
     if (eatWord("As")) {
       if (p->kind == Procedure::Sub || p->kind == Procedure::PropertyLet || p->kind == Procedure::PropertySet)
@@ -550,6 +551,7 @@ class Parser {
     Op op;
     op.kind = kind;
     op.line = line;
+    op.lineNumber = lineNumber;
     proc->code.push_back(std::move(op));
     return proc->code.back();
   }
@@ -577,6 +579,10 @@ class Parser {
     for (;;) {
       if (eatLineEnd()) continue;
       if (at(Token::End)) return;
+      if (at(Token::Number) && atLineStart()) {
+        lineNumberLabel();
+        continue;
+      }
       if (atTerminator(ends)) return;
       if (atWord("End") && (peek().is("Sub") || peek().is("Function") || peek().is("Property"))) return;
       statement();
@@ -608,7 +614,7 @@ class Parser {
       proc->labels.insert(label, here());
       return;
     }
-    if (at(Token::Number)) fail(QStringLiteral("Line numbers are not supported"));
+    if (at(Token::Number)) expected(QStringLiteral("statement"));  // a line number starts its line
     static const std::pair<const char*, const char*> strays[] = {
         {"Next", "Next without For"}, {"Loop", "Loop without Do"}, {"Wend", "Wend without While"},
         {"Else", "Else without If"}, {"ElseIf", "Else without If"}, {"Case", "Case without Select Case"}};
@@ -669,7 +675,10 @@ class Parser {
       Op& op = addOp(Op::Resume, line);
       if (eatWord("Next")) op.mode = 1;
       else if (!atLineEnd() && !atWord("Else")) {
-        if (at(Token::Number) && next().value.toInt() == 0) return;  // Resume 0: retry
+        if (at(Token::Number) && cur().value.toDouble() == 0) {  // Resume 0: retry
+          next();
+          return;
+        }
         op.mode = 2;
         gotos.emplace_back(here() - 1, labelName());
       }
@@ -816,9 +825,31 @@ class Parser {
   static bool isCallable(const Expr& e) { return e.kind == Expr::Name || e.kind == Expr::Member || e.kind == Expr::Call; }
 
   QString labelName() {
-    if (at(Token::Number)) fail(QStringLiteral("Line numbers are not supported"));
+    if (at(Token::Number)) {
+      if (!isLineNumber(cur())) expected(QStringLiteral("label"));
+      return lineLabel(next());
+    }
     if (!at(Token::Name)) expected(QStringLiteral("label"));
     return next().text.toLower();
+  }
+
+  // A whole number at a line's start: a line number, a label that GoTo, Resume and On Error
+  // name, and the line Erl reports.
+  static bool isLineNumber(const Token& t) {
+    return t.kind == Token::Number && std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.isDigit(); }) &&
+           t.value.toDouble() <= 2147483647.0;
+  }
+  static QString lineLabel(const Token& t) { return QString::number(qint64(t.value.toDouble())); }
+  bool atLineStart() const {
+    return pos == 0 || (toks[pos - 1].kind == Token::LineEnd && toks[pos - 1].text == QLatin1String("\n"));
+  }
+  void lineNumberLabel() {
+    if (!isLineNumber(cur())) fail(QStringLiteral("Invalid line number"));
+    const Token& n = next();
+    const QString label = lineLabel(n);
+    if (proc->labels.contains(label)) throw CompileError(QStringLiteral("Duplicate label"), mod->name, n.line, n.column);
+    proc->labels.insert(label, here());
+    lineNumber = int(n.value.toDouble());
   }
 
   bool midAssignment(int line) {
@@ -912,7 +943,12 @@ class Parser {
         next();
         continue;
       }
-      if (at(Token::Number)) fail(QStringLiteral("Line numbers are not supported"));
+      if (at(Token::Number)) {
+        // "If c Then 100": a jump to line 100.
+        addOp(Op::Jump, cur().line);
+        gotos.emplace_back(here() - 1, labelName());
+        continue;
+      }
       if (atWord("If") || atWord("For") || atWord("Do") || atWord("While") || atWord("Select") || atWord("With")) {
         // Allowed in VB only when complete on the line; kept simple: an inner one-line If.
         if (!atWord("If")) fail(QStringLiteral("Block statements are not allowed in a one-line If"));
@@ -933,6 +969,10 @@ class Parser {
     bool elseSeen = false;
     for (;;) {
       if (eatLineEnd()) continue;
+      if (at(Token::Number) && atLineStart()) {
+        lineNumberLabel();
+        continue;
+      }
       if (atWord("End") && peek().is("Select")) {
         next();
         next();
@@ -1620,6 +1660,7 @@ class Parser {
   std::vector<Loop> loops;
   std::vector<int> withStack;
   std::vector<std::pair<int, QString>> gotos;
+  int lineNumber = 0;  // the procedure's last line number so far
   // The module's names by lower-case name, so that each declaration is checked against the
   // earlier ones at once (a module of many thousands of procedures reads in linear time).
   QHash<QString, int> procedureKinds;  // a bit per Procedure::Kind declared under the name

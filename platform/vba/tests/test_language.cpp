@@ -272,6 +272,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "Dim v: v = 5\nSelect Case v\nCase \"a\" To \"m\": T = \"letter\"\nCase \"4\" To \"6z\": T = \"text\"\nCase Else: T = \"none\"\nEnd Select",
                  "text"},
         BodyCase{"UnallocatedArrayArgument", "Dim a() As String\nT = Bounds(a)", "none"},
-        BodyCase{"ReDimPreserveOfUnallocated", "Dim a() As Long\nReDim Preserve a(1 To 2)\nT = LBound(a) & UBound(a) & IsArray(a)", "12True"}));
+        BodyCase{"ReDimPreserveOfUnallocated", "Dim a() As Long\nReDim Preserve a(1 To 2)\nT = LBound(a) & UBound(a) & IsArray(a)", "12True"},
+        BodyCase{"LineNumbersAndErl",
+                 "10 On Error GoTo H\n20 Dim x\n30 x = 1 / 0\nT = \"no\"\nExit Function\nH:\nT = Erl & \":\" & Err.Number",
+                 "30:11"},
+        BodyCase{"ErlOfAnUnnumberedLine", "10 On Error Resume Next\nErr.Raise 5\nT = Erl & \",\"\nErr.Clear\nT = T & Erl", "10,0"},
+        BodyCase{"ErlWithoutLineNumbers", "On Error Resume Next\nErr.Raise 5\nT = Erl", "0"},
+        BodyCase{"GoToLineNumber", "Dim n\n10 n = n + 1\nIf n < 3 Then GoTo 10\nT = n", "3"},
+        BodyCase{"IfThenLineNumber", "Dim n\n10 n = n + 1\n20 If n < 3 Then 10 Else 30\n30 T = n", "3"},
+        BodyCase{"NumberedBlockEnds", "Dim i, s\n10 For i = 1 To 3\n20 If i <> 2 Then\n30 s = s & i\n40 End If\n50 Next\n60 T = s", "13"},
+        BodyCase{"ResumeLineNumber", "On Error GoTo H\nErr.Raise 5\n10 T = \"resumed \" & Err.Number\nExit Function\nH:\nResume 10", "resumed 0"}));
 
 }  // namespace
