@@ -66,7 +66,26 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"Round(1.2345, 2)", "1.23", "Double"}, ExprCase{"vbCrLf = Chr(13) & Chr(10)", "True", "Boolean"},
         // A Variant's number against a String compares as text; of two Variants the number is less.
         ExprCase{"CVar(5) < \"a\"", "True", "Boolean"}, ExprCase{"\"B\" > CVar(10)", "True", "Boolean"},
-        ExprCase{"CVar(50) < CVar(\"10\")", "True", "Boolean"}, ExprCase{"CVar(5) = CVar(\"5\")", "False", "Boolean"}));
+        ExprCase{"CVar(50) < CVar(\"10\")", "True", "Boolean"}, ExprCase{"CVar(5) = CVar(\"5\")", "False", "Boolean"},
+        ExprCase{"Str(42) & Str(-3.5)", " 42-3.5", "String"}, ExprCase{"Str(\"7\")", " 7", "String"},
+        ExprCase{"LenB(\"abc\")", "6", "Long"}, ExprCase{"Choose(2, \"a\", \"b\", \"c\")", "b", "String"},
+        ExprCase{"Choose(1.6, \"a\", \"b\")", "b", "String"}, ExprCase{"Choose(4, \"a\")", "Null", "Null"},
+        ExprCase{"Switch(1 > 2, \"x\", 2 > 1, \"y\")", "y", "String"}, ExprCase{"Switch(False, 1)", "Null", "Null"},
+        ExprCase{"DateValue(\"3/5/2024 14:05\")", "3/5/2024", "Date"},
+        ExprCase{"TimeValue(\"3/5/2024 14:05\")", "2:05:00 PM", "Date"},
+        ExprCase{"Weekday(#3/5/2024#, vbMonday)", "2", "Long"}, ExprCase{"DatePart(\"w\", #3/5/2024#, vbMonday)", "2", "Long"},
+        ExprCase{"MonthName(2) & MonthName(12, True)", "FebruaryDec", "String"},
+        ExprCase{"WeekdayName(1, True, vbMonday) & WeekdayName(7)", "MonSaturday", "String"},
+        ExprCase{"StrConv(\"hello wORLD\", vbProperCase)", "Hello World", "String"},
+        ExprCase{"StrConv(\"abc\", vbUpperCase)", "ABC", "String"},
+        ExprCase{"Join(Filter(Array(\"ab\", \"cd\", \"xAb\"), \"ab\", True, vbTextCompare), \",\")", "ab,xAb", "String"},
+        ExprCase{"Join(Filter(Array(\"ab\", \"cd\"), \"ab\", False), \",\")", "cd", "String"},
+        ExprCase{"FormatNumber(1234.5)", "1,234.50", "String"}, ExprCase{"FormatNumber(-0.5, 1, vbFalse)", "-.5", "String"},
+        ExprCase{"FormatNumber(-1234.5, 0, , vbTrue, vbFalse)", "(1235)", "String"},
+        ExprCase{"FormatCurrency(-1234.5)", "($1,234.50)", "String"}, ExprCase{"FormatPercent(0.256, 1)", "25.6%", "String"},
+        ExprCase{"FormatDateTime(#3/5/2024 2:05:09 PM#, vbLongDate)", "Tuesday, March 5, 2024", "String"},
+        ExprCase{"FormatDateTime(#3/5/2024 2:05:09 PM#, vbShortTime)", "14:05", "String"},
+        ExprCase{"IsError(CVar(1))", "False", "Boolean"}));
 
 struct ErrorCase {
   const char* body;
@@ -107,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Dim a()\nT = UBound(a)", 9, 4},
                       ErrorCase{"Dim a() As Long\nReDim a(2)\nErase a\nT = LBound(a)", 9, 6},
                       ErrorCase{"Dim a()\na(0) = 1", 9, 4},
-                      ErrorCase{"Dim n As Long\nn = 5\nT = n < \"a\"", 13, 5}));
+                      ErrorCase{"Dim n As Long\nn = 5\nT = n < \"a\"", 13, 5},
+                      ErrorCase{"T = Choose(Null, 1)", 94, 3}));
 
 TEST(Errors, AreTheDescriptionTheyWereRaisedWith) {
   const Failure f = failureOf(QStringLiteral("Sub T()\n  Err.Raise 513, \"Src\", \"My text\"\nEnd Sub\n"));
@@ -172,6 +192,9 @@ Function Pair(a, b)
 End Function
 Function Shade(c As Colour) As Colour
   Shade = c + 2
+End Function
+Function Given(Optional x)
+  Given = Not IsError(x)
 End Function
 Function Bounds(items())
   On Error Resume Next
@@ -281,6 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"GoToLineNumber", "Dim n\n10 n = n + 1\nIf n < 3 Then GoTo 10\nT = n", "3"},
         BodyCase{"IfThenLineNumber", "Dim n\n10 n = n + 1\n20 If n < 3 Then 10 Else 30\n30 T = n", "3"},
         BodyCase{"NumberedBlockEnds", "Dim i, s\n10 For i = 1 To 3\n20 If i <> 2 Then\n30 s = s & i\n40 End If\n50 Next\n60 T = s", "13"},
+        BodyCase{"IsErrorOfMissing", "T = Given() & Given(1)", "FalseTrue"},
         BodyCase{"ResumeLineNumber", "On Error GoTo H\nErr.Raise 5\n10 T = \"resumed \" & Err.Number\nExit Function\nH:\nResume 10", "resumed 0"}));
 
 }  // namespace
