@@ -3,6 +3,7 @@
 #include "platform/engine/diagramview/DiagramItem.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/Metamodel.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ void DiagramView::showNameInWindowCaption() {
   if (!d) return;
   for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget()) {
     if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-      w->setWindowTitle(d->document.record().item.name);
+      w->setWindowTitle(qx::gfx::shownText(d->document.record().item.name));
       return;
     }
   }
