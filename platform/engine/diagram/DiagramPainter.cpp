@@ -347,7 +347,8 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
     ~DirectionBack() { p.setLayoutDirection(d); }
   } back{p, direction};
   if (labelAt && hasFreeLabel(s, look)) {
-    p.drawText(label, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
+    if (name) p.drawStaticText(label.topLeft(), *name);  // laid out for the label's width
+    else p.drawText(label, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
     return;
   }
   if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
@@ -430,7 +431,8 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
     ~DirectionBack() { p.setLayoutDirection(d); }
   } back{p, direction};
   if (labelAt) {
-    p.drawText(*labelAt, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
+    if (name) p.drawStaticText(labelAt->topLeft(), *name);  // laid out for the label's width
+    else p.drawText(*labelAt, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
   } else if (name) {
     const QSizeF size = name->size();
     p.drawStaticText(QPointF(mid.x() - size.width() / 2, mid.y() - size.height() - 2), *name);
