@@ -116,6 +116,7 @@ FBrowserTabConfig::FBrowserTabConfig(QWidget* parent) : QDialog(parent) {
   cmdOpen = button(fraTabFileOptions, "cmdOpen");
   cmdResetAll = button(fraTabFileOptions, "cmdResetAll");
   lblFileLocation = new QLabel(fraTabFileOptions);
+  lblFileLocation->setTextFormat(Qt::PlainText);  // the encyclopedia's name
   lblFileLocation->setObjectName(node("lblFileLocation"));
   fraConfigureOneTab = new QGroupBox(this);
   fraConfigureOneTab->setObjectName(node("fraConfigureOneTab"));
