@@ -19,6 +19,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/VbError.h"
 #include "platform/vba/Errors.h"
 #include "platform/vba/Host.h"
 #include "platform/vba/MacroEditor.h"
@@ -354,6 +355,8 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
     return !allowed && ShowMessageForced(LocalString(kStringStartupQuestion) + kCrLf + projectName,
                                          kMessageYesNoExclamation, kVba) == kAnswerNo;
   };
+  std::optional<MacroRun> run;
+  if (own) run.emplace(own);
   auto invoke = [&](QVariantList& arguments) -> QVariant {
     QVariant array = arguments.isEmpty() ? QVariant() : QVariant::fromValue(SafeArray(std::move(arguments), 0));
     QVariant result;
@@ -361,11 +364,11 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
       own->Run(module, procedure, array, result);
     else
       qx::com::call(project, "Run", {module, procedure, qx::com::byRef(array), qx::com::byRef(result)});
+    // A run ended from outside did not finish, even when its handlers let it return.
+    if (run && run->ended()) qx::vb::raiseVbError(18);
     if (qx::com::isArray(array)) arguments = std::move(static_cast<SafeArray*>(array.data())->values);
     return result;
   };
-  std::optional<MacroRun> run;
-  if (own) run.emplace(own);
   const bool ran = runProcedure(kVba, projectName, module, procedure, argument, guard, invoke, failure);
   if (failure) {
     failure->ended = run && run->ended();

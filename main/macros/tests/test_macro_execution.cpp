@@ -579,7 +579,8 @@ class Outside : public qx::com::Object {
 const QString kFaults = QStringLiteral(
     "Public Sub Divide()\n  Dim a\n  a = 1 / 0\nEnd Sub\n"
     "Public Sub Halt()\n  Stop\nEnd Sub\n"
-    "Public Sub Spin()\n  Outside.Act\n  Dim i\n  For i = 1 To 200\n    DoEvents\n  Next\nEnd Sub\n");
+    "Public Sub Spin()\n  Outside.Act\n  Dim i\n  For i = 1 To 200\n    DoEvents\n  Next\nEnd Sub\n"
+    "Public Sub Shrug()\n  On Error Resume Next\n  Outside.Act\n  Dim i\n  For i = 1 To 200\n    DoEvents\n  Next\nEnd Sub\n");
 
 // The errors of a macro are shown and logged with module, procedure, line, number and text.
 TEST_F(MacroExecutionTest, TheErrorOfAMacroIsShownAndLoggedWhereItArose) {
@@ -645,14 +646,17 @@ TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
   auto outside = makePtr<Outside>();
   tools->interpreter().setGlobal(QStringLiteral("Outside"), qx::com::toVariant(outside));
   setMacroCallerLookup([] { return QStringLiteral(":1.7"); });
+  const QString interrupted = QStringLiteral("18: Execution interrupted (ended from outside)");
   const struct {
     const char* what;
+    const char* procedure;
     std::function<void()> action;
-    bool ended;
+    QString failure;  // the log's failure line (empty: the run ended normally)
   } cases[] = {
-      {"the program closes", [] { EndRunningMacros(); }, true},
-      {"its client has gone", [] { EndMacrosRunFor(QStringLiteral(":1.7")); }, true},
-      {"another client has gone", [] { EndMacrosRunFor(QStringLiteral(":1.8")); }, false},
+      {"the program closes", "SPIN", [] { EndRunningMacros(); }, "Faults.Spin, line 11: " + interrupted},
+      {"its client has gone", "SPIN", [] { EndMacrosRunFor(QStringLiteral(":1.7")); }, "Faults.Spin, line 11: " + interrupted},
+      {"another client has gone", "SPIN", [] { EndMacrosRunFor(QStringLiteral(":1.8")); }, ""},
+      {"the program closes under Resume Next", "SHRUG", [] { EndRunningMacros(); }, interrupted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -661,12 +665,14 @@ TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
       EXPECT_TRUE(AnyMacroRunning());
       c.action();
     };
-    EXPECT_EQ(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"), !c.ended);
+    const QString procedure = QString::fromLatin1(c.procedure);
+    const QStringList executedBefore = runLines();
+    EXPECT_EQ(ExecuteMacro("MAC_TOOLS.FAULTS." + procedure), c.failure.isEmpty());
     EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
     EXPECT_FALSE(AnyMacroRunning());
-    if (c.ended) {
-      EXPECT_EQ(logLines("VBA - Failed : ").last(),
-                "VBA - Failed : Tools,FAULTS,SPIN: Faults.Spin, line 11: 18: Execution interrupted (ended from outside)");
+    if (!c.failure.isEmpty()) {
+      EXPECT_EQ(logLines("VBA - Failed : ").last(), "VBA - Failed : Tools,FAULTS," + procedure + ": " + c.failure);
+      EXPECT_EQ(runLines(), executedBefore) << "not logged as executed";
     }
   }
   setMacroCallerLookup(nullptr);
