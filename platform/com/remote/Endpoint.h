@@ -15,12 +15,16 @@
 // Calling: createObject() asks a server's factory and gives a proxy (RemoteObject); there is
 // one proxy per remote object in a process, so identity holds. A call waits with
 // QDBus::BlockWithGui, so calls and events arriving meanwhile are served, for at most
-// callTimeout() milliseconds (then RPC_E_TIMEOUT is raised).
+// callTimeout() milliseconds (then RPC_E_TIMEOUT is raised); limitWaits() bounds the waits of
+// all calls together (a process that is closing does not wait on a hung peer).
+// A peer may leave while it is being called (while it handles an event): the call fails with
+// RPC_E_DISCONNECTED and the event connections it held end once their calls have unwound.
 // Argument values are never logged.
 #include "platform/com/Object.h"
 #include "platform/com/remote/Marshal.h"
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -48,14 +52,13 @@ class PeerMapper : public ObjectMapper {
   // pinning: the objects sent stay exported until the mapper ends, whatever the peer releases
   // meanwhile (the answer of a call may name them again while the peer's Release of its proxy,
   // sent after that answer, is served first here).
-  PeerMapper(Endpoint* endpoint, QString peer, bool pinning = false)
-      : m_endpoint(endpoint), m_peer(std::move(peer)), m_pinning(pinning) {}
+  PeerMapper(Endpoint* endpoint, QString peer, bool pinning = false);
   ~PeerMapper() override;
   ObjectAddress addressOf(const ObjectRef& object) override;
   ObjectRef objectAt(const ObjectAddress& address) override;
 
  private:
-  Endpoint* m_endpoint;
+  QPointer<Endpoint> m_endpoint;
   QString m_peer;
   bool m_pinning;
   QStringList m_pinned;
@@ -82,6 +85,18 @@ class Endpoint : public QObject {
   ObjectRef createObject(const QString& service, const QString& progId);
   void setCallTimeout(int milliseconds) { m_timeout = milliseconds; }
   int callTimeout() const { return m_timeout; }
+  // From now on the calls of this endpoint wait, all together, until the deadline at most;
+  // once it has passed a call fails at once with RPC_E_TIMEOUT. QDeadlineTimer::Forever lifts
+  // the bound.
+  void limitWaits(QDeadlineTimer deadline) { m_waitDeadline = deadline; }
+  QDeadlineTimer waitLimit() const { return m_waitDeadline; }
+
+  // Ends the service (nothing is served any more, the objects handed out and the event
+  // connections are given back) and deletes the endpoint: at once, or, while a call of it is
+  // under way further up the stack (a call being served, or a call of this process waiting),
+  // when the last of them has returned. Use it instead of delete from code that may run inside
+  // such a call.
+  void retire();
 
   // The peer whose call or departure the endpoint is handling at this moment (its unique bus
   // name); empty outside of that. Lets an object that ends by a release name who released it.
@@ -117,6 +132,7 @@ class Endpoint : public QObject {
   };
   class Dispatcher;
   friend class Dispatcher;
+  friend class RemoteObject;
 
   bool handle(const QDBusMessage& message);
   void serve(const QDBusMessage& message);
@@ -130,9 +146,18 @@ class Endpoint : public QObject {
   QString m_uniqueName;
   std::unique_ptr<Dispatcher> m_dispatcher;
   QDBusServiceWatcher* m_watcher = nullptr;
+  // Counts a call under way (served or waited for); the last one to return deletes a retired
+  // endpoint. Declared first in a function, so that it is the last of its locals to go.
+  class Busy;
+  friend class Busy;
+  void shutDown();
+
   Factory m_factory;
   UidLookup m_uidLookup;
   int m_timeout = 60000;
+  QDeadlineTimer m_waitDeadline{QDeadlineTimer::Forever};
+  int m_busy = 0;
+  bool m_retired = false;
   quint64 m_nextPath = 1;
   quint32 m_nextCookie = 1;
   QHash<QString, std::shared_ptr<Export>> m_exports;  // by path
