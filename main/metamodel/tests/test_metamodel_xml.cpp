@@ -261,6 +261,35 @@ TEST_F(MetamodelXmlTest, WholeMetamodelTextListsEveryClassAndReturnsTheNewTextEa
   EXPECT_EQ(model->GetMetaDataXML(true), first);  // every type of this metamodel is supported
 }
 
+// Every type, supported or not: each class lists every type number from 1 to its highest in
+// order, a number the metamodel leaves unused as a type with an empty name; the supported text
+// lists only the types the metamodel has.
+TEST_F(MetamodelXmlTest, WholeMetamodelTextOfEveryTypeListsEveryTypeNumberOfTheDefaultMetamodel) {
+  ASSERT_NO_FATAL_FAILURE(open(nullptr));
+  const QString all = model->GetMetaDataXML(false);
+  qx::xml::Document doc = qx::xml::Document::create();
+  ASSERT_TRUE(doc.loadXML(all)) << doc.parseError().reason.toStdString();
+  const qx::engine::Metamodel& mm = EngineState::instance().encyclopedia()->metamodel();
+  for (qint32 c = 1; c <= 3; ++c) {
+    SCOPED_TRACE(c);
+    const qx::xml::NodeList items =
+        doc.selectNodes(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='%1']/MetaItems/MetaItem").arg(c));
+    ASSERT_GT(qsizetype(mm.types(c).size()), 0);
+    ASSERT_LT(qsizetype(mm.types(c).size()), mm.maxType(c)) << "the default metamodel leaves numbers unused";
+    ASSERT_EQ(items.length(), mm.maxType(c));
+    for (qint32 t = 1; t <= mm.maxType(c); ++t) {
+      const qx::xml::Node item = items.item(t - 1);
+      EXPECT_EQ(item.getAttribute(QStringLiteral("TypeNumber")), QString::number(t));
+      const qx::engine::MetaType* type = mm.type(c, t);
+      ASSERT_EQ(item.getAttribute(QStringLiteral("TypeName")), type ? type->name : QString()) << t;
+    }
+  }
+  qx::xml::Document supported = qx::xml::Document::create();
+  ASSERT_TRUE(supported.loadXML(model->GetMetaDataXML(true)));
+  EXPECT_EQ(supported.selectNodes(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='3']/MetaItems/MetaItem")).length(),
+            mm.types(3).size());
+}
+
 // ---- the cache file ----------------------------------------------------------------------
 
 TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAndStandardTypes) {
