@@ -3,6 +3,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -388,8 +389,12 @@ QDBusMessage Endpoint::callRemote(QDBusMessage call) {
   // made here rather than by the blocking call with events: that one could miss a reply that
   // came before it was ready to hear it, and then waited for good, past its own time-out.
   // A watcher made on a call already answered still reports it.
-  const QDBusPendingCall pending = m_connection.asyncCall(call, m_timeout);
-  if (!pending.isFinished()) {
+  QDBusPendingCall pending = m_connection.asyncCall(call, m_timeout);
+  if (!QCoreApplication::instance()) {
+    // A caller without an application object (a plain native program) has no event loop: it
+    // can serve nothing meanwhile, so it waits for the reply alone, bounded by the call's time.
+    pending.waitForFinished();
+  } else if (!pending.isFinished()) {
     QDBusPendingCallWatcher watcher(pending);
     QEventLoop loop;
     connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);

@@ -13,9 +13,10 @@
 //   arguments); a put's value is the last argument. Release(u count). Advise(v sink) -> u cookie:
 //   every event of the object is then called on the sink by name, by reference. Unadvise(u cookie).
 // Calling: createObject() asks a server's factory and gives a proxy (RemoteObject); there is
-// one proxy per remote object in a process, so identity holds. A call waits with
-// QDBus::BlockWithGui, so calls and events arriving meanwhile are served, for at most
-// callTimeout() milliseconds (then RPC_E_TIMEOUT is raised).
+// one proxy per remote object in a process, so identity holds. A call waits with the caller's
+// events going on, so calls and events arriving meanwhile are served, for at most callTimeout()
+// milliseconds (then RPC_E_TIMEOUT is raised); a process without an application object (a plain
+// native caller) has no events to run and waits for the reply alone.
 // Argument values are never logged.
 #include "platform/com/Object.h"
 #include "platform/com/remote/Marshal.h"
