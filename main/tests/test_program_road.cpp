@@ -13,6 +13,7 @@
 #include "main/objectmodel/AssetDefinitions.h"
 #include "main/objectmodel/AssetImport.h"
 #include "main/objectmodel/AssetPublishing.h"
+#include "main/objectmodel/AutomationServer.h"
 
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
@@ -28,6 +29,7 @@
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
+#include "platform/vba/ProjectFile.h"
 #include "platform/com/remote/tests/PrivateBus.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -75,6 +77,9 @@
 #include <functional>
 #include <memory>
 #include <iostream>
+#include <optional>
+
+#include <unistd.h>
 
 namespace qx::main::test {
 namespace {
@@ -804,6 +809,65 @@ TEST_F(ProgramRoadTest, APlainNativeProgramWritesADiagramThroughTheNativeExports
   QFile svg(stem + QStringLiteral(".svg"));
   ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
   EXPECT_TRUE(svg.readAll().contains("<svg"));
+}
+
+// A later start of the program hands its command line to the running program (this process),
+// which opens the encyclopedia it names and runs its macro, and stays open; a later start of
+// another user is refused and changes nothing.
+TEST_F(ProgramRoadTest, ALaterStartsEncyclopediaAndMacroAreOpenedAndRunByTheRunningProgram) {
+  qx::com::remote::test::PrivateBus bus;
+  const QString address = bus.address();
+  if (address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started: no private session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  // A macro project the program opens at start, with macros allowed; its macro says it ran.
+  const QString project = qx::test::testRoot() + QStringLiteral("/macros/Tools.mac");
+  QDir().mkpath(QFileInfo(project).absolutePath());
+  qx::vba::ProjectData tools;
+  tools.name = QStringLiteral("Tools");
+  tools.modules << qx::vba::ModuleData{QStringLiteral("Main"), 0,
+                                       QStringLiteral("Public Sub Mark(x)\n  MsgBox \"handed over: \" & x\nEnd Sub\n")};
+  qx::vba::writeFileAtomically(project, qx::vba::writeProjectDocument(tools));
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"), project + QStringLiteral("|bProjectActive"));
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));
+
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  settle();
+  const auto openFile = [] {
+    engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+    return ency ? QFileInfo(ency->path()).canonicalFilePath() : QString();
+  };
+  ASSERT_EQ(openFile(), QFileInfo(sample).canonicalFilePath());
+  const QString second = qx::test::testRoot() + QStringLiteral("/second copy/Sample.qxe");
+  QDir().mkpath(QFileInfo(second).absolutePath());
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE), second));
+  QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
+
+  const ClientRun later = runClient(QString::fromUtf8(QX_PROGRAM),
+                                    {"-Encyclopedia", second, "-ExecuteMacroOnStart", "Tools.Main.Mark",
+                                     "-ExecuteMacroOnStartArg", "two"},
+                                    address);
+  ASSERT_TRUE(later.ended) << "the later start did not end";
+  EXPECT_EQ(later.exitCode, 2) << later.errors.toStdString();
+  // The work is done on the running program's own events, after the later start has its answer.
+  const QDeadlineTimer deadline(120000);
+  while (!deadline.hasExpired() &&
+         (openFile() != QFileInfo(second).canonicalFilePath() || !messages.contains("handed over: two")))
+    settle();
+  EXPECT_EQ(openFile(), QFileInfo(second).canonicalFilePath());
+  EXPECT_TRUE(messages.contains("handed over: two")) << messages.join(u'|').toStdString();
+  EXPECT_FALSE(state().processEnding) << "the running program stays open";
+
+  // Another user's start.
+  ASSERT_NE(AutomationEndpoint(), nullptr);
+  AutomationEndpoint()->setUidLookup([](const QString&) { return std::optional<uint>(uint(::getuid()) + 1); });
+  const ClientRun other = runClient(QString::fromUtf8(QX_PROGRAM), {"-Encyclopedia", sample}, address);
+  ASSERT_TRUE(other.ended) << "the other user's start did not end";
+  EXPECT_EQ(other.exitCode, 2) << other.errors.toStdString();
+  settle(500);
+  EXPECT_EQ(openFile(), QFileInfo(second).canonicalFilePath()) << "nothing was opened for another user";
+  AutomationEndpoint()->setUidLookup({});
 }
 
 // A companion program in another process works with the running program through Dizuv: it

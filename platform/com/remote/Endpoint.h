@@ -78,6 +78,9 @@ class Endpoint : public QObject {
   // The user id of a peer's process, or none when it cannot be told (refused).
   using UidLookup = std::function<std::optional<uint>(const QString& sender)>;
   void setUidLookup(UidLookup lookup);  // null: the bus's own answer
+  // True when the sender (a unique bus name) runs as this process's user: the check every call
+  // passes; a refusal is logged once per sender. Other services on the connection ask it too.
+  bool admitted(const QString& sender);
 
   // A new object made by the factory of the process owning `service`, as a proxy.
   ObjectRef createObject(const QString& service, const QString& progId);
@@ -121,7 +124,6 @@ class Endpoint : public QObject {
 
   bool handle(const QDBusMessage& message);
   void serve(const QDBusMessage& message);
-  bool admitted(const QString& sender);
   void watch(const QString& peer);
   void release(const QString& path, const QString& peer, int count);
   void dropIfUnused(const QString& path);
