@@ -3,6 +3,9 @@
 //   - n calls of a macro Function with two ByRef arguments against n qx::com::call of a C++
 //     member of that shape (goal <= 3x).
 // n is 1,000,000 (one in a smoke run); each case reports the time of the whole batch.
+//   - opening (reading and compiling) a module of 10,000 and of 100,000 procedures (100 and
+//     1,000 in a smoke run): the time grows with the module, so the procedures per second of the
+//     larger stay within 1.5x of the smaller's (goal).
 #include "bench/BenchSmoke.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Object.h"
@@ -87,6 +90,31 @@ End Function
   }
 }
 BENCHMARK(MacroCallByRef)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+
+// n Functions, each calling the one before it.
+QString manyProcedures(int n) {
+  QString text;
+  text.reserve(qsizetype(n) * 100);
+  for (int i = 0; i < n; ++i) {
+    text += QStringLiteral("Public Function P%1(a As Long) As Long\n").arg(i);
+    if (i > 0) text += QStringLiteral("  If a > 0 Then P%1 = P%2(a - 1) + 1\n").arg(i).arg(i - 1);
+    text += QStringLiteral("End Function\n");
+  }
+  return text;
+}
+
+void OpenModule(benchmark::State& state) {
+  const int n = qx::bench::scaled(int(state.range(0)), int(state.range(0) / 100));
+  const QString text = manyProcedures(n);
+  for (auto _ : state) {
+    qx::vba::Project p;
+    p.addModule(text, QStringLiteral("Big"));
+    p.compile();
+    if (p.procedures(QStringLiteral("Big")).size() != n) state.SkipWithError("the module did not read whole");
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(OpenModule)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 
 }  // namespace
 

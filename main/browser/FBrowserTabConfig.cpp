@@ -11,6 +11,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Twips.h"
@@ -600,8 +601,8 @@ void FBrowserTabConfig::cmdOpen_Click() {
     const QString disk = qx::win::toDiskPath(start);
     const qsizetype slash = disk.lastIndexOf(u'/');
     QFileDialog dialog(this, LocalString(242), slash < 0 ? QString() : disk.left(slash + 1));
+    qx::ui::setUpFileDialog(&dialog);
     dialog.setObjectName(QStringLiteral("cDlg"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("XML"));

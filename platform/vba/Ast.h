@@ -37,6 +37,11 @@ struct ArgExpr {
   bool parenthesised = false;  // (x): passed by value
 };
 
+// What the code tells of an expression's type before it runs: a number (a numeric, Boolean or
+// Date type), a text (String), or only the value will tell (Variant). The comparison operators
+// treat a number and a text by it (filled at the first run).
+enum class Known : quint8 { Variant, Number, Text };
+
 // How a name resolved (cached on the node at the first run).
 enum class Binding : quint8 {
   Unbound, Local, ModuleVar, InstanceVar, Const, Procedure, Builtin, Global, Implicit,
@@ -69,6 +74,7 @@ struct Expr {
   mutable int index = -1;
   mutable const void* target = nullptr;
   mutable bool variant = true;  // the value's type is known only when it runs
+  mutable Known known = Known::Variant;
   mutable const void* cache = nullptr;  // a call's procedure, found at its first run
 };
 
@@ -108,7 +114,7 @@ struct Op {
     ForEachInit, // items of a into slot; first into target or to jump
     ForEachNext, // next item into target and to jump, or on
     CaseSelect,  // slot = a
-    CaseTest,    // if no clause of `cases` matches slot: to jump
+    CaseTest,    // if no clause of `cases` matches slot: to jump (mode: the index of its CaseSelect)
     WithEnter,   // with slot = a
     WithLeave,   // with slot = Empty
     ReDim,       // decls (targets with bounds), preserve
@@ -132,6 +138,7 @@ struct Op {
   bool preserve = false;
   int mode = 0;
   int line = 0;
+  int lineNumber = 0;  // the last line number written at or before this operation (Erl), 0: none
   int jump = -1;
   int slot = -1;
   ExprPtr target, a, b, c;

@@ -2,6 +2,7 @@
 // and the language's own (Array, LBound, TypeName, MsgBox, CreateObject, ...).
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/DateTime.h"
@@ -80,6 +81,8 @@ QVariant strOrNull(const Args& a, int i, QString (*f)(const QString&)) {
 #define UNUSED (void)cx; (void)a
 
 FN(fLen) { (void)cx; if (isNullArg(a, 0)) return a[0]; return qx::vb::Len(str(a, 0)); }
+// LenB: the bytes of the text in memory, two for each UTF-16 unit.
+FN(fLenB) { (void)cx; if (isNullArg(a, 0)) return a[0]; return 2 * qx::vb::Len(str(a, 0)); }
 FN(fLeft) { (void)cx; if (isNullArg(a, 0)) return a[0]; const int n = lng(a, 1); if (n < 0) raiseVbError(5); return qx::vb::Left(str(a, 0), n); }
 FN(fRight) { (void)cx; if (isNullArg(a, 0)) return a[0]; const int n = lng(a, 1); if (n < 0) raiseVbError(5); return qx::vb::Right(str(a, 0), n); }
 FN(fMid) {
@@ -125,6 +128,45 @@ FN(fStrComp) {
   if (isNullArg(a, 0) || isNullArg(a, 1)) return qx::com::null();
   return qx::vb::StrComp(str(a, 0), str(a, 1), compareArg(cx, a, 2));
 }
+// StrConv(text, conversion): 1 upper case, 2 lower case, 3 the first letter of each word upper
+// case (words part at spaces, tabs, line ends and NUL). The byte conversions (64, 128) have no
+// byte strings here: 5.
+FN(fStrConv) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  const QString s = str(a, 0);
+  switch (lng(a, 1)) {
+    case 1: return qx::vb::UCase(s);
+    case 2: return qx::vb::LCase(s);
+    case 3: {
+      QString r = qx::vb::LCase(s);
+      bool wordStart = true;
+      for (QChar& c : r) {
+        if (wordStart) c = c.toUpper();
+        const char16_t u = c.unicode();
+        wordStart = u == ' ' || u == 0 || (u >= 9 && u <= 13);
+      }
+      return r;
+    }
+    default: raiseVbError(5);
+  }
+}
+// Filter(texts, match[, include[, compare]]): the texts that hold match (or, include False, do
+// not), in an array from 0.
+FN(fFilter) {
+  const qx::com::SafeArray& source = arrayArg(a, 0);
+  if (source.dimensions() != 1) raiseVbError(13);
+  const QString match = str(a, 1);
+  const bool include = !given(a, 2) || truth(value(a, 2));
+  const qx::vb::CompareMethod compare = compareArg(cx, a, 3);
+  QVariantList out;
+  for (const QVariant& v : source.values) {
+    if (qx::com::isNull(v)) raiseVbError(94);
+    const QString s = qx::vb::CStr(v);
+    if ((qx::vb::InStr(s, match, compare) > 0) == include) out << s;
+  }
+  return QVariant::fromValue(qx::com::SafeArray(out, 0));
+}
 FN(fStrReverse) {
   (void)cx;
   const QString s = str(a, 0);
@@ -153,6 +195,17 @@ FN(fAscW) { (void)cx; return qx::vb::AscW(str(a, 0)); }
 FN(fChr) { (void)cx; return qx::vb::Chr(lng(a, 0)); }
 FN(fChrW) { (void)cx; return qx::vb::ChrW(lng(a, 0)); }
 FN(fVal) { (void)cx; return qx::vb::Val(str(a, 0)); }
+// Str: a number as text, with a leading space in place of the sign of a number not below zero.
+FN(fStr) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  QVariant v = value(a, 0);
+  if (v.metaType().id() == QMetaType::QString) v = qx::vb::CDbl(v);  // 13 for a text that is no number
+  if (!v.isValid()) v = QVariant::fromValue<qint16>(0);
+  const QString s = qx::vb::CStr(v);
+  if (qx::com::isNumericVariant(v) && v.metaType().id() != QMetaType::Bool && !s.startsWith(u'-')) return u' ' + s;
+  return s;
+}
 FN(fCLng) { (void)cx; return qx::vb::CLng(value(a, 0)); }
 FN(fCInt) { (void)cx; return QVariant::fromValue<qint16>(qx::vb::CInt(value(a, 0))); }
 FN(fCDbl) { (void)cx; return qx::vb::CDbl(value(a, 0)); }
@@ -179,22 +232,67 @@ FN(fOct) {
   return QString::number(quint32(qx::vb::CLng(v)), 8);
 }
 FN(fFormat) { (void)cx; return qx::vb::Format(value(a, 0), given(a, 1) ? str(a, 1) : QString()); }
+
+// FormatNumber, FormatCurrency and FormatPercent(value[, digits[, leading zero[, parentheses for
+// negatives[, group digits]]]]): a Format pattern from the arguments; -1 digits and -2
+// (vbUseDefault) for the others take the US English settings (2 digits, a leading zero, digits
+// grouped; parentheses for negative amounts of money only).
+QVariant formatNumberLike(const Args& a, const QString& prefix, const QString& suffix, bool parensByDefault) {
+  const double x = dbl(a, 0);
+  const int digits = given(a, 1) ? lng(a, 1) : -1;
+  if (digits < -1 || digits > 99) raiseVbError(5);
+  auto tristate = [&](int i, bool byDefault) {
+    const int v = given(a, i) ? lng(a, i) : -2;
+    if (v != -2 && v != -1 && v != 0) raiseVbError(5);
+    return v == -2 ? byDefault : v == -1;
+  };
+  const bool leading = tristate(2, true), parens = tristate(3, parensByDefault), group = tristate(4, true);
+  QString pattern = prefix + (group ? (leading ? QStringLiteral("#,##0") : QStringLiteral("#,###"))
+                                    : (leading ? QStringLiteral("0") : QStringLiteral("#")));
+  const int places = digits == -1 ? 2 : digits;
+  if (places > 0) pattern += u'.' + QString(places, u'0');
+  pattern += suffix;
+  if (parens) pattern += QStringLiteral(";(") + pattern + u')';
+  return qx::vb::Format(x, pattern);
+}
+FN(fFormatNumber) { (void)cx; return formatNumberLike(a, QString(), QString(), false); }
+FN(fFormatCurrency) { (void)cx; return formatNumberLike(a, QStringLiteral("$"), QString(), true); }
+FN(fFormatPercent) { (void)cx; return formatNumberLike(a, QString(), QStringLiteral("%"), false); }
+// FormatDateTime(date[, form]): 0 general date, 1 long date, 2 short date, 3 long time, 4 short time.
+FN(fFormatDateTime) {
+  (void)cx;
+  const QDateTime d = qx::vb::CDate(value(a, 0));
+  static const char* const forms[] = {nullptr, "Long Date", "Short Date", "Long Time", "Short Time"};
+  const int form = given(a, 1) ? lng(a, 1) : 0;
+  if (form < 0 || form > 4) raiseVbError(5);
+  return form == 0 ? qx::vb::CStr(d) : qx::vb::Format(d, QLatin1String(forms[form]));
+}
 FN(fNow) { UNUSED; return qx::vb::Now(); }
 FN(fDate) { UNUSED; return qx::vb::Date(); }
 FN(fTime) { UNUSED; return qx::vb::Time(); }
 FN(fTimer) { UNUSED; return qx::vb::Timer(); }
 FN(fDateAdd) { (void)cx; return qx::vb::DateAdd(str(a, 0), lng(a, 1), qx::vb::CDate(value(a, 2))); }
 FN(fDateDiff) { (void)cx; return qx::vb::DateDiff(str(a, 0), qx::vb::CDate(value(a, 1)), qx::vb::CDate(value(a, 2))); }
+// The first day of the week an argument names: 1 Sunday (also for 0, the system's, which is
+// Sunday in US English) to 7 Saturday; 5 for others.
+int firstDayArg(const Args& a, int i) {
+  const int day = given(a, i) ? lng(a, i) : 1;
+  if (day < 0 || day > 7) raiseVbError(5);
+  return day == 0 ? 1 : day;
+}
+// The day of the week, 1 for the given first day.
+int weekdayFrom(const QDateTime& d, int firstDay) { return (qx::vb::Weekday(d) - firstDay + 7) % 7 + 1; }
+
 FN(fDatePart) {
   (void)cx;
   const QString interval = str(a, 0).toLower();
   const QDateTime d = qx::vb::CDate(value(a, 1));
+  if (interval == QLatin1String("w")) return weekdayFrom(d, firstDayArg(a, 2));
   if (interval == QLatin1String("yyyy")) return qx::vb::Year(d);
   if (interval == QLatin1String("q")) return (qx::vb::Month(d) - 1) / 3 + 1;
   if (interval == QLatin1String("m")) return qx::vb::Month(d);
   if (interval == QLatin1String("y")) return qx::vb::DateDiff(QStringLiteral("d"), qx::vb::DateSerial(qx::vb::Year(d), 1, 1), d) + 1;
   if (interval == QLatin1String("d")) return qx::vb::Day(d);
-  if (interval == QLatin1String("w")) return qx::vb::Weekday(d);
   if (interval == QLatin1String("ww"))
     return qx::vb::DateDiff(QStringLiteral("ww"), qx::vb::DateSerial(qx::vb::Year(d), 1, 1), d) + 1;
   if (interval == QLatin1String("h")) return qx::vb::Hour(d);
@@ -203,18 +301,49 @@ FN(fDatePart) {
   raiseVbError(5);
 }
 FN(fDateSerial) { (void)cx; return qx::vb::DateSerial(lng(a, 0), lng(a, 1), lng(a, 2)); }
-FN(fTimeSerial) {
-  (void)cx;
-  const double serial = (lng(a, 0) * 3600.0 + lng(a, 1) * 60.0 + lng(a, 2)) / 86400.0;
-  return qx::vb::dateFromSerialNumber(serial);
+// A time of day on day 0 (hours, minutes and seconds beyond their range roll over).
+QDateTime timeOfDay(double hours, double minutes, double seconds) {
+  return qx::vb::dateFromSerialNumber((hours * 3600.0 + minutes * 60.0 + seconds) / 86400.0);
 }
+FN(fTimeSerial) { (void)cx; return timeOfDay(lng(a, 0), lng(a, 1), lng(a, 2)); }
 FN(fYear) { (void)cx; return qx::vb::Year(qx::vb::CDate(value(a, 0))); }
 FN(fMonth) { (void)cx; return qx::vb::Month(qx::vb::CDate(value(a, 0))); }
 FN(fDay) { (void)cx; return qx::vb::Day(qx::vb::CDate(value(a, 0))); }
 FN(fHour) { (void)cx; return qx::vb::Hour(qx::vb::CDate(value(a, 0))); }
 FN(fMinute) { (void)cx; return qx::vb::Minute(qx::vb::CDate(value(a, 0))); }
 FN(fSecond) { (void)cx; return qx::vb::Second(qx::vb::CDate(value(a, 0))); }
-FN(fWeekday) { (void)cx; return qx::vb::Weekday(qx::vb::CDate(value(a, 0))); }
+FN(fWeekday) { (void)cx; return weekdayFrom(qx::vb::CDate(value(a, 0)), firstDayArg(a, 1)); }
+// DateValue and TimeValue: the date without its time, and the time on day 0, of a date or text.
+FN(fDateValue) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  const QDateTime d = qx::vb::CDate(value(a, 0));
+  return qx::vb::DateSerial(qx::vb::Year(d), qx::vb::Month(d), qx::vb::Day(d));
+}
+FN(fTimeValue) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  const QDateTime d = qx::vb::CDate(value(a, 0));
+  return timeOfDay(qx::vb::Hour(d), qx::vb::Minute(d), qx::vb::Second(d));
+}
+// MonthName(month[, abbreviate]) and WeekdayName(day[, abbreviate[, first day]]) in US English.
+FN(fMonthName) {
+  (void)cx;
+  static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
+                                      "July",    "August",   "September", "October", "November", "December"};
+  const int month = lng(a, 0);
+  if (month < 1 || month > 12) raiseVbError(5);
+  const QString name = QLatin1String(names[month - 1]);
+  return given(a, 1) && truth(value(a, 1)) ? name.left(3) : name;
+}
+FN(fWeekdayName) {
+  (void)cx;
+  static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  const int day = lng(a, 0);
+  if (day < 1 || day > 7) raiseVbError(5);
+  const QString name = QLatin1String(names[(day - 1 + firstDayArg(a, 2) - 1) % 7]);
+  return given(a, 1) && truth(value(a, 1)) ? name.left(3) : name;
+}
 FN(fRound) {
   (void)cx;
   const double x = dbl(a, 0);
@@ -261,10 +390,8 @@ FN(fRandomize) {
 
 FN(fTypeName) { (void)cx; return typeName(a[0]); }
 FN(fVarType) { (void)cx; return varType(a[0]); }
-FN(fArray) {
-  (void)cx;
-  return QVariant::fromValue(qx::com::SafeArray(a, 0));
-}
+// Array: its lower bound follows Option Base.
+FN(fArray) { return QVariant::fromValue(qx::com::SafeArray(a, cx.frame.proc->module->optionBase)); }
 FN(fLBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.lbound(dimensionArg(a, arr)); }
 FN(fUBound) { (void)cx; const auto& arr = arrayArg(a, 0); return arr.ubound(dimensionArg(a, arr)); }
 FN(fMsgBox) {
@@ -290,6 +417,30 @@ FN(fEnviron) {
 }
 FN(fDoEvents) { (void)a; cx.in.doEvents(); return QVariant::fromValue<qint16>(0); }
 FN(fIIf) { (void)cx; return truth(value(a, 0)) ? a[1] : a[2]; }
+// Choose(index, choice-1, ...): the choice of the index rounded to a whole number, Null outside.
+FN(fChoose) {
+  (void)cx;
+  const double index = qx::vb::Round(dbl(a, 0));
+  if (index < 1 || index > a.size() - 1) return qx::com::null();
+  return a[qsizetype(index)];
+}
+// Switch(test-1, value-1, ...): the value after the first true test, Null when none is.
+FN(fSwitch) {
+  (void)cx;
+  if (a.size() % 2) raiseVbError(5);
+  for (qsizetype i = 0; i < a.size(); i += 2)
+    if (truth(value(a, int(i)))) return a[i + 1];
+  return qx::com::null();
+}
+FN(fIsError) { (void)cx; return qx::com::isMissing(a[0]); }  // Missing is the only error value here
+// Erl: the line number of the line where the error being handled arose (the last line number
+// written at or before it in its procedure); 0 when there is none.
+FN(fErl) {
+  (void)a;
+  const Frame& f = cx.frame;
+  if (!qx::com::Err().Number || f.errPc < 0) return qint32(0);
+  return qint32(f.proc->code[size_t(f.errPc)].lineNumber);
+}
 FN(fDebugAssert) { (void)cx; if (!truth(value(a, 0))) raiseVbError(18); return QVariant(); }
 FN(fBeep) { UNUSED; return QVariant(); }
 
@@ -372,23 +523,30 @@ const Builtin kBuiltins[] = {
     {"Join", 1, 2, fJoin}, {"Trim", 1, 1, fTrim}, {"LTrim", 1, 1, fLTrim}, {"RTrim", 1, 1, fRTrim},
     {"LCase", 1, 1, fLCase}, {"UCase", 1, 1, fUCase}, {"StrComp", 2, 3, fStrComp}, {"StrReverse", 1, 1, fStrReverse},
     {"String", 2, 2, fString}, {"Space", 1, 1, fSpace}, {"Asc", 1, 1, fAsc}, {"AscW", 1, 1, fAscW},
-    {"Chr", 1, 1, fChr}, {"ChrW", 1, 1, fChrW}, {"Val", 1, 1, fVal}, {"CLng", 1, 1, fCLng}, {"CInt", 1, 1, fCInt},
+    {"Chr", 1, 1, fChr}, {"ChrW", 1, 1, fChrW}, {"Val", 1, 1, fVal}, {"Str", 1, 1, fStr}, {"LenB", 1, 1, fLenB},
+    {"StrConv", 2, 3, fStrConv}, {"Filter", 2, 4, fFilter}, {"CLng", 1, 1, fCLng}, {"CInt", 1, 1, fCInt},
     {"CDbl", 1, 1, fCDbl}, {"CSng", 1, 1, fCSng}, {"CByte", 1, 1, fCByte}, {"CCur", 1, 1, fCCur},
     {"CStr", 1, 1, fCStr}, {"CBool", 1, 1, fCBool}, {"CDate", 1, 1, fCDate}, {"CVar", 1, 1, fCVar},
     {"IsNumeric", 1, 1, fIsNumeric}, {"IsDate", 1, 1, fIsDate}, {"IsEmpty", 1, 1, fIsEmpty},
     {"IsNull", 1, 1, fIsNull}, {"IsMissing", 1, 1, fIsMissing}, {"IsObject", 1, 1, fIsObject},
-    {"IsArray", 1, 1, fIsArray}, {"Hex", 1, 1, fHex}, {"Oct", 1, 1, fOct}, {"Format", 1, 2, fFormat},
+    {"IsArray", 1, 1, fIsArray}, {"IsError", 1, 1, fIsError}, {"Hex", 1, 1, fHex}, {"Oct", 1, 1, fOct},
+    {"Format", 1, 2, fFormat}, {"FormatNumber", 1, 5, fFormatNumber}, {"FormatCurrency", 1, 5, fFormatCurrency},
+    {"FormatPercent", 1, 5, fFormatPercent}, {"FormatDateTime", 1, 2, fFormatDateTime},
     {"Now", 0, 0, fNow}, {"Date", 0, 0, fDate}, {"Time", 0, 0, fTime}, {"Timer", 0, 0, fTimer},
     {"DateAdd", 3, 3, fDateAdd}, {"DateDiff", 3, 5, fDateDiff}, {"DatePart", 2, 4, fDatePart},
     {"DateSerial", 3, 3, fDateSerial}, {"TimeSerial", 3, 3, fTimeSerial}, {"Year", 1, 1, fYear},
     {"Month", 1, 1, fMonth}, {"Day", 1, 1, fDay}, {"Hour", 1, 1, fHour}, {"Minute", 1, 1, fMinute},
-    {"Second", 1, 1, fSecond}, {"Weekday", 1, 2, fWeekday}, {"Round", 1, 2, fRound}, {"Abs", 1, 1, fAbs},
+    {"Second", 1, 1, fSecond}, {"Weekday", 1, 2, fWeekday}, {"DateValue", 1, 1, fDateValue},
+    {"TimeValue", 1, 1, fTimeValue}, {"MonthName", 1, 2, fMonthName}, {"WeekdayName", 1, 3, fWeekdayName},
+    {"Round", 1, 2, fRound}, {"Abs", 1, 1, fAbs},
     {"Int", 1, 1, fInt}, {"Fix", 1, 1, fFix}, {"Sgn", 1, 1, fSgn}, {"Sqr", 1, 1, fSqr}, {"Exp", 1, 1, fExp},
     {"Log", 1, 1, fLog}, {"Sin", 1, 1, fSin}, {"Cos", 1, 1, fCos}, {"Tan", 1, 1, fTan}, {"Atn", 1, 1, fAtn},
     {"Rnd", 0, 1, fRnd}, {"Randomize", 0, 1, fRandomize}, {"TypeName", 1, 1, fTypeName},
     {"VarType", 1, 1, fVarType}, {"Array", 0, -1, fArray}, {"LBound", 1, 2, fLBound}, {"UBound", 1, 2, fUBound},
     {"MsgBox", 1, 5, fMsgBox}, {"InputBox", 1, 7, fInputBox}, {"CreateObject", 1, 2, fCreateObject},
-    {"Environ", 1, 1, fEnviron}, {"DoEvents", 0, 0, fDoEvents}, {"IIf", 3, 3, fIIf},
+    {"Environ", 1, 1, fEnviron}, {"DoEvents", 0, 0, fDoEvents}, {"IIf", 3, 3, fIIf}, {"Choose", 2, -1, fChoose},
+    {"Switch", 2, -1, fSwitch},
+    {"Erl", 0, 0, fErl},
     {"DebugAssert", 1, 1, fDebugAssert}, {"Beep", 0, 0, fBeep}, {"FreeFile", 0, 1, fFreeFile},
     {"EOF", 1, 1, fEOF}, {"LOF", 1, 1, fLOF}, {"FileLen", 1, 1, fFileLen}, {"Kill", 1, 1, fKill},
     {"MkDir", 1, 1, fMkDir}, {"RmDir", 1, 1, fRmDir}, {"FileCopy", 2, 2, fFileCopy}, {"Dir", 0, 2, fDir},
@@ -422,6 +580,7 @@ bool findConstant(const QString& name, QVariant& out) {
     add("vbObjectError", qint32(qx::com::vbObjectError));
     add("vbBinaryCompare", qint32(0));
     add("vbTextCompare", qint32(1));
+    add("vbUseDefault", qint32(-2));
     const std::pair<const char*, int> ints[] = {
         {"vbOKOnly", 0}, {"vbOKCancel", 1}, {"vbAbortRetryIgnore", 2}, {"vbYesNoCancel", 3}, {"vbYesNo", 4},
         {"vbRetryCancel", 5}, {"vbCritical", 16}, {"vbQuestion", 32}, {"vbExclamation", 48}, {"vbInformation", 64},
@@ -431,7 +590,9 @@ bool findConstant(const QString& name, QVariant& out) {
         {"vbSingle", 4}, {"vbDouble", 5}, {"vbCurrency", 6}, {"vbDate", 7}, {"vbString", 8}, {"vbObject", 9},
         {"vbError", 10}, {"vbBoolean", 11}, {"vbVariant", 12}, {"vbByte", 17}, {"vbArray", 8192},
         {"vbSunday", 1}, {"vbMonday", 2}, {"vbTuesday", 3}, {"vbWednesday", 4}, {"vbThursday", 5},
-        {"vbFriday", 6}, {"vbSaturday", 7}, {"vbUseSystemDayOfWeek", 0}, {"vbFirstJan1", 1}};
+        {"vbFriday", 6}, {"vbSaturday", 7}, {"vbUseSystemDayOfWeek", 0}, {"vbFirstJan1", 1},
+        {"vbUseSystem", 0}, {"vbUpperCase", 1}, {"vbLowerCase", 2}, {"vbProperCase", 3}, {"vbGeneralDate", 0},
+        {"vbLongDate", 1}, {"vbShortDate", 2}, {"vbLongTime", 3}, {"vbShortTime", 4}};
     for (const auto& [n, v] : ints) add(n, qint32(v));
     add("vbTrue", qint32(-1));
     add("vbFalse", qint32(0));

@@ -4,6 +4,7 @@
 #include "platform/com/Collection.h"
 #include "platform/com/Err.h"
 #include "platform/com/Events.h"
+#include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
@@ -31,6 +32,28 @@ constexpr int kKindsGet = (1 << Procedure::Function) | (1 << Procedure::Property
 }
 
 // ---- binding --------------------------------------------------------------------------------
+
+Known knownOf(const QVariant& v) {
+  if (v.metaType().id() == QMetaType::QString) return Known::Text;
+  if (qx::com::isNumericVariant(v) || v.metaType().id() == QMetaType::QDateTime) return Known::Number;
+  return Known::Variant;
+}
+
+Known knownOf(const TypeSpec& t) {
+  if (t.isArray) return Known::Variant;
+  switch (t.type) {
+    case VType::String: return Known::Text;
+    case VType::Long:
+    case VType::Integer:
+    case VType::Byte:
+    case VType::Boolean:
+    case VType::Single:
+    case VType::Double:
+    case VType::Currency:
+    case VType::Date: return Known::Number;
+    default: return Known::Variant;
+  }
+}
 
 struct Binder {
   Interpreter& in;
@@ -145,29 +168,87 @@ struct Binder {
     return false;
   }
 
+  // The declaration of a variable the name is bound to, or null.
+  const VarDecl* declOf(const Expr& e) const {
+    if (e.binding == Binding::Local) return &p.locals[e.index];
+    if (e.binding == Binding::ModuleVar || e.binding == Binding::InstanceVar)
+      return &static_cast<const ModuleState*>(e.target)->ast->vars[e.index];
+    return nullptr;
+  }
+
+  // What a call of the procedure a name is bound to gives, by its declaration.
+  Known resultKnown(const Expr& e) const {
+    const Procedure* q = in.findProcedure(*static_cast<const ModuleState*>(e.target), e.name, kKindsGet);
+    return q ? knownOf(q->returnType) : Known::Variant;
+  }
+
+  Known callKnown(const Expr& call) const {
+    const Expr& base = *call.base;
+    if (base.kind != Expr::Name) return Known::Variant;
+    if (base.binding == Binding::Procedure) return resultKnown(base);
+    if (const VarDecl* d = declOf(base); d && d->type.isArray) {
+      TypeSpec element = d->type;  // an element of a typed array
+      element.isArray = false;
+      return knownOf(element);
+    }
+    return Known::Variant;
+  }
+
+  // Enum.Member: bound to the member's value when the name is an Enum's and no nearer name's.
+  bool enumMember(const Expr& e) {
+    if (!e.base || e.base->kind != Expr::Name || e.base->hasSuffix) return false;
+    const QString key = e.base->name.toLower();
+    if (p.localIndex.contains(key) || isModuleLevelName(key) || in.globalIndex.contains(key) ||
+        std::any_of(p.consts.begin(), p.consts.end(),
+                    [&](const ConstDecl& c) { return c.name.compare(key, Qt::CaseInsensitive) == 0; }))
+      return false;
+    const Interpreter::EnumRef* ref = in.findEnum(key, m);
+    if (!ref) return false;
+    const Module& owner = *ref->module->ast;
+    buildDeclared(owner);
+    const QString member = e.name.toLower();
+    for (auto it = owner.declared.constFind(member); it != owner.declared.cend() && it.key() == member; ++it)
+      if (it->kind == Module::Declared::EnumMember && it->index == ref->index) {
+        in.constants.push_back(owner.enums[ref->index].members[it->member].second);
+        e.binding = Binding::Const;
+        e.target = &in.constants.back();
+        e.variant = false;
+        e.known = Known::Number;
+        return true;
+      }
+    compileError(QStringLiteral("Method or data member not found: %1").arg(e.name), p, e.line);
+  }
+
   void expr(const Expr* e, bool callee = false) {
     if (!e) return;
     switch (e->kind) {
-      case Expr::Literal: e->variant = false; break;
+      case Expr::Literal:
+        e->variant = false;
+        e->known = knownOf(e->value);
+        break;
       case Expr::Name: {
         name(*e, callee);
-        const VarDecl* d = nullptr;
-        if (e->binding == Binding::Local) d = &p.locals[e->index];
-        else if (e->binding == Binding::ModuleVar || e->binding == Binding::InstanceVar)
-          d = &static_cast<const ModuleState*>(e->target)->ast->vars[e->index];
+        const VarDecl* d = declOf(*e);
         e->variant = e->binding == Binding::Const ? false : !d || d->type.type == VType::Variant || d->type.isArray;
+        e->known = e->binding == Binding::Const       ? knownOf(*static_cast<const QVariant*>(e->target))
+                   : d                                ? knownOf(d->type)
+                   : e->binding == Binding::Procedure ? resultKnown(*e)
+                                                      : Known::Variant;
         break;
       }
       case Expr::Member:
+        if (enumMember(*e)) break;
         expr(e->base.get());
         break;
       case Expr::Call:
         expr(e->base.get(), true);
         for (const ArgExpr& a : e->args) expr(a.expr.get());
+        e->known = callKnown(*e);
         break;
       case Expr::Unary:
         expr(e->base.get());
         e->variant = e->base->variant;
+        e->known = e->base->known == Known::Variant ? Known::Variant : Known::Number;
         break;
       case Expr::Binary: {
         BinOp op;
@@ -176,9 +257,16 @@ struct Binder {
         expr(e->base.get());
         expr(e->right.get());
         e->variant = e->base->variant || e->right->variant;
+        const Known l = e->base->known, r = e->right->known;
+        if (l == Known::Variant || r == Known::Variant) e->known = Known::Variant;
+        else if (op == BinOp::Concat || (op == BinOp::Add && l == Known::Text && r == Known::Text)) e->known = Known::Text;
+        else e->known = Known::Number;
         break;
       }
-      case Expr::TypeOfIs: expr(e->base.get()); break;
+      case Expr::TypeOfIs:
+        expr(e->base.get());
+        e->known = Known::Number;
+        break;
       default: break;
     }
   }
@@ -210,6 +298,7 @@ void unbindExpr(const Expr* e) {
   if (!e) return;
   e->binding = Binding::Unbound;
   e->variant = true;
+  e->known = Known::Variant;
   e->cache = nullptr;
   unbindExpr(e->base.get());
   unbindExpr(e->right.get());
@@ -278,7 +367,9 @@ struct Eval {
     switch (e.kind) {
       case Expr::Literal: return e.value;
       case Expr::Name: return evalName(e);
-      case Expr::Member: return member(e, nullptr, 0, CallKind::Get);
+      case Expr::Member:
+        if (e.binding == Binding::Const) return *static_cast<const QVariant*>(e.target);  // Enum.Member
+        return member(e, nullptr, 0, CallKind::Get);
       case Expr::Call: return call(e, CallKind::Get);
       case Expr::Unary: {
         QVariant v = scalar(eval(*e.base));
@@ -292,7 +383,7 @@ struct Eval {
           a = scalar(std::move(a));
           b = scalar(std::move(b));
         }
-        return binary(op, a, b, compareText(), e.variant);
+        return binary(op, a, b, compareText(), e.variant, e.base->known, e.right->known);
       }
       case Expr::New: return in.createNew(e.name);
       case Expr::TypeOfIs: {
@@ -341,7 +432,7 @@ struct Eval {
 
   QVariant callBuiltin(const Builtin& b, QVariantList& args) {
     if (int(args.size()) < b.minArgs || (b.maxArgs >= 0 && int(args.size()) > b.maxArgs)) fail(450);
-    CallContext cx{in, compareText()};
+    CallContext cx{in, compareText(), f};
     return b.fn(cx, args);
   }
 
@@ -799,11 +890,11 @@ class Runner {
       throw ScriptError(e, f.proc->module->name, f.proc->name, f.line);
     }
     qx::com::Err().capture(e);
+    f.errPc = f.pc;
     if (f.onError == 1) {
       ++f.pc;
       return;
     }
-    f.errPc = f.pc;
     f.handling = true;
     f.pc = f.handler;
   }
@@ -812,7 +903,7 @@ class Runner {
 
   bool forInRange(const QVariant& v, const QVariant& limit, const QVariant& stepValue) {
     const bool up = qx::vb::CDbl(stepValue) >= 0;
-    const QVariant beyond = binary(up ? BinOp::Gt : BinOp::Lt, v, limit, false);
+    const QVariant beyond = binary(up ? BinOp::Gt : BinOp::Lt, v, limit, false, false, Known::Number, Known::Number);
     return !truth(beyond);
   }
 
@@ -933,6 +1024,8 @@ class Runner {
           if (d && !d->bounds.empty()) {
             auto* a = static_cast<qx::com::SafeArray*>(s->data());
             a->values.fill(defaultValue(d->type.type));
+          } else if (d && d->type.isArray) {
+            *s = QVariant::fromValue(qx::com::SafeArray());  // a dynamic array without elements
           } else {
             *s = QVariant();
           }
@@ -1125,22 +1218,24 @@ class Runner {
 
   bool caseMatches(const Op& op) {
     const QVariant& v = temp(op.slot);
+    const Known known = f.proc->code[op.mode].a->known;  // the Select Case expression's
     const bool text = f.proc->module->compareText;
+    auto test = [&](BinOp o, const Expr& x) {
+      return truth(binary(o, v, Eval::scalar(ev.eval(x)), text, false, known, x.known));
+    };
     for (const Op::Clause& c : op.cases) {
       switch (c.kind) {
         case 3: return true;
         case 0:
-          if (truth(binary(BinOp::Eq, v, Eval::scalar(ev.eval(*c.a)), text))) return true;
+          if (test(BinOp::Eq, *c.a)) return true;
           break;
         case 1:
-          if (truth(binary(BinOp::Ge, v, Eval::scalar(ev.eval(*c.a)), text)) &&
-              truth(binary(BinOp::Le, v, Eval::scalar(ev.eval(*c.b)), text)))
-            return true;
+          if (test(BinOp::Ge, *c.a) && test(BinOp::Le, *c.b)) return true;
           break;
         case 2: {
           BinOp o;
           binOpOf(c.op, o);
-          if (truth(binary(o, v, Eval::scalar(ev.eval(*c.a)), text))) return true;
+          if (test(o, *c.a)) return true;
           break;
         }
       }
@@ -1164,7 +1259,7 @@ class Runner {
       }
       const QVariant fill = defaultValue(d ? d->type.type : VType::Variant);
       qx::com::SafeArray fresh = makeArray(bounds, fill);
-      if (op.preserve && qx::com::isArray(*s)) {
+      if (op.preserve && qx::com::isArray(*s) && static_cast<const qx::com::SafeArray*>(s->constData())->dimensions()) {
         const auto& old = *static_cast<const qx::com::SafeArray*>(s->constData());
         if (old.dimensions() != fresh.dimensions()) raiseVbError(9);
         for (int dim = 0; dim + 1 < old.dimensions(); ++dim)
@@ -1279,13 +1374,57 @@ ModuleState* Interpreter::findModule(const QString& name) const {
 }
 
 const Procedure* Interpreter::findProcedure(const ModuleState& m, const QString& name, int kinds) const {
-  for (const auto& p : m.ast->procedures)
-    if ((kinds & (1 << p->kind)) && p->name.compare(name, Qt::CaseInsensitive) == 0) return p.get();
+  // Through the module's table of names: a module may hold many thousands of procedures.
+  const Module& a = *m.ast;
+  Binder::buildDeclared(a);
+  const QString key = name.toLower();
+  for (auto it = a.declared.constFind(key); it != a.declared.cend() && it.key() == key; ++it)
+    if (it->kind == Module::Declared::Proc && (kinds & (1 << a.procedures[it->index]->kind)))
+      return a.procedures[it->index].get();
   return nullptr;
+}
+
+namespace {
+// Builds the table of Enums and makes each declaration of an Enum's type a Long.
+void buildEnumTypes(Interpreter& in) {
+  if (in.enumTypesBuilt) return;
+  in.enumTypes.clear();
+  for (const auto& m : in.modules)
+    for (int i = 0; i < int(m->ast->enums.size()); ++i) in.enumTypes.insert(m->ast->enums[i].name.toLower(), {m.get(), i});
+  in.enumTypesBuilt = true;
+  if (in.enumTypes.isEmpty()) return;
+  for (const auto& m : in.modules) {
+    auto fix = [&](TypeSpec& t) {
+      if (t.type == VType::Class && !t.isNew && in.findEnum(t.className.toLower(), *m)) t.type = VType::Long;
+    };
+    Module& a = *m->ast;
+    for (VarDecl& v : a.vars) fix(v.type);
+    for (ConstDecl& c : a.consts) fix(c.type);
+    for (const auto& t : a.types)
+      for (VarDecl& field : t->fields) fix(field.type);
+    for (const auto& p : a.procedures) {
+      for (Param& prm : p->params) fix(prm.type);
+      for (VarDecl& l : p->locals) fix(l.type);
+      for (ConstDecl& c : p->consts) fix(c.type);
+      fix(p->returnType);
+    }
+  }
+}
+}  // namespace
+
+const Interpreter::EnumRef* Interpreter::findEnum(const QString& key, const ModuleState& from) {
+  buildEnumTypes(*this);
+  const EnumRef* found = nullptr;
+  for (auto it = enumTypes.constFind(key); it != enumTypes.cend() && it.key() == key; ++it) {
+    if (it->module == &from) return &*it;  // the module's own first
+    if (!found && it->module->ast->enums[it->index].isPublic) found = &*it;
+  }
+  return found;
 }
 
 void Interpreter::unbindAll() {
   moduleLevelNamesBuilt = false;
+  enumTypesBuilt = false;
   for (const auto& m : modules)
     for (const auto& p : m->ast->procedures) {
       if (!p->bound) continue;
@@ -1341,6 +1480,7 @@ QVariant constantValue(Interpreter& in, ModuleState& m, const ConstDecl& c, cons
     check(e->right.get());
   };
   check(c.value.get());
+  b.expr(c.value.get());  // what the operands are known to be, for the comparisons
   Frame f;
   f.proc = &p;
   f.mod = &m;
@@ -1359,6 +1499,7 @@ QVariant moduleInitialValue(Interpreter& in, ModuleState& m, const VarDecl& d);
 
 void Interpreter::initModule(ModuleState& m) {
   if (m.initialized) return;
+  buildEnumTypes(*this);
   m.initialized = true;
   m.constValues.assign(m.ast->consts.size(), QVariant());
   for (size_t i = 0; i < m.ast->consts.size(); ++i) m.constValues[i] = constantValue(*this, m, m.ast->consts[i], nullptr);
@@ -1367,7 +1508,7 @@ void Interpreter::initModule(ModuleState& m) {
   for (const VarDecl& d : m.ast->vars) {
     QVariant v = moduleInitialValue(*this, m, d);
     if (d.type.isArray) {
-      v = QVariant();
+      v = QVariant::fromValue(qx::com::SafeArray());  // a dynamic array holds no elements yet
       if (!d.bounds.empty()) {
         std::vector<std::pair<int, int>> bounds;
         for (const Bound& b : d.bounds) {
@@ -1401,6 +1542,7 @@ void Interpreter::initModule(ModuleState& m) {
 
 void Interpreter::bind(const Procedure& p, ModuleState& m) {
   if (p.bound) return;
+  buildEnumTypes(*this);
   initModule(m);
   auto& proc = const_cast<Procedure&>(p);
   if ((p.kind == Procedure::Function || p.kind == Procedure::PropertyGet) && p.resultSlot < 0) {
@@ -1444,7 +1586,7 @@ QVariant initialValue(Interpreter& in, Frame& f, const VarDecl& d) {
   const TypeDef* ut = userType(in, *f.proc->module, d.type);
   if (!d.type.isArray && ut) return userValue(in, f, *ut);
   if (!d.type.isArray) return defaultValue(d.type.type);
-  if (d.bounds.empty()) return QVariant();
+  if (d.bounds.empty()) return QVariant::fromValue(qx::com::SafeArray());  // a dynamic array holds no elements yet
   Eval ev{in, f};
   std::vector<std::pair<int, int>> bounds;
   for (const Bound& b : d.bounds)

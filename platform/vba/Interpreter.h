@@ -64,6 +64,16 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   // lookup, dropped when the modules change (unbindAll).
   QSet<QString> moduleLevelNames;
   bool moduleLevelNamesBuilt = false;
+  // The Enums of every module by lower-case name, built on the first lookup and dropped with
+  // the modules' bindings; when it is built, the declarations of an Enum's type become Long.
+  struct EnumRef {
+    ModuleState* module;
+    int index;  // into the module's enums
+  };
+  QMultiHash<QString, EnumRef> enumTypes;
+  bool enumTypesBuilt = false;
+  // The Enum of that lower-case name that code of module `from` sees, or null.
+  const EnumRef* findEnum(const QString& key, const ModuleState& from);
   std::deque<QVariant> constants;  // values bound to constant names
   std::function<void(const QString&)> printHandler;
   std::function<QString(const QString&, const QString&, const QString&)> inputHandler;

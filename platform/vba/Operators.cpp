@@ -193,19 +193,27 @@ QVariant logical(BinOp op, const QVariant& a, const QVariant& b) {
   return QVariant(r);
 }
 
-QVariant compare(BinOp op, const QVariant& a, const QVariant& b, bool compareText) {
+QVariant compare(BinOp op, const QVariant& a, const QVariant& b, bool compareText, Known ka, Known kb) {
   const Rank ra = rankOf(a), rb = rankOf(b);
   checkScalar(ra);
   checkScalar(rb);
   if (ra == RNull || rb == RNull) return qx::com::null();
   int order;
   const bool numA = ra != RString && ra != REmpty, numB = rb != RString && rb != REmpty;
-  if ((ra == RString && numB) || (rb == RString && numA)) {
-    // A text against a number compares as numbers.
+  const bool mixed = (ra == RString && numB) || (rb == RString && numA);
+  const Known kNumber = ra == RString ? kb : ka, kText = ra == RString ? ka : kb;
+  if (mixed && kNumber == Known::Number) {
+    // A declared number against a text compares as numbers.
     const double x = ra == RString ? textNumber(a) : num(a);
     const double y = rb == RString ? textNumber(b) : num(b);
     order = x < y ? -1 : x > y ? 1 : 0;
+  } else if (mixed && kText == Known::Text) {
+    // A Variant's number against a declared String compares as texts.
+    const QVariant x = ra == RString ? a : QVariant(qx::vb::CStr(a));
+    const QVariant y = rb == RString ? b : QVariant(qx::vb::CStr(b));
+    order = int(qx::vb::CompareVariants(x, y, compareText));
   } else {
+    // Otherwise by the values: of two Variants a number comes before a text.
     const qx::vb::VariantOrder o = qx::vb::CompareVariants(a, b, compareText && ra == RString && rb == RString);
     if (o == qx::vb::VariantOrder::Null) return qx::com::null();
     order = int(o);
@@ -311,7 +319,8 @@ bool binOpOf(const QString& s, BinOp& op) {
   return false;
 }
 
-QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote) {
+QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote, Known knownA,
+                Known knownB) {
   // The common case first: whole numbers of the same type.
   const int ta = a.metaType().id(), tb = b.metaType().id();
   if ((ta == QMetaType::Int || ta == QMetaType::Short) && (tb == QMetaType::Int || tb == QMetaType::Short)) {
@@ -345,7 +354,7 @@ QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText
     case BinOp::Lt:
     case BinOp::Gt:
     case BinOp::Le:
-    case BinOp::Ge: return compare(op, a, b, compareText);
+    case BinOp::Ge: return compare(op, a, b, compareText, knownA, knownB);
     case BinOp::Like: {
       if (qx::com::isNull(a) || qx::com::isNull(b)) return qx::com::null();
       checkScalar(rankOf(a));

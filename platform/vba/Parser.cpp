@@ -4,6 +4,9 @@
 #include "platform/vba/Errors.h"
 #include "platform/vba/Lexer.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -45,7 +48,7 @@ bool isReserved(const QString& w) {
 }
 
 // Constructs outside the language: a compile error names each.
-const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "Erl", "DefBool", "DefByte", "DefInt",
+const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "DefBool", "DefByte", "DefInt",
                                     "DefLng", "DefLngLng", "DefLngPtr", "DefCur", "DefSng", "DefDbl", "DefDec",
                                     "DefDate", "DefStr", "DefObj", "DefVar", "LSet", "RSet", "GetObject",
                                     "Shell", "SendKeys", "AddressOf", "Return", "Get", "Put", "Seek", "Lock",
@@ -231,6 +234,7 @@ class Parser {
     } else if (eatWord("Event")) {
       if (!mod->isClass) fail(QStringLiteral("Event is only valid in a class module"));
       mod->events << identifier();
+      eventNames.insert(mod->events.back().toLower());
       if (atOp("(")) {
         Procedure dummy;
         parameters(dummy);
@@ -247,8 +251,9 @@ class Parser {
     do {
       VarDecl d = variable(true);
       d.isPublic = isPublic;
-      for (const VarDecl& o : mod->vars)
-        if (o.name.compare(d.name, Qt::CaseInsensitive) == 0) fail(QStringLiteral("Duplicate declaration in current scope"));
+      const QString key = d.name.toLower();
+      if (varNames.contains(key)) fail(QStringLiteral("Duplicate declaration in current scope"));
+      varNames.insert(key);
       mod->vars.push_back(std::move(d));
     } while (eatOp(","));
     endOfStatement();
@@ -287,8 +292,7 @@ class Parser {
     if (t.type == VType::Class) {
       t.className = n;
       while (eatOp(".")) t.className = identifier("type name");  // Library.Class
-      for (const auto& u : mod->types)
-        if (u->name.compare(n, Qt::CaseInsensitive) == 0) t.type = VType::User;
+      if (typeNames.contains(n.toLower())) t.type = VType::User;
     }
     if (t.isNew && t.type != VType::Class) fail(QStringLiteral("Invalid use of New keyword"));
     if (t.type == VType::String && eatOp("*")) {  // fixed-length strings are plain strings here
@@ -377,6 +381,7 @@ class Parser {
       }
       if (nextValue < INT32_MIN || nextValue > INT32_MAX) fail(QStringLiteral("Overflow"));
       e.members.emplace_back(name, qint32(nextValue));
+      if (!enumMembers.contains(name.toLower())) enumMembers.insert(name.toLower(), qint32(nextValue));
       ++nextValue;
       endOfStatement();
     }
@@ -397,9 +402,7 @@ class Parser {
       if (e.name == QLatin1String("and")) return a & b;
     }
     if (e.kind == Expr::Name)
-      for (const EnumDef& en : mod->enums)
-        for (const auto& [n, v] : en.members)
-          if (n.compare(e.name, Qt::CaseInsensitive) == 0) return v;
+      if (auto it = enumMembers.constFind(e.name.toLower()); it != enumMembers.constEnd()) return *it;
     throw CompileError(QStringLiteral("Constant expression required"), mod->name, e.line, 0);
   }
 
@@ -420,6 +423,7 @@ class Parser {
       endOfStatement();
     }
     endOfStatement();
+    typeNames.insert(t->name.toLower());
     mod->types.push_back(std::move(t));
   }
 
@@ -448,11 +452,14 @@ class Parser {
     if (n.kind != Token::Name || isReserved(n.text)) expected(QStringLiteral("identifier"));
     p->name = n.text;
     p->returnType = suffixType(n.suffix);
-    for (const auto& o : mod->procedures)
-      if (o->name.compare(p->name, Qt::CaseInsensitive) == 0 &&
-          (o->kind == p->kind || (o->kind <= Procedure::Function) || (p->kind <= Procedure::Function)))
-        fail(QStringLiteral("Ambiguous name detected: %1").arg(p->name));
+    // A Sub or Function shares its name with nothing; property procedures with other kinds.
+    int& kinds = procedureKinds[p->name.toLower()];
+    constexpr int kSubOrFunction = (1 << Procedure::Sub) | (1 << Procedure::Function);
+    if ((kinds & (1 << p->kind)) || (kinds & kSubOrFunction) || (kinds && p->kind <= Procedure::Function))
+      fail(QStringLiteral("Ambiguous name detected: %1").arg(p->name));
+    kinds |= 1 << p->kind;
     proc = p.get();
+    lineNumber = 0;
     if (atOp("(")) parameters(*p);
     if (eatWord("As")) {
       if (p->kind == Procedure::Sub || p->kind == Procedure::PropertyLet || p->kind == Procedure::PropertySet)
@@ -490,6 +497,7 @@ class Parser {
     expectOp("(");
     if (eatOp(")")) return;
     bool optionalSeen = false;
+    QSet<QString> names;
     do {
       Param prm;
       if (eatWord("Optional")) prm.optional = true;
@@ -517,8 +525,9 @@ class Parser {
       if (prm.optional) optionalSeen = true;
       else if (optionalSeen && !prm.paramArray) expected(QStringLiteral("Optional"));
       if (!p.params.empty() && p.params.back().paramArray) fail(QStringLiteral("ParamArray must be the last parameter"));
-      for (const Param& o : p.params)
-        if (o.name.compare(prm.name, Qt::CaseInsensitive) == 0) fail(QStringLiteral("Duplicate declaration in current scope"));
+      const QString key = prm.name.toLower();
+      if (names.contains(key)) fail(QStringLiteral("Duplicate declaration in current scope"));
+      names.insert(key);
       p.params.push_back(std::move(prm));
     } while (eatOp(","));
     expectOp(")");
@@ -542,6 +551,7 @@ class Parser {
     Op op;
     op.kind = kind;
     op.line = line;
+    op.lineNumber = lineNumber;
     proc->code.push_back(std::move(op));
     return proc->code.back();
   }
@@ -569,6 +579,10 @@ class Parser {
     for (;;) {
       if (eatLineEnd()) continue;
       if (at(Token::End)) return;
+      if (at(Token::Number) && atLineStart()) {
+        lineNumberLabel();
+        continue;
+      }
       if (atTerminator(ends)) return;
       if (atWord("End") && (peek().is("Sub") || peek().is("Function") || peek().is("Property"))) return;
       statement();
@@ -600,7 +614,7 @@ class Parser {
       proc->labels.insert(label, here());
       return;
     }
-    if (at(Token::Number)) fail(QStringLiteral("Line numbers are not supported"));
+    if (at(Token::Number)) expected(QStringLiteral("statement"));  // a line number starts its line
     static const std::pair<const char*, const char*> strays[] = {
         {"Next", "Next without For"}, {"Loop", "Loop without Do"}, {"Wend", "Wend without While"},
         {"Else", "Else without If"}, {"ElseIf", "Else without If"}, {"Case", "Case without Select Case"}};
@@ -661,7 +675,10 @@ class Parser {
       Op& op = addOp(Op::Resume, line);
       if (eatWord("Next")) op.mode = 1;
       else if (!atLineEnd() && !atWord("Else")) {
-        if (at(Token::Number) && next().value.toInt() == 0) return;  // Resume 0: retry
+        if (at(Token::Number) && cur().value.toDouble() == 0) {  // Resume 0: retry
+          next();
+          return;
+        }
         op.mode = 2;
         gotos.emplace_back(here() - 1, labelName());
       }
@@ -686,9 +703,7 @@ class Parser {
       if (!mod->isClass) fail(QStringLiteral("Only valid in object module"));
       Op& op = addOp(Op::RaiseEvent, line);
       op.text = identifier();
-      if (!std::any_of(mod->events.begin(), mod->events.end(),
-                       [&](const QString& e) { return e.compare(op.text, Qt::CaseInsensitive) == 0; }))
-        fail(QStringLiteral("Event not found"));
+      if (!eventNames.contains(op.text.toLower())) fail(QStringLiteral("Event not found"));
       if (eatOp("(")) {
         if (!eatOp(")")) {
           do op.list.push_back(expression()); while (eatOp(","));
@@ -810,9 +825,31 @@ class Parser {
   static bool isCallable(const Expr& e) { return e.kind == Expr::Name || e.kind == Expr::Member || e.kind == Expr::Call; }
 
   QString labelName() {
-    if (at(Token::Number)) fail(QStringLiteral("Line numbers are not supported"));
+    if (at(Token::Number)) {
+      if (!isLineNumber(cur())) expected(QStringLiteral("label"));
+      return lineLabel(next());
+    }
     if (!at(Token::Name)) expected(QStringLiteral("label"));
     return next().text.toLower();
+  }
+
+  // A whole number at a line's start: a line number, a label that GoTo, Resume and On Error
+  // name, and the line Erl reports.
+  static bool isLineNumber(const Token& t) {
+    return t.kind == Token::Number && std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.isDigit(); }) &&
+           t.value.toDouble() <= 2147483647.0;
+  }
+  static QString lineLabel(const Token& t) { return QString::number(qint64(t.value.toDouble())); }
+  bool atLineStart() const {
+    return pos == 0 || (toks[pos - 1].kind == Token::LineEnd && toks[pos - 1].text == QLatin1String("\n"));
+  }
+  void lineNumberLabel() {
+    if (!isLineNumber(cur())) fail(QStringLiteral("Invalid line number"));
+    const Token& n = next();
+    const QString label = lineLabel(n);
+    if (proc->labels.contains(label)) throw CompileError(QStringLiteral("Duplicate label"), mod->name, n.line, n.column);
+    proc->labels.insert(label, here());
+    lineNumber = int(n.value.toDouble());
   }
 
   bool midAssignment(int line) {
@@ -906,7 +943,12 @@ class Parser {
         next();
         continue;
       }
-      if (at(Token::Number)) fail(QStringLiteral("Line numbers are not supported"));
+      if (at(Token::Number)) {
+        // "If c Then 100": a jump to line 100.
+        addOp(Op::Jump, cur().line);
+        gotos.emplace_back(here() - 1, labelName());
+        continue;
+      }
       if (atWord("If") || atWord("For") || atWord("Do") || atWord("While") || atWord("Select") || atWord("With")) {
         // Allowed in VB only when complete on the line; kept simple: an inner one-line If.
         if (!atWord("If")) fail(QStringLiteral("Block statements are not allowed in a one-line If"));
@@ -916,6 +958,7 @@ class Parser {
   }
 
   void selectStatement(int line) {
+    const int selectAt = here();
     Op& sel = addOp(Op::CaseSelect, line);
     sel.a = expression();
     sel.slot = proc->withSlots++;
@@ -926,6 +969,10 @@ class Parser {
     bool elseSeen = false;
     for (;;) {
       if (eatLineEnd()) continue;
+      if (at(Token::Number) && atLineStart()) {
+        lineNumberLabel();
+        continue;
+      }
       if (atWord("End") && peek().is("Select")) {
         next();
         next();
@@ -942,6 +989,7 @@ class Parser {
       }
       Op& test = addOp(Op::CaseTest, l);
       test.slot = slot;
+      test.mode = selectAt;
       pending = here() - 1;
       if (eatWord("Else")) {
         elseSeen = true;
@@ -1195,11 +1243,8 @@ class Parser {
         TypeSpec t = asType();
         t.isArray = true;
         // A ReDim of an undeclared name declares a local array.
-        if (!proc->localIndex.contains(n.text.toLower())) {
-          bool moduleLevel = false;
-          for (const VarDecl& v : mod->vars) moduleLevel |= v.name.compare(n.text, Qt::CaseInsensitive) == 0;
-          if (!moduleLevel) addLocal(n.text, t, n.text);
-        }
+        if (!proc->localIndex.contains(n.text.toLower()) && !varNames.contains(n.text.toLower()))
+          addLocal(n.text, t, n.text);
       }
       proc->code[at].list.push_back(std::move(target));
       proc->code[at].redimBounds.push_back(std::move(bounds));
@@ -1615,6 +1660,14 @@ class Parser {
   std::vector<Loop> loops;
   std::vector<int> withStack;
   std::vector<std::pair<int, QString>> gotos;
+  int lineNumber = 0;  // the procedure's last line number so far
+  // The module's names by lower-case name, so that each declaration is checked against the
+  // earlier ones at once (a module of many thousands of procedures reads in linear time).
+  QHash<QString, int> procedureKinds;  // a bit per Procedure::Kind declared under the name
+  QSet<QString> varNames;
+  QSet<QString> typeNames;
+  QSet<QString> eventNames;
+  QHash<QString, qint32> enumMembers;
 };
 
 }  // namespace

@@ -17,7 +17,12 @@ bool binOpOf(const QString& text, BinOp& op);
 // VB's operators over values (objects are taken by their default member before this).
 // promote: a whole-number result too large for its type widens (Variant operands) instead of
 // raising 6 (operands whose types are fixed when the code is read: literals, typed variables).
-QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote = false);
+// knownA, knownB: what the code declares of the operands. A comparison of a number with a text
+// compares numbers when the number's side is declared numeric (13 when the text is no number),
+// texts when the text's side is declared String and the number's a Variant, and else (two
+// Variants) puts the number first.
+QVariant binary(BinOp op, const QVariant& a, const QVariant& b, bool compareText, bool promote = false,
+                Known knownA = Known::Variant, Known knownB = Known::Variant);
 QVariant negate(const QVariant& a, bool promote = false);
 QVariant logicalNot(const QVariant& a);
 // The value of a condition (If, While, ...): Null and Empty are False.
@@ -34,9 +39,11 @@ QString typeName(const QVariant& v);
 int varType(const QVariant& v);
 
 class Interpreter;
+struct Frame;
 struct CallContext {
   Interpreter& in;
   bool compareText;
+  const Frame& frame;  // the calling procedure's
 };
 
 // A built-in function or statement: args are the values given (Missing for left out ones).

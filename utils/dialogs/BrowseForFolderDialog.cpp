@@ -2,6 +2,7 @@
 
 #include "utils/general/QXEnums.h"
 
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 
 #include <QDialogButtonBox>
@@ -29,6 +30,7 @@ BrowseForFolderDialog::BrowseForFolderDialog(const QString& instruction, qint32 
   layout->addWidget(m_message);
 
   m_model = new QFileSystemModel(this);
+  qx::ui::setUpFileSystemModel(m_model);
   QDir::Filters filter = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
   if (flags & QXEnums::QX_BIF_BROWSEINCLUDEFILES) filter |= QDir::Files;
   m_model->setFilter(filter);

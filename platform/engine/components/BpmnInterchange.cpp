@@ -1030,10 +1030,11 @@ class BpmnReader {
     for (qx::xml::Node plane = diagram.firstChild(); !plane.isNull(); plane = plane.nextSibling()) {
       if (plane.baseName() != QLatin1String("BPMNPlane")) continue;
       for (qx::xml::Node e = plane.firstChild(); !e.isNull(); e = e.nextSibling()) {
+        if (e.nodeType() != qx::xml::NodeType::Element) continue;  // comments, text
         const QString element = localPart(e.getAttribute(QStringLiteral("bpmnElement")));
         if (e.baseName() == QLatin1String("BPMNShape")) {
           for (qx::xml::Node b = e.firstChild(); !b.isNull(); b = b.nextSibling())
-            if (b.baseName() == QLatin1String("Bounds"))
+            if (b.nodeType() == qx::xml::NodeType::Element && b.baseName() == QLatin1String("Bounds"))
               bounds_.insert(element, QRectF(b.getAttribute(QStringLiteral("x")).toDouble(),
                                              b.getAttribute(QStringLiteral("y")).toDouble(),
                                              b.getAttribute(QStringLiteral("width")).toDouble(),
@@ -1042,7 +1043,7 @@ class BpmnReader {
         } else if (e.baseName() == QLatin1String("BPMNEdge")) {
           QList<QPoint> points;
           for (qx::xml::Node p = e.firstChild(); !p.isNull(); p = p.nextSibling())
-            if (p.baseName() == QLatin1String("waypoint"))
+            if (p.nodeType() == qx::xml::NodeType::Element && p.baseName() == QLatin1String("waypoint"))
               points.append(QPointF(p.getAttribute(QStringLiteral("x")).toDouble(),
                                     p.getAttribute(QStringLiteral("y")).toDouble())
                                 .toPoint());
@@ -1107,7 +1108,13 @@ bool classesXmlFromBpmn(const QList<BpmnFile>& files, QString* classesXml, QStri
   };
   for (const BpmnFile& file : files) {
     BpmnReader reader(skipped);
-    if (!reader.read(file.fileName, file.text, error)) return false;
+    try {
+      if (!reader.read(file.fileName, file.text, error)) return false;
+    } catch (const qx::xml::Error& e) {
+      // A node where the reader expects an element (a processing instruction of such a name).
+      *error = QStringLiteral("%1 cannot be read: %2").arg(file.fileName, e.message());
+      return false;
+    }
     const QList<ImportSymbol>& symbols = reader.symbols();
     // Ids in this document: the diagram, its symbols, and a definition per named node (one
     // per type and name).

@@ -63,7 +63,29 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"DateDiff(\"d\", #1/1/2024#, #3/1/2024#)", "60", "Long"},
         ExprCase{"DatePart(\"q\", #8/1/2024#)", "3", "Long"}, ExprCase{"Join(Split(\"a,b,c\", \",\"), \"-\")", "a-b-c", "String"},
         ExprCase{"IIf(1 > 2, \"y\", \"n\")", "n", "String"}, ExprCase{"Round(2.5)", "2", "Double"},
-        ExprCase{"Round(1.2345, 2)", "1.23", "Double"}, ExprCase{"vbCrLf = Chr(13) & Chr(10)", "True", "Boolean"}));
+        ExprCase{"Round(1.2345, 2)", "1.23", "Double"}, ExprCase{"vbCrLf = Chr(13) & Chr(10)", "True", "Boolean"},
+        // A Variant's number against a String compares as text; of two Variants the number is less.
+        ExprCase{"CVar(5) < \"a\"", "True", "Boolean"}, ExprCase{"\"B\" > CVar(10)", "True", "Boolean"},
+        ExprCase{"CVar(50) < CVar(\"10\")", "True", "Boolean"}, ExprCase{"CVar(5) = CVar(\"5\")", "False", "Boolean"},
+        ExprCase{"Str(42) & Str(-3.5)", " 42-3.5", "String"}, ExprCase{"Str(\"7\")", " 7", "String"},
+        ExprCase{"LenB(\"abc\")", "6", "Long"}, ExprCase{"Choose(2, \"a\", \"b\", \"c\")", "b", "String"},
+        ExprCase{"Choose(1.6, \"a\", \"b\")", "b", "String"}, ExprCase{"Choose(4, \"a\")", "Null", "Null"},
+        ExprCase{"Switch(1 > 2, \"x\", 2 > 1, \"y\")", "y", "String"}, ExprCase{"Switch(False, 1)", "Null", "Null"},
+        ExprCase{"DateValue(\"3/5/2024 14:05\")", "3/5/2024", "Date"},
+        ExprCase{"TimeValue(\"3/5/2024 14:05\")", "2:05:00 PM", "Date"},
+        ExprCase{"Weekday(#3/5/2024#, vbMonday)", "2", "Long"}, ExprCase{"DatePart(\"w\", #3/5/2024#, vbMonday)", "2", "Long"},
+        ExprCase{"MonthName(2) & MonthName(12, True)", "FebruaryDec", "String"},
+        ExprCase{"WeekdayName(1, True, vbMonday) & WeekdayName(7)", "MonSaturday", "String"},
+        ExprCase{"StrConv(\"hello wORLD\", vbProperCase)", "Hello World", "String"},
+        ExprCase{"StrConv(\"abc\", vbUpperCase)", "ABC", "String"},
+        ExprCase{"Join(Filter(Array(\"ab\", \"cd\", \"xAb\"), \"ab\", True, vbTextCompare), \",\")", "ab,xAb", "String"},
+        ExprCase{"Join(Filter(Array(\"ab\", \"cd\"), \"ab\", False), \",\")", "cd", "String"},
+        ExprCase{"FormatNumber(1234.5)", "1,234.50", "String"}, ExprCase{"FormatNumber(-0.5, 1, vbFalse)", "-.5", "String"},
+        ExprCase{"FormatNumber(-1234.5, 0, , vbTrue, vbFalse)", "(1235)", "String"},
+        ExprCase{"FormatCurrency(-1234.5)", "($1,234.50)", "String"}, ExprCase{"FormatPercent(0.256, 1)", "25.6%", "String"},
+        ExprCase{"FormatDateTime(#3/5/2024 2:05:09 PM#, vbLongDate)", "Tuesday, March 5, 2024", "String"},
+        ExprCase{"FormatDateTime(#3/5/2024 2:05:09 PM#, vbShortTime)", "14:05", "String"},
+        ExprCase{"IsError(CVar(1))", "False", "Boolean"}));
 
 struct ErrorCase {
   const char* body;
@@ -99,7 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Dim x\nx = \"a\" Like \"[b\"", 93, 4},
                       ErrorCase{"Dim c As New Collection\nc.Add 1, \"k\"\nc.Add 2, \"K\"", 457, 5},
                       ErrorCase{"Dim x\nx = CreateObject(\"No.Such.Class\")", 429, 4},
-                      ErrorCase{"Dim x\nx = Sqr(-1)", 5, 4}));
+                      ErrorCase{"Dim x\nx = Sqr(-1)", 5, 4},
+                      // A dynamic array never given elements, or erased, has no bounds.
+                      ErrorCase{"Dim a()\nT = UBound(a)", 9, 4},
+                      ErrorCase{"Dim a() As Long\nReDim a(2)\nErase a\nT = LBound(a)", 9, 6},
+                      ErrorCase{"Dim a()\na(0) = 1", 9, 4},
+                      ErrorCase{"Dim n As Long\nn = 5\nT = n < \"a\"", 13, 5},
+                      ErrorCase{"T = Choose(Null, 1)", 94, 3}));
 
 TEST(Errors, AreTheDescriptionTheyWereRaisedWith) {
   const Failure f = failureOf(QStringLiteral("Sub T()\n  Err.Raise 513, \"Src\", \"My text\"\nEnd Sub\n"));
@@ -162,12 +190,32 @@ End Function
 Function Pair(a, b)
   Pair = a & "-" & b
 End Function
+Function Shade(c As Colour) As Colour
+  Shade = c + 2
+End Function
+Function Given(Optional x)
+  Given = Not IsError(x)
+End Function
+Function Bounds(items())
+  On Error Resume Next
+  Bounds = "none"
+  Bounds = LBound(items) & "-" & UBound(items)
+End Function
+)";
+
+// A module under Option Base 1.
+const char* const kBaseOne = R"(
+Option Base 1
+Function BaseOneArray()
+  BaseOneArray = Array("a", "b")
+End Function
 )";
 
 // A body run beside the helpers above (its own module has no Option Explicit).
 QVariant evalWithHelpers(const QString& body) {
   Project p;
   p.addModule(QLatin1String(kHelpers), QStringLiteral("M"));
+  p.addModule(QLatin1String(kBaseOne), QStringLiteral("BaseOne"));
   p.addModule(QStringLiteral("Function T()\n") + body + QStringLiteral("\nEnd Function\n"), QStringLiteral("Body"));
   return p.run(QStringLiteral("T"));
 }
@@ -239,6 +287,24 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"IsMissingOfTyped", "T = TypedOpt()", "0"},
         BodyCase{"Dictionary", "Dim d\nSet d = CreateObject(\"Scripting.Dictionary\")\nd(\"a\") = 1\nd.Add \"b\", 2\nT = d(\"a\") + d.Item(\"b\") & d.Exists(\"c\")", "3False"},
         BodyCase{"TypeOfIs", "Dim c As New Collection\nT = TypeOf c Is Collection And Not (c Is Nothing)", "True"},
-        BodyCase{"EndStopsEverything", "T = 1\nEnd\nT = 2", ""}));
+        BodyCase{"EndStopsEverything", "T = 1\nEnd\nT = 2", ""},
+        BodyCase{"ArrayFollowsOptionBase", "Dim a: a = BaseOneArray()\nT = LBound(a) & UBound(a) & a(1)", "12a"},
+        BodyCase{"EnumTypedVariable", "Dim c As Colour\nc = Blue\nT = c + Colour.Green & TypeName(c)", "7Long"},
+        BodyCase{"EnumTypedParameterAndResult", "T = Shade(Colour.Red)", "3"},
+        BodyCase{"SelectVariantNumberAgainstText",
+                 "Dim v: v = 5\nSelect Case v\nCase \"a\" To \"m\": T = \"letter\"\nCase \"4\" To \"6z\": T = \"text\"\nCase Else: T = \"none\"\nEnd Select",
+                 "text"},
+        BodyCase{"UnallocatedArrayArgument", "Dim a() As String\nT = Bounds(a)", "none"},
+        BodyCase{"ReDimPreserveOfUnallocated", "Dim a() As Long\nReDim Preserve a(1 To 2)\nT = LBound(a) & UBound(a) & IsArray(a)", "12True"},
+        BodyCase{"LineNumbersAndErl",
+                 "10 On Error GoTo H\n20 Dim x\n30 x = 1 / 0\nT = \"no\"\nExit Function\nH:\nT = Erl & \":\" & Err.Number",
+                 "30:11"},
+        BodyCase{"ErlOfAnUnnumberedLine", "10 On Error Resume Next\nErr.Raise 5\nT = Erl & \",\"\nErr.Clear\nT = T & Erl", "10,0"},
+        BodyCase{"ErlWithoutLineNumbers", "On Error Resume Next\nErr.Raise 5\nT = Erl", "0"},
+        BodyCase{"GoToLineNumber", "Dim n\n10 n = n + 1\nIf n < 3 Then GoTo 10\nT = n", "3"},
+        BodyCase{"IfThenLineNumber", "Dim n\n10 n = n + 1\n20 If n < 3 Then 10 Else 30\n30 T = n", "3"},
+        BodyCase{"NumberedBlockEnds", "Dim i, s\n10 For i = 1 To 3\n20 If i <> 2 Then\n30 s = s & i\n40 End If\n50 Next\n60 T = s", "13"},
+        BodyCase{"IsErrorOfMissing", "T = Given() & Given(1)", "FalseTrue"},
+        BodyCase{"ResumeLineNumber", "On Error GoTo H\nErr.Raise 5\n10 T = \"resumed \" & Err.Number\nExit Function\nH:\nResume 10", "resumed 0"}));
 
 }  // namespace

@@ -231,6 +231,50 @@ QList<ReadBack> symbolsOf(const QString& classes, QString* diagramName = nullptr
   return out;
 }
 
+// Comments and processing instructions may stand anywhere in a file: the import passes over
+// them (a comment in the diagram's plane ended the program), or refuses the file in words.
+TEST(BpmnImportTest, CommentsAndInstructionsAnywhereAreReadOrRefusedInWords) {
+  QString plain;
+  QString error;
+  QStringList skipped;
+  ASSERT_TRUE(classesXmlFromBpmn({{QStringLiteral("orders.bpmn"), QString::fromUtf8(kHandWritten)}}, &plain, &skipped, &error))
+      << error.toStdString();
+  const struct {
+    const char* name;
+    const char* after;  // inserted after the first occurrence of this text
+    const char* insert;
+    bool imports;
+  } cases[] = {
+      {"comment in the plane", "bpmnElement=\"collab\">", "<!-- drawn by hand -->", true},
+      {"comment in a shape", "<bpmndi:BPMNShape", nullptr, true},
+      {"instruction named like a lane", "<laneSet id=\"ls\">", "<?lane id=\"x\"?>", false},
+      {"instruction named like a shape", "bpmnElement=\"collab\">", "<?BPMNShape bpmnElement=\"x\"?>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text = QString::fromUtf8(kHandWritten);
+    if (c.insert) {
+      const qsizetype at = text.indexOf(QString::fromUtf8(c.after));
+      ASSERT_GE(at, 0);
+      text.insert(at + qsizetype(qstrlen(c.after)), QString::fromUtf8(c.insert));
+    } else {
+      // After the first shape's opening tag.
+      const qsizetype at = text.indexOf(u'>', text.indexOf(QString::fromUtf8(c.after)));
+      ASSERT_GE(at, 0);
+      text.insert(at + 1, QStringLiteral("<!-- a note -->"));
+    }
+    QString classes;
+    error.clear();
+    const bool ok = classesXmlFromBpmn({{QStringLiteral("orders.bpmn"), text}}, &classes, &skipped, &error);
+    if (c.imports) {
+      ASSERT_TRUE(ok) << error.toStdString();
+      EXPECT_EQ(classes, plain);
+    } else if (!ok) {
+      EXPECT_TRUE(error.startsWith(QStringLiteral("orders.bpmn"))) << error.toStdString();
+    }
+  }
+}
+
 class BpmnComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
