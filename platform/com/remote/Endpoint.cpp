@@ -3,6 +3,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -432,8 +433,12 @@ QDBusMessage Endpoint::callRemote(QDBusMessage call) {
     if (left <= 0) throw ComError(RPC_E_TIMEOUT, QStringLiteral("The call timed out"));
     timeout = int(qMin<qint64>(timeout, left));
   }
-  const QDBusPendingCall pending = m_connection.asyncCall(call, timeout);
-  if (!pending.isFinished()) {
+  QDBusPendingCall pending = m_connection.asyncCall(call, timeout);
+  if (!QCoreApplication::instance()) {
+    // A caller without an application object (a plain native program) has no event loop: it
+    // can serve nothing meanwhile, so it waits for the reply alone, bounded by the call's time.
+    pending.waitForFinished();
+  } else if (!pending.isFinished()) {
     QDBusPendingCallWatcher watcher(pending);
     QEventLoop loop;
     connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);

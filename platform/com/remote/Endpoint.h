@@ -13,10 +13,11 @@
 //   arguments); a put's value is the last argument. Release(u count). Advise(v sink) -> u cookie:
 //   every event of the object is then called on the sink by name, by reference. Unadvise(u cookie).
 // Calling: createObject() asks a server's factory and gives a proxy (RemoteObject); there is
-// one proxy per remote object in a process, so identity holds. A call waits with
-// QDBus::BlockWithGui, so calls and events arriving meanwhile are served, for at most
-// callTimeout() milliseconds (then RPC_E_TIMEOUT is raised); limitWaits() bounds the waits of
-// all calls together (a process that is closing does not wait on a hung peer).
+// one proxy per remote object in a process, so identity holds. A call waits with the caller's
+// events going on, so calls and events arriving meanwhile are served, for at most callTimeout()
+// milliseconds (then RPC_E_TIMEOUT is raised); a process without an application object (a plain
+// native caller) has no events to run and waits for the reply alone. limitWaits() bounds the
+// waits of all calls together (a process that is closing does not wait on a hung peer).
 // A peer may leave while it is being called (while it handles an event): the call fails with
 // RPC_E_DISCONNECTED and the event connections it held end once their calls have unwound.
 // Argument values are never logged.
@@ -80,6 +81,9 @@ class Endpoint : public QObject {
   // The user id of a peer's process, or none when it cannot be told (refused).
   using UidLookup = std::function<std::optional<uint>(const QString& sender)>;
   void setUidLookup(UidLookup lookup);  // null: the bus's own answer
+  // True when the sender (a unique bus name) runs as this process's user: the check every call
+  // passes; a refusal is logged once per sender. Other services on the connection ask it too.
+  bool admitted(const QString& sender);
 
   // A new object made by the factory of the process owning `service`, as a proxy.
   ObjectRef createObject(const QString& service, const QString& progId);
@@ -136,7 +140,6 @@ class Endpoint : public QObject {
 
   bool handle(const QDBusMessage& message);
   void serve(const QDBusMessage& message);
-  bool admitted(const QString& sender);
   void watch(const QString& peer);
   void release(const QString& path, const QString& peer, int count);
   void dropIfUnused(const QString& path);
