@@ -36,6 +36,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTextStream>
 
 namespace qx::main {
 namespace {
@@ -117,9 +118,15 @@ void reportingOpen(const std::function<void()>& open) {
 }
 
 // The planning-tool run of the command line; each statement on its own, so that a failed open
-// still leaves a quiet run closing.
+// still leaves a quiet run closing. A run that did not do what it was asked for says why in one
+// line, and a quiet run then ends with its own exit code.
 void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   ProgramState& s = state();
+  const bool exchange = !s.gLSProfile.isEmpty() && (s.gLSExport || s.gLSImport);
+  const QString work = exchange ? QStringLiteral("The automated %1 for Profile %2")
+                                      .arg(s.gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"), s.gLSProfile)
+                                : QStringLiteral("The automated storing of the planning-tool credentials");
+  QStringList failures;
   if (!s.gEncyclopediaOption.isEmpty()) {
     step([&] {
       reportingOpen([&] {
@@ -127,38 +134,60 @@ void runPlanningTool(StartupPhaseServices& services, const Step& step) {
           services.BrowseOpenEncyclopedia(GetAppPath());
       });
     });
+    if (!services.HasEncyclopedia())
+      failures << QStringLiteral("the encyclopedia %1 did not open").arg(WithoutConnectionPassword(s.gEncyclopediaOption));
   } else {
     step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
+    if (exchange) failures << QStringLiteral("no encyclopedia was named (-Encyclopedia)");
     s.gLSProfile.clear();
   }
+  // The component's own failure, as its box said it.
+  const auto componentRun = [&](const QString& target, bool import) {
+    QString failure = services.RunLodestarAutomation(target, import, s.gLSUser, s.gLSPassword);
+    if (failure.isEmpty()) return true;
+    failure[0] = failure[0].toLower();
+    failures << failure;
+    return false;
+  };
   if (!s.gLSUser.isEmpty() && !s.gLSPassword.isEmpty()) {
     // The export wins when both directions are asked for.
     if (!s.gLSProfile.isEmpty() && s.gLSExport) {
       step([&] {
         WriteLog(QStringLiteral("Starting automated Export for Profile ") + s.gLSProfile);
-        services.RunLodestarAutomation(s.gLSProfile, false, s.gLSUser, s.gLSPassword);
-        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+        if (componentRun(s.gLSProfile, false))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
       });
     } else if (!s.gLSProfile.isEmpty() && s.gLSImport) {
       step([&] {
         WriteLog(QStringLiteral("Starting automated Import for Profile ") + s.gLSProfile);
-        services.RunLodestarAutomation(s.gLSProfile, true, s.gLSUser, s.gLSPassword);
-        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+        if (componentRun(s.gLSProfile, true))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
       });
     } else {
       step([&] {
         WriteLog(QStringLiteral("Storing LS Credentials for this QX session"));
-        services.RunLodestarAutomation(QString(), false, s.gLSUser, s.gLSPassword);
+        componentRun(QString(), false);
       });
     }
+  } else if (exchange) {
+    failures << QStringLiteral("no planning-tool user and password were given (-lsuser, -lspassword)");
   }
   services.DoEvents();
+  const QString failed = failures.isEmpty() ? QString() : work + QStringLiteral(" failed: ") + failures.join(QStringLiteral("; ")) + u'.';
   if (s.gQuietMode) {
     // Cleared for the one line, so that it goes to the log file rather than the event log.
     s.gQuietMode = false;
-    step([] { WriteLog(QStringLiteral("Executed automated Lodestar Export/Import")); });
+    step([&] { WriteLog(failed.isEmpty() ? QStringLiteral("Executed automated Lodestar Export/Import") : failed); });
     s.gQuietMode = true;
+    if (!failed.isEmpty()) {
+      // Unattended: the caller also reads it where every failed start says why.
+      QTextStream(stderr) << "qxmodeler: " << failed << '\n';
+      SetEndExitCode(kExitPlanningToolFailed);
+    }
     s.gShutdownRequested = true;
+  } else if (!failed.isEmpty()) {
+    // A run with its window stays open for the user, who has seen the messages.
+    step([&] { WriteLog(failed); });
   }
 }
 
@@ -258,9 +287,9 @@ void StartupPhaseServices::ExecuteMenuCommand(qint32 command) { commandHandlers(
 
 void StartupPhaseServices::DoEvents() { QCoreApplication::processEvents(); }
 
-void StartupPhaseServices::RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
-                                                 const QString& password) {
-  qx::main::RunLodestarAutomation(target, import, loginId, password);
+QString StartupPhaseServices::RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
+                                                    const QString& password) {
+  return qx::main::RunLodestarAutomation(target, import, loginId, password);
 }
 
 StartupPhaseServices& startupPhaseServices() {

@@ -83,8 +83,9 @@ class StartupPhaseServices {
   virtual void DoEvents();
 
   // ---- planning tool
-  virtual void RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
-                                     const QString& password);
+  // The component's run; "" when it succeeded, else what failed (shown to the user already).
+  virtual QString RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
+                                        const QString& password);
 };
 
 // The installed services, or the program's own when none is installed.
