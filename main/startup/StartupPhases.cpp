@@ -18,6 +18,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/Application.h"
+#include "main/startup/CloseSignals.h"
 #include "main/startup/PermMapGen.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
@@ -257,6 +258,11 @@ void StartupPhaseServices::ExecuteBatchFile(QString& path) {
 
 void StartupPhaseServices::NotifyStartupComplete() { qx::com::call(state().gServicesEngine, "NotifyStartupComplete"); }
 
+bool StartupPhaseServices::CloseRequested() {
+  TakePendingCloseSignals();
+  return state().gShutdownDuringStartup;
+}
+
 qint32 StartupPhaseServices::ShowLoginDialog() { return qx::main::ShowLoginDialog(false); }
 
 bool StartupPhaseServices::ReopenLastEncyclopedia(const QString& programFolder) {
@@ -308,6 +314,15 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   ProgramState& s = state();
   StartupPhaseServices& services = startupPhaseServices();
   underH1 = false;
+  // A close asked for while the program starts ends the start before a window asks the user
+  // anything more (the wizard's offer, the login, the open).
+  const auto endClosedStart = [&]() -> qint32 {
+    s.gStartupAborted = true;
+    SetEndExitCode(kExitClosedDuringStartup);
+    run.underH1([] { WriteLog(QStringLiteral("Shutdown requested during startup.")); });
+    run.underH1([&] { services.UnloadMainForm(); });
+    return kStartupFailed;
+  };
 
   // 1. This platform's shell is of the generation that elevates with "runas".
   s.gShellVerb = QStringLiteral("runas");
@@ -315,6 +330,7 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   // 2. The set-up wizard, once per user.
   if (s.gStartupMacro.isEmpty() && !s.gQuietMode &&
       GetIni(kWizardSection, kWizardInvokedKey, QStringLiteral("N")).toUpper() == u"N") {
+    if (services.CloseRequested()) return endClosedStart();
     if (offerWizard(run, services)) {
       s.gStartupAborted = true;
       services.UnloadMainForm();
@@ -334,15 +350,19 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   // 5. Login and encyclopedia, under H1 to the end of start-up.
   if (!s.gMacroGen && !s.gDDLGen && !s.gPermMapGen) {
     underH1 = true;
+    if (services.CloseRequested()) return endClosedStart();
     qint32 code = 0;
     // A login that raised leaves the code at 0: H1 goes on with the open.
     run.underH1([&] { code = services.ShowLoginDialog(); });
+    // A login cancelled by a close asked for meanwhile is that close.
+    if (code != 0 && services.CloseRequested()) return endClosedStart();
     if (code != 0) {
       s.gStartupAborted = true;
       SetEndExitCode(kExitLoginRefused);
       run.underH1([&] { services.UnloadMainForm(); });
       return kStartupFailed;
     }
+    if (services.CloseRequested()) return endClosedStart();
     if (s.gInitiatorRef != 0 || s.gQuietMode) {
       s.gPendingEncyclopediaOpen = true;
       run.underH1([] {

@@ -393,6 +393,24 @@ TEST_F(ProgramTest, TermAndHangUpCloseThroughTheShutdown) {
   }
 }
 
+// A close by signal while the program starts, before it has asked the user to log in, ends the
+// start: the Log In window never comes (offscreen, a modal window shown says so on the error
+// stream), and the run ends with the exit code of a closed start.
+TEST_F(ProgramTest, ACloseWhileStartingEndsTheStartWithoutTheLogin) {
+  WriteIni("Wizard", "QXWizardInvoked", "Y");  // the set-up wizard has been offered before
+  QProcess program;
+  ASSERT_TRUE(startWithWindow(program)) << program.readAll().toStdString();
+  ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+  ASSERT_TRUE(waitForEnd(program)) << "the program did not close";
+  const QString output = QString::fromUtf8(program.readAll());
+  const QString log = readFile(logFileIn(logFolder));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(program.exitCode(), kExitClosedDuringStartup) << output.toStdString() << log.toStdString();
+  EXPECT_FALSE(output.contains("modal dialog was shown")) << output.toStdString();
+  EXPECT_TRUE(inOrder(log, {"Shutdown requested during startup.", "Entering EndMain", "Closedown complete"}))
+      << log.toStdString();
+}
+
 TEST_F(ProgramTest, ExitCodesAndBatchFiles) {
   const QString folder = qx::test::testRoot() + "/batch";
   QDir().mkpath(folder);

@@ -35,6 +35,7 @@ class RecordingPhaseServices : public StartupPhaseServices {
   bool reopens = false;
   bool encyclopediaOpen = false;
   QString lodestarFailure;  // what the planning-tool component's run answers
+  bool closeDuringLogin = false;  // a close is asked for while the login dialog is up
   bool activeFormIsNoDiagram = false;
   // Member name -> error number it raises.
   QMap<QString, int> failures;
@@ -64,7 +65,11 @@ class RecordingPhaseServices : public StartupPhaseServices {
   void AttemptRecovery() override { record("AttemptRecovery"); }
   void ExecuteBatchFile(QString& path) override { record("ExecuteBatchFile " + path); }
   void NotifyStartupComplete() override { record("NotifyStartupComplete"); }
-  qint32 ShowLoginDialog() override { record("ShowLoginDialog"); return loginCode; }
+  qint32 ShowLoginDialog() override {
+    record("ShowLoginDialog");
+    if (closeDuringLogin) state().gShutdownDuringStartup = true;
+    return loginCode;
+  }
   bool ReopenLastEncyclopedia(const QString&) override {
     record("ReopenLastEncyclopedia");
     if (reopens) encyclopediaOpen = true;
@@ -334,6 +339,51 @@ TEST_F(StartPhasesTest, LoginAndEncyclopediaOpen) {
       EXPECT_EQ(log().contains("Audit Run finished"), !c.ends);
     }
   }
+}
+
+// A close asked for while the program starts (a signal, the window's close) ends the start
+// before a window asks the user anything more, with the exit code of a closed start.
+TEST_F(StartPhasesTest, ACloseAskedForWhileStartingEndsTheStartBeforeTheUserIsAsked) {
+  struct Case {
+    const char* name;
+    bool wizardDue;
+    bool closeBefore, closeDuringLogin;
+    qint32 loginCode;
+    QStringList calls;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"before the wizard's offer", true, true, false, 0, {"UnloadMainForm"}, kExitClosedDuringStartup},
+      {"before the login", false, true, false, 0, {"UnloadMainForm"}, kExitClosedDuringStartup},
+      {"during the login, which it cancelled", false, false, true, -1, {"ShowLoginDialog", "UnloadMainForm"},
+       kExitClosedDuringStartup},
+      {"during the login: no open follows", false, false, true, 0, {"ShowLoginDialog", "UnloadMainForm"},
+       kExitClosedDuringStartup},
+      {"no close: a refused login", false, false, false, -1, {"ShowLoginDialog", "UnloadMainForm"}, kExitLoginRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetProgramState();
+    services->calls.clear();
+    QFile::remove(logFileIn(installFolder()));
+    WriteIni("Wizard", "QXWizardInvoked", c.wizardDue ? "N" : "Y");
+    state().gNoVBA = true;
+    state().gNoExtProjects = true;
+    state().gShutdownDuringStartup = c.closeBefore;
+    services->closeDuringLogin = c.closeDuringLogin;
+    services->loginCode = c.loginCode;
+
+    EXPECT_EQ(phase3(), std::optional<qint32>(kStartupFailed));
+    QStringList calls = services->calls;
+    calls.removeAll("WarmUpXmlCommandDialog");
+    calls.removeAll("DisableVBAMenuOptions");
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_TRUE(state().gStartupAborted);
+    EXPECT_EQ(state().endExitCode, c.exitCode);
+    EXPECT_EQ(log().contains("Shutdown requested during startup."), c.exitCode == kExitClosedDuringStartup);
+    EXPECT_TRUE(messages().isEmpty());
+  }
+  services->closeDuringLogin = false;
 }
 
 TEST_F(StartPhasesTest, ErrorsOfTheLoginStepsGoToH1AndTheRunGoesOn) {
