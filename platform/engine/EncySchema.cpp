@@ -251,7 +251,7 @@ bool readMarks(EncyConnection& c, qint64* appId, int* version, Error* err) {
     const QVariant id = c.value(QStringLiteral("PRAGMA application_id"), {}, &e);
     if (!id.isValid()) {
       if (e.code == ErrorCode::NotAnEncyclopedia)
-        return fail(err, e.code, QStringLiteral("\"%1\" is not an encyclopedia (not an SQLite database).").arg(where));
+        return fail(err, e.code, notADatabaseMessage(where));
       return fail(err, e.code == ErrorCode::None ? ErrorCode::Database : e.code,
                   QStringLiteral("Cannot read \"%1\": %2").arg(where, e.message));
     }
@@ -280,6 +280,10 @@ bool readMarks(EncyConnection& c, qint64* appId, int* version, Error* err) {
 }  // namespace
 
 int currentVersion() { return int(steps().size()); }
+
+QString notADatabaseMessage(const QString& where) {
+  return QStringLiteral("\"%1\" is not an encyclopedia (not an SQLite database).").arg(where);
+}
 
 bool create(EncyConnection& c, Error* err) {
   if (c.dialect().kind() == SqlDialect::SQLite) {

@@ -22,4 +22,7 @@ bool create(EncyConnection& connection, Error* err = nullptr);
 // err set.
 int checkAndUpgrade(EncyConnection& connection, bool upgrade, Error* err = nullptr);
 
+// What a user is told of a file that is not an SQLite database at all.
+QString notADatabaseMessage(const QString& where);
+
 }  // namespace qx::engine::schema

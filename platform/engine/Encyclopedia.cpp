@@ -106,7 +106,12 @@ std::unique_ptr<Encyclopedia> Encyclopedia::open(const QString& path, const Open
   }
   auto backend = SqliteBackend::open(info.absoluteFilePath(),
                                      options.readOnly ? SqliteBackend::OpenReadOnly : SqliteBackend::OpenExisting, err);
-  if (!backend) return nullptr;
+  if (!backend) {
+    // A connection setting may be the first read of the file's header: a file that is not a
+    // database gets the same words as when the schema check finds it.
+    if (err && err->code == ErrorCode::NotAnEncyclopedia) err->message = schema::notADatabaseMessage(path);
+    return nullptr;
+  }
   return openBackend(std::move(backend), options, false, {}, err);
 }
 

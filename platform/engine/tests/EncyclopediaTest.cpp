@@ -129,7 +129,9 @@ TEST(Encyclopedia, UnusableFilesAreRefusedAndLeftUntouched) {
     Error err;
     EXPECT_FALSE(Encyclopedia::open(path, {}, &err)) << c.name;
     EXPECT_EQ(err.code, c.expected) << c.name << ": " << err.message.toStdString();
-    EXPECT_FALSE(err.message.isEmpty()) << c.name;
+    // The user is told which file and why, in words, not the database library's codes.
+    EXPECT_TRUE(err.message.contains(path)) << c.name << ": " << err.message.toStdString();
+    EXPECT_FALSE(err.message.contains("(SQLite")) << c.name << ": " << err.message.toStdString();
     EXPECT_EQ(QFile::exists(path), existed) << c.name;
     EXPECT_EQ(fileBytes(path), before) << c.name;
     EXPECT_FALSE(QFile::exists(path + "-journal")) << c.name;
