@@ -99,13 +99,15 @@ class ProgramTest : public MainTest {
     return true;
   }
 
-  // Starts the program with its main window (offscreen) and waits until start-up is under
-  // way (the main window is being loaded; offscreen, the login that follows is cancelled and
-  // the run ends soon after); false when it ended before.
-  bool startWithWindow(QProcess& program, const QStringList& arguments = {}) {
+  // Starts the program with its main window and waits until start-up is under way (the main
+  // window is being loaded); false when it ended before. On the offscreen platform every modal
+  // dialog is rejected at once, so the login that follows is cancelled and the run ends soon
+  // after; on the minimal one a dialog waits for a user, so the program stays at its first
+  // dialog until the test ends it.
+  bool startWithWindow(QProcess& program, const QStringList& arguments = {}, const QString& platform = "offscreen") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QX_EVENT_LOG", eventFile);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QString::fromUtf8(QX_PROGRAM), arguments);
@@ -350,7 +352,10 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
 
 TEST_F(ProgramTest, AFatalSignalWritesTheReportAndStartsTheCrashDialog) {
   QProcess program;
-  ASSERT_TRUE(startWithWindow(program)) << program.readAll().toStdString();
+  // On the minimal platform (which the crash dialog's process inherits) no dialog is rejected
+  // for want of a user: the program is still running when the signal comes, and the crash
+  // dialog waits, with its report in place, until the test ends it, however slow the machine.
+  ASSERT_TRUE(startWithWindow(program, {}, "minimal")) << program.readAll().toStdString();
   const qint64 pid = program.processId();
   ASSERT_EQ(::kill(pid_t(pid), SIGSEGV), 0);
 
