@@ -131,6 +131,12 @@ ObjectRef containerHost() {
   return host;
 }
 
+qx::vba::Host& vbaHost() {
+  auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+  if (!host) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *host;
+}
+
 // ---- MacroProject
 
 MacroProject::MacroProject() = default;
