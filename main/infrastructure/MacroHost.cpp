@@ -24,6 +24,9 @@ void MacroHost::SetSecurityLevel(qint32) { raiseNoHost(); }
 void MacroHost::EndHost() { raiseNoHost(); }
 bool MacroHost::AnyVisibleMacroProject() { return false; }
 void MacroHost::ShowMacroEditor() { raiseNoHost(); }
+void MacroHost::ShowProjectExplorer() { raiseNoHost(); }
+void MacroHost::ShowMacrosDialog() { raiseNoHost(); }
+void MacroHost::ShowProjectManager() { raiseNoHost(); }
 QList<std::shared_ptr<MacroProject>> MacroHost::MacroProjects() { return {}; }
 std::shared_ptr<MacroProject> MacroHost::OpenMacroProject(const QString&, qint16, qint16, bool, bool, bool) {
   raiseNoHost();

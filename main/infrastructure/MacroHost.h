@@ -6,7 +6,7 @@
 // one.
 //
 // Until one is installed there is no macro host: the calls that need one raise 91 (starting
-// the host, its security level, opening and loading projects, running macros, the macro
+// the host, its security level, its editor and dialogs, opening and loading projects, running macros, the macro
 // menus and the symbol macros, handing out macro tool ids); the collections it would hold are empty (no projects, no outside projects;
 // emptying them does nothing), names are taken as they stand and are no standard add-ins, and
 // with no macro tools there is no next macro tool id to recompute.
@@ -73,6 +73,12 @@ class MacroHost {
   virtual bool AnyVisibleMacroProject();
   // Makes the host's development environment (the macro editor) visible.
   virtual void ShowMacroEditor();
+  // The macro editor's project explorer.
+  virtual void ShowProjectExplorer();
+  // The macros dialog over the projects the user may see (a message instead when there is none).
+  virtual void ShowMacrosDialog();
+  // The project manager: a new dialog each time.
+  virtual void ShowProjectManager();
 
   // ---- VBA projects (HostContainer.MacroProjects, keyed by the lower-case storage name)
   // The open projects in collection order.

@@ -43,6 +43,14 @@ namespace {
 using qx::com::ComError;
 using qx::com::ObjectRef;
 
+// A project of the host's collection or of the pending additions; raises 13 for anything else.
+MacroProject& macroProjectOf(const ObjectRef& item) {
+  auto* project = qobject_cast<MacroProject*>(item.get());
+  if (!project) qx::com::raiseError(qx::com::TypeMismatch);
+  return *project;
+}
+MacroProject& macroProjectOf(const QVariant& item) { return macroProjectOf(qx::com::toObjectRef(item)); }
+
 // String ids.
 constexpr qint32 kStringAutoRun = 8;
 constexpr qint32 kStringApply = 9;
@@ -330,7 +338,7 @@ QStringList FProjectManager::pendingKeys(const QString& which) const {
   // The additions hold projects and files; their keys are what the rows name them by.
   for (const QVariant& item : (*collection)->items()) {
     if (qx::com::isObject(item))
-      keys << qx::com::get(item, "StorageName").toString().toLower();
+      keys << macroProjectOf(item).StorageName().toLower();
     else if (which == QLatin1String("ExternalToAdd")) {
       QString name;
       bool standard = false;
@@ -352,12 +360,11 @@ void FProjectManager::FillProjectList() {
     const ObjectRef projects = container->MacroProjects();
     const qint32 count = qx::vb::CLng(qx::com::get(projects, "Count"));
     for (qint32 i = 1; i <= count; ++i) {
-      const QVariant project = qx::com::call(projects, "Item", {i});
-      if (qx::vb::CBool(qx::com::get(project, "IsHidden"))) continue;
-      const QString file = qx::com::get(project, "StorageName").toString();
+      const MacroProject& project = macroProjectOf(qx::com::call(projects, "Item", {i}));
+      if (project.IsHidden()) continue;
+      const QString file = project.StorageName();
       QListWidgetItem* row =
-          addRow(file.toLower(), qx::com::get(project, "ProjectName").toString(),
-                 qx::vb::CBool(qx::com::get(project, "ProjectIsActive")) ? StateActive : StateInactive, file);
+          addRow(file.toLower(), project.ProjectName(), project.ProjectIsActive() ? StateActive : StateInactive, file);
       if (row) row->setData(kTagRole, true);
     }
   }
@@ -585,13 +592,13 @@ ObjectRef FProjectManager::CreateProject(QString File) {
     const qint32 count = qx::vb::CLng(qx::com::get(projects, "Count"));
     for (qint32 i = 1; i <= count; ++i) {
       const ObjectRef project = ref(qx::com::call(projects, "Item", {i}));
-      if (qx::com::get(project, "StorageName").toString().toLower() == lower) return project;
+      if (macroProjectOf(project).StorageName().toLower() == lower) return project;
     }
     // A project waiting to be added is that file's project too: the host is not asked to
     // open the same file a second time.
     if (m_colProjectsToAdd)
       for (const QVariant& item : m_colProjectsToAdd->items())
-        if (qx::com::get(item, "StorageName").toString().toLower() == lower) return ref(item);
+        if (macroProjectOf(item).StorageName().toLower() == lower) return ref(item);
 
     QString name;
     bool isStandard = false;
@@ -676,8 +683,9 @@ void FProjectManager::AddProject() {
           key = File.toLower();
           if (PermanentExternalProjects().Exists(name)) return message(kStringNotManageable);
         } else {
-          key = qx::com::get(project, "StorageName").toString().toLower();
-          if (qx::vb::CLng(qx::com::get(project, "ProjectFlags")) & 1) return message(kStringNotManageable);
+          const MacroProject& own = macroProjectOf(project);
+          key = own.StorageName().toLower();
+          if (own.ProjectFlags() & 1) return message(kStringNotManageable);
         }
         if (removeKey(pending(isStandard ? m_colExternalToRemove : m_colProjectsToRemove), isStandard ? name : key)) {
           // It had been marked for removal in this dialog: the mark is withdrawn.
@@ -691,8 +699,8 @@ void FProjectManager::AddProject() {
           const QString pendingKey = isStandard ? name : key;
           if (additions.containsKey(pendingKey)) return message(kStringAlreadyListed);
           additions.Add(isStandard ? QVariant(File) : qx::com::toVariant(project), pendingKey);
-          const QString text = isStandard ? name : qx::com::get(project, "ProjectName").toString();
-          const QString file = isStandard ? File : qx::com::get(project, "StorageName").toString();
+          const QString text = isStandard ? name : macroProjectOf(project).ProjectName();
+          const QString file = isStandard ? File : macroProjectOf(project).StorageName();
           if (!addRow(key, text, StateActive, file)) {
             const bool loaded = isStandard ? TemporaryExternalProjects().Exists(name) : IsProjectLoaded(key);
             if (loaded) additions.Remove(pendingKey);
@@ -725,9 +733,10 @@ void FProjectManager::RemoveProject() {
         } else {
           bool mayClose = true;
           try {
-            const QVariant project = isStandard ? TemporaryExternalProjects().value(name)
-                                                : qx::com::call(macroProjects(), "Item", {key});
-            mayClose = qx::vb::CBool(qx::com::call(project, "QueryTerminate"));
+            // An outside project is asked through its own object model.
+            mayClose = isStandard
+                           ? qx::vb::CBool(qx::com::call(TemporaryExternalProjects().value(name), "QueryTerminate"))
+                           : macroProjectOf(qx::com::call(macroProjects(), "Item", {key})).QueryTerminate();
           } catch (const ComError&) {
             // The project cannot be asked: the row is marked all the same.
           }
@@ -757,9 +766,9 @@ void FProjectManager::ApplyProjectChanges() {
       UnloadExternalProject(removals.Item(1).toString());
     for (qx::com::Collection& additions = pending(m_colProjectsToAdd); additions.Count() > 0; additions.Remove(1)) {
       const QVariant project = additions.Item(1);
-      const QString key = qx::com::get(project, "StorageName").toString().toLower();
+      const QString key = macroProjectOf(project).StorageName().toLower();
       qx::com::call(projects, "Add", {project, key});
-      if (rowState(rowByKey(key)) == StateActive) qx::com::call(project, "SetActive");
+      if (rowState(rowByKey(key)) == StateActive) macroProjectOf(project).SetActive();
     }
     for (qx::com::Collection& additions = pending(m_colExternalToAdd); additions.Count() > 0; additions.Remove(1)) {
       const QString file = additions.Item(1).toString();
@@ -777,16 +786,15 @@ void FProjectManager::ApplyProjectChanges() {
       bool isStandard = false;
       ProjectNameFromFile(rowKey(row), name, isStandard);
       if (isStandard) continue;
-      const QVariant project = qx::com::call(projects, "Item", {rowKey(row)});
-      if (row->text() != qx::com::get(project, "ProjectName").toString() &&
-          !qx::vb::CBool(qx::com::call(project, "ChangeProjectName", {row->text()})))
+      MacroProject& project = macroProjectOf(qx::com::call(projects, "Item", {rowKey(row)}));
+      if (row->text() != project.ProjectName() && !project.ChangeProjectName(row->text()))
         ShowMessage(LocalString(kStringRenameFailed) + kCrLf + row->text(), kMessageInformation, QString(), QString());
-      const bool active = qx::vb::CBool(qx::com::get(project, "ProjectIsActive"));
+      const bool active = project.ProjectIsActive();
       if ((rowState(row) == StateActive) != active) {
         if (active)
-          qx::com::call(project, "SetInActive");
+          project.SetInActive();
         else
-          qx::com::call(project, "SetActive");
+          project.SetActive();
       }
     }
     if (HostContainer* container = hostContainer()) {

@@ -23,6 +23,7 @@
 #include "platform/vba/Errors.h"
 #include "platform/vba/Host.h"
 #include "platform/vba/MacroEditor.h"
+#include "platform/vba/MacrosDialog.h"
 
 #include <QHash>
 #include <QStringBuilder>
@@ -70,7 +71,6 @@ constexpr qint32 kStringDialogFailed = 37;
 constexpr qint32 kStringDialogFailedDetail = 38;
 constexpr qint32 kStringNoVisibleProject = 407;
 constexpr qint32 kStringMacrosCaption = 410;
-constexpr qint32 kStringNoQxui = 7746;
 constexpr qint32 kMessageInformation = 64;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -539,48 +539,42 @@ QString ValidationText(qint32 code) {
 
 bool ExecuteVBAMacroCommand2(const QString& name, const QVariant* argument, bool messages) {
   const QString logPrefix = QStringLiteral("ExecuteVBAMacroCommand2: ");
-  qx::com::Ptr<qx::com::Object> ui;
+  QString text;
   try {
-    ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+    if (argument) text = qx::vb::CStr(*argument);
+  } catch (const ComError&) {
+  }
+  WriteLog(text.isEmpty() ? logPrefix + name + QStringLiteral("()")
+                          : logPrefix + name + QStringLiteral("(\"") + text + QStringLiteral("\")"));
+  const QString toolName = QStringLiteral("MAC_") + name;
+  qint32 code = QXUI_VLDMAC_MISSINGPROJECT;
+  try {
+    code = macroHost().ValidateMacro(toolName);
   } catch (const std::exception&) {
   }
-  if (!ui) {
-    WriteLog(logPrefix + QStringLiteral("Failed to create the qxui interface"));
-    if (messages) ShowMessage(LocalString(kStringNoQxui), 0, QString());
+  ProgramState& s = state();
+  s.g_sHMErrText = ValidationText(code);
+  WriteLog(QStringLiteral("ValidateMacro returned %1: ").arg(code) + s.g_sHMErrText);
+  if (code != QXUI_VLDMAC_VALID) {
+    s.g_sHMErrText = LocalString(kStringAnalyticFailed) + kCrLf + name + kCrLf + s.g_sHMErrText;
+    if (messages) ShowMessage(s.g_sHMErrText, 0, QString());
     return false;
   }
+  bool ran = false;
   try {
-    QString text;
-    try {
-      if (argument) text = qx::vb::CStr(*argument);
-    } catch (const ComError&) {
-    }
-    WriteLog(text.isEmpty() ? logPrefix + name + QStringLiteral("()")
-                            : logPrefix + name + QStringLiteral("(\"") + text + QStringLiteral("\")"));
-    const qint32 code = qx::vb::CLng(qx::com::call(ui, "ValidateMacro", {name}));
-    ProgramState& s = state();
-    s.g_sHMErrText = ValidationText(code);
-    WriteLog(QStringLiteral("ValidateMacro returned %1: ").arg(code) + s.g_sHMErrText);
-    if (code != QXUI_VLDMAC_VALID) {
-      s.g_sHMErrText = LocalString(kStringAnalyticFailed) + kCrLf + name + kCrLf + s.g_sHMErrText;
-      if (messages) ShowMessage(s.g_sHMErrText, 0, QString());
-      return false;
-    }
-    const qint32 ran = qx::vb::CLng(qx::com::call(ui, "ExecuteMacro", {name, text}));
-    WriteLog(QStringLiteral("ExecuteMacro returned %1").arg(ran));
-    return ran == 0;
-  } catch (const ComError& e) {
-    const QString text = LocalString(kStringAnalyticFailed) + e.description();
-    WriteLog(text);
-    if (messages) ShowMessage(text, 0, QString());
-    return false;
+    QVariant value = text;
+    ran = macroHost().ExecuteMacro(toolName, text.isEmpty() ? nullptr : &value);
+  } catch (const std::exception&) {
+    // The runner has told the user what went wrong.
   }
+  WriteLog(QStringLiteral("ExecuteMacro returned %1").arg(ran ? 0 : -1));
+  return ran;
 }
 
 bool AnyVisibleMacroProject() {
   try {
-    for (const QVariant& item : qx::com::enumerate(qx::com::get(containerHost(), "VBProjects")))
-      if (!(qx::vb::CLng(qx::com::get(item, "Flags")) & 1)) return true;
+    for (const qx::com::Ptr<qx::vba::VBProject>& project : vbaHost().projectList())
+      if (!(project->Flags() & 1)) return true;
   } catch (const ComError&) {
   }
   return false;
@@ -592,14 +586,15 @@ void ShowMacrosDialog() {
     return;
   }
   try {
-    const ObjectRef host = containerHost();
-    const QVariant dialog = qx::com::call(host, "MacrosDialog");
+    qx::vba::Host& host = vbaHost();
+    const ObjectRef made = host.MacrosDialog();
+    auto* dialog = qobject_cast<qx::vba::MacrosDialogObject*>(made.get());
     // The standard modules and those of kind 3 of every project the user may see.
     const QVariant kinds = QVariant::fromValue(SafeArray(QVariantList{0, 3}, 0));
-    for (const QVariant& item : qx::com::enumerate(qx::com::get(host, "VBProjects")))
-      if (!(qx::vb::CLng(qx::com::get(item, "Flags")) & 1)) qx::com::call(dialog, "AddProject", {item, kinds});
-    qx::com::put(dialog, "Caption", LocalString(kStringMacrosCaption));
-    qx::com::call(dialog, "Show");
+    for (const qx::com::Ptr<qx::vba::VBProject>& project : host.projectList())
+      if (!(project->Flags() & 1)) dialog->AddProject(ObjectRef(project), kinds);
+    dialog->setCaption(LocalString(kStringMacrosCaption));
+    dialog->Show();
   } catch (const ComError&) {
     ShowMessage(LocalString(kStringDialogFailed) + kCrLf + LocalString(kStringDialogFailedDetail), kMessageInformation,
                 kVba);

@@ -131,6 +131,12 @@ ObjectRef containerHost() {
   return host;
 }
 
+qx::vba::Host& vbaHost() {
+  auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+  if (!host) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *host;
+}
+
 // ---- MacroProject
 
 MacroProject::MacroProject() = default;
@@ -461,8 +467,9 @@ void HostContainer::Host_NameChange(const ObjectRef& project) {
   try {
     name = qx::com::get(project, "Name").toString();
     const QString key = qx::com::get(qx::com::get(project, "Storage"), "Name").toString().toLower();
-    const ObjectRef wrapper = ref(qx::com::call(MacroProjects(), "Item", {key}));
-    if (!qx::vb::CBool(qx::com::call(wrapper, "ChangeProjectName", {name})))
+    auto* wrapper = qobject_cast<MacroProject*>(ref(qx::com::call(MacroProjects(), "Item", {key})).get());
+    if (!wrapper) qx::com::raiseError(qx::com::TypeMismatch);
+    if (!wrapper->ChangeProjectName(name))
       ShowMessage(LocalString(kStringNameChangeFailed) + kCrLf + name, 16, kVba);
   } catch (const ComError&) {
   }

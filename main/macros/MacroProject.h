@@ -17,6 +17,10 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace qx::vba {
+class Host;
+}
+
 namespace qx::main::macros {
 
 // Storage flag bits.
@@ -122,6 +126,9 @@ class HostContainer : public qx::com::Object {
 HostContainer* hostContainer();
 // The host object of the container; raises 91 when there is none.
 qx::com::ObjectRef containerHost();
+// The container's host as the macro language's host; raises 91 when there is none or it is
+// another kind of object.
+qx::vba::Host& vbaHost();
 
 // The storage factory of the host (OpenStorage, CreateStorage): the macro host's own unless
 // another was set (null: the host's again).

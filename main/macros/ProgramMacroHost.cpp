@@ -2,6 +2,7 @@
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
+#include "main/macros/FProjectManager.h"
 #include "main/macros/MacroExecution.h"
 #include "main/macros/Macrogen.h"
 #include "main/macros/MacroMenus.h"
@@ -53,7 +54,13 @@ void ProgramMacroHost::EndHost() {
 
 bool ProgramMacroHost::AnyVisibleMacroProject() { return macros::AnyVisibleMacroProject(); }
 
-void ProgramMacroHost::ShowMacroEditor() { qx::com::call(containerHost(), "ShowEditor"); }
+void ProgramMacroHost::ShowMacroEditor() { vbaHost().ShowEditor(); }
+
+void ProgramMacroHost::ShowProjectExplorer() { vbaHost().ShowProjectExplorer(); }
+
+void ProgramMacroHost::ShowMacrosDialog() { macros::ShowMacrosDialog(); }
+
+void ProgramMacroHost::ShowProjectManager() { macros::ShowProjectManager(); }
 
 QList<std::shared_ptr<qx::main::MacroProject>> ProgramMacroHost::MacroProjects() {
   QList<std::shared_ptr<qx::main::MacroProject>> projects;

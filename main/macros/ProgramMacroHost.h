@@ -20,6 +20,9 @@ class ProgramMacroHost : public qx::main::MacroHost {
   void SetSecurityLevel(qint32 level) override;
   void EndHost() override;
   void ShowMacroEditor() override;
+  void ShowProjectExplorer() override;
+  void ShowMacrosDialog() override;
+  void ShowProjectManager() override;
   bool AnyVisibleMacroProject() override;
   QList<std::shared_ptr<qx::main::MacroProject>> MacroProjects() override;
   std::shared_ptr<qx::main::MacroProject> OpenMacroProject(const QString& file, qint16 storageFlags, qint16 projectFlags,

@@ -44,6 +44,12 @@ qx::com::Ptr<qx::com::Object> newImf() {
 
 }  // namespace
 
+MetaItem& metaItemOf(const QVariant& item) {
+  auto* type = qobject_cast<MetaItem*>(qx::com::toObjectRef(item).get());
+  if (!type) qx::com::raiseError(qx::com::TypeMismatch);
+  return *type;
+}
+
 qx::com::Ptr<qx::com::Object> MetaItem::newImfObject() { return newImf(); }
 
 MetaItem::ImfFactory MetaItem::setImfFactory(ImfFactory factory) { return std::exchange(imfFactory(), std::move(factory)); }
@@ -525,9 +531,9 @@ std::pair<QString, QString> joinedTypes(const QVariant& collection) {
   QStringList names, numbers;
   const qint32 n = qx::com::get(collection, "Count").toInt();
   for (qint32 i = 1; i <= n; ++i) {
-    const QVariant type = qx::com::call(collection, "Item", {i});
-    names << qx::com::get(type, "TypeName").toString();
-    numbers << qx::com::get(type, "TypeNumber").toString();
+    const MetaItem& type = metaItemOf(qx::com::call(collection, "Item", {i}));
+    names << type.TypeName();
+    numbers << QString::number(type.TypeNumber());
   }
   return {EscapeXml(names.join(QLatin1Char(','))), numbers.join(QLatin1Char(','))};
 }
@@ -549,9 +555,9 @@ QString MetaItem::GetSubTypeOfXMLAttrs() {
   QString text;
   const qx::com::ObjectRef parent = subTypeOf();
   if (!parent.isNothing()) {
-    const QVariant p = qx::com::toVariant(parent);
+    const MetaItem& p = metaItemOf(qx::com::toVariant(parent));
     text += QStringLiteral("SubTypeOfName=\"%1\" SubTypeOfType=\"%2\" ")
-                .arg(EscapeXml(qx::com::get(p, "TypeName").toString()), qx::com::get(p, "TypeNumber").toString());
+                .arg(EscapeXml(p.TypeName()), QString::number(p.TypeNumber()));
   }
   const auto [names, numbers] = joinedTypes(qx::com::toVariant(subTypeOf2()));
   return text + QStringLiteral("SubTypeOfNames=\"%1\" SubTypeOfTypes=\"%2\" ").arg(names, numbers);

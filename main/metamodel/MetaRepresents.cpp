@@ -122,16 +122,17 @@ QString MetaRepresents::GetRepresentsXML() {
   for (qint32 i = 1; i <= n; ++i) {
     const QVariant object = objects->Item(i);
     if (m_lngRepresentationalType == enuQXSYM_IMPLREL) {
-      const QVariant type = qx::com::get(object, "MetaItem");
-      entries += QStringLiteral("<MetaItem  TypeName=\"") + EscapeXml(qx::com::get(type, "TypeName").toString()) +
-                 QStringLiteral("\"") + tight(QStringLiteral("TypeNumber"), qx::com::get(type, "TypeNumber").toString()) +
+      const MetaItem& type = metaItemOf(qx::com::get(object, "MetaItem"));
+      entries += QStringLiteral("<MetaItem  TypeName=\"") + EscapeXml(type.TypeName()) +
+                 QStringLiteral("\"") + tight(QStringLiteral("TypeNumber"), QString::number(type.TypeNumber())) +
                  QStringLiteral(" >") + kCrLf + QStringLiteral("<MetaProperties>") + kCrLf +
                  QStringLiteral("<MetaProperty") + tight(QStringLiteral("Name"), EscapeXml(qx::com::get(object, "name").toString())) +
                  QStringLiteral(" >") + kCrLf + QStringLiteral("</MetaProperty>") + kCrLf +
                  QStringLiteral("</MetaProperties>") + kCrLf + QStringLiteral("</MetaItem>") + kCrLf;
     } else {
-      entries += QStringLiteral("<MetaItem") + tight(QStringLiteral("TypeName"), EscapeXml(qx::com::get(object, "TypeName").toString())) +
-                 tight(QStringLiteral("TypeNumber"), qx::com::get(object, "TypeNumber").toString()) +
+      const MetaItem& type = metaItemOf(object);
+      entries += QStringLiteral("<MetaItem") + tight(QStringLiteral("TypeName"), EscapeXml(type.TypeName())) +
+                 tight(QStringLiteral("TypeNumber"), QString::number(type.TypeNumber())) +
                  QStringLiteral(" />") + kCrLf;
     }
   }

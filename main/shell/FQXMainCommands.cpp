@@ -494,13 +494,13 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
 
     // Macros.
     add({"QXIDM_10000"}, [](F& f, C&) {
-      if (state().gAuditIDSeen && f.m_vbaPresent) commandHandlers().RunRoutine(QStringLiteral("ShowMacrosDialog"), {});
+      if (state().gAuditIDSeen && f.m_vbaPresent) macroHost().ShowMacrosDialog();
     });
     add({"QXIDM_10001"}, [](F&, C&) {
-      if (state().gAuditIDSeen) commandHandlers().RunRoutine(QStringLiteral("ProjectManager"), {});
+      if (state().gAuditIDSeen) macroHost().ShowProjectManager();
     });
     add({"QXIDM_10002"}, [](F& f, C&) {
-      if (f.m_vbaPresent) qx::com::call(objectOf(qx::com::get(EnsureHostContainer(), "Host")), "ShowProjectExplorer");
+      if (f.m_vbaPresent) macroHost().ShowProjectExplorer();
     });
     add({"QXIDM_10003"}, [](F& f, C&) {
       if (state().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;

@@ -23,7 +23,6 @@
 #include "main/macros/ProgramMacroHost.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/CloseSignals.h"
-#include "main/startup/ProgramCommandHandlers.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -520,7 +519,7 @@ TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
     for (int i = 0; list && i < list->count(); ++i) listed << list->item(i)->text();
     d->reject();
   });
-  ProgramCommandHandlers().RunRoutine(QStringLiteral("ShowMacrosDialog"), {});
+  macroHost().ShowMacrosDialog();
   EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
   EXPECT_TRUE(listed.contains("Tools.Main.Change")) << listed.join(",").toStdString();
   EXPECT_TRUE(listed.contains("Tools.Main.Boom"));

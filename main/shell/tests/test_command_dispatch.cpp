@@ -206,9 +206,20 @@ class RecordingDockServices : public DockServices {
 // The macro runs of tool clicks.
 class RecordingMacroRuns : public RecordingMacroHost {
  public:
+  std::function<void()> during;  // runs inside every macro command
+
   bool ExecuteMacro(const QString& name, QVariant* argument) override {
     record(QStringLiteral("ExecuteMacro ") + name + (argument ? u' ' + argument->toString() : QString()));
     return true;
+  }
+  void ShowMacrosDialog() override { run(QStringLiteral("ShowMacrosDialog")); }
+  void ShowProjectManager() override { run(QStringLiteral("ShowProjectManager")); }
+  void ShowProjectExplorer() override { run(QStringLiteral("ShowProjectExplorer")); }
+
+ private:
+  void run(const QString& call) {
+    record(call);
+    if (during) during();
   }
 };
 
@@ -340,6 +351,7 @@ TEST_F(DispatchTest, MacrosDialogAndAltF4RunWithoutBusyFlagOrResourceCheck) {
   state().gSystemResourcesCritical = 50;
   setResourceMeter([](qint16) -> qint16 { return 10; });
   handlers->during = [] { record(QStringLiteral("busy=%1").arg(state().gHoldBackUI)); };
+  macroRuns->during = handlers->during;
   click(QStringLiteral("QXIDM_10000"));
   EXPECT_EQ(calls(), QStringList({"ShowMacrosDialog", "busy=0"}));
   calls().clear();
@@ -526,8 +538,10 @@ TEST_F(DispatchTest, MacroCommandsNeedTheirFlags) {
   } cases[] = {
       {"QXIDM_10000", true, false, {}, false},
       {"QXIDM_10000", false, true, {}, false},
-      {"QXIDM_10001", true, false, {"ProjectManager"}, false},
+      {"QXIDM_10001", true, false, {"ShowProjectManager"}, false},
       {"QXIDM_10001", false, true, {}, false},
+      {"QXIDM_10002", false, true, {"ShowProjectExplorer"}, false},
+      {"QXIDM_10002", true, false, {}, false},
       {"QXIDM_10003", true, false, {}, false},
       {"QXIDM_10003", true, true, {}, true},
   };
