@@ -18,6 +18,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/xml/NamedNodeMap.h"
 
@@ -36,8 +37,6 @@ constexpr qint32 kQuillTab = 56187;
 constexpr qint32 kNeverApplied = 45611;
 constexpr qint32 kStartUpNotRead = 250;
 constexpr qint32 kNoStartUpTab = 251;
-constexpr qint32 kExclamation = 48;
-constexpr qint32 kInformation = 64;
 constexpr qint32 kDisplayNameSize = 256;
 
 constexpr qint32 kSaveFailed = 257;
@@ -182,7 +181,7 @@ void FBrowserTabConfig::cmdOK_Click() {
       // file as saved.
       const QString text = FormatLocalString(LocalString(kSaveFailed), {s.gBrowserTabsFile, failure});
       if (m_blnStartUpSave) WriteLog(text);
-      else ShowMessage(text, kExclamation, LocalString(kCaption));
+      else ShowMessage(text, qx::win::vbExclamation, LocalString(kCaption));
       m_blnSaveFailed = true;
     }
   }
@@ -373,13 +372,13 @@ void FBrowserTabConfig::ResetBrowserTabs(bool allTabs) {
     reload(GetStartUpConfigFileName());
     if (option == u"ResetAllToStartUp" || option == u"ResetAllToPrior") {
       if (m_blnFileLoaded) LoadFromXml();
-      else ShowMessage(LocalString(kStartUpNotRead), kExclamation, LocalString(kCaption));
+      else ShowMessage(LocalString(kStartUpNotRead), qx::win::vbExclamation, LocalString(kCaption));
     } else {
       RemoveTabTypes(m_intCurrentTab);
       if (option == u"ResetOneToPrior") LoadTabTypesFromEngine(m_intCurrentTab);
       else if (!LoadTabTypes(m_intCurrentTab) &&
                m_intCurrentTab >= s.gBrowserTabsDoc.getElementsByTagName(QStringLiteral("BrowserTab")).length())
-        ShowMessage(LocalString(kNoStartUpTab), kInformation, LocalString(kCaption));
+        ShowMessage(LocalString(kNoStartUpTab), qx::win::vbInformation, LocalString(kCaption));
       SSTab1_Click(m_intCurrentTab);
     }
   }

@@ -16,8 +16,10 @@
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,20 +34,9 @@ constexpr qint32 kStringCaption = 448;
 constexpr qint32 kStringErrorTitle = 55481;
 constexpr qint32 kStringPackageLocked = 40677;
 constexpr qint32 kStringPackageEmpty = 40676;
-constexpr qint32 kMessageExclamation = 48;
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kRelatedPackageObjects = 190;
 constexpr qint32 kShownBit = 0x20;
 constexpr qint32 kEnabledBit = 0x40;
-
-// Runs a step whose failure is skipped: the next step runs.
-template <class F>
-void skipOnError(F&& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 // The engine's tree-refresh callback: every views explorer reads its tree again. The engine
 // calls it from C, so nothing may leave it.
@@ -104,14 +95,14 @@ void FViewBrowser::guarded(const std::function<void()>& step) {
   try {
     step();
   } catch (const qx::com::ComError& e) {
-    ShowMessage(e.description(), kMessageExclamation, LocalString(kStringErrorTitle));
+    ShowMessage(e.description(), qx::win::vbExclamation, LocalString(kStringErrorTitle));
   }
 }
 
 void FViewBrowser::Form_Load() {
   guarded([this] {
     SetFormIcon(this, QStringLiteral("QX"), true);
-    skipOnError([this] {
+    qx::com::ignoreComError([this] {
       qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
                     {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
     });
@@ -171,18 +162,18 @@ void FViewBrowser::Form_Unload() {
 // ---- public operations ----------------------------------------------------------------------
 
 void FViewBrowser::SetFocusToBrowserTree() {
-  skipOnError([this] {
+  qx::com::ignoreComError([this] {
     if (m_ctl) m_ctl->SetFocusToTree();
   });
   state().gExplorerFocusWindow = qint32(qx::ui::handleOf(this));
-  skipOnError([] { engineCalls().SetToolbarUpdating(true); });
-  skipOnError([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), true); });
+  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(true); });
+  qx::com::ignoreComError([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), true); });
   state().gViewsExplorerFocused = true;
-  skipOnError([] { engineCalls().SetToolbarUpdating(false); });
+  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(false); });
 }
 
 void FViewBrowser::FViewBrowser_ConfigureForLocalisation() {
-  skipOnError([this] { setWindowTitle(LocalString(kStringCaption)); });
+  qx::com::ignoreComError([this] { setWindowTitle(LocalString(kStringCaption)); });
 }
 
 void FViewBrowser::RefreshViewBrowser() {
@@ -240,7 +231,7 @@ void FViewBrowser::createDefinition(qint32 type, qint32 parentId) {
     if (ddId == 0) return;
     qx::com::ObjectRef definition;
     // A definition that cannot be found is simply not inserted.
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
       definition = qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", {ddId}));
     });
@@ -385,7 +376,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
       const qx::com::Ptr<qx::com::Object>& ency;
       QVariant value;
       ~Restore() {
-        skipOnError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
+        qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
       }
     } restore{ency, readOnlyBefore};
     const QVariantList all = items.isNothing() ? QVariantList() : qx::com::enumerate(qx::com::toVariant(items));
@@ -396,7 +387,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
         const QString auditId = viewsExplorerCalls().CurrentAuditId();
         ShowMessage(FormatLocalString(LocalString(kStringPackageLocked),
                                       {qx::com::get(definition, "TypeName"), qx::com::get(definition, "Name"), auditId}),
-                    kMessageInformation, LocalString(kStringErrorTitle));
+                    qx::win::vbInformation, LocalString(kStringErrorTitle));
         break;
       }
       const QVariant related = qx::com::call(definition, "GetRelatedObjects", {kRelatedPackageObjects});
@@ -414,7 +405,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
       }
       if (count == 0 && mode == 1) {
         ShowMessage(FormatLocalString(LocalString(kStringPackageEmpty), {qx::com::get(definition, "Name")}),
-                    kMessageInformation, LocalString(kStringErrorTitle));
+                    qx::win::vbInformation, LocalString(kStringErrorTitle));
         continue;
       }
       if (mode == 1) viewsExplorerCalls().PublishToKestor(selectionVariant(sel), answer, definition, false);

@@ -18,6 +18,7 @@
 #include "platform/ui/UserControls.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/docking/DockingPane.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,7 +31,6 @@ namespace {
 constexpr qint32 kLabelString = 362;
 constexpr qint32 kQuillCaptionString = 363;
 constexpr qint32 kTreeFailedString = 364;
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kCommandReadOnly = 7;
 constexpr qint32 kCommandDetails = 8;
 constexpr qint32 kCommandRefresh = 11;
@@ -114,7 +114,7 @@ void QXBrowser::Init(qint32 collection) {
       setMarker(QStringLiteral("0"));
       m_tree->show();
     } catch (const qx::com::ComError&) {
-      ShowMessage(LocalString(kTreeFailedString), kMessageCritical);
+      ShowMessage(LocalString(kTreeFailedString), qx::win::vbCritical);
     }
   }
   m_blnInitialising = false;

@@ -20,6 +20,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
+#include "platform/win/MessageBox.h"
 
 #include <QGuiApplication>
 
@@ -52,7 +53,6 @@ constexpr qint32 kStringSearchError = 543;
 constexpr qint32 kStringHeading = 544;
 constexpr qint32 kStringPrompt = 546;
 constexpr qint16 kHourglass = 11;
-constexpr qint32 kInformationIcon = 64;
 constexpr qint32 kLargestQuery = 32768;
 
 // The scope tools in the order in which the current scope is looked for, with their scope.
@@ -404,7 +404,7 @@ void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool) {
   } catch (const ComError&) {
     // Steps already done (history saved, "AdvSearch" written, scope reset) stay done.
     SetStatusPanelTextEx(1, LocalString(kStringFailed), kStatusBackColour, kStatusTextColour);
-    ShowMessage(LocalString(kStringSearchError), kInformationIcon, QString());
+    ShowMessage(LocalString(kStringSearchError), qx::win::vbInformation, QString());
   }
 }
 

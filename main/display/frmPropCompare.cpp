@@ -20,6 +20,7 @@
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/xml/NodeList.h"
 
 #include <QMainWindow>
@@ -63,7 +64,6 @@ constexpr qint32 kStringFileInUse = 818;
 constexpr qint32 kDockRight = 8;
 constexpr qint32 kPermissionDenied = 70;
 constexpr qint32 kKeyContextMenu = 93;
-constexpr qint32 kMessageExclamation = 48;
 constexpr qint32 kOfnFlags = 0x288004;  // long names, explorer, no read-only return, hide read-only
 
 constexpr qint32 rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -556,7 +556,7 @@ void frmPropCompare::PrintCompareGrid() {
 void frmPropCompare::exportFailed(const qx::com::ComError& e) {
   // A file another program holds open gets its own message; any other failure says what went
   // wrong, so that a failed export is never taken for a done one.
-  if (e.number() == kPermissionDenied) ShowMessage(LocalString(kStringFileInUse), kMessageExclamation);
+  if (e.number() == kPermissionDenied) ShowMessage(LocalString(kStringFileInUse), qx::win::vbExclamation);
   else reportError(e.description(), e.number(), e.source());
 }
 

@@ -6,6 +6,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
@@ -17,7 +19,6 @@ namespace {
 
 const QString kInitial = QStringLiteral("Initial");
 const QString kMacros = QStringLiteral("Macros");
-constexpr qint32 kTemporaryFolder = 259;
 
 TipCheckBoxSetter& tipCheckBoxSetter() {
   static TipCheckBoxSetter setter;
@@ -85,7 +86,7 @@ void LoadSettings() {
   s.gBPMNTempFolder = GetIni(QStringLiteral("QX BPMN"), QStringLiteral("BPMNTempFolder"));
   if (s.gBPMNTempFolder.isEmpty())
     s.gBPMNTempFolder = qx::vb::CStr(
-        qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false}));
+        qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}));
   s.gOSLCHoverEnabled = GetIniBool(main, LocalString(56480), QStringLiteral("Y"));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,6 @@ using qx::com::ComError;
 using qx::com::Dictionary;
 using qx::com::ObjectRef;
 
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kStringProjectNotLoaded = 136;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTemporaryList = QStringLiteral("TemporaryAutoLoad");
@@ -96,7 +96,7 @@ void LoadExternalProject(const QString& name, const QString& library, const QStr
     ShowMessage(LocalString(kStringProjectNotLoaded) + kCrLf + progId + kCrLf + QStringLiteral("Number: ") +
                     QString::number(e.number()) + kCrLf + QStringLiteral("Description: ") + e.description() + kCrLf +
                     QStringLiteral("Source: ") + e.source(),
-                kMessageCritical, ProductTitle());
+                qx::win::vbCritical, ProductTitle());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Pointer.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 
 #include <QAbstractItemDelegate>
@@ -77,10 +78,6 @@ constexpr qint32 kStringCancel = 45614;
 constexpr qint32 kStringProductText = 55022;
 constexpr qint32 kStringDefaultExtension = 55821;
 
-constexpr qint32 kMessageInformation = 64;
-constexpr qint32 kMessageCritical = 16;
-constexpr qint32 kYesNoExclamation = 52;
-constexpr qint32 kAnswerYes = 6;
 
 // Storage flags: read-write and exclusive; read-only, shared and transacted.
 constexpr qint16 kStorageReadWrite = 136;
@@ -422,7 +419,7 @@ void FProjectManager::RunMacros() {
 }
 
 void FProjectManager::ConfirmClearMenus() {
-  if (ShowMessageForced(LocalString(kStringConfirmClearMenus), kYesNoExclamation) == kAnswerYes) ClearMacroMenus();
+  if (ShowMessageForced(LocalString(kStringConfirmClearMenus), qx::win::vbYesNo | qx::win::vbExclamation) == qx::win::vbYes) ClearMacroMenus();
 }
 
 // ---- the list's mouse and keys
@@ -619,7 +616,7 @@ ObjectRef FProjectManager::CreateProject(QString File) {
       state().gLastMacroPath = FolderOfPath(File);
     } else {
       project = {};
-      ShowMessage(LocalString(kStringCannotOpen), kMessageInformation, QString(), QString());
+      ShowMessage(LocalString(kStringCannotOpen), qx::win::vbInformation, QString(), QString());
     }
     RefreshProjectList();
   } catch (const ComError&) {
@@ -666,7 +663,7 @@ void FProjectManager::AddProject() {
   }
   {
     const qx::ui::WaitPointer hourglass;
-    const auto message = [](qint32 id) { ShowMessage(LocalString(id), kMessageInformation, QString(), QString()); };
+    const auto message = [](qint32 id) { ShowMessage(LocalString(id), qx::win::vbInformation, QString(), QString()); };
     // Another file whose path differs only in case from a listed one: the rows know a project
     // by the lower-case path, so it cannot be listed beside it.
     if (const QListWidgetItem* row = rowByKey(File.toLower()); row && row->data(kFileRole).toString() != File) {
@@ -788,7 +785,7 @@ void FProjectManager::ApplyProjectChanges() {
       if (isStandard) continue;
       MacroProject& project = macroProjectOf(qx::com::call(projects, "Item", {rowKey(row)}));
       if (row->text() != project.ProjectName() && !project.ChangeProjectName(row->text()))
-        ShowMessage(LocalString(kStringRenameFailed) + kCrLf + row->text(), kMessageInformation, QString(), QString());
+        ShowMessage(LocalString(kStringRenameFailed) + kCrLf + row->text(), qx::win::vbInformation, QString(), QString());
       const bool active = project.ProjectIsActive();
       if ((rowState(row) == StateActive) != active) {
         if (active)
@@ -803,7 +800,7 @@ void FProjectManager::ApplyProjectChanges() {
     }
   } catch (const ComError& e) {
     ShowMessage(LocalString(kStringApplyFailed) + QString::number(e.number()) + u' ' + e.description(),
-                kMessageCritical, QString(), QString());
+                qx::win::vbCritical, QString(), QString());
   }
   RefreshProjectList();
 }

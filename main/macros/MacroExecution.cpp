@@ -24,6 +24,7 @@
 #include "platform/vba/Host.h"
 #include "platform/vba/MacroEditor.h"
 #include "platform/vba/MacrosDialog.h"
+#include "platform/win/MessageBox.h"
 
 #include <QHash>
 #include <QStringBuilder>
@@ -43,11 +44,6 @@ using qx::com::ObjectRef;
 using qx::com::SafeArray;
 
 constexpr qint32 kMaxArguments = 20;
-constexpr qint32 kMessageCritical = 16;
-constexpr qint32 kMessageYesNoCritical = 20;
-constexpr qint32 kAnswerYes = 6;
-constexpr qint32 kMessageYesNoExclamation = 52;
-constexpr qint32 kAnswerNo = 7;
 
 constexpr qint32 kStringFailed = 39;
 constexpr qint32 kStringFailedProject = 40;
@@ -71,7 +67,6 @@ constexpr qint32 kStringDialogFailed = 37;
 constexpr qint32 kStringDialogFailedDetail = 38;
 constexpr qint32 kStringNoVisibleProject = 407;
 constexpr qint32 kStringMacrosCaption = 410;
-constexpr qint32 kMessageInformation = 64;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVba = QStringLiteral("VBA");
@@ -353,7 +348,7 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
     if (c && c->bBlockAutoMacros) return true;
     const bool allowed = c && (hidden ? c->bRunPermanentAutoMacros : c->bRunTemporaryAutoMacros);
     return !allowed && ShowMessageForced(LocalString(kStringStartupQuestion) + kCrLf + projectName,
-                                         kMessageYesNoExclamation, kVba) == kAnswerNo;
+                                         qx::win::vbYesNo | qx::win::vbExclamation, kVba) == qx::win::vbNo;
   };
   std::optional<MacroRun> run;
   if (own) run.emplace(own);
@@ -447,11 +442,11 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
   // Shows the message; for a compile error it offers the editor at the fault's line.
   auto report = [&](QString message) {
     if (!failure || failure->compileLine <= 0 || external) {
-      ShowMessage(message, kMessageCritical, title);
+      ShowMessage(message, qx::win::vbCritical, title);
       return;
     }
     message += kCrLf + LocalString(kStringOpenEditorAtLine);
-    if (ShowMessage(message, kMessageYesNoCritical, title) == kAnswerYes)
+    if (ShowMessage(message, qx::win::vbYesNo | qx::win::vbCritical, title) == qx::win::vbYes)
       openEditorAt(host, failure->compileModule, failure->compileLine);
   };
 
@@ -582,7 +577,7 @@ bool AnyVisibleMacroProject() {
 
 void ShowMacrosDialog() {
   if (!AnyVisibleMacroProject()) {
-    ShowMessage(LocalString(kStringNoVisibleProject), kMessageInformation, QString());
+    ShowMessage(LocalString(kStringNoVisibleProject), qx::win::vbInformation, QString());
     return;
   }
   try {
@@ -596,7 +591,7 @@ void ShowMacrosDialog() {
     dialog->setCaption(LocalString(kStringMacrosCaption));
     dialog->Show();
   } catch (const ComError&) {
-    ShowMessage(LocalString(kStringDialogFailed) + kCrLf + LocalString(kStringDialogFailedDetail), kMessageInformation,
+    ShowMessage(LocalString(kStringDialogFailed) + kCrLf + LocalString(kStringDialogFailedDetail), qx::win::vbInformation,
                 kVba);
   }
 }

@@ -15,6 +15,8 @@
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXCollection.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoError.h"
 #include "platform/ado/Stream.h"
@@ -38,7 +40,6 @@ namespace {
 using qx::ado::Stream;
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr qint32 kTemporaryFolder = 259;  // QXSF_TemporaryFolder
 constexpr qint32 kWholeFile = 1, kCheckFile = 2, kClassFile = 3;
 constexpr qint32 kCacheStatusText = 451;
 constexpr qint32 kCacheFailedText = 845;
@@ -174,7 +175,7 @@ QString MetaModel::metaTempFile(qint32 unique) {
   if (!m_tempFolder) {
     // The metamodel is no one else's to read: a folder of its own, made private (0700) as it
     // is made, inside the shared temporary folder.
-    const QString shared = qx::com::call(files, "QX_File_GetFolderLocation", {0, kTemporaryFolder}).toString();
+    const QString shared = qx::com::call(files, "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder}).toString();
     auto folder = std::make_unique<QTemporaryDir>(QDir(shared).filePath(QStringLiteral("gmdXXXXXX")));
     if (!folder->isValid()) qx::com::raiseError(kPathFileAccessError, folder->errorString());
     m_tempFolder = std::move(folder);

@@ -17,6 +17,7 @@
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/Pointer.h"
 
 #include <QCoreApplication>
@@ -76,15 +77,6 @@ QString cutAtNul(const QString& text) {
 }
 
 bool endsWithSeparator(const QString& path) { return path.endsWith(u'/') || path.endsWith(u'\\'); }
-
-// Runs one statement; its errors are dropped on purpose (the member ignores them).
-template <class F>
-void ignoringErrors(F&& statement) {
-  try {
-    statement();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 // The services engine's Long result of a call.
 qint32 servicesCall(const char* member, std::initializer_list<qx::com::Arg> args) {
@@ -341,12 +333,12 @@ void Application::WriteStatusLine(QString& TextToShow) {
 }
 
 void Application::BrowserRefresh() {
-  ignoringErrors([] { shellCalls().RefreshViewBrowsers(); });
+  qx::com::ignoreComError([] { shellCalls().RefreshViewBrowsers(); });
   const ProgramState& s = state();
   QWidget* browser = s.gClassicExplorerLoaded ? s.gClassicExplorerForm.data() : nullptr;
   if (!browser) return;
-  ignoringErrors([&] { qx::com::call(browser, "RefreshAllTabs"); });
-  ignoringErrors([&] { qx::com::call(browser, "RefreshDetail"); });
+  qx::com::ignoreComError([&] { qx::com::call(browser, "RefreshAllTabs"); });
+  qx::com::ignoreComError([&] { qx::com::call(browser, "RefreshDetail"); });
 }
 
 void Application::ShowWindowFrame(qint32& lShow) {

@@ -15,6 +15,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,6 @@ namespace qx::main {
 namespace {
 
 constexpr char kXmlComponent[] = "{3E0506E4-4878-11D6-A190-005004618DB2}";
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kAssetCaptionText = 55481;
 constexpr qint32 kImportedFileText = 144;
 constexpr qint32 kImportedText = 145;
@@ -42,7 +42,7 @@ QVariant applicationEncyclopedia() { return qx::com::get(state().gApplication, "
 
 QString assetName(const QVariant& record) { return qx::vb::CStr(qx::com::get(record, "AssetName")); }
 
-void showInformation(const QString& text) { ShowMessage(text, kMessageInformation); }
+void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
 
 // The values of a collection (For Each); none for anything else.
 QVariantList valuesOf(const QVariant& collection) {
@@ -135,7 +135,7 @@ bool RetrieveKestorAsset(const QString& folder, QVariant& assetRecord, QStringLi
         id = qx::vb::CLng(qx::com::get(definition, "ddId"));
     }
   } catch (const qx::com::ComError& e) {
-    ShowMessage(e.description(), kMessageInformation, LocalString(kAssetCaptionText));
+    ShowMessage(e.description(), qx::win::vbInformation, LocalString(kAssetCaptionText));
     reset();
     return false;
   }

@@ -30,7 +30,6 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kDiagramClass = 1;
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kMaxPictureWidth = 1024;
 constexpr qint32 kTransferBack = 0xFF0000;
 constexpr qint32 kTransferFore = 0xFFFF;
@@ -125,7 +124,7 @@ void writeDiagramPictures(const QVariantList& chosen, const QString& assetFolder
   }
 }
 
-void showInformation(const QString& text) { ShowMessage(text, kMessageInformation); }
+void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
 
 }  // namespace
 
@@ -185,7 +184,7 @@ bool PublishKestorAsset(const QString& assetFolder, QVariant& assetRecord, const
       }
     }
   } catch (const qx::com::ComError& e) {
-    ShowMessage(e.description(), kMessageInformation, LocalString(kAssetCaptionText));
+    ShowMessage(e.description(), qx::win::vbInformation, LocalString(kAssetCaptionText));
     reset();
     return false;
   }
@@ -208,7 +207,7 @@ void PublishToKestor(const qx::com::ObjectRef& selection, bool& result, QVariant
       QVariantList args{itemNumber(item, "Id"), 0};
       ImfCall("QXFindWindowById", args);
       if (qx::vb::CLng(args[1]) != 0) {
-        ShowMessage(LocalString(kDiagramOpenText), kMessageInformation);
+        ShowMessage(LocalString(kDiagramOpenText), qx::win::vbInformation);
         return;
       }
     }

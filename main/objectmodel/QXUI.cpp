@@ -15,6 +15,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 
 #include <QCoreApplication>
@@ -48,16 +49,6 @@ void shellStep(const char* member, const char* step, F&& f) {
   } catch (const std::exception& e) {
     WriteLog(QStringLiteral("QXUI.%1: %2 failed: %3")
                  .arg(QLatin1String(member), QLatin1String(step), QString::fromLocal8Bit(e.what())));
-  }
-}
-
-// Runs a step and drops its errors (the layout save and restore ignore them).
-template <class F>
-void ignoringErrors(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  } catch (const std::exception&) {
   }
 }
 
@@ -137,7 +128,7 @@ void QXUI::EncyClose() {
   shellStep("EncyClose", "bGetDoNotSaveToolbar", [&] { doNotSave = shell.DoNotSaveToolbar(); });
   if (!doNotSave) {
     // A toolbar file that cannot be written does not keep the encyclopedia open.
-    ignoringErrors([] {
+    qx::com::ignoreAnyError([] {
       const QString path = engineCalls().GetUserToolbarFile();
       QXDockSystem* dock = shellCalls().MainDock();
       QXToolbar* toolbar = shellCalls().MainToolbar();
@@ -152,7 +143,7 @@ void QXUI::EncyClose() {
     shell.InitSymbolStyleBand();
   });
   // The panes go back to the stored layout.
-  ignoringErrors([] {
+  qx::com::ignoreAnyError([] {
     QXDockSystem* dock = shellCalls().MainDock();
     QXToolbar* toolbar = shellCalls().MainToolbar();
     if (dock && toolbar) dock->SetState(toolbar->GetDockState());

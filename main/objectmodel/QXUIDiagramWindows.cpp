@@ -16,6 +16,7 @@
 #include "platform/ui/StandInControls.h"
 #include "platform/ui/UserControls.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -30,7 +31,6 @@ constexpr qint32 kStringReadOnlyMark = 43674;
 constexpr qint32 kStringOpeningEditor = 444;
 constexpr qint32 kStringEditorLoading = 445;
 constexpr qint32 kStringEditorFailed = 446;
-constexpr qint32 kCriticalStyle = 16;
 
 QString formClass(QWidget* form) { return qx::ui::windowClassName(qx::ui::handleOf(form)); }
 
@@ -133,7 +133,7 @@ qint32 openExternalDiagramInner(QXUI& ui, const QString& title, qint32 ddId, con
     QCoreApplication::processEvents();
   }
   if (failed)
-    ShowMessage(failure + QStringLiteral("\r\n") + LocalString(kStringEditorFailed), kCriticalStyle,
+    ShowMessage(failure + QStringLiteral("\r\n") + LocalString(kStringEditorFailed), qx::win::vbCritical,
                 QStringLiteral("QXUI.OpenExternalDiagramInner"));
   return 2;
 }

@@ -18,8 +18,11 @@
 #include "main/shell/ShellSteps.h"
 #include "main/commandbars/ToolCheckHooks.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -31,8 +34,6 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kStringUserFileNotDeleted = 316;
-constexpr qint32 kMessageWarning = 48;
-constexpr qint32 kLocalAppDataFolder = 267;
 
 // Sets a flag for the time of a scope.
 class FlagScope {
@@ -158,7 +159,7 @@ void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
     }
     runGuarded("TempUDLFiles", [this] {
       const QString folder = qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation",
-                                                        {qint32(qx::ui::handleOf(this)), kLocalAppDataFolder, false}));
+                                                        {qint32(qx::ui::handleOf(this)), qx::contracts::QXSF_QXLocalAppData, false}));
       const QString temp = qx::win::findExistingPathForChange(folder + QStringLiteral("Temp UDL Files"), nullptr);
       if (!temp.isEmpty()) QDir(temp).removeRecursively();
     });
@@ -178,7 +179,7 @@ void FQXMain::KillUserTBF() {
   bool ambiguous = false;
   const QString existing = qx::win::findExistingPathForChange(path, &ambiguous);
   if (ambiguous || (!existing.isEmpty() && !QFile::remove(existing)))
-    ShowMessage(LocalString(kStringUserFileNotDeleted) + path, kMessageWarning);
+    ShowMessage(LocalString(kStringUserFileNotDeleted) + path, qx::win::vbExclamation);
 }
 
 }  // namespace qx::main

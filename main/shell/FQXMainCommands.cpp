@@ -31,11 +31,14 @@
 #include "main/infrastructure/Timing.h"
 #include "main/infrastructure/WorkspaceXml.h"
 
+#include "platform/ado/ConnectString.h"
 #include "platform/vb/Strings.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Process.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
@@ -67,8 +70,6 @@ constexpr qint32 kStringModesSection = 55025;
 constexpr qint32 kStringWebAddress = 55902;
 constexpr qint32 kStringModeKey = 56389;
 constexpr qint32 kStringOracleKey = 56476;
-constexpr qint32 kMessageCritical = 16;
-constexpr qint32 kMessageInformation = 64;
 
 QString formClass(const QWidget* form) {
   return form ? qx::ui::windowClassName(qx::ui::handleOf(const_cast<QWidget*>(form))) : QString();
@@ -79,16 +80,6 @@ bool isDiagramWindow(const QWidget* form) {
 }
 bool isViewsExplorer(const QWidget* form) { return formClass(form) == u"FViewBrowser"; }
 bool isGenericChild(const QWidget* form) { return formClass(form) == u"FGenericMDI"; }
-
-// Runs f; an error ends it silently (the commands that judge an outside component by its
-// absence or failure alone).
-template <class F>
-void suppressed(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 void writeWizardSetting(const QString& key, const QString& value) {
   qx::com::call(QXUtilitiesObject(), "QXSetSetting", {key, value, kWizardSection});
@@ -343,13 +334,13 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxu
 }
 
 void FQXMain::runWorkspaceCommand(const QString& toolName) {
-  suppressed([&] {
+  qx::com::ignoreComError([&] {
     if (!commandHandlers().IsWorkspaceEnabled() || !state().gWorkspacesOn) return;
     QString auditId, connect;
     if (!imfText("QXGetCurrentAuditId", 32, &auditId)) return;
     if (!imfText("QXGetEncyConnectionString", 1024, &connect)) return;
     if (!connect.contains(u'|')) return;
-    const QString part = ConnectPartAfterBar(connect);
+    const QString part = qx::ado::connectPartAfterBar(connect);
     const Ptr<Object> component = qx::com::createObject(QLatin1String(kWorkspaceLookupClass));
     if (toolName == u"QXIDM_813") {
       QVariant workspace = 0;
@@ -458,7 +449,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_30005"}, [](F&, C&) { state().gShowViewsExplorerRequest = true; });
     add({"QXIDM_10034"}, [](F&, C&) { state().gShowPropertiesRequest = true; });
     add({"QXIDM_10007"}, [](F& f, C&) {
-      suppressed([&] {
+      qx::com::ignoreComError([&] {
         QWidget* pane = f.m_dock->GetActiveForm();
         if (isViewsExplorer(pane)) {
           const qx::com::ObjectRef explorer(static_cast<QObject*>(pane));
@@ -577,7 +568,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       commandHandlers().ExecuteMenuCommand(77);
     });
     add({"QXIDM_257"}, [](F&, C&) {
-      suppressed([] {
+      qx::com::ignoreComError([] {
         const Ptr<Object> publisher = qx::com::createObject(QStringLiteral("QXHtml.clsHtml"));
         qx::com::put(publisher, "ShowMessages", true);
         qx::com::call(publisher, "Launch");
@@ -594,16 +585,16 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                     {QStringLiteral("5 ") + GetAppPath()});
     });
     add({"QXIDM_818"}, [](F&, C&) {
-      suppressed([] { qx::com::call(qx::com::createObject(QStringLiteral("VavuZerER.clsInit_COM")), "Launch"); });
+      qx::com::ignoreComError([] { qx::com::call(qx::com::createObject(QStringLiteral("VavuZerER.clsInit_COM")), "Launch"); });
     });
     add({"QXIDM_283"}, [](F& f, C&) {
       const int result = qx::win::ShellExecute(qx::ui::handleOf(&f), QStringLiteral("open"), LocalString(kStringWebAddress),
                                                QString(), QString(), 5);
-      if (result <= 32) ShowMessage(LocalString(kStringWebPageFailed), kMessageCritical);
+      if (result <= 32) ShowMessage(LocalString(kStringWebPageFailed), qx::win::vbCritical);
     });
     add({"QXIDM_286"}, [](F& f, C&) {
       int result = 0;
-      suppressed([&] {
+      qx::com::ignoreComError([&] {
         result = qx::win::ShellExecute(qx::ui::handleOf(&f), state().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"),
                                        QStringLiteral("LaunchedFromQX"), QString(), 1);
       });
@@ -612,7 +603,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_821"}, [](F&, C&) {
       const QString address = commandHandlers().OpenKorvanePortal();
       if (address.isEmpty())
-        ShowMessage(LocalString(kStringNoPortal), kMessageInformation);
+        ShowMessage(LocalString(kStringNoPortal), qx::win::vbInformation);
       else
         commandHandlers().RunRoutine(QStringLiteral("OpenURL"), {address});
     });
@@ -635,12 +626,12 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                      .toInt();
         if (result == 1) connect = CutSelectedConnectText(text.toString());
       } else {
-        connect = ConnectPartAfterBar(qx::com::get(s.gEncyclopedia, "ConnectString").toString());
+        connect = qx::ado::connectPartAfterBar(qx::com::get(s.gEncyclopedia, "ConnectString").toString());
         if (qx::com::call(s.gEncyclopedia, "IsEncyWorkspaceEnabled").toBool())
           workspace = qx::com::call(s.gEncyclopedia, "GetWorkspaceID").toInt();
       }
       if (result != 1) return;
-      suppressed([&] {
+      qx::com::ignoreComError([&] {
         const Ptr<Object> manager = qx::com::createObject(QStringLiteral("QXUtils.QXFileManager"));
         qx::com::call(manager, "Init", {LocalString(kStringProductName), QVariant(), connect, workspace});
         qx::com::call(manager, "Show", {true});

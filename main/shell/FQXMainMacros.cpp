@@ -14,6 +14,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -29,7 +30,6 @@ constexpr qint32 kStringProjectError = 136;
 constexpr qint32 kStringMacrogenFailed = 137;
 constexpr qint32 kStringMacroToolsMessageId = 430;
 constexpr qint32 kStringMacroHostName = 55031;
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kLoweredSecurityLevel = 1;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -85,7 +85,7 @@ void FQXMain::LoadVBA() {
       try {
         host.RunMacrogen();
       } catch (const ComError&) {
-        ShowMessage(LocalString(kStringMacrogenFailed), kMessageCritical, QStringLiteral("-macrogen"));
+        ShowMessage(LocalString(kStringMacrogenFailed), qx::win::vbCritical, QStringLiteral("-macrogen"));
         s.gMenusDirty = true;
         return;
       }
@@ -194,7 +194,7 @@ void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
       ShowMessage(LocalString(kStringProjectError) + kCrLf + entry.file + kCrLf + QStringLiteral("Number: ") +
                       QString::number(e.number()) + kCrLf + QStringLiteral("Description: ") + e.description() + kCrLf +
                       QStringLiteral("Source: ") + e.source(),
-                  kMessageCritical, QStringLiteral("VBA"));
+                  qx::win::vbCritical, QStringLiteral("VBA"));
     }
   }
 }
@@ -209,7 +209,7 @@ void FQXMain::setMacroTools(bool vbaPresent) {
 
 void FQXMain::ShowMacroToolsError() {
   const qint32 messageId = qx::vb::CLng(LocalString(kStringMacroToolsMessageId));
-  ShowMessage(FormatLocalString(LocalString(messageId), {LocalString(kStringMacroHostName)}), kMessageCritical);
+  ShowMessage(FormatLocalString(LocalString(messageId), {LocalString(kStringMacroHostName)}), qx::win::vbCritical);
 }
 
 void FQXMain::DisableVBAMenuOptions() {

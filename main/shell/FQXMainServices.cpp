@@ -17,8 +17,11 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/SettingsAccess.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Process.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
@@ -36,8 +39,6 @@ constexpr qint32 kStringSupportFailed = 449;
 constexpr qint32 kStringErrorNumber = 314;
 constexpr qint32 kStringNewCaption = 40539;
 constexpr qint32 kStringNewPrompt = 40586;
-constexpr qint32 kMessageExclamation = 48;
-constexpr qint32 kInstallFolder = 260;
 constexpr qint32 kCommonProgramFiles = 43;
 constexpr qint32 kPathBuffer = 1024;
 // Where the maker's shared support component puts its tool, below the common program files.
@@ -152,7 +153,7 @@ void FQXMain::RunSupportInfoTool() {
       const QString location = qx::com::call(files, "QX_File_GetFolderLocation", {hwnd, number, false}).toString();
       return qx::com::call(files, "QX_File_AddSlashIfNeeded", {location}).toString();
     };
-    const QString supportFolder = folder(kInstallFolder) + QStringLiteral("Support/");
+    const QString supportFolder = folder(qx::contracts::QXSF_QXModelerInstallPath) + QStringLiteral("Support/");
     const QString toolFolder = folder(kCommonProgramFiles) + kSupportToolFolder;
     // The file path is an argument of its own, however many blanks it holds.
     const QString program = qx::win::resolveProgram(toolFolder + kSupportTool);
@@ -166,7 +167,7 @@ void FQXMain::RunSupportInfoTool() {
     if (result < qx::win::SE_SUCCESS) qx::com::raiseError(result, LocalString(kStringSupportFailed));
   } catch (const qx::com::ComError& e) {
     ShowMessage(e.description() + QStringLiteral("\r\n\r\n") + LocalString(kStringErrorNumber) + QString::number(e.number()),
-                kMessageExclamation);
+                qx::win::vbExclamation);
   }
 }
 

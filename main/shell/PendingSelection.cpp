@@ -10,6 +10,7 @@
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
@@ -22,15 +23,6 @@ namespace {
 using qx::com::ComError;
 
 constexpr qint32 kRepeatWindowMs = 1000;
-
-template <class F>
-void quietly(F&& f) {
-  try {
-    f();
-  } catch (const ComError&) {
-    // Every operation of the selection refresh ends quietly on an error.
-  }
-}
 
 void showWidget(QObject* control, bool visible) {
   if (auto* w = qobject_cast<QWidget*>(control)) w->setVisible(visible);
@@ -47,7 +39,7 @@ qx::com::ObjectRef currentDiagram() {
 // Symbols selected in the active diagram window; 0 when it is no diagram window.
 qint32 selectedSymbolCount() {
   qint32 count = 0;
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     QWidget* form = MainWindow().ActiveDiagramForm();
     if (!IsDiagramForm(form)) return;
     count = qx::vb::CLng(qx::com::get(qx::com::get(form, "colSelectedSyms"), "Count"));
@@ -60,7 +52,7 @@ void changeDetail(qint32 major, qint32 minor, qint32 id) {
 }
 
 void clearPanes(qint32 detailMessage, qint32 refByMessage) {
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     ShowPreviewMessage(LocalString(detailMessage));
     BlankDetailPane();
     ClearReferencedByPane();
@@ -199,7 +191,7 @@ void ProcessPendingRefBy() {
 
 void ShowPreviewMessage(const QString& text) {
   if (!state().gPreviewPaneOpen) return;
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
     showWidget(FormControl(form, "Frame1"), false);
     QXDockSystem& dock = MainDock();
@@ -217,7 +209,7 @@ void ShowPreviewMessage(const QString& text) {
 }
 
 void BlankDetailPane() {
-  quietly([] {
+  qx::com::ignoreComError([] {
     QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"));
     if (!detail) return;  // nothing shown, nothing to blank
     QObject* grid = FormControl(detail, "PropertyGrid1");
@@ -231,7 +223,7 @@ void BlankDetailPane() {
 
 void ClearReferencedByPane() {
   if (!state().gReferencedByPaneOpen) return;
-  quietly([] {
+  qx::com::ignoreComError([] {
     QXDockSystem& dock = MainDock();
     qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypeReferencedBy));
     if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
@@ -240,7 +232,7 @@ void ClearReferencedByPane() {
 }
 
 void ClearPanesNotice1() {
-  quietly([] {
+  qx::com::ignoreComError([] {
     ClearReferencedByPane();
     BlankDetailPane();
     ShowPreviewMessage(LocalString(593));

@@ -21,7 +21,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kMessageCritical = 16;
 
 // Calls a member of the services engine with its values; the result code.
 qint32 engine(const char* member, QVariantList& args) {
@@ -81,7 +80,7 @@ qint32 OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name,
     return result;
   } catch (const qx::com::ComError& e) {
     // The platform's own box, not the program's (no product caption in front).
-    qx::win::MsgBox(e.description() + QStringLiteral("\r\n\r\n") + QString::number(e.number()), kMessageCritical,
+    qx::win::MsgBox(e.description() + QStringLiteral("\r\n\r\n") + QString::number(e.number()), qx::win::vbCritical,
                     LocalString(55022));
     return -1;
   }

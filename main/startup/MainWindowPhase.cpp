@@ -33,13 +33,13 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 
 namespace qx::main {
 namespace {
 
-constexpr qint32 kCritical = 16;
 
 void unloadMainWindow() {
   if (!state().gQuietMode) UnloadMainForm();
@@ -158,7 +158,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
   s.gEngineMainMenu = args.value(3).toInt();
   if (code != 0) {
     run.restorePointer();
-    if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), kCritical);
+    if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), qx::win::vbCritical);
     s.gStartupAborted = true;
     SetEndExitCode(kExitFailed);
     unloadMainWindow();

@@ -28,7 +28,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kCritical = qx::win::vbCritical;
 // How long a start by an automation client ("-Embedding") waits for that client's CreateObject.
 constexpr int kStarterClientWaitMs = 30000;
 // The error that the engine raises when the program must close (handler H1).
@@ -89,7 +88,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   // its Application is the one that started the program.
   const InstanceCheck instanceCheck = CheckPreviousInstance(s.gCommandLine, !quiet());
   if (!quiet() && instanceCheck == InstanceCheck::AlreadyRunning) {
-    ShowMessage(LocalString(335) + LocalString(55022), kCritical);
+    ShowMessage(LocalString(335) + LocalString(55022), qx::win::vbCritical);
     return kStartupStopAtOnce;
   }
   if (instanceCheck == InstanceCheck::First && HasOption(QStringLiteral("-Embedding"), true))
@@ -127,7 +126,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   // 15-17 under H1: the generation-run check, the late options, the main Application object.
   // Each statement on its own: after an error H1 goes on with the next one.
   if (s.gDDLGen && s.gMacroGen) {
-    run.underH1([] { ShowMessage(LocalString(336), kCritical); });
+    run.underH1([] { ShowMessage(LocalString(336), qx::win::vbCritical); });
     s.gDDLGen = false;
   }
   run.underH1([] { ReadLateCommandLineOptions(); });
@@ -140,7 +139,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
 
   // 18. The Application object.
   if (run.failed) {
-    run.underH1([] { ShowMessage(LocalString(17), kCritical); });
+    run.underH1([] { ShowMessage(LocalString(17), qx::win::vbCritical); });
     run.unloadSplash();
     return kStartupFailed;
   }
@@ -149,7 +148,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   run.underH1([] { WriteLog(QStringLiteral("Creating QXOBJX")); });
   if (!s.gServicesEngine) run.underH1([&] { s.gServicesEngine = NewServicesEngine(); });
   if (run.failed) {
-    run.underH1([] { ShowMessage(LocalString(19), kCritical); });
+    run.underH1([] { ShowMessage(LocalString(19), qx::win::vbCritical); });
     s.gApplication = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();
@@ -160,7 +159,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   run.underH1([] { WriteLog(QStringLiteral("Loading main form")); });
   if (MainWindowHost* host = mainWindowHost()) run.underH1([host] { host->CreateMainForm(); });
   if (run.failed) {
-    run.underH1([] { ShowMessage(LocalString(20), kCritical); });
+    run.underH1([] { ShowMessage(LocalString(20), qx::win::vbCritical); });
     s.gApplication = nullptr;
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
@@ -185,7 +184,7 @@ bool StartupRun::underH1(const std::function<void()>& statement) {
     }
     if (e.number() == kCloseError) {
       if (!quiet())
-        ShowMessage(LocalString(55022) + LocalString(338) + QStringLiteral("\r\n") + LocalString(22), kCritical);
+        ShowMessage(LocalString(55022) + LocalString(338) + QStringLiteral("\r\n") + LocalString(22), qx::win::vbCritical);
       state().gShutdownDuringStartup = true;
     }
     failed = true;
@@ -198,7 +197,7 @@ bool StartupRun::underH2(const std::function<void()>& statement) {
     statement();
     return true;
   } catch (const qx::com::ComError&) {
-    if (!quiet()) ShowMessage(LocalString(339), kCritical, QStringLiteral("-permmapgen"));
+    if (!quiet()) ShowMessage(LocalString(339), qx::win::vbCritical, QStringLiteral("-permmapgen"));
     state().gShutdownDuringStartup = true;
     failed = true;
     return false;

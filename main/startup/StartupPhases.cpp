@@ -27,6 +27,8 @@
 #include "main/infrastructure/Shutdown.h"
 #include "main/infrastructure/Timing.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -48,7 +50,6 @@ const QString kWizardSection = QStringLiteral("Wizard");
 const QString kWizardInvokedKey = QStringLiteral("QXWizardInvoked");
 constexpr qint32 kWizardNotStarted = 337;
 constexpr qint32 kNoUserInterfaceRefused = 843;
-constexpr qint32 kLocalAppDataFolder = 267;  // QXSF_QXLocalAppData
 constexpr qint32 kShellSuccessFloor = 32;    // shell results above this mean "started"
 
 std::shared_ptr<StartupPhaseServices>& installed() {
@@ -402,7 +403,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   step([&] { services.DoneLoading(); });
   if (s.gStartupMacro.isEmpty()) step([&] { services.AttemptRecovery(); });
   step([] {
-    const QVariant folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kLocalAppDataFolder, false});
+    const QVariant folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXLocalAppData, false});
     qx::com::call(FileUtilsObject(), "QX_File_ConstructFolderPath", {qx::vb::CStr(folder) + QStringLiteral("Temp UDL Files")});
   });
   step([&] {
