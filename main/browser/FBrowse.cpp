@@ -1,4 +1,5 @@
 #include "main/browser/FBrowse.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/MainBrowsePane.h"
@@ -6,6 +7,7 @@
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -328,7 +330,7 @@ void FBrowse::ctlBrowse_QXClassChanged() { engineCalls().UpdateEncyclopediaToolS
 
 void FBrowse::ctlBrowse_ShowNode(qint16 TabIndex, const QString& TabName, qint32 ddId, qint32 Major, qint32 Minor,
                                  const QString& Name, const QString& Memo, qint32 LockFlags, qint32& RetCode) {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get()))
+  if (auto* app = objectModelState().gApplication.get())
     app->RaiseShowNode(TabIndex, TabName, ddId, Major, Minor, Name, Memo, LockFlags, RetCode);
 }
 

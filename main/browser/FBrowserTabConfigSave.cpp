@@ -2,6 +2,7 @@
 // configuration document and applies it to the engine, the start-up save, the re-application of
 // an override file, and the resets of one tab or all tabs.
 #include "main/browser/FBrowserTabConfig.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/BrowserTabFiles.h"
@@ -69,7 +70,7 @@ using TypeMap = QHash<QString, qint32>;
 
 TypeMap objectModelTypeMap(qint32 itemClass) {
   TypeMap map;
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QVariant model = qx::com::get(ency, "MetaModel");
   const QVariant classes = qx::com::get(model, "MetaClasses");
   const QVariant metaClass = qx::com::call(classes, "Item", {itemClass});

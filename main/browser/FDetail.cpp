@@ -1,9 +1,11 @@
 #include "main/browser/FDetail.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -166,7 +168,7 @@ qx::ui::DockingPane* FDetail::propertiesPane() {
 
 void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   ProgramState& s = state();
-  qx::com::Object* ency = s.gEncyclopedia.get();
+  qx::com::Object* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const bool wasReadOnly = toBool(qx::com::get(ency, "OpenObjectsAsReadOnly"));
 
@@ -269,7 +271,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
       }
       if (rtl) {
         QVariant name = m_strItemName;
-        qx::com::call(s.gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(name)});
+        qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(name)});
         m_strItemName = name.toString();
       }
       qx::com::put(m_editor.get(), "IsRtlDirection", rtl);
@@ -282,14 +284,14 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
     });
 
   QObject* editor = m_editor.get();
-  qx::com::ignoreComError([&] { qx::com::put(editor, "Encyclopedia", qx::com::toVariant(qx::com::ObjectRef(s.gEncyclopedia))); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "Encyclopedia", qx::com::toVariant(qx::com::ObjectRef(objectModelState().gEncyclopedia))); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "SelectedId", lngDDID); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "SaveEnabled", s.gDetailEditable); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "ApplyEnabled", s.gDetailEditable); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "dClass", lngClass); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "dType", lngType); });
   qx::com::ignoreComError([&] {
-    const qx::com::ObjectRef appEncy = qx::com::toObjectRef(qx::com::get(s.gApplication.get(), "Encyclopedia"));
+    const qx::com::ObjectRef appEncy = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication.get(), "Encyclopedia"));
     const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(appEncy.get(), "GetCurrentDiagram"));
     if (diagram.isNothing()) return;  // no diagram window: the editor keeps its value
     qx::com::put(editor, "ContainingDiagram", qx::com::get(diagram.get(), "ddId"));
@@ -326,7 +328,7 @@ void FDetail::QXPropertyEditEvents_DoUpdateAfterRename() {
   ProgramState& s = state();
   qx::com::ObjectRef ency;
   try {
-    ency = qx::com::toObjectRef(qx::com::get(s.gApplication.get(), "Encyclopedia"));
+    ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication.get(), "Encyclopedia"));
     qx::com::put(ency.get(), "OpenObjectsAsReadOnly", true);
     QVariant id = m_lngItemId;
     const qx::com::ObjectRef definition =

@@ -1,9 +1,11 @@
 #include "main/browser/FIsReferencedBy.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -189,7 +191,7 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     return;
   }
   ProgramState& s = state();
-  qx::com::Object* ency = s.gEncyclopedia.get();
+  qx::com::Object* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QVariant wasReadOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
   qx::ui::DockingPane* pane = referencedByPane();
@@ -217,7 +219,7 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     const qint32 rtl = qxdesign().bIsRightToLeftTextDir(text.data(), qint32(text.size()), 0);
     if (rtl) {
       QVariant converted = name;
-      qx::com::call(s.gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
+      qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
       name = converted.toString();
     }
   });

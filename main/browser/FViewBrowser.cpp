@@ -1,4 +1,5 @@
 #include "main/browser/FViewBrowser.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/QXTreenavConsts.h"
@@ -6,6 +7,7 @@
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -232,7 +234,7 @@ void FViewBrowser::createDefinition(qint32 type, qint32 parentId) {
     qx::com::ObjectRef definition;
     // A definition that cannot be found is simply not inserted.
     qx::com::ignoreComError([&] {
-      const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+      const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
       definition = qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", {ddId}));
     });
     if (definition.isNothing() || !m_ctl) return;
@@ -365,7 +367,7 @@ void FViewBrowser::LodestarIntegration(qint32, qint32, qint32 third, qint32 four
 
 void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) {
   ProgramState& s = state();
-  const qx::com::Ptr<qx::com::Object> ency = s.gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   bool answer = false;
   guarded([&] {
     if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
@@ -416,7 +418,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
 }
 
 void FViewBrowser::InsertMenuItem(const Items& items, qint32& menuId, QString& menuName, qint32& flags) {
-  if (!state().gApplication) return;
+  if (!objectModelState().gApplication) return;
   const qx::com::ObjectRef ids = IdListFrom(items);
   viewsExplorerCalls().RaiseInsertBrowserMenuItem(qx::com::toVariant(ids), menuId, menuName, flags);
 }
@@ -438,7 +440,7 @@ void FViewBrowser::LinkFromRecent(const qx::com::ObjectRef& item, qint32 index) 
 }
 
 void FViewBrowser::UserMenuItem(const Items& items, qint32 menuId) {
-  if (!state().gApplication) return;
+  if (!objectModelState().gApplication) return;
   viewsExplorerCalls().RaiseUserBrowserMenuItem(qx::com::toVariant(IdListFrom(items)), menuId);
 }
 

@@ -1,9 +1,11 @@
 #include "main/browser/QXBrowser.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -268,7 +270,7 @@ void QXBrowser::ctlQXTreenav_Details(bool show, bool) {
 void QXBrowser::ctlQXTreenav_ShowNode(qint32 ddId, qint32 Major, qint32 Minor, const QString& Name,
                                       const QString& Memo, qint32 LockFlags, qint32& RetCode) {
   if (!state().gShowNodeEvents) return;
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get()))
+  if (auto* app = objectModelState().gApplication.get())
     app->RaiseShowNode(qint16(QXClass()), m_strLongName, ddId, Major, Minor, Name, Memo, LockFlags, RetCode);
 }
 

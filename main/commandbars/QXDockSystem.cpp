@@ -1,4 +1,5 @@
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/commandbars/DockServices.h"
@@ -213,7 +214,7 @@ QList<QXDockSystem::SpecialPane> QXDockSystem::specialPanes(qint32* viewsExplore
   QList<SpecialPane> result;
   qint32 explorers = 0;
   qint32 frameworks = 0;
-  if (m_control && state().gEncyclopedia) {
+  if (m_control && openEncyclopediaObject()) {
     for (DockingPane* pane : m_control->panes()) {
       SpecialPane sp;
       sp.pane = pane;

@@ -1,4 +1,5 @@
 #include "main/commands/SearchCommand.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/CreateReport.h"
 #include "main/commands/SearchWhereText.h"
@@ -108,7 +109,7 @@ void rememberAdvancedQuery(const QString& query) {
 }
 
 Ptr<Object> application() {
-  Ptr<Object> app = state().gApplication;
+  Ptr<Object> app = mainApplicationObject();
   if (!app) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return app;
 }
@@ -345,7 +346,7 @@ class PointerRestore {
  public:
   PointerRestore() {
     try {
-      app_ = state().gApplication;
+      app_ = mainApplicationObject();
       if (!app_) return;
       saved_ = qx::com::get(app_, "MousePointer");
       qx::com::put(app_, "MousePointer", kHourglass);

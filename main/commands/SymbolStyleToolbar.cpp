@@ -1,4 +1,5 @@
 #include "main/commands/SymbolStyleToolbar.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/ColorCommands.h"
 #include "main/commands/CommandHandlers.h"
@@ -85,7 +86,7 @@ qint32 selectedSymbol(QWidget* form, qint32 index) {
 
 // The current diagram's engine handle: Application.Encyclopedia.GetCurrentDiagram().Handle.
 qint32 currentDiagramHandle() {
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(mainApplicationObject(), "Encyclopedia");
   const QVariant diagram = qx::com::call(ency, "GetCurrentDiagram");
   return qx::vb::CLng(qx::com::get(diagram, "Handle"));
 }

@@ -1,4 +1,5 @@
 #include "main/display/frmDgmPreview.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
@@ -232,7 +233,7 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
   Q_UNUSED(minor);
   hideAll();
   ProgramState& s = state();
-  QObject* ency = s.gEncyclopedia.get();
+  QObject* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QVariant wasReadOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
   // The read-only-open setting is put back on every way out from here on.
@@ -308,7 +309,7 @@ QString frmDgmPreview::diagramTitle(QObject* diagram) {
     text.append('\0');
     if (qxdesign().bIsRightToLeftTextDir(text.data(), qint32(text.size()), 0) != 0) {
       QVariant converted = name;
-      qx::com::call(state().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
+      qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
       name = converted.toString();
     }
   }

@@ -1,4 +1,5 @@
 #include "main/display/frmPropCompare.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
@@ -187,7 +188,7 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
                                                               const QString& compareGUID, qint32 compareVersion,
                                                               qint32 withWsId, const QString& withGUID,
                                                               qint32 withVersion, qint32 options) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return releaseIfNotDocked(), PROPCOMPARERET_NOENCY;
   m_comparisonMode = true;
   // Column 1 shows the lower (or equal) version.
@@ -230,7 +231,7 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
 
 qint32 frmPropCompare::ShowProperties(const QString& caption, qint32 wsId, const QString& GUID, qint32 version,
                                       qint32 options) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return releaseIfNotDocked(), PROPCOMPARERET_NOENCY;
   m_comparisonMode = false;
   if (!qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"))) {
@@ -355,7 +356,7 @@ void frmPropCompare::GetCompareColour(qint32& red, qint32& green, qint32& blue) 
 
 qx::xml::Document frmPropCompare::GetWorkspaceTreeDocument() {
   if (!m_tree.isNull()) return m_tree;
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency || !qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"))) return {};
   qx::xml::Document document = NewWorkspaceTreeDocument();
   if (document.loadXML(qx::vb::CStr(qx::com::call(ency, "GetWorkspaceTree")))) m_tree = document;

@@ -4,6 +4,7 @@
 #include "main/macros/IQXImf.h"
 
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Dispatch.h"

@@ -3,6 +3,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHost.h"
 #include "main/infrastructure/MainStrings.h"

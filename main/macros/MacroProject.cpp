@@ -1,4 +1,5 @@
 #include "main/macros/MacroProject.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -111,14 +112,10 @@ ObjectRef storageFactory() {
 
 void setStorageFactory(const ObjectRef& factory) { factoryOverride() = factory; }
 
-HostContainer* hostContainer() { return qobject_cast<HostContainer*>(EnsureHostContainer().get()); }
+HostContainer* hostContainer() { return EnsureHostContainer().get(); }
 
 ObjectRef containerHost() {
-  ObjectRef host;
-  if (HostContainer* container = hostContainer())
-    host = container->Host();
-  else
-    host = ref(qx::com::get(EnsureHostContainer(), "Host"));
+  const ObjectRef host = EnsureHostContainer()->Host();
   if (host.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return host;
 }

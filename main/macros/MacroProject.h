@@ -121,8 +121,7 @@ class HostContainer : public qx::com::Object {
   qx::com::EventConnection m_events;
 };
 
-// The process's container (EnsureHostContainer), null when the installed factory made another
-// kind of object.
+// The process's container (EnsureHostContainer of MacroState.h).
 HostContainer* hostContainer();
 // The host object of the container; raises 91 when there is none.
 qx::com::ObjectRef containerHost();

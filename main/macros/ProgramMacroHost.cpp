@@ -1,4 +1,5 @@
 #include "main/macros/ProgramMacroHost.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
@@ -207,7 +208,7 @@ void ProgramMacroRunner::DeleteMacroTool(const QString& toolName, bool procedure
 void ProgramMacroRunner::RunProjectStartupMacro(MacroProject& project) { macros::RunProjectStartupMacro(project); }
 
 void installProgramMacroHost() {
-  setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new HostContainer); });
+  setAutoMacroSwitches(hostContainerSwitches());
   setMacroHost(std::make_shared<ProgramMacroHost>());
   setMacroRunner(std::make_shared<ProgramMacroRunner>());
 }

@@ -83,8 +83,8 @@ class ProgramMacroRunner : public MacroRunner {
 // The shared handle of a MacroProject object: it holds one reference to the object.
 std::shared_ptr<qx::main::MacroProject> shareProject(MacroProject* project);
 
-// Installs ProgramMacroHost (setMacroHost), ProgramMacroRunner (setMacroRunner) and the
-// HostContainer factory (setHostContainerFactory).
+// Installs ProgramMacroHost (setMacroHost), ProgramMacroRunner (setMacroRunner) and the host
+// container's auto-macro switches (setAutoMacroSwitches).
 void installProgramMacroHost();
 
 }  // namespace qx::main::macros

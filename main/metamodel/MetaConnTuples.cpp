@@ -2,6 +2,7 @@
 // the process-wide cache (diagram types), then in the MetaData table (ConnTuples, then a
 // one-time take-over from ZWMetaItem), and last built from the metamodel and stored.
 #include "main/infrastructure/ConnectionRules.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
@@ -25,7 +26,7 @@ namespace {
 // The table's connection string: the part after the first "|" of the encyclopedia's.
 QString metaDataConnectString() {
   return qx::ado::connectPartAfterBar(
-      qx::com::get(qx::com::get(state().gApplication, "Encyclopedia"), "ConnectString").toString());
+      qx::com::get(qx::com::get(objectModelState().gApplication, "Encyclopedia"), "ConnectString").toString());
 }
 
 // The SELECT of one row; the column is one of the program's own names and the numbers decimal.
@@ -52,11 +53,11 @@ bool parses(const QString& text) {
 
 void writeStatus(const QString& text) {
   QVariant shown = text;
-  qx::com::call(state().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
+  qx::com::call(objectModelState().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
 }
 
 bool hasCurrentDiagram() {
-  const QVariant diagram = qx::com::call(qx::com::get(state().gApplication, "Encyclopedia"), "GetCurrentDiagram");
+  const QVariant diagram = qx::com::call(qx::com::get(objectModelState().gApplication, "Encyclopedia"), "GetCurrentDiagram");
   return diagram.isValid() && !qx::com::isNothing(diagram);
 }
 

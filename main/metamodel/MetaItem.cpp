@@ -1,4 +1,5 @@
 #include "main/metamodel/MetaItem.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/QxdesignCalls.h"
@@ -127,7 +128,7 @@ void MetaItem::SetIsExplicitRelation(bool value) {
   m_blnIsExplicitRelation = value;
   if (!value) return;
   try {
-    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
     const QVariant model = qx::com::get(ency, "MetaModel");
     qx::com::call(model, "AddExplicitRelation", {qx::com::ObjectRef(this)});
   } catch (const qx::com::ComError&) {
@@ -251,7 +252,7 @@ qx::com::ObjectRef MetaItem::definedByMetaItem() {
   CheckImfResult(ImfCall("QXGetMetaDataSymbolDefinitionType", args));
   const qint32 definitionType = args[1].toInt();
   if (definitionType <= 0) return {};
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
   const QVariant definitions = qx::com::call(classes, "Item", {3});
   if (qx::com::isNothing(definitions)) return {};
@@ -643,7 +644,7 @@ qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Obj
       itemClass = qx::com::get(qx::com::get(owner, "MetaClass"), "Class").toInt();
     }
     if (itemClass != 3) return result;
-    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
     const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
     const QVariant diagram =
         qx::com::call(qx::com::get(qx::com::call(classes, "Item", {1}), "MetaItems"), "Item", {diagramType});

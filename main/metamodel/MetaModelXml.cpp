@@ -3,6 +3,7 @@
 // class goes to a temporary file of its own and is copied into the result in pieces, so no
 // single string holds the whole cache file.
 #include "main/metamodel/MetaClass.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
 
@@ -96,7 +97,7 @@ void processPendingMessages() { QCoreApplication::processEvents(); }
 void writeStatusLine(const QString& text) {
   try {
     QVariant shown = text;
-    qx::com::call(state().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
+    qx::com::call(objectModelState().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
   } catch (const std::exception&) {
     // The status line is a courtesy: the files are written without it.
   }

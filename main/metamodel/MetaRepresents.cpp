@@ -1,4 +1,5 @@
 #include "main/metamodel/MetaRepresents.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -105,7 +106,7 @@ qx::com::Ptr<QXCollection> MetaRepresents::MetaObjects() {
 
 qx::com::ObjectRef MetaRepresents::GetRepresentedObject(const MetaRepresentsType& record) const {
   if (record.lngDefType == 0) return {};
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
   const QVariant definitions = qx::com::call(classes, "Item", {3});
   const QVariant type = qx::com::call(qx::com::get(definitions, "MetaItems"), "Item", {record.lngDefType});

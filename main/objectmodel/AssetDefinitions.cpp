@@ -1,4 +1,5 @@
 #include "main/objectmodel/AssetDefinitions.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -52,7 +53,7 @@ QString assetText(const QVariant& asset, const char* field) {
 }
 
 // The encyclopedia the object model hands out (Application.Encyclopedia).
-QVariant applicationEncyclopedia() { return qx::com::get(state().gApplication, "Encyclopedia"); }
+QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
 
 Definition* definitionOf(const QVariant& v) {
   if (!qx::com::isObject(v)) return nullptr;
@@ -150,7 +151,7 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
   id = 0;
   // The GUID becomes part of the report's text: anything but a GUID finds nothing.
   if (!qx::com::isGuidText(assetGuid)) return false;
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   std::optional<QVariant> remembered;
   const auto restore = qScopeGuard([&] {
     if (remembered) qx::com::ignoreComError([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
@@ -196,7 +197,7 @@ void RemoveAssetRelations(qint32 id) {
   QVariant related;
   qint32 count = 0;
   qx::com::ignoreComError([&] {
-    definition = qx::com::call(state().gEncyclopedia, "GetDefinitionById", {id});
+    definition = qx::com::call(objectModelState().gEncyclopedia, "GetDefinitionById", {id});
   });
   qx::com::ignoreComError([&] { related = qx::com::call(definition, "GetRelatedObjects", {RELKESTORASSETCONT}); });
   qx::com::ignoreComError([&] { qx::com::call(related, "ReadAll"); });
@@ -230,7 +231,7 @@ qx::com::Ptr<qx::com::Object> MakeKestorAsset(const QVariant& definition) {
 }
 
 bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   // The setting comes back on every way out, also when creating the definition raises.
   std::optional<QVariant> remembered;
   const auto restore = qScopeGuard([&] {

@@ -1,4 +1,5 @@
 #include "main/objectmodel/AssetImport.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/BpmnConversion.h"
 #include "main/infrastructure/MainStrings.h"
@@ -38,7 +39,7 @@ constexpr qint32 kAssetImportFailedText = 739;
 constexpr qint32 kImportingText = 750;
 constexpr qint32 kImportingFilesText = 752;
 
-QVariant applicationEncyclopedia() { return qx::com::get(state().gApplication, "Encyclopedia"); }
+QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
 
 QString assetName(const QVariant& record) { return qx::vb::CStr(qx::com::get(record, "AssetName")); }
 
@@ -100,7 +101,7 @@ bool ImportXmlFiles(QStringList& files, qint32 collision, bool fromFile, bool va
       qx::com::call(component, "SetOption", {QStringLiteral("Import_Flags"), qint16(2)});
       result = importPass(ency, "SetXMLExWithKestor", files, collision, fromFile, validate, kestor, nullptr);
     }
-    if (result) qx::com::call(state().gApplication, "BrowserRefresh");
+    if (result) qx::com::call(objectModelState().gApplication, "BrowserRefresh");
     return result;
   } catch (const qx::com::ComError&) {
     return false;

@@ -1,4 +1,5 @@
 #include "main/objectmodel/AssetPublishing.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/BpmnConversion.h"
@@ -92,13 +93,13 @@ class ReadLock {
  public:
   bool take() {
     qint32 mode = NETOPENREAD;
-    m_held = qx::vb::CBool(qx::com::call(state().gEncyclopedia, "OpenLock", {mode}));
+    m_held = qx::vb::CBool(qx::com::call(objectModelState().gEncyclopedia, "OpenLock", {mode}));
     return m_held;
   }
   ~ReadLock() {
     if (!m_held) return;
     try {
-      qx::com::call(state().gEncyclopedia, "CloseUnLock", {NETOPENREAD});
+      qx::com::call(objectModelState().gEncyclopedia, "CloseUnLock", {NETOPENREAD});
     } catch (const qx::com::ComError&) {
     }
   }
@@ -140,11 +141,11 @@ void WarnAboutDisplayModeIndex() {
 }
 
 void WriteTransferStatus(const QString& text) {
-  qx::com::call(state().gApplication, "WriteStatusLineEx", {1, text, kTransferBack, kTransferFore});
+  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, text, kTransferBack, kTransferFore});
 }
 
 void ClearTransferStatus() {
-  qx::com::call(state().gApplication, "WriteStatusLineEx", {1, QString(), kStatusBackColour, kStatusBackColour});
+  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, QString(), kStatusBackColour, kStatusBackColour});
 }
 
 QString MakeTransferFolder(qx::com::Ptr<qx::com::Object>& fileUtils, const QString& name, const QString& parent) {

@@ -7,6 +7,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"

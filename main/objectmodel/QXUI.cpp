@@ -1,9 +1,11 @@
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -34,7 +36,7 @@ constexpr qint32 SYM_DESELECTED = 257;
 constexpr qint32 kRefused = -1;
 
 // The main Application, null before start-up made it and after shutdown.
-Application* mainApplication() { return qobject_cast<Application*>(state().gApplication.get()); }
+Application* mainApplication() { return objectModelState().gApplication.get(); }
 
 // One step of the shell's own work: a failure is logged and the member goes on.
 template <class F>
@@ -312,7 +314,7 @@ void QXUI::EditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v
 
 void QXUI::CallbackBuildStdTypes(qint32, const QString& lpName, const QString&, const QString&, const QVariant& cType,
                                  qint32 iLength, qint32, qint32, const QString&, qint32) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const qx::com::ObjectRef metaModel = qx::com::get(ency, "MetaModel").value<qx::com::ObjectRef>();
   qx::com::call(metaModel, "AppendStdTypeXML", {lpName, cType, iLength});

@@ -1,4 +1,6 @@
 #include "main/shell/EncyOpen.h"
+#include "main/shell/EncyOpenCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/AppObjects.h"
@@ -116,8 +118,8 @@ bool enterpriseUser(Ptr<Object>& imf, const QString& connectString, QString* use
 // The panes of the previous run, after an open.
 void restorePanes() {
   ProgramState& s = state();
-  if (engineCalls().GetSpecialPanesCount() > 0) {
-    for (qint32 mode : {0, 1, 2}) engineCalls().LoadSpecialPanesState(mode);
+  if (encyOpenCalls().GetSpecialPanesCount() > 0) {
+    for (qint32 mode : {0, 1, 2}) encyOpenCalls().LoadSpecialPanesState(mode);
     return;
   }
   DockServices& panes = dockServices();
@@ -268,7 +270,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
           if (r != 0) loginOk = false;
         } else {
           qint32 cancel = 0;
-          engineCalls().EncyAboutToChange(cancel);
+          encyOpenCalls().EncyAboutToChange(cancel);
           if (cancel != 0) {
             result = kCancelledResult;
             loginOk = false;
@@ -281,7 +283,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         if (r != 0) loginOk = false;
         engineCalls().ShowTool(QStringLiteral("QXIDM_124"), true);
         engineCalls().EnableTool(QStringLiteral("QXIDM_124"), true);
-        engineCalls().SetToolEnabled(QStringLiteral("QXIDM_798"), true);
+        encyOpenCalls().SetToolEnabled(QStringLiteral("QXIDM_798"), true);
       }
 
       if (loginOk) {
@@ -340,7 +342,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         args.OutputPath = outputPath;
         args.strConnectionName = connectionName;
         args.lngWID = workspaceId;
-        opened = qx::vb::CBool(engineCalls().bBrowseOpenEncyInner(args));
+        opened = qx::vb::CBool(encyOpenCalls().bBrowseOpenEncyInner(args));
         connectString = args.ConnectString;
         paramText = args.TempXml;
         replyText = args.RetXml;
@@ -388,7 +390,7 @@ QString NoApplicationObjectText() {
 
 QString OpenFailureText(const ComError& e) {
   const QString detail = QStringLiteral("%1\r\n\r\nCode: %2").arg(e.description()).arg(e.number());
-  if (!state().gApplication)
+  if (!objectModelState().gApplication)
     return QStringLiteral("The encyclopedia could not be opened. ") + NoApplicationObjectText() + QStringLiteral("\r\n\r\n") +
            (e.description() == NoApplicationObjectText() ? QStringLiteral("Code: %1").arg(e.number()) : detail);
   return QStringLiteral("The encyclopedia could not be opened.\r\n\r\n") + detail;
@@ -404,7 +406,7 @@ void OpenEncyclopediaCommand() {
 }
 
 void ApplyBrowserTabOverrides(const QString& Path) {
-  EngineCalls& calls = engineCalls();
+  EncyOpenCalls& calls = encyOpenCalls();
   calls.BrowserTabsStartUpConfigSave(Path);
   QString overrideFile;
   if (calls.BrowserTabOverridesExist(overrideFile)) {

@@ -1,5 +1,6 @@
 // The main window's close: the close query, the unloading and the user toolbar file's deletion.
 #include "main/shell/FQXMain.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -91,7 +92,7 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
       if (cancel) LiftClientWaitLimit();
     }
   } lift{Cancel};
-  if (!s.gEncyclopedia) m_doNotSaveToolbar = true;
+  if (!objectModelState().gEncyclopedia) m_doNotSaveToolbar = true;
 
   // The outside parts are asked in turn; one that cannot answer does not keep the program open.
   bool refused = false;

@@ -3,6 +3,8 @@
 // name (the table below) or by the kind of tool (command handlers, the generic command routine,
 // macros).
 #include "main/shell/FQXMain.h"
+#include "main/macros/MacroState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -299,7 +301,7 @@ void FQXMain::OSLCCR2_Change() {
   if (!reference.isEmpty() && tool->CBListFindItem(reference) == 0) tool->CBListAddItem(reference);
   writeWizardSetting(QStringLiteral("WorkReference"), reference);
   bool reminder = false;
-  if (const Ptr<Object> ency = state().gEncyclopedia) reminder = qx::com::get(ency, "CRRefWarningOn").toBool();
+  if (const Ptr<Object> ency = objectModelState().gEncyclopedia) reminder = qx::com::get(ency, "CRRefWarningOn").toBool();
   writeWizardSetting(QStringLiteral("WorkReferenceReminder"), reminder ? QStringLiteral("1") : QStringLiteral("0"));
   commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {reference});
   m_lastWorkReference = reference;
@@ -310,13 +312,12 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxu
   UpdateTool421State(false, false);
   if (toolName == u"QXIDM_421") {
     engineCalls().MergeExtractPreparation();
-    const Ptr<Object> ency = state().gEncyclopedia;
-    QVariant cancelled = false, workspace = qx::com::call(ency, "GetWorkspaceID").toInt(), first, second,
-             unused;
+    Encyclopedia& ency = requireOpenEncyclopedia();
+    QVariant cancelled = false, workspace = qint32(ency.GetWorkspaceID()), first, second, unused;
     qx::com::call(merge, "SetUpMerge",
                   {qx::com::byRef(cancelled), qx::com::byRef(workspace), qx::com::byRef(first), qx::com::byRef(second),
                    QString(), true, qx::com::byRef(unused)});
-    if (!cancelled.toBool() && qx::com::call(ency, "SetWorkspaceID", {workspace.toInt()}).toInt() == 0) {
+    if (!cancelled.toBool() && ency.SetWorkspaceID(qint16(workspace.toInt())) == 0) {
       QVariant paneValue;
       qx::com::call(merge, "MergePaneValue", {qx::com::byRef(paneValue)});
       if (!qxui) qxui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
@@ -346,7 +347,7 @@ void FQXMain::runWorkspaceCommand(const QString& toolName) {
       QVariant workspace = 0;
       const qint32 result =
           qx::com::call(component, "SwitchWorkspace", {auditId, part, 0, qx::com::byRef(workspace)}).toInt();
-      if ((result & 1) == 0) qx::com::call(state().gEncyclopedia, "SetWorkspaceID", {workspace.toInt()});
+      if ((result & 1) == 0) requireOpenEncyclopedia().SetWorkspaceID(qint16(workspace.toInt()));
     } else {
       QVariant connection;
       qx::com::call(component, "ManageWorkspaces", {auditId, part, 0, qx::com::byRef(connection)});
@@ -473,7 +474,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
 
     // Comparing workspaces.
     add({"QXIDM_819"}, [](F& f, C&) {
-      const Ptr<Object> ency = state().gEncyclopedia;
+      const Ptr<Object> ency = objectModelState().gEncyclopedia;
       const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
       if (!diagram.isNothing()) {
         qx::com::call(ency, "CompareWorkspace", {qx::com::get(diagram, "ddId"), qx::com::get(diagram, "name")});
@@ -547,7 +548,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                          check->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
     });
     add({"QXIDM_10052"}, [](F& f, C&) {
-      const Ptr<Object> ency = state().gEncyclopedia;
+      const Ptr<Object> ency = objectModelState().gEncyclopedia;
       const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
       if (diagram.isNothing()) return;
       const Ptr<QXToolbarTool> modes = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10051"));
@@ -609,14 +610,14 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     });
     add({"QXIDM_731"}, [](F&, C&) {
       qx::com::call(qx::com::createObject(QLatin1String(kEncyDialogsClass)), "ShowEncyclopediaDialog",
-                    {qx::com::toVariant(qx::com::ObjectRef(state().gEncyclopedia))});
+                    {qx::com::toVariant(qx::com::ObjectRef(objectModelState().gEncyclopedia))});
     });
     add({"QXIDM_352"}, [](F&, C&) {
       ProgramState& s = state();
       qint32 result = 1;
       QString connect;
       qint32 workspace = 0;
-      if (!s.gEncyclopedia) {
+      if (!objectModelState().gEncyclopedia) {
         const bool oracle = s.gOracle2 || s.gOracle2Version ||
                             GetIni(MainSection(), LocalString(kStringOracleKey), QString()) == u"T";
         QVariant text = QString(), a, b, c;
@@ -626,9 +627,9 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                      .toInt();
         if (result == 1) connect = CutSelectedConnectText(text.toString());
       } else {
-        connect = qx::ado::connectPartAfterBar(qx::com::get(s.gEncyclopedia, "ConnectString").toString());
-        if (qx::com::call(s.gEncyclopedia, "IsEncyWorkspaceEnabled").toBool())
-          workspace = qx::com::call(s.gEncyclopedia, "GetWorkspaceID").toInt();
+        connect = qx::ado::connectPartAfterBar(qx::com::get(objectModelState().gEncyclopedia, "ConnectString").toString());
+        Encyclopedia& ency = requireOpenEncyclopedia();
+        if (ency.IsEncyWorkspaceEnabled()) workspace = ency.GetWorkspaceID();
       }
       if (result != 1) return;
       qx::com::ignoreComError([&] {

@@ -1,6 +1,7 @@
 // The main window's macro projects: starting the macro host and opening the auto-load
 // projects at start-up, the macro tools, and the projects at exit.
 #include "main/shell/FQXMain.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppPath.h"
 #include "main/shell/AutoLoadEntry.h"
@@ -67,7 +68,7 @@ void FQXMain::LoadVBA() {
   // The log tells what happened: the host started, or which step failed and why.
   QString failure;
   try {
-    host.StartHost(qint32(qx::ui::handleOf(this)), ProductName(), qx::com::ObjectRef(s.gApplication));
+    host.StartHost(qint32(qx::ui::handleOf(this)), ProductName(), qx::com::ObjectRef(objectModelState().gApplication));
   } catch (const ComError& e) {
     m_vbaPresent = false;
     failure = QStringLiteral("starting it: %1 - %2").arg(e.number()).arg(e.description());

@@ -2,6 +2,7 @@
 // windows, the support-information tool, the new-object dialog, the heat-map manager's refresh
 // and the status bar's clicks.
 #include "main/shell/FQXMain.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/commands/CommandHandlers.h"
@@ -86,13 +87,15 @@ void FQXMain::ReopenEncy_Timer() {
   QVariantList pathArgs{QString(), kPathBuffer};
   qx::com::call(s.gImfEngine, "QXGetEncyclopediaPath", pathArgs);
   const QString path = pathArgs.value(0).toString();
-  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(s.gApplication, "Encyclopedia"));
+  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"));
   const QString connect =
       qx::com::call(QXUtilitiesObject(), "QX_GetConnectStringFromQX", {qx::com::get(ency, "ConnectString")}).toString();
   bool withWorkspace = false;
   QVariant workspace;
   if (commandHandlers().IsWorkspaceEnabled() && s.gWorkspacesOn) {
-    workspace = qx::com::call(ency, "GetWorkspaceID");
+    Encyclopedia* typed = ency.as<Encyclopedia>();
+    if (!typed) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    workspace = qint32(typed->GetWorkspaceID());
     withWorkspace = true;
   }
   qx::com::call(s.gServicesEngine, "PrepareReopen", {-1});
@@ -102,9 +105,9 @@ void FQXMain::ReopenEncy_Timer() {
   const bool differs = former.isEmpty() || cleaned != path;
   if (differs) WriteIni(MainSection(), key, path);
   if (withWorkspace)
-    qx::com::call(s.gApplication, "OpenEncyclopediaUsingConnectionStringAndWorkspace", {connect, workspace});
+    qx::com::call(objectModelState().gApplication, "OpenEncyclopediaUsingConnectionStringAndWorkspace", {connect, workspace});
   else
-    qx::com::call(s.gApplication, "OpenEncyclopediaUsingConnectionString", {connect});
+    qx::com::call(objectModelState().gApplication, "OpenEncyclopediaUsingConnectionString", {connect});
   if (differs) WriteIni(MainSection(), key, cleaned);
 }
 

@@ -1,5 +1,7 @@
 // The main window's periodic tick and its check for a new active child window.
 #include "main/shell/FQXMain.h"
+#include "main/macros/MacroState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -267,8 +269,8 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
   }
   // The direct-create watchdog.
   qx::com::ignoreComError([&] {
-    if (!s.gApplication) return;
-    const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(s.gApplication, "Encyclopedia"));
+    if (!objectModelState().gApplication) return;
+    const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"));
     if (ency.isNothing() || !qx::com::call(ency, "GetDirectCreate").toBool()) return;
     if (m_directCreateChecks < kDirectCreateChecks) {
       ++m_directCreateChecks;

@@ -1,4 +1,5 @@
 #include "main/shell/PendingSelection.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FQXMain.h"
@@ -31,7 +32,7 @@ void showWidget(QObject* control, bool visible) {
 
 // The open encyclopedia's current diagram, or Nothing.
 qx::com::ObjectRef currentDiagram() {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return {};
   return qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
 }

@@ -1,4 +1,5 @@
 #include "main/startup/BrowserActions.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
@@ -41,7 +42,7 @@ void createDiagramTimed(qint32 type, const QString& name, qint32& number) {
 }  // namespace
 
 void WorkReferenceReminder() {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency || !qx::vb::CBool(qx::com::get(ency, "IsCRRefPlainText"))) return;
   const qx::com::Ptr<QXToolbarTool> check = tool("QXIDM_10056");
   if (!check || !check->Checked()) return;

@@ -1,4 +1,5 @@
 #include "main/startup/MainWindowPhase.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/CloseWindows.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -75,7 +76,7 @@ void ProgramMainWindowServices::OpenDiagramTimed(qint32 kind, qint32 type, const
 }
 
 void ProgramMainWindowServices::RaiseShutDown() {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get())) app->RaiseShutDown();
+  if (auto* app = objectModelState().gApplication.get()) app->RaiseShutDown();
 }
 void ProgramMainWindowServices::LoadMainMenu() { qx::com::makePtr<QXUI>()->LoadMainMenu(); }
 void ProgramMainWindowServices::LoadToolsMenu() { qx::com::makePtr<QXUI>()->LoadToolsMenu(); }

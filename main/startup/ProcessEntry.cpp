@@ -1,4 +1,5 @@
 #include "main/startup/ProcessEntry.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -96,7 +97,7 @@ void prepareSecondAttempt() {
     } catch (const qx::com::ComError&) {
     }
   }
-  s.gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   s.gImfEngine = nullptr;
   s.gServicesEngine = nullptr;
   s.appPathCache.clear();
@@ -205,7 +206,7 @@ void ReleaseWindowsBeforeExit() {
     }
   }
   // The engine objects may own windows of their own.
-  s.gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   s.gImfEngine = nullptr;
   s.gServicesEngine = nullptr;
   delete s.gMainForm.data();

@@ -1,4 +1,5 @@
 #include "main/startup/SelectionCommands.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EncyLogin.h"
@@ -77,7 +78,7 @@ QString pickMacro(const QString& projectKey, qint32 captionId) {
 }  // namespace
 
 QStringList MacroPickList(const QString& projectKey) {
-  const QVariant host = qx::com::get(EnsureHostContainer(), "Host");
+  const qx::com::ObjectRef host = EnsureHostContainer()->Host();
   const QVariant project = qx::com::call(qx::com::get(host, "VBProjects"), "Item", {projectKey});
   const QString projectName = qx::vb::CStr(qx::com::get(project, "Name"));
   QStringList entries;

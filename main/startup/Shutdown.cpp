@@ -1,4 +1,5 @@
 #include "main/infrastructure/Shutdown.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/Logging.h"
 #include "main/startup/MainWindowHost.h"
@@ -96,7 +97,7 @@ void EndMain() {
   }
   if (s.gStartupDone) step(QStringLiteral("SaveSettings"), [] { SaveSettings(); });
   // Each release may run the object's termination code.
-  step(QStringLiteral("releasing the Application object"), [&] { s.gApplication = nullptr; });
+  step(QStringLiteral("releasing the Application object"), [&] { objectModelState().gApplication = nullptr; });
   step(QStringLiteral("releasing the IMF engine"), [&] { s.gImfEngine = nullptr; });
   step(QStringLiteral("releasing the services engine"), [&] { s.gServicesEngine = nullptr; });
   // The asset-manager credentials stay in memory only as long as the run needs them.

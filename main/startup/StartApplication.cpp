@@ -1,4 +1,5 @@
 #include "main/startup/StartApplication.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
@@ -42,13 +43,13 @@ bool quiet() { return state().gQuietMode; }
 
 // The main Application object, from its class in the program. A build without that class
 // starts without one, and says so.
-qx::com::Ptr<qx::com::Object> newMainApplication() {
+qx::com::Ptr<Application> newMainApplication() {
   const QString progId = QStringLiteral("QXModeler.Application");
   if (!qx::com::isRegistered(progId)) {
     WriteLog(QStringLiteral("The Application class is not in this build: no main Application object"));
     return nullptr;
   }
-  return qx::com::createObject(progId);
+  return qx::com::createObject<Application>(progId);
 }
 
 // Without the later phases: start-up ends after the engine objects, and the program closes.
@@ -130,10 +131,10 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
     s.gDDLGen = false;
   }
   run.underH1([] { ReadLateCommandLineOptions(); });
-  if (!s.gApplication) {
+  if (!objectModelState().gApplication) {
     s.gCreatingMainApplication = true;
     run.underH1([] { WriteLog(QStringLiteral("Setting main application object")); });
-    run.underH1([&] { s.gApplication = newMainApplication(); });
+    run.underH1([&] { objectModelState().gApplication = newMainApplication(); });
     s.gCreatingMainApplication = false;
   }
 
@@ -149,7 +150,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   if (!s.gServicesEngine) run.underH1([&] { s.gServicesEngine = NewServicesEngine(); });
   if (run.failed) {
     run.underH1([] { ShowMessage(LocalString(19), qx::win::vbCritical); });
-    s.gApplication = nullptr;
+    objectModelState().gApplication = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();
     return kStartupFailed;
@@ -160,7 +161,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   if (MainWindowHost* host = mainWindowHost()) run.underH1([host] { host->CreateMainForm(); });
   if (run.failed) {
     run.underH1([] { ShowMessage(LocalString(20), qx::win::vbCritical); });
-    s.gApplication = nullptr;
+    objectModelState().gApplication = nullptr;
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();

@@ -1,4 +1,5 @@
 #include "main/startup/StartupPhases.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -285,7 +286,7 @@ void StartupPhaseServices::SetInitialToolStates(bool diagramActive) {
 void StartupPhaseServices::UpdateReadOnlyToolStates() { qx::main::UpdateReadOnlyToolStates(); }
 
 void StartupPhaseServices::RaiseStartup() {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get())) app->RaiseStartup();
+  if (auto* app = objectModelState().gApplication.get()) app->RaiseStartup();
 }
 
 void StartupPhaseServices::ShowTipsAtStartup() { qx::main::ShowTipsAtStartup(); }

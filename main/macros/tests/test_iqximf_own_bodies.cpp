@@ -6,6 +6,7 @@
 #include "main/tests/MainTestSupport.h"
 
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"

@@ -5,6 +5,7 @@
 // macro named on the command line, the start-up macros, the macros dialog, a macro that runs
 // another, and outside (COM) projects over a test class.
 #include "main/infrastructure/MainStrings.h"
+#include "main/macros/MacroState.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -77,7 +78,7 @@ class MacroExecutionTest : public MainWindowTest {
     state().gServicesEngine = services;
     macros::test::answerCommandStates(*services, &refused);
     installProgramMacroHost();  // with the program's runner: the procedures get their tools
-    state().gHostContainer = {};
+    macroState().gHostContainer = {};
     // The program serves QXUI; here the test process does.
     qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
     // The project's start-up macro stays out of the runs the tests count.

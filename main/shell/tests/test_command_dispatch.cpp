@@ -2,6 +2,8 @@
 // routing by tool name and prefix, and the commands it carries out itself, driven through the
 // loaded window with recording command handlers, a recording QXUI and a small encyclopedia.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -70,7 +72,7 @@ class FakeDiagram : public Object {
   QString name = QStringLiteral("Context");
 };
 
-class FakeEncyclopedia : public Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool CRRefWarningOn MEMBER CRRefWarningOn)
   Q_PROPERTY(QString ConnectString MEMBER ConnectString)
@@ -83,12 +85,12 @@ class FakeEncyclopedia : public Object {
   Q_INVOKABLE void CompareWorkspace(const QVariant& id, const QVariant& name) {
     record(QStringLiteral("Ency.CompareWorkspace %1 %2").arg(text(id), text(name)));
   }
-  Q_INVOKABLE qint32 GetWorkspaceID() { return workspace; }
-  Q_INVOKABLE qint32 SetWorkspaceID(qint32 id) {
+  qint16 GetWorkspaceID() override { return qint16(workspace); }
+  qint16 SetWorkspaceID(qint16 id) override {
     record(QStringLiteral("Ency.SetWorkspaceID %1").arg(id));
-    return setWorkspaceAnswer;
+    return qint16(setWorkspaceAnswer);
   }
-  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return true; }
+  bool IsEncyWorkspaceEnabled() override { return true; }
 };
 
 class FakeServicesEngine : public Object {
@@ -273,7 +275,7 @@ class DispatchTest : public MainWindowTest {
   }
   Ptr<FakeEncyclopedia> openEncyclopedia() {
     auto ency = qx::com::makePtr<FakeEncyclopedia>();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     return ency;
   }
 
