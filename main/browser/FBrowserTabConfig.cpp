@@ -11,6 +11,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/ui/Twips.h"
@@ -115,6 +116,7 @@ FBrowserTabConfig::FBrowserTabConfig(QWidget* parent) : QDialog(parent) {
   cmdOpen = button(fraTabFileOptions, "cmdOpen");
   cmdResetAll = button(fraTabFileOptions, "cmdResetAll");
   lblFileLocation = new QLabel(fraTabFileOptions);
+  lblFileLocation->setTextFormat(Qt::PlainText);  // the encyclopedia's name
   lblFileLocation->setObjectName(node("lblFileLocation"));
   fraConfigureOneTab = new QGroupBox(this);
   fraConfigureOneTab->setObjectName(node("fraConfigureOneTab"));
@@ -600,8 +602,8 @@ void FBrowserTabConfig::cmdOpen_Click() {
     const QString disk = qx::win::toDiskPath(start);
     const qsizetype slash = disk.lastIndexOf(u'/');
     QFileDialog dialog(this, LocalString(242), slash < 0 ? QString() : disk.left(slash + 1));
+    qx::ui::setUpFileDialog(&dialog);
     dialog.setObjectName(QStringLiteral("cDlg"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("XML"));

@@ -9,6 +9,7 @@
 #include "platform/xml/NodeList.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -22,6 +23,9 @@ namespace {
 
 const QString kMacroPrefix = QStringLiteral("MAC_");
 const QString kMark = QStringLiteral("#");
+// The ids of the macro tool-id pool.
+constexpr qint64 kFirstMacroToolId = 31000;
+constexpr qint64 kLastMacroToolId = 39000;
 // The suffix of a rejected user toolbar file whose version caption is not a version text.
 const QString kUnknownVersionSuffix = QStringLiteral("unknown-version");
 
@@ -148,21 +152,43 @@ void RenumberMacroTools(qx::xml::Document& document) {
     }
   }
 
-  // A macro tool that also stands on a bar gets one new id, in all its controls and its icons.
+  // A macro tool that also stands on a bar keeps the id the file holds for it, in all its
+  // controls and its icons, so that ids survive a restart; a tool whose id is outside the pool
+  // or already kept for another tool gets a new one, which is taken only once the kept ids are
+  // known (the pool never hands out a kept id).
   const QString catalogueMacros =
       QStringLiteral("//CommandBars/CommandBar[@Title='Controls']/Controls/Control[starts-with(@Parameter,'%1')]")
           .arg(kMacroPrefix);
-  for (Node entry : document.selectNodes(catalogueMacros)) {
-    const QString marked = entry.getAttribute(QStringLiteral("Id"));
-    const QList<Node> controls = ElementsWhere(document, QStringLiteral("//Control"), QStringLiteral("Id"), marked);
-    if (controls.size() <= 1) continue;
-    const QString newId = QString::number(macroHost().AllocateMacroToolId());
+  const auto giveId = [&](const QString& marked, const QList<Node>& controls, const QString& id) {
     for (Node control : controls) {
-      control.setAttribute(QStringLiteral("Id"), newId);
-      control.setAttribute(QStringLiteral("IconId"), newId);
+      control.setAttribute(QStringLiteral("Id"), id);
+      control.setAttribute(QStringLiteral("IconId"), id);
     }
     Node set = FirstElementWhere(document, iconSets, QStringLiteral("Id"), marked);
-    if (!set.isNull()) set.setAttribute(QStringLiteral("Id"), newId);
+    if (!set.isNull()) set.setAttribute(QStringLiteral("Id"), id);
+  };
+  QSet<qint64> kept;
+  QList<std::pair<QString, QList<Node>>> renewed;  // marked id, controls
+  for (const Node& entry : listOf(document.selectNodes(catalogueMacros))) {
+    const QString marked = entry.getAttribute(QStringLiteral("Id"));
+    // The tool's own controls: a second tool stored with the same id is another tool.
+    QList<Node> controls;
+    for (const Node& control : ElementsWhere(document, QStringLiteral("//Control"), QStringLiteral("Id"), marked))
+      if (control.getAttribute(QStringLiteral("Parameter")) == entry.getAttribute(QStringLiteral("Parameter")))
+        controls.append(control);
+    if (controls.size() <= 1) continue;
+    const qint64 stored = marked.mid(kMark.size()).toLongLong();
+    if (stored >= kFirstMacroToolId && stored <= kLastMacroToolId && !kept.contains(stored)) {
+      kept.insert(stored);
+      giveId(marked, controls, QString::number(stored));
+    } else {
+      renewed.append({marked, controls});
+    }
+  }
+  for (const auto& [marked, controls] : renewed) {
+    qint32 id = macroHost().AllocateMacroToolId();
+    while (id != 0 && kept.contains(id)) id = macroHost().AllocateMacroToolId();
+    giveId(marked, controls, QString::number(id));
   }
 
   // What is still marked stands nowhere: the controls go with the pop-up bars titled with

@@ -76,10 +76,11 @@ QList<ShortcutBinding> F1CompanionBindings(const ShortcutBinding& binding);
 
 // ---- macro tools and run-time controls ------------------------------------------------------
 
-// Gives the macro tools ("MAC_" names) that stand on a bar new ids from the macro host's pool,
-// in every control and in their icon set, and drops the macro tools that stand only in the
-// catalogue, with the pop-up bar titled with their name and their icon sets. Errors (a macro
-// control whose Id is not numeric, a failing pool) reach the caller.
+// The macro tools ("MAC_" names) that stand on a bar keep their ids, in every control and in
+// their icon set; one whose id lies outside the macro tool-id pool (31000 to 39000) or belongs
+// to a tool before it gets a new id from the macro host's pool, never one kept. The macro tools
+// that stand only in the catalogue go, with the pop-up bar titled with their name and their
+// icon sets. Errors (a macro control whose Id is not numeric, a failing pool) reach the caller.
 void RenumberMacroTools(qx::xml::Document& document);
 // Drops the controls with shell-internal ids (and the pop-up bars they open) from the bars
 // titled "id_Draw", "id_DrawLine", "id_DrawNode", "Draw" and "Controls": the menu building

@@ -51,6 +51,7 @@ bool imfFlag(const char* member) {
 QLabel* label(const char* name, QWidget* parent, bool wrap = false) {
   auto* l = new QLabel(parent);
   l->setObjectName(QLatin1String(name));
+  l->setTextFormat(Qt::PlainText);  // the engine's texts, shown as they are
   l->setWordWrap(wrap);
   return l;
 }

@@ -35,6 +35,31 @@ qsizetype optionPosition(const QString& commandLine, const QString& option) {
   return (commandLine + u' ').indexOf(option + u' ', 0, Qt::CaseInsensitive);
 }
 
+// Where an option and its value lie in a command line: the option's position (-1 when absent)
+// and the value's ends, the quotes around a quoted value not included.
+struct OptionValueSpan {
+  qsizetype start = -1;
+  qsizetype valueStart = 0;
+  qsizetype valueEnd = 0;
+};
+
+OptionValueSpan optionValueSpan(const QString& s, const QString& option) {
+  OptionValueSpan span;
+  span.start = optionPosition(s, option);
+  if (span.start < 0) return span;
+  qsizetype i = span.start + option.size();
+  while (i < s.size() && s.at(i) == u' ') ++i;
+  span.valueStart = i;
+  if (i < s.size() && s.at(i) == u'"') {
+    span.valueStart = ++i;
+    while (i < s.size() && s.at(i) != u'"') ++i;
+  } else {
+    while (i < s.size() && s.at(i) != u' ') ++i;
+  }
+  span.valueEnd = i;
+  return span;
+}
+
 [[noreturn]] void passwordFileError(const QString& file, const QString& reason) {
   qx::com::raiseError(75, QStringLiteral("The password file %1 %2.").arg(file, reason), QStringLiteral("qxmodeler"));
 }
@@ -89,24 +114,20 @@ bool HasOption(const QString& option, bool remove) {
 
 QString GetOptionValue(const QString& option, bool remove) {
   const QString s = state().gCommandLine;
-  const qsizetype start = optionPosition(s, option);
-  if (start < 0) return QString();
-  qsizetype i = start + option.size();
-  while (i < s.size() && s.at(i) == u' ') ++i;
-  qsizetype valueStart = i;
-  if (i < s.size() && s.at(i) == u'"') {
-    valueStart = ++i;
-    while (i < s.size() && s.at(i) != u'"') ++i;
-  } else {
-    while (i < s.size() && s.at(i) != u' ') ++i;
-  }
-  qsizetype valueEnd = i;
-  const QString value = s.mid(valueStart, valueEnd - valueStart);
+  const OptionValueSpan span = optionValueSpan(s, option);
+  if (span.start < 0) return QString();
+  const QString value = s.mid(span.valueStart, span.valueEnd - span.valueStart);
   if (remove) {
-    if (valueEnd < s.size() && s.at(valueEnd) == u'"') ++valueEnd;
-    state().gCommandLine = s.left(start) + s.mid(valueEnd);
+    qsizetype end = span.valueEnd;
+    if (end < s.size() && s.at(end) == u'"') ++end;
+    state().gCommandLine = s.left(span.start) + s.mid(end);
   }
   return value;
+}
+
+QString OptionValueIn(const QString& commandLine, const QString& option) {
+  const OptionValueSpan span = optionValueSpan(commandLine, option);
+  return span.start < 0 ? QString() : commandLine.mid(span.valueStart, span.valueEnd - span.valueStart);
 }
 
 QString ProcessCommandLine(const QStringList& arguments) {

@@ -25,6 +25,10 @@ bool HasOption(const QString& option, bool remove = false);
 // with remove, the option and its value are cut out (the blank after the value stays).
 QString GetOptionValue(const QString& option, bool remove = false);
 
+// The value after the first occurrence of the option in another command line (one handed over
+// by a later start), read as GetOptionValue reads the working command line.
+QString OptionValueIn(const QString& commandLine, const QString& option);
+
 // The process command line as text: the arguments after the program's name joined by blanks,
 // one that holds a blank or a tab, or is empty, in double quotes.
 QString ProcessCommandLine(const QStringList& arguments);

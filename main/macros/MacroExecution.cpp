@@ -10,6 +10,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
+#include "main/macros/MacroInterrupts.h"
 #include "main/macros/MacroProject.h"
 #include "main/macros/MacroTools.h"
 
@@ -18,7 +19,10 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/VbError.h"
+#include "platform/vba/Errors.h"
 #include "platform/vba/Host.h"
+#include "platform/vba/MacroEditor.h"
 
 #include <QHash>
 #include <QStringBuilder>
@@ -39,6 +43,8 @@ using qx::com::SafeArray;
 
 constexpr qint32 kMaxArguments = 20;
 constexpr qint32 kMessageCritical = 16;
+constexpr qint32 kMessageYesNoCritical = 20;
+constexpr qint32 kAnswerYes = 6;
 constexpr qint32 kMessageYesNoExclamation = 52;
 constexpr qint32 kAnswerNo = 7;
 
@@ -47,6 +53,9 @@ constexpr qint32 kStringFailedProject = 40;
 constexpr qint32 kStringFailedModule = 41;
 constexpr qint32 kStringFailedProcedure = 42;
 constexpr qint32 kStringFailedEnd = 43;
+constexpr qint32 kStringRunTimeError = 45;
+constexpr qint32 kStringCompileError = 46;
+constexpr qint32 kStringOpenEditorAtLine = 47;
 constexpr qint32 kStringStartupQuestion = 44;
 constexpr qint32 kStringFailedArgument = 411;
 constexpr qint32 kStringFailedHint = 412;
@@ -234,12 +243,30 @@ void callProcedure(const Invoke& invoke, QVariant* argument, std::optional<Argum
   array->copyBack(std::move(result));
 }
 
+// What ended a run in an error, for its report.
+struct RunFailure {
+  int number = 0;
+  QString text;           // where and what: "Module.Procedure, line 2: 11: Division by zero"
+  QString compileModule;  // the project did not compile: the module and line to show
+  int compileLine = 0;
+  bool ended = false;  // ended from outside (MacroInterrupts.h): logged, not shown
+};
+
+// Where and what: "Module.Procedure, line 2: 11: Division by zero" for an error of the macro's
+// code, "number: description" for one of the call itself.
+QString failureText(const ComError& e) {
+  const QString what = QStringLiteral("%1: %2").arg(e.number()).arg(e.description());
+  if (const auto* located = dynamic_cast<const qx::vba::ScriptError*>(&e))
+    return QStringLiteral("%1.%2, line %3: %4").arg(located->module(), located->procedure()).arg(located->line()).arg(what);
+  return what;
+}
+
 // The run of either kind of project: the lock count remembered and verified, the run logged;
-// True when the call raised nothing. The too-many-arguments error passes on after the check.
-// `guard` (-> bool) says whether the run is skipped.
+// True when the call raised nothing. The too-many-arguments error passes on after the check;
+// any other error is noted in `failure`. `guard` (-> bool) says whether the run is skipped.
 template <typename Guard, typename Invoke>
 bool runProcedure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
-                  QVariant* argument, const Guard& guard, const Invoke& invoke) {
+                  QVariant* argument, const Guard& guard, const Invoke& invoke, std::optional<RunFailure>& failure) {
   const qint32 lockCount = RecordEncyLockCount();
   heatMapLog(u"In Procedure " %
              (kind == QLatin1String("VB") ? QLatin1StringView("bRunMacroProc2") : QLatin1StringView("bRunMacroProc")) %
@@ -259,7 +286,10 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
       });
     }
   } catch (const ComError& e) {
-    if (e.number() == MemberErrorNumber(QXERR_TOOMANYARGUMENTS)) tooMany = e;
+    if (e.number() == MemberErrorNumber(QXERR_TOOMANYARGUMENTS))
+      tooMany = e;
+    else
+      failure = RunFailure{e.number(), failureText(e)};
   }
   // What ran, for the lock-count check (which looks at it only when it is on).
   VerifyEncyLockCount(
@@ -269,10 +299,44 @@ bool runProcedure(const QString& kind, const QString& projectName, const QString
   return result;
 }
 
+// The failed run's line in the main log.
+void logFailure(const QString& kind, const QString& projectName, const QString& module, const QString& procedure,
+                const RunFailure& failure) {
+  WriteLog(kind % u" - Failed : " % projectName % u',' % module % u',' % procedure % u": " % failure.text %
+           (failure.ended ? QLatin1StringView(" (ended from outside)") : QLatin1StringView()));
+}
+
+bool runHostProcedure(const ObjectRef& project, const QString& module, const QString& procedure, bool startup,
+                      QVariant* argument, std::optional<RunFailure>& failure);
+bool runOutsideProcedure(const QString& project, const QString& module, const QString& procedure,
+                         QVariant* argument, std::optional<RunFailure>& failure);
+
+// Shows the macro editor at the module and line of the project's compile error.
+void openEditorAt(const ObjectRef& project, const QString& module, int line) {
+  auto* own = qobject_cast<qx::vba::VBProject*>(project.get());
+  if (!own || !own->host()) return;
+  own->host()->ShowEditor();
+  if (qx::vba::ProjectItem* item = own->item(module)) own->host()->editor()->openModule(item, line);
+}
+
 }  // namespace
 
 bool bRunMacroProc(const ObjectRef& project, const QString& module, const QString& procedure, bool startup,
                    QVariant* argument) {
+  std::optional<RunFailure> failure;
+  return runHostProcedure(project, module, procedure, startup, argument, failure);
+}
+
+bool bRunMacroProc2(const QString& project, const QString& module, const QString& procedure, bool /*startup*/,
+                    QVariant* argument) {
+  std::optional<RunFailure> failure;
+  return runOutsideProcedure(project, module, procedure, argument, failure);
+}
+
+namespace {
+
+bool runHostProcedure(const ObjectRef& project, const QString& module, const QString& procedure, bool startup,
+                      QVariant* argument, std::optional<RunFailure>& failure) {
   auto* own = qobject_cast<qx::vba::VBProject*>(project.get());
   const QString projectName = own ? own->Name() : qx::com::get(project, "Name").toString();
   const bool hidden = (own ? own->Flags() : qx::vb::CLng(qx::com::get(project, "Flags"))) & 1;
@@ -291,6 +355,8 @@ bool bRunMacroProc(const ObjectRef& project, const QString& module, const QStrin
     return !allowed && ShowMessageForced(LocalString(kStringStartupQuestion) + kCrLf + projectName,
                                          kMessageYesNoExclamation, kVba) == kAnswerNo;
   };
+  std::optional<MacroRun> run;
+  if (own) run.emplace(own);
   auto invoke = [&](QVariantList& arguments) -> QVariant {
     QVariant array = arguments.isEmpty() ? QVariant() : QVariant::fromValue(SafeArray(std::move(arguments), 0));
     QVariant result;
@@ -298,14 +364,29 @@ bool bRunMacroProc(const ObjectRef& project, const QString& module, const QStrin
       own->Run(module, procedure, array, result);
     else
       qx::com::call(project, "Run", {module, procedure, qx::com::byRef(array), qx::com::byRef(result)});
+    // A run ended from outside did not finish, even when its handlers let it return.
+    if (run && run->ended()) qx::vb::raiseVbError(18);
     if (qx::com::isArray(array)) arguments = std::move(static_cast<SafeArray*>(array.data())->values);
     return result;
   };
-  return runProcedure(kVba, projectName, module, procedure, argument, guard, invoke);
+  const bool ran = runProcedure(kVba, projectName, module, procedure, argument, guard, invoke, failure);
+  if (failure) {
+    failure->ended = run && run->ended();
+    if (own && failure->number == qx::vba::CompileFailed && own->CompileErrorLine() > 0) {
+      failure->compileModule = own->CompileErrorModule();
+      failure->compileLine = own->CompileErrorLine();
+      failure->text = QStringLiteral("%1, line %2: %3")
+                          .arg(failure->compileModule)
+                          .arg(failure->compileLine)
+                          .arg(own->CompileErrorText());
+    }
+    logFailure(kVba, projectName, module, procedure, *failure);
+  }
+  return ran;
 }
 
-bool bRunMacroProc2(const QString& project, const QString& module, const QString& procedure, bool /*startup*/,
-                    QVariant* argument) {
+bool runOutsideProcedure(const QString& project, const QString& module, const QString& procedure,
+                         QVariant* argument, std::optional<RunFailure>& failure) {
   ObjectRef object;
   try {
     object = ExternalProject(project);
@@ -321,8 +402,13 @@ bool bRunMacroProc2(const QString& project, const QString& module, const QString
   } catch (const ComError&) {
   }
   auto invoke = [&](QVariantList& arguments) -> QVariant { return qx::com::call(receiver, procedure, arguments); };
-  return runProcedure(QStringLiteral("VB"), project, module, procedure, argument, [] { return false; }, invoke);
+  const QString kind = QStringLiteral("VB");
+  const bool ran = runProcedure(kind, project, module, procedure, argument, [] { return false; }, invoke, failure);
+  if (failure) logFailure(kind, project, module, procedure, *failure);
+  return ran;
 }
+
+}  // namespace
 
 bool ExecuteMacro(const QString& toolName, QVariant* argument) {
   QString project, module, procedure, unused, key;
@@ -338,33 +424,51 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
     if (host.isNothing()) return false;
   }
   const QString title = external ? QStringLiteral("VB") : kVba;
+  std::optional<RunFailure> failure;
   auto run = [&](QVariant* a) {
-    return external ? bRunMacroProc2(project, module, procedure, false, a)
-                    : bRunMacroProc(host, module, procedure, false, a);
+    return external ? runOutsideProcedure(project, module, procedure, a, failure)
+                    : runHostProcedure(host, module, procedure, false, a, failure);
   };
 
   ProgramState& s = state();
-  // The failure message as it reads before the run (made only when the run fails).
+  // The failure message as it reads before the run (made only when the run fails); an error the
+  // run raised takes the place of the hint that the procedure may be missing.
   const bool analytic = s.g_bRunningAnalytic;
+  auto errorText = [&] {
+    return LocalString(failure->compileLine > 0 ? kStringCompileError : kStringRunTimeError) + failure->text;
+  };
   auto failureMessage = [&] {
-    return analytic ? LocalString(kStringAnalyticFailed) + kCrLf + project + u'.' + module + u'.' + procedure
+    return analytic ? LocalString(kStringAnalyticFailed) + kCrLf + project + u'.' + module + u'.' + procedure +
+                          (failure ? kCrLf + errorText() : QString())
                     : LocalString(kStringFailed) + kCrLf + LocalString(kStringFailedProject) + project + kCrLf +
                           LocalString(kStringFailedModule) + module + kCrLf + LocalString(kStringFailedProcedure) +
-                          procedure + kCrLf + LocalString(kStringFailedEnd);
+                          procedure + kCrLf + (failure ? errorText() : LocalString(kStringFailedEnd));
+  };
+  // Shows the message; for a compile error it offers the editor at the fault's line.
+  auto report = [&](QString message) {
+    if (!failure || failure->compileLine <= 0 || external) {
+      ShowMessage(message, kMessageCritical, title);
+      return;
+    }
+    message += kCrLf + LocalString(kStringOpenEditorAtLine);
+    if (ShowMessage(message, kMessageYesNoCritical, title) == kAnswerYes)
+      openEditorAt(host, failure->compileModule, failure->compileLine);
   };
 
   if (!argument) {
     if (run(nullptr)) return true;
     heatMapLog(errorLine());
+    if (failure && failure->ended) return false;  // logged: nobody waits for the report
     if (s.g_bRunningAnalytic)
       s.g_sHMErrText = LocalString(kStringAnalyticRunText);
     else
-      ShowMessage(failureMessage(), kMessageCritical, title);
+      report(failureMessage());
     return false;
   }
 
   heatMapLog(QStringLiteral("Going to else where there is argument"));
   if (run(argument)) return true;
+  if (failure && failure->ended) return false;
   QString message = failureMessage();
   bool converted = false;
   try {
@@ -382,7 +486,7 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
       message += kCrLf + LocalString(kStringFailedHint);
     }
   }
-  ShowMessage(message, kMessageCritical, title);
+  report(message);
   return false;
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/com/ComError.h"
 
+#include <QTemporaryDir>
+
 namespace qx::main {
 
 MetaModel::MetaModel() = default;

@@ -9,6 +9,10 @@
 
 #include "platform/com/Object.h"
 
+#include <memory>
+
+class QTemporaryDir;
+
 namespace qx::main {
 
 class MetaClass;
@@ -40,7 +44,7 @@ class MetaModel : public qx::com::Object {
   // The whole metamodel as XML text (declared UTF-16, as the string is); each class lists only
   // its supported types when asked. Errors reach the caller; an empty read-back raises 3002.
   Q_INVOKABLE QString GetMetaDataXML(bool v_blnSupportedOnly = false);
-  // Writes the metamodel cache file (UTF-8) into the encyclopedia's temporary folder and
+  // Writes the metamodel cache file (UTF-8) into the metamodel's private temporary folder and
   // returns its path; "" when anything failed, after one message. Never raises.
   Q_INVOKABLE QString WriteMetaModelCacheFile(bool v_blnSupportedOnly = true);
   // The class element of the standard field types, which the engine library reports one by
@@ -51,9 +55,11 @@ class MetaModel : public qx::com::Object {
   Q_INVOKABLE void AppendStdTypeXML(QString& name, const QVariant& typeCode, qint32& length);
 
   // ---- for the program's own code
-  // The temporary file of that unique number in the encyclopedia's temporary folder (the same
-  // name on every call; deleted with the encyclopedia's temporary files).
-  QString metaTempFile(qint32 unique) const;
+  // The temporary file of that unique number (the same name on every call) in the metamodel's
+  // own folder: made on first use inside the encyclopedia's temporary folder, private to this
+  // user (mode 0700), removed with the metamodel. Raises 75 when it cannot be made. The runs
+  // that write these files remove them again, all but the cache file they return.
+  QString metaTempFile(qint32 unique);
   // Shows the progress of class writing (count + done of total, as 0 to 50 per cent) on the
   // status line unless quiet; errors ignored.
   void showClassProgress(qint32 done);
@@ -77,6 +83,7 @@ class MetaModel : public qx::com::Object {
   QString m_strCacheStatusPrefix;
   QString m_strStdTypesXML;
   qint32 m_lngStdTypeCount = 0;
+  std::unique_ptr<QTemporaryDir> m_tempFolder;
 };
 
 }  // namespace qx::main

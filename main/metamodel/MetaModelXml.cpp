@@ -23,7 +23,9 @@
 #include "platform/xml/Document.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <exception>
@@ -44,6 +46,7 @@ constexpr qint32 kCacheFailedWhat = 55022;
 constexpr qint32 kRelationNameSize = 80;
 constexpr qint32 kMemoLength = 65531;
 constexpr qint32 kCopyPiece = 10000;
+constexpr qint32 kPathFileAccessError = 75;
 
 QString tight(const char* name, const QString& value) {
   return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
@@ -98,6 +101,22 @@ void writeStatusLine(const QString& text) {
   }
 }
 
+// The files a run made, removed when the run ends, whichever way it ends.
+struct RunFiles {
+  QStringList paths;
+  ~RunFiles() {
+    for (const QString& path : paths)
+      if (!path.isEmpty()) QFile::remove(path);
+  }
+};
+
+// The progress texts a run shows on the status line (outside the quiet mode) go when it ends.
+struct ProgressShown {
+  ~ProgressShown() {
+    if (!state().gQuietMode) writeStatusLine(QString());
+  }
+};
+
 // The written collection of a class: its supported types or all of them.
 qx::com::Ptr<QXCollection> writtenItems(MetaClass& cls, bool supportedOnly) {
   return supportedOnly ? cls.GetSupportedMetaItems() : cls.MetaItems();
@@ -148,12 +167,22 @@ struct FirstError {
 
 // ---- temporary files and progress --------------------------------------------------------
 
-QString MetaModel::metaTempFile(qint32 unique) const {
+QString MetaModel::metaTempFile(qint32 unique) {
   const qx::com::Ptr<qx::com::Object> ency = m_parent.lock();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QVariant files = qx::com::get(ency, "TempFilesObj");
-  const QString folder = qx::com::call(files, "QX_File_GetFolderLocation", {0, kTemporaryFolder}).toString();
-  return qx::com::call(files, "QX_File_GetTempFile", {folder, QStringLiteral("gmdxl"), unique, false, true}).toString();
+  if (!m_tempFolder) {
+    // The metamodel is no one else's to read: a folder of its own, made private (0700) as it
+    // is made, inside the shared temporary folder.
+    const QString shared = qx::com::call(files, "QX_File_GetFolderLocation", {0, kTemporaryFolder}).toString();
+    auto folder = std::make_unique<QTemporaryDir>(QDir(shared).filePath(QStringLiteral("gmdXXXXXX")));
+    if (!folder->isValid()) qx::com::raiseError(kPathFileAccessError, folder->errorString());
+    m_tempFolder = std::move(folder);
+  }
+  // No deletion is registered with the temporary-files object: the runs remove their files,
+  // and the folder goes with the metamodel.
+  return qx::com::call(files, "QX_File_GetTempFile", {m_tempFolder->path(), QStringLiteral("gmdxl"), unique, false, false})
+      .toString();
 }
 
 void MetaModel::showClassProgress(qint32 done) {
@@ -209,7 +238,10 @@ QString MetaClass::WriteMetaClassXML(bool v_blnLibNet, bool v_blnSupportedOnly) 
 // ---- the whole metamodel -----------------------------------------------------------------
 
 QString MetaModel::GetMetaDataXML(bool v_blnSupportedOnly) {
+  const ProgressShown progress{};
   const QString path = metaTempFile(kWholeFile);
+  // The caller gets the text: no file of the run stays.
+  const RunFiles made{{path, metaTempFile(kClassFile)}};
   const qx::com::Ptr<Stream> stream = openTextStream();
   QString text;
   try {
@@ -236,6 +268,9 @@ QString MetaModel::GetMetaDataXML(bool v_blnSupportedOnly) {
 }
 
 QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
+  const ProgressShown progress{};
+  // The check copy and the class file go when the run ends; the cache file is the result.
+  RunFiles made;
   FirstError error;
   m_strCacheStatusPrefix = LocalString(kCacheStatusText) + QLatin1Char(' ');
   QString fileA, fileB;
@@ -245,6 +280,7 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
   error.run([&] {
     fileA = metaTempFile(kWholeFile);
     fileB = metaTempFile(kCheckFile);
+    made.paths << fileB << metaTempFile(kClassFile);
     // A file of an earlier run must never pass for this run's result.
     if (!fileA.isEmpty()) QFile::remove(fileA);
     a = openTextStream();

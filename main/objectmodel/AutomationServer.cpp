@@ -1,9 +1,11 @@
 #include "main/objectmodel/AutomationServer.h"
 
 #include "main/infrastructure/Logging.h"
+#include "main/macros/MacroInterrupts.h"
 
 #include "platform/com/ClassRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +53,13 @@ void StartAutomationServer(const QDBusConnection& connection) {
     }
     return object;
   });
+  // A macro run for a client ends when the client leaves.
+  QObject::connect(s.endpoint.get(), &qx::com::remote::Endpoint::peerLeft, s.endpoint.get(),
+                   [](const QString& peer) { macros::EndMacrosRunFor(peer); });
+  macros::setMacroCallerLookup([] {
+    const qx::com::remote::Endpoint* endpoint = server().endpoint.get();
+    return endpoint ? endpoint->currentPeer() : QString();
+  });
   WriteLog(QStringLiteral("Automation server ready"));
 }
 
@@ -58,12 +67,24 @@ void StopAutomationServer() {
   ServerState& s = server();
   if (!s.endpoint) return;
   s.stopping = true;
-  s.endpoint.reset();
+  macros::setMacroCallerLookup(nullptr);
+  s.endpoint.release()->retire();
   s.stopping = false;
   s.applicationCreated = false;  // a server started again waits for a client of its own
 }
 
 bool AutomationServerStopping() { return server().stopping; }
+
+void LimitClientWaitsForClose() {
+  qx::com::remote::Endpoint* endpoint = server().endpoint.get();
+  if (!endpoint || !endpoint->waitLimit().isForever()) return;
+  WriteLog(QStringLiteral("Closing: clients are waited for %1 ms at most").arg(kClientWaitOnCloseMs));
+  endpoint->limitWaits(QDeadlineTimer(kClientWaitOnCloseMs));
+}
+
+void LiftClientWaitLimit() {
+  if (qx::com::remote::Endpoint* endpoint = server().endpoint.get()) endpoint->limitWaits(QDeadlineTimer::Forever);
+}
 
 qx::com::remote::Endpoint* AutomationEndpoint() { return server().endpoint.get(); }
 

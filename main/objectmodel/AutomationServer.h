@@ -16,8 +16,18 @@ QStringList AutomationClasses();
 
 // Serves the classes on the connection (once; a second start is ignored).
 void StartAutomationServer(const QDBusConnection& connection);
-// Ends the service: the objects handed out are given back.
+// Ends the service: the objects handed out are given back. It may run inside a call of a
+// client (the endpoint goes once that call has returned).
 void StopAutomationServer();
+
+// While the program closes, its calls to clients (the events they handle) wait this long at
+// most, all together: a hung client cannot hold the close back.
+inline constexpr int kClientWaitOnCloseMs = 2000;
+// The close has begun: from now on the waits on clients share kClientWaitOnCloseMs (a second
+// call keeps the first deadline).
+void LimitClientWaitsForClose();
+// The close was cancelled: clients are waited for as before.
+void LiftClientWaitLimit();
 // The server's endpoint while it serves, or null.
 qx::com::remote::Endpoint* AutomationEndpoint();
 // True while StopAutomationServer gives the objects back.

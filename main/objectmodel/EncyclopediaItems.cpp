@@ -61,6 +61,13 @@ QString diagramField(qint32 hDgm, qint32 field, qint32 max, qint32* rc) {
   return TrimAtNull(args[2].toString());
 }
 
+// A message of ours followed by the engine's text: a blank between them unless ours ends in
+// one ("An item of that name already exists." and "The engine reported ..." are two sentences).
+QString withEngineText(const QString& lead, const QString& engineText) {
+  if (lead.isEmpty() || engineText.isEmpty() || lead.back().isSpace()) return lead + engineText;
+  return lead + u' ' + engineText;
+}
+
 qx::com::ObjectRef newList(Encyclopedia* ency, qint32 kind, qint32 type, const QString& nameFilter) {
   auto list = qx::com::makePtr<QXObjects>();
   list->SetEncyclopedia(ency);
@@ -98,7 +105,7 @@ qx::com::ObjectRef Encyclopedia::CreateDefinition(QString& name, qint32& QXType)
       text = kDuplicateNameText;
     else if (resultCode == IME_CREATENULLNAME)
       text = kNullNameText;
-    RaiseError(e.number(), member, LocalString(text) + e.description());
+    RaiseError(e.number(), member, withEngineText(LocalString(text), e.description()));
   }
   return def;
 }
@@ -124,7 +131,7 @@ qx::com::ObjectRef createDiagram(Encyclopedia* ency, const QString& name, qint32
       }
     }
     dgm.reset();
-    RaiseError(e.number(), member, LocalString(kCreateDiagramFailedText) + e.description());
+    RaiseError(e.number(), member, withEngineText(LocalString(kCreateDiagramFailedText), e.description()));
   }
   return dgm;
 }

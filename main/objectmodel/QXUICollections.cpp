@@ -10,6 +10,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/UserControls.h"
 
@@ -78,7 +79,7 @@ void QXUI::BrowserShowCollection(qint32 lngCollectionID, QString& strFormTitle, 
   if (!form) qx::com::raiseError(qx::com::CantCreateObject);
   qint32 paneId = 0;
   try {
-    form->setWindowTitle(strFormTitle);
+    form->setWindowTitle(qx::gfx::shownText(strFormTitle));
     form->setProperty("Title", strFormTitle);
     const qint32 width = qMax(lngWidth, kMinimumWindowSize);
     const qint32 height = qMax(lngHeight, kMinimumWindowSize);

@@ -11,6 +11,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/StandInControls.h"
 #include "platform/ui/UserControls.h"
@@ -69,7 +70,7 @@ qint32 idFromTag(const QString& tag) {
 QString voxTag(qint32 ddId) { return QStringLiteral("VOX") + QString::number(ddId); }
 
 void setTitle(QWidget* window, const QString& title) {
-  window->setWindowTitle(title);
+  window->setWindowTitle(qx::gfx::shownText(title));  // a caption as long as can be seen
   window->setProperty("Title", title);
 }
 

@@ -8,6 +8,7 @@
 #include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "platform/com/ComError.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/StandInControls.h"
 #include "platform/ui/UserControls.h"
 
@@ -74,7 +75,7 @@ qx::com::ObjectRef QXUI::ShowGenericEx(const QString& strFormTitle, const QStrin
   try {
     form = calls.NewForm(mdiChild ? QStringLiteral("FGenericMDI") : QStringLiteral("FGeneric"));
     if (!form) qx::com::raiseError(qx::com::CantCreateObject);
-    form->setWindowTitle(strFormTitle);
+    form->setWindowTitle(qx::gfx::shownText(strFormTitle));
     form->setProperty("Title", strFormTitle);
   } catch (...) {
     // The window could not be made: its error is the caller's, the busy mark is not left set.

@@ -12,6 +12,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Variant.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/StandInControls.h"
 #include "platform/ui/UserControls.h"
@@ -40,7 +41,7 @@ constexpr qint32 kCriticalStyle = 16;
 QString matrixTag(const QString& id) { return LocalString(kStringMatrixTag) + id; }
 
 void setTitle(QWidget* window, const QString& title) {
-  window->setWindowTitle(title);
+  window->setWindowTitle(qx::gfx::shownText(title));  // a caption as long as can be seen
   window->setProperty("Title", title);
 }
 

@@ -10,6 +10,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
+#include "main/objectmodel/AutomationServer.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
@@ -81,6 +82,14 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
 
   WriteLog(QStringLiteral("Exiting - Query Unload called - drawing disabled"));
   m_suppressDrawing = true;
+  // Closing waits on automation clients a short time only; a close that is cancelled lifts it.
+  LimitClientWaitsForClose();
+  struct LiftWhenCancelled {
+    qint16& cancel;
+    ~LiftWhenCancelled() {
+      if (cancel) LiftClientWaitLimit();
+    }
+  } lift{Cancel};
   if (!s.gEncyclopedia) m_doNotSaveToolbar = true;
 
   // The outside parts are asked in turn; one that cannot answer does not keep the program open.

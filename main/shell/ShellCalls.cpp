@@ -25,6 +25,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/engine/diagramview/DiagramView.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -110,7 +111,7 @@ class MainWindowShellCalls final : public ShellCalls {
   void ExecuteMenuCommand(qint32& commandId) override { qx::main::ExecuteMenuCommand(commandId); }
   QXDockSystem* MainDock() override { return &qx::main::MainDock(); }
   void ClickTool(QXToolbarTool* tool) override { mainWindow().ATB_Click(tool); }
-  void SetMainCaption(const QString& caption) override { mainWindow().setWindowTitle(caption); }
+  void SetMainCaption(const QString& caption) override { mainWindow().setWindowTitle(qx::gfx::shownText(caption)); }
 
   ActiveDiagramWindow ActiveDiagramWindowInfo() override {
     ActiveDiagramWindow info;

@@ -3,11 +3,14 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Shutdown.h"
+#include "main/macros/MacroInterrupts.h"
+#include "main/objectmodel/AutomationServer.h"
 
 #include "platform/com/ComError.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -44,7 +47,45 @@ void cancelModalDialogs() {
   }
 }
 
-void closeRequested(int signal) {
+// A running macro is ended before the close (its own loop runs the events that bring the
+// request, and the close would release what it uses): the close follows once it has returned,
+// or after this long at the latest (a macro held in a call that does not come back).
+constexpr int kMacroEndGraceMs = 2000;
+
+// Unloads the main window; a close that did not happen (the window refused) waits on clients
+// as before.
+void closeNow() {
+  try {
+    UnloadMainForm();
+  } catch (const qx::com::ComError& e) {
+    WriteLogLine(QStringLiteral("The close requested by signal failed: %1 - %2").arg(e.number()).arg(e.description()));
+  }
+  if (!state().processEnding) LiftClientWaitLimit();
+}
+
+void closeWhenMacrosHaveEnded() {
+  static QTimer* waiter = nullptr;
+  static QDeadlineTimer grace;
+  grace.setRemainingTime(kMacroEndGraceMs);
+  if (waiter) {
+    waiter->start();
+    return;
+  }
+  waiter = new QTimer(QCoreApplication::instance());
+  waiter->setInterval(20);
+  QObject::connect(waiter, &QTimer::timeout, waiter, [] {
+    if (!state().processEnding && macros::AnyMacroRunning() && !grace.hasExpired()) return;
+    waiter->stop();
+    if (state().processEnding) return;
+    if (macros::AnyMacroRunning()) WriteLog(QStringLiteral("A macro did not end: the program closes regardless"));
+    closeNow();
+  });
+  waiter->start();
+}
+
+}  // namespace
+
+void CloseRequested(int signal) {
   ProgramState& s = state();
   if (s.processEnding) return;
   try {
@@ -58,13 +99,18 @@ void closeRequested(int signal) {
       QObject::connect(canceller, &QTimer::timeout, canceller, [] { cancelModalDialogs(); });
       canceller->start(100);
     }
-    UnloadMainForm();
+    LimitClientWaitsForClose();
+    if (macros::AnyMacroRunning()) {
+      WriteLog(QStringLiteral("A macro runs: it is ended before the close"));
+      macros::EndRunningMacros();
+      closeWhenMacrosHaveEnded();
+      return;
+    }
+    closeNow();
   } catch (const qx::com::ComError& e) {
     WriteLogLine(QStringLiteral("The close requested by signal %1 failed: %2 - %3").arg(signal).arg(e.number()).arg(e.description()));
   }
 }
-
-}  // namespace
 
 void InstallCloseSignals() {
   if (gSignalPipe[0] >= 0 || !QCoreApplication::instance()) return;
@@ -74,7 +120,7 @@ void InstallCloseSignals() {
     char bytes[16];
     const ssize_t n = ::read(gSignalPipe[0], bytes, sizeof bytes);
     // One close for however many signals arrived together.
-    if (n > 0) closeRequested(int(bytes[0]));
+    if (n > 0) CloseRequested(int(bytes[0]));
   });
   struct sigaction action {};
   action.sa_handler = onCloseSignal;

@@ -10,4 +10,9 @@ namespace qx::main {
 // Installs the handlers and the pipe's reader; needs the application object. Once per process.
 void InstallCloseSignals();
 
+// The close request of a signal, as the pipe's reader carries it out. A macro that runs is
+// ended first (as the macro host's break, but for good) and the close follows once it has
+// returned (at the latest 2 s later); the close waits on automation clients 2 s at most.
+void CloseRequested(int signal);
+
 }  // namespace qx::main

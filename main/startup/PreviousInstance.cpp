@@ -3,9 +3,11 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/AutomationServer.h"
+#include "main/startup/HandOver.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -19,7 +21,7 @@ constexpr int kHandOverTimeoutMs = 5000;
 const QString kPrivateConnection = QStringLiteral("qxmodeler-instance");
 
 // The object the running instance serves on the bus.
-class InstanceService : public QObject {
+class InstanceService : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "QXModeler.Instance")
 
@@ -28,6 +30,16 @@ class InstanceService : public QObject {
 
  public slots:
   Q_SCRIPTABLE void HandOver(const QString& commandLine) {
+    // Only a start of this user may hand its work over: the caller is checked as the
+    // automation server checks its clients, on the same connection.
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    qx::com::remote::Endpoint* automation = AutomationEndpoint();
+    if (caller.isEmpty() || !automation || !automation->admitted(caller)) {
+      WriteLog(QStringLiteral("A command line handed over by %1 is refused: the caller is not of this user")
+                   .arg(EscapeControlCharacters(caller)));
+      if (calledFromDBus()) sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Access is denied"));
+      return;
+    }
     // The text comes from another process: it is logged with its control characters escaped.
     WriteLog(QStringLiteral("Command line handed over by a later start: ") + EscapeControlCharacters(commandLine));
     if (handler) handler(commandLine);
@@ -36,7 +48,7 @@ class InstanceService : public QObject {
 
 struct InstanceState {
   QString busAddress;
-  HandOverHandler handler;
+  HandOverHandler handler = CarryOutHandOver;
   InstanceService* service = nullptr;  // while this process owns the name
   bool privateConnected = false;
 };

@@ -3,8 +3,9 @@
 // the well-known name kInstanceBusName on the D-Bus session bus (which admits only processes
 // of the same user) and serves HandOver(commandLine) at kInstancePath; a later start finds the
 // name owned, hands its working command line (the credentials are already out of it) to the
-// running instance and stops. Without a session bus the check cannot be made: it is skipped,
-// and the skip is logged.
+// running instance and stops. The running instance takes it only from a process of its own
+// user (checked as for the automation objects) and carries it out. Without a session bus the
+// check cannot be made: it is skipped, and the skip is logged.
 #include <QString>
 
 #include <functional>
@@ -29,8 +30,9 @@ InstanceCheck CheckPreviousInstance(const QString& commandLine, bool handOver = 
 // Gives the name up again (the end of the run; tests).
 void ReleaseInstanceName();
 
-// What the running instance does with a command line handed over by a later start, after
-// logging it; none by default.
+// What the running instance does with a command line handed over by a later start of the same
+// user (a caller of another user is refused and logged), after logging it; by default what the
+// start asked for is carried out (HandOver.h). An empty handler does nothing.
 using HandOverHandler = std::function<void(const QString& commandLine)>;
 void setHandOverHandler(HandOverHandler handler);
 

@@ -6,6 +6,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettings.h"
 #include "main/infrastructure/Statline.h"
+#include "main/objectmodel/AutomationServer.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -73,6 +74,8 @@ UnloadDecision QueryUnloadDecision() {
 void EndMain() {
   ProgramState& s = state();
   step(QStringLiteral("log"), [] { WriteLog(QStringLiteral("Entering EndMain")); });
+  // The events of the end reach clients that may hang: the end waits on them a short time only.
+  step(QStringLiteral("LimitClientWaitsForClose"), [] { LimitClientWaitsForClose(); });
   if (s.gStartupDone) {
     step(QStringLiteral("SetOpenDiagramWindowCallback"),
          [&] { qx::com::call(s.gServicesEngine, "SetOpenDiagramWindowCallback", {qint64(0)}); });

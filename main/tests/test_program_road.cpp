@@ -13,6 +13,7 @@
 #include "main/objectmodel/AssetDefinitions.h"
 #include "main/objectmodel/AssetImport.h"
 #include "main/objectmodel/AssetPublishing.h"
+#include "main/objectmodel/AutomationServer.h"
 
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
@@ -28,6 +29,7 @@
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
+#include "platform/vba/ProjectFile.h"
 #include "platform/com/remote/tests/PrivateBus.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -75,6 +77,9 @@
 #include <functional>
 #include <memory>
 #include <iostream>
+#include <optional>
+
+#include <unistd.h>
 
 namespace qx::main::test {
 namespace {
@@ -251,6 +256,47 @@ class ProgramRoadTest : public ::testing::Test {
       return {};
     };
     return walk(model->rootIndex());
+  }
+
+  struct ClientRun {
+    bool ended = false;
+    int exitCode = -1;
+    QString output, errors;
+  };
+  // A client program in a process of its own on the private bus. This thread's events go on
+  // while it runs: the program (this process) answers it over the bus.
+  static ClientRun runClient(const QString& program, const QStringList& arguments, const QString& busAddress) {
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    client.setProcessEnvironment(env);
+    QEventLoop loop;
+    QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+    // Generous: under the sanitizers on a busy machine both processes crawl.
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    client.start(program, arguments);
+    if (!client.waitForStarted(30000)) return {};
+    loop.exec();
+    ClientRun run;
+    run.ended = client.state() == QProcess::NotRunning;
+    if (!run.ended) {
+      client.kill();
+      client.waitForFinished(10000);
+    }
+    run.exitCode = client.exitCode();
+    run.output = QString::fromUtf8(client.readAllStandardOutput());
+    run.errors = QString::fromUtf8(client.readAllStandardError());
+    return run;
+  }
+
+  // The first diagram of the open encyclopedia that holds symbols; 0 when there is none.
+  static qint32 diagramWithSymbols() {
+    engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+    if (!ency) return 0;
+    for (const qint32 d : ency->store().find(engine::ItemFilter{1, 0, {}, 0}))
+      if (!ency->store().symbolsOf(d).isEmpty()) return d;
+    return 0;
   }
 
   QString sample;
@@ -695,34 +741,16 @@ TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgra
   const EntryOutcome start = Main({});
   ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
   settle();
-  engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
-  ASSERT_NE(ency, nullptr) << "the sample is not open";
-  qint32 id = 0;
-  for (const qint32 d : ency->store().find(engine::ItemFilter{1, 0, {}, 0}))
-    if (!ency->store().symbolsOf(d).isEmpty()) {
-      id = d;
-      break;
-    }
+  ASSERT_NE(engine::EngineState::instance().encyclopedia(), nullptr) << "the sample is not open";
+  const qint32 id = diagramWithSymbols();
   ASSERT_NE(id, 0);
 
   const QString bitmap = qx::test::testRoot() + QStringLiteral("/client/diagram.bmp");
   QDir().mkpath(QFileInfo(bitmap).absolutePath());
-  QProcess client;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  client.setProcessEnvironment(env);
-  // This thread's events go on while the client runs: the program answers it over the bus.
-  QEventLoop loop;
-  QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
-  // Generous: under the sanitizers on a busy machine both processes crawl.
-  QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-  client.start(QString::fromUtf8(QX_DIAGRAM_IMAGE_CLIENT), {QString::number(id), bitmap});
-  ASSERT_TRUE(client.waitForStarted(30000));
-  loop.exec();
-  ASSERT_EQ(client.state(), QProcess::NotRunning) << "the client did not end";
-  const QString output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
-  EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+  const ClientRun client = runClient(QString::fromUtf8(QX_DIAGRAM_IMAGE_CLIENT), {QString::number(id), bitmap}, address);
+  ASSERT_TRUE(client.ended) << "the client did not end";
+  const QString output = client.output.trimmed();
+  EXPECT_EQ(client.exitCode, 0) << client.errors.toStdString();
   const QStringList values = output.split(u' ');
   ASSERT_EQ(values.size(), 8) << output.toStdString();
   EXPECT_EQ(values[0], "0") << "status";
@@ -734,6 +762,112 @@ TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgra
   EXPECT_GT(right, left);
   EXPECT_NEAR(values[7].toDouble(), std::min(1.0, 1024.0 / (right - left)), 1e-6);
   EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() + QStringLiteral("/client/diagram.hsp")));
+}
+
+// The native library's exports from a plain C program that has no Qt application object: it
+// loads the library with dlopen and calls the four diagram exports, which reach the running
+// program (this process) over the private bus, write their files and return.
+TEST_F(ProgramRoadTest, APlainNativeProgramWritesADiagramThroughTheNativeExports) {
+  qx::com::remote::test::PrivateBus bus;
+  const QString address = bus.address();
+  if (address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started: no private session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  settle();
+  const qint32 id = diagramWithSymbols();
+  ASSERT_NE(id, 0) << "the sample is not open";
+
+  const QString stem = qx::test::testRoot() + QStringLiteral("/native/diagram");
+  QDir().mkpath(QFileInfo(stem).absolutePath());
+  const ClientRun client = runClient(QString::fromUtf8(QX_DIAGRAM_IMAGE_NATIVE_CLIENT),
+                                     {QString::fromUtf8(QX_NATIVE_LIBRARY), QString::number(id), stem}, address);
+  ASSERT_TRUE(client.ended) << "the native program did not end: " << client.output.toStdString()
+                            << client.errors.toStdString();
+  EXPECT_EQ(client.exitCode, 0) << client.errors.toStdString();
+  EXPECT_FALSE(client.errors.contains(QStringLiteral("QEventLoop"))) << client.errors.toStdString();
+  const QStringList lines = client.output.trimmed().split(u'\n');
+  ASSERT_EQ(lines.size(), 4) << client.output.toStdString();
+  const struct {
+    const char* name;
+    const char* extension;
+  } images[] = {{"QXDUTILS_DiagramToPNG", ".png"}, {"QXDUTILS_DiagramToJPEG", ".jpg"}, {"QXDUTILS_DiagramToBitmap", ".bmp"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(images[i].name);
+    const QStringList values = lines[i].split(u' ');
+    ASSERT_EQ(values.size(), 4) << lines[i].toStdString();
+    EXPECT_EQ(values[0], QLatin1String(images[i].name));
+    EXPECT_EQ(values[1], "0") << "the export's result";
+    const QImage image(stem + QLatin1String(images[i].extension));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), values[2].toInt());
+    EXPECT_EQ(image.height(), values[3].toInt());
+  }
+  EXPECT_EQ(lines[3], "QXDUTILS_DiagramToSVG 0");
+  QFile svg(stem + QStringLiteral(".svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(svg.readAll().contains("<svg"));
+}
+
+// A later start of the program hands its command line to the running program (this process),
+// which opens the encyclopedia it names and runs its macro, and stays open; a later start of
+// another user is refused and changes nothing.
+TEST_F(ProgramRoadTest, ALaterStartsEncyclopediaAndMacroAreOpenedAndRunByTheRunningProgram) {
+  qx::com::remote::test::PrivateBus bus;
+  const QString address = bus.address();
+  if (address.isEmpty()) GTEST_SKIP() << "dbus-daemon could not be started: no private session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  // A macro project the program opens at start, with macros allowed; its macro says it ran.
+  const QString project = qx::test::testRoot() + QStringLiteral("/macros/Tools.mac");
+  QDir().mkpath(QFileInfo(project).absolutePath());
+  qx::vba::ProjectData tools;
+  tools.name = QStringLiteral("Tools");
+  tools.modules << qx::vba::ModuleData{QStringLiteral("Main"), 0,
+                                       QStringLiteral("Public Sub Mark(x)\n  MsgBox \"handed over: \" & x\nEnd Sub\n")};
+  qx::vba::writeFileAtomically(project, qx::vba::writeProjectDocument(tools));
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"), project + QStringLiteral("|bProjectActive"));
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));
+
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  settle();
+  const auto openFile = [] {
+    engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+    return ency ? QFileInfo(ency->path()).canonicalFilePath() : QString();
+  };
+  ASSERT_EQ(openFile(), QFileInfo(sample).canonicalFilePath());
+  const QString second = qx::test::testRoot() + QStringLiteral("/second copy/Sample.qxe");
+  QDir().mkpath(QFileInfo(second).absolutePath());
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE), second));
+  QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
+
+  const ClientRun later = runClient(QString::fromUtf8(QX_PROGRAM),
+                                    {"-Encyclopedia", second, "-ExecuteMacroOnStart", "Tools.Main.Mark",
+                                     "-ExecuteMacroOnStartArg", "two"},
+                                    address);
+  ASSERT_TRUE(later.ended) << "the later start did not end";
+  EXPECT_EQ(later.exitCode, 2) << later.errors.toStdString();
+  // The work is done on the running program's own events, after the later start has its answer.
+  const QDeadlineTimer deadline(120000);
+  while (!deadline.hasExpired() &&
+         (openFile() != QFileInfo(second).canonicalFilePath() || !messages.contains("handed over: two")))
+    settle();
+  EXPECT_EQ(openFile(), QFileInfo(second).canonicalFilePath());
+  EXPECT_TRUE(messages.contains("handed over: two")) << messages.join(u'|').toStdString();
+  EXPECT_FALSE(state().processEnding) << "the running program stays open";
+
+  // Another user's start.
+  ASSERT_NE(AutomationEndpoint(), nullptr);
+  AutomationEndpoint()->setUidLookup([](const QString&) { return std::optional<uint>(uint(::getuid()) + 1); });
+  const ClientRun other = runClient(QString::fromUtf8(QX_PROGRAM), {"-Encyclopedia", sample}, address);
+  ASSERT_TRUE(other.ended) << "the other user's start did not end";
+  EXPECT_EQ(other.exitCode, 2) << other.errors.toStdString();
+  settle(500);
+  EXPECT_EQ(openFile(), QFileInfo(second).canonicalFilePath()) << "nothing was opened for another user";
+  AutomationEndpoint()->setUidLookup({});
 }
 
 // A companion program in another process works with the running program through Dizuv: it

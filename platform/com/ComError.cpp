@@ -13,6 +13,7 @@ QString standardDescription(int number) {
     case 11: return QStringLiteral("Division by zero");
     case 13: return QStringLiteral("Type mismatch");
     case 14: return QStringLiteral("Out of string space");
+    case 18: return QStringLiteral("Execution interrupted");
     case 20: return QStringLiteral("Resume without error");
     case 28: return QStringLiteral("Out of stack space");
     case 35: return QStringLiteral("Sub or Function not defined");

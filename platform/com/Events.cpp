@@ -67,41 +67,49 @@ class EventRelay : public QObject {
     int handled = -1;  // late-bound sink: whether it has the member (-1: not looked up yet)
   };
 
-  void deliver(Event& e, void** a) {
+  // The sink may end this connection while it runs (it disconnects itself, or its process
+  // leaves the bus while it is being called): what the delivery still needs afterwards is
+  // held in locals, and the relay is not touched once it is gone.
+  void deliver(Event& event, void** a) {
     QObject* sink = parent();
     if (!m_handler) {
       if (!sink) return;
-      if (e.handled < 0) e.handled = hasMember(sink, e.member) ? 1 : 0;
-      if (!e.handled) return;
+      if (event.handled < 0) event.handled = hasMember(sink, event.member) ? 1 : 0;
+      if (!event.handled) return;
     }
+    const QString name = event.name, member = event.member;
+    const QList<QMetaType> types = event.types;
+    const QList<bool> byRef = event.byRef;
     QVariantList args;
-    args.reserve(e.types.size());
-    for (int i = 0; i < e.types.size(); ++i) {
-      if (e.types[i].id() == QMetaType::QVariant)
+    args.reserve(types.size());
+    for (int i = 0; i < types.size(); ++i) {
+      if (types[i].id() == QMetaType::QVariant)
         args << *static_cast<const QVariant*>(a[i + 1]);
       else
-        args << QVariant(e.types[i], a[i + 1]);
+        args << QVariant(types[i], a[i + 1]);
     }
     try {
-      if (m_handler)
-        m_handler(e.name, args);
-      else
-        call(sink, e.member, args);
+      if (m_handler) {
+        const EventHandler handler = m_handler;  // what it holds stays alive for the call
+        handler(name, args);
+      } else {
+        call(sink, member, args);
+      }
     } catch (...) {
-      detail::reportCurrentEventException(e.name);
+      detail::reportCurrentEventException(name);
     }
-    for (int i = 0; i < e.types.size(); ++i) {
-      if (!e.byRef[i]) continue;
-      if (e.types[i].id() == QMetaType::QVariant) {
+    for (int i = 0; i < types.size(); ++i) {
+      if (!byRef[i]) continue;
+      if (types[i].id() == QMetaType::QVariant) {
         *static_cast<QVariant*>(a[i + 1]) = args[i];
         continue;
       }
       try {
-        const QVariant v = convertTo(args[i], e.types[i]);
-        e.types[i].destruct(a[i + 1]);
-        e.types[i].construct(a[i + 1], v.constData());
+        const QVariant v = convertTo(args[i], types[i]);
+        types[i].destruct(a[i + 1]);
+        types[i].construct(a[i + 1], v.constData());
       } catch (const ComError& err) {
-        reportEventError(e.name, err);
+        reportEventError(name, err);
       }
     }
   }

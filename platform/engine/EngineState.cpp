@@ -159,11 +159,14 @@ void EngineState::leaveCriticalRegion(qint32 id) {
 qint32 EngineState::openDefinition(qint32 ddId, bool lock, Error* err) {
   if (!needEncyclopedia(err)) return lock ? -1 : 0;
   auto d = std::make_shared<OpenDefinition>();
-  if (!encyclopedia_->store().read(ddId, &d->record, err)) return lock ? -1 : 0;
-  if (lock) {
-    if (!lockItem(ddId, err)) return -1;
-    d->locked = true;
+  // The lock before the read: read under it, the copy holds every save another session made
+  // before, and none can come after, so the holder's save is never refused as outdated.
+  if (lock && !lockItem(ddId, err)) return -1;
+  if (!encyclopedia_->store().read(ddId, &d->record, err)) {
+    if (lock) unlockItem(ddId);
+    return lock ? -1 : 0;
   }
+  d->locked = lock;
   d->readOnly = !lock;
   const qint32 h = definitions_.add(d);
   definitionHandles_ << h;
@@ -229,11 +232,13 @@ bool EngineState::deleteDefinitionDeep(qint32 handle, Error* err) {
 qint32 EngineState::openDiagram(qint32 ddId, bool lock, qint32 windowHandle, Error* err) {
   if (!needEncyclopedia(err)) return 0;
   auto d = std::make_shared<OpenDiagram>();
-  if (!d->document.load(encyclopedia_->store(), ddId, err)) return 0;
-  if (lock) {
-    if (!lockItem(ddId, err)) return 0;
-    d->locked = true;
+  // The lock before the read, as for definitions.
+  if (lock && !lockItem(ddId, err)) return 0;
+  if (!d->document.load(encyclopedia_->store(), ddId, err)) {
+    if (lock) unlockItem(ddId);
+    return 0;
   }
+  d->locked = lock;
   d->readOnly = !lock;
   d->windowHandle = windowHandle;
   const qint32 h = diagrams_.add(d);

@@ -277,10 +277,13 @@ bool ModelStore::visitItems(const ItemFilter& filter, ItemColumns columns, const
 
 qint32 ModelStore::findByName(qint32 itemClass, qint32 type, const QString& name, Error* err) {
   if (itemClass == kSymbolClass) return 0;
-  // The class is a number of the text so that the planner takes the unique name index
-  // (which leaves symbols out) once, not again for every use.
+  // The class is a number of the text, and the unique name index's own condition (Class <> 2,
+  // symbols left out) is spelled out: SQLite takes a partial index only for a query that
+  // states its condition, and would otherwise walk every item of the type through
+  // Entity_Type, which makes an import of n items take n * n steps.
   SqlQuery q = connection().query(
-      QStringLiteral("SELECT ddId FROM Entity WHERE WID = ? AND Class = %1 AND Type = ? AND NameKey = ?").arg(itemClass),
+      QStringLiteral("SELECT ddId FROM Entity WHERE WID = ? AND Class = %1 AND Class <> 2 AND Type = ? AND NameKey = ?")
+          .arg(itemClass),
       {workspaceId(), type, foldName(name)});
   if (q.next()) return q.int32(0);
   if (q.failed()) fail(err, q.error());

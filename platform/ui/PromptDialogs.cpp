@@ -48,6 +48,7 @@ PromptAnswer showPromptDialog(const PromptRequest& request) {
   auto* layout = new QVBoxLayout(&dialog);
   auto* prompt = new QLabel(request.prompt, &dialog);
   prompt->setObjectName(QStringLiteral("lblPrompt"));
+  prompt->setTextFormat(Qt::PlainText);  // prompts name items and users
   prompt->setWordWrap(true);
   layout->addWidget(prompt);
 

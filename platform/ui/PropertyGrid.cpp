@@ -1,5 +1,7 @@
 #include "platform/ui/PropertyGrid.h"
 
+#include "platform/gfx/ShownText.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -19,12 +21,14 @@ PropertyGrid::PropertyGrid(QWidget* parent)
   m_tree->setWordWrap(true);
   m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  // Values and descriptions are the model's: plain text, cut to what can be seen.
+  m_description->setTextFormat(Qt::PlainText);
   m_description->setWordWrap(true);
   m_linkBar->setTextFormat(Qt::RichText);
   m_linkBar->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(m_linkBar, &QLabel::linkActivated, this, [this](const QString& link) { clickCommandLink(link.toInt()); });
   connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-    m_description->setText(current ? current->data(1, Qt::UserRole).toString() : QString());
+    m_description->setText(current ? qx::gfx::shownText(current->data(1, Qt::UserRole).toString()) : QString());
   });
 }
 
@@ -98,9 +102,9 @@ void PropertyGrid::rebuild() {
     top->setFont(0, bold);
     top->setFirstColumnSpanned(true);
     for (const Item& i : c.items) {
-      auto* row = new QTreeWidgetItem(top, QStringList{i.title, i.value.toString()});
+      auto* row = new QTreeWidgetItem(top, QStringList{qx::gfx::shownText(i.title), qx::gfx::shownText(i.value.toString())});
       row->setData(1, Qt::UserRole, i.description);
-      if (i.multiLine) row->setToolTip(1, i.value.toString());
+      if (i.multiLine) row->setToolTip(1, qx::gfx::toolTipText(i.value.toString()));
       if (i.key) {
         QFont f = row->font(0);
         f.setUnderline(true);

@@ -6,6 +6,7 @@
 #include "platform/vba/MacroEditor.h"
 #include "platform/vba/MacrosDialog.h"
 #include "platform/vba/ProjectFile.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLockFile>
 #include <QMetaMethod>
 #include <QMutex>
 #include <QSet>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace qx::vba {
 
@@ -42,6 +47,37 @@ QSet<QString>& lockedPaths() {
 }
 
 QString lockKey(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// The break keys of a running macro, as an event filter of the application: Ctrl+Break
+// anywhere, Escape in the host's owner window. The key is the filter's: it reaches no shortcut
+// and no widget.
+class BreakKeys : public QObject {
+ public:
+  explicit BreakKeys(Host* host) : QObject(host), m_host(host) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!isBreakKey(watched, *key)) return false;
+    key->accept();
+    if (type == QEvent::KeyPress && !key->isAutoRepeat()) m_host->breakRunningMacros();
+    return true;
+  }
+
+ private:
+  bool isBreakKey(QObject* watched, const QKeyEvent& key) const {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Pause && (modifiers & Qt::ControlModifier)) return true;
+    if (key.key() != Qt::Key_Escape || modifiers != Qt::NoModifier) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* owner = qx::ui::windowFromHandle(qx::ui::HWND(m_host->ownerWindow()));
+    return widget && owner && widget->window() == owner->window();
+  }
+
+  Host* m_host;
+};
 
 int indexOf(const QVariant& index, int count, const std::function<int(const QString&)>& byName) {
   if (index.metaType().id() == QMetaType::QString) {
@@ -436,6 +472,16 @@ void VBProject::Run(const QString& module, const QString& procedure, QVariant& a
   }
   if (list.size() > 20) raiseError(qx::com::WrongNumberOfArguments, QStringLiteral("More than 20 arguments"), m_name);
   Ptr<VBProject> keep(this);
+  // The host watches its break keys while the macro runs.
+  struct Running {
+    QPointer<Host> host;
+    explicit Running(Host* h) : host(h) {
+      if (host) host->runStarted();
+    }
+    ~Running() {
+      if (host) host->runEnded();
+    }
+  } running(m_host);
   try {
     result = m_interp->run(it->Name() + QLatin1Char('.') + procedure, list);
   } catch (const CompileError& e) {
@@ -666,6 +712,32 @@ bool Host::trusted(const QString& projectName, const QString& file) {
 }
 
 void Host::adopt(VBProject* project) { m_list << Ptr<VBProject>(project); }
+
+void Host::breakRunningMacros() {
+  for (const auto& p : m_list)
+    if (p->interpreter().isRunning()) p->interpreter().requestBreak();
+}
+
+void Host::endRunningMacros() {
+  for (const auto& p : m_list) p->interpreter().requestEnd();
+}
+
+bool Host::macroRunning() const {
+  return std::any_of(m_list.begin(), m_list.end(), [](const Ptr<VBProject>& p) { return p->interpreter().isRunning(); });
+}
+
+void Host::runStarted() {
+  if (m_runs++ > 0 || !QCoreApplication::instance()) return;
+  auto* keys = new BreakKeys(this);
+  QCoreApplication::instance()->installEventFilter(keys);
+  m_breakKeys = keys;
+}
+
+void Host::runEnded() {
+  if (--m_runs > 0) return;
+  m_runs = 0;
+  delete m_breakKeys.data();  // its end takes it off the application
+}
 
 void Host::forget(VBProject* project) { m_list.removeOne(Ptr<VBProject>(project)); }
 

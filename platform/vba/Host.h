@@ -421,8 +421,20 @@ class Host : public qx::com::Object {
   MacroEditor* editor();
   bool hasEditor() const;
 
+  // Interrupts every running macro of the host's projects: error 18 ("Execution interrupted")
+  // at its next statement, which On Error may take. While a macro runs (VBProject::Run),
+  // Ctrl+Break anywhere in the application and Escape in the owner window do this.
+  void breakRunningMacros();
+  // Ends every running macro of the host's projects for good (Project::requestEnd).
+  void endRunningMacros();
+  // True while a macro of one of the host's projects runs.
+  bool macroRunning() const;
+
   // Used by the projects.
   void adopt(VBProject* project);
+  // A run begins and ends (the break keys are watched while any runs).
+  void runStarted();
+  void runEnded();
   void forget(VBProject* project);
   bool trusted(const QString& projectName, const QString& file);
   void print(const QString& line);
@@ -443,6 +455,8 @@ class Host : public qx::com::Object {
   TrustQuestion m_trust;
   std::function<void(const QString&)> m_print;
   QPointer<MacroEditor> m_editor;
+  int m_runs = 0;
+  QPointer<QObject> m_breakKeys;  // the application's event filter while runs are under way
 };
 
 }  // namespace qx::vba

@@ -878,7 +878,7 @@ class Runner {
  private:
   void tick() {
     if (in.breakRequested.load(std::memory_order_relaxed)) {
-      in.breakRequested = false;
+      if (!in.endRequested.load(std::memory_order_relaxed)) in.breakRequested = false;
       raiseVbError(18);
     }
     if ((++in.ticks & 1023) == 0 && in.sinceYield.elapsed() >= 100) in.yieldNow();
@@ -1907,7 +1907,10 @@ QVariant Project::run(const QString& procedure, QVariantList& args) {
   struct Done {
     Interpreter& in;
     ~Done() {
-      if (--in.running == 0) in.breakRequested = false;
+      if (--in.running == 0) {
+        in.endRequested = false;
+        in.breakRequested = false;
+      }
     }
   } done{in};
   try {
@@ -1948,6 +1951,12 @@ void Project::setInputHandler(std::function<QString(const QString&, const QStrin
 }
 void Project::setYieldHandler(std::function<void()> handler) { d->in->yieldHandler = std::move(handler); }
 void Project::requestBreak() { d->in->breakRequested = true; }
+void Project::requestEnd() {
+  Interpreter& in = *d->in;
+  if (in.running == 0) return;
+  in.endRequested = true;
+  in.breakRequested = true;
+}
 bool Project::isRunning() const { return d->in->running > 0; }
 
 }  // namespace qx::vba

@@ -79,6 +79,7 @@ class Interpreter : public std::enable_shared_from_this<Interpreter> {
   std::function<QString(const QString&, const QString&, const QString&)> inputHandler;
   std::function<void()> yieldHandler;
   std::atomic<bool> breakRequested{false};
+  std::atomic<bool> endRequested{false};  // breakRequested stays set until the runs have ended
   int depth = 0;
   int running = 0;
   unsigned ticks = 0;

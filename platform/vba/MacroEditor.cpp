@@ -2,6 +2,8 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/FileDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/vba/Errors.h"
 #include "platform/vba/Host.h"
 
@@ -22,6 +24,21 @@
 namespace qx::vba {
 
 namespace {
+
+// A file chosen in the program's file dialog over the editor: an existing one to open, or any
+// to save (asking before one is replaced); "" when the user cancelled.
+QString chooseFile(QWidget* owner, QFileDialog::AcceptMode mode, const QString& title, const QString& name,
+                   const QString& filter) {
+  QFileDialog dialog(owner, title, QString(), filter);
+  qx::ui::setUpFileDialog(&dialog);
+  dialog.setObjectName(mode == QFileDialog::AcceptOpen ? QStringLiteral("dlgImportModule")
+                                                       : QStringLiteral("dlgExportModule"));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!name.isEmpty()) dialog.selectFile(name);
+  if (qx::ui::showModal(&dialog, owner) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
 
 const QSet<QString>& keywords() {
   static const QSet<QString> words = [] {
@@ -216,8 +233,8 @@ MacroEditor::MacroEditor(Host* host, QWidget* parent)
     if (ok) renameModule(name);
   });
   action("actionImport", QStringLiteral("Import"), [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import module"), QString(),
-                                                      QStringLiteral("Modules (*.bas *.cls *.frm)"));
+    const QString path = chooseFile(this, QFileDialog::AcceptOpen, QStringLiteral("Import module"), QString(),
+                                    QStringLiteral("Modules (*.bas *.cls *.frm)"));
     if (!path.isEmpty()) importModule(path);
   });
   action("actionExport", QStringLiteral("Export"), [this] {
@@ -225,7 +242,8 @@ MacroEditor::MacroEditor(Host* host, QWidget* parent)
     const QString ext = m_current->Kind() == ClassModule  ? QStringLiteral(".cls")
                         : m_current->Kind() == FormModule ? QStringLiteral(".frm")
                                                           : QStringLiteral(".bas");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export module"), m_current->Name() + ext);
+    const QString path =
+        chooseFile(this, QFileDialog::AcceptSave, QStringLiteral("Export module"), m_current->Name() + ext, QString());
     if (!path.isEmpty()) exportModule(path);
   });
 

@@ -84,8 +84,14 @@ class Project {
   // Called about every 100 ms while a macro runs, and by DoEvents (default: the application's
   // pending events are processed when there is a QCoreApplication).
   void setYieldHandler(std::function<void()> handler);
-  // Asks the running macro to stop: error 18 at its next statement. Any thread may call it.
+  // Asks the running macro to stop: error 18 ("Execution interrupted") at its next statement,
+  // which On Error may take. Any thread may call it.
   void requestBreak();
+  // Ends the running macros for good: error 18 at every statement they reach until the
+  // outermost run has returned, so a handler cannot keep them going (a close of the program,
+  // the caller gone). Called from the thread the macros run in (from a yield, an event, a
+  // call of an object); it does nothing when no macro runs.
+  void requestEnd();
   // True while a macro of this project runs.
   bool isRunning() const;
 

@@ -39,6 +39,8 @@ int showMessageBoxDialog(const MessageBoxRequest& request) {
   box.setIcon(icon(request.style));
   box.setWindowTitle(request.title.isEmpty() ? QCoreApplication::applicationName()
                                              : request.title);
+  // Messages name items of the model, which come from other people's files: plain text.
+  box.setTextFormat(Qt::PlainText);
   box.setText(request.text);
   if (request.style & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
 

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +20,10 @@ namespace qx::win::detail {
 namespace {
 
 constexpr int kFormatVersion = 1;
+// How long a statement waits for another connection's lock, and the step of the waits the
+// store makes itself.
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kBusyRetryMs = 10;
 
 const char* const kSchema =
     "CREATE TABLE qxregistry(version INTEGER NOT NULL);"
@@ -127,8 +135,8 @@ class HiveFiles {
     if (!exists && !writable) {
       hive = openMemoryCopyOf(legacy);  // an older hive nobody here may convert
     } else {
-      hive = openFile(file, writable, !exists);
-      if (!exists && QFileInfo::exists(legacy)) importLegacy(*hive, legacy);
+      if (!exists) placeNewHive(file, legacy);
+      hive = openFile(file, writable, false);
     }
     if (::stat(path.constData(), &st) == 0) {
       hive->device_ = quint64(st.st_dev);
@@ -149,6 +157,42 @@ class HiveFiles {
     return ::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK | X_OK) == 0;
   }
 
+  // Makes a new hive whole (its tables, the write-ahead log, an older hive's keys) in a file of
+  // its own beside `file`, then links it under the hive's name. The link fails when another
+  // process placed its hive there first, and then that hive is the one used: no process opens
+  // a hive half made, and no two make the same one at once.
+  static void placeNewHive(const QString& file, const QString& legacy) {
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray temp = path + '.' + QByteArray::number(::getpid()) + '-' +
+                            QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".new";
+    struct RemoveTemp {
+      const QByteArray& temp;
+      ~RemoveTemp() {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((temp + suffix).constData());
+      }
+    } removeTemp{temp};
+    {
+      const std::unique_ptr<Hive> hive = openFile(QFile::decodeName(temp), true, true);
+      if (QFileInfo::exists(legacy)) importLegacy(*hive, legacy);
+    }  // closed: its log is in the file
+    int placed = ::link(temp.constData(), path.constData());
+    if (placed != 0 && (errno == EPERM || errno == EOPNOTSUPP))  // a file system without hard links
+      placed = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE);
+    if (placed != 0 && errno != EEXIST) throw HiveError{ERROR_CANTWRITE};
+  }
+
+  // Switching a database to the write-ahead log turns a read lock into the write lock, which
+  // SQLite refuses at once, without its busy wait, while another connection writes: retried
+  // here for as long as that wait.
+  static void useWriteAheadLog(Hive& hive) {
+    for (int waited = 0;; waited += kBusyRetryMs) {
+      const int rc = sqlite3_exec(hive.db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) return;
+      if ((rc & 0xFF) != SQLITE_BUSY || waited >= kBusyTimeoutMs) hive.fail(rc, true);
+      sqlite3_sleep(kBusyRetryMs);
+    }
+  }
+
   static std::unique_ptr<Hive> openFile(const QString& file, bool writable, bool create) {
     const QByteArray path = QFile::encodeName(file);
     sqlite3* db = nullptr;
@@ -157,13 +201,13 @@ class HiveFiles {
     int rc = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<Hive> hive(new Hive(db, file, writable));
     if (rc != SQLITE_OK) hive->fail(rc, create);
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // A write is durable once the log is on disk; the log itself is synced at checkpoints.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (writable && isEmpty(*hive)) {
       // A new file (or one left empty): the hive's tables, unless another process has just
       // made them.
-      hive->exec("PRAGMA journal_mode=WAL", true);
+      useWriteAheadLog(*hive);
       hive->write([&] {
         if (isEmpty(*hive)) hive->exec(kSchema, true);
         return 0;

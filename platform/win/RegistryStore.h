@@ -7,7 +7,9 @@
 // Keys are rows (id, parent, name, folded name); the hive's root is key 0 and has no row.
 // Values are rows (key, name, folded name, order of first set, type, data). Names match by
 // their case-folded form. A file that is not a hive database gives ERROR_BADDB and is never
-// written; a hive this user cannot write is read as it stands on disk.
+// written; a hive this user cannot write is read as it stands on disk. A new hive is made
+// whole in a file of its own and then linked under the hive's name, so that processes making
+// it at once all use the one placed first and none sees it half made.
 //
 // An older hive kept as JSON ("<hive>.json" beside the database) is taken over into the
 // database when the database does not exist yet; the JSON file is left as it is.

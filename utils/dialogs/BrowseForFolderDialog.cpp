@@ -2,6 +2,7 @@
 
 #include "utils/general/QXEnums.h"
 
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 
 #include <QDialogButtonBox>
@@ -24,11 +25,13 @@ BrowseForFolderDialog::BrowseForFolderDialog(const QString& instruction, qint32 
 
   m_message = new QLabel(instruction, this);
   m_message->setObjectName(QStringLiteral("lblInstruction"));
+  m_message->setTextFormat(Qt::PlainText);
   m_message->setProperty(qx::ui::kWindowClassProperty, QStringLiteral("Static"));
   m_message->setWordWrap(true);
   layout->addWidget(m_message);
 
   m_model = new QFileSystemModel(this);
+  qx::ui::setUpFileSystemModel(m_model);
   QDir::Filters filter = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
   if (flags & QXEnums::QX_BIF_BROWSEINCLUDEFILES) filter |= QDir::Files;
   m_model->setFilter(filter);
@@ -45,6 +48,7 @@ BrowseForFolderDialog::BrowseForFolderDialog(const QString& instruction, qint32 
   if ((flags & QXEnums::QX_BIF_STATUSTEXT) && !(flags & QXEnums::QX_BIF_NEWDIALOGSTYLE)) {
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setTextFormat(Qt::PlainText);  // folder names
     m_status->setProperty(qx::ui::kWindowClassProperty, QStringLiteral("Static"));
     layout->addWidget(m_status);
   }

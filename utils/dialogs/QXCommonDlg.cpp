@@ -12,6 +12,7 @@
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -223,8 +224,8 @@ QVariant QXCommonDlg::showFileDialog(qint32 hWnd, const QVariant& centerForm, bo
 
   QWidget* owner = qx::ui::windowFromHandle(hWnd);
   QFileDialog dialog;
+  qx::ui::setUpFileDialog(&dialog);
   dialog.setObjectName(save ? QStringLiteral("dlgSaveFile") : QStringLiteral("dlgOpenFile"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save || !(ofn.flags & (QXEnums::OFN_FILEMUSTEXIST | QXEnums::OFN_ALLOWMULTISELECT)))

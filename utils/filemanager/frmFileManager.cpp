@@ -117,6 +117,7 @@ frmFileManager::frmFileManager(QWidget* parent) : QDialog(parent) {
   StatusBar1->setSizeGripEnabled(false);
   statusPanel = new QLabel(StatusBar1);
   statusPanel->setObjectName(QStringLiteral("statusPanel"));
+  statusPanel->setTextFormat(Qt::PlainText);  // reports name stored files
   StatusBar1->addWidget(statusPanel, 1);
   prgProgressBar = new QProgressBar(StatusBar1);
   prgProgressBar->setObjectName(QStringLiteral("prgProgressBar"));

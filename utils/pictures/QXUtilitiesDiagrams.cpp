@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -316,6 +317,10 @@ qint32 diagramToBitmap(qint32 ddId, const QString& fileName, qint32 maxWidth, bo
           WriteHotspotMap(reach.handle, fileName, extent.left, extent.top, extent.right, extent.bottom, extent.scale,
                           reach.imf);
       }
+    } else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      // The stored drawing is drawn here, with its texts: that needs the fonts and screens of a
+      // GUI application, which a plain native caller has not made. The road fails at once.
+      ok = false;
     } else {
       qx::xml::Document u2 = qx::xml::Document::create();
       if (LoadDgxU2Document(reach.imf, reach.diagram, u2)) {

@@ -2,6 +2,7 @@
 
 #include "utils/windows/UiResources.h"
 
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
@@ -91,7 +92,7 @@ void frmProgress::SetProgress(qint32 v_lngValue) {
   w->lblProgress->setText(QString::number(percent) + QLatin1Char('%'));
 }
 
-void frmProgress::SetCaption(const QString& v_strCaption) { window()->setWindowTitle(v_strCaption); }
+void frmProgress::SetCaption(const QString& v_strCaption) { window()->setWindowTitle(qx::gfx::shownText(v_strCaption)); }
 
 void frmProgress::Show() {
   frmProgressWindow* w = window();

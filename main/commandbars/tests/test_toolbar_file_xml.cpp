@@ -1,4 +1,4 @@
-// The loader's edits of a user toolbar file's XML: macro tools get fresh ids or go, run-time
+// The loader's edits of a user toolbar file's XML: macro tools keep their ids or go, run-time
 // controls of the menu and draw bars go with the pop-up bars they open; and the name of the
 // copy kept of a rejected file.
 #include "main/commandbars/tests/ToolbarFileFixture.h"
@@ -71,18 +71,47 @@ TEST_F(ToolbarFileXmlTest, RunTimeControlsOfTheMenuAndDrawBarsGoWithTheirPopups)
   EXPECT_EQ(kept.xml(), before);
 }
 
-TEST_F(ToolbarFileXmlTest, MacroToolsOnBarsGetOneNewIdEverywhere) {
-  qx::xml::Document doc = xmlDocument(state(bar("Standard", 1, control(31005, "MAC_A")) +
-                                                bar("Macros", 2, control(157, "QXIDM_157") + control(31005, "MAC_A")) +
-                                                bar("Controls", 3, control(157, "QXIDM_157") + control(31005, "MAC_A")),
-                                            iconSet("157") + iconSet("31005")));
+TEST_F(ToolbarFileXmlTest, MacroToolsOnBarsKeepTheirIdsEverywhere) {
+  qx::xml::Document doc = xmlDocument(state(bar("Standard", 1, control(31200, "MAC_A")) +
+                                                bar("Macros", 2, control(157, "QXIDM_157") + control(31200, "MAC_A")) +
+                                                bar("Controls", 3, control(157, "QXIDM_157") + control(31200, "MAC_A")),
+                                            iconSet("157") + iconSet("31200")));
   macros->nextMacroToolId = 31040;
   RenumberMacroTools(doc);
-  EXPECT_EQ(macros->allocated, QList<qint32>({31040}));
-  EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='MAC_A']", "Id"), QStringList({"31040", "31040", "31040"}));
-  EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='MAC_A']", "IconId"), QStringList({"31040", "31040", "31040"}));
-  EXPECT_EQ(attributeValues(doc, "//Images/IconSet", "Id"), QStringList({"157", "31040"}));
+  EXPECT_TRUE(macros->allocated.isEmpty());
+  EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='MAC_A']", "Id"), QStringList({"31200", "31200", "31200"}));
+  EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='MAC_A']", "IconId"), QStringList({"31200", "31200", "31200"}));
+  EXPECT_EQ(attributeValues(doc, "//Images/IconSet", "Id"), QStringList({"157", "31200"}));
   EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='QXIDM_157']", "Id"), QStringList({"157", "157"}));
+}
+
+// A tool whose id cannot be kept gets one new id in all its controls and its icons, and the
+// pool's ids that kept tools hold are passed over.
+TEST_F(ToolbarFileXmlTest, AMacroToolWhoseIdCannotBeKeptGetsANewOneNoKeptToolHolds) {
+  const struct {
+    const char* what;
+    qint32 idOfA, idOfB;  // both stand on a bar; A comes first
+    qint32 nextInPool;
+    QList<qint32> allocated;
+    const char* newIdOfB;
+  } cases[] = {
+      {"an id outside the pool", 31041, 500, 31041, {31041, 31042}, "31042"},
+      {"the id of a tool before it", 31005, 31005, 31005, {31005, 31006}, "31006"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString a = control(c.idOfA, "MAC_A"), b = control(c.idOfB, "MAC_B");
+    qx::xml::Document doc = xmlDocument(
+        state(bar("Standard", 1, a + b) + bar("Controls", 3, a + b), iconSet(QString::number(c.idOfB))));
+    macros->allocated.clear();
+    macros->nextMacroToolId = c.nextInPool;
+    RenumberMacroTools(doc);
+    EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='MAC_A']", "Id"),
+              QStringList({QString::number(c.idOfA), QString::number(c.idOfA)}));
+    EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='MAC_B']", "Id"), QStringList({c.newIdOfB, c.newIdOfB}));
+    EXPECT_EQ(attributeValues(doc, "//Control[@Parameter='MAC_B']", "IconId"), QStringList({c.newIdOfB, c.newIdOfB}));
+    EXPECT_EQ(macros->allocated, c.allocated);
+  }
 }
 
 TEST_F(ToolbarFileXmlTest, MacroToolsOnlyInTheCatalogueGoWithTheirPopupBarAndIcons) {
@@ -96,7 +125,7 @@ TEST_F(ToolbarFileXmlTest, MacroToolsOnlyInTheCatalogueGoWithTheirPopupBarAndIco
   EXPECT_EQ(attributeValues(doc, "//CommandBar[@Title='Controls']/Controls/Control", "Parameter"),
             QStringList({"MAC_ON_BAR"}));
   EXPECT_EQ(attributeValues(doc, "//CommandBar", "Title"), QStringList({"Standard", "Controls"}));
-  EXPECT_EQ(attributeValues(doc, "//Images/IconSet", "Id"), QStringList({"31000", "40000"}));
+  EXPECT_EQ(attributeValues(doc, "//Images/IconSet", "Id"), QStringList({"31001", "40000"}));
 }
 
 TEST_F(ToolbarFileXmlTest, ADocumentWithoutMacroToolsIsLeftAsItIs) {

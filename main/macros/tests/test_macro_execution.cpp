@@ -14,6 +14,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroExecution.h"
+#include "main/macros/MacroInterrupts.h"
 #include "main/macros/tests/MacroFakes.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/macros/MacroProject.h"
@@ -21,6 +22,7 @@
 #include "main/macros/MacroTools.h"
 #include "main/macros/ProgramMacroHost.h"
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/startup/CloseSignals.h"
 #include "main/startup/ProgramCommandHandlers.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -30,16 +32,20 @@
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Host.h"
+#include "platform/vba/MacroEditor.h"
 #include "platform/vba/MacrosDialog.h"
 #include "platform/vba/ProjectFile.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 
 namespace qx::main::test {
@@ -135,6 +141,13 @@ QString failureMessage(const QString& project, const QString& module, const QStr
          LocalString(42) + procedure + "\r\n" + LocalString(43);
 }
 
+// The message of a run that raised an error: where and what in place of the last line.
+QString errorMessage(const QString& project, const QString& module, const QString& procedure, const QString& error) {
+  return LocalString(39) + "\r\n" + LocalString(40) + project + "\r\n" + LocalString(41) + module + "\r\n" +
+         LocalString(42) + procedure + "\r\n" + LocalString(45) + error;
+}
+const QString kBoomError = QStringLiteral("Main.Boom, line 17: 5: Invalid procedure call or argument");
+
 TEST_F(MacroExecutionTest, ArgumentShapes) {
   QVariantList twenty;
   twenty << QVariant();
@@ -199,7 +212,8 @@ TEST_F(MacroExecutionTest, AClickOnAMacroToolRunsItsProcedureWithTheItemsText) {
   // Without a text the procedure lacks its parameter: the run fails and says so.
   form->ATB_Click(bump.get());
   ASSERT_EQ(MessageBoxService::recorded().size(), 1);
-  EXPECT_EQ(MessageBoxService::recorded().at(0).request.text, failureMessage("TOOLS", "MAIN", "BUMP"));
+  EXPECT_EQ(MessageBoxService::recorded().at(0).request.text,
+            errorMessage("TOOLS", "MAIN", "BUMP", "Main.Bump, line 6: 449: Argument not optional"));
   EXPECT_TRUE(runLines().isEmpty());
   bump->setMacroArgument("41");
   form->ATB_Click(bump.get());
@@ -250,7 +264,7 @@ TEST_F(MacroExecutionTest, Failures) {
     QString message;  // empty: no message box
     QString runText;  // the heat-map run text afterwards
   };
-  const QString boom = failureMessage("TOOLS", "MAIN", "BOOM");
+  const QString boom = errorMessage("TOOLS", "MAIN", "BOOM", kBoomError);
   const Case cases[] = {
       {"no permission", "MAC_TOOLS.MAIN.DENIED", std::nullopt, false, "", ""},
       {"no such project", "MAC_NOPE.MAIN.ANSWER", std::nullopt, false, "", ""},
@@ -258,12 +272,15 @@ TEST_F(MacroExecutionTest, Failures) {
       {"no such procedure", "MAC_TOOLS.MAIN.NOPE", std::nullopt, false, failureMessage("TOOLS", "MAIN", "NOPE"), ""},
       {"a raising procedure", "MAC_TOOLS.MAIN.BOOM", std::nullopt, false, boom, ""},
       {"a raising procedure with a text", "MAC_TOOLS.MAIN.BOOM", QVariant("hello"), false,
-       boom + "\r\n" + LocalString(411) + "hello", ""},
+       errorMessage("TOOLS", "MAIN", "BOOM", QString::number(qx::com::DISP_E_BADPARAMCOUNT) + ": Invalid number of parameters.") +
+           "\r\n" + LocalString(411) + "hello",
+       ""},
       {"an element that is no text", "MAC_TOOLS.MAIN.CHANGE", nested, false,
-       failureMessage("TOOLS", "MAIN", "CHANGE") + "\r\n" + LocalString(412), ""},
+       errorMessage("TOOLS", "MAIN", "CHANGE", "13: Type mismatch") + "\r\n" + LocalString(412), ""},
       {"a heat-map run without argument", "MAC_TOOLS.MAIN.BOOM", std::nullopt, true, "", LocalString(814)},
       {"a heat-map run with an array", "MAC_TOOLS.MAIN.BOOM", array({QVariant()}, 0), true,
-       LocalString(552) + "\r\nTOOLS.MAIN.BOOM\r\n" + LocalString(813), LocalString(814)},
+       LocalString(552) + "\r\nTOOLS.MAIN.BOOM\r\n" + LocalString(45) + kBoomError + "\r\n" + LocalString(813),
+       LocalString(814)},
   };
   refused << "TOOLS.MAIN.DENIED";
   for (const Case& c : cases) {
@@ -549,6 +566,144 @@ TEST_F(MacroExecutionTest, AMenuItemOfAMacroRunsItWithItsText) {
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
 }
 
+// An object the macros call to act from outside them while they run.
+class Outside : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void Act() {
+    if (action) action();
+  }
+  std::function<void()> action;
+};
+
+const QString kFaults = QStringLiteral(
+    "Public Sub Divide()\n  Dim a\n  a = 1 / 0\nEnd Sub\n"
+    "Public Sub Halt()\n  Stop\nEnd Sub\n"
+    "Public Sub Spin()\n  Outside.Act\n  Dim i\n  For i = 1 To 200\n    DoEvents\n  Next\nEnd Sub\n"
+    "Public Sub Shrug()\n  On Error Resume Next\n  Outside.Act\n  Dim i\n  For i = 1 To 200\n    DoEvents\n  Next\nEnd Sub\n");
+
+// The errors of a macro are shown and logged with module, procedure, line, number and text.
+TEST_F(MacroExecutionTest, TheErrorOfAMacroIsShownAndLoggedWhereItArose) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  tools->addItem(QStringLiteral("Faults"), 0, kFaults, true);
+  const struct {
+    const char* tool;
+    QString error;
+  } cases[] = {
+      {"MAC_TOOLS.FAULTS.DIVIDE", "Faults.Divide, line 3: 11: Division by zero"},
+      {"MAC_TOOLS.FAULTS.HALT", "Faults.Halt, line 6: 18: Execution interrupted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    MessageBoxService::reset();
+    EXPECT_FALSE(ExecuteMacro(c.tool));
+    const QString procedure = QString::fromLatin1(c.tool).section(u'.', 2);
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.at(0).request.text, errorMessage("TOOLS", "FAULTS", procedure, c.error));
+    EXPECT_EQ(records.at(0).request.style, 16);
+    EXPECT_EQ(logLines("VBA - Failed : ").last(), "VBA - Failed : Tools,FAULTS," + procedure + ": " + c.error);
+  }
+}
+
+// A compile error names module and line, and offers the macro editor at that line.
+TEST_F(MacroExecutionTest, ACompileErrorOffersTheEditorAtItsLine) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  qx::vba::ProjectItem* faults = tools->addItem(QStringLiteral("Faults"), 0, kFaults, true);
+  faults->setCode(QStringLiteral("Public Sub Divide()\n  a = = 1\nEnd Sub\n"));
+  for (const int answer : {qx::win::vbNo, qx::win::vbYes}) {
+    SCOPED_TRACE(answer);
+    MessageBoxService::reset();
+    MessageBoxService::queueAnswer(answer);
+    EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.FAULTS.DIVIDE"));
+    ASSERT_EQ(tools->CompileErrorLine(), 2);
+    const QString where = "Faults, line 2: " + tools->CompileErrorText();
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.at(0).request.text, LocalString(39) + "\r\n" + LocalString(40) + "TOOLS\r\n" + LocalString(41) +
+                                              "FAULTS\r\n" + LocalString(42) + "DIVIDE\r\n" + LocalString(46) +
+                                              where + "\r\n" + LocalString(47));
+    EXPECT_EQ(records.at(0).request.style, 20);
+    EXPECT_EQ(logLines("VBA - Failed : ").last(), "VBA - Failed : Tools,FAULTS,DIVIDE: " + where);
+    auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+    const bool opened = host->hasEditor() && host->editor()->isVisible();
+    EXPECT_EQ(opened, answer == qx::win::vbYes);
+    if (opened) {
+      EXPECT_EQ(host->editor()->currentModule(), faults);
+      EXPECT_EQ(host->editor()->codeView()->currentLine(), 2);
+    }
+  }
+}
+
+// A run ended from outside (the program closes, the client it runs for has gone) stops even
+// under a handler, and its end is logged, not shown; another client's end leaves it running.
+TEST_F(MacroExecutionTest, ARunEndedFromOutsideStopsAndIsOnlyLogged) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  tools->addItem(QStringLiteral("Faults"), 0, kFaults, true);
+  auto outside = makePtr<Outside>();
+  tools->interpreter().setGlobal(QStringLiteral("Outside"), qx::com::toVariant(outside));
+  setMacroCallerLookup([] { return QStringLiteral(":1.7"); });
+  const QString interrupted = QStringLiteral("18: Execution interrupted (ended from outside)");
+  const struct {
+    const char* what;
+    const char* procedure;
+    std::function<void()> action;
+    QString failure;  // the log's failure line (empty: the run ended normally)
+  } cases[] = {
+      {"the program closes", "SPIN", [] { EndRunningMacros(); }, "Faults.Spin, line 11: " + interrupted},
+      {"its client has gone", "SPIN", [] { EndMacrosRunFor(QStringLiteral(":1.7")); }, "Faults.Spin, line 11: " + interrupted},
+      {"another client has gone", "SPIN", [] { EndMacrosRunFor(QStringLiteral(":1.8")); }, ""},
+      {"the program closes under Resume Next", "SHRUG", [] { EndRunningMacros(); }, interrupted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxService::reset();
+    outside->action = [&] {
+      EXPECT_TRUE(AnyMacroRunning());
+      c.action();
+    };
+    const QString procedure = QString::fromLatin1(c.procedure);
+    const QStringList executedBefore = runLines();
+    EXPECT_EQ(ExecuteMacro("MAC_TOOLS.FAULTS." + procedure), c.failure.isEmpty());
+    EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+    EXPECT_FALSE(AnyMacroRunning());
+    if (!c.failure.isEmpty()) {
+      EXPECT_EQ(logLines("VBA - Failed : ").last(), "VBA - Failed : Tools,FAULTS," + procedure + ": " + c.failure);
+      EXPECT_EQ(runLines(), executedBefore) << "not logged as executed";
+    }
+  }
+  setMacroCallerLookup(nullptr);
+}
+
+// A close request (SIGTERM) while a macro runs ends the macro, which reports nothing, and the
+// close follows once the macro has returned, not under it. (A process of its own: the close
+// request cancels the process's dialogs from then on.)
+TEST_F(MacroExecutionTest, ACloseRequestEndsTheRunningMacroAndClosesAfterIt) {
+  auto* tools = qobject_cast<qx::vba::VBProject*>(project().get());
+  ASSERT_TRUE(tools);
+  tools->addItem(QStringLiteral("Faults"), 0, kFaults, true);
+  auto outside = makePtr<Outside>();
+  outside->action = [] { CloseRequested(SIGTERM); };
+  tools->interpreter().setGlobal(QStringLiteral("Outside"), qx::com::toVariant(outside));
+  EXPECT_FALSE(ExecuteMacro("MAC_TOOLS.FAULTS.SPIN"));
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+  const auto closing = [] {
+    const QString text = log();
+    for (const char* mark : {"QueryUnload - ", "Query Unload called", "Entering EndMain"})
+      if (text.contains(mark)) return text.indexOf(mark);
+    return qsizetype(-1);
+  };
+  const QDeadlineTimer deadline(10000);
+  while (closing() < 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const QString text = log();
+  const qsizetype ended = text.indexOf("VBA - Failed : Tools,FAULTS,SPIN");
+  EXPECT_GE(ended, 0) << text.toStdString();
+  EXPECT_GT(closing(), ended) << "the close came after the macro had returned\n" << text.toStdString();
+}
+
 // ---- outside (COM) projects
 
 // The module object an outside project hands out for its module "Inner".
@@ -739,17 +894,18 @@ TEST_F(ExternalProjectTest, RunningOutsideProcedures) {
     bool ran;
     QVariant after;
     QString logLine;  // empty: none
+    QString error;    // what the failure message names (empty: none was raised)
   };
   const Case cases[] = {
       {"the module's object from GetInterface", "MAC_TESTLIB.INNER.TWICE", array({QVariant(), 4}, 0), true,
-       array({"inner", 8}, 0), "VB - Executed : TESTLIB,INNER,TWICE, , 4"},
+       array({"inner", 8}, 0), "VB - Executed : TESTLIB,INNER,TWICE, , 4", ""},
       {"the project object itself", "MAC_TESTPRJ.ANY.TWICE", array({QVariant(), 4}, 1), true, array({"outer", 12}, 1),
-       "VB - Executed : TESTPRJ,ANY,TWICE, , 4"},
-      {"a scalar", "MAC_TESTPRJ.ANY.TWICE", QVariant(5), true, QVariant(15), "VB - Executed : TESTPRJ,ANY,TWICE"},
+       "VB - Executed : TESTPRJ,ANY,TWICE, , 4", ""},
+      {"a scalar", "MAC_TESTPRJ.ANY.TWICE", QVariant(5), true, QVariant(15), "VB - Executed : TESTPRJ,ANY,TWICE", ""},
       {"two arguments", "MAC_TESTPRJ.ANY.PAIR", array({QVariant(), "a", "b"}, 0), true, array({2, "b", "a"}, 0),
-       "VB - Executed : TESTPRJ,ANY,PAIR, , a, b"},
-      {"a raising procedure", "MAC_TESTPRJ.ANY.BOOM", std::nullopt, false, {}, ""},
-      {"a standard add-in not loaded", "MAC_REPORTWRITER.MAIN.RUN", std::nullopt, false, {}, ""},
+       "VB - Executed : TESTPRJ,ANY,PAIR, , a, b", ""},
+      {"a raising procedure", "MAC_TESTPRJ.ANY.BOOM", std::nullopt, false, {}, "", "5: Invalid procedure call or argument"},
+      {"a standard add-in not loaded", "MAC_REPORTWRITER.MAIN.RUN", std::nullopt, false, {}, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -771,7 +927,8 @@ TEST_F(ExternalProjectTest, RunningOutsideProcedures) {
     if (!c.ran) {
       QString project, module, procedure, tag, key;
       ParseMacroToolName(c.tool, project, module, procedure, tag, key);
-      EXPECT_EQ(records.at(0).request.text, failureMessage(project, module, procedure));
+      EXPECT_EQ(records.at(0).request.text, c.error.isEmpty() ? failureMessage(project, module, procedure)
+                                                               : errorMessage(project, module, procedure, c.error));
       EXPECT_TRUE(records.at(0).request.title.endsWith("VB"));
       EXPECT_FALSE(records.at(0).request.title.endsWith("VBA"));
     }

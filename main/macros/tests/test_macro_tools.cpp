@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 
@@ -223,6 +224,31 @@ TEST_F(MacroToolsTest, TheNextIdFollowsTheHighestMacroToolOfTheToolbar) {
   RecomputeNextMacroToolId();
   EXPECT_EQ(state().gNextMacroToolId, 31201);
   EXPECT_EQ(pooled(), "31050");  // the pool is not touched
+}
+
+// A restart: the macro tools placed in the user's toolbar file come back with their ids, and the
+// pool goes on above the highest of them.
+TEST_F(MacroToolsTest, MacroToolIdsOfTheUserToolbarFileSurviveARestart) {
+  state().gNextMacroToolId = 31200;
+  QString macro = "Proj.Mod.Run", caption = "Run", tools = "&Tools", before, tag;
+  bool separator = false, popup = false;
+  ASSERT_EQ(InsertMacroItemInMenu(macro, caption, tools, before, tag, separator, popup), 0);
+  ASSERT_TRUE(names("id_Tools").contains("MAC_PROJ.MOD.RUN:RUN"));
+  ASSERT_EQ(tool("MAC_PROJ.MOD.RUN:RUN")->toolID(), 31200);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(userToolbarFile()).path()));
+  atb->Save(userToolbarFile(), QString());
+
+  // The next run counts its ids from the start again.
+  form->close();
+  ClearMacroToolIdPool();
+  state().gNextMacroToolId = 31000;
+  loadWindow();
+  atb = form->ATB();
+  ASSERT_TRUE(tool("MAC_PROJ.MOD.RUN:RUN"));
+  EXPECT_EQ(tool("MAC_PROJ.MOD.RUN:RUN")->toolID(), 31200);
+  EXPECT_TRUE(names("id_Tools").contains("MAC_PROJ.MOD.RUN:RUN"));
+  EXPECT_EQ(state().gNextMacroToolId, 31201);
+  EXPECT_EQ(tool(AddMacroTool(procedure("Next", "Mod", "Go")))->toolID(), 31201);
 }
 
 // ---- the tools of procedures ----------------------------------------------------------------

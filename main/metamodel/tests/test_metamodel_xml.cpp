@@ -25,7 +25,11 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include QX_BUILD_PATHS  // paths of this build (generated, see qx_build_paths)
 
@@ -261,6 +265,35 @@ TEST_F(MetamodelXmlTest, WholeMetamodelTextListsEveryClassAndReturnsTheNewTextEa
   EXPECT_EQ(model->GetMetaDataXML(true), first);  // every type of this metamodel is supported
 }
 
+// Every type, supported or not: each class lists every type number from 1 to its highest in
+// order, a number the metamodel leaves unused as a type with an empty name; the supported text
+// lists only the types the metamodel has.
+TEST_F(MetamodelXmlTest, WholeMetamodelTextOfEveryTypeListsEveryTypeNumberOfTheDefaultMetamodel) {
+  ASSERT_NO_FATAL_FAILURE(open(nullptr));
+  const QString all = model->GetMetaDataXML(false);
+  qx::xml::Document doc = qx::xml::Document::create();
+  ASSERT_TRUE(doc.loadXML(all)) << doc.parseError().reason.toStdString();
+  const qx::engine::Metamodel& mm = EngineState::instance().encyclopedia()->metamodel();
+  for (qint32 c = 1; c <= 3; ++c) {
+    SCOPED_TRACE(c);
+    const qx::xml::NodeList items =
+        doc.selectNodes(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='%1']/MetaItems/MetaItem").arg(c));
+    ASSERT_GT(qsizetype(mm.types(c).size()), 0);
+    ASSERT_LT(qsizetype(mm.types(c).size()), mm.maxType(c)) << "the default metamodel leaves numbers unused";
+    ASSERT_EQ(items.length(), mm.maxType(c));
+    for (qint32 t = 1; t <= mm.maxType(c); ++t) {
+      const qx::xml::Node item = items.item(t - 1);
+      EXPECT_EQ(item.getAttribute(QStringLiteral("TypeNumber")), QString::number(t));
+      const qx::engine::MetaType* type = mm.type(c, t);
+      ASSERT_EQ(item.getAttribute(QStringLiteral("TypeName")), type ? type->name : QString()) << t;
+    }
+  }
+  qx::xml::Document supported = qx::xml::Document::create();
+  ASSERT_TRUE(supported.loadXML(model->GetMetaDataXML(true)));
+  EXPECT_EQ(supported.selectNodes(QStringLiteral("/MetaModel/MetaClass[@ClassNumber='3']/MetaItems/MetaItem")).length(),
+            mm.types(3).size());
+}
+
 // ---- the cache file ----------------------------------------------------------------------
 
 TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAndStandardTypes) {
@@ -314,6 +347,36 @@ TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAn
   EXPECT_EQ(status.toInt(), 0);
 }
 
+TEST_F(MetamodelXmlTest, TheFilesLieInAPrivateFolderAndOnlyTheCacheFileStays) {
+  ASSERT_NO_FATAL_FAILURE(open(nullptr));
+  const QString shared = QDir(qx::com::call(app->ency->files, "QX_File_GetFolderLocation", {0, 259}).toString())
+                             .canonicalPath();
+  const auto runFiles = [&] {
+    QStringList found;
+    QDirIterator it(shared, {QStringLiteral("gmd*.tmp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+  };
+  // The text is the answer: no file stays.
+  ASSERT_FALSE(model->GetMetaDataXML(true).isEmpty());
+  EXPECT_EQ(runFiles(), QStringList());
+
+  const QString path = model->WriteMetaModelCacheFile(true);
+  ASSERT_FALSE(path.isEmpty());
+  const QString folder = QFileInfo(path).absolutePath();
+  EXPECT_NE(QDir(folder).canonicalPath(), shared);
+  EXPECT_TRUE(QDir(folder).canonicalPath().startsWith(shared + u'/')) << folder.toStdString();
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(runFiles(), QStringList({QFileInfo(path).canonicalFilePath()}));
+
+  // The folder goes with the metamodel.
+  app->ency->model.reset();
+  model.reset();
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 TEST_F(MetamodelXmlTest, ProgressTextsOnlyOutsideTheQuietMode) {
   ASSERT_NO_FATAL_FAILURE(open(nullptr));
   const QString prefix = LocalString(451) + QLatin1Char(' ');
@@ -325,8 +388,10 @@ TEST_F(MetamodelXmlTest, ProgressTextsOnlyOutsideTheQuietMode) {
       EXPECT_TRUE(app->statusTexts.isEmpty());
       continue;
     }
-    ASSERT_GE(app->statusTexts.size(), 3);
+    ASSERT_GE(app->statusTexts.size(), 4);
     EXPECT_EQ(app->statusTexts.first(), prefix + QStringLiteral("0%"));
+    // The status line is cleared once the file is written.
+    EXPECT_EQ(app->statusTexts.takeLast(), QString());
     EXPECT_EQ(app->statusTexts.last(), prefix + QStringLiteral("49%"));
     for (const QString& text : app->statusTexts) {
       ASSERT_TRUE(text.startsWith(prefix) && text.endsWith(QLatin1Char('%'))) << text.toStdString();
@@ -366,7 +431,10 @@ TEST_F(MetamodelXmlTest, AFailingClassGivesOneMessageAndNoFileEvenWhenAnEarlierR
     EXPECT_TRUE(text.startsWith(FormatLocalString(LocalString(845), {LocalString(55022)}) + kCrLf)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(", Src="))) << text.toStdString();
   }
-  EXPECT_FALSE(QFile::exists(earlier));
+  // Each metamodel writes in a folder of its own: the failed run left no file where its cache
+  // file would have been, and the earlier run's file is the earlier metamodel's.
+  EXPECT_FALSE(QFile::exists(fresh->metaTempFile(1)));
+  EXPECT_NE(QFileInfo(fresh->metaTempFile(1)).absolutePath(), QFileInfo(earlier).absolutePath());
 }
 
 // ---- the placeholder types, over scripted engines -------------------------------------------

@@ -81,6 +81,32 @@ TEST_F(EncyclopediaTest, CreateDefinitionOfADuplicateNamePutsString801BeforeTheE
   }
 }
 
+// With the shipped texts, which end in a full stop: the engine's text follows after a blank.
+TEST_F(EncyclopediaTest, ARefusedNameReadsAsOurSentenceThenTheEnginesAfterABlank) {
+  const struct {
+    const char* what;
+    QString name;
+    qint32 text;
+  } cases[] = {
+      {"a name in use", QStringLiteral("Order to Cash"), 801},
+      {"an empty name", QStringLiteral("  "), 802},
+      {"a name too long", QString(300, u'x'), 800},
+  };
+  const QString engineText = LocalString(352) + QStringLiteral(" (");
+  for (const bool direct : {false, true}) {
+    ency->SetDirectCreate(direct);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (direct ? ", direct" : ""));
+      QString name = c.name;
+      qint32 type = typeNumber(3, QStringLiteral("Process"));
+      const Raised r = raisedBy([&] { ency->CreateDefinition(name, type); });
+      const QString lead = LocalString(c.text);
+      ASSERT_TRUE(lead.endsWith(u'.')) << lead.toStdString();
+      EXPECT_TRUE(r.description.startsWith(lead + u' ' + engineText)) << r.description.toStdString();
+    }
+  }
+}
+
 TEST_F(EncyclopediaTest, DirectCreationLeavesTheWrapperUncached) {
   ency->SetDirectCreate(true);
   QString name = QStringLiteral("Made directly");

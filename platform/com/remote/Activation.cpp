@@ -35,7 +35,8 @@ Endpoint* sessionEndpoint() {
   static Endpoint* endpoint = [] () -> Endpoint* {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return nullptr;
-    // Lives as long as the application object: proxies made on it end with the process.
+    // Lives as long as the application object (for good in a process without one): proxies
+    // made on it end with the process.
     return new Endpoint(bus, QCoreApplication::instance());
   }();
   return endpoint;

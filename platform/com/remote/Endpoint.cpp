@@ -3,6 +3,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -67,7 +68,8 @@ class EventSink : public Object {
     QVariantList args;
     args.reserve(argc);
     for (int i = 0; i < argc; ++i) args << *argv[i];
-    m_handler(name, args);
+    const auto handler = m_handler;  // the sink may be released while its handler runs
+    handler(name, args);
     for (int i = 0; i < argc && i < args.size(); ++i) *argv[i] = args[i];
     result = QVariant();
     return true;
@@ -130,13 +132,32 @@ class Endpoint::Dispatcher : public QDBusVirtualObject {
   Endpoint* m_endpoint;
 };
 
+PeerMapper::PeerMapper(Endpoint* endpoint, QString peer, bool pinning)
+    : m_endpoint(endpoint), m_peer(std::move(peer)), m_pinning(pinning) {}
 PeerMapper::~PeerMapper() {
-  if (!m_pinned.isEmpty()) m_endpoint->unpin(m_pinned);
+  if (!m_pinned.isEmpty() && m_endpoint) m_endpoint->unpin(m_pinned);
 }
 ObjectAddress PeerMapper::addressOf(const ObjectRef& object) {
+  if (!m_endpoint) disconnected();
   return m_endpoint->exportFor(object, m_peer, m_pinning ? &m_pinned : nullptr);
 }
-ObjectRef PeerMapper::objectAt(const ObjectAddress& address) { return m_endpoint->importFrom(address); }
+ObjectRef PeerMapper::objectAt(const ObjectAddress& address) {
+  if (!m_endpoint) disconnected();
+  return m_endpoint->importFrom(address);
+}
+
+class Endpoint::Busy {
+ public:
+  explicit Busy(Endpoint& endpoint) : m_endpoint(endpoint) { ++m_endpoint.m_busy; }
+  ~Busy() {
+    if (--m_endpoint.m_busy == 0 && m_endpoint.m_retired) delete &m_endpoint;
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  Endpoint& m_endpoint;
+};
 
 Endpoint::Endpoint(const QDBusConnection& connection, QObject* parent)
     : QObject(parent), m_connection(connection), m_uniqueName(connection.baseService()),
@@ -150,12 +171,23 @@ Endpoint::Endpoint(const QDBusConnection& connection, QObject* parent)
   connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &Endpoint::dropPeer);
 }
 
-Endpoint::~Endpoint() {
+Endpoint::~Endpoint() { shutDown(); }
+
+void Endpoint::shutDown() {
   m_connection.unregisterObject(QString::fromLatin1(kRootPath), QDBusConnection::UnregisterTree);
-  for (const Advice& a : std::as_const(m_advices)) delete a.context.data();
-  m_advices.clear();
+  const auto advices = std::exchange(m_advices, {});
+  for (const Advice& a : advices) delete a.context.data();
   const auto exports = std::exchange(m_exports, {});
   m_pathOf.clear();
+}
+
+void Endpoint::retire() {
+  if (m_busy == 0) {
+    delete this;
+    return;
+  }
+  m_retired = true;
+  shutDown();
 }
 
 void Endpoint::setFactory(Factory factory) { m_factory = std::move(factory); }
@@ -204,6 +236,13 @@ bool Endpoint::handle(const QDBusMessage& message) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
   const QString root = QString::fromLatin1(kRootPath);
   if (message.path() != root && !message.path().startsWith(root + QLatin1Char('/'))) return false;
+  const Busy busy(*this);
+  if (m_retired) {
+    if (message.isReplyRequired())
+      m_connection.send(errorReply(
+          message, ComError(RPC_E_DISCONNECTED, QStringLiteral("The object invoked has disconnected from its clients"))));
+    return true;
+  }
   try {
     if (!admitted(message.service())) throw ComError(E_ACCESSDENIED, QStringLiteral("Access is denied"));
     const PeerScope scope(m_currentPeer, message.service());
@@ -388,8 +427,18 @@ QDBusMessage Endpoint::callRemote(QDBusMessage call) {
   // made here rather than by the blocking call with events: that one could miss a reply that
   // came before it was ready to hear it, and then waited for good, past its own time-out.
   // A watcher made on a call already answered still reports it.
-  const QDBusPendingCall pending = m_connection.asyncCall(call, m_timeout);
-  if (!pending.isFinished()) {
+  int timeout = m_timeout;
+  if (!m_waitDeadline.isForever()) {
+    const qint64 left = m_waitDeadline.remainingTime();
+    if (left <= 0) throw ComError(RPC_E_TIMEOUT, QStringLiteral("The call timed out"));
+    timeout = int(qMin<qint64>(timeout, left));
+  }
+  QDBusPendingCall pending = m_connection.asyncCall(call, timeout);
+  if (!QCoreApplication::instance()) {
+    // A caller without an application object (a plain native program) has no event loop: it
+    // can serve nothing meanwhile, so it waits for the reply alone, bounded by the call's time.
+    pending.waitForFinished();
+  } else if (!pending.isFinished()) {
     QDBusPendingCallWatcher watcher(pending);
     QEventLoop loop;
     connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
@@ -401,6 +450,7 @@ QDBusMessage Endpoint::callRemote(QDBusMessage call) {
 }
 
 ObjectRef Endpoint::createObject(const QString& service, const QString& progId) {
+  const Busy busy(*this);
   QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(kRootPath),
                                                      QString::fromLatin1(kFactoryInterface),
                                                      QStringLiteral("CreateObject"));
@@ -412,6 +462,7 @@ ObjectRef Endpoint::createObject(const QString& service, const QString& progId) 
 
 QVariant Endpoint::invoke(RemoteObject& proxy, const QString& member, CallKind kind, QVariant* const* argv, int argc,
                           const QVariant* value) {
+  const Busy busy(*this);
   PeerMapper mapper(this, proxy.address().service, true);
   QVariantList args;
   args.reserve(argc + 1);
@@ -452,11 +503,17 @@ QString RemoteObject::dynamicClassName() const { return m_address.className; }
 
 QObject* RemoteObject::connectEvents(QObject* context, std::function<void(const QString& event, QVariantList& args)> handler) {
   if (!m_endpoint) disconnected();
+  QDBusMessage reply;
   Ptr<Object> sink = makePtr<EventSink>(std::move(handler));
-  PeerMapper mapper(m_endpoint, m_address.service, true);
-  QDBusMessage call = methodCall(m_address, "Advise");
-  call << QVariant::fromValue(QDBusVariant(toWire(toVariant(sink), &mapper)));
-  const QDBusMessage reply = m_endpoint->callRemote(call);
+  {
+    Endpoint& endpoint = *m_endpoint;
+    const Endpoint::Busy busy(endpoint);
+    PeerMapper mapper(&endpoint, m_address.service, true);
+    QDBusMessage call = methodCall(m_address, "Advise");
+    call << QVariant::fromValue(QDBusVariant(toWire(toVariant(sink), &mapper)));
+    reply = endpoint.callRemote(call);
+  }
+  if (!m_endpoint) disconnected();
   return new EventKeeper(context, Ptr<Object>(this), std::move(sink), reply.arguments().value(0).toUInt());
 }
 

@@ -13,14 +13,19 @@
 //   arguments); a put's value is the last argument. Release(u count). Advise(v sink) -> u cookie:
 //   every event of the object is then called on the sink by name, by reference. Unadvise(u cookie).
 // Calling: createObject() asks a server's factory and gives a proxy (RemoteObject); there is
-// one proxy per remote object in a process, so identity holds. A call waits with
-// QDBus::BlockWithGui, so calls and events arriving meanwhile are served, for at most
-// callTimeout() milliseconds (then RPC_E_TIMEOUT is raised).
+// one proxy per remote object in a process, so identity holds. A call waits with the caller's
+// events going on, so calls and events arriving meanwhile are served, for at most callTimeout()
+// milliseconds (then RPC_E_TIMEOUT is raised); a process without an application object (a plain
+// native caller) has no events to run and waits for the reply alone. limitWaits() bounds the
+// waits of all calls together (a process that is closing does not wait on a hung peer).
+// A peer may leave while it is being called (while it handles an event): the call fails with
+// RPC_E_DISCONNECTED and the event connections it held end once their calls have unwound.
 // Argument values are never logged.
 #include "platform/com/Object.h"
 #include "platform/com/remote/Marshal.h"
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -48,14 +53,13 @@ class PeerMapper : public ObjectMapper {
   // pinning: the objects sent stay exported until the mapper ends, whatever the peer releases
   // meanwhile (the answer of a call may name them again while the peer's Release of its proxy,
   // sent after that answer, is served first here).
-  PeerMapper(Endpoint* endpoint, QString peer, bool pinning = false)
-      : m_endpoint(endpoint), m_peer(std::move(peer)), m_pinning(pinning) {}
+  PeerMapper(Endpoint* endpoint, QString peer, bool pinning = false);
   ~PeerMapper() override;
   ObjectAddress addressOf(const ObjectRef& object) override;
   ObjectRef objectAt(const ObjectAddress& address) override;
 
  private:
-  Endpoint* m_endpoint;
+  QPointer<Endpoint> m_endpoint;
   QString m_peer;
   bool m_pinning;
   QStringList m_pinned;
@@ -77,11 +81,26 @@ class Endpoint : public QObject {
   // The user id of a peer's process, or none when it cannot be told (refused).
   using UidLookup = std::function<std::optional<uint>(const QString& sender)>;
   void setUidLookup(UidLookup lookup);  // null: the bus's own answer
+  // True when the sender (a unique bus name) runs as this process's user: the check every call
+  // passes; a refusal is logged once per sender. Other services on the connection ask it too.
+  bool admitted(const QString& sender);
 
   // A new object made by the factory of the process owning `service`, as a proxy.
   ObjectRef createObject(const QString& service, const QString& progId);
   void setCallTimeout(int milliseconds) { m_timeout = milliseconds; }
   int callTimeout() const { return m_timeout; }
+  // From now on the calls of this endpoint wait, all together, until the deadline at most;
+  // once it has passed a call fails at once with RPC_E_TIMEOUT. QDeadlineTimer::Forever lifts
+  // the bound.
+  void limitWaits(QDeadlineTimer deadline) { m_waitDeadline = deadline; }
+  QDeadlineTimer waitLimit() const { return m_waitDeadline; }
+
+  // Ends the service (nothing is served any more, the objects handed out and the event
+  // connections are given back) and deletes the endpoint: at once, or, while a call of it is
+  // under way further up the stack (a call being served, or a call of this process waiting),
+  // when the last of them has returned. Use it instead of delete from code that may run inside
+  // such a call.
+  void retire();
 
   // The peer whose call or departure the endpoint is handling at this moment (its unique bus
   // name); empty outside of that. Lets an object that ends by a release name who released it.
@@ -117,10 +136,10 @@ class Endpoint : public QObject {
   };
   class Dispatcher;
   friend class Dispatcher;
+  friend class RemoteObject;
 
   bool handle(const QDBusMessage& message);
   void serve(const QDBusMessage& message);
-  bool admitted(const QString& sender);
   void watch(const QString& peer);
   void release(const QString& path, const QString& peer, int count);
   void dropIfUnused(const QString& path);
@@ -130,9 +149,18 @@ class Endpoint : public QObject {
   QString m_uniqueName;
   std::unique_ptr<Dispatcher> m_dispatcher;
   QDBusServiceWatcher* m_watcher = nullptr;
+  // Counts a call under way (served or waited for); the last one to return deletes a retired
+  // endpoint. Declared first in a function, so that it is the last of its locals to go.
+  class Busy;
+  friend class Busy;
+  void shutDown();
+
   Factory m_factory;
   UidLookup m_uidLookup;
   int m_timeout = 60000;
+  QDeadlineTimer m_waitDeadline{QDeadlineTimer::Forever};
+  int m_busy = 0;
+  bool m_retired = false;
   quint64 m_nextPath = 1;
   quint32 m_nextCookie = 1;
   QHash<QString, std::shared_ptr<Export>> m_exports;  // by path

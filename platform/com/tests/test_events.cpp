@@ -137,6 +137,58 @@ TEST(Events, LateBoundSinkGetsEventsByPrefixedNameAndCanBeDisconnected) {
   EXPECT_EQ(g_log, QStringList{QStringLiteral("s:ency")});
 }
 
+// A late-bound sink that ends its own connection while it handles BeforeOpen, then answers.
+class LeavingSink : public Object {
+  Q_OBJECT
+ public:
+  explicit LeavingSink(Source* source) : m_source(source) {}
+  Q_INVOKABLE void App_BeforeOpen(QVariant& cancel) {
+    disconnectEvents(m_source, this);
+    g_log << QStringLiteral("left");
+    cancel = 7;
+  }
+
+ private:
+  Source* m_source;
+};
+
+// A sink may end its connection while it runs (it disconnects itself, or the process it stands
+// for leaves the bus while it is called): the event goes on without it and its answer counts.
+TEST(Events, ASinkThatEndsItsConnectionWhileHandlingTheEventStillAnswers) {
+  for (Kind kind : {Kind::LateBound, Kind::Generic}) {
+    SCOPED_TRACE(int(kind));
+    g_log.clear();
+    Ptr<Source> src = makePtr<Source>();
+    Ptr<Object> sink;
+    if (kind == Kind::LateBound) {
+      sink = makePtr<LeavingSink>(src.get());
+      connectEvents(src.get(), sink.get(), QStringLiteral("App_"));
+    } else {
+      sink = makePtr<Object>();
+      const QString id = QStringLiteral("left");  // held by the handler, used after the end
+      connectEventHandler(src.get(), sink.get(), [src = src.get(), context = sink.get(), id](const QString& event,
+                                                                                            QVariantList& args) {
+        if (event != QLatin1String("TypedCancel")) return;
+        disconnectEvents(src, context);
+        g_log << id;
+        args[0] = 7;
+      });
+    }
+    Ptr<Object> after = makePtr<Object>();
+    connectEventHandler(src.get(), after.get(), [](const QString&, QVariantList&) { g_log << QStringLiteral("after"); });
+    QVariant cancel = 0;
+    int typed = 0;
+    for (int round = 0; round < 2; ++round) {
+      if (kind == Kind::LateBound)
+        src->raiseBeforeOpen(cancel);
+      else
+        src->raiseTyped(typed);
+    }
+    EXPECT_EQ(kind == Kind::LateBound ? cancel.toInt() : typed, 7);
+    EXPECT_EQ(g_log, (QStringList{QStringLiteral("left"), QStringLiteral("after"), QStringLiteral("after")}));
+  }
+}
+
 TEST(Events, ErrorOfASinkGoesToTheReporterAndTheNextSinkRuns) {
   g_log.clear();
   QStringList reported;

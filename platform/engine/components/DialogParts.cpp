@@ -22,6 +22,7 @@ QLineEdit* lineEdit(const char* name, const QString& text) {
 QLabel* messageLabel() {
   auto* label = new QLabel;
   label->setObjectName(QStringLiteral("message"));
+  label->setTextFormat(Qt::PlainText);  // messages name items of the model
   label->setWordWrap(true);
   label->setStyleSheet(QStringLiteral("color: #b00020"));
   return label;

@@ -5,6 +5,7 @@
 #include "platform/engine/components/OpenLocation.h"
 
 #include "platform/com/ComError.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ado/ConnectString.h"
 #include "platform/ado/DataLink.h"
@@ -204,8 +205,8 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
 
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
     QFileDialog files(&dialog, QStringLiteral("Encyclopedia File"));
+    qx::ui::setUpFileDialog(&files);
     files.setObjectName(QStringLiteral("frmEncyclopediaFile"));
-    files.setOption(QFileDialog::DontUseNativeDialog);
     files.setNameFilter(QStringLiteral("Encyclopedias (*.qxe);;All files (*)"));
     files.setFileMode(createNew->isChecked() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QString current = filePath->text().trimmed();

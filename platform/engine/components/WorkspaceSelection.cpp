@@ -39,6 +39,7 @@ QList<qint32> askUser(const QString& prompt, const QList<Workspace>& workspaces)
   auto* layout = new QVBoxLayout(&dialog);
   auto* label = new QLabel(prompt);
   label->setObjectName(QStringLiteral("prompt"));
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   layout->addWidget(label);
   auto* tree = new QTreeWidget;

@@ -6,6 +6,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/gfx/ShownText.h"
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -32,7 +33,8 @@ constexpr int kTypeRole = Qt::UserRole + 5;
 constexpr int kNameRole = Qt::UserRole + 6;
 
 QTreeWidgetItem* newTreeItem(const QXMenuCtrl::Reference& r) {
-  auto* item = new QTreeWidgetItem(QStringList{r.name.isEmpty() ? QStringLiteral("(%1)").arg(r.id) : r.name,
+  // The name is shown cut to what can be seen; the item keeps it whole (kNameRole).
+  auto* item = new QTreeWidgetItem(QStringList{r.name.isEmpty() ? QStringLiteral("(%1)").arg(r.id) : qx::gfx::shownText(r.name),
                                                r.typeName, r.relationName});
   item->setData(0, kIdRole, r.id);
   item->setData(0, kClassRole, r.itemClass);
@@ -191,7 +193,7 @@ void QXMenuCtrl::fillGrid() {
   m_grid->setRowCount(static_cast<int>(m_gridRows.size()));
   for (int row = 0; row < m_gridRows.size(); ++row) {
     const Reference& r = m_gridRows[row];
-    auto* name = new QTableWidgetItem(r.name.isEmpty() ? QStringLiteral("(%1)").arg(r.id) : r.name);
+    auto* name = new QTableWidgetItem(r.name.isEmpty() ? QStringLiteral("(%1)").arg(r.id) : qx::gfx::shownText(r.name));
     name->setData(kIndexRole, row);
     m_grid->setItem(row, 0, name);
     m_grid->setItem(row, 1, new QTableWidgetItem(r.typeName));

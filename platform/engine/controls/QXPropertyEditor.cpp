@@ -5,12 +5,14 @@
 #include "platform/engine/ImfCodes.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/gfx/ShownText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +25,17 @@ using namespace imf;
 namespace {
 
 constexpr qint32 kTextMax = 65535;
+
+// Shows a value cut to what can be seen (a value of megabytes would be laid out at every
+// paint); the cell keeps the whole value, which is what is edited and saved.
+class ShownValueDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    if (value.typeId() == QMetaType::QString) return QStyledItemDelegate::displayText(qx::gfx::shownText(value.toString()), locale);
+    return QStyledItemDelegate::displayText(value, locale);
+  }
+};
 
 }  // namespace
 
@@ -39,7 +52,9 @@ QWidget* QXPropertyEditor::controlWidget() {
   m_table->verticalHeader()->setVisible(false);
   m_table->horizontalHeader()->setStretchLastSection(true);
   m_table->setWordWrap(true);
+  m_table->setItemDelegate(new ShownValueDelegate(m_table));
   m_message = new QLabel(w);
+  m_message->setTextFormat(Qt::PlainText);  // refusals name the item and its values
   m_message->setWordWrap(true);
   m_message->hide();
   m_save = new QPushButton(QStringLiteral("Save"), w);

@@ -5,6 +5,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/win/DataObject.h"
 
 #include <QMimeData>
@@ -215,7 +216,10 @@ int TreeBrowserModel::columnCount(const QModelIndex&) const { return 1; }
 QVariant TreeBrowserModel::data(const QModelIndex& index, int role) const {
   const Node* n = nodeAt(index);
   if (!n) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return n->name;
+  // Names are shown cut to what can be seen (the name itself stays as stored), and a tool tip
+  // never reads one as rich text.
+  if (role == Qt::DisplayRole) return qx::gfx::shownText(n->name);
+  if (role == Qt::ToolTipRole) return qx::gfx::toolTipText(n->name);
   return {};
 }
 

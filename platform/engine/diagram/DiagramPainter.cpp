@@ -2,6 +2,7 @@
 
 #include "platform/engine/diagram/DiagramFields.h"
 #include "platform/engine/Metamodel.h"
+#include "platform/gfx/ShownText.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -217,7 +218,9 @@ QRectF DiagramPainter::labelRect(const DiagramSymbol& s, const SymbolLook& look)
 
 QStaticText DiagramPainter::nameText(const QString& name, const QFont& font, qreal width, Qt::Alignment align,
                                      Qt::LayoutDirection direction) {
-  QStaticText text(name);
+  // Names come from other people's files: never rich text (an image tag would open a file).
+  QStaticText text(qx::gfx::shownText(name));
+  text.setTextFormat(Qt::PlainText);
   QTextOption option(align);
   option.setTextDirection(direction);
   option.setWrapMode(QTextOption::WordWrap);
@@ -330,7 +333,7 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
     case SymbolShape::Line:
     case SymbolShape::Rectangle: p.drawRect(r); break;
   }
-  const QString& text = s.record.item.name;
+  const QString text = qx::gfx::shownText(s.record.item.name);
   if (text.isEmpty()) return;
   const QRectF label = labelAt ? *labelAt : labelRect(s, look);
   if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4) return greekedText(p, text, look.font, look.textColour, label);
@@ -344,7 +347,8 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
     ~DirectionBack() { p.setLayoutDirection(d); }
   } back{p, direction};
   if (labelAt && hasFreeLabel(s, look)) {
-    p.drawText(label, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
+    if (name) p.drawStaticText(label.topLeft(), *name);  // laid out for the label's width
+    else p.drawText(label, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
     return;
   }
   if (look.shape == SymbolShape::Pool || look.shape == SymbolShape::Lane) {
@@ -410,7 +414,7 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
     p.drawRect(env);
     p.drawPolyline(QPolygonF{env.topLeft(), QPointF(env.center().x(), env.center().y() + 1), env.topRight()});
   }
-  const QString& text = s.record.item.name;
+  const QString text = qx::gfx::shownText(s.record.item.name);
   if (text.isEmpty()) return;
   // The label sits above the middle of the middle segment.
   const int k = int(points.size() - 1) / 2;
@@ -427,7 +431,8 @@ void DiagramPainter::paintLine(QPainter& p, const DiagramSymbol& s, const QPolyg
     ~DirectionBack() { p.setLayoutDirection(d); }
   } back{p, direction};
   if (labelAt) {
-    p.drawText(*labelAt, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
+    if (name) p.drawStaticText(labelAt->topLeft(), *name);  // laid out for the label's width
+    else p.drawText(*labelAt, int(look.textAlign) | Qt::AlignTop | Qt::TextWordWrap, text);
   } else if (name) {
     const QSizeF size = name->size();
     p.drawStaticText(QPointF(mid.x() - size.width() / 2, mid.y() - size.height() - 2), *name);
@@ -455,7 +460,9 @@ void DiagramPainter::paintDiagram(QPainter& p, const DiagramDocument& doc) const
 }
 
 QSizeF DiagramPainter::textSize(const QString& name, const QFont& font, qreal width) {
-  return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name).size();
+  return QFontMetricsF(font)
+      .boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, qx::gfx::shownText(name))
+      .size();
 }
 
 bool DiagramPainter::hasFreeLabel(const DiagramSymbol& s, const SymbolLook& look) const {

@@ -25,11 +25,28 @@ void DiagramItem::refresh(const DiagramDocument& document, const DiagramSymbol& 
     rect_ = symbolRect(symbol.data);
   }
   label_ = line_ ? QRectF() : painter_.labelRect(symbol, look_);
-  bounds_ = painter_.paintedRect(symbol, look_, points_).adjusted(-kHandle, -kHandle, kHandle, kHandle);
+  updateBounds();
   name_ = QStaticText();
   namePrepared_ = false;
   setVisible(!symbol.data.hidden);
   update();
+}
+
+void DiagramItem::setLabelPlace(const QRectF* place) {
+  const QRectF next = place ? *place : QRectF();
+  if (next == placed_ && next.isNull() == placed_.isNull()) return;
+  prepareGeometryChange();
+  placed_ = next;
+  updateBounds();
+  name_ = QStaticText();  // laid out again for the new width
+  namePrepared_ = false;
+  update();
+}
+
+void DiagramItem::updateBounds() {
+  QRectF painted = painter_.paintedRect(symbol_, look_, points_);
+  if (!placed_.isNull()) painted = painted.united(placed_);
+  bounds_ = painted.adjusted(-kHandle, -kHandle, kHandle, kHandle);
 }
 
 void DiagramItem::setMarked(bool marked) {
@@ -45,7 +62,7 @@ QRectF DiagramItem::handleRect(int corner) const {
 
 bool DiagramItem::hits(const QPointF& point) const {
   if (!isVisible()) return false;
-  if (!line_) return rect_.adjusted(-2, -2, 2, 2).contains(point) || (!symbol_.record.item.name.isEmpty() && label_.contains(point));
+  if (!line_) return rect_.adjusted(-2, -2, 2, 2).contains(point) || (!symbol_.record.item.name.isEmpty() && labelRect().contains(point));
   for (int i = 0; i + 1 < points_.size(); ++i) {
     const QLineF seg(points_[i], points_[i + 1]);
     const QPointF d = seg.p2() - seg.p1();
@@ -61,13 +78,15 @@ void DiagramItem::paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWi
   const qreal detail = option->levelOfDetailFromTransform(p->worldTransform());
   const QString& text = symbol_.record.item.name;
   const bool laidOut = !text.isEmpty() && look_.shape != SymbolShape::Pool && look_.shape != SymbolShape::Lane;
+  const QRectF* placed = placed_.isNull() ? nullptr : &placed_;
   if (laidOut && !namePrepared_ && look_.font.pointSizeF() * 96.0 / 72.0 * detail >= 4) {
-    name_ = DiagramPainter::nameText(text, look_.font, line_ ? 160 : label_.width(), look_.textAlign, look_.textDirection);
+    const qreal width = placed ? placed->width() : line_ ? 160 : label_.width();
+    name_ = DiagramPainter::nameText(text, look_.font, width, look_.textAlign, look_.textDirection);
     namePrepared_ = true;
   }
   const QStaticText* name = namePrepared_ ? &name_ : nullptr;
-  if (line_) painter_.paintLine(*p, symbol_, points_, look_, name, detail);
-  else painter_.paintNode(*p, symbol_, look_, name, detail);
+  if (line_) painter_.paintLine(*p, symbol_, points_, look_, name, detail, placed);
+  else painter_.paintNode(*p, symbol_, look_, name, detail, placed);
   if (!marked_) return;
   // Selection marks: handles at the corners of a node, at the points of a line.
   p->setPen(QPen(QColor(0, 90, 200), 1));

@@ -16,13 +16,18 @@ class DiagramItem : public QGraphicsItem {
   bool isLine() const { return line_; }
   // Takes the symbol's current state (geometry, look, name).
   void refresh(const DiagramDocument& document, const DiagramSymbol& symbol);
+  // Where the diagram's label layout (DiagramPainter::labelLayout, which the exports draw by
+  // too) puts the name, for a name it places; null keeps the name at its symbol's own place.
+  void setLabelPlace(const QRectF* place);
   void setMarked(bool marked);
   bool isMarked() const { return marked_; }
 
   // The node's rectangle, or the line's points as drawn.
   QRectF rect() const { return rect_; }
   const QPolygonF& points() const { return points_; }
-  QRectF labelRect() const { return label_; }
+  // Where the name is drawn: its placed rectangle, else its symbol's own name rectangle
+  // (empty for a line whose name is not placed).
+  QRectF labelRect() const { return placed_.isNull() ? label_ : placed_; }
   // How it is drawn now.
   const SymbolLook& look() const { return look_; }
   // Resize handles of a marked node: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
@@ -40,7 +45,10 @@ class DiagramItem : public QGraphicsItem {
   bool marked_ = false;
   DiagramSymbol symbol_;  // the drawing data as last refreshed
   SymbolLook look_;
+  void updateBounds();
+
   QRectF rect_, bounds_, label_;
+  QRectF placed_;  // null when the name is not placed
   QPolygonF points_;
   // The name laid out for its label, made at the first paint that can show it.
   QStaticText name_;

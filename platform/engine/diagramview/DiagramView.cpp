@@ -3,6 +3,7 @@
 #include "platform/engine/diagramview/DiagramItem.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/Metamodel.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ void DiagramView::showNameInWindowCaption() {
   if (!d) return;
   for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget()) {
     if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-      w->setWindowTitle(d->document.record().item.name);
+      w->setWindowTitle(qx::gfx::shownText(d->document.record().item.name));
       return;
     }
   }
@@ -152,6 +153,7 @@ void DiagramView::rebuild() {
     scene_->addItem(item);
     items_.insert(s.handle, item);
   }
+  placeLabels();
   scene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
   updateSelectionMarks();
   const QRectF content = scene_->itemsBoundingRect();
@@ -169,6 +171,7 @@ qint64 DiagramView::windowMessage(quint32 message, qint64 wParam, qint64 lParam)
     if (sym.record.item.name == name) handles << sym.handle;
   }
   for (qint32 h : handles) sync(h);
+  placeLabels();
   viewport()->update();
   return 1;
 }
@@ -192,6 +195,18 @@ void DiagramView::sync(qint32 handle) {
   item->refresh(d->document, *s);
 }
 
+void DiagramView::placeLabels() {
+  OpenDiagram* d = diagram();
+  if (!d || !painter_) return;
+  const QHash<qint32, QRectF> places = painter_->labelLayout(d->document);
+  for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
+    const DiagramSymbol* s = d->document.symbol(it.key());
+    const auto at = places.constFind(it.key());
+    const bool placed = s && at != places.cend() && painter_->hasFreeLabel(*s, it.value()->look());
+    it.value()->setLabelPlace(placed ? &*at : nullptr);
+  }
+}
+
 void DiagramView::restack() {
   OpenDiagram* d = diagram();
   if (!d) return;
@@ -208,6 +223,7 @@ void DiagramView::symbolsChanged(const QList<qint32>& handles) {
     sync(h & 0xFFFF);
   }
   if (added || items_.size() != before) restack();
+  placeLabels();
   updateSelectionMarks();
   const QRectF content = scene_->itemsBoundingRect();
   scene_->setSceneRect(QRectF(QPointF(0, 0), content.bottomRight() + QPointF(200, 200)).united(sceneRect()));

@@ -127,6 +127,8 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   void showNameInWindowCaption();
   void sync(qint32 handle);
   void restack();
+  // Puts the names the diagram's label layout places where it places them, as in the exports.
+  void placeLabels();
   void updateSelectionMarks();
   DiagramItem* itemAt(const QPointF& scenePoint, bool nodesOnly = false) const;
   // Runs one user change recorded for undo; false (with the reason in the status line) when

@@ -2,6 +2,7 @@
 
 #include "platform/engine/imf/ImfSupport.h"
 
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -171,10 +172,10 @@ EngineDialogs::Answer WindowedEngineDialogs::newDefinitionName(qint32 type, QStr
 
 EngineDialogs::Answer WindowedEngineDialogs::browseEncyclopedia(QString* path) {
   QFileDialog dialog(ownerOf(0), QStringLiteral("Open Encyclopedia"));
+  qx::ui::setUpFileDialog(&dialog);
   dialog.setObjectName(QStringLiteral("frmBrowseEncyclopedia"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(QStringLiteral("Encyclopedias (*.qxe);;All files (*)"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return Answer::Cancel;
   *path = dialog.selectedFiles().first();
@@ -268,12 +269,12 @@ EngineDialogs::Answer WindowedEngineDialogs::editReportQuery(const QString& curr
 EngineDialogs::Answer WindowedEngineDialogs::saveFile(const QString& title, const QString& filter,
                                                       const QString& defaultSuffix, QString* path) {
   QFileDialog dialog(ownerOf(0), title);
+  qx::ui::setUpFileDialog(&dialog);
   dialog.setObjectName(QStringLiteral("frmSaveFile"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(filter);
   dialog.setDefaultSuffix(defaultSuffix);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return Answer::Cancel;
   *path = dialog.selectedFiles().first();

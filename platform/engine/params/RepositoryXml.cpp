@@ -267,9 +267,10 @@ qint32 storeItems(Encyclopedia& e, const QList<ImportedItem>& items, qint32 coll
     }
   }
   // Diagrams the document gives symbols for: new ones, and overwritten ones (collision 1).
+  const QSet<qint32> isNew(created->cbegin(), created->cend());
   for (const ImportedItem& item : items) {
     const qint32 id = idOf.value(item.oldId);
-    if (item.symbols.isEmpty() || id == 0 || (collision != 1 && !created->contains(id))) continue;
+    if (item.symbols.isEmpty() || id == 0 || (collision != 1 && !isNew.contains(id))) continue;
     if (const qint32 rc = storeSymbols(store, id, item.symbols, idOf); rc != IME_OK) return rc;
   }
   return tx.commit(&err) ? IME_OK : imf::code(err);

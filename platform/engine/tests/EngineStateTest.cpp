@@ -2,12 +2,23 @@
 // and their locks, counters, re-entrant calls from the shell, the journal and injected faults.
 #include "platform/engine/EngineState.h"
 
+#include "platform/engine/EncyTransaction.h"
 #include "platform/engine/tests/StoreTestSupport.h"
+#include "testsupport/ChildCase.h"
+
+#ifndef QX_STORE_TEST_SERVER
+#include "platform/engine/sql/SqliteBackend.h"
+
+#include <sqlite3.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace qx::engine;
 using namespace qx::engine::test;
+using qx::test::ChildCase;
 
 namespace {
 
@@ -235,6 +246,154 @@ TEST_F(EngineStateTest, ReadOnlyAndOutdatedHandlesDoNotSave) {
   PropertyBag bag;
   ASSERT_TRUE(state().encyclopedia()->store().readProperties(entity_, &bag));
   EXPECT_EQ(bag.value("Description"), "Someone who buys");
+}
+
+#ifndef QX_STORE_TEST_SERVER
+// A handle opened with a lock holds the item as it is once the lock is taken: another
+// session's save that commits while this one waits for the database (to take the lock) is in
+// the handle's copy, so the lock holder's save goes through. The wait is the file database's
+// busy wait, during which the other session commits.
+TEST_F(EngineStateTest, ALockHolderReadsTheItemUnderItsLockAndSaves) {
+  ASSERT_TRUE(open("a.qxe"));
+  auto* alice = dynamic_cast<SqliteBackend*>(state().encyclopedia()->connection().backend());
+  ASSERT_TRUE(alice);
+  auto bob = openEncyclopedia("a.qxe", "BOB");
+  ASSERT_TRUE(bob);
+  struct Waiting {
+    std::unique_ptr<EncyTransaction> bobsChange;
+    int waits = 0;
+  };
+  const struct {
+    const char* what;
+    qint32 item;
+    bool diagram;
+  } cases[] = {{"definition", entity_, false}, {"diagram", diagram_, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Bob's rename is written and not committed: his session holds the database's write lock.
+    Waiting waiting;
+    waiting.bobsChange = std::make_unique<EncyTransaction>(bob->connection());
+    ItemRecord rec;
+    ASSERT_TRUE(bob->store().read(c.item, &rec));
+    rec.item.name += " (Bob)";
+    Error err;
+    ASSERT_TRUE(bob->store().save(rec, &err)) << text(err);
+    sqlite3_busy_handler(
+        alice->handle(),
+        [](void* p, int) {
+          auto* w = static_cast<Waiting*>(p);
+          if (w->bobsChange) {
+            EXPECT_TRUE(w->bobsChange->commit());
+            w->bobsChange.reset();
+          }
+          return ++w->waits < 100 ? 1 : 0;
+        },
+        &waiting);
+    const qint32 h = c.diagram ? state().openDiagram(c.item, true, 0, &err) : state().openDefinition(c.item, true, &err);
+    sqlite3_busy_timeout(alice->handle(), 5000);
+    ASSERT_GT(h, 0) << text(err);
+    EXPECT_GT(waiting.waits, 0) << "Bob committed while Alice waited";
+    qint32 id = 0;
+    EXPECT_TRUE(c.diagram ? state().saveDiagram(h, &id, &err) : state().saveDefinition(h, &id, &err)) << text(err);
+    Item item;
+    ASSERT_TRUE(bob->store().read(c.item, &item));
+    EXPECT_TRUE(item.name.endsWith(" (Bob)")) << item.name.toStdString();
+    EXPECT_EQ(item.auditId, "ALICE") << "Alice's save is the last";
+    if (c.diagram) state().closeDiagram(h);
+    else state().closeDefinition(h);
+  }
+  EXPECT_EQ(state().encyclopediaLockCount(), 0);
+}
+#endif
+
+namespace {
+
+const char* const kRaceEncyclopedia = "QX_LOCK_RACE_ENCYCLOPEDIA";
+const char* const kRaceItems = "QX_LOCK_RACE_ITEMS";
+constexpr int kRaceRounds = 150;
+
+struct RaceSaves {
+  int definition = 0, diagram = 0;
+};
+
+// One round: opens the definition and then the diagram with their locks, saves each and
+// closes it; an item the other session holds is left for the round. Every save of a lock
+// holder must go through.
+RaceSaves saveUnderLocks(EngineState& s, qint32 definition, qint32 diagram) {
+  RaceSaves saves;
+  for (const bool isDiagram : {false, true}) {
+    const qint32 id = isDiagram ? diagram : definition;
+    Error err;
+    const qint32 h = isDiagram ? s.openDiagram(id, true, 0, &err) : s.openDefinition(id, true, &err);
+    if (h <= 0) {
+      EXPECT_EQ(err.code, ErrorCode::Locked) << text(err);
+      continue;
+    }
+    const bool saved = isDiagram ? s.saveDiagram(h, nullptr, &err) : s.saveDefinition(h, nullptr, &err);
+    EXPECT_TRUE(saved) << (isDiagram ? "diagram: " : "definition: ") << text(err);
+    if (saved) ++(isDiagram ? saves.diagram : saves.definition);
+    if (isDiagram) s.closeDiagram(h);
+    else s.closeDefinition(h);
+  }
+  return saves;
+}
+
+}  // namespace
+
+// The other session of EngineStateTest.TwoSessionsSavingUnderLocksLoseNothing, run in a child
+// process: a round for each line of its input, answered with the saves it made.
+TEST(EngineStateLockRace, DISABLED_OtherSession) {
+  const QStringList items = qEnvironmentVariable(kRaceItems).split(' ');
+  ASSERT_EQ(items.size(), 2);
+  EngineState& s = EngineState::instance();
+  OpenOptions options;
+  options.auditId = "BOB";
+  Error err;
+  ASSERT_TRUE(s.openEncyclopedia(qEnvironmentVariable(kRaceEncyclopedia), options, &err)) << text(err);
+  QByteArray line;
+  while (ChildCase::receive(&line)) {
+    const RaceSaves saves = saveUnderLocks(s, items[0].toInt(), items[1].toInt());
+    ChildCase::reply(QByteArray("saved ") + QByteArray::number(saves.definition) + ' ' + QByteArray::number(saves.diagram));
+  }
+  s.reset();
+}
+
+// Two processes open the same definition and diagram with their locks and save them, round
+// after round, both starting each round together: a lock holder's save is never refused, and
+// every save is in the item's version and history.
+TEST_F(EngineStateTest, TwoSessionsSavingUnderLocksLoseNothing) {
+  ASSERT_TRUE(open("a.qxe"));
+  QProcessEnvironment env = storeChildEnvironment();
+  env.insert(kRaceEncyclopedia, pathIn("a.qxe"));
+  env.insert(kRaceItems, QString("%1 %2").arg(entity_).arg(diagram_));
+  ChildCase child("EngineStateLockRace.DISABLED_OtherSession", env);
+  ASSERT_TRUE(child.started());
+  RaceSaves all;
+  for (int round = 0; round < kRaceRounds; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(child.send("round"));
+    const RaceSaves mine = saveUnderLocks(state(), entity_, diagram_);
+    const QList<QByteArray> theirs = child.answer("saved").split(' ');
+    ASSERT_EQ(theirs.size(), 3) << child.errors().toStdString();
+    all.definition += mine.definition + theirs[1].toInt();
+    all.diagram += mine.diagram + theirs[2].toInt();
+  }
+  EXPECT_EQ(child.finish(), 0) << child.errors().toStdString();
+
+  const struct {
+    qint32 id;
+    int saves;
+  } items[] = {{entity_, all.definition}, {diagram_, all.diagram}};
+  ModelStore& store = state().encyclopedia()->store();
+  for (const auto& i : items) {
+    Item item;
+    ASSERT_TRUE(store.read(i.id, &item));
+    EXPECT_EQ(item.version, 1 + i.saves) << "item " << i.id;
+    qsizetype changes = 0;
+    for (const HistoryEntry& h : store.history(i.id)) changes += h.changeKind == "C";
+    EXPECT_EQ(changes, i.saves) << "item " << i.id;
+    EXPECT_EQ(store.lockHolder(i.id), "");
+  }
 }
 
 TEST_F(EngineStateTest, DiagramsInWindowsAreKnownByTheirWindowAndReportedClosed) {

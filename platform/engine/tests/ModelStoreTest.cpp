@@ -5,6 +5,9 @@
 #include "platform/engine/EngineClock.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/ImfCodes.h"
+#ifndef QX_STORE_TEST_SERVER
+#include "platform/engine/sql/SqliteBackend.h"
+#endif
 
 #include "platform/engine/tests/StoreTestSupport.h"
 
@@ -17,6 +20,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef QX_STORE_TEST_SERVER
+#include <sqlite3.h>
+#endif
 
 using namespace qx::engine;
 using namespace qx::engine::test;
@@ -675,6 +681,49 @@ TEST_F(ModelStoreTest, DiagramsHoldOnlyTheirSymbolTypesAndConnectByTheRules) {
   // Symbol handles are unique in their low 16 bits; high bits are ignored on lookup.
   EXPECT_EQ(d.symbol(task | qint32(0xFFFF0000)), d.symbol(task));
 }
+
+#ifndef QX_STORE_TEST_SERVER
+// A lookup by name (each new item of an import makes one) is a search of the unique name
+// index, not a walk over every item of the type: the plan SQLite made for each statement the
+// lookup ran, for definitions and diagrams, found and not found.
+TEST_F(ModelStoreTest, ALookupByNameSearchesTheNameIndex) {
+  auto ency = newEncyclopedia("lookup.qxe");
+  ASSERT_TRUE(ency);
+  ModelStore& store = ency->store();
+  for (int i = 0; i < 20; ++i) define(store, kTaskDef, QString("Task %1").arg(i));
+  DiagramDocument d;
+  ASSERT_TRUE(d.create(store, kProcessDiagram, "Order to Cash"));
+  ASSERT_TRUE(d.save(store));
+  sqlite3* db = static_cast<SqliteBackend*>(ency->connection().backend())->handle();
+  const struct {
+    qint32 itemClass, type;
+    const char* name;
+    bool found;
+  } cases[] = {
+      {kDefinitionClass, kTaskDef, "TASK 7", true},
+      {kDefinitionClass, kTaskDef, "Task 70", false},
+      {kDiagramClass, kProcessDiagram, "order to cash", true},
+      {kDiagramClass, kProcessDiagram, "Order to Pay", false},
+  };
+  for (const auto& c : cases) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+      sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 1);
+    EXPECT_EQ(store.findByName(c.itemClass, c.type, c.name) != 0, c.found) << c.name;
+    QStringList plans;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+      if (sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0) == 0) continue;
+      sqlite3_stmt* explain = nullptr;
+      const QByteArray sql = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(s);
+      ASSERT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &explain, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      while (sqlite3_step(explain) == SQLITE_ROW)
+        plans << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(explain, 3)));
+      sqlite3_finalize(explain);
+    }
+    ASSERT_FALSE(plans.isEmpty()) << c.name << ": no statement ran";
+    for (const QString& plan : plans) EXPECT_TRUE(plan.contains("INDEX Entity_Name")) << c.name << ": " << plan.toStdString();
+  }
+}
+#endif
 
 TEST_F(ModelStoreTest, ReadOnlyOpensNeverWrite) {
   {

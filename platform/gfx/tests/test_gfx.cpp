@@ -4,9 +4,11 @@
 #include "platform/gfx/GdiObjects.h"
 #include "platform/com/HandleTable.h"
 #include "platform/gfx/Metafile.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/TextOutput.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -280,6 +282,31 @@ TEST(GfxText, MeasuresAndDrawsWithTheSelectedFontAndColours) {
     for (int x = 110; x < 110 + three->width(); ++x) blue += gfx::dcImage(dc)->pixel(x, y) == kBlue;
   EXPECT_EQ(blue, 0);
   gfx::deleteDC(dc);
+}
+
+// Model text as shown: short text as it is, long text cut with "…" (a character outside the
+// basic plane kept whole), tool tips of text that looks like markup escaped, others as they are.
+TEST(GfxShownText, CutsLongTextAndKeepsMarkupAsText) {
+  const QString longText = QString(gfx::kShownTextLength + 500, QLatin1Char('a'));
+  QString split = QString(gfx::kShownTextLength - 2, QLatin1Char('a'));
+  split += QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600");
+  const struct {
+    QString text, shown, tip;
+  } cases[] = {
+      {"Order received", "Order received", "Order received"},
+      {longText, longText.left(gfx::kShownTextLength - 1) + QChar(0x2026), longText.left(gfx::kShownTextLength - 1) + QChar(0x2026)},
+      {split, split.left(gfx::kShownTextLength - 2) + QChar(0x2026), split.left(gfx::kShownTextLength - 2) + QChar(0x2026)},
+      {"<b>Check</b> order", "<b>Check</b> order", "<p>&lt;b&gt;Check&lt;/b&gt; order</p>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.left(40).toStdString());
+    EXPECT_EQ(gfx::shownText(c.text), c.shown);
+    EXPECT_EQ(gfx::toolTipText(c.text), c.tip);
+  }
+  const QFontMetrics metrics(QGuiApplication::font());
+  const QString elided = gfx::elidedText(longText, metrics, 200);
+  EXPECT_TRUE(elided.endsWith(QChar(0x2026)));
+  EXPECT_LE(metrics.horizontalAdvance(elided), 200);
 }
 
 }  // namespace

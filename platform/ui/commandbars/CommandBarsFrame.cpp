@@ -1,5 +1,6 @@
 #include "platform/ui/commandbars/CommandBarsFrame.h"
 
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/commandbars/detail/BarView.h"
 
@@ -389,6 +390,7 @@ void CommandBarsFrame::rebuildStatusBar() {
     QWidget* w = pane->Handle() ? windowFromHandle(HWND(pane->Handle())) : nullptr;
     if (!w) {
       auto* label = new QLabel;
+      label->setTextFormat(Qt::PlainText);  // status texts carry names of the model
       label->setContentsMargins(4, 0, 4, 0);
       label->installEventFilter(this);
       w = label;
@@ -416,7 +418,11 @@ void CommandBarsFrame::updatePane(QObject* paneObject) {
     return;
   }
   if (auto* label = qobject_cast<QLabel*>(w)) {
-    label->setText(pane->Text());
+    label->setText(qx::gfx::shownText(pane->Text()));
+    // The stretching pane takes the room that is left; a long text is cut there rather than
+    // widening the window.
+    label->setSizePolicy((pane->Style() & PaneStretch) ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                         QSizePolicy::Preferred);
     label->setFrameStyle((pane->Style() & PaneNoBorders) ? QFrame::NoFrame : (QFrame::StyledPanel | QFrame::Sunken));
     QPalette p = label->palette();
     const QColor fore = oleColour(pane->ForeColor());
@@ -426,7 +432,7 @@ void CommandBarsFrame::updatePane(QObject* paneObject) {
     label->setPalette(p);
     label->setAutoFillBackground(back.isValid());
   }
-  w->setToolTip(pane->DescriptionText());
+  w->setToolTip(qx::gfx::toolTipText(pane->DescriptionText()));
   if (pane->hasFont()) w->setFont(pane->qfont());
   if (pane->Width() > 0) {
     w->setFixedWidth(pane->Width());

@@ -1,5 +1,7 @@
 #include "platform/ui/docking/DockingView.h"
 
+#include "platform/gfx/ShownText.h"
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
@@ -110,6 +112,11 @@ class DockTitleBar : public QWidget {
     m_icon = new QLabel(this);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
+    // A caption takes the room the bar has and is cut to it: a long one (a pane names the
+    // item it shows) never widens the pane or the window.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setMinimumWidth(0);
+    m_title->installEventFilter(this);
     row->addWidget(m_icon);
     row->addWidget(m_title, 1);
     m_pin = button(QStyle::SP_TitleBarMinButton, std::move(pin));
@@ -123,16 +130,28 @@ class DockTitleBar : public QWidget {
   }
 
   void show(const QString& title, const QIcon& icon, bool pin, bool canFloat, bool close) {
-    m_title->setText(title);
+    m_fullTitle = title;
+    fitTitle();
     m_icon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
     m_icon->setVisible(!icon.isNull());
     m_pin->setVisible(pin);
     m_float->setVisible(canFloat);
     m_close->setVisible(close);
   }
-  QString title() const { return m_title->text(); }
+  QString title() const { return m_fullTitle; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_title && event->type() == QEvent::Resize) fitTitle();
+    return QWidget::eventFilter(watched, event);
+  }
 
  private:
+  void fitTitle() {
+    m_title->setText(qx::gfx::elidedText(m_fullTitle, m_title->fontMetrics(), m_title->width()));
+    m_title->setToolTip(m_title->text() == m_fullTitle ? QString() : qx::gfx::toolTipText(m_fullTitle));
+  }
+
   QToolButton* button(QStyle::StandardPixmap pixmap, std::function<void()> action) {
     auto* b = new QToolButton(this);
     b->setAutoRaise(true);
@@ -144,6 +163,7 @@ class DockTitleBar : public QWidget {
     return b;
   }
 
+  QString m_fullTitle;
   QLabel* m_icon;
   QLabel* m_title;
   QToolButton* m_pin;
@@ -173,6 +193,7 @@ DockingView::DockingView(DockingControl* control, QMainWindow* window)
     auto* tabs = new QTabBar(bar);
     tabs->setShape(shapes[s]);
     tabs->setDrawBase(false);
+    tabs->setElideMode(Qt::ElideRight);
     tabs->setExpanding(false);
     bar->addWidget(tabs);
     window->addToolBar(areas[s], bar);
@@ -406,6 +427,7 @@ DockingView::GroupDock& DockingView::dockFor(DockNode* group) {
   dock->setProperty(kSerialProperty, serial);
   d.tabs = new QTabWidget(dock);
   d.tabs->setTabPosition(QTabWidget::South);
+  d.tabs->setElideMode(Qt::ElideRight);
   d.tabs->setTabBarAutoHide(true);
   d.tabs->setDocumentMode(true);
   dock->setWidget(d.tabs);
@@ -470,7 +492,7 @@ void DockingView::updateGroupDock(DockNode* group) {
   }
   const DockingPane* shown = group->selected && tabs.contains(group->selected) ? group->selected : tabs.value(0);
   for (int i = 0; i < tabs.size(); ++i) {
-    d.tabs->setTabText(i, tabs[i]->Title());
+    d.tabs->setTabText(i, qx::gfx::shownText(tabs[i]->Title()));
     d.tabs->setTabIcon(i, icon(tabs[i]->IconId()));
     if (tabs[i] == shown) d.tabs->setCurrentIndex(i);
   }
@@ -489,7 +511,7 @@ void DockingView::updateGroupDock(DockNode* group) {
   if (!(options & DockingPane::NoFloat)) features |= QDockWidget::DockWidgetFloatable;
   if (!(options & DockingPane::NoCloseButton)) features |= QDockWidget::DockWidgetClosable;
   d.dock->setFeatures(features);
-  d.dock->setWindowTitle(shown->Title());
+  d.dock->setWindowTitle(qx::gfx::shownText(shown->Title()));
   // The tightest limit of the group's panes.
   int maxW = QWIDGETSIZE_MAX, maxH = QWIDGETSIZE_MAX;
   for (const DockingPane* p : tabs) {
@@ -623,7 +645,7 @@ void DockingView::updateSideBars() {
       m_sidePanes[s] = panes;
     }
     for (int i = 0; i < panes.size(); ++i) {
-      tabs->setTabText(i, panes[i]->Title());
+      tabs->setTabText(i, qx::gfx::shownText(panes[i]->Title()));
       tabs->setTabIcon(i, icon(panes[i]->IconId()));
       if (m_control && panes[i] == m_control->slidOutPane()) tabs->setCurrentIndex(i);
     }

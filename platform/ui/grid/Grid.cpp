@@ -2,6 +2,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/StdFont.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
@@ -844,7 +845,9 @@ int Grid::textWidthPixels(const QString& text, bool bold) const {
   if (bold) f.setBold(true);
   const QFontMetrics fm(f);
   int widest = 0;
-  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+  // As shown: a cell's text beyond what can be seen is not measured.
+  for (const QString& line : qx::gfx::shownText(text).split(QLatin1Char('\n')))
+    widest = std::max(widest, fm.horizontalAdvance(line));
   return widest;
 }
 

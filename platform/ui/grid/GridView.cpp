@@ -1,5 +1,6 @@
 #include "platform/ui/grid/GridView.h"
 
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/commandbars/KeyBindings.h"
@@ -77,7 +78,8 @@ class GridTableModel : public QAbstractTableModel {
     if (r >= m_grid->Rows() || c >= m_grid->Cols()) return {};
     const bool fixed = r < m_grid->FixedRows() || c < m_grid->FixedCols();
     switch (role) {
-      case Qt::DisplayRole: return m_grid->shownText(r, c);
+      // Cells hold the model's text: shown cut to what can be seen, never as rich text.
+      case Qt::DisplayRole: return qx::gfx::shownText(m_grid->shownText(r, c));
       case Qt::TextAlignmentRole: {
         double v = 0;
         bool number = false;
@@ -104,7 +106,8 @@ class GridTableModel : public QAbstractTableModel {
         f.setBold(m_grid->cellBold(r, c));
         return f;
       }
-      case Qt::ToolTipRole: return m_grid->ToolTipText().isEmpty() ? QVariant() : QVariant(m_grid->ToolTipText());
+      case Qt::ToolTipRole:
+        return m_grid->ToolTipText().isEmpty() ? QVariant() : QVariant(qx::gfx::toolTipText(m_grid->ToolTipText()));
       default: return {};
     }
   }
@@ -241,7 +244,7 @@ void GridView::applyLayout() {
       if (h >= 0 || v->rowHeight(r) != defaultHeight) v->setRowHeight(r, h < 0 ? defaultHeight : pixelsY(h));
     }
     v->viewport()->setCursor(cursorShapeOf(qint16(g->MousePointer())));
-    v->setToolTip(g->ToolTipText());
+    v->setToolTip(qx::gfx::toolTipText(g->ToolTipText()));
   }
   part(0)->setFixedSize(fixedWidth, fixedHeight);
   part(1)->setFixedHeight(fixedHeight);

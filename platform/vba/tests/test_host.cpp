@@ -6,9 +6,15 @@
 #include "platform/vba/tests/HostTestSupport.h"
 #include "testsupport/ComErrors.h"
 
+#include "platform/ui/WindowHandles.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 
 using namespace qx::vba;
 using namespace qx::vba::test;
@@ -29,6 +35,19 @@ class App : public qx::com::Object {
     return result;
   }
   qx::com::ObjectRef host;
+};
+
+// Presses a key on a widget, as the user would while the macro that calls Press runs.
+class KeyPresser : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void Press() {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+  }
+  QPointer<QWidget> target;
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
 };
 
 const QString kArgs = QStringLiteral(
@@ -98,6 +117,48 @@ TEST(MacroRun, AnErrorOutOfRunCarriesItsLine) {
                                        qx::com::byRef(result)});
             }),
             11);
+}
+
+// While a macro runs, Ctrl+Break anywhere and Escape in the host's owner window interrupt it
+// with error 18, which its handler takes; other keys, and Escape elsewhere, reach their widget.
+TEST(MacroRun, TheBreakKeysInterruptTheRunningMacro) {
+  HostFixture f;
+  QWidget owner, other;
+  auto* ownerField = new QLineEdit(&owner);
+  auto* otherField = new QLineEdit(&other);
+  f.host->Start(qint32(qx::ui::handleOf(&owner)), QStringLiteral("Test"), {});
+  VBProject* p = f.host->projects()->add(0, QStringLiteral("P"));
+  p->addItem(QStringLiteral("M"), StandardModule,
+             QStringLiteral("Public Function T()\n  On Error GoTo h\n  Keys.Press\n  Dim i\n  For i = 1 To 20\n"
+                            "    DoEvents\n  Next\n  T = 0\n  Exit Function\nh:\n  T = Err.Number\nEnd Function\n"),
+             true);
+  auto keys = qx::com::makePtr<KeyPresser>();
+  p->interpreter().setGlobal(QStringLiteral("Keys"), qx::com::toVariant(keys));
+  struct Case {
+    const char* what;
+    QWidget* target;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int error;
+  };
+  const Case cases[] = {
+      {"Ctrl+Break in the owner window", ownerField, Qt::Key_Pause, Qt::ControlModifier, 18},
+      {"Ctrl+Break in another window", otherField, Qt::Key_Pause, Qt::ControlModifier, 18},
+      {"Escape in the owner window", ownerField, Qt::Key_Escape, Qt::NoModifier, 18},
+      {"Escape in another window", otherField, Qt::Key_Escape, Qt::NoModifier, 0},
+      {"Pause without Ctrl", ownerField, Qt::Key_Pause, Qt::NoModifier, 0},
+      {"a letter", ownerField, Qt::Key_A, Qt::NoModifier, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keys->target = c.target;
+    keys->key = c.key;
+    keys->modifiers = c.modifiers;
+    QVariant none, result;
+    p->Run(QStringLiteral("M"), QStringLiteral("T"), none, result);
+    EXPECT_EQ(result.toInt(), c.error);
+  }
+  EXPECT_FALSE(f.host->macroRunning());
 }
 
 TEST(MacroRun, AMacroRunsAnotherThroughTheApplication) {

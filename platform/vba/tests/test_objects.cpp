@@ -290,6 +290,58 @@ TEST(Faults, BreakRaises18AtTheNextStatement) {
   EXPECT_FALSE(p.isRunning());
 }
 
+// A break from outside (requestBreak) is error 18 once, which a handler may take; an end
+// (requestEnd) is error 18 at every statement until the run has returned, whatever the
+// handlers do.
+TEST(Faults, BreakIsCaughtByOnErrorButEndStopsEveryHandler) {
+  struct Case {
+    const char* what;
+    const char* code;  // the body of Function T, which spins with DoEvents until stopped
+    bool end;
+    int error;       // the run's error (0: it returns)
+    QVariant value;  // what T returns
+  };
+  const Case cases[] = {
+      {"a break taken by a handler", "On Error GoTo h\n  Do\n    DoEvents\n  Loop\nh:\n  T = Err.Number & \" \" & Err.Description",
+       false, 0, "18 Execution interrupted"},
+      {"a break skipped by Resume Next", "On Error Resume Next\n  Do\n    DoEvents\n  Loop\n  T = 1", false, 0, 1},
+      {"an end skips every statement", "On Error Resume Next\n  Do\n    DoEvents\n  Loop\n  T = 1", true, 0, {}},
+      {"an end in a handler that resumes", "On Error GoTo h\n  Do\n    DoEvents\n  Loop\nh:\n  Resume", true, 18, {}},
+      {"an end in a callee whose caller resumes next",
+       "On Error Resume Next\n  Do\n    Spin\n  Loop\n  T = 1\nEnd Function\nFunction Spin()\n  Do\n    DoEvents\n  Loop", true,
+       0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p;
+    int yields = 0;
+    p.setYieldHandler([&] {
+      ++yields;
+      if (yields == 3) c.end ? p.requestEnd() : p.requestBreak();
+      if (yields == 1000) p.requestEnd();  // a run that was not stopped ends here
+    });
+    p.addModule(QStringLiteral("Function T()\n  ") + QString::fromLatin1(c.code) + QStringLiteral("\nEnd Function\n"),
+                QStringLiteral("M"));
+    int error = 0;
+    QVariant value;
+    try {
+      value = p.run(QStringLiteral("T"));
+    } catch (const ScriptError& e) {
+      error = e.number();
+      EXPECT_EQ(e.description(), "Execution interrupted");
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(yields, 3) << "stopped when asked";
+    EXPECT_FALSE(p.isRunning());
+  }
+  // An end asked for while nothing runs leaves nothing for the next run.
+  Project p;
+  p.addModule(QStringLiteral("Function U()\n  U = 5\nEnd Function\n"), QStringLiteral("M"));
+  p.requestEnd();
+  EXPECT_EQ(p.run(QStringLiteral("U")), QVariant(5));
+}
+
 TEST(Services, MsgBoxInputBoxAndDebugPrint) {
   qx::win::MessageBoxService::reset();
   qx::win::MessageBoxService::queueAnswer(qx::win::vbNo);

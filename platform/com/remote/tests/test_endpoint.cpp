@@ -9,10 +9,13 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
+#include QX_BUILD_PATHS
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace qx::com;
@@ -91,12 +94,15 @@ class Remote : public ::testing::Test {
     ASSERT_TRUE(serverBus.isConnected() && clientBus.isConnected());
     server = std::make_unique<Endpoint>(serverBus);
     client = std::make_unique<Endpoint>(clientBus);
-    server->setFactory([](const QString& progId) {
+    server->setFactory([this](const QString& progId) {
       if (progId.compare("Test.App", Qt::CaseInsensitive) != 0) throw ComError(CantCreateObject, {}, progId);
-      return ObjectRef(makePtr<TestApp>());
+      const Ptr<TestApp> app = makePtr<TestApp>();
+      made = app;
+      return ObjectRef(app);
     });
   }
   void TearDown() override {
+    setEventErrorReporter(nullptr);
     client.reset();
     server.reset();
   }
@@ -107,6 +113,7 @@ class Remote : public ::testing::Test {
   QDBusConnection clientBus{QString()};
   std::unique_ptr<Endpoint> server;
   std::unique_ptr<Endpoint> client;
+  WeakPtr<TestApp> made;  // the last object the server's factory made
 };
 
 TEST_F(Remote, CallsByNameWithResultsErrorsAndByReferenceOutputs) {
@@ -219,6 +226,71 @@ TEST_F(Remote, APeerOfAnotherUserIsRefused) {
   EXPECT_EQ(TestApp::live, 0);
   server->setUidLookup(nullptr);  // the bus's answer: the same user
   EXPECT_FALSE(newApp().isNothing());
+}
+
+// A client in a process of its own is killed while it handles an event the server raises: the
+// event goes on without it (its error reported), its references and connections end, and the
+// server runs on.
+TEST_F(Remote, AClientKilledWhileItHandlesAnEventLeavesTheServerRunning) {
+  QStringList reported;
+  setEventErrorReporter([&](const QString& event, const ComError& e) {
+    reported << event + QLatin1Char(' ') + QString::number(e.number());
+  });
+  QProcess dying;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  dying.setProcessEnvironment(environment);
+  dying.start(QString::fromUtf8(QX_REMOTE_TEST_CLIENT), {server->uniqueName(), "die"});
+  // The server answers the client's calls while the test waits.
+  ASSERT_TRUE(waitFor([&] { return dying.canReadLine() || dying.state() == QProcess::NotRunning; }));
+  ASSERT_EQ(dying.readLine().trimmed(), "ready") << dying.readAllStandardError().toStdString();
+  const Ptr<TestApp> app = made.lock();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->Close(), QVariant(false)) << "the dead client's handler answered nothing";
+  EXPECT_TRUE(dying.state() == QProcess::NotRunning || dying.waitForFinished(10000));
+  EXPECT_EQ(dying.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(reported, QStringList{"BeforeClose " + QString::number(RPC_E_DISCONNECTED)});
+  EXPECT_TRUE(waitFor([&] { return server->exportCount() == 0; })) << "the client's references went with it";
+  EXPECT_EQ(app->Close(), QVariant(false));
+  EXPECT_EQ(reported.size(), 1) << "its event connection ended";
+  EXPECT_FALSE(newApp().isNothing()) << "the server serves on";
+}
+
+// Once the waits' limit has passed, a call to another process fails at once (a closing program
+// does not wait on its clients); lifted, the calls go out again.
+TEST_F(Remote, CallsPastTheWaitLimitFailAtOnce) {
+  ObjectRef app = newApp();
+  int handled = 0;
+  Ptr<Object> context = makePtr<Object>();
+  connectEventHandler(app.get(), context.get(), [&](const QString&, QVariantList&) { ++handled; });
+  QStringList reported;
+  setEventErrorReporter([&](const QString& event, const ComError& e) {
+    reported << event + QLatin1Char(' ') + QString::number(e.number());
+  });
+  const Ptr<TestApp> served = made.lock();
+  server->limitWaits(QDeadlineTimer(0));
+  EXPECT_EQ(served->Close(), QVariant(false));
+  EXPECT_EQ(handled, 0) << "the call did not go out";
+  EXPECT_EQ(reported, QStringList{"BeforeClose " + QString::number(RPC_E_TIMEOUT)});
+  server->limitWaits(QDeadlineTimer::Forever);
+  served->Close();
+  EXPECT_EQ(handled, 1);
+}
+
+// The service may end inside a call it serves (a client's call that closes the program): the
+// endpoint goes once that call has returned, and the client gets its answer.
+TEST_F(Remote, AnEndpointRetiredInsideACallGoesWhenTheCallHasReturned) {
+  ObjectRef app = newApp();
+  Ptr<Object> context = makePtr<Object>();
+  QPointer<Endpoint> retired = server.get();
+  connectEvent(made.get(), &TestApp::BeforeClose, context.get(), [&](QVariant& cancel) {
+    server.release()->retire();
+    EXPECT_TRUE(retired) << "not while the call is under way";
+    cancel = true;
+  });
+  EXPECT_EQ(call(app, "Close"), QVariant(true));
+  EXPECT_TRUE(retired.isNull());
+  EXPECT_EQ(errorOf([&] { call(app, "Add", {1, 2}); }), RPC_E_DISCONNECTED);
 }
 
 TEST_F(Remote, ACallThatTakesTooLongRaisesInsteadOfHanging) {

@@ -9,6 +9,7 @@
 #include "platform/engine/EngineHost.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/win/DataObject.h"
 
@@ -88,6 +89,37 @@ TEST_F(TreeBrowserTest, LoadShowsTheTypesAndReadsItemsOnlyWhenATypeOpens) {
   EXPECT_FALSE(tree->isLoaded());
   qint16 missing = 99;
   EXPECT_THROW(tree->LoadTree(missing), qx::com::ComError);
+}
+
+// A definition whose name is megabytes long (the store makes none, but an encyclopedia from
+// another program may hold one) is shown in the tree cut to what can be seen, its tool tip
+// as the text it is; the store keeps the name byte for byte.
+TEST_F(TreeBrowserTest, AHugeNameIsShownCutAndKeptWhole) {
+  const qint32 id = store().find(ItemFilter{3, kTaskDefinition, {}, 0}).value(0);
+  ASSERT_TRUE(id);
+  const QString huge = QStringLiteral("<img src='probe.png'> Check order ").repeated(300000);
+  ASSERT_TRUE(EngineState::instance().encyclopedia()->connection().exec("UPDATE Entity SET Name = ?, NameKey = ? WHERE ddId = ?",
+                                                                        {huge, foldName(huge), id}));
+  tree->resize(300, 400);
+  tree->show();
+  qint16 coll = collectionWith(3, kTaskDefinition);
+  tree->LoadTree(coll);
+  const QModelIndex tasks = expandType(3, kTaskDefinition);
+  QModelIndex row;
+  for (int i = 0; i < tree->model()->rowCount(tasks) && !row.isValid(); ++i)
+    if (tasks.model()->index(i, 0, tasks).data().toString().startsWith(QStringLiteral("<img"))) row = tasks.model()->index(i, 0, tasks);
+  ASSERT_TRUE(row.isValid());
+  tree->view()->setCurrentIndex(row);
+  QApplication::processEvents();
+  const QString shown = row.data().toString();
+  EXPECT_LE(shown.size(), qx::gfx::kShownTextLength);
+  EXPECT_TRUE(huge.startsWith(shown.chopped(1)));
+  const QString tip = row.data(Qt::ToolTipRole).toString();
+  EXPECT_LE(tip.size(), 2 * qx::gfx::kShownTextLength);
+  EXPECT_TRUE(tip.contains(QStringLiteral("&lt;img src=")) && !tip.contains(QStringLiteral("<img"))) << "shown as typed";
+  Item item;
+  ASSERT_TRUE(store().read(id, &item));
+  EXPECT_EQ(item.name, huge);
 }
 
 TEST_F(TreeBrowserTest, SelectingAnItemRaisesFocusChangeWithItsClassTypeAndId) {

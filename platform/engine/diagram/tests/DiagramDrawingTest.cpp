@@ -3,6 +3,7 @@
 #include "platform/engine/diagram/DiagramExport.h"
 #include "platform/engine/diagram/DiagramLayout.h"
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramPainter.h"
 #include "platform/engine/diagram/DiagramServices.h"
 #include "platform/engine/diagram/DiagramServicesImpl.h"
 #include "platform/engine/DiagramPicture.h"
@@ -17,8 +18,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPicture>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -314,6 +319,42 @@ TEST_F(DiagramDrawingTest, SamplePicturesKeepTextsApartAndLinesAroundSymbols) {
         }
       }
     }
+  }
+}
+
+// Names come from other people's files: one that looks like markup is laid out and drawn as
+// the text it is, as the control draws it, and an image tag in it opens no file (the picture,
+// 300 x 300 red pixels, would be drawn).
+TEST_F(DiagramDrawingTest, NamesThatLookLikeMarkupAreDrawnAsTheirText) {
+  QImage probe(300, 300, QImage::Format_RGB32);
+  probe.fill(Qt::red);
+  ASSERT_TRUE(probe.save(file("probe.png")));
+  const QFont font = QGuiApplication::font();
+  const QFontMetricsF metrics(font);
+  const QString names[] = {"<img src='" + QUrl::fromLocalFile(file("probe.png")).toString() + "'>",
+                           "<b>Check</b> <i>order</i>", "<table><tr><td>a</td><td>b</td></tr></table>"};
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QStaticText text = DiagramPainter::nameText(name, font, 1600, Qt::AlignLeft | Qt::AlignAbsolute);
+    EXPECT_LT(text.size().height(), metrics.height() * 1.5);
+    QImage image(1600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter p(&image);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawStaticText(QPointF(0, 0), text);
+    }
+    // The ink reaches as far as the whole text set in the font, and none of it is red.
+    int right = -1, red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.lightness() < 200) right = std::max(right, x);
+        if (c.red() > 200 && c.green() < 100) ++red;
+      }
+    EXPECT_NEAR(right, metrics.horizontalAdvance(name), 6);
+    EXPECT_EQ(red, 0);
   }
 }
 

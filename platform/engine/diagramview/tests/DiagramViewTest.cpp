@@ -321,3 +321,54 @@ TEST_F(DiagramViewTest, PlacementShowsOnScreen) {
   for (int i = 0; i < rects.size(); ++i)
     for (int j = i + 1; j < rects.size(); ++j) EXPECT_FALSE(rects[i].intersects(rects[j]));
 }
+
+// Names that the pictures place (below events and gateways, on lines) are shown where the
+// exports draw them, from the same label layout, also after a change: in the sample's "Order to
+// Cash" the line's "no" does not print over the gateway's "Credit OK?", nor "Order Received"
+// run under the lane's title.
+TEST_F(DiagramViewTest, NamesAreShownWhereThePicturesPlaceThem) {
+  ModelStore& store = state().encyclopedia()->store();
+  const qint32 id = store.findByName(kDiagramClass, kProcess, "Order to Cash");
+  Error err;
+  const qint32 h = DiagramWindows::open(id, DiagramWindows::kEditable, 0, &err);
+  ASSERT_TRUE(h) << err.message.toStdString();
+  QApplication::processEvents();
+  saveShot(windows_.last(), "order-to-cash.png");
+  const DiagramPainter painter(state().encyclopedia()->metamodel());
+  auto handleNamed = [&](const QString& name) {
+    for (const DiagramSymbol& s : doc().symbols())
+      if (s.record.item.name == name) return s.handle;
+    return 0;
+  };
+  auto check = [&](const char* stage, bool apart) {
+    SCOPED_TRACE(stage);
+    const QHash<qint32, QRectF> places = painter.labelLayout(doc());
+    int placed = 0;
+    for (const DiagramSymbol& s : doc().symbols()) {
+      const DiagramItem* item = view()->item(s.handle);
+      ASSERT_TRUE(item);
+      if (s.record.item.name.isEmpty() || !painter.hasFreeLabel(s, item->look())) continue;
+      ++placed;
+      EXPECT_EQ(item->labelRect(), places.value(s.handle)) << s.record.item.name.toStdString();
+      EXPECT_TRUE(item->boundingRect().contains(item->labelRect())) << s.record.item.name.toStdString();
+    }
+    EXPECT_GE(placed, 3);
+    if (!apart) return;
+    for (const char* name : {"no", "Order Received"}) {
+      const qint32 a = handleNamed(QString::fromUtf8(name));
+      ASSERT_TRUE(a) << name;
+      for (const DiagramSymbol& s : doc().symbols()) {
+        if (s.handle == a || s.record.item.name.isEmpty()) continue;
+        EXPECT_FALSE(view()->item(a)->labelRect().intersects(places.value(s.handle)))
+            << name << " over " << s.record.item.name.toStdString();
+      }
+    }
+  };
+  check("opened", true);
+  // A gateway moved: the names about it are placed again, on screen as in the pictures.
+  const qint32 gateway = handleNamed("Credit OK?");
+  ASSERT_TRUE(gateway);
+  ASSERT_TRUE(DiagramOps::setRect(h, gateway, symbolRect(doc().symbol(gateway)->data).translated(0, 30), &err));
+  QApplication::processEvents();
+  check("moved", false);
+}

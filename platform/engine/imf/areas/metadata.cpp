@@ -23,6 +23,22 @@ const MetaType* typeOf(qint32 itemClass, qint32 type) {
   return m ? m->type(itemClass, type) : nullptr;
 }
 
+// A type number of the class's range (1 to its highest) that the metamodel leaves unused is an
+// unsupported type with an empty name and nothing else: callers walk every number of the range
+// (positions are type numbers). Numbers outside the range have no type.
+const MetaType* typeAt(qint32 itemClass, qint32 type) {
+  if (const MetaType* t = typeOf(itemClass, type)) return t;
+  const Metamodel* m = mm();
+  if (!m || type < 1 || type > m->maxType(itemClass)) return nullptr;
+  static const MetaType unused = [] {
+    MetaType t;
+    t.visible = t.newable = t.editable = t.deletable = false;
+    t.instantiable = t.addressable = t.nameRequired = false;
+    return t;
+  }();
+  return &unused;
+}
+
 // A property by its number (1..count) within its type.
 const MetaProperty* propertyOf(qint32 itemClass, qint32 type, qint32 number) {
   const MetaType* t = typeOf(itemClass, type);
@@ -58,7 +74,7 @@ qint32 chain(MetaChainLink::Kind kind, qint32 itemClass, qint32 type, qint32 num
 }
 
 qint32 typeFlag(qint32 itemClass, qint32 type, qint32& result, bool MetaType::*member) {
-  const MetaType* t = typeOf(itemClass, type);
+  const MetaType* t = typeAt(itemClass, type);
   result = t ? flag(t->*member) : 0;
   return t ? IME_OK : IME_UNKNOWNOBJECT;
 }
@@ -115,10 +131,9 @@ qint32 ImfEngine::impl_QXGetMetaDataMaxType(qint32 wClass, qint32& lpwType) {
 
 qint32 ImfEngine::impl_QXGetMinorTypeName2(qint32 wMajorType, qint32 wMinorType, QString& pbsNameRet,
                                            qint32 cbNameMax) {
-  const MetaType* t = typeOf(wMajorType, wMinorType);
+  const MetaType* t = typeAt(wMajorType, wMinorType);
   setText(pbsNameRet, t ? t->name : QString(), cbNameMax);
-  // A position without a type inside the class's range has an empty name.
-  return t || (mm() && wMinorType >= 1 && wMinorType <= mm()->maxType(wMajorType)) ? IME_OK : IME_UNKNOWNOBJECT;
+  return t ? IME_OK : IME_UNKNOWNOBJECT;
 }
 
 qint32 ImfEngine::impl_QXGetTypeId2(qint32 wMajorType, const QString& bsName, qint32 wDiagContext, qint32& lpwTypeId) {
@@ -148,7 +163,7 @@ qint32 ImfEngine::impl_QXIsTypeSupported(qint32 iMajorType, qint32 iMinorType, q
 
 qint32 ImfEngine::impl_QXGetMetaDataUpdateStatus(qint32 wClass, qint32 wType, qint32& lpdwbNewable,
                                                  qint32& lpdwbEditable, qint32& lpdwbDeletable) {
-  const MetaType* t = typeOf(wClass, wType);
+  const MetaType* t = typeAt(wClass, wType);
   lpdwbNewable = flag(t && t->newable);
   lpdwbEditable = flag(t && t->editable);
   lpdwbDeletable = flag(t && t->deletable);
@@ -210,7 +225,7 @@ qint32 ImfEngine::impl_QXIsThisaUserObjectType(qint32 v_lngMajorType, qint32 v_l
 }
 
 qint32 ImfEngine::impl_QXGetMetaDataMaxPropertyCnt(qint32 wClass, qint32 wType, qint32& lpdwPropertyCnt) {
-  const MetaType* t = typeOf(wClass, wType);
+  const MetaType* t = typeAt(wClass, wType);
   lpdwPropertyCnt = t ? qint32(t->properties.size()) : 0;
   return t ? IME_OK : IME_UNKNOWNOBJECT;
 }
@@ -286,7 +301,7 @@ qint32 ImfEngine::impl_QXGetAttributeProperties(qint32 wObjectClass, qint32 wObj
 }
 
 qint32 ImfEngine::impl_QXGetMetaDataSymbolsList(qint32 wDiagramType, qint32& lphItemHandleRet) {
-  const MetaType* t = typeOf(kDiagramClass, wDiagramType);
+  const MetaType* t = typeAt(kDiagramClass, wDiagramType);
   lphItemHandleRet = t && !t->symbols.isEmpty() ? chain(MetaChainLink::DiagramSymbol, kDiagramClass, wDiagramType, 0, 0) : 0;
   return t ? IME_OK : IME_UNKNOWNOBJECT;
 }
@@ -307,17 +322,17 @@ qint32 ImfEngine::impl_QXGetMetaDataNextSymbol(qint32 hItemHandle, qint32& lpwMi
 
 qint32 ImfEngine::impl_QXGetMetaDataSymbolDefinitionType(qint32 v_lngSymbolType, qint32& r_lngDefinitionType) {
   r_lngDefinitionType = mm() ? mm()->definitionTypeOfSymbol(v_lngSymbolType) : 0;
-  return typeOf(kSymbolClass, v_lngSymbolType) ? IME_OK : IME_UNKNOWNOBJECT;
+  return typeAt(kSymbolClass, v_lngSymbolType) ? IME_OK : IME_UNKNOWNOBJECT;
 }
 
 qint32 ImfEngine::impl_QXGetMetaDataMaxPages(qint32 wClass, qint32 wType, qint32& lpdwPageCnt) {
-  const MetaType* t = typeOf(wClass, wType);
+  const MetaType* t = typeAt(wClass, wType);
   lpdwPageCnt = t ? qint32(t->pages.size()) : 0;
   return t ? IME_OK : IME_UNKNOWNOBJECT;
 }
 
 qint32 ImfEngine::impl_QXGetMetaDataMaxGroups(qint32 wClass, qint32 wType, qint32& lpdwGroupCnt) {
-  const MetaType* t = typeOf(wClass, wType);
+  const MetaType* t = typeAt(wClass, wType);
   lpdwGroupCnt = t ? qint32(t->groups.size()) : 0;
   return t ? IME_OK : IME_UNKNOWNOBJECT;
 }
@@ -377,7 +392,7 @@ qint32 ImfEngine::impl_QXGetMetaDataGroup(qint32 wClass, qint32 wType, qint32 dw
 
 qint32 ImfEngine::impl_QXGetChaptersNewOrderValue(qint32 dwClass, qint32 dwType, QString& bsFormatedValue,
                                                   qint32 cbRet) {
-  const MetaType* t = typeOf(dwClass, dwType);
+  const MetaType* t = typeAt(dwClass, dwType);
   QStringList names;
   if (t)
     for (const QString& c : t->chapters) names << quotedIfNeeded(c);
@@ -388,7 +403,7 @@ qint32 ImfEngine::impl_QXGetChaptersNewOrderValue(qint32 dwClass, qint32 dwType,
 qint32 ImfEngine::impl_QXGetImageFileNames(qint32 iMajorType, qint32 iMinorType, QString& pbsDiagramFileNameRet,
                                            qint32 iDiagramFileNameMax, QString& pbsMenuFileNameRet,
                                            qint32 iMenuFileNameMax) {
-  const MetaType* t = typeOf(iMajorType, iMinorType);
+  const MetaType* t = typeAt(iMajorType, iMinorType);
   setText(pbsDiagramFileNameRet, t ? t->imageDiagram : QString(), iDiagramFileNameMax);
   setText(pbsMenuFileNameRet, t ? t->imageMenu : QString(), iMenuFileNameMax);
   return t ? IME_OK : IME_UNKNOWNOBJECT;

@@ -1,5 +1,6 @@
 #include "platform/ui/commandbars/detail/BarView.h"
 
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/commandbars/CommandBarsFrame.h"
 
@@ -249,6 +250,7 @@ class BarView::Item : public ControlObserver {
         w = new HostFrame(own);
       } else {
         auto* label = new QLabel;
+        label->setTextFormat(Qt::PlainText);
         label->setContentsMargins(4, 0, 4, 0);
         w = label;
       }
@@ -295,10 +297,11 @@ class BarView::Item : public ControlObserver {
   void applyTooltip() {
     CommandBarControl* c = m_control.get();
     const QString tip = c->TooltipText().isEmpty() ? plainCaption(c->Caption()) : c->TooltipText();
-    m_action->setToolTip(tip);
+    // A tip may carry the model's text (a search, a change request): never read as rich text.
+    m_action->setToolTip(qx::gfx::toolTipText(tip));
     // The status line shows the description, else the tool tip, while the pointer is on it.
-    m_action->setStatusTip(c->DescriptionText().isEmpty() ? tip : c->DescriptionText());
-    if (m_box) m_box->setToolTip(tip);
+    m_action->setStatusTip(qx::gfx::shownText(c->DescriptionText().isEmpty() ? tip : c->DescriptionText()));
+    if (m_box) m_box->setToolTip(qx::gfx::toolTipText(tip));
   }
 
   void applyIcon() {

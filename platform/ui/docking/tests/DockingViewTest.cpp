@@ -6,6 +6,7 @@
 #include "platform/ui/docking/DockingView.h"
 
 #include "testsupport/TestEnvironment.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/WindowHandles.h"
 
 #include <QApplication>
@@ -256,6 +257,55 @@ TEST(DockingView, WhatTheUserDoesGoesThroughTheControl) {
   c->options()->setHideClient(true);
   f.settle();
   EXPECT_FALSE(f.window->centralWidget()->isVisible());
+}
+
+// A pane's caption may be megabytes long (the properties pane names the item it shows): the
+// title bar shows what fits with "…" at the end, tabs what can be seen, and neither the dock nor
+// the window grows; the pane keeps its title as it was given.
+TEST(DockingView, ALongCaptionIsCutToItsTitleBar) {
+  Frame f;
+  f.window->show();
+  populate(f);
+  f.settle();
+  QMainWindow* w = f.window.get();
+  const int width = w->width();
+  DockingControl* c = f.control;
+  const QString huge = QStringLiteral("Order <b>received</b> ").repeated(100000);
+  c->paneById(10)->setTitle(huge);
+  c->paneById(1)->setTitle(huge);
+  c->paneById(1)->Select();
+  f.settle();
+  saveShot(w, QStringLiteral("docking-long-caption"));
+  EXPECT_LE(w->width(), width);
+  EXPECT_LT(w->minimumSizeHint().width(), width);
+  for (int id : {10, 1}) {
+    EXPECT_EQ(c->paneById(id)->Title(), huge) << "the pane keeps its title";
+    QDockWidget* dock = f.view->dockWidgetOf(c->paneById(id));
+    ASSERT_TRUE(dock);
+    EXPECT_LE(dock->width(), w->width());
+    QLabel* caption = nullptr;
+    for (QLabel* l : dock->titleBarWidget()->findChildren<QLabel*>())
+      if (!l->text().isEmpty()) caption = l;
+    ASSERT_TRUE(caption) << id;
+    EXPECT_TRUE(caption->text().startsWith(QStringLiteral("Order <b>")) && caption->text().endsWith(QChar(0x2026)))
+        << id << ": " << caption->text().left(80).toStdString();
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width()) << id;
+    EXPECT_LE(dock->windowTitle().size(), qx::gfx::kShownTextLength) << id;
+  }
+  auto* tabs = qobject_cast<QTabWidget*>(f.view->dockWidgetOf(c->paneById(1))->widget());
+  ASSERT_TRUE(tabs);
+  for (int i = 0; i < tabs->count(); ++i) EXPECT_LE(tabs->tabText(i).size(), qx::gfx::kShownTextLength);
+  // On the side bar and slid out.
+  c->paneById(10)->Hide();
+  f.settle();
+  QTabBar* side = f.view->sideBar(DockSide::Left);
+  ASSERT_EQ(side->count(), 1);
+  EXPECT_LE(side->tabText(0).size(), qx::gfx::kShownTextLength);
+  emit side->tabBarClicked(0);
+  f.settle();
+  EXPECT_TRUE(f.view->slideOutPanel()->isVisible());
+  EXPECT_LE(w->width(), width);
+  EXPECT_LE(f.view->slideOutPanel()->width(), w->width());
 }
 
 TEST(DockingView, ALayoutSavedFromOneWindowLoadsIntoAnother) {

@@ -3,6 +3,7 @@
 #include "platform/ui/grid/GridView.h"
 
 #include "platform/com/Events.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/ModalDialogs.h"
 
 #include <QApplication>
@@ -183,6 +184,29 @@ TEST(GridView, DraggingAColumnEdgeResizesIt) {
   EXPECT_GT(s.grid->ColWidth(2), 0);
   EXPECT_TRUE(s.log.contains(QStringLiteral("AfterUserResize 2")));
   EXPECT_EQ(s.grid->Row(), 1);  // the drag selected nothing
+}
+
+// A cell holding megabytes of text (a value from someone else's file) is shown cut to what can
+// be seen, its tool tip too and as plain text, and sizing the column to its texts measures no
+// more than that; the cell keeps its text whole.
+TEST(GridView, AHugeCellIsShownCutAndKeptWhole) {
+  Shown s(4, 3);
+  const QString huge = QStringLiteral("<img src='probe.png'> Order received ").repeated(150000);
+  s.grid->put_TextMatrix(2, 1, huge);
+  s.grid->setToolTipText(huge);
+  s.grid->AutoSize(1);
+  QApplication::processEvents();
+  QTableView* cells = s.view.cells();
+  const QModelIndex cell = cells->indexAt(cells->viewport()->mapFrom(&s.view, s.view.cellRect(2, 1).center()));
+  ASSERT_TRUE(cell.isValid());
+  const QString shown = cell.data().toString();
+  EXPECT_LE(shown.size(), qx::gfx::kShownTextLength);
+  EXPECT_TRUE(huge.startsWith(shown.chopped(1)));
+  const QString tip = cell.data(Qt::ToolTipRole).toString();
+  EXPECT_LE(tip.size(), 2 * qx::gfx::kShownTextLength);
+  EXPECT_TRUE(tip.contains(QStringLiteral("&lt;img src=")) && !tip.contains(QStringLiteral("<img"))) << "shown as typed";
+  EXPECT_LT(cells->columnWidth(cell.column()), 20000);
+  EXPECT_EQ(s.grid->TextMatrix(2, 1), huge);
 }
 
 TEST(GridView, ScreenshotOfAFormattedGrid) {
