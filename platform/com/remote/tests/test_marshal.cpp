@@ -5,6 +5,7 @@
 
 #include "platform/com/Variant.h"
 
+#include <QDBusArgument>
 #include <QDBusVirtualObject>
 #include <QPoint>
 
