@@ -57,17 +57,25 @@ void reserveStartupHeap() {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+// The process's first act, before any library (Qt's, the sanitizers' run time) initialises: no
+// credential of the command line stays readable to other processes (/proc/<pid>/cmdline).
+__attribute__((no_sanitize("address", "undefined"))) void scrubBeforeLibraries(int argc, char** argv, char**) {
+  qx::main::ScrubCredentialArguments(argc, argv);
+}
+
 }  // namespace
+
+// The executable's pre-initialisation array runs before the initialisers of every library.
+__attribute__((section(".preinit_array"), used)) static void (*qxScrubBeforeLibraries)(int, char**, char**) =
+    scrubBeforeLibraries;
 
 int main(int argc, char** argv) {
   // A crashed run of the program started this one to report its crash: nothing else runs.
   if (qx::main::isCrashReportCommand(argc, argv)) return qx::main::crashReportMain(argc, argv);
   if (hasOption(argc, argv, "-regserver")) return registerServers(argc, argv);
   reserveStartupHeap();
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  // Before anything else can read the argument vector: no password stays visible in it.
-  qx::main::ScrubPasswordArguments(argc, argv);
+  // The arguments as given; argv itself holds credentials masked since the scrub.
+  const QStringList arguments = qx::main::TakeStartArguments(argc, argv);
   qx::main::ChooseWindowSystem();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("qxmodeler"));

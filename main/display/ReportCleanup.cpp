@@ -81,10 +81,18 @@ void DeepDeleteReportXMLInner(DeletionQueue& queue, const QString& report, bool 
     }
 
     // Permission: only inside the temporary folder when asked; a report without a folder then
-    // has no place that could be checked, and nothing of it is deleted.
-    if (onlyInTemp) {
+    // has no place that could be checked, and nothing of it is deleted. A report given as text
+    // names its folder itself (its header's extract folder): it is held to the temporary
+    // folder always, so that a report from elsewhere cannot have a file of any folder deleted.
+    if (onlyInTemp || (!isFile && !folder.isEmpty())) {
       if (!tempFetched) temp = temporaryFolder();
-      if (folder.isEmpty() || temp.isEmpty() || canonicalFolder(folder) != canonicalFolder(temp)) return;
+      if (folder.isEmpty() || temp.isEmpty() || canonicalFolder(folder) != canonicalFolder(temp)) {
+        if (!isFile && !folder.isEmpty())
+          log(QStringLiteral("Display: DeepDeleteReportXMLInner: the report's folder \"%1\" is not the temporary "
+                             "folder: nothing of the report is deleted")
+                  .arg(folder));
+        return;
+      }
     }
 
     if (isFile) {

@@ -3,7 +3,8 @@
 // an extract file), its extract file and, breadth-first, every sub-report it links, each file
 // once. Linked names are resolved only inside the folder of the report that names them (the
 // loader's resolver); with bOnlyIfInTempFolder nothing outside the program's temporary folder
-// is deleted or followed.
+// is deleted or followed. A report given as text is always held to the temporary folder: the
+// folder its header names is refused (logged) when it is another one.
 #include <QString>
 
 namespace qx::main {

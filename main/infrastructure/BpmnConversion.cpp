@@ -87,7 +87,8 @@ bool ConvertBPMNToXml(const QString& workFolder, const QString& archiveFile, QSt
   bool result = false;
   try {
     showProgress(kStringExtracting);
-    result = skipExtraction || runZip("ExtractZipFile", archiveFile, workFolder, xmlFile);
+    // The message names the archive that was refused, not the folder it was to go to.
+    result = skipExtraction || runZip("ExtractZipFile", archiveFile, workFolder, archiveFile);
     showProgress(kStringImporting);
     if (result) {
       qx::com::Ptr<qx::com::Object> interchange = qx::com::createObject(kInterchange);

@@ -1,6 +1,7 @@
 #include "main/infrastructure/ClassesXml.h"
 
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/components/BrowserSelection.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -36,6 +38,7 @@ constexpr qint32 kMatrixClass = 3;
 constexpr qint32 kMatrixType = 350;
 constexpr int kPathFileAccessError = 75;
 constexpr int kDeviceIOError = 57;
+constexpr qint32 kStringFileNotImported = 146;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kUtf16 = QStringLiteral("UTF-16");
@@ -369,14 +372,29 @@ void EmptyCollection(const qx::com::ObjectRef& collection) {
 }
 
 bool ImportDroppedXmlFiles(const QStringList& paths, qint32 collision, bool fromFile, bool validate) {
+  // The user has just dropped the files: a file that is not imported is named in a message.
+  const auto notImported = [](const QString& path, const QString& reason) {
+    QString text = FormatLocalString(LocalString(kStringFileNotImported), {path});
+    if (!reason.isEmpty()) text += QStringLiteral("\r\n") + reason;
+    ShowMessage(text, qx::win::vbExclamation);
+  };
+  QString current = paths.value(0);
   try {
     const qx::com::ObjectRef ency = encyclopedia();
-    for (const QString& path : paths)
-      if (!qx::vb::CBool(qx::com::call(ency, "SetXMLEx", {path, collision, fromFile, validate}))) return false;
+    for (const QString& path : paths) {
+      current = path;
+      if (!qx::vb::CBool(qx::com::call(ency, "SetXMLEx", {path, collision, fromFile, validate}))) {
+        notImported(path, QString());
+        return false;
+      }
+    }
+    current.clear();
     qx::com::call(state().gApplication, "BrowserRefresh");
     return true;
-  } catch (const qx::com::ComError&) {
+  } catch (const qx::com::ComError& e) {
     // The import stops; the browsers are not refreshed.
+    if (current.isEmpty()) ShowMessage(e.description(), qx::win::vbExclamation);
+    else notImported(current, e.description());
     return false;
   }
 }

@@ -45,7 +45,8 @@ void EmptyCollection(const qx::com::ObjectRef& collection);
 
 // Imports the files in order into the main Application's encyclopedia (SetXMLEx with the three
 // arguments) and stops at the first that fails; the browsers are refreshed (BrowserRefresh)
-// when every file was imported. False when one failed or an error occurred.
+// when every file was imported. False when one failed or an error occurred; a message box
+// then names the file that was not imported (with the error's text, when there was one).
 bool ImportDroppedXmlFiles(const QStringList& paths, qint32 collision, bool fromFile, bool validate);
 
 // The browser's matrix-viewer event: every selected matrix (class 3, type 350) is shown in the

@@ -8,11 +8,16 @@
 // blanks and runs to the next blank, or, when it starts with a double quote, to the next
 // double quote (the quotes are not part of it).
 //
-// The planning-tool credentials never stay in the working command line: "-lsuser" and
-// "-lspassword" (every occurrence, with their values) are taken out as the line is made and
-// kept in memory only. The password may also come from standard input ("-lspassword -") or
-// from the first line of a file that only its owner may read or write
-// ("-lspasswordfile <file>"), so that scripted runs need not show it to other processes.
+// Credentials never stay in the working command line, which is logged, handed to the engine
+// and to a running instance: the process's arguments and the settings' extra options are read
+// as argument vectors by one parser (TakeCredentialArguments) before they are joined, which
+// takes "-lsuser", "-lspassword", "-lspasswordfile" and "-password" out with their values and
+// the password items out of connection strings (an "-Encyclopedia" value keeps its password in
+// memory only, for the open). The planning-tool password may also come from standard input
+// ("-lspassword -") or from the first line of a file that only its owner may read or write
+// ("-lspasswordfile <file>"), so that scripted runs need not show it to other processes. The
+// process's own argument vector loses every credential before any library starts
+// (ScrubCredentialArguments).
 #include <QString>
 #include <QStringList>
 
@@ -33,28 +38,43 @@ QString OptionValueIn(const QString& commandLine, const QString& option);
 // one that holds a blank or a tab, or is empty, in double quotes.
 QString ProcessCommandLine(const QStringList& arguments);
 
-// gCommandLine := the process command line of `arguments` (without the program's name and
-// the credentials, which TakeCredentialArguments takes first), a blank, and the settings'
-// extra options, whose credentials are then taken out of the text. Raises
-// 75 when the password file cannot be used, naming the reason.
+// gCommandLine := the process command line of `arguments` (without the program's name), a
+// blank, and the settings' extra options, each read as an argument vector (the extra options'
+// text split by the command-line rules of CommandLineToArgv) whose credentials are taken out
+// first, the process's before the settings'. Raises 75 when the password file cannot be used,
+// naming the reason.
 void BuildWorkingCommandLine(const QStringList& arguments);
 
-// Takes "-lsuser", "-lspassword" and "-lspasswordfile" with their values out of the process's
-// arguments before they are joined into a line, into state().commandLineCredentials (the first
-// occurrence counts; credentials already taken stay). An option's value is the next argument
-// as it stands (quotes and blanks included), unless that is another of the three options;
-// "-lspassword=X" and an argument "-lspassword X" carry their value in themselves.
+// Takes the credentials out of an argument vector before it is joined into a line, into
+// state().commandLineCredentials (the first occurrence counts; credentials already taken stay):
+// "-lsuser", "-lspassword" and "-lspasswordfile" with their values, and "-password" (no option
+// of this program) with its value, which is dropped. An option's value is the next argument as
+// it stands (quotes and blanks included), unless that is another of these options;
+// "-lspassword=X" and an argument "-lspassword X" carry their value in themselves. Connection
+// strings lose their password items ("Password", "PWD") in every argument; the first
+// "-Encyclopedia" value is kept as given, for the option pass.
 void TakeCredentialArguments(QStringList& arguments);
 
-// Takes "-lsuser", "-lspassword" and "-lspasswordfile" with their values out of gCommandLine
-// (every occurrence; the first one counts) into state().commandLineCredentials.
-void TakeCredentialOptions();
+// A value without the password items of its connection string (Password, PWD): of the
+// connection string after "UDL=<file>|" (and a leading "ConnectionName=<name>|") of a location,
+// else of the whole value; a value without any comes back unchanged. For what is logged or shown
+// of an "-Encyclopedia" value.
+QString WithoutConnectionPassword(const QString& value);
 
-// Overwrites the value of every "-lspassword" in the process's own argument vector, so that
-// the process's command line, as the system shows it to other programs and to the settings
-// store, no longer holds it. Call it after the arguments have been copied, before anything
-// else reads the vector.
-void ScrubPasswordArguments(int argc, char** argv);
+// The process's first act, before any library initialises (main.cpp calls it from the
+// executable's pre-initialisation array): when the argument vector holds a credential (the value
+// of an option whose name ends in "password", after a blank or a "=" too, and the value of a
+// connection string's "Password" or "PWD" item in any argument), the whole argument area is
+// written over, so that /proc/<pid>/cmdline shows the line with each such value as "***", as
+// one text with blanks between the arguments (the form the system takes for a rewritten
+// command line), and nothing of the value or its length. argv then points at copies with the
+// same masks; TakeStartArguments gives the arguments as they were given. Allocates nothing
+// but one mapping and calls no library but the system-call entry.
+void ScrubCredentialArguments(int argc, char** argv) noexcept;
+
+// The arguments after the program's name as the process was given them: those the scrub kept
+// (which it then forgets, their memory cleared), else argv's.
+QStringList TakeStartArguments(int argc, char** argv);
 
 // The option pass of start-up: writes its log line, then reads the options from
 // "-NoOMStatusChecks" to "-OldPropertyGrid" into the option globals, with their removal

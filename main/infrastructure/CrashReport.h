@@ -1,7 +1,7 @@
 #pragma once
 // The crash report process: the fresh process of the program that the fatal-signal handler
 // (EceptionHandling.h) starts with the two files it wrote,
-//   qxmodeler --crash-report <report file> --rolling-log <rolling-log file> [--quiet]
+//   qxmodeler --crash-report <report file> [--rolling-log <rolling-log file>] [--quiet]
 // It traces the event, shows the crash dialog, mails the report through the desktop's mail
 // handler and/or saves one combined crash log where the user chooses, and removes the two
 // files. A failed send is a failure: the user is offered to save the report instead.

@@ -130,8 +130,15 @@ void finishCrash(int signal) noexcept {
   char crashReport[] = "--crash-report";
   char rollingLog[] = "--rolling-log";
   char quiet[] = "--quiet";
-  char* argv[] = {const_cast<char*>(h.program.constData()), crashReport, h.reportPath, rollingLog, h.rollingLogPath,
-                  h.quiet ? quiet : nullptr, nullptr};
+  // "--rolling-log" only with a file: an empty rolling log gives none.
+  char* argv[7] = {const_cast<char*>(h.program.constData()), crashReport, h.reportPath};
+  int n = 3;
+  if (h.rollingLogPath[0] != 0) {
+    argv[n++] = rollingLog;
+    argv[n++] = h.rollingLogPath;
+  }
+  if (h.quiet) argv[n++] = quiet;
+  argv[n] = nullptr;
   if (!h.program.isEmpty()) {
     const pid_t child = ::_Fork();
     if (child == 0) {

@@ -59,13 +59,18 @@ struct HelpModifiers {
   bool shift = false;
 };
 
-// The planning-tool credentials taken out of the working command line as soon as it is made
-// (see CommandLine.h); kept in memory only until the option pass copies them.
+// The credentials taken out of the working command line as soon as it is made (see
+// CommandLine.h); kept in memory only until the option pass copies them.
 struct CommandLineCredentials {
   bool userGiven = false;
   QString user;
   bool passwordGiven = false;
   QString password;
+  // The first "-Encyclopedia" value as given, and as the working command line holds it (without
+  // the password items of its connection string).
+  bool encyclopediaGiven = false;
+  QString encyclopedia;
+  QString encyclopediaInLine;
 };
 
 // State of the timing helpers (Timing.h): counter readings and seconds in ten-thousandths.

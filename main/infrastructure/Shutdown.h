@@ -19,6 +19,7 @@ enum ExitCode : int {
   kExitLoginRefused = 4,            // the login at start-up was cancelled or refused
   kExitClosedDuringStartup = 5,     // a close was asked for while the program started
   kExitBatchFailed = 6,             // "-batchfile": the file or one of its lines failed, or it held no command
+  kExitPlanningToolFailed = 7,      // a planning-tool run without user interface did not do its export or import
 };
 
 // Notes the code the end routine ends the process with; the first note of a run counts.

@@ -448,6 +448,9 @@ bool ReopenLastEncyclopedia(const QString&) {
     s.gWorkspaceIDOption = workspace.trimmed().isEmpty() ? 0 : qx::vb::CInt(workspace);
   } else {
     path = s.gEncyclopediaOption;
+    // A file named on the command line that is not there: said as the open window says it.
+    if (!path.isEmpty() && !path.contains(QLatin1Char('=')) && !QFileInfo::exists(path))
+      WriteLog(QStringLiteral("%1 does not exist.").arg(path));
     if (path.isEmpty()) path = GetIni(MainSection(), LocalString(kLastEncyclopediaKey), QString());
     if (path.isEmpty()) {
       AttachEncyclopediaDatabase();

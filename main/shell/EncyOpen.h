@@ -50,7 +50,9 @@ void DropNewestConnectionFile();
 // last open ([Wizard] "LastEncyclopedia", "LastWorkspace"; a missing or empty workspace is 0);
 // otherwise the -Encyclopedia option, else the last encyclopedia of the main section, else,
 // when none is recorded, the database the attach step records. True when a path was found
-// and handed on, whatever came of the open; False when there was none. AppPath is not used.
+// and handed on, whatever came of the open; False when there was none. AppPath is not used. A
+// file named by "-Encyclopedia" that is not there is logged as the open window says it
+// ("<file> does not exist."), and the window opens with it.
 bool ReopenLastEncyclopedia(const QString& AppPath = QString());
 
 }  // namespace qx::main

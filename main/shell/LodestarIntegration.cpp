@@ -87,18 +87,30 @@ void ShowLodestarIntegration(bool showDialog, qint32 itemId, bool import) {
   }
 }
 
-void RunLodestarAutomation(const QString& target, bool import, const QString& loginId, const QString& password) {
+QString RunLodestarAutomation(const QString& target, bool import, const QString& loginId, const QString& password) {
+  QString failure;
+  qx::com::Ptr<qx::com::Object> lodestar;
   try {
-    const qx::com::Ptr<qx::com::Object> lodestar = qx::com::createObject(kLodestar);
-    passConsumer(lodestar);
-    qx::com::put(lodestar, "Silent", state().gQuietMode);
-    setCredentials(lodestar, loginId, password);
-    if (!target.isEmpty()) qx::com::call(lodestar, import ? "ImportFromLS" : "ExportToLS", {target});
-    keepCredentials(lodestar);
+    lodestar = qx::com::createObject(kLodestar);
   } catch (const qx::com::ComError& e) {
-    // A plain box, not ShowMessage: the failure of an unattended run is shown in the quiet mode too.
-    qx::win::MsgBox(e.description(), qx::win::vbOKOnly);
+    failure = QStringLiteral("The planning-tool component %1 cannot be created: %2").arg(kLodestar, e.description());
   }
+  if (lodestar) {
+    try {
+      passConsumer(lodestar);
+      qx::com::put(lodestar, "Silent", state().gQuietMode);
+      setCredentials(lodestar, loginId, password);
+      if (!target.isEmpty()) qx::com::call(lodestar, import ? "ImportFromLS" : "ExportToLS", {target});
+      keepCredentials(lodestar);
+    } catch (const qx::com::ComError& e) {
+      failure = QStringLiteral("The planning-tool component %1 failed: %2 (code %3)")
+                    .arg(kLodestar, e.description())
+                    .arg(e.number());
+    }
+  }
+  // A plain box, not ShowMessage: the failure of an unattended run is shown in the quiet mode too.
+  if (!failure.isEmpty()) qx::win::MsgBox(failure, qx::win::vbOKOnly);
+  return failure;
 }
 
 void setOSLCConsumerProvider(OSLCConsumerProvider provider) { consumerProvider() = std::move(provider); }

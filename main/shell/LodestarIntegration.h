@@ -26,8 +26,9 @@ void ShowLodestarIntegration(bool showDialog, qint32 itemId, bool import);
 
 // The run without user interface of the command line: the component is silent in the quiet
 // mode; a non-empty target is imported or exported, an empty one only logs in (the credentials
-// are kept for the run). An error is shown in a plain message box, also in the quiet mode.
-void RunLodestarAutomation(const QString& target, bool import, const QString& loginId, const QString& password);
+// are kept for the run). An error is shown in a plain message box, also in the quiet mode,
+// naming the component; the text of that box is returned ("" when the run succeeded).
+QString RunLodestarAutomation(const QString& target, bool import, const QString& loginId, const QString& password);
 
 // The lifecycle-link consumer handed to the planning-tool components (EnsureOSLCConsumer of
 // the lifecycle-link work, which installs it here). Without a provider, or when it gives

@@ -112,16 +112,27 @@ void CloseRequested(int signal) {
   }
 }
 
+namespace {
+
+// The signals that arrived, as one close.
+void takeSignals() {
+  char bytes[16];
+  const ssize_t n = ::read(gSignalPipe[0], bytes, sizeof bytes);
+  if (n > 0) CloseRequested(int(bytes[0]));
+}
+
+}  // namespace
+
+void TakePendingCloseSignals() {
+  if (gSignalPipe[0] >= 0) takeSignals();
+}
+
 void InstallCloseSignals() {
   if (gSignalPipe[0] >= 0 || !QCoreApplication::instance()) return;
   if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-    char bytes[16];
-    const ssize_t n = ::read(gSignalPipe[0], bytes, sizeof bytes);
-    // One close for however many signals arrived together.
-    if (n > 0) CloseRequested(int(bytes[0]));
-  });
+  // One close for however many signals arrived together.
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { takeSignals(); });
   struct sigaction action {};
   action.sa_handler = onCloseSignal;
   sigemptyset(&action.sa_mask);

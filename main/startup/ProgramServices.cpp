@@ -23,6 +23,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageBoxDialog.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -44,7 +45,9 @@ void installMessageBoxes() {
     return qx::ui::PromptAnswer{};
   });
   qx::win::MessageBoxService::setPresenter([](const qx::win::MessageBoxRequest& r) {
-    QTextStream(stderr) << "qxmodeler: message box: " << r.title << ": " << r.text << '\n';
+    // A box without a title of its own bears the program's name, as the dialog does.
+    const QString title = r.title.isEmpty() ? QCoreApplication::applicationName() : r.title;
+    QTextStream(stderr) << "qxmodeler: message box: " << title << ": " << r.text << '\n';
     return qx::win::messageBoxDefaultAnswer(r.style);
   });
 }

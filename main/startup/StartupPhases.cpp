@@ -18,6 +18,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/Application.h"
+#include "main/startup/CloseSignals.h"
 #include "main/startup/PermMapGen.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
@@ -36,6 +37,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTextStream>
 
 namespace qx::main {
 namespace {
@@ -117,9 +119,15 @@ void reportingOpen(const std::function<void()>& open) {
 }
 
 // The planning-tool run of the command line; each statement on its own, so that a failed open
-// still leaves a quiet run closing.
+// still leaves a quiet run closing. A run that did not do what it was asked for says why in one
+// line, and a quiet run then ends with its own exit code.
 void runPlanningTool(StartupPhaseServices& services, const Step& step) {
   ProgramState& s = state();
+  const bool exchange = !s.gLSProfile.isEmpty() && (s.gLSExport || s.gLSImport);
+  const QString work = exchange ? QStringLiteral("The automated %1 for Profile %2")
+                                      .arg(s.gLSExport ? QStringLiteral("Export") : QStringLiteral("Import"), s.gLSProfile)
+                                : QStringLiteral("The automated storing of the planning-tool credentials");
+  QStringList failures;
   if (!s.gEncyclopediaOption.isEmpty()) {
     step([&] {
       reportingOpen([&] {
@@ -127,38 +135,60 @@ void runPlanningTool(StartupPhaseServices& services, const Step& step) {
           services.BrowseOpenEncyclopedia(GetAppPath());
       });
     });
+    if (!services.HasEncyclopedia())
+      failures << QStringLiteral("the encyclopedia %1 did not open").arg(WithoutConnectionPassword(s.gEncyclopediaOption));
   } else {
     step([] { WriteLog(QStringLiteral("Encyclopedia was not set, cannot run Lodestar Export/Import automatically")); });
+    if (exchange) failures << QStringLiteral("no encyclopedia was named (-Encyclopedia)");
     s.gLSProfile.clear();
   }
+  // The component's own failure, as its box said it.
+  const auto componentRun = [&](const QString& target, bool import) {
+    QString failure = services.RunLodestarAutomation(target, import, s.gLSUser, s.gLSPassword);
+    if (failure.isEmpty()) return true;
+    failure[0] = failure[0].toLower();
+    failures << failure;
+    return false;
+  };
   if (!s.gLSUser.isEmpty() && !s.gLSPassword.isEmpty()) {
     // The export wins when both directions are asked for.
     if (!s.gLSProfile.isEmpty() && s.gLSExport) {
       step([&] {
         WriteLog(QStringLiteral("Starting automated Export for Profile ") + s.gLSProfile);
-        services.RunLodestarAutomation(s.gLSProfile, false, s.gLSUser, s.gLSPassword);
-        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+        if (componentRun(s.gLSProfile, false))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
       });
     } else if (!s.gLSProfile.isEmpty() && s.gLSImport) {
       step([&] {
         WriteLog(QStringLiteral("Starting automated Import for Profile ") + s.gLSProfile);
-        services.RunLodestarAutomation(s.gLSProfile, true, s.gLSUser, s.gLSPassword);
-        WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
+        if (componentRun(s.gLSProfile, true))
+          WriteLog(QStringLiteral("Completed automated Export/Import for Profile ") + s.gLSProfile);
       });
     } else {
       step([&] {
         WriteLog(QStringLiteral("Storing LS Credentials for this QX session"));
-        services.RunLodestarAutomation(QString(), false, s.gLSUser, s.gLSPassword);
+        componentRun(QString(), false);
       });
     }
+  } else if (exchange) {
+    failures << QStringLiteral("no planning-tool user and password were given (-lsuser, -lspassword)");
   }
   services.DoEvents();
+  const QString failed = failures.isEmpty() ? QString() : work + QStringLiteral(" failed: ") + failures.join(QStringLiteral("; ")) + u'.';
   if (s.gQuietMode) {
     // Cleared for the one line, so that it goes to the log file rather than the event log.
     s.gQuietMode = false;
-    step([] { WriteLog(QStringLiteral("Executed automated Lodestar Export/Import")); });
+    step([&] { WriteLog(failed.isEmpty() ? QStringLiteral("Executed automated Lodestar Export/Import") : failed); });
     s.gQuietMode = true;
+    if (!failed.isEmpty()) {
+      // Unattended: the caller also reads it where every failed start says why.
+      QTextStream(stderr) << "qxmodeler: " << failed << '\n';
+      SetEndExitCode(kExitPlanningToolFailed);
+    }
     s.gShutdownRequested = true;
+  } else if (!failed.isEmpty()) {
+    // A run with its window stays open for the user, who has seen the messages.
+    step([&] { WriteLog(failed); });
   }
 }
 
@@ -228,6 +258,11 @@ void StartupPhaseServices::ExecuteBatchFile(QString& path) {
 
 void StartupPhaseServices::NotifyStartupComplete() { qx::com::call(state().gServicesEngine, "NotifyStartupComplete"); }
 
+bool StartupPhaseServices::CloseRequested() {
+  TakePendingCloseSignals();
+  return state().gShutdownDuringStartup;
+}
+
 qint32 StartupPhaseServices::ShowLoginDialog() { return qx::main::ShowLoginDialog(false); }
 
 bool StartupPhaseServices::ReopenLastEncyclopedia(const QString& programFolder) {
@@ -258,9 +293,9 @@ void StartupPhaseServices::ExecuteMenuCommand(qint32 command) { commandHandlers(
 
 void StartupPhaseServices::DoEvents() { QCoreApplication::processEvents(); }
 
-void StartupPhaseServices::RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
-                                                 const QString& password) {
-  qx::main::RunLodestarAutomation(target, import, loginId, password);
+QString StartupPhaseServices::RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
+                                                    const QString& password) {
+  return qx::main::RunLodestarAutomation(target, import, loginId, password);
 }
 
 StartupPhaseServices& startupPhaseServices() {
@@ -279,6 +314,15 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   ProgramState& s = state();
   StartupPhaseServices& services = startupPhaseServices();
   underH1 = false;
+  // A close asked for while the program starts ends the start before a window asks the user
+  // anything more (the wizard's offer, the login, the open).
+  const auto endClosedStart = [&]() -> qint32 {
+    s.gStartupAborted = true;
+    SetEndExitCode(kExitClosedDuringStartup);
+    run.underH1([] { WriteLog(QStringLiteral("Shutdown requested during startup.")); });
+    run.underH1([&] { services.UnloadMainForm(); });
+    return kStartupFailed;
+  };
 
   // 1. This platform's shell is of the generation that elevates with "runas".
   s.gShellVerb = QStringLiteral("runas");
@@ -286,6 +330,7 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   // 2. The set-up wizard, once per user.
   if (s.gStartupMacro.isEmpty() && !s.gQuietMode &&
       GetIni(kWizardSection, kWizardInvokedKey, QStringLiteral("N")).toUpper() == u"N") {
+    if (services.CloseRequested()) return endClosedStart();
     if (offerWizard(run, services)) {
       s.gStartupAborted = true;
       services.UnloadMainForm();
@@ -305,15 +350,19 @@ std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH
   // 5. Login and encyclopedia, under H1 to the end of start-up.
   if (!s.gMacroGen && !s.gDDLGen && !s.gPermMapGen) {
     underH1 = true;
+    if (services.CloseRequested()) return endClosedStart();
     qint32 code = 0;
     // A login that raised leaves the code at 0: H1 goes on with the open.
     run.underH1([&] { code = services.ShowLoginDialog(); });
+    // A login cancelled by a close asked for meanwhile is that close.
+    if (code != 0 && services.CloseRequested()) return endClosedStart();
     if (code != 0) {
       s.gStartupAborted = true;
       SetEndExitCode(kExitLoginRefused);
       run.underH1([&] { services.UnloadMainForm(); });
       return kStartupFailed;
     }
+    if (services.CloseRequested()) return endClosedStart();
     if (s.gInitiatorRef != 0 || s.gQuietMode) {
       s.gPendingEncyclopediaOpen = true;
       run.underH1([] {

@@ -63,6 +63,9 @@ class StartupPhaseServices {
   virtual void NotifyStartupComplete();
 
   // ---- login and encyclopedia
+  // Whether a close was asked for while the program started (a close signal still waiting for
+  // the event loop is carried out first).
+  virtual bool CloseRequested();
   virtual qint32 ShowLoginDialog();
   virtual bool ReopenLastEncyclopedia(const QString& programFolder);
   virtual void BrowseOpenEncyclopedia(const QString& programFolder);
@@ -83,8 +86,9 @@ class StartupPhaseServices {
   virtual void DoEvents();
 
   // ---- planning tool
-  virtual void RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
-                                     const QString& password);
+  // The component's run; "" when it succeeded, else what failed (shown to the user already).
+  virtual QString RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
+                                        const QString& password);
 };
 
 // The installed services, or the program's own when none is installed.
@@ -93,8 +97,9 @@ StartupPhaseServices& startupPhaseServices();
 std::shared_ptr<StartupPhaseServices> setStartupPhaseServices(std::shared_ptr<StartupPhaseServices> services);
 
 // The wizard, the macro host, the generation runs, the login and the encyclopedia. Returns a
-// result when start-up ends here (1: the wizard runs, or the login failed); otherwise nothing,
-// and underH1 tells whether handler H1 is in force for the rest of start-up (a normal run).
+// result when start-up ends here (1: the wizard runs, the login failed, or a close was asked
+// for before the wizard's offer, the login or the open showed a window); otherwise nothing, and
+// underH1 tells whether handler H1 is in force for the rest of start-up (a normal run).
 std::optional<qint32> RunSetupAndEncyclopediaPhase(StartupRun& run, bool& underH1);
 
 // The completion phase and the command-line automation; returns start-up's result.

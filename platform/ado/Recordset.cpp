@@ -630,6 +630,12 @@ QVariant Recordset::Sort() const { notOffered(); }
 void Recordset::setSort(const QVariant&) { notOffered(); }
 void Recordset::Find(const QVariant&, const QVariant&, const QVariant&, const QVariant&) { notOffered(); }
 QVariant Recordset::GetRows(const QVariant&, const QVariant&, const QVariant&) { notOffered(); }
+QVariant Recordset::GetString(const QVariant&, const QVariant&, const QVariant&, const QVariant&, const QVariant&) {
+  notOffered();
+}
+void Recordset::Seek(const QVariant&, const QVariant&) { notOffered(); }
+void Recordset::Save(const QVariant&, const QVariant&) { notOffered(); }
+bool Recordset::Supports(const QVariant&) { notOffered(); }
 
 void Recordset::setValue(QStringView name, const QVariant& value) {
   requireOpen();

@@ -114,7 +114,8 @@ class Recordset : public com::Object {
   Q_INVOKABLE void Requery(qint32 Options = -1);
   // rs("Name") = value: sets the field's value through the default member.
   Q_INVOKABLE void put_Fields(const QVariant& Index, const QVariant& Value);
-  // Not offered by this layer (Filter, Sort, Find, GetRows): each raises 438.
+  // Not offered by this layer (Filter, Sort, Find, GetRows, GetString, Seek, Save, Supports):
+  // each raises 438.
   QVariant Filter() const;
   void setFilter(const QVariant& value);
   QVariant Sort() const;
@@ -123,6 +124,12 @@ class Recordset : public com::Object {
                         const QVariant& SearchDirection = QVariant(), const QVariant& Start = QVariant());
   Q_INVOKABLE QVariant GetRows(const QVariant& Rows = QVariant(), const QVariant& Start = QVariant(),
                                const QVariant& Fields = QVariant());
+  Q_INVOKABLE QVariant GetString(const QVariant& StringFormat = QVariant(), const QVariant& NumRows = QVariant(),
+                                 const QVariant& ColumnDelimeter = QVariant(), const QVariant& RowDelimeter = QVariant(),
+                                 const QVariant& NullExpr = QVariant());
+  Q_INVOKABLE void Seek(const QVariant& KeyValues = QVariant(), const QVariant& SeekOption = QVariant());
+  Q_INVOKABLE void Save(const QVariant& Destination = QVariant(), const QVariant& PersistFormat = QVariant());
+  Q_INVOKABLE bool Supports(const QVariant& CursorOptions = QVariant());
 
   // ---- C++ ------------------------------------------------------------------------------
   bool isOpen() const { return m_open; }

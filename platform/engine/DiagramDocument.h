@@ -64,6 +64,15 @@ struct DiagramChange {
   bool isEmpty() const { return entries.isEmpty(); }
 };
 
+// The diagram's coordinate range: positions and sizes of symbols and the points of lines lie
+// within -kDiagramCoordinateLimit .. kDiagramCoordinateLimit engine units. Inside it a box's
+// far corner (position plus size), its centre and the drawing at the highest zoom (1000 %)
+// stay within 32-bit integers; documents from outside that place anything beyond it are
+// refused.
+inline constexpr qint32 kDiagramCoordinateLimit = 10'000'000;
+// Whether a coordinate or size lies in that range (never for NaN or an infinity).
+inline bool inDiagramRange(double value) { return value >= -kDiagramCoordinateLimit && value <= kDiagramCoordinateLimit; }
+
 // Geometry of symbols in engine units: a node spans x - cx .. x and y - cy .. y; a line's
 // box is the box of its points, which run from the centre of the node it starts at to the
 // centre of the node it ends at.

@@ -7,11 +7,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <zip.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qx::utils {
@@ -25,7 +27,7 @@ namespace {
   X(zip_open) X(zip_close) X(zip_discard) X(zip_strerror) X(zip_get_num_entries) X(zip_get_name) \
   X(zip_file_get_external_attributes) X(zip_fopen_index) X(zip_fread) X(zip_fclose)             \
   X(zip_file_get_error) X(zip_dir_add) X(zip_source_file) X(zip_source_free) X(zip_file_add)   \
-  X(zip_error_init_with_code) X(zip_error_strerror) X(zip_error_fini)
+  X(zip_error_init_with_code) X(zip_error_strerror) X(zip_error_fini) X(zip_stat_index)
 
 struct ZipLibrary {
   QX_ZIP_FUNCTIONS(QX_ON_DEMAND_MEMBER)
@@ -84,14 +86,24 @@ bool isSafeZipEntryName(const QString& name) {
   return !parts.contains(QStringLiteral(".."));
 }
 
-QString extractZipFile(const QString& archivePath, const QString& folder) {
+QString extractZipFile(const QString& archivePath, const QString& folder, const ZipLimits& limits) {
   if (!zipLibrary().error.isEmpty()) return zipLibrary().error;
   int code = 0;
   std::unique_ptr<zip_t, ArchiveCloser> archive(zipLibrary().zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
   if (!archive) return QStringLiteral("The archive %1 cannot be opened: %2").arg(archivePath, openError(code));
 
+  const auto tooLarge = [&] {
+    return QStringLiteral("The archive %1 is refused: it would unpack to more than %2, more than one archive may hold.")
+        .arg(archivePath, QLocale::c().formattedDataSize(limits.unpackedBytes, 0));
+  };
   const zip_int64_t count = zipLibrary().zip_get_num_entries(archive.get(), 0);
+  if (count > limits.entries)
+    return QStringLiteral("The archive %1 is refused: it holds %2 entries, more than the %3 one archive may hold.")
+        .arg(archivePath)
+        .arg(count)
+        .arg(limits.entries);
   QStringList names;
+  quint64 declared = 0;  // the unpacked size the entries give
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zipLibrary().zip_get_name(archive.get(), zip_uint64_t(i), 0);
     if (!raw) return QStringLiteral("The archive %1 cannot be read: %2").arg(archivePath, archiveError(archive.get()));
@@ -100,10 +112,18 @@ QString extractZipFile(const QString& archivePath, const QString& folder) {
       return QStringLiteral("The archive %1 holds an entry outside its folder: %2").arg(archivePath, name);
     if (isLinkEntry(archive.get(), zip_uint64_t(i)))
       return QStringLiteral("The archive %1 holds a symbolic link: %2").arg(archivePath, name);
+    zip_stat_t stat;
+    if (zipLibrary().zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0)
+      return QStringLiteral("The archive %1 cannot be read: %2").arg(archivePath, archiveError(archive.get()));
+    if (stat.valid & ZIP_STAT_SIZE) {
+      declared += std::min<quint64>(stat.size, quint64(limits.unpackedBytes) + 1);  // no overflow
+      if (declared > quint64(limits.unpackedBytes)) return tooLarge();
+    }
     names << QString(name).replace(u'\\', u'/');
   }
 
   const QDir target(folder);
+  qint64 unpacked = 0;  // what has been written: an entry may hold more than it says
   for (zip_int64_t i = 0; i < count; ++i) {
     const QString& name = names.at(qsizetype(i));
     const QString path = target.filePath(name);
@@ -127,6 +147,11 @@ QString extractZipFile(const QString& archivePath, const QString& folder) {
         return QStringLiteral("The entry %1 cannot be read: %2")
             .arg(name, QString::fromUtf8(zipLibrary().zip_error_strerror(zipLibrary().zip_file_get_error(entry.get()))));
       if (n == 0) break;
+      unpacked += n;
+      if (unpacked > limits.unpackedBytes) {
+        out.remove();
+        return tooLarge();
+      }
       if (out.write(buffer, n) != n) return QStringLiteral("The file %1 cannot be written: %2").arg(path, out.errorString());
     }
   }

@@ -2,18 +2,30 @@
 // ZIP archives (libzip) for the archives a repository stores, the asset store's and the BPMN
 // exchange. Archives come from users: before anything is written, an archive is refused as a
 // whole when an entry's name is absolute (a leading "/" or "\", a drive letter) or holds a ".."
-// part, or when an entry is a symbolic link. Entries are written as plain files ("\" in a name
-// separates folders as "/" does), never through a symbolic link already in the folder.
+// part, when an entry is a symbolic link, or when it holds more entries or would unpack to more
+// bytes than ZipLimits allows. Entries are written as plain files ("\" in a name separates
+// folders as "/" does), never through a symbolic link already in the folder.
 #include "platform/com/Object.h"
 
 #include <QString>
 
 namespace qx::utils {
 
+// What one archive may unpack to: archives beyond it are refused whole, before anything is
+// written (by the sizes the archive gives), and an entry that turns out larger than it said
+// stops the unpacking there (the file being written is removed). Generous for real archives
+// (business-process models, picture sets); a small archive that would fill the disk is not.
+struct ZipLimits {
+  static constexpr qint64 kMostUnpackedBytes = qint64(512) * 1024 * 1024;
+  static constexpr qint64 kMostEntries = 65535;  // as many as an archive without its 64-bit extension holds
+  qint64 unpackedBytes = kMostUnpackedBytes;
+  qint64 entries = kMostEntries;
+};
+
 // Unpacks every entry of the archive into the existing folder: "" on success, else a message
-// saying what failed (the archive cannot be opened or read, an entry is refused, a file
-// cannot be written).
-QString extractZipFile(const QString& archivePath, const QString& folder);
+// saying what failed (the archive cannot be opened or read, an entry is refused, the archive
+// is beyond the limits, a file cannot be written).
+QString extractZipFile(const QString& archivePath, const QString& folder, const ZipLimits& limits = {});
 
 // Packs the files and folders below the folder into a new archive (an existing file is
 // replaced), names relative to the folder with "/"; symbolic links are left out. "" on

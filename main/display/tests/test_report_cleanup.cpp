@@ -1,7 +1,8 @@
 // The clean-up of report files on real files in the test's temporary tree: breadth-first over
 // the links, each file once, cycles ending, other link types logged, nothing deleted outside
-// the temporary folder when asked, the extract file of a report given as text, and names
-// that would lead out of a report's folder refused.
+// the temporary folder when asked, the extract file of a report given as text (only in the
+// temporary folder, whatever folder the text names), and names that would lead out of a
+// report's folder refused.
 #include "main/display/tests/DisplayTestSupport.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -93,6 +94,10 @@ TEST_F(ReportCleanupTest, PermissionAndExtractFiles) {
   };
   const QString extractHeader =
       QStringLiteral("<QXReport><QXReportHeader ExtractFile_Folder=\"\" ExtractFile_Name=\"%1\"/></QXReport>");
+  const QString foreignHeader =
+      QStringLiteral("<QXReport%1><QXReportHeader ExtractFile_Folder=\"%2\" ExtractFile_Name=\"r.xml\"/>"
+                     "<QXLink xlink:type=\"simple\" xlink:href=\"s.xml\"/></QXReport>")
+          .arg(kNs, elsewhere);
   const QList<Row> rows = {
       {"a report elsewhere, only in the temporary folder: nothing", elsewhere + QStringLiteral("r.xml"), true, true, {}},
       {"a report elsewhere, anywhere: it and its link", elsewhere + QStringLiteral("r.xml"), true, false,
@@ -105,6 +110,13 @@ TEST_F(ReportCleanupTest, PermissionAndExtractFiles) {
       {"an extract name leading out of the folder", extractHeader.arg(QStringLiteral("../x.csv")), false, false, {}},
       {"an extract name with a folder", extractHeader.arg(QStringLiteral("sub/x.csv")), false, false, {}},
       {"a report text without a header: nothing", QStringLiteral("<QXReport/>"), false, false, {}},
+      {"a report text naming the temporary folder: its extract file",
+       QStringLiteral("<QXReport><QXReportHeader ExtractFile_Folder=\"%1\" ExtractFile_Name=\"x.csv\"/></QXReport>")
+           .arg(temp),
+       false, false, {temp + QStringLiteral("x.csv")}},
+      // The folder comes from the text itself: a report from elsewhere would have any file deleted.
+      {"a report text naming another folder, anywhere: nothing of it", foreignHeader, false, false, {}},
+      {"a report text naming another folder, only in the temporary folder: nothing", foreignHeader, false, true, {}},
   };
   const QStringList files = {elsewhere + QStringLiteral("r.xml"), elsewhere + QStringLiteral("s.xml"),
                              temp + QStringLiteral("x.csv"), temp + QStringLiteral("../x.csv"),
@@ -120,6 +132,7 @@ TEST_F(ReportCleanupTest, PermissionAndExtractFiles) {
     deepDelete(r.report, r.file, r.onlyTemp);
     for (const QString& f : files) EXPECT_EQ(QFile::exists(f), !r.deleted.contains(f)) << f.toStdString();
   }
+  EXPECT_EQ(logText().count(QStringLiteral("is not the temporary folder: nothing of the report is deleted")), 2);
 }
 
 }  // namespace

@@ -193,7 +193,8 @@ TEST_F(BpmnConversionTest, ImportExtractsThenConverts) {
     } else {
       EXPECT_EQ(xmlFile, root);
       ASSERT_EQ(boxes().size(), 1);
-      EXPECT_EQ(boxes()[0].request.text, FormatLocalString(LocalString(8214), {root, c.zipError}));
+      EXPECT_EQ(boxes()[0].request.text, FormatLocalString(LocalString(8214), {root + QStringLiteral("a.zip"), c.zipError}))
+          << "the message names the archive, not the work folder";
       EXPECT_EQ(boxes()[0].request.style, qx::win::vbExclamation);
     }
   }

@@ -16,6 +16,7 @@
 #include "platform/engine/components/BrowserSelection.h"
 #include "platform/engine/params/ParamBag.h"
 #include "platform/ui/Pointer.h"
+#include "platform/win/MessageBox.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/Node.h"
 
@@ -447,18 +448,27 @@ TEST_F(ClassesXmlTest, DroppedFilesAreImportedInOrderUntilOneFailsAndRefreshOnly
       {{"/d/b.xml"}, false, {"SetXMLEx /d/a.xml 1 1 1", "SetXMLEx /d/b.xml 1 1 1"}},
       {{}, true, {"SetXMLEx /d/a.xml 1 1 1", "SetXMLEx /d/b.xml 1 1 1", "SetXMLEx /d/c.xml 1 1 1", "BrowserRefresh"}},
   };
+  using qx::win::MessageBoxService;
   for (const Case& c : cases) {
     journal().clear();
+    MessageBoxService::reset();
     app->ency->failing = c.failing;
     EXPECT_EQ(ImportDroppedXmlFiles(files, 1, true, true), c.result);
     EXPECT_EQ(journal(), c.calls);
+    // The file that was not imported is named; an import that worked says nothing.
+    QStringList said;
+    for (const auto& box : MessageBoxService::recorded()) said << box.request.text;
+    EXPECT_EQ(said, c.result ? QStringList() : QStringList{FormatLocalString(LocalString(146), {"/d/b.xml"})});
   }
   // Through the routine the main window's drop names; no encyclopedia: False, nothing refreshed.
   journal().clear();
   ProgramCommandHandlers().RunRoutine("ImportDroppedXmlFiles", {QStringList{"/d/x.XML"}, 1, true, false});
   EXPECT_EQ(journal(), (QStringList{"SetXMLEx /d/x.XML 1 1 0", "BrowserRefresh"}));
   state().gApplication.reset();
+  MessageBoxService::reset();
   EXPECT_FALSE(ImportDroppedXmlFiles(files, 1, true, true));
+  ASSERT_EQ(MessageBoxService::recorded().size(), 1);
+  EXPECT_TRUE(MessageBoxService::recorded()[0].request.text.startsWith(FormatLocalString(LocalString(146), {"/d/a.xml"})));
 }
 
 // ---- matrices ----------------------------------------------------------------------------------

@@ -63,7 +63,7 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
       {"segv", SIGSEGV,
        "Code: -1073741819, Access violation\r\nFlags: 0, continuable\r\nParameter: write at address 0\r\n", true},
       {"abort", SIGABRT, "Code: 6, Unknown (&H00000006)\r\nFlags: 1, non-continuable\r\n\r\n", true},
-      // An empty rolling log gives no file: the crash report process gets "" for it.
+      // An empty rolling log gives no file: the crash report process gets no "--rolling-log".
       {"segv-unlogged", SIGSEGV,
        "Code: -1073741819, Access violation\r\nFlags: 0, continuable\r\nParameter: write at address 0\r\n", false},
   };
@@ -79,17 +79,16 @@ TEST_F(CrashChild, ACrashLeavesTheReportAndTheRollingLogAndEndsWithTheSignal) {
     // The crash report process was started with the two files.
     QStringList args = readFile(recordPath).split(u'\n');
     args.removeLast();
-    ASSERT_EQ(args.size(), 5) << args.join(u' ').toStdString();
+    ASSERT_EQ(args.size(), c.logged ? 5 : 3) << args.join(u' ').toStdString();
     EXPECT_EQ(args[0], QString::fromUtf8(QX_CRASH_CHILD));
     EXPECT_EQ(args[1], "--crash-report");
-    EXPECT_EQ(args[3], "--rolling-log");
-    const QString report = args[2], rollingLog = args[4];
+    const QString report = args[2];
     EXPECT_EQ(QFileInfo(report).absolutePath(), tempFolder());
     EXPECT_TRUE(QRegularExpression("^QXR[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(report).fileName()).hasMatch());
+    const QString rollingLog = args.value(4);
     if (c.logged) {
+      EXPECT_EQ(args[3], "--rolling-log");
       EXPECT_TRUE(QRegularExpression("^QXL[0-9A-F]{1,4}\\.tmp$").match(QFileInfo(rollingLog).fileName()).hasMatch());
-    } else {
-      EXPECT_EQ(rollingLog, "");
     }
 
     const QString text = readFile(report);

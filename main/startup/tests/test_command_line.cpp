@@ -1,5 +1,5 @@
-// The working command line: option reading and removal, the option pass, and the
-// planning-tool credentials that never stay in it.
+// The working command line: option reading and removal, the option pass, the credentials that
+// never stay in it, and the scrub of the process's argument vector.
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace qx::main;
@@ -36,11 +36,38 @@ class MainOptionsTest : public MainTest {
   // The option pass over a working command line (with the separating blank of the entry).
   void readOptions(const QString& commandLine) {
     state().gCommandLine = commandLine;
-    TakeCredentialOptions();
     ReadCommandLineOptions();
     ReadLateCommandLineOptions();
   }
 };
+
+// An argument vector laid out as the system lays out a process's: one area, each argument
+// followed by its NUL.
+struct ArgumentArea {
+  explicit ArgumentArea(const std::vector<std::string>& arguments) {
+    std::vector<std::size_t> starts;
+    for (const std::string& a : arguments) {
+      starts.push_back(text.size());
+      text += a;
+      text.push_back('\0');
+    }
+    for (std::size_t at : starts) argv.push_back(text.data() + at);
+  }
+  // What /proc/<pid>/cmdline shows of it: the text up to its NUL when the area's last byte is
+  // no NUL (a rewritten line), else the whole area.
+  std::string shown() const { return text.back() != '\0' ? std::string(text.c_str()) : text; }
+  std::vector<std::string> pointedAt() const { return {argv.begin(), argv.end()}; }
+  int argc() const { return int(argv.size()); }
+
+  std::string text;
+  std::vector<char*> argv;
+};
+
+QStringList qStrings(const std::vector<std::string>& strings, std::size_t from = 0) {
+  QStringList list;
+  for (std::size_t i = from; i < strings.size(); ++i) list << QString::fromStdString(strings[i]);
+  return list;
+}
 
 }  // namespace
 
@@ -185,7 +212,7 @@ TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
   EXPECT_FALSE(s.gCommandLine.contains("secret", Qt::CaseInsensitive));
   EXPECT_FALSE(s.gCommandLine.contains("stored"));
   EXPECT_FALSE(s.gCommandLine.contains("bob") || s.gCommandLine.contains("eve"));
-  EXPECT_EQ(s.gCommandLine, "-lsexport P -Encyclopedia /e  -nomsg");
+  EXPECT_EQ(s.gCommandLine, "-lsexport P -Encyclopedia /e -nomsg");
   ReadCommandLineOptions();
   EXPECT_EQ(s.gLSUser, "bob");  // the first occurrence counts
   EXPECT_EQ(s.gLSPassword, "secret word");
@@ -194,18 +221,20 @@ TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
   EXPECT_TRUE(s.commandLineCredentials.password.isEmpty());
   EXPECT_FALSE(s.gCommandLine.contains("secret"));
 
-  // Taking one option out can join the text around it into another: that one goes too.
-  resetProgramState();
-  for (const char* line : {"-lspassword-lspasswordfile /no/file secret -nomsg", "-lsuser-lsuser x bob -nomsg",
-                           "-lspassword-lspassword-lspasswordfile /no/file y secret -nomsg"}) {
-    SCOPED_TRACE(line);
-    s.commandLineCredentials = {};
-    s.gCommandLine = QString::fromLatin1(line);
-    errorOf([] { TakeCredentialOptions(); });  // the password file cannot be used
-    EXPECT_FALSE(s.gCommandLine.contains("secret")) << s.gCommandLine.toStdString();
-    EXPECT_FALSE(s.gCommandLine.contains("bob")) << s.gCommandLine.toStdString();
-    EXPECT_FALSE(HasOption("-lspassword") || HasOption("-lsuser") || HasOption("-lspasswordfile"));
-    EXPECT_TRUE(HasOption("-nomsg"));
+  // The settings' extra options are read as arguments, never as text: however the options are
+  // run together, quoted or joined to their values there, none stays, and neither does its value.
+  for (const char* extra : {"x-lspassword secret -nomsg", "-LSPASSWORD=secret -nomsg", "\"-lspassword secret\" -nomsg",
+                            "-lspassword \"ab\"secret -nomsg", "-lsuser \"b o b\" -lspassword \"se cret\" -nomsg",
+                            "\"-nomsg -lspassword secret\"", "-password secret -nomsg", "-password=secret -nomsg",
+                            "-lspassword-lspassword secret -nomsg"}) {
+    SCOPED_TRACE(extra);
+    resetProgramState();
+    WriteIni(MainSection(), LocalString(56317), extra);
+    BuildWorkingCommandLine({});
+    EXPECT_FALSE(s.gCommandLine.contains("secret") || s.gCommandLine.contains("cret")) << s.gCommandLine.toStdString();
+    EXPECT_FALSE(s.gCommandLine.contains("b o b")) << s.gCommandLine.toStdString();
+    EXPECT_FALSE(HasOption("-lspassword") || HasOption("-lsuser") || HasOption("-lspasswordfile") || HasOption("-password"));
+    EXPECT_TRUE(HasOption("-nomsg")) << s.gCommandLine.toStdString();
   }
 
   // A password without a user is not used, and still leaves the command line.
@@ -216,6 +245,46 @@ TEST_F(MainOptionsTest, CredentialsNeverStayInTheWorkingCommandLine) {
   EXPECT_EQ(s.gLSPassword, "");
   EXPECT_FALSE(s.gLSAutomation);
   EXPECT_FALSE(s.gCommandLine.contains("alone"));
+}
+
+TEST_F(MainOptionsTest, AConnectionStringsPasswordStaysOutOfTheLineAndReachesTheOpen) {
+  ProgramState& s = state();
+  const struct {
+    const char* name;
+    QStringList arguments;
+    const char* extra;
+    const char* encyclopedia;  // what the open gets
+    const char* inLine;        // what the working line shows of it
+  } cases[] = {
+      {"a data link with Password",
+       {"-Encyclopedia", "UDL=/d/a.udl|Provider=SQLOLEDB;Data Source=srv;Password=LEAK;User ID=u"}, "",
+       "UDL=/d/a.udl|Provider=SQLOLEDB;Data Source=srv;Password=LEAK;User ID=u",
+       "UDL=/d/a.udl|Provider=SQLOLEDB;Data Source=srv;User ID=u"},
+      {"a named connection with a quoted PWD",
+       {"-Encyclopedia", "ConnectionName=Main|UDL=/d/1.qxr|Provider=MSOLEDBSQL;Server=s;PWD=\"LE;AK\""}, "",
+       "ConnectionName=Main|UDL=/d/1.qxr|Provider=MSOLEDBSQL;Server=s;PWD=\"LE;AK\"",
+       "ConnectionName=Main|UDL=/d/1.qxr|Provider=MSOLEDBSQL;Server=s"},
+      {"a plain connection string", {"-Encyclopedia", "Provider=SQLOLEDB;Data Source=srv; pwd = 'LE''AK'"}, "",
+       "Provider=SQLOLEDB;Data Source=srv; pwd = 'LE''AK'", "Provider=SQLOLEDB;Data Source=srv"},
+      {"from the extra options, quoted", {}, "-nomsg -Encyclopedia \"UDL=/d/a b.udl|Provider=SQLOLEDB;Password=LEAK\"",
+       "UDL=/d/a b.udl|Provider=SQLOLEDB;Password=LEAK", "UDL=/d/a b.udl|Provider=SQLOLEDB"},
+      {"from the extra options, unquoted", {}, "-Encyclopedia UDL=/d/a.udl|Provider=SQLOLEDB;PWD=LEAK -nomsg",
+       "UDL=/d/a.udl|Provider=SQLOLEDB;PWD=LEAK", "UDL=/d/a.udl|Provider=SQLOLEDB"},
+      {"the given one counts before the extra one", {"-Encyclopedia", "/d/plain.qxe"},
+       "-Encyclopedia UDL=/d/a.udl|Provider=SQLOLEDB;PWD=LEAK", "/d/plain.qxe", "/d/plain.qxe"},
+      {"a file", {"-Encyclopedia", "/d/Sample.qxe"}, "", "/d/Sample.qxe", "/d/Sample.qxe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetProgramState();
+    WriteIni(MainSection(), LocalString(56317), c.extra);
+    BuildWorkingCommandLine(c.arguments);
+    EXPECT_FALSE(s.gCommandLine.contains("LEAK") || s.gCommandLine.contains("AK")) << s.gCommandLine.toStdString();
+    EXPECT_EQ(GetOptionValue("-Encyclopedia"), c.inLine);
+    ReadCommandLineOptions();
+    EXPECT_EQ(s.gEncyclopediaOption, c.encyclopedia);
+    EXPECT_FALSE(s.commandLineCredentials.encyclopediaGiven);  // the copy taken early is gone
+  }
 }
 
 TEST_F(MainOptionsTest, PasswordFromAFileOnlyItsOwnerMayUse) {
@@ -247,17 +316,60 @@ TEST_F(MainOptionsTest, PasswordFromAFileOnlyItsOwnerMayUse) {
   EXPECT_EQ(errorOf([&] { BuildWorkingCommandLine({"-lspasswordfile", qx::test::testRoot()}); }), 75);
 }
 
-TEST(MainOptions, PasswordsAreBlankedInTheArgumentVector) {
-  std::vector<std::string> storage = {"qxmodeler", "-lsuser", "bob", "-LSPassword", "secret",
-                                      "-lspasswordfile", "/home/u/pw", "-x-lspassword", "two",
-                                      "-lspassword three -nomsg", "-lspassword"};
-  std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
-  ScrubPasswordArguments(int(argv.size()), argv.data());
-  const std::vector<std::string> expected = {"qxmodeler", "-lsuser", "bob", "-LSPassword", "******",
-                                             "-lspasswordfile", "/home/u/pw", "-x-lspassword", "***",
-                                             "-lspassword ************", "-lspassword"};
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(std::string(argv[i]), expected[i]) << i;
+TEST(MainOptions, TheArgumentVectorShowsNoCredentialNorItsLength) {
+  // Each case twice, with a short and a long secret: what the system shows is the same.
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;  // "@" stands for the secret
+    const char* shown;                   // after the program's name
+  } cases[] = {
+      {"options", {"-lsuser", "bob", "-LSPassword", "@", "-lspasswordfile", "/home/u/pw", "-x-lspassword", "@", "-nomsg"},
+       "-lsuser bob -LSPassword *** -lspasswordfile /home/u/pw -x-lspassword *** -nomsg"},
+      {"option and value in one argument", {"-lspassword @ -nomsg", "-disableui"}, "-lspassword *** -disableui"},
+      {"joined by =", {"-lspassword=@", "-password=@", "-disableui"}, "-lspassword=*** -password=*** -disableui"},
+      {"-password", {"-password", "@", "-disableui"}, "-password *** -disableui"},
+      {"a data link's Password",
+       {"-Encyclopedia", "UDL=/d/a.udl|Provider=SQLOLEDB;Data Source=srv;Password=@;User ID=u"},
+       "-Encyclopedia UDL=/d/a.udl|Provider=SQLOLEDB;Data Source=srv;Password=***;User ID=u"},
+      {"a quoted PWD", {"-Encyclopedia", "Provider=SQLOLEDB; PWD = \"@;@\" ;Server=s"},
+       "-Encyclopedia Provider=SQLOLEDB; PWD = ***;Server=s"},
+      {"single quotes, doubled inside", {"-Encyclopedia", "Provider=x;password='@''@'"}, "-Encyclopedia Provider=x;password=***"},
+      {"a quote left open", {"-Encyclopedia", "Provider=x;Pwd=\"@;Server=s"}, "-Encyclopedia Provider=x;Pwd=***"},
+      {"an option and its connection string in one argument", {"-Encyclopedia UDL=a|Provider=x;Password=@", "-nomsg"},
+       "-Encyclopedia UDL=a|Provider=x;Password=*** -nomsg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shownBefore;
+    for (const std::string secret : {"LEAK", "LEAKLEAKLEAKLEAKLEAKLEAK"}) {
+      std::vector<std::string> given = {"/opt/qx/qxmodeler"};
+      for (std::string a : c.arguments) {
+        for (std::size_t at; (at = a.find('@')) != std::string::npos;) a.replace(at, 1, secret);
+        given.push_back(a);
+      }
+      ArgumentArea area(given);
+      ScrubCredentialArguments(area.argc(), area.argv.data());
+      EXPECT_EQ(area.shown(), "/opt/qx/qxmodeler " + std::string(c.shown));
+      EXPECT_EQ(area.text.find("LEAK"), std::string::npos) << "the area still holds the secret";
+      if (!shownBefore.empty()) EXPECT_EQ(area.shown(), shownBefore) << "the length of the secret shows";
+      shownBefore = area.shown();
+      // argv now points at the masked arguments; the program gets them as they were given.
+      for (const std::string& a : area.pointedAt()) EXPECT_EQ(a.find("LEAK"), std::string::npos) << a;
+      EXPECT_EQ(TakeStartArguments(area.argc(), area.argv.data()), qStrings(given, 1));
+      EXPECT_EQ(TakeStartArguments(area.argc(), area.argv.data()), qStrings(area.pointedAt(), 1)) << "taken once";
+    }
+  }
+
+  // Without a credential the area is left as it is, each argument with its NUL; a password read
+  // from standard input ("-") is none.
+  const std::vector<std::string> plain = {"qxmodeler", "-disableui", "-lsuser", "bob", "-lspassword", "-", "-Encyclopedia",
+                                          "UDL=/d/a.udl|Provider=SQLite;Data Source=/d/a.qxe"};
+  ArgumentArea area(plain);
+  const std::string before = area.text;
+  ScrubCredentialArguments(area.argc(), area.argv.data());
+  EXPECT_EQ(area.text, before);
+  EXPECT_EQ(area.pointedAt(), plain);
+  EXPECT_EQ(TakeStartArguments(area.argc(), area.argv.data()), qStrings(plain, 1));
 }
 
 TEST_F(MainOptionsTest, CredentialsLeaveTheArgumentsBeforeTheyAreJoined) {
@@ -294,12 +406,12 @@ TEST_F(MainOptionsTest, CredentialsLeaveTheArgumentsBeforeTheyAreJoined) {
     EXPECT_TRUE(HasOption("-disableui")) << "the option after the password is still an option";
 
     // The argument vector as the system shows it (/proc/<pid>/cmdline).
-    std::vector<std::string> storage = {"qxmodeler"};
-    storage.insert(storage.end(), c.arguments.begin(), c.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : storage) argv.push_back(a.data());
-    ScrubPasswordArguments(int(argv.size()), argv.data());
-    for (char* a : argv) EXPECT_EQ(std::strstr(a, "LEAK"), nullptr) << a;
+    std::vector<std::string> given = {"qxmodeler"};
+    given.insert(given.end(), c.arguments.begin(), c.arguments.end());
+    ArgumentArea area(given);
+    ScrubCredentialArguments(area.argc(), area.argv.data());
+    EXPECT_EQ(area.text.find("LEAK"), std::string::npos) << area.shown();
+    EXPECT_EQ(TakeStartArguments(area.argc(), area.argv.data()), arguments);
   }
   resetProgramState();
 }

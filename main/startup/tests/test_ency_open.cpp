@@ -293,17 +293,24 @@ TEST_F(OpenTest, ReopenFindsTheEncyclopediaToOpen) {
     bool found;
     const char* initial;
     qint16 workspace;
+    const char* logged;  // "" for nothing
   } cases[] = {
-      {"recovery, the workspace missing", "Y", "", "/main.qxe", "/wizard.qxe", nullptr, true, "/wizard.qxe", 0},
-      {"recovery with a workspace", "Y", "", "", "/wizard.qxe", "3", true, "/wizard.qxe", 3},
-      {"a lower-case y is no recovery", "y", "", "/main.qxe", "/wizard.qxe", "3", true, "/main.qxe", 0},
-      {"the command line first", "", "/option.qxe", "/main.qxe", "", nullptr, true, "/option.qxe", 0},
-      {"a long path loses its #", "", "", "#/main.qxe", "", nullptr, true, "/main.qxe", 0},
-      {"a short one keeps it", "", "", "#a.b", "", nullptr, true, "#a.b", 0},
-      {"nothing recorded", "", "", "", "", nullptr, false, "", 0},
+      {"recovery, the workspace missing", "Y", "", "/main.qxe", "/wizard.qxe", nullptr, true, "/wizard.qxe", 0, ""},
+      {"recovery with a workspace", "Y", "", "", "/wizard.qxe", "3", true, "/wizard.qxe", 3, ""},
+      {"a lower-case y is no recovery", "y", "", "/main.qxe", "/wizard.qxe", "3", true, "/main.qxe", 0, ""},
+      // A file of the command line that is not there is said as the open window says it.
+      {"the command line first", "", "/option.qxe", "/main.qxe", "", nullptr, true, "/option.qxe", 0,
+       "/option.qxe does not exist."},
+      {"a location of the command line", "", "UDL=/o.udl|Provider=SQLite;Data Source=/o.qxe", "", "", nullptr, true,
+       "UDL=/o.udl|Provider=SQLite;Data Source=/o.qxe", 0, ""},
+      {"a long path loses its #", "", "", "#/main.qxe", "", nullptr, true, "/main.qxe", 0, ""},
+      {"a short one keeps it", "", "", "#a.b", "", nullptr, true, "#a.b", 0, ""},
+      {"nothing recorded", "", "", "", "", nullptr, false, "", 0, ""},
   };
+  WriteIni(MainSection(), "Log", "Y");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    QFile::remove(logFileIn(installFolder()));
     WriteIni("Undo", "Attempt Recovery", c.recovery);
     WriteIni("Wizard", "LastEncyclopedia", c.lastWizard);
     WriteIni("Wizard", "LastWorkspace", c.lastWorkspace ? QString(c.lastWorkspace) : QString());
@@ -312,6 +319,9 @@ TEST_F(OpenTest, ReopenFindsTheEncyclopediaToOpen) {
     state().gWorkspaceIDOption = 0;
     dialogs->openRequests.clear();
     EXPECT_EQ(ReopenLastEncyclopedia(), c.found);
+    const QString log = readFile(logFileIn(installFolder()));
+    EXPECT_EQ(log.count("does not exist"), *c.logged ? 1 : 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
     if (!c.found) {
       EXPECT_TRUE(dialogs->openRequests.isEmpty());
       continue;

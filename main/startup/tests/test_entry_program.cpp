@@ -99,13 +99,15 @@ class ProgramTest : public MainTest {
     return true;
   }
 
-  // Starts the program with its main window (offscreen) and waits until start-up is under
-  // way (the main window is being loaded; offscreen, the login that follows is cancelled and
-  // the run ends soon after); false when it ended before.
-  bool startWithWindow(QProcess& program, const QStringList& arguments = {}) {
+  // Starts the program with its main window and waits until start-up is under way (the main
+  // window is being loaded); false when it ended before. On the offscreen platform every modal
+  // dialog is rejected at once, so the login that follows is cancelled and the run ends soon
+  // after; on the minimal one a dialog waits for a user, so the program stays at its first
+  // dialog until the test ends it.
+  bool startWithWindow(QProcess& program, const QStringList& arguments = {}, const QString& platform = "offscreen") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QX_EVENT_LOG", eventFile);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QString::fromUtf8(QX_PROGRAM), arguments);
@@ -350,7 +352,10 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
 
 TEST_F(ProgramTest, AFatalSignalWritesTheReportAndStartsTheCrashDialog) {
   QProcess program;
-  ASSERT_TRUE(startWithWindow(program)) << program.readAll().toStdString();
+  // On the minimal platform (which the crash dialog's process inherits) no dialog is rejected
+  // for want of a user: the program is still running when the signal comes, and the crash
+  // dialog waits, with its report in place, until the test ends it, however slow the machine.
+  ASSERT_TRUE(startWithWindow(program, {}, "minimal")) << program.readAll().toStdString();
   const qint64 pid = program.processId();
   ASSERT_EQ(::kill(pid_t(pid), SIGSEGV), 0);
 
@@ -393,6 +398,24 @@ TEST_F(ProgramTest, TermAndHangUpCloseThroughTheShutdown) {
   }
 }
 
+// A close by signal while the program starts, before it has asked the user to log in, ends the
+// start: the Log In window never comes (offscreen, a modal window shown says so on the error
+// stream), and the run ends with the exit code of a closed start.
+TEST_F(ProgramTest, ACloseWhileStartingEndsTheStartWithoutTheLogin) {
+  WriteIni("Wizard", "QXWizardInvoked", "Y");  // the set-up wizard has been offered before
+  QProcess program;
+  ASSERT_TRUE(startWithWindow(program)) << program.readAll().toStdString();
+  ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+  ASSERT_TRUE(waitForEnd(program)) << "the program did not close";
+  const QString output = QString::fromUtf8(program.readAll());
+  const QString log = readFile(logFileIn(logFolder));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(program.exitCode(), kExitClosedDuringStartup) << output.toStdString() << log.toStdString();
+  EXPECT_FALSE(output.contains("modal dialog was shown")) << output.toStdString();
+  EXPECT_TRUE(inOrder(log, {"Shutdown requested during startup.", "Entering EndMain", "Closedown complete"}))
+      << log.toStdString();
+}
+
 TEST_F(ProgramTest, ExitCodesAndBatchFiles) {
   const QString folder = qx::test::testRoot() + "/batch";
   QDir().mkpath(folder);
@@ -403,6 +426,8 @@ TEST_F(ProgramTest, ExitCodesAndBatchFiles) {
     f.write(text);
     return path;
   };
+  const QString sample = folder + "/Sample.qxe";
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_BIN_DIR) + "/data/sample/Sample.qxe", sample));
   const struct {
     const char* name;
     QStringList arguments;
@@ -417,12 +442,21 @@ TEST_F(ProgramTest, ExitCodesAndBatchFiles) {
       {"a batch file without a command", {"-batchfile", file("empty.txt", "; nothing\n")}, kExitBatchFailed,
        "holds no command"},
       {"the refusal of a run without user interface", {}, kExitNoUserInterfaceRefused, LocalString(843)},
+      // The sample's users are not the planning tool's, and the planning-tool component is not
+      // installed: the run says both in one line and fails.
+      {"a failed planning-tool run",
+       {"-lsexport", "Profile1", "-lsuser", "bob", "-lspassword", "Pw1", "-Encyclopedia", sample},
+       kExitPlanningToolFailed,
+       "The automated Export for Profile Profile1 failed: the encyclopedia " + sample +
+           " did not open; the planning-tool component QXLS.QX_Lodestar cannot be created: ActiveX component can't "
+           "create object."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(eventFile);
     const ProgramRun r = run(QStringList{"-disableui"} + c.arguments);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output.toStdString() << events().toStdString();
+    EXPECT_FALSE(r.output.contains("message box: :")) << "a box without its title: " << r.output.toStdString();
     const QString said = r.output + events() + readFile(logFileIn(logFolder));
     EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
   }

@@ -153,7 +153,7 @@ TEST_F(IntegrationTest, CredentialsCarryOverFromOneOperationToTheNext) {
 TEST_F(IntegrationTest, AutomationRunsTheTargetAndKeepsWhatTheComponentEndsWith) {
   installComponents();
   state().gQuietMode = true;
-  RunLodestarAutomation("Weekly", true, "", "");
+  EXPECT_EQ(RunLodestarAutomation("Weekly", true, "", ""), "");
   EXPECT_EQ(journal(), QStringList{"ImportFromLS Weekly as '' silent=1"});
   EXPECT_EQ(state().gLodestarLoginId, "ann");
   EXPECT_EQ(state().gLodestarPassword, "pw-ann");
@@ -185,18 +185,24 @@ TEST_F(IntegrationTest, MissingComponentsDegradeQuietlyButTheUnattendedRunSaysWh
   EXPECT_EQ(boxes(), 0);
   EXPECT_TRUE(journal().isEmpty());
 
-  state().gQuietMode = true;  // shown in the quiet mode too
-  RunLodestarAutomation("Weekly", false, "bob", "pw");
+  state().gQuietMode = true;  // shown in the quiet mode too, naming the component
+  const QString failure = RunLodestarAutomation("Weekly", false, "bob", "pw");
   ASSERT_EQ(boxes(), 1);
-  EXPECT_EQ(qx::win::MessageBoxService::recorded().first().request.style, qx::win::vbOKOnly);
+  const qx::win::MessageBoxRequest box = qx::win::MessageBoxService::recorded().first().request;
+  EXPECT_EQ(box.style, qx::win::vbOKOnly);
+  EXPECT_EQ(box.text, "The planning-tool component QXLS.QX_Lodestar cannot be created: ActiveX component can't create object");
+  EXPECT_EQ(failure, box.text);
 }
 
 TEST_F(IntegrationTest, AutomationErrorIsShownWithItsDescription) {
   installComponents();
   FakeLodestar::failNext = true;
-  RunLodestarAutomation("Weekly", false, "bob", "pw");
+  const QString failure = RunLodestarAutomation("Weekly", false, "bob", "pw");
   ASSERT_EQ(boxes(), 1);
-  EXPECT_EQ(qx::win::MessageBoxService::recorded().first().request.text, "The planning tool did not answer.");
+  const QString text = qx::win::MessageBoxService::recorded().first().request.text;
+  EXPECT_TRUE(text.startsWith("The planning-tool component QXLS.QX_Lodestar failed: The planning tool did not answer. (code "))
+      << text.toStdString();
+  EXPECT_EQ(failure, text);
 }
 
 TEST_F(IntegrationTest, SapImportRunsTheBridge) {

@@ -7,6 +7,7 @@
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Shutdown.h"
 #include "main/startup/StartupPhases.h"
 
 #include "platform/com/ComError.h"
@@ -33,6 +34,8 @@ class RecordingPhaseServices : public StartupPhaseServices {
   qint32 loginCode = 0;
   bool reopens = false;
   bool encyclopediaOpen = false;
+  QString lodestarFailure;  // what the planning-tool component's run answers
+  bool closeDuringLogin = false;  // a close is asked for while the login dialog is up
   bool activeFormIsNoDiagram = false;
   // Member name -> error number it raises.
   QMap<QString, int> failures;
@@ -62,8 +65,16 @@ class RecordingPhaseServices : public StartupPhaseServices {
   void AttemptRecovery() override { record("AttemptRecovery"); }
   void ExecuteBatchFile(QString& path) override { record("ExecuteBatchFile " + path); }
   void NotifyStartupComplete() override { record("NotifyStartupComplete"); }
-  qint32 ShowLoginDialog() override { record("ShowLoginDialog"); return loginCode; }
-  bool ReopenLastEncyclopedia(const QString&) override { record("ReopenLastEncyclopedia"); return reopens; }
+  qint32 ShowLoginDialog() override {
+    record("ShowLoginDialog");
+    if (closeDuringLogin) state().gShutdownDuringStartup = true;
+    return loginCode;
+  }
+  bool ReopenLastEncyclopedia(const QString&) override {
+    record("ReopenLastEncyclopedia");
+    if (reopens) encyclopediaOpen = true;
+    return reopens;
+  }
   void BrowseOpenEncyclopedia(const QString&) override { record("BrowseOpenEncyclopedia"); }
   void RunPermMapGen() override { record("RunPermMapGen"); }
   bool HasEncyclopedia() override { return encyclopediaOpen; }
@@ -76,14 +87,15 @@ class RecordingPhaseServices : public StartupPhaseServices {
   void ShowTipsAtStartup() override { record("ShowTipsAtStartup"); }
   void ExecuteMenuCommand(qint32 command) override { record(QString("ExecuteMenuCommand %1").arg(command)); }
   void DoEvents() override { record(QString("DoEvents fully=%1").arg(state().gFullyStarted)); }
-  void RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
-                             const QString& password) override {
+  QString RunLodestarAutomation(const QString& target, bool import, const QString& loginId,
+                                const QString& password) override {
     // The password is only checked for being handed over, never written into the journal.
     record(QString("RunLodestarAutomation '%1' %2 %3 %4")
                .arg(target)
                .arg(import ? "import" : "export")
                .arg(loginId)
                .arg(password == u"s3cret" ? "password" : "other"));
+    return lodestarFailure;
   }
 };
 
@@ -329,6 +341,51 @@ TEST_F(StartPhasesTest, LoginAndEncyclopediaOpen) {
   }
 }
 
+// A close asked for while the program starts (a signal, the window's close) ends the start
+// before a window asks the user anything more, with the exit code of a closed start.
+TEST_F(StartPhasesTest, ACloseAskedForWhileStartingEndsTheStartBeforeTheUserIsAsked) {
+  struct Case {
+    const char* name;
+    bool wizardDue;
+    bool closeBefore, closeDuringLogin;
+    qint32 loginCode;
+    QStringList calls;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"before the wizard's offer", true, true, false, 0, {"UnloadMainForm"}, kExitClosedDuringStartup},
+      {"before the login", false, true, false, 0, {"UnloadMainForm"}, kExitClosedDuringStartup},
+      {"during the login, which it cancelled", false, false, true, -1, {"ShowLoginDialog", "UnloadMainForm"},
+       kExitClosedDuringStartup},
+      {"during the login: no open follows", false, false, true, 0, {"ShowLoginDialog", "UnloadMainForm"},
+       kExitClosedDuringStartup},
+      {"no close: a refused login", false, false, false, -1, {"ShowLoginDialog", "UnloadMainForm"}, kExitLoginRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetProgramState();
+    services->calls.clear();
+    QFile::remove(logFileIn(installFolder()));
+    WriteIni("Wizard", "QXWizardInvoked", c.wizardDue ? "N" : "Y");
+    state().gNoVBA = true;
+    state().gNoExtProjects = true;
+    state().gShutdownDuringStartup = c.closeBefore;
+    services->closeDuringLogin = c.closeDuringLogin;
+    services->loginCode = c.loginCode;
+
+    EXPECT_EQ(phase3(), std::optional<qint32>(kStartupFailed));
+    QStringList calls = services->calls;
+    calls.removeAll("WarmUpXmlCommandDialog");
+    calls.removeAll("DisableVBAMenuOptions");
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_TRUE(state().gStartupAborted);
+    EXPECT_EQ(state().endExitCode, c.exitCode);
+    EXPECT_EQ(log().contains("Shutdown requested during startup."), c.exitCode == kExitClosedDuringStartup);
+    EXPECT_TRUE(messages().isEmpty());
+  }
+  services->closeDuringLogin = false;
+}
+
 TEST_F(StartPhasesTest, ErrorsOfTheLoginStepsGoToH1AndTheRunGoesOn) {
   state().gNoVBA = true;
   services->failures["ShowLoginDialog"] = qx::com::E_FAIL;
@@ -436,29 +493,49 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
     const char* user;
     const char* password;
     bool hasEncyclopedia, reopens;
-    QStringList calls;  // besides DoEvents and the completion steps
-    const char* logLine;  // full mode
+    const char* componentFailure;
+    QStringList calls;    // besides DoEvents and the completion steps
+    const char* logLine;  // in the log file
+    int exitCode;         // noted for the end of the run
     bool closes;
   };
   const char* kProfile = "Weekly";
+  const char* kMissing =
+      "The planning-tool component QXLS.QX_Lodestar cannot be created: ActiveX component can't create object";
   const Case cases[] = {
-      {"export wins over import", false, "Sample", true, true, "ann", "s3cret", true, false,
-       {"RunLodestarAutomation 'Weekly' export ann password"}, "Starting automated Export for Profile Weekly", false},
-      {"import", false, "Sample", false, true, "ann", "s3cret", true, false,
-       {"RunLodestarAutomation 'Weekly' import ann password"}, "Starting automated Import for Profile Weekly", false},
-      {"no encyclopedia option: credentials only", false, "", true, false, "ann", "s3cret", false, false,
-       {"RunLodestarAutomation '' export ann password"}, "Encyclopedia was not set", false},
-      {"no encyclopedia option, quiet: credentials only, closes", true, "", true, false, "ann", "s3cret", false, false,
-       {"RunLodestarAutomation '' export ann password"}, "", true},
-      {"no password: nothing runs, quiet run still closes", true, "Sample", true, false, "ann", "", true, false, {},
-       "", true},
-      {"encyclopedia reopened first", true, "Sample", true, false, "ann", "s3cret", false, true,
-       {"ReopenLastEncyclopedia", "RunLodestarAutomation 'Weekly' export ann password"}, "", true},
-      {"nothing to reopen: open dialog", true, "Sample", true, false, "ann", "s3cret", false, false,
+      {"export wins over import", false, "Sample", true, true, "ann", "s3cret", true, false, "",
+       {"RunLodestarAutomation 'Weekly' export ann password"}, "Starting automated Export for Profile Weekly", kExitDone, false},
+      {"import", false, "Sample", false, true, "ann", "s3cret", true, false, "",
+       {"RunLodestarAutomation 'Weekly' import ann password"}, "Starting automated Import for Profile Weekly", kExitDone, false},
+      {"no encyclopedia option: credentials only, the export failed", false, "", true, false, "ann", "s3cret", false, false, "",
+       {"RunLodestarAutomation '' export ann password"},
+       "The automated Export for Profile Weekly failed: no encyclopedia was named (-Encyclopedia).", kExitDone, false},
+      {"no encyclopedia option, quiet: credentials only, closes failed", true, "", true, false, "ann", "s3cret", false, false,
+       "", {"RunLodestarAutomation '' export ann password"},
+       "The automated Export for Profile Weekly failed: no encyclopedia was named (-Encyclopedia).",
+       kExitPlanningToolFailed, true},
+      {"no password: nothing runs, quiet run still closes, failed", true, "Sample", true, false, "ann", "", true, false, "", {},
+       "The automated Export for Profile Weekly failed: no planning-tool user and password were given (-lsuser, "
+       "-lspassword).",
+       kExitPlanningToolFailed, true},
+      {"encyclopedia reopened first", true, "Sample", true, false, "ann", "s3cret", false, true, "",
+       {"ReopenLastEncyclopedia", "RunLodestarAutomation 'Weekly' export ann password"},
+       "Executed automated Lodestar Export/Import", kExitDone, true},
+      {"nothing to reopen: the open dialog, cancelled", true, "Sample", true, false, "ann", "s3cret", false, false, "",
        {"ReopenLastEncyclopedia", "BrowseOpenEncyclopedia", "RunLodestarAutomation 'Weekly' export ann password"},
-       "", true},
-      {"full mode stays open", false, "Sample", true, false, "ann", "s3cret", true, false,
-       {"RunLodestarAutomation 'Weekly' export ann password"}, "Completed automated", false},
+       "The automated Export for Profile Weekly failed: the encyclopedia Sample did not open.", kExitPlanningToolFailed, true},
+      {"full mode stays open", false, "Sample", true, false, "ann", "s3cret", true, false, "",
+       {"RunLodestarAutomation 'Weekly' export ann password"}, "Completed automated", kExitDone, false},
+      {"the component is missing", true, "Sample", true, false, "ann", "s3cret", true, false, kMissing,
+       {"RunLodestarAutomation 'Weekly' export ann password"},
+       "The automated Export for Profile Weekly failed: the planning-tool component QXLS.QX_Lodestar cannot be created: "
+       "ActiveX component can't create object.",
+       kExitPlanningToolFailed, true},
+      {"credentials only, the component is missing", true, "Sample", false, false, "ann", "s3cret", true, false,
+       kMissing, {"RunLodestarAutomation '' export ann password"},
+       "The automated storing of the planning-tool credentials failed: the planning-tool component QXLS.QX_Lodestar cannot "
+       "be created: ActiveX component can't create object.",
+       kExitPlanningToolFailed, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -472,11 +549,12 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
     s.gEncyclopediaOption = c.encyclopedia;
     s.gLSExport = c.exportIt;
     s.gLSImport = c.importIt;
-    s.gLSProfile = kProfile;
+    s.gLSProfile = c.exportIt || c.importIt ? kProfile : "";
     s.gLSUser = c.user;
     s.gLSPassword = c.password;
     services->encyclopediaOpen = c.hasEncyclopedia;
     services->reopens = c.reopens;
+    services->lodestarFailure = QString::fromUtf8(c.componentFailure);
 
     EXPECT_EQ(phase4(), kStartupStarted);
     const qsizetype start = services->calls.indexOf("NotifyStartupComplete") + 1;
@@ -485,9 +563,11 @@ TEST_F(StartPhasesTest, PlanningToolRun) {
     EXPECT_EQ(automated, c.calls);
     EXPECT_EQ(s.gShutdownRequested, c.closes);
     EXPECT_EQ(s.gQuietMode, c.quiet);
+    EXPECT_EQ(s.endExitCode, c.exitCode);
     // A quiet run logs to the event log, all but its closing line.
     const QString text = log();
-    EXPECT_TRUE(text.contains(c.quiet ? "Executed automated Lodestar Export/Import" : c.logLine)) << text.toStdString();
+    EXPECT_TRUE(text.contains(c.logLine)) << text.toStdString();
+    EXPECT_EQ(text.contains("failed:"), QString(c.logLine).contains("failed:")) << text.toStdString();
     EXPECT_FALSE(text.contains("s3cret"));
   }
 }

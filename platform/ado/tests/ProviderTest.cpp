@@ -1,6 +1,6 @@
 // Behaviour that both engines share: value round trips, transactions, errors, cursors, updates
-// through recordsets, chunks, commands with parameters and late-bound use. Built twice: in
-// ado_tests for SQLite and in ado_pg_tests for PostgreSQL.
+// through recordsets, chunks, commands with parameters, late-bound use and the members not
+// offered. Built twice: in ado_tests for SQLite and in ado_pg_tests for PostgreSQL.
 #include "platform/ado/tests/TestDatabase.h"
 
 #include "platform/com/ComError.h"
@@ -19,6 +19,8 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+
+#include <functional>
 
 using namespace qx::ado;
 using namespace qx::ado::test;
@@ -448,6 +450,34 @@ TEST_P(ProviderTest, ObjectsAnswerByMemberNameThroughTheClassRegistry) {
   EXPECT_TRUE(qx::com::isNothing(none));
   EXPECT_EQ(affected.toInt(), 1);
   qx::com::call(cn, "Close");
+}
+
+// Members ADO has and this layer does not offer answer as VB expects of a missing member.
+TEST_P(ProviderTest, MembersNotOfferedRaise438) {
+  const QVariant cn = qx::com::toVariant(conn);
+  const QVariant rs = qx::com::toVariant(conn->execute(QStringLiteral("SELECT 1 AS n")));
+  const struct {
+    const char* what;
+    std::function<void()> use;
+  } cases[] = {
+      {"Find", [&] { qx::com::call(rs, "Find", {QStringLiteral("n = 1")}); }},
+      {"Filter get", [&] { qx::com::get(rs, "Filter"); }},
+      {"Filter put", [&] { qx::com::put(rs, "Filter", QStringLiteral("n = 1")); }},
+      {"Sort put", [&] { qx::com::put(rs, "Sort", QStringLiteral("n")); }},
+      {"GetRows", [&] { qx::com::call(rs, "GetRows"); }},
+      {"GetString", [&] { qx::com::call(rs, "GetString"); }},
+      {"GetString with its arguments",
+       [&] { qx::com::call(rs, "GetString", {2, -1, QStringLiteral(","), QStringLiteral("|"), QString()}); }},
+      {"Seek", [&] { qx::com::call(rs, "Seek", {1, 1}); }},
+      {"Save", [&] { qx::com::call(rs, "Save", {QStringLiteral("rows.xml"), 1}); }},
+      {"Supports", [&] { qx::com::call(rs, "Supports", {0x1000000}); }},
+      {"OpenSchema", [&] { qx::com::call(cn, "OpenSchema", {20}); }},
+  };
+  for (const auto& c : cases) {
+    const ComError e = errorOf(c.use);
+    EXPECT_EQ(e.number(), qx::com::ObjectDoesntSupport) << c.what;
+    EXPECT_EQ(e.description(), QStringLiteral("Object doesn't support this property or method")) << c.what;
+  }
 }
 
 TEST_P(ProviderTest, PasswordIsNotShownBackAfterOpen) {

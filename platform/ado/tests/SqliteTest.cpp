@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <functional>
 
 using namespace qx::ado;
 
@@ -78,33 +77,6 @@ TEST(SqliteProvider, TableNamesGoThroughAStrictPattern) {
 }
 
 }  // namespace
-
-// Members ADO has and this layer does not offer answer as VB expects of a missing member.
-TEST(SqliteProvider, MembersNotOfferedRaise438) {
-  auto c = Connection::open(QStringLiteral("Data Source=:memory:"));
-  const QVariant conn = qx::com::toVariant(c);
-  const QVariant rs = qx::com::toVariant(c->execute(QStringLiteral("SELECT 1 AS n")));
-  const struct {
-    const char* what;
-    std::function<void()> use;
-  } cases[] = {
-      {"Find", [&] { qx::com::call(rs, "Find", {QStringLiteral("n = 1")}); }},
-      {"Filter get", [&] { qx::com::get(rs, "Filter"); }},
-      {"Filter put", [&] { qx::com::put(rs, "Filter", QStringLiteral("n = 1")); }},
-      {"Sort put", [&] { qx::com::put(rs, "Sort", QStringLiteral("n")); }},
-      {"GetRows", [&] { qx::com::call(rs, "GetRows"); }},
-      {"OpenSchema", [&] { qx::com::call(conn, "OpenSchema", {20}); }},
-  };
-  for (const auto& c : cases) {
-    try {
-      c.use();
-      ADD_FAILURE() << c.what << " did not raise";
-    } catch (const qx::com::ComError& e) {
-      EXPECT_EQ(e.number(), qx::com::ObjectDoesntSupport) << c.what;
-      EXPECT_EQ(e.description(), QStringLiteral("Object doesn't support this property or method")) << c.what;
-    }
-  }
-}
 
 namespace {
 

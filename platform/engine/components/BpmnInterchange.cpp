@@ -1,6 +1,7 @@
 #include "platform/engine/components/BpmnInterchange.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/engine/DiagramDocument.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
 #include "platform/win/MessageBox.h"
@@ -146,6 +147,16 @@ struct Definition {
   QHash<QString, QString> properties;
 };
 
+// Why a document is refused whose symbol lies outside the diagram's coordinate range.
+QString outOfRange(const QString& source, const QString& diagram, const QString& symbol, qint64 line) {
+  return QStringLiteral("%1: the symbol \"%2\" of the diagram \"%3\" lies outside the diagram's coordinate range "
+                        "(%4 to %5; line %6).")
+      .arg(source, symbol, diagram)
+      .arg(-kDiagramCoordinateLimit)
+      .arg(kDiagramCoordinateLimit)
+      .arg(line);
+}
+
 // Reads the classes XML in one pass: every QXItem below the root; a definition with its own
 // QXProperty children; a business-process diagram with its QXSymbol children, each with its
 // QXPoint and QXProperty children. Elements anywhere else are passed over. A malformed document
@@ -197,14 +208,25 @@ bool readClasses(QXmlStreamReader& r, const QString& source, QList<Diagram>* dia
       s.type = number("Type");
       s.definition = number("Definition");
       s.name = text("Name");
-      s.box = QRect(number("X"), number("Y"), number("Width"), number("Height"));
+      const qint32 x = number("X"), y = number("Y"), width = number("Width"), height = number("Height");
+      if (!inDiagramRange(x) || !inDiagramRange(y) || !inDiagramRange(width) || !inDiagramRange(height)) {
+        *error = outOfRange(source, (*diagrams)[parent.index].name, s.name, r.lineNumber());
+        return false;
+      }
+      s.box = QRect(x, y, width, height);
       s.from = number("From");
       s.to = number("To");
       QList<Symbol>& symbols = (*diagrams)[parent.index].symbols;
       frame = {Open::Symbol, parent.index, symbols.size()};
       symbols.append(std::move(s));
     } else if (parent.kind == Open::Symbol && name == u"QXPoint") {
-      (*diagrams)[parent.index].symbols[parent.symbol].points.append(QPoint(number("X"), number("Y")));
+      Symbol& s = (*diagrams)[parent.index].symbols[parent.symbol];
+      const qint32 x = number("X"), y = number("Y");
+      if (!inDiagramRange(x) || !inDiagramRange(y)) {
+        *error = outOfRange(source, (*diagrams)[parent.index].name, s.name, r.lineNumber());
+        return false;
+      }
+      s.points.append(QPoint(x, y));
     } else if (parent.kind == Open::Symbol && name == u"QXProperty") {
       (*diagrams)[parent.index].symbols[parent.symbol].properties.insert(text("Name"), text("Value"));
     } else if (parent.kind == Open::Definition && name == u"QXProperty") {
@@ -856,6 +878,13 @@ class BpmnReader {
       else if (n.namespaceURI() == kBpmnDi && el == QLatin1String("BPMNDiagram")) readDiagram(n);
       else if (el == QLatin1String("choreography") || el == QLatin1String("globalConversation")) skip(n);
     }
+    if (!outOfRange_.isEmpty()) {
+      *error = QStringLiteral("%1: the %2 lies outside the diagram's coordinate range (%3 to %4).")
+                   .arg(fileName, outOfRange_)
+                   .arg(-kDiagramCoordinateLimit)
+                   .arg(kDiagramCoordinateLimit);
+      return false;
+    }
     if (name_.isEmpty()) name_ = processName_;
     if (name_.isEmpty()) name_ = QFileInfo(fileName).completeBaseName();
     return true;
@@ -876,6 +905,7 @@ class BpmnReader {
   QList<ImportSymbol> symbols_;
   QHash<QString, QRect> bounds_;
   QHash<QString, QList<QPoint>> waypoints_;
+  QString outOfRange_;  // the first shape or edge placed outside the diagram's range
 
   void skip(const qx::xml::Node& n) {
     QString what = n.baseName();
@@ -1032,9 +1062,20 @@ class BpmnReader {
       for (qx::xml::Node e = plane.firstChild(); !e.isNull(); e = e.nextSibling()) {
         if (e.nodeType() != qx::xml::NodeType::Element) continue;  // comments, text
         const QString element = localPart(e.getAttribute(QStringLiteral("bpmnElement")));
+        // Numbers outside the diagram's range (1e300, infinities, NaN) have no integer to be
+        // rounded to: the file is refused (read() says which element).
+        auto inRange = [&](const qx::xml::Node& n, std::initializer_list<const char*> names, const char* what) {
+          for (const char* name : names)
+            if (!inDiagramRange(n.getAttribute(QString::fromLatin1(name)).toDouble())) {
+              if (outOfRange_.isEmpty()) outOfRange_ = QStringLiteral("%1 of %2").arg(QLatin1StringView(what), element);
+              return false;
+            }
+          return true;
+        };
         if (e.baseName() == QLatin1String("BPMNShape")) {
           for (qx::xml::Node b = e.firstChild(); !b.isNull(); b = b.nextSibling())
-            if (b.nodeType() == qx::xml::NodeType::Element && b.baseName() == QLatin1String("Bounds"))
+            if (b.nodeType() == qx::xml::NodeType::Element && b.baseName() == QLatin1String("Bounds") &&
+                inRange(b, {"x", "y", "width", "height"}, "shape"))
               bounds_.insert(element, QRectF(b.getAttribute(QStringLiteral("x")).toDouble(),
                                              b.getAttribute(QStringLiteral("y")).toDouble(),
                                              b.getAttribute(QStringLiteral("width")).toDouble(),
@@ -1043,7 +1084,8 @@ class BpmnReader {
         } else if (e.baseName() == QLatin1String("BPMNEdge")) {
           QList<QPoint> points;
           for (qx::xml::Node p = e.firstChild(); !p.isNull(); p = p.nextSibling())
-            if (p.nodeType() == qx::xml::NodeType::Element && p.baseName() == QLatin1String("waypoint"))
+            if (p.nodeType() == qx::xml::NodeType::Element && p.baseName() == QLatin1String("waypoint") &&
+                inRange(p, {"x", "y"}, "waypoint"))
               points.append(QPointF(p.getAttribute(QStringLiteral("x")).toDouble(),
                                     p.getAttribute(QStringLiteral("y")).toDouble())
                                 .toPoint());

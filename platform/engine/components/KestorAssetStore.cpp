@@ -129,13 +129,33 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
   return file.commit();
 }
 
+// The asset's folder and the entries the store keeps in it are never symbolic links: a link
+// would let an asset from someone else make the store delete, write or read what lies outside
+// it. False with the reason when one is; checked again right before each step that would
+// follow one (under the asset's lock).
+bool refuseLink(const QString& path, const QString& guid, QString* error) {
+  if (!QFileInfo(path).isSymLink()) return true;
+  return fail(error, QStringLiteral("The asset %1 is refused: %2 is a symbolic link, and the asset store follows no "
+                                    "link out of itself.")
+                         .arg(guid, path));
+}
+
+bool refuseLinks(const QString& assetDir, const QString& guid, QString* error) {
+  if (!refuseLink(assetDir, guid, error)) return false;
+  for (const QString& name : {kManifest, kManifestNew, kFiles, kFilesNew, kFilesOld})
+    if (!refuseLink(assetDir + u'/' + name, guid, error)) return false;
+  return true;
+}
+
 // Finishes or undoes a publication that stopped half-way (a crash, a full disk). Runs under
 // the asset's lock. A staged manifest with its staged files still there: the swap had not
 // begun, so the staging goes. A staged manifest whose files were already moved in: the swap
-// is finished by moving the manifest in.
-void recover(const QString& assetDir) {
+// is finished by moving the manifest in. False (and nothing done) for an asset whose folders
+// are links.
+bool recover(const QString& assetDir, const QString& guid, QString* error) {
   QDir dir(assetDir);
-  if (!dir.exists()) return;
+  if (!refuseLinks(assetDir, guid, error)) return false;
+  if (!dir.exists()) return true;
   const bool filesNew = dir.exists(kFilesNew);
   if (dir.exists(kManifestNew)) {
     if (filesNew)
@@ -143,13 +163,19 @@ void recover(const QString& assetDir) {
     else
       replaceByRename(dir.filePath(kManifestNew), dir.filePath(kManifest));
   }
-  if (filesNew) QDir(dir.filePath(kFilesNew)).removeRecursively();
-  if (dir.exists(kFilesOld)) {
-    if (dir.exists(kFiles))
-      QDir(dir.filePath(kFilesOld)).removeRecursively();
-    else
-      dir.rename(kFilesOld, kFiles);
+  if (filesNew) {
+    if (!refuseLink(dir.filePath(kFilesNew), guid, error)) return false;
+    QDir(dir.filePath(kFilesNew)).removeRecursively();
   }
+  if (dir.exists(kFilesOld)) {
+    if (dir.exists(kFiles)) {
+      if (!refuseLink(dir.filePath(kFilesOld), guid, error)) return false;
+      QDir(dir.filePath(kFilesOld)).removeRecursively();
+    } else {
+      dir.rename(kFilesOld, kFiles);
+    }
+  }
+  return true;
 }
 
 QString settingsFolder() {
@@ -218,7 +244,7 @@ bool KestorAssetStore::publish(const QString& sourceFolder, KestorAssetEntry& en
     return fail(error, QStringLiteral("The asset %1 is being changed by someone else; try again later.").arg(guid));
   const QString assetDir = assetFolder(guid);
   QDir dir(assetDir);
-  recover(assetDir);
+  if (!recover(assetDir, guid, error)) return false;
 
   KestorAssetEntry previous;
   const bool existed = dir.exists(kManifest);
@@ -238,23 +264,23 @@ bool KestorAssetStore::publish(const QString& sourceFolder, KestorAssetEntry& en
   const QDir staged(dir.filePath(kFilesNew));
   for (const QString& name : names) {
     if (!QFile::copy(source.filePath(name), staged.filePath(name))) {
-      recover(assetDir);
+      recover(assetDir, guid, nullptr);
       return fail(error, QStringLiteral("The file %1 cannot be copied into the asset store.").arg(source.filePath(name)));
     }
   }
   if (!writeFileAtomically(dir.filePath(kManifestNew), manifestText(stored))) {
-    recover(assetDir);
+    recover(assetDir, guid, nullptr);
     return fail(error, QStringLiteral("The manifest of the asset %1 cannot be written.").arg(guid));
   }
   if (dir.exists(kFiles) && !dir.rename(kFiles, kFilesOld)) {
-    recover(assetDir);
+    recover(assetDir, guid, nullptr);
     return fail(error, QStringLiteral("The asset folder %1 cannot be written.").arg(assetDir));
   }
   if (!dir.rename(kFilesNew, kFiles)) {
-    recover(assetDir);
+    recover(assetDir, guid, nullptr);
     return fail(error, QStringLiteral("The asset folder %1 cannot be written.").arg(assetDir));
   }
-  recover(assetDir);  // moves the manifest in and lets the old files go
+  recover(assetDir, guid, nullptr);  // moves the manifest in and lets the old files go
   if (dir.exists(kManifestNew))
     return fail(error, QStringLiteral("The manifest of the asset %1 cannot be replaced.").arg(guid));
   entry = stored;
@@ -271,9 +297,10 @@ bool KestorAssetStore::retrieve(const QString& guid, const QString& targetFolder
   if (!lock.tryLock(kLockWaitMs))
     return fail(error, QStringLiteral("The asset %1 is being changed by someone else; try again later.").arg(canonical));
   const QString assetDir = assetFolder(canonical);
-  recover(assetDir);
+  if (!recover(assetDir, canonical, error)) return false;
   KestorAssetEntry read;
   if (!readManifest(assetDir + u'/' + kManifest, canonical, &read, error)) return false;
+  if (!refuseLink(assetDir + u'/' + kFiles, canonical, error)) return false;
   const QDir files(assetDir + u'/' + kFiles);
   if (targetFolder.isEmpty() || !QDir().mkpath(targetFolder))
     return fail(error, QStringLiteral("The folder %1 cannot be made.").arg(targetFolder));
@@ -293,7 +320,8 @@ bool KestorAssetStore::retrieve(const QString& guid, const QString& targetFolder
 bool KestorAssetStore::read(const QString& guid, KestorAssetEntry* entry, QString* error) const {
   const QString canonical = qx::com::canonicalGuidText(guid);
   if (canonical.isEmpty()) return fail(error, QStringLiteral("\"%1\" is not an asset GUID.").arg(guid));
-  return readManifest(assetFolder(canonical) + u'/' + kManifest, canonical, entry, error);
+  return refuseLinks(assetFolder(canonical), canonical, error) &&
+         readManifest(assetFolder(canonical) + u'/' + kManifest, canonical, entry, error);
 }
 
 QList<KestorAssetEntry> KestorAssetStore::list() const {
@@ -301,7 +329,9 @@ QList<KestorAssetEntry> KestorAssetStore::list() const {
   for (const QString& name : QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (qx::com::canonicalGuidText(name) != name) continue;
     KestorAssetEntry entry;
-    if (readManifest(assetFolder(name) + u'/' + kManifest, name, &entry, nullptr)) assets << entry;
+    if (refuseLinks(assetFolder(name), name, nullptr) &&
+        readManifest(assetFolder(name) + u'/' + kManifest, name, &entry, nullptr))
+      assets << entry;
   }
   std::sort(assets.begin(), assets.end(), [](const KestorAssetEntry& a, const KestorAssetEntry& b) {
     const int byName = a.name.compare(b.name, Qt::CaseInsensitive);

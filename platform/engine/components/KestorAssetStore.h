@@ -9,7 +9,9 @@
 // the current version's files out. Changes of one asset are made under its lock file
 // "<GUID>.lock" in the store: the new files are staged and the manifest is replaced last, so
 // that concurrent publishers (other processes too) never leave a half-written manifest or a
-// manifest that names files of another version.
+// manifest that names files of another version. The store follows no symbolic link out of
+// itself: an asset whose folder, manifest, files folder or staging folders are links is
+// refused, with the reason, before anything of it is read, written or deleted.
 //
 // The store's address is its folder's file URL; an asset's REST address is that address
 // followed by "/oslc/assets/" and the GUID, its web address the file URL of its files folder.

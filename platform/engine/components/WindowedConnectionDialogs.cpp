@@ -94,9 +94,9 @@ bool WindowedConnectionDialogs::login(LoginDialogRequest& request) {
 }
 
 qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) {
-  QString initialSpec;
+  QString initialSpec, notNamed;
   qint32 initialVersion = 0;
-  const bool named = spec::resolve(request.initialLocation, &initialSpec, &initialVersion);
+  const bool named = spec::resolve(request.initialLocation, &initialSpec, &initialVersion, &notNamed);
   if (named && !(request.flags & kOpenEncyAskUser)) {
     request.location = initialSpec;
     request.version = initialVersion;
@@ -199,6 +199,14 @@ qint32 WindowedConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& reques
                                                                                  : parts.source);
     } else if (QFileInfo(request.initialLocation).isDir()) {
       startFolder = request.initialLocation;
+    } else if (const QString given = request.initialLocation.trimmed(); given.contains(u'=')) {
+      // A connection string is no file: said without its password.
+      message->setText(QStringLiteral("\"%1\" is not an encyclopedia.").arg(ado::ConnectString::withoutPassword(given)));
+    } else if (!given.isEmpty()) {
+      // A file given that is no encyclopedia: the window shows it and says why, as its OK
+      // button does.
+      filePath->setText(given);
+      message->setText(QFileInfo::exists(given) ? notNamed : QStringLiteral("%1 does not exist.").arg(given));
     }
   }
   update();

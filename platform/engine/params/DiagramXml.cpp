@@ -224,6 +224,8 @@ class FormReader {
     if (given != 0 && given != 4) return fault(IME_PARSEERROR);
     if (given == 4) {
       if (*w < 0 || *h < 0) return fault(IME_INVALIDVALUE);
+      if (!inDiagramRange(*x) || !inDiagramRange(*y) || !inDiagramRange(*w) || !inDiagramRange(*h))
+        return fault(IME_INVALIDVALUE);
       s->rect = QRect(*x, *y, *w, *h);
     }
     for (const qx::xml::Node& c : elements(e)) {
@@ -234,6 +236,7 @@ class FormReader {
         LinePoint p;
         std::optional<qint32> segment;
         if (!integer(c, "X", &p.x) || !integer(c, "Y", &p.y) || !optionalInteger(c, "Segment", &segment)) return false;
+        if (!inDiagramRange(p.x) || !inDiagramRange(p.y)) return fault(IME_INVALIDVALUE);
         p.segmentType = segment.value_or(0);
         s->points.append(p);
       } else {

@@ -52,7 +52,9 @@ class ParamBag : public qx::com::Object {
   // 1 overwrites its properties, any other value keeps it as it is; relations are added between
   // the imported items. All or nothing: result 0 when every item was stored, else the engine's
   // result code and the encyclopedia unchanged. validate first checks the whole document (known
-  // types, names present). New items are reported to the browsers.
+  // types, names present). New items are reported to the browsers. A symbol whose box or
+  // point lies outside the diagram's coordinate range (DiagramDocument.h) refuses the whole
+  // document with IME_INVALIDVALUE, and the shell's log names the symbol.
   Q_INVOKABLE void ImportXML(QString& xmlOrFile, qint32& collision, bool& fromFile, bool& validate, qint32& result);
   // The same; the ids of the items stored (new or overwritten) are added to the collection ids.
   // The Kestor flag is kept for the exchange and changes nothing here.
@@ -71,7 +73,8 @@ class ParamBag : public qx::com::Object {
   // DDID (DDID 0 adds a symbol); a symbol of the unedited document left out of the edited one
   // is removed. With the unedited document, only what differs from it is applied; without it
   // (""), everything in the edited one. Unknown ids, types, elements, attributes or
-  // properties are refused with a result code and leave the diagram as it was; the changes
+  // properties, and boxes or points outside the diagram's coordinate range, are refused with a
+  // result code and leave the diagram as it was; the changes
   // are saved in one store transaction. On success, edited receives the diagram as applied
   // (ExportDiagramXML).
   Q_INVOKABLE qint32 ApplyDiagramXML(QString& edited, const QString& unedited, qint32 hDgm);

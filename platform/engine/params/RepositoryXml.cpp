@@ -22,6 +22,7 @@
 #include <QRect>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringList>
 #include <QXmlStreamWriter>
 
 #include <optional>
@@ -115,7 +116,19 @@ struct ImportedItem {
   QList<ImportedSymbol> symbols;           // diagrams
 };
 
-ImportedSymbol readSymbol(const qx::xml::Node& n) {
+// The text that says why a coordinate of a symbol is refused: outside the diagram's range.
+QString outOfRange(const QString& what, const QString& symbol, std::initializer_list<qint32> values) {
+  QStringList numbers;
+  for (qint32 v : values) numbers << QString::number(v);
+  return QStringLiteral("the %1 (%2) of the symbol \"%3\" lies outside the diagram's coordinate range (%4 to %5)")
+      .arg(what, numbers.join(QStringLiteral(", ")), symbol)
+      .arg(-kDiagramCoordinateLimit)
+      .arg(kDiagramCoordinateLimit);
+}
+
+// A symbol of the document; false with the reason in *why when its box or a point of it lies
+// outside the diagram's coordinate range.
+bool readSymbol(const qx::xml::Node& n, ImportedSymbol* out, QString* why) {
   auto number = [&n](const char* name) { return n.getAttribute(QLatin1String(name)).toInt(); };
   ImportedSymbol s;
   s.oldId = number("DDID");
@@ -125,15 +138,27 @@ ImportedSymbol readSymbol(const qx::xml::Node& n) {
   s.line = n.hasAttribute(QStringLiteral("From")) || n.hasAttribute(QStringLiteral("To"));
   s.from = number("From");
   s.to = number("To");
-  s.box = QRect(number("X"), number("Y"), number("Width"), number("Height"));
-  for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
-    if (c.nodeName() == kProperty)
-      s.properties.append({c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value"))});
-    else if (c.nodeName() == kPoint)
-      s.points.append(LinePoint{c.getAttribute(QStringLiteral("X")).toInt(), c.getAttribute(QStringLiteral("Y")).toInt(),
-                                c.getAttribute(QStringLiteral("Segment")).toInt()});
+  const qint32 x = number("X"), y = number("Y"), width = number("Width"), height = number("Height");
+  if (!inDiagramRange(x) || !inDiagramRange(y) || !inDiagramRange(width) || !inDiagramRange(height)) {
+    *why = outOfRange(QStringLiteral("box"), s.name, {x, y, width, height});
+    return false;
   }
-  return s;
+  s.box = QRect(x, y, width, height);
+  for (qx::xml::Node c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+    if (c.nodeName() == kProperty) {
+      s.properties.append({c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value"))});
+    } else if (c.nodeName() == kPoint) {
+      const LinePoint p{c.getAttribute(QStringLiteral("X")).toInt(), c.getAttribute(QStringLiteral("Y")).toInt(),
+                        c.getAttribute(QStringLiteral("Segment")).toInt()};
+      if (!inDiagramRange(p.x) || !inDiagramRange(p.y)) {
+        *why = outOfRange(QStringLiteral("point"), s.name, {p.x, p.y});
+        return false;
+      }
+      s.points.append(p);
+    }
+  }
+  *out = s;
+  return true;
 }
 
 // The export roots of a document: the root itself, or for a classes document (Classes root, a
@@ -180,8 +205,19 @@ bool parseDocument(const qx::xml::Document& doc, bool validate, const Metamodel&
         item.properties.append({c.getAttribute(QStringLiteral("Name")), c.getAttribute(QStringLiteral("Value"))});
       else if (c.nodeName() == kRelation)
         item.relations.append({c.getAttribute(QStringLiteral("Relation")).toInt(), c.getAttribute(QStringLiteral("DDID")).toInt()});
-      else if (c.nodeName() == kSymbol && item.itemClass == kDiagramClass)
-        item.symbols.append(readSymbol(c));
+      else if (c.nodeName() == kSymbol && item.itemClass == kDiagramClass) {
+        ImportedSymbol symbol;
+        QString why;
+        if (!readSymbol(c, &symbol, &why)) {
+          // The import is refused whole; the log says which symbol and why.
+          EngineState::instance().callHost(
+              QStringLiteral("WriteLog"),
+              {QStringLiteral("Repository import refused: the diagram \"%1\": %2").arg(item.name, why)});
+          *rc = IME_INVALIDVALUE;
+          return false;
+        }
+        item.symbols.append(symbol);
+      }
     }
     if (validate)
       for (const ImportedSymbol& s : item.symbols)

@@ -1,5 +1,6 @@
-// Pictures as bytes, Base64 with line breaks, ZIP archives with unsafe entry names, and the
-// explorer icons unpacked from an archive stored in a test encyclopedia.
+// Pictures as bytes, Base64 with line breaks, ZIP archives with unsafe entry names or beyond
+// the unpacking limits, and the explorer icons unpacked from an archive stored in a test
+// encyclopedia.
 #include "utils/pictures/ExplorerIcons.h"
 #include "utils/general/QXUtilities.h"
 #include "utils/files/StdPicture.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <zip.h>
 
@@ -249,6 +251,80 @@ TEST(ZipArchiveTest, NeverWritesThroughALinkInTheFolder) {
     EXPECT_FALSE(extractZipFile(root + QStringLiteral("/a.zip"), root + QStringLiteral("/out")).isEmpty());
     EXPECT_TRUE(QDir(root + QStringLiteral("/elsewhere")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/victim.txt")));
+  }
+}
+
+// The first entry's unpacked size as its local and central headers give it, changed to
+// `declared`: an archive that says less, or more, than it holds.
+void declareSize(const QString& path, quint32 declared) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  ASSERT_GE(bytes.size(), 22);
+  const qsizetype end = bytes.size() - 22;  // the end record, without a comment
+  ASSERT_EQ(bytes.mid(end, 4), QByteArray("PK\x05\x06", 4));
+  const quint32 central = qFromLittleEndian<quint32>(bytes.constData() + end + 16);
+  ASSERT_EQ(bytes.mid(0, 4), QByteArray("PK\x03\x04", 4));
+  ASSERT_EQ(bytes.mid(central, 4), QByteArray("PK\x01\x02", 4));
+  qToLittleEndian<quint32>(declared, bytes.data() + 22);
+  qToLittleEndian<quint32>(declared, bytes.data() + central + 24);
+  ASSERT_TRUE(f.seek(0));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+TEST(ZipArchiveTest, ArchivesBeyondTheLimitsAreRefused) {
+  const QString root = qx::test::testRoot() + QStringLiteral("/zipbomb");
+  const QString out = root + QStringLiteral("/out");
+  const QString archive = root + QStringLiteral("/a.zip");
+  const QByteArray six(600, '\0'), five(500, '\0'), lots(5000, '\0'), mega(1024 * 1024, '\0');
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    ZipLimits limits;  // the program's own when not given
+    const char* says;  // "" when the archive unpacks
+  };
+  const Case cases[] = {
+      {"more bytes than the limit", [&] { writeZip(archive, {{"a", six}, {"b", six}}); }, {1000, 10}, "more than 1000 bytes"},
+      {"more entries than the limit", [&] { writeZip(archive, {{"a", "1"}, {"b", "2"}, {"c", "3"}}); }, {1000, 2},
+       "3 entries, more than the 2"},
+      {"an entry holding more than it says",
+       [&] {
+         writeZip(archive, {{"a", lots}});
+         declareSize(archive, 10);
+       },
+       {1000, 10}, "more than 1000 bytes"},
+      {"at the limits", [&] { writeZip(archive, {{"a", five}, {"sub/b", five}}); }, {1000, 3}, ""},
+      // A 4 GiB entry by what the archive says: refused before anything is read.
+      {"more than the program's limit, as the archive says",
+       [&] {
+         writeZip(archive, {{"a", "1"}});
+         declareSize(archive, 0xFFFFFFF0);  // (all ones would point at a 64-bit field)
+       },
+       {}, "more than 512 MiB"},
+      // Some 500 kB of archive that would fill 520 MB.
+      {"an archive that unpacks to more than the program's limit",
+       [&] {
+         QList<std::pair<QByteArray, QByteArray>> entries;
+         for (int i = 0; i < 520; ++i) entries.append({QByteArray::number(i), mega});
+         writeZip(archive, entries);
+         ASSERT_LT(QFileInfo(archive).size(), 4 * 1024 * 1024);
+       },
+       {}, "more than 512 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(root).removeRecursively();
+    QDir().mkpath(out);
+    c.make();
+    const QString message = extractZipFile(archive, out, c.limits);
+    if (!*c.says) {
+      EXPECT_EQ(message, QString());
+      EXPECT_EQ(fileBytes(out + QStringLiteral("/sub/b")), five);
+      continue;
+    }
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.says)) && message.contains(archive)) << message.toStdString();
+    QDirIterator written(out, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(written.hasNext()) << "nothing is left unpacked: " << written.next().toStdString();
   }
 }
 

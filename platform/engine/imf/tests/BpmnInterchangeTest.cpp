@@ -436,6 +436,21 @@ TEST_F(BpmnComponentTest, FailuresSayWhyAndAnswerFalse) {
   write(QStringLiteral("entity/a.bpmn"),
         "<!DOCTYPE d [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
         "<definitions xmlns='http://www.omg.org/spec/BPMN/20100524/MODEL' name='&x;'/>");
+  // Coordinates beyond the diagram's range, in either direction.
+  const char far[] = "outside the diagram's coordinate range";
+  write(QStringLiteral("far.xml"),
+        "<Classes><QXItem DDID='1' Class='1' Type='1' Name='Far'><QXSymbol DDID='2' Type='23' Name='Edge' Definition='0' "
+        "X='2147483647' Y='0' Width='2147483647' Height='80'/></QXItem></Classes>");
+  write(QStringLiteral("farpoint.xml"),
+        "<Classes><QXItem DDID='1' Class='1' Type='1' Name='Far'><QXSymbol DDID='2' Type='35' Name='' Definition='0' "
+        "From='0' To='0'><QXPoint X='0' Y='-2147483648' Segment='0'/></QXSymbol></QXItem></Classes>");
+  const auto replaced = [](const char* from, const char* to) {
+    return QString::fromUtf8(kHandWritten).replace(QString::fromUtf8(from), QString::fromUtf8(to)).toUtf8();
+  };
+  QDir().mkpath(folder + QStringLiteral("far"));
+  write(QStringLiteral("far/a.bpmn"), replaced("x=\"150.4\"", "x=\"1e+300\""));
+  QDir().mkpath(folder + QStringLiteral("farpoint"));
+  write(QStringLiteral("farpoint/a.bpmn"), replaced("<di:waypoint x=\"96\" y=\"60\"/>", "<di:waypoint x=\"96\" y=\"-1e+300\"/>"));
   struct Case {
     const char* name;
     std::function<bool()> call;
@@ -449,6 +464,10 @@ TEST_F(BpmnComponentTest, FailuresSayWhyAndAnswerFalse) {
       {"broken BPMN", [&] { QVariant x; return qx::com::call(component(), "ImportFromBPMN", {folder + "broken", qx::com::byRef(x)}).toBool(); }, "a.bpmn"},
       {"not BPMN", [&] { QVariant x; return qx::com::call(component(), "ImportFromBPMN", {folder + "foreign", qx::com::byRef(x)}).toBool(); }, "no BPMN 2.0"},
       {"no BPMN files", [&] { QVariant x; return qx::com::call(component(), "ImportFromBPMN", {folder + "empty", qx::com::byRef(x)}).toBool(); }, "no BPMN file"},
+      {"a box beyond the range", [&] { return qx::com::call(component(), "ExportToBPMN", {folder + "far.xml", folder}).toBool(); }, far},
+      {"a point beyond the range", [&] { return qx::com::call(component(), "ExportToBPMN", {folder + "farpoint.xml", folder}).toBool(); }, far},
+      {"a shape beyond the range", [&] { QVariant x; return qx::com::call(component(), "ImportFromBPMN", {folder + "far", qx::com::byRef(x)}).toBool(); }, far},
+      {"a waypoint beyond the range", [&] { QVariant x; return qx::com::call(component(), "ImportFromBPMN", {folder + "farpoint", qx::com::byRef(x)}).toBool(); }, far},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

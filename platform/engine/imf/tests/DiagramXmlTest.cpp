@@ -1,5 +1,6 @@
 // The parameter bag's diagram XML on a copy of the sample: a diagram's export with its symbols
-// and lines, the export of the open diagram, and edited exports applied back, all or nothing.
+// and lines, the export of the open diagram, and edited exports applied back, all or nothing;
+// repository documents whose symbols lie beyond the diagram's coordinate range refused.
 #include "platform/engine/imf/tests/ImfFixture.h"
 
 #include "platform/engine/DiagramDocument.h"
@@ -207,6 +208,11 @@ TEST_F(DiagramXmlTest, RefusedDocumentsLeaveTheDiagramAndTheStoreAsTheyWere) {
       {"a line to a symbol it may not connect",
        after(setSymbolAttribute(line, "To", QString::number(symbolNamed("Sales Company")->ddId()))), IME_UNKNOWNOBJECT},
       {"an empty name", after(setSymbolAttribute(symbolNamed("Receive Order")->ddId(), "Name", "")), IME_CREATENULLNAME},
+      {"a position beyond the diagram's range", after(setSymbolAttribute(ship, "X", "2147483647")), IME_INVALIDVALUE},
+      {"a size beyond the diagram's range", after(setSymbolAttribute(ship, "Height", "2147483647")), IME_INVALIDVALUE},
+      {"a point beyond the diagram's range",
+       after([](qx::xml::Node& item) { item.selectSingleNode("QXSymbol/QXPoint").setAttribute("Y", "-2147483648"); }),
+       IME_INVALIDVALUE},
   };
   const QString storedBefore = exportStored();
   for (const auto& c : cases) {
@@ -220,6 +226,59 @@ TEST_F(DiagramXmlTest, RefusedDocumentsLeaveTheDiagramAndTheStoreAsTheyWere) {
   // A stale handle.
   QString text = original;
   EXPECT_EQ(bag->ApplyDiagramXML(text, original, handle + 1000), IME_DIAGBADHANDLE);
+}
+
+// A repository document from someone else whose symbols lie beyond the diagram's coordinate
+// range: refused whole, nothing stored, and the log names the symbol; at the range's edge the
+// same document imports.
+TEST_F(DiagramXmlTest, RepositoryImportsRefuseCoordinatesBeyondTheDiagramsRange) {
+  // A business-process diagram with two tasks and a flow between them.
+  auto document = [](const QString& name, const QString& box, const QString& point) {
+    return QStringLiteral("<QXRepository><QXItem DDID='1' Class='1' Type='1' Name='%1'>"
+                          "<QXSymbol DDID='2' Type='23' Name='First' Definition='0' %2/>"
+                          "<QXSymbol DDID='3' Type='23' Name='Second' Definition='0' X='300' Y='0' Width='100' Height='80'/>"
+                          "<QXSymbol DDID='4' Type='35' Name='Flow' Definition='0' From='2' To='3'>"
+                          "<QXPoint X='50' Y='40' Segment='0'/><QXPoint %3 Segment='0'/></QXSymbol>"
+                          "</QXItem></QXRepository>")
+        .arg(name, box, point);
+  };
+  const QString box = QStringLiteral("X='0' Y='0' Width='100' Height='80'");
+  const QString point = QStringLiteral("X='350' Y='40'");
+  const struct {
+    const char* what;
+    QString text;
+    qint32 rc;
+    const char* named;  // the symbol the log names
+  } cases[] = {
+      {"a box past the largest integer", document("Far 1", "X='2147483647' Y='0' Width='2147483647' Height='80'", point),
+       IME_INVALIDVALUE, "First"},
+      {"a size beyond the range", document("Far 2", "X='0' Y='0' Width='100' Height='-2147483648'", point),
+       IME_INVALIDVALUE, "First"},
+      {"a point beyond the range", document("Far 3", box, "X='350' Y='-10000001'"), IME_INVALIDVALUE, "Flow"},
+      {"at the range's edge", document("Near", "X='-10000000' Y='0' Width='10000000' Height='80'", point), IME_OK, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.clear();
+    QString text = c.text;
+    qint32 collision = 1, result = -1;
+    bool fromFile = false, validate = true;
+    bag->ImportXML(text, collision, fromFile, validate, result);
+    EXPECT_EQ(result, c.rc);
+    QStringList log;
+    for (const RecordingEngineHost::Call& call : host.calls())
+      if (call.member == QLatin1String("WriteLog")) log << call.arguments.value(0).toString();
+    if (c.rc == IME_OK) {
+      EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("outside the diagram's coordinate range")) &&
+                log[0].contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.named))))
+        << log[0].toStdString();
+  }
+  for (const char* name : {"Far 1", "Far 2", "Far 3"}) EXPECT_EQ(idOf(kDiagramClass, QString::fromUtf8(name)), 0) << name;
+  EXPECT_NE(idOf(kDiagramClass, QStringLiteral("Near")), 0);
 }
 
 TEST_F(DiagramXmlTest, AFailedSaveLeavesTheOpenDiagramAsItWas) {

@@ -1,8 +1,9 @@
 // The asset store and the dialog component's transfer: publishing and retrieving give the same
 // files and fields, a second publication is version 2, records naming another store or no GUID
 // are refused, concurrent publishers leave a whole manifest, a manifest's external entity is
-// not read, a manifest naming a path is refused, and an interrupted publication is finished or
-// undone.
+// not read, a manifest naming a path is refused, an interrupted publication is finished or
+// undone, and an asset whose folders are symbolic links is refused without touching what they
+// point at.
 #include "platform/engine/components/EncyDialogs.h"
 #include "platform/engine/components/KestorAsset.h"
 #include "platform/engine/components/KestorAssetStore.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,6 +38,17 @@ QMap<QString, QByteArray> filesOf(const QString& folder) {
   QMap<QString, QByteArray> files;
   for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
     files.insert(info.fileName(), readAll(info.filePath()));
+  return files;
+}
+
+// Every file below a folder (relative paths) with its contents.
+QMap<QString, QByteArray> treeOf(const QString& folder) {
+  QMap<QString, QByteArray> files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    files.insert(QDir(folder).relativeFilePath(path), readAll(path));
+  }
   return files;
 }
 
@@ -271,6 +284,59 @@ TEST_F(KestorStoreTest, AnInterruptedPublicationIsFinishedOrUndone) {
     EXPECT_EQ(read.version, c.swapped ? "7" : "1") << c.what;
     EXPECT_EQ(QDir(assetDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"files", "manifest.xml"}))
         << c.what;
+  }
+}
+
+// An asset folder from someone else (a shared store) whose own folder, manifest, files or
+// staging folders are symbolic links to a folder outside the store: retrieving and publishing
+// are refused with the reason, and nothing there is deleted, read or written.
+TEST_F(KestorStoreTest, AnAssetWhoseFoldersAreLinksIsRefusedAndNothingOutsideIsTouched) {
+  KestorAssetStore store(storeFolder);
+  const struct {
+    const char* link;    // the entry of the asset folder that is a link ("" the asset folder itself)
+    const char* target;  // what it points at, below the outside folder
+  } cases[] = {
+      {"files.new", ""}, {"files.old", ""}, {"files", "files"}, {"manifest.xml", "manifest.xml"}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    KestorAssetEntry entry;
+    entry.name = QStringLiteral("Linked");
+    ASSERT_TRUE(store.publish(source, entry, nullptr));
+    const QString assetDir = storeFolder + u'/' + entry.guid;
+    // Outside: a file of the user's and a whole asset of its own.
+    const QString outside = root + QStringLiteral("/outside-") + QString::fromLatin1(c.link);
+    writeTextFile(outside + QStringLiteral("/precious.txt"), "the user's own");
+    QFile::copy(assetDir + QStringLiteral("/manifest.xml"), outside + QStringLiteral("/manifest.xml"));
+    writeTextFile(outside + QStringLiteral("/files/model.xml"), "<outside/>");
+    writeTextFile(outside + QStringLiteral("/files/picture.jpg"), "outside picture");
+    const QMap<QString, QByteArray> before = treeOf(outside);
+
+    const QString link = c.link[0] ? assetDir + u'/' + QString::fromLatin1(c.link) : assetDir;
+    if (QFileInfo(link).isDir()) QDir(link).removeRecursively();
+    else QFile::remove(link);
+    ASSERT_TRUE(QFile::link(outside + u'/' + QString::fromLatin1(c.target), link));
+
+    qx::win::MessageBoxService::reset();
+    const QString target = root + QStringLiteral("/target");
+    QDir(target).removeRecursively();
+    QVariant out;
+    EXPECT_FALSE(transfer(false, target, record("", entry.guid), &out));
+    ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
+    const QString said = qx::win::MessageBoxService::recorded()[0].request.text;
+    EXPECT_TRUE(said.contains(QStringLiteral("symbolic link")) && said.contains(link)) << said.toStdString();
+    EXPECT_TRUE(treeOf(target).isEmpty()) << "nothing retrieved";
+
+    KestorAssetEntry again;
+    again.guid = entry.guid;
+    QString error;
+    EXPECT_FALSE(store.publish(source, again, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
+    KestorAssetEntry read;
+    EXPECT_FALSE(store.read(entry.guid, &read, &error));
+    for (const KestorAssetEntry& listed : store.list()) EXPECT_NE(listed.guid, entry.guid);
+
+    EXPECT_EQ(treeOf(outside), before) << "nothing outside the store is deleted or written";
   }
 }
 

@@ -104,6 +104,40 @@ TEST_F(EngineTest, LoginAndOpenWindowsAnswerWhatTheUserEntered) {
   setConnectionDialogs(nullptr);
 }
 
+// A location handed to the open window that names no encyclopedia is shown with the reason, as
+// the window's OK button gives it; a connection string is shown without its password.
+TEST_F(EngineTest, TheOpenWindowSaysWhyTheLocationItWasGivenDoesNotOpen) {
+  setConnectionDialogs(std::make_shared<WindowedConnectionDialogs>());
+  const qx::com::Ptr<qx::com::Object> dialogs =
+      qx::com::createObject(QStringLiteral("{B486D752-F711-47E8-9D32-7D8B03D8F063}"));
+  const QString missing = qx::test::testRoot() + QStringLiteral("/nowhere/e.qxe");
+  const struct {
+    const char* name;
+    QString initial;
+    QString filePath;
+    QString message;
+  } cases[] = {
+      {"a missing file", missing, missing, missing + QStringLiteral(" does not exist.")},
+      {"a connection string", QStringLiteral("Provider=SQLOLEDB;Server=s;Password=LEAK"), QString(),
+       QStringLiteral("\"Provider=SQLOLEDB;Server=s\" is not an encyclopedia.")},
+      {"a folder to start in", qx::test::testRoot(), QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool shown = false;
+    qx::ui::onNextModalDialog([&](QDialog* d) {
+      shown = true;
+      EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("filePath"))->text(), c.filePath);
+      EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("message"))->text(), c.message);
+      d->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    QVariantList open{0, c.initial, QString(), 0, 0, 0, 256};  // taken without asking, if it could be
+    EXPECT_EQ(qx::com::call(dialogs, "OpenEncyDialog", open).toInt(), kOpenEncyCancel);
+    EXPECT_TRUE(shown);
+  }
+  setConnectionDialogs(nullptr);
+}
+
 // A start with a frame window asks the user through windows (the engine's dialogs and the
 // login, open and workspace dialogs) and the end takes them away again; a start without a
 // frame, a quiet one, or dialogs a host installed before the start keep what they had.
