@@ -42,18 +42,21 @@ struct Entry {
 };
 
 // A stored (uncompressed) archive of the entries; a link entry is marked as made on Unix with
-// the mode of a symbolic link, as archivers write them.
+// the mode of a symbolic link, and a name is marked as UTF-8 only when it is, as archivers write
+// them. (A directory whose names break their mark is one libzip may pass over for another end
+// record it finds in an entry's data: the archive read would not be the one built.)
 QByteArray archiveOf(const QList<Entry>& entries) {
   QByteArray out, central;
   for (const Entry& e : entries) {
     const quint32 offset = quint32(out.size());
     const quint32 crc = crc32(e.data);
-    put32(out, 0x04034b50); put16(out, 20); put16(out, 0x0800); put16(out, 0); put32(out, 0);
+    const quint32 flags = e.name.isValidUtf8() ? 0x0800 : 0;
+    put32(out, 0x04034b50); put16(out, 20); put16(out, flags); put16(out, 0); put32(out, 0);
     put32(out, crc); put32(out, quint32(e.data.size())); put32(out, quint32(e.data.size()));
     put16(out, quint32(e.name.size())); put16(out, 0);
     out += e.name;
     out += e.data;
-    put32(central, 0x02014b50); put16(central, 0x0314); put16(central, 20); put16(central, 0x0800);
+    put32(central, 0x02014b50); put16(central, 0x0314); put16(central, 20); put16(central, flags);
     put16(central, 0); put32(central, 0); put32(central, crc); put32(central, quint32(e.data.size()));
     put32(central, quint32(e.data.size())); put16(central, quint32(e.name.size())); put16(central, 0);
     put16(central, 0); put16(central, 0); put16(central, 0);
@@ -68,7 +71,8 @@ QByteArray archiveOf(const QList<Entry>& entries) {
   return out;
 }
 
-// Unpacks the archive into a fresh folder beside a fresh neighbour and checks the promises.
+// Unpacks the archive into a fresh folder beside a fresh neighbour, which is the current folder
+// meanwhile (so that a path taken relative to it is seen), and checks the promises.
 void unpack(const QByteArray& archive, const QList<Entry>& entries) {
   QTemporaryDir scratch;
   const QString folder = scratch.filePath(QStringLiteral("target/in"));
@@ -79,7 +83,10 @@ void unpack(const QByteArray& archive, const QList<Entry>& entries) {
   QFile out(file);
   if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size()) fail("the archive cannot be written");
   out.close();
+  const QString current = QDir::currentPath();
+  QDir::setCurrent(neighbour);
   const QString message = qx::utils::extractZipFile(file, folder);
+  QDir::setCurrent(current);
 
   // Nothing beside the folder, nothing in the neighbour, no link anywhere.
   const QStringList top = QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
