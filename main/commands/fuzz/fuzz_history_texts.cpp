@@ -5,8 +5,9 @@
 // text; a property text written from entries whose names hold no brackets or line breaks and
 // whose values hold no "[[[" reads back as those entries. Any query gives its one-line form.
 #include "main/commands/SearchWhereText.h"
+#include "main/infrastructure/AppObjects.h"
 
-#include "utils/general/QXUtilities.h"
+#include "platform/com/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -26,15 +27,17 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Walks the property text as the property comparison does; the entries read.
 QList<QPair<QString, QString>> walk(const QString& memo) {
-  static qx::utils::QXUtilities utilities;
+  static const qx::com::Ptr<qx::com::Object> utilities = QXUtilitiesObject();
   QList<QPair<QString, QString>> entries;
   qint32 position = 1;
   bool more = true;
   for (qsizetype steps = 0; more; ++steps) {
     if (steps > memo.size()) fail("a property text's walk does not end");
-    QString name, value;
     const qint32 before = position;
-    more = utilities.QXUtil_GetNextProperty(memo, position, name, value);
+    QVariantList args{memo, position, QString(), QString()};
+    more = qx::com::call(utilities, "QXUtil_GetNextProperty", args).toBool();
+    position = args[1].toInt();
+    const QString name = args[2].toString(), value = args[3].toString();
     if (more && position <= before) fail("a property text's walk stands still");
     if (!name.isEmpty() && !memo.contains(QStringLiteral("[[[") + name + QStringLiteral("]]]")))
       fail("an entry's name is not in the text:", name);
