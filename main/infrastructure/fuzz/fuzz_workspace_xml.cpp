@@ -34,15 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qx::xml::Document tree = NewWorkspaceTreeDocument();
   if (!tree.loadXML(text)) return 0;
   const qx::xml::NodeList workspaces = tree.selectNodes(QStringLiteral("//Workspace"));
+  // The element of an id, found without a query: an id may hold any character, quotes too.
+  const auto byId = [&workspaces](const QString& id) {
+    for (int i = 0; i < workspaces.length(); ++i)
+      if (workspaces.item(i).getAttribute(QStringLiteral("ID")) == id) return workspaces.item(i);
+    return qx::xml::Node();
+  };
   QStringList ids{QStringLiteral("1"), QStringLiteral("x' or '1'='1"), QString()};
   for (int i = 0; i < workspaces.length() && i < 16; ++i) ids << workspaces.item(i).getAttribute(QStringLiteral("ID"));
   for (const QString& first : ids) {
     for (const QString& second : ids) {
       const QString met = ResolveWorkspaceIds(tree, first, second);
       if (met.isEmpty()) continue;
-      const qx::xml::Node a = tree.selectSingleNode(QStringLiteral("//Workspace[@ID='%1']").arg(first));
-      const qx::xml::Node b = tree.selectSingleNode(QStringLiteral("//Workspace[@ID='%1']").arg(second));
-      const qx::xml::Node m = tree.selectSingleNode(QStringLiteral("//Workspace[@ID='%1']").arg(met));
+      const qx::xml::Node a = byId(first);
+      const qx::xml::Node b = byId(second);
+      const qx::xml::Node m = byId(met);
       if (a.isNull() || b.isNull() || m.isNull()) fail("two workspaces meet at one not in the tree:", met);
     }
     bool ok = false;
@@ -50,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok) continue;
     const QString name = GetWorkspaceNameById(tree, id);
     if (name.isEmpty()) continue;
-    const qx::xml::Node w = tree.selectSingleNode(QStringLiteral("//Workspace[@ID='%1']").arg(id));
+    const qx::xml::Node w = byId(QString::number(id));
     if (w.isNull() || w.getAttribute(QStringLiteral("Name")) != name) fail("a workspace's name is not its element's:", name);
   }
   return 0;
