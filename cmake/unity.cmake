@@ -2,7 +2,7 @@
 # QX_UNITY_BATCH, each group as one generated unit that includes its members, and the target's
 # automatic moc output joins its last group. Most of a unit's compile time goes to parsing the
 # headers it includes (Qt, the standard library, GoogleTest), which a group parses once for all
-# its members (README, "Build and CI time").
+# its members (docs/build.md).
 #
 # CMake's own unity build names its members by absolute path: every fresh clone would then
 # compile units of a new text and miss the compiler cache. The groups here name their members

@@ -1,4 +1,4 @@
-// Process entry of qxmodeler.
+// Entry of the program's library, which the launcher qxmodeler loads and runs.
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/CrashReport.h"
 #include "main/startup/ProcessEntry.h"
@@ -57,19 +57,13 @@ void reserveStartupHeap() {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-// The process's first act, before any library (Qt's, the sanitizers' run time) initialises: no
-// credential of the command line stays readable to other processes (/proc/<pid>/cmdline).
-__attribute__((no_sanitize("address", "undefined"))) void scrubBeforeLibraries(int argc, char** argv, char**) {
-  qx::main::ScrubCredentialArguments(argc, argv);
-}
-
 }  // namespace
 
-// The executable's pre-initialisation array runs before the initialisers of every library.
-__attribute__((section(".preinit_array"), used)) static void (*qxScrubBeforeLibraries)(int, char**, char**) =
-    scrubBeforeLibraries;
-
-int main(int argc, char** argv) {
+// The program's entry, run by the launcher (main/launch) after its scrub of the command line;
+// kept holds the arguments as given when the scrub found credentials in them.
+extern "C" __attribute__((visibility("default"))) int qxmodeler_program_main(int argc, char** argv,
+                                                                              qx::main::ScrubbedArguments kept) {
+  qx::main::AdoptScrubbedArguments(kept);
   // A crashed run of the program started this one to report its crash: nothing else runs.
   if (qx::main::isCrashReportCommand(argc, argv)) return qx::main::crashReportMain(argc, argv);
   if (hasOption(argc, argv, "-regserver")) return registerServers(argc, argv);

@@ -17,7 +17,9 @@
 // ("-lspassword -") or from the first line of a file that only its owner may read or write
 // ("-lspasswordfile <file>"), so that scripted runs need not show it to other processes. The
 // process's own argument vector loses every credential before any library starts
-// (ScrubCredentialArguments).
+// (ScrubCredentialArguments, CredentialScrub.h).
+#include "main/infrastructure/CredentialScrub.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -60,17 +62,6 @@ void TakeCredentialArguments(QStringList& arguments);
 // else of the whole value; a value without any comes back unchanged. For what is logged or shown
 // of an "-Encyclopedia" value.
 QString WithoutConnectionPassword(const QString& value);
-
-// The process's first act, before any library initialises (main.cpp calls it from the
-// executable's pre-initialisation array): when the argument vector holds a credential (the value
-// of an option whose name ends in "password", after a blank or a "=" too, and the value of a
-// connection string's "Password" or "PWD" item in any argument), the whole argument area is
-// written over, so that /proc/<pid>/cmdline shows the line with each such value as "***", as
-// one text with blanks between the arguments (the form the system takes for a rewritten
-// command line), and nothing of the value or its length. argv then points at copies with the
-// same masks; TakeStartArguments gives the arguments as they were given. Allocates nothing
-// but one mapping and calls no library but the system-call entry.
-void ScrubCredentialArguments(int argc, char** argv) noexcept;
 
 // The arguments after the program's name as the process was given them: those the scrub kept
 // (which it then forgets, their memory cleared), else argv's.

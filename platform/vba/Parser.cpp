@@ -610,6 +610,8 @@ class Parser {
   void statementBody() {
     const int line = cur().line;
     rejectUnsupported();
+    // The Error statement (not the Error function, which a statement cannot call).
+    if (atWord("Error")) fail(QStringLiteral("'Error' is not supported"));
     // A label: "name:" at a statement's start.
     if (at(Token::Name) && peek().kind == Token::LineEnd && peek().text == QLatin1String(":") &&
         !isReserved(cur().text) && cur().suffix.isNull() && !cur().is("Stop") && !cur().is("DoEvents") &&

@@ -1,7 +1,7 @@
 // The program itself, run with a password: the password reaches no log, no stored setting and
 // no file, whether it is typed on the command line, comes from standard input or stands in the
 // settings' extra options, and the command line the system shows of the process holds none
-// from the moment its libraries start.
+// from the moment its libraries (its own, Qt's) start loading.
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -34,14 +34,14 @@ class MainProgramTest : public MainTest {
   }
 
   // Runs the program; returns what it wrote to its output and error streams. With a probe
-  // file, the program's command line as the system showed it when its first libraries
-  // initialised is written there.
+  // file, the program's command line as the system showed it when its first library beyond the
+  // C library's started loading is written there.
   QByteArray run(const QStringList& arguments, const QByteArray& input = {}, const QString& probeFile = {}) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QX_EVENT_LOG", eventFile());
     if (!probeFile.isEmpty()) {
-      env.insert("LD_PRELOAD", QString::fromUtf8(QX_CMDLINE_PROBE));
+      env.insert("LD_AUDIT", QString::fromUtf8(QX_CMDLINE_PROBE));
       env.insert("QX_CMDLINE_PROBE", probeFile);
     }
     program.setProcessEnvironment(env);
