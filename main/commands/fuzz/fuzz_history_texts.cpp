@@ -27,7 +27,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Walks the property text as the property comparison does; the entries read.
 QList<QPair<QString, QString>> walk(const QString& memo) {
-  static const qx::com::Ptr<qx::com::Object> utilities = QXUtilitiesObject();
+  static const qx::com::Ptr<qx::com::Object> utilities = qx::main::QXUtilitiesObject();
   QList<QPair<QString, QString>> entries;
   qint32 position = 1;
   bool more = true;
