@@ -28,6 +28,8 @@
 #include <QHash>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace qx::main {
 namespace {
 
@@ -44,7 +46,14 @@ constexpr qint32 kSaveFailed = 257;
 
 QString tabName(const char16_t* name) { return QString::fromUtf16(name); }
 
-qint32 LeadingNumber(const QString& text) { return qx::vb::CLng(qx::vb::Val(text)); }
+// The number at the start of the text as a Long; none when it does not fit one.
+std::optional<qint32> LeadingNumber(const QString& text) {
+  try {
+    return qx::vb::CLng(qx::vb::Val(text));
+  } catch (const qx::com::ComError&) {
+    return std::nullopt;
+  }
+}
 
 bool SaveTabsDocument(const qx::xml::Document& doc, const QString& path, QString* failure) {
   if (path.isEmpty()) {
@@ -262,13 +271,16 @@ void FBrowserTabConfig::ReadBrowserTabsFile() {
     for (const qx::xml::Node& child : tab.childNodes()) {
       const QString typeAndName =
           child.nodeType() == qx::xml::NodeType::Element ? child.getAttribute(QStringLiteral("TypeAndName")) : QString();
-      if (!typeAndName.contains(u'=')) {
-        // A child that names no type stops the reading; the collection started is ended.
+      const std::optional<qint32> type =
+          typeAndName.contains(u'=') ? LeadingNumber(typeAndName.section(u'=', 0, 0)) : std::nullopt;
+      if (!type) {
+        // A child that names no type (or a number no type has) stops the reading; the
+        // collection started is ended.
         qxdesign().AdditionalCollectionEnd(n);
         WriteLog(QStringLiteral("Browser tab \"%1\": reading stopped at a child that names no type").arg(name));
         return;
       }
-      const qint32 number = LeadingNumber(typeAndName.section(u'=', 0, 0));
+      const qint32 number = *type;
       if (child.nodeName() == u"Diagram") {
         qxdesign().AdditionalCollectionDiagram(number, -1);
         added = true;
