@@ -3,7 +3,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/objectmodel/NotificationShell.h"
 
 #include "platform/com/ClassRegistry.h"

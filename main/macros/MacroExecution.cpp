@@ -4,7 +4,7 @@
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"

@@ -3,7 +3,7 @@
 // the recording macro runner: the fixture of the macro project manager and macrogen tests.
 #include "main/macros/tests/MacroFakes.h"
 
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroProject.h"
