@@ -24,7 +24,7 @@
 #include "main/dialogs/QTips.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/infrastructure/Timing.h"
 
 #include "platform/com/ClassRegistry.h"
