@@ -10,7 +10,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"

@@ -5,7 +5,7 @@
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/objectmodel/NotificationShell.h"
 
 #include "platform/com/ClassRegistry.h"

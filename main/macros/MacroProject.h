@@ -8,7 +8,7 @@
 //
 // The host is reached by name (SecurityLevel, VBProjects.Open/Add, VBE, the projects' and
 // modules' members) and its events by name, so any object with those members serves.
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 
 #include "platform/com/Events.h"
 #include "platform/com/Object.h"

@@ -1,19 +1,20 @@
 #pragma once
-// The program's macro host: the host and project members of MacroHost over the one
-// HostContainer of the process (its Host and MacroProjects), macro runs in the host's projects
+// The program's macro host, which fills the seam MacroHostCalls of the ground floor: its host and
+// project members over the one HostContainer of the process (its Host, the interpreter's host
+// qx::vba::Host of platform/vba, and MacroProjects), macro runs in the host's projects
 // (MacroExecution.h), the macro tool ids and the macro menus (MacroTools.h, MacroMenus.h).
 // The outside (COM) projects (ExternalProjects.h), macro validation, the start-up macros and
 // the run of a macro named on the command line.
 //
 //   installProgramMacroHost();   // at start-up: setMacroHost, the runner and the container factory
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/macros/MacroRunner.h"
 
 namespace qx::main::macros {
 
 class MacroProject;
 
-class ProgramMacroHost : public qx::main::MacroHost {
+class ProgramMacroHost : public qx::main::MacroHostCalls {
  public:
   void StartHost(qint32 ownerWindow, const QString& name, const qx::com::ObjectRef& application) override;
   qint32 SecurityLevel() override;

@@ -4,7 +4,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/TextHelpers.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaExplicitRel.h"

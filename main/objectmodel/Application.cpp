@@ -15,7 +15,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/Statline.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"

@@ -11,7 +11,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/TextHelpers.h"

@@ -15,7 +15,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "platform/ado/DataLink.h"
 #include "platform/com/ComError.h"

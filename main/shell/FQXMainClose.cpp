@@ -7,7 +7,7 @@
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"

@@ -20,7 +20,7 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
 #include "main/commandbars/QXDockSystem.h"

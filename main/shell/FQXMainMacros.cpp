@@ -7,7 +7,7 @@
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -61,7 +61,7 @@ bool inProgramFolder(const QString& file) {
 
 void FQXMain::LoadVBA() {
   ProgramState& s = state();
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   WriteLog(QStringLiteral("Starting VBA"));
   m_vbaPresent = true;
   // Each set-up step on its own: any failure leaves the program without the host.
@@ -98,7 +98,7 @@ void FQXMain::LoadVBA() {
       m_keptSecurityLevel = kept;
       struct Restore {
         FQXMain* form;
-        MacroHost& host;
+        MacroHostCalls& host;
         ~Restore() {
           if (!form->m_keptSecurityLevel) return;
           const qint32 level = *form->m_keptSecurityLevel;
@@ -149,7 +149,7 @@ void FQXMain::LoadExternalProjects() {
 
 void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
   ProgramState& s = state();
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   const bool permanent = prefix == permanentList();
   const QString programFolder = GetAppPath();
   for (int n = 1;; ++n) {
@@ -237,7 +237,7 @@ void FQXMain::DisableVBAMenuOptions() {
 }
 
 void FQXMain::CloseMacroProjects(qint16& Cancel, bool remove, bool ask) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   const QList<std::shared_ptr<MacroProject>> projects = host.MacroProjects();
   for (qsizetype i = projects.size() - 1; i >= 0 && !Cancel; --i) {
     const std::shared_ptr<MacroProject>& project = projects.at(i);
@@ -264,7 +264,7 @@ void FQXMain::SaveAutoLoadProjects() {
     if (GetIni(macros(), key).isEmpty()) break;
     WriteIni(macros(), key, QString());
   }
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   const QStringList permanentEntries = autoLoadValues(permanentList());
   const QString programFolder = GetAppPath();
   int written = 0;

@@ -4,7 +4,7 @@
 #include "main/shell/FQXMain.h"
 
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"

@@ -7,7 +7,7 @@
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"

@@ -26,7 +26,7 @@
 #include "main/startup/BrowserActions.h"
 #include "main/browser/FNewRequested.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/startup/StartupPhases.h"
 #include "main/infrastructure/Statline.h"

@@ -12,7 +12,7 @@
 #include "main/objectmodel/AutomationServer.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/infrastructure/StartupSettings.h"
 #include "main/infrastructure/Timing.h"
 

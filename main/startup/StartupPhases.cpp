@@ -13,7 +13,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -25,7 +25,7 @@
 #include "main/dialogs/QTips.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/infrastructure/Timing.h"
 
 #include "contracts/SpecialFolders.h"

@@ -7,7 +7,7 @@
 // macro host container's switches).
 #include "main/infrastructure/EngineCalls.h"
 #include "main/shell/EncyOpenCalls.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "platform/com/Object.h"
 #include "main/infrastructure/Statline.h"
 
@@ -203,7 +203,7 @@ class RecordingMacroProject : public MacroProject {
 // "LoadExternalProject alpha Alpha Beta /p/x.dll TemporaryAutoLoad", "RemoveMacroProject /p/a.qxm",
 // "QueryTerminate /p/a.qxm". failStart / failOpen (files) / failLoad (names) make those calls
 // fail; securityLevel is the host's level.
-class RecordingMacroHost : public MacroHost {
+class RecordingMacroHost : public MacroHostCalls {
  public:
   qint32 nextMacroToolId = 31000;
   QList<qint32> allocated;

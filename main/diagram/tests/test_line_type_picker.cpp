@@ -18,7 +18,7 @@
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/DiagramForms.h"

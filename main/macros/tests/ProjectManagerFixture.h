@@ -4,7 +4,7 @@
 #include "main/macros/tests/MacroFakes.h"
 #include "main/macros/MacroState.h"
 
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroProject.h"

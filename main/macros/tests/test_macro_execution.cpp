@@ -768,7 +768,7 @@ class ExternalProjectTest : public MacroExecutionTest {
 };
 
 TEST_F(ExternalProjectTest, LoadingByBothProgIdFormsIntoBothLists) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/TestPrj.dll", "PermanentAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
   EXPECT_EQ(keys(PermanentExternalProjects()), QStringList({"testprj"}));
@@ -829,7 +829,7 @@ TEST_F(ExternalProjectTest, NoExtPrjsLoadsNothingAndSaysNothing) {
 }
 
 TEST_F(ExternalProjectTest, UnloadingFromBothLists) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "PermanentAutoLoad");
   host.LoadExternalProject("TestPrj", "", "", "/p/b.dll", "TemporaryAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
@@ -845,7 +845,7 @@ TEST_F(ExternalProjectTest, UnloadingFromBothLists) {
 }
 
 TEST_F(ExternalProjectTest, StandardAddInsAndTheirNames) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "TemporaryAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "PermanentAutoLoad");
   const QStringList list = StandardAddInProjects();
@@ -884,7 +884,7 @@ TEST_F(ExternalProjectTest, StandardAddInsAndTheirNames) {
 }
 
 TEST_F(ExternalProjectTest, RunningOutsideProcedures) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "TemporaryAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
   struct Case {

@@ -1,4 +1,4 @@
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/EngineInterface.h"

@@ -7,7 +7,7 @@
 // caller's own variables; the engine's result code is returned, never raised. The class is
 // generated from the engine's member list (IQXImfClass.h); IQXImfSide.list names the members
 // that do more, written in IQXImf.cpp. Only the program creates it: it has no ProgID.
-#include "main/macros/generated/IQXImfClass.h"
+#include "main/imf/generated/IQXImfClass.h"
 
 namespace qx::main {
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the main program's other parts ask of the macro subsystem: the macro host and its
-// security level, the open VBA macro projects (HostContainer.MacroProjects), the outside (COM)
+// The seam through which the lower floors reach the program's macro host (ProgramMacroHost in
+// main/macros, which sits over the interpreter's host qx::vba::Host of platform/vba): what the
+// main program's other parts ask of the macro subsystem: the macro host and its security level, the open VBA macro projects (HostContainer.MacroProjects), the outside (COM)
 // macro projects and their dictionaries, the start-up macros and the macro tool ids. The macro
 // subsystem installs its implementation at start-up (setMacroHost); tests install a recording
 // one.
@@ -47,9 +48,9 @@ struct TemporaryExternalProject {
   QString className;  // second ProgID part
 };
 
-class MacroHost {
+class MacroHostCalls {
  public:
-  virtual ~MacroHost() = default;
+  virtual ~MacroHostCalls() = default;
 
   // A macro tool id (31000 to 39000) for a macro tool placed on the command bars: an id
   // released earlier, else the next one counted out. It stays taken until released. 0 when
@@ -152,9 +153,9 @@ class MacroHost {
 };
 
 // The installed implementation, or the stand-in described above when none is installed.
-MacroHost& macroHost();
+MacroHostCalls& macroHost();
 
 // Installs an implementation (null: none); returns the one installed before.
-std::shared_ptr<MacroHost> setMacroHost(std::shared_ptr<MacroHost> host);
+std::shared_ptr<MacroHostCalls> setMacroHost(std::shared_ptr<MacroHostCalls> host);
 
 }  // namespace qx::main

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace qx::ui {
+namespace qx::win {
 
 // Record is an aggregate of {Request request; Answer answer;}.
 template <class Request, class Answer, class Record>
@@ -60,4 +60,4 @@ class ScriptedDialogs {
   QList<Record> m_record;
 };
 
-}  // namespace qx::ui
+}  // namespace qx::win

@@ -8,7 +8,7 @@
 // element or attribute names where one is created. Errors of the XML layer (an empty document
 // or parent, an invalid name or expression) reach the caller as COM errors (XmlCom.h), except
 // in the two delete members, which ignore them.
-#include "utils/registry/XmlCom.h"
+#include "utils/xml/XmlCom.h"
 
 #include "platform/com/Object.h"
 

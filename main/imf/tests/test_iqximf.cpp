@@ -1,8 +1,8 @@
 // IQXImf over the recording engine fake, member by member from the engine's member table:
 // the running gate, the arguments and results passed straight through, and the busy bracket
 // of the three diagram-opening members.
-#include "main/macros/IQXImf.h"
-#include "main/macros/tests/IQXImfTestSupport.h"
+#include "main/imf/IQXImf.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "main/infrastructure/MainStrings.h"

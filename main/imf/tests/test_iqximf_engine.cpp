@@ -1,8 +1,8 @@
 // IQXImf over the real IMF engine object on a copy of the sample encyclopedia: two IQXImf
 // objects, each with an engine object of its own, open, read and close the same diagram; the
 // item-information and selection members answer from the real engine library.
-#include "main/macros/IQXImf.h"
-#include "main/macros/tests/IQXImfTestSupport.h"
+#include "main/imf/IQXImf.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/ProgramState.h"

@@ -1,8 +1,8 @@
 // The IQXImf members that do more than forward, over the recording engine fake: the network
 // lock by name, command 164, the exported file's times, the enterprise-manager object forms
 // over the engine's object table, and the view browser's delete.
-#include "main/macros/IQXImf.h"
-#include "main/macros/tests/IQXImfTestSupport.h"
+#include "main/imf/IQXImf.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "main/infrastructure/EngineCalls.h"

@@ -1,4 +1,4 @@
-#include "utils/registry/QX_XMLHelper.h"
+#include "utils/xml/QX_XMLHelper.h"
 
 #include "utils/general/ProjectGlobals.h"
 

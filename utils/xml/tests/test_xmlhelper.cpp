@@ -1,6 +1,6 @@
 // QXUtils.QX_XMLHelper: building documents, errors of the XML layer as COM errors, late-bound
 // calls with documents by reference, the DTD path fix and schema validation.
-#include "utils/registry/QX_XMLHelper.h"
+#include "utils/xml/QX_XMLHelper.h"
 #include "utils/testsupport/UtilsTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"

@@ -1,7 +1,7 @@
 // The IQXImf members that do more than forward: the network lock called by name, command 164
 // kept from the engine, the exported file's times, the enterprise-manager object forms and the
 // view browser's delete. The rest of the class is generated (IQXImfClass.h) or in IQXImf.cpp.
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"

@@ -1,7 +1,7 @@
 // The IQXImf members that do not reach the engine object: the product's settings file name,
 // which the program does not have, and the item-information and selection members, which call
 // the engine library qxdesign (QxdesignCalls) directly.
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/TextHelpers.h"

@@ -1,4 +1,4 @@
-#include "utils/registry/XmlCom.h"
+#include "utils/xml/XmlCom.h"
 
 namespace qx::utils {
 
