@@ -4,7 +4,7 @@
 #include "main/infrastructure/AppPath.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "platform/win/Process.h"
 #include "main/infrastructure/ProgramState.h"
@@ -93,7 +93,7 @@ void MissingToolChecker::StartToolCheck(const QString& definitionPath) {
     const qint32 id = tools.item(i).getAttribute(QStringLiteral("ToolID")).trimmed().toInt(&numeric);
     // Ids that are not numbers or lie beyond the table cannot be macro ids: not marked.
     if (!numeric || id < 0 || id >= kUsedIdTableSize) continue;
-    if (engineCalls().IsInternalToolID(id) || engineCalls().IsNonCommandToolID(id)) continue;
+    if (toolCalls().IsInternalToolID(id) || toolCalls().IsNonCommandToolID(id)) continue;
     used[size_t(id)] = true;
     if (IsMacroToolID(id) && id > highest && id < kMacroIdLast) highest = id;
   }

@@ -3,7 +3,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/commandbars/DockServices.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -738,7 +738,7 @@ void QXDockSystem::HideWorkspace() {
     qx::ui::DockingOptions* options = m_control->options();
     const bool hidden = !options->HideClient();
     options->setHideClient(hidden);
-    engineCalls().SetToolChecked(QStringLiteral("QXIDM_503"), hidden);
+    toolCalls().SetToolChecked(QStringLiteral("QXIDM_503"), hidden);
   } catch (const qx::com::ComError&) {
   }
 }
@@ -808,9 +808,9 @@ void QXDockSystem::CloseDockSystem() {
 
 void QXDockSystem::updateBrowserTool() {
   if (state().gClassicExplorerLoaded) return;
-  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(true); });
-  qx::com::ignoreComError([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), false); });
-  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(false); });
+  qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(true); });
+  qx::com::ignoreComError([] { toolCalls().EnableTool(QStringLiteral("QXIDM_10007"), false); });
+  qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(false); });
 }
 
 void QXDockSystem::paneClosed(DockingPane* pane) {
@@ -841,7 +841,7 @@ void QXDockSystem::paneClosed(DockingPane* pane) {
         qx::com::ignoreComError([] { WriteIni(uiSection(), QStringLiteral("ShowExplorer"), QStringLiteral("F")); });
       }
       const bool atLimit = s.gViewsExplorers->Count() == 20;
-      qx::com::ignoreComError([atLimit] { engineCalls().EnableTool(QStringLiteral("QXIDM_30005"), !atLimit); });
+      qx::com::ignoreComError([atLimit] { toolCalls().EnableTool(QStringLiteral("QXIDM_30005"), !atLimit); });
       break;
     }
     case PaneTypeObjectHistory: s.gObjectHistoryPaneOpen = false; break;

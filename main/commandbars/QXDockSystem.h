@@ -17,7 +17,7 @@
 //
 // Pane forms: see PaneForm.h. The openers the special panes are restored with, the product
 // font and the macro runner: DockServices.h. Requests on tools and the main window's
-// updating flag go through EngineCalls. Members ignore run-time errors and answer nothing, 0 or
+// updating flag go through ToolCalls.h. Members ignore run-time errors and answer nothing, 0 or
 // False, except GetFormByPaneId (a missing key raises 5) and Save (file errors raise).
 //
 // A pane's tag holds its type in the low 15 bits and kPaneInUse while a form is hosted in it.

@@ -2,7 +2,8 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -425,7 +426,7 @@ void QXToolbar::onControlSelected(CommandBarControl* control) {
   if (!control) return;
   ProgramState& s = state();
   s.gCurrentMenuPopupName.clear();
-  EngineCalls& calls = engineCalls();
+  ToolCalls& calls = toolCalls();
   // Up through the shell's own pop-ups; the draw menus end the walk. The bound keeps a
   // pop-up that opens itself from looping.
   CommandBarControl* last = control;
@@ -475,7 +476,7 @@ void QXToolbar::onTrackingModeChanged(CommandBar* bar, bool mode) {
     return;
   }
   ReadTextsFromTrackedBar();
-  if (m_trackedToolName == QLatin1String(kWorkReferenceTool)) engineCalls().OSLCCR2_Change();
+  if (m_trackedToolName == QLatin1String(kWorkReferenceTool)) windowCalls().OSLCCR2_Change();
 }
 
 void QXToolbar::ReadTextsFromTrackedBar() {
@@ -805,7 +806,7 @@ void QXToolbar::m_objWorkspace_RClick(qx::ui::TabWorkspaceItem* item) {
 void QXToolbar::m_objWorkspace_SelectedChanged(qx::ui::TabWorkspaceItem* item) {
   if (!item) return;
   if (!IsDiagramWindowHandle(item->Handle())) return;
-  engineCalls().SetActiveDiagramForm(qx::ui::windowFromHandle(qx::ui::HWND(item->Handle())));
+  windowCalls().SetActiveDiagramForm(qx::ui::windowFromHandle(qx::ui::HWND(item->Handle())));
 }
 
 }  // namespace qx::main

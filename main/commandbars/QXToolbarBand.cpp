@@ -1,6 +1,6 @@
 #include "main/commandbars/QXToolbarBand.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -202,7 +202,7 @@ void QXToolbarBand::UncheckAll(qint32 reserved, bool firstOnly, qint32 mode, QVa
     if (tool && (mode & 1)) tool = tool->mainTool();
     if (tool) {
       if (mode & 1)
-        engineCalls().CheckTool(tool->name(), false);
+        toolCalls().CheckTool(tool->name(), false);
       else
         list->Add(qx::com::toVariant(tool));
       if (QXToolbarBand* sub = tool->SubBand()) sub->UncheckAll(reserved, firstOnly, 1, collected);

@@ -1,6 +1,6 @@
 #include "main/commandbars/QXToolbarBands.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -131,7 +131,7 @@ QXToolbarBand* QXToolbarBands::Add(const QString& name, qint32 bandType, qint32 
       }
       band->Init(name, control->popupBar());
       if (state().gToolCheck) {
-        EngineCalls& calls = engineCalls();
+        ToolCalls& calls = toolCalls();
         const qint32 id = control->Id();
         if (!calls.IsInternalToolID(id) && !calls.IsNonCommandToolID(id) && !calls.IsColorTool(name))
           toolCheckHooks().ToolCheckAddBand(band.get());

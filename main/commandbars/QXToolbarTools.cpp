@@ -2,7 +2,7 @@
 
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/ToolCheckHooks.h"
@@ -176,7 +176,7 @@ Ptr<QXToolbarTool> QXToolbarTools::addToBand(qint32 toolID, const QString& name,
   Ptr<QXToolbarTool> tool = makeBandCopy(copy);
   tool->setStyle(main->Style());
   if (state().gToolCheck) {
-    EngineCalls& calls = engineCalls();
+    ToolCalls& calls = toolCalls();
     if (!calls.IsInternalToolID(toolID) && !calls.IsNonCommandToolID(toolID)) {
       // The caption at the insertion position after the insertion: the new tool's own.
       QString caption;

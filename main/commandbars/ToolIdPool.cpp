@@ -1,6 +1,6 @@
 #include "main/commandbars/ToolIdPool.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -32,7 +32,7 @@ qint32 idAttribute(const qx::xml::Node& element, const QString& name) {
 
 void ShowOutOfToolIdsMessage() {
   const QString text = LocalString(15) + QStringLiteral("\r\n") +
-                       FormatLocalString(LocalString(380), {engineCalls().GetUserToolbarFile(), LocalString(55022)});
+                       FormatLocalString(LocalString(380), {toolCalls().GetUserToolbarFile(), LocalString(55022)});
   ShowMessage(text, qx::win::vbCritical);
 }
 

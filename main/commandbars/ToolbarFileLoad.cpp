@@ -4,7 +4,8 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/commandbars/DockServices.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShutdownCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -238,7 +239,7 @@ bool QXToolbar::PassesVersionRules(const Node& document, const QString& userFile
   bool newer = true;
   try {
     caption = versionCaption(document, QStringLiteral("QXVersion"));
-    newer = engineCalls().IsVersionGreater(version, caption);
+    newer = toolCalls().IsVersionGreater(version, caption);
   } catch (const std::exception&) {
   }
   if (newer) {
@@ -282,14 +283,14 @@ bool QXToolbar::LoadUserFile(qx::xml::Document& document) {
   }
 
   if (!loaded) {
-    EngineCalls& calls = engineCalls();
+    ToolCalls& tools = toolCalls();
     if (state().gQAReporting) {
-      ShowMessage(FormatLocalString(LocalString(kRefusedQAText), {QStringLiteral("\r\n"), calls.GetUserToolbarFile()}));
+      ShowMessage(FormatLocalString(LocalString(kRefusedQAText), {QStringLiteral("\r\n"), tools.GetUserToolbarFile()}));
     } else {
       ShowMessage(LocalString(kRefusedText));
-      calls.KillUserTBF();
+      tools.KillUserTBF();
     }
-    calls.EndProgram();
+    shutdownCalls().EndProgram();
     return false;
   }
 
@@ -436,7 +437,7 @@ void QXToolbar::ReadToolDefinition(const Node& element, bool extensionFile) {
     if (extensionFile) return;
     const QString name = requiredText(element, QStringLiteral("Name"));
     const qint32 toolID = requiredLong(element, QStringLiteral("ToolID"));
-    tool = AddColorPicker(toolID, name, engineCalls().GetToolCaption(name, false));
+    tool = AddColorPicker(toolID, name, toolCalls().GetToolCaption(name, false));
   } else if (!extensionFile) {
     tool = Tools()->AddWithCaption(requiredLong(element, QStringLiteral("ToolID")),
                                    requiredText(element, QStringLiteral("Name")),

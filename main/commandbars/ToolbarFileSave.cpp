@@ -1,7 +1,7 @@
 // QXToolbar::Save: the user toolbar file from the command bars' designer state.
 #include "main/commandbars/QXToolbar.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolBarExtension.h"
@@ -88,7 +88,7 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
       removeFromParent(set);
     }
 
-    EngineCalls& calls = engineCalls();
+    ToolCalls& calls = toolCalls();
     for (Node control : CatalogueControls(document)) {
       const QString name = control.getAttribute(QStringLiteral("Parameter"));
       if (name.isEmpty()) {

@@ -1,6 +1,6 @@
 #include "main/commandbars/ToolbarFileXml.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -205,7 +205,7 @@ void RenumberMacroTools(qx::xml::Document& document) {
 }
 
 void StripRuntimeControlsOfBar(qx::xml::Document& document, const QString& title) {
-  EngineCalls& calls = engineCalls();
+  ToolCalls& calls = toolCalls();
   for (Node bar : ElementsWhere(document, QStringLiteral("//CommandBar"), QStringLiteral("Title"), title)) {
     for (Node control : bar.selectNodes(QStringLiteral("Controls/Control"))) {
       // A control without a numeric id is no run-time control of ours: it stays.

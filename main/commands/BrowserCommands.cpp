@@ -1,7 +1,6 @@
 #include "main/commands/BrowserCommands.h"
 
 #include "main/commandbars/QXDockSystem.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"

@@ -7,7 +7,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EncyLogin.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -141,7 +141,7 @@ bool RunColorCommand(QXToolbar* atb, QXToolbarTool* tool) {
     // A failing dialog counts as cancelled.
     qx::com::ignoreComError([&] {
       qint32 owner = 0;
-      qx::com::ignoreComError([&] { owner = engineCalls().MainWindowHandle(); });
+      qx::com::ignoreComError([&] { owner = windowCalls().MainWindowHandle(); });
       const Ptr<qx::com::Object> dialog = qx::com::createObject(QStringLiteral("QXUtils.QXCommonDlg"));
       if (!dialog) return;
       QVariant start = colour;

@@ -4,7 +4,6 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"

@@ -2,7 +2,6 @@
 #include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/CommandHandlers.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"

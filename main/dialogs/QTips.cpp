@@ -1,7 +1,7 @@
 #include "main/dialogs/QTips.h"
 
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/dialogs/FQuickTip.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -75,7 +75,7 @@ void DisplayNextTip() {
 }
 
 void ShowTipsAtStartup() {
-  engineCalls().EnableTool(QStringLiteral("QXIDM_9100"), true);
+  toolCalls().EnableTool(QStringLiteral("QXIDM_9100"), true);
   state().gTipCount = GetTipCount();
   if (state().gQTEnabled) {
     DisplayNextTip();

@@ -3,7 +3,6 @@
 // view browser's delete. The rest of the class is generated (IQXImfClass.h) or in IQXImf.cpp.
 #include "main/imf/IQXImf.h"
 
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 

@@ -1,6 +1,6 @@
 #include "main/infrastructure/EncyLockCheck.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -25,7 +25,7 @@ void logCheckError(const qx::com::ComError& e) {
 qint32 RecordEncyLockCount() {
   if (!state().gCheckEncyLocks) return 0;
   try {
-    return engineCalls().GetEncyLockCount();
+    return engineRequests().GetEncyLockCount();
   } catch (const qx::com::ComError& e) {
     logCheckError(e);
     return 0;
@@ -35,7 +35,7 @@ qint32 RecordEncyLockCount() {
 void VerifyEncyLockCount(const QString&, qint32 countBefore) {
   if (!state().gCheckEncyLocks) return;
   try {
-    if (engineCalls().GetEncyLockCount() == countBefore) return;
+    if (engineRequests().GetEncyLockCount() == countBefore) return;
     const QString title = LocalString(229);
     const QString prompt = LocalString(143);
     ShowMessage(prompt, 48, title);

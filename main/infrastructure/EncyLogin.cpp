@@ -1,6 +1,7 @@
 #include "main/infrastructure/EncyLogin.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShutdownCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -85,7 +86,7 @@ qint32 ShowLoginDialog(bool bForceDialog, const std::optional<QString>& auditIdG
   const qint32 rc = qx::com::call(s.gServicesEngine, "GetLoginParameters", args).toInt();
   QString paramText = args.value(0).toString();
   if (rc != 0) {
-    engineCalls().UnloadMainForm();
+    shutdownCalls().UnloadMainForm();
     return -1;
   }
   const qx::com::Ptr<qx::com::Object> bag = qx::com::createObject(QLatin1String(kParamBagClass));
@@ -164,7 +165,7 @@ qint32 ShowLoginDialog(bool bForceDialog, const std::optional<QString>& auditIdG
                            setParam(bag, "Password", password, &loginText) &&
                            setParam(bag, "bUseADO", useAdo, &loginText) &&
                            setParam(bag, "NewPassword", newPassword, &loginText) &&
-                           setParam(bag, "hWnd_DONTUSE", QString::number(engineCalls().MainWindowHandle()), &loginText);
+                           setParam(bag, "hWnd_DONTUSE", QString::number(windowCalls().MainWindowHandle()), &loginText);
       if (!written) raiseBadParameterText();
       QVariantList submitArgs{loginText, QString()};
       const qint32 submitted = qx::com::call(s.gServicesEngine, "SubmitLogin", submitArgs).toInt();

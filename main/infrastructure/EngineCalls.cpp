@@ -70,9 +70,32 @@ std::shared_ptr<EngineCalls>& installed() {
   return calls;
 }
 
+NoEngine& noEngine() {
+  static NoEngine none;
+  return none;
+}
+
+// The seam of one concern: the one installed, else the failing stand-in's part.
+template <class Calls>
+std::shared_ptr<Calls>& installedPart() {
+  static std::shared_ptr<Calls> calls;
+  return calls;
+}
+
+template <class Calls>
+Calls& part() {
+  const std::shared_ptr<Calls>& calls = installedPart<Calls>();
+  return calls ? *calls : static_cast<Calls&>(noEngine());
+}
+
+template <class Calls>
+std::shared_ptr<Calls> setPart(std::shared_ptr<Calls> calls) {
+  return std::exchange(installedPart<Calls>(), std::move(calls));
+}
+
 }  // namespace
 
-bool EngineCalls::DeleteEntity(qint32, qint32, qint32, const QString&, qint32&) {
+bool EngineRequests::DeleteEntity(qint32, qint32, qint32, const QString&, qint32&) {
   qx::com::raiseError(qx::com::ObjectVariableNotSet);
 }
 
@@ -85,60 +108,87 @@ void ShellCalls::CloseExternalDiagram(qint32) {}
 void ShellCalls::CloseActiveChildWindow() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void ShellCalls::EnableReopenEncy() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
-qint32 EngineCalls::GetEncyLockCount() { raiseNoLibrary(); }
-bool EngineCalls::bCloseAllWindowsInner(bool) { raiseNoLibrary(); }
-void EngineCalls::QXSetIsQuietMode() { raiseNoLibrary(); }
-void EngineCalls::QXSetIsNoisyMode() { raiseNoLibrary(); }
-void EngineCalls::QXWinHelp(qint32, const QString&, qint32, qint32) { raiseNoLibrary(); }
-qint32 EngineCalls::GetDialogHelpID(qint32) { raiseNoLibrary(); }
-qint32 EngineCalls::GetActiveSubMenuHelpID() { raiseNoLibrary(); }
+qint32 EngineRequests::GetEncyLockCount() { raiseNoLibrary(); }
+bool WindowCalls::bCloseAllWindowsInner(bool) { raiseNoLibrary(); }
+void EngineRequests::QXSetIsQuietMode() { raiseNoLibrary(); }
+void EngineRequests::QXSetIsNoisyMode() { raiseNoLibrary(); }
+void HelpCalls::QXWinHelp(qint32, const QString&, qint32, qint32) { raiseNoLibrary(); }
+qint32 HelpCalls::GetDialogHelpID(qint32) { raiseNoLibrary(); }
+qint32 HelpCalls::GetActiveSubMenuHelpID() { raiseNoLibrary(); }
 
-qint32 EngineCalls::StatusClick(qint32) { raiseNoLibrary(); }
-void EngineCalls::RegisterDiagramMaximized(bool) { raiseNoLibrary(); }
-void EngineCalls::SaveUndoStateInINIFile() { raiseNoLibrary(); }
-qint32 EngineCalls::QXPokeDWord(qint32, qint32, qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-qint32 EngineCalls::QXUpdateEditDialogsMenuItems() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::MergeExtractPreparation() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::QueryShutdown(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::NotifyShutdown() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-QString EngineCalls::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::ShowTool(const QString& toolName, bool visible) { shellCalls().ShowTool(toolName, visible); }
-void EngineCalls::EnableTool(const QString& toolName, bool enable) { shellCalls().EnableTool(toolName, enable); }
-void EngineCalls::SetToolChecked(const QString& toolName, bool checked) {
+qint32 EngineRequests::StatusClick(qint32) { raiseNoLibrary(); }
+void WindowCalls::RegisterDiagramMaximized(bool) { raiseNoLibrary(); }
+void WindowCalls::SaveUndoStateInINIFile() { raiseNoLibrary(); }
+qint32 EngineRequests::QXPokeDWord(qint32, qint32, qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+qint32 EngineRequests::QXUpdateEditDialogsMenuItems() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EngineRequests::MergeExtractPreparation() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void ShutdownCalls::QueryShutdown(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void ShutdownCalls::NotifyShutdown() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+QString EngineRequests::GetWorkspaceTree() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void ToolCalls::ShowTool(const QString& toolName, bool visible) { shellCalls().ShowTool(toolName, visible); }
+void ToolCalls::EnableTool(const QString& toolName, bool enable) { shellCalls().EnableTool(toolName, enable); }
+void ToolCalls::SetToolChecked(const QString& toolName, bool checked) {
   shellCalls().SetToolChecked(toolName, checked);
 }
-void EngineCalls::SetToolbarUpdating(bool updating) { shellCalls().SetToolbarUpdating(updating); }
-bool EngineCalls::CEPDisabled() { return shellCalls().CEPDisabled(); }
-void EngineCalls::UnloadMainForm() { shellCalls().UnloadMainForm(); }
-void EngineCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::SetActiveDiagramForm(QWidget* form) { shellCalls().SetActiveDiagramForm(form); }
-void EngineCalls::CheckTool(const QString& toolName, bool check) { shellCalls().CheckTool(toolName, check); }
-bool EngineCalls::IsInternalToolID(qint32 toolId) { return shellCalls().IsInternalToolID(toolId); }
-bool EngineCalls::IsNonCommandToolID(qint32 toolId) { return shellCalls().IsNonCommandToolID(toolId); }
-bool EngineCalls::IsColorTool(const QString& toolName) { return shellCalls().IsColorTool(toolName); }
-QString EngineCalls::GetUserToolbarFile() { return shellCalls().GetUserToolbarFile(); }
-bool EngineCalls::IsVersionGreater(const QString& first, const QString& second) {
+void ToolCalls::SetToolbarUpdating(bool updating) { shellCalls().SetToolbarUpdating(updating); }
+bool ToolCalls::CEPDisabled() { return shellCalls().CEPDisabled(); }
+void ShutdownCalls::UnloadMainForm() { shellCalls().UnloadMainForm(); }
+void WindowCalls::OSLCCR2_Change() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void WindowCalls::SetActiveDiagramForm(QWidget* form) { shellCalls().SetActiveDiagramForm(form); }
+void ToolCalls::CheckTool(const QString& toolName, bool check) { shellCalls().CheckTool(toolName, check); }
+bool ToolCalls::IsInternalToolID(qint32 toolId) { return shellCalls().IsInternalToolID(toolId); }
+bool ToolCalls::IsNonCommandToolID(qint32 toolId) { return shellCalls().IsNonCommandToolID(toolId); }
+bool ToolCalls::IsColorTool(const QString& toolName) { return shellCalls().IsColorTool(toolName); }
+QString ToolCalls::GetUserToolbarFile() { return shellCalls().GetUserToolbarFile(); }
+bool ToolCalls::IsVersionGreater(const QString& first, const QString& second) {
   return shellCalls().IsVersionGreater(first, second);
 }
-QString EngineCalls::GetToolCaption(const QString& toolName, bool usEnglish) {
+QString ToolCalls::GetToolCaption(const QString& toolName, bool usEnglish) {
   return shellCalls().GetToolCaption(toolName, usEnglish);
 }
-void EngineCalls::KillUserTBF() { shellCalls().KillUserTBF(); }
-void EngineCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::RBACL_BackupPermissions() { raiseNoLibrary(); }
-void EngineCalls::RBACL_RestorePermissions() { raiseNoLibrary(); }
-void EngineCalls::RBACL_ClearPermissionsBackup() { raiseNoLibrary(); }
-bool EngineCalls::HasOpenEncyclopedia() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-qint32 EngineCalls::MainWindowHandle() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::UpdateEncyclopediaToolStates() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void ToolCalls::KillUserTBF() { shellCalls().KillUserTBF(); }
+void ShutdownCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EncyStateCalls::RBACL_BackupPermissions() { raiseNoLibrary(); }
+void EncyStateCalls::RBACL_RestorePermissions() { raiseNoLibrary(); }
+void EncyStateCalls::RBACL_ClearPermissionsBackup() { raiseNoLibrary(); }
+bool EncyStateCalls::HasOpenEncyclopedia() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+qint32 WindowCalls::MainWindowHandle() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+void EncyStateCalls::UpdateEncyclopediaToolStates() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
-EngineCalls& engineCalls() {
-  static NoEngine none;
-  return installed() ? *installed() : none;
-}
+EngineCalls& engineCalls() { return installed() ? *installed() : noEngine(); }
 
 std::shared_ptr<EngineCalls> setEngineCalls(std::shared_ptr<EngineCalls> calls) {
+  setPart<EngineCallbacks>(calls);
+  setPart<ToolCalls>(calls);
+  setPart<WindowCalls>(calls);
+  setPart<ShutdownCalls>(calls);
+  setPart<HelpCalls>(calls);
+  setPart<EncyStateCalls>(calls);
+  setPart<EngineRequests>(calls);
   return std::exchange(installed(), std::move(calls));
+}
+
+EngineCallbacks& engineCallbacks() { return part<EngineCallbacks>(); }
+std::shared_ptr<EngineCallbacks> setEngineCallbacks(std::shared_ptr<EngineCallbacks> calls) {
+  return setPart(std::move(calls));
+}
+ToolCalls& toolCalls() { return part<ToolCalls>(); }
+std::shared_ptr<ToolCalls> setToolCalls(std::shared_ptr<ToolCalls> calls) { return setPart(std::move(calls)); }
+WindowCalls& windowCalls() { return part<WindowCalls>(); }
+std::shared_ptr<WindowCalls> setWindowCalls(std::shared_ptr<WindowCalls> calls) { return setPart(std::move(calls)); }
+ShutdownCalls& shutdownCalls() { return part<ShutdownCalls>(); }
+std::shared_ptr<ShutdownCalls> setShutdownCalls(std::shared_ptr<ShutdownCalls> calls) {
+  return setPart(std::move(calls));
+}
+HelpCalls& helpCalls() { return part<HelpCalls>(); }
+std::shared_ptr<HelpCalls> setHelpCalls(std::shared_ptr<HelpCalls> calls) { return setPart(std::move(calls)); }
+EncyStateCalls& encyStateCalls() { return part<EncyStateCalls>(); }
+std::shared_ptr<EncyStateCalls> setEncyStateCalls(std::shared_ptr<EncyStateCalls> calls) {
+  return setPart(std::move(calls));
+}
+EngineRequests& engineRequests() { return part<EngineRequests>(); }
+std::shared_ptr<EngineRequests> setEngineRequests(std::shared_ptr<EngineRequests> calls) {
+  return setPart(std::move(calls));
 }
 
 ShellCalls& shellCalls() {

@@ -1,7 +1,7 @@
 #include "main/infrastructure/PropertySets.h"
 
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -42,7 +42,7 @@ QString PropertySetCalls::AskPropertySetFile() {
   qx::com::put(bag, "flags", kSaveFlags);
   qint32 owner = 0;
   try {
-    owner = engineCalls().MainWindowHandle();
+    owner = windowCalls().MainWindowHandle();
   } catch (const qx::com::ComError&) {
     // No main window: the dialog has no owner.
   }

@@ -1,7 +1,8 @@
 #pragma once
-// What the engine calls (EngineCalls.h) and the areas below the shell answer through the main
-// window and the command areas, which stand on floors above this one: the shell fills this seam
-// (main/shell/ShellCalls.cpp, installed when the program is loaded).
+// What the tool, window and shutdown seams (ToolCalls.h, WindowCalls.h, ShutdownCalls.h) and the
+// areas below the shell answer through the main window and the command areas, which stand on
+// floors above this one: the shell fills this seam (main/shell/ShellCalls.cpp, installed when
+// the program is loaded).
 #include <QString>
 #include <QtGlobal>
 

@@ -2,7 +2,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -164,7 +164,7 @@ void RefreshAllBrowsers() {
 void CountToolUsage(const QString& key) {
   // Every failure is ignored: the usage report is no reason to stop a command.
   try {
-    if (engineCalls().CEPDisabled()) return;
+    if (toolCalls().CEPDisabled()) return;
     const QString application = LocalString(55898);
     const QString section = QStringLiteral("ToolUsage");
     const qint32 count = qx::vb::CLng(qx::win::GetSetting(application, section, key, QStringLiteral("0")));

@@ -1,6 +1,6 @@
 #include "main/infrastructure/Statline.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineCallbacks.h"
 
 #include "platform/com/ComError.h"
 
@@ -34,13 +34,13 @@ StatusBarTarget* setStatusBar(StatusBarTarget* statusBar) {
 }
 
 void RegisterStatusCallback() {
-  engineCalls().SetStatusTextCallback(&StatusTextCallback);
-  engineCalls().SetStatusPanelCallback(&SetStatusPanelState);
+  engineCallbacks().SetStatusTextCallback(&StatusTextCallback);
+  engineCallbacks().SetStatusPanelCallback(&SetStatusPanelState);
 }
 
 void UnregisterStatusCallback() {
-  engineCalls().SetStatusTextCallback(nullptr);
-  engineCalls().SetStatusPanelCallback(nullptr);
+  engineCallbacks().SetStatusTextCallback(nullptr);
+  engineCallbacks().SetStatusPanelCallback(nullptr);
 }
 
 void SetStatusPanelText(qint32 panel, const QString& text) {

@@ -1,6 +1,6 @@
 #include "main/infrastructure/SystemResources.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -65,7 +65,7 @@ bool CheckSystemResources() {
     ShowMessage(LocalString(33) + lineBreak + inUse + lineBreak +
                     FormatLocalString(LocalString(349), {LocalString(55022)}),
                 16);
-    engineCalls().UnloadMainForm();
+    shutdownCalls().UnloadMainForm();
     return false;
   }
   if (free <= s.gSystemResourcesCritical) {

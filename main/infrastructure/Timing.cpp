@@ -1,6 +1,6 @@
 #include "main/infrastructure/Timing.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineCallbacks.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -83,7 +83,7 @@ void ReportTiming(const QString& message) {
 
 void TraceCommand(const QString& message, qint32 level) {
   WriteLog(message);
-  engineCalls().WriteTraceLog(message.toUtf8(), level);
+  engineCallbacks().WriteTraceLog(message.toUtf8(), level);
   if (const RollingLogHook& hook = rollingLogHook())
     hook(qx::vb::CStr(QVariant(qx::vb::Now())) + u' ' + message, level);
 }

@@ -7,7 +7,7 @@
 // frequency has not been read (before the first WriteLog) every conversion gives 0.
 //
 // The command trace writes every menu, tool and browser command on entry and return to the
-// log, to the engine library's trace (EngineCalls::WriteTraceLog) and to the rolling log that
+// log, to the engine library's trace (EngineCallbacks::WriteTraceLog) and to the rolling log that
 // crash reports carry (the hook installed with setRollingLogHook).
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "main/infrastructure/WorkspaceXml.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineRequests.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
@@ -35,7 +36,7 @@ void UpdateWorkspaceTools() {
   if (!state().gWorkspacesOn) return;
   QString tree;
   try {
-    tree = engineCalls().GetWorkspaceTree();
+    tree = engineRequests().GetWorkspaceTree();
   } catch (const qx::com::ComError&) {
     // No tree: both commands are hidden below.
   }
@@ -48,7 +49,7 @@ void UpdateWorkspaceTools() {
       baseline = document.selectNodes(QStringLiteral("//Workspace[@Baseline='1']")).length() >= 1;
       several = document.selectNodes(QStringLiteral("//Workspace")).length() >= 2;
     }
-    EngineCalls& calls = engineCalls();
+    ToolCalls& calls = toolCalls();
     calls.ShowTool(QStringLiteral("QXIDM_814"), baseline);
     calls.EnableTool(QStringLiteral("QXIDM_814"), baseline);
     calls.ShowTool(QStringLiteral("QXIDM_813"), several);
@@ -60,7 +61,7 @@ void UpdateWorkspaceTools() {
 }
 
 void UpdateTool421State(bool enable, bool visible) {
-  EngineCalls& calls = engineCalls();
+  ToolCalls& calls = toolCalls();
   calls.ShowTool(QStringLiteral("QXIDM_421"), visible);
   calls.EnableTool(QStringLiteral("QXIDM_421"), enable);
 }
@@ -99,7 +100,7 @@ QString GetWorkspaceNameById(const qx::xml::Document& tree, qint32 workspaceId) 
   qx::xml::Document document = tree;
   if (document.isNull()) {
     document = NewWorkspaceTreeDocument();
-    document.loadXML(engineCalls().GetWorkspaceTree());
+    document.loadXML(engineRequests().GetWorkspaceTree());
   }
   try {
     const qx::xml::Node found = workspaceById(document.firstChild(), QString::number(workspaceId));

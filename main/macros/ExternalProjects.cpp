@@ -1,6 +1,5 @@
 #include "main/macros/ExternalProjects.h"
 
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"

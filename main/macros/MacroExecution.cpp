@@ -2,7 +2,6 @@
 
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EncyLockCheck.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"

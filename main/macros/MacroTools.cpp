@@ -8,7 +8,6 @@
 #include "main/commands/Menusubs.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppPath.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"

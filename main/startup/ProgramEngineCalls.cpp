@@ -12,8 +12,6 @@
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
 
-#include "platform/ui/WindowHandles.h"
-
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"

@@ -6,7 +6,7 @@
 #include "main/commands/ToolbarFileHelpers.h"
 
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -64,11 +64,11 @@ TEST_F(CommandServicesTest, TheUserToolbarFileLiesInTheProductFolderOfTheUser) {
       qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, 267, false}).toString();
   ASSERT_FALSE(folder.isEmpty());
   EXPECT_EQ(GetUserToolbarFile(), folder + "qxuser.tbf");
-  // With no engine installed the engine seam answers by the same rules.
+  // With no engine installed the tool seam answers by the same rules.
   setEngineCalls(nullptr);
-  EXPECT_EQ(engineCalls().GetUserToolbarFile(), GetUserToolbarFile());
-  EXPECT_TRUE(engineCalls().IsInternalToolID(299));
-  EXPECT_TRUE(engineCalls().IsVersionGreater("V1_0_0", "V1_0_1"));
+  EXPECT_EQ(toolCalls().GetUserToolbarFile(), GetUserToolbarFile());
+  EXPECT_TRUE(toolCalls().IsInternalToolID(299));
+  EXPECT_TRUE(toolCalls().IsVersionGreater("V1_0_0", "V1_0_1"));
 }
 
 TEST(CommandServices, SelectedConnectTextsAreCutAfterTheirKey) {

@@ -19,7 +19,6 @@
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"

@@ -1,6 +1,6 @@
 // The main program's texts, its log writers, timing and the command trace, against the real
 // libraries (settings store, resource library) in the test's own tree.
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineCallbacks.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
@@ -237,6 +237,6 @@ TEST_F(MainLogTest, TraceFailuresReachTheCallerAfterTheStepsBefore) {
   // No engine at all: the library is missing (53); the services engine is not there (91).
   setEngineCalls(nullptr);
   EXPECT_EQ(errorOf([] { TraceCommand("x", TraceMenuCommand); }), 53);
-  EXPECT_EQ(errorOf([] { engineCalls().SetStatusTextCallback(nullptr); }), qx::com::ObjectVariableNotSet);
+  EXPECT_EQ(errorOf([] { engineCallbacks().SetStatusTextCallback(nullptr); }), qx::com::ObjectVariableNotSet);
   setRollingLogHook({});
 }
