@@ -32,6 +32,8 @@
 #include "main/infrastructure/SystemResources.h"
 #include "main/infrastructure/Timing.h"
 #include "main/infrastructure/WorkspaceXml.h"
+#include "main/browser/FBrowse.h"
+#include "main/browser/FViewBrowser.h"
 
 #include "platform/ado/ConnectString.h"
 #include "platform/vb/Strings.h"
@@ -267,7 +269,7 @@ void FQXMain::runNewObjectRequest(qint32 kind) {
   ProgramState& s = state();
   QWidget* pane = m_dock ? m_dock->GetActiveForm() : nullptr;
   if (isViewsExplorer(pane)) {
-    qx::com::call(qx::com::ObjectRef(static_cast<QObject*>(pane)), "NewRequested", {kind});
+    if (auto* explorer = qobject_cast<FViewBrowser*>(pane)) explorer->NewRequested(kind);
     return;
   }
   if (s.gClassicExplorerForm) {
@@ -453,14 +455,14 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       qx::com::ignoreComError([&] {
         QWidget* pane = f.m_dock->GetActiveForm();
         if (isViewsExplorer(pane)) {
-          const qx::com::ObjectRef explorer(static_cast<QObject*>(pane));
-          qx::com::call(explorer, "RefreshViewBrowser");
-          qx::com::call(explorer, "SetFocusToBrowserTree");
-        } else if (QWidget* classic = state().gClassicExplorerForm) {
-          const qx::com::ObjectRef explorer(static_cast<QObject*>(classic));
-          qx::com::call(explorer, "RefreshAllTabs");
-          qx::com::call(explorer, "RefreshDetail");
-          qx::com::call(explorer, "RefreshReferencedByBrowser");
+          if (auto* explorer = qobject_cast<FViewBrowser*>(pane)) {
+            explorer->RefreshViewBrowser();
+            explorer->SetFocusToBrowserTree();
+          }
+        } else if (auto* classic = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data())) {
+          classic->RefreshAllTabs();
+          classic->RefreshDetail();
+          classic->RefreshReferencedByBrowser();
         }
       });
     });
@@ -526,7 +528,10 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_10033"}, [](F&, C&) { commandHandlers().RunToolRoutine(QStringLiteral("ApplyZoom"), nullptr, nullptr); });
 
     // Command bars, help and support.
-    add({"QXIDM_10008"}, [](F& f, C&) { qx::com::call(qx::com::ObjectRef(f.m_atb.get()), "ShowCustomizeToolbarsDialog"); });
+    add({"QXIDM_10008"}, [](F& f, C&) {
+      if (!f.m_atb) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      f.m_atb->ShowCustomizeToolbarsDialog();
+    });
     add({"QXIDM_10009"}, [](F& f, C&) { f.ConfirmResetToolbars(); });
     add({"QXIDM_173"}, [](F&, C&) { commandHandlers().ExecuteMenuCommand(173); });
 
@@ -627,8 +632,8 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                      .toInt();
         if (result == 1) connect = CutSelectedConnectText(text.toString());
       } else {
-        connect = qx::ado::connectPartAfterBar(qx::com::get(objectModelState().gEncyclopedia, "ConnectString").toString());
         Encyclopedia& ency = requireOpenEncyclopedia();
+        connect = qx::ado::connectPartAfterBar(ency.ConnectString());
         if (ency.IsEncyWorkspaceEnabled()) workspace = ency.GetWorkspaceID();
       }
       if (result != 1) return;

@@ -75,10 +75,8 @@ class FakeDiagram : public Object {
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool CRRefWarningOn MEMBER CRRefWarningOn)
-  Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
   bool CRRefWarningOn = true;
-  QString ConnectString = QStringLiteral("2|Provider=SQLite;Data Source=/r.qxe");
   Ptr<FakeDiagram> diagram;
   qint32 workspace = 3, setWorkspaceAnswer = 0;
   Q_INVOKABLE QVariant GetCurrentDiagram() { return qx::com::toVariant(ObjectRef(diagram)); }
@@ -646,9 +644,12 @@ TEST_F(DispatchTest, FileManagerGetsTheCutConnectText) {
   FakeSelection::answer = 0;
   state().gOracle2 = true;
   click(QStringLiteral("QXIDM_352"));
-  // Open: its connect string after the "|", its workspace.
+  // Open: its connect string (the engine's) after the "|", its workspace.
   openEncyclopedia();
+  state().gImfEngine = qx::com::makePtr<FakeImfEngine>();
+  FakeImfEngine::connect = QStringLiteral("2|Provider=SQLite;Data Source=/r.qxe");
   click(QStringLiteral("QXIDM_352"));
+  state().gImfEngine.reset();
   EXPECT_EQ(calls(), QStringList({"Select 594 134", "Files.Init " + app + " QXDB3=/r.qxe 0", "Files.Show 1",
                                   "Select 594 6", "Files.Init " + app + " Provider=SQLite;Data Source=/r.qxe 3",
                                   "Files.Show 1"}));
