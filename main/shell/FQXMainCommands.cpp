@@ -5,6 +5,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -179,9 +180,9 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
     dispatchByKind(click);
 
   if (engineCalls().IsInternalToolID(toolId)) {
-    Ptr<Object>& qxui = click.QXUI();
-    const qint32 window = qx::com::call(qxui, "GetActiveDiagramWindow").toInt();
-    if (window > 0) qx::com::call(qxui, "SetActiveDiagramWindow", {window});
+    const Ptr<QXUI> qxui = qx::com::makePtr<QXUI>();
+    const qint32 window = qxui->GetActiveDiagramWindow();
+    if (window > 0) qxui->SetActiveDiagramWindow(window);
   }
   TraceCommand(QStringLiteral("Return from menu command ") + traced, kTraceReturn);
   s.gHoldBackUI = false;

@@ -4,6 +4,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -51,11 +52,8 @@ QString text(const QVariant& v) { return v.toString(); }
 class FakeQXUI : public Object {
   Q_OBJECT
  public:
-  static inline qint32 activeDiagramWindow = 0;
   Q_INVOKABLE void HelpMePickALineType2(qint32 mode) { record(QStringLiteral("QXUI.HelpMePickALineType2 %1").arg(mode)); }
   Q_INVOKABLE void ShowHistory() { record(QStringLiteral("QXUI.ShowHistory")); }
-  Q_INVOKABLE qint32 GetActiveDiagramWindow() { return activeDiagramWindow; }
-  Q_INVOKABLE void SetActiveDiagramWindow(qint32 h) { record(QStringLiteral("QXUI.SetActiveDiagramWindow %1").arg(h)); }
   Q_INVOKABLE void InitMerge(qint32 ws, const QVariant& a, const QVariant& b, bool on, const QVariant& value) {
     record(QStringLiteral("QXUI.InitMerge %1 %2 %3 %4 %5").arg(ws).arg(text(a), text(b)).arg(on).arg(text(value)));
   }
@@ -228,7 +226,6 @@ class DispatchTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     calls().clear();
-    FakeQXUI::activeDiagramWindow = 0;
     setCommandHandlers(handlers);
     setDockServices(dock);
     setMacroHost(macroRuns);
@@ -411,13 +408,32 @@ TEST_F(DispatchTest, ToolsWithoutANamedCommandGoByTheirKind) {
   }
 }
 
+// The main module's diagram windows as QXUI reaches them: the active diagram form (its control's
+// handle is the window's) and the activations.
+class DiagramWindowServices : public QXUIServiceCalls {
+ public:
+  QWidget* active = nullptr;
+  QWidget* ActiveDiagramForm() override { return active; }
+  qint32 DiagramControlHandle(QWidget* form) override {
+    return qint32(qx::ui::handleOf(static_cast<FakeDiagramForm*>(form)->control()));
+  }
+  void ActivateDiagramForm(QWidget* form) override {
+    record(QStringLiteral("ActivateDiagramForm ") + qx::ui::windowClassName(qx::ui::handleOf(form)));
+  }
+};
+
 TEST_F(DispatchTest, ShellInternalToolsGiveTheFocusBackToTheDiagramWindow) {
-  FakeQXUI::activeDiagramWindow = 42;
+  auto windows = std::make_shared<DiagramWindowServices>();
+  const std::shared_ptr<QXUIServiceCalls> previous = setQXUIServiceCalls(windows);
+  FakeDiagramForm diagram(QStringLiteral("FQXDgmWnd"));
+  diagram.show();
+  windows->active = &diagram;
   click(QStringLiteral("id_Internal"), 11005);
   click(QStringLiteral("id_Outside"), 61005);
-  FakeQXUI::activeDiagramWindow = 0;
+  windows->active = nullptr;
   click(QStringLiteral("id_NoWindow"), 11006);
-  EXPECT_EQ(calls().filter(QStringLiteral("QXUI.")), QStringList({"QXUI.SetActiveDiagramWindow 42"}));
+  EXPECT_EQ(calls().filter(QStringLiteral("ActivateDiagramForm")), QStringList({"ActivateDiagramForm FQXDgmWnd"}));
+  setQXUIServiceCalls(previous);
 }
 
 TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
