@@ -468,7 +468,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       });
     });
     add({"QXIDM_9100"}, [](F&, C&) { ShowNextTip(); });
-    add({"QXIDM_10043"}, [](F&, C& c) { qx::com::call(c.QXUI(), "ShowHistory"); });
+    add({"QXIDM_10043"}, [](F&, C&) { qx::com::makePtr<QXUI>()->ShowHistory(); });
     add({"QXIDM_10048"}, [](F&, C&) {
       commandHandlers().RunRoutine(state().bDVMOpen ? QStringLiteral("FocusHeatMapManager")
                                                     : QStringLiteral("LoadHeatMapManager"),

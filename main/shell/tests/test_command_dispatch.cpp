@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,6 @@ class FakeQXUI : public Object {
   Q_OBJECT
  public:
   Q_INVOKABLE void HelpMePickALineType2(qint32 mode) { record(QStringLiteral("QXUI.HelpMePickALineType2 %1").arg(mode)); }
-  Q_INVOKABLE void ShowHistory() { record(QStringLiteral("QXUI.ShowHistory")); }
   Q_INVOKABLE void InitMerge(qint32 ws, const QVariant& a, const QVariant& b, bool on, const QVariant& value) {
     record(QStringLiteral("QXUI.InitMerge %1 %2 %3 %4 %5").arg(ws).arg(text(a), text(b)).arg(on).arg(text(value)));
   }
@@ -454,7 +454,6 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
       {"QXIDM_824", {"ImportSapProject"}},
       {"QXIDM_798", {"RunSpellChecker"}},
       {"QXIDM_817", {"ShowLodestarIntegration true 0 0"}},
-      {"QXIDM_10043", {"QXUI.ShowHistory"}},
       {"QXIDM_10048", {"FocusHeatMapManager"}},
       {"QXIDM_10049", {"UpdateSymbolStyleToolbar"}},
       {"QXIDM_10066", {"ManageNamedStyles QXIDM_10066"}},
@@ -474,6 +473,39 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
   click(QStringLiteral("QXIDM_10034"));
   EXPECT_TRUE(state().gShowClassicExplorerRequest && state().gShowViewsExplorerRequest && state().gShowPropertiesRequest);
   EXPECT_TRUE(calls().isEmpty());
+}
+
+// The object-history pane's form, made by the main module for QXUI: records its drawing.
+class HistoryForm : public QWidget {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void Redraw() { record(QStringLiteral("History.Redraw")); }
+};
+
+class HistoryPaneServices : public QXUIServiceCalls {
+ public:
+  QPointer<QWidget> made;
+  QWidget* NewForm(const QString& formClass) override {
+    record(QStringLiteral("NewForm ") + formClass);
+    made = new HistoryForm;
+    return made;
+  }
+};
+
+TEST_F(DispatchTest, TheHistoryCommandDocksTheHistoryPane) {
+  auto services = std::make_shared<HistoryPaneServices>();
+  const std::shared_ptr<QXUIServiceCalls> previous = setQXUIServiceCalls(services);
+  click(QStringLiteral("QXIDM_10043"));
+  EXPECT_EQ(calls(), QStringList({"NewForm frmObjectHistory", "History.Redraw"}));
+  EXPECT_TRUE(state().gObjectHistoryPaneOpen);
+  const qint32 pane = form->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
+  EXPECT_EQ(form->Dock()->GetFormByPaneId(QString::number(pane) + QStringLiteral("ID")), services->made.data());
+  // Open already: the pane is only focused.
+  calls().clear();
+  click(QStringLiteral("QXIDM_10043"));
+  EXPECT_TRUE(calls().isEmpty());
+  setQXUIServiceCalls(previous);
+  delete services->made.data();
 }
 
 TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
