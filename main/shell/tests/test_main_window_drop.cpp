@@ -12,6 +12,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/ui/docking/DockingPane.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/richtext/RichText.h"
 #include "platform/win/DataObject.h"
 #include "platform/win/MessageBox.h"
@@ -63,7 +64,9 @@ class DropTest : public MainWindowTest {
     MainWindowTest::SetUp();
     calls().clear();
     setCommandHandlers(routines);
-    loadWindow();
+    // Loaded for its docking system (the output windows dock there); its tick, which runs
+    // routines of its own, is left out: the tests call ProcessPendingDrop themselves.
+    loadWindow()->MenuTimer()->stop();
   }
   void TearDown() override {
     for (frmDisplay* f : displayForms()) delete f;
@@ -172,7 +175,7 @@ TEST_F(DropTest, TheItemMarkerIsCaseSensitiveAndOtherTextOpensInAnOutputWindow) 
   EXPECT_EQ(dropText("QX^STR001;0000012345,03,0000"), 1);
   EXPECT_EQ(form->pendingDrop(), "001;0000012345,03,0000");
   EXPECT_EQ(outputWindows().size(), 1);
-  EXPECT_TRUE(calls().isEmpty());
+  EXPECT_EQ(calls(), QStringList());
 }
 
 TEST_F(DropTest, TheItemListIsReadByPositionAndStopsAtANumberTooLarge) {
