@@ -120,9 +120,8 @@ void UpdateBrowserForms(qint32 selector, bool value) {
 }
 
 bool IsWorkspaceEnabled() {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
-  if (!ency) return false;
-  return qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"));
+  const qx::com::Ptr<Encyclopedia>& ency = objectModelState().gEncyclopedia;
+  return ency && ency->IsEncyWorkspaceEnabled();
 }
 
 }  // namespace qx::main

@@ -266,7 +266,7 @@ class FQXMain : public QMainWindow {
   void runWorkspaceCommand(const QString& toolName);
   QWidget* activeChild() const;
   QString GetDropText(const qx::win::DataObject& Data, qint32 format) const;
-  void showDroppedText(const QString& caption, const char* setter, const QVariant& content);
+  void showDroppedText(const QString& caption, bool rtf, const QString& content);
   // Usage report: the connection at load when a report is due, the document on connect, the
   // date on send complete, the session's seconds at unload.
   void StartUsageReport();

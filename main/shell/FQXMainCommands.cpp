@@ -5,6 +5,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -32,6 +33,8 @@
 #include "main/infrastructure/SystemResources.h"
 #include "main/infrastructure/Timing.h"
 #include "main/infrastructure/WorkspaceXml.h"
+#include "main/browser/FBrowse.h"
+#include "main/browser/FViewBrowser.h"
 
 #include "platform/ado/ConnectString.h"
 #include "platform/vb/Strings.h"
@@ -177,9 +180,9 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
     dispatchByKind(click);
 
   if (engineCalls().IsInternalToolID(toolId)) {
-    Ptr<Object>& qxui = click.QXUI();
-    const qint32 window = qx::com::call(qxui, "GetActiveDiagramWindow").toInt();
-    if (window > 0) qx::com::call(qxui, "SetActiveDiagramWindow", {window});
+    const Ptr<QXUI> qxui = qx::com::makePtr<QXUI>();
+    const qint32 window = qxui->GetActiveDiagramWindow();
+    if (window > 0) qxui->SetActiveDiagramWindow(window);
   }
   TraceCommand(QStringLiteral("Return from menu command ") + traced, kTraceReturn);
   s.gHoldBackUI = false;
@@ -267,7 +270,7 @@ void FQXMain::runNewObjectRequest(qint32 kind) {
   ProgramState& s = state();
   QWidget* pane = m_dock ? m_dock->GetActiveForm() : nullptr;
   if (isViewsExplorer(pane)) {
-    qx::com::call(qx::com::ObjectRef(static_cast<QObject*>(pane)), "NewRequested", {kind});
+    if (auto* explorer = qobject_cast<FViewBrowser*>(pane)) explorer->NewRequested(kind);
     return;
   }
   if (s.gClassicExplorerForm) {
@@ -453,19 +456,19 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       qx::com::ignoreComError([&] {
         QWidget* pane = f.m_dock->GetActiveForm();
         if (isViewsExplorer(pane)) {
-          const qx::com::ObjectRef explorer(static_cast<QObject*>(pane));
-          qx::com::call(explorer, "RefreshViewBrowser");
-          qx::com::call(explorer, "SetFocusToBrowserTree");
-        } else if (QWidget* classic = state().gClassicExplorerForm) {
-          const qx::com::ObjectRef explorer(static_cast<QObject*>(classic));
-          qx::com::call(explorer, "RefreshAllTabs");
-          qx::com::call(explorer, "RefreshDetail");
-          qx::com::call(explorer, "RefreshReferencedByBrowser");
+          if (auto* explorer = qobject_cast<FViewBrowser*>(pane)) {
+            explorer->RefreshViewBrowser();
+            explorer->SetFocusToBrowserTree();
+          }
+        } else if (auto* classic = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data())) {
+          classic->RefreshAllTabs();
+          classic->RefreshDetail();
+          classic->RefreshReferencedByBrowser();
         }
       });
     });
     add({"QXIDM_9100"}, [](F&, C&) { ShowNextTip(); });
-    add({"QXIDM_10043"}, [](F&, C& c) { qx::com::call(c.QXUI(), "ShowHistory"); });
+    add({"QXIDM_10043"}, [](F&, C&) { qx::com::makePtr<QXUI>()->ShowHistory(); });
     add({"QXIDM_10048"}, [](F&, C&) {
       commandHandlers().RunRoutine(state().bDVMOpen ? QStringLiteral("FocusHeatMapManager")
                                                     : QStringLiteral("LoadHeatMapManager"),
@@ -526,7 +529,10 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_10033"}, [](F&, C&) { commandHandlers().RunToolRoutine(QStringLiteral("ApplyZoom"), nullptr, nullptr); });
 
     // Command bars, help and support.
-    add({"QXIDM_10008"}, [](F& f, C&) { qx::com::call(qx::com::ObjectRef(f.m_atb.get()), "ShowCustomizeToolbarsDialog"); });
+    add({"QXIDM_10008"}, [](F& f, C&) {
+      if (!f.m_atb) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      f.m_atb->ShowCustomizeToolbarsDialog();
+    });
     add({"QXIDM_10009"}, [](F& f, C&) { f.ConfirmResetToolbars(); });
     add({"QXIDM_173"}, [](F&, C&) { commandHandlers().ExecuteMenuCommand(173); });
 
@@ -627,8 +633,8 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                      .toInt();
         if (result == 1) connect = CutSelectedConnectText(text.toString());
       } else {
-        connect = qx::ado::connectPartAfterBar(qx::com::get(objectModelState().gEncyclopedia, "ConnectString").toString());
         Encyclopedia& ency = requireOpenEncyclopedia();
+        connect = qx::ado::connectPartAfterBar(ency.ConnectString());
         if (ency.IsEncyWorkspaceEnabled()) workspace = ency.GetWorkspaceID();
       }
       if (result != 1) return;

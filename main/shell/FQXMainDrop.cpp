@@ -3,13 +3,13 @@
 #include "main/shell/FQXMain.h"
 
 #include "main/commands/CommandHandlers.h"
+#include "main/display/QXDisplay.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/ShellSteps.h"
 #include "main/infrastructure/TextHelpers.h"
 
-#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/win/DataObject.h"
@@ -33,7 +33,6 @@ namespace {
 
 const QString kItemsFormatName = QStringLiteral("QXCFObjects");
 const QString kItemsTextMarker = QStringLiteral("QX^STR");
-const QString kDisplayClass = QStringLiteral("QXModeler.QXDisplay");
 constexpr qint32 kDisplayDockState = 16;
 constexpr qint32 kStringFileCaption = 320;
 constexpr qint32 kStringDropErrorTitle = 55911;
@@ -141,25 +140,24 @@ void FQXMain::MDIForm_OLEDragDrop(const qx::win::DataObject& Data, qint32& Effec
       m_pendingDrop = GetDropText(Data, items);
       Effect = qx::win::vbDropEffectCopy;
     } else if (Data.GetFormat(qx::win::vbCFRTF)) {
-      showDroppedText(QStringLiteral("RTF:"), "SetRTF", Data.GetData(qx::win::vbCFRTF));
+      showDroppedText(QStringLiteral("RTF:"), true, Data.GetData(qx::win::vbCFRTF).toString());
       Effect = qx::win::vbDropEffectCopy;
     } else if (Data.GetFormat(qx::win::vbCFText)) {
       const QString text = Data.GetData(qx::win::vbCFText).toString();
       if (text.startsWith(kItemsTextMarker))
         m_pendingDrop = text.mid(kItemsTextMarker.size());
       else
-        showDroppedText(QStringLiteral("Text:"), "SetText", text);
+        showDroppedText(QStringLiteral("Text:"), false, text);
       Effect = qx::win::vbDropEffectCopy;
     } else if (Data.GetFormat(qx::win::vbCFFiles)) {
       QStringList xmlFiles;
       for (const QString& path : Data.Files()) {
         const QString lower = path.toLower();
         if (hasEnding(lower, textFileEndings())) {
-          const qx::com::Ptr<qx::com::Object> display = qx::com::createObject(kDisplayClass);
-          qx::com::call(display, "StartLog",
-                        {LocalString(kStringFileCaption) + path, QString(), false, kDisplayDockState, 0});
-          qx::com::call(display, "LoadFile", {path});
-          qx::com::call(display, "StopLog", {true});
+          const qx::com::Ptr<QXDisplay> display = qx::com::makePtr<QXDisplay>();
+          display->StartLog(LocalString(kStringFileCaption) + path, QString(), 0, kDisplayDockState, 0);
+          display->LoadFile(path);
+          display->StopLog(1);
           Effect = qx::win::vbDropEffectCopy;
         } else if (lower.endsWith(QStringLiteral(".xml"))) {
           xmlFiles << path;
@@ -175,11 +173,12 @@ void FQXMain::MDIForm_OLEDragDrop(const qx::win::DataObject& Data, qint32& Effec
   }
 }
 
-void FQXMain::showDroppedText(const QString& caption, const char* setter, const QVariant& content) {
-  const qx::com::Ptr<qx::com::Object> display = qx::com::createObject(kDisplayClass);
-  qx::com::call(display, "StartLog", {caption, QString(), false, kDisplayDockState, 0});
-  qx::com::call(display, setter, {content});
-  qx::com::call(display, "StopLog", {true});
+void FQXMain::showDroppedText(const QString& caption, bool rtf, const QString& content) {
+  const qx::com::Ptr<QXDisplay> display = qx::com::makePtr<QXDisplay>();
+  display->StartLog(caption, QString(), 0, kDisplayDockState, 0);
+  if (rtf) display->SetRTF(content);
+  else display->SetText(content);
+  display->StopLog(1);
 }
 
 QString FQXMain::GetDropText(const qx::win::DataObject& Data, qint32 format) const {

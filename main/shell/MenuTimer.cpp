@@ -269,15 +269,16 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
   }
   // The direct-create watchdog.
   qx::com::ignoreComError([&] {
-    if (!objectModelState().gApplication) return;
-    const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"));
-    if (ency.isNothing() || !qx::com::call(ency, "GetDirectCreate").toBool()) return;
+    const qx::com::Ptr<Application>& application = objectModelState().gApplication;
+    if (!application) return;
+    Encyclopedia* ency = application->encyclopedia().as<Encyclopedia>();
+    if (!ency || !ency->GetDirectCreate()) return;
     if (m_directCreateChecks < kDirectCreateChecks) {
       ++m_directCreateChecks;
       return;
     }
     m_directCreateChecks = 0;
-    qx::com::call(ency, "SetDirectCreate", {false});
+    ency->SetDirectCreate(false);
     if (s.gQAReporting)
       ShowMessage(QStringLiteral("Object Model left in mode Create Defns in RAM."), qx::win::vbCritical,
                   QStringLiteral("QAReporting Error"));

@@ -5,6 +5,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -107,8 +108,8 @@ void RunExplorerMacro(const QVariant& items, bool& result) {
     const QString macro = PickMacro(QLatin1String(kExplorerMacrosProject), kStringExplorerMacros);
     if (macro.isEmpty()) return;
     const QList<BrowserItem> selected = browserItems(items);
-    const qx::com::Ptr<qx::com::Object> ui = MacroUiObject();
-    for (const BrowserItem& item : selected) qx::com::call(ui, "ExecuteMacro", {macro, QString::number(item.id)});
+    const qx::com::Ptr<QXUI> ui = qx::com::makePtr<QXUI>();
+    for (const BrowserItem& item : selected) ui->ExecuteMacro(macro, QString::number(item.id));
   } catch (const std::exception&) {
     result = false;
   }

@@ -7,7 +7,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/tests/StandInShell.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/ComError.h"
@@ -198,42 +198,7 @@ class FakeQxdesign : public QxdesignCalls {
   void StartQXEditDialog(qint32 id) override { detailJournal() << QStringLiteral("StartQXEditDialog %1").arg(id); }
 };
 
-class DockShell final : public ShellCalls {
- public:
-  QXDockSystem* dock = nullptr;
-  [[noreturn]] static void unused() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-  QXDockSystem* MainDock() override {
-    if (!dock) unused();
-    return dock;
-  }
-  void ShowTool(const QString&, bool) override { unused(); }
-  void EnableTool(const QString&, bool) override { unused(); }
-  void SetToolChecked(const QString&, bool) override { unused(); }
-  void SetToolbarUpdating(bool) override { unused(); }
-  bool CEPDisabled() override { unused(); }
-  void UnloadMainForm() override {}
-  void SetActiveDiagramForm(QWidget*) override { unused(); }
-  void CheckTool(const QString&, bool) override { unused(); }
-  bool IsInternalToolID(qint32) override { unused(); }
-  bool IsNonCommandToolID(qint32) override { unused(); }
-  bool IsColorTool(const QString&) override { unused(); }
-  QString GetUserToolbarFile() override { unused(); }
-  bool IsVersionGreater(const QString&, const QString&) override { unused(); }
-  QString GetToolCaption(const QString&, bool) override { unused(); }
-  void KillUserTBF() override { unused(); }
-  QXToolbar* MainToolbar() override { return nullptr; }
-  bool MacroHostPresent() override { return false; }
-  void WriteHeatMapLog(const QString&) override {}
-  bool ReopenLastEncyclopedia(const QString&) override { unused(); }
-  bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { unused(); }
-  void RefreshViewBrowsers() override { unused(); }
-  void ExecuteMenuCommand(qint32&) override { unused(); }
-  void ClickTool(QXToolbarTool*) override { unused(); }
-  void SetMainCaption(const QString&) override { unused(); }
-  ActiveDiagramWindow ActiveDiagramWindowInfo() override { return {}; }
-  bool FocusExternalDiagramWindow(qint32) override { return false; }
-  void OpenEncyclopediaCommand() override { unused(); }
-  void ClearPanesForDeletedObject() override {}
-};
+// The main window as far as the panes reach it: its docking system.
+using DockShell = StandInShell;
 
 }  // namespace qx::main::test

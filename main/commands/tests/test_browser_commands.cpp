@@ -5,7 +5,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/tests/StandInShell.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -99,44 +99,6 @@ class Entries : public BrowserMenuEntries {
   }
 };
 
-// The main window's docking system, for the check mark of the properties pane.
-class DockShell final : public ShellCalls {
- public:
-  QXDockSystem* dock = nullptr;
-  [[noreturn]] static void unused() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-  QXDockSystem* MainDock() override {
-    if (!dock) unused();
-    return dock;
-  }
-  void ShowTool(const QString&, bool) override { unused(); }
-  void EnableTool(const QString&, bool) override { unused(); }
-  void SetToolChecked(const QString&, bool) override { unused(); }
-  void SetToolbarUpdating(bool) override { unused(); }
-  bool CEPDisabled() override { unused(); }
-  void UnloadMainForm() override {}
-  void SetActiveDiagramForm(QWidget*) override { unused(); }
-  void CheckTool(const QString&, bool) override { unused(); }
-  bool IsInternalToolID(qint32) override { unused(); }
-  bool IsNonCommandToolID(qint32) override { unused(); }
-  bool IsColorTool(const QString&) override { unused(); }
-  QString GetUserToolbarFile() override { unused(); }
-  bool IsVersionGreater(const QString&, const QString&) override { unused(); }
-  QString GetToolCaption(const QString&, bool) override { unused(); }
-  void KillUserTBF() override { unused(); }
-  QXToolbar* MainToolbar() override { return nullptr; }
-  bool MacroHostPresent() override { return false; }
-  void WriteHeatMapLog(const QString&) override {}
-  bool ReopenLastEncyclopedia(const QString&) override { unused(); }
-  bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { unused(); }
-  void RefreshViewBrowsers() override { unused(); }
-  void ExecuteMenuCommand(qint32&) override { unused(); }
-  void ClickTool(QXToolbarTool*) override { unused(); }
-  void SetMainCaption(const QString&) override { unused(); }
-  ActiveDiagramWindow ActiveDiagramWindowInfo() override { return {}; }
-  bool FocusExternalDiagramWindow(qint32) override { return false; }
-  void OpenEncyclopediaCommand() override { unused(); }
-  void ClearPanesForDeletedObject() override {}
-};
 
 class BrowserMenuTest : public MainTest {
  protected:
@@ -341,7 +303,8 @@ TEST_F(BrowserMenuTest, StatesComeFromThePaneAndTheSwitchesFromTheProgram) {
 }
 
 TEST_F(BrowserMenuTest, EntryEightFollowsThePropertiesPane) {
-  auto shell = std::make_shared<DockShell>();
+  // The main window's docking system, for the check mark of the properties pane.
+  auto shell = std::make_shared<StandInShell>();
   QMainWindow window;
   auto bars = qx::com::makePtr<qx::ui::CommandBars>();
   auto images = qx::com::makePtr<qx::ui::ImageManager>();

@@ -6,7 +6,7 @@
 #include "main/tests/MainTestSupport.h"
 
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/ShellCalls.h"
+#include "main/tests/StandInShell.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
@@ -35,41 +35,13 @@ constexpr qint32 kNotRunning = qint32(0x80040400u);
 
 // The shell as far as these members reach it: the open command and the pane clearing are
 // recorded; everything else is not called here.
-class FakeShell final : public ShellCalls {
+class FakeShell final : public StandInShell {
  public:
+  FakeShell() { strict = true; }
   QStringList calls;
 
   void OpenEncyclopediaCommand() override { calls << QStringLiteral("OpenEncyclopediaCommand"); }
   void ClearPanesForDeletedObject() override { calls << QStringLiteral("ClearPanesForDeletedObject"); }
-
-  [[noreturn]] static void unused() { qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("not expected")); }
-  void ShowTool(const QString&, bool) override { unused(); }
-  void EnableTool(const QString&, bool) override { unused(); }
-  void SetToolChecked(const QString&, bool) override { unused(); }
-  void SetToolbarUpdating(bool) override { unused(); }
-  bool CEPDisabled() override { unused(); }
-  void UnloadMainForm() override { unused(); }
-  void SetActiveDiagramForm(QWidget*) override { unused(); }
-  void CheckTool(const QString&, bool) override { unused(); }
-  bool IsInternalToolID(qint32) override { unused(); }
-  bool IsNonCommandToolID(qint32) override { unused(); }
-  bool IsColorTool(const QString&) override { unused(); }
-  QString GetUserToolbarFile() override { unused(); }
-  bool IsVersionGreater(const QString&, const QString&) override { unused(); }
-  QString GetToolCaption(const QString&, bool) override { unused(); }
-  void KillUserTBF() override { unused(); }
-  QXToolbar* MainToolbar() override { return nullptr; }
-  bool MacroHostPresent() override { return false; }
-  void WriteHeatMapLog(const QString&) override {}
-  bool ReopenLastEncyclopedia(const QString&) override { unused(); }
-  bool BrowseOpenEncyclopedia(const QString&, bool, bool, bool, qint32, qint32) override { unused(); }
-  void RefreshViewBrowsers() override { unused(); }
-  void ExecuteMenuCommand(qint32&) override { unused(); }
-  QXDockSystem* MainDock() override { unused(); }
-  void ClickTool(QXToolbarTool*) override { unused(); }
-  void SetMainCaption(const QString&) override { unused(); }
-  ActiveDiagramWindow ActiveDiagramWindowInfo() override { unused(); }
-  bool FocusExternalDiagramWindow(qint32) override { unused(); }
 };
 
 class IQXImfOwnBodiesTest : public MainTest {

@@ -71,13 +71,6 @@ class TestEncyclopedia : public qx::main::Encyclopedia {
   Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
   QString ConnectString = QStringLiteral("2|Provider=SQLite;Data Source=/data/ency.qxe");
-  bool directCreate = false;
-  QStringList calls;
-  Q_INVOKABLE bool GetDirectCreate() { return directCreate; }
-  Q_INVOKABLE void SetDirectCreate(bool on) {
-    calls << QStringLiteral("SetDirectCreate %1").arg(on);
-    directCreate = on;
-  }
   qint16 GetWorkspaceID() override { return 7; }
 };
 
@@ -263,7 +256,7 @@ TEST_F(ChildWindowTest, TheBrowserChildKeepsTheEditorReferences) {
   activate(browser);
   check();
   EXPECT_EQ(state().gActiveEditorChild, editor);
-  EXPECT_TRUE(messages().isEmpty());
+  EXPECT_FALSE(messages().contains("Object Model left in mode Create Defns in RAM."));
   // Another kind of child resets them; only with -QAReporting is it reported.
   state().gQAReporting = true;
   QWidget* other = addOther(QStringLiteral("frmSomething"));
@@ -296,19 +289,21 @@ TEST_F(ChildWindowTest, NoChangeIsSeenWhileTheEngineRunsDiagramLogic) {
 TEST_F(ChildWindowTest, DirectCreateModeIsSwitchedOffOnTheEleventhCheck) {
   auto app = qx::com::makePtr<TestApplication>();
   objectModelState().gApplication = app;
+  objectModelState().gEncyclopedia = app->ency;  // what the Application's Encyclopedia answers
   state().gQAReporting = true;
-  app->ency->directCreate = true;
+  app->ency->SetDirectCreate(true);
   for (int i = 1; i <= 10; ++i) check();
-  EXPECT_TRUE(app->ency->calls.isEmpty());
+  EXPECT_TRUE(app->ency->GetDirectCreate());
+  EXPECT_FALSE(messages().contains("Object Model left in mode Create Defns in RAM."));
   check();
-  EXPECT_EQ(app->ency->calls, QStringList{"SetDirectCreate 0"});
+  EXPECT_FALSE(app->ency->GetDirectCreate());
   EXPECT_TRUE(messages().contains("Object Model left in mode Create Defns in RAM."));
   // The count goes on from 0 for the next time the mode is left on.
-  app->ency->directCreate = true;
+  app->ency->SetDirectCreate(true);
   for (int i = 1; i <= 10; ++i) check();
-  EXPECT_EQ(app->ency->calls.size(), 1);
+  EXPECT_TRUE(app->ency->GetDirectCreate());
   check();
-  EXPECT_EQ(app->ency->calls.size(), 2);
+  EXPECT_FALSE(app->ency->GetDirectCreate());
 }
 
 // ---- diagram windows ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,11 +53,7 @@ QString text(const QVariant& v) { return v.toString(); }
 class FakeQXUI : public Object {
   Q_OBJECT
  public:
-  static inline qint32 activeDiagramWindow = 0;
   Q_INVOKABLE void HelpMePickALineType2(qint32 mode) { record(QStringLiteral("QXUI.HelpMePickALineType2 %1").arg(mode)); }
-  Q_INVOKABLE void ShowHistory() { record(QStringLiteral("QXUI.ShowHistory")); }
-  Q_INVOKABLE qint32 GetActiveDiagramWindow() { return activeDiagramWindow; }
-  Q_INVOKABLE void SetActiveDiagramWindow(qint32 h) { record(QStringLiteral("QXUI.SetActiveDiagramWindow %1").arg(h)); }
   Q_INVOKABLE void InitMerge(qint32 ws, const QVariant& a, const QVariant& b, bool on, const QVariant& value) {
     record(QStringLiteral("QXUI.InitMerge %1 %2 %3 %4 %5").arg(ws).arg(text(a), text(b)).arg(on).arg(text(value)));
   }
@@ -75,10 +73,8 @@ class FakeDiagram : public Object {
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool CRRefWarningOn MEMBER CRRefWarningOn)
-  Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
   bool CRRefWarningOn = true;
-  QString ConnectString = QStringLiteral("2|Provider=SQLite;Data Source=/r.qxe");
   Ptr<FakeDiagram> diagram;
   qint32 workspace = 3, setWorkspaceAnswer = 0;
   Q_INVOKABLE QVariant GetCurrentDiagram() { return qx::com::toVariant(ObjectRef(diagram)); }
@@ -230,7 +226,6 @@ class DispatchTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     calls().clear();
-    FakeQXUI::activeDiagramWindow = 0;
     setCommandHandlers(handlers);
     setDockServices(dock);
     setMacroHost(macroRuns);
@@ -413,13 +408,32 @@ TEST_F(DispatchTest, ToolsWithoutANamedCommandGoByTheirKind) {
   }
 }
 
+// The main module's diagram windows as QXUI reaches them: the active diagram form (its control's
+// handle is the window's) and the activations.
+class DiagramWindowServices : public QXUIServiceCalls {
+ public:
+  QWidget* active = nullptr;
+  QWidget* ActiveDiagramForm() override { return active; }
+  qint32 DiagramControlHandle(QWidget* form) override {
+    return qint32(qx::ui::handleOf(static_cast<FakeDiagramForm*>(form)->control()));
+  }
+  void ActivateDiagramForm(QWidget* form) override {
+    record(QStringLiteral("ActivateDiagramForm ") + qx::ui::windowClassName(qx::ui::handleOf(form)));
+  }
+};
+
 TEST_F(DispatchTest, ShellInternalToolsGiveTheFocusBackToTheDiagramWindow) {
-  FakeQXUI::activeDiagramWindow = 42;
+  auto windows = std::make_shared<DiagramWindowServices>();
+  const std::shared_ptr<QXUIServiceCalls> previous = setQXUIServiceCalls(windows);
+  FakeDiagramForm diagram(QStringLiteral("FQXDgmWnd"));
+  diagram.show();
+  windows->active = &diagram;
   click(QStringLiteral("id_Internal"), 11005);
   click(QStringLiteral("id_Outside"), 61005);
-  FakeQXUI::activeDiagramWindow = 0;
+  windows->active = nullptr;
   click(QStringLiteral("id_NoWindow"), 11006);
-  EXPECT_EQ(calls().filter(QStringLiteral("QXUI.")), QStringList({"QXUI.SetActiveDiagramWindow 42"}));
+  EXPECT_EQ(calls().filter(QStringLiteral("ActivateDiagramForm")), QStringList({"ActivateDiagramForm FQXDgmWnd"}));
+  setQXUIServiceCalls(previous);
 }
 
 TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
@@ -440,7 +454,6 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
       {"QXIDM_824", {"ImportSapProject"}},
       {"QXIDM_798", {"RunSpellChecker"}},
       {"QXIDM_817", {"ShowLodestarIntegration true 0 0"}},
-      {"QXIDM_10043", {"QXUI.ShowHistory"}},
       {"QXIDM_10048", {"FocusHeatMapManager"}},
       {"QXIDM_10049", {"UpdateSymbolStyleToolbar"}},
       {"QXIDM_10066", {"ManageNamedStyles QXIDM_10066"}},
@@ -460,6 +473,39 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
   click(QStringLiteral("QXIDM_10034"));
   EXPECT_TRUE(state().gShowClassicExplorerRequest && state().gShowViewsExplorerRequest && state().gShowPropertiesRequest);
   EXPECT_TRUE(calls().isEmpty());
+}
+
+// The object-history pane's form, made by the main module for QXUI: records its drawing.
+class HistoryForm : public QWidget {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE void Redraw() { record(QStringLiteral("History.Redraw")); }
+};
+
+class HistoryPaneServices : public QXUIServiceCalls {
+ public:
+  QPointer<QWidget> made;
+  QWidget* NewForm(const QString& formClass) override {
+    record(QStringLiteral("NewForm ") + formClass);
+    made = new HistoryForm;
+    return made;
+  }
+};
+
+TEST_F(DispatchTest, TheHistoryCommandDocksTheHistoryPane) {
+  auto services = std::make_shared<HistoryPaneServices>();
+  const std::shared_ptr<QXUIServiceCalls> previous = setQXUIServiceCalls(services);
+  click(QStringLiteral("QXIDM_10043"));
+  EXPECT_EQ(calls(), QStringList({"NewForm frmObjectHistory", "History.Redraw"}));
+  EXPECT_TRUE(state().gObjectHistoryPaneOpen);
+  const qint32 pane = form->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
+  EXPECT_EQ(form->Dock()->GetFormByPaneId(QString::number(pane) + QStringLiteral("ID")), services->made.data());
+  // Open already: the pane is only focused.
+  calls().clear();
+  click(QStringLiteral("QXIDM_10043"));
+  EXPECT_TRUE(calls().isEmpty());
+  setQXUIServiceCalls(previous);
+  delete services->made.data();
 }
 
 TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
@@ -646,9 +692,12 @@ TEST_F(DispatchTest, FileManagerGetsTheCutConnectText) {
   FakeSelection::answer = 0;
   state().gOracle2 = true;
   click(QStringLiteral("QXIDM_352"));
-  // Open: its connect string after the "|", its workspace.
+  // Open: its connect string (the engine's) after the "|", its workspace.
   openEncyclopedia();
+  state().gImfEngine = qx::com::makePtr<FakeImfEngine>();
+  FakeImfEngine::connect = QStringLiteral("2|Provider=SQLite;Data Source=/r.qxe");
   click(QStringLiteral("QXIDM_352"));
+  state().gImfEngine.reset();
   EXPECT_EQ(calls(), QStringList({"Select 594 134", "Files.Init " + app + " QXDB3=/r.qxe 0", "Files.Show 1",
                                   "Select 594 6", "Files.Init " + app + " Provider=SQLite;Data Source=/r.qxe 3",
                                   "Files.Show 1"}));

@@ -41,12 +41,21 @@ namespace {
 
 class FakeEncy : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
-  QString ConnectString;
   qint32 workspace = 1;
   qint16 GetWorkspaceID() override { return qint16(workspace); }
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return true; }
+};
+
+// The engine as far as the encyclopedia's connection string goes.
+class ConnectImf : public qx::com::Object {
+  Q_OBJECT
+ public:
+  QString connect;
+  Q_INVOKABLE qint32 QXGetEncyConnectionString(QString& text, qint32) {
+    text = connect;
+    return 0;
+  }
 };
 
 // The workspace chooser's dialog answers with the workspace of that name.
@@ -139,9 +148,11 @@ class FileManagerCommandTest : public MainWindowTest {
   // Runs the command on the encyclopedia; drive works the modal window, then closes it.
   void run(const QString& connect, qint32 workspace, const std::function<void(QDialog*, qx::ui::Grid*)>& drive) {
     auto ency = qx::com::makePtr<FakeEncy>();
-    ency->ConnectString = QStringLiteral("514|") + connect;
     ency->workspace = workspace;
     objectModelState().gEncyclopedia = ency;
+    auto imf = qx::com::makePtr<ConnectImf>();
+    imf->connect = QStringLiteral("514|") + connect;
+    state().gImfEngine = imf;
     bool ran = false;
     qx::ui::onNextModalDialog([&](QDialog* d) {
       ran = true;
@@ -156,6 +167,7 @@ class FileManagerCommandTest : public MainWindowTest {
     EXPECT_TRUE(ran);
     EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
     objectModelState().gEncyclopedia = nullptr;
+    state().gImfEngine.reset();
   }
 
   // Lists, previews, changes to the workspace "Team" and opens its text file.

@@ -1,21 +1,30 @@
 // Drops on the main window: which data wins, repository items kept for the next tick and
 // opened there, the item list's numbers, text and files in output windows, XML files imported
-// after the loop, and the drop's error message. Output windows and the main module's routines
-// are recording stand-ins.
+// after the loop, and the drop's error message. The output windows are the program's own, docked
+// in the loaded main window; the main module's routines are a recording stand-in.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/display/frmDisplay.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 
-#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/ui/docking/DockingPane.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/richtext/RichText.h"
 #include "platform/win/DataObject.h"
 #include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
+
+#include <utility>
 
 namespace qx::main::test {
 namespace {
@@ -30,20 +39,6 @@ QString text(const QVariant& v) {
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? "true" : "false";
   return v.toString();
 }
-
-// The output window: each call as "<member> <args...>".
-class FakeDisplay : public qx::com::Object {
-  Q_OBJECT
- public:
-  Q_INVOKABLE void StartLog(const QVariant& caption, const QVariant& font, const QVariant& show,
-                            const QVariant& dock, const QVariant& parent) {
-    calls() << QStringList{"StartLog", text(caption), "'" + text(font) + "'", text(show), text(dock), text(parent)}.join(' ');
-  }
-  Q_INVOKABLE void SetRTF(const QVariant& t) { calls() << "SetRTF " + text(t); }
-  Q_INVOKABLE void SetText(const QVariant& t) { calls() << "SetText " + text(t); }
-  Q_INVOKABLE void LoadFile(const QVariant& path) { calls() << "LoadFile " + text(path); }
-  Q_INVOKABLE void StopLog(const QVariant& show) { calls() << "StopLog " + text(show); }
-};
 
 class FakeBrowser : public QWidget {
   Q_OBJECT
@@ -68,13 +63,14 @@ class DropTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     calls().clear();
-    qx::com::registerClass<FakeDisplay>("QXModeler.QXDisplay");
     setCommandHandlers(routines);
-    makeWindow();
+    // Loaded for its docking system (the output windows dock there); its tick, which runs
+    // routines of its own, is left out: the tests call ProcessPendingDrop themselves.
+    loadWindow()->MenuTimer()->stop();
   }
   void TearDown() override {
+    for (frmDisplay* f : displayForms()) delete f;
     setCommandHandlers(nullptr);
-    qx::com::unregisterClass("QXModeler.QXDisplay");
     state().gClassicExplorerForm = nullptr;
     MainWindowTest::TearDown();
   }
@@ -93,6 +89,20 @@ class DropTest : public MainWindowTest {
     QMimeData mime;
     mime.setText(t);
     return drop(mime);
+  }
+
+  // The output windows made, oldest first: "<caption>|<text>", with "(hidden)" for a pane that
+  // is not shown.
+  QStringList outputWindows() const {
+    QStringList shown;
+    QXDockSystem* dock = form->Dock();
+    for (frmDisplay* f : displayForms()) {
+      const qx::ui::DockingPane* pane = dock->GetPaneByhWnd(f->hWnd());
+      QString line = pane ? pane->Title() : QStringLiteral("(no pane)");
+      if (pane && pane->Closed()) line += QStringLiteral(" (hidden)");
+      shown << line + u'|' + f->RTFBox()->Text();
+    }
+    return shown;
   }
 
   std::shared_ptr<RecordingRoutines> routines = std::make_shared<RecordingRoutines>();
@@ -154,18 +164,18 @@ TEST_F(DropTest, TheFirstOfferedKindDecidesAndItemsWaitForTheNextTick) {
   qx::win::setDataObjectData(rich, qx::win::vbCFRTF, "{\\rtf1 hello}");
   rich.setText("hello");
   EXPECT_EQ(drop(rich), 1);
-  EXPECT_EQ(calls(), (QStringList{"StartLog RTF: '' false 16 0", "SetRTF {\\rtf1 hello}", "StopLog true"}));
+  EXPECT_TRUE(calls().isEmpty());
+  EXPECT_EQ(outputWindows(), QStringList{"RTF:|hello"});
 }
 
 TEST_F(DropTest, TheItemMarkerIsCaseSensitiveAndOtherTextOpensInAnOutputWindow) {
   EXPECT_EQ(dropText("qx^str001;0000012345,03,0000"), 1);
   EXPECT_TRUE(form->pendingDrop().isEmpty());
-  EXPECT_EQ(calls(), (QStringList{"StartLog Text: '' false 16 0", "SetText qx^str001;0000012345,03,0000",
-                                  "StopLog true"}));
-  calls().clear();
+  EXPECT_EQ(outputWindows(), QStringList{"Text:|qx^str001;0000012345,03,0000"});
   EXPECT_EQ(dropText("QX^STR001;0000012345,03,0000"), 1);
   EXPECT_EQ(form->pendingDrop(), "001;0000012345,03,0000");
-  EXPECT_TRUE(calls().isEmpty());
+  EXPECT_EQ(outputWindows().size(), 1);
+  EXPECT_EQ(calls(), QStringList());
 }
 
 TEST_F(DropTest, TheItemListIsReadByPositionAndStopsAtANumberTooLarge) {
@@ -218,23 +228,35 @@ TEST_F(DropTest, NewObjectsGoToTheOpenBrowserAndADropArrivingMeanwhileIsHandled)
 }
 
 TEST_F(DropTest, TextFilesOpenInTheLoopAndXmlFilesAreImportedAfterIt) {
-  const QStringList files{"/data/a.TXT", "/data/b.Xml", "/data/c.text", "/data/d.xml", "/data/e.cpp", "/data/f"};
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString d = folder.path();
+  for (const auto& [name, content] : {std::pair{"a.TXT", "alpha"}, std::pair{"e.cpp", "int e;"}}) {
+    QFile file(d + u'/' + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  QStringList files;
+  for (const char* name : {"a.TXT", "b.Xml", "c.text", "d.xml", "e.cpp", "f"}) files << d + u'/' + QLatin1String(name);
+  qsizetype windowsAtImport = -1;
+  routines->during = [&](const QString&) { windowsAtImport = outputWindows().size(); };
   QMimeData mime;
   qx::win::setDataObjectData(mime, qx::win::vbCFFiles, files);
   EXPECT_EQ(drop(mime), 1);
   const QString caption = LocalString(320);
   EXPECT_FALSE(caption.isEmpty());
-  EXPECT_EQ(calls(), (QStringList{"StartLog " + caption + "/data/a.TXT '' false 16 0", "LoadFile /data/a.TXT",
-                                  "StopLog true", "StartLog " + caption + "/data/e.cpp '' false 16 0",
-                                  "LoadFile /data/e.cpp", "StopLog true",
-                                  "ImportDroppedXmlFiles [/data/b.Xml,/data/d.xml] 1 true true"}));
+  EXPECT_EQ(outputWindows(), (QStringList{caption + files[0] + "|alpha", caption + files[4] + "|int e;"}));
+  EXPECT_EQ(calls(), QStringList{"ImportDroppedXmlFiles [" + files[1] + "," + files[3] + "] 1 true true"});
+  EXPECT_EQ(windowsAtImport, 2);
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }
 
 TEST_F(DropTest, AFailingDropIsReportedEvenInQuietMode) {
   state().gQuietMode = true;
-  qx::com::unregisterClass("QXModeler.QXDisplay");
-  EXPECT_EQ(dropText("plain text"), 0);
+  routines->during = [](const QString&) { qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("cannot import")); };
+  QMimeData mime;
+  qx::win::setDataObjectData(mime, qx::win::vbCFFiles, QStringList{"/data/d.xml"});
+  EXPECT_EQ(drop(mime), 0);
   const auto shown = qx::win::MessageBoxService::recorded();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].request.style, qx::win::vbCritical);
