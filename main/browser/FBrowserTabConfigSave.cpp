@@ -2,7 +2,11 @@
 // configuration document and applies it to the engine, the start-up save, the re-application of
 // an override file, and the resets of one tab or all tabs.
 #include "main/browser/FBrowserTabConfig.h"
-#include "main/objectmodel/ObjectModelState.h"
+#include "main/metamodel/MetaCalls.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaModel.h"
+#include "main/objectmodel/QXCollection.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/BrowserTabFiles.h"
@@ -79,16 +83,13 @@ using TypeMap = QHash<QString, qint32>;
 
 TypeMap objectModelTypeMap(qint32 itemClass) {
   TypeMap map;
-  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-  const QVariant model = qx::com::get(ency, "MetaModel");
-  const QVariant classes = qx::com::get(model, "MetaClasses");
-  const QVariant metaClass = qx::com::call(classes, "Item", {itemClass});
-  const QVariant items = qx::com::get(metaClass, "MetaItems");
-  const qint32 count = qx::vb::CLng(qx::com::get(items, "Count"));
+  const QVariant metaClass = requireApplicationMetaModel().MetaClasses()->Item(itemClass);
+  const qx::com::Ptr<QXCollection> items = objectAs<MetaClass>(metaClass).MetaItems();
+  const qint32 count = items->Count();
   for (qint32 i = 1; i <= count; ++i) {
-    const QVariant item = qx::com::call(items, "Item", {i});
-    const QString key = qx::com::get(item, "TypeName").toString().toLower();
-    if (!map.contains(key)) map.insert(key, qx::vb::CLng(qx::com::get(item, "TypeNumber")));
+    const MetaItem& item = metaItemOf(items->Item(i));
+    const QString key = item.TypeName().toLower();
+    if (!map.contains(key)) map.insert(key, item.TypeNumber());
   }
   return map;
 }

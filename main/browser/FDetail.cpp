@@ -354,7 +354,7 @@ void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {
       if (id <= 0) return;
       const bool readOnly = state().gOpenReadOnly;
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
-      const qint32 rc = qx::vb::CLng(qx::com::call(imf, "QXEditDefinition", {id, readOnly ? -1 : 0}));
+      const qint32 rc = imf->QXEditDefinition(id, readOnly ? -1 : 0);
       if (rc == 0 && !state().gOpenReadOnly) commandHandlers().RunRoutine(QStringLiteral("WorkReferenceReminder"), {});
     }
   } catch (const qx::com::ComError&) {
@@ -510,10 +510,10 @@ void FDetail::PropertyGrid1_CommandLinkClick(qint32 linkId) {
       const qx::ui::PropertyGrid::Item* kind = m_grid->FindItem(LocalString(268));
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
       if (kind && kind->value.toString() == LocalString(43621)) {
-        QVariant diagramId = id, handle = 0;
-        qx::com::call(imf, "QXOpenDiagram", {qx::com::byRef(diagramId), qx::com::byRef(handle)});
+        qint32 diagramId = id, handle = 0;
+        imf->QXOpenDiagram(diagramId, handle);
       } else {
-        qx::com::call(imf, "QXEditDefinition", {id, 0});
+        imf->QXEditDefinition(id, 0);
       }
     } else if (linkId == kLinkReferencedBy) {
       const qx::ui::PropertyGrid::Item* name = m_grid->FindItem(LocalString(266));

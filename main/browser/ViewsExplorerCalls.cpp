@@ -11,8 +11,9 @@
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/AssetImport.h"
 #include "main/objectmodel/AssetPublishing.h"
+#include "main/objectmodel/QXUI.h"
+#include "main/metamodel/MetaCalls.h"
 
-#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
@@ -104,8 +105,7 @@ qint32 ViewsExplorerCalls::CommandStateFlags(qint32 id) {
 }
 
 QString ViewsExplorerCalls::EncyclopediaProvider() {
-  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-  const QString connect = qx::vb::CStr(qx::com::get(ency, "ConnectString"));
+  const QString connect = requireApplicationEncyclopedia().ConnectString();
   return qx::vb::CStr(
       qx::com::call(ADOUtilitiesObject(), "QX_ADO_ReadItemFromConnectionString", {QStringLiteral("Provider="), connect}));
 }
@@ -117,8 +117,9 @@ QString ViewsExplorerCalls::CurrentAuditId() {
 }
 
 qint32 ViewsExplorerCalls::QXCreateEditDefinition(qint32 type, const QString& name) {
-  const qx::com::Ptr<qx::com::Object> ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
-  return qx::vb::CLng(qx::com::call(ui, "QXCreateEditDefinition", {type, name}));
+  qint32 definitionType = type;
+  QString definitionName = name;
+  return qx::com::makePtr<QXUI>()->QXCreateEditDefinition(definitionType, definitionName);
 }
 
 void ViewsExplorerCalls::RaiseShowNode(qint32 ddId, qint32 itemClass, qint32 type, const QString& name,

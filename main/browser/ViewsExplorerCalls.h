@@ -8,7 +8,7 @@
 // recording ones. Until one is installed: the main module's routines raise 91, the operations
 // whose modules are not part of the program yet write a log line and leave the result as it
 // was, no lifecycle-link provider is present and no recent link is kept; the command states,
-// the automation events, the definition dialog (QXUI by ProgID, member QXCreateEditDefinition)
+// the automation events, the definition dialog (QXUI's QXCreateEditDefinition)
 // and the audit id are asked of the program's own objects.
 #include <QString>
 #include <QVariant>

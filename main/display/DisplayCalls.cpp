@@ -45,9 +45,9 @@ void DisplayCalls::SetPendingSelection(qint32 major, qint32 minor, qint32 id) {
 void DisplayCalls::SetPendingRefBy(qint32 id) { notificationShell().SetPendingRefBy(id); }
 
 qint32 DisplayCalls::DoubleByteVersion() {
-  QVariant version = 0;
-  qx::com::call(CreateIQXImf(), "QXIsDoubleByteVersion", {qx::com::byRef(version)});
-  return version.toInt();
+  qint32 version = 0;
+  CreateIQXImf()->QXIsDoubleByteVersion(version);
+  return version;
 }
 
 qx::com::Ptr<qx::com::Object> DisplayCalls::NewApplication() {
@@ -55,10 +55,10 @@ qx::com::Ptr<qx::com::Object> DisplayCalls::NewApplication() {
 }
 
 void DisplayCalls::WriteStatusLine(const QString& text) {
-  const qx::com::Ptr<qx::com::Object>& application = objectModelState().gApplication;
+  Application* application = objectModelState().gApplication.get();
   if (!application) return;
-  QVariant shown = text;
-  qx::com::call(application, "WriteStatusLine", {qx::com::byRef(shown)});
+  QString shown = text;
+  application->WriteStatusLine(shown);
 }
 
 // The history module's caption routines are not part of the program yet: until they are, a

@@ -188,7 +188,7 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
                                                               const QString& compareGUID, qint32 compareVersion,
                                                               qint32 withWsId, const QString& withGUID,
                                                               qint32 withVersion, qint32 options) {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
   if (!ency) return releaseIfNotDocked(), PROPCOMPARERET_NOENCY;
   m_comparisonMode = true;
   // Column 1 shows the lower (or equal) version.
@@ -199,20 +199,20 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
     m_leftWs = compareWsId, m_leftGuid = compareGUID, m_leftVersion = compareVersion;
     m_rightWs = withWsId, m_rightGuid = withGUID, m_rightVersion = withVersion;
   }
-  if (!qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"))) {
+  if (!ency->IsEncyWorkspaceEnabled()) {
     if (m_leftWs != 0) return releaseIfNotDocked(), PROPCOMPARERET_CANTSETCOMPAREWS;
     if (m_rightWs != 0) return releaseIfNotDocked(), PROPCOMPARERET_CANTSETWITHWS;
     options &= ~PROPCOMPARE_SHOWWORKSPACEPICKERS;
   } else {
-    if (m_leftWs == 0) m_leftWs = qx::vb::CLng(qx::com::call(ency, "GetWorkspaceID"));
-    if (m_rightWs == 0) m_rightWs = qx::vb::CLng(qx::com::call(ency, "GetWorkspaceID"));
+    if (m_leftWs == 0) m_leftWs = ency->GetWorkspaceID();
+    if (m_rightWs == 0) m_rightWs = ency->GetWorkspaceID();
   }
   QString title = caption;
   if (title.isEmpty()) step([&] { title = LocalString(kStringComparisonCaption); });
   step([&] { StartGrid(title, QStringLiteral("Arial"), 1, 1, 1, QString(), QString(), 1, 1, true); });
   QString tree;
   try {
-    tree = qx::vb::CStr(qx::com::call(ency, "GetWorkspaceTree"));
+    tree = qx::vb::CStr(qx::com::call(ency.get(), "GetWorkspaceTree"));
   } catch (const qx::com::ComError&) {
     // Without a tree there are no pickers to fill; the comparison still shows.
   }
@@ -231,21 +231,21 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
 
 qint32 frmPropCompare::ShowProperties(const QString& caption, qint32 wsId, const QString& GUID, qint32 version,
                                       qint32 options) {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
   if (!ency) return releaseIfNotDocked(), PROPCOMPARERET_NOENCY;
   m_comparisonMode = false;
-  if (!qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"))) {
+  if (!ency->IsEncyWorkspaceEnabled()) {
     if (wsId != 0) return releaseIfNotDocked(), PROPCOMPARERET_CANTSETCOMPAREWS;
     options &= ~PROPCOMPARE_SHOWWORKSPACEPICKERS;
   } else if (wsId == 0) {
-    wsId = qx::vb::CLng(qx::com::call(ency, "GetWorkspaceID"));
+    wsId = ency->GetWorkspaceID();
   }
   QString title = caption;
   if (title.isEmpty()) step([&] { title = LocalString(kStringListCaption); });
   step([&] { StartGrid(title, QStringLiteral("Arial"), 1, 1, 1, QString(), QString(), 1, 1, true); });
   QString tree;
   try {
-    tree = qx::vb::CStr(qx::com::call(ency, "GetWorkspaceTree"));
+    tree = qx::vb::CStr(qx::com::call(ency.get(), "GetWorkspaceTree"));
   } catch (const qx::com::ComError&) {
     // As in the comparison entry.
   }
@@ -356,10 +356,10 @@ void frmPropCompare::GetCompareColour(qint32& red, qint32& green, qint32& blue) 
 
 qx::xml::Document frmPropCompare::GetWorkspaceTreeDocument() {
   if (!m_tree.isNull()) return m_tree;
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
-  if (!ency || !qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"))) return {};
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
+  if (!ency || !ency->IsEncyWorkspaceEnabled()) return {};
   qx::xml::Document document = NewWorkspaceTreeDocument();
-  if (document.loadXML(qx::vb::CStr(qx::com::call(ency, "GetWorkspaceTree")))) m_tree = document;
+  if (document.loadXML(qx::vb::CStr(qx::com::call(ency.get(), "GetWorkspaceTree")))) m_tree = document;
   return m_tree;
 }
 

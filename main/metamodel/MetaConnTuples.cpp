@@ -3,6 +3,7 @@
 // one-time take-over from ZWMetaItem), and last built from the metamodel and stored.
 #include "main/infrastructure/ConnectionRules.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/metamodel/MetaCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
@@ -52,8 +53,8 @@ bool parses(const QString& text) {
 }
 
 void writeStatus(const QString& text) {
-  QVariant shown = text;
-  qx::com::call(objectModelState().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
+  QString shown = text;
+  requireMainApplication().WriteStatusLine(shown);
 }
 
 bool hasCurrentDiagram() {
@@ -202,10 +203,10 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
                       QStringLiteral("%"));
           QCoreApplication::processEvents();
           qx::xml::Document rules =
-              GetConnectionTuplesXML(static_cast<qint16>(qx::com::get(symbol, "TypeNumber").toInt()), r_Dgm);
+              GetConnectionTuplesXML(static_cast<qint16>(metaItemOf(symbol).TypeNumber()), r_Dgm);
           qx::xml::Node root = rules.documentElement();
           if (!root.isNull() && root.hasChildNodes()) {
-            root.setAttribute(QStringLiteral("symTypeName"), qx::com::get(symbol, "TypeName").toString());
+            root.setAttribute(QStringLiteral("symTypeName"), metaItemOf(symbol).TypeName());
             document.documentElement().appendChild(document.importNode(root, true));
           }
         });

@@ -1,5 +1,4 @@
 #include "main/metamodel/MetaItem.h"
-#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/QxdesignCalls.h"
@@ -128,9 +127,7 @@ void MetaItem::SetIsExplicitRelation(bool value) {
   m_blnIsExplicitRelation = value;
   if (!value) return;
   try {
-    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-    const QVariant model = qx::com::get(ency, "MetaModel");
-    qx::com::call(model, "AddExplicitRelation", {qx::com::ObjectRef(this)});
+    requireApplicationMetaModel().AddExplicitRelation(qx::com::ObjectRef(this));
   } catch (const qx::com::ComError&) {
     // Without an application, encyclopedia or metamodel the type stays unregistered.
   }
@@ -252,11 +249,9 @@ qx::com::ObjectRef MetaItem::definedByMetaItem() {
   CheckImfResult(ImfCall("QXGetMetaDataSymbolDefinitionType", args));
   const qint32 definitionType = args[1].toInt();
   if (definitionType <= 0) return {};
-  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-  const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
-  const QVariant definitions = qx::com::call(classes, "Item", {3});
+  const QVariant definitions = requireApplicationMetaModel().MetaClasses()->Item(3);
   if (qx::com::isNothing(definitions)) return {};
-  return qx::com::toObjectRef(qx::com::call(qx::com::get(definitions, "MetaItems"), "Item", {definitionType}));
+  return qx::com::toObjectRef(objectAs<MetaClass>(definitions).MetaItems()->Item(definitionType));
 }
 
 // ---- type hierarchy ----------------------------------------------------------------------
@@ -528,11 +523,12 @@ namespace {
 QString booleanText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
 // The names (escaped after joining, so the commas stay) and the numbers of a collection of types.
-std::pair<QString, QString> joinedTypes(const QVariant& collection) {
+std::pair<QString, QString> joinedTypes(const qx::com::ObjectRef& types) {
   QStringList names, numbers;
-  const qint32 n = qx::com::get(collection, "Count").toInt();
+  const QXCollection& collection = objectAs<QXCollection>(types);
+  const qint32 n = collection.Count();
   for (qint32 i = 1; i <= n; ++i) {
-    const MetaItem& type = metaItemOf(qx::com::call(collection, "Item", {i}));
+    const MetaItem& type = metaItemOf(collection.Item(i));
     names << type.TypeName();
     numbers << QString::number(type.TypeNumber());
   }
@@ -560,13 +556,13 @@ QString MetaItem::GetSubTypeOfXMLAttrs() {
     text += QStringLiteral("SubTypeOfName=\"%1\" SubTypeOfType=\"%2\" ")
                 .arg(EscapeXml(p.TypeName()), QString::number(p.TypeNumber()));
   }
-  const auto [names, numbers] = joinedTypes(qx::com::toVariant(subTypeOf2()));
+  const auto [names, numbers] = joinedTypes(subTypeOf2());
   return text + QStringLiteral("SubTypeOfNames=\"%1\" SubTypeOfTypes=\"%2\" ").arg(names, numbers);
 }
 
 QString MetaItem::GetSuperTypeOfXMLAttrs() {
   if (Class() != 3) return QString();
-  const auto [names, numbers] = joinedTypes(qx::com::toVariant(SubTypes(false)));
+  const auto [names, numbers] = joinedTypes(SubTypes(false));
   return QStringLiteral("SuperTypeOfNames=\"%1\" SuperTypeOfTypes=\"%2\" ").arg(names, numbers);
 }
 
@@ -640,15 +636,12 @@ qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Obj
     if (auto* type = qobject_cast<MetaItem*>(item)) {
       itemClass = type->Class();
     } else if (auto* property = qobject_cast<MetaProperty*>(item)) {
-      const QVariant owner = qx::com::toVariant(property->metaItem());
-      itemClass = qx::com::get(qx::com::get(owner, "MetaClass"), "Class").toInt();
+      itemClass = objectAs<MetaClass>(objectAs<MetaItem>(property->metaItem()).metaClass()).Class();
     }
     if (itemClass != 3) return result;
-    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-    const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
-    const QVariant diagram =
-        qx::com::call(qx::com::get(qx::com::call(classes, "Item", {1}), "MetaItems"), "Item", {diagramType});
-    const qx::com::Ptr<MetaItem> diagramItem = qx::com::toPtr<MetaItem>(diagram);
+    const QVariant diagrams = requireApplicationMetaModel().MetaClasses()->Item(1);
+    const qx::com::Ptr<MetaItem> diagramItem =
+        qx::com::toPtr<MetaItem>(objectAs<MetaClass>(diagrams).MetaItems()->Item(diagramType));
     if (!diagramItem) return result;
     const qx::com::Ptr<QXCollection> supported = diagramItem->SupportedMetaItems();
     for (qint32 i = 1; i <= supported->Count(); ++i) {

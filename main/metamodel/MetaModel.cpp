@@ -3,6 +3,7 @@
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXCollection.h"
 #include "main/infrastructure/ObjMdl.h"
 
@@ -11,6 +12,15 @@
 #include <QTemporaryDir>
 
 namespace qx::main {
+
+Encyclopedia& requireApplicationEncyclopedia() { return objectAs<Encyclopedia>(requireMainApplication().encyclopedia()); }
+
+MetaModel& requireApplicationMetaModel() { return objectAs<MetaModel>(requireApplicationEncyclopedia().metaModel()); }
+
+MetaItem& requireApplicationMetaItem(qint32 c, qint32 t) {
+  const QVariant metaClass = requireApplicationMetaModel().MetaClasses()->Item(c);
+  return objectAs<MetaItem>(objectAs<MetaClass>(metaClass).MetaItems()->Item(t));
+}
 
 MetaModel::MetaModel() = default;
 

@@ -96,8 +96,8 @@ void processPendingMessages() { QCoreApplication::processEvents(); }
 
 void writeStatusLine(const QString& text) {
   try {
-    QVariant shown = text;
-    qx::com::call(objectModelState().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
+    QString shown = text;
+    requireMainApplication().WriteStatusLine(shown);
   } catch (const std::exception&) {
     // The status line is a courtesy: the files are written without it.
   }

@@ -1,5 +1,4 @@
 #include "main/metamodel/MetaProperty.h"
-#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -198,17 +197,14 @@ qx::com::Ptr<QXCollection> MetaProperty::KeyedBy() {
     // The referenced type through the application's metamodel. A reference property that names
     // no type (a choice from a value list, a hetero property) has no keys to derive: without
     // this test its KeyedBy, and every metamodel document holding it, would fail.
-    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-    const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
-    const QVariant cls = qx::com::call(classes, "Item", {m_lngOfMajorType});
-    const QVariant target = qx::com::call(qx::com::get(cls, "MetaItems"), "Item", {m_lngOfMinorType});
-    const QVariant properties = qx::com::get(target, "MetaProperties");
-    const qint32 count = qx::com::get(properties, "Count").toInt();
+    const qx::com::Ptr<QXCollection> properties =
+        requireApplicationMetaItem(m_lngOfMajorType, m_lngOfMinorType).MetaProperties();
+    const qint32 count = properties->Count();
     for (qint32 i = 1; i <= count; ++i) {
-      const QVariant property = qx::com::call(properties, "Item", {i});
-      if (!qx::com::get(property, "Key").toBool()) continue;
+      MetaProperty& property = objectAs<MetaProperty>(properties->Item(i));
+      if (!property.Key()) continue;
       auto rule = qx::com::makePtr<MetaKeyedBy>();
-      rule->SetKeyedByValues(qx::com::get(property, "name").toString(), QString(), 1);
+      rule->SetKeyedByValues(property.name(), QString(), 1);
       addRule(rule);
     }
     auto name = qx::com::makePtr<MetaKeyedBy>();

@@ -1,5 +1,5 @@
 #include "main/metamodel/MetaRepresents.h"
-#include "main/objectmodel/ObjectModelState.h"
+#include "main/metamodel/MetaCalls.h"
 
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -106,13 +106,10 @@ qx::com::Ptr<QXCollection> MetaRepresents::MetaObjects() {
 
 qx::com::ObjectRef MetaRepresents::GetRepresentedObject(const MetaRepresentsType& record) const {
   if (record.lngDefType == 0) return {};
-  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-  const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
-  const QVariant definitions = qx::com::call(classes, "Item", {3});
-  const QVariant type = qx::com::call(qx::com::get(definitions, "MetaItems"), "Item", {record.lngDefType});
+  MetaItem& type = requireApplicationMetaItem(3, record.lngDefType);
   if (m_lngRepresentationalType == enuQXSYM_IMPLREL)
-    return qx::com::toObjectRef(qx::com::call(qx::com::get(type, "MetaProperties"), "Item", {record.lngPropNum}));
-  return qx::com::toObjectRef(type);
+    return qx::com::toObjectRef(type.MetaProperties()->Item(record.lngPropNum));
+  return qx::com::ObjectRef(&type);
 }
 
 QString MetaRepresents::GetRepresentsXML() {
@@ -123,11 +120,12 @@ QString MetaRepresents::GetRepresentsXML() {
   for (qint32 i = 1; i <= n; ++i) {
     const QVariant object = objects->Item(i);
     if (m_lngRepresentationalType == enuQXSYM_IMPLREL) {
-      const MetaItem& type = metaItemOf(qx::com::get(object, "MetaItem"));
+      MetaProperty& property = objectAs<MetaProperty>(object);
+      const MetaItem& type = metaItemOf(qx::com::toVariant(property.metaItem()));
       entries += QStringLiteral("<MetaItem  TypeName=\"") + EscapeXml(type.TypeName()) +
                  QStringLiteral("\"") + tight(QStringLiteral("TypeNumber"), QString::number(type.TypeNumber())) +
                  QStringLiteral(" >") + kCrLf + QStringLiteral("<MetaProperties>") + kCrLf +
-                 QStringLiteral("<MetaProperty") + tight(QStringLiteral("Name"), EscapeXml(qx::com::get(object, "name").toString())) +
+                 QStringLiteral("<MetaProperty") + tight(QStringLiteral("Name"), EscapeXml(property.name())) +
                  QStringLiteral(" >") + kCrLf + QStringLiteral("</MetaProperty>") + kCrLf +
                  QStringLiteral("</MetaProperties>") + kCrLf + QStringLiteral("</MetaItem>") + kCrLf;
     } else {

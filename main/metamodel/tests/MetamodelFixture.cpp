@@ -108,6 +108,7 @@ void MetamodelTest::SetUp() {
   app = qx::com::makePtr<MetaApplication>();
   app->ency = qx::com::makePtr<MetaEncyclopedia>();
   objectModelState().gApplication = app;
+  objectModelState().gEncyclopedia = app->ency;
 
   script.types[1] = {QStringLiteral("Process"), QStringLiteral("Data Flow"), QStringLiteral("Class")};
   script.types[2] = {QStringLiteral("Process"), QStringLiteral("Store"), QStringLiteral("Flow"),
@@ -124,6 +125,7 @@ void MetamodelTest::SetUp() {
 void MetamodelTest::TearDown() {
   MetaItem::setImfFactory(nullptr);
   setQxdesignCalls(previousDesign);
+  objectModelState().gEncyclopedia.reset();
   objectModelState().gApplication.reset();
   state().gImfEngine.reset();
   state().gServicesEngine.reset();
@@ -135,7 +137,7 @@ qx::com::Ptr<MetaModel> MetamodelTest::newModel() {
   auto model = qx::com::makePtr<MetaModel>();
   model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
   model->InitMetaModel();
-  app->ency->model = model;
+  app->ency->SetMetaModel(model);
   return model;
 }
 

@@ -4,6 +4,7 @@
 // items make for their image file names is a recording stand-in, and the main Application
 // reaches the MetaModel under test through a stand-in Encyclopedia.
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/Statline.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/metamodel/MetaModel.h"
@@ -97,14 +98,21 @@ class ImageImf : public qx::com::Object {
 
 class MetaEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
  public:
-  qx::com::Ptr<qx::com::Object> model;
   // The temporary-files object the metamodel's XML writers name their files with (null: none).
   qx::com::Ptr<qx::com::Object> files;
-  qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
   qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
+};
+
+// A status bar that keeps every text panel 1 was shown, in order.
+class StatusLineHistory : public RecordingStatusBar {
+ public:
+  QStringList texts;
+  void SetText(qint32 panel, const QString& text) override {
+    if (panel == 1) texts << text;
+    RecordingStatusBar::SetText(panel, text);
+  }
 };
 
 class MetaApplication : public qx::main::Application {

@@ -32,12 +32,10 @@ using qx::engine::EngineState;
 
 class RulesEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(QString ConnectString READ connectString)
  public:
-  Ptr<qx::com::Object> model, current;
+  Ptr<qx::com::Object> current;
   QString connect;
-  qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
   QString connectString() const { return connect; }
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return qx::com::ObjectRef(current); }
 };
@@ -50,9 +48,7 @@ class RulesApplication : public qx::main::Application {
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   Ptr<RulesEncyclopedia> ency = qx::com::makePtr<RulesEncyclopedia>();
-  QStringList statusTexts;
   qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void WriteStatusLine(QString& text) { statusTexts << text; }
 };
 
 // A diagram that is current: the rules of a diagram type may then be kept for the session.
@@ -64,6 +60,7 @@ class SampleRulesTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
+    setStatusBar(&status);
     qx::engine::resetEngineObjects();
     const QString sample = qx::test::testRoot() + QStringLiteral("/Rules.qxe");
     QFile::remove(sample);
@@ -80,17 +77,19 @@ class SampleRulesTest : public MainTest {
     app = qx::com::makePtr<RulesApplication>();
     app->ency->connect = EngineState::instance().encyclopedia()->connectionString();
     objectModelState().gApplication = app;
+    objectModelState().gEncyclopedia = app->ency;
     model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
-    app->ency->model = model;
+    app->ency->SetMetaModel(model);
   }
 
   void TearDown() override {
     state().gConnTuplesCache.reset();
     state().gConnTuplesPrefix.clear();
-    if (app) app->ency->model.reset();
+    if (app) app->ency->SetMetaModel(nullptr);
     model.reset();
+    objectModelState().gEncyclopedia.reset();
     objectModelState().gApplication.reset();
     EngineState::instance().closeEncyclopedia();
     state().gImfEngine.reset();
@@ -117,6 +116,7 @@ class SampleRulesTest : public MainTest {
 
   Ptr<RulesApplication> app;
   Ptr<MetaModel> model;
+  StatusLineHistory status;
 };
 
 TEST_F(SampleRulesTest, AFirstCallBuildsShowsItsProgressAndStoresTheRules) {
@@ -130,10 +130,10 @@ TEST_F(SampleRulesTest, AFirstCallBuildsShowsItsProgressAndStoresTheRules) {
 
   // One text per supported symbol type, "Rules N%" up to 100, then the status line cleared.
   const qint32 n = diagramType(1)->SupportedMetaItems()->Count();
-  ASSERT_EQ(app->statusTexts.size(), n + 1);
+  ASSERT_EQ(status.texts.size(), n + 1);
   for (qint32 i = 1; i <= n; ++i)
-    EXPECT_EQ(app->statusTexts[i - 1], QStringLiteral("Rules %1%").arg(qRound(100.0 * i / n)));
-  EXPECT_EQ(app->statusTexts.last(), QString());
+    EXPECT_EQ(status.texts[i - 1], QStringLiteral("Rules %1%").arg(qRound(100.0 * i / n)));
+  EXPECT_EQ(status.texts.last(), QString());
   EXPECT_EQ(stored(1, 1, "ConnTuples", "Connections"), doc.documentElement().xml());
   // Without a current diagram nothing is kept for the session.
   EXPECT_TRUE(!state().gConnTuplesCache || state().gConnTuplesCache->Count() == 0);
@@ -146,11 +146,11 @@ TEST_F(SampleRulesTest, WithACurrentDiagramASecondCallIsAnsweredFromTheCache) {
   ASSERT_FALSE(first.isEmpty());
   // The database cannot be reached any more: the kept rules answer all the same.
   app->ency->connect = QStringLiteral("2|Provider=SQLite;Data Source=") + qx::test::testRoot() + QStringLiteral("/none/x.qxe");
-  app->statusTexts.clear();
+  status.texts.clear();
   QString second;
   ASSERT_TRUE(diagramType(1)->GetXmlOfConnTuples(second));
   EXPECT_EQ(second, first);
-  EXPECT_TRUE(app->statusTexts.isEmpty()) << "nothing was built";
+  EXPECT_TRUE(status.texts.isEmpty()) << "nothing was built";
 }
 
 TEST_F(SampleRulesTest, AnOlderRowIsTakenOverOnce) {
@@ -161,7 +161,7 @@ TEST_F(SampleRulesTest, AnOlderRowIsTakenOverOnce) {
   QString text;
   ASSERT_TRUE(diagramType(2)->GetXmlOfConnTuples(text));
   EXPECT_EQ(text, QStringLiteral("<Connections dgmTypeNum=\"2\"><Connections symTypeNum=\"9\"/></Connections>"));
-  EXPECT_TRUE(app->statusTexts.isEmpty()) << "nothing was built";
+  EXPECT_TRUE(status.texts.isEmpty()) << "nothing was built";
   // Copied into ConnTuples; the older column loses its ConnTuples element only.
   EXPECT_EQ(stored(1, 2, "ConnTuples", "Connections"), text);
   EXPECT_TRUE(stored(1, 2, "ZWMetaItem", "ConnTuples").isEmpty());
@@ -180,7 +180,7 @@ TEST_F(SampleRulesTest, TextThatIsNoXmlFallsThroughToBuilding) {
   qx::xml::Document doc = qx::xml::Document::create();
   ASSERT_TRUE(doc.loadXML(text));
   EXPECT_EQ(doc.documentElement().getAttribute(QStringLiteral("dgmTypeNum")), QStringLiteral("1"));
-  EXPECT_FALSE(app->statusTexts.isEmpty()) << "built";
+  EXPECT_FALSE(status.texts.isEmpty()) << "built";
   EXPECT_EQ(stored(1, 1, "ConnTuples", "Connections"), doc.documentElement().xml());
 }
 
@@ -191,7 +191,7 @@ TEST_F(SampleRulesTest, ADatabaseThatCannotBeOpenedStillGivesRules) {
   const Ptr<MetaModel> fresh = qx::com::makePtr<MetaModel>();
   fresh->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
   fresh->InitMetaModel();
-  app->ency->model = fresh;
+  app->ency->SetMetaModel(fresh);
   model = fresh;
   QString text;
   EXPECT_TRUE(diagramType(1)->GetXmlOfConnTuples(text));

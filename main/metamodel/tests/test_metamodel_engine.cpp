@@ -47,17 +47,19 @@ class MetamodelEngineTest : public MainTest {
     app = qx::com::makePtr<MetaApplication>();
     app->ency = qx::com::makePtr<MetaEncyclopedia>();
     objectModelState().gApplication = app;
+    objectModelState().gEncyclopedia = app->ency;
     model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
-    app->ency->model = model;
+    app->ency->SetMetaModel(model);
     document = qx::engine::MetamodelLoader::defaultMetamodel();
     ASSERT_TRUE(document);
   }
 
   void TearDown() override {
-    if (app) app->ency->model.reset();
+    if (app) app->ency->SetMetaModel(nullptr);
     model.reset();
+    objectModelState().gEncyclopedia.reset();
     objectModelState().gApplication.reset();
     EngineState::instance().closeEncyclopedia();
     state().gImfEngine.reset();

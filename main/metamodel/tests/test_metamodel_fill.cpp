@@ -163,7 +163,7 @@ TEST_F(MetaFill, ParentsThatHaveGoneReadAsNothing) {
   Ptr<MetaItem> item = itemAt(cls->MetaItems(), 1);
   EXPECT_EQ(cls->metaModel().object(), model.get());
   EXPECT_EQ(model->encyclopedia().object(), app->ency.get());
-  app->ency->model.reset();
+  app->ency->SetMetaModel(nullptr);
   model.reset();
   EXPECT_TRUE(cls->metaModel().isNothing());
   cls.reset();

@@ -48,11 +48,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // MetaModel, and a status line that records what it is shown.
 class XmlEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
  public:
-  Ptr<qx::com::Object> model, files;
-  qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
+  Ptr<qx::com::Object> files;
   qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
 };
 
@@ -64,15 +62,14 @@ class XmlApplication : public qx::main::Application {
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   Ptr<XmlEncyclopedia> ency;
-  QStringList statusTexts;
   qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void WriteStatusLine(QString& text) { statusTexts << text; }
 };
 
 class MetamodelXmlTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
+    setStatusBar(&status);
     qx::engine::resetEngineObjects();
     state().gImfEngine = NewImfEngine();
     state().gServicesEngine = NewServicesEngine();
@@ -88,8 +85,9 @@ class MetamodelXmlTest : public MainTest {
   }
 
   void TearDown() override {
-    if (app) app->ency->model.reset();
+    if (app) app->ency->SetMetaModel(nullptr);
     model.reset();
+    objectModelState().gEncyclopedia.reset();
     objectModelState().gApplication.reset();
     EngineState::instance().closeEncyclopedia();
     EngineState::instance().setHost(nullptr);
@@ -115,10 +113,11 @@ class MetamodelXmlTest : public MainTest {
     app->ency = qx::com::makePtr<XmlEncyclopedia>();
     app->ency->files = qx::com::createObject(QStringLiteral("QXUtils.QX_File_Utils"));
     objectModelState().gApplication = app;
+    objectModelState().gEncyclopedia = app->ency;
     model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
-    app->ency->model = model;
+    app->ency->SetMetaModel(model);
   }
 
   void openTestMetamodel() {
@@ -133,6 +132,7 @@ class MetamodelXmlTest : public MainTest {
 
   qx::engine::RecordingEngineHost host;
   Ptr<XmlApplication> app;
+  StatusLineHistory status;
   Ptr<MetaModel> model;
 };
 
@@ -378,7 +378,7 @@ TEST_F(MetamodelXmlTest, TheFilesLieInAPrivateFolderAndOnlyTheCacheFileStays) {
   EXPECT_EQ(runFiles(), QStringList({QFileInfo(path).canonicalFilePath()}));
 
   // The folder goes with the metamodel.
-  app->ency->model.reset();
+  app->ency->SetMetaModel(nullptr);
   model.reset();
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
@@ -388,18 +388,18 @@ TEST_F(MetamodelXmlTest, ProgressTextsOnlyOutsideTheQuietMode) {
   const QString prefix = LocalString(451) + QLatin1Char(' ');
   for (const bool quiet : {false, true}) {
     state().gQuietMode = quiet;
-    app->statusTexts.clear();
+    status.texts.clear();
     ASSERT_FALSE(model->WriteMetaModelCacheFile(true).isEmpty()) << quiet;
     if (quiet) {
-      EXPECT_TRUE(app->statusTexts.isEmpty());
+      EXPECT_TRUE(status.texts.isEmpty());
       continue;
     }
-    ASSERT_GE(app->statusTexts.size(), 4);
-    EXPECT_EQ(app->statusTexts.first(), prefix + QStringLiteral("0%"));
+    ASSERT_GE(status.texts.size(), 4);
+    EXPECT_EQ(status.texts.first(), prefix + QStringLiteral("0%"));
     // The status line is cleared once the file is written.
-    EXPECT_EQ(app->statusTexts.takeLast(), QString());
-    EXPECT_EQ(app->statusTexts.last(), prefix + QStringLiteral("49%"));
-    for (const QString& text : app->statusTexts) {
+    EXPECT_EQ(status.texts.takeLast(), QString());
+    EXPECT_EQ(status.texts.last(), prefix + QStringLiteral("49%"));
+    for (const QString& text : status.texts) {
       ASSERT_TRUE(text.startsWith(prefix) && text.endsWith(QLatin1Char('%'))) << text.toStdString();
       const qint32 percent = text.mid(prefix.size()).chopped(1).toInt();
       EXPECT_GE(percent, 0);

@@ -216,7 +216,7 @@ TEST_F(DialogTest, ReleasedOwnerReadsNothing) {
   const Ptr<MetaPage> p = page(1);
   const Ptr<MetaGroup> g = group(1);
   model.reset();
-  app->ency->model.reset();
+  app->ency->SetMetaModel(nullptr);
   EXPECT_TRUE(p->metaItem().isNothing());
   EXPECT_TRUE(g->metaItem().isNothing());
 }

@@ -8,6 +8,7 @@
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaProperty.h"
 #include "main/metamodel/MetaRepresents.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXCollection.h"
 
 #include "platform/com/ComError.h"
@@ -394,6 +395,7 @@ class ConnectionRulesTest : public MetaRepresentsTest {
     MetaRepresentsTest::SetUp();
     auto ency = qx::com::makePtr<RulesEncyclopedia>();
     app->ency = ency;
+    objectModelState().gEncyclopedia = ency;
     script.properties[QStringLiteral("3:4")] = {{QStringLiteral("Stores"), 1, QString(), 3, 1}};
     scriptEngines();
     imf->answer("QXGetMetaDataSymbolDefinitionType", [](QVariantList& a) { a[1] = a[0].toInt() == 1 ? 4 : 0; return 0; });
