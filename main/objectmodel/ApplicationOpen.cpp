@@ -3,6 +3,7 @@
 // the services engine through parameter texts. The engine then reports the open to the shell
 // (QXUI.EncyOpen), whose raiser makes the global Encyclopedia.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
 
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineCalls.h"
@@ -208,7 +209,7 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
     QVariant required = qint32(0);
     qx::com::call(EnsureServicesEngine(), "IsMetaModelXmlRequired", {byRef(required)});
     if (required.toInt() != 0) {
-      const qx::com::ObjectRef metaModel = qx::com::get(openEncyclopedia(), "MetaModel").value<qx::com::ObjectRef>();
+      const qx::com::ObjectRef metaModel = openEncyclopedia().metaModel();
       const QString file = qx::com::call(metaModel, "WriteMetaModelCacheFile").toString();
       QVariant rc = qint32(0);
       if (!file.isEmpty()) qx::com::call(EnsureServicesEngine(), "LoadMetaModelXml", {file, byRef(rc)});

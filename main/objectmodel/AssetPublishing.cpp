@@ -93,13 +93,14 @@ class ReadLock {
  public:
   bool take() {
     qint32 mode = NETOPENREAD;
-    m_held = qx::vb::CBool(qx::com::call(objectModelState().gEncyclopedia, "OpenLock", {mode}));
+    m_held = requireOpenEncyclopedia().OpenLock(mode);
     return m_held;
   }
   ~ReadLock() {
     if (!m_held) return;
     try {
-      qx::com::call(objectModelState().gEncyclopedia, "CloseUnLock", {NETOPENREAD});
+      qint32 mode = NETOPENREAD;
+      requireOpenEncyclopedia().CloseUnLock(mode);
     } catch (const qx::com::ComError&) {
     }
   }
@@ -141,11 +142,13 @@ void WarnAboutDisplayModeIndex() {
 }
 
 void WriteTransferStatus(const QString& text) {
-  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, text, kTransferBack, kTransferFore});
+  QString shown = text;
+  requireMainApplication().WriteStatusLineEx(1, shown, kTransferBack, kTransferFore);
 }
 
 void ClearTransferStatus() {
-  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, QString(), kStatusBackColour, kStatusBackColour});
+  QString shown;
+  requireMainApplication().WriteStatusLineEx(1, shown, kStatusBackColour, kStatusBackColour);
 }
 
 QString MakeTransferFolder(qx::com::Ptr<qx::com::Object>& fileUtils, const QString& name, const QString& parent) {

@@ -314,9 +314,7 @@ void QXUI::EditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v
 
 void QXUI::CallbackBuildStdTypes(qint32, const QString& lpName, const QString&, const QString&, const QVariant& cType,
                                  qint32 iLength, qint32, qint32, const QString&, qint32) {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const qx::com::ObjectRef metaModel = qx::com::get(ency, "MetaModel").value<qx::com::ObjectRef>();
+  const qx::com::ObjectRef metaModel = requireOpenEncyclopedia().metaModel();
   qx::com::call(metaModel, "AppendStdTypeXML", {lpName, cType, iLength});
 }
 
