@@ -7,7 +7,6 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/AssetDefinitions.h"
 #include "main/objectmodel/AssetPublishing.h"
-#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 
@@ -40,6 +39,8 @@ constexpr qint32 kAssetImportFailedText = 739;
 constexpr qint32 kImportingText = 750;
 constexpr qint32 kImportingFilesText = 752;
 
+QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
+
 QString assetName(const QVariant& record) { return qx::vb::CStr(qx::com::get(record, "AssetName")); }
 
 void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
@@ -50,21 +51,14 @@ QVariantList valuesOf(const QVariant& collection) {
   return ref.object() ? ref.object()->enumerate() : QVariantList();
 }
 
-// The Encyclopedia's import members the passes use.
-using ImportMember = bool (Encyclopedia::*)(QString&, qint32&, bool&, bool&, bool&, QVariant&);
-
-// One import pass over the files (91 for the first file when no encyclopedia is open); stops at
-// the first that fails. True when all were imported.
-bool importPass(Encyclopedia* ency, ImportMember member, const QStringList& files, qint32 collision, bool fromFile,
+// One import pass over the files; stops at the first that fails. True when all were imported.
+bool importPass(const QVariant& ency, const char* member, const QStringList& files, qint32 collision, bool fromFile,
                 bool validate, bool kestor, QVariant* ids) {
-  for (const QString& name : files) {
-    if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-    QString file = name;
-    qint32 flag = collision;
-    bool fileGiven = fromFile, validated = validate, kestorImport = kestor;
-    QVariant imported = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
-    if (!(ency->*member)(file, flag, fileGiven, validated, kestorImport, imported)) return false;
-    if (ids) AppendImportedIds(imported, *ids);
+  for (const QString& file : files) {
+    QVariantList args{file, collision, fromFile, validate, kestor,
+                      qx::com::toVariant(qx::com::makePtr<qx::com::Collection>())};
+    if (!qx::vb::CBool(qx::com::call(ency, member, args))) return false;
+    if (ids) AppendImportedIds(args[5], *ids);
   }
   return true;
 }
@@ -99,15 +93,15 @@ bool ImportXmlFiles(QStringList& files, qint32 collision, bool fromFile, bool va
       qx::com::call(component, "SetOption", {QStringLiteral("Import_Flags"), qint16(1)});
     }
     ids = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
-    Encyclopedia* ency = mainApplicationEncyclopedia();
-    bool result = importPass(ency, bpmn ? &Encyclopedia::SetXMLExForBPMN : &Encyclopedia::SetXMLExWithKestor, files,
-                             collision, fromFile, validate, kestor, &ids);
+    const QVariant ency = applicationEncyclopedia();
+    bool result = importPass(ency, bpmn ? "SetXMLExForBPMN" : "SetXMLExWithKestor", files, collision, fromFile,
+                             validate, kestor, &ids);
     if (twoPass) {
       // The second pass runs whatever the first gave, and decides.
       qx::com::call(component, "SetOption", {QStringLiteral("Import_Flags"), qint16(2)});
-      result = importPass(ency, &Encyclopedia::SetXMLExWithKestor, files, collision, fromFile, validate, kestor, nullptr);
+      result = importPass(ency, "SetXMLExWithKestor", files, collision, fromFile, validate, kestor, nullptr);
     }
-    if (result) requireMainApplication().BrowserRefresh();
+    if (result) qx::com::call(objectModelState().gApplication, "BrowserRefresh");
     return result;
   } catch (const qx::com::ComError&) {
     return false;
@@ -138,7 +132,8 @@ bool RetrieveKestorAsset(const QString& folder, QVariant& assetRecord, QStringLi
       QVariant definition = qx::com::nothing();
       ApplyKestorAsset(args[3], definition);
       // No definition (one refused with its own message) leaves the id 0.
-      if (const Definition* def = qx::com::toObjectRef(definition).as<Definition>()) id = def->ddId();
+      if (qx::com::isObject(definition) && !qx::com::isNothing(definition))
+        id = qx::vb::CLng(qx::com::get(definition, "ddId"));
     }
   } catch (const qx::com::ComError& e) {
     ShowMessage(e.description(), qx::win::vbInformation, LocalString(kAssetCaptionText));

@@ -142,13 +142,11 @@ void WarnAboutDisplayModeIndex() {
 }
 
 void WriteTransferStatus(const QString& text) {
-  QString shown = text;
-  requireMainApplication().WriteStatusLineEx(1, shown, kTransferBack, kTransferFore);
+  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, text, kTransferBack, kTransferFore});
 }
 
 void ClearTransferStatus() {
-  QString shown;
-  requireMainApplication().WriteStatusLineEx(1, shown, kStatusBackColour, kStatusBackColour);
+  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, QString(), kStatusBackColour, kStatusBackColour});
 }
 
 QString MakeTransferFolder(qx::com::Ptr<qx::com::Object>& fileUtils, const QString& name, const QString& parent) {

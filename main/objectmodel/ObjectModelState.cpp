@@ -45,8 +45,6 @@ Encyclopedia& requireOpenEncyclopedia() {
   return *encyclopedia;
 }
 
-Encyclopedia* mainApplicationEncyclopedia() { return requireMainApplication().encyclopedia().as<Encyclopedia>(); }
-
 }  // namespace qx::main
 
 // Named in qxmain's link options, so that every program that links the main program's code has

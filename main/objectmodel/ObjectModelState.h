@@ -22,8 +22,5 @@ ObjectModelState& objectModelState();
 // an empty object variable does.
 Application& requireMainApplication();
 Encyclopedia& requireOpenEncyclopedia();
-// The main Application's Encyclopedia, as its Encyclopedia member answers it (which may run the
-// delayed automatic open): null while none is open; raises 91 without a main Application.
-Encyclopedia* mainApplicationEncyclopedia();
 
 }  // namespace qx::main

@@ -32,13 +32,8 @@ constexpr qint32 kFlagsField = 100;
 constexpr qint32 kExplicitRelationship = 2;
 constexpr qint32 kPickingStatusText = 844;
 
-// The main Application's encyclopedia (91 when none is open) and its IQXImf object.
-Encyclopedia& encyclopedia() {
-  Encyclopedia* ency = mainApplicationEncyclopedia();
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return *ency;
-}
-qx::com::ObjectRef imfInterface() { return requireMainApplication().Interface(QStringLiteral("iqximf")); }
+QVariant encyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
+QVariant imfInterface() { return qx::com::call(objectModelState().gApplication, "Interface", {QStringLiteral("iqximf")}); }
 
 // Nothing, or no object at all.
 bool noObject(const QVariant& v) { return !qx::com::isObject(v) || qx::com::isNothing(v); }
@@ -91,9 +86,10 @@ void QXUI::HelpMePickALineType() { HelpMePickALineType2(0); }
 
 void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2) {
   const QVariant symbolClass =
-      qx::com::call(qx::com::get(encyclopedia().metaModel(), "MetaClasses"), "Item", {kSymbolClassPosition});
+      qx::com::call(qx::com::get(qx::com::get(encyclopedia(), "MetaModel"), "MetaClasses"), "Item",
+                    {kSymbolClassPosition});
   const QVariant items = qx::com::get(symbolClass, "MetaItems");
-  const qx::com::ObjectRef imf = imfInterface();
+  const QVariant imf = imfInterface();
   const auto typeNameOf = [&](qint32 typeNumber) -> std::optional<QString> {
     if (typeNumber == 0) return std::nullopt;
     // A number the class has no item for is no type: looking it up is the test.
@@ -120,16 +116,15 @@ void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2)
 }
 
 void QXUI::HelpMePickALineType2(qint16 v_iMode) {
-  const QVariant diagram = qx::com::toVariant(encyclopedia().GetActiveDiagram());
+  const QVariant diagram = qx::com::call(encyclopedia(), "GetActiveDiagram");
   if (noObject(diagram)) return;
   QString type1, type2;
   HelpMePickALineType_GetSelTypes(type1, type2);
 
-  const qx::com::Ptr<Application> application = objectModelState().gApplication;
+  const qx::com::Ptr<qx::com::Object> application = objectModelState().gApplication;
   try {
-    QString status = LocalString(kPickingStatusText);
-    if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-    application->WriteStatusLine(status);
+    QVariantList status{LocalString(kPickingStatusText)};
+    qx::com::call(application, "WriteStatusLine", status);
 
     qint32 mode = v_iMode;
     QList<QPair<QString, QString>> attributes;
@@ -189,8 +184,8 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
     }
     // Modes 0 and below, and 7 and above, describe no symbols (7 and above send the mode less one).
     const QString request = LineTypeRequest(engineCalls().MainWindowHandle(), mode, attributes);
-    QString cleared;
-    application->WriteStatusLine(cleared);
+    QVariantList cleared{QString()};
+    qx::com::call(application, "WriteStatusLine", cleared);
     QCoreApplication::processEvents();
 
     const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kXmlCommandDialogClass);
