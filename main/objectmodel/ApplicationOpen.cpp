@@ -4,6 +4,7 @@
 // (QXUI.EncyOpen), whose raiser makes the global Encyclopedia.
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/MetaModelCalls.h"
 
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineCalls.h"
@@ -210,7 +211,7 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
     qx::com::call(EnsureServicesEngine(), "IsMetaModelXmlRequired", {byRef(required)});
     if (required.toInt() != 0) {
       const qx::com::ObjectRef metaModel = openEncyclopedia().metaModel();
-      const QString file = qx::com::call(metaModel, "WriteMetaModelCacheFile").toString();
+      const QString file = metaModelCalls().WriteMetaModelCacheFile(metaModelObject(metaModel));
       QVariant rc = qint32(0);
       if (!file.isEmpty()) qx::com::call(EnsureServicesEngine(), "LoadMetaModelXml", {file, byRef(rc)});
       // The error's number is the text of its string, turned into a number.

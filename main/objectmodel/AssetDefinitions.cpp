@@ -8,6 +8,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/imf/IQXImf.h"
 #include "main/objectmodel/Definition.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXObjects.h"
@@ -52,14 +53,10 @@ QString assetText(const QVariant& asset, const char* field) {
   return qx::vb::CStr(qx::com::get(asset, QLatin1String(field)));
 }
 
-// The encyclopedia the object model hands out (Application.Encyclopedia); 91 when none is open.
-Encyclopedia& applicationEncyclopedia() {
-  Encyclopedia* ency = mainApplicationEncyclopedia();
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return *ency;
-}
+// The encyclopedia the object model hands out (Application.Encyclopedia).
+QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
 
-// The open encyclopedia's opening mode; 91 when none is open.
+// The open encyclopedia; 91 when none is open.
 Encyclopedia& openOrRaise(const qx::com::Ptr<Encyclopedia>& ency) {
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return *ency;
@@ -172,9 +169,10 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
     return false;
   }
   const QString defines = QStringLiteral("#ASSETGUID#|") + assetGuid;
-  QString output;
+  QVariant output = QString();
   try {
-    applicationEncyclopedia().ExecuteReportStringEx(output, reportScript(), defines, QString());
+    qx::com::call(applicationEncyclopedia(), "ExecuteReportStringEx",
+                  {qx::com::byRef(output), reportScript(), defines, QString()});
   } catch (const qx::com::ComError&) {
     // The empty report (engine code 211) among them: no asset definition holds the GUID.
     return false;
@@ -185,7 +183,7 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
   try {
     qx::xml::Document doc = qx::xml::Document::create();
     doc.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
-    if (doc.loadXML(output) && doc.parseError().errorCode == 0) {
+    if (doc.loadXML(output.toString()) && doc.parseError().errorCode == 0) {
       const qx::xml::Node item = doc.selectSingleNode(QStringLiteral("//QXLevel/QXItem"));
       if (!item.isNull()) id = qx::vb::CLng(item.getAttribute(QStringLiteral("DDID")));
     }
@@ -216,8 +214,13 @@ void RemoveAssetRelations(qint32 id) {
   }
   for (qint32 i = 1; i <= count; ++i) {
     qint32 itemId = 0;
-    // A related item may be a diagram's wrapper, a class of a higher area: its id by name.
-    if (!qx::com::ignoreComError([&] { itemId = qx::vb::CLng(qx::com::get(qx::com::toVariant(related->Item(i)), "ddId")); }))
+    // A related item is a definition's, a diagram's or a symbol's wrapper.
+    if (!qx::com::ignoreComError([&] {
+          const qx::com::ObjectRef item = related->Item(i);
+          if (!item) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+          const Definition* def = item.as<Definition>();
+          itemId = def ? def->ddId() : diagramWrappers().DdId(*item.get());
+        }))
       continue;
     qx::com::ignoreComError([&] {
       QVariantList args{RELKESTORASSETCONT, id, itemId};
@@ -288,10 +291,8 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
 
   if (!update) {
     // Errors here are the caller's to report.
-    qint32 type = kAssetDefinitionType;
-    const qx::com::ObjectRef made = applicationEncyclopedia().CreateDefinition(name, type);
-    definition = qx::com::toVariant(made);
-    if (Definition* def = made.as<Definition>()) {
+    definition = qx::com::call(applicationEncyclopedia(), "CreateDefinition", {name, kAssetDefinitionType});
+    if (Definition* def = definitionOf(definition)) {
       writeAssetProperties(*def, asset);
       def->Save();
     }
@@ -301,12 +302,11 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
   try {
     if (held.isNothing()) {
       ency->setOpenObjectsAsReadOnly(true);
-      qint32 ddId = id;
-      const qx::com::ObjectRef found = applicationEncyclopedia().GetDefinitionById(ddId);
+      const QVariant found = qx::com::call(applicationEncyclopedia(), "GetDefinitionById", {id});
       ency->setOpenObjectsAsReadOnly(false);
-      if (found.isNothing()) return true;
-      definition = qx::com::toVariant(found);
-      held = found;
+      if (!qx::com::isObject(found) || qx::com::isNothing(found)) return true;
+      definition = found;
+      held = found.value<qx::com::ObjectRef>();
     }
     Definition* def = definitionOf(definition);
     if (!def) qx::com::raiseError(qx::com::TypeMismatch);
