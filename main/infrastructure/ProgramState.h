@@ -29,6 +29,7 @@ class QWidget;
 
 namespace qx::main {
 
+class Application;
 class FQXMain;
 class MissingToolChecker;
 class RollingLog;
@@ -92,7 +93,7 @@ struct TimingState {
 struct ClientEntry {
   QString key;        // the decimal text of the identity number
   quint32 identity = 0;
-  qx::com::WeakPtr<qx::com::Object> instance;
+  qx::com::WeakPtr<Application> instance;  // a client Application (main/objectmodel)
 };
 
 // The latest selection recorded for the panes that follow it, and the referenced-by request.

@@ -205,10 +205,11 @@ qx::com::ObjectRef Application::hostContainer() { return qx::com::ObjectRef(Ensu
 
 // ---- program, internal data and window members ----------------------------------------------
 
-qx::com::ObjectRef Application::openEncyclopedia() {
-  const qx::com::ObjectRef ency = encyclopedia();
-  if (ency.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("Application"));
-  return ency;
+Encyclopedia& Application::openEncyclopedia() {
+  encyclopedia();  // may start the delayed open
+  Encyclopedia* ency = objectModelState().gEncyclopedia.get();
+  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("Application"));
+  return *ency;
 }
 
 QString Application::GetInternalDataString() {
@@ -225,16 +226,16 @@ qint32 Application::GetInternalData(qint32 DataItem, QVariant& retValue) {
   const ProgramState& s = state();
   switch (DataItem) {
     case kItemDefinitionCount:
-      retValue = qx::vb::CLng(qx::com::get(openEncyclopedia(), "DefinitionCount"));
+      retValue = openEncyclopedia().DefinitionCount();
       return 0;
     case kItemDiagramCount:
-      retValue = qx::vb::CLng(qx::com::get(openEncyclopedia(), "DiagramCount"));
+      retValue = openEncyclopedia().DiagramCount();
       return 0;
     case kItemQAReporting:
       retValue = QVariant::fromValue(qint16(s.gQAReporting ? 1 : 0));
       return 0;
     case kItemDirectCreate:
-      retValue = qx::vb::CBool(qx::com::call(openEncyclopedia(), "GetDirectCreate"));
+      retValue = openEncyclopedia().GetDirectCreate();
       return 0;
     case kItemInformation:
       retValue = GetInternalDataString();
@@ -262,8 +263,8 @@ qint32 Application::GetInternalDataInt(qint32 DataItem, qint16& retValue) {
   switch (DataItem) {
     case kItemDefinitionCount:
     case kItemDiagramCount: {
-      const qint32 count = qx::vb::CLng(
-          qx::com::get(openEncyclopedia(), DataItem == kItemDefinitionCount ? "DefinitionCount" : "DiagramCount"));
+      Encyclopedia& ency = openEncyclopedia();
+      const qint32 count = DataItem == kItemDefinitionCount ? ency.DefinitionCount() : ency.DiagramCount();
       retValue = qint16(quint16(quint32(count) & 0xFFFFu));
       return 0;
     }
@@ -271,7 +272,7 @@ qint32 Application::GetInternalDataInt(qint32 DataItem, qint16& retValue) {
       retValue = s.gQAReporting ? 1 : 0;
       return 0;
     case kItemDirectCreate:
-      retValue = qx::vb::CBool(qx::com::call(openEncyclopedia(), "GetDirectCreate")) ? 1 : 0;
+      retValue = openEncyclopedia().GetDirectCreate() ? 1 : 0;
       return 0;
     case kItem7779:
     case kItem7780: {
@@ -291,7 +292,7 @@ qint32 Application::GetInternalDataInt(qint32 DataItem, qint16& retValue) {
 qint32 Application::SetInternalData(qint32 DataItem, QVariant& value) {
   switch (DataItem) {
     case kItemDirectCreate:
-      qx::com::call(openEncyclopedia(), "SetDirectCreate", {qx::vb::CBool(value)});
+      openEncyclopedia().SetDirectCreate(qx::vb::CBool(value));
       return 0;
     case kItem7779:
       return servicesCall("SetItem7779", {qx::vb::CLng(value)});

@@ -32,6 +32,8 @@
 
 namespace qx::main {
 
+class Encyclopedia;
+
 // Makes the IQXImf object of a new instance. The program's default makes the real one; tests
 // put in a fake. Returns the factory installed before.
 using IQXImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
@@ -284,7 +286,7 @@ class Application : public qx::com::Object {
   QString GetInternalDataString();
   // The open encyclopedia through this instance's Encyclopedia (may start the delayed open);
   // raises 91 while none is open.
-  qx::com::ObjectRef openEncyclopedia();
+  Encyclopedia& openEncyclopedia();
 
   qx::com::IdentityNumber m_identity;
   Role m_role = Role::Client;

@@ -73,15 +73,15 @@ void Application::FireEventToClients(Visit&& visit) {
   // up afresh.
   const QList<ClientEntry> entries = state().gClients;
   for (const ClientEntry& entry : entries) {
-    qx::com::Ptr<qx::com::Object> client;
+    qx::com::Ptr<Application> client;
     if (state().gClients.constData() == entries.constData()) {
       // An instance nobody holds yet is still being made; one that is ending is gone.
-      const qx::com::Object* raw = entry.instance.get();
+      const Application* raw = entry.instance.get();
       if (raw && raw->refCount() > 0) client = entry.instance.lock();
     } else {
       client = FindClient(entry.key);
     }
-    auto* app = qobject_cast<Application*>(client.get());
+    Application* app = client.get();
     if (!app || app == this) continue;
     if (!visit(*app)) return;
   }

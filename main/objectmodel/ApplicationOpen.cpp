@@ -3,6 +3,8 @@
 // the services engine through parameter texts. The engine then reports the open to the shell
 // (QXUI.EncyOpen), whose raiser makes the global Encyclopedia.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/MetaModelCalls.h"
 
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineCalls.h"
@@ -208,8 +210,8 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
     QVariant required = qint32(0);
     qx::com::call(EnsureServicesEngine(), "IsMetaModelXmlRequired", {byRef(required)});
     if (required.toInt() != 0) {
-      const qx::com::ObjectRef metaModel = qx::com::get(openEncyclopedia(), "MetaModel").value<qx::com::ObjectRef>();
-      const QString file = qx::com::call(metaModel, "WriteMetaModelCacheFile").toString();
+      const qx::com::ObjectRef metaModel = openEncyclopedia().metaModel();
+      const QString file = metaModelCalls().WriteMetaModelCacheFile(metaModelObject(metaModel));
       QVariant rc = qint32(0);
       if (!file.isEmpty()) qx::com::call(EnsureServicesEngine(), "LoadMetaModelXml", {file, byRef(rc)});
       // The error's number is the text of its string, turned into a number.

@@ -8,8 +8,10 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/imf/IQXImf.h"
 #include "main/objectmodel/Definition.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/QXObjects.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -35,7 +37,6 @@ constexpr qint32 kAssetCaptionText = 55481;
 constexpr qint32 kDefinitionNameMax = 79;
 
 const QString kKestorGuidProperty = QStringLiteral("Kestor GUID");
-const QString kOpenReadOnly = QStringLiteral("OpenObjectsAsReadOnly");
 
 // The definition properties and the asset fields they hold, in the order they are written.
 struct AssetField {
@@ -54,6 +55,12 @@ QString assetText(const QVariant& asset, const char* field) {
 
 // The encyclopedia the object model hands out (Application.Encyclopedia).
 QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
+
+// The open encyclopedia; 91 when none is open.
+Encyclopedia& openOrRaise(const qx::com::Ptr<Encyclopedia>& ency) {
+  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *ency;
+}
 
 Definition* definitionOf(const QVariant& v) {
   if (!qx::com::isObject(v)) return nullptr;
@@ -85,9 +92,8 @@ QString reportScript() {
   return script;
 }
 
-void writeAssetProperties(const QVariant& definition, const QVariant& asset) {
-  for (const AssetField& f : kAssetFields)
-    qx::com::call(definition, "SetProperty", {QString::fromLatin1(f.property), assetText(asset, f.field)});
+void writeAssetProperties(Definition& definition, const QVariant& asset) {
+  for (const AssetField& f : kAssetFields) definition.SetProperty(QString::fromLatin1(f.property), assetText(asset, f.field));
 }
 
 // Our engine writes a definition only through a handle that holds the item's lock, so making
@@ -151,14 +157,14 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
   id = 0;
   // The GUID becomes part of the report's text: anything but a GUID finds nothing.
   if (!qx::com::isGuidText(assetGuid)) return false;
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
-  std::optional<QVariant> remembered;
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
+  std::optional<bool> remembered;
   const auto restore = qScopeGuard([&] {
-    if (remembered) qx::com::ignoreComError([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+    if (remembered && ency) ency->setOpenObjectsAsReadOnly(*remembered);
   });
   try {
-    remembered = qx::com::get(ency, kOpenReadOnly);
-    qx::com::put(ency, kOpenReadOnly, true);
+    remembered = openOrRaise(ency).openObjectsAsReadOnly();
+    ency->setOpenObjectsAsReadOnly(true);
   } catch (const qx::com::ComError&) {
     return false;
   }
@@ -171,7 +177,7 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
     // The empty report (engine code 211) among them: no asset definition holds the GUID.
     return false;
   }
-  qx::com::ignoreComError([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+  ency->setOpenObjectsAsReadOnly(*remembered);
   remembered.reset();
   // A report answer that cannot be read leaves the id as it is.
   try {
@@ -193,18 +199,28 @@ QString GetKestorServerUrl(const QString& restUrl) {
 }
 
 void RemoveAssetRelations(qint32 id) {
-  QVariant definition;
-  QVariant related;
+  qx::com::Ptr<Definition> definition;
+  qx::com::Ptr<QXObjects> related;
   qint32 count = 0;
   qx::com::ignoreComError([&] {
-    definition = qx::com::call(objectModelState().gEncyclopedia, "GetDefinitionById", {id});
+    qint32 ddId = id;
+    definition = requireOpenEncyclopedia().GetDefinitionById(ddId).ptr<Definition>();
   });
-  qx::com::ignoreComError([&] { related = qx::com::call(definition, "GetRelatedObjects", {RELKESTORASSETCONT}); });
-  qx::com::ignoreComError([&] { qx::com::call(related, "ReadAll"); });
-  qx::com::ignoreComError([&] { count = qx::vb::CLng(qx::com::get(related, "Count")); });
+  if (definition)
+    qx::com::ignoreComError([&] { related = definition->GetRelatedObjects(RELKESTORASSETCONT).ptr<QXObjects>(); });
+  if (related) {
+    qx::com::ignoreComError([&] { related->ReadAll(); });
+    count = related->Count();
+  }
   for (qint32 i = 1; i <= count; ++i) {
     qint32 itemId = 0;
-    if (!qx::com::ignoreComError([&] { itemId = qx::vb::CLng(qx::com::get(qx::com::get(related, "Item", {i}), "ddId")); }))
+    // A related item is a definition's, a diagram's or a symbol's wrapper.
+    if (!qx::com::ignoreComError([&] {
+          const qx::com::ObjectRef item = related->Item(i);
+          if (!item) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+          const Definition* def = item.as<Definition>();
+          itemId = def ? def->ddId() : diagramWrappers().DdId(*item.get());
+        }))
       continue;
     qx::com::ignoreComError([&] {
       QVariantList args{RELKESTORASSETCONT, id, itemId};
@@ -231,11 +247,11 @@ qx::com::Ptr<qx::com::Object> MakeKestorAsset(const QVariant& definition) {
 }
 
 bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
   // The setting comes back on every way out, also when creating the definition raises.
-  std::optional<QVariant> remembered;
+  std::optional<bool> remembered;
   const auto restore = qScopeGuard([&] {
-    if (remembered) qx::com::ignoreComError([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+    if (remembered && ency) ency->setOpenObjectsAsReadOnly(*remembered);
   });
   WritableDefinition writable;
   const auto failed = [&](const QString& description) {
@@ -249,8 +265,8 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
   qint32 id = 0;
   qx::com::ObjectRef held;  // the definition to update, when one is at hand
   try {
-    remembered = qx::com::get(ency, kOpenReadOnly);
-    qx::com::put(ency, kOpenReadOnly, false);
+    remembered = openOrRaise(ency).openObjectsAsReadOnly();
+    ency->setOpenObjectsAsReadOnly(false);
     const QString guid = assetText(asset, "AssetGUID");
     // The GUID comes from outside; a text that is no GUID is not recorded at all.
     if (!qx::com::isGuidText(guid)) return failed(FormatLocalString(LocalString(kAssetGuidRefusedText), {guid}));
@@ -276,18 +292,18 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
   if (!update) {
     // Errors here are the caller's to report.
     definition = qx::com::call(applicationEncyclopedia(), "CreateDefinition", {name, kAssetDefinitionType});
-    if (qx::com::isObject(definition) && !qx::com::isNothing(definition)) {
-      writeAssetProperties(definition, asset);
-      qx::com::call(definition, "Save");
+    if (Definition* def = definitionOf(definition)) {
+      writeAssetProperties(*def, asset);
+      def->Save();
     }
     return true;
   }
 
   try {
     if (held.isNothing()) {
-      qx::com::put(ency, kOpenReadOnly, true);
+      ency->setOpenObjectsAsReadOnly(true);
       const QVariant found = qx::com::call(applicationEncyclopedia(), "GetDefinitionById", {id});
-      qx::com::put(ency, kOpenReadOnly, false);
+      ency->setOpenObjectsAsReadOnly(false);
       if (!qx::com::isObject(found) || qx::com::isNothing(found)) return true;
       definition = found;
       held = found.value<qx::com::ObjectRef>();
@@ -296,7 +312,7 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
     if (!def) qx::com::raiseError(qx::com::TypeMismatch);
     writable.make(def);
     RemoveAssetRelations(id);
-    writeAssetProperties(definition, asset);
+    writeAssetProperties(*def, asset);
     def->Save();
     if (def->name().compare(name, Qt::CaseInsensitive) != 0) {
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();

@@ -93,13 +93,14 @@ class ReadLock {
  public:
   bool take() {
     qint32 mode = NETOPENREAD;
-    m_held = qx::vb::CBool(qx::com::call(objectModelState().gEncyclopedia, "OpenLock", {mode}));
+    m_held = requireOpenEncyclopedia().OpenLock(mode);
     return m_held;
   }
   ~ReadLock() {
     if (!m_held) return;
     try {
-      qx::com::call(objectModelState().gEncyclopedia, "CloseUnLock", {NETOPENREAD});
+      qint32 mode = NETOPENREAD;
+      requireOpenEncyclopedia().CloseUnLock(mode);
     } catch (const qx::com::ComError&) {
     }
   }

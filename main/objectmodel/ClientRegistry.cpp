@@ -1,6 +1,7 @@
 #include "main/objectmodel/ClientRegistry.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/Application.h"
 
 namespace qx::main {
 namespace {
@@ -16,9 +17,9 @@ qsizetype indexOf(const QString& key) {
 
 QString ClientKey(quint32 identity) { return QString::number(identity); }
 
-void RegisterClient(quint32 identity, qx::com::Object* instance) {
+void RegisterClient(quint32 identity, Application* instance) {
   const QString key = ClientKey(identity);
-  ClientEntry entry{key, identity, qx::com::WeakPtr<qx::com::Object>(instance)};
+  ClientEntry entry{key, identity, qx::com::WeakPtr<Application>(instance)};
   const qsizetype i = indexOf(key);
   if (i >= 0)
     state().gClients[i] = std::move(entry);
@@ -31,7 +32,7 @@ void UnregisterClient(quint32 identity) {
   if (i >= 0) state().gClients.removeAt(i);
 }
 
-qx::com::Ptr<qx::com::Object> FindClient(const QString& key) {
+qx::com::Ptr<Application> FindClient(const QString& key) {
   const qsizetype i = indexOf(key);
   if (i < 0) return nullptr;
   // An instance nobody holds yet is still being made: counting it here would end it.
@@ -48,10 +49,10 @@ QStringList ClientKeys() {
 
 qsizetype ClientCount() { return state().gClients.size(); }
 
-void ForEachClient(const std::function<void(const qx::com::Ptr<qx::com::Object>& client)>& visit) {
+void ForEachClient(const std::function<void(const qx::com::Ptr<Application>& client)>& visit) {
   for (const QString& key : ClientKeys()) {
     // Looked up afresh: an earlier turn may have released this client or others.
-    const qx::com::Ptr<qx::com::Object> client = FindClient(key);
+    const qx::com::Ptr<Application> client = FindClient(key);
     if (client) visit(client);
   }
 }

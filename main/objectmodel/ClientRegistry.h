@@ -17,22 +17,24 @@
 
 namespace qx::main {
 
+class Application;
+
 // The key of an identity number.
 QString ClientKey(quint32 identity);
 
 // Adds an entry (an entry under the same key is replaced).
-void RegisterClient(quint32 identity, qx::com::Object* instance);
+void RegisterClient(quint32 identity, Application* instance);
 // Removes the entry under the identity's key; nothing when there is none.
 void UnregisterClient(quint32 identity);
 
 // The live instance under a key; null when there is no entry or its instance is ending.
-qx::com::Ptr<qx::com::Object> FindClient(const QString& key);
+qx::com::Ptr<Application> FindClient(const QString& key);
 // The keys in registration order.
 QStringList ClientKeys();
 qsizetype ClientCount();
 
 // Calls visit for each live client, in registration order (see above). Errors of visit reach
 // the caller and end the walk.
-void ForEachClient(const std::function<void(const qx::com::Ptr<qx::com::Object>& client)>& visit);
+void ForEachClient(const std::function<void(const qx::com::Ptr<Application>& client)>& visit);
 
 }  // namespace qx::main

@@ -21,6 +21,7 @@
 namespace qx::main {
 
 class Application;
+class Encyclopedia;
 
 class Dizuv : public qx::com::Object {
   Q_OBJECT
@@ -160,7 +161,7 @@ class Dizuv : public qx::com::Object {
 
  private:
   // The open Encyclopedia for the lock members; raises error 1 while none is open.
-  qx::com::Ptr<qx::com::Object> lockedEncyclopedia() const;
+  Encyclopedia& lockedEncyclopedia() const;
   // Runs one catalog member: the catalog's entry for the connection string's server goes to
   // work (not called when there is none); 0 at the end, -1 on any failure.
   template <class Work>

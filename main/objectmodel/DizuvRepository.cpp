@@ -180,25 +180,26 @@ qint32 Dizuv::Dizuv_ReleaseQXEditSession(qint32 ddId, qint32 qxEditHandle, QStri
 
 // ---- encyclopedia locks -------------------------------------------------------------------------
 
-qx::com::Ptr<qx::com::Object> Dizuv::lockedEncyclopedia() const {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
+Encyclopedia& Dizuv::lockedEncyclopedia() const {
+  Encyclopedia* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(1, QStringLiteral("Encyclopedia not open"));
-  return ency;
+  return *ency;
 }
 
 bool Dizuv::Dizuv_OpenLock() {
-  QVariant mode = NETOPENREADWRITE;
-  return qx::com::call(lockedEncyclopedia(), "OpenLock", {byRef(mode)}).toBool();
+  qint32 mode = NETOPENREADWRITE;
+  return lockedEncyclopedia().OpenLock(mode);
 }
 
 bool Dizuv::Dizuv_CloseUnlock() {
-  QVariant mode = NETOPENREADWRITE;
-  return qx::com::call(lockedEncyclopedia(), "CloseUnLock", {byRef(mode)}).toBool();
+  qint32 mode = NETOPENREADWRITE;
+  return lockedEncyclopedia().CloseUnLock(mode);
 }
 
 bool Dizuv::Dizuv_CloseUnlockCommit(bool bCommit) {
-  QVariant mode = NETOPENREADWRITE, commit = bCommit;
-  return qx::com::call(lockedEncyclopedia(), "CloseUnLockCommit", {byRef(mode), byRef(commit)}).toBool();
+  qint32 mode = NETOPENREADWRITE;
+  bool commit = bCommit;
+  return lockedEncyclopedia().CloseUnLockCommit(mode, commit);
 }
 
 // ---- identities ---------------------------------------------------------------------------------

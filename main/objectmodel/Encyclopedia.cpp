@@ -6,7 +6,9 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/objectmodel/Definition.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/MetaModelCalls.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -110,14 +112,15 @@ qx::com::ObjectRef Encyclopedia::GetDiagramById(qint32& Id) {
   qx::com::Ptr<qx::com::Object> dgm;
   try {
     dgm = qx::com::createObject(QString::fromLatin1(kDiagramProgId));
-    qx::com::call(dgm, "SetDdId", {Id});
-    qx::com::call(dgm, "SetQXClass", {kClassDiagram});
-    qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef(this)});
-    qx::com::call(dgm, "OpenDiagram");
+    DiagramWrappers& wrappers = diagramWrappers();
+    wrappers.SetDdId(*dgm, Id);
+    wrappers.SetQXClass(*dgm, kClassDiagram);
+    wrappers.SetEncyclopedia(*dgm, this);
+    wrappers.OpenDiagram(*dgm);
   } catch (const qx::com::ComError& e) {
     if (dgm) {
       try {
-        qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef()});
+        diagramWrappers().SetEncyclopedia(*dgm, nullptr);
       } catch (const qx::com::ComError&) {
         // Dropping the wrapper goes on regardless.
       }
@@ -126,8 +129,8 @@ qx::com::ObjectRef Encyclopedia::GetDiagramById(qint32& Id) {
     RaiseError(e.number(), QStringLiteral("Encyclopedia.GetDiagramById"),
                LocalString(kDiagramOpenFailedText) + e.description());
   }
-  const QString key = cacheKey(qx::com::call(dgm, "GetKeySuffix").toString(), Id);
-  qx::com::call(dgm, "SetCacheKey", {key});
+  const QString key = cacheKey(diagramWrappers().GetKeySuffix(*dgm), Id);
+  diagramWrappers().SetCacheKey(*dgm, key);
   addDiagram(key, dgm.get());
   return dgm;
 }
@@ -173,29 +176,31 @@ void Encyclopedia::RemoveDefinitionFromCollection(const Definition* def) {
 }
 
 void Encyclopedia::AddDiagramToCollection(qx::com::Object* dgm) {
-  const QString key = cacheKey(qx::com::call(dgm, "GetKeySuffix").toString(), qx::com::get(dgm, "ddId").toInt());
-  qx::com::call(dgm, "SetCacheKey", {key});
-  addDiagram(qx::com::call(dgm, "GetCacheKey").toString(), dgm);
+  DiagramWrappers& wrappers = diagramWrappers();
+  const QString key = cacheKey(wrappers.GetKeySuffix(*dgm), wrappers.DdId(*dgm));
+  wrappers.SetCacheKey(*dgm, key);
+  addDiagram(wrappers.GetCacheKey(*dgm), dgm);
 }
 
 void Encyclopedia::RekeyDiagram(qint32 oldId, qint32 newId, qx::com::Object* dgm) {
+  DiagramWrappers& wrappers = diagramWrappers();
   if (oldId != 0) {
-    qx::com::call(dgm, "SetDdId", {oldId});
+    wrappers.SetDdId(*dgm, oldId);
     RemoveDiagramFromCollection(dgm);
-    qx::com::call(dgm, "SetDdId", {newId});
+    wrappers.SetDdId(*dgm, newId);
   }
-  const QString readOnly = qx::com::call(dgm, "GetField", {DIAGFLD_BREADONLY}).toString();
-  qx::com::call(dgm, "SetReadOnly", {IsTrueText(readOnly)});
+  const QString readOnly = wrappers.GetField(*dgm, DIAGFLD_BREADONLY);
+  wrappers.SetReadOnly(*dgm, IsTrueText(readOnly));
   if (newId == 0) return;
-  const QString key = cacheKey(qx::com::call(dgm, "GetKeySuffix").toString(), qx::com::get(dgm, "ddId").toInt());
-  qx::com::call(dgm, "SetCacheKey", {key});
+  const QString key = cacheKey(wrappers.GetKeySuffix(*dgm), wrappers.DdId(*dgm));
+  wrappers.SetCacheKey(*dgm, key);
   addDiagram(key, dgm);
 }
 
 void Encyclopedia::RemoveDiagramFromCollection(qx::com::Object* dgm) {
   try {
     if (!m_colDiagrams || !dgm) return;
-    const auto it = m_colDiagrams->find(qx::com::call(dgm, "GetCacheKey").toString());
+    const auto it = m_colDiagrams->find(diagramWrappers().GetCacheKey(*dgm));
     if (it != m_colDiagrams->end() && (it->get() == dgm || !it->get())) m_colDiagrams->erase(it);
   } catch (const qx::com::ComError&) {
     // Removal never fails.
@@ -262,8 +267,8 @@ void Encyclopedia::InitEncyclopedia() {
   try {
     metaModel = qx::com::tryCreateObject(QString::fromLatin1(kMetaModelProgId));
     if (metaModel) {
-      qx::com::call(metaModel, "SetParentEncyclopedia", {qx::com::ObjectRef(this)});
-      qx::com::call(metaModel, "InitMetaModel");
+      metaModelCalls().SetParentEncyclopedia(*metaModel, this);
+      metaModelCalls().InitMetaModel(*metaModel);
     }
   } catch (const qx::com::ComError& e) {
     WriteLog(QStringLiteral("Encyclopedia: the metamodel could not be made: %1 - %2").arg(e.number()).arg(e.description()));
@@ -294,8 +299,8 @@ void Encyclopedia::ReleaseAllObjects() {
       qx::com::Ptr<qx::com::Object> dgm = entry.lock();
       if (!dgm) continue;
       try {
-        qx::com::call(dgm, "ReleaseDiagram");
-        qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef()});
+        diagramWrappers().ReleaseDiagram(*dgm);
+        diagramWrappers().SetEncyclopedia(*dgm, nullptr);
       } catch (const qx::com::ComError& e) {
         WriteLog(QStringLiteral("Encyclopedia: releasing a diagram failed: %1 - %2").arg(e.number()).arg(e.description()));
       }
@@ -310,7 +315,7 @@ void Encyclopedia::ResetCaches() {
 }
 
 void Encyclopedia::OnWorkspaceOpen() {
-  if (m_objMetaModel) qx::com::call(m_objMetaModel, "RefreshUpdateStatus");
+  if (m_objMetaModel) metaModelCalls().RefreshUpdateStatus(*m_objMetaModel);
 }
 
 namespace {
@@ -322,9 +327,9 @@ void notifyDiagram(Encyclopedia& ency, qint32 hDgm, bool opened) {
     const qint32 ddId = qint32(qx::vb::Val(identity));
     if (qx::com::Ptr<qx::com::Object> dgm = ency.FindCachedDiagram(ddId)) {
       if (opened)
-        qx::com::call(dgm, "AfterDiagramOpened", {hDgm});
+        diagramWrappers().AfterDiagramOpened(*dgm, hDgm);
       else
-        qx::com::call(dgm, "AfterDiagramClosed");
+        diagramWrappers().AfterDiagramClosed(*dgm);
     }
   } catch (const qx::com::ComError&) {
     // The notification changes nothing when the wrapper cannot follow.

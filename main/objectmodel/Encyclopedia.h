@@ -12,7 +12,8 @@
 // an encyclopedia has opened (SetApplication, InitEncyclopedia) and ends it with
 // CloseEncyclopedia. Definition wrappers are C++ objects of this area; Diagram and MetaModel
 // belong to higher areas and are made through the class registry ("QXModeler.Diagram",
-// "QXModeler.MetaModel") and called by member name.
+// "QXModeler.MetaModel"); the diagrams are handled through their area's seam
+// (DiagramWrappers.h), the metamodel by member name.
 #include "platform/com/Object.h"
 
 #include <QHash>
@@ -118,13 +119,14 @@ class Encyclopedia : public qx::com::Object {
 
   // Workspaces. The guarded members raise 45619, 45621 or 45622 (source
   // "QXModeler.Encyclopedia") unless workspaces are on for the program and the encyclopedia.
-  // The shell calls the first three by type; tests may answer them.
+  // The shell calls the first three by type, the matrix window the read-only test; tests may
+  // answer them.
   Q_INVOKABLE virtual bool IsEncyWorkspaceEnabled();
   Q_INVOKABLE virtual qint16 GetWorkspaceID();
   Q_INVOKABLE virtual qint16 SetWorkspaceID(qint16 newValue);
   Q_INVOKABLE QString GetWorkspaceTree();
   Q_INVOKABLE QString GetWorkspaceName();
-  Q_INVOKABLE bool IsWorkspaceReadOnly();
+  Q_INVOKABLE virtual bool IsWorkspaceReadOnly();
   // 1 without calling anything when workspaces are off; else the engine library's answer.
   Q_INVOKABLE qint32 BaselineWorkspace(qint32 lngWID, bool bBaseline, const QString& ModifiedBy);
   Q_INVOKABLE qint32 CreateWorkspace(qint32 parentWID, const QString& name, const QString& CreatedBy,
@@ -181,9 +183,10 @@ class Encyclopedia : public qx::com::Object {
   // Starts the HTML publisher ("QXHtml.clsHtml"); its creation error reaches the caller.
   Q_INVOKABLE void ExecuteQXHTML(qint32 bShowMsgs);
 
-  // ---- for the program (Application reaches these by name)
-  Q_INVOKABLE qint32 DefinitionCount() const;
-  Q_INVOKABLE qint32 DiagramCount() const;
+  // ---- for the program (Application's internal data reaches these by type; tests may answer
+  // the counts)
+  Q_INVOKABLE virtual qint32 DefinitionCount() const;
+  Q_INVOKABLE virtual qint32 DiagramCount() const;
   Q_INVOKABLE bool GetDirectCreate() const { return m_blnDirectCreate; }
   Q_INVOKABLE void SetDirectCreate(bool value) { m_blnDirectCreate = value; }
 

@@ -8,6 +8,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/Definition.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXObjects.h"
@@ -119,14 +120,15 @@ qx::com::ObjectRef createDiagram(Encyclopedia* ency, const QString& name, qint32
   qx::com::Ptr<qx::com::Object> dgm;
   try {
     dgm = qx::com::createObject(QString::fromLatin1(kDiagramProgId));
-    qx::com::call(dgm, "SetQXClass", {kClassDiagram});
-    qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef(ency)});
-    qx::com::call(dgm, quiet ? "CreateQuiet" : "CreateDiagram", {name, type});
+    DiagramWrappers& wrappers = diagramWrappers();
+    wrappers.SetQXClass(*dgm, kClassDiagram);
+    wrappers.SetEncyclopedia(*dgm, ency);
+    wrappers.CreateDiagram(*dgm, name, type, quiet);
   } catch (const qx::com::ComError& e) {
     if (dgm) {
       try {
         // The half-made diagram goes without touching the caches.
-        qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef()});
+        diagramWrappers().SetEncyclopedia(*dgm, nullptr);
       } catch (const qx::com::ComError&) {
         // Dropping it goes on regardless.
       }
@@ -186,10 +188,11 @@ qx::com::ObjectRef Encyclopedia::GetCurrentDiagram() {
     if (IsTrueText(readOnly)) {
       // The engine holds it read-only: a fresh wrapper on the current diagram, not cached.
       dgm = qx::com::createObject(QString::fromLatin1(kDiagramProgId));
-      qx::com::call(dgm, "SetDdId", {ddId});
-      qx::com::call(dgm, "SetQXClass", {kClassDiagram});
-      qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef(this)});
-      qx::com::call(dgm, "OpenDiagram", {h});
+      DiagramWrappers& wrappers = diagramWrappers();
+      wrappers.SetDdId(*dgm, ddId);
+      wrappers.SetQXClass(*dgm, kClassDiagram);
+      wrappers.SetEncyclopedia(*dgm, this);
+      wrappers.OpenDiagramOnHandle(*dgm, h);
     } else {
       const bool remembered = m_blnOpenObjectsAsReadOnly;
       m_blnOpenObjectsAsReadOnly = false;
@@ -201,7 +204,7 @@ qx::com::ObjectRef Encyclopedia::GetCurrentDiagram() {
       }
       m_blnOpenObjectsAsReadOnly = remembered;
     }
-    if (dgm && qx::com::get(dgm, "Handle").toInt() == 0) qx::com::call(dgm, "AfterDiagramOpened", {h});
+    if (dgm && diagramWrappers().Handle(*dgm) == 0) diagramWrappers().AfterDiagramOpened(*dgm, h);
     return dgm;
   } catch (const qx::com::ComError&) {
     return {};
@@ -217,7 +220,7 @@ qx::com::ObjectRef Encyclopedia::GetActiveDiagram() {
       qint32 id = qx::vb::CLng(qx::vb::Val(identity));
       if (id <= 0) return {};
       qx::com::ObjectRef dgm = GetDiagramById(id);
-      if (dgm && qx::com::get(dgm, "Handle").toInt() == 0) return {};
+      if (dgm && diagramWrappers().Handle(*dgm.get()) == 0) return {};
       return dgm;
     }
     if (window.genericWindow && window.tag.startsWith(u"VOX")) {

@@ -5,6 +5,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/QXObjects.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -78,6 +79,25 @@ QString fromProperty(const QVariant& entry) {
 
 QString itemClassName(const qx::com::ObjectRef& item) { return qx::com::className(item.get()); }
 
+// The Encyclopedia an item wrapper answers (its Encyclopedia member); 91 when it has none.
+Encyclopedia& encyclopediaOf(const qx::com::ObjectRef& ency) {
+  Encyclopedia* open = ency.as<Encyclopedia>();
+  if (!open) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *open;
+}
+
+// The owner's metamodel. The owner is a definition's, a diagram's or a symbol's wrapper, the
+// last two classes of a higher area: its Encyclopedia is asked by name.
+qx::com::ObjectRef ownerMetaModel(const qx::com::ObjectRef& owner) {
+  return encyclopediaOf(qx::com::toObjectRef(qx::com::get(owner, "Encyclopedia"))).metaModel();
+}
+
+// Saves a definition's or a diagram's wrapper (a diagram's is a class of a higher area).
+void saveItem(const qx::com::ObjectRef& item) {
+  if (auto* def = item.as<Definition>()) def->Save();
+  else qx::com::call(item, "Save");
+}
+
 bool sameItem(const qx::com::ObjectRef& a, const qx::com::ObjectRef& b) {
   if (a.get() == b.get()) return true;
   return qx::vb::CLng(qx::com::get(a, "ddId")) == qx::vb::CLng(qx::com::get(b, "ddId"));
@@ -109,15 +129,14 @@ void OfCollection::Initialize(const qx::com::ObjectRef& owner, const QString& Pr
       qx::com::call(owner, inner ? "GetPropertyAsXMLInner" : "GetPropertyAsXML", {Propname}).toString();
   qx::xml::Document doc = qx::xml::Document::create();
   if (!doc.loadXML(xml)) return;
-  const QVariant ency = qx::com::get(owner, "Encyclopedia");
+  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(owner, "Encyclopedia"));
   for (const qx::xml::Node& e : doc.getElementsByTagName(QStringLiteral("QXRelatedItem"))) {
     qint32 id = qx::vb::CLng(QVariant(e.getAttribute(QStringLiteral("DDID"))));
     const qint32 itemClass = qx::vb::CLng(QVariant(e.getAttribute(QStringLiteral("Class"))));
-    QVariantList args{id};
     if (itemClass == kDiagramClass)
-      m_items << qx::com::toObjectRef(qx::com::call(ency, "GetDiagramById", args));
+      m_items << encyclopediaOf(ency).GetDiagramById(id);
     else if (itemClass == kDefinitionClass)
-      m_items << qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", args));
+      m_items << encyclopediaOf(ency).GetDefinitionById(id);
   }
 }
 
@@ -246,7 +265,7 @@ QString OfCollection::GetFullKeyedName(const QString& typedText) {
   }
   QVariant metaItem;
   try {
-    const QVariant metaModel = qx::com::get(qx::com::get(m_owner, "Encyclopedia"), "MetaModel");
+    const qx::com::ObjectRef metaModel = ownerMetaModel(m_owner);
     const QVariant metaClass = qx::com::call(qx::com::get(metaModel, "MetaClasses"), "Item",
                                              {qx::com::get(m_property, "OfMajorType")});
     metaItem = qx::com::call(qx::com::get(metaClass, "MetaItems"), "Item", {qx::com::get(m_property, "OfMinorType")});
@@ -283,8 +302,9 @@ qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 ty
       qint32 t = type;
       const qx::com::ObjectRef list = diagrams ? ency->GetFilteredDiagrams(n, t) : ency->GetFilteredDefinitions(n, t);
       // The result list is read on demand: its first item, when it has one.
-      if (qx::com::call(list, "IsMoreThan", {0}).toBool())
-        found = qx::com::toObjectRef(qx::com::call(list, "Item", {1}));
+      auto* items = list.as<QXObjects>();
+      if (!items) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      if (items->IsMoreThan(0)) found = items->Item(1);
     } catch (const qx::com::ComError&) {
     }
   }
@@ -292,8 +312,8 @@ qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 ty
     // Only an object that is not in the repository yet is created; a saved item keeps its id.
     if (found.isNothing() && qx::vb::CLng(qx::com::get(given, "ddId")) == 0) {
       if (auto* def = qobject_cast<Definition*>(given.get())) def->CreateDefinition(itemName, type);
-      else qx::com::call(given, "CreateDiagram", {itemName, type});
-      qx::com::call(given, "Save");
+      else qx::com::call(given, "CreateDiagram", {itemName, type});  // a diagram: a class of a higher area
+      saveItem(given);
     }
     return given;
   }
@@ -301,7 +321,7 @@ qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 ty
   QString n = itemName;
   qint32 t = type;
   const qx::com::ObjectRef made = diagrams ? ency->CreateDiagram(n, t) : ency->CreateDefinition(n, t);
-  qx::com::call(made, "Save");
+  saveItem(made);
   return made;
 }
 
@@ -345,7 +365,7 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
       QString word = TranslateKeyword(typedText.left(first));
       QVariant metaClass;
       try {
-        const QVariant metaModel = qx::com::get(qx::com::get(m_owner, "Encyclopedia"), "MetaModel");
+        const qx::com::ObjectRef metaModel = ownerMetaModel(m_owner);
         metaClass = qx::com::call(qx::com::get(metaModel, "MetaClasses"), "Item", {word + QStringLiteral("s")});
       } catch (const qx::com::ComError&) {
       }

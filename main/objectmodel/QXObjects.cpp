@@ -4,6 +4,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/Definition.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 
@@ -66,16 +67,22 @@ class OpeningMode {
   bool m_saved;
 };
 
-// The wrapper's suffix letter ("R" or "W"): Definition answers in C++, Diagram and Symbol by
-// name.
+// A diagram's or a symbol's wrapper; 91 for none, as a call on Nothing.
+QObject& wrapperIn(QObject* wrapper) {
+  if (!wrapper) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *wrapper;
+}
+
+// The wrapper's suffix letter ("R" or "W"): Definition answers here, Diagram and Symbol through
+// their area's seam.
 QString keySuffixOf(QObject* wrapper) {
   if (auto* def = qobject_cast<Definition*>(wrapper)) return def->GetKeySuffix();
-  return qx::com::call(wrapper, "GetKeySuffix").toString();
+  return diagramWrappers().GetKeySuffix(wrapperIn(wrapper));
 }
 
 qint32 ddIdOf(QObject* wrapper) {
   if (auto* def = qobject_cast<Definition*>(wrapper)) return def->ddId();
-  return qx::com::get(wrapper, "ddId").toInt();
+  return diagramWrappers().DdId(wrapperIn(wrapper));
 }
 
 // The list key of a Definition, Diagram or Symbol; empty for any other object.
@@ -267,8 +274,8 @@ qx::com::ObjectRef QXObjects::readNext(Encyclopedia* ency, bool remembered) {
       break;
     }
     case KindSymbols: {
-      const qint32 hDgm = qx::com::get(m_owner, "Handle").toInt();
-      const bool dgx = qx::com::get(m_owner, "DGXMode").toBool();
+      const qint32 hDgm = diagramWrappers().Handle(wrapperIn(m_owner.get()));
+      const bool dgx = diagramWrappers().DGXMode(*m_owner);
       QVariantList args{hDgm, cursor, m_nameFilter, type, 0};
       rc = ImfCall(dgx ? "QXFindSymbolDGX" : "QXFindSymbol", args);
       id = args[4].toInt();
@@ -293,7 +300,7 @@ qx::com::ObjectRef QXObjects::readNext(Encyclopedia* ency, bool remembered) {
       wrapper = ency->GetDiagramById(id);
       break;
     case KindSymbols:
-      wrapper = qx::com::toObjectRef(qx::com::call(m_owner, "GetSymbolById", {id}));
+      wrapper = diagramWrappers().GetSymbolById(wrapperIn(m_owner.get()), id);
       break;
     case KindDefinitions:
       wrapper = ency->GetDefinitionById(id);
@@ -311,7 +318,7 @@ qx::com::ObjectRef QXObjects::readNext(Encyclopedia* ency, bool remembered) {
       } else if (itemClass == kClassSymbol) {
         qx::com::Ptr<qx::com::Object> dgm = diagramOfSymbol(ency, id, itemSource());
         OpeningMode mode(ency, true);
-        wrapper = qx::com::toObjectRef(qx::com::call(dgm, "GetSymbolById", {id}));
+        wrapper = diagramWrappers().GetSymbolById(wrapperIn(dgm.get()), id);
       } else {
         OpeningMode mode(ency, remembered);
         wrapper = ency->GetDefinitionById(id);
@@ -488,23 +495,24 @@ qx::com::Ptr<qx::com::Object> QXObjects::resolveListed(Encyclopedia* ency, qint3
       return def;
     }
     qx::com::Ptr<qx::com::Object> dgm = qx::com::createObject(QString::fromLatin1(kDiagramProgId));
-    qx::com::call(dgm, "SetDdId", {id});
-    qx::com::call(dgm, "SetQXClass", {itemClass});
-    qx::com::call(dgm, "SetEncyclopedia", {qx::com::ObjectRef(ency)});
+    DiagramWrappers& wrappers = diagramWrappers();
+    wrappers.SetDdId(*dgm, id);
+    wrappers.SetQXClass(*dgm, itemClass);
+    wrappers.SetEncyclopedia(*dgm, ency);
     QVariantList window{id, 0};
     if (ImfCall("QXFindWindowById", window) != 0) {
       qx::com::Ptr<Definition> def = newDefinition(candidate);
       def->SetQXClass(itemClass);
-      qx::com::call(dgm, "SetHandle", {0});
-      qx::com::call(dgm, "ReleaseSymbols");
-      qx::com::call(dgm, "SetReadOnly", {def->ReadOnly()});
-      qx::com::call(dgm, "SetDefinitionObject", {qx::com::ObjectRef(def)});
+      wrappers.SetHandle(*dgm, 0);
+      wrappers.ReleaseSymbols(*dgm);
+      wrappers.SetReadOnly(*dgm, def->ReadOnly());
+      wrappers.SetDefinitionObject(*dgm, def.get());
       ency->AddDefinitionToCollection(def.get());
     } else {
       closeExtra();
-      qx::com::call(dgm, "SetHandle", {window[1]});
-      qx::com::call(dgm, "ReleaseSymbols");
-      qx::com::call(dgm, "SetReadOnly", {IsTrueText(qx::com::call(dgm, "GetField", {12}).toString())});
+      wrappers.SetHandle(*dgm, window[1].toInt());
+      wrappers.ReleaseSymbols(*dgm);
+      wrappers.SetReadOnly(*dgm, IsTrueText(wrappers.GetField(*dgm, 12)));
     }
     ency->AddDiagramToCollection(dgm.get());
     return dgm;
@@ -512,22 +520,23 @@ qx::com::Ptr<qx::com::Object> QXObjects::resolveListed(Encyclopedia* ency, qint3
 
   if (itemClass == kClassSymbol) {
     qx::com::Ptr<qx::com::Object> dgm = diagramOfSymbol(ency, id, batchSource());
-    qx::com::Ptr<qx::com::Object> symbol = qx::com::toPtr<qx::com::Object>(qx::com::call(dgm, "FindSymbolById", {id}));
+    DiagramWrappers& wrappers = diagramWrappers();
+    qx::com::Ptr<qx::com::Object> symbol = wrappers.FindSymbolById(wrapperIn(dgm.get()), id).ptr<qx::com::Object>();
     if (symbol) {
       closeExtra();
       return symbol;
     }
     symbol = qx::com::createObject(QString::fromLatin1(kSymbolProgId));
-    qx::com::call(symbol, "SetDdId", {id});
-    qx::com::call(symbol, "SetQXClass", {itemClass});
-    qx::com::call(symbol, "SetEncyclopedia", {qx::com::ObjectRef(ency)});
-    qx::com::call(symbol, "SetDiagram", {qx::com::ObjectRef(dgm)});
+    wrappers.SetDdId(*symbol, id);
+    wrappers.SetQXClass(*symbol, itemClass);
+    wrappers.SetEncyclopedia(*symbol, ency);
+    wrappers.SetDiagram(*symbol, *dgm);
     qint32 symbolHandle = 0;
-    const qint32 hDgm = qx::com::get(dgm, "Handle").toInt();
+    const qint32 hDgm = wrappers.Handle(*dgm);
     if (hDgm != 0) {
       closeExtra();
-      QVariantList args{hDgm, qx::com::get(symbol, "ddId").toInt(), 0};
-      CheckImfResult(ImfCall(qx::com::get(dgm, "DGXMode").toBool() ? "QXOpenSymbolDGX" : "QXOpenSymbol", args));
+      QVariantList args{hDgm, wrappers.DdId(*symbol), 0};
+      CheckImfResult(ImfCall(wrappers.DGXMode(*dgm) ? "QXOpenSymbolDGX" : "QXOpenSymbol", args));
       symbolHandle = args[2].toInt();
     } else {
       // The symbol's definition object: read-only and outside the encyclopedia's cache.
@@ -538,10 +547,10 @@ qx::com::Ptr<qx::com::Object> QXObjects::resolveListed(Encyclopedia* ency, qint3
       def->SetEncyclopedia(ency);
       def->SetReadOnly(true);
       def->SetQXClass(itemClass);
-      qx::com::call(symbol, "SetDefinitionObject", {qx::com::ObjectRef(def)});
+      wrappers.SetDefinitionObject(*symbol, def.get());
     }
-    qx::com::call(symbol, "SetHandle", {symbolHandle});
-    qx::com::call(dgm, "AddSymbolToCollection", {qx::com::ObjectRef(symbol)});
+    wrappers.SetHandle(*symbol, symbolHandle);
+    wrappers.AddSymbolToCollection(*dgm, *symbol);
     return symbol;
   }
 

@@ -9,7 +9,8 @@
 // which touches only the list.
 //
 // Diagram and Symbol wrappers belong to a higher area: they are made through the class
-// registry ("QXModeler.Diagram", "QXModeler.Symbol") and called by member name.
+// registry ("QXModeler.Diagram", "QXModeler.Symbol") and handled through that area's seam
+// (DiagramWrappers.h); a sort reads the property the client names by that name.
 #include "platform/com/Collection.h"
 #include "platform/com/Object.h"
 #include "platform/com/Variant.h"

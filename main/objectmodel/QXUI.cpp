@@ -13,6 +13,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/MetaModelCalls.h"
 #include "main/objectmodel/NotificationShell.h"
 
 #include "platform/com/ComError.h"
@@ -314,10 +315,8 @@ void QXUI::EditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v
 
 void QXUI::CallbackBuildStdTypes(qint32, const QString& lpName, const QString&, const QString&, const QVariant& cType,
                                  qint32 iLength, qint32, qint32, const QString&, qint32) {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const qx::com::ObjectRef metaModel = qx::com::get(ency, "MetaModel").value<qx::com::ObjectRef>();
-  qx::com::call(metaModel, "AppendStdTypeXML", {lpName, cType, iLength});
+  const qx::com::ObjectRef metaModel = requireOpenEncyclopedia().metaModel();
+  metaModelCalls().AppendStdTypeXML(metaModelObject(metaModel), lpName, cType, iLength);
 }
 
 qint32 QXUI::EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId, const QString& strCurrentValue,

@@ -164,7 +164,8 @@ qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, q
     try {
       QVariant id = ddId;
       QVariant readOnly = ReadOnly;
-      const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
+      const qx::com::ObjectRef ency = requireMainApplication().encyclopedia();
+      // The editors' control is a component of another library, made by its ProgID.
       qx::com::call(editor.data(), "OpenQXDiagramEx", {ency, qx::com::byRef(id), qx::com::byRef(readOnly)});
     } catch (const std::exception&) {
       // The editor reports its own trouble; the window stays open.

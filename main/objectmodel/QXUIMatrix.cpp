@@ -6,6 +6,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
@@ -56,7 +57,9 @@ void activate(QWidget* window) {
 bool openReadOnly(const qx::com::ObjectRef& ency) {
   bool workspace = false;
   try {
-    workspace = qx::com::call(ency, "IsWorkspaceReadOnly").toBool();
+    Encyclopedia* open = ency.as<Encyclopedia>();
+    if (!open) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    workspace = open->IsWorkspaceReadOnly();
   } catch (const std::exception&) {
     // No workspaces (or no encyclopedia): the workspace is not read-only.
   }
@@ -105,7 +108,7 @@ qint32 QXUI::ExecuteMatrix(const QVariant&, const QVariant&) { return -1; }
 
 qx::com::ObjectRef QXUI::ShowMatrix(const QString& v_strMatrixLoadXML) {
   const qx::com::Ptr<Application> app = qx::com::makePtr<Application>();
-  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(app, "Encyclopedia"));
+  const qx::com::ObjectRef ency = app->encyclopedia();
   ProgramState& s = state();
   const bool timerHold = s.gCreatingHostedWindow;
   const qint16 pointer = qx::ui::screenMousePointer();

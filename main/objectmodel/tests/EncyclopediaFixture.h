@@ -8,6 +8,8 @@
 // what the Encyclopedia asks of it.
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/tests/ByNameDiagramWrappers.h"
+#include "main/objectmodel/tests/ByNameMetaModelCalls.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/Object.h"
@@ -132,6 +134,9 @@ class EncyclopediaTest : public MainTest {
   // The engine's calls journaled while fn runs.
   static QStringList engineCallsDuring(const std::function<void()>& fn);
 
+  // The stand-in Diagram and MetaModel above are reached through the object model's seams.
+  DiagramWrappersForTest diagramWrappersSeam;
+  MetaModelCallsForTest metaModelSeam;
   QString sample;
   qx::com::Ptr<Encyclopedia> ency;
 };

@@ -35,17 +35,14 @@ class FakeImf : public qx::com::Object {
   }
 };
 
-// The open Encyclopedia's wrapper counts and direct-create flag.
+// The open Encyclopedia's wrapper counts.
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qint32 DefinitionCount MEMBER definitions)
-  Q_PROPERTY(qint32 DiagramCount MEMBER diagrams)
  public:
   qint32 definitions = 0;
   qint32 diagrams = 0;
-  bool directCreate = false;
-  Q_INVOKABLE bool GetDirectCreate() { return directCreate; }
-  Q_INVOKABLE void SetDirectCreate(bool value) { directCreate = value; }
+  qint32 DefinitionCount() const override { return definitions; }
+  qint32 DiagramCount() const override { return diagrams; }
 };
 
 // The main module's opens: each call recorded as "Reopen <folder>" / "Open <folder>"; the

@@ -2,6 +2,7 @@
 // sample open in a diagram window, an external editor's generic window, and no window. The
 // Diagram class is a higher area's: a stand-in takes its place.
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/tests/ByNameDiagramWrappers.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/infrastructure/EngineObjects.h"
@@ -90,6 +91,8 @@ class ActiveDiagramTest : public MainWindowTest {
     QApplication::processEvents();
   }
 
+  // The stand-in Diagram above is reached through the object model's diagram seam.
+  DiagramWrappersForTest diagramWrappersSeam;
   qx::com::Ptr<qx::engine::RecordingServicesEngine> services;
   qx::com::Ptr<Encyclopedia> ency;
 };

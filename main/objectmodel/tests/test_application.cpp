@@ -138,8 +138,7 @@ TEST_F(ApplicationTest, AWalkOverTheClientsSurvivesHandlersThatReleaseOrCreateIn
   const QString first = id(clients[0]);
   Ptr<Application> madeDuringWalk;
   QStringList visited;
-  ForEachClient([&](const Ptr<qx::com::Object>& client) {
-    const auto app = qx::com::ptrCast<Application>(client);
+  ForEachClient([&](const Ptr<Application>& app) {
     visited << QString::number(app->identity());
     if (visited.size() == 1) {
       // The first client's handler releases the two others and makes a new one.
@@ -151,20 +150,20 @@ TEST_F(ApplicationTest, AWalkOverTheClientsSurvivesHandlersThatReleaseOrCreateIn
   EXPECT_EQ(visited, QStringList{first}) << "released instances are not reached, new ones wait for the next walk";
   EXPECT_EQ(ClientKeys(), QStringList({first, id(madeDuringWalk)}));
   // An instance that is ending is not handed out, although its entry is still there.
-  struct Ending : qx::com::Object {
-    qx::com::IdentityNumber number;
+  struct Ending : Application {
+    Ending() : Application(Ptr<qx::com::Object>()) {}
     bool* handedOut = nullptr;
     ~Ending() override {
-      *handedOut = bool(FindClient(ClientKey(number.value())));
-      UnregisterClient(number.value());
+      *handedOut = bool(FindClient(ClientKey(identity())));
+      UnregisterClient(identity());
     }
   };
   bool handedOut = true;
   {
     auto ending = qx::com::makePtr<Ending>();
     ending->handedOut = &handedOut;
-    RegisterClient(ending->number.value(), ending.get());
-    EXPECT_EQ(FindClient(ClientKey(ending->number.value())), ending);
+    RegisterClient(ending->identity(), ending.get());
+    EXPECT_EQ(FindClient(ClientKey(ending->identity())), ending);
   }
   EXPECT_FALSE(handedOut);
 }
@@ -293,7 +292,7 @@ class InternalDataTest : public ApplicationTest {
     ency = qx::com::makePtr<FakeEncyclopedia>();
     ency->definitions = 70000;  // more than 16 bits hold
     ency->diagrams = 12;
-    ency->directCreate = true;
+    ency->SetDirectCreate(true);
     objectModelState().gEncyclopedia = ency;
     s.gQAReporting = true;
     s.gWorkspacesOn = false;
@@ -371,7 +370,7 @@ TEST_F(InternalDataTest, GetIntAnswersIntegersAndNoTexts) {
 }
 
 TEST_F(InternalDataTest, SetChangesOnlyTheSettableItems) {
-  ency->directCreate = false;
+  ency->SetDirectCreate(false);
   struct Case {
     qint32 item;
     QVariant value;
@@ -399,7 +398,7 @@ TEST_F(InternalDataTest, SetChangesOnlyTheSettableItems) {
       EXPECT_TRUE(services->calls().isEmpty());
     }
   }
-  EXPECT_TRUE(ency->directCreate) << "item 1000 set from the text True";
+  EXPECT_TRUE(ency->GetDirectCreate()) << "item 1000 set from the text True";
   EXPECT_EQ(ency->definitions, 70000) << "item 1 is not settable";
 }
 

@@ -6,6 +6,7 @@
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/tests/ByNameMetaModelCalls.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "main/infrastructure/EceptionHandling.h"
@@ -97,14 +98,15 @@ class FakeMetaModel : public qx::com::Object {
 };
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
  public:
+  FakeEncyclopedia() { SetMetaModel(model); }
   Ptr<FakeMetaModel> model = qx::com::makePtr<FakeMetaModel>();
-  qx::com::ObjectRef metaModel() { return qx::com::ObjectRef(model); }
 };
 
 class ApplicationOpenTest : public MainTest {
  protected:
+  // The stand-in metamodel is reached through the object model's metamodel seam.
+  MetaModelCallsForTest metaModelSeam;
   void SetUp() override {
     MainTest::SetUp();
     qx::engine::resetEngineObjects();

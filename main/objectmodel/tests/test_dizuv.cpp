@@ -215,7 +215,7 @@ TEST_F(DizuvTest, ReleasingADizuvEndsTheProgramAtOnceOrOnceStartUpHasFinished) {
 TEST_F(DizuvTest, InternalDataDiffersFromApplicationsOnlyWhereTheClassSaysSo) {
   ProgramState& s = state();
   s.gCommandLine = QStringLiteral("-log");
-  ency->directCreate = true;
+  ency->SetDirectCreate(true);
   Ptr<Dizuv> dizuv = newDizuv();
   Ptr<Application> app = newApplication();
   struct Case {
@@ -247,10 +247,10 @@ TEST_F(DizuvTest, InternalDataDiffersFromApplicationsOnlyWhereTheClassSaysSo) {
   for (const qint32 item : {1000, 7779, 7780, 1}) {
     SCOPED_TRACE(item);
     services->clear();
-    ency->directCreate = true;
+    ency->SetDirectCreate(true);
     QVariant value = false;
     EXPECT_EQ(call(dizuv, "Dizuv_SetInternalData", {item, byRef(value)}).toInt(), item == 1000 ? 0 : -1);
-    EXPECT_EQ(ency->directCreate, item != 1000);
+    EXPECT_EQ(ency->GetDirectCreate(), item != 1000);
     EXPECT_TRUE(services->calls().isEmpty());
   }
 }

@@ -120,7 +120,7 @@ class ReadOnlyWorkspace : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool readOnly = false;
-  Q_INVOKABLE bool IsWorkspaceReadOnly() { return readOnly; }
+  bool IsWorkspaceReadOnly() override { return readOnly; }
 };
 
 QString screenshotPath(const QString& name) {
