@@ -7,7 +7,7 @@
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/ImfCall.h"
@@ -957,7 +957,7 @@ void Diagram::Delete() {
         m_def.reset();
       }
       qint32 flags = 1;
-      deleted = engineCalls().DeleteEntity(kClassDiagram, type, id, itemName, flags);
+      deleted = engineRequests().DeleteEntity(kClassDiagram, type, id, itemName, flags);
     }
     if (!deleted)
       qx::com::raiseError(kDeleteFailedNumber, LocalString(kDeleteFailedText), QStringLiteral("QX Object Model"));

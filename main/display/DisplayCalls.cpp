@@ -2,7 +2,6 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/imf/IQXImf.h"

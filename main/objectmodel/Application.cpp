@@ -5,7 +5,6 @@
 #include "main/infrastructure/AppPath.h"
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/infrastructure/EceptionHandling.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/EngineObjects.h"

@@ -7,7 +7,7 @@
 #include "main/objectmodel/MetaModelCalls.h"
 
 #include "main/infrastructure/EncyLogin.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
@@ -194,7 +194,7 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
            {"Version", LocalString(kVersionText)},
            {"Password", QString()},
            {"bUpdateWinINI", retSaveTxt},
-           {"hWnd_DONTUSE", QString::number(engineCalls().MainWindowHandle())},
+           {"hWnd_DONTUSE", QString::number(windowCalls().MainWindowHandle())},
            {"ConnectionName", strConnectionName},
            {"WorkspaceID", QString::number(lngWID)}});
   SetStatusPanelText(1, LocalString(kOpeningStatus));

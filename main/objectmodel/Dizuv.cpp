@@ -3,7 +3,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppPath.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -51,7 +51,7 @@ QString describePeer(const QString& peer, qint64 pid) {
 // fails).
 void unloadMainWindow() {
   try {
-    engineCalls().UnloadMainForm();
+    shutdownCalls().UnloadMainForm();
   } catch (const qx::com::ComError& e) {
     WriteLog(QStringLiteral("Dizuv: the main window could not be unloaded: %1 - %2").arg(e.number()).arg(e.description()));
   }

@@ -2,7 +2,6 @@
 // definitions and diagrams, the engine's current diagram and the main window's active one,
 // activating a diagram's window, renaming an item and a relation metric between two items.
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"

@@ -6,7 +6,6 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/MainStrings.h"

@@ -4,7 +4,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/EncyLockCheck.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
@@ -132,7 +132,7 @@ void QXUI::EncyClose() {
   if (!doNotSave) {
     // A toolbar file that cannot be written does not keep the encyclopedia open.
     qx::com::ignoreAnyError([] {
-      const QString path = engineCalls().GetUserToolbarFile();
+      const QString path = toolCalls().GetUserToolbarFile();
       QXDockSystem* dock = shellCalls().MainDock();
       QXToolbar* toolbar = shellCalls().MainToolbar();
       if (!dock || !toolbar) return;

@@ -3,7 +3,6 @@
 #include "main/objectmodel/QXUI.h"
 
 #include "main/commandbars/QXDockSystem.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/QxdesignCalls.h"

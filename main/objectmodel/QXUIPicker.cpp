@@ -4,7 +4,7 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/ObjectModelState.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -183,7 +183,7 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
       }
     }
     // Modes 0 and below, and 7 and above, describe no symbols (7 and above send the mode less one).
-    const QString request = LineTypeRequest(engineCalls().MainWindowHandle(), mode, attributes);
+    const QString request = LineTypeRequest(windowCalls().MainWindowHandle(), mode, attributes);
     QVariantList cleared{QString()};
     qx::com::call(application, "WriteStatusLine", cleared);
     QCoreApplication::processEvents();

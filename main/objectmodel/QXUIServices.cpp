@@ -5,7 +5,7 @@
 
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -25,7 +25,7 @@
 namespace qx::main {
 
 bool QXUI::QXDeleteEntity(qint32& lClass, qint32& lType, qint32& lddId, QString& sName, qint32& lFlags) {
-  return engineCalls().DeleteEntity(lClass, lType, lddId, sName, lFlags);
+  return engineRequests().DeleteEntity(lClass, lType, lddId, sName, lFlags);
 }
 
 void QXUI::ShowBrowserReferencedBy(qint32 v_lngDDID, const QString&, bool) {

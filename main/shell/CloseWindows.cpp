@@ -2,7 +2,7 @@
 
 #include "main/commands/CommandHandlers.h"
 #include "main/shell/DiagramWindowCallbacks.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/commandbars/PaneForm.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/infrastructure/ProgramState.h"
@@ -29,7 +29,7 @@ constexpr qint32 kUnloadModeCloseAll = 5;
 bool closeRefusedUpFront() {
   ProgramState& s = state();
   s.gCloseRefused = false;
-  if (!engineCalls().bCloseAllWindowsInner(true)) return true;
+  if (!windowCalls().bCloseAllWindowsInner(true)) return true;
   for (QWidget* form : LoadedForms())
     if (FormRefusesUnload(form, kUnloadModeCloseAll)) return true;
   return false;

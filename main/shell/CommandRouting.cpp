@@ -1,6 +1,7 @@
 #include "main/shell/CommandRouting.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/HelpCalls.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/Logging.h"
@@ -95,7 +96,7 @@ void showHelp() {
         const QString name = tool->name();
         s.gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
         s.gHelpToolName = name;
-        s.gHelpToolCaption = engineCalls().GetToolCaption(name, true);
+        s.gHelpToolCaption = toolCalls().GetToolCaption(name, true);
       }
     m = HelpModifiers{};
     const Qt::KeyboardModifiers held = HeldModifiers();
@@ -127,7 +128,7 @@ void showHelp() {
       QApplication::beep();
   } else {
     const qint32 context = s.gHelpContext;
-    engineCalls().QXWinHelp(mainHandle(), QString(), context ? kHelpContextCommand : 0, context);
+    helpCalls().QXWinHelp(mainHandle(), QString(), context ? kHelpContextCommand : 0, context);
   }
   s.gHelpContext = 0;
   s.gHelpToolName.clear();

@@ -2,7 +2,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/shell/DiagramWindowCallbacks.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -283,7 +283,7 @@ void FQXDgmWnd2::HandlePotentialFormMovement_Move(qint32, qint32) {
   if (WindowState() != 0) return;
   if (frameGeometry().topLeft() == m_recordedCorner) return;
   SaveWindowPos();
-  qx::com::ignoreComError([] { engineCalls().SaveUndoStateInINIFile(); });
+  qx::com::ignoreComError([] { windowCalls().SaveUndoStateInINIFile(); });
 }
 
 void FQXDgmWnd2::Form_Resize() {
@@ -294,7 +294,7 @@ void FQXDgmWnd2::Form_Resize() {
     return;
   }
   if (now == 2) {
-    qx::com::ignoreComError([] { engineCalls().RegisterDiagramMaximized(true); });
+    qx::com::ignoreComError([] { windowCalls().RegisterDiagramMaximized(true); });
     if (!m_toolWindowChecked) {
       m_toolWindowChecked = true;
       m_isToolWindow = property("qxExtendedStyle").toInt() & kToolWindowExStyle;
@@ -321,12 +321,12 @@ void FQXDgmWnd2::Form_Resize() {
   } else if ((LastWindowState == 0 || m_positionKnown) && bSaveWindowPos) {
     SaveWindowPos();
   }
-  if (WindowState() == 0 && LastWindowState == 2) qx::com::ignoreComError([] { engineCalls().RegisterDiagramMaximized(false); });
+  if (WindowState() == 0 && LastWindowState == 2) qx::com::ignoreComError([] { windowCalls().RegisterDiagramMaximized(false); });
   if (!innerAreaUsable(this)) return;
   m_control->setGeometry(rect());
   state().gMenusDirty = true;
   LastWindowState = WindowState();
-  qx::com::ignoreComError([] { engineCalls().SaveUndoStateInINIFile(); });
+  qx::com::ignoreComError([] { windowCalls().SaveUndoStateInINIFile(); });
 }
 
 void FQXDgmWnd2::resizeEvent(QResizeEvent* event) {

@@ -9,7 +9,9 @@
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/WindowCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/EncyStateCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -145,13 +147,13 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
                             qint32 lngForceEncyTypeTo, qint32 lngOverrideFlags) {
   ProgramState& s = state();
   const QString initialSpec = Path;
-  engineCalls().RBACL_BackupPermissions();
+  encyStateCalls().RBACL_BackupPermissions();
   bool backupHeld = true;
   auto endBackup = [&](qint32 result) {
     if (!backupHeld) return;
     backupHeld = false;
-    if (result == kCancelledResult) engineCalls().RBACL_RestorePermissions();
-    else engineCalls().RBACL_ClearPermissionsBackup();
+    if (result == kCancelledResult) encyStateCalls().RBACL_RestorePermissions();
+    else encyStateCalls().RBACL_ClearPermissionsBackup();
   };
 
   qint32 result = 0;
@@ -281,8 +283,8 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         const qint32 r = ShowLoginDialog(false, user, QString());
         if (r == kLoginCancelledError) result = kCancelledResult;
         if (r != 0) loginOk = false;
-        engineCalls().ShowTool(QStringLiteral("QXIDM_124"), true);
-        engineCalls().EnableTool(QStringLiteral("QXIDM_124"), true);
+        toolCalls().ShowTool(QStringLiteral("QXIDM_124"), true);
+        toolCalls().EnableTool(QStringLiteral("QXIDM_124"), true);
         encyOpenCalls().SetToolEnabled(QStringLiteral("QXIDM_798"), true);
       }
 
@@ -316,7 +318,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
             {"Version", LocalString(kVersionText)},
             {"Password", QString()},
             {"bUpdateWinINI", updateSettings != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
-            {"hWnd_DONTUSE", QString::number(engineCalls().MainWindowHandle())},
+            {"hWnd_DONTUSE", QString::number(windowCalls().MainWindowHandle())},
             {"bAllowUpgrade", QStringLiteral("TRUE")},
             {"lIDSEncyVersion", signedText(version)},
             {"bNewPublicEnterpriseEncy", newPublicEnterprise != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
@@ -351,7 +353,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
 
       if (!opened && createText == QLatin1String("TRUE")) DropNewestConnectionFile();
 
-      if (engineCalls().HasOpenEncyclopedia() && workspaceChosen && opened) {
+      if (encyStateCalls().HasOpenEncyclopedia() && workspaceChosen && opened) {
         s.gEncyTabsLookedUp = false;
         s.gEncyTabsExist = false;
         s.gEncyTabsTempFile.clear();
@@ -366,7 +368,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
     if (enterprise && !previousAuditId.isEmpty()) {
       ShowLoginDialog(false, previousAuditId);
       if (backupHeld) {
-        engineCalls().RBACL_RestorePermissions();
+        encyStateCalls().RBACL_RestorePermissions();
         backupHeld = false;
       }
     }
@@ -402,7 +404,7 @@ void OpenEncyclopediaCommand() {
   } catch (const ComError& e) {
     ReportOpenFailure(e);
   }
-  engineCalls().UpdateEncyclopediaToolStates();
+  encyStateCalls().UpdateEncyclopediaToolStates();
 }
 
 void ApplyBrowserTabOverrides(const QString& Path) {

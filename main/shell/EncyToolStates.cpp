@@ -2,7 +2,7 @@
 
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -22,8 +22,8 @@
 namespace qx::main {
 namespace {
 
-void enable(const char* tool, bool on) { engineCalls().EnableTool(QLatin1String(tool), on); }
-void show(const char* tool, bool on) { engineCalls().ShowTool(QLatin1String(tool), on); }
+void enable(const char* tool, bool on) { toolCalls().EnableTool(QLatin1String(tool), on); }
+void show(const char* tool, bool on) { toolCalls().ShowTool(QLatin1String(tool), on); }
 
 // The tools that run commands of the engine's menus follow the engine's state of each
 // command: without an encyclopedia (or a diagram, a selection) what needs one is disabled, and
@@ -41,7 +41,7 @@ void followEngineCommands() {
     const qint32 menuState = qx::com::call(s.gServicesEngine, "GetEngineMenuState",
                                            {s.gEngineMainMenu, tool->toolID(), 0})
                                  .toInt();
-    if (menuState != -1) engineCalls().EnableTool(tool->name(), true);
+    if (menuState != -1) toolCalls().EnableTool(tool->name(), true);
   }
 }
 

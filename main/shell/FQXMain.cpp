@@ -2,7 +2,9 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/ShutdownCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
@@ -228,7 +230,7 @@ void FQXMain::Load() {
                     LocalString(kStringMissingDefinitionEnd),
                 qx::win::vbCritical);
     m_loadEnded = true;
-    engineCalls().EndProgram();
+    shutdownCalls().EndProgram();
     return;
   }
   try {
@@ -275,7 +277,7 @@ void FQXMain::prepareCommandBars() {
   const auto setBandCaption = [atb](const QString& bandName, const QString& captionKey) {
     QXToolbarBand* band = atb->Bands()->find(bandName);
     if (!band) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-    band->setCaption(engineCalls().GetToolCaption(captionKey, false));
+    band->setCaption(toolCalls().GetToolCaption(captionKey, false));
   };
   setBandCaption(QStringLiteral("id_Modes"), QStringLiteral("id_Modes"));
   setBandCaption(QStringLiteral("id_OSLCCMMangament"), QStringLiteral("QXIDM_10053"));
@@ -284,12 +286,12 @@ void FQXMain::prepareCommandBars() {
 void FQXMain::ShowLoadError() {
   QString text = LocalString(kStringLoadFailed);
   if (m_atb && m_atb->IsUserTBFile())
-    text += LocalString(kStringLoadFailedUserFile) + kCrLf + kCrLf + engineCalls().GetUserToolbarFile();
+    text += LocalString(kStringLoadFailedUserFile) + kCrLf + kCrLf + toolCalls().GetUserToolbarFile();
   else
     text += LocalString(kStringLoadFailedDefinition);
   ShowMessage(text, qx::win::vbCritical);
   m_loadEnded = true;
-  engineCalls().EndProgram();
+  shutdownCalls().EndProgram();
 }
 
 void FQXMain::applySavedPosition() {
@@ -369,7 +371,7 @@ void FQXMain::btnCancel_Click() {
   struct CancelRequest {
     ~CancelRequest() { state().gCancelRequested = true; }
   } request;
-  if (engineCalls().StatusClick(kCancelPane) == 1) {
+  if (engineRequests().StatusClick(kCancelPane) == 1) {
     m_btnCancel->setEnabled(false);
     m_statusbar->SetText(QXStatusBar::PaneMessage, LocalString(kStringCancelling));
   }

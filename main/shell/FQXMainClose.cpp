@@ -5,7 +5,8 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/shell/AutoLoadEntry.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/ShutdownCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -105,7 +106,7 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
     return;
   }
   qint32 engineAnswer = 0;
-  runGuarded("QueryShutdown", [&] { engineCalls().QueryShutdown(engineAnswer); });
+  runGuarded("QueryShutdown", [&] { shutdownCalls().QueryShutdown(engineAnswer); });
   if (engineAnswer != 0) {
     Cancel = 1;
     m_suppressDrawing = false;
@@ -123,7 +124,7 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
     runGuarded("EncyBrowserTabs", [&] { removeFile(s.gEncyTabsTempFile); });
     s.gEncyTabsTempFile.clear();
   }
-  runGuarded("NotifyShutdown", [] { engineCalls().NotifyShutdown(); });
+  runGuarded("NotifyShutdown", [] { shutdownCalls().NotifyShutdown(); });
   runGuarded("Resize", [this] { MDIForm_Resize(); });
 }
 
@@ -148,7 +149,7 @@ void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
     }
     runGuarded("ClearDrawMenuTools", [&] { services.ClearDrawMenuTools(); });
     QString userFile;
-    runGuarded("GetUserToolbarFile", [&] { userFile = engineCalls().GetUserToolbarFile(); });
+    runGuarded("GetUserToolbarFile", [&] { userFile = toolCalls().GetUserToolbarFile(); });
     if (s.gToolCheck)
       runGuarded("FinishToolCheck",
                  [] { toolCheckHooks().FinishToolCheck(GetAppPath() + QStringLiteral("/QARepTBF.TBF")); });
@@ -176,7 +177,7 @@ void FQXMain::KillUserTBF() {
     bool& flag;
     ~KeepFromSaving() { flag = true; }
   } keep{m_doNotSaveToolbar};
-  const QString path = engineCalls().GetUserToolbarFile();
+  const QString path = toolCalls().GetUserToolbarFile();
   bool ambiguous = false;
   const QString existing = qx::win::findExistingPathForChange(path, &ambiguous);
   if (ambiguous || (!existing.isEmpty() && !QFile::remove(existing)))

@@ -16,7 +16,8 @@
 #include "main/infrastructure/EncyLogin.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/dialogs/FAbout.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -179,7 +180,7 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
   else
     dispatchByKind(click);
 
-  if (engineCalls().IsInternalToolID(toolId)) {
+  if (toolCalls().IsInternalToolID(toolId)) {
     const Ptr<QXUI> qxui = qx::com::makePtr<QXUI>();
     const qint32 window = qxui->GetActiveDiagramWindow();
     if (window > 0) qxui->SetActiveDiagramWindow(window);
@@ -314,7 +315,7 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxu
   const Ptr<Object> merge = qx::com::createObject(kMergeComponent);
   UpdateTool421State(false, false);
   if (toolName == u"QXIDM_421") {
-    engineCalls().MergeExtractPreparation();
+    engineRequests().MergeExtractPreparation();
     Encyclopedia& ency = requireOpenEncyclopedia();
     QVariant cancelled = false, workspace = qint32(ency.GetWorkspaceID()), first, second, unused;
     qx::com::call(merge, "SetUpMerge",

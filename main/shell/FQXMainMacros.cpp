@@ -5,7 +5,7 @@
 
 #include "main/infrastructure/AppPath.h"
 #include "main/shell/AutoLoadEntry.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -201,7 +201,7 @@ void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
 }
 
 void FQXMain::setMacroTools(bool vbaPresent) {
-  EngineCalls& calls = engineCalls();
+  ToolCalls& calls = toolCalls();
   calls.EnableTool(QStringLiteral("QXIDM_10000"), vbaPresent);
   calls.EnableTool(QStringLiteral("QXIDM_10001"), true);
   calls.EnableTool(QStringLiteral("QXIDM_10002"), vbaPresent);
@@ -218,7 +218,7 @@ void FQXMain::DisableVBAMenuOptions() {
   bool failed = false;
   const auto enable = [&failed](const char* tool, bool on) {
     try {
-      engineCalls().EnableTool(QString::fromLatin1(tool), on);
+      toolCalls().EnableTool(QString::fromLatin1(tool), on);
     } catch (const ComError&) {
       failed = true;
     }

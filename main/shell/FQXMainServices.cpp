@@ -7,7 +7,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/shell/DiagramWindowCallbacks.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -211,7 +211,7 @@ void FQXMain::UpdateHeatMapManager() {
   qx::com::call(manager, "SetStateofMenuAndCommandbar");
 }
 
-void FQXMain::Statusbar_Click(qint32 paneId) { engineCalls().StatusClick(paneId); }
+void FQXMain::Statusbar_Click(qint32 paneId) { engineRequests().StatusClick(paneId); }
 
 void FQXMain::Statusbar_DblClick(qint32) {}
 

@@ -3,7 +3,8 @@
 // command bars.
 #include "main/shell/FQXMain.h"
 
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
@@ -42,7 +43,7 @@ void FQXMain::LoadToolbarFile() {
   const qx::win::FolderLookupBurst pictureLookups;
   ProgramState& s = state();
   const QString definition = definitionFile();
-  QString userFile = engineCalls().GetUserToolbarFile();
+  QString userFile = toolCalls().GetUserToolbarFile();
   if (s.gToolCheck) userFile.clear();  // the tool check always starts from the definition file
   m_atb->Load(definition, userFile);
   if (s.gToolCheck) toolCheckHooks().StartToolCheck(definition);
@@ -61,13 +62,13 @@ void FQXMain::ATB_BandHide(QXToolbarBand* Band) {
   ProgramState& s = state();
   if (!Band || Band->BandName() != kDrawBand || !s.gDrawBandsCreated) return;
   s.gShowDrawToolbox = false;
-  engineCalls().QXPokeDWord(0, kDrawToolboxItem, 0);
+  engineRequests().QXPokeDWord(0, kDrawToolboxItem, 0);
 }
 
 void FQXMain::ATB_BandShow(QXToolbarBand* Band) {
   if (!Band || Band->BandName() != kDrawBand) return;
   state().gShowDrawToolbox = true;
-  engineCalls().QXPokeDWord(0, kDrawToolboxItem, 1);
+  engineRequests().QXPokeDWord(0, kDrawToolboxItem, 1);
 }
 
 void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
@@ -106,7 +107,7 @@ void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
         } catch (const qx::com::ComError&) {
         }
       }
-      engineCalls().QXUpdateEditDialogsMenuItems();
+      engineRequests().QXUpdateEditDialogsMenuItems();
     }
     mainWindowServices().ApplyPendingToolUpdates();
   }

@@ -1,7 +1,7 @@
 #include "main/shell/SpecialPanes.h"
 
 #include "main/shell/FQXMain.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -113,7 +113,7 @@ void OpenViewsExplorer(qint32 paneId) {
   ProgramState& s = state();
   if (s.gViewsExplorerRetry || s.gQuietMode) return;
   if (s.gViewsExplorers->Count() >= kMaxViewsExplorers) {
-    engineCalls().EnableTool(QStringLiteral("QXIDM_30005"), false);
+    toolCalls().EnableTool(QStringLiteral("QXIDM_30005"), false);
     ShowMessage(FormatLocalString(LocalString(459), {kMaxViewsExplorers}), qx::win::vbInformation);
     return;
   }

@@ -1,7 +1,8 @@
 #include "main/shell/ThreadHooks.h"
 
 #include "main/shell/DiagramWindowCallbacks.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/HelpCalls.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
@@ -69,7 +70,7 @@ bool takeActiveToolHelp() {
   const QString name = tool->name();
   s.gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
   s.gHelpToolName = name;
-  s.gHelpToolCaption = engineCalls().GetToolCaption(name, true);
+  s.gHelpToolCaption = toolCalls().GetToolCaption(name, true);
   return true;
 }
 
@@ -249,9 +250,9 @@ qint32 MsgFilterHookProc(qint32 code, quint32 message, qint32 virtualKey, qint32
   if (code == kHookCodeAction) {
     QWidget* w = formOf(hwnd);
     QWidget* top = w ? w->window() : nullptr;
-    id = engineCalls().GetDialogHelpID(qint32(qx::ui::handleOf(top)));
+    id = helpCalls().GetDialogHelpID(qint32(qx::ui::handleOf(top)));
   } else if (code == kHookCodeMenu) {
-    id = engineCalls().GetActiveSubMenuHelpID();
+    id = helpCalls().GetActiveSubMenuHelpID();
   }
   if (id != 0) {
     state().gHelpContext = id;

@@ -1,7 +1,7 @@
 #include "main/shell/frmFeedback.h"
 
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -183,7 +183,7 @@ void frmFeedback::Form_Load() {
   cmdOK->setText(LocalString(kStringOK));
   cmdCancel->setText(LocalString(kStringCancel));
 
-  m_programmeMissing = engineCalls().CEPDisabled();
+  m_programmeMissing = toolCalls().CEPDisabled();
   if (!m_programmeMissing) lstCategory->addItem(LocalString(kStringProgramme));
   lstCategory->addItem(LocalString(kStringSupport));
   lstCategory->addItem(LocalString(kStringEmail));

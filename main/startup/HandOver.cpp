@@ -1,7 +1,7 @@
 #include "main/startup/HandOver.h"
 
 #include "main/infrastructure/CommandLine.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EncyStateCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
@@ -43,7 +43,7 @@ void carryOut(const HandOverRequest& request) {
     } catch (const qx::com::ComError& e) {
       ReportOpenFailure(e);
     }
-    engineCalls().UpdateEncyclopediaToolStates();
+    encyStateCalls().UpdateEncyclopediaToolStates();
   }
   if (!request.macro.isEmpty()) {
     if (s.gNoVBA || !startupPhaseServices().MacroHostPresent()) {

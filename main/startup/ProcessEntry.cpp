@@ -5,7 +5,7 @@
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/EceptionHandling.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EngineRequests.h"
 #include "main/infrastructure/InstallationChange.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -54,7 +54,7 @@ void setUpQuietMode() {
   s.gFolderGUID = qx::com::call(QXUtilitiesObject(), "QXGuidGen").toString();
   qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("FolderGUID"), s.gFolderGUID});
   qx::com::call(settings, "QXDUtilsVB_SetUtilSetting", {QStringLiteral("bQuiet"), QStringLiteral("true")});
-  engineCalls().QXSetIsQuietMode();
+  engineRequests().QXSetIsQuietMode();
   s.gAppLogging = GetIniBool(LocalString(55911), QStringLiteral("AppLogging"), QStringLiteral("F"));
 }
 
@@ -137,7 +137,7 @@ EntryOutcome startOnce(const QStringList& arguments, const EntryOptions& options
   if (mode == kModeQuiet)
     setUpQuietMode();
   else
-    engineCalls().QXSetIsNoisyMode();
+    engineRequests().QXSetIsNoisyMode();
   if (options.installCrashNet && !exceptionHandlingInstalled()) installCrashNet();
   const qint32 result = StartApplication();
   if (s.processEnding) return {true, s.processExitCode};

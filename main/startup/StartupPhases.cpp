@@ -8,7 +8,7 @@
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/shell/EncyOpen.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EncyStateCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/LodestarIntegration.h"
@@ -277,7 +277,7 @@ void StartupPhaseServices::BrowseOpenEncyclopedia(const QString& programFolder) 
 
 void StartupPhaseServices::RunPermMapGen() { qx::main::RunPermMapGen(); }
 
-bool StartupPhaseServices::HasEncyclopedia() { return engineCalls().HasOpenEncyclopedia(); }
+bool StartupPhaseServices::HasEncyclopedia() { return encyStateCalls().HasOpenEncyclopedia(); }
 
 void StartupPhaseServices::SetInitialToolStates(bool diagramActive) {
   mainWindowServices().SetInitialToolStates(diagramActive);

@@ -1,4 +1,5 @@
 #include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/macros/MacroState.h"
 
 #include "main/infrastructure/EncyLogin.h"
@@ -323,7 +324,7 @@ QVariant BrowseOpenEncyInnerThroughServices(BrowseOpenEncyInnerArgs& a) {
                 {"Version", LocalString(54540)},
                 {"Password", QString()},
                 {"bUpdateWinINI", a.retSaveTxt},
-                {"hWnd_DONTUSE", QString::number(engineCalls().MainWindowHandle())},
+                {"hWnd_DONTUSE", QString::number(windowCalls().MainWindowHandle())},
                 {"ConnectionName", a.strConnectionName},
                 {"WorkspaceID", QString::number(a.lngWID)}});
   SetStatusPanelText(1, LocalString(343));

@@ -4,7 +4,6 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/BrowserCommands.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/tests/StandInShell.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"

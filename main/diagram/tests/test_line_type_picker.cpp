@@ -5,6 +5,7 @@
 // component is a scripted stand-in here (its own tests show the dialog). Also the zoom combo
 // over the same diagram control: the view zooms, and the combo shows it once the engine reports.
 #include "main/commands/ZoomTools.h"
+#include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -151,7 +152,7 @@ class LineTypePickerTest : public DiagramEngineTest {
   }
   QString head(qint32 mode2) const {
     return QStringLiteral("<picklinetype hwnd=\"%1\" mode=\"1\" mode2=\"%2\" ")
-        .arg(engineCalls().MainWindowHandle())
+        .arg(windowCalls().MainWindowHandle())
         .arg(mode2);
   }
   static QString tail() { return QStringLiteral("><Connections/></picklinetype>"); }

@@ -5,7 +5,6 @@
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 #include "main/objectmodel/tests/QXObjectsFixture.h"
 
-#include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 
