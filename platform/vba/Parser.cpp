@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -497,7 +498,7 @@ class Parser {
     expectOp("(");
     if (eatOp(")")) return;
     bool optionalSeen = false;
-    QSet<QString> names;
+    QVarLengthArray<QString, 8> names;  // lower case; a list is few, a set would cost more
     do {
       Param prm;
       if (eatWord("Optional")) prm.optional = true;
@@ -527,7 +528,7 @@ class Parser {
       if (!p.params.empty() && p.params.back().paramArray) fail(QStringLiteral("ParamArray must be the last parameter"));
       const QString key = prm.name.toLower();
       if (names.contains(key)) fail(QStringLiteral("Duplicate declaration in current scope"));
-      names.insert(key);
+      names.push_back(key);
       p.params.push_back(std::move(prm));
     } while (eatOp(","));
     expectOp(")");
