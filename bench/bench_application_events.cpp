@@ -3,6 +3,7 @@
 // signal emitted to 100 connected lambdas. The goal: the fan-out costs at most 3 times the plain
 // signal. EventsVersusPlainSignal reports the ratio (the median over the turns).
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/Application.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -56,7 +57,7 @@ struct Clients {
     // The first instance stands in for the main one (the one in gApplication raises and fans
     // out); it is left out of its own fan-out.
     main = qx::com::makePtr<qx::main::Application>();
-    qx::main::state().gApplication = main;
+    qx::main::objectModelState().gApplication = main;
     for (int i = 0; i < kClients; ++i) {
       clients.push_back(qx::com::makePtr<qx::main::Application>());
       qx::com::connectEvent(clients.back().get(), &qx::main::Application::SymbolEvent, context.get(),
@@ -66,7 +67,7 @@ struct Clients {
   ~Clients() {
     context.reset();
     clients.clear();
-    qx::main::state().gApplication = nullptr;
+    qx::main::objectModelState().gApplication = nullptr;
     main.reset();
   }
   // A symbol event the model does not mark (a selection), so no heat-map work is timed twice.

@@ -5,6 +5,8 @@
 #include "bench/BenchItems.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/AssetImport.h"
 #include "main/objectmodel/Encyclopedia.h"
 
@@ -29,8 +31,11 @@
 namespace {
 
 // The Application as the import uses it: its Encyclopedia and the browsers' refresh.
-class BenchApplication : public qx::com::Object {
+class BenchApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  BenchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
  public:
   qx::com::Ptr<qx::main::Encyclopedia> ency = qx::com::makePtr<qx::main::Encyclopedia>();
@@ -46,7 +51,7 @@ struct Setup {
     folder = QDir::tempPath() + QStringLiteral("/bench_assetimport_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
     QDir().mkpath(folder);
     qx::main::state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
-    qx::main::state().gApplication = qx::com::makePtr<BenchApplication>();
+    qx::main::objectModelState().gApplication = qx::com::makePtr<BenchApplication>();
     qx::engine::Error err;
     auto e = create(QStringLiteral("Source.qxe"));
     qx::bench::addEntities(*e, qx::bench::scaled(5000, 50));

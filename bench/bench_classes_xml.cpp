@@ -8,6 +8,8 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ClassesXml.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -54,9 +56,10 @@ class Settings : public qx::com::Object {
   }
 };
 
-class Application : public qx::com::Object {
+class BenchApplication : public qx::main::Application {
   Q_OBJECT
  public:
+  BenchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
   Q_INVOKABLE void WriteStatusLineEx(qint32, QString&, qint32, qint32) {}
 };
 
@@ -73,7 +76,7 @@ struct Setup {
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     qx::com::registerClass<Strings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
     qx::com::registerClass<Settings>(QStringLiteral("QXUtils.QXDUtilsVB"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::main::state().gApplication = qx::com::makePtr<Application>();
+    qx::main::objectModelState().gApplication = qx::com::makePtr<BenchApplication>();
     qx::main::state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
     qx::engine::Error err;
     qx::engine::OpenOptions options;

@@ -5,6 +5,9 @@
 // median over the turns).
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ConnectionRules.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
@@ -33,9 +36,10 @@ namespace {
 using qx::com::Ptr;
 using qx::main::MetaItem;
 using qx::main::MetaModel;
+using qx::main::objectModelState;
 using qx::main::state;
 
-class Ency : public qx::com::Object {
+class Ency : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(QString ConnectString READ connectString)
@@ -47,8 +51,11 @@ class Ency : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return {}; }
 };
 
-class App : public qx::com::Object {
+class App : public qx::main::Application {
   Q_OBJECT
+ public:
+  App() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   Ptr<Ency> ency = qx::com::makePtr<Ency>();
@@ -82,7 +89,7 @@ struct Fixture {
     state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
     state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
     state().gAppRunning = true;
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
     newModel();
     // The diagram type whose supported symbol types hold the most lines.

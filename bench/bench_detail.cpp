@@ -3,6 +3,7 @@
 // properties), against a QStandardItemModel shown in a QTreeView filled with the same 255 name
 // and value pairs, in the same run. Goal: at most 3 times the model and view.
 #include "main/browser/FDetail.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/tests/DetailFakes.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -63,7 +64,7 @@ qint32 wideDefinition(const QString& folder, QString* why) {
   options.metamodel = MetamodelLoader::loadText(xml, QStringLiteral("bench"), &err);
   if (!options.metamodel) return *why = err.message, 0;
   const QString path = folder + QStringLiteral("/Wide.qxe");
-  if (!Encyclopedia::create(path, options, &err)) return *why = err.message, 0;
+  if (!qx::engine::Encyclopedia::create(path, options, &err)) return *why = err.message, 0;
   EngineState& st = EngineState::instance();
   if (!st.openEncyclopedia(path, {}, &err)) return *why = err.message, 0;
   ItemRecord record;
@@ -100,8 +101,8 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   auto app = qx::com::makePtr<FakeApplication>();
   app->ency = ency;
   ProgramState& s = qx::main::state();
-  s.gEncyclopedia = ency;
-  s.gApplication = app;
+  objectModelState().gEncyclopedia = ency;
+  objectModelState().gApplication = app;
   s.gDetailEditable = true;
 
   FDetail form;
@@ -137,8 +138,8 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   state.counters["us_change_detail"] = detailSeconds * 1e6 / double(state.iterations());
   state.counters["us_item_model"] = modelSeconds * 1e6 / double(state.iterations());
   state.counters["ratio"] = modelSeconds > 0 ? detailSeconds / modelSeconds : 0;
-  s.gEncyclopedia.reset();
-  s.gApplication.reset();
+  objectModelState().gEncyclopedia.reset();
+  objectModelState().gApplication.reset();
   setQxdesignCalls(previousDesign);
 }
 BENCHMARK(ChangeDetailAgainstItemModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(50));

@@ -2,7 +2,7 @@
 // member with a by-reference output called by name in mixed case, 1,000,000 times on each in
 // one run. IQXImf adds the running check and one early-bound call to its engine object. The
 // goal: at most 1.3 times the engine's road. IQXImfVersusEngine reports the ratio.
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ClassRegistry.h"

@@ -10,6 +10,8 @@
 //
 // Each reports the ratio (the median over the turns) and the mean milliseconds of each road.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "bench/BenchSmoke.h"
 #include "main/commandbars/QXToolbar.h"
@@ -42,6 +44,7 @@
 
 namespace {
 
+using qx::main::objectModelState;
 using qx::main::state;
 namespace win = qx::win;
 
@@ -58,7 +61,7 @@ class DiagramType : public qx::com::Object {
   qint32 QXType() const { return 12; }
 };
 
-class Encyclopedia : public qx::com::Object {
+class BenchEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() { return qx::com::ObjectRef(diagram); }
@@ -77,13 +80,13 @@ class Environment : public qx::main::test::MainWindowTest {
     });
     loadWindow();
     qx::main::ProgramState& s = state();
-    s.gEncyclopedia = qx::com::makePtr<Encyclopedia>();
+    objectModelState().gEncyclopedia = qx::com::makePtr<BenchEncyclopedia>();
     s.gDrawMenuBand = QStringLiteral("id_Draw");
     s.gDrawToolbarBand = QStringLiteral("Draw");
     s.gShowDrawToolbox = true;
   }
   void stop() {
-    state().gEncyclopedia = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     TearDown();
   }
   void TestBody() override {}

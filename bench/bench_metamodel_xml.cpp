@@ -5,6 +5,9 @@
 // CacheFileVersusCalls reports the ratio (the median over the turns).
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
@@ -31,6 +34,7 @@ namespace {
 
 using qx::com::Ptr;
 using qx::main::MetaModel;
+using qx::main::objectModelState;
 using qx::main::state;
 
 // The temporary-files object of the encyclopedia: fixed names in one folder.
@@ -44,7 +48,7 @@ class TempFiles : public qx::com::Object {
   }
 };
 
-class Ency : public qx::com::Object {
+class Ency : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
@@ -55,8 +59,11 @@ class Ency : public qx::com::Object {
   qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
 };
 
-class App : public qx::com::Object {
+class App : public qx::main::Application {
   Q_OBJECT
+ public:
+  App() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   Ptr<Ency> ency = qx::com::makePtr<Ency>();
@@ -106,7 +113,7 @@ struct Fixture {
     state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
     state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
     state().gAppRunning = true;
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     app->ency->files->folder = dir.path();
     qx::main::MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
     host.answer(QStringLiteral("CallbackBuildStdTypes"), [this](QVariantList& args) {

@@ -6,7 +6,10 @@
 #
 # CMake's own unity build names its members by absolute path: every fresh clone would then
 # compile units of a new text and miss the compiler cache. The groups here name their members
-# from the source root, which is on every target's include path.
+# from the source root, which a unit reaches through links beside it in its own folder
+# (unity/<target>/main -> <source>/main): a quoted include looks in the including file's folder
+# first, so the units find their members while no target's include path holds the source root
+# (cmake/floors.cmake).
 #
 # A member keeps its own file and line in diagnostics, debug information and backtraces. Which
 # sources share a group is worked out at each configuration by cmake/unity_groups.py: two
@@ -96,6 +99,29 @@ function(_qx_unity_group target)
                OUTPUT_VARIABLE moc_include)
     set(moc_include "#include \"${moc_include}/mocs_compilation.cpp\"\n")
   endif()
+  # The top folders of the members, linked beside the units.
+  set(tops "")
+  foreach(group IN LISTS groups)
+    string(REPLACE "|" ";" members "${group}")
+    foreach(member IN LISTS members)
+      string(REGEX REPLACE "/.*" "" top "${member}")
+      list(APPEND tops "${top}")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES tops)
+  set(dir "${PROJECT_BINARY_DIR}/unity/${target}")
+  file(MAKE_DIRECTORY "${dir}")
+  foreach(top IN LISTS tops)
+    file(RELATIVE_PATH to "${dir}" "${PROJECT_SOURCE_DIR}/${top}")
+    set(current "")
+    if(IS_SYMLINK "${dir}/${top}")
+      file(READ_SYMLINK "${dir}/${top}" current)
+    endif()
+    if(NOT current STREQUAL to)
+      file(REMOVE "${dir}/${top}")
+      file(CREATE_LINK "${to}" "${dir}/${top}" SYMBOLIC)
+    endif()
+  endforeach()
   set(units "")
   foreach(group IN LISTS groups)
     string(REPLACE "|" ";" members "${group}")

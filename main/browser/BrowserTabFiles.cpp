@@ -4,6 +4,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
+#include "contracts/DefaultLocations.h"
+
 #include "platform/com/Dispatch.h"
 #include "platform/win/Paths.h"
 
@@ -12,14 +14,13 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kLocalApplicationData = 1;  // enuDL_QXLocalApplicationData
 constexpr qint32 kTempPathBufferSize = 255;
 constexpr qint64 kCompareBytes = 100000;
 
 QString fileLocation(const QString& fileName) {
   QVariant isEncyFile = false;
   return qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadFileLocation",
-                       {fileName, false, qx::com::byRef(isEncyFile), kLocalApplicationData})
+                       {fileName, false, qx::com::byRef(isEncyFile), qx::contracts::enuDL_QXLocalApplicationData})
       .toString();
 }
 

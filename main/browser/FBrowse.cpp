@@ -1,10 +1,13 @@
 #include "main/browser/FBrowse.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/MainBrowsePane.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -84,8 +87,8 @@ void FBrowse::Form_Load() {
   m_blnUnloading = false;
   m_blnBuildingMenu = false;
   m_blnNoAutoLoad = state().gCommandLine.contains(QLatin1String("-noau"));
-  qx::com::put(m_ctlBrowse.data(), "NoAutoLoad", m_blnNoAutoLoad);
-  qx::com::call(m_ctlBrowse.data(), "Init");
+  pane().setNoAutoLoad(m_blnNoAutoLoad);
+  pane().Init();
   m_ctlBrowse->show();
 
   enableRefreshTool();
@@ -101,7 +104,7 @@ void FBrowse::Form_Unload() {
   if (s.gClassicExplorerLoaded) {
     WriteLog(QStringLiteral("Browser unload"));
     m_blnUnloading = true;
-    if (m_ctlBrowse) qx::com::call(m_ctlBrowse.data(), "Terminate");
+    if (m_ctlBrowse) pane().Terminate();
   }
   // The refresh tool is disabled and the tool states follow, with tool clicks ignored meanwhile.
   // Without a main window there is no tool to change: the window still unloads.
@@ -142,32 +145,35 @@ void FBrowse::FBrowse_ConfigureForLocalisation() {
   m_popup.mnuQUILL().Caption = LocalString(kQuillCaptionString);
 }
 
-void FBrowse::ShowQXClassTab(qint32& tab) { qx::com::put(m_ctlBrowse.data(), "QXClass", tab); }
-
-void FBrowse::NewRequested(qint32& request) {
-  QVariant r = request;
-  qx::com::call(m_ctlBrowse.data(), "NewRequested", {qx::com::byRef(r)});
-  request = r.toInt();
+MainBrowsePane& FBrowse::pane() const {
+  auto* pane = dynamic_cast<MainBrowsePane*>(m_ctlBrowse.data());
+  if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *pane;
 }
 
+void FBrowse::ShowQXClassTab(qint32& tab) { pane().setQXClass(tab); }
+
+void FBrowse::NewRequested(qint32& request) { pane().NewRequested(request); }
+
+// The pane's changes to the keys stay with the pane.
 void FBrowse::AdjustForDeletedObject(qint32& key) {
-  QVariant k = key;
-  qx::com::call(m_ctlBrowse.data(), "AdjustForDeletedObject", {qx::com::byRef(k)});
+  qint32 k = key;
+  pane().AdjustForDeletedObject(k);
 }
 
 void FBrowse::AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) {
-  QVariant o = oldKey, n = newKey;
-  qx::com::call(m_ctlBrowse.data(), "AdjustForRekeyedObject", {qx::com::byRef(o), qx::com::byRef(n)});
+  qint32 o = oldKey, n = newKey;
+  pane().AdjustForRekeyedObject(o, n);
 }
 
 void FBrowse::AdjustForNewObject(qint32& key) {
-  QVariant k = key;
-  qx::com::call(m_ctlBrowse.data(), "AdjustForNewObject", {qx::com::byRef(k)});
+  qint32 k = key;
+  pane().AdjustForNewObject(k);
 }
 
 void FBrowse::OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) {
-  QVariant a = controlBlock, b = lineage, c = openNode;
-  qx::com::call(m_ctlBrowse.data(), "OpenCloseNode", {qx::com::byRef(a), qx::com::byRef(b), qx::com::byRef(c)});
+  qint32 a = controlBlock, b = lineage, c = openNode;
+  pane().OpenCloseNode(a, b, c);
 }
 
 void FBrowse::RefreshDetail() {
@@ -204,9 +210,9 @@ void FBrowse::RefreshReferencedByBrowser() {
   }
 }
 
-void FBrowse::RefreshAllTabs() { qx::com::call(m_ctlBrowse.data(), "RefreshAllTabs"); }
-void FBrowse::ExpandAll() { qx::com::call(m_ctlBrowse.data(), "ExpandAll"); }
-void FBrowse::BrowserCloseUnlockEncy() { qx::com::call(m_ctlBrowse.data(), "BrowserCloseUnlockEncy"); }
+void FBrowse::RefreshAllTabs() { pane().RefreshAllTabs(); }
+void FBrowse::ExpandAll() { pane().ExpandAll(); }
+void FBrowse::BrowserCloseUnlockEncy() { pane().BrowserCloseUnlockEncy(); }
 
 // ---- events of ctlBrowse ----------------------------------------------------------------------
 
@@ -261,7 +267,7 @@ void FBrowse::executeBrowserCommand() {
     case kCommandShowNode:
       item.Checked = !item.Checked;
       s.gShowNodeEvents = item.Checked;
-      qx::com::call(m_ctlBrowse.data(), "RefreshAllTabs");
+      pane().RefreshAllTabs();
       break;
     case kCommand39:
       item.Checked = !item.Checked;
@@ -271,7 +277,7 @@ void FBrowse::executeBrowserCommand() {
       s.gCloseExplorersRequest = true;
       break;
     default:
-      qx::com::call(m_ctlBrowse.data(), "MenuActivated", {code});
+      pane().MenuActivated(qint16(code));
   }
   TraceCommand(QStringLiteral("Return from browser command ") + m_popup.itemOfCode(code).Caption, kTraceAfter);
 }
@@ -314,7 +320,9 @@ void FBrowse::ctlBrowse_Details(bool show, bool) {
     if (!dock) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     dock->ClosePane(dock->FindLastPaneByType(PaneTypeProperties));
   }
-  qx::com::call(m_ctlBrowse.data(), "CheckMenu", {kCommandDetails, show});
+  qint16 command = kCommandDetails;
+  bool checked = show;
+  pane().CheckMenu(command, checked);
   RefreshDetail();
 }
 
@@ -322,7 +330,7 @@ void FBrowse::ctlBrowse_QXClassChanged() { engineCalls().UpdateEncyclopediaToolS
 
 void FBrowse::ctlBrowse_ShowNode(qint16 TabIndex, const QString& TabName, qint32 ddId, qint32 Major, qint32 Minor,
                                  const QString& Name, const QString& Memo, qint32 LockFlags, qint32& RetCode) {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get()))
+  if (auto* app = objectModelState().gApplication.get())
     app->RaiseShowNode(TabIndex, TabName, ddId, Major, Minor, Name, Memo, LockFlags, RetCode);
 }
 

@@ -13,6 +13,8 @@
 
 namespace qx::main {
 
+class MainBrowsePane;
+
 inline constexpr const char* kMainBrowseProgId = "qxmodeler.qxmainbrowse";
 
 class FBrowse : public QWidget {
@@ -72,6 +74,8 @@ class FBrowse : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // ctlBrowse as the pane it is; raises 91 when there is none.
+  MainBrowsePane& pane() const;
   void executeBrowserCommand();
 
   QPointer<QWidget> m_ctlBrowse;

@@ -17,6 +17,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/xml/NamedNodeMap.h"
 
@@ -47,11 +48,6 @@ constexpr qint32 kFileLabelMax = 70;  // characters of the compacted path, with 
 constexpr double kRowHeight = 325;    // twips of one row of tab captions
 constexpr double kRowIndent = 110;    // twips the tree gives up per row when there are several
 constexpr double kMinTreeHeight = 1000;
-constexpr qint32 kExclamation = 48;
-constexpr qint32 kYesNoExclamation = 52;
-constexpr qint32 kYesNoExclamationNoDefault = 308;
-constexpr qint32 kYes = 6;
-constexpr qint32 kNo = 7;
 constexpr qint32 kMaxTabs = 20;
 constexpr qint32 kUnsavedEdits = 252;
 
@@ -410,7 +406,7 @@ bool FBrowserTabConfig::LoadTabTypes(qint32 tab) {
     if (e.number() != 0)
       ShowMessage(e.description() + QStringLiteral("\r\n\r\n") + LocalString(kTypeReadFailed) +
                       QString::number(e.number()),
-                  kExclamation, LocalString(kCaption));
+                  qx::win::vbExclamation, LocalString(kCaption));
     return false;
   }
 }
@@ -491,7 +487,7 @@ void FBrowserTabConfig::SSTab1_Click(qint32 /*previousTab*/) {
 
 void FBrowserTabConfig::cmdCancel_Click() {
   if (state().gBrowserTabsEdited &&
-      ShowMessageForced(LocalString(kUnsavedEdits), kYesNoExclamationNoDefault, LocalString(kCaption)) == kYes) {
+      ShowMessageForced(LocalString(kUnsavedEdits), qx::win::vbYesNo | qx::win::vbExclamation | qx::win::vbDefaultButton2, LocalString(kCaption)) == qx::win::vbYes) {
     cmdOK_Click();
     return;
   }
@@ -554,8 +550,8 @@ void FBrowserTabConfig::cmdAddNewTab_Click() {
 void FBrowserTabConfig::cmdDeleteTab_Click() {
   const qint32 d = SSTab1->Tab();
   m_intCurrentTab = d;
-  if (ShowMessageForced(FormatLocalString(LocalString(249), {SSTab1->TabCaption(d)}), kYesNoExclamation,
-                        LocalString(kCaption)) == kNo)
+  if (ShowMessageForced(FormatLocalString(LocalString(249), {SSTab1->TabCaption(d)}), qx::win::vbYesNo | qx::win::vbExclamation,
+                        LocalString(kCaption)) == qx::win::vbNo)
     return;
   state().gBrowserTabsEdited = true;
   for (qint32 i = d + 1; i < m_lngTabCount; ++i) SSTab1->put_TabCaption(i - 1, SSTab1->TabCaption(i));

@@ -2,6 +2,7 @@
 // configuration document and applies it to the engine, the start-up save, the re-application of
 // an override file, and the resets of one tab or all tabs.
 #include "main/browser/FBrowserTabConfig.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/BrowserTabFiles.h"
@@ -18,6 +19,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/xml/NamedNodeMap.h"
 
@@ -25,6 +27,8 @@
 #include <QFile>
 #include <QHash>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace qx::main {
 namespace {
@@ -36,15 +40,20 @@ constexpr qint32 kQuillTab = 56187;
 constexpr qint32 kNeverApplied = 45611;
 constexpr qint32 kStartUpNotRead = 250;
 constexpr qint32 kNoStartUpTab = 251;
-constexpr qint32 kExclamation = 48;
-constexpr qint32 kInformation = 64;
 constexpr qint32 kDisplayNameSize = 256;
 
 constexpr qint32 kSaveFailed = 257;
 
 QString tabName(const char16_t* name) { return QString::fromUtf16(name); }
 
-qint32 LeadingNumber(const QString& text) { return qx::vb::CLng(qx::vb::Val(text)); }
+// The number at the start of the text as a Long; none when it does not fit one.
+std::optional<qint32> LeadingNumber(const QString& text) {
+  try {
+    return qx::vb::CLng(qx::vb::Val(text));
+  } catch (const qx::com::ComError&) {
+    return std::nullopt;
+  }
+}
 
 bool SaveTabsDocument(const qx::xml::Document& doc, const QString& path, QString* failure) {
   if (path.isEmpty()) {
@@ -70,7 +79,7 @@ using TypeMap = QHash<QString, qint32>;
 
 TypeMap objectModelTypeMap(qint32 itemClass) {
   TypeMap map;
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QVariant model = qx::com::get(ency, "MetaModel");
   const QVariant classes = qx::com::get(model, "MetaClasses");
   const QVariant metaClass = qx::com::call(classes, "Item", {itemClass});
@@ -182,7 +191,7 @@ void FBrowserTabConfig::cmdOK_Click() {
       // file as saved.
       const QString text = FormatLocalString(LocalString(kSaveFailed), {s.gBrowserTabsFile, failure});
       if (m_blnStartUpSave) WriteLog(text);
-      else ShowMessage(text, kExclamation, LocalString(kCaption));
+      else ShowMessage(text, qx::win::vbExclamation, LocalString(kCaption));
       m_blnSaveFailed = true;
     }
   }
@@ -262,13 +271,16 @@ void FBrowserTabConfig::ReadBrowserTabsFile() {
     for (const qx::xml::Node& child : tab.childNodes()) {
       const QString typeAndName =
           child.nodeType() == qx::xml::NodeType::Element ? child.getAttribute(QStringLiteral("TypeAndName")) : QString();
-      if (!typeAndName.contains(u'=')) {
-        // A child that names no type stops the reading; the collection started is ended.
+      const std::optional<qint32> type =
+          typeAndName.contains(u'=') ? LeadingNumber(typeAndName.section(u'=', 0, 0)) : std::nullopt;
+      if (!type) {
+        // A child that names no type (or a number no type has) stops the reading; the
+        // collection started is ended.
         qxdesign().AdditionalCollectionEnd(n);
         WriteLog(QStringLiteral("Browser tab \"%1\": reading stopped at a child that names no type").arg(name));
         return;
       }
-      const qint32 number = LeadingNumber(typeAndName.section(u'=', 0, 0));
+      const qint32 number = *type;
       if (child.nodeName() == u"Diagram") {
         qxdesign().AdditionalCollectionDiagram(number, -1);
         added = true;
@@ -373,13 +385,13 @@ void FBrowserTabConfig::ResetBrowserTabs(bool allTabs) {
     reload(GetStartUpConfigFileName());
     if (option == u"ResetAllToStartUp" || option == u"ResetAllToPrior") {
       if (m_blnFileLoaded) LoadFromXml();
-      else ShowMessage(LocalString(kStartUpNotRead), kExclamation, LocalString(kCaption));
+      else ShowMessage(LocalString(kStartUpNotRead), qx::win::vbExclamation, LocalString(kCaption));
     } else {
       RemoveTabTypes(m_intCurrentTab);
       if (option == u"ResetOneToPrior") LoadTabTypesFromEngine(m_intCurrentTab);
       else if (!LoadTabTypes(m_intCurrentTab) &&
                m_intCurrentTab >= s.gBrowserTabsDoc.getElementsByTagName(QStringLiteral("BrowserTab")).length())
-        ShowMessage(LocalString(kNoStartUpTab), kInformation, LocalString(kCaption));
+        ShowMessage(LocalString(kNoStartUpTab), qx::win::vbInformation, LocalString(kCaption));
       SSTab1_Click(m_intCurrentTab);
     }
   }

@@ -1,18 +1,21 @@
 #include "main/browser/FDetail.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/ControlExtender.h"
 #include "platform/ui/PropertyGrid.h"
 #include "platform/ui/WindowHandles.h"
@@ -44,14 +47,6 @@ constexpr qint32 kEditFlagInvisible = 32;
 // The engine's failures arrive as object errors: base + 4096 + the IMF result code.
 int imfError(int code) { return int(qx::com::objectErrorBase) + 4096 + code; }
 
-// Runs a step whose failure is skipped: the next step runs.
-void skipOnError(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
-
 bool toBool(const QVariant& v) { return qx::vb::CBool(v); }
 
 }  // namespace
@@ -79,7 +74,7 @@ FDetail::FDetail(QWidget* parent)
           [this](qint32 id) { PropertyGrid1_CommandLinkClick(id); });
 
   // Form_Load.
-  skipOnError([this] {
+  qx::com::ignoreComError([this] {
     qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
                   {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
   });
@@ -110,7 +105,7 @@ QObject* FDetail::ctlImage() const { return m_image; }
 bool FDetail::legacy() const { return state().gOldPropertyGrid; }
 
 void FDetail::SetFormCaption() {
-  skipOnError([this] { setWindowTitle(LocalString(13)); });
+  qx::com::ignoreComError([this] { setWindowTitle(LocalString(13)); });
 }
 
 void FDetail::LoadGridLanguageResource() {
@@ -173,7 +168,7 @@ qx::ui::DockingPane* FDetail::propertiesPane() {
 
 void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   ProgramState& s = state();
-  qx::com::Object* ency = s.gEncyclopedia.get();
+  qx::com::Object* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const bool wasReadOnly = toBool(qx::com::get(ency, "OpenObjectsAsReadOnly"));
 
@@ -208,7 +203,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   } catch (const qx::com::ComError& e) {
     if (e.number() == imfError(kImfNoPermission)) m_rtf->setPlainText(LocalString(277));
     else if (e.number() == imfError(kImfBadId)) m_rtf->setPlainText(LocalString(278));
-    skipOnError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", wasReadOnly); });
+    qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", wasReadOnly); });
     m_rtf->show();
     return;
   }
@@ -228,19 +223,19 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   }
   QObject* object = item.get();
   qx::ui::DockingPane* pane = nullptr;
-  skipOnError([&] { pane = propertiesPane(); });
+  qx::com::ignoreComError([&] { pane = propertiesPane(); });
   const qint32 nameField = lngClass == 3 ? 7 : lngClass == 1 ? 18 : 23;
   const qint32 typeField = lngClass == 3 ? 8 : lngClass == 1 ? 20 : 81;
-  skipOnError([&] { m_strItemName = qx::com::call(object, "GetField", {nameField}).toString(); });
-  skipOnError([&] { m_strItemType = qx::com::call(object, "GetField", {typeField}).toString(); });
+  qx::com::ignoreComError([&] { m_strItemName = qx::com::call(object, "GetField", {nameField}).toString(); });
+  qx::com::ignoreComError([&] { m_strItemType = qx::com::call(object, "GetField", {typeField}).toString(); });
   m_lngItemId = lngDDID;
 
   bool bidirectional = false;
-  skipOnError([&] { bidirectional = qxdesign().bIsBiDirectionalLanguageVersion() != 0; });
+  qx::com::ignoreComError([&] { bidirectional = qxdesign().bIsBiDirectionalLanguageVersion() != 0; });
   if (bidirectional) {
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       qint32 diagramHandle = 0, symbolHandle = 0;
-      skipOnError([&] {
+      qx::com::ignoreComError([&] {
         const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
         diagramHandle = qx::vb::CLng(qx::com::get(diagram.get(), "Handle"));
         QVariant id = lngDDID;
@@ -263,7 +258,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
                       {diagramHandle, symbolHandle, qx::com::byRef(style), qx::com::byRef(rc)});
         if (qx::vb::CLng(rc) == 0) {
           QVariant direction = QString();
-          skipOnError([&] {
+          qx::com::ignoreComError([&] {
             const qx::com::Ptr<qx::com::Object> bag =
                 qx::com::createObject(QStringLiteral("{3E0506E4-4878-11D6-A190-005004618DB2}"));
             qx::com::call(bag, "GetParam", {style, QStringLiteral("TextDirection"), qx::com::byRef(direction)});
@@ -276,7 +271,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
       }
       if (rtl) {
         QVariant name = m_strItemName;
-        qx::com::call(s.gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(name)});
+        qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(name)});
         m_strItemName = name.toString();
       }
       qx::com::put(m_editor.get(), "IsRtlDirection", rtl);
@@ -284,26 +279,26 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   }
 
   if (pane)
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       pane->setTitle(m_strItemName + QStringLiteral(" (") + m_strItemType + QStringLiteral(") - ") + LocalString(348));
     });
 
   QObject* editor = m_editor.get();
-  skipOnError([&] { qx::com::put(editor, "Encyclopedia", qx::com::toVariant(qx::com::ObjectRef(s.gEncyclopedia))); });
-  skipOnError([&] { qx::com::put(editor, "SelectedId", lngDDID); });
-  skipOnError([&] { qx::com::put(editor, "SaveEnabled", s.gDetailEditable); });
-  skipOnError([&] { qx::com::put(editor, "ApplyEnabled", s.gDetailEditable); });
-  skipOnError([&] { qx::com::put(editor, "dClass", lngClass); });
-  skipOnError([&] { qx::com::put(editor, "dType", lngType); });
-  skipOnError([&] {
-    const qx::com::ObjectRef appEncy = qx::com::toObjectRef(qx::com::get(s.gApplication.get(), "Encyclopedia"));
+  qx::com::ignoreComError([&] { qx::com::put(editor, "Encyclopedia", qx::com::toVariant(qx::com::ObjectRef(objectModelState().gEncyclopedia))); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "SelectedId", lngDDID); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "SaveEnabled", s.gDetailEditable); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "ApplyEnabled", s.gDetailEditable); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "dClass", lngClass); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "dType", lngType); });
+  qx::com::ignoreComError([&] {
+    const qx::com::ObjectRef appEncy = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication.get(), "Encyclopedia"));
     const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(appEncy.get(), "GetCurrentDiagram"));
     if (diagram.isNothing()) return;  // no diagram window: the editor keeps its value
     qx::com::put(editor, "ContainingDiagram", qx::com::get(diagram.get(), "ddId"));
   });
-  skipOnError([&] { qx::com::put(editor, "bIsBrowserReadOnly", s.gOpenReadOnly); });
-  skipOnError([&] { qx::com::call(editor, "Refresh"); });
-  skipOnError([&] { m_ctlPropertyEdit->setVisible(true); });
+  qx::com::ignoreComError([&] { qx::com::put(editor, "bIsBrowserReadOnly", s.gOpenReadOnly); });
+  qx::com::ignoreComError([&] { qx::com::call(editor, "Refresh"); });
+  qx::com::ignoreComError([&] { m_ctlPropertyEdit->setVisible(true); });
 }
 
 void FDetail::ClearDetail(const QString& strText) {
@@ -333,7 +328,7 @@ void FDetail::QXPropertyEditEvents_DoUpdateAfterRename() {
   ProgramState& s = state();
   qx::com::ObjectRef ency;
   try {
-    ency = qx::com::toObjectRef(qx::com::get(s.gApplication.get(), "Encyclopedia"));
+    ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication.get(), "Encyclopedia"));
     qx::com::put(ency.get(), "OpenObjectsAsReadOnly", true);
     QVariant id = m_lngItemId;
     const qx::com::ObjectRef definition =
@@ -344,7 +339,7 @@ void FDetail::QXPropertyEditEvents_DoUpdateAfterRename() {
   } catch (const qx::com::ComError&) {
     // The title stays as it was.
   }
-  skipOnError([&] { qx::com::put(ency.get(), "OpenObjectsAsReadOnly", false); });
+  qx::com::ignoreComError([&] { qx::com::put(ency.get(), "OpenObjectsAsReadOnly", false); });
 }
 
 void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {
@@ -434,7 +429,7 @@ void FDetail::BuildLegacyGrid(QObject* definition, qint32 id) {
 
   const auto field = [&](qint32 number) {
     QString value;
-    skipOnError([&] { value = qx::com::call(definition, "GetField", {number}).toString(); });
+    qx::com::ignoreComError([&] { value = qx::com::call(definition, "GetField", {number}).toString(); });
     return value;
   };
   const auto add = [&](int category, qx::ui::PropertyGrid::ItemKind kind, const QString& title, const QVariant& value) {
@@ -458,7 +453,7 @@ void FDetail::BuildLegacyGrid(QObject* definition, qint32 id) {
   for (qint32 n = 55894; n <= 55897; ++n) furtherSecond << LocalString(n);
 
   qint32 handle = 0;
-  skipOnError([&] { handle = qx::vb::CLng(qx::com::get(definition, "Handle")); });
+  qx::com::ignoreComError([&] { handle = qx::vb::CLng(qx::com::get(definition, "Handle")); });
   for (;;) {
     if (count >= kMaxAttributes) break;
     QVariant h = handle, name = QString(), value = QString(), editType = 0, editLength = 0, key = 0;

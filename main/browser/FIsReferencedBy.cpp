@@ -1,9 +1,11 @@
 #include "main/browser/FIsReferencedBy.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -12,9 +14,11 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -32,19 +36,10 @@ constexpr char kFormClass[] = "FIsReferencedBy";
 constexpr qint32 kToolbarHeight = 24;  // 360 twips
 constexpr qint32 kDefinitionNameField = 7;
 constexpr qint32 kDefinitionTypeField = 8;
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kStringNoReferences = 284;
 constexpr qint32 kStringBuildFailed = 40678;
 constexpr qint32 kStringPaneTitle = 281;
 constexpr qint32 kStringErrorNumber = 314;
-
-// Runs a step whose failure is skipped: the next step runs.
-void skipOnError(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 qx::ui::DockingPane* referencedByPane() {
   QXDockSystem* dock = shellCalls().MainDock();
@@ -75,7 +70,7 @@ FIsReferencedBy::FIsReferencedBy(qx::engine::MenuCtrl* control, QWidget* parent)
   m_rtf->hide();
   m_toolbar->setObjectName(QStringLiteral("CommandBars1"));
   if (!m_ctl) {
-    skipOnError([this] {
+    qx::com::ignoreComError([this] {
       m_ctlObject = qx::com::createObject(QStringLiteral("QXViewBrowser.uctMenuCtrl"));
       m_ctl = dynamic_cast<qx::engine::MenuCtrl*>(m_ctlObject.get());
     });
@@ -107,7 +102,7 @@ bool FIsReferencedBy::isDefaultInstance() const {
 }
 
 void FIsReferencedBy::Form_Load() {
-  skipOnError([this] {
+  qx::com::ignoreComError([this] {
     qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
                   {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
   });
@@ -196,18 +191,18 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     return;
   }
   ProgramState& s = state();
-  qx::com::Object* ency = s.gEncyclopedia.get();
+  qx::com::Object* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QVariant wasReadOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
   qx::ui::DockingPane* pane = referencedByPane();
 
-  skipOnError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", true); });
+  qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", true); });
   qx::com::ObjectRef definition;
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     QVariant id = lngDDID;
     definition = qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", {qx::com::byRef(id)}));
   });
-  skipOnError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", wasReadOnly); });
+  qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", wasReadOnly); });
   if (definition.isNothing()) {
     // Deleted or never there: the pane is cleared as for a deleted item.
     ChangeReferencedBy(-2);
@@ -215,8 +210,8 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
   }
   QObject* object = definition.get();
   QString name;
-  skipOnError([&] { name = qx::com::call(object, "GetField", {kDefinitionNameField}).toString(); });
-  skipOnError([&] {
+  qx::com::ignoreComError([&] { name = qx::com::call(object, "GetField", {kDefinitionNameField}).toString(); });
+  qx::com::ignoreComError([&] {
     const qint32 bidirectional = qxdesign().bIsBiDirectionalLanguageVersion();
     if (!bidirectional) return;
     QByteArray text = name.toUtf8();
@@ -224,22 +219,22 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     const qint32 rtl = qxdesign().bIsRightToLeftTextDir(text.data(), qint32(text.size()), 0);
     if (rtl) {
       QVariant converted = name;
-      qx::com::call(s.gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
+      qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
       name = converted.toString();
     }
   });
   m_strItemName = name;
   QString type;
-  skipOnError([&] { type = qx::com::call(object, "GetField", {kDefinitionTypeField}).toString(); });
+  qx::com::ignoreComError([&] { type = qx::com::call(object, "GetField", {kDefinitionTypeField}).toString(); });
   if (isDefaultInstance() && pane)
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       pane->setTitle(name + QStringLiteral(" (") + type + QStringLiteral(") ") + QStringLiteral(" - ") +
                      LocalString(kStringPaneTitle));
     });
   bool optimized = false;
-  skipOnError([&] { optimized = UseOptimizedRefBy(); });
+  qx::com::ignoreComError([&] { optimized = UseOptimizedRefBy(); });
   if (optimized) {
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       if (m_blnTreeView) {
         m_blnGridView = false;
         BuildTree(lngDDID);
@@ -248,14 +243,14 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
         BuildGrid(lngDDID);
       }
     });
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       if (!m_ctl) return;
       qint32 id = lngDDID;
       m_ctl->SetRootItem(id);
     });
   } else {
     m_blnGridView = !m_blnTreeView;
-    skipOnError([&] { InitializeRevTreeDDID(lngDDID, true, m_blnTreeView); });
+    qx::com::ignoreComError([&] { InitializeRevTreeDDID(lngDDID, true, m_blnTreeView); });
   }
 }
 
@@ -373,7 +368,7 @@ void FIsReferencedBy::CommandBars1_Execute(qint32 id) {
     }
   } catch (const qx::com::ComError& e) {
     ShowMessage(e.description() + QStringLiteral("\r\n\r\n") + LocalString(kStringErrorNumber) + QString::number(e.number()),
-                kMessageCritical, QString());
+                qx::win::vbCritical, QString());
   }
   for (QAction* action : std::as_const(m_tools)) CommandBars1_Update(action);
 }
@@ -383,7 +378,7 @@ void FIsReferencedBy::CommandBars1_Update(QAction* action) {
   if (id == CmdGridTool1 || id == CmdGridTool2 || id == CmdGridTool53) action->setVisible(m_blnGridView);
   if (id == CmdGridTool53 || id == CmdGrid53) {
     bool enabled = false;
-    skipOnError([&] { enabled = m_ctl && m_ctl->command53Available() != 0; });
+    qx::com::ignoreComError([&] { enabled = m_ctl && m_ctl->command53Available() != 0; });
     action->setEnabled(enabled);
   }
 }
@@ -404,10 +399,10 @@ QMenu* FIsReferencedBy::BuildTreePopup() {
     further->setEnabled(false);
     return menu;
   }
-  skipOnError([&] { open->setEnabled(m_ctl && m_ctl->IsCommandEnabled(0)); });
-  skipOnError([&] { further->setEnabled(m_ctl && m_ctl->IsCommandEnabled(1)); });
-  skipOnError([&] { further->setVisible(m_ctl && m_ctl->IsCommandVisible(1)); });
-  skipOnError([&] { refresh->setEnabled(m_ctl && m_ctl->IsCommandEnabled(20)); });
+  qx::com::ignoreComError([&] { open->setEnabled(m_ctl && m_ctl->IsCommandEnabled(0)); });
+  qx::com::ignoreComError([&] { further->setEnabled(m_ctl && m_ctl->IsCommandEnabled(1)); });
+  qx::com::ignoreComError([&] { further->setVisible(m_ctl && m_ctl->IsCommandVisible(1)); });
+  qx::com::ignoreComError([&] { refresh->setEnabled(m_ctl && m_ctl->IsCommandEnabled(20)); });
   expand->setEnabled(open->isEnabled());
   collapse->setEnabled(open->isEnabled());
   return menu;
@@ -425,8 +420,8 @@ QMenu* FIsReferencedBy::BuildGridPopup() {
   addItem(menu, CmdCollapse, FormatLocalString(LocalString(851), {m_strItemName}), false);
   addItem(menu, CmdShowTree, LocalString(713), true);
   restore->setEnabled(m_blnGridCommandActive);
-  skipOnError([&] { further->setEnabled(m_ctl && m_ctl->IsCommandEnabled(1)); });
-  skipOnError([&] { further->setVisible(m_ctl && m_ctl->IsCommandVisible(1)); });
+  qx::com::ignoreComError([&] { further->setEnabled(m_ctl && m_ctl->IsCommandEnabled(1)); });
+  qx::com::ignoreComError([&] { further->setVisible(m_ctl && m_ctl->IsCommandVisible(1)); });
   return menu;
 }
 
@@ -441,12 +436,12 @@ void FIsReferencedBy::showPopup(QMenu* menu) {
 
 void FIsReferencedBy::PopupRequest() {
   QMenu* menu = nullptr;
-  skipOnError([&] { menu = m_blnTreeView ? BuildTreePopup() : BuildGridPopup(); });
+  qx::com::ignoreComError([&] { menu = m_blnTreeView ? BuildTreePopup() : BuildGridPopup(); });
   if (menu) showPopup(menu);
 }
 
 void FIsReferencedBy::SelectionChange(qint32 major, qint32 minor, qint32 id) {
-  skipOnError([&] { browserCalls().SetPendingSelection(major, minor, id); });
+  qx::com::ignoreComError([&] { browserCalls().SetPendingSelection(major, minor, id); });
 }
 
 void FIsReferencedBy::NewPaneRequest(qint32, qint32, qint32 id, const QString& caption, qint32, qint32) {
@@ -459,7 +454,7 @@ void FIsReferencedBy::NewPaneRequest(qint32, qint32, qint32 id, const QString& c
     form->ChangeReferencedBy(id);
   } catch (const qx::com::ComError& e) {
     ShowMessage(e.description() + QStringLiteral("\r\n\r\n") + LocalString(kStringErrorNumber) + QString::number(e.number()),
-                kMessageCritical, QString());
+                qx::win::vbCritical, QString());
   }
 }
 

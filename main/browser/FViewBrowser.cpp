@@ -1,4 +1,5 @@
 #include "main/browser/FViewBrowser.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/QXTreenavConsts.h"
@@ -6,6 +7,7 @@
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -16,8 +18,10 @@
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,20 +36,9 @@ constexpr qint32 kStringCaption = 448;
 constexpr qint32 kStringErrorTitle = 55481;
 constexpr qint32 kStringPackageLocked = 40677;
 constexpr qint32 kStringPackageEmpty = 40676;
-constexpr qint32 kMessageExclamation = 48;
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kRelatedPackageObjects = 190;
 constexpr qint32 kShownBit = 0x20;
 constexpr qint32 kEnabledBit = 0x40;
-
-// Runs a step whose failure is skipped: the next step runs.
-template <class F>
-void skipOnError(F&& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 // The engine's tree-refresh callback: every views explorer reads its tree again. The engine
 // calls it from C, so nothing may leave it.
@@ -104,14 +97,14 @@ void FViewBrowser::guarded(const std::function<void()>& step) {
   try {
     step();
   } catch (const qx::com::ComError& e) {
-    ShowMessage(e.description(), kMessageExclamation, LocalString(kStringErrorTitle));
+    ShowMessage(e.description(), qx::win::vbExclamation, LocalString(kStringErrorTitle));
   }
 }
 
 void FViewBrowser::Form_Load() {
   guarded([this] {
     SetFormIcon(this, QStringLiteral("QX"), true);
-    skipOnError([this] {
+    qx::com::ignoreComError([this] {
       qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
                     {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
     });
@@ -171,18 +164,18 @@ void FViewBrowser::Form_Unload() {
 // ---- public operations ----------------------------------------------------------------------
 
 void FViewBrowser::SetFocusToBrowserTree() {
-  skipOnError([this] {
+  qx::com::ignoreComError([this] {
     if (m_ctl) m_ctl->SetFocusToTree();
   });
   state().gExplorerFocusWindow = qint32(qx::ui::handleOf(this));
-  skipOnError([] { engineCalls().SetToolbarUpdating(true); });
-  skipOnError([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), true); });
+  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(true); });
+  qx::com::ignoreComError([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), true); });
   state().gViewsExplorerFocused = true;
-  skipOnError([] { engineCalls().SetToolbarUpdating(false); });
+  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(false); });
 }
 
 void FViewBrowser::FViewBrowser_ConfigureForLocalisation() {
-  skipOnError([this] { setWindowTitle(LocalString(kStringCaption)); });
+  qx::com::ignoreComError([this] { setWindowTitle(LocalString(kStringCaption)); });
 }
 
 void FViewBrowser::RefreshViewBrowser() {
@@ -240,8 +233,8 @@ void FViewBrowser::createDefinition(qint32 type, qint32 parentId) {
     if (ddId == 0) return;
     qx::com::ObjectRef definition;
     // A definition that cannot be found is simply not inserted.
-    skipOnError([&] {
-      const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    qx::com::ignoreComError([&] {
+      const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
       definition = qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", {ddId}));
     });
     if (definition.isNothing() || !m_ctl) return;
@@ -374,7 +367,7 @@ void FViewBrowser::LodestarIntegration(qint32, qint32, qint32 third, qint32 four
 
 void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) {
   ProgramState& s = state();
-  const qx::com::Ptr<qx::com::Object> ency = s.gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   bool answer = false;
   guarded([&] {
     if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
@@ -385,7 +378,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
       const qx::com::Ptr<qx::com::Object>& ency;
       QVariant value;
       ~Restore() {
-        skipOnError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
+        qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
       }
     } restore{ency, readOnlyBefore};
     const QVariantList all = items.isNothing() ? QVariantList() : qx::com::enumerate(qx::com::toVariant(items));
@@ -396,7 +389,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
         const QString auditId = viewsExplorerCalls().CurrentAuditId();
         ShowMessage(FormatLocalString(LocalString(kStringPackageLocked),
                                       {qx::com::get(definition, "TypeName"), qx::com::get(definition, "Name"), auditId}),
-                    kMessageInformation, LocalString(kStringErrorTitle));
+                    qx::win::vbInformation, LocalString(kStringErrorTitle));
         break;
       }
       const QVariant related = qx::com::call(definition, "GetRelatedObjects", {kRelatedPackageObjects});
@@ -414,7 +407,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
       }
       if (count == 0 && mode == 1) {
         ShowMessage(FormatLocalString(LocalString(kStringPackageEmpty), {qx::com::get(definition, "Name")}),
-                    kMessageInformation, LocalString(kStringErrorTitle));
+                    qx::win::vbInformation, LocalString(kStringErrorTitle));
         continue;
       }
       if (mode == 1) viewsExplorerCalls().PublishToKestor(selectionVariant(sel), answer, definition, false);
@@ -425,7 +418,7 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
 }
 
 void FViewBrowser::InsertMenuItem(const Items& items, qint32& menuId, QString& menuName, qint32& flags) {
-  if (!state().gApplication) return;
+  if (!objectModelState().gApplication) return;
   const qx::com::ObjectRef ids = IdListFrom(items);
   viewsExplorerCalls().RaiseInsertBrowserMenuItem(qx::com::toVariant(ids), menuId, menuName, flags);
 }
@@ -447,7 +440,7 @@ void FViewBrowser::LinkFromRecent(const qx::com::ObjectRef& item, qint32 index) 
 }
 
 void FViewBrowser::UserMenuItem(const Items& items, qint32 menuId) {
-  if (!state().gApplication) return;
+  if (!objectModelState().gApplication) return;
   viewsExplorerCalls().RaiseUserBrowserMenuItem(qx::com::toVariant(IdListFrom(items)), menuId);
 }
 

@@ -1,9 +1,11 @@
 #include "main/browser/QXBrowser.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/UserControls.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/docking/DockingPane.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,7 +33,6 @@ namespace {
 constexpr qint32 kLabelString = 362;
 constexpr qint32 kQuillCaptionString = 363;
 constexpr qint32 kTreeFailedString = 364;
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kCommandReadOnly = 7;
 constexpr qint32 kCommandDetails = 8;
 constexpr qint32 kCommandRefresh = 11;
@@ -114,7 +116,7 @@ void QXBrowser::Init(qint32 collection) {
       setMarker(QStringLiteral("0"));
       m_tree->show();
     } catch (const qx::com::ComError&) {
-      ShowMessage(LocalString(kTreeFailedString), kMessageCritical);
+      ShowMessage(LocalString(kTreeFailedString), qx::win::vbCritical);
     }
   }
   m_blnInitialising = false;
@@ -268,7 +270,7 @@ void QXBrowser::ctlQXTreenav_Details(bool show, bool) {
 void QXBrowser::ctlQXTreenav_ShowNode(qint32 ddId, qint32 Major, qint32 Minor, const QString& Name,
                                       const QString& Memo, qint32 LockFlags, qint32& RetCode) {
   if (!state().gShowNodeEvents) return;
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get()))
+  if (auto* app = objectModelState().gApplication.get())
     app->RaiseShowNode(qint16(QXClass()), m_strLongName, ddId, Major, Minor, Name, Memo, LockFlags, RetCode);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/commandbars/KeyBindings.h"
 #include "platform/win/DataObject.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -31,7 +32,6 @@ namespace {
 
 using qx::com::ComError;
 
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kStringTreeNotMade = 361;
 constexpr qint32 kStringMenuFromOtherPage = 360;
 constexpr double kRowOffset = 148;    // how far each further row of tabs pushes the page in
@@ -147,7 +147,7 @@ void QXMainBrowse::connectTree(Tree* tree, qint32 index) {
   });
   connect(tree, &Tree::ContextMenuRequest, this, [this, index] {
     if (index != strip_->Tab()) {
-      ShowMessage(LocalString(kStringMenuFromOtherPage), kMessageCritical);
+      ShowMessage(LocalString(kStringMenuFromOtherPage), qx::win::vbCritical);
       strip_->setTab(index);
     }
     emit OpenMenu();
@@ -200,7 +200,7 @@ void QXMainBrowse::Init() {
       tree->setVisible(true);
       kept = i + 1;
     } catch (const ComError&) {
-      ShowMessage(LocalString(kStringTreeNotMade), kMessageCritical);
+      ShowMessage(LocalString(kStringTreeNotMade), qx::win::vbCritical);
       strip_->setTab(0);
       strip_->setTabs(qMax(1, i));
       tabs_.resize(size_t(qMax(1, i)));
@@ -258,7 +258,7 @@ void QXMainBrowse::loadTree(qint32 index) {
   } catch (const ComError& e) {
     // The engine could not give the tree: say so; the pane stays usable and a refresh tries again.
     tabs_[size_t(index)].loaded = false;
-    ShowMessage(e.description(), kMessageCritical);
+    ShowMessage(e.description(), qx::win::vbCritical);
   }
 }
 

@@ -5,6 +5,8 @@
 // menu-state questions from the tree and the command bars, forwards member calls to the tree of
 // the current page and raises the trees' notifications as its own events to the host (FBrowse).
 // Per-tab state is sized by the number of collections the engine reports, without a cap.
+#include "main/browser/MainBrowsePane.h"
+
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/ui/TabStrip.h"
 
@@ -17,7 +19,7 @@
 
 namespace qx::main {
 
-class QXMainBrowse : public QWidget {
+class QXMainBrowse : public QWidget, public MainBrowsePane {
   Q_OBJECT
   Q_PROPERTY(bool NoAutoLoad MEMBER NoAutoLoad)
   Q_PROPERTY(qint32 QXClass READ QXClass WRITE setQXClass)
@@ -34,26 +36,27 @@ class QXMainBrowse : public QWidget {
 
   bool NoAutoLoad = false;
 
-  Q_INVOKABLE void Terminate();
-  Q_INVOKABLE void Init();
-  Q_INVOKABLE void NewRequested(qint32& request);
+  void setNoAutoLoad(bool noAutoLoad) override { NoAutoLoad = noAutoLoad; }
+  Q_INVOKABLE void Terminate() override;
+  Q_INVOKABLE void Init() override;
+  Q_INVOKABLE void NewRequested(qint32& request) override;
   Q_INVOKABLE bool MenuVisible(qint16 command);
   Q_INVOKABLE bool MenuEnabled(qint16 command);
   Q_INVOKABLE bool MenuChecked(qint16 command);
   Q_INVOKABLE QString MenuText(qint16 command);
-  Q_INVOKABLE void MenuActivated(qint16 command);
-  Q_INVOKABLE void RefreshAllTabs();
-  Q_INVOKABLE void AdjustForDeletedObject(qint32& KeyOfDeletedObject);
-  Q_INVOKABLE void AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject);
-  Q_INVOKABLE void AdjustForNewObject(qint32& KeyOfNewObject);
-  Q_INVOKABLE void OpenCloseNode(qint32& ControlBlock, qint32& LineagePtr, qint32& OpenNode);
-  Q_INVOKABLE void BrowserCloseUnlockEncy();
+  Q_INVOKABLE void MenuActivated(qint16 command) override;
+  Q_INVOKABLE void RefreshAllTabs() override;
+  Q_INVOKABLE void AdjustForDeletedObject(qint32& KeyOfDeletedObject) override;
+  Q_INVOKABLE void AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject) override;
+  Q_INVOKABLE void AdjustForNewObject(qint32& KeyOfNewObject) override;
+  Q_INVOKABLE void OpenCloseNode(qint32& ControlBlock, qint32& LineagePtr, qint32& OpenNode) override;
+  Q_INVOKABLE void BrowserCloseUnlockEncy() override;
   qint32 QXClass() const;
-  void setQXClass(qint32 tab);
+  void setQXClass(qint32 tab) override;
   bool TabHasDiagrams() const;
   bool TabHasBrowser() const;
-  Q_INVOKABLE void ExpandAll();
-  Q_INVOKABLE void CheckMenu(qint16& command, bool& state);
+  Q_INVOKABLE void ExpandAll() override;
+  Q_INVOKABLE void CheckMenu(qint16& command, bool& state) override;
   Q_INVOKABLE void SetFocusToBrowserTree();
   Q_INVOKABLE void Force_FocusChangeEvent();
 

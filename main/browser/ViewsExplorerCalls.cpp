@@ -1,9 +1,11 @@
 #include "main/browser/ViewsExplorerCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
@@ -102,7 +104,7 @@ qint32 ViewsExplorerCalls::CommandStateFlags(qint32 id) {
 }
 
 QString ViewsExplorerCalls::EncyclopediaProvider() {
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QString connect = qx::vb::CStr(qx::com::get(ency, "ConnectString"));
   return qx::vb::CStr(
       qx::com::call(ADOUtilitiesObject(), "QX_ADO_ReadItemFromConnectionString", {QStringLiteral("Provider="), connect}));
@@ -121,20 +123,20 @@ qint32 ViewsExplorerCalls::QXCreateEditDefinition(qint32 type, const QString& na
 
 void ViewsExplorerCalls::RaiseShowNode(qint32 ddId, qint32 itemClass, qint32 type, const QString& name,
                                        const QString& memo, qint32 lockFlags, qint32& retCode) {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get()))
+  if (auto* app = objectModelState().gApplication.get())
     app->RaiseShowNode(0, QString(), ddId, itemClass, type, name, memo, lockFlags, retCode);
 }
 
 void ViewsExplorerCalls::RaiseInsertBrowserMenuItem(const QVariant& ids, qint32& menuId, QString& menuName,
                                                     qint32& flags) {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get())) {
+  if (auto* app = objectModelState().gApplication.get()) {
     qx::com::ObjectRef list = qx::com::toObjectRef(ids);
     app->RaiseInsertBrowserMenuItem(list, menuId, menuName, flags);
   }
 }
 
 void ViewsExplorerCalls::RaiseUserBrowserMenuItem(const QVariant& ids, qint32 menuId) {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get()))
+  if (auto* app = objectModelState().gApplication.get())
     app->RaiseUserBrowserMenuItem(qx::com::toObjectRef(ids), menuId);
 }
 

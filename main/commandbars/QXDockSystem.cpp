@@ -1,4 +1,5 @@
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/commandbars/DockServices.h"
@@ -11,15 +12,19 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellHelpers.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/docking/DockingView.h"
 #include "platform/com/Events.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBars.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,22 +43,10 @@ namespace {
 constexpr qint32 kStringOutOfPaneIds = 366;  // "{0} has used up its pane ids ..."
 constexpr qint32 kStringProductText = 55022;
 constexpr qint32 kStringMatrixBrowserMacro = 55912;
-constexpr qint32 kProductFolder = 260;  // the install folder of the control pack's resources
 constexpr qint64 kFloatCloseGuardMs = 500;
-constexpr qint32 kCritical = 16;
 
 const QString kFrameworkGetTagMacro = QStringLiteral("MAC_QXAUTO.Framework.GetTag");
 const QString kFrameworkOpenMacro = QStringLiteral("MAC_QXAUTO.FRAMEWORK.VIEWERMANUALOPENTAG");
-
-// Runs one step of a member that ignores run-time errors: a failing step is passed over and
-// the member goes on with the next one.
-template <class F>
-void ignoring(F&& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 // Lets pending window messages run (the control's events may re-enter).
 void letMessagesRun() {
@@ -102,8 +95,8 @@ QVariant QXDockSystem::Init(DockingControl* control) {
                                          });
   m_connections << qx::com::connectEvent(control, &DockingControl::AttachRequest, this,
                                          [this](ObjectRef pane) { onAttachRequest(pane); });
-  ignoring([&] { control->setCommandBars(ObjectRef(m_commandBars.data())); });
-  ignoring([&] {
+  qx::com::ignoreComError([&] { control->setCommandBars(ObjectRef(m_commandBars.data())); });
+  qx::com::ignoreComError([&] {
     qx::ui::DockingOptions* options = control->options();
     options->put_Item(9, true);
     options->put_Item(6, true);
@@ -112,11 +105,11 @@ QVariant QXDockSystem::Init(DockingControl* control) {
     options->put_Item(15, true);
     options->put_Item(22, true);
   });
-  ignoring([&] {
+  qx::com::ignoreComError([&] {
     control->PanelSettings().as<qx::ui::NumberedSettings>()->put_Item(2, true);
     control->TipSettings().as<qx::ui::NumberedSettings>()->put_Item(1, 1);
   });
-  ignoring([&] {
+  qx::com::ignoreComError([&] {
     if (!m_imageManager) return;
     qx::ui::ImageManagerIcons* icons = m_imageManager->Icons();
     control->setIcons(ObjectRef(icons));
@@ -127,13 +120,13 @@ QVariant QXDockSystem::Init(DockingControl* control) {
     }
   });
   m_nextNewId = -1;
-  ignoring([&] { SetKitResourceFile(); });
+  qx::com::ignoreComError([&] { SetKitResourceFile(); });
   return {};
 }
 
 void QXDockSystem::SetKitResourceFile() {
   const qint32 hWnd = qint32(m_mainWindow ? qx::ui::handleOf(m_mainWindow) : 0);
-  const QString folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {hWnd, kProductFolder, false})
+  const QString folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {hWnd, qx::contracts::QXSF_QXModelerInstallPath, false})
                              .toString();
   const QString withSlash = qx::com::call(FileUtilsObject(), "QX_File_AddSlashIfNeeded", {folder}).toString();
   QVariant locale = QString();
@@ -164,13 +157,13 @@ void QXDockSystem::ApplyDockTheme() {
 // ---- layout ---------------------------------------------------------------------------------
 
 void QXDockSystem::SetState(const QString& layout) {
-  if (m_control) ignoring([&] { m_control->loadState(layout); });
+  if (m_control) qx::com::ignoreComError([&] { m_control->loadState(layout); });
   m_paneByWindow.clear();
   m_formById.clear();
   m_freeIds.clear();
   ApplyDockTheme();
-  ignoring([&] { RenumberPanes(); });
-  if (m_control) ignoring([&] { dockServices().ApplyPaneFont(m_control.data()); });
+  qx::com::ignoreComError([&] { RenumberPanes(); });
+  if (m_control) qx::com::ignoreComError([&] { dockServices().ApplyPaneFont(m_control.data()); });
 }
 
 void QXDockSystem::RenumberPanes() {
@@ -221,7 +214,7 @@ QList<QXDockSystem::SpecialPane> QXDockSystem::specialPanes(qint32* viewsExplore
   QList<SpecialPane> result;
   qint32 explorers = 0;
   qint32 frameworks = 0;
-  if (m_control && state().gEncyclopedia) {
+  if (m_control && openEncyclopediaObject()) {
     for (DockingPane* pane : m_control->panes()) {
       SpecialPane sp;
       sp.pane = pane;
@@ -528,13 +521,13 @@ qint32 QXDockSystem::GetNextAvailableDockID() {
 
   // No id left. A pane that hosts a form is never given up for a new one: an empty pane's
   // id is taken, else the new pane is refused.
-  ignoring([] {
-    ShowMessage(FormatLocalString(LocalString(kStringOutOfPaneIds), {LocalString(kStringProductText)}), kCritical);
+  qx::com::ignoreComError([] {
+    ShowMessage(FormatLocalString(LocalString(kStringOutOfPaneIds), {LocalString(kStringProductText)}), qx::win::vbCritical);
   });
-  ignoring([] { WriteLog(QStringLiteral("Dock system - Out of dock pane IDs")); });
+  qx::com::ignoreComError([] { WriteLog(QStringLiteral("Dock system - Out of dock pane IDs")); });
   const qint32 id = takeIdOfEmptyPane();
   if (id == 0) return 0;
-  ignoring([id] { WriteLog(QStringLiteral("Dock system - Re-using dock pane ID : ") + QString::number(id)); });
+  qx::com::ignoreComError([id] { WriteLog(QStringLiteral("Dock system - Re-using dock pane ID : ") + QString::number(id)); });
   return id;
 }
 
@@ -615,7 +608,7 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       candidate->setTag(candidate->Tag() | kPaneInUse);
       takeCaption(candidate);
       if (show) {
-        ignoring([&] { m_control->showPane(reuseId); });
+        qx::com::ignoreComError([&] { m_control->showPane(reuseId); });
         letMessagesRun();
       } else {
         candidate->setClosed(true);
@@ -636,7 +629,7 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       }
       made->setTag(paneType);
       if (!target && position == QXDOCKState_Float) {
-        ignoring([&] {
+        qx::com::ignoreComError([&] {
           const QRect frame = m_mainWindow ? m_mainWindow->frameGeometry() : QRect();
           const double left = qx::ui::twipsX(frame.x()) + 100;
           const double top = qx::ui::twipsY(frame.y()) + 100;
@@ -652,7 +645,7 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       m_formById.insert(idKey(newId), form);
       made->setTag(made->Tag() | kPaneInUse);
       takeCaption(made);
-      if (target) ignoring([&] { m_control->attachPane(made, target); });
+      if (target) qx::com::ignoreComError([&] { m_control->attachPane(made, target); });
       if (show)
         ShowPane(newId);
       else
@@ -666,7 +659,7 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
     result = pane->Id();
     if (show) pane->Select();
   }
-  ignoring([&] { refreshControl(3); });
+  qx::com::ignoreComError([&] { refreshControl(3); });
   if (neighbourForm) neighbourForm->update();
   form->update();
   return result;
@@ -677,7 +670,7 @@ void QXDockSystem::onAttachRequest(ObjectRef paneRef) {
   if (!pane) return;
   QWidget* form = formById(pane->Id());
   if (!form) return;  // a pane restored from a layout stays empty until a form is docked
-  ignoring([&] { pane->setHandle(qint32(qx::ui::handleOf(form))); });
+  qx::com::ignoreComError([&] { pane->setHandle(qint32(qx::ui::handleOf(form))); });
 }
 
 // ---- pane operations ------------------------------------------------------------------------
@@ -694,7 +687,7 @@ void QXDockSystem::ShowPane(qint32 paneId) {
 }
 
 void QXDockSystem::HidePane(qint32 paneId) {
-  if (DockingPane* pane = GetPaneByID(paneId)) ignoring([&] { m_control->hidePane(pane); });
+  if (DockingPane* pane = GetPaneByID(paneId)) qx::com::ignoreComError([&] { m_control->hidePane(pane); });
 }
 
 void QXDockSystem::ClosePane(qint32 paneId) {
@@ -708,7 +701,7 @@ void QXDockSystem::SelectPane(qint32 paneId) {
 void QXDockSystem::AttachPane(qint32 paneId, qint32 targetPaneId) {
   DockingPane* pane = GetPaneByID(paneId);
   DockingPane* target = GetPaneByID(targetPaneId);
-  if (pane && target) ignoring([&] { m_control->attachPane(pane, target); });
+  if (pane && target) qx::com::ignoreComError([&] { m_control->attachPane(pane, target); });
 }
 
 void QXDockSystem::AutoHideAllPanes(bool hide) {
@@ -736,7 +729,7 @@ void QXDockSystem::FloatActivePane() {
   DockingPane* pane = m_control->activePane();
   if (!pane || pane->Closed()) return;
   // Left 700, top 250, right 950, bottom 430.
-  ignoring([&] { m_control->floatPane(pane, QRect(700, 250, 950 - 700, 430 - 250)); });
+  qx::com::ignoreComError([&] { m_control->floatPane(pane, QRect(700, 250, 950 - 700, 430 - 250)); });
 }
 
 void QXDockSystem::HideWorkspace() {
@@ -757,7 +750,7 @@ void QXDockSystem::DestroyPaneByPane(DockingPane* paneArg) {
   Ptr<DockingPane> pane(paneArg);
   const qint32 id = pane->Id();
   if (QWidget* form = formById(id)) {
-    ignoring([&] { UnloadForm(form); });
+    qx::com::ignoreComError([&] { UnloadForm(form); });
     letMessagesRun();
   }
   for (qsizetype i = m_paneByWindow.size() - 1; i >= 0; --i)
@@ -775,15 +768,15 @@ void QXDockSystem::DestroyPaneByPane(DockingPane* paneArg) {
     destroy = count > 1 && pane->Closed() && !m_closingAll;
 
   if (destroy) {
-    ignoring([&] { m_control->destroyPane(pane.get()); });
+    qx::com::ignoreComError([&] { m_control->destroyPane(pane.get()); });
     FreeDockId(id);
     return;
   }
   // The last pane of its type stays as the type's empty placeholder, keeping its id and place.
-  ignoring([&] {
+  qx::com::ignoreComError([&] {
     if (!pane->Closed()) pane->setClosed(true);
   });
-  ignoring([&] {
+  qx::com::ignoreComError([&] {
     pane->setTitle(QString());
     pane->Park(0);
     pane->setTag(type);
@@ -815,9 +808,9 @@ void QXDockSystem::CloseDockSystem() {
 
 void QXDockSystem::updateBrowserTool() {
   if (state().gClassicExplorerLoaded) return;
-  ignoring([] { engineCalls().SetToolbarUpdating(true); });
-  ignoring([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), false); });
-  ignoring([] { engineCalls().SetToolbarUpdating(false); });
+  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(true); });
+  qx::com::ignoreComError([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), false); });
+  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(false); });
 }
 
 void QXDockSystem::paneClosed(DockingPane* pane) {
@@ -828,27 +821,27 @@ void QXDockSystem::paneClosed(DockingPane* pane) {
     case PaneTypeProperties:
       s.gPropertiesPaneOpen = false;
       if (QWidget* browse = s.gClassicExplorerForm.data()) {
-        ignoring([&] {
+        qx::com::ignoreComError([&] {
           qx::com::call(qx::com::get(browse, "ctlBrowse"), "CheckMenu", {8, false});
         });
-        ignoring([] { dockServices().ForceFocusOnExplorer(); });
+        qx::com::ignoreComError([] { dockServices().ForceFocusOnExplorer(); });
       }
       break;
     case PaneTypeClassicExplorer:
       s.gClassicExplorerLoaded = false;
       s.gShowClassicExplorer = false;
-      ignoring([] { WriteIni(uiSection(), QStringLiteral("ShowClassicExplorer"), QStringLiteral("F")); });
+      qx::com::ignoreComError([] { WriteIni(uiSection(), QStringLiteral("ShowClassicExplorer"), QStringLiteral("F")); });
       break;
     case PaneTypeViewsExplorer: {
-      ignoring([&] {
+      qx::com::ignoreComError([&] {
         if (QWidget* form = formById(id)) s.gViewsExplorers->Remove(WindowKey(form));
       });
       if (s.gViewsExplorers->Count() == 0) {
         s.gShowExplorer = false;
-        ignoring([] { WriteIni(uiSection(), QStringLiteral("ShowExplorer"), QStringLiteral("F")); });
+        qx::com::ignoreComError([] { WriteIni(uiSection(), QStringLiteral("ShowExplorer"), QStringLiteral("F")); });
       }
       const bool atLimit = s.gViewsExplorers->Count() == 20;
-      ignoring([atLimit] { engineCalls().EnableTool(QStringLiteral("QXIDM_30005"), !atLimit); });
+      qx::com::ignoreComError([atLimit] { engineCalls().EnableTool(QStringLiteral("QXIDM_30005"), !atLimit); });
       break;
     }
     case PaneTypeObjectHistory: s.gObjectHistoryPaneOpen = false; break;
@@ -892,7 +885,7 @@ void QXDockSystem::onAction(int action, ObjectRef paneRef, QVariant& cancel) {
       if (m_destroying) return;
       state().gLastActivatedForm = GetActiveForm();
       if (GetTagID(pane->Tag()) == PaneTypeViewsExplorer) {
-        if (QWidget* form = formById(pane->Id())) ignoring([&] { qx::com::call(form, "SetFocusToBrowserTree"); });
+        if (QWidget* form = formById(pane->Id())) qx::com::ignoreComError([&] { qx::com::call(form, "SetFocusToBrowserTree"); });
       } else {
         updateBrowserTool();
       }
@@ -914,7 +907,7 @@ void QXDockSystem::Resize() {
   const int fullHeight = frame.height();
   const QList<DockingPane*> panes = m_control->panes();
   for (DockingPane* pane : panes) {
-    ignoring([&] {
+    qx::com::ignoreComError([&] {
       int width = fullWidth;
       int height = fullHeight;
       if (pane->AutoHidden()) {
@@ -926,9 +919,9 @@ void QXDockSystem::Resize() {
       pane->MaxTrackSize().as<qx::ui::DockingPaneSize>()->SetSize(width, height);
     });
   }
-  ignoring([&] { refreshControl(2); });
+  qx::com::ignoreComError([&] { refreshControl(2); });
   if (state().bDVMOpen)
-    ignoring([] {
+    qx::com::ignoreComError([] {
       if (QWidget* host = state().g_frmHMHost.data()) qx::com::call(host, "ResizeChildFrames");
     });
 }

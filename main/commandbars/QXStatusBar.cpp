@@ -5,6 +5,7 @@
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Err.h"
 #include "platform/com/Events.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBars.h"
@@ -27,20 +28,12 @@ constexpr qint32 kStringPane3Description = 370;
 constexpr qint32 kStringPane4Description = 371;
 constexpr qint32 kStringCancel = 45614;
 
-template <class F>
-void ignoring(F&& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
-
 }  // namespace
 
 QXStatusBar::QXStatusBar(qx::ui::CommandBars* commandBars, QWidget* progressBar, QAbstractButton* cancelButton)
     : m_cancelButton(cancelButton) {
   QVariant font;
-  ignoring([&] {
+  qx::com::ignoreComError([&] {
     const qx::com::ObjectRef productFont = dockServices().CreateProductFont();
     if (productFont) font = QVariant::fromValue(productFont);
   });
@@ -109,7 +102,7 @@ StatusBarPane* QXStatusBar::findPane(qint32 paneId) const {
 
 void QXStatusBar::SetText(qint32 PaneId, const QString& Text) {
   if (StatusBarPane* pane = findPane(PaneId))
-    ignoring([&] {
+    qx::com::ignoreComError([&] {
       // The message pane is never blank: cleared, it says the program is ready again.
       pane->setText(PaneId == PaneMessage && Text.isEmpty() ? LocalString(kStringReady) : Text);
       pane->setWidth(0);
@@ -119,7 +112,7 @@ void QXStatusBar::SetText(qint32 PaneId, const QString& Text) {
 void QXStatusBar::SetState(qint32 PaneId, bool Visible) {
   StatusBarPane* pane = findPane(PaneId);
   if (!pane) return;
-  ignoring([&] { pane->setVisible(Visible); });
+  qx::com::ignoreComError([&] { pane->setVisible(Visible); });
   if (PaneId == PaneCancel) {
     if (Visible && m_cancelButton) m_cancelButton->setEnabled(true);
     state().gCancelRequested = false;
@@ -132,15 +125,15 @@ bool QXStatusBar::GetState(qint32 PaneId) {
 }
 
 void QXStatusBar::SetTextColor(qint32 PaneId, qint32 Colour) {
-  if (StatusBarPane* pane = findPane(PaneId)) ignoring([&] { pane->setForeColor(Colour); });
+  if (StatusBarPane* pane = findPane(PaneId)) qx::com::ignoreComError([&] { pane->setForeColor(Colour); });
 }
 
 void QXStatusBar::SetBackgroundColor(qint32 PaneId, qint32 Colour) {
-  if (StatusBarPane* pane = findPane(PaneId)) ignoring([&] { pane->setBackColor(Colour); });
+  if (StatusBarPane* pane = findPane(PaneId)) qx::com::ignoreComError([&] { pane->setBackColor(Colour); });
 }
 
 void QXStatusBar::SetFont(qint32 PaneId, const QVariant& Font) {
-  if (StatusBarPane* pane = findPane(PaneId)) ignoring([&] { pane->setFont(Font); });
+  if (StatusBarPane* pane = findPane(PaneId)) qx::com::ignoreComError([&] { pane->setFont(Font); });
 }
 
 }  // namespace qx::main

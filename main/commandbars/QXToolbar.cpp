@@ -15,6 +15,8 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellHelpers.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
@@ -68,7 +70,6 @@ constexpr qint32 kSwatchSize = 16;
 // The work-reference combo of the main window.
 const char* const kWorkReferenceTool = "QXIDM_10055";
 // Folder kind of the install folder (QX_File_GetFolderLocation).
-constexpr qint32 kInstallFolder = 260;
 constexpr qint32 kPopupPosition = qx::ui::PositionPopup;
 
 // Control types of the command bars, as the notifications test them.
@@ -149,7 +150,7 @@ void QXToolbar::setKitResourceFile() {
     // The main window's handle does not choose the folder; 0 stands for it.
     const QString folder = qx::vb::CStr(qx::com::call(
         FileUtilsObject(), "QX_File_AddSlashIfNeeded",
-        {qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kInstallFolder, false})}));
+        {qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXModelerInstallPath, false})}));
     m_toolBar->GlobalSettings()->m_resourceFile =
         folder + QStringLiteral("SuitePro.Resource") + code + QStringLiteral(".dll");
   } catch (const ComError&) {

@@ -8,6 +8,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/xml/Node.h"
 #include "platform/xml/NodeList.h"
 
@@ -15,7 +16,6 @@ namespace qx::main {
 
 namespace {
 
-constexpr qint32 kCriticalStyle = 16;
 
 // The attribute as a 32-bit id; 0 when it is missing, not a number or out of range.
 qint32 idAttribute(const qx::xml::Node& element, const QString& name) {
@@ -33,7 +33,7 @@ qint32 idAttribute(const qx::xml::Node& element, const QString& name) {
 void ShowOutOfToolIdsMessage() {
   const QString text = LocalString(15) + QStringLiteral("\r\n") +
                        FormatLocalString(LocalString(380), {engineCalls().GetUserToolbarFile(), LocalString(55022)});
-  ShowMessage(text, kCriticalStyle);
+  ShowMessage(text, qx::win::vbCritical);
 }
 
 qint32 ToolIdPool::firstFreeId(qint32 startId, qint32 upperBound, const qx::xml::Node& document) {

@@ -1,7 +1,7 @@
 #include "main/commandbars/ToolbarFileXml.h"
 
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/vb/App.h"

@@ -1,5 +1,5 @@
 # Tools, bands and the tool-id pool over the command-bar control, and the tool check's hooks.
-target_sources(qxmain PRIVATE
+target_sources(qxm_commandbars PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QXToolbar.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbar.h
   ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBand.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBand.h
   ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBands.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolbarBands.h
@@ -8,6 +8,6 @@ target_sources(qxmain PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ToolCheckHooks.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolCheckHooks.h
   ${CMAKE_CURRENT_LIST_DIR}/ToolIdPool.cpp ${CMAKE_CURRENT_LIST_DIR}/ToolIdPool.h)
 # The toolbar's extension tools (add-ins' tools).
-target_sources(qxmain PRIVATE
+target_sources(qxm_commandbars PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtension.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtension.h
   ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtensions.cpp ${CMAKE_CURRENT_LIST_DIR}/QXToolBarExtensions.h)

@@ -2,6 +2,7 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -10,6 +11,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QScopeGuard>
 #include <QWidget>
@@ -31,7 +33,6 @@ constexpr qint32 kCodeReadOnly = 7;
 constexpr qint32 kCodeProperties = 8;
 constexpr qint32 kCodeShowNode = 19;
 constexpr qint32 kCode39 = 39;
-constexpr qint32 kMessageOkOnly = 0;
 
 bool isRequirementsCode(qint32 code) { return code >= kFirstRequirementsCode && code <= kLastRequirementsCode; }
 
@@ -122,7 +123,7 @@ bool SetBrowserMenuState(QObject* pane, bool& busy, BrowserMenuEntries& entries,
       try {
         shown = qx::vb::CBool(qx::com::call(pane, "MenuVisible", {code}));
       } catch (const qx::com::ComError&) {
-        ShowMessage(LocalString(kMenuVisibleFailedText) + QString::number(code), kMessageOkOnly);
+        ShowMessage(LocalString(kMenuVisibleFailedText) + QString::number(code), qx::win::vbOKOnly);
         return false;
       }
     }

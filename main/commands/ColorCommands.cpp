@@ -16,6 +16,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 
@@ -41,14 +42,6 @@ struct ColorState {
 QHash<QString, ColorState>& colorStates() {
   static QHash<QString, ColorState> states;
   return states;
-}
-
-// One step of a handler: a run-time error of the step is passed over.
-void step(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  }
 }
 
 qint32 defaultColourOf(const QString& kind) { return kind == u"FILL" ? 0xFFFFFF : 0; }
@@ -107,13 +100,13 @@ void ApplyColorToSelection(QXToolbar* atb, const QString& name) {
   qint32 colour = 0, defaultColour = 0;
   bool automatic = false;
   QString kind, suffix;
-  step([&] { ParseColorToolName(name, colour, automatic, defaultColour, kind, suffix); });
+  qx::com::ignoreComError([&] { ParseColorToolName(name, colour, automatic, defaultColour, kind, suffix); });
   QList<QPair<QString, QString>> values;
   const QString number = QString::number(colour);
   if (kind == u"FONT") {
     // The text part the selector names: the name texts, the GC texts, the other texts, else all.
     QString property = QStringLiteral("FontColor");
-    step([&] {
+    qx::com::ignoreComError([&] {
       const Ptr<QXToolbarTool> selector = atb->Tools()->item(QStringLiteral("QXIDM_10049"));
       if (!selector) return;
       const QString part = selector->Text();
@@ -127,7 +120,7 @@ void ApplyColorToSelection(QXToolbar* atb, const QString& name) {
   } else {
     values = {{QStringLiteral("PenColor"), number}, {QStringLiteral("bPenAutomatic"), truth(automatic)}};
   }
-  step([&] { SendStyleToSelection(values); });
+  qx::com::ignoreComError([&] { SendStyleToSelection(values); });
 }
 
 bool RunColorCommand(QXToolbar* atb, QXToolbarTool* tool) {
@@ -136,7 +129,7 @@ bool RunColorCommand(QXToolbar* atb, QXToolbarTool* tool) {
   bool automatic = false;
   QString kind, suffix;
   const QString name = tool->name();
-  step([&] { ParseColorToolName(name, colour, automatic, defaultColour, kind, suffix); });
+  qx::com::ignoreComError([&] { ParseColorToolName(name, colour, automatic, defaultColour, kind, suffix); });
   bool chosen = false;
   if (suffix.isEmpty()) {
     ApplyColorToSelection(atb, name);
@@ -146,9 +139,9 @@ bool RunColorCommand(QXToolbar* atb, QXToolbarTool* tool) {
     chosen = true;
   } else if (suffix == u"MORECOLOR") {
     // A failing dialog counts as cancelled.
-    step([&] {
+    qx::com::ignoreComError([&] {
       qint32 owner = 0;
-      step([&] { owner = engineCalls().MainWindowHandle(); });
+      qx::com::ignoreComError([&] { owner = engineCalls().MainWindowHandle(); });
       const Ptr<qx::com::Object> dialog = qx::com::createObject(QStringLiteral("QXUtils.QXCommonDlg"));
       if (!dialog) return;
       QVariant start = colour;
@@ -195,7 +188,7 @@ void SetColorToolState(QXToolbar* atb, const QString& name, bool store, qint32 c
   qint32 recorded = 0, defaultColour = 0;
   bool recordedAutomatic = true;
   QString kind, suffix;
-  step([&] { ParseColorToolName(name, recorded, recordedAutomatic, defaultColour, kind, suffix); });
+  qx::com::ignoreComError([&] { ParseColorToolName(name, recorded, recordedAutomatic, defaultColour, kind, suffix); });
   if (store) {
     colorStates().remove(kind);
   } else {
@@ -217,11 +210,11 @@ void SetColorToolState(QXToolbar* atb, const QString& name, bool store, qint32 c
     if (store) colorStates().insert(kind, ColorState{false, colour});
   }
   const QString pickerName = QStringLiteral("COLOR_") + kind;
-  step([&] {
+  qx::com::ignoreComError([&] {
     QXToolbarBand* band = atb->Bands()->find(pickerName);
     if (!band) return;
     for (qint32 i = 0; i < band->Tools()->Count(); ++i) {
-      step([&] {
+      qx::com::ignoreComError([&] {
         const Ptr<QXToolbarTool> entry = atb->Tools()->item(band->Tools()->itemAt(i)->name());
         if (!entry) return;
         entry->setChecked(false);
@@ -230,17 +223,17 @@ void SetColorToolState(QXToolbar* atb, const QString& name, bool store, qint32 c
     }
   });
   if (!marked.isEmpty()) {
-    step([&] {
+    qx::com::ignoreComError([&] {
       if (const Ptr<QXToolbarTool> entry = atb->Tools()->item(marked)) entry->setChecked(true);
     });
   }
-  step([&] {
+  qx::com::ignoreComError([&] {
     const Ptr<QXToolbarTool> picker = atb->Tools()->item(pickerName);
     if (!picker) return;
     // The base picture is the picker's own picture (its id + 1000), with its transparency: a
     // bitmap of that number, else the icon the program ships for its tools.
     QImage base;
-    step([&] {
+    qx::com::ignoreComError([&] {
       qx::com::ObjectRef picture = LoadIconSetPicture(picker->toolID() + 1000, 0);
       if (picture.isNothing()) picture = LoadIconSetPicture(picker->toolID() + 1000, 1);
       if (!picture.isNothing()) base = qx::com::get(picture, "Image").value<QImage>();
@@ -254,7 +247,7 @@ void SetColorToolState(QXToolbar* atb, const QString& name, bool store, qint32 c
     picker->SetPicture(qx::com::call(QXUtilitiesObject(), "QX_Util_PictureFromByteArray", {bytes}));
     picker->setROState(1);
   });
-  step([&] { atb->setUpdate(true); });
+  qx::com::ignoreComError([&] { atb->setUpdate(true); });
 }
 
 }  // namespace qx::main

@@ -1,10 +1,12 @@
 #include "main/commands/CompareToolState.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
@@ -41,7 +43,7 @@ bool viewsExplorerCanCompare() {
 // The encyclopedia has a current diagram, the active diagram window is a diagram window and
 // the encyclopedia has workspaces.
 bool diagramCanCompare() {
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(mainApplicationObject(), "Encyclopedia");
   const QVariant current = qx::com::call(ency, "GetCurrentDiagram");
   if (!current.isValid() || qx::com::isNothing(current)) return false;
   if (!shellCalls().ActiveDiagramWindowInfo().diagramWindow) return false;

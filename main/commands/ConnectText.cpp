@@ -17,9 +17,4 @@ QString CutSelectedConnectText(const QString& connect) {
   return bar < 0 ? connect : connect.mid(bar + 1);
 }
 
-QString ConnectPartAfterBar(const QString& connect) {
-  const qsizetype bar = connect.indexOf(u'|');
-  return bar < 0 ? connect : connect.mid(bar + 1);
-}
-
 }  // namespace qx::main

@@ -12,7 +12,4 @@ namespace qx::main {
 // first "|". The whole text when no such "|" is found.
 QString CutSelectedConnectText(const QString& connect);
 
-// Everything after the first "|" (the whole text when it has none).
-QString ConnectPartAfterBar(const QString& connect);
-
 }  // namespace qx::main

@@ -8,6 +8,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 
 namespace qx::main {
@@ -27,15 +28,6 @@ constexpr EditTool kEditTools[] = {
 
 QObject* editor() { return state().gActiveEditorChild.data(); }
 
-// Runs one step; a failing member or lookup is passed over.
-template <class Step>
-void passOver(Step&& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
-
 }  // namespace
 
 QString EditCommandName(const QString& toolName) {
@@ -49,10 +41,10 @@ void UpdateEditToolStates(QXToolbar* toolbar, bool active) {
   if (!control || !active || !toolbar) return;
   QXToolbarTools* tools = toolbar->Tools();
   auto mark = [&](const char* name, auto&& enabled) {
-    passOver([&] { EnableTool(tools->item(QLatin1String(name)).get(), enabled()); });
+    qx::com::ignoreComError([&] { EnableTool(tools->item(QLatin1String(name)).get(), enabled()); });
   };
   bool dirty = false;
-  passOver([&] { dirty = qx::vb::CBool(qx::com::get(control, "IsDirty")); });
+  qx::com::ignoreComError([&] { dirty = qx::vb::CBool(qx::com::get(control, "IsDirty")); });
   mark("QXIDM_157", [&] { return dirty; });
   mark("QXIDM_259", [] { return true; });
   mark("QXIDM_328", [] { return false; });
@@ -76,7 +68,7 @@ void RunEditCommand(QXToolbar*, QXToolbarTool* tool) {
   const QString name = tool->name();
   if (name == u"QXIDM_157") {
     // A save the control cannot make now is its own affair: the click is not reported.
-    passOver([&] { qx::com::call(control, "SaveQXDiagram"); });
+    qx::com::ignoreComError([&] { qx::com::call(control, "SaveQXDiagram"); });
     return;
   }
   const QString command = EditCommandName(name);

@@ -4,7 +4,7 @@
 #include "main/commandbars/QXToolBarExtensions.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"

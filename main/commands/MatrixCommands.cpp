@@ -5,6 +5,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"

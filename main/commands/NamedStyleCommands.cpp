@@ -1,4 +1,5 @@
 #include "main/commands/NamedStyleCommands.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/ColorCommands.h"
 #include "main/commands/SymbolStyleCombos.h"
@@ -291,7 +292,7 @@ void ApplyNamedStyle(QXToolbar* atb, const QString& styleText) {
 void ApplyTextStyleToSymbols(const qx::com::ObjectRef& symbol, const QString& styleText, qint32 textFor) {
   if (styleText.isEmpty() || symbol.isNothing()) return;
   try {
-    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant ency = qx::com::get(mainApplicationObject(), "Encyclopedia");
     const QVariant diagram = qx::com::call(ency, "GetCurrentDiagram");
     if (qx::com::toObjectRef(diagram).isNothing()) return;
     const Fields f(styleText);

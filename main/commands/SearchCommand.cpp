@@ -1,4 +1,5 @@
 #include "main/commands/SearchCommand.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/CreateReport.h"
 #include "main/commands/SearchWhereText.h"
@@ -20,6 +21,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
+#include "platform/win/MessageBox.h"
 
 #include <QGuiApplication>
 
@@ -52,7 +54,6 @@ constexpr qint32 kStringSearchError = 543;
 constexpr qint32 kStringHeading = 544;
 constexpr qint32 kStringPrompt = 546;
 constexpr qint16 kHourglass = 11;
-constexpr qint32 kInformationIcon = 64;
 constexpr qint32 kLargestQuery = 32768;
 
 // The scope tools in the order in which the current scope is looked for, with their scope.
@@ -108,7 +109,7 @@ void rememberAdvancedQuery(const QString& query) {
 }
 
 Ptr<Object> application() {
-  Ptr<Object> app = state().gApplication;
+  Ptr<Object> app = mainApplicationObject();
   if (!app) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return app;
 }
@@ -345,7 +346,7 @@ class PointerRestore {
  public:
   PointerRestore() {
     try {
-      app_ = state().gApplication;
+      app_ = mainApplicationObject();
       if (!app_) return;
       saved_ = qx::com::get(app_, "MousePointer");
       qx::com::put(app_, "MousePointer", kHourglass);
@@ -404,7 +405,7 @@ void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool) {
   } catch (const ComError&) {
     // Steps already done (history saved, "AdvSearch" written, scope reset) stay done.
     SetStatusPanelTextEx(1, LocalString(kStringFailed), kStatusBackColour, kStatusTextColour);
-    ShowMessage(LocalString(kStringSearchError), kInformationIcon, QString());
+    ShowMessage(LocalString(kStringSearchError), qx::win::vbInformation, QString());
   }
 }
 

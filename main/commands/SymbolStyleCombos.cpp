@@ -1,4 +1,5 @@
 #include "main/commands/SymbolStyleCombos.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -110,7 +111,7 @@ qint32 leadingWholeNumber(const QString& text) { return qx::vb::CLng(qx::vb::Val
 void makeDefaultStyle(QXToolbar* toolbar, QXToolbarTool* combo, const QString& name, qint32 symbolType,
                       EntryMeasure& measure) {
   measure.add(name);
-  const QVariant imf = qx::com::call(state().gApplication, "Interface", {QStringLiteral("iqximf")});
+  const QVariant imf = qx::com::call(mainApplicationObject(), "Interface", {QStringLiteral("iqximf")});
 
   qint32 flags = 0, height = 0, drawFlags = 0, colour = 0, direction = 0;
   QString font;

@@ -1,4 +1,5 @@
 #include "main/commands/SymbolStyleToolbar.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/ColorCommands.h"
 #include "main/commands/CommandHandlers.h"
@@ -23,6 +24,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/vb/Conversions.h"
 
@@ -44,14 +46,6 @@ const QString kBand = QStringLiteral("Symbol Style");
 // The dialog component (XmlCommandDialog) that measures the font names.
 const QString kMeasuringDialogClass = QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}");
 
-// One step of a handler: a run-time error of the step is passed over.
-void step(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  }
-}
-
 bool bidirectional() { return qxdesign().bIsBiDirectionalLanguageVersion() != 0; }
 
 // The named tool of the toolbar's main tools; 91 when there is none.
@@ -63,14 +57,14 @@ Ptr<QXToolbarTool> toolOf(QXToolbar* toolbar, const QString& name) {
 }
 
 void setText(QXToolbar* toolbar, const char* name, const QString& text) {
-  step([&] { toolOf(toolbar, QLatin1String(name))->setText(text); });
+  qx::com::ignoreComError([&] { toolOf(toolbar, QLatin1String(name))->setText(text); });
 }
 void setChecked(QXToolbar* toolbar, const char* name, bool on) {
-  step([&] { toolOf(toolbar, QLatin1String(name))->setChecked(on); });
+  qx::com::ignoreComError([&] { toolOf(toolbar, QLatin1String(name))->setChecked(on); });
 }
 // Marks the named tool of the main toolbar; a tool that is not there is passed over.
 void enableNamed(QXToolbar* atb, const QString& name, bool enable) {
-  step([&] { EnableTool(toolOf(atb, name).get(), enable); });
+  qx::com::ignoreComError([&] { EnableTool(toolOf(atb, name).get(), enable); });
 }
 
 SymbolStyleWindows& windows() {
@@ -92,7 +86,7 @@ qint32 selectedSymbol(QWidget* form, qint32 index) {
 
 // The current diagram's engine handle: Application.Encyclopedia.GetCurrentDiagram().Handle.
 qint32 currentDiagramHandle() {
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(mainApplicationObject(), "Encyclopedia");
   const QVariant diagram = qx::com::call(ency, "GetCurrentDiagram");
   return qx::vb::CLng(qx::com::get(diagram, "Handle"));
 }
@@ -210,7 +204,7 @@ void ClearSymbolStyleTools(QXToolbar* toolbar) {
   for (const char* name : {"QXIDM_10012", "QXIDM_10013", "QXIDM_10014", "QXIDM_10016", "QXIDM_10015", "QXIDM_10017"})
     setChecked(toolbar, name, false);
   bool bidi = false;
-  step([&] { bidi = bidirectional(); });
+  qx::com::ignoreComError([&] { bidi = bidirectional(); });
   if (bidi)
     for (const char* name : {"QXIDM_10044", "QXIDM_10045", "QXIDM_10046"}) setChecked(toolbar, name, false);
 }
@@ -273,21 +267,21 @@ void EnableSymbolStyleTools(QXToolbar* toolbar, bool enable) {
                            "QXIDM_10013", "QXIDM_10014", "QXIDM_10016", "QXIDM_10015", "QXIDM_10017"})
     enableNamed(toolbar, QLatin1String(name), enable);
   bool bidi = false;
-  step([&] { bidi = bidirectional(); });
+  qx::com::ignoreComError([&] { bidi = bidirectional(); });
   if (bidi)
     for (const char* name : {"QXIDM_10044", "QXIDM_10045", "QXIDM_10046"}) enableNamed(toolbar, QLatin1String(name), enable);
 }
 
 void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
   qint16 part = -1;
-  step([&] { part = StyleTextPart(toolbar); });
+  qx::com::ignoreComError([&] { part = StyleTextPart(toolbar); });
   const QString suffix = ReadSuffix(part);
-  step([&] { LoadRecentFonts(toolbar); });
-  step([&] { FillNamedStyleCombo(toolbar); });
+  qx::com::ignoreComError([&] { LoadRecentFonts(toolbar); });
+  qx::com::ignoreComError([&] { FillNamedStyleCombo(toolbar); });
 
   QWidget* form = nullptr;
   qint32 count = 0;
-  step([&] {
+  qx::com::ignoreComError([&] {
     form = activeDiagramForm();
     if (form) count = selectedCount(form);
   });
@@ -295,30 +289,30 @@ void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
   if (count > 1) busy.emplace();
 
   QXToolbar* atb = nullptr;
-  step([&] { atb = MainToolbar(); });
+  qx::com::ignoreComError([&] { atb = MainToolbar(); });
   if (!atb) atb = toolbar;
   ProgramState& s = state();
   ShownStyle shown;
   bool first = false;
   if (form) {
     qint32 diagram = 0;
-    step([&] { diagram = currentDiagramHandle(); });
+    qx::com::ignoreComError([&] { diagram = currentDiagramHandle(); });
     const qint32 limit = s.gMaxSymbolSelectStyle;
     if (count > 0 && count < limit) {
       StyleReader reader;
       QString style;
-      step([&] {
+      qx::com::ignoreComError([&] {
         const qint32 symbol = selectedSymbol(form, 1);
         if (symbol != 0 && diagram != 0 && getSymbolStyle(diagram, symbol, style) == 0) first = true;
       });
       if (first) {
-        step([&] { shown.fontName = reader.text(style, QStringLiteral("FontName") + suffix); });
-        step([&] { shown.fontHeight = reader.text(style, QStringLiteral("FontHeight") + suffix); });
-        step([&] { shown.bold = reader.toBoolean(reader.text(style, QStringLiteral("FontBold") + suffix)); });
-        step([&] { shown.italic = reader.toBoolean(reader.text(style, QStringLiteral("FontItalic") + suffix)); });
-        step([&] { shown.underline = reader.toBoolean(reader.text(style, QStringLiteral("FontUnderline") + suffix)); });
-        step([&] { shown.textStyle = reader.text(style, QStringLiteral("TextStyle")); });
-        step([&] {
+        qx::com::ignoreComError([&] { shown.fontName = reader.text(style, QStringLiteral("FontName") + suffix); });
+        qx::com::ignoreComError([&] { shown.fontHeight = reader.text(style, QStringLiteral("FontHeight") + suffix); });
+        qx::com::ignoreComError([&] { shown.bold = reader.toBoolean(reader.text(style, QStringLiteral("FontBold") + suffix)); });
+        qx::com::ignoreComError([&] { shown.italic = reader.toBoolean(reader.text(style, QStringLiteral("FontItalic") + suffix)); });
+        qx::com::ignoreComError([&] { shown.underline = reader.toBoolean(reader.text(style, QStringLiteral("FontUnderline") + suffix)); });
+        qx::com::ignoreComError([&] { shown.textStyle = reader.text(style, QStringLiteral("TextStyle")); });
+        qx::com::ignoreComError([&] {
           if (bidirectional()) shown.textDirection = reader.text(style, QStringLiteral("TextDirection"));
         });
       }
@@ -326,19 +320,19 @@ void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
         for (qint32 i = 2; i <= count; ++i) {
           QString other;
           bool read = false;
-          step([&] {
+          qx::com::ignoreComError([&] {
             const qint32 symbol = selectedSymbol(form, i);
             read = symbol != 0 && diagram != 0 && getSymbolStyle(diagram, symbol, other) == 0;
           });
           if (!read) continue;
           const auto text = [&](const QString& key, QString& gathered) {
-            step([&] {
+            qx::com::ignoreComError([&] {
               const std::optional<QString> v = reader.value(other, key);
               if (v && *v != gathered) gathered.clear();
             });
           };
           const auto flag = [&](const QString& key, bool& gathered) {
-            step([&] {
+            qx::com::ignoreComError([&] {
               const std::optional<QString> v = reader.value(other, key);
               if (v && reader.toBoolean(*v) != gathered) gathered = false;
             });
@@ -352,15 +346,15 @@ void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
           text(QStringLiteral("TextDirection"), shown.textDirection);
         }
       }
-      step([&] { EnableSymbolStyleTools(atb, true); });
+      qx::com::ignoreComError([&] { EnableSymbolStyleTools(atb, true); });
       s.gMenusDirty = true;
     } else if (count >= limit && count > 0) {
-      step([&] { ClearSymbolStyleTools(atb); });
-      step([&] { EnableSymbolStyleTools(atb, true); });
+      qx::com::ignoreComError([&] { ClearSymbolStyleTools(atb); });
+      qx::com::ignoreComError([&] { EnableSymbolStyleTools(atb, true); });
       s.gMenusDirty = true;
     } else {
-      step([&] { ClearSymbolStyleTools(atb); });
-      step([&] { EnableSymbolStyleTools(atb, false); });
+      qx::com::ignoreComError([&] { ClearSymbolStyleTools(atb); });
+      qx::com::ignoreComError([&] { EnableSymbolStyleTools(atb, false); });
       s.gMenusDirty = true;
     }
     enableNamed(atb, QStringLiteral("QXIDM_10032"), count == 1);
@@ -378,14 +372,14 @@ void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
     else if (shown.textStyle == u"Left") setChecked(toolbar, "QXIDM_10015", true);
     else if (shown.textStyle == u"Right") setChecked(toolbar, "QXIDM_10017", true);
     bool bidi = false;
-    step([&] { bidi = bidirectional(); });
+    qx::com::ignoreComError([&] { bidi = bidirectional(); });
     if (bidi) {
       for (const char* name : {"QXIDM_10044", "QXIDM_10045", "QXIDM_10046"}) setChecked(toolbar, name, false);
       if (shown.textDirection == u"LTR") setChecked(toolbar, "QXIDM_10044", true);
       else if (shown.textDirection == u"CONTEXTUAL") setChecked(toolbar, "QXIDM_10045", true);
       else if (shown.textDirection == u"RTL") setChecked(toolbar, "QXIDM_10046", true);
     }
-    step([&] {
+    qx::com::ignoreComError([&] {
       const QString name = ReadNamedStyle(toolbar, GetCurrentTextStyle(toolbar));
       toolOf(toolbar, QStringLiteral("QXIDM_10060"))->setText(name);
     });
@@ -394,9 +388,9 @@ void UpdateSymbolStyleToolbar(QXToolbar* toolbar) {
 
 void ApplySymbolStyle(QXToolbar* toolbar, QXToolbarTool* tool) {
   qint16 part = -1;
-  step([&] { part = StyleTextPart(toolbar); });
+  qx::com::ignoreComError([&] { part = StyleTextPart(toolbar); });
   QString fontText;
-  step([&] { fontText = toolOf(toolbar, QStringLiteral("QXIDM_10010"))->Text(); });
+  qx::com::ignoreComError([&] { fontText = toolOf(toolbar, QStringLiteral("QXIDM_10010"))->Text(); });
   // A heading or closing line of the font list is no font: show the selection's font again.
   if (fontText == LocalString(848) || fontText == LocalString(847)) {
     UpdateSymbolStyleToolbar(toolbar);
@@ -405,18 +399,18 @@ void ApplySymbolStyle(QXToolbar* toolbar, QXToolbarTool* tool) {
   ProgramState& s = state();
   QWidget* form = nullptr;
   qint32 count = 0;
-  step([&] {
+  qx::com::ignoreComError([&] {
     form = activeDiagramForm();
     count = selectedCount(form);
   });
   if (count > 0) {
     [&] {
       qint32 diagram = 0, symbol = 0;
-      step([&] { diagram = currentDiagramHandle(); });
-      step([&] { symbol = selectedSymbol(form, 1); });
+      qx::com::ignoreComError([&] { diagram = currentDiagramHandle(); });
+      qx::com::ignoreComError([&] { symbol = selectedSymbol(form, 1); });
       QString style;
       qint32 rc = -1;
-      step([&] { rc = getSymbolStyle(diagram, symbol, style); });
+      qx::com::ignoreComError([&] { rc = getSymbolStyle(diagram, symbol, style); });
       if (rc != 0) return;
       const QString name = tool ? tool->name() : QString();
       const QString written = WrittenSuffix(part);
@@ -424,16 +418,16 @@ void ApplySymbolStyle(QXToolbar* toolbar, QXToolbarTool* tool) {
       if (name == u"QXIDM_10010") {
         values << qMakePair(QStringLiteral("FontName") + written, fontText);
         if (!symbolStyleFlags().SkipRecentFonts) {
-          step([&] {
+          qx::com::ignoreComError([&] {
             const QString stored = readRecentFonts();
             const QString updated = withRecentFont(stored, fontText);
             if (updated != stored) writeRecentFonts(updated);
           });
-          step([&] { LoadRecentFonts(toolbar); });
+          qx::com::ignoreComError([&] { LoadRecentFonts(toolbar); });
         }
       } else if (name == u"QXIDM_10011") {
         QString sizeText;
-        step([&] { sizeText = toolOf(toolbar, QStringLiteral("QXIDM_10011"))->Text(); });
+        qx::com::ignoreComError([&] { sizeText = toolOf(toolbar, QStringLiteral("QXIDM_10011"))->Text(); });
         std::optional<qint32> size;
         try {
           size = qx::vb::CLng(sizeText);
@@ -457,7 +451,7 @@ void ApplySymbolStyle(QXToolbar* toolbar, QXToolbarTool* tool) {
           on = tool->Checked();
         } else {
           bool current = false;
-          step([&] {
+          qx::com::ignoreComError([&] {
             StyleReader reader;
             current = reader.toBoolean(reader.text(style, property + ReadSuffix(part)));
           });
@@ -469,13 +463,13 @@ void ApplySymbolStyle(QXToolbar* toolbar, QXToolbarTool* tool) {
         return;
       }
       // A value the bag cannot write leaves nothing sent (logged there).
-      step([&] { SendStyleToSelection(values); });
+      qx::com::ignoreComError([&] { SendStyleToSelection(values); });
     }();
   }
   if (count >= s.gMaxSymbolSelectStyle && count > 0) {
     QXToolbar* atb = nullptr;
-    step([&] { atb = MainToolbar(); });
-    step([&] { ClearSymbolStyleTools(atb ? atb : toolbar); });
+    qx::com::ignoreComError([&] { atb = MainToolbar(); });
+    qx::com::ignoreComError([&] { ClearSymbolStyleTools(atb ? atb : toolbar); });
     s.gMenusDirty = true;
   }
 }
@@ -492,12 +486,12 @@ void ApplyTextAlignment(QXToolbar*, QXToolbarTool* tool) {
   const QString name = tool ? tool->name() : QString();
   for (const auto& r : rows)
     if (name == QLatin1String(r.tool)) values << qMakePair(QLatin1String(r.key), QLatin1String(r.value));
-  step([&] { SendStyleToSelection(values); });
+  qx::com::ignoreComError([&] { SendStyleToSelection(values); });
   qint32 count = 0;
-  step([&] { count = selectedCount(activeDiagramForm()); });
+  qx::com::ignoreComError([&] { count = selectedCount(activeDiagramForm()); });
   ProgramState& s = state();
   if (count >= s.gMaxSymbolSelectStyle && count > 0) {
-    step([&] { ClearSymbolStyleTools(MainToolbar()); });
+    qx::com::ignoreComError([&] { ClearSymbolStyleTools(MainToolbar()); });
     s.gMenusDirty = true;
   }
 }
@@ -506,22 +500,22 @@ void UpdateSymbolStyleToolStates(bool enable, const QString& bandName) {
   QXToolbar* atb = MainToolbar();
   if (!atb) return;
   QXToolbarBand* band = nullptr;
-  step([&] { band = atb->Bands()->find(bandName); });
+  qx::com::ignoreComError([&] { band = atb->Bands()->find(bandName); });
   if (!band) return;
   const auto mark = [&](const char* name) { enableNamed(atb, QLatin1String(name), enable); };
   if (bandName == u"COLOR_FILL" || bandName == u"COLOR_FONT" || bandName == u"COLOR_PEN" || bandName == u"id_Pens" ||
       bandName == u"id_ManageNamedStyle") {
     for (qint32 i = 0; i < band->Tools()->Count(); ++i)
-      step([&] { enableNamed(atb, band->Tools()->itemAt(i)->name(), enable); });
+      qx::com::ignoreComError([&] { enableNamed(atb, band->Tools()->itemAt(i)->name(), enable); });
   } else if (bandName == u"id_OSLCCMMangament") {
-    step([&] { commandHandlers().RunRoutine(QStringLiteral("UpdateChangeManagementMenu"), {true, true}); });
+    qx::com::ignoreComError([&] { commandHandlers().RunRoutine(QStringLiteral("UpdateChangeManagementMenu"), {true, true}); });
   } else if (bandName == u"id_SearchContext") {
     for (const char* name : {"id_SearchContext", "QXIDM_10038", "QXIDM_10039", "QXIDM_10057", "QXIDM_10058",
                              "QXIDM_10059", "QXIDM_10064", "QXIDM_10040", "QXIDM_10036", "QXIDM_10037", "QXIDM_10042"})
       mark(name);
   } else if (bandName == kBand) {
     mark("QXIDM_10049");
-    step([&] {
+    qx::com::ignoreComError([&] {
       const Ptr<QXToolbarTool> selector = toolOf(atb, QStringLiteral("QXIDM_10049"));
       if (selector->Text().isEmpty()) selector->setText(LocalString(855));
     });
@@ -539,10 +533,10 @@ void UpdateSymbolStyleToolStates(bool enable, const QString& bandName) {
 }
 
 void InitColorTools(QXToolbar* toolbar) {
-  step([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_FILL"), true, 0xFFFFFF, false); });
-  step([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_PEN"), true, 0, false); });
-  step([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_FONT"), true, 0, false); });
-  step([&] { SelectPen(toolbar, toolOf(toolbar, QStringLiteral("QXIDM_10023")).get()); });
+  qx::com::ignoreComError([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_FILL"), true, 0xFFFFFF, false); });
+  qx::com::ignoreComError([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_PEN"), true, 0, false); });
+  qx::com::ignoreComError([&] { SetColorToolState(toolbar, QStringLiteral("COLOR_FONT"), true, 0, false); });
+  qx::com::ignoreComError([&] { SelectPen(toolbar, toolOf(toolbar, QStringLiteral("QXIDM_10023")).get()); });
   // The tools of the bands are not all marked disabled here: the later state updates enable
   // only what the engine reports on, so the commands the program carries out itself (File >
   // Open Encyclopedia among them) would stay disabled for the whole run.
@@ -563,7 +557,7 @@ void InitSymbolStyleBand(QXToolbar* toolbar) {
 
 void RunSelectedSymbolCommand(QXToolbar*) {
   qint32 diagram = 0, symbol = 0;
-  step([&] {
+  qx::com::ignoreComError([&] {
     QWidget* form = activeDiagramForm();
     if (!form || selectedCount(form) != 1) return;
     symbol = selectedSymbol(form, 1);
@@ -572,7 +566,7 @@ void RunSelectedSymbolCommand(QXToolbar*) {
   qint32 type = 0;
   QString style;
   if (diagram != 0 && symbol != 0) {
-    step([&] {
+    qx::com::ignoreComError([&] {
       if (getSymbolStyle(diagram, symbol, style) != 0) return;
       QVariantList args{diagram, symbol, 0, QString(), 20};
       if (qx::vb::CLng(qx::com::call(state().gImfEngine, "QXGetSymbolField", args)) != 0) return;

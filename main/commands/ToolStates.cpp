@@ -1,7 +1,9 @@
 #include "main/commands/ToolStates.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -60,8 +62,8 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     found = MainTool(QStringLiteral("QXIDM_") + text);
     tool = found.get();
   }
-  if (!tool || !s.gEncyclopedia) return result;
-  if (!qx::com::call(s.gEncyclopedia, "IsWorkspaceReadOnly").toBool()) return result;
+  if (!tool || !openEncyclopediaObject()) return result;
+  if (!qx::com::call(openEncyclopediaObject(), "IsWorkspaceReadOnly").toBool()) return result;
   if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
   if (tool->ROState() == 2) flags &= ~kCommandStateShown;
   return result;

@@ -3,6 +3,8 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
@@ -13,7 +15,6 @@ namespace qx::main {
 
 namespace {
 
-constexpr qint32 kLocalAppDataFolder = 267;
 constexpr qint32 kUserToolbarFileName = 55905;
 constexpr qint32 kToolbarFileEnding = 55906;
 
@@ -27,7 +28,7 @@ qint32 versionField(const QStringList& fields, int index) {
 
 QString GetUserToolbarFile() {
   const QString folder = qx::vb::CStr(
-      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kLocalAppDataFolder, false}));
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXLocalAppData, false}));
   return folder + LocalString(kUserToolbarFileName) + LocalString(kToolbarFileEnding);
 }
 

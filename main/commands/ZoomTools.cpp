@@ -5,6 +5,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -12,7 +13,9 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <exception>
 #include <optional>
@@ -22,7 +25,6 @@ namespace {
 
 const QString kZoomTool = QStringLiteral("QXIDM_10033");
 const QString kViewPercentage = QStringLiteral("ViewPercentage");
-constexpr qint32 kInformationIcon = 64;
 constexpr qint32 kLowestZoom = 10;
 constexpr qint32 kHighestZoom = 1000;
 
@@ -40,16 +42,6 @@ std::optional<qint32> wholeNumber(const QString& text) {
     return qx::vb::CLng(QVariant(text));
   } catch (const qx::com::ComError&) {
     return std::nullopt;
-  }
-}
-
-// The failures ApplyZoom passes over on purpose: the handler goes on with its next step.
-template <class F>
-void passOver(F&& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  } catch (const std::exception&) {
   }
 }
 
@@ -82,26 +74,26 @@ QString ZoomRequestText(const QString& comboText) {
 
 void ApplyZoom() {
   QString text;
-  passOver([&] { text = zoomTool(shellCalls().MainToolbar())->Text(); });
+  qx::com::ignoreAnyError([&] { text = zoomTool(shellCalls().MainToolbar())->Text(); });
   QString request;
-  passOver([&] { request = ZoomRequestText(text); });
+  qx::com::ignoreAnyError([&] { request = ZoomRequestText(text); });
   if (!request.isEmpty()) {
     QString params;
-    passOver([&] {
+    qx::com::ignoreAnyError([&] {
       QVariantList args{kViewPercentage, request, QString()};
       qx::com::call(newParamBag(), "SetParamValue", args);
       params = args.value(2).toString();
     });
     qint32 hDgm = 0;
-    passOver([&] { hDgm = activeDiagramWindow(); });
+    qx::com::ignoreAnyError([&] { hDgm = activeDiagramWindow(); });
     // The engine reports the change through DiagramViewChanged; its code is not examined.
-    passOver([&] { qx::com::call(state().gServicesEngine, "SetDiagramViewParams", {hDgm, params}); });
+    qx::com::ignoreAnyError([&] { qx::com::call(state().gServicesEngine, "SetDiagramViewParams", {hDgm, params}); });
     return;
   }
-  passOver([] { ShowMessage(LocalString(kZoomRejectedMessage), kInformationIcon); });
+  qx::com::ignoreAnyError([] { ShowMessage(LocalString(kZoomRejectedMessage), qx::win::vbInformation); });
   qint32 hDgm = 0;
-  passOver([&] { hDgm = activeDiagramWindow(); });
-  passOver([&] { ShowZoomPercentage(hDgm); });
+  qx::com::ignoreAnyError([&] { hDgm = activeDiagramWindow(); });
+  qx::com::ignoreAnyError([&] { ShowZoomPercentage(hDgm); });
 }
 
 void ShowZoomPercentage(qint32 hDgm) {

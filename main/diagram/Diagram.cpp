@@ -1,4 +1,5 @@
 #include "main/diagram/Diagram.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -7,6 +8,7 @@
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/OfCollection.h"
@@ -900,7 +902,7 @@ void Diagram::saveAs(const char* member, const QString& sName, qint32 lType, boo
   if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, procedure(member), LocalString(kSaveReadOnlyText));
   CheckRequiredProperties();
   if (servedByDefinition()) qx::com::raiseError(QXERR_INVALIDOBJECT, LocalString(kVoxNotSupportedText), procedure(member));
-  qx::com::ObjectRef encyRef = state().gApplication ? qx::com::toObjectRef(qx::com::get(state().gApplication, "Encyclopedia"))
+  qx::com::ObjectRef encyRef = objectModelState().gApplication ? qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"))
                                                     : qx::com::ObjectRef(parent());
   if (m_dgxMode) {
     QVariantList args{m_handle, lType, sName, 0};

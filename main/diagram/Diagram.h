@@ -148,8 +148,9 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE QString SetXML2(QString& strModifiedXML, QString& strOriginalXML, bool bDontSave = false);
   // The data envelope: QXEdit with the identity and each property's inner XML.
   Q_INVOKABLE QString GetDataAsXML();
-  // Sets each QXProperty's value of the envelope through SetProperty; raises nothing. False for
-  // a text that is not XML (strData unchanged) and at the first property that fails.
+  // Applies each QXProperty of the envelope (a value through SetProperty, or "AddDDID"/"RemoveDDID"
+  // on a relational property; ApplyPropertiesXml); raises nothing. False for a text that is not
+  // XML and at the first element that fails; strData is never rewritten.
   Q_INVOKABLE bool SetDataAsXML(QString& strData);
 
   // ---- for the program (the Encyclopedia and QXObjects reach these by name)

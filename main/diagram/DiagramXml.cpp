@@ -5,6 +5,7 @@
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
+#include "main/objectmodel/PropertiesXml.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -97,23 +98,8 @@ QString Diagram::GetDataAsXML() {
 }
 
 bool Diagram::SetDataAsXML(QString& strData) {
-  qx::xml::Document doc = qx::xml::Document::create();
-  // A text that does not parse applies nothing; the caller hears of it by a False answer and
-  // keeps its text.
-  if (!doc.loadXML(strData)) return false;
-  try {
-    for (const qx::xml::Node& element : doc.selectNodes(QStringLiteral("*/QXProperty"))) {
-      const QString propName = element.getAttribute(QStringLiteral("QXPrpName"));
-      if (propName.isEmpty()) continue;
-      SetProperty(propName, NormaliseLineBreaks(requiredDataAttribute(element, QStringLiteral("QXPrpValue"))));
-    }
-  } catch (const qx::com::ComError&) {
-    // The first failure ends the run; what was set before stays.
-    return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return ApplyPropertiesXml(strData, propertiesXmlTarget(this, [this] { return checkValid("SetDataAsXML"); }),
+                            PropertiesXmlFailures::StopAtFirst);
 }
 
 }  // namespace qx::main

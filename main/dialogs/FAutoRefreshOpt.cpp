@@ -5,6 +5,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,14 +26,6 @@ constexpr qint32 kStringNo = 557;
 constexpr qint32 kStringHelp = 558;
 constexpr qint32 kStringFrame = 559;
 constexpr qint32 kStringOK = 45613;
-
-// A caption that cannot be set is skipped; the others are still set.
-void setCaption(const std::function<void()>& set) {
-  try {
-    set();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 }  // namespace
 
@@ -84,13 +77,13 @@ void FAutoRefreshOpt::Form_Load() {
   } catch (const qx::com::ComError&) {
     // The default fonts stay.
   }
-  setCaption([this] { setWindowTitle(ProductTitle() + LocalString(kStringCaption)); });
-  setCaption([this] { Label_Ques->setText(LocalString(kStringQuestion)); });
-  setCaption([this] { Frame1->setTitle(LocalString(kStringFrame)); });
-  setCaption([this] { Option_Yes->setText(LocalString(kStringYes)); });
-  setCaption([this] { Option_No->setText(LocalString(kStringNo)); });
-  setCaption([this] { Label_Help->setText(LocalString(kStringHelp)); });
-  setCaption([this] { OKButton->setText(LocalString(kStringOK)); });
+  qx::com::ignoreComError([this] { setWindowTitle(ProductTitle() + LocalString(kStringCaption)); });
+  qx::com::ignoreComError([this] { Label_Ques->setText(LocalString(kStringQuestion)); });
+  qx::com::ignoreComError([this] { Frame1->setTitle(LocalString(kStringFrame)); });
+  qx::com::ignoreComError([this] { Option_Yes->setText(LocalString(kStringYes)); });
+  qx::com::ignoreComError([this] { Option_No->setText(LocalString(kStringNo)); });
+  qx::com::ignoreComError([this] { Label_Help->setText(LocalString(kStringHelp)); });
+  qx::com::ignoreComError([this] { OKButton->setText(LocalString(kStringOK)); });
   m_autoRefresh = true;
   Option_Yes->setChecked(true);
 }

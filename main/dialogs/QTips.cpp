@@ -7,6 +7,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/StartupSettings.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/ModalDialogs.h"
@@ -19,7 +21,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kInstallFolder = 260;  // QXSF_QXModelerInstallPath
 
 // Not owned by a static: a window must never outlive the application object, and the
 // program's last clean-up deletes every top-level window that is left (the pointer then clears).
@@ -43,7 +44,7 @@ QString GetTipsFileName() {
   QVariant locale = QString();
   qx::com::call(ResourceObject(), "GetLocale", {qx::com::byRef(locale)});
   QString folder =
-      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kInstallFolder, false}).toString();
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXModelerInstallPath, false}).toString();
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   return folder + FormatLocalString(LocalString(55915), {locale.toString()});
 }

@@ -1,9 +1,11 @@
 #include "main/display/DisplayCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/objectmodel/NotificationShell.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -53,7 +55,7 @@ qx::com::Ptr<qx::com::Object> DisplayCalls::NewApplication() {
 }
 
 void DisplayCalls::WriteStatusLine(const QString& text) {
-  const qx::com::Ptr<qx::com::Object>& application = state().gApplication;
+  const qx::com::Ptr<qx::com::Object>& application = objectModelState().gApplication;
   if (!application) return;
   QVariant shown = text;
   qx::com::call(application, "WriteStatusLine", {qx::com::byRef(shown)});

@@ -2,6 +2,7 @@
 // property-history reader, their property names pooled into rows, labels and formats from the
 // metamodel, the differences marked, two rows for the object types, sorted by label.
 #include "main/display/frmPropCompare.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -107,7 +108,7 @@ bool frmPropCompare::readSide(qint32 controlBlock, Side& side) {
 
 qint32 frmPropCompare::FillComparison(qint32 leftWsId, const QString& leftGUID, qint32 leftVersion, qint32 rightWsId,
                                       const QString& rightGUID, qint32 rightVersion) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return PROPCOMPARERET_NOENCY;
   try {
     Side left, right;

@@ -10,6 +10,7 @@
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Err.h"
 #include "platform/com/Variant.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/grid/Grid.h"
@@ -29,14 +30,6 @@ constexpr qint32 kKeptDockState = 2;
 constexpr qint32 kOwnedDockState = -1;
 const QString kKeepPrefix = QStringLiteral("FDISPLOGKEEP_");
 const QChar kFormFeed(12);
-
-// Runs a step whose failure is skipped: the member goes on with the next step.
-void skipOnError(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 // Hosts the form in a new display pane at the right, attached to the last display pane.
 qint32 dockDisplay(frmDisplay* form, const QString& caption) {
@@ -60,9 +53,9 @@ qint32 QXDisplay::hWndDisplayForm() { return m_window ? m_window->hWnd() : 0; }
 void QXDisplay::CloseDisplayWindow(qint32 hWndDisplay) {
   for (frmDisplay* form : displayForms()) {
     if (form->hWnd() != hWndDisplay) continue;
-    skipOnError([&] { displayCalls().Dock()->DestroyPaneByhWnd(hWndDisplay); });
+    qx::com::ignoreComError([&] { displayCalls().Dock()->DestroyPaneByhWnd(hWndDisplay); });
     QPointer<frmDisplay> alive(form);
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       if (alive) alive->close();
     });
     displayCalls().DoEvents();
@@ -119,12 +112,12 @@ void QXDisplay::logAppend(const QString& text, bool asRtf) {
   if (!m_window) return;
   qx::ui::RichText* view = m_window->RTFBox();
   if (!m_doubleByte) {
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       view->setSelStart(m_appendedLength + 12);
       m_appendStart = view->SelStart();
     });
   }
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     QString insert;
     if (text == QString(kFormFeed)) {
       if (view->Text().isEmpty()) return;
@@ -145,19 +138,19 @@ void QXDisplay::LogText(const QString& TextToAdd) { logAppend(TextToAdd, false);
 
 void QXDisplay::SetRTF(const QString& TextToAdd) {
   if (!m_window) return;
-  skipOnError([&] { m_window->RTFBox()->setTextRTF(TextToAdd); });
+  qx::com::ignoreComError([&] { m_window->RTFBox()->setTextRTF(TextToAdd); });
   m_empty = false;
 }
 
 void QXDisplay::SetText(const QString& TextToAdd) {
   if (!m_window) return;
-  skipOnError([&] { m_window->RTFBox()->setText(TextToAdd); });
+  qx::com::ignoreComError([&] { m_window->RTFBox()->setText(TextToAdd); });
   m_empty = false;
 }
 
 void QXDisplay::SaveTextAs(const QString& FileName) {
   if (!m_window) return;
-  skipOnError([&] { m_window->RTFBox()->SaveFile(FileName, 1); });
+  qx::com::ignoreComError([&] { m_window->RTFBox()->SaveFile(FileName, 1); });
 }
 
 void QXDisplay::LoadFile(const QString& FileName) {
@@ -165,7 +158,7 @@ void QXDisplay::LoadFile(const QString& FileName) {
   QString name = FileName;
   const qsizetype nul = name.indexOf(QChar(0));
   if (nul >= 0) name.truncate(nul);
-  skipOnError([&] { m_window->RTFBox()->LoadFile(name, name.right(3).toUpper() == u"RTF" ? 0 : 1); });
+  qx::com::ignoreComError([&] { m_window->RTFBox()->LoadFile(name, name.right(3).toUpper() == u"RTF" ? 0 : 1); });
   m_empty = false;
 }
 
@@ -202,15 +195,15 @@ void QXDisplay::StopLog(qint32 bShow) {
 void QXDisplay::formatLast(const QString* fontName, qint32 fontSize, const bool* style, const qint32* colour) {
   if (!m_window || m_doubleByte) return;
   qx::ui::RichText* view = m_window->RTFBox();
-  skipOnError([&] { view->setSelStart(m_appendStart); });
-  skipOnError([&] { view->setSelLength(qint32(view->Text().size()) - m_appendStart); });
-  if (fontName) skipOnError([&] { view->SelFont(*fontName, float(fontSize)); });
+  qx::com::ignoreComError([&] { view->setSelStart(m_appendStart); });
+  qx::com::ignoreComError([&] { view->setSelLength(qint32(view->Text().size()) - m_appendStart); });
+  if (fontName) qx::com::ignoreComError([&] { view->SelFont(*fontName, float(fontSize)); });
   if (style) {
-    skipOnError([&] { view->setSelBold(style[0]); });
-    skipOnError([&] { view->setSelItalic(style[1]); });
-    skipOnError([&] { view->setSelUnderline(style[2]); });
+    qx::com::ignoreComError([&] { view->setSelBold(style[0]); });
+    qx::com::ignoreComError([&] { view->setSelItalic(style[1]); });
+    qx::com::ignoreComError([&] { view->setSelUnderline(style[2]); });
   }
-  if (colour) skipOnError([&] { view->setSelColor(*colour); });
+  if (colour) qx::com::ignoreComError([&] { view->setSelColor(*colour); });
 }
 
 void QXDisplay::SetFormat(const QString& FontName, qint32 FontSize, bool Bold, bool Italic, bool Underline,
@@ -262,13 +255,13 @@ qint32 QXDisplay::StartGrid(const QString& GridCaption, const QString& displayfo
 void QXDisplay::setCell(qint32 row, qint32 col, const QString& text, bool data) {
   if (!m_window) return;
   qx::ui::Grid* grid = m_window->fgGrid();
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     if (row >= grid->Rows()) grid->setRows(row + 1);
   });
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     if (col >= grid->Cols()) grid->setCols(col + 1);
   });
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     if (data) {
       grid->put_Cell(qx::ui::CellData, row, col, text);
     } else {
@@ -289,10 +282,10 @@ qint16 QXDisplay::GetGridTextAt(qint32 Row, qint32 Col, QString& Text) {
 void QXDisplay::StopGrid(qint32 bShow) {
   if (!m_window) return;
   if (bShow == 1) {
-    skipOnError([&] { Grid_AutoSizeCols(); });
-    skipOnError([&] { Grid_AutoSizeRows(); });
+    qx::com::ignoreComError([&] { Grid_AutoSizeCols(); });
+    qx::com::ignoreComError([&] { Grid_AutoSizeRows(); });
   }
-  skipOnError([&] { stopDocked(bShow); });
+  qx::com::ignoreComError([&] { stopDocked(bShow); });
   m_window = nullptr;
 }
 

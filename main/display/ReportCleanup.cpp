@@ -4,6 +4,8 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/Logging.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/win/Paths.h"
@@ -19,7 +21,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kTemporaryFolder = 259;
 
 void log(const QString& line) {
   try {
@@ -37,7 +38,7 @@ QString canonicalFolder(const QString& folder) {
 }
 
 QString temporaryFolder() {
-  return qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false}).toString();
+  return qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}).toString();
 }
 
 // The files queued for deletion, each once (names compare without regard to case).

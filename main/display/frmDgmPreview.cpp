@@ -1,4 +1,5 @@
 #include "main/display/frmDgmPreview.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
@@ -8,8 +9,11 @@
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/ImfCall.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/docking/DockingPane.h"
@@ -32,17 +36,8 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 QXSF_TemporaryFolder = 259;
 constexpr qint32 kStripTwips = 255;  // the hidden command-bar strip keeps the picture below the buttons
 constexpr qint32 kButtonTwips = 255;
-
-// Runs a step of a loading block: a step that fails is skipped and the next one runs.
-void skipOnError(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 // The key codes of the key tables for Qt's keys; 0 for any other key.
 qint32 keyCodeOf(const QKeyEvent& e, bool* modifier) {
@@ -74,11 +69,11 @@ void PreviewImage::setPicture(const qx::com::ObjectRef& picture) {
   m_width = m_height = 0;
   if (QObject* p = picture.get()) {
     // A picture that cannot tell its size or pixels shows as empty.
-    skipOnError([&] {
+    qx::com::ignoreComError([&] {
       m_width = qx::vb::CLng(qx::com::get(p, "Width"));
       m_height = qx::vb::CLng(qx::com::get(p, "Height"));
     });
-    skipOnError([&] { m_image = qx::com::get(p, "Image").value<QImage>(); });
+    qx::com::ignoreComError([&] { m_image = qx::com::get(p, "Image").value<QImage>(); });
   }
   update();
 }
@@ -136,7 +131,7 @@ frmDgmPreview::frmDgmPreview(QWidget* parent)
   connect(m_vScroll, &QScrollBar::valueChanged, this, [this](int v) { scrolled(false, v); });
 
   // Form_Load.
-  skipOnError([this] {
+  qx::com::ignoreComError([this] {
     qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
                   {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
   });
@@ -219,7 +214,7 @@ void frmDgmPreview::ShowPicture(const QString& fileName, const QString& caption)
   if (fileName.isEmpty() || !state().gShowPicturesInOpenDialog) return;
   // The loading block: a failing step is skipped.
   m_image->hide();
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     const double tx = std::nearbyint(qx::ui::twipsPerPixelX()), ty = std::nearbyint(qx::ui::twipsPerPixelY());
     const qint32 pixX = qint32(std::nearbyint(m_frames.frame2.width) / tx);
     const qint32 pixY = qint32(std::nearbyint(m_frames.frame2.height) / ty);
@@ -238,7 +233,7 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
   Q_UNUSED(minor);
   hideAll();
   ProgramState& s = state();
-  QObject* ency = s.gEncyclopedia.get();
+  QObject* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QVariant wasReadOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
   // The read-only-open setting is put back on every way out from here on.
@@ -246,16 +241,16 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
     QObject* ency;
     QVariant value;
     ~Restore() {
-      skipOnError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
+      qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
     }
   } restore{ency, wasReadOnly};
 
   if (id <= 0 || !s.gShowPicturesInOpenDialog) return;
 
   // The loading block: a failing step is skipped and the next one runs.
-  skipOnError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", true); });
+  qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", true); });
   qx::com::ObjectRef diagram;
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     QVariant ddId = id;
     diagram = qx::com::toObjectRef(qx::com::call(ency, "GetDiagramById", {qx::com::byRef(ddId)}));
   });
@@ -265,9 +260,9 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
     return;
   }
   QString folder;
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     folder = qx::vb::CStr(
-        qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, QXSF_TemporaryFolder, false}));
+        qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}));
   });
   // Made new and empty (never an existing file) in the program's temporary folder, and
   // readable by this user only: it receives a copy of a stored file.
@@ -284,17 +279,17 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
     }
   } removeTemp{tempFile};
   QString stored;
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     stored = qx::com::call(diagram.get(), "GetProperty", {QStringLiteral("DGX File Name")}).toString();
     stored.replace(QStringLiteral(".DGX"), QStringLiteral(".WMF"), Qt::CaseInsensitive);
   });
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     // The result code is not examined: a copy that fails shows as an empty picture.
     QVariantList args{stored, tempFile};
     ImfCall("QXFileExport", args);
   });
   m_image->hide();
-  skipOnError([&] {
+  qx::com::ignoreComError([&] {
     if (tempFile.isEmpty()) return;
     m_image->setPicture(qx::com::toObjectRef(qx::com::call(FileUtilsObject(), "QX_File_LoadPicture", {tempFile})));
   });
@@ -314,7 +309,7 @@ QString frmDgmPreview::diagramTitle(QObject* diagram) {
     text.append('\0');
     if (qxdesign().bIsRightToLeftTextDir(text.data(), qint32(text.size()), 0) != 0) {
       QVariant converted = name;
-      qx::com::call(state().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
+      qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
       name = converted.toString();
     }
   }

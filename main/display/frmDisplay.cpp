@@ -9,6 +9,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/Err.h"
 #include "platform/win/DataObject.h"
 #include "platform/win/MessageBox.h"
 #include "platform/ui/WindowHandles.h"
@@ -87,14 +88,6 @@ constexpr qint32 kSystemColour = qint32(0x80000002);
 QList<QPointer<frmDisplay>>& liveForms() {
   static QList<QPointer<frmDisplay>> forms;
   return forms;
-}
-
-// Runs a step whose failure ends it quietly (the form reports nothing).
-void quietly(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const qx::com::ComError&) {
-  }
 }
 
 QString readSetting(const QString& section, const QString& key, const QString& fallback) {
@@ -197,14 +190,14 @@ qint32 frmDisplay::hWnd() const { return qint32(qx::ui::handleOf(const_cast<frmD
 void frmDisplay::Form_Initialize() {
   m_displayType = LogWindow;
   frmDisplay_ConfigureForLocalisation();
-  quietly([this] {
+  qx::com::ignoreComError([this] {
     if (readSetting(MainSection(), QStringLiteral("PreviousReportGridMode"), QStringLiteral("F")) == u"T")
       qx::com::put(m_grid.get(), "ReportMode", 1);
   });
 }
 
 void frmDisplay::Form_Load() {
-  quietly([this] {
+  qx::com::ignoreComError([this] {
     qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
                   {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(this)))});
   });
@@ -236,7 +229,7 @@ void frmDisplay::setDisplayType(qint16 type) {
   qx::ui::CommandBarControl* alternative = menu->FindControl(QVariant(), CmdAlternativeView);
   m_displayType = type;
   m_alternateRows = QStringLiteral("Y");
-  quietly([this] { m_alternateRows = readSetting(QString::fromLatin1(kUserInterface), QStringLiteral("ShowAlternateRows"), QStringLiteral("Y")); });
+  qx::com::ignoreComError([this] { m_alternateRows = readSetting(QString::fromLatin1(kUserInterface), QStringLiteral("ShowAlternateRows"), QStringLiteral("Y")); });
   if (type != GridWindow) {
     m_rtf->widget()->show();
     m_gridView->hide();
@@ -262,7 +255,7 @@ void frmDisplay::alternateRowColour() {
 
 QVariant frmDisplay::GetColorFromIniFile() {
   QVariant buffer = QString(255, QLatin1Char(' '));
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadSettingNTS",
                   {QString::fromLatin1(kUserInterface), QStringLiteral("SetAlternateRowColorRGB"), QString(),
                    qx::com::byRef(buffer), 255, QString()});
@@ -374,7 +367,7 @@ void frmDisplay::CommandBars_Execute(qint32 id) {
       printDisplay();
       break;
     case CmdCopy:
-      if (m_displayType == GridWindow) quietly([this] { m_grid->CopySelection(); });
+      if (m_displayType == GridWindow) qx::com::ignoreComError([this] { m_grid->CopySelection(); });
       else copyText();
       break;
     case CmdAlternativeView:
@@ -404,15 +397,15 @@ qx::ui::CommandBar* frmDisplay::buildDisplayPopup() {
 void frmDisplay::BuildDisplayPopup() {
   // Each step on its own: a failing step leaves the others.
   qx::ui::CommandBar* popup = nullptr;
-  quietly([&] { popup = buildDisplayPopup(); });
+  qx::com::ignoreComError([&] { popup = buildDisplayPopup(); });
   if (popup) {
-    quietly([&] { popup->ShowPopup(); });
-    quietly([&] { popup->Delete(); });
+    qx::com::ignoreComError([&] { popup->ShowPopup(); });
+    qx::com::ignoreComError([&] { popup->Delete(); });
   }
 }
 
 void frmDisplay::copyText() {
-  quietly([this] {
+  qx::com::ignoreComError([this] {
     QApplication::clipboard()->clear();
     const QString text = m_rtf->SelLength() > 0 ? m_rtf->SelText() : m_rtf->Text();
     QApplication::clipboard()->setText(text);
@@ -430,7 +423,7 @@ void frmDisplay::printDisplay() {
 }
 
 void frmDisplay::printLog() {
-  quietly([this] {
+  qx::com::ignoreComError([this] {
     QPrinter printer;
     if (!m_printFile.isEmpty()) {
       printer.setOutputFormat(QPrinter::PdfFormat);
@@ -453,7 +446,7 @@ void frmDisplay::printLog() {
 void frmDisplay::printGrid() {
   if (m_printing) return;  // a second request while the print dialog is open
   m_printing = true;
-  quietly([this] { m_grid->PrintGrid(windowTitle(), true); });
+  qx::com::ignoreComError([this] { m_grid->PrintGrid(windowTitle(), true); });
   restoreFocus(m_gridView);
   m_printing = false;
 }
@@ -462,7 +455,7 @@ void frmDisplay::printGrid() {
 
 QString frmDisplay::listSeparator() {
   QString separator;
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     QVariant decimal = QString(), list = QString();
     qx::com::call(QXDUtilsVBObject(), "QXDUTILSVB_GetInternationalSeparators",
                   {qx::com::byRef(decimal), qx::com::byRef(list)});
@@ -566,7 +559,7 @@ void frmDisplay::saveGrid() {
 void frmDisplay::recordSelectedRows() {
   m_dragRows.clear();
   m_hasDragRows = false;
-  quietly([this] {
+  qx::com::ignoreComError([this] {
     const qint32 n = m_grid->SelectedRows();
     for (qint32 i = 0; i < n; ++i) m_dragRows << m_grid->SelectedRow(i);
   });
@@ -644,7 +637,7 @@ bool frmDisplay::fillDragData(QMimeData& data) const {
 
 void frmDisplay::startDrag() {
   auto* mime = new QMimeData;
-  quietly([&] { fillDragData(*mime); });
+  qx::com::ignoreComError([&] { fillDragData(*mime); });
   auto* drag = new QDrag(m_gridView);
   drag->setMimeData(mime);
   drag->exec(Qt::CopyAction, Qt::CopyAction);
@@ -708,7 +701,7 @@ bool frmDisplay::currentKey(qint32& id, qint32& itemClass, qint32& itemType) con
 
 void frmDisplay::reportSelection() {
   if (m_gridContext != 1) return;
-  quietly([this] {
+  qx::com::ignoreComError([this] {
     qint32 id = 0, itemClass = 0, itemType = 0;
     if (!currentKey(id, itemClass, itemType)) return;  // no object on this row
     displayCalls().SetPendingSelection(itemClass, itemType, id);
@@ -718,7 +711,7 @@ void frmDisplay::reportSelection() {
 
 void frmDisplay::openCurrentObject() {
   if (m_grid->MouseRow() < 1 || m_gridContext != 1) return;
-  quietly([this] {
+  qx::com::ignoreComError([this] {
     const qx::com::Ptr<qx::com::Object> app = displayCalls().NewApplication();
     const QVariant ency = qx::com::get(app, "Encyclopedia");
     const QVariant readOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");

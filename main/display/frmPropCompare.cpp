@@ -1,4 +1,5 @@
 #include "main/display/frmPropCompare.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/xml/NodeList.h"
 
 #include <QMainWindow>
@@ -63,7 +65,6 @@ constexpr qint32 kStringFileInUse = 818;
 constexpr qint32 kDockRight = 8;
 constexpr qint32 kPermissionDenied = 70;
 constexpr qint32 kKeyContextMenu = 93;
-constexpr qint32 kMessageExclamation = 48;
 constexpr qint32 kOfnFlags = 0x288004;  // long names, explorer, no read-only return, hide read-only
 
 constexpr qint32 rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -187,7 +188,7 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
                                                               const QString& compareGUID, qint32 compareVersion,
                                                               qint32 withWsId, const QString& withGUID,
                                                               qint32 withVersion, qint32 options) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return releaseIfNotDocked(), PROPCOMPARERET_NOENCY;
   m_comparisonMode = true;
   // Column 1 shows the lower (or equal) version.
@@ -230,7 +231,7 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
 
 qint32 frmPropCompare::ShowProperties(const QString& caption, qint32 wsId, const QString& GUID, qint32 version,
                                       qint32 options) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return releaseIfNotDocked(), PROPCOMPARERET_NOENCY;
   m_comparisonMode = false;
   if (!qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"))) {
@@ -355,7 +356,7 @@ void frmPropCompare::GetCompareColour(qint32& red, qint32& green, qint32& blue) 
 
 qx::xml::Document frmPropCompare::GetWorkspaceTreeDocument() {
   if (!m_tree.isNull()) return m_tree;
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency || !qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"))) return {};
   qx::xml::Document document = NewWorkspaceTreeDocument();
   if (document.loadXML(qx::vb::CStr(qx::com::call(ency, "GetWorkspaceTree")))) m_tree = document;
@@ -556,7 +557,7 @@ void frmPropCompare::PrintCompareGrid() {
 void frmPropCompare::exportFailed(const qx::com::ComError& e) {
   // A file another program holds open gets its own message; any other failure says what went
   // wrong, so that a failed export is never taken for a done one.
-  if (e.number() == kPermissionDenied) ShowMessage(LocalString(kStringFileInUse), kMessageExclamation);
+  if (e.number() == kPermissionDenied) ShowMessage(LocalString(kStringFileInUse), qx::win::vbExclamation);
   else reportError(e.description(), e.number(), e.source());
 }
 

@@ -1,4 +1,5 @@
 #include "main/infrastructure/ClassesXml.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -137,11 +138,11 @@ std::unique_ptr<ClassesXmlWriter> openWriter(const QString& path, const QString&
 // ---- the program's objects -------------------------------------------------------------------
 
 void writeStatus(const QString& text, qint32 back, qint32 fore) {
-  qx::com::call(state().gApplication, "WriteStatusLineEx", {1, text, back, fore});
+  qx::com::call(mainApplicationObject(), "WriteStatusLineEx", {1, text, back, fore});
 }
 
 qx::com::ObjectRef encyclopedia() {
-  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(state().gApplication, "Encyclopedia"));
+  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(mainApplicationObject(), "Encyclopedia"));
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return ency;
 }
@@ -389,7 +390,7 @@ bool ImportDroppedXmlFiles(const QStringList& paths, qint32 collision, bool from
       }
     }
     current.clear();
-    qx::com::call(state().gApplication, "BrowserRefresh");
+    qx::com::call(mainApplicationObject(), "BrowserRefresh");
     return true;
   } catch (const qx::com::ComError& e) {
     // The import stops; the browsers are not refreshed.

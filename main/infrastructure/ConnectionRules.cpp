@@ -1,4 +1,5 @@
 #include "main/infrastructure/ConnectionRules.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
@@ -115,7 +116,7 @@ qx::xml::Document GetConnectionTuplesXML(qint16 lineType, const QVariant& diagra
   if (lineType == 3819) return document;  // the engine's own connector type has no rules
   if (qxdesign().bEntTypeIsLine(lineType) == 0) return document;
 
-  const QVariant ency = get(state().gApplication, "Encyclopedia");
+  const QVariant ency = get(mainApplicationObject(), "Encyclopedia");
   QVariant diagram = diagramIn;
   if (!diagram.isValid() || qx::com::isNothing(diagram)) diagram = call(ency, "GetCurrentDiagram");
   const bool haveDiagram = diagram.isValid() && !qx::com::isNothing(diagram);

@@ -9,6 +9,8 @@
 #include "main/infrastructure/Timing.h"
 #include "main/infrastructure/frmExceptionHandling.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -30,14 +32,12 @@
 namespace qx::main {
 namespace {
 
-constexpr int kTemporaryFolder = 259;  // QXSF_TemporaryFolder
-constexpr int kMyDocuments = 5;        // QXSF_MyDocuments
 constexpr int kOfnOverwritePrompt = 0x2;
 constexpr int kOfnHideReadOnly = 0x4;
 const char kCrashReportOption[] = "--crash-report";
 
 QString temporaryFolder() {
-  return qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false}));
+  return qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}));
 }
 
 QString fileNameOf(const QString& path) {
@@ -93,7 +93,7 @@ QString askForCrashLogPath() {
 }  // namespace
 
 QString GetCrashReportFolder() {
-  return qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kMyDocuments, false}));
+  return qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_MyDocuments, false}));
 }
 
 void WriteCrashLog(const QStringList& attachments) {

@@ -8,6 +8,8 @@
 #include "main/infrastructure/SignalSafeWriter.h"
 #include "main/infrastructure/Timing.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
 
@@ -36,7 +38,6 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr std::size_t kPathRoom = PATH_MAX + 64;
 constexpr int kMaxFrames = 64;
-constexpr int kTemporaryFolder = 259;  // QXSF_TemporaryFolder
 
 // Everything the handler needs, made at installation: the handler itself allocates nothing.
 struct HandlerState {
@@ -69,7 +70,7 @@ void prepareHandler() {
   if (h.tempFolderFd >= 0) ::close(h.tempFolderFd);
   h.tempFolderFd = -1;
   QString folder = qx::vb::CStr(
-      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false}));
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}));
   if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
   h.tempFolder = QFile::encodeName(folder);
   // Without a folder (or with one whose path leaves no room for a name) the report has

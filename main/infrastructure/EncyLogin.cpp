@@ -11,6 +11,7 @@
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
 #include <limits>
 
@@ -19,7 +20,6 @@ namespace {
 
 using qx::com::byRef;
 
-constexpr qint32 kCritical = 16;
 constexpr qint32 kObjectErrorPlusOne = qint32(0x80040001u);
 
 // Message and text ids.
@@ -69,7 +69,7 @@ bool ShowParamsError(const QString& replyText, qint32* errNum, bool show, QStrin
   QString text;
   if (number != 0) {
     if (!getParam(bag, replyText, "UserErrorString", &text)) text = LocalString(kNoErrorTextMessage);
-    if (show && number != kLoginCancelledError) ShowMessage(text, kCritical);
+    if (show && number != kLoginCancelledError) ShowMessage(text, qx::win::vbCritical);
   }
   if (errText) *errText = text;
   if (errNum) *errNum = number;
@@ -110,7 +110,7 @@ qint32 ShowLoginDialog(bool bForceDialog, const std::optional<QString>& auditIdG
     if (leadingNumber(value).value_or(0) != 0) {
       QString text;
       getParam(bag, paramText, "UserErrorString", &text);
-      ShowMessage(text, kCritical);
+      ShowMessage(text, qx::win::vbCritical);
       return result;
     }
   }
@@ -172,7 +172,7 @@ qint32 ShowLoginDialog(bool bForceDialog, const std::optional<QString>& auditIdG
       submitArgs[0] = QVariant();
       paramText = submitArgs.value(1).toString();
       if (submitted != 0) {
-        ShowMessage(LocalString(kSubmitFailedMessage), kCritical);
+        ShowMessage(LocalString(kSubmitFailedMessage), qx::win::vbCritical);
       } else {
         qint32 number = 0;
         QString text;

@@ -1,4 +1,5 @@
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 
 
 #include "platform/com/ComError.h"
@@ -127,21 +128,8 @@ void EngineCalls::EndProgram() { qx::com::raiseError(qx::com::ObjectVariableNotS
 void EngineCalls::RBACL_BackupPermissions() { raiseNoLibrary(); }
 void EngineCalls::RBACL_RestorePermissions() { raiseNoLibrary(); }
 void EngineCalls::RBACL_ClearPermissionsBackup() { raiseNoLibrary(); }
-QVariant EngineCalls::bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs&) {
-  qx::com::raiseError(qx::com::ObjectVariableNotSet);
-}
 bool EngineCalls::HasOpenEncyclopedia() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::EncyAboutToChange(qint32&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 qint32 EngineCalls::MainWindowHandle() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::SetToolEnabled(const QString&, bool) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-qint32 EngineCalls::GetSpecialPanesCount() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::LoadSpecialPanesState(qint32) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::BrowserTabsStartUpConfigSave(const QString&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-bool EngineCalls::BrowserTabOverridesExist(QString&) { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
-void EngineCalls::RedoBrowserTabsUsingOverrides(const QString&) {
-  qx::com::raiseError(qx::com::ObjectVariableNotSet);
-}
-void EngineCalls::UnloadBrowserTabConfig() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 void EngineCalls::UpdateEncyclopediaToolStates() { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
 
 EngineCalls& engineCalls() {

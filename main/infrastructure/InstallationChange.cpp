@@ -4,6 +4,8 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/SettingsAccess.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/Dispatch.h"
 
 #include <QDate>
@@ -13,8 +15,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kInstallPathFolder = 260;  // QXSF_QXModelerInstallPath
-constexpr qint32 kLocalAppDataFolder = 267; // QXSF_QXLocalAppData
 
 QString folderLocation(qint32 folder) {
   return qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, folder, false}).toString();
@@ -38,12 +38,12 @@ void copyReplacing(const QString& source, const QString& target) {
 }  // namespace
 
 void HandleInstallationChange() {
-  const QString installFolder = folderLocation(kInstallPathFolder);
+  const QString installFolder = folderLocation(qx::contracts::QXSF_QXModelerInstallPath);
   const QString lastFolderKey = LocalString(56383);
   if (installFolder == GetIni(MainSection(), lastFolderKey)) return;
 
   const QString localFolder =
-      qx::com::call(FileUtilsObject(), "QX_File_AddSlashIfNeeded", {folderLocation(kLocalAppDataFolder)}).toString();
+      qx::com::call(FileUtilsObject(), "QX_File_AddSlashIfNeeded", {folderLocation(qx::contracts::QXSF_QXLocalAppData)}).toString();
   const QDate today = QDate::currentDate();
   const QString source = localFolder + LocalString(55832);
   const QString target =

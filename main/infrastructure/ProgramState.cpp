@@ -2,14 +2,15 @@
 
 #include <QWidget>
 
-#include "platform/com/ComError.h"
+#include <algorithm>
+#include <vector>
 
 namespace qx::main {
 namespace {
 
-HostContainerFactory& hostContainerFactory() {
-  static HostContainerFactory factory;
-  return factory;
+std::vector<void (*)()>& stateResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
 }
 
 }  // namespace
@@ -19,7 +20,16 @@ ProgramState& state() {
   return s;
 }
 
-void resetProgramState() { state() = ProgramState{}; }
+void resetProgramState() {
+  // The higher floors' objects go first: their ends may still read this state.
+  for (void (*reset)() : stateResets()) reset();
+  state() = ProgramState{};
+}
+
+void addStateReset(void (*reset)()) {
+  std::vector<void (*)()>& resets = stateResets();
+  if (std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
 
 void SeenForm::set(QWidget* w) {
   form = w;
@@ -30,17 +40,5 @@ QWidget* SeenForm::get() const { return form.data(); }
 
 bool SeenForm::same(const QWidget* w) const { return held ? !form.isNull() && form.data() == w : w == nullptr; }
 
-qx::com::Ptr<qx::com::Object> EnsureHostContainer() {
-  ProgramState& s = state();
-  if (!s.gHostContainer) {
-    if (!hostContainerFactory())
-      qx::com::raiseError(qx::com::CantCreateObject, {}, QStringLiteral("HostContainer"));
-    s.gHostContainer = hostContainerFactory()();
-    if (!s.gHostContainer) qx::com::raiseError(qx::com::CantCreateObject, {}, QStringLiteral("HostContainer"));
-  }
-  return s.gHostContainer;
-}
-
-void setHostContainerFactory(HostContainerFactory factory) { hostContainerFactory() = std::move(factory); }
 
 }  // namespace qx::main

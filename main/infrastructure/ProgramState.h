@@ -4,7 +4,8 @@
 // option; the start-up settings kept in memory; the menu module's update flags; and the
 // private state of the timing helpers. There is one instance per process, reached through
 // state(); every part of the program reads and writes the globals there and keeps no copy of
-// its own. Code that owns a further program-wide global adds it here, in its own section.
+// its own. Code of the ground floor and the areas that owns a further program-wide global adds
+// it here, in its own section; an object of a class of a higher floor is kept by that floor.
 //
 // Flags are plain bools (the automation layer turns them into -1/0 where they cross it).
 // Everything starts cleared, empty or null; start-up sets the start values it is told to.
@@ -125,10 +126,8 @@ struct RefByRefreshRun {
 struct ProgramState {
   // ---- application-wide objects (created by start-up, released by the end routine)
   QPointer<FQXMain> gMainForm;              // the main window; its toolbar is its ATB
-  qx::com::Ptr<qx::com::Object> gApplication;     // the main Application object
   qx::com::Ptr<qx::com::Object> gImfEngine;        // the IMF engine object
   qx::com::Ptr<qx::com::Object> gServicesEngine;   // the services engine object
-  qx::com::Ptr<qx::com::Object> gHostContainer;    // the macro host container (EnsureHostContainer)
 
   // ---- run-wide values
   QString gVersionText;        // version text of every log line
@@ -249,7 +248,6 @@ struct ProgramState {
   TimingState timing;
 
   // ---- object-model conventions (ObjMdl.h)
-  qx::com::Ptr<qx::com::Object> gEncyclopedia;  // the open Encyclopedia object; set by Application
   qint32 quotingMode = 0;  // QuoteNameIfNeeded: 0 not yet read, 1 new rule, 2 old rule
   // The connection rules of diagram types, keyed "<type>_" (MetaItem.GetXmlOfConnTuples);
   // made on first use, dropped when the encyclopedia closes. The prefix of its progress text.
@@ -385,10 +383,9 @@ ProgramState& state();
 // Back to the cleared state (tests). Objects held are released.
 void resetProgramState();
 
-// gHostContainer, created first when it holds nothing, by the factory the macro host
-// installs. Without a factory creation fails with error 429.
-qx::com::Ptr<qx::com::Object> EnsureHostContainer();
-using HostContainerFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
-void setHostContainerFactory(HostContainerFactory factory);
+// The floors above keep their own program-wide objects by their types, each in a state of its
+// own (main/objectmodel/ObjectModelState.h, main/macros/MacroState.h); they add here how that
+// state is put back to empty, which resetProgramState does after clearing this one.
+void addStateReset(void (*reset)());
 
 }  // namespace qx::main

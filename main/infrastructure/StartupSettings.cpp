@@ -6,18 +6,31 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
 
 #include <QSet>
 
+#include <utility>
+
 namespace qx::main {
 namespace {
 
 const QString kInitial = QStringLiteral("Initial");
 const QString kMacros = QStringLiteral("Macros");
-constexpr qint32 kTemporaryFolder = 259;
+
+std::shared_ptr<AutoMacroSwitches>& installedSwitches() {
+  static std::shared_ptr<AutoMacroSwitches> switches;
+  return switches;
+}
+
+AutoMacroSwitches& autoMacroSwitches() {
+  if (!installedSwitches()) qx::com::raiseError(qx::com::CantCreateObject, {}, QStringLiteral("HostContainer"));
+  return *installedSwitches();
+}
 
 TipCheckBoxSetter& tipCheckBoxSetter() {
   static TipCheckBoxSetter setter;
@@ -71,12 +84,12 @@ void LoadSettings() {
   s.gInitialWindowPos.windowState = getIni32(kInitial, QStringLiteral("WindowState"), QStringLiteral("2"));
   s.gLastMacroPath = GetIni(kMacros, QStringLiteral("LastMacroPath"));
   s.gOpenMacrosReadOnly = GetIniBool(kMacros, QStringLiteral("OpenReadOnly"), QStringLiteral("T"));
-  qx::com::put(EnsureHostContainer(), "bRunTemporaryAutoMacros",
-               GetIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"), QStringLiteral("T")));
-  qx::com::put(EnsureHostContainer(), "bRunPermanentAutoMacros",
-               GetIniBool(kMacros, QStringLiteral("RunPermanentAutoMacros"), QStringLiteral("T")));
-  qx::com::put(EnsureHostContainer(), "bBlockAutoMacros",
-               GetIniBool(kMacros, QStringLiteral("BlockAutoMacros"), QStringLiteral("F")));
+  {
+    const bool runTemporary = GetIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"), QStringLiteral("T"));
+    const bool runPermanent = GetIniBool(kMacros, QStringLiteral("RunPermanentAutoMacros"), QStringLiteral("T"));
+    const bool block = GetIniBool(kMacros, QStringLiteral("BlockAutoMacros"), QStringLiteral("F"));
+    autoMacroSwitches().SetAutoMacroSwitches(runTemporary, runPermanent, block);
+  }
   s.gMaxSymbolSelectStyle = getIni32(QStringLiteral("Toolbox"), QStringLiteral("MaxSymbolSelectStyle"), QStringLiteral("50"));
   s.gQTEnabled = GetIniBool(main, QStringLiteral("QTEnabled"), QStringLiteral("T"));
   if (const TipCheckBoxSetter& setter = tipCheckBoxSetter()) setter(s.gQTEnabled ? 1 : 0);
@@ -85,7 +98,7 @@ void LoadSettings() {
   s.gBPMNTempFolder = GetIni(QStringLiteral("QX BPMN"), QStringLiteral("BPMNTempFolder"));
   if (s.gBPMNTempFolder.isEmpty())
     s.gBPMNTempFolder = qx::vb::CStr(
-        qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false}));
+        qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}));
   s.gOSLCHoverEnabled = GetIniBool(main, LocalString(56480), QStringLiteral("Y"));
 }
 
@@ -99,7 +112,7 @@ void SaveSettings() {
   WriteIni(kInitial, QStringLiteral("Height"), QString::number(s.gInitialWindowPos.height));
   WriteIni(kInitial, QStringLiteral("WindowState"), QString::number(s.gInitialWindowPos.windowState));
   WriteIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"),
-               qx::vb::CBool(qx::com::get(EnsureHostContainer(), "bRunTemporaryAutoMacros")));
+               autoMacroSwitches().RunTemporaryAutoMacros());
   WriteIniBool(kMacros, QStringLiteral("OpenReadOnly"), s.gOpenMacrosReadOnly);
   WriteIni(kMacros, QStringLiteral("LastMacroPath"), s.gLastMacroPath);
   WriteIni(main, QStringLiteral("XML_Encoding"), QStringLiteral("Unicode"));
@@ -108,5 +121,9 @@ void SaveSettings() {
 }
 
 void setTipCheckBoxSetter(TipCheckBoxSetter setter) { tipCheckBoxSetter() = std::move(setter); }
+
+std::shared_ptr<AutoMacroSwitches> setAutoMacroSwitches(std::shared_ptr<AutoMacroSwitches> switches) {
+  return std::exchange(installedSwitches(), std::move(switches));
+}
 
 }  // namespace qx::main

@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace qx::main {
 
@@ -26,5 +27,17 @@ void SaveSettings();
 // from gQTEnabled.
 using TipCheckBoxSetter = std::function<void(qint32 value)>;
 void setTipCheckBoxSetter(TipCheckBoxSetter setter);
+
+// The macro host container's auto-macro switches, which the macro area keeps: LoadSettings sets
+// them, SaveSettings reads back the one a run may change. The macro area installs them; while
+// none are installed both routines fail with 429 when they reach them.
+class AutoMacroSwitches {
+ public:
+  virtual ~AutoMacroSwitches() = default;
+  virtual void SetAutoMacroSwitches(bool runTemporary, bool runPermanent, bool block) = 0;
+  virtual bool RunTemporaryAutoMacros() = 0;
+};
+// Installs them (null: none); returns those installed before.
+std::shared_ptr<AutoMacroSwitches> setAutoMacroSwitches(std::shared_ptr<AutoMacroSwitches> switches);
 
 }  // namespace qx::main

@@ -84,8 +84,11 @@ QString ResolveWorkspaceIds(const qx::xml::Node& tree, const QString& firstId, c
       a = a.parentNode();
       b = b.parentNode();
     }
-    // The document itself has no attributes: meeting there is no answer.
-    if (a.nodeType() != qx::xml::NodeType::Element) return QString();
+    // The closest workspace there or above; an element of another name (the tree's root) or
+    // the document itself is no answer.
+    while (!a.isNull() && !(a.nodeType() == qx::xml::NodeType::Element && a.nodeName() == u"Workspace"))
+      a = a.parentNode();
+    if (a.isNull()) return QString();
     return a.getAttribute(QStringLiteral("ID"));
   } catch (const qx::xml::Error&) {
     return QString();

@@ -1,5 +1,5 @@
 # Attaching the encyclopedia database and the connect-string helpers.
-target_sources(qxmain PRIVATE
+target_sources(qxm_infrastructure PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AttachDatabase.cpp ${CMAKE_CURRENT_LIST_DIR}/AttachDatabase.h
   ${CMAKE_CURRENT_LIST_DIR}/ADOUtils.cpp ${CMAKE_CURRENT_LIST_DIR}/ADOUtils.h)
-target_link_libraries(qxmain PUBLIC qxplatform_ado)
+target_link_libraries(qxm_infrastructure PUBLIC qxplatform_ado)

@@ -1,6 +1,7 @@
 #include "main/macros/ExternalProjects.h"
 
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -10,6 +11,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,6 @@ using qx::com::ComError;
 using qx::com::Dictionary;
 using qx::com::ObjectRef;
 
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kStringProjectNotLoaded = 136;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTemporaryList = QStringLiteral("TemporaryAutoLoad");
@@ -96,7 +97,7 @@ void LoadExternalProject(const QString& name, const QString& library, const QStr
     ShowMessage(LocalString(kStringProjectNotLoaded) + kCrLf + progId + kCrLf + QStringLiteral("Number: ") +
                     QString::number(e.number()) + kCrLf + QStringLiteral("Description: ") + e.description() + kCrLf +
                     QStringLiteral("Source: ") + e.source(),
-                kMessageCritical, ProductTitle());
+                qx::win::vbCritical, ProductTitle());
   }
 }
 

@@ -3,7 +3,7 @@
 // registry, whose procedures are called by name (bRunMacroProc2 in MacroExecution.h). They are
 // filed under a lower-case key in five dictionaries of the process: permanent projects,
 // temporary projects, the temporary projects' file texts, and the library and class names of
-// those loaded with a class. They live until unloaded, emptied (MacroHost::ClearExternalProjects)
+// those loaded with a class. They live until unloaded, emptied (MacroHostCalls::ClearExternalProjects)
 // or the end of the process.
 // Key and ProgID: with a class name the lower-case library and library.class; without one the
 // lower-case project name and name.clsMain.

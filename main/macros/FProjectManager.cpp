@@ -17,6 +17,7 @@
 #include "platform/ui/Pointer.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 
 #include <QAbstractItemDelegate>
@@ -42,6 +43,14 @@ namespace {
 
 using qx::com::ComError;
 using qx::com::ObjectRef;
+
+// A project of the host's collection or of the pending additions; raises 13 for anything else.
+MacroProject& macroProjectOf(const ObjectRef& item) {
+  auto* project = qobject_cast<MacroProject*>(item.get());
+  if (!project) qx::com::raiseError(qx::com::TypeMismatch);
+  return *project;
+}
+MacroProject& macroProjectOf(const QVariant& item) { return macroProjectOf(qx::com::toObjectRef(item)); }
 
 // String ids.
 constexpr qint32 kStringAutoRun = 8;
@@ -69,10 +78,6 @@ constexpr qint32 kStringCancel = 45614;
 constexpr qint32 kStringProductText = 55022;
 constexpr qint32 kStringDefaultExtension = 55821;
 
-constexpr qint32 kMessageInformation = 64;
-constexpr qint32 kMessageCritical = 16;
-constexpr qint32 kYesNoExclamation = 52;
-constexpr qint32 kAnswerYes = 6;
 
 // Storage flags: read-write and exclusive; read-only, shared and transacted.
 constexpr qint16 kStorageReadWrite = 136;
@@ -330,7 +335,7 @@ QStringList FProjectManager::pendingKeys(const QString& which) const {
   // The additions hold projects and files; their keys are what the rows name them by.
   for (const QVariant& item : (*collection)->items()) {
     if (qx::com::isObject(item))
-      keys << qx::com::get(item, "StorageName").toString().toLower();
+      keys << macroProjectOf(item).StorageName().toLower();
     else if (which == QLatin1String("ExternalToAdd")) {
       QString name;
       bool standard = false;
@@ -352,12 +357,11 @@ void FProjectManager::FillProjectList() {
     const ObjectRef projects = container->MacroProjects();
     const qint32 count = qx::vb::CLng(qx::com::get(projects, "Count"));
     for (qint32 i = 1; i <= count; ++i) {
-      const QVariant project = qx::com::call(projects, "Item", {i});
-      if (qx::vb::CBool(qx::com::get(project, "IsHidden"))) continue;
-      const QString file = qx::com::get(project, "StorageName").toString();
+      const MacroProject& project = macroProjectOf(qx::com::call(projects, "Item", {i}));
+      if (project.IsHidden()) continue;
+      const QString file = project.StorageName();
       QListWidgetItem* row =
-          addRow(file.toLower(), qx::com::get(project, "ProjectName").toString(),
-                 qx::vb::CBool(qx::com::get(project, "ProjectIsActive")) ? StateActive : StateInactive, file);
+          addRow(file.toLower(), project.ProjectName(), project.ProjectIsActive() ? StateActive : StateInactive, file);
       if (row) row->setData(kTagRole, true);
     }
   }
@@ -415,7 +419,7 @@ void FProjectManager::RunMacros() {
 }
 
 void FProjectManager::ConfirmClearMenus() {
-  if (ShowMessageForced(LocalString(kStringConfirmClearMenus), kYesNoExclamation) == kAnswerYes) ClearMacroMenus();
+  if (ShowMessageForced(LocalString(kStringConfirmClearMenus), qx::win::vbYesNo | qx::win::vbExclamation) == qx::win::vbYes) ClearMacroMenus();
 }
 
 // ---- the list's mouse and keys
@@ -585,13 +589,13 @@ ObjectRef FProjectManager::CreateProject(QString File) {
     const qint32 count = qx::vb::CLng(qx::com::get(projects, "Count"));
     for (qint32 i = 1; i <= count; ++i) {
       const ObjectRef project = ref(qx::com::call(projects, "Item", {i}));
-      if (qx::com::get(project, "StorageName").toString().toLower() == lower) return project;
+      if (macroProjectOf(project).StorageName().toLower() == lower) return project;
     }
     // A project waiting to be added is that file's project too: the host is not asked to
     // open the same file a second time.
     if (m_colProjectsToAdd)
       for (const QVariant& item : m_colProjectsToAdd->items())
-        if (qx::com::get(item, "StorageName").toString().toLower() == lower) return ref(item);
+        if (macroProjectOf(item).StorageName().toLower() == lower) return ref(item);
 
     QString name;
     bool isStandard = false;
@@ -612,7 +616,7 @@ ObjectRef FProjectManager::CreateProject(QString File) {
       state().gLastMacroPath = FolderOfPath(File);
     } else {
       project = {};
-      ShowMessage(LocalString(kStringCannotOpen), kMessageInformation, QString(), QString());
+      ShowMessage(LocalString(kStringCannotOpen), qx::win::vbInformation, QString(), QString());
     }
     RefreshProjectList();
   } catch (const ComError&) {
@@ -659,7 +663,7 @@ void FProjectManager::AddProject() {
   }
   {
     const qx::ui::WaitPointer hourglass;
-    const auto message = [](qint32 id) { ShowMessage(LocalString(id), kMessageInformation, QString(), QString()); };
+    const auto message = [](qint32 id) { ShowMessage(LocalString(id), qx::win::vbInformation, QString(), QString()); };
     // Another file whose path differs only in case from a listed one: the rows know a project
     // by the lower-case path, so it cannot be listed beside it.
     if (const QListWidgetItem* row = rowByKey(File.toLower()); row && row->data(kFileRole).toString() != File) {
@@ -676,8 +680,9 @@ void FProjectManager::AddProject() {
           key = File.toLower();
           if (PermanentExternalProjects().Exists(name)) return message(kStringNotManageable);
         } else {
-          key = qx::com::get(project, "StorageName").toString().toLower();
-          if (qx::vb::CLng(qx::com::get(project, "ProjectFlags")) & 1) return message(kStringNotManageable);
+          const MacroProject& own = macroProjectOf(project);
+          key = own.StorageName().toLower();
+          if (own.ProjectFlags() & 1) return message(kStringNotManageable);
         }
         if (removeKey(pending(isStandard ? m_colExternalToRemove : m_colProjectsToRemove), isStandard ? name : key)) {
           // It had been marked for removal in this dialog: the mark is withdrawn.
@@ -691,8 +696,8 @@ void FProjectManager::AddProject() {
           const QString pendingKey = isStandard ? name : key;
           if (additions.containsKey(pendingKey)) return message(kStringAlreadyListed);
           additions.Add(isStandard ? QVariant(File) : qx::com::toVariant(project), pendingKey);
-          const QString text = isStandard ? name : qx::com::get(project, "ProjectName").toString();
-          const QString file = isStandard ? File : qx::com::get(project, "StorageName").toString();
+          const QString text = isStandard ? name : macroProjectOf(project).ProjectName();
+          const QString file = isStandard ? File : macroProjectOf(project).StorageName();
           if (!addRow(key, text, StateActive, file)) {
             const bool loaded = isStandard ? TemporaryExternalProjects().Exists(name) : IsProjectLoaded(key);
             if (loaded) additions.Remove(pendingKey);
@@ -725,9 +730,10 @@ void FProjectManager::RemoveProject() {
         } else {
           bool mayClose = true;
           try {
-            const QVariant project = isStandard ? TemporaryExternalProjects().value(name)
-                                                : qx::com::call(macroProjects(), "Item", {key});
-            mayClose = qx::vb::CBool(qx::com::call(project, "QueryTerminate"));
+            // An outside project is asked through its own object model.
+            mayClose = isStandard
+                           ? qx::vb::CBool(qx::com::call(TemporaryExternalProjects().value(name), "QueryTerminate"))
+                           : macroProjectOf(qx::com::call(macroProjects(), "Item", {key})).QueryTerminate();
           } catch (const ComError&) {
             // The project cannot be asked: the row is marked all the same.
           }
@@ -757,9 +763,9 @@ void FProjectManager::ApplyProjectChanges() {
       UnloadExternalProject(removals.Item(1).toString());
     for (qx::com::Collection& additions = pending(m_colProjectsToAdd); additions.Count() > 0; additions.Remove(1)) {
       const QVariant project = additions.Item(1);
-      const QString key = qx::com::get(project, "StorageName").toString().toLower();
+      const QString key = macroProjectOf(project).StorageName().toLower();
       qx::com::call(projects, "Add", {project, key});
-      if (rowState(rowByKey(key)) == StateActive) qx::com::call(project, "SetActive");
+      if (rowState(rowByKey(key)) == StateActive) macroProjectOf(project).SetActive();
     }
     for (qx::com::Collection& additions = pending(m_colExternalToAdd); additions.Count() > 0; additions.Remove(1)) {
       const QString file = additions.Item(1).toString();
@@ -777,16 +783,15 @@ void FProjectManager::ApplyProjectChanges() {
       bool isStandard = false;
       ProjectNameFromFile(rowKey(row), name, isStandard);
       if (isStandard) continue;
-      const QVariant project = qx::com::call(projects, "Item", {rowKey(row)});
-      if (row->text() != qx::com::get(project, "ProjectName").toString() &&
-          !qx::vb::CBool(qx::com::call(project, "ChangeProjectName", {row->text()})))
-        ShowMessage(LocalString(kStringRenameFailed) + kCrLf + row->text(), kMessageInformation, QString(), QString());
-      const bool active = qx::vb::CBool(qx::com::get(project, "ProjectIsActive"));
+      MacroProject& project = macroProjectOf(qx::com::call(projects, "Item", {rowKey(row)}));
+      if (row->text() != project.ProjectName() && !project.ChangeProjectName(row->text()))
+        ShowMessage(LocalString(kStringRenameFailed) + kCrLf + row->text(), qx::win::vbInformation, QString(), QString());
+      const bool active = project.ProjectIsActive();
       if ((rowState(row) == StateActive) != active) {
         if (active)
-          qx::com::call(project, "SetInActive");
+          project.SetInActive();
         else
-          qx::com::call(project, "SetActive");
+          project.SetActive();
       }
     }
     if (HostContainer* container = hostContainer()) {
@@ -795,7 +800,7 @@ void FProjectManager::ApplyProjectChanges() {
     }
   } catch (const ComError& e) {
     ShowMessage(LocalString(kStringApplyFailed) + QString::number(e.number()) + u' ' + e.description(),
-                kMessageCritical, QString(), QString());
+                qx::win::vbCritical, QString(), QString());
   }
   RefreshProjectList();
 }

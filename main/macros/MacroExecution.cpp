@@ -3,8 +3,9 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -23,6 +24,8 @@
 #include "platform/vba/Errors.h"
 #include "platform/vba/Host.h"
 #include "platform/vba/MacroEditor.h"
+#include "platform/vba/MacrosDialog.h"
+#include "platform/win/MessageBox.h"
 
 #include <QHash>
 #include <QStringBuilder>
@@ -42,11 +45,6 @@ using qx::com::ObjectRef;
 using qx::com::SafeArray;
 
 constexpr qint32 kMaxArguments = 20;
-constexpr qint32 kMessageCritical = 16;
-constexpr qint32 kMessageYesNoCritical = 20;
-constexpr qint32 kAnswerYes = 6;
-constexpr qint32 kMessageYesNoExclamation = 52;
-constexpr qint32 kAnswerNo = 7;
 
 constexpr qint32 kStringFailed = 39;
 constexpr qint32 kStringFailedProject = 40;
@@ -70,8 +68,6 @@ constexpr qint32 kStringDialogFailed = 37;
 constexpr qint32 kStringDialogFailedDetail = 38;
 constexpr qint32 kStringNoVisibleProject = 407;
 constexpr qint32 kStringMacrosCaption = 410;
-constexpr qint32 kStringNoQxui = 7746;
-constexpr qint32 kMessageInformation = 64;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVba = QStringLiteral("VBA");
@@ -353,7 +349,7 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
     if (c && c->bBlockAutoMacros) return true;
     const bool allowed = c && (hidden ? c->bRunPermanentAutoMacros : c->bRunTemporaryAutoMacros);
     return !allowed && ShowMessageForced(LocalString(kStringStartupQuestion) + kCrLf + projectName,
-                                         kMessageYesNoExclamation, kVba) == kAnswerNo;
+                                         qx::win::vbYesNo | qx::win::vbExclamation, kVba) == qx::win::vbNo;
   };
   std::optional<MacroRun> run;
   if (own) run.emplace(own);
@@ -447,11 +443,11 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
   // Shows the message; for a compile error it offers the editor at the fault's line.
   auto report = [&](QString message) {
     if (!failure || failure->compileLine <= 0 || external) {
-      ShowMessage(message, kMessageCritical, title);
+      ShowMessage(message, qx::win::vbCritical, title);
       return;
     }
     message += kCrLf + LocalString(kStringOpenEditorAtLine);
-    if (ShowMessage(message, kMessageYesNoCritical, title) == kAnswerYes)
+    if (ShowMessage(message, qx::win::vbYesNo | qx::win::vbCritical, title) == qx::win::vbYes)
       openEditorAt(host, failure->compileModule, failure->compileLine);
   };
 
@@ -539,48 +535,42 @@ QString ValidationText(qint32 code) {
 
 bool ExecuteVBAMacroCommand2(const QString& name, const QVariant* argument, bool messages) {
   const QString logPrefix = QStringLiteral("ExecuteVBAMacroCommand2: ");
-  qx::com::Ptr<qx::com::Object> ui;
+  QString text;
   try {
-    ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
+    if (argument) text = qx::vb::CStr(*argument);
+  } catch (const ComError&) {
+  }
+  WriteLog(text.isEmpty() ? logPrefix + name + QStringLiteral("()")
+                          : logPrefix + name + QStringLiteral("(\"") + text + QStringLiteral("\")"));
+  const QString toolName = QStringLiteral("MAC_") + name;
+  qint32 code = QXUI_VLDMAC_MISSINGPROJECT;
+  try {
+    code = macroHost().ValidateMacro(toolName);
   } catch (const std::exception&) {
   }
-  if (!ui) {
-    WriteLog(logPrefix + QStringLiteral("Failed to create the qxui interface"));
-    if (messages) ShowMessage(LocalString(kStringNoQxui), 0, QString());
+  ProgramState& s = state();
+  s.g_sHMErrText = ValidationText(code);
+  WriteLog(QStringLiteral("ValidateMacro returned %1: ").arg(code) + s.g_sHMErrText);
+  if (code != QXUI_VLDMAC_VALID) {
+    s.g_sHMErrText = LocalString(kStringAnalyticFailed) + kCrLf + name + kCrLf + s.g_sHMErrText;
+    if (messages) ShowMessage(s.g_sHMErrText, 0, QString());
     return false;
   }
+  bool ran = false;
   try {
-    QString text;
-    try {
-      if (argument) text = qx::vb::CStr(*argument);
-    } catch (const ComError&) {
-    }
-    WriteLog(text.isEmpty() ? logPrefix + name + QStringLiteral("()")
-                            : logPrefix + name + QStringLiteral("(\"") + text + QStringLiteral("\")"));
-    const qint32 code = qx::vb::CLng(qx::com::call(ui, "ValidateMacro", {name}));
-    ProgramState& s = state();
-    s.g_sHMErrText = ValidationText(code);
-    WriteLog(QStringLiteral("ValidateMacro returned %1: ").arg(code) + s.g_sHMErrText);
-    if (code != QXUI_VLDMAC_VALID) {
-      s.g_sHMErrText = LocalString(kStringAnalyticFailed) + kCrLf + name + kCrLf + s.g_sHMErrText;
-      if (messages) ShowMessage(s.g_sHMErrText, 0, QString());
-      return false;
-    }
-    const qint32 ran = qx::vb::CLng(qx::com::call(ui, "ExecuteMacro", {name, text}));
-    WriteLog(QStringLiteral("ExecuteMacro returned %1").arg(ran));
-    return ran == 0;
-  } catch (const ComError& e) {
-    const QString text = LocalString(kStringAnalyticFailed) + e.description();
-    WriteLog(text);
-    if (messages) ShowMessage(text, 0, QString());
-    return false;
+    QVariant value = text;
+    ran = macroHost().ExecuteMacro(toolName, text.isEmpty() ? nullptr : &value);
+  } catch (const std::exception&) {
+    // The runner has told the user what went wrong.
   }
+  WriteLog(QStringLiteral("ExecuteMacro returned %1").arg(ran ? 0 : -1));
+  return ran;
 }
 
 bool AnyVisibleMacroProject() {
   try {
-    for (const QVariant& item : qx::com::enumerate(qx::com::get(containerHost(), "VBProjects")))
-      if (!(qx::vb::CLng(qx::com::get(item, "Flags")) & 1)) return true;
+    for (const qx::com::Ptr<qx::vba::VBProject>& project : vbaHost().projectList())
+      if (!(project->Flags() & 1)) return true;
   } catch (const ComError&) {
   }
   return false;
@@ -588,20 +578,21 @@ bool AnyVisibleMacroProject() {
 
 void ShowMacrosDialog() {
   if (!AnyVisibleMacroProject()) {
-    ShowMessage(LocalString(kStringNoVisibleProject), kMessageInformation, QString());
+    ShowMessage(LocalString(kStringNoVisibleProject), qx::win::vbInformation, QString());
     return;
   }
   try {
-    const ObjectRef host = containerHost();
-    const QVariant dialog = qx::com::call(host, "MacrosDialog");
+    qx::vba::Host& host = vbaHost();
+    const ObjectRef made = host.MacrosDialog();
+    auto* dialog = qobject_cast<qx::vba::MacrosDialogObject*>(made.get());
     // The standard modules and those of kind 3 of every project the user may see.
     const QVariant kinds = QVariant::fromValue(SafeArray(QVariantList{0, 3}, 0));
-    for (const QVariant& item : qx::com::enumerate(qx::com::get(host, "VBProjects")))
-      if (!(qx::vb::CLng(qx::com::get(item, "Flags")) & 1)) qx::com::call(dialog, "AddProject", {item, kinds});
-    qx::com::put(dialog, "Caption", LocalString(kStringMacrosCaption));
-    qx::com::call(dialog, "Show");
+    for (const qx::com::Ptr<qx::vba::VBProject>& project : host.projectList())
+      if (!(project->Flags() & 1)) dialog->AddProject(ObjectRef(project), kinds);
+    dialog->setCaption(LocalString(kStringMacrosCaption));
+    dialog->Show();
   } catch (const ComError&) {
-    ShowMessage(LocalString(kStringDialogFailed) + kCrLf + LocalString(kStringDialogFailedDetail), kMessageInformation,
+    ShowMessage(LocalString(kStringDialogFailed) + kCrLf + LocalString(kStringDialogFailedDetail), qx::win::vbInformation,
                 kVba);
   }
 }

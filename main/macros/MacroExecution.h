@@ -57,7 +57,7 @@ qint32 ValidateMacro(const QString& toolName);
 // The fixed English text of a validation code.
 QString ValidationText(qint32 code);
 
-// Runs a macro named project.module.procedure (no "MAC_") through QXUI: validated first; the
+// Runs a macro named project.module.procedure (no "MAC_") through the macro host: validated first; the
 // main log tells name, argument text and both results, the heat-map run text the validation's
 // text. messages: failures are also shown. True when the macro ran.
 bool ExecuteVBAMacroCommand2(const QString& name, const QVariant* argument, bool messages);

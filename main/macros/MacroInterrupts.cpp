@@ -1,4 +1,5 @@
 #include "main/macros/MacroInterrupts.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -25,7 +26,7 @@ std::function<QString()>& callerLookup() {
 
 // The macro host when one has been made (none is made here).
 qx::vba::Host* existingHost() {
-  if (!state().gHostContainer) return nullptr;
+  if (!macroState().gHostContainer) return nullptr;
   HostContainer* container = hostContainer();
   return container ? qobject_cast<qx::vba::Host*>(container->Host().get()) : nullptr;
 }

@@ -1,4 +1,5 @@
 #include "main/macros/MacroProject.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -10,6 +11,7 @@
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Host.h"
 #include "platform/win/Paths.h"
@@ -65,21 +67,12 @@ class Hourglass {
   bool m_on = false;
 };
 
-// Runs one statement; a host error skips only it.
-template <class F>
-void skip(F&& statement) {
-  try {
-    statement();
-  } catch (const ComError&) {
-  }
-}
-
 // The host's security level, given back when the scope ends on any road.
 class SecurityLevelRestore {
  public:
   SecurityLevelRestore(ObjectRef host, QVariant level) : m_host(std::move(host)), m_level(std::move(level)) {}
   ~SecurityLevelRestore() {
-    skip([this] { qx::com::put(m_host, "SecurityLevel", m_level); });
+    qx::com::ignoreComError([this] { qx::com::put(m_host, "SecurityLevel", m_level); });
   }
   SecurityLevelRestore(const SecurityLevelRestore&) = delete;
   SecurityLevelRestore& operator=(const SecurityLevelRestore&) = delete;
@@ -119,16 +112,18 @@ ObjectRef storageFactory() {
 
 void setStorageFactory(const ObjectRef& factory) { factoryOverride() = factory; }
 
-HostContainer* hostContainer() { return qobject_cast<HostContainer*>(EnsureHostContainer().get()); }
+HostContainer* hostContainer() { return EnsureHostContainer().get(); }
 
 ObjectRef containerHost() {
-  ObjectRef host;
-  if (HostContainer* container = hostContainer())
-    host = container->Host();
-  else
-    host = ref(qx::com::get(EnsureHostContainer(), "Host"));
+  const ObjectRef host = EnsureHostContainer()->Host();
   if (host.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return host;
+}
+
+qx::vba::Host& vbaHost() {
+  auto* host = qobject_cast<qx::vba::Host*>(containerHost().get());
+  if (!host) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *host;
 }
 
 // ---- MacroProject
@@ -177,11 +172,11 @@ void MacroProject::onProjectEvent(const QString& event, QVariantList& args) {
       const ObjectRef item = ref(args.at(0));
       const QString procedure = args.at(1).toString();
       QString tool;
-      skip([&] {
+      qx::com::ignoreComError([&] {
         tool = macroRunner().MacroToolNameForProc(qx::com::get(ref(qx::com::get(item, "Parent")), "Name").toString(),
                                                   qx::com::get(item, "Name").toString(), procedure, QString());
       });
-      skip([&] { macroRunner().DeleteMacroTool(tool, true); });
+      qx::com::ignoreComError([&] { macroRunner().DeleteMacroTool(tool, true); });
       m_toolNames.removeAll(tool);
     } else if (event == QLatin1String("Save")) {
       ProjectReference_Save();
@@ -205,11 +200,11 @@ void MacroProject::CreatePublicProcTools() {
   if (!ProjectIsActive()) return;
   Hourglass hourglass;
   QVariantList items;
-  skip([&] { items = qx::com::enumerate(qx::com::get(m_project, "ProjectItems")); });
+  qx::com::ignoreComError([&] { items = qx::com::enumerate(qx::com::get(m_project, "ProjectItems")); });
   for (const QVariant& item : items) {
     QVariantList procedures;
-    skip([&] { procedures = qx::com::enumerate(qx::com::get(item, "Procedures")); });
-    for (const QVariant& procedure : procedures) skip([&] { addToolFor(ref(procedure)); });
+    qx::com::ignoreComError([&] { procedures = qx::com::enumerate(qx::com::get(item, "Procedures")); });
+    for (const QVariant& procedure : procedures) qx::com::ignoreComError([&] { addToolFor(ref(procedure)); });
   }
 }
 
@@ -218,7 +213,7 @@ void MacroProject::DestroyPublicProcTools() {
   Hourglass hourglass;
   while (!m_toolNames.isEmpty()) {
     const QString tool = m_toolNames.takeFirst();
-    skip([&] { macroRunner().DeleteMacroTool(tool, false); });
+    qx::com::ignoreComError([&] { macroRunner().DeleteMacroTool(tool, false); });
   }
 }
 
@@ -287,7 +282,7 @@ bool MacroProject::QueryTerminate() {
 }
 
 void MacroProject::ProjectReference_Save() {
-  skip([&] {
+  qx::com::ignoreComError([&] {
     if (IsReadOnly()) {
       ShowMessage(FormatLocalString(LocalString(kStringReadOnlyProject), {ProjectName()}), 64, kVba);
     } else {
@@ -296,7 +291,7 @@ void MacroProject::ProjectReference_Save() {
     }
   });
   // An error outside the per-file reports ends the export quietly.
-  if (state().gExportMacro) skip([this] { exportModules(); });
+  if (state().gExportMacro) qx::com::ignoreComError([this] { exportModules(); });
 }
 
 void MacroProject::exportModules() {
@@ -461,8 +456,9 @@ void HostContainer::Host_NameChange(const ObjectRef& project) {
   try {
     name = qx::com::get(project, "Name").toString();
     const QString key = qx::com::get(qx::com::get(project, "Storage"), "Name").toString().toLower();
-    const ObjectRef wrapper = ref(qx::com::call(MacroProjects(), "Item", {key}));
-    if (!qx::vb::CBool(qx::com::call(wrapper, "ChangeProjectName", {name})))
+    auto* wrapper = qobject_cast<MacroProject*>(ref(qx::com::call(MacroProjects(), "Item", {key})).get());
+    if (!wrapper) qx::com::raiseError(qx::com::TypeMismatch);
+    if (!wrapper->ChangeProjectName(name))
       ShowMessage(LocalString(kStringNameChangeFailed) + kCrLf + name, 16, kVba);
   } catch (const ComError&) {
   }

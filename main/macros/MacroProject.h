@@ -8,7 +8,7 @@
 //
 // The host is reached by name (SecurityLevel, VBProjects.Open/Add, VBE, the projects' and
 // modules' members) and its events by name, so any object with those members serves.
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 
 #include "platform/com/Events.h"
 #include "platform/com/Object.h"
@@ -16,6 +16,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+namespace qx::vba {
+class Host;
+}
 
 namespace qx::main::macros {
 
@@ -117,11 +121,13 @@ class HostContainer : public qx::com::Object {
   qx::com::EventConnection m_events;
 };
 
-// The process's container (EnsureHostContainer), null when the installed factory made another
-// kind of object.
+// The process's container (EnsureHostContainer of MacroState.h).
 HostContainer* hostContainer();
 // The host object of the container; raises 91 when there is none.
 qx::com::ObjectRef containerHost();
+// The container's host as the macro language's host; raises 91 when there is none or it is
+// another kind of object.
+qx::vba::Host& vbaHost();
 
 // The storage factory of the host (OpenStorage, CreateStorage): the macro host's own unless
 // another was set (null: the host's again).

@@ -9,6 +9,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -19,6 +20,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
 
@@ -44,7 +46,6 @@ constexpr qint32 kStringDefinitionFileName = 55904;
 constexpr qint32 kStringToolbarFileEnding = 55906;
 constexpr qint32 kStringStartupModule = 55952;
 constexpr qint32 kStringStartupProcedure = 55953;
-constexpr qint32 kMessageCritical = 16;
 
 const QString kMacroPrefix = QStringLiteral("MAC_");
 const QString kPopupPrefix = QStringLiteral("MAC_POPUP_");
@@ -132,7 +133,7 @@ qint32 AllocateMacroToolId() {
   if (s.gNextMacroToolId < kLastMacroToolId) return s.gNextMacroToolId++;
   ShowMessage(LocalString(kStringOutOfIds) + QStringLiteral("\r\n") +
                   FormatLocalString(LocalString(kStringOutOfIdsDetail), {LocalString(kStringProduct)}),
-              kMessageCritical, QStringLiteral("VBA"));
+              qx::win::vbCritical, QStringLiteral("VBA"));
   try {
     ReleaseMacroToolIdIfUnused(s.gNextMacroToolId - 1);
     const qint32 id = takeOldest();

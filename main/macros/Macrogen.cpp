@@ -11,6 +11,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Host.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@ using qx::com::ObjectRef;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kVba = QStringLiteral("VBA");
 const QString kMacExtension = QStringLiteral(".mac");
-constexpr qint32 kMessageCritical = 16;
 
 // Storage flags read-write and exclusive; the generated projects' own flags.
 constexpr qint16 kGeneratedStorageFlags = 136;
@@ -101,7 +101,7 @@ void buildProject(const QString& programFolder, const QString& sourceRoot, const
     ShowMessage(QStringLiteral("Unable to create macro project - ") + name + kMacExtension + kCrLf +
                     QStringLiteral("Compilation failed.") + kCrLf +
                     QStringLiteral("Compile manually in VBA to determine cause."),
-                kMessageCritical, kVba);
+                qx::win::vbCritical, kVba);
 }
 
 // A standard add-in's project file stays a temporary auto-load project unless the permanent
@@ -140,7 +140,7 @@ bool RunMacrogen() {
     ShowMessage(QStringLiteral("ERROR in Macrogen: Err = ") + QString::number(e.number()) + u' ' + e.description() +
                     kCrLf + QStringLiteral("Unable to create macro project - ") + progress.entry + kCrLf +
                     QStringLiteral("Module - ") + progress.module,
-                kMessageCritical, kVba);
+                qx::win::vbCritical, kVba);
     return false;
   }
   state().gShutdownRequested = true;

@@ -1,7 +1,9 @@
 #include "main/macros/ProgramMacroHost.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
+#include "main/macros/FProjectManager.h"
 #include "main/macros/MacroExecution.h"
 #include "main/macros/Macrogen.h"
 #include "main/macros/MacroMenus.h"
@@ -53,7 +55,13 @@ void ProgramMacroHost::EndHost() {
 
 bool ProgramMacroHost::AnyVisibleMacroProject() { return macros::AnyVisibleMacroProject(); }
 
-void ProgramMacroHost::ShowMacroEditor() { qx::com::call(containerHost(), "ShowEditor"); }
+void ProgramMacroHost::ShowMacroEditor() { vbaHost().ShowEditor(); }
+
+void ProgramMacroHost::ShowProjectExplorer() { vbaHost().ShowProjectExplorer(); }
+
+void ProgramMacroHost::ShowMacrosDialog() { macros::ShowMacrosDialog(); }
+
+void ProgramMacroHost::ShowProjectManager() { macros::ShowProjectManager(); }
 
 QList<std::shared_ptr<qx::main::MacroProject>> ProgramMacroHost::MacroProjects() {
   QList<std::shared_ptr<qx::main::MacroProject>> projects;
@@ -200,7 +208,7 @@ void ProgramMacroRunner::DeleteMacroTool(const QString& toolName, bool procedure
 void ProgramMacroRunner::RunProjectStartupMacro(MacroProject& project) { macros::RunProjectStartupMacro(project); }
 
 void installProgramMacroHost() {
-  setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new HostContainer); });
+  setAutoMacroSwitches(hostContainerSwitches());
   setMacroHost(std::make_shared<ProgramMacroHost>());
   setMacroRunner(std::make_shared<ProgramMacroRunner>());
 }

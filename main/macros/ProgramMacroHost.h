@@ -1,25 +1,29 @@
 #pragma once
-// The program's macro host: the host and project members of MacroHost over the one
-// HostContainer of the process (its Host and MacroProjects), macro runs in the host's projects
+// The program's macro host, which fills the seam MacroHostCalls of the ground floor: its host and
+// project members over the one HostContainer of the process (its Host, the interpreter's host
+// qx::vba::Host of platform/vba, and MacroProjects), macro runs in the host's projects
 // (MacroExecution.h), the macro tool ids and the macro menus (MacroTools.h, MacroMenus.h).
 // The outside (COM) projects (ExternalProjects.h), macro validation, the start-up macros and
 // the run of a macro named on the command line.
 //
 //   installProgramMacroHost();   // at start-up: setMacroHost, the runner and the container factory
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/macros/MacroRunner.h"
 
 namespace qx::main::macros {
 
 class MacroProject;
 
-class ProgramMacroHost : public qx::main::MacroHost {
+class ProgramMacroHost : public qx::main::MacroHostCalls {
  public:
   void StartHost(qint32 ownerWindow, const QString& name, const qx::com::ObjectRef& application) override;
   qint32 SecurityLevel() override;
   void SetSecurityLevel(qint32 level) override;
   void EndHost() override;
   void ShowMacroEditor() override;
+  void ShowProjectExplorer() override;
+  void ShowMacrosDialog() override;
+  void ShowProjectManager() override;
   bool AnyVisibleMacroProject() override;
   QList<std::shared_ptr<qx::main::MacroProject>> MacroProjects() override;
   std::shared_ptr<qx::main::MacroProject> OpenMacroProject(const QString& file, qint16 storageFlags, qint16 projectFlags,
@@ -80,8 +84,8 @@ class ProgramMacroRunner : public MacroRunner {
 // The shared handle of a MacroProject object: it holds one reference to the object.
 std::shared_ptr<qx::main::MacroProject> shareProject(MacroProject* project);
 
-// Installs ProgramMacroHost (setMacroHost), ProgramMacroRunner (setMacroRunner) and the
-// HostContainer factory (setHostContainerFactory).
+// Installs ProgramMacroHost (setMacroHost), ProgramMacroRunner (setMacroRunner) and the host
+// container's auto-macro switches (setAutoMacroSwitches).
 void installProgramMacroHost();
 
 }  // namespace qx::main::macros

@@ -9,6 +9,7 @@
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -19,6 +20,7 @@
 #include "main/menus/MenuPrc.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Err.h"
 
 #include <exception>
 
@@ -55,17 +57,9 @@ T* require(T* object) {
   return object;
 }
 
-template <class F>
-void ignoringErrors(F&& f) {
-  try {
-    f();
-  } catch (const ComError&) {
-  }
-}
-
 QXToolbarBand* bandQuietly(const QString& name) {
   QXToolbarBand* band = nullptr;
-  ignoringErrors([&] { band = atb()->Bands()->find(name); });
+  qx::com::ignoreComError([&] { band = atb()->Bands()->find(name); });
   return band;
 }
 
@@ -99,7 +93,7 @@ void makeDrawPopup(const QString& name) {
   Ptr<QXToolbarTool> tool;
   if (CreateMenuTool(atb(), true, -1, name, QString(), QStringLiteral("General"), QString(), id, tool)) {
     tool->setCaption(LocalString(kStringDrawCaption));
-    ignoringErrors([&] {
+    qx::com::ignoreComError([&] {
       QXToolbarBand* band = require(atb()->Bands()->Add(name, kPopupBand, id, kBandStyleTools));
       band->setCustomizable(false);
       band->setVisible(false);
@@ -206,13 +200,13 @@ void RebuildDrawMenu(const QString& bandName, qint32 commandId, bool checked, bo
     CreateDrawSubband(bandName, checked);
     const Ptr<QXToolbarTool> tool = require(mainTool(name).get());
     if (tool->Style() != kStylePicture)
-      ignoringErrors([&] {
+      qx::com::ignoreComError([&] {
         QXToolbarBand* sub = require(toolbar->Bands()->Item(d.gDrawSubBand));
         tool->CopyPicture(require(sub->Tools()->itemAt(0).get()));
       });
     QXToolbarTools* subTools = require(toolbar->Bands()->Item(d.gDrawSubBand))->Tools();
     Ptr<QXToolbarTool> inSub;
-    ignoringErrors([&] { inSub = subTools->lookup(QVariant(name)); });
+    qx::com::ignoreComError([&] { inSub = subTools->lookup(QVariant(name)); });
     if (!inSub) subTools->Insert(-1, tool.get());
     tool->setChecked(checked);
     tool->setEnabled(true);
@@ -229,7 +223,7 @@ void RebuildDrawMenu(const QString& bandName, qint32 commandId, bool checked, bo
     tool->setEnabled(true);
     ShowTool(toolbar, tool.get(), true);
     Ptr<QXToolbarTool> inBand;
-    ignoringErrors([&] { inBand = tools->lookup(QVariant(name)); });
+    qx::com::ignoreComError([&] { inBand = tools->lookup(QVariant(name)); });
     if (!inBand) tools->Insert(position, tool.get());
     SetToolSeparatorFlag(require(tools->lookup(QVariant(name)).get()), true);
     d.gDrawTopTool = name;
@@ -251,7 +245,7 @@ void RebuildDrawMenu(const QString& bandName, qint32 commandId, bool checked, bo
 void SetDrawMenuCaption(qint32 diagramType, const QString& modeText) {
   ProgramState& s = state();
   if (!s.gCacheDrawMenus) return;
-  ignoringErrors([&] {
+  qx::com::ignoreComError([&] {
     removeFromEveryBand([](const QString& n) {
       return n.startsWith(kDraw) && n != kDraw && n != kDrawLine && n != kDrawNode;
     });
@@ -265,7 +259,7 @@ void SetDrawMenuCaption(qint32 diagramType, const QString& modeText) {
 void RefreshDrawBand() {
   ProgramState& s = state();
   if (s.gDrawMenuBand == kDraw) return;
-  ignoringErrors([&] {
+  qx::com::ignoreComError([&] {
     removeFromEveryBand([](const QString& n) { return n == kDraw; });
     const QString perType = s.gDrawMenuBand;
     InsertToolBeforeEach(kDraw, perType);

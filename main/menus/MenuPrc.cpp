@@ -1,4 +1,5 @@
 #include "main/menus/MenuPrc.h"
+#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -60,7 +61,7 @@ void enableTool(const QString& name, bool enable) { EnableTool(MainTool(name).ge
 void showTool(const QString& name, bool show) { ShowTool(MainToolbar(), QVariant(name), show); }
 
 qx::com::ObjectRef encyclopediaObject() {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = openEncyclopediaObject();
   return ency ? qx::com::ObjectRef(ency) : qx::com::ObjectRef();
 }
 

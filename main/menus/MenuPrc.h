@@ -10,7 +10,7 @@
 // encyclopedia stores change-request references.
 //
 // The diagram, metamodel and encyclopedia objects are reached late-bound through
-// state().gEncyclopedia. Tool states are only marked (ToolStates.h); the menu timer applies them.
+// the open encyclopedia (openEncyclopediaObject()). Tool states are only marked (ToolStates.h); the menu timer applies them.
 #include <QString>
 
 namespace qx::main {

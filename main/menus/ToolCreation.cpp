@@ -8,12 +8,13 @@
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/menus/MenuMirror.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Err.h"
 
 #include <functional>
 
@@ -65,15 +66,6 @@ bool loggedStep(const QString& logLine, const std::function<void()>& step) {
   }
 }
 
-bool quietStep(const std::function<void()>& step) {
-  try {
-    step();
-    return true;
-  } catch (const ComError&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 bool CreateMenuTool(QXToolbar* toolbar, bool popup, qint32 toolId, const QString& name, const QString& caption,
@@ -108,8 +100,8 @@ bool CreateMenuTool(QXToolbar* toolbar, bool popup, qint32 toolId, const QString
     tool->setCategory(category);
     tool->setSubBand(band);
     bool pictureSet = false;
-    if (quietStep([&] { tool->ClearPicture(); }) && !picture.isEmpty())
-      pictureSet = quietStep([&] { tool->SetPicture(picture); }) && tool->Style() == 2;
+    if (qx::com::ignoreComError([&] { tool->ClearPicture(); }) && !picture.isEmpty())
+      pictureSet = qx::com::ignoreComError([&] { tool->SetPicture(picture); }) && tool->Style() == 2;
     if (pictureSet) tool->setStyle(0);
     resultId = id;
     resultTool = tool;
@@ -129,9 +121,9 @@ bool CreateMenuTool(QXToolbar* toolbar, bool popup, qint32 toolId, const QString
   loggedStep(logLine, [&] {
     if (IsInternalToolID(id)) require(tool.get())->setCategory(LocalString(kStringInternalCategory));
   });
-  bool pictureOk = quietStep([&] { require(tool.get())->ClearPicture(); });
+  bool pictureOk = qx::com::ignoreComError([&] { require(tool.get())->ClearPicture(); });
   if (toolId != kMacroToolIdRequest)
-    pictureOk = quietStep([&] { require(tool.get())->SetPicture(QVariant(id)); }) && pictureOk &&
+    pictureOk = qx::com::ignoreComError([&] { require(tool.get())->SetPicture(QVariant(id)); }) && pictureOk &&
                 tool->Style() == 2;
   if (!pictureOk) require(tool.get())->setStyle(1);
   resultId = id;
@@ -169,7 +161,7 @@ void CreateCustomTool1(qint32 uID, const QString& caption, QString& toolTip, con
                        const QString& cloneName) {
   QXToolbar* toolbar = requireToolbar(MainToolbar());
   const QString name = ToolNameFromID(uID);
-  quietStep([&] {
+  qx::com::ignoreComError([&] {
     ShowTool(toolbar, QVariant(name), false);
     toolbar->Tools()->Remove(QVariant(name));
   });
@@ -185,13 +177,13 @@ void CreateCustomTool1(qint32 uID, const QString& caption, QString& toolTip, con
   loggedStep(logLine, [&] { require(tool.get())->setCategory(LocalString(kStringCustomCategory)); });
   if (!cloneName.isEmpty()) {
     Ptr<QXToolbarTool> clone;
-    quietStep([&] { clone = toolbar->Tools()->lookup(QVariant(cloneName)); });
+    qx::com::ignoreComError([&] { clone = toolbar->Tools()->lookup(QVariant(cloneName)); });
     if (!clone)
       require(tool.get())->setStyle(1);
     else
       require(tool.get())->SetPicture(QVariant(clone->toolID()));
   } else {
-    quietStep([&] { require(tool.get())->SetPicture(picture); });
+    qx::com::ignoreComError([&] { require(tool.get())->SetPicture(picture); });
   }
 }
 

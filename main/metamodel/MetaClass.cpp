@@ -140,7 +140,7 @@ qx::com::Ptr<QXCollection> MetaClass::BuildSortedMetaItems() {
     records.reserve(entries.size());
     for (const QVariant& entry : entries) {
       const qx::com::Ptr<qx::com::Object> record = qx::com::createObject(QStringLiteral("QXUtils.clsSortData"));
-      qx::com::put(record, "Key", qx::com::get(entry, "TypeName"));
+      qx::com::put(record, "Key", metaItemOf(entry).TypeName());
       qx::com::putRef(record, "Data", entry);
       records << qx::com::toVariant(record);
     }

@@ -2,13 +2,16 @@
 // the process-wide cache (diagram types), then in the MetaData table (ConnTuples, then a
 // one-time take-over from ZWMetaItem), and last built from the metamodel and stored.
 #include "main/infrastructure/ConnectionRules.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 
+#include "platform/ado/ConnectString.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 #include "platform/xml/Document.h"
 
@@ -22,10 +25,8 @@ namespace {
 
 // The table's connection string: the part after the first "|" of the encyclopedia's.
 QString metaDataConnectString() {
-  const QString text =
-      qx::com::get(qx::com::get(state().gApplication, "Encyclopedia"), "ConnectString").toString();
-  const qsizetype bar = text.indexOf(QLatin1Char('|'));
-  return bar < 0 ? text : text.mid(bar + 1);
+  return qx::ado::connectPartAfterBar(
+      qx::com::get(qx::com::get(objectModelState().gApplication, "Encyclopedia"), "ConnectString").toString());
 }
 
 // The SELECT of one row; the column is one of the program's own names and the numbers decimal.
@@ -44,14 +45,6 @@ QString selectForUpdateText(const QString& column, qint32 itemClass, qint32 type
 
 bool isOpen(const qx::com::Ptr<qx::ado::Recordset>& rs) { return rs && rs->State() != 0; }
 
-template <typename F>
-void ignoring(F&& f) {
-  try {
-    f();
-  } catch (const std::exception&) {
-  }
-}
-
 bool parses(const QString& text) {
   if (text.isEmpty()) return false;
   qx::xml::Document document = qx::xml::Document::create();
@@ -60,11 +53,11 @@ bool parses(const QString& text) {
 
 void writeStatus(const QString& text) {
   QVariant shown = text;
-  qx::com::call(state().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
+  qx::com::call(objectModelState().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
 }
 
 bool hasCurrentDiagram() {
-  const QVariant diagram = qx::com::call(qx::com::get(state().gApplication, "Encyclopedia"), "GetCurrentDiagram");
+  const QVariant diagram = qx::com::call(qx::com::get(objectModelState().gApplication, "Encyclopedia"), "GetCurrentDiagram");
   return diagram.isValid() && !qx::com::isNothing(diagram);
 }
 
@@ -75,14 +68,14 @@ QString MetaItem::ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, cons
   QString result;
   auto connection = qx::com::makePtr<qx::ado::Connection>();
   auto rs = qx::com::makePtr<qx::ado::Recordset>();
-  ignoring([&] {
+  qx::com::ignoreAnyError([&] {
     connection->setConnectionString(metaDataConnectString());
     connection->Open(QVariant(), QString(), QString(), -1);
     rs->Open(selectText(column, itemClass, type), qx::com::toVariant(connection), 0, 1, -1);
   });
   try {
     if (isOpen(rs)) {
-      ignoring([&] { rs->MoveFirst(); });
+      qx::com::ignoreAnyError([&] { rs->MoveFirst(); });
       if (!rs->isBOF() && !rs->isEOF()) {
         const QVariant value = qx::com::get(qx::com::call(qx::com::get(qx::com::toVariant(rs), "Fields"), "Item", {column}), "Value");
         if (!value.isNull() && value.isValid()) {
@@ -95,8 +88,8 @@ QString MetaItem::ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, cons
     }
   } catch (const std::exception&) {
   }
-  ignoring([&] { if (isOpen(rs)) rs->Close(); });
-  ignoring([&] { if (connection->State() != 0) connection->Close(); });
+  qx::com::ignoreAnyError([&] { if (isOpen(rs)) rs->Close(); });
+  qx::com::ignoreAnyError([&] { if (connection->State() != 0) connection->Close(); });
   return result;
 }
 
@@ -106,7 +99,7 @@ void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QS
   qx::xml::Document fresh = qx::xml::Document::create();
   auto connection = qx::com::makePtr<qx::ado::Connection>();
   auto rs = qx::com::makePtr<qx::ado::Recordset>();
-  ignoring([&] {
+  qx::com::ignoreAnyError([&] {
     connection->setConnectionString(metaDataConnectString());
     connection->setConnectionTimeout(0);
     connection->setCommandTimeout(0);
@@ -115,7 +108,7 @@ void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QS
   });
   try {
     if (isOpen(rs)) {
-      ignoring([&] { rs->MoveFirst(); });
+      qx::com::ignoreAnyError([&] { rs->MoveFirst(); });
       const QVariant fields = qx::com::get(qx::com::toVariant(rs), "Fields");
       if (rs->isBOF() || rs->isEOF()) {
         // A new row carries its class and type too, so that the reader finds it and the
@@ -148,8 +141,8 @@ void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QS
     }
   } catch (const std::exception&) {
   }
-  ignoring([&] { if (isOpen(rs)) rs->CancelUpdate(); });
-  ignoring([&] { if (connection->State() != 0) connection->Close(); });
+  qx::com::ignoreAnyError([&] { if (isOpen(rs)) rs->CancelUpdate(); });
+  qx::com::ignoreAnyError([&] { if (connection->State() != 0) connection->Close(); });
 }
 
 bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
@@ -161,49 +154,49 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
   const qint32 t = TypeNumber();
   if (c == 1) {
     const QString key = QString::number(t) + QLatin1Char('_');
-    ignoring([&] {
+    qx::com::ignoreAnyError([&] {
       if (!state().gConnTuplesCache) state().gConnTuplesCache = qx::com::makePtr<qx::com::Collection>();
     });
     QString cached;
-    ignoring([&] { cached = state().gConnTuplesCache->Item(key).toString(); });
+    qx::com::ignoreAnyError([&] { cached = state().gConnTuplesCache->Item(key).toString(); });
     if (!cached.isEmpty()) {
       strXML = cached;
       return true;
     }
     const auto cache = [&key](const QString& text) {
-      ignoring([&] {
+      qx::com::ignoreAnyError([&] {
         if (hasCurrentDiagram()) state().gConnTuplesCache->Add(text, key);
       });
     };
     QString text;
-    ignoring([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
+    qx::com::ignoreAnyError([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
     if (parses(text)) {
       strXML = text;
       cache(text);
       return true;
     }
     text.clear();
-    ignoring([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("Connections")); });
+    qx::com::ignoreAnyError([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("Connections")); });
     if (parses(text)) {
       strXML = text;
       cache(text);
       // The take-over reads element Connections but removes element ConnTuples from the
       // column, as the table's earlier writers left it; kept exactly so.
-      ignoring([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("ConnTuples"), QString(), true); });
-      ignoring([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), text, false); });
+      qx::com::ignoreAnyError([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("ConnTuples"), QString(), true); });
+      qx::com::ignoreAnyError([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), text, false); });
       return true;
     }
     qx::xml::Document document = qx::xml::Document::create();
-    ignoring([&] {
+    qx::com::ignoreAnyError([&] {
       document.loadXML(QStringLiteral("<Connections/>"));
       document.documentElement().setAttribute(QStringLiteral("dgmTypeNum"), QString::number(t));
       document.documentElement().setAttribute(QStringLiteral("dgmTypeName"), TypeName());
     });
-    ignoring([&] {
+    qx::com::ignoreAnyError([&] {
       const qx::com::Ptr<QXCollection> supported = SupportedMetaItems();
       const qint32 n = supported->Count();
       for (qint32 i = 1; i <= n; ++i) {
-        ignoring([&] {
+        qx::com::ignoreAnyError([&] {
           const QVariant symbol = supported->Item(i);
           writeStatus(state().gConnTuplesPrefix + QString::number(static_cast<qint64>(qx::vb::Round(100.0 * i / n))) +
                       QStringLiteral("%"));
@@ -218,22 +211,22 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
         });
       }
     });
-    ignoring([&] { writeStatus(QString()); });
+    qx::com::ignoreAnyError([&] { writeStatus(QString()); });
     QCoreApplication::processEvents();
     const QString built = document.documentElement().xml();
     strXML = built;
     cache(built);
-    ignoring([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false); });
+    qx::com::ignoreAnyError([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false); });
     return true;
   }
   if (c == 2) {
     QString text;
-    ignoring([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
+    qx::com::ignoreAnyError([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
     if (parses(text)) {
       strXML = text;
       return true;
     }
-    ignoring([&] {
+    qx::com::ignoreAnyError([&] {
       qx::xml::Document rules = GetConnectionTuplesXML(static_cast<qint16>(t), r_Dgm);
       rules.documentElement().setAttribute(QStringLiteral("symTypeName"), TypeName());
       strXML = rules.documentElement().xml();

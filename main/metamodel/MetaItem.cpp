@@ -1,9 +1,10 @@
 #include "main/metamodel/MetaItem.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/TextHelpers.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaExplicitRel.h"
@@ -43,6 +44,12 @@ qx::com::Ptr<qx::com::Object> newImf() {
 }
 
 }  // namespace
+
+MetaItem& metaItemOf(const QVariant& item) {
+  auto* type = qobject_cast<MetaItem*>(qx::com::toObjectRef(item).get());
+  if (!type) qx::com::raiseError(qx::com::TypeMismatch);
+  return *type;
+}
 
 qx::com::Ptr<qx::com::Object> MetaItem::newImfObject() { return newImf(); }
 
@@ -121,7 +128,7 @@ void MetaItem::SetIsExplicitRelation(bool value) {
   m_blnIsExplicitRelation = value;
   if (!value) return;
   try {
-    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
     const QVariant model = qx::com::get(ency, "MetaModel");
     qx::com::call(model, "AddExplicitRelation", {qx::com::ObjectRef(this)});
   } catch (const qx::com::ComError&) {
@@ -245,7 +252,7 @@ qx::com::ObjectRef MetaItem::definedByMetaItem() {
   CheckImfResult(ImfCall("QXGetMetaDataSymbolDefinitionType", args));
   const qint32 definitionType = args[1].toInt();
   if (definitionType <= 0) return {};
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
   const QVariant definitions = qx::com::call(classes, "Item", {3});
   if (qx::com::isNothing(definitions)) return {};
@@ -525,9 +532,9 @@ std::pair<QString, QString> joinedTypes(const QVariant& collection) {
   QStringList names, numbers;
   const qint32 n = qx::com::get(collection, "Count").toInt();
   for (qint32 i = 1; i <= n; ++i) {
-    const QVariant type = qx::com::call(collection, "Item", {i});
-    names << qx::com::get(type, "TypeName").toString();
-    numbers << qx::com::get(type, "TypeNumber").toString();
+    const MetaItem& type = metaItemOf(qx::com::call(collection, "Item", {i}));
+    names << type.TypeName();
+    numbers << QString::number(type.TypeNumber());
   }
   return {EscapeXml(names.join(QLatin1Char(','))), numbers.join(QLatin1Char(','))};
 }
@@ -549,9 +556,9 @@ QString MetaItem::GetSubTypeOfXMLAttrs() {
   QString text;
   const qx::com::ObjectRef parent = subTypeOf();
   if (!parent.isNothing()) {
-    const QVariant p = qx::com::toVariant(parent);
+    const MetaItem& p = metaItemOf(qx::com::toVariant(parent));
     text += QStringLiteral("SubTypeOfName=\"%1\" SubTypeOfType=\"%2\" ")
-                .arg(EscapeXml(qx::com::get(p, "TypeName").toString()), qx::com::get(p, "TypeNumber").toString());
+                .arg(EscapeXml(p.TypeName()), QString::number(p.TypeNumber()));
   }
   const auto [names, numbers] = joinedTypes(qx::com::toVariant(subTypeOf2()));
   return text + QStringLiteral("SubTypeOfNames=\"%1\" SubTypeOfTypes=\"%2\" ").arg(names, numbers);
@@ -637,7 +644,7 @@ qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Obj
       itemClass = qx::com::get(qx::com::get(owner, "MetaClass"), "Class").toInt();
     }
     if (itemClass != 3) return result;
-    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
     const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
     const QVariant diagram =
         qx::com::call(qx::com::get(qx::com::call(classes, "Item", {1}), "MetaItems"), "Item", {diagramType});

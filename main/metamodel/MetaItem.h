@@ -235,6 +235,9 @@ class MetaItem : public qx::com::Object {
 // else. A failure ends the walk with what was collected. Never raises.
 qx::com::Ptr<QXCollection> CollectRepresentedBy(qint32 diagramType, qx::com::Object* item);
 
+// The type an item of the metamodel's collections is; raises 13 for anything else.
+MetaItem& metaItemOf(const QVariant& item);
+
 // The chapter order of a type's pages. The engine answers the chapter names quoted where they
 // need it and joined by ", ", so the text it is asked for must hold twice the names' total
 // length (as the engine may pad) plus 4 characters per page (quotes and separator).

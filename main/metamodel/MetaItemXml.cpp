@@ -183,9 +183,8 @@ QString MetaItem::GetDefinedByXML() {
   if (Class() != 2) return QString();
   const qx::com::ObjectRef definedBy = definedByMetaItem();
   if (definedBy.isNothing()) return QString();
-  const QVariant type = qx::com::toVariant(definedBy);
-  return tight("DefinedByTypeName", EscapeXml(qx::com::get(type, "TypeName").toString())) +
-         tight("DefinedByTypeNumber", qx::com::get(type, "TypeNumber").toInt());
+  const MetaItem& type = metaItemOf(qx::com::toVariant(definedBy));
+  return tight("DefinedByTypeName", EscapeXml(type.TypeName())) + tight("DefinedByTypeNumber", type.TypeNumber());
 }
 
 QString MetaItem::GetCompleteReferorXML() const {
@@ -205,10 +204,10 @@ QString MetaItem::GetSupportedItemsXML() {
   QString text = QStringLiteral("<MetaItems>") + kCrLf;
   if (items) {
     for (qint32 i = 1; i <= items->Count(); ++i) {
-      const QVariant item = items->Item(i);
-      text += QStringLiteral("<MetaItem") + tight("TypeName", EscapeXml(qx::com::get(item, "TypeName").toString())) +
-              QStringLiteral(" ClassNumber= \"") + QString::number(qx::com::get(item, "Class").toInt()) +
-              QLatin1Char('"') + tight("TypeNumber", qx::com::get(item, "TypeNumber").toInt()) + QStringLiteral(" />");
+      const MetaItem& item = metaItemOf(items->Item(i));
+      text += QStringLiteral("<MetaItem") + tight("TypeName", EscapeXml(item.TypeName())) +
+              QStringLiteral(" ClassNumber= \"") + QString::number(item.Class()) + QLatin1Char('"') +
+              tight("TypeNumber", item.TypeNumber()) + QStringLiteral(" />");
     }
   }
   return text + QStringLiteral("</MetaItems>") + kCrLf;

@@ -2,6 +2,7 @@
 
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
 #include "main/objectmodel/QXCollection.h"
 #include "main/infrastructure/ObjMdl.h"
 
@@ -65,7 +66,7 @@ qx::com::ObjectRef MetaModel::explicitRelations() {
 void MetaModel::AddExplicitRelation(const qx::com::ObjectRef& item) {
   try {
     if (!m_colExplicitRelations || item.isNothing()) return;
-    m_colExplicitRelations->add(item, qx::com::get(item, "TypeName").toString());
+    m_colExplicitRelations->add(item, metaItemOf(qx::com::toVariant(item)).TypeName());
   } catch (const qx::com::ComError&) {
     // Registration is best effort: a type whose name cannot be read is left out.
   }

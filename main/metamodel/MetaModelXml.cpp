@@ -3,6 +3,7 @@
 // class goes to a temporary file of its own and is copied into the result in pieces, so no
 // single string holds the whole cache file.
 #include "main/metamodel/MetaClass.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
 
@@ -14,6 +15,8 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXCollection.h"
+
+#include "contracts/SpecialFolders.h"
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoError.h"
@@ -38,7 +41,6 @@ namespace {
 using qx::ado::Stream;
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr qint32 kTemporaryFolder = 259;  // QXSF_TemporaryFolder
 constexpr qint32 kWholeFile = 1, kCheckFile = 2, kClassFile = 3;
 constexpr qint32 kCacheStatusText = 451;
 constexpr qint32 kCacheFailedText = 845;
@@ -95,7 +97,7 @@ void processPendingMessages() { QCoreApplication::processEvents(); }
 void writeStatusLine(const QString& text) {
   try {
     QVariant shown = text;
-    qx::com::call(state().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
+    qx::com::call(objectModelState().gApplication, "WriteStatusLine", {qx::com::byRef(shown)});
   } catch (const std::exception&) {
     // The status line is a courtesy: the files are written without it.
   }
@@ -174,7 +176,7 @@ QString MetaModel::metaTempFile(qint32 unique) {
   if (!m_tempFolder) {
     // The metamodel is no one else's to read: a folder of its own, made private (0700) as it
     // is made, inside the shared temporary folder.
-    const QString shared = qx::com::call(files, "QX_File_GetFolderLocation", {0, kTemporaryFolder}).toString();
+    const QString shared = qx::com::call(files, "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder}).toString();
     auto folder = std::make_unique<QTemporaryDir>(QDir(shared).filePath(QStringLiteral("gmdXXXXXX")));
     if (!folder->isValid()) qx::com::raiseError(kPathFileAccessError, folder->errorString());
     m_tempFolder = std::move(folder);

@@ -1,4 +1,5 @@
 #include "main/metamodel/MetaProperty.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -197,7 +198,7 @@ qx::com::Ptr<QXCollection> MetaProperty::KeyedBy() {
     // The referenced type through the application's metamodel. A reference property that names
     // no type (a choice from a value list, a hetero property) has no keys to derive: without
     // this test its KeyedBy, and every metamodel document holding it, would fail.
-    const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+    const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
     const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
     const QVariant cls = qx::com::call(classes, "Item", {m_lngOfMajorType});
     const QVariant target = qx::com::call(qx::com::get(cls, "MetaItems"), "Item", {m_lngOfMinorType});

@@ -1,4 +1,5 @@
 #include "main/metamodel/MetaRepresents.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -105,7 +106,7 @@ qx::com::Ptr<QXCollection> MetaRepresents::MetaObjects() {
 
 qx::com::ObjectRef MetaRepresents::GetRepresentedObject(const MetaRepresentsType& record) const {
   if (record.lngDefType == 0) return {};
-  const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
   const QVariant definitions = qx::com::call(classes, "Item", {3});
   const QVariant type = qx::com::call(qx::com::get(definitions, "MetaItems"), "Item", {record.lngDefType});
@@ -122,16 +123,17 @@ QString MetaRepresents::GetRepresentsXML() {
   for (qint32 i = 1; i <= n; ++i) {
     const QVariant object = objects->Item(i);
     if (m_lngRepresentationalType == enuQXSYM_IMPLREL) {
-      const QVariant type = qx::com::get(object, "MetaItem");
-      entries += QStringLiteral("<MetaItem  TypeName=\"") + EscapeXml(qx::com::get(type, "TypeName").toString()) +
-                 QStringLiteral("\"") + tight(QStringLiteral("TypeNumber"), qx::com::get(type, "TypeNumber").toString()) +
+      const MetaItem& type = metaItemOf(qx::com::get(object, "MetaItem"));
+      entries += QStringLiteral("<MetaItem  TypeName=\"") + EscapeXml(type.TypeName()) +
+                 QStringLiteral("\"") + tight(QStringLiteral("TypeNumber"), QString::number(type.TypeNumber())) +
                  QStringLiteral(" >") + kCrLf + QStringLiteral("<MetaProperties>") + kCrLf +
                  QStringLiteral("<MetaProperty") + tight(QStringLiteral("Name"), EscapeXml(qx::com::get(object, "name").toString())) +
                  QStringLiteral(" >") + kCrLf + QStringLiteral("</MetaProperty>") + kCrLf +
                  QStringLiteral("</MetaProperties>") + kCrLf + QStringLiteral("</MetaItem>") + kCrLf;
     } else {
-      entries += QStringLiteral("<MetaItem") + tight(QStringLiteral("TypeName"), EscapeXml(qx::com::get(object, "TypeName").toString())) +
-                 tight(QStringLiteral("TypeNumber"), qx::com::get(object, "TypeNumber").toString()) +
+      const MetaItem& type = metaItemOf(object);
+      entries += QStringLiteral("<MetaItem") + tight(QStringLiteral("TypeName"), EscapeXml(type.TypeName())) +
+                 tight(QStringLiteral("TypeNumber"), QString::number(type.TypeNumber())) +
                  QStringLiteral(" />") + kCrLf;
     }
   }

@@ -1,9 +1,12 @@
 #include "main/objectmodel/Application.h"
+#include "main/macros/MacroState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppPath.h"
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
@@ -12,11 +15,12 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/Statline.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/Pointer.h"
 
 #include <QCoreApplication>
@@ -77,15 +81,6 @@ QString cutAtNul(const QString& text) {
 
 bool endsWithSeparator(const QString& path) { return path.endsWith(u'/') || path.endsWith(u'\\'); }
 
-// Runs one statement; its errors are dropped on purpose (the member ignores them).
-template <class F>
-void ignoringErrors(F&& statement) {
-  try {
-    statement();
-  } catch (const qx::com::ComError&) {
-  }
-}
-
 // The services engine's Long result of a call.
 qint32 servicesCall(const char* member, std::initializer_list<qx::com::Arg> args) {
   return qx::com::call(EnsureServicesEngine(), member, args).toInt();
@@ -119,7 +114,7 @@ std::shared_ptr<ApplicationOpens> setApplicationOpens(std::shared_ptr<Applicatio
 Application::Application() {
   ProgramState& s = state();
   const QString id = QString::number(identity());
-  if (s.gApplication) {
+  if (objectModelState().gApplication) {
     m_role = Role::Client;
     WriteLog(QStringLiteral("Extern reference to QX initializing - another external reference - ") + id);
   } else if (s.gCreatingMainApplication) {
@@ -158,7 +153,7 @@ Application::~Application() {
     // The entry goes with its instance in every case, also after the main one has gone.
     UnregisterClient(identity());
     ProgramState& s = state();
-    if (!s.gApplication) return;
+    if (!objectModelState().gApplication) return;
     const QString id = QString::number(identity());
     if (s.gInitiatorRef == qint64(identity()))
       WriteLog(QStringLiteral("Extern reference to QX terminating - This ref started our application - ") + id);
@@ -182,9 +177,9 @@ qx::com::ObjectRef Application::encyclopedia() {
 
 qx::com::ObjectRef Application::DelayedEncyclopedia(quint32 identity, const std::function<QString()>& programFolder) {
   ProgramState& s = state();
-  if (s.gEncyclopedia) {
+  if (objectModelState().gEncyclopedia) {
     s.gPendingEncyclopediaOpen = false;
-    return qx::com::ObjectRef(s.gEncyclopedia);
+    return qx::com::ObjectRef(objectModelState().gEncyclopedia);
   }
   if (s.gFullyStarted && s.gPendingEncyclopediaOpen && s.gInitiatorRef == qint64(identity)) {
     WriteLog(QStringLiteral("Now executing the delayed autoload of ency"));
@@ -197,7 +192,7 @@ qx::com::ObjectRef Application::DelayedEncyclopedia(quint32 identity, const std:
       WriteLog(QStringLiteral("Delayed autoload of ency failed: %1 - %2").arg(e.number()).arg(e.description()));
     }
   }
-  return qx::com::ObjectRef(state().gEncyclopedia);
+  return qx::com::ObjectRef(objectModelState().gEncyclopedia);
 }
 
 qx::com::ObjectRef Application::Interface(const QString& InterfaceName) {
@@ -341,12 +336,12 @@ void Application::WriteStatusLine(QString& TextToShow) {
 }
 
 void Application::BrowserRefresh() {
-  ignoringErrors([] { shellCalls().RefreshViewBrowsers(); });
+  qx::com::ignoreComError([] { shellCalls().RefreshViewBrowsers(); });
   const ProgramState& s = state();
   QWidget* browser = s.gClassicExplorerLoaded ? s.gClassicExplorerForm.data() : nullptr;
   if (!browser) return;
-  ignoringErrors([&] { qx::com::call(browser, "RefreshAllTabs"); });
-  ignoringErrors([&] { qx::com::call(browser, "RefreshDetail"); });
+  qx::com::ignoreComError([&] { qx::com::call(browser, "RefreshAllTabs"); });
+  qx::com::ignoreComError([&] { qx::com::call(browser, "RefreshDetail"); });
 }
 
 void Application::ShowWindowFrame(qint32& lShow) {

@@ -9,6 +9,7 @@
 // the raiser goes on (a client that never hears EncyClose would keep using a closed
 // encyclopedia).
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -52,11 +53,11 @@ bool suppressed() { return state().gEventsSuppressed; }
 // The workspace events and EncyAboutToChange also stay out of an object-history run.
 bool suppressedInHistory() { return state().gEventsSuppressed || state().gProcessingObjectHistory; }
 
-Encyclopedia* openEncyclopediaObject() { return qobject_cast<Encyclopedia*>(state().gEncyclopedia.get()); }
+Encyclopedia* currentEncyclopedia() { return objectModelState().gEncyclopedia.get(); }
 
 }  // namespace
 
-bool Application::isMainInstance() const { return state().gApplication.get() == this; }
+bool Application::isMainInstance() const { return objectModelState().gApplication.get() == this; }
 
 void Application::RefreshCaption(const char* event) {
   workStep(event, "the caption refresh", [] { notificationShell().UpdateMainCaption(); });
@@ -199,7 +200,7 @@ void Application::RaiseEncyOpen() {
   if (isMainInstance()) {
     workStep("EncyOpen", "making the Encyclopedia", [this] {
       auto ency = qx::com::makePtr<Encyclopedia>();
-      state().gEncyclopedia = ency;
+      objectModelState().gEncyclopedia = ency;
       ency->SetApplication(this);
       ency->InitEncyclopedia();
     });
@@ -216,10 +217,10 @@ void Application::RaiseEncyClose() {
   ProgramState& s = state();
   if (isMainInstance()) {
     workStep("EncyClose", "closing the Encyclopedia", [] {
-      if (Encyclopedia* ency = openEncyclopediaObject()) ency->CloseEncyclopedia();
+      if (Encyclopedia* ency = currentEncyclopedia()) ency->CloseEncyclopedia();
     });
     // Freed in any case: clients must not reach a closed encyclopedia.
-    s.gEncyclopedia.reset();
+    objectModelState().gEncyclopedia.reset();
     workStep("EncyClose", "the settings library's open status", [] { notificationShell().SetEncyOpenStatus(false); });
   }
   // The connection rules belong to the closed encyclopedia's metamodel: a reopened one builds
@@ -248,7 +249,7 @@ void Application::RaiseEncyClose() {
 void Application::RaiseWorkspaceOpen() {
   if (suppressedInHistory()) return;
   workStep("WorkspaceOpen", "the Encyclopedia's workspace open", [] {
-    if (Encyclopedia* ency = openEncyclopediaObject()) ency->OnWorkspaceOpen();
+    if (Encyclopedia* ency = currentEncyclopedia()) ency->OnWorkspaceOpen();
   });
   RefreshCaption("WorkspaceOpen");
   FireEventToClients([](Application& c) { return c.RaiseWorkspaceOpen(), true; });
@@ -258,7 +259,7 @@ void Application::RaiseWorkspaceOpen() {
 void Application::RaiseDiagramOpen(qint32 hDgm) {
   if (isMainInstance()) {
     workStep("DiagramOpen", "the Encyclopedia's diagram open", [hDgm] {
-      if (Encyclopedia* ency = openEncyclopediaObject()) ency->OnDiagramOpen(hDgm);
+      if (Encyclopedia* ency = currentEncyclopedia()) ency->OnDiagramOpen(hDgm);
     });
   }
   if (suppressed()) return;
@@ -269,7 +270,7 @@ void Application::RaiseDiagramOpen(qint32 hDgm) {
 void Application::RaiseDiagramClose(qint32 hDgm) {
   if (isMainInstance()) {
     workStep("DiagramClose", "the Encyclopedia's diagram close", [hDgm] {
-      if (Encyclopedia* ency = openEncyclopediaObject()) ency->OnDiagramClose(hDgm);
+      if (Encyclopedia* ency = currentEncyclopedia()) ency->OnDiagramClose(hDgm);
     });
   }
   if (suppressed()) return;

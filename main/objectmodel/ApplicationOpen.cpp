@@ -6,6 +6,7 @@
 
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -14,12 +15,13 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 
 #include "platform/ado/DataLink.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QRegularExpression>
 
@@ -30,7 +32,6 @@ namespace {
 
 using qx::com::byRef;
 
-constexpr qint32 kCritical = 16;
 constexpr qint32 kObjectErrorPlusOne = qint32(0x80040001u);
 
 // Messages and texts.
@@ -164,7 +165,7 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
   };
 
   if (exchange("BrowseEncyclopediaXml", TempXml, RetXml) != 0) {
-    ShowMessage(LocalString(kBrowseFailedMessage), kCritical);
+    ShowMessage(LocalString(kBrowseFailedMessage), qx::win::vbCritical);
     return false;
   }
   if (replyCheck(RetXml) != 0) return false;
@@ -178,7 +179,7 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
              {"OutputPath", OutputPath},
              {"bNewEncy", sCreate}});
     // A failed create is still followed by the open.
-    if (exchange("CreateEncyclopediaXml", TempXml, RetXml) != 0) ShowMessage(LocalString(kCreateFailedMessage), kCritical);
+    if (exchange("CreateEncyclopediaXml", TempXml, RetXml) != 0) ShowMessage(LocalString(kCreateFailedMessage), qx::win::vbCritical);
     else replyCheck(RetXml);
   }
 
@@ -196,7 +197,7 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
            {"WorkspaceID", QString::number(lngWID)}});
   SetStatusPanelText(1, LocalString(kOpeningStatus));
   if (exchange("OpenEncyclopediaXml", TempXml, RetXml) != 0) {
-    ShowMessage(LocalString(kOpenFailedMessage), kCritical);
+    ShowMessage(LocalString(kOpenFailedMessage), qx::win::vbCritical);
     return false;
   }
   if (replyCheck(RetXml) != 0) return false;

@@ -1,11 +1,12 @@
 #include "main/objectmodel/AssetDefinitions.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
@@ -13,6 +14,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/com/GuidText.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
@@ -30,7 +32,6 @@ constexpr const char* kKestorAssetClassId = "{25E5DAFC-D838-498E-A6AB-94C8775864
 constexpr qint32 kAssetLockedText = 40677;
 constexpr qint32 kAssetGuidRefusedText = 40697;
 constexpr qint32 kAssetCaptionText = 55481;
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kDefinitionNameMax = 79;
 
 const QString kKestorGuidProperty = QStringLiteral("Kestor GUID");
@@ -52,22 +53,11 @@ QString assetText(const QVariant& asset, const char* field) {
 }
 
 // The encyclopedia the object model hands out (Application.Encyclopedia).
-QVariant applicationEncyclopedia() { return qx::com::get(state().gApplication, "Encyclopedia"); }
+QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
 
 Definition* definitionOf(const QVariant& v) {
   if (!qx::com::isObject(v)) return nullptr;
   return qobject_cast<Definition*>(v.value<qx::com::ObjectRef>().get());
-}
-
-// Runs a step whose errors are absorbed on purpose (the relation clean-up goes on regardless).
-template <class F>
-bool ignoringErrors(F&& step) {
-  try {
-    step();
-    return true;
-  } catch (const qx::com::ComError&) {
-    return false;
-  }
 }
 
 void showPlatformMessage(const QString& text, int style, const QString& caption) {
@@ -152,7 +142,7 @@ QString BuildAssetDefinitionName(const QString& assetName, const QString& assetG
       name = qx::vb::Trim(qx::vb::Left(assetName, int(kDefinitionNameMax - 1 - assetGuid.size())));
     return qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {name + u'-' + assetGuid, false}).toString();
   } catch (const qx::com::ComError& e) {
-    ShowMessage(e.description(), kMessageInformation, LocalString(kAssetCaptionText));
+    ShowMessage(e.description(), qx::win::vbInformation, LocalString(kAssetCaptionText));
     return assetName;
   }
 }
@@ -161,10 +151,10 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
   id = 0;
   // The GUID becomes part of the report's text: anything but a GUID finds nothing.
   if (!qx::com::isGuidText(assetGuid)) return false;
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   std::optional<QVariant> remembered;
   const auto restore = qScopeGuard([&] {
-    if (remembered) ignoringErrors([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+    if (remembered) qx::com::ignoreComError([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
   });
   try {
     remembered = qx::com::get(ency, kOpenReadOnly);
@@ -181,7 +171,7 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
     // The empty report (engine code 211) among them: no asset definition holds the GUID.
     return false;
   }
-  ignoringErrors([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+  qx::com::ignoreComError([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
   remembered.reset();
   // A report answer that cannot be read leaves the id as it is.
   try {
@@ -206,17 +196,17 @@ void RemoveAssetRelations(qint32 id) {
   QVariant definition;
   QVariant related;
   qint32 count = 0;
-  ignoringErrors([&] {
-    definition = qx::com::call(state().gEncyclopedia, "GetDefinitionById", {id});
+  qx::com::ignoreComError([&] {
+    definition = qx::com::call(objectModelState().gEncyclopedia, "GetDefinitionById", {id});
   });
-  ignoringErrors([&] { related = qx::com::call(definition, "GetRelatedObjects", {RELKESTORASSETCONT}); });
-  ignoringErrors([&] { qx::com::call(related, "ReadAll"); });
-  ignoringErrors([&] { count = qx::vb::CLng(qx::com::get(related, "Count")); });
+  qx::com::ignoreComError([&] { related = qx::com::call(definition, "GetRelatedObjects", {RELKESTORASSETCONT}); });
+  qx::com::ignoreComError([&] { qx::com::call(related, "ReadAll"); });
+  qx::com::ignoreComError([&] { count = qx::vb::CLng(qx::com::get(related, "Count")); });
   for (qint32 i = 1; i <= count; ++i) {
     qint32 itemId = 0;
-    if (!ignoringErrors([&] { itemId = qx::vb::CLng(qx::com::get(qx::com::get(related, "Item", {i}), "ddId")); }))
+    if (!qx::com::ignoreComError([&] { itemId = qx::vb::CLng(qx::com::get(qx::com::get(related, "Item", {i}), "ddId")); }))
       continue;
-    ignoringErrors([&] {
+    qx::com::ignoreComError([&] {
       QVariantList args{RELKESTORASSETCONT, id, itemId};
       ImfCall("QXDeleteRelation", args);
     });
@@ -241,11 +231,11 @@ qx::com::Ptr<qx::com::Object> MakeKestorAsset(const QVariant& definition) {
 }
 
 bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   // The setting comes back on every way out, also when creating the definition raises.
   std::optional<QVariant> remembered;
   const auto restore = qScopeGuard([&] {
-    if (remembered) ignoringErrors([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
+    if (remembered) qx::com::ignoreComError([&] { qx::com::put(ency, kOpenReadOnly, *remembered); });
   });
   WritableDefinition writable;
   const auto failed = [&](const QString& description) {

@@ -1,4 +1,5 @@
 #include "main/objectmodel/AssetImport.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/BpmnConversion.h"
 #include "main/infrastructure/MainStrings.h"
@@ -15,6 +16,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,6 @@ namespace qx::main {
 namespace {
 
 constexpr char kXmlComponent[] = "{3E0506E4-4878-11D6-A190-005004618DB2}";
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kAssetCaptionText = 55481;
 constexpr qint32 kImportedFileText = 144;
 constexpr qint32 kImportedText = 145;
@@ -38,11 +39,11 @@ constexpr qint32 kAssetImportFailedText = 739;
 constexpr qint32 kImportingText = 750;
 constexpr qint32 kImportingFilesText = 752;
 
-QVariant applicationEncyclopedia() { return qx::com::get(state().gApplication, "Encyclopedia"); }
+QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
 
 QString assetName(const QVariant& record) { return qx::vb::CStr(qx::com::get(record, "AssetName")); }
 
-void showInformation(const QString& text) { ShowMessage(text, kMessageInformation); }
+void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
 
 // The values of a collection (For Each); none for anything else.
 QVariantList valuesOf(const QVariant& collection) {
@@ -100,7 +101,7 @@ bool ImportXmlFiles(QStringList& files, qint32 collision, bool fromFile, bool va
       qx::com::call(component, "SetOption", {QStringLiteral("Import_Flags"), qint16(2)});
       result = importPass(ency, "SetXMLExWithKestor", files, collision, fromFile, validate, kestor, nullptr);
     }
-    if (result) qx::com::call(state().gApplication, "BrowserRefresh");
+    if (result) qx::com::call(objectModelState().gApplication, "BrowserRefresh");
     return result;
   } catch (const qx::com::ComError&) {
     return false;
@@ -135,7 +136,7 @@ bool RetrieveKestorAsset(const QString& folder, QVariant& assetRecord, QStringLi
         id = qx::vb::CLng(qx::com::get(definition, "ddId"));
     }
   } catch (const qx::com::ComError& e) {
-    ShowMessage(e.description(), kMessageInformation, LocalString(kAssetCaptionText));
+    ShowMessage(e.description(), qx::win::vbInformation, LocalString(kAssetCaptionText));
     reset();
     return false;
   }

@@ -1,4 +1,5 @@
 #include "main/objectmodel/AssetPublishing.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/BpmnConversion.h"
@@ -30,7 +31,6 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kDiagramClass = 1;
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kMaxPictureWidth = 1024;
 constexpr qint32 kTransferBack = 0xFF0000;
 constexpr qint32 kTransferFore = 0xFFFF;
@@ -93,13 +93,13 @@ class ReadLock {
  public:
   bool take() {
     qint32 mode = NETOPENREAD;
-    m_held = qx::vb::CBool(qx::com::call(state().gEncyclopedia, "OpenLock", {mode}));
+    m_held = qx::vb::CBool(qx::com::call(objectModelState().gEncyclopedia, "OpenLock", {mode}));
     return m_held;
   }
   ~ReadLock() {
     if (!m_held) return;
     try {
-      qx::com::call(state().gEncyclopedia, "CloseUnLock", {NETOPENREAD});
+      qx::com::call(objectModelState().gEncyclopedia, "CloseUnLock", {NETOPENREAD});
     } catch (const qx::com::ComError&) {
     }
   }
@@ -125,7 +125,7 @@ void writeDiagramPictures(const QVariantList& chosen, const QString& assetFolder
   }
 }
 
-void showInformation(const QString& text) { ShowMessage(text, kMessageInformation); }
+void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
 
 }  // namespace
 
@@ -141,11 +141,11 @@ void WarnAboutDisplayModeIndex() {
 }
 
 void WriteTransferStatus(const QString& text) {
-  qx::com::call(state().gApplication, "WriteStatusLineEx", {1, text, kTransferBack, kTransferFore});
+  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, text, kTransferBack, kTransferFore});
 }
 
 void ClearTransferStatus() {
-  qx::com::call(state().gApplication, "WriteStatusLineEx", {1, QString(), kStatusBackColour, kStatusBackColour});
+  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, QString(), kStatusBackColour, kStatusBackColour});
 }
 
 QString MakeTransferFolder(qx::com::Ptr<qx::com::Object>& fileUtils, const QString& name, const QString& parent) {
@@ -185,7 +185,7 @@ bool PublishKestorAsset(const QString& assetFolder, QVariant& assetRecord, const
       }
     }
   } catch (const qx::com::ComError& e) {
-    ShowMessage(e.description(), kMessageInformation, LocalString(kAssetCaptionText));
+    ShowMessage(e.description(), qx::win::vbInformation, LocalString(kAssetCaptionText));
     reset();
     return false;
   }
@@ -208,7 +208,7 @@ void PublishToKestor(const qx::com::ObjectRef& selection, bool& result, QVariant
       QVariantList args{itemNumber(item, "Id"), 0};
       ImfCall("QXFindWindowById", args);
       if (qx::vb::CLng(args[1]) != 0) {
-        ShowMessage(LocalString(kDiagramOpenText), kMessageInformation);
+        ShowMessage(LocalString(kDiagramOpenText), qx::win::vbInformation);
         return;
       }
     }

@@ -7,6 +7,7 @@
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/OfCollection.h"
+#include "main/objectmodel/PropertiesXml.h"
 #include "main/objectmodel/QXObjects.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -14,8 +15,6 @@
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/xml/Document.h"
-
-#include <QScopeGuard>
 
 namespace qx::main {
 
@@ -55,74 +54,9 @@ QString Definition::GetDataAsXML() {
 
 bool Definition::SetDataAsXML(QString& strData) {
   const qx::com::ObjectRef encyRef = encyclopedia();  // 8194 when detached, not trapped
-  Encyclopedia* ency = m_ency.get();
-  const bool readOnlyBefore = ency->openObjectsAsReadOnly();
-  bool restorePending = false;
-  // A switch that its element left on is undone on every way out.
-  const auto restore = qScopeGuard([&] {
-    if (restorePending) ency->setOpenObjectsAsReadOnly(readOnlyBefore);
-  });
-
-  qx::xml::Document doc = qx::xml::Document::create();
-  // A text that does not parse applies nothing; the caller hears of it by a False answer and
-  // keeps its text unchanged.
-  if (!doc.loadXML(strData)) return false;
-
-  qx::xml::NodeList elements;
-  try {
-    elements = doc.selectNodes(QStringLiteral("*/QXProperty"));
-  } catch (const std::exception&) {
-    return true;
-  }
-  bool changed = false;
-  for (const qx::xml::Node& element : elements) {
-    try {
-      const QString propName = requiredDataAttribute(element, QStringLiteral("QXPrpName"));
-      if (propName.isEmpty()) continue;
-      const QString value = requiredDataAttribute(element, QStringLiteral("QXPrpValue"));
-      const QString modification = element.getAttribute(QStringLiteral("QXPrpModification"));
-      const bool add = modification == QLatin1String("AddDDID");
-      const bool remove = modification == QLatin1String("RemoveDDID");
-      if (modification.isEmpty()) {
-        SetProperty(propName, NormaliseLineBreaks(value));
-      } else if (add || remove) {
-        ency->setOpenObjectsAsReadOnly(true);
-        restorePending = true;
-        const qx::com::ObjectRef listRef = GetPropertyAsCollection(propName);
-        auto* list = qobject_cast<OfCollection*>(listRef.get());
-        if (list) {
-          qint32 id = qx::vb::CLng(QVariant(value));
-          if (add) {
-            const qx::com::ObjectRef def = ency->GetDefinitionById(id);
-            if (!def.isNothing()) {
-              QVariant item = QVariant::fromValue(def);
-              list->Add(item);
-              list->SetProperty();
-            }
-          } else {
-            for (qint32 i = 1; i <= list->Count(); ++i) {
-              if (qx::vb::CLng(qx::com::get(list->Item(i), "ddId")) != id) continue;
-              list->Remove(i);
-              list->SetProperty();
-              break;
-            }
-          }
-        }
-        ency->setOpenObjectsAsReadOnly(readOnlyBefore);
-        restorePending = false;
-      }
-    } catch (const qx::com::ComError& e) {
-      try {
-        qx::xml::Node target = element;
-        target.setAttribute(QStringLiteral("ExceptionMessage"), e.description());
-        target.setAttribute(QStringLiteral("ExceptionCode"), QString::number(e.number()));
-      } catch (...) {
-      }
-      changed = true;
-    }
-  }
-  if (changed) strData = doc.xml();
-  return true;
+  const qx::com::Ptr<Encyclopedia> ency = m_ency.lock();
+  return ApplyPropertiesXml(strData, propertiesXmlTarget(this, [&] { return ency; }),
+                            PropertiesXmlFailures::MarkEachAndGoOn);
 }
 
 qx::com::ObjectRef Definition::GetPropertyAsCollection(const QString& Propname) {

@@ -1,5 +1,6 @@
 // Dizuv: the lifecycle and the members shared with Application.
 #include "main/objectmodel/Dizuv.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/EngineCalls.h"
@@ -65,7 +66,7 @@ Dizuv::Dizuv() {
   if (s.gStartupAborted)
     RaiseError(QXERR_QXNOTRUNNING, QStringLiteral("Dizuv.Initialize"), LocalString(kNotStartedText));
   const QString id = QString::number(identity());
-  if (!s.gApplication)
+  if (!objectModelState().gApplication)
     WriteLog(QStringLiteral("1 - Extern reference to QX initializing - Dizuv - This ref started our application - ") + id);
   else
     WriteLog(QStringLiteral("2 - Extern reference to QX initializing - Dizuv - another external reference - ") + id);

@@ -2,6 +2,7 @@
 // IQXImf object, the services engine, the open Encyclopedia, the engine library and the data
 // tools of the utilities library. None checks the running state.
 #include "main/objectmodel/Dizuv.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/EncyLogin.h"
@@ -21,8 +22,6 @@ namespace {
 using qx::com::byRef;
 using qx::com::ObjectRef;
 
-// The lock mode of the lock members: read and write.
-constexpr qint32 NETOPENREADWRITE = 3;
 // The catalog's kind of a server reached through the Oracle provider; every other is 1.
 const QString kOracleProvider = QStringLiteral("OraOLEDB.Oracle.1");
 
@@ -182,7 +181,7 @@ qint32 Dizuv::Dizuv_ReleaseQXEditSession(qint32 ddId, qint32 qxEditHandle, QStri
 // ---- encyclopedia locks -------------------------------------------------------------------------
 
 qx::com::Ptr<qx::com::Object> Dizuv::lockedEncyclopedia() const {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) qx::com::raiseError(1, QStringLiteral("Encyclopedia not open"));
   return ency;
 }

@@ -118,9 +118,10 @@ class Encyclopedia : public qx::com::Object {
 
   // Workspaces. The guarded members raise 45619, 45621 or 45622 (source
   // "QXModeler.Encyclopedia") unless workspaces are on for the program and the encyclopedia.
-  Q_INVOKABLE bool IsEncyWorkspaceEnabled();
-  Q_INVOKABLE qint16 GetWorkspaceID();
-  Q_INVOKABLE qint16 SetWorkspaceID(qint16 newValue);
+  // The shell calls the first three by type; tests may answer them.
+  Q_INVOKABLE virtual bool IsEncyWorkspaceEnabled();
+  Q_INVOKABLE virtual qint16 GetWorkspaceID();
+  Q_INVOKABLE virtual qint16 SetWorkspaceID(qint16 newValue);
   Q_INVOKABLE QString GetWorkspaceTree();
   Q_INVOKABLE QString GetWorkspaceName();
   Q_INVOKABLE bool IsWorkspaceReadOnly();

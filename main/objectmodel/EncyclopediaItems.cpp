@@ -3,6 +3,7 @@
 // activating a diagram's window, renaming an item and a relation metric between two items.
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/TextHelpers.h"

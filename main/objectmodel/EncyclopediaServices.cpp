@@ -7,6 +7,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -16,11 +17,14 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 
+#include "platform/ado/ConnectString.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -50,7 +54,6 @@ constexpr qint32 kNoWorkspaceTree = 45621;
 constexpr qint32 kNoWorkspaceName = 45622;
 constexpr qint32 kNoWorkspaceReadOnlyText = 45635;
 constexpr qint32 kComparePromptText = 40614;
-constexpr qint32 kExclamation = 48;
 
 constexpr qint32 kPathMax = 257;
 constexpr qint32 kConnectMax = 1024;
@@ -62,15 +65,6 @@ const QString kCRRefWarningTool = QStringLiteral("QXIDM_10056");
 
 using BaselineFn = int32_t (*)(int32_t, int16_t, const char*);
 using CreateWorkspaceFn = int32_t (*)(int32_t, char*, const char*, const char*, int32_t*);
-
-template <typename F>
-void ignoring(F&& f) {
-  try {
-    f();
-  } catch (const std::exception&) {
-    // The caller goes on with what it has.
-  }
-}
 
 // The services engine's member by name; outputs land in args.
 QVariant servicesCall(const char* member, QVariantList& args) {
@@ -91,12 +85,6 @@ void requireWorkspaces(qint32 number, qint32 text) {
   if (workspacesOn()) return;
   // Plain numbers: these are not offset by the object-model base.
   throw qx::com::ComError(number, LocalString(text), kWorkspaceErrorSource);
-}
-
-// The part of a connection string after its first "|", or the whole string.
-QString afterBar(const QString& text) {
-  const qsizetype bar = text.indexOf(QLatin1Char('|'));
-  return bar < 0 ? text : text.mid(bar + 1);
 }
 
 // A tool of the main window's toolbar by name, or null.
@@ -283,7 +271,7 @@ bool Encyclopedia::CompareWorkspace(qint32& lddId, QString& sDgmName) {
     if (rc != 0 || !connectString.contains(QLatin1Char('|'))) return false;
     picker = qx::com::createObject(kWorkspacePicker);
     const QString prompt = FormatLocalString(LocalString(kComparePromptText), {sDgmName});
-    QVariantList args{auditId, afterBar(connectString), 0, QVariant(lddId), 2, 5, prompt, QVariant(), 0};
+    QVariantList args{auditId, qx::ado::connectPartAfterBar(connectString), 0, QVariant(lddId), 2, 5, prompt, QVariant(), 0};
     qx::com::call(picker, "SelectWorkspaces", args);
     if (args[8].toInt() & 1) return false;  // nothing to compare
     backEnd = qx::com::createObject(kCompareBackEnd);
@@ -293,7 +281,7 @@ bool Encyclopedia::CompareWorkspace(qint32& lddId, QString& sDgmName) {
     qx::com::put(backEnd, "WorkspaceCompare", true);
     qx::com::call(backEnd, "Visualize");
     const QString message = qx::com::get(backEnd, "sSrvrErrMsg").toString();
-    if (!message.isEmpty()) ShowMessage(message, kExclamation);
+    if (!message.isEmpty()) ShowMessage(message, qx::win::vbExclamation);
   } catch (const qx::com::ComError& e) {
     backEnd.reset();
     picker.reset();
@@ -311,20 +299,20 @@ bool Encyclopedia::IsCRRefPlainText() {
   auto rs = qx::com::makePtr<qx::ado::Recordset>();
   // Errors while connecting are absorbed: the answer is then False. Nothing of the connection
   // string (it may hold credentials) is logged or shown.
-  ignoring([&] {
+  qx::com::ignoreAnyError([&] {
     connection->setConnectionString(ConnectString());
     const QString reported = connection->ConnectionString();
-    if (reported.contains(QLatin1Char('|'))) connection->setConnectionString(afterBar(reported));
+    if (reported.contains(QLatin1Char('|'))) connection->setConnectionString(qx::ado::connectPartAfterBar(reported));
     connection->Open(QVariant(), QString(), QString(), -1);
     rs->Open(QStringLiteral("SELECT Value FROM QXProperties WHERE Name = 'CRRefIsPlainText'"),
              qx::com::toVariant(connection), qx::ado::adOpenForwardOnly, qx::ado::adLockReadOnly, -1);
   });
   auto closeAll = [&] {
-    ignoring([&] { if (rs->State() != 0) rs->Close(); });
-    ignoring([&] { if (connection->State() != 0) connection->Close(); });
+    qx::com::ignoreAnyError([&] { if (rs->State() != 0) rs->Close(); });
+    qx::com::ignoreAnyError([&] { if (connection->State() != 0) connection->Close(); });
   };
   if (rs->State() != 0) {
-    ignoring([&] { rs->MoveFirst(); });
+    qx::com::ignoreAnyError([&] { rs->MoveFirst(); });
     try {
       if (!rs->isBOF() && !rs->isEOF()) {
         const QVariant fields = qx::com::get(qx::com::toVariant(rs), "Fields");
@@ -345,7 +333,7 @@ bool Encyclopedia::IsCRRefPlainText() {
 
 QString Encyclopedia::CRRef() {
   QString text;
-  ignoring([&] {
+  qx::com::ignoreAnyError([&] {
     if (QXToolbarTool* tool = mainTool(IsCRRefPlainText() ? kCRRefTextTool : kCRRefListTool)) text = tool->Text();
   });
   return text;
@@ -353,7 +341,7 @@ QString Encyclopedia::CRRef() {
 
 bool Encyclopedia::CRRefWarningOn() {
   bool on = false;
-  ignoring([&] {
+  qx::com::ignoreAnyError([&] {
     if (!IsCRRefPlainText()) return;
     if (QXToolbarTool* tool = mainTool(kCRRefWarningTool)) on = tool->Checked();
   });

@@ -1,9 +1,11 @@
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -15,6 +17,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 
 #include <QCoreApplication>
@@ -33,7 +36,7 @@ constexpr qint32 SYM_DESELECTED = 257;
 constexpr qint32 kRefused = -1;
 
 // The main Application, null before start-up made it and after shutdown.
-Application* mainApplication() { return qobject_cast<Application*>(state().gApplication.get()); }
+Application* mainApplication() { return objectModelState().gApplication.get(); }
 
 // One step of the shell's own work: a failure is logged and the member goes on.
 template <class F>
@@ -48,16 +51,6 @@ void shellStep(const char* member, const char* step, F&& f) {
   } catch (const std::exception& e) {
     WriteLog(QStringLiteral("QXUI.%1: %2 failed: %3")
                  .arg(QLatin1String(member), QLatin1String(step), QString::fromLocal8Bit(e.what())));
-  }
-}
-
-// Runs a step and drops its errors (the layout save and restore ignore them).
-template <class F>
-void ignoringErrors(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  } catch (const std::exception&) {
   }
 }
 
@@ -137,7 +130,7 @@ void QXUI::EncyClose() {
   shellStep("EncyClose", "bGetDoNotSaveToolbar", [&] { doNotSave = shell.DoNotSaveToolbar(); });
   if (!doNotSave) {
     // A toolbar file that cannot be written does not keep the encyclopedia open.
-    ignoringErrors([] {
+    qx::com::ignoreAnyError([] {
       const QString path = engineCalls().GetUserToolbarFile();
       QXDockSystem* dock = shellCalls().MainDock();
       QXToolbar* toolbar = shellCalls().MainToolbar();
@@ -152,7 +145,7 @@ void QXUI::EncyClose() {
     shell.InitSymbolStyleBand();
   });
   // The panes go back to the stored layout.
-  ignoringErrors([] {
+  qx::com::ignoreAnyError([] {
     QXDockSystem* dock = shellCalls().MainDock();
     QXToolbar* toolbar = shellCalls().MainToolbar();
     if (dock && toolbar) dock->SetState(toolbar->GetDockState());
@@ -321,7 +314,7 @@ void QXUI::EditDefinitionPostApply(qint32 v_lngClass, qint32 v_lngType, qint32 v
 
 void QXUI::CallbackBuildStdTypes(qint32, const QString& lpName, const QString&, const QString&, const QVariant& cType,
                                  qint32 iLength, qint32, qint32, const QString&, qint32) {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const qx::com::ObjectRef metaModel = qx::com::get(ency, "MetaModel").value<qx::com::ObjectRef>();
   qx::com::call(metaModel, "AppendStdTypeXML", {lpName, cType, iLength});

@@ -1,6 +1,7 @@
 // QXUI's members for the active diagram window and for finding and closing the external
 // diagram windows (the Vox editors' FGenericMDI children, tagged "VOX" followed by the id).
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/MainStrings.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/StandInControls.h"
 #include "platform/ui/UserControls.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -30,7 +32,6 @@ constexpr qint32 kStringReadOnlyMark = 43674;
 constexpr qint32 kStringOpeningEditor = 444;
 constexpr qint32 kStringEditorLoading = 445;
 constexpr qint32 kStringEditorFailed = 446;
-constexpr qint32 kCriticalStyle = 16;
 
 QString formClass(QWidget* form) { return qx::ui::windowClassName(qx::ui::handleOf(form)); }
 
@@ -133,7 +134,7 @@ qint32 openExternalDiagramInner(QXUI& ui, const QString& title, qint32 ddId, con
     QCoreApplication::processEvents();
   }
   if (failed)
-    ShowMessage(failure + QStringLiteral("\r\n") + LocalString(kStringEditorFailed), kCriticalStyle,
+    ShowMessage(failure + QStringLiteral("\r\n") + LocalString(kStringEditorFailed), qx::win::vbCritical,
                 QStringLiteral("QXUI.OpenExternalDiagramInner"));
   return 2;
 }
@@ -149,7 +150,7 @@ QString QXUI::ExternalDiagramTitle(const QString& typeName, const QString& name,
 
 qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, qint32 ddId, bool ReadOnly,
                                  qint32& hWnd) {
-  if (!state().gApplication) return 1;
+  if (!objectModelState().gApplication) return 1;
   qint32 status = 2;
   try {
     const QString title = ExternalDiagramTitle(TypeName, Name, ReadOnly);
@@ -163,7 +164,7 @@ qint32 QXUI::OpenExternalDiagram(const QString& TypeName, const QString& Name, q
     try {
       QVariant id = ddId;
       QVariant readOnly = ReadOnly;
-      const QVariant ency = qx::com::get(state().gApplication, "Encyclopedia");
+      const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
       qx::com::call(editor.data(), "OpenQXDiagramEx", {ency, qx::com::byRef(id), qx::com::byRef(readOnly)});
     } catch (const std::exception&) {
       // The editor reports its own trouble; the window stays open.

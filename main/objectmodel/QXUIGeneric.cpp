@@ -4,6 +4,7 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 

@@ -1,10 +1,12 @@
 // QXUI's members for macros, the encyclopedia open, the conversions, the OSLC hovers, the output
 // windows, the timing facility and the definition openers.
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/ShellCalls.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
@@ -34,7 +36,7 @@ QString macroToolName(const QString& fullName) { return QStringLiteral("MAC_") +
 
 // The open Encyclopedia of the main Application; 91 when there is none.
 Encyclopedia& openEncyclopedia() {
-  auto* app = qobject_cast<Application*>(state().gApplication.get());
+  auto* app = objectModelState().gApplication.get();
   if (!app) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   auto* ency = qobject_cast<Encyclopedia*>(app->encyclopedia().get());
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);

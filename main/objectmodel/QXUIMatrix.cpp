@@ -16,6 +16,7 @@
 #include "platform/ui/Pointer.h"
 #include "platform/ui/StandInControls.h"
 #include "platform/ui/UserControls.h"
+#include "platform/win/MessageBox.h"
 #include "platform/xml/Document.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,6 @@ constexpr qint32 kStringMatrixFailed = 386;
 constexpr qint32 kStringMatrixTag = 55908;
 constexpr qint32 kMatrixLoadFailed = 8210;
 constexpr qint32 kMatrixLoadEnded = 12;
-constexpr qint32 kCriticalStyle = 16;
 
 QString matrixTag(const QString& id) { return LocalString(kStringMatrixTag) + id; }
 
@@ -186,7 +186,7 @@ qx::com::ObjectRef QXUI::ShowMatrix(const QString& v_strMatrixLoadXML) {
   }
   if (errorNumber != 0) {
     const QString text = LocalString(kStringMatrixFailed) + QStringLiteral("\r\n") + errorText;
-    ShowMessage(text, kCriticalStyle, errorNumber == kMatrixLoadFailed ? QString() : QStringLiteral("QXUI.ShowMatrix"));
+    ShowMessage(text, qx::win::vbCritical, errorNumber == kMatrixLoadFailed ? QString() : QStringLiteral("QXUI.ShowMatrix"));
   }
   return result;
 }

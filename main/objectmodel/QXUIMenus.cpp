@@ -1,5 +1,6 @@
 // QXUI's members for the engine's menus: forwarded to the menu building.
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/ProgramState.h"
@@ -16,7 +17,7 @@ QString itemText(const QVariant& lpszNewItem) {
   return lpszNewItem.typeId() == QMetaType::QString ? lpszNewItem.toString() : QString();
 }
 
-Application* mainApplication() { return qobject_cast<Application*>(state().gApplication.get()); }
+Application* mainApplication() { return objectModelState().gApplication.get(); }
 
 // The mode text the draw-menu cache keys a diagram type by: the mode stored for the type.
 QString modeFor(qint32 diagramType) {

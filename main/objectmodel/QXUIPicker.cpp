@@ -2,6 +2,7 @@
 // component's picker, and the engine's draw command of the line type chosen there. The
 // diagram, symbol and metamodel objects belong to areas above this one and are called by name.
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -31,8 +32,8 @@ constexpr qint32 kFlagsField = 100;
 constexpr qint32 kExplicitRelationship = 2;
 constexpr qint32 kPickingStatusText = 844;
 
-QVariant encyclopedia() { return qx::com::get(state().gApplication, "Encyclopedia"); }
-QVariant imfInterface() { return qx::com::call(state().gApplication, "Interface", {QStringLiteral("iqximf")}); }
+QVariant encyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
+QVariant imfInterface() { return qx::com::call(objectModelState().gApplication, "Interface", {QStringLiteral("iqximf")}); }
 
 // Nothing, or no object at all.
 bool noObject(const QVariant& v) { return !qx::com::isObject(v) || qx::com::isNothing(v); }
@@ -120,7 +121,7 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
   QString type1, type2;
   HelpMePickALineType_GetSelTypes(type1, type2);
 
-  const qx::com::Ptr<qx::com::Object> application = state().gApplication;
+  const qx::com::Ptr<qx::com::Object> application = objectModelState().gApplication;
   try {
     QVariantList status{LocalString(kPickingStatusText)};
     qx::com::call(application, "WriteStatusLine", status);

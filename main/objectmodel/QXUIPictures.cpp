@@ -7,6 +7,8 @@
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
@@ -21,7 +23,6 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 PROPCOMPARE_SHOWWORKSPACEPICKERS = 1;
-constexpr qint32 QXSF_TemporaryFolder = 259;
 constexpr qint32 IME_OK = 0;
 constexpr qsizetype kMaxExtension = 10;
 constexpr int kPathFileAccessError = 75;
@@ -93,7 +94,7 @@ void QXUI::ShowPicture(const QString& v_strFilename, const QString& v_strCaption
   // A repository file: exported into a folder made for this call alone, shown, and removed
   // with that folder, so that nothing outside it is written or deleted.
   const QString tempRoot = qx::vb::CStr(
-      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, QXSF_TemporaryFolder, false}));
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}));
   QTemporaryDir folder(QDir(tempRoot).filePath(QStringLiteral("piXXXXXX")));
   if (!folder.isValid()) qx::com::raiseError(kPathFileAccessError, folder.errorString());
   QString path = qx::vb::CStr(

@@ -1,6 +1,7 @@
 // QXUI's thin services of the main module: entity deletion, the referenced-by pane, the
 // browser-tab overrides, the explorer focus, the workspace path and node images.
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/AppObjects.h"
@@ -55,7 +56,7 @@ QVariant QXUI::ForceFocusOnExplorer() {
 }
 
 void QXUI::GetWorkspacePathAsString(qint32 v_WID, QString& strRet) {
-  auto* app = qobject_cast<Application*>(state().gApplication.get());
+  auto* app = objectModelState().gApplication.get();
   auto* ency = app ? qobject_cast<Encyclopedia*>(app->encyclopedia().get()) : nullptr;
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   strRet = qx::vb::CStr(qx::com::call(ADOUtilitiesObject(), "QX_ADO_GetWSPathAsString", {v_WID, ency->ConnectString()}));

@@ -1,4 +1,5 @@
 #include "main/shell/BrowserWindows.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FQXMain.h"
@@ -119,7 +120,7 @@ void UpdateBrowserForms(qint32 selector, bool value) {
 }
 
 bool IsWorkspaceEnabled() {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return false;
   return qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"));
 }

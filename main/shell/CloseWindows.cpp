@@ -10,6 +10,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -23,15 +24,6 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kUnloadModeCloseAll = 5;
-
-template <class F>
-void ignoringErrors(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-    // Errors while closing one window are ignored; the walk goes on.
-  }
-}
 
 // True when the engine refused to close its windows or a loaded form refused to unload.
 bool closeRefusedUpFront() {
@@ -69,7 +61,7 @@ bool closeInPasses(const std::function<Step(QWidget*)>& closeOne) {
 }
 
 Step closeGenericChild(QWidget* form) {
-  ignoringErrors([&] {
+  qx::com::ignoreComError([&] {
     commandHandlers().RunRoutine(QStringLiteral("CloseMDIChild"), {qx::com::toVariant(qx::com::ObjectRef(form))});
   });
   return state().gCloseRefused ? Step::Refused : Step::Closed;
@@ -84,13 +76,13 @@ bool CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) {
     const QString kind = FormClassOf(form);
     if (kind == u"FGenericMDI") return closeGenericChild(form);
     if (kind == u"frmDisplay") {
-      ignoringErrors([&] { MainDock().DestroyPaneByhWnd(qint32(qx::ui::handleOf(form))); });
-      ignoringErrors([&] { UnloadForm(form); });
+      qx::com::ignoreComError([&] { MainDock().DestroyPaneByhWnd(qint32(qx::ui::handleOf(form))); });
+      qx::com::ignoreComError([&] { UnloadForm(form); });
       return Step::Closed;
     }
     if (kind == u"FGeneric") {
       bool keep = false;
-      ignoringErrors([&] {
+      qx::com::ignoreComError([&] {
         QXDockSystem& dock = MainDock();
         qx::ui::DockingPane* pane = dock.GetPaneByhWnd(qint32(qx::ui::handleOf(form)));
         if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
@@ -101,7 +93,7 @@ bool CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) {
         dock.DestroyPaneByPane(pane);
       });
       if (keep) return Step::Passed;
-      ignoringErrors([&] { UnloadForm(form); });
+      qx::com::ignoreComError([&] { UnloadForm(form); });
       return Step::Closed;
     }
     return Step::Passed;

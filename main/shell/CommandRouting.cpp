@@ -17,6 +17,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/WindowStyle.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,7 +26,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kInformationButtons = 64;
 constexpr qint32 kHelpContextCommand = 15;
 // The engine's answers for a command that is disabled now and for one it has not built.
 constexpr qint32 kEngineNoPermission = 107;
@@ -105,7 +105,7 @@ void showHelp() {
     m.shift = shift && !ctrl;
   }
   auto inform = [](qint32 stringId, const QString& what) {
-    ShowMessage(LocalString(stringId) + what, kInformationButtons, QString());
+    ShowMessage(LocalString(stringId) + what, qx::win::vbInformation, QString());
   };
   if (m.ctrl) {
     m.ctrl = false;

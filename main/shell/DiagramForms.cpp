@@ -18,6 +18,7 @@
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/docking/DockingControl.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -70,7 +71,7 @@ bool innerAreaUsable(const QWidget* form) {
 // The load steps both windows share (after the floating window's subclassing).
 void loadDiagramForm(QWidget* form, qx::com::Ptr<qx::com::Collection>& selected) {
   SetFormIcon(form, QStringLiteral("QX"), true);
-  passOver([form] {
+  qx::com::ignoreComError([form] {
     qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp", {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(form)))});
   });
   selected = qx::com::makePtr<qx::com::Collection>();
@@ -81,7 +82,7 @@ void loadDiagramForm(QWidget* form, qx::com::Ptr<qx::com::Collection>& selected)
 void tellEngineBusy(qint32 code) {
   // The automation layer's QXUI hears the engine's busy notifications; without one there is
   // nobody to tell.
-  passOver([code] {
+  qx::com::ignoreComError([code] {
     const qx::com::Ptr<qx::com::Object> qxui = qx::com::tryCreateObject(QStringLiteral("qxmodeler.QXUI"));
     if (qxui) qx::com::call(qxui, "QXIsBusy", {code});
   });
@@ -113,11 +114,11 @@ bool unloadDiagramForm(QWidget* form, const QString& logName, qint32 index, QWid
       main->setActiveDiagramForm(nullptr);
     }
     if (main && main->NumberOfVisibleDiagrams() == 0) {
-      passOver([main] {
+      qx::com::ignoreComError([main] {
         if (main->ctlDockingPane()) main->ctlDockingPane()->RecalcLayout();
       });
-      passOver([] { mainWindowServices().ClearPreviewPane(); });
-      passOver([] { mainWindowServices().ClearDetail(LocalString(kStringNoDetail)); });
+      qx::com::ignoreComError([] { mainWindowServices().ClearPreviewPane(); });
+      qx::com::ignoreComError([] { mainWindowServices().ClearDetail(LocalString(kStringNoDetail)); });
     }
     s.gMenusDirty = true;
     QApplication::restoreOverrideCursor();
@@ -223,7 +224,7 @@ void FQXDgmWnd2::setWindowStateNumber(qint16 number) {
 }
 
 void FQXDgmWnd2::Form_Activate() {
-  passOver([this] {
+  qx::com::ignoreComError([this] {
     WriteLog(QStringLiteral("FQXDgmW2:Form_Activate"));
     state().gLastActivatedForm = this;
   });
@@ -252,7 +253,7 @@ bool FQXDgmWnd2::bRestoreSavedPosition() {
     if (!ok) return false;
   }
   setGeometry(rect[0], rect[1], rect[2], rect[3]);
-  passOver([this] {
+  qx::com::ignoreComError([this] {
     const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kXmlCommandDialogClass);
     qx::com::call(dialog, "CheckWindowPlacement", {qint32(qx::ui::handleOf(this)), 0});
   });
@@ -282,7 +283,7 @@ void FQXDgmWnd2::HandlePotentialFormMovement_Move(qint32, qint32) {
   if (WindowState() != 0) return;
   if (frameGeometry().topLeft() == m_recordedCorner) return;
   SaveWindowPos();
-  passOver([] { engineCalls().SaveUndoStateInINIFile(); });
+  qx::com::ignoreComError([] { engineCalls().SaveUndoStateInINIFile(); });
 }
 
 void FQXDgmWnd2::Form_Resize() {
@@ -293,14 +294,14 @@ void FQXDgmWnd2::Form_Resize() {
     return;
   }
   if (now == 2) {
-    passOver([] { engineCalls().RegisterDiagramMaximized(true); });
+    qx::com::ignoreComError([] { engineCalls().RegisterDiagramMaximized(true); });
     if (!m_toolWindowChecked) {
       m_toolWindowChecked = true;
       m_isToolWindow = property("qxExtendedStyle").toInt() & kToolWindowExStyle;
-      passOver([this] { m_placement = qx::com::createObject(kXmlCommandDialogClass); });
+      qx::com::ignoreComError([this] { m_placement = qx::com::createObject(kXmlCommandDialogClass); });
     }
     if (m_isToolWindow && m_placement) {
-      passOver([this] {
+      qx::com::ignoreComError([this] {
         QRect r = frameGeometry();
         QVariantList args{qint32(qx::ui::handleOf(this)), 0, 0, 0, 0};
         qx::com::call(m_placement, "GetWindowPlacementBounds", args);
@@ -320,12 +321,12 @@ void FQXDgmWnd2::Form_Resize() {
   } else if ((LastWindowState == 0 || m_positionKnown) && bSaveWindowPos) {
     SaveWindowPos();
   }
-  if (WindowState() == 0 && LastWindowState == 2) passOver([] { engineCalls().RegisterDiagramMaximized(false); });
+  if (WindowState() == 0 && LastWindowState == 2) qx::com::ignoreComError([] { engineCalls().RegisterDiagramMaximized(false); });
   if (!innerAreaUsable(this)) return;
   m_control->setGeometry(rect());
   state().gMenusDirty = true;
   LastWindowState = WindowState();
-  passOver([] { engineCalls().SaveUndoStateInINIFile(); });
+  qx::com::ignoreComError([] { engineCalls().SaveUndoStateInINIFile(); });
 }
 
 void FQXDgmWnd2::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,7 @@
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/WindowStyle.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -23,7 +24,6 @@ namespace qx::main {
 namespace {
 
 constexpr quint32 kFloatingStyle = 0x94CF1100u;
-constexpr qint32 kCriticalButtons = 16;
 
 QString classOf(const QWidget* w) { return qx::ui::windowClassName(qx::ui::handleOf(const_cast<QWidget*>(w))); }
 
@@ -134,7 +134,7 @@ qint32 OpenDiagramWindowCallback(qint32* hwnd, qint32 diagramType, qint32 flags)
     window->show();
   } catch (const qx::com::ComError& e) {
     ShowMessage(LocalString(30) + QString::number(e.number()) + QStringLiteral("\r\n") + e.description(),
-                kCriticalButtons, QString());
+                qx::win::vbCritical, QString());
   }
   *hwnd = qint32(qx::ui::handleOf(control));
   window->setProperty("tbType", diagramType);

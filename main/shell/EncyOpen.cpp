@@ -1,4 +1,6 @@
 #include "main/shell/EncyOpen.h"
+#include "main/shell/EncyOpenCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/AppObjects.h"
@@ -15,11 +17,15 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
 
+#include "contracts/SpecialFolders.h"
+
+#include "platform/ado/ConnectString.h"
 #include "platform/vb/Strings.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +39,6 @@ using qx::com::ComError;
 using qx::com::Ptr;
 using qx::com::Object;
 
-constexpr qint32 kPlain = 0;
-constexpr qint32 kCritical = 16;
 constexpr qint32 kObjectErrorPlusOne = qint32(0x80040001u);
 constexpr qint32 kCancelledResult = -2;
 
@@ -57,16 +61,9 @@ constexpr qint32 kAlwaysFlag = 256;
 
 constexpr qint32 kAuditIdMax = 32;
 constexpr qint32 kLastAuditIdLength = 7;
-constexpr qint32 kConnectionsFolder = 269;
 
 const QString kUserInterface = QStringLiteral("User Interface");
 const QString kWizard = QStringLiteral("Wizard");
-
-// The text after the first "|", or the whole text when it has none.
-QString afterBar(const QString& text) {
-  const qsizetype bar = text.indexOf(QLatin1Char('|'));
-  return bar < 0 ? text : text.mid(bar + 1);
-}
 
 bool setParam(const Ptr<Object>& bag, const char* key, const QString& value, QString* text) {
   QVariant t = *text;
@@ -94,7 +91,7 @@ QString currentAuditId() {
 bool enterpriseUser(Ptr<Object>& imf, const QString& connectString, QString* user) {
   if (!imf) imf = NewImfEngine();
   QVariant reference;
-  QVariantList args{afterBar(connectString), true, reference};
+  QVariantList args{qx::ado::connectPartAfterBar(connectString), true, reference};
   qx::com::call(imf, "QXGetEnterpriseManagerReferenceEx", args);
   reference = args.value(2);
   QVariant entries;
@@ -107,12 +104,12 @@ bool enterpriseUser(Ptr<Object>& imf, const QString& connectString, QString* use
   if (count != 1) {
     ShowMessage(FormatLocalString(LocalString(kNoEnterpriseEntryMessage),
                                   {GetConnectStringValue(QStringLiteral("Server="), connectString), QStringLiteral("\r\n")}),
-                kPlain);
+                qx::win::vbOKOnly);
     return false;
   }
   *user = qx::com::get(qx::com::call(entries, "Item", {1, 3}), "UserID").toString();
   if (user->isEmpty()) {
-    ShowMessage(LocalString(kNoEnterpriseUserMessage), kCritical);
+    ShowMessage(LocalString(kNoEnterpriseUserMessage), qx::win::vbCritical);
     return false;
   }
   return true;
@@ -121,8 +118,8 @@ bool enterpriseUser(Ptr<Object>& imf, const QString& connectString, QString* use
 // The panes of the previous run, after an open.
 void restorePanes() {
   ProgramState& s = state();
-  if (engineCalls().GetSpecialPanesCount() > 0) {
-    for (qint32 mode : {0, 1, 2}) engineCalls().LoadSpecialPanesState(mode);
+  if (encyOpenCalls().GetSpecialPanesCount() > 0) {
+    for (qint32 mode : {0, 1, 2}) encyOpenCalls().LoadSpecialPanesState(mode);
     return;
   }
   DockServices& panes = dockServices();
@@ -255,7 +252,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         refusal = kBadLocationMessage;
       }
       if (refusal) {
-        ShowMessage(LocalString(refusal), kCritical);
+        ShowMessage(LocalString(refusal), qx::win::vbCritical);
         s.gOpeningEncyclopedia = false;
         break;
       }
@@ -273,7 +270,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
           if (r != 0) loginOk = false;
         } else {
           qint32 cancel = 0;
-          engineCalls().EncyAboutToChange(cancel);
+          encyOpenCalls().EncyAboutToChange(cancel);
           if (cancel != 0) {
             result = kCancelledResult;
             loginOk = false;
@@ -286,7 +283,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         if (r != 0) loginOk = false;
         engineCalls().ShowTool(QStringLiteral("QXIDM_124"), true);
         engineCalls().EnableTool(QStringLiteral("QXIDM_124"), true);
-        engineCalls().SetToolEnabled(QStringLiteral("QXIDM_798"), true);
+        encyOpenCalls().SetToolEnabled(QStringLiteral("QXIDM_798"), true);
       }
 
       if (loginOk) {
@@ -303,7 +300,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         } else if (result == 1 && connectString.contains(QLatin1Char('|'))) {
           const Ptr<Object> lookup = qx::com::createObject(QLatin1String(kWorkspaceLookupClass));
           QVariant id = workspaceId, lookupFlags = 0;
-          qx::com::call(lookup, "GetUserWorkspace", {user, afterBar(connectString), 0, byRef(id), byRef(lookupFlags)});
+          qx::com::call(lookup, "GetUserWorkspace", {user, qx::ado::connectPartAfterBar(connectString), 0, byRef(id), byRef(lookupFlags)});
           workspaceId = id.toInt();
           workspaceChosen = (lookupFlags.toInt() & 1) == 0;
         }
@@ -330,7 +327,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         if (paramFailure) qx::com::raiseError(kObjectErrorPlusOne, QString(), ProductName());
         SetStatusPanelText(1, LocalString(kOpeningMessage));
         BrowseOpenEncyInnerArgs args;
-        args.EncyConnString = afterBar(connectString);
+        args.EncyConnString = qx::ado::connectPartAfterBar(connectString);
         args.bForceAutoCreate = bForceAutoCreate;
         args.qxxml = bag;
         args.bXmlFail = paramFailure;
@@ -345,7 +342,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
         args.OutputPath = outputPath;
         args.strConnectionName = connectionName;
         args.lngWID = workspaceId;
-        opened = qx::vb::CBool(engineCalls().bBrowseOpenEncyInner(args));
+        opened = qx::vb::CBool(encyOpenCalls().bBrowseOpenEncyInner(args));
         connectString = args.ConnectString;
         paramText = args.TempXml;
         replyText = args.RetXml;
@@ -383,7 +380,7 @@ bool BrowseOpenEncyclopedia(const QString& Path, bool, bool bKeepOverrideFlags, 
 
 void ReportOpenFailure(const ComError& e) {
   WriteLog(QStringLiteral("The encyclopedia could not be opened: %1 - %2").arg(e.number()).arg(e.description()));
-  ShowMessage(OpenFailureText(e), kCritical);
+  ShowMessage(OpenFailureText(e), qx::win::vbCritical);
 }
 
 QString NoApplicationObjectText() {
@@ -393,7 +390,7 @@ QString NoApplicationObjectText() {
 
 QString OpenFailureText(const ComError& e) {
   const QString detail = QStringLiteral("%1\r\n\r\nCode: %2").arg(e.description()).arg(e.number());
-  if (!state().gApplication)
+  if (!objectModelState().gApplication)
     return QStringLiteral("The encyclopedia could not be opened. ") + NoApplicationObjectText() + QStringLiteral("\r\n\r\n") +
            (e.description() == NoApplicationObjectText() ? QStringLiteral("Code: %1").arg(e.number()) : detail);
   return QStringLiteral("The encyclopedia could not be opened.\r\n\r\n") + detail;
@@ -409,7 +406,7 @@ void OpenEncyclopediaCommand() {
 }
 
 void ApplyBrowserTabOverrides(const QString& Path) {
-  EngineCalls& calls = engineCalls();
+  EncyOpenCalls& calls = encyOpenCalls();
   calls.BrowserTabsStartUpConfigSave(Path);
   QString overrideFile;
   if (calls.BrowserTabOverridesExist(overrideFile)) {
@@ -420,7 +417,7 @@ void ApplyBrowserTabOverrides(const QString& Path) {
 }
 
 void DropNewestConnectionFile() {
-  QString folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kConnectionsFolder, false}).toString();
+  QString folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXLocalAppDataConnections, false}).toString();
   while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))) folder.chop(1);
   const QString prefix = folder + QLatin1Char('/');
   auto file = [&](int n) { return prefix + QString::number(n) + QStringLiteral(".qxr"); };

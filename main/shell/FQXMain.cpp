@@ -25,6 +25,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
 #include "platform/ui/Timer.h"
@@ -80,7 +81,6 @@ constexpr qint32 kStringCancelling = 330;
 constexpr qint32 kStringCaption = 55022;
 constexpr qint32 kStringDefinitionFileName = 55904;
 constexpr qint32 kStringToolbarFileEnding = 55906;
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kCancelPane = 6;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -226,7 +226,7 @@ void FQXMain::Load() {
     WriteLog(QStringLiteral("Failed to find ") + definition);
     ShowMessage(LocalString(kStringMissingDefinition) + kCrLf + definition + kCrLf +
                     LocalString(kStringMissingDefinitionEnd),
-                kMessageCritical);
+                qx::win::vbCritical);
     m_loadEnded = true;
     engineCalls().EndProgram();
     return;
@@ -287,7 +287,7 @@ void FQXMain::ShowLoadError() {
     text += LocalString(kStringLoadFailedUserFile) + kCrLf + kCrLf + engineCalls().GetUserToolbarFile();
   else
     text += LocalString(kStringLoadFailedDefinition);
-  ShowMessage(text, kMessageCritical);
+  ShowMessage(text, qx::win::vbCritical);
   m_loadEnded = true;
   engineCalls().EndProgram();
 }

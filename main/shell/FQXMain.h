@@ -20,7 +20,7 @@
 // the services engine and the macro projects are asked; the unloading saves the toolbar file
 // with the docking layout and the auto-load list of the macro projects and calls EndMain.
 //
-// Neighbours it calls: EngineCalls (engine), MacroHost (macro projects), MainWindowServices
+// Neighbours it calls: EngineCalls (engine), MacroHostCalls (macro projects), MainWindowServices
 // (main module, menu building, command handlers, automation layer, browser panes) and the
 // tool check's hooks.
 #include "platform/com/Object.h"

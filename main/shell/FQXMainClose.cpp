@@ -1,12 +1,13 @@
 // The main window's close: the close query, the unloading and the user toolbar file's deletion.
 #include "main/shell/FQXMain.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -18,8 +19,11 @@
 #include "main/shell/ShellSteps.h"
 #include "main/commandbars/ToolCheckHooks.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -31,8 +35,6 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kStringUserFileNotDeleted = 316;
-constexpr qint32 kMessageWarning = 48;
-constexpr qint32 kLocalAppDataFolder = 267;
 
 // Sets a flag for the time of a scope.
 class FlagScope {
@@ -90,7 +92,7 @@ void FQXMain::MDIForm_QueryUnload(qint16& Cancel, qint16 /*UnloadMode*/) {
       if (cancel) LiftClientWaitLimit();
     }
   } lift{Cancel};
-  if (!s.gEncyclopedia) m_doNotSaveToolbar = true;
+  if (!objectModelState().gEncyclopedia) m_doNotSaveToolbar = true;
 
   // The outside parts are asked in turn; one that cannot answer does not keep the program open.
   bool refused = false;
@@ -158,7 +160,7 @@ void FQXMain::MDIForm_Unload(qint16& /*Cancel*/) {
     }
     runGuarded("TempUDLFiles", [this] {
       const QString folder = qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation",
-                                                        {qint32(qx::ui::handleOf(this)), kLocalAppDataFolder, false}));
+                                                        {qint32(qx::ui::handleOf(this)), qx::contracts::QXSF_QXLocalAppData, false}));
       const QString temp = qx::win::findExistingPathForChange(folder + QStringLiteral("Temp UDL Files"), nullptr);
       if (!temp.isEmpty()) QDir(temp).removeRecursively();
     });
@@ -178,7 +180,7 @@ void FQXMain::KillUserTBF() {
   bool ambiguous = false;
   const QString existing = qx::win::findExistingPathForChange(path, &ambiguous);
   if (ambiguous || (!existing.isEmpty() && !QFile::remove(existing)))
-    ShowMessage(LocalString(kStringUserFileNotDeleted) + path, kMessageWarning);
+    ShowMessage(LocalString(kStringUserFileNotDeleted) + path, qx::win::vbExclamation);
 }
 
 }  // namespace qx::main

@@ -3,6 +3,8 @@
 // name (the table below) or by the kind of tool (command handlers, the generic command routine,
 // macros).
 #include "main/shell/FQXMain.h"
+#include "main/macros/MacroState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -18,7 +20,7 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/dialogs/QTips.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -31,11 +33,14 @@
 #include "main/infrastructure/Timing.h"
 #include "main/infrastructure/WorkspaceXml.h"
 
+#include "platform/ado/ConnectString.h"
 #include "platform/vb/Strings.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Process.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
@@ -67,8 +72,6 @@ constexpr qint32 kStringModesSection = 55025;
 constexpr qint32 kStringWebAddress = 55902;
 constexpr qint32 kStringModeKey = 56389;
 constexpr qint32 kStringOracleKey = 56476;
-constexpr qint32 kMessageCritical = 16;
-constexpr qint32 kMessageInformation = 64;
 
 QString formClass(const QWidget* form) {
   return form ? qx::ui::windowClassName(qx::ui::handleOf(const_cast<QWidget*>(form))) : QString();
@@ -79,16 +82,6 @@ bool isDiagramWindow(const QWidget* form) {
 }
 bool isViewsExplorer(const QWidget* form) { return formClass(form) == u"FViewBrowser"; }
 bool isGenericChild(const QWidget* form) { return formClass(form) == u"FGenericMDI"; }
-
-// Runs f; an error ends it silently (the commands that judge an outside component by its
-// absence or failure alone).
-template <class F>
-void suppressed(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 void writeWizardSetting(const QString& key, const QString& value) {
   qx::com::call(QXUtilitiesObject(), "QXSetSetting", {key, value, kWizardSection});
@@ -308,7 +301,7 @@ void FQXMain::OSLCCR2_Change() {
   if (!reference.isEmpty() && tool->CBListFindItem(reference) == 0) tool->CBListAddItem(reference);
   writeWizardSetting(QStringLiteral("WorkReference"), reference);
   bool reminder = false;
-  if (const Ptr<Object> ency = state().gEncyclopedia) reminder = qx::com::get(ency, "CRRefWarningOn").toBool();
+  if (const Ptr<Object> ency = objectModelState().gEncyclopedia) reminder = qx::com::get(ency, "CRRefWarningOn").toBool();
   writeWizardSetting(QStringLiteral("WorkReferenceReminder"), reminder ? QStringLiteral("1") : QStringLiteral("0"));
   commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {reference});
   m_lastWorkReference = reference;
@@ -319,13 +312,12 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxu
   UpdateTool421State(false, false);
   if (toolName == u"QXIDM_421") {
     engineCalls().MergeExtractPreparation();
-    const Ptr<Object> ency = state().gEncyclopedia;
-    QVariant cancelled = false, workspace = qx::com::call(ency, "GetWorkspaceID").toInt(), first, second,
-             unused;
+    Encyclopedia& ency = requireOpenEncyclopedia();
+    QVariant cancelled = false, workspace = qint32(ency.GetWorkspaceID()), first, second, unused;
     qx::com::call(merge, "SetUpMerge",
                   {qx::com::byRef(cancelled), qx::com::byRef(workspace), qx::com::byRef(first), qx::com::byRef(second),
                    QString(), true, qx::com::byRef(unused)});
-    if (!cancelled.toBool() && qx::com::call(ency, "SetWorkspaceID", {workspace.toInt()}).toInt() == 0) {
+    if (!cancelled.toBool() && ency.SetWorkspaceID(qint16(workspace.toInt())) == 0) {
       QVariant paneValue;
       qx::com::call(merge, "MergePaneValue", {qx::com::byRef(paneValue)});
       if (!qxui) qxui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
@@ -343,19 +335,19 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxu
 }
 
 void FQXMain::runWorkspaceCommand(const QString& toolName) {
-  suppressed([&] {
+  qx::com::ignoreComError([&] {
     if (!commandHandlers().IsWorkspaceEnabled() || !state().gWorkspacesOn) return;
     QString auditId, connect;
     if (!imfText("QXGetCurrentAuditId", 32, &auditId)) return;
     if (!imfText("QXGetEncyConnectionString", 1024, &connect)) return;
     if (!connect.contains(u'|')) return;
-    const QString part = ConnectPartAfterBar(connect);
+    const QString part = qx::ado::connectPartAfterBar(connect);
     const Ptr<Object> component = qx::com::createObject(QLatin1String(kWorkspaceLookupClass));
     if (toolName == u"QXIDM_813") {
       QVariant workspace = 0;
       const qint32 result =
           qx::com::call(component, "SwitchWorkspace", {auditId, part, 0, qx::com::byRef(workspace)}).toInt();
-      if ((result & 1) == 0) qx::com::call(state().gEncyclopedia, "SetWorkspaceID", {workspace.toInt()});
+      if ((result & 1) == 0) requireOpenEncyclopedia().SetWorkspaceID(qint16(workspace.toInt()));
     } else {
       QVariant connection;
       qx::com::call(component, "ManageWorkspaces", {auditId, part, 0, qx::com::byRef(connection)});
@@ -458,7 +450,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_30005"}, [](F&, C&) { state().gShowViewsExplorerRequest = true; });
     add({"QXIDM_10034"}, [](F&, C&) { state().gShowPropertiesRequest = true; });
     add({"QXIDM_10007"}, [](F& f, C&) {
-      suppressed([&] {
+      qx::com::ignoreComError([&] {
         QWidget* pane = f.m_dock->GetActiveForm();
         if (isViewsExplorer(pane)) {
           const qx::com::ObjectRef explorer(static_cast<QObject*>(pane));
@@ -482,7 +474,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
 
     // Comparing workspaces.
     add({"QXIDM_819"}, [](F& f, C&) {
-      const Ptr<Object> ency = state().gEncyclopedia;
+      const Ptr<Object> ency = objectModelState().gEncyclopedia;
       const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
       if (!diagram.isNothing()) {
         qx::com::call(ency, "CompareWorkspace", {qx::com::get(diagram, "ddId"), qx::com::get(diagram, "name")});
@@ -494,13 +486,13 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
 
     // Macros.
     add({"QXIDM_10000"}, [](F& f, C&) {
-      if (state().gAuditIDSeen && f.m_vbaPresent) commandHandlers().RunRoutine(QStringLiteral("ShowMacrosDialog"), {});
+      if (state().gAuditIDSeen && f.m_vbaPresent) macroHost().ShowMacrosDialog();
     });
     add({"QXIDM_10001"}, [](F&, C&) {
-      if (state().gAuditIDSeen) commandHandlers().RunRoutine(QStringLiteral("ProjectManager"), {});
+      if (state().gAuditIDSeen) macroHost().ShowProjectManager();
     });
     add({"QXIDM_10002"}, [](F& f, C&) {
-      if (f.m_vbaPresent) qx::com::call(objectOf(qx::com::get(EnsureHostContainer(), "Host")), "ShowProjectExplorer");
+      if (f.m_vbaPresent) macroHost().ShowProjectExplorer();
     });
     add({"QXIDM_10003"}, [](F& f, C&) {
       if (state().gAuditIDSeen && f.m_vbaPresent) f.m_showMacroEditorPending = true;
@@ -556,7 +548,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                          check->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
     });
     add({"QXIDM_10052"}, [](F& f, C&) {
-      const Ptr<Object> ency = state().gEncyclopedia;
+      const Ptr<Object> ency = objectModelState().gEncyclopedia;
       const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
       if (diagram.isNothing()) return;
       const Ptr<QXToolbarTool> modes = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10051"));
@@ -577,7 +569,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       commandHandlers().ExecuteMenuCommand(77);
     });
     add({"QXIDM_257"}, [](F&, C&) {
-      suppressed([] {
+      qx::com::ignoreComError([] {
         const Ptr<Object> publisher = qx::com::createObject(QStringLiteral("QXHtml.clsHtml"));
         qx::com::put(publisher, "ShowMessages", true);
         qx::com::call(publisher, "Launch");
@@ -594,16 +586,16 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                     {QStringLiteral("5 ") + GetAppPath()});
     });
     add({"QXIDM_818"}, [](F&, C&) {
-      suppressed([] { qx::com::call(qx::com::createObject(QStringLiteral("VavuZerER.clsInit_COM")), "Launch"); });
+      qx::com::ignoreComError([] { qx::com::call(qx::com::createObject(QStringLiteral("VavuZerER.clsInit_COM")), "Launch"); });
     });
     add({"QXIDM_283"}, [](F& f, C&) {
       const int result = qx::win::ShellExecute(qx::ui::handleOf(&f), QStringLiteral("open"), LocalString(kStringWebAddress),
                                                QString(), QString(), 5);
-      if (result <= 32) ShowMessage(LocalString(kStringWebPageFailed), kMessageCritical);
+      if (result <= 32) ShowMessage(LocalString(kStringWebPageFailed), qx::win::vbCritical);
     });
     add({"QXIDM_286"}, [](F& f, C&) {
       int result = 0;
-      suppressed([&] {
+      qx::com::ignoreComError([&] {
         result = qx::win::ShellExecute(qx::ui::handleOf(&f), state().gShellVerb, GetAppPath() + QStringLiteral("/QXWizard.exe"),
                                        QStringLiteral("LaunchedFromQX"), QString(), 1);
       });
@@ -612,20 +604,20 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_821"}, [](F&, C&) {
       const QString address = commandHandlers().OpenKorvanePortal();
       if (address.isEmpty())
-        ShowMessage(LocalString(kStringNoPortal), kMessageInformation);
+        ShowMessage(LocalString(kStringNoPortal), qx::win::vbInformation);
       else
         commandHandlers().RunRoutine(QStringLiteral("OpenURL"), {address});
     });
     add({"QXIDM_731"}, [](F&, C&) {
       qx::com::call(qx::com::createObject(QLatin1String(kEncyDialogsClass)), "ShowEncyclopediaDialog",
-                    {qx::com::toVariant(qx::com::ObjectRef(state().gEncyclopedia))});
+                    {qx::com::toVariant(qx::com::ObjectRef(objectModelState().gEncyclopedia))});
     });
     add({"QXIDM_352"}, [](F&, C&) {
       ProgramState& s = state();
       qint32 result = 1;
       QString connect;
       qint32 workspace = 0;
-      if (!s.gEncyclopedia) {
+      if (!objectModelState().gEncyclopedia) {
         const bool oracle = s.gOracle2 || s.gOracle2Version ||
                             GetIni(MainSection(), LocalString(kStringOracleKey), QString()) == u"T";
         QVariant text = QString(), a, b, c;
@@ -635,12 +627,12 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                      .toInt();
         if (result == 1) connect = CutSelectedConnectText(text.toString());
       } else {
-        connect = ConnectPartAfterBar(qx::com::get(s.gEncyclopedia, "ConnectString").toString());
-        if (qx::com::call(s.gEncyclopedia, "IsEncyWorkspaceEnabled").toBool())
-          workspace = qx::com::call(s.gEncyclopedia, "GetWorkspaceID").toInt();
+        connect = qx::ado::connectPartAfterBar(qx::com::get(objectModelState().gEncyclopedia, "ConnectString").toString());
+        Encyclopedia& ency = requireOpenEncyclopedia();
+        if (ency.IsEncyWorkspaceEnabled()) workspace = ency.GetWorkspaceID();
       }
       if (result != 1) return;
-      suppressed([&] {
+      qx::com::ignoreComError([&] {
         const Ptr<Object> manager = qx::com::createObject(QStringLiteral("QXUtils.QXFileManager"));
         qx::com::call(manager, "Init", {LocalString(kStringProductName), QVariant(), connect, workspace});
         qx::com::call(manager, "Show", {true});

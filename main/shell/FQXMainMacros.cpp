@@ -1,12 +1,13 @@
 // The main window's macro projects: starting the macro host and opening the auto-load
 // projects at start-up, the macro tools, and the projects at exit.
 #include "main/shell/FQXMain.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppPath.h"
 #include "main/shell/AutoLoadEntry.h"
 #include "main/infrastructure/EngineCalls.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
@@ -14,6 +15,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -29,7 +31,6 @@ constexpr qint32 kStringProjectError = 136;
 constexpr qint32 kStringMacrogenFailed = 137;
 constexpr qint32 kStringMacroToolsMessageId = 430;
 constexpr qint32 kStringMacroHostName = 55031;
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kLoweredSecurityLevel = 1;
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -60,14 +61,14 @@ bool inProgramFolder(const QString& file) {
 
 void FQXMain::LoadVBA() {
   ProgramState& s = state();
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   WriteLog(QStringLiteral("Starting VBA"));
   m_vbaPresent = true;
   // Each set-up step on its own: any failure leaves the program without the host.
   // The log tells what happened: the host started, or which step failed and why.
   QString failure;
   try {
-    host.StartHost(qint32(qx::ui::handleOf(this)), ProductName(), qx::com::ObjectRef(s.gApplication));
+    host.StartHost(qint32(qx::ui::handleOf(this)), ProductName(), qx::com::ObjectRef(objectModelState().gApplication));
   } catch (const ComError& e) {
     m_vbaPresent = false;
     failure = QStringLiteral("starting it: %1 - %2").arg(e.number()).arg(e.description());
@@ -85,7 +86,7 @@ void FQXMain::LoadVBA() {
       try {
         host.RunMacrogen();
       } catch (const ComError&) {
-        ShowMessage(LocalString(kStringMacrogenFailed), kMessageCritical, QStringLiteral("-macrogen"));
+        ShowMessage(LocalString(kStringMacrogenFailed), qx::win::vbCritical, QStringLiteral("-macrogen"));
         s.gMenusDirty = true;
         return;
       }
@@ -97,7 +98,7 @@ void FQXMain::LoadVBA() {
       m_keptSecurityLevel = kept;
       struct Restore {
         FQXMain* form;
-        MacroHost& host;
+        MacroHostCalls& host;
         ~Restore() {
           if (!form->m_keptSecurityLevel) return;
           const qint32 level = *form->m_keptSecurityLevel;
@@ -148,7 +149,7 @@ void FQXMain::LoadExternalProjects() {
 
 void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
   ProgramState& s = state();
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   const bool permanent = prefix == permanentList();
   const QString programFolder = GetAppPath();
   for (int n = 1;; ++n) {
@@ -194,7 +195,7 @@ void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
       ShowMessage(LocalString(kStringProjectError) + kCrLf + entry.file + kCrLf + QStringLiteral("Number: ") +
                       QString::number(e.number()) + kCrLf + QStringLiteral("Description: ") + e.description() + kCrLf +
                       QStringLiteral("Source: ") + e.source(),
-                  kMessageCritical, QStringLiteral("VBA"));
+                  qx::win::vbCritical, QStringLiteral("VBA"));
     }
   }
 }
@@ -209,7 +210,7 @@ void FQXMain::setMacroTools(bool vbaPresent) {
 
 void FQXMain::ShowMacroToolsError() {
   const qint32 messageId = qx::vb::CLng(LocalString(kStringMacroToolsMessageId));
-  ShowMessage(FormatLocalString(LocalString(messageId), {LocalString(kStringMacroHostName)}), kMessageCritical);
+  ShowMessage(FormatLocalString(LocalString(messageId), {LocalString(kStringMacroHostName)}), qx::win::vbCritical);
 }
 
 void FQXMain::DisableVBAMenuOptions() {
@@ -236,7 +237,7 @@ void FQXMain::DisableVBAMenuOptions() {
 }
 
 void FQXMain::CloseMacroProjects(qint16& Cancel, bool remove, bool ask) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   const QList<std::shared_ptr<MacroProject>> projects = host.MacroProjects();
   for (qsizetype i = projects.size() - 1; i >= 0 && !Cancel; --i) {
     const std::shared_ptr<MacroProject>& project = projects.at(i);
@@ -263,7 +264,7 @@ void FQXMain::SaveAutoLoadProjects() {
     if (GetIni(macros(), key).isEmpty()) break;
     WriteIni(macros(), key, QString());
   }
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   const QStringList permanentEntries = autoLoadValues(permanentList());
   const QString programFolder = GetAppPath();
   int written = 0;

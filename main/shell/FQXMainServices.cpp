@@ -2,6 +2,7 @@
 // windows, the support-information tool, the new-object dialog, the heat-map manager's refresh
 // and the status bar's clicks.
 #include "main/shell/FQXMain.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/commands/CommandHandlers.h"
@@ -17,8 +18,11 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/SettingsAccess.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Process.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
@@ -36,8 +40,6 @@ constexpr qint32 kStringSupportFailed = 449;
 constexpr qint32 kStringErrorNumber = 314;
 constexpr qint32 kStringNewCaption = 40539;
 constexpr qint32 kStringNewPrompt = 40586;
-constexpr qint32 kMessageExclamation = 48;
-constexpr qint32 kInstallFolder = 260;
 constexpr qint32 kCommonProgramFiles = 43;
 constexpr qint32 kPathBuffer = 1024;
 // Where the maker's shared support component puts its tool, below the common program files.
@@ -85,13 +87,15 @@ void FQXMain::ReopenEncy_Timer() {
   QVariantList pathArgs{QString(), kPathBuffer};
   qx::com::call(s.gImfEngine, "QXGetEncyclopediaPath", pathArgs);
   const QString path = pathArgs.value(0).toString();
-  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(s.gApplication, "Encyclopedia"));
+  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"));
   const QString connect =
       qx::com::call(QXUtilitiesObject(), "QX_GetConnectStringFromQX", {qx::com::get(ency, "ConnectString")}).toString();
   bool withWorkspace = false;
   QVariant workspace;
   if (commandHandlers().IsWorkspaceEnabled() && s.gWorkspacesOn) {
-    workspace = qx::com::call(ency, "GetWorkspaceID");
+    Encyclopedia* typed = ency.as<Encyclopedia>();
+    if (!typed) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    workspace = qint32(typed->GetWorkspaceID());
     withWorkspace = true;
   }
   qx::com::call(s.gServicesEngine, "PrepareReopen", {-1});
@@ -101,9 +105,9 @@ void FQXMain::ReopenEncy_Timer() {
   const bool differs = former.isEmpty() || cleaned != path;
   if (differs) WriteIni(MainSection(), key, path);
   if (withWorkspace)
-    qx::com::call(s.gApplication, "OpenEncyclopediaUsingConnectionStringAndWorkspace", {connect, workspace});
+    qx::com::call(objectModelState().gApplication, "OpenEncyclopediaUsingConnectionStringAndWorkspace", {connect, workspace});
   else
-    qx::com::call(s.gApplication, "OpenEncyclopediaUsingConnectionString", {connect});
+    qx::com::call(objectModelState().gApplication, "OpenEncyclopediaUsingConnectionString", {connect});
   if (differs) WriteIni(MainSection(), key, cleaned);
 }
 
@@ -152,7 +156,7 @@ void FQXMain::RunSupportInfoTool() {
       const QString location = qx::com::call(files, "QX_File_GetFolderLocation", {hwnd, number, false}).toString();
       return qx::com::call(files, "QX_File_AddSlashIfNeeded", {location}).toString();
     };
-    const QString supportFolder = folder(kInstallFolder) + QStringLiteral("Support/");
+    const QString supportFolder = folder(qx::contracts::QXSF_QXModelerInstallPath) + QStringLiteral("Support/");
     const QString toolFolder = folder(kCommonProgramFiles) + kSupportToolFolder;
     // The file path is an argument of its own, however many blanks it holds.
     const QString program = qx::win::resolveProgram(toolFolder + kSupportTool);
@@ -166,7 +170,7 @@ void FQXMain::RunSupportInfoTool() {
     if (result < qx::win::SE_SUCCESS) qx::com::raiseError(result, LocalString(kStringSupportFailed));
   } catch (const qx::com::ComError& e) {
     ShowMessage(e.description() + QStringLiteral("\r\n\r\n") + LocalString(kStringErrorNumber) + QString::number(e.number()),
-                kMessageExclamation);
+                qx::win::vbExclamation);
   }
 }
 

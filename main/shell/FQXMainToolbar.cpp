@@ -4,7 +4,7 @@
 #include "main/shell/FQXMain.h"
 
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -17,6 +17,7 @@
 #include "main/commandbars/ToolCheckHooks.h"
 
 #include "platform/com/ComError.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/vb/Conversions.h"
 
@@ -28,8 +29,6 @@ const QString kDrawBand = QStringLiteral("Draw");
 const QString kEditDialogsBand = QStringLiteral("id_EditDialogs");
 constexpr qint32 kDrawToolboxItem = 100;
 constexpr qint32 kStringResetToolbars = 315;
-constexpr qint32 kYesNo = 4;
-constexpr qint32 kAnswerYes = 6;
 
 // The engine command number of a "QXIDM_" tool name: the number its text after the prefix
 // begins with (0 when none).
@@ -116,7 +115,7 @@ void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
 
 void FQXMain::ConfirmResetToolbars() {
   if (!state().gStartupDone) return;
-  if (ShowMessageForced(LocalString(kStringResetToolbars), kYesNo) == kAnswerYes) KillUserTBF();
+  if (ShowMessageForced(LocalString(kStringResetToolbars), qx::win::vbYesNo) == qx::win::vbYes) KillUserTBF();
 }
 
 }  // namespace qx::main

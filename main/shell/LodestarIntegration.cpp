@@ -1,4 +1,5 @@
 #include "main/shell/LodestarIntegration.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -55,7 +56,7 @@ void runDialog() {
 void runForItem(qint32 itemId, bool import) {
   const qx::com::Ptr<qx::com::Object> lodestar = qx::com::createObject(kLodestar);
   passConsumer(lodestar);
-  const QVariant encyclopedia = qx::com::get(state().gApplication, "Encyclopedia");
+  const QVariant encyclopedia = qx::com::get(objectModelState().gApplication, "Encyclopedia");
   const QVariant definition = qx::com::call(encyclopedia, "GetDefinitionById", {itemId});
   const QString name = qx::vb::CStr(qx::com::get(definition, "Name"));
   setCredentials(lodestar, state().gLodestarLoginId, state().gLodestarPassword);

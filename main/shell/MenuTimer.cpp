@@ -1,11 +1,13 @@
 // The main window's periodic tick and its check for a new active child window.
 #include "main/shell/FQXMain.h"
+#include "main/macros/MacroState.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -20,8 +22,10 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -34,8 +38,6 @@ constexpr qint32 kMinimised = 1;
 constexpr qint32 kPropertiesPaneType = 1;
 constexpr qint32 kStringNoVisibleMacroProject = 323;
 constexpr qint32 kStringMatrixTag = 55908;
-constexpr qint32 kMessageInformation = 64;
-constexpr qint32 kMessageCritical = 16;
 constexpr qint32 kDirectCreateChecks = 10;
 const QString kMacroEditorTool = QStringLiteral("QXIDM_10003");
 
@@ -155,7 +157,7 @@ void FQXMain::MenuTimer_Timer() {
         EnsureHostContainer();
         macroHost().ShowMacroEditor();
       } else {
-        ShowMessage(LocalString(kStringNoVisibleMacroProject), kMessageInformation, QString());
+        ShowMessage(LocalString(kStringNoVisibleMacroProject), qx::win::vbInformation, QString());
       }
     }
   }
@@ -188,7 +190,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
         s.gActivatedChildKind = 0;
       }
       if (prevChild && IsFormLoaded(prevChild)) {
-        passOver([&] {
+        qx::com::ignoreComError([&] {
           if (IsDiagramForm(prevChild)) {
             oldHwnd = handleOf(diagramControl(prevChild));
             oldIsDiagram = true;
@@ -200,7 +202,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
       if (newChild && !IsFormLoaded(newChild)) {
         newChild = nullptr;
       } else if (newChild && IsDiagramForm(newChild)) {
-        passOver([&] {
+        qx::com::ignoreComError([&] {
           QWidget* control = diagramControl(newChild);
           newHwnd = handleOf(control);
           newIsDiagram = true;
@@ -210,7 +212,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
           if (control) control->setFocus(Qt::OtherFocusReason);
         });
       } else if (auto* generic = qobject_cast<FGenericMDI*>(newChild)) {
-        passOver([&] {
+        qx::com::ignoreComError([&] {
           s.gActivatedChildKind = 1;
           const QString tag = generic->Tag();
           QObject* hosted = generic->ctlUserWithEvents();
@@ -228,34 +230,34 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
           generic->setFocus(Qt::OtherFocusReason);
         });
       } else if (newChild && s.gQAReporting) {
-        passOver([] { ShowMessage(QStringLiteral("A mdi child window is active, but its type is unknown!"), 0, QString()); });
+        qx::com::ignoreComError([] { ShowMessage(QStringLiteral("A mdi child window is active, but its type is unknown!"), 0, QString()); });
       }
       // The common follow-up of a change.
       s.gMenuUpdateBusy = true;
-      if (ActiveDiagramForm()) passOver([&] { services.SetInitialToolStates(true); });
+      if (ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(true); });
       if (oldIsDiagram || newIsDiagram)
-        passOver([&] { qx::com::call(s.gServicesEngine, "DiagramWindowSwitched", {oldHwnd, newHwnd}); });
-      if (!s.gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1) passOver([&] { UpdateHeatMapManager(); });
-      if (!ActiveDiagramForm()) passOver([&] { services.SetInitialToolStates(false); });
+        qx::com::ignoreComError([&] { qx::com::call(s.gServicesEngine, "DiagramWindowSwitched", {oldHwnd, newHwnd}); });
+      if (!s.gMenusDelayed || oldHwnd != newHwnd || newHwnd == -1) qx::com::ignoreComError([&] { UpdateHeatMapManager(); });
+      if (!ActiveDiagramForm()) qx::com::ignoreComError([&] { services.SetInitialToolStates(false); });
       s.gSymbolStyleRefreshDue = true;
       const bool allowRecalc = m_atb ? m_atb->AllowRecalc() : true;
       if (m_atb) m_atb->setAllowRecalc(false);
-      passOver([&] { services.ApplyPendingToolUpdates(); });
+      qx::com::ignoreComError([&] { services.ApplyPendingToolUpdates(); });
       s.gMenusDue = false;
       s.gMenuUpdateBusy = false;
       if (m_atb) m_atb->setAllowRecalc(allowRecalc);
       s.gMenusDirty = true;
       if (oldHwnd != newHwnd) {
-        passOver([&] { services.SetSelectionPending(); });
+        qx::com::ignoreComError([&] { services.SetSelectionPending(); });
         s.gDetailFromActivation = true;
-        if (!s.gContextMenuShowing && !s.gHoldBackUI) passOver([&] { services.ProcessPendingSelection(); });
+        if (!s.gContextMenuShowing && !s.gHoldBackUI) qx::com::ignoreComError([&] { services.ProcessPendingSelection(); });
       }
     } else {
       // Nothing changed: a floating diagram window that is the active window gets its focus
       // back on its diagram control.
       QWidget* last = s.gLastActivatedForm.data();
       if (m_dock && last && IsFloatingDiagramForm(last) && QApplication::activeWindow() == last) {
-        passOver([&] {
+        qx::com::ignoreComError([&] {
           QWidget* control = diagramControl(last);
           if (control && QApplication::focusWidget() != control) {
             WriteLog(QStringLiteral("Setting focus to ext dgm wnd"));
@@ -266,9 +268,9 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
     }
   }
   // The direct-create watchdog.
-  passOver([&] {
-    if (!s.gApplication) return;
-    const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(s.gApplication, "Encyclopedia"));
+  qx::com::ignoreComError([&] {
+    if (!objectModelState().gApplication) return;
+    const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"));
     if (ency.isNothing() || !qx::com::call(ency, "GetDirectCreate").toBool()) return;
     if (m_directCreateChecks < kDirectCreateChecks) {
       ++m_directCreateChecks;
@@ -277,7 +279,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
     m_directCreateChecks = 0;
     qx::com::call(ency, "SetDirectCreate", {false});
     if (s.gQAReporting)
-      ShowMessage(QStringLiteral("Object Model left in mode Create Defns in RAM."), kMessageCritical,
+      ShowMessage(QStringLiteral("Object Model left in mode Create Defns in RAM."), qx::win::vbCritical,
                   QStringLiteral("QAReporting Error"));
   });
 }

@@ -1,4 +1,5 @@
 #include "main/shell/PendingSelection.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FQXMain.h"
@@ -10,6 +11,7 @@
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
@@ -23,15 +25,6 @@ using qx::com::ComError;
 
 constexpr qint32 kRepeatWindowMs = 1000;
 
-template <class F>
-void quietly(F&& f) {
-  try {
-    f();
-  } catch (const ComError&) {
-    // Every operation of the selection refresh ends quietly on an error.
-  }
-}
-
 void showWidget(QObject* control, bool visible) {
   if (auto* w = qobject_cast<QWidget*>(control)) w->setVisible(visible);
   else qx::com::put(control, "Visible", visible);
@@ -39,7 +32,7 @@ void showWidget(QObject* control, bool visible) {
 
 // The open encyclopedia's current diagram, or Nothing.
 qx::com::ObjectRef currentDiagram() {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency) return {};
   return qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
 }
@@ -47,7 +40,7 @@ qx::com::ObjectRef currentDiagram() {
 // Symbols selected in the active diagram window; 0 when it is no diagram window.
 qint32 selectedSymbolCount() {
   qint32 count = 0;
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     QWidget* form = MainWindow().ActiveDiagramForm();
     if (!IsDiagramForm(form)) return;
     count = qx::vb::CLng(qx::com::get(qx::com::get(form, "colSelectedSyms"), "Count"));
@@ -60,7 +53,7 @@ void changeDetail(qint32 major, qint32 minor, qint32 id) {
 }
 
 void clearPanes(qint32 detailMessage, qint32 refByMessage) {
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     ShowPreviewMessage(LocalString(detailMessage));
     BlankDetailPane();
     ClearReferencedByPane();
@@ -199,7 +192,7 @@ void ProcessPendingRefBy() {
 
 void ShowPreviewMessage(const QString& text) {
   if (!state().gPreviewPaneOpen) return;
-  quietly([&] {
+  qx::com::ignoreComError([&] {
     QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
     showWidget(FormControl(form, "Frame1"), false);
     QXDockSystem& dock = MainDock();
@@ -217,7 +210,7 @@ void ShowPreviewMessage(const QString& text) {
 }
 
 void BlankDetailPane() {
-  quietly([] {
+  qx::com::ignoreComError([] {
     QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"));
     if (!detail) return;  // nothing shown, nothing to blank
     QObject* grid = FormControl(detail, "PropertyGrid1");
@@ -231,7 +224,7 @@ void BlankDetailPane() {
 
 void ClearReferencedByPane() {
   if (!state().gReferencedByPaneOpen) return;
-  quietly([] {
+  qx::com::ignoreComError([] {
     QXDockSystem& dock = MainDock();
     qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypeReferencedBy));
     if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
@@ -240,7 +233,7 @@ void ClearReferencedByPane() {
 }
 
 void ClearPanesNotice1() {
-  quietly([] {
+  qx::com::ignoreComError([] {
     ClearReferencedByPane();
     BlankDetailPane();
     ShowPreviewMessage(LocalString(593));

@@ -9,6 +9,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/commands/ToolbarFileHelpers.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/CommandConfig.h"
 #include "main/shell/BrowserWindows.h"

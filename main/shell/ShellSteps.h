@@ -1,7 +1,7 @@
 #pragma once
 // Steps of the main window whose errors go no further than the log: the handlers of window
 // events (nothing may unwind through Qt's event delivery) and the steps of a close, which
-// always completes; and statements whose errors are passed over (the child-window checks).
+// always completes.
 #include "main/infrastructure/Logging.h"
 
 #include "platform/com/ComError.h"
@@ -20,15 +20,6 @@ void runGuarded(const char* step, F&& f) {
     WriteLog(QStringLiteral("FQXMain %1 - error %2: %3").arg(QLatin1String(step)).arg(e.number()).arg(e.description()));
   } catch (const std::exception& e) {
     WriteLog(QStringLiteral("FQXMain %1 - error: %2").arg(QLatin1String(step), QString::fromLocal8Bit(e.what())));
-  }
-}
-
-// One statement whose errors are passed over without a trace: the caller goes on with the next.
-template <class F>
-void passOver(F&& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
   }
 }
 

@@ -15,8 +15,10 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <QWidget>
 
@@ -25,8 +27,6 @@ namespace {
 
 using qx::com::ComError;
 
-constexpr qint32 kMessageCritical = 16;
-constexpr qint32 kMessageInformation = 64;
 constexpr qint32 kBrowserCommandProperties = 8;
 
 QString uiSection() { return QString::fromLatin1(kUserInterfaceSection); }
@@ -43,7 +43,7 @@ bool encyclopediaOpen() {
 }
 
 void reportOpenError(const ComError& e, const QString& logText) {
-  ShowMessage(LocalString(31) + e.description() + LocalString(32) + QString::number(e.number()), kMessageCritical);
+  ShowMessage(LocalString(31) + e.description() + LocalString(32) + QString::number(e.number()), qx::win::vbCritical);
   WriteLog(logText + e.description() + QStringLiteral(", code:") + QString::number(e.number()) +
            QStringLiteral(", Source:") + e.source());
 }
@@ -55,15 +55,6 @@ qx::ui::DockingPane& lastPaneOfType(qint32 paneType) {
   return *pane;
 }
 
-template <class F>
-void ignoringErrors(F&& f) {
-  try {
-    f();
-  } catch (const ComError&) {
-    // The caller's operation ignores errors of this step.
-  }
-}
-
 }  // namespace
 
 void ShowBrowserPanes() {
@@ -72,7 +63,7 @@ void ShowBrowserPanes() {
     OpenClassicExplorer(false);
     state().gOpeningEncyclopedia = false;
   } catch (const ComError& e) {
-    ShowMessage(LocalString(31) + e.description() + LocalString(32) + QString::number(e.number()), kMessageCritical);
+    ShowMessage(LocalString(31) + e.description() + LocalString(32) + QString::number(e.number()), qx::win::vbCritical);
   }
 }
 
@@ -123,7 +114,7 @@ void OpenViewsExplorer(qint32 paneId) {
   if (s.gViewsExplorerRetry || s.gQuietMode) return;
   if (s.gViewsExplorers->Count() >= kMaxViewsExplorers) {
     engineCalls().EnableTool(QStringLiteral("QXIDM_30005"), false);
-    ShowMessage(FormatLocalString(LocalString(459), {kMaxViewsExplorers}), kMessageInformation);
+    ShowMessage(FormatLocalString(LocalString(459), {kMaxViewsExplorers}), qx::win::vbInformation);
     return;
   }
   if (mainWindowMinimised()) {
@@ -147,7 +138,7 @@ void OpenViewsExplorer(qint32 paneId) {
     }
     SetStatusPanelText(1, QString());
   } catch (const ComError& e) {
-    ignoringErrors([] { SetStatusPanelText(1, QString()); });
+    qx::com::ignoreComError([] { SetStatusPanelText(1, QString()); });
     if (e.number() == 401 && s.gHoldBackUI) {
       s.gViewsExplorerRetry = true;
       return;
@@ -159,20 +150,20 @@ void OpenViewsExplorer(qint32 paneId) {
 void SelectViewsExplorer(QWidget* form) {
   const ProgramState& s = state();
   if (!(s.gStartupDone && s.gHoldBackUI)) {
-    ignoringErrors([&] {
+    qx::com::ignoreComError([&] {
       QXDockSystem& dock = MainDock();
       qx::ui::DockingPane* pane = dock.GetPaneByhWnd(qint32(qx::ui::handleOf(form)));
       if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
       if (dock.IsPaneVisible(pane->Id())) dock.SelectPane(pane->Id());
     });
   }
-  if (form) ignoringErrors([&] { qx::com::call(form, "SetFocusToBrowserTree"); });
+  if (form) qx::com::ignoreComError([&] { qx::com::call(form, "SetFocusToBrowserTree"); });
 }
 
 void SelectClassicExplorer() {
   const ProgramState& s = state();
   if (s.gStartupDone && s.gHoldBackUI) return;
-  ignoringErrors([&] {
+  qx::com::ignoreComError([&] {
     QXDockSystem& dock = MainDock();
     const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
     if (!dock.IsPaneVisible(id)) return;
@@ -183,7 +174,7 @@ void SelectClassicExplorer() {
 
 void OpenPropertiesPane() {
   ProgramState& s = state();
-  ignoringErrors([&] {
+  qx::com::ignoreComError([&] {
     QXDockSystem& dock = MainDock();
     QWidget* active = dock.GetActiveForm();
     QWidget* detail = DefaultForm(QStringLiteral("FDetail"));
@@ -238,7 +229,7 @@ void OpenReferencedByPane() {
 void OpenPreviewPane() {
   ProgramState& s = state();
   if (s.gPreviewPaneOpen) return;
-  ignoringErrors([&] {
+  qx::com::ignoreComError([&] {
     QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
     s.gPreviewPaneOpen = true;
     if (auto* frame = qobject_cast<QWidget*>(FormControl(form, "Frame1"))) frame->hide();
@@ -266,7 +257,7 @@ void CloseClassicExplorer() {
 void CloseViewsExplorers() {
   ProgramState& s = state();
   s.gViewsExplorerOpenPending = false;
-  ignoringErrors([&] {
+  qx::com::ignoreComError([&] {
     QXDockSystem& dock = MainDock();
     for (int i = s.gViewsExplorers->Count(); i >= 1; --i) {
       QWidget* form = qx::ui::widgetFromVariant(s.gViewsExplorers->Item(i));
@@ -281,8 +272,8 @@ void CloseViewsExplorers() {
 }
 
 void CloseExplorers() {
-  ignoringErrors([] { CloseViewsExplorers(); });
-  ignoringErrors([] { CloseClassicExplorer(); });
+  qx::com::ignoreComError([] { CloseViewsExplorers(); });
+  qx::com::ignoreComError([] { CloseClassicExplorer(); });
 }
 
 void ClosePropertiesPane() {

@@ -9,19 +9,13 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 #include "platform/vb/Conversions.h"
 
 #include <functional>
 
 namespace qx::main {
 namespace {
-
-void step(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const qx::com::ComError&) {
-  }
-}
 
 QWidget* activeDiagramForm() {
   FQXMain* main = state().gMainForm.data();
@@ -39,28 +33,28 @@ qint32 imf(const char* member, QVariantList& args) {
 // the referenced-by pane shows.
 void showSingleSymbol(qint32 diagram, qint32 symbol) {
   QString identity, type;
-  step([&] {
+  qx::com::ignoreComError([&] {
     QVariantList a{diagram, symbol, 42, QString(), 20};
     imf("QXGetSymbolField", a);
     identity = a.value(3).toString();
   });
-  step([&] {
+  qx::com::ignoreComError([&] {
     QVariantList a{diagram, symbol, 0, QString(), 20};
     imf("QXGetSymbolField", a);
     type = a.value(3).toString();
   });
-  step([&] { SetPendingSelection(2, qx::vb::CLng(type), qx::vb::CLng(identity)); });
+  qx::com::ignoreComError([&] { SetPendingSelection(2, qx::vb::CLng(type), qx::vb::CLng(identity)); });
   qint32 rc = -1, definition = 0;
-  step([&] {
+  qx::com::ignoreComError([&] {
     QVariantList a{diagram, symbol, 0};
     rc = imf("QXGetSymbolDefinition", a);
     definition = qx::vb::CLng(a.value(2));
   });
   if (rc == 0) {
-    step([&] { SetPendingRefBy(definition); });
+    qx::com::ignoreComError([&] { SetPendingRefBy(definition); });
     return;
   }
-  step([&] {
+  qx::com::ignoreComError([&] {
     QVariantList a{diagram, symbol, QStringLiteral("Object Identifier"), QString(), 32765};
     imf("QXGetSymAttribute", a);
     const QString text = a.value(3).toString();
@@ -85,7 +79,7 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
     QWidget* form = activeDiagramForm();
     if (!form) return;
     qint32 count = -1;
-    step([&] {
+    qx::com::ignoreComError([&] {
       const QVariant selected = qx::com::get(form, "colSelectedSyms");
       if (qx::vb::CLng(qx::com::get(selected, "Count")) == 0)
         qx::com::call(selected, "Add", {symbol, keyOf(symbol)});
@@ -94,23 +88,23 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
       count = qx::vb::CLng(qx::com::get(selected, "Count"));
     });
     if (count == 1) showSingleSymbol(diagram, symbol);
-    else if (count > 1) step([&] { SetPendingSelection(2, 0, -1); });
+    else if (count > 1) qx::com::ignoreComError([&] { SetPendingSelection(2, 0, -1); });
     s.gSymbolStyleRefreshDue = true;
     s.gMenusDirty = true;
   } else if (event == kSymbolDeselected) {
     qint32 count = -1;
-    step([&] {
+    qx::com::ignoreComError([&] {
       QWidget* form = activeDiagramForm();
       if (!form) return;
       const QVariant selected = qx::com::get(form, "colSelectedSyms");
       // A symbol that is not listed is no error here.
-      step([&] { qx::com::call(selected, "Remove", {keyOf(symbol)}); });
+      qx::com::ignoreComError([&] { qx::com::call(selected, "Remove", {keyOf(symbol)}); });
       count = qx::vb::CLng(qx::com::get(selected, "Count"));
     });
     s.gSymbolStyleRefreshDue = true;
     s.gMenusDirty = true;
     if (count <= 0) {
-      step([&] { ClearPanesForDeletedObject(); });
+      qx::com::ignoreComError([&] { ClearPanesForDeletedObject(); });
       selectionPanes() = {true, -2};
     }
   }

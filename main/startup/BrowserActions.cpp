@@ -1,4 +1,5 @@
 #include "main/startup/BrowserActions.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
@@ -21,7 +22,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kMessageCritical = 16;
 
 // Calls a member of the services engine with its values; the result code.
 qint32 engine(const char* member, QVariantList& args) {
@@ -42,7 +42,7 @@ void createDiagramTimed(qint32 type, const QString& name, qint32& number) {
 }  // namespace
 
 void WorkReferenceReminder() {
-  const qx::com::Ptr<qx::com::Object> ency = state().gEncyclopedia;
+  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
   if (!ency || !qx::vb::CBool(qx::com::get(ency, "IsCRRefPlainText"))) return;
   const qx::com::Ptr<QXToolbarTool> check = tool("QXIDM_10056");
   if (!check || !check->Checked()) return;
@@ -81,7 +81,7 @@ qint32 OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name,
     return result;
   } catch (const qx::com::ComError& e) {
     // The platform's own box, not the program's (no product caption in front).
-    qx::win::MsgBox(e.description() + QStringLiteral("\r\n\r\n") + QString::number(e.number()), kMessageCritical,
+    qx::win::MsgBox(e.description() + QStringLiteral("\r\n\r\n") + QString::number(e.number()), qx::win::vbCritical,
                     LocalString(55022));
     return -1;
   }

@@ -1,4 +1,5 @@
 #include "main/startup/MainWindowPhase.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/CloseWindows.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -25,7 +26,7 @@
 #include "main/startup/BrowserActions.h"
 #include "main/browser/FNewRequested.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/startup/StartupPhases.h"
 #include "main/infrastructure/Statline.h"
@@ -33,13 +34,13 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 
 #include <QCoreApplication>
 
 namespace qx::main {
 namespace {
 
-constexpr qint32 kCritical = 16;
 
 void unloadMainWindow() {
   if (!state().gQuietMode) UnloadMainForm();
@@ -75,7 +76,7 @@ void ProgramMainWindowServices::OpenDiagramTimed(qint32 kind, qint32 type, const
 }
 
 void ProgramMainWindowServices::RaiseShutDown() {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get())) app->RaiseShutDown();
+  if (auto* app = objectModelState().gApplication.get()) app->RaiseShutDown();
 }
 void ProgramMainWindowServices::LoadMainMenu() { qx::com::makePtr<QXUI>()->LoadMainMenu(); }
 void ProgramMainWindowServices::LoadToolsMenu() { qx::com::makePtr<QXUI>()->LoadToolsMenu(); }
@@ -158,7 +159,7 @@ qint32 RunMainWindowPhase(StartupRun& run) {
   s.gEngineMainMenu = args.value(3).toInt();
   if (code != 0) {
     run.restorePointer();
-    if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), kCritical);
+    if (code == 1) ShowMessage(LocalString(21) + QStringLiteral("1"), qx::win::vbCritical);
     s.gStartupAborted = true;
     SetEndExitCode(kExitFailed);
     unloadMainWindow();

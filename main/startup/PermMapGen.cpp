@@ -8,6 +8,8 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 
+#include "contracts/SpecialFolders.h"
+
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -23,7 +25,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kTemporaryFolder = 259;
 constexpr qint32 kDropInUseMessage = 332;
 constexpr qint32 kDataLinkComment = 333;
 constexpr qint32 kConExecuteError = qint32(0x800403E9u);
@@ -105,7 +106,7 @@ void RunPermMapGen() {
   DropPermMapGenDatabase(server, database);
 
   const QString tempFolder =
-      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false}).toString();
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_TemporaryFolder, false}).toString();
   QString udlPath;
   qx::win::GetTempFileName(tempFolder, QStringLiteral("CrDe"), 0, &udlPath);
   udlPath = udlPath.section(QChar(u'\0'), 0, 0);

@@ -1,4 +1,5 @@
 #include "main/startup/ProcessEntry.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -10,7 +11,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/shell/FQXMain.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/PreviousInstance.h"
@@ -96,7 +97,7 @@ void prepareSecondAttempt() {
     } catch (const qx::com::ComError&) {
     }
   }
-  s.gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   s.gImfEngine = nullptr;
   s.gServicesEngine = nullptr;
   s.appPathCache.clear();
@@ -205,7 +206,7 @@ void ReleaseWindowsBeforeExit() {
     }
   }
   // The engine objects may own windows of their own.
-  s.gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   s.gImfEngine = nullptr;
   s.gServicesEngine = nullptr;
   delete s.gMainForm.data();

@@ -9,8 +9,6 @@
 #include "main/commands/NamedStyleCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/menus/MenuPrc.h"
-#include "main/macros/FProjectManager.h"
-#include "main/macros/MacroExecution.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ZoomTools.h"
 #include "main/commands/SearchCommand.h"
@@ -123,8 +121,6 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
                                qx::vb::CBool(a.value(3, true)));
        }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
-      {QStringLiteral("ShowMacrosDialog"), [](const QVariantList&) { macros::ShowMacrosDialog(); }},
-      {QStringLiteral("ProjectManager"), [](const QVariantList&) { macros::ShowProjectManager(); }},
       {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
       {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},
       {QStringLiteral("RefreshPropertyEditor"), [](const QVariantList&) { RefreshPropertyEditor(); }},

@@ -1,6 +1,6 @@
 #include "main/startup/ProgramDockServices.h"
 
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProductFonts.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/SpecialPanes.h"

@@ -1,28 +1,16 @@
 #include "main/startup/ProgramEngineCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/startup/BrowserActions.h"
-
-#include "main/browser/FBrowserTabConfig.h"
-
-#include "platform/com/ComError.h"
-
-#include <QApplication>
-
-#include <memory>
 
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
-#include "main/shell/PaneNeighbours.h"
-#include "main/commandbars/QXDockSystem.h"
-#include "main/commandbars/QXToolbar.h"
-#include "main/commandbars/QXToolbarTool.h"
-#include "main/commandbars/QXToolbarTools.h"
 
 #include "platform/ui/WindowHandles.h"
 
@@ -118,28 +106,9 @@ void ProgramEngineCalls::EndProgram() {
   EndProcess(kExitFailed);
 }
 
-QVariant ProgramEngineCalls::bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& a) {
-  const qx::com::Ptr<qx::com::Object> application = state().gApplication;
-  if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet, NoApplicationObjectText(), QStringLiteral("qxmodeler"));
-  QVariant autoCreate = a.bForceAutoCreate, xmlFail = a.bXmlFail, temp = a.TempXml, ret = a.RetXml,
-           connect = a.ConnectString;
-  const QVariant result = qx::com::call(
-      application, "bBrowseOpenEncyInner",
-      {a.EncyConnString, qx::com::byRef(autoCreate), a.qxxml, qx::com::byRef(xmlFail),
-       qx::com::byRef(temp), qx::com::byRef(ret), a.retSaveTxt, a.EncyType, a.bADO, a.sCreate, qx::com::byRef(connect),
-       a.ConnectStringSrc, a.OutputPath, a.strConnectionName, a.lngWID});
-  a.bForceAutoCreate = autoCreate.toBool();
-  a.bXmlFail = xmlFail.toBool();
-  a.TempXml = temp.toString();
-  a.RetXml = ret.toString();
-  a.ConnectString = connect.toString();
-  return result;
-}
-
 bool ProgramEngineCalls::HasOpenEncyclopedia() {
-  const qx::com::Ptr<qx::com::Object> application = state().gApplication;
-  if (!application) return false;
-  return bool(qx::com::get(application, "Encyclopedia").value<qx::com::ObjectRef>());
+  Application* application = objectModelState().gApplication.get();
+  return application && !application->encyclopedia().isNothing();
 }
 
 qint32 ProgramEngineCalls::MainWindowHandle() {
@@ -147,62 +116,6 @@ qint32 ProgramEngineCalls::MainWindowHandle() {
   if (!main) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return qint32(qx::ui::handleOf(main));
 }
-
-void ProgramEngineCalls::SetToolEnabled(const QString& toolName, bool enabled) {
-  FQXMain* main = state().gMainForm.data();
-  QXToolbar* atb = main ? main->ATB() : nullptr;
-  if (!atb) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  // A name the toolbar does not hold changes nothing, as for the pending tool requests.
-  if (const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(toolName)) tool->setEnabled(enabled);
-}
-
-void ProgramEngineCalls::EncyAboutToChange(qint32& cancel) { qx::com::makePtr<QXUI>()->EncyAboutToChange(cancel); }
-
-namespace {
-
-FQXMain& mainWindow() {
-  FQXMain* form = state().gMainForm.data();
-  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return *form;
-}
-
-}  // namespace
-
-qint32 ProgramEngineCalls::GetSpecialPanesCount() {
-  mainWindow();
-  return MainDock().GetSpecialPanesCount();
-}
-
-void ProgramEngineCalls::LoadSpecialPanesState(qint32 mode) {
-  mainWindow();
-  MainDock().LoadSpecialPanesState(qint16(mode));
-}
-
-// The browser-tab configuration form, loaded without being shown while the overrides are applied.
-namespace {
-std::unique_ptr<FBrowserTabConfig>& tabConfigForm() {
-  static std::unique_ptr<FBrowserTabConfig> form;
-  return form;
-}
-// The form needs the widget application; without one (a run without user interface) the calls
-// fail as without a main module.
-FBrowserTabConfig& loadedTabConfig() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  if (!tabConfigForm()) tabConfigForm() = std::make_unique<FBrowserTabConfig>();
-  return *tabConfigForm();
-}
-}  // namespace
-
-void ProgramEngineCalls::BrowserTabsStartUpConfigSave(const QString& encyclopediaPath) {
-  loadedTabConfig().BrowserTabsStartUpConfigSave(encyclopediaPath);
-}
-bool ProgramEngineCalls::BrowserTabOverridesExist(QString& overrideFile) {
-  return loadedTabConfig().BrowserTabOverridesExist(overrideFile);
-}
-void ProgramEngineCalls::RedoBrowserTabsUsingOverrides(const QString& overrideFile) {
-  loadedTabConfig().RedoBrowserTabsUsingOverrides(overrideFile);
-}
-void ProgramEngineCalls::UnloadBrowserTabConfig() { tabConfigForm().reset(); }
 
 bool ProgramEngineCalls::DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags) {
   return qx::main::DeleteEntity(itemClass, type, id, name, flags);

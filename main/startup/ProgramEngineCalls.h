@@ -3,14 +3,10 @@
 // library bound by name (EngineLibrary.h; a function the library does not export yet raises
 // 453), the services engine's and the IMF engine's members called on gServicesEngine and
 // gImfEngine by name (error 91 while there is none). Unloading the main window is the end
-// routine's UnloadMainForm; the immediate end stops the run with exit code 1. The open's
-// exchange goes to the main Application object gApplication; while the program has none (a
-// build without the class) the open stops there with error 91 and a description that says so
-// (NoApplicationObjectText of EncyOpen.h). The open's requests of the main window (its handle,
-// a tool enabled at once, the special panes) go to gMainForm (91 while there is none); the
-// browser-tab configuration form is not in this build, so an open finds no tab overrides. The
-// other requests of the main window keep
-// EngineCalls' defaults until the main window's code installs a class derived from this one.
+// routine's UnloadMainForm; the immediate end stops the run with exit code 1. Whether an
+// encyclopedia is open is asked of the main Application object (False while there is none);
+// the main window's handle is gMainForm's (91 while there is none). The other requests of the
+// main window keep EngineCalls' defaults, which go to the shell (ShellCalls).
 #include "main/infrastructure/EngineCalls.h"
 
 namespace qx::main {
@@ -43,18 +39,8 @@ class ProgramEngineCalls : public EngineCalls {
   void NotifyShutdown() override;
   QString GetWorkspaceTree() override;
   void EndProgram() override;
-  QVariant bBrowseOpenEncyInner(BrowseOpenEncyInnerArgs& args) override;
   bool HasOpenEncyclopedia() override;
   qint32 MainWindowHandle() override;
-  void SetToolEnabled(const QString& toolName, bool enabled) override;
-  // QXUI.EncyAboutToChange on a new QXUI object.
-  void EncyAboutToChange(qint32& cancel) override;
-  qint32 GetSpecialPanesCount() override;
-  void LoadSpecialPanesState(qint32 mode) override;
-  void BrowserTabsStartUpConfigSave(const QString& encyclopediaPath) override;
-  bool BrowserTabOverridesExist(QString& overrideFile) override;
-  void RedoBrowserTabsUsingOverrides(const QString& overrideFile) override;
-  void UnloadBrowserTabConfig() override;
   bool DeleteEntity(qint32 itemClass, qint32 type, qint32 id, const QString& name, qint32& flags) override;
 };
 

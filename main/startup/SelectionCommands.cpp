@@ -5,7 +5,6 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
-#include "main/macros/ProgramMacroHost.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -23,9 +22,7 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kStringExplorerMacros = 846;
-constexpr qint32 kStringSymbolMacros = 849;
 constexpr auto kExplorerMacrosProject = "ExplorerMacros";
-constexpr auto kSymbolMacrosProject = "SymbolMacros";
 // The item kind the encyclopedia dialog component is asked about.
 constexpr qint32 kCheckedMajor = 3;
 constexpr qint32 kCheckedMinor = 798;
@@ -60,36 +57,7 @@ void engineResult(bool& result, Call call) {
   }
 }
 
-qx::com::Ptr<qx::com::Object> macroUi() { return qx::com::createObject(QStringLiteral("qxmodeler.QXUI")); }
-
-// The pick list of a project shown next to the mouse: the chosen entry, "" when cancelled.
-// Raises when the project has no procedure.
-QString pickMacro(const QString& projectKey, qint32 captionId) {
-  const QStringList entries = MacroPickList(projectKey);
-  if (entries.isEmpty())
-    qx::com::raiseError(qx::com::SubscriptOutOfRange,
-                        QStringLiteral("The macro project %1 has no procedure.").arg(projectKey));
-  return qx::vb::CStr(qx::com::call(QXUtilitiesObject(), "ShowListSelector",
-                                    {LocalString(captionId), QVariant(QVariantList(entries.cbegin(), entries.cend())),
-                                     entries.first(), false, true}));
-}
-
 }  // namespace
-
-QStringList MacroPickList(const QString& projectKey) {
-  const QVariant host = qx::com::get(EnsureHostContainer(), "Host");
-  const QVariant project = qx::com::call(qx::com::get(host, "VBProjects"), "Item", {projectKey});
-  const QString projectName = qx::vb::CStr(qx::com::get(project, "Name"));
-  QStringList entries;
-  for (const QVariant& module : qx::com::enumerate(qx::com::get(project, "ProjectItems"))) {
-    const qint32 kind = qx::vb::CLng(qx::com::get(module, "Kind"));
-    if (kind != 0 && kind != 3) continue;
-    const QString moduleName = qx::vb::CStr(qx::com::get(module, "Name"));
-    for (const QVariant& procedure : qx::com::enumerate(qx::com::get(module, "Procedures")))
-      entries << projectName + u'.' + moduleName + u'.' + qx::vb::CStr(qx::com::get(procedure, "Name"));
-  }
-  return entries;
-}
 
 void CheckBrowserItems(const QVariant& items, bool& stop) {
   try {
@@ -136,36 +104,14 @@ void ExportSelectionToCsv(const QVariant& items, bool& result) {
 
 void RunExplorerMacro(const QVariant& items, bool& result) {
   try {
-    const QString macro = pickMacro(QLatin1String(kExplorerMacrosProject), kStringExplorerMacros);
+    const QString macro = PickMacro(QLatin1String(kExplorerMacrosProject), kStringExplorerMacros);
     if (macro.isEmpty()) return;
     const QList<BrowserItem> selected = browserItems(items);
-    const qx::com::Ptr<qx::com::Object> ui = macroUi();
+    const qx::com::Ptr<qx::com::Object> ui = MacroUiObject();
     for (const BrowserItem& item : selected) qx::com::call(ui, "ExecuteMacro", {macro, QString::number(item.id)});
   } catch (const std::exception&) {
     result = false;
   }
 }
 
-void RunSymbolMacro(const QString& diagram, const QString& arguments, bool& result) {
-  if (arguments.isEmpty()) return;
-  const QStringList parts = arguments.split(u',');
-  try {
-    const QString macro = pickMacro(QLatin1String(kSymbolMacrosProject), kStringSymbolMacros);
-    if (macro.isEmpty()) return;
-    const qx::com::Ptr<qx::com::Object> ui = macroUi();
-    for (const QString& part : parts) {
-      // The first element is the macro's result slot; the macro gets the diagram and the part.
-      QVariant args = QVariant::fromValue(qx::com::SafeArray(QVariantList{QVariant(), diagram, part}, 0));
-      qx::com::call(ui, "ExecuteMacroEx", {macro, qx::com::byRef(args)});
-    }
-  } catch (const std::exception&) {
-    result = false;
-  }
-}
-
 }  // namespace qx::main
-
-// The program's macro host runs symbol macros through the function above.
-void qx::main::macros::ProgramMacroHost::RunSymbolMacro(const QString& diagram, const QString& argument, bool& ok) {
-  qx::main::RunSymbolMacro(diagram, argument, ok);
-}

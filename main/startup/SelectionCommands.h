@@ -7,7 +7,10 @@
 // items: the browser's collection of selected items, each answering Id, Class (major type) and
 // Type (minor type). Results are by reference: the engine operations set them to whether the
 // engine succeeded (False on any error); the macro runs set them to False on an error and
-// otherwise leave them as given. Nothing is shown or logged by these operations.
+// otherwise leave them as given. Nothing is shown or logged by these operations. The pick lists
+// and the symbol macros are the macro floor's (main/macros/MacroPickLists.h).
+#include "main/macros/MacroPickLists.h"
+
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -26,12 +29,4 @@ void ExportSelectionToCsv(const QVariant& items, bool& result);
 // Pick list of the explorer macros (message 846) next to the mouse; the chosen macro runs
 // through QXUI.ExecuteMacro once per item, with the item's id as decimal text.
 void RunExplorerMacro(const QVariant& items, bool& result);
-// Splits `arguments` at every ","; pick list of the symbol macros (message 849); the chosen
-// macro runs through QXUI.ExecuteMacroEx once per part with the arguments (diagram, part).
-void RunSymbolMacro(const QString& diagram, const QString& arguments, bool& result);
-
-// The pick-list entries of a macro project: "project.module.procedure" for every procedure of
-// its modules of kind 0 or 3, in the host's order. Raises when the host or project is missing.
-QStringList MacroPickList(const QString& projectKey);
-
 }  // namespace qx::main

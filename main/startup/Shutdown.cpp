@@ -1,4 +1,5 @@
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/Logging.h"
 #include "main/startup/MainWindowHost.h"
@@ -17,11 +18,6 @@
 
 namespace qx::main {
 namespace {
-
-ThreadHookRemover& hookRemover() {
-  static ThreadHookRemover remover;
-  return remover;
-}
 
 // A line of the end routine: to the log when that works, else by the short writer.
 void logLine(const QString& message) {
@@ -48,13 +44,21 @@ constexpr int kHookSlotOrder[] = {0, 2, 1, 3, 4, 5};
 
 }  // namespace
 
-void UnloadMainForm() {
+namespace {
+
+// The body of the ground floor's UnloadMainForm (main/infrastructure/Shutdown.h), installed
+// when the program's code loads.
+void unloadMainForm() {
   if (MainWindowHost* host = mainWindowHost(); host && !state().gMainForm.isNull()) {
     host->UnloadMainForm();
     return;
   }
   if (QueryUnloadDecision() != UnloadDecision::Cancel) EndMain();
 }
+
+[[maybe_unused]] const bool kUnloadInstalled = (setUnloadMainFormRoutine(unloadMainForm), true);
+
+}  // namespace
 
 UnloadDecision QueryUnloadDecision() {
   ProgramState& s = state();
@@ -89,14 +93,14 @@ void EndMain() {
       const qint32 handle = s.gHookHandles[slot];
       if (handle == 0) continue;
       step(QStringLiteral("removing hook %1").arg(slot), [handle] {
-        if (hookRemover()) hookRemover()(handle);
+        if (threadHookRemover()) threadHookRemover()(handle);
       });
     }
     s.gHooksInstalled = false;
   }
   if (s.gStartupDone) step(QStringLiteral("SaveSettings"), [] { SaveSettings(); });
   // Each release may run the object's termination code.
-  step(QStringLiteral("releasing the Application object"), [&] { s.gApplication = nullptr; });
+  step(QStringLiteral("releasing the Application object"), [&] { objectModelState().gApplication = nullptr; });
   step(QStringLiteral("releasing the IMF engine"), [&] { s.gImfEngine = nullptr; });
   step(QStringLiteral("releasing the services engine"), [&] { s.gServicesEngine = nullptr; });
   // The asset-manager credentials stay in memory only as long as the run needs them.
@@ -120,7 +124,5 @@ void EndProcess(int code) {
   s.processExitCode = code;
   if (QCoreApplication::instance()) QCoreApplication::exit(code);
 }
-
-void setThreadHookRemover(ThreadHookRemover remover) { hookRemover() = std::move(remover); }
 
 }  // namespace qx::main

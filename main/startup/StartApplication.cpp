@@ -1,4 +1,5 @@
 #include "main/startup/StartApplication.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
@@ -11,7 +12,7 @@
 #include "main/objectmodel/AutomationServer.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/infrastructure/StartupSettings.h"
 #include "main/infrastructure/Timing.h"
 
@@ -28,7 +29,6 @@
 namespace qx::main {
 namespace {
 
-constexpr qint32 kCritical = qx::win::vbCritical;
 // How long a start by an automation client ("-Embedding") waits for that client's CreateObject.
 constexpr int kStarterClientWaitMs = 30000;
 // The error that the engine raises when the program must close (handler H1).
@@ -43,13 +43,13 @@ bool quiet() { return state().gQuietMode; }
 
 // The main Application object, from its class in the program. A build without that class
 // starts without one, and says so.
-qx::com::Ptr<qx::com::Object> newMainApplication() {
+qx::com::Ptr<Application> newMainApplication() {
   const QString progId = QStringLiteral("QXModeler.Application");
   if (!qx::com::isRegistered(progId)) {
     WriteLog(QStringLiteral("The Application class is not in this build: no main Application object"));
     return nullptr;
   }
-  return qx::com::createObject(progId);
+  return qx::com::createObject<Application>(progId);
 }
 
 // Without the later phases: start-up ends after the engine objects, and the program closes.
@@ -89,7 +89,7 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   // its Application is the one that started the program.
   const InstanceCheck instanceCheck = CheckPreviousInstance(s.gCommandLine, !quiet());
   if (!quiet() && instanceCheck == InstanceCheck::AlreadyRunning) {
-    ShowMessage(LocalString(335) + LocalString(55022), kCritical);
+    ShowMessage(LocalString(335) + LocalString(55022), qx::win::vbCritical);
     return kStartupStopAtOnce;
   }
   if (instanceCheck == InstanceCheck::First && HasOption(QStringLiteral("-Embedding"), true))
@@ -127,20 +127,20 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   // 15-17 under H1: the generation-run check, the late options, the main Application object.
   // Each statement on its own: after an error H1 goes on with the next one.
   if (s.gDDLGen && s.gMacroGen) {
-    run.underH1([] { ShowMessage(LocalString(336), kCritical); });
+    run.underH1([] { ShowMessage(LocalString(336), qx::win::vbCritical); });
     s.gDDLGen = false;
   }
   run.underH1([] { ReadLateCommandLineOptions(); });
-  if (!s.gApplication) {
+  if (!objectModelState().gApplication) {
     s.gCreatingMainApplication = true;
     run.underH1([] { WriteLog(QStringLiteral("Setting main application object")); });
-    run.underH1([&] { s.gApplication = newMainApplication(); });
+    run.underH1([&] { objectModelState().gApplication = newMainApplication(); });
     s.gCreatingMainApplication = false;
   }
 
   // 18. The Application object.
   if (run.failed) {
-    run.underH1([] { ShowMessage(LocalString(17), kCritical); });
+    run.underH1([] { ShowMessage(LocalString(17), qx::win::vbCritical); });
     run.unloadSplash();
     return kStartupFailed;
   }
@@ -149,8 +149,8 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   run.underH1([] { WriteLog(QStringLiteral("Creating QXOBJX")); });
   if (!s.gServicesEngine) run.underH1([&] { s.gServicesEngine = NewServicesEngine(); });
   if (run.failed) {
-    run.underH1([] { ShowMessage(LocalString(19), kCritical); });
-    s.gApplication = nullptr;
+    run.underH1([] { ShowMessage(LocalString(19), qx::win::vbCritical); });
+    objectModelState().gApplication = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();
     return kStartupFailed;
@@ -160,8 +160,8 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   run.underH1([] { WriteLog(QStringLiteral("Loading main form")); });
   if (MainWindowHost* host = mainWindowHost()) run.underH1([host] { host->CreateMainForm(); });
   if (run.failed) {
-    run.underH1([] { ShowMessage(LocalString(20), kCritical); });
-    s.gApplication = nullptr;
+    run.underH1([] { ShowMessage(LocalString(20), qx::win::vbCritical); });
+    objectModelState().gApplication = nullptr;
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
     run.unloadSplash();
@@ -185,7 +185,7 @@ bool StartupRun::underH1(const std::function<void()>& statement) {
     }
     if (e.number() == kCloseError) {
       if (!quiet())
-        ShowMessage(LocalString(55022) + LocalString(338) + QStringLiteral("\r\n") + LocalString(22), kCritical);
+        ShowMessage(LocalString(55022) + LocalString(338) + QStringLiteral("\r\n") + LocalString(22), qx::win::vbCritical);
       state().gShutdownDuringStartup = true;
     }
     failed = true;
@@ -198,7 +198,7 @@ bool StartupRun::underH2(const std::function<void()>& statement) {
     statement();
     return true;
   } catch (const qx::com::ComError&) {
-    if (!quiet()) ShowMessage(LocalString(339), kCritical, QStringLiteral("-permmapgen"));
+    if (!quiet()) ShowMessage(LocalString(339), qx::win::vbCritical, QStringLiteral("-permmapgen"));
     state().gShutdownDuringStartup = true;
     failed = true;
     return false;

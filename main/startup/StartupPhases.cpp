@@ -1,4 +1,5 @@
 #include "main/startup/StartupPhases.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -12,7 +13,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/Logging.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -24,8 +25,10 @@
 #include "main/dialogs/QTips.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/infrastructure/Timing.h"
+
+#include "contracts/SpecialFolders.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -48,7 +51,6 @@ const QString kWizardSection = QStringLiteral("Wizard");
 const QString kWizardInvokedKey = QStringLiteral("QXWizardInvoked");
 constexpr qint32 kWizardNotStarted = 337;
 constexpr qint32 kNoUserInterfaceRefused = 843;
-constexpr qint32 kLocalAppDataFolder = 267;  // QXSF_QXLocalAppData
 constexpr qint32 kShellSuccessFloor = 32;    // shell results above this mean "started"
 
 std::shared_ptr<StartupPhaseServices>& installed() {
@@ -284,7 +286,7 @@ void StartupPhaseServices::SetInitialToolStates(bool diagramActive) {
 void StartupPhaseServices::UpdateReadOnlyToolStates() { qx::main::UpdateReadOnlyToolStates(); }
 
 void StartupPhaseServices::RaiseStartup() {
-  if (auto* app = qobject_cast<Application*>(state().gApplication.get())) app->RaiseStartup();
+  if (auto* app = objectModelState().gApplication.get()) app->RaiseStartup();
 }
 
 void StartupPhaseServices::ShowTipsAtStartup() { qx::main::ShowTipsAtStartup(); }
@@ -402,7 +404,7 @@ qint32 RunCompletionPhase(StartupRun& run, bool underH1) {
   step([&] { services.DoneLoading(); });
   if (s.gStartupMacro.isEmpty()) step([&] { services.AttemptRecovery(); });
   step([] {
-    const QVariant folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kLocalAppDataFolder, false});
+    const QVariant folder = qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, qx::contracts::QXSF_QXLocalAppData, false});
     qx::com::call(FileUtilsObject(), "QX_File_ConstructFolderPath", {qx::vb::CStr(folder) + QStringLiteral("Temp UDL Files")});
   });
   step([&] {

@@ -1,6 +1,6 @@
 # The special panes, the selection refresh, closing windows, window lookups and the main
 # caption, the product fonts, the browsers' item actions and the pane forms' seam.
-target_sources(qxmain PRIVATE
+target_sources(qxm_startup PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BrowserActions.cpp ${CMAKE_CURRENT_LIST_DIR}/BrowserActions.h
   ${CMAKE_CURRENT_LIST_DIR}/ProgramDockServices.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramDockServices.h)
 

@@ -1,4 +1,5 @@
 #include "main/tests/MainTestSupport.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/MainStrings.h"
@@ -498,14 +499,16 @@ void MainTest::SetUp() {
   ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
   resetProgramState();
   setEngineCalls(engine);
+  setEncyOpenCalls(engine);
   setMacroHost(macros);
   setStatusBar(&statusBar);
-  setHostContainerFactory([] { return qx::com::Ptr<qx::com::Object>(new FakeHostContainer); });
+  setAutoMacroSwitches(hostContainerSwitches());
   qx::win::MessageBoxService::reset();
 }
 
 void MainTest::TearDown() {
-  setHostContainerFactory({});
+  setAutoMacroSwitches(nullptr);
+  setEncyOpenCalls(nullptr);
   setStatusBar(nullptr);
   setMacroHost(nullptr);
   setEngineCalls(nullptr);

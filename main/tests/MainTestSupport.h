@@ -1,11 +1,13 @@
 #pragma once
 // Shared pieces of the main program's tests: an engine that records the calls it gets, a
-// status bar that keeps what it is told, a macro host that hands out macro tool ids, a
-// stand-in macro host container, and the fixture MainTest, which registers the real libraries
+// status bar that keeps what it is told, a macro host that hands out macro tool ids, and the
+// fixture MainTest, which registers the real libraries
 // (QXDUtils, QXUtils, QXXRes) and the program in the test's own machine root, starts from a
-// cleared program state and installs the recording engine, macro host and status bar.
+// cleared program state and installs the recording engine, macro host and status bar (and the
+// macro host container's switches).
 #include "main/infrastructure/EngineCalls.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/shell/EncyOpenCalls.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "platform/com/Object.h"
 #include "main/infrastructure/Statline.h"
 
@@ -23,7 +25,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace qx::main::test {
 
-class RecordingEngine : public EngineCalls {
+class RecordingEngine : public EngineCalls, public EncyOpenCalls {
  public:
   struct Trace {
     QByteArray message;
@@ -129,7 +131,8 @@ class RecordingEngine : public EngineCalls {
   void KillUserTBF() override;
   void EndProgram() override;
 
-  // The encyclopedia open. Each call is recorded in calls by its member name. The permission
+  // The encyclopedia open (EncyOpenCalls, and the engine calls around it). Each call is
+  // recorded in calls by its member name. The permission
   // backup only records. bBrowseOpenEncyInner keeps a copy of its arguments and answers with
   // browseOpenInner when set, else browseOpenResult. HasOpenEncyclopedia answers
   // hasEncyclopedia when set, else encyclopediaOpen. EncyAboutToChange sets cancel to
@@ -200,7 +203,7 @@ class RecordingMacroProject : public MacroProject {
 // "LoadExternalProject alpha Alpha Beta /p/x.dll TemporaryAutoLoad", "RemoveMacroProject /p/a.qxm",
 // "QueryTerminate /p/a.qxm". failStart / failOpen (files) / failLoad (names) make those calls
 // fail; securityLevel is the host's level.
-class RecordingMacroHost : public MacroHost {
+class RecordingMacroHost : public MacroHostCalls {
  public:
   qint32 nextMacroToolId = 31000;
   QList<qint32> allocated;
@@ -264,18 +267,6 @@ class RecordingStatusBar : public StatusBarTarget {
   void SetState(qint32 panel, bool visible) override;
   void SetTextColor(qint32 panel, qint32 colour) override;
   void SetBackgroundColor(qint32 panel, qint32 colour) override;
-};
-
-// The macro host container's three switches.
-class FakeHostContainer : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(bool bRunTemporaryAutoMacros MEMBER bRunTemporaryAutoMacros)
-  Q_PROPERTY(bool bRunPermanentAutoMacros MEMBER bRunPermanentAutoMacros)
-  Q_PROPERTY(bool bBlockAutoMacros MEMBER bBlockAutoMacros)
- public:
-  bool bRunTemporaryAutoMacros = false;
-  bool bRunPermanentAutoMacros = false;
-  bool bBlockAutoMacros = false;
 };
 
 // The registered program folder of the tests (below the test's temporary tree).

@@ -9,33 +9,14 @@
 // needs for the install folder, whatever else is registered) and the deletion of its registered
 // temporary items at unload, which may run at process exit after the other library has gone.
 // Folder paths are disk paths with '/' and end in '/'; "" means no folder.
+#include "contracts/SpecialFolders.h"
+
 #include <QString>
 
 namespace qx::native {
 
-// Special-folder numbers the library uses (the shell numbers 0 to 48 keep their values).
-enum SpecialFolder : int {
-  QXSF_MyDocuments = 5,
-  QXSF_AppData = 26,
-  QXSF_LOCAL_APPDATA = 28,
-  QXSF_COMMON_APPDATA = 35,
-  QXSF_Windows = 36,
-  QXSF_SYSTEM = 37,
-  QXSF_MYPICTURES = 39,
-  QXSF_WindowsFolder = 257,
-  QXSF_SystemFolder = 258,
-  QXSF_TemporaryFolder = 259,
-  QXSF_QXModelerInstallPath = 260,
-  QXSF_QXAppData = 261,
-  QXSF_QXAppDataTemp = 262,
-  QXSF_QXAppDataConnections = 263,
-  QXSF_QXCommonAppData = 264,
-  QXSF_QXCommonAppDataTemp = 265,
-  QXSF_QXCommonAppDataConnections = 266,
-  QXSF_QXLocalAppData = 267,
-  QXSF_QXLocalAppDataTemp = 268,
-  QXSF_QXLocalAppDataConnections = 269,
-};
+// The special-folder numbers (QXSF_...), as the file utilities take them.
+using enum qx::contracts::SpecialFolder;
 
 // The folder of a special-folder number as QX_File_GetFolderLocation gives it (created, with
 // the roaming, folder-GUID and per-run profile rules of the file utilities), ending in '/'.

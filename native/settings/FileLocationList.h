@@ -4,6 +4,7 @@
 // older releases kept it (Previous, migrated from). Entries come from the built-in
 // `FileLocations` document merged with the install folder's "FilePaths.xml"; locations are
 // written with folder tokens ("///QXLocalAppData", ...) that are expanded on load.
+#include "contracts/DefaultLocations.h"
 #include "native/settings/StringKeyedList.h"
 
 #include <QByteArray>
@@ -14,12 +15,8 @@
 
 namespace qx::native {
 
-// What an unknown file name resolves to in a lookup.
-enum DefaultLocation : int {
-  enuDL_None = 0,                    // nothing
-  enuDL_QXLocalApplicationData = 1,  // a copy of the "///Default" entry (the settings store)
-  enuDL_UserData = 2,                // the "UserData\" entry
-};
+// What an unknown file name resolves to in a lookup (enuDL_...).
+using enum qx::contracts::DefaultLocation;
 
 // One Current or Previous location of an entry.
 class LocationRecord {

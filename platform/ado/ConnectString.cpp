@@ -278,4 +278,9 @@ QString ConnectString::toString() const {
   return out;
 }
 
+QString connectPartAfterBar(const QString& connect) {
+  const qsizetype bar = connect.indexOf(u'|');
+  return bar < 0 ? connect : connect.mid(bar + 1);
+}
+
 }  // namespace qx::ado

@@ -79,4 +79,9 @@ class ConnectString {
   QList<Item> m_items;
 };
 
+// The connection string of a connect text as the engine and the repository selection hand it
+// over ("kind|connection string", "UDL=file|connection string"): the text after the first "|",
+// or the whole text when it holds none.
+QString connectPartAfterBar(const QString& connect);
+
 }  // namespace qx::ado

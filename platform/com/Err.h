@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -57,6 +58,29 @@ bool attempt(F&& f) {
     return true;
   } catch (...) {
     Err().captureCurrentException();
+    return false;
+  }
+}
+
+// One step whose failure the caller passes over: runs f and drops a ComError it throws (any
+// other exception reaches the caller). Err() is left as it was. True when f ran through.
+template <class F>
+bool ignoreComError(F&& f) {
+  try {
+    std::forward<F>(f)();
+    return true;
+  } catch (const ComError&) {
+    return false;
+  }
+}
+
+// The same for any std::exception, a ComError included.
+template <class F>
+bool ignoreAnyError(F&& f) {
+  try {
+    std::forward<F>(f)();
+    return true;
+  } catch (const std::exception&) {
     return false;
   }
 }

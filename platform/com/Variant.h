@@ -4,6 +4,7 @@
 //   Empty   - an invalid QVariant (never assigned)
 //   Null    - a QVariant holding std::nullptr_t
 //   Missing - an optional argument left out by the caller
+//   Error   - an error number held as a value (ErrorValue)
 //   Nothing - an object reference that is null (see ObjectRef in Object.h)
 // Arrays with VB bounds are SafeArray values; byte arrays are QByteArray; dates QDateTime.
 #include <QDateTime>
@@ -19,8 +20,16 @@ struct Missing {
   bool operator==(const Missing&) const { return true; }
 };
 
+// An error value (VB's Error subtype, made by CVErr): an error number held as a value, not
+// raised. Missing, also of that subtype to VB, stays apart from it.
+struct ErrorValue {
+  qint32 number = 0;
+  bool operator==(const ErrorValue&) const = default;
+};
+
 }  // namespace qx::com
 Q_DECLARE_METATYPE(qx::com::Missing)
+Q_DECLARE_METATYPE(qx::com::ErrorValue)
 namespace qx::com {
 
 inline QVariant empty() { return QVariant(); }
@@ -30,6 +39,8 @@ inline QVariant missing() { return QVariant::fromValue(Missing{}); }
 inline bool isEmpty(const QVariant& v) { return !v.isValid(); }
 inline bool isNull(const QVariant& v) { return v.metaType() == QMetaType::fromType<std::nullptr_t>(); }
 inline bool isMissing(const QVariant& v) { return v.metaType() == QMetaType::fromType<Missing>(); }
+inline QVariant errorValue(qint32 number) { return QVariant::fromValue(ErrorValue{number}); }
+inline bool isErrorValue(const QVariant& v) { return v.metaType() == QMetaType::fromType<ErrorValue>(); }
 
 // A VB / SAFEARRAY array: any number of dimensions, each with its own lower bound.
 // Elements are stored with the first index varying fastest, as SAFEARRAY does.

@@ -1,7 +1,7 @@
 #include "platform/ui/PromptDialogs.h"
 
 #include "platform/ui/ModalDialogs.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/win/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,7 +15,7 @@
 namespace qx::ui {
 namespace {
 
-using Dialogs = ScriptedDialogs<PromptRequest, PromptAnswer, PromptRecord>;
+using Dialogs = qx::win::ScriptedDialogs<PromptRequest, PromptAnswer, PromptRecord>;
 
 // Never destroyed: teardowns that run from the exit handlers may still ask.
 Dialogs& dialogs() {

@@ -39,8 +39,21 @@ qint32 checkedLong(qint64 v) {
   return qint32(v);
 }
 
-// The Sunday that starts the week of the date.
-QDate weekStart(QDate d) { return d.addDays(-(d.dayOfWeek() % 7)); }
+// The day that starts the week of the date, weeks beginning on firstDay (1 Sunday .. 7 Saturday).
+QDate weekStart(QDate d, int firstDay) { return d.addDays(-((d.dayOfWeek() % 7 + 1 - firstDay + 7) % 7)); }
+
+// The first day of week 1 of a year.
+QDate firstWeekStart(int year, int firstDay, FirstWeekOfYear firstWeek) {
+  const QDate jan1(year, 1, 1);
+  const QDate start = weekStart(jan1, firstDay);
+  const qint64 daysInYear = 7 - start.daysTo(jan1);  // of the week of January 1
+  switch (firstWeek) {
+    case vbFirstJan1: return start;
+    case vbFirstFourDays: return daysInYear >= 4 ? start : start.addDays(7);
+    case vbFirstFullWeek: return daysInYear == 7 ? start : start.addDays(7);
+  }
+  return start;
+}
 
 }  // namespace
 
@@ -70,7 +83,7 @@ QDateTime Time() {
 
 double Timer() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
 
-qint32 DateDiff(const QString& interval, const QDateTime& date1, const QDateTime& date2) {
+qint32 DateDiff(const QString& interval, const QDateTime& date1, const QDateTime& date2, int firstDayOfWeek) {
   const Interval kind = parseInterval(interval);
   const auto [d1, t1] = wallClock(date1);
   const auto [d2, t2] = wallClock(date2);
@@ -83,7 +96,8 @@ qint32 DateDiff(const QString& interval, const QDateTime& date1, const QDateTime
     case Interval::DayOfYear:
     case Interval::Day: return checkedLong(days);
     case Interval::Weekday: return checkedLong(days / 7);
-    case Interval::Week: return checkedLong(weekStart(d1).daysTo(weekStart(d2)) / 7);
+    case Interval::Week:
+      return checkedLong(weekStart(d1, firstDayOfWeek).daysTo(weekStart(d2, firstDayOfWeek)) / 7);
     case Interval::Hour: return checkedLong(days * 24 + t2.hour() - t1.hour());
     case Interval::Minute:
       return checkedLong(days * 1440 + (t2.hour() * 60 + t2.minute()) - (t1.hour() * 60 + t1.minute()));
@@ -134,6 +148,18 @@ int Day(const QDateTime& date) { return wallClock(date).date.day(); }
 int Hour(const QDateTime& date) { return wallClock(date).time.hour(); }
 int Minute(const QDateTime& date) { return wallClock(date).time.minute(); }
 int Second(const QDateTime& date) { return wallClock(date).time.second(); }
-int Weekday(const QDateTime& date) { return wallClock(date).date.dayOfWeek() % 7 + 1; }
+int Weekday(const QDateTime& date, int firstDayOfWeek) {
+  return (wallClock(date).date.dayOfWeek() % 7 + 1 - firstDayOfWeek + 7) % 7 + 1;
+}
+
+int WeekOfYear(const QDateTime& date, int firstDayOfWeek, FirstWeekOfYear firstWeek) {
+  const QDate d = wallClock(date).date;
+  int year = d.year();
+  if (firstWeek == vbFirstFourDays && year < 9999 && d >= firstWeekStart(year + 1, firstDayOfWeek, firstWeek))
+    return 1;
+  QDate start = firstWeekStart(year, firstDayOfWeek, firstWeek);
+  if (d < start) start = firstWeekStart(--year, firstDayOfWeek, firstWeek);
+  return int(start.daysTo(d) / 7) + 1;
+}
 
 }  // namespace qx::vb

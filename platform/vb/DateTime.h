@@ -25,8 +25,9 @@ double Timer();    // seconds since midnight, with fractions
 
 // The number of interval boundaries between the two dates: DateDiff("d", 23:59, 00:01 of the
 // next day) is 1, DateDiff("yyyy", 12/31, 1/1) is 1. "w" counts whole 7-day spans; "ww"
-// counts the Sundays crossed. Negative when date2 is before date1; error 6 beyond 32 bits.
-qint32 DateDiff(const QString& interval, const QDateTime& date1, const QDateTime& date2);
+// counts the first days of a week crossed (firstDayOfWeek: 1 Sunday .. 7 Saturday), date2's
+// counted, date1's not. Negative when date2 is before date1; error 6 beyond 32 bits.
+qint32 DateDiff(const QString& interval, const QDateTime& date1, const QDateTime& date2, int firstDayOfWeek = 1);
 
 // The date moved by `number` intervals; months and years keep the day, or take the last day of
 // a shorter month (1/31 + 1 month = 2/29 in a leap year). Error 5 outside years 100..9999.
@@ -43,6 +44,16 @@ int Day(const QDateTime& date);
 int Hour(const QDateTime& date);
 int Minute(const QDateTime& date);
 int Second(const QDateTime& date);
-int Weekday(const QDateTime& date);  // 1 = Sunday .. 7 = Saturday
+// The day of the week, 1 for firstDayOfWeek (1 Sunday .. 7 Saturday): Weekday(a Monday, 2) = 1.
+int Weekday(const QDateTime& date, int firstDayOfWeek = 1);
+
+// How the first week of a year is chosen.
+enum FirstWeekOfYear { vbFirstJan1 = 1, vbFirstFourDays = 2, vbFirstFullWeek = 3 };
+// The week of the year (weeks begin on firstDayOfWeek, 1 Sunday .. 7 Saturday). Days before
+// the first week belong to the last week of the year before. vbFirstJan1: the week holding
+// January 1 is week 1, and December 31 stays in its own year (week 53, or 54); vbFirstFourDays:
+// the first week with at least four days of the year (December 29..31 may be week 1 of the
+// next year); vbFirstFullWeek: the first week that lies wholly in the year.
+int WeekOfYear(const QDateTime& date, int firstDayOfWeek = 1, FirstWeekOfYear firstWeek = vbFirstJan1);
 
 }  // namespace qx::vb

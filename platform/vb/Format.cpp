@@ -274,7 +274,7 @@ QString longDateText(QDate date) {
          QStringLiteral(", ") + QString::number(date.year());
 }
 
-QString formatDate(const QDateTime& value, const QString& pattern) {
+QString formatDate(const QDateTime& value, const QString& pattern, int firstDayOfWeek, FirstWeekOfYear firstWeek) {
   const auto [date, time] = detail::wallClock(value);
   static const QLocale english(QLocale::English, QLocale::UnitedStates);
   const bool twelveHour = pattern.contains(QStringLiteral("AM/PM"), Qt::CaseInsensitive) ||
@@ -321,14 +321,7 @@ QString formatDate(const QDateTime& value, const QString& pattern) {
     } else if (lc == u'q') {
       out += QString(run, QChar(u'1' + (date.month() - 1) / 3));
     } else if (lc == u'w') {
-      // Weeks begin on Sunday (day 1); week 1 is the one holding January 1.
-      const int weekday = date.dayOfWeek() % 7 + 1;
-      if (run == 1) {
-        out += QString::number(weekday);
-      } else {
-        const int firstWeekday = QDate(date.year(), 1, 1).dayOfWeek() % 7;
-        out += QString::number((date.dayOfYear() - 1 + firstWeekday) / 7 + 1);
-      }
+      out += QString::number(run == 1 ? Weekday(value, firstDayOfWeek) : WeekOfYear(value, firstDayOfWeek, firstWeek));
     } else if (lc == u'm') {
       if (afterHour && run <= 2) out += run == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
       else if (run == 1) out += QString::number(date.month());
@@ -379,7 +372,7 @@ constexpr NamedFormat kWordFormats[] = {{"yes/no", "Yes/No"}, {"true/false", "Tr
 
 }  // namespace
 
-QString Format(const QVariant& value, const QString& pattern) {
+QString Format(const QVariant& value, const QString& pattern, int firstDayOfWeek, FirstWeekOfYear firstWeek) {
   if (IsEmpty(value) || IsNull(value)) return QString();
   const QString named = pattern.trimmed().toLower();
 
@@ -407,7 +400,7 @@ QString Format(const QVariant& value, const QString& pattern) {
     return n ? formatNumber(*n, pattern) : textOf(value);
   }
   const auto d = dateOf(value);
-  return d ? formatDate(*d, pattern) : textOf(value);
+  return d ? formatDate(*d, pattern, firstDayOfWeek, firstWeek) : textOf(value);
 }
 
 }  // namespace qx::vb

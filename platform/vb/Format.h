@@ -1,5 +1,7 @@
 #pragma once
 // VB's Format / Format$ in the US English locale.
+#include "platform/vb/DateTime.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -21,8 +23,11 @@ namespace qx::vb {
 // - date patterns: d dd ddd dddd ddddd (short date) dddddd (long date), w (weekday, Sunday 1)
 //   ww (week of the year, the week of January 1 first), m mm mmm mmmm (minutes right after h
 //   or hh), q (quarter), y yy yyyy, h hh, n nn, s ss, ttttt, c, AM/PM am/pm A/P a/p, "/" and ":".
+// "w" and "ww" count weeks from firstDayOfWeek (1 Sunday .. 7 Saturday) and take the first
+// week of the year as firstWeek chooses (see WeekOfYear); the defaults are the ones above.
 // Texts that read as numbers (or dates) are formatted as such; other texts come back
 // unchanged. Empty and Null give "".
-QString Format(const QVariant& value, const QString& pattern = QString());
+QString Format(const QVariant& value, const QString& pattern = QString(), int firstDayOfWeek = 1,
+               FirstWeekOfYear firstWeek = vbFirstJan1);
 
 }  // namespace qx::vb

@@ -6,6 +6,7 @@
 #include "platform/com/Variant.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/DateTime.h"
+#include "platform/vb/Financial.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Strings.h"
 #include "platform/vb/VbError.h"
@@ -21,6 +22,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <limits>
 
 namespace qx::vba {
 
@@ -83,6 +85,88 @@ QVariant strOrNull(const Args& a, int i, QString (*f)(const QString&)) {
 FN(fLen) { (void)cx; if (isNullArg(a, 0)) return a[0]; return qx::vb::Len(str(a, 0)); }
 // LenB: the bytes of the text in memory, two for each UTF-16 unit.
 FN(fLenB) { (void)cx; if (isNullArg(a, 0)) return a[0]; return 2 * qx::vb::Len(str(a, 0)); }
+// The byte functions (AscB, ChrB, MidB, LeftB, RightB, InStrB) see a text as the bytes of its
+// UTF-16 units, low byte first, positions from 1 as LenB counts them. A text holds whole units:
+// a result of an odd number of bytes ends in a unit of the last byte and a zero byte, so
+// ChrB(65) is "A" and LenB(LeftB("abc", 3)) is 4.
+uchar byteAt(const QString& s, qsizetype i) {
+  const char16_t u = s[i / 2].unicode();
+  return uchar(i % 2 ? u >> 8 : u & 0xFF);
+}
+// `count` bytes of a text from byte `from` (0-based) on, as a text (see above).
+QString byteSlice(const QString& s, qsizetype from, qsizetype count) {
+  if (from % 2 == 0 && count % 2 == 0) return s.mid(from / 2, count / 2);
+  QString r((count + 1) / 2, Qt::Uninitialized);
+  for (qsizetype k = 0; k < count; k += 2) {
+    const uchar low = byteAt(s, from + k), high = k + 1 < count ? byteAt(s, from + k + 1) : 0;
+    r[k / 2] = QChar(char16_t(low | high << 8));
+  }
+  return r;
+}
+QByteArray bytesOf(const QString& s) {
+  QByteArray b(s.size() * 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    b[2 * i] = char(s[i].unicode() & 0xFF);
+    b[2 * i + 1] = char(s[i].unicode() >> 8);
+  }
+  return b;
+}
+FN(fAscB) {
+  (void)cx;
+  const QString s = str(a, 0);
+  if (s.isEmpty()) raiseVbError(5);
+  return QVariant::fromValue<qint16>(byteAt(s, 0));
+}
+FN(fChrB) {
+  (void)cx;
+  const int code = lng(a, 0);
+  if (code < 0 || code > 255) raiseVbError(5);
+  return QString(QChar(char16_t(code)));
+}
+FN(fLeftB) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  const QString s = str(a, 0);
+  const int n = lng(a, 1);
+  if (n < 0) raiseVbError(5);
+  return byteSlice(s, 0, std::min<qsizetype>(n, 2 * s.size()));
+}
+FN(fRightB) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  const QString s = str(a, 0);
+  const int n = lng(a, 1);
+  if (n < 0) raiseVbError(5);
+  const qsizetype count = std::min<qsizetype>(n, 2 * s.size());
+  return byteSlice(s, 2 * s.size() - count, count);
+}
+FN(fMidB) {
+  (void)cx;
+  if (isNullArg(a, 0)) return a[0];
+  const QString s = str(a, 0);
+  const int start = lng(a, 1);
+  const int length = given(a, 2) ? lng(a, 2) : std::numeric_limits<int>::max();
+  if (start < 1 || length < 0) raiseVbError(5);
+  const qsizetype total = 2 * s.size();
+  if (start > total) return QString();
+  return byteSlice(s, start - 1, std::min<qsizetype>(length, total - start + 1));
+}
+// InStrB([start,] text, find[, compare]): the byte position of find in text; text compare
+// ignores letter case.
+FN(fInStrB) {
+  const int at = a.size() == 2 ? 0 : 1;
+  if (isNullArg(a, at) || isNullArg(a, at + 1)) return qx::com::null();
+  const int start = at ? lng(a, 0) : 1;
+  if (start < 1) raiseVbError(5);
+  QString text = str(a, at), find = str(a, at + 1);
+  if (compareArg(cx, a, at ? 3 : 9) == qx::vb::vbTextCompare) {
+    text = qx::vb::LCase(text);
+    find = qx::vb::LCase(find);
+  }
+  if (start > 2 * text.size()) return qint32(0);
+  if (find.isEmpty()) return qint32(start);
+  return qint32(bytesOf(text).indexOf(bytesOf(find), start - 1) + 1);
+}
 FN(fLeft) { (void)cx; if (isNullArg(a, 0)) return a[0]; const int n = lng(a, 1); if (n < 0) raiseVbError(5); return qx::vb::Left(str(a, 0), n); }
 FN(fRight) { (void)cx; if (isNullArg(a, 0)) return a[0]; const int n = lng(a, 1); if (n < 0) raiseVbError(5); return qx::vb::Right(str(a, 0), n); }
 FN(fMid) {
@@ -212,7 +296,46 @@ FN(fCDbl) { (void)cx; return qx::vb::CDbl(value(a, 0)); }
 FN(fCSng) { (void)cx; return coerce(VType::Single, value(a, 0)); }
 FN(fCByte) { (void)cx; return coerce(VType::Byte, value(a, 0)); }
 FN(fCCur) { (void)cx; return coerce(VType::Currency, value(a, 0)); }
-FN(fCStr) { (void)cx; return qx::vb::CStr(value(a, 0)); }
+// CStr of an error value: "Error " and its number.
+FN(fCStr) {
+  (void)cx;
+  const QVariant v = value(a, 0);
+  if (qx::com::isErrorValue(v)) return QStringLiteral("Error %1").arg(v.value<qx::com::ErrorValue>().number);
+  return qx::vb::CStr(v);
+}
+// CDec: there is no Decimal subtype here; the value is a Double, the widest number there is
+// (exact to 15 digits, not to Decimal's 28), within Decimal's range (6 beyond).
+FN(fCDec) {
+  (void)cx;
+  const double x = dbl(a, 0);
+  if (std::fabs(x) > 79228162514264337593543950335.0) raiseVbError(6);
+  return x;
+}
+// CLngLng and CLngPtr (64-bit pointers): a whole number rounded half to even as a 64-bit
+// value; 6 beyond 64 bits. There is no LongLong subtype: the operators take it as a Double.
+FN(fCLngLng) {
+  (void)cx;
+  const QVariant v = value(a, 0);
+  switch (v.metaType().id()) {
+    case QMetaType::LongLong: return v;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UChar:
+    case QMetaType::UInt: return v.toLongLong();
+    case QMetaType::QString: {
+      bool ok = false;
+      const qint64 n = v.toString().trimmed().toLongLong(&ok);  // all 19 digits
+      if (ok) return n;
+      break;
+    }
+    default: break;
+  }
+  const double r = qx::vb::Round(qx::vb::CDbl(v));
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) raiseVbError(6);
+  return qint64(r);
+}
+// CVErr(number): an error value (see IsError).
+FN(fCVErr) { (void)cx; return qx::com::errorValue(lng(a, 0)); }
 FN(fCBool) { (void)cx; return qx::vb::CBool(value(a, 0)); }
 FN(fCDate) { (void)cx; return qx::vb::CDate(value(a, 0)); }
 FN(fCVar) { (void)cx; return a[0]; }
@@ -231,7 +354,6 @@ FN(fOct) {
   if (v.metaType().id() == QMetaType::Short) return QString::number(quint16(v.value<qint16>()), 8);
   return QString::number(quint32(qx::vb::CLng(v)), 8);
 }
-FN(fFormat) { (void)cx; return qx::vb::Format(value(a, 0), given(a, 1) ? str(a, 1) : QString()); }
 
 // FormatNumber, FormatCurrency and FormatPercent(value[, digits[, leading zero[, parentheses for
 // negatives[, group digits]]]]): a Format pattern from the arguments; -1 digits and -2
@@ -272,7 +394,6 @@ FN(fDate) { UNUSED; return qx::vb::Date(); }
 FN(fTime) { UNUSED; return qx::vb::Time(); }
 FN(fTimer) { UNUSED; return qx::vb::Timer(); }
 FN(fDateAdd) { (void)cx; return qx::vb::DateAdd(str(a, 0), lng(a, 1), qx::vb::CDate(value(a, 2))); }
-FN(fDateDiff) { (void)cx; return qx::vb::DateDiff(str(a, 0), qx::vb::CDate(value(a, 1)), qx::vb::CDate(value(a, 2))); }
 // The first day of the week an argument names: 1 Sunday (also for 0, the system's, which is
 // Sunday in US English) to 7 Saturday; 5 for others.
 int firstDayArg(const Args& a, int i) {
@@ -280,21 +401,42 @@ int firstDayArg(const Args& a, int i) {
   if (day < 0 || day > 7) raiseVbError(5);
   return day == 0 ? 1 : day;
 }
-// The day of the week, 1 for the given first day.
-int weekdayFrom(const QDateTime& d, int firstDay) { return (qx::vb::Weekday(d) - firstDay + 7) % 7 + 1; }
+// The first week of the year an argument names: 1 the week of January 1 (also for 0, the
+// system's in US English), 2 the first with four days, 3 the first full week; 5 for others.
+qx::vb::FirstWeekOfYear firstWeekArg(const Args& a, int i) {
+  const int week = given(a, i) ? lng(a, i) : 1;
+  if (week < 0 || week > 3) raiseVbError(5);
+  return week == 0 ? qx::vb::vbFirstJan1 : qx::vb::FirstWeekOfYear(week);
+}
+// Format(value[, pattern[, first day of the week[, first week of the year]]]).
+FN(fFormat) {
+  (void)cx;
+  return qx::vb::Format(value(a, 0), given(a, 1) ? str(a, 1) : QString(), firstDayArg(a, 2), firstWeekArg(a, 3));
+}
+// DateDiff(interval, date1, date2[, first day of the week[, first week of the year]]): the
+// first day counts for "ww"; the first week changes no count.
+FN(fDateDiff) {
+  (void)cx;
+  const QString interval = str(a, 0);
+  const QDateTime d1 = qx::vb::CDate(value(a, 1)), d2 = qx::vb::CDate(value(a, 2));
+  const int firstDay = firstDayArg(a, 3);
+  firstWeekArg(a, 4);
+  return qx::vb::DateDiff(interval, d1, d2, firstDay);
+}
 
 FN(fDatePart) {
   (void)cx;
   const QString interval = str(a, 0).toLower();
   const QDateTime d = qx::vb::CDate(value(a, 1));
-  if (interval == QLatin1String("w")) return weekdayFrom(d, firstDayArg(a, 2));
+  const int firstDay = firstDayArg(a, 2);
+  const qx::vb::FirstWeekOfYear firstWeek = firstWeekArg(a, 3);
+  if (interval == QLatin1String("w")) return qx::vb::Weekday(d, firstDay);
   if (interval == QLatin1String("yyyy")) return qx::vb::Year(d);
   if (interval == QLatin1String("q")) return (qx::vb::Month(d) - 1) / 3 + 1;
   if (interval == QLatin1String("m")) return qx::vb::Month(d);
   if (interval == QLatin1String("y")) return qx::vb::DateDiff(QStringLiteral("d"), qx::vb::DateSerial(qx::vb::Year(d), 1, 1), d) + 1;
   if (interval == QLatin1String("d")) return qx::vb::Day(d);
-  if (interval == QLatin1String("ww"))
-    return qx::vb::DateDiff(QStringLiteral("ww"), qx::vb::DateSerial(qx::vb::Year(d), 1, 1), d) + 1;
+  if (interval == QLatin1String("ww")) return qx::vb::WeekOfYear(d, firstDay, firstWeek);
   if (interval == QLatin1String("h")) return qx::vb::Hour(d);
   if (interval == QLatin1String("n")) return qx::vb::Minute(d);
   if (interval == QLatin1String("s")) return qx::vb::Second(d);
@@ -312,7 +454,7 @@ FN(fDay) { (void)cx; return qx::vb::Day(qx::vb::CDate(value(a, 0))); }
 FN(fHour) { (void)cx; return qx::vb::Hour(qx::vb::CDate(value(a, 0))); }
 FN(fMinute) { (void)cx; return qx::vb::Minute(qx::vb::CDate(value(a, 0))); }
 FN(fSecond) { (void)cx; return qx::vb::Second(qx::vb::CDate(value(a, 0))); }
-FN(fWeekday) { (void)cx; return weekdayFrom(qx::vb::CDate(value(a, 0)), firstDayArg(a, 1)); }
+FN(fWeekday) { (void)cx; return qx::vb::Weekday(qx::vb::CDate(value(a, 0)), firstDayArg(a, 1)); }
 // DateValue and TimeValue: the date without its time, and the time on day 0, of a date or text.
 FN(fDateValue) {
   (void)cx;
@@ -364,6 +506,57 @@ FN(fSin) { (void)cx; return std::sin(dbl(a, 0)); }
 FN(fCos) { (void)cx; return std::cos(dbl(a, 0)); }
 FN(fTan) { (void)cx; return std::tan(dbl(a, 0)); }
 FN(fAtn) { (void)cx; return std::atan(dbl(a, 0)); }
+
+// The financial functions (platform/vb's): Double arguments in the documented order; the
+// type argument (payments at the start of periods) is any number but 0.
+double dblOr(const Args& a, int i, double fallback) { return given(a, i) ? dbl(a, i) : fallback; }
+bool dueArg(const Args& a, int i) { return given(a, i) && dbl(a, i) != 0; }
+QList<double> cashFlows(const Args& a, int i) {
+  const qx::com::SafeArray& arr = arrayArg(a, i);
+  QList<double> out;
+  out.reserve(arr.values.size());
+  for (const QVariant& v : arr.values) out << qx::vb::CDbl(v);
+  return out;
+}
+FN(fFV) { (void)cx; return qx::vb::FV(dbl(a, 0), dbl(a, 1), dbl(a, 2), dblOr(a, 3, 0), dueArg(a, 4)); }
+FN(fPV) { (void)cx; return qx::vb::PV(dbl(a, 0), dbl(a, 1), dbl(a, 2), dblOr(a, 3, 0), dueArg(a, 4)); }
+FN(fPmt) { (void)cx; return qx::vb::Pmt(dbl(a, 0), dbl(a, 1), dbl(a, 2), dblOr(a, 3, 0), dueArg(a, 4)); }
+FN(fIPmt) { (void)cx; return qx::vb::IPmt(dbl(a, 0), dbl(a, 1), dbl(a, 2), dbl(a, 3), dblOr(a, 4, 0), dueArg(a, 5)); }
+FN(fPPmt) { (void)cx; return qx::vb::PPmt(dbl(a, 0), dbl(a, 1), dbl(a, 2), dbl(a, 3), dblOr(a, 4, 0), dueArg(a, 5)); }
+FN(fNPer) { (void)cx; return qx::vb::NPer(dbl(a, 0), dbl(a, 1), dbl(a, 2), dblOr(a, 3, 0), dueArg(a, 4)); }
+FN(fRate) {
+  (void)cx;
+  return qx::vb::Rate(dbl(a, 0), dbl(a, 1), dbl(a, 2), dblOr(a, 3, 0), dueArg(a, 4), dblOr(a, 5, 0.1));
+}
+FN(fNPV) { (void)cx; return qx::vb::NPV(dbl(a, 0), cashFlows(a, 1)); }
+FN(fIRR) { (void)cx; return qx::vb::IRR(cashFlows(a, 0), dblOr(a, 1, 0.1)); }
+FN(fMIRR) { (void)cx; return qx::vb::MIRR(cashFlows(a, 0), dbl(a, 1), dbl(a, 2)); }
+FN(fDDB) { (void)cx; return qx::vb::DDB(dbl(a, 0), dbl(a, 1), dbl(a, 2), dbl(a, 3), dblOr(a, 4, 2)); }
+FN(fSLN) { (void)cx; return qx::vb::SLN(dbl(a, 0), dbl(a, 1), dbl(a, 2)); }
+FN(fSYD) { (void)cx; return qx::vb::SYD(dbl(a, 0), dbl(a, 1), dbl(a, 2), dbl(a, 3)); }
+
+// RGB(red, green, blue): red + 256 * green + 65536 * blue; parts above 255 count as 255,
+// negative ones are 5.
+FN(fRGB) {
+  (void)cx;
+  qint32 colour = 0;
+  for (int i = 2; i >= 0; --i) {
+    const int part = lng(a, i);
+    if (part < 0) raiseVbError(5);
+    colour = colour * 256 + std::min(part, 255);
+  }
+  return colour;
+}
+// QBColor(0..15): the 16 colours of the older Basics as RGB values (blue in the high byte).
+FN(fQBColor) {
+  (void)cx;
+  static const qint32 colours[] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                   0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  const int n = lng(a, 0);
+  if (n < 0 || n > 15) raiseVbError(5);
+  return colours[n];
+}
 
 // Rnd and Randomize: one generator per thread, seeded by Randomize.
 QRandomGenerator& rng() {
@@ -432,7 +625,15 @@ FN(fSwitch) {
     if (truth(value(a, int(i)))) return a[i + 1];
   return qx::com::null();
 }
-FN(fIsError) { (void)cx; return qx::com::isMissing(a[0]); }  // Missing is the only error value here
+FN(fIsError) { (void)cx; return qx::com::isMissing(a[0]) || qx::com::isErrorValue(a[0]); }
+// Error[(number)]: the standard text of an error number, "" for 0; left out, that of Err.Number.
+// 5 outside 0..65535.
+FN(fError) {
+  (void)cx;
+  const int number = given(a, 0) ? lng(a, 0) : qx::com::Err().Number;
+  if (given(a, 0) && (number < 0 || number > 65535)) raiseVbError(5);
+  return number == 0 ? QString() : qx::com::standardDescription(number);
+}
 // Erl: the line number of the line where the error being handled arose (the last line number
 // written at or before it in its procedure); 0 when there is none.
 FN(fErl) {
@@ -523,14 +724,17 @@ const Builtin kBuiltins[] = {
     {"Join", 1, 2, fJoin}, {"Trim", 1, 1, fTrim}, {"LTrim", 1, 1, fLTrim}, {"RTrim", 1, 1, fRTrim},
     {"LCase", 1, 1, fLCase}, {"UCase", 1, 1, fUCase}, {"StrComp", 2, 3, fStrComp}, {"StrReverse", 1, 1, fStrReverse},
     {"String", 2, 2, fString}, {"Space", 1, 1, fSpace}, {"Asc", 1, 1, fAsc}, {"AscW", 1, 1, fAscW},
+    {"AscB", 1, 1, fAscB}, {"ChrB", 1, 1, fChrB}, {"LeftB", 2, 2, fLeftB}, {"RightB", 2, 2, fRightB},
+    {"MidB", 2, 3, fMidB}, {"InStrB", 2, 4, fInStrB},
     {"Chr", 1, 1, fChr}, {"ChrW", 1, 1, fChrW}, {"Val", 1, 1, fVal}, {"Str", 1, 1, fStr}, {"LenB", 1, 1, fLenB},
     {"StrConv", 2, 3, fStrConv}, {"Filter", 2, 4, fFilter}, {"CLng", 1, 1, fCLng}, {"CInt", 1, 1, fCInt},
     {"CDbl", 1, 1, fCDbl}, {"CSng", 1, 1, fCSng}, {"CByte", 1, 1, fCByte}, {"CCur", 1, 1, fCCur},
     {"CStr", 1, 1, fCStr}, {"CBool", 1, 1, fCBool}, {"CDate", 1, 1, fCDate}, {"CVar", 1, 1, fCVar},
+    {"CDec", 1, 1, fCDec}, {"CLngLng", 1, 1, fCLngLng}, {"CLngPtr", 1, 1, fCLngLng}, {"CVErr", 1, 1, fCVErr},
     {"IsNumeric", 1, 1, fIsNumeric}, {"IsDate", 1, 1, fIsDate}, {"IsEmpty", 1, 1, fIsEmpty},
     {"IsNull", 1, 1, fIsNull}, {"IsMissing", 1, 1, fIsMissing}, {"IsObject", 1, 1, fIsObject},
     {"IsArray", 1, 1, fIsArray}, {"IsError", 1, 1, fIsError}, {"Hex", 1, 1, fHex}, {"Oct", 1, 1, fOct},
-    {"Format", 1, 2, fFormat}, {"FormatNumber", 1, 5, fFormatNumber}, {"FormatCurrency", 1, 5, fFormatCurrency},
+    {"Format", 1, 4, fFormat}, {"FormatNumber", 1, 5, fFormatNumber}, {"FormatCurrency", 1, 5, fFormatCurrency},
     {"FormatPercent", 1, 5, fFormatPercent}, {"FormatDateTime", 1, 2, fFormatDateTime},
     {"Now", 0, 0, fNow}, {"Date", 0, 0, fDate}, {"Time", 0, 0, fTime}, {"Timer", 0, 0, fTimer},
     {"DateAdd", 3, 3, fDateAdd}, {"DateDiff", 3, 5, fDateDiff}, {"DatePart", 2, 4, fDatePart},
@@ -541,12 +745,15 @@ const Builtin kBuiltins[] = {
     {"Round", 1, 2, fRound}, {"Abs", 1, 1, fAbs},
     {"Int", 1, 1, fInt}, {"Fix", 1, 1, fFix}, {"Sgn", 1, 1, fSgn}, {"Sqr", 1, 1, fSqr}, {"Exp", 1, 1, fExp},
     {"Log", 1, 1, fLog}, {"Sin", 1, 1, fSin}, {"Cos", 1, 1, fCos}, {"Tan", 1, 1, fTan}, {"Atn", 1, 1, fAtn},
+    {"FV", 3, 5, fFV}, {"PV", 3, 5, fPV}, {"Pmt", 3, 5, fPmt}, {"IPmt", 4, 6, fIPmt}, {"PPmt", 4, 6, fPPmt},
+    {"NPer", 3, 5, fNPer}, {"Rate", 3, 6, fRate}, {"NPV", 2, 2, fNPV}, {"IRR", 1, 2, fIRR}, {"MIRR", 3, 3, fMIRR},
+    {"DDB", 4, 5, fDDB}, {"SLN", 3, 3, fSLN}, {"SYD", 4, 4, fSYD}, {"RGB", 3, 3, fRGB}, {"QBColor", 1, 1, fQBColor},
     {"Rnd", 0, 1, fRnd}, {"Randomize", 0, 1, fRandomize}, {"TypeName", 1, 1, fTypeName},
     {"VarType", 1, 1, fVarType}, {"Array", 0, -1, fArray}, {"LBound", 1, 2, fLBound}, {"UBound", 1, 2, fUBound},
     {"MsgBox", 1, 5, fMsgBox}, {"InputBox", 1, 7, fInputBox}, {"CreateObject", 1, 2, fCreateObject},
     {"Environ", 1, 1, fEnviron}, {"DoEvents", 0, 0, fDoEvents}, {"IIf", 3, 3, fIIf}, {"Choose", 2, -1, fChoose},
     {"Switch", 2, -1, fSwitch},
-    {"Erl", 0, 0, fErl},
+    {"Erl", 0, 0, fErl}, {"Error", 0, 1, fError},
     {"DebugAssert", 1, 1, fDebugAssert}, {"Beep", 0, 0, fBeep}, {"FreeFile", 0, 1, fFreeFile},
     {"EOF", 1, 1, fEOF}, {"LOF", 1, 1, fLOF}, {"FileLen", 1, 1, fFileLen}, {"Kill", 1, 1, fKill},
     {"MkDir", 1, 1, fMkDir}, {"RmDir", 1, 1, fRmDir}, {"FileCopy", 2, 2, fFileCopy}, {"Dir", 0, 2, fDir},
@@ -591,6 +798,7 @@ bool findConstant(const QString& name, QVariant& out) {
         {"vbError", 10}, {"vbBoolean", 11}, {"vbVariant", 12}, {"vbByte", 17}, {"vbArray", 8192},
         {"vbSunday", 1}, {"vbMonday", 2}, {"vbTuesday", 3}, {"vbWednesday", 4}, {"vbThursday", 5},
         {"vbFriday", 6}, {"vbSaturday", 7}, {"vbUseSystemDayOfWeek", 0}, {"vbFirstJan1", 1},
+        {"vbFirstFourDays", 2}, {"vbFirstFullWeek", 3},
         {"vbUseSystem", 0}, {"vbUpperCase", 1}, {"vbLowerCase", 2}, {"vbProperCase", 3}, {"vbGeneralDate", 0},
         {"vbLongDate", 1}, {"vbShortDate", 2}, {"vbLongTime", 3}, {"vbShortTime", 4}};
     for (const auto& [n, v] : ints) add(n, qint32(v));

@@ -1,7 +1,8 @@
 #pragma once
-// The macro host: the object the program embeds to hold macro projects, open and save their
-// files (storages), run their procedures and show the macro editor. Every class here is a
-// qx::com::Object, so the program and the macros reach the members by name as well.
+// The interpreter's macro host (qx::vba::Host): the object the program embeds to hold macro
+// projects, open and save their files (storages), run their procedures and show the macro
+// editor. Every class here is a qx::com::Object, so the program and the macros reach the
+// members by name as well.
 //
 //   auto host = qx::com::makePtr<qx::vba::Host>();
 //   host->Start(0, "Modeler", app);                      // app: each macro's Application

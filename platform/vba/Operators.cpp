@@ -490,14 +490,14 @@ QString typeName(const QVariant& v) {
     case RString: return QStringLiteral("String");
     default: break;
   }
-  if (qx::com::isMissing(v)) return QStringLiteral("Error");
+  if (qx::com::isMissing(v) || qx::com::isErrorValue(v)) return QStringLiteral("Error");
   return QStringLiteral("Unknown");
 }
 
 int varType(const QVariant& v) {
   if (qx::com::isArray(v)) return 8192 + 12;
   if (qx::com::isObject(v)) return 9;
-  if (qx::com::isMissing(v)) return 10;
+  if (qx::com::isMissing(v) || qx::com::isErrorValue(v)) return 10;
   switch (rankOf(v)) {
     case REmpty: return 0;
     case RNull: return 1;

@@ -390,15 +390,20 @@ class Parser {
     mod->enums.push_back(std::move(e));
   }
 
-  // The value of a constant expression of numbers and earlier enum members.
+  // The value of a constant expression of numbers and earlier enum members. Every value on the
+  // way is a Long (Overflow otherwise), so that no step leaves the range of the arithmetic.
   qint64 constantNumber(const Expr& e) {
-    if (e.kind == Expr::Literal && e.value.canConvert<double>()) return qint64(e.value.toDouble());
-    if (e.kind == Expr::Unary && e.name == QLatin1String("-")) return -constantNumber(*e.base);
+    const auto asLong = [this](auto value) {
+      if (!(value >= INT32_MIN && value <= INT32_MAX)) fail(QStringLiteral("Overflow"));
+      return qint64(value);
+    };
+    if (e.kind == Expr::Literal && e.value.canConvert<double>()) return asLong(e.value.toDouble());
+    if (e.kind == Expr::Unary && e.name == QLatin1String("-")) return asLong(-constantNumber(*e.base));
     if (e.kind == Expr::Binary) {
       const qint64 a = constantNumber(*e.base), b = constantNumber(*e.right);
-      if (e.name == QLatin1String("+")) return a + b;
-      if (e.name == QLatin1String("-")) return a - b;
-      if (e.name == QLatin1String("*")) return a * b;
+      if (e.name == QLatin1String("+")) return asLong(a + b);
+      if (e.name == QLatin1String("-")) return asLong(a - b);
+      if (e.name == QLatin1String("*")) return asLong(a * b);
       if (e.name == QLatin1String("or")) return a | b;
       if (e.name == QLatin1String("and")) return a & b;
     }
@@ -606,6 +611,8 @@ class Parser {
   void statementBody() {
     const int line = cur().line;
     rejectUnsupported();
+    // The Error statement (not the Error function, which a statement cannot call).
+    if (atWord("Error")) fail(QStringLiteral("'Error' is not supported"));
     // A label: "name:" at a statement's start.
     if (at(Token::Name) && peek().kind == Token::LineEnd && peek().text == QLatin1String(":") &&
         !isReserved(cur().text) && cur().suffix.isNull() && !cur().is("Stop") && !cur().is("DoEvents") &&

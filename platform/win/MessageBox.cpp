@@ -1,11 +1,11 @@
 #include "platform/win/MessageBox.h"
 
-#include "platform/ui/ScriptedDialogs.h"
+#include "platform/win/ScriptedDialogs.h"
 
 namespace qx::win {
 namespace {
 
-using Dialogs = qx::ui::ScriptedDialogs<MessageBoxRequest, int, MessageBoxRecord>;
+using Dialogs = ScriptedDialogs<MessageBoxRequest, int, MessageBoxRecord>;
 
 // Never destroyed: teardowns that run from the exit handlers may still ask.
 Dialogs& dialogs() {

@@ -12,6 +12,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Format.h"
 #include "platform/com/Variant.h"
+#include "platform/ado/ConnectString.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/SqlDialect.h"
 
@@ -232,9 +233,7 @@ qx::com::ObjectRef QX_ADO_Utilities::QX_ADO_ListUsersOnServer(const QString& v_s
 }
 
 QString QX_ADO_Utilities::QX_ADO_GetWSPathAsString(qint32 v_WID, const QString& v_connstr) {
-  QString cs = v_connstr;
-  const qsizetype bar = cs.indexOf(u'|');
-  if (bar >= 0) cs = cs.mid(bar + 1);
+  QString cs = qx::ado::connectPartAfterBar(v_connstr);
   QString path;
   Ptr<Connection> connection;
   Ptr<Recordset> rs;

@@ -3,6 +3,8 @@
 // ("QXUtils.QXEnums", no members) carries the enumerations for clients that look their names
 // up at run time; C++ code uses them as QXEnums::QX_VC_Equal. All enumerations are 32-bit
 // signed; records are plain value types.
+#include "contracts/DefaultLocations.h"
+#include "contracts/SpecialFolders.h"
 #include "platform/com/Object.h"
 
 #include <QMetaType>
@@ -54,66 +56,66 @@ class QXEnums : public qx::com::Object {
   enum QXHorizontalPosition : qint32 { QXHPCenter = 0, QXHPLeft = 1, QXHPRight = 2 };
   Q_ENUM(QXHorizontalPosition)
 
-  // The shell folder numbers 0 to 48 and the product folders 257 to 269.
+  // The special folders (contracts/SpecialFolders.h), for clients that look them up by name.
   enum enuQXSpecialFolders : qint32 {
-    QXSF_Desktop = 0,
-    QXSF_Internet = 1,
-    QXSF_PROGRAMS = 2,
-    QXSF_CONTROLS = 3,
-    QXSF_PRINTERS = 4,
-    QXSF_MyDocuments = 5,
-    QXSF_FAVORITES = 6,
-    QXSF_STARTUP = 7,
-    QXSF_RECENT = 8,
-    QXSF_SENDTO = 9,
-    QXSF_BITBUCKET = 10,
-    QXSF_STARTMENU = 11,
-    QXSF_DESKTOPDIRECTORY = 16,
-    QXSF_DRIVES = 17,
-    QXSF_NETWORK = 18,
-    QXSF_NETHOOD = 19,
-    QXSF_FONTS = 20,
-    QXSF_TEMPLATES = 21,
-    QXSF_COMMON_STARTMENU = 22,
-    QXSF_COMMON_PROGRAMS = 23,
-    QXSF_COMMON_STARTUP = 24,
-    QXSF_COMMON_DESKTOPDIRECTORY = 25,
-    QXSF_AppData = 26,
-    QXSF_PRINTHOOD = 27,
-    QXSF_LOCAL_APPDATA = 28,
-    QXSF_ALTSTARTUP = 29,
-    QXSF_COMMON_ALTSTARTUP = 30,
-    QXSF_COMMON_FAVOURITES = 31,
-    QXSF_INTERNET_CACHE = 32,
-    QXSF_COOKIES = 33,
-    QXSF_HISTORY = 34,
-    QXSF_COMMON_APPDATA = 35,
-    QXSF_Windows = 36,
-    QXSF_SYSTEM = 37,
-    QXSF_PROGRAM_FILES = 38,
-    QXSF_MYPICTURES = 39,
-    QXSF_PROFILE = 40,
-    QXSF_SYSTEMX86 = 41,
-    QXSF_ProgramFilesX86 = 42,
-    QXSF_ProgramFiles_Common = 43,
-    QXSF_ProgramFiles_CommonX86 = 44,
-    QXSF_COMMON_TEMPLATES = 45,
-    QXSF_COMMON_DOCUMENTS = 46,
-    QXSF_COMMON_ADMINTOOLS = 47,
-    QXSF_ADMINTOOLS = 48,
-    QXSF_WindowsFolder = 257,
-    QXSF_SystemFolder = 258,
-    QXSF_TemporaryFolder = 259,
-    QXSF_QXModelerInstallPath = 260,
-    QXSF_QXAppData = 261,
-    QXSF_QXAppDataTemp = 262,
-    QXSF_QXAppDataConnections = 263,
-    QXSF_QXCommonAppData = 264,
-    QXSF_QXCommonAppDataTemp = 265,
-    QXSF_QXCommonAppDataConnections = 266,
-    QXSF_QXLocalAppData = 267,
-    QXSF_QXLocalAppDataTemp = 268,
-    QXSF_QXLocalAppDataConnections = 269,
+    QXSF_Desktop = qx::contracts::QXSF_Desktop,
+    QXSF_Internet = qx::contracts::QXSF_Internet,
+    QXSF_PROGRAMS = qx::contracts::QXSF_PROGRAMS,
+    QXSF_CONTROLS = qx::contracts::QXSF_CONTROLS,
+    QXSF_PRINTERS = qx::contracts::QXSF_PRINTERS,
+    QXSF_MyDocuments = qx::contracts::QXSF_MyDocuments,
+    QXSF_FAVORITES = qx::contracts::QXSF_FAVORITES,
+    QXSF_STARTUP = qx::contracts::QXSF_STARTUP,
+    QXSF_RECENT = qx::contracts::QXSF_RECENT,
+    QXSF_SENDTO = qx::contracts::QXSF_SENDTO,
+    QXSF_BITBUCKET = qx::contracts::QXSF_BITBUCKET,
+    QXSF_STARTMENU = qx::contracts::QXSF_STARTMENU,
+    QXSF_DESKTOPDIRECTORY = qx::contracts::QXSF_DESKTOPDIRECTORY,
+    QXSF_DRIVES = qx::contracts::QXSF_DRIVES,
+    QXSF_NETWORK = qx::contracts::QXSF_NETWORK,
+    QXSF_NETHOOD = qx::contracts::QXSF_NETHOOD,
+    QXSF_FONTS = qx::contracts::QXSF_FONTS,
+    QXSF_TEMPLATES = qx::contracts::QXSF_TEMPLATES,
+    QXSF_COMMON_STARTMENU = qx::contracts::QXSF_COMMON_STARTMENU,
+    QXSF_COMMON_PROGRAMS = qx::contracts::QXSF_COMMON_PROGRAMS,
+    QXSF_COMMON_STARTUP = qx::contracts::QXSF_COMMON_STARTUP,
+    QXSF_COMMON_DESKTOPDIRECTORY = qx::contracts::QXSF_COMMON_DESKTOPDIRECTORY,
+    QXSF_AppData = qx::contracts::QXSF_AppData,
+    QXSF_PRINTHOOD = qx::contracts::QXSF_PRINTHOOD,
+    QXSF_LOCAL_APPDATA = qx::contracts::QXSF_LOCAL_APPDATA,
+    QXSF_ALTSTARTUP = qx::contracts::QXSF_ALTSTARTUP,
+    QXSF_COMMON_ALTSTARTUP = qx::contracts::QXSF_COMMON_ALTSTARTUP,
+    QXSF_COMMON_FAVOURITES = qx::contracts::QXSF_COMMON_FAVOURITES,
+    QXSF_INTERNET_CACHE = qx::contracts::QXSF_INTERNET_CACHE,
+    QXSF_COOKIES = qx::contracts::QXSF_COOKIES,
+    QXSF_HISTORY = qx::contracts::QXSF_HISTORY,
+    QXSF_COMMON_APPDATA = qx::contracts::QXSF_COMMON_APPDATA,
+    QXSF_Windows = qx::contracts::QXSF_Windows,
+    QXSF_SYSTEM = qx::contracts::QXSF_SYSTEM,
+    QXSF_PROGRAM_FILES = qx::contracts::QXSF_PROGRAM_FILES,
+    QXSF_MYPICTURES = qx::contracts::QXSF_MYPICTURES,
+    QXSF_PROFILE = qx::contracts::QXSF_PROFILE,
+    QXSF_SYSTEMX86 = qx::contracts::QXSF_SYSTEMX86,
+    QXSF_ProgramFilesX86 = qx::contracts::QXSF_ProgramFilesX86,
+    QXSF_ProgramFiles_Common = qx::contracts::QXSF_ProgramFiles_Common,
+    QXSF_ProgramFiles_CommonX86 = qx::contracts::QXSF_ProgramFiles_CommonX86,
+    QXSF_COMMON_TEMPLATES = qx::contracts::QXSF_COMMON_TEMPLATES,
+    QXSF_COMMON_DOCUMENTS = qx::contracts::QXSF_COMMON_DOCUMENTS,
+    QXSF_COMMON_ADMINTOOLS = qx::contracts::QXSF_COMMON_ADMINTOOLS,
+    QXSF_ADMINTOOLS = qx::contracts::QXSF_ADMINTOOLS,
+    QXSF_WindowsFolder = qx::contracts::QXSF_WindowsFolder,
+    QXSF_SystemFolder = qx::contracts::QXSF_SystemFolder,
+    QXSF_TemporaryFolder = qx::contracts::QXSF_TemporaryFolder,
+    QXSF_QXModelerInstallPath = qx::contracts::QXSF_QXModelerInstallPath,
+    QXSF_QXAppData = qx::contracts::QXSF_QXAppData,
+    QXSF_QXAppDataTemp = qx::contracts::QXSF_QXAppDataTemp,
+    QXSF_QXAppDataConnections = qx::contracts::QXSF_QXAppDataConnections,
+    QXSF_QXCommonAppData = qx::contracts::QXSF_QXCommonAppData,
+    QXSF_QXCommonAppDataTemp = qx::contracts::QXSF_QXCommonAppDataTemp,
+    QXSF_QXCommonAppDataConnections = qx::contracts::QXSF_QXCommonAppDataConnections,
+    QXSF_QXLocalAppData = qx::contracts::QXSF_QXLocalAppData,
+    QXSF_QXLocalAppDataTemp = qx::contracts::QXSF_QXLocalAppDataTemp,
+    QXSF_QXLocalAppDataConnections = qx::contracts::QXSF_QXLocalAppDataConnections,
   };
   Q_ENUM(enuQXSpecialFolders)
 
@@ -199,7 +201,11 @@ class QXEnums : public qx::com::Object {
   enum enuDateStamp : qint32 { DS_Created = 0, DS_Accessed = 1, DS_Modified = 2 };
   Q_ENUM(enuDateStamp)
 
-  enum enuDefaultLocation : qint32 { enuDL_None = 0, enuDL_QXLocalApplicationData = 1, enuDL_UserData = 2 };
+  enum enuDefaultLocation : qint32 {
+    enuDL_None = qx::contracts::enuDL_None,
+    enuDL_QXLocalApplicationData = qx::contracts::enuDL_QXLocalApplicationData,
+    enuDL_UserData = qx::contracts::enuDL_UserData,
+  };
   Q_ENUM(enuDefaultLocation)
 
   enum enuQXEncyclopediaTypes : qint32 {

@@ -5,6 +5,7 @@
 #include "utils/general/SortVariants.h"
 #include "utils/general/VariantCompare.h"
 
+#include "platform/ado/ConnectString.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -169,10 +170,7 @@ QString QXUtilities::QXGetLocalValueForMSOffice(const QString& v_strDefaultEngli
   return result;
 }
 
-QString QXUtilities::QX_GetConnectStringFromQX(const QString& strCon) {
-  const qsizetype bar = strCon.indexOf(QLatin1Char('|'));
-  return bar < 0 ? strCon : strCon.mid(bar + 1);
-}
+QString QXUtilities::QX_GetConnectStringFromQX(const QString& strCon) { return qx::ado::connectPartAfterBar(strCon); }
 
 QVariant QXUtilities::QXUtil_CheckForNull(const QVariant& oObj) {
   return qx::com::isNull(oObj) ? QVariant(QString()) : oObj;

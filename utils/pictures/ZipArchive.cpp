@@ -126,7 +126,9 @@ QString extractZipFile(const QString& archivePath, const QString& folder, const 
   qint64 unpacked = 0;  // what has been written: an entry may hold more than it says
   for (zip_int64_t i = 0; i < count; ++i) {
     const QString& name = names.at(qsizetype(i));
-    const QString path = target.filePath(name);
+    // Joined by hand: QDir::filePath takes a name that starts with ":" for a resource path and
+    // returns it alone, which would then be written relative to the current folder.
+    const QString path = target.absolutePath() + u'/' + name;
     if (const QString link = linkOnTheWay(target, name); !link.isEmpty())
       return QStringLiteral("The entry %1 would be written through the symbolic link %2.").arg(name, link);
     if (name.endsWith(u'/')) {
@@ -186,7 +188,8 @@ QString createZipFile(const QString& folder, const QString& archivePath) {
         return QStringLiteral("The folder %1 cannot be added: %2").arg(name, archiveError(archive.get()));
       continue;
     }
-    zip_source_t* data = zipLibrary().zip_source_file(archive.get(), QFile::encodeName(root.filePath(name)).constData(), 0, -1);
+    const QString path = root.absolutePath() + u'/' + name;  // (not root.filePath: see extractZipFile)
+    zip_source_t* data = zipLibrary().zip_source_file(archive.get(), QFile::encodeName(path).constData(), 0, -1);
     if (!data) return QStringLiteral("The file %1 cannot be read: %2").arg(name, archiveError(archive.get()));
     if (zipLibrary().zip_file_add(archive.get(), entryName.constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
       zipLibrary().zip_source_free(data);

@@ -1,9 +1,9 @@
 #include "utils/registry/QX_Registry.h"
 
 #include "utils/general/ProjectGlobals.h"
-#include "utils/registry/QX_XMLHelper.h"
+#include "utils/xml/QX_XMLHelper.h"
 #include "utils/registry/RegistryGlobals.h"
-#include "utils/registry/XmlCom.h"
+#include "utils/xml/XmlCom.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"

@@ -1,7 +1,7 @@
 #include "utils/registry/RegistryGlobals.h"
 
 #include "utils/registry/QX_Registry.h"
-#include "utils/registry/QX_XMLHelper.h"
+#include "utils/xml/QX_XMLHelper.h"
 
 namespace qx::utils {
 namespace {

@@ -40,6 +40,14 @@ void FakeBrowserControl::MenuActivated(qint32 command) { record(QStringLiteral("
 void FakeBrowserControl::RefreshAllTabs() { record(QStringLiteral("RefreshAllTabs")); }
 void FakeBrowserControl::NewRequested(qint32& request) { record(QStringLiteral("NewRequested %1").arg(request)); }
 void FakeBrowserControl::AdjustForDeletedObject(qint32& key) { record(QStringLiteral("AdjustForDeletedObject %1").arg(key)); }
+void FakeBrowserControl::AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) {
+  record(QStringLiteral("AdjustForRekeyedObject %1 %2").arg(oldKey).arg(newKey));
+}
+void FakeBrowserControl::AdjustForNewObject(qint32& key) { record(QStringLiteral("AdjustForNewObject %1").arg(key)); }
+void FakeBrowserControl::OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) {
+  record(QStringLiteral("OpenCloseNode %1 %2 %3").arg(controlBlock).arg(lineage).arg(openNode));
+}
+void FakeBrowserControl::BrowserCloseUnlockEncy() { record(QStringLiteral("BrowserCloseUnlockEncy")); }
 void FakeBrowserControl::LoadTree(qint16 collection) { record(QStringLiteral("LoadTree %1").arg(collection)); }
 void FakeBrowserControl::ReleaseTree() { record(QStringLiteral("ReleaseTree")); }
 void FakeBrowserControl::RunCommand(qint16 command) { record(QStringLiteral("RunCommand %1").arg(command)); }

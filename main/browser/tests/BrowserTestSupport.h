@@ -4,6 +4,7 @@
 // scripted menu answers and a journal of the calls it gets; and browser calls that record the
 // main module's operations instead of running them.
 #include "main/browser/BrowserCalls.h"
+#include "main/browser/MainBrowsePane.h"
 
 #include <QHash>
 #include <QPair>
@@ -19,7 +20,7 @@ namespace qx::main::test {
 // The journal shared by the fakes below.
 QStringList& browserJournal();
 
-class FakeBrowserControl : public QWidget {
+class FakeBrowserControl : public QWidget, public MainBrowsePane {
   Q_OBJECT
   Q_PROPERTY(bool NoAutoLoad MEMBER noAutoLoad)
   Q_PROPERTY(bool TestingMode MEMBER testingMode)
@@ -38,16 +39,23 @@ class FakeBrowserControl : public QWidget {
   bool failTestingMode = false;
 
   // The main browser pane's members.
-  Q_INVOKABLE void Init();
-  Q_INVOKABLE void Terminate();
+  void setNoAutoLoad(bool on) override { noAutoLoad = on; }
+  void setQXClass(qint32 tab) override { qxClass = tab; }
+  Q_INVOKABLE void Init() override;
+  Q_INVOKABLE void Terminate() override;
   Q_INVOKABLE bool MenuVisible(qint32 command) { return visible.contains(command); }
   Q_INVOKABLE bool MenuEnabled(qint32 command) { return visible.contains(command); }
   Q_INVOKABLE bool MenuChecked(qint32 command) { return checked.contains(command); }
   Q_INVOKABLE QString MenuText(qint32 command) { return QStringLiteral("Item %1").arg(command); }
   Q_INVOKABLE void MenuActivated(qint32 command);
-  Q_INVOKABLE void RefreshAllTabs();
-  Q_INVOKABLE void NewRequested(qint32& request);
-  Q_INVOKABLE void AdjustForDeletedObject(qint32& key);
+  void MenuActivated(qint16 command) override { MenuActivated(qint32(command)); }
+  Q_INVOKABLE void RefreshAllTabs() override;
+  Q_INVOKABLE void NewRequested(qint32& request) override;
+  Q_INVOKABLE void AdjustForDeletedObject(qint32& key) override;
+  void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) override;
+  void AdjustForNewObject(qint32& key) override;
+  void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) override;
+  void BrowserCloseUnlockEncy() override;
   Q_INVOKABLE void SetFocusToBrowserTree() {}
   Q_INVOKABLE void Force_FocusChangeEvent() {}
 
@@ -66,7 +74,8 @@ class FakeBrowserControl : public QWidget {
 
   // Both.
   Q_INVOKABLE void CheckMenu(qint32 command, bool state);
-  Q_INVOKABLE void ExpandAll();
+  void CheckMenu(qint16& command, bool& state) override { CheckMenu(qint32(command), state); }
+  Q_INVOKABLE void ExpandAll() override;
 
  signals:
   void OpenMenu();

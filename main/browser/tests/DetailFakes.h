@@ -4,7 +4,10 @@
 // symbols, the application object, a QXUI that records ShowBrowserReferencedBy, and a shell whose
 // main dock is a real docking system with one properties pane.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
 #include "platform/com/ComError.h"
@@ -118,7 +121,7 @@ class FakeItem : public qx::com::Object {
   }
 };
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
  public:
@@ -144,8 +147,11 @@ class FakeEncyclopedia : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(current); }
 };
 
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   qx::com::Ptr<FakeEncyclopedia> ency;

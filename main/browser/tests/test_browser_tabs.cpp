@@ -813,15 +813,26 @@ TEST_F(SaveTest, ApplyRebuildsTheAdditionalCollectionsInOrder) {
                                          // a child naming no type stops the reading, and the started collection ends
                                          "Start Stops S 0 0 3", "Definition 4 -1", "End 3"}));
 
-  // A comment child stops it too; a document without tabs leaves the collections alone.
-  for (const char* xml : {"<BrowserTabs><BrowserTab Name=\"C\"><!-- note --><Definition TypeAndName=\"4=y\"/></BrowserTab></BrowserTabs>",
-                          "<BrowserTabs/>"}) {
+  // A comment child stops it too, and so does a number no Long holds; a document without tabs
+  // leaves the collections alone.
+  const struct {
+    const char* xml;
+    QStringList journal;
+  } stops[] = {
+      {"<BrowserTabs><BrowserTab Name=\"C\"><!-- note --><Definition TypeAndName=\"4=y\"/></BrowserTab></BrowserTabs>",
+       {"Destroy 1", "Start C  0 0 1", "End 1"}},
+      {"<BrowserTabs><BrowserTab Name=\"C\"><Definition TypeAndName=\"99999999999=y\"/><Definition TypeAndName=\"4=z\"/>"
+       "</BrowserTab><BrowserTab Name=\"D\"><Definition TypeAndName=\"5=w\"/></BrowserTab></BrowserTabs>",
+       {"Destroy 1", "Start C  0 0 1", "End 1"}},
+      {"<BrowserTabs/>", {}},
+  };
+  for (const auto& c : stops) {
+    SCOPED_TRACE(c.xml);
     apply->journal.clear();
     apply->existing = 0;
-    setDocument(xml);
+    setDocument(c.xml);
     form.ReadBrowserTabsFile();
-    if (QByteArray(xml).contains("note")) EXPECT_EQ(apply->journal, QStringList({"Destroy 1", "Start C  0 0 1", "End 1"}));
-    else EXPECT_TRUE(apply->journal.isEmpty());
+    EXPECT_EQ(apply->journal, c.journal);
   }
 }
 

@@ -2,6 +2,8 @@
 // RefreshPropertyEditor, the grid's resource library and the editor's three events, against a
 // recording editor, a scripted encyclopedia and a real docking system.
 #include "main/browser/FDetail.h"
+#include "main/infrastructure/ShellCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/tests/DetailFakes.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/AppObjects.h"
@@ -77,8 +79,8 @@ class DetailTest : public MainTest {
     app = qx::com::makePtr<FakeApplication>();
     app->ency = ency;
     services = qx::com::makePtr<FakeServices>();
-    s.gEncyclopedia = ency;
-    s.gApplication = app;
+    objectModelState().gEncyclopedia = ency;
+    objectModelState().gApplication = app;
     s.gServicesEngine = services;
     s.gDetailEditable = true;
     s.gAppRunning = true;
@@ -109,8 +111,8 @@ class DetailTest : public MainTest {
     setShellCalls(previousShell);
     setQxdesignCalls(previousDesign);
     ProgramState& s = state();
-    s.gEncyclopedia.reset();
-    s.gApplication.reset();
+    objectModelState().gEncyclopedia.reset();
+    objectModelState().gApplication.reset();
     s.gServicesEngine.reset();
     qx::com::unregisterClass(QStringLiteral("QXPropertyEditor.QXPropertyEditor"));
     qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
@@ -293,7 +295,7 @@ TEST_F(DetailTest, ClearDetailWithAndWithoutAnEncyclopedia) {
 
   form->messageBox()->setPlainText(QStringLiteral("held"));
   pane->setTitle(QStringLiteral("x"));
-  state().gEncyclopedia.reset();
+  objectModelState().gEncyclopedia.reset();
   form->ClearDetail(QStringLiteral("new text"));
   EXPECT_EQ(pane->Title(), S(265));
   EXPECT_EQ(text(), "held");
@@ -303,7 +305,7 @@ TEST_F(DetailTest, ClearDetailWithAndWithoutAnEncyclopedia) {
 
 TEST_F(DetailTest, ChangeDetailWithoutAnEncyclopediaFailsToItsCaller) {
   load();
-  state().gEncyclopedia.reset();
+  objectModelState().gEncyclopedia.reset();
   EXPECT_THROW(form->ChangeDetail(3, 13, 42), qx::com::ComError);
 }
 

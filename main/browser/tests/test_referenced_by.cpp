@@ -2,6 +2,8 @@
 // scripted menu control, a scripted encyclopedia, recording main-module calls and a real
 // docking system.
 #include "main/browser/BrowserCalls.h"
+#include "main/infrastructure/ShellCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/FIsReferencedBy.h"
 #include "main/browser/FNewRequested.h"
 #include "main/browser/tests/DetailFakes.h"
@@ -173,8 +175,8 @@ class RefByTest : public MainTest {
     ency = qx::com::makePtr<FakeEncyclopedia>();
     app = qx::com::makePtr<FakeApplication>();
     app->ency = ency;
-    s.gEncyclopedia = ency;
-    s.gApplication = app;
+    objectModelState().gEncyclopedia = ency;
+    objectModelState().gApplication = app;
     ency->definitions[42] = definition(QStringLiteral("Customer"), QStringLiteral("Entity"));
     ency->definitions[43] = definition(QStringLiteral("rtlName"), QStringLiteral("Entity"));
     previousShell = setShellCalls(shell);
@@ -200,8 +202,8 @@ class RefByTest : public MainTest {
     setShellCalls(previousShell);
     setQxdesignCalls(previousDesign);
     ProgramState& s = state();
-    s.gEncyclopedia.reset();
-    s.gApplication.reset();
+    objectModelState().gEncyclopedia.reset();
+    objectModelState().gApplication.reset();
     qx::com::unregisterClass(QStringLiteral("QXUtils.QXDUtilsVB"));
     MainTest::TearDown();
     delete docked.data();  // a docked form outlives the dock; the case owns it

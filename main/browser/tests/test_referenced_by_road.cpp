@@ -2,6 +2,7 @@
 // (offscreen), with the engine's own objects and the real menu control over a fresh copy of the
 // sample encyclopedia.
 #include "main/browser/FIsReferencedBy.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/FNewRequested.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -62,7 +63,7 @@ class RefByRoadTest : public RealMainWindowTest {
     ASSERT_TRUE(qx::test::openSampleCopy("SampleRefBy.qxe"));
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
   }

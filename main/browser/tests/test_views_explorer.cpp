@@ -2,6 +2,9 @@
 // main-module and neighbour calls, and scripted encyclopedia objects: what each control event
 // calls, the menu-state answers, the asset packages and the unload's tool state.
 #include "main/browser/BrowserCalls.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/FViewBrowser.h"
 #include "main/browser/ViewsExplorerCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -267,7 +270,7 @@ class PkgDefinition : public qx::com::Object {
   }
 };
 
-class PkgEncyclopedia : public qx::com::Object {
+class PkgEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
   Q_PROPERTY(QString ConnectString MEMBER connect)
@@ -287,8 +290,11 @@ class PkgEncyclopedia : public qx::com::Object {
   }
 };
 
-class PkgApplication : public qx::com::Object {
+class PkgApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  PkgApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   qx::com::Ptr<PkgEncyclopedia> ency;
@@ -323,8 +329,8 @@ class ViewsExplorerTest : public MainTest {
     ency = qx::com::makePtr<PkgEncyclopedia>();
     app = qx::com::makePtr<PkgApplication>();
     app->ency = ency;
-    state().gEncyclopedia = ency;
-    state().gApplication = app;
+    objectModelState().gEncyclopedia = ency;
+    objectModelState().gApplication = app;
     form = std::make_unique<FViewBrowser>(&ctl, nullptr);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     journal().clear();
@@ -478,7 +484,7 @@ TEST_F(ViewsExplorerTest, EachControlEventCallsItsOperation) {
 }
 
 TEST_F(ViewsExplorerTest, InsertAndUserMenuItemsNeedTheApplication) {
-  state().gApplication.reset();
+  objectModelState().gApplication.reset();
   qint32 id = 5, fl = 0;
   QString name;
   form->InsertMenuItem(items({{QStringLiteral("A"), 1, 3, 4}}), id, name, fl);

@@ -1,6 +1,7 @@
 // The views explorer driven as a user on the real main window (offscreen), with the engine's own
 // objects and the real view-browser control over a fresh copy of the sample encyclopedia.
 #include "main/browser/FDetail.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/browser/FIsReferencedBy.h"
 #include "main/browser/FViewBrowser.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -51,7 +52,7 @@ class ViewsRoadTest : public RealMainWindowTest {
     ASSERT_TRUE(qx::test::openSampleCopy("SampleViewsRoad.qxe"));
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());

@@ -2,6 +2,8 @@
 // the clean-up of keys left from earlier runs, and the restore modes that reopen them through
 // the pane openers.
 #include "main/commandbars/tests/DockTestSupport.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -27,7 +29,7 @@ class SpecialPanesTest : public DockTest {
  protected:
   void SetUp() override {
     DockTest::SetUp();
-    state().gEncyclopedia = qx::com::makePtr<qx::com::Object>();
+    objectModelState().gEncyclopedia = qx::com::makePtr<Encyclopedia>();
   }
   void TearDown() override {
     if (control) control->setObserver(nullptr);
@@ -81,7 +83,7 @@ TEST_F(SpecialPanesTest, SaveWritesEachSpecialPanesStateUnderItsKeyAndClearsStal
 TEST_F(SpecialPanesTest, WithoutAnEncyclopediaNoPaneIsSpecial) {
   rebuild(layoutWith(kTypes));
   EXPECT_EQ(dock->GetSpecialPanesCount(), 11) << "counted whether an encyclopedia is open or not";
-  state().gEncyclopedia.reset();
+  objectModelState().gEncyclopedia.reset();
   EXPECT_EQ(dock->GetSpecialPanesCount(), 11);
   set({{"ShowProperties", "F"}, {"ShowExplorer1", "T"}, {"ShowExplorer2", "T"}, {"ShowFramework1", "T"}});
   pane(2)->Select();

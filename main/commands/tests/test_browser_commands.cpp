@@ -5,6 +5,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 

@@ -87,6 +87,4 @@ TEST(CommandServices, SelectedConnectTextsAreCutAfterTheirKey) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CutSelectedConnectText(QLatin1String(c.connect)), c.expected) << c.connect;
-  EXPECT_EQ(ConnectPartAfterBar("2|a|b"), "a|b");
-  EXPECT_EQ(ConnectPartAfterBar("none"), "none");
 }

@@ -3,6 +3,9 @@
 // of either kind when the encyclopedia has workspaces, disabled otherwise. The encyclopedia and
 // the views explorer are small stand-ins.
 #include "main/commands/CompareToolState.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/commandbars/QXDockSystem.h"
@@ -10,6 +13,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/FQXMain.h"
@@ -43,7 +47,7 @@ class FViewBrowser : public QWidget {
   QObject* control() const { return ctl; }
 };
 
-class ToolEncyclopedia : public qx::com::Object {
+class ToolEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool hasCurrentDiagram = false;
@@ -54,8 +58,11 @@ class ToolEncyclopedia : public qx::com::Object {
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
 };
 
-class ToolApplication : public qx::com::Object {
+class ToolApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  ToolApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   qx::com::Ptr<ToolEncyclopedia> ency = qx::com::makePtr<ToolEncyclopedia>();
@@ -69,11 +76,11 @@ class CompareToolStateTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     loadWindow();
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     state().gWorkspacesOn = true;
   }
   void TearDown() override {
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     state().gWorkspacesOn = false;
     MainWindowTest::TearDown();
     // Docked forms outlive the window's dock; the case owns them.
@@ -171,7 +178,7 @@ TEST_F(CompareToolStateTest, NoCurrentDiagramDisablesUnlessTheViewsExplorerEnabl
 
 TEST_F(CompareToolStateTest, AFailureEndsTheRefreshAndKeepsTheStateReached) {
   // No encyclopedia to ask: the diagram rule fails, so nothing disables the tool.
-  state().gApplication.reset();
+  objectModelState().gApplication.reset();
   EXPECT_TRUE(enabledAfter(other(), true));
   EXPECT_FALSE(enabledAfter(other(), false));
   // The views explorer's rule ran first and stays.

@@ -14,6 +14,7 @@
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/PendingToolUpdates.h"

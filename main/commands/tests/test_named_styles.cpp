@@ -4,6 +4,9 @@
 // always given back); and the five named-style commands with scripted name and list dialogs
 // and scripted message-box answers, over the real settings file.
 #include "main/commandbars/tests/ToolbarFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/commands/ColorCommands.h"
 #include "main/commands/NamedStyleCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
@@ -99,15 +102,18 @@ void FakeSymbol::setSelected(bool on) {
   if (on && !Selected()) diagram->selection << this;
 }
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   qx::com::ObjectRef current;
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return current; }
 };
 
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
  public:
   Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
@@ -313,7 +319,7 @@ TEST_F(NamedStylesTest, ApplyTextStyleToSymbolsStylesTheOneSymbolAndGivesTheSele
   }
   const auto app = qx::com::makePtr<FakeApplication>();
   app->ency->current = qx::com::ObjectRef(diagram);
-  state().gApplication = app;
+  objectModelState().gApplication = app;
   const auto services = qx::com::makePtr<FakeServices>();
   services->journal = &journal;
   services->diagram = diagram.get();
@@ -362,7 +368,7 @@ TEST_F(NamedStylesTest, ApplyTextStyleToSymbolsStylesTheOneSymbolAndGivesTheSele
   app->ency->current = qx::com::ObjectRef();
   ApplyTextStyleToSymbols(qx::com::ObjectRef(symbols[2]), "Arial,9,,,,Left,False,FF,", 0);
   EXPECT_TRUE(journal.isEmpty()) << journal.join('\n').toStdString();
-  state().gApplication.reset();
+  objectModelState().gApplication.reset();
   state().gServicesEngine.reset();
 }
 

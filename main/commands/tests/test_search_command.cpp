@@ -4,6 +4,9 @@
 // the result window. The Application, the Encyclopedia, the output window, the report editor
 // and the history routines are small stand-ins kept here.
 #include "main/commands/CreateReport.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/commands/SearchCommand.h"
 #include "main/commands/SearchWhereText.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -17,6 +20,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Statline.h"
@@ -72,7 +76,7 @@ class SearchServices : public qx::com::Object {
   }
 };
 
-class SearchEncyclopedia : public qx::com::Object {
+class SearchEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool fail = false;
@@ -88,8 +92,11 @@ class SearchEncyclopedia : public qx::com::Object {
   }
 };
 
-class SearchApplication : public qx::com::Object {
+class SearchApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  SearchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qint16 MousePointer MEMBER pointer)
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
@@ -111,7 +118,7 @@ class FakeDisplay : public qx::com::Object {
                                          QVariant& error) {
     seen() << "display " + heading.toString() + " | " + report.toString() + (fromFile.toBool() ? " file" : "");
     error = QStringLiteral("ignored");
-    if (auto* app = qobject_cast<SearchApplication*>(state().gApplication.get())) during().pointer = app->pointer;
+    if (auto* app = qobject_cast<SearchApplication*>(objectModelState().gApplication.get())) during().pointer = app->pointer;
     if (RecordingStatusBar* status = statusRecorder()) {
       during().status = status->panels[1].text;
       during().back = status->panels[1].backColour;
@@ -219,7 +226,7 @@ class SearchTest : public MainWindowTest {
     previousHistory = setSearchHistoryCalls(history);
     setCommandHandlers(handlers);
     app->ency = qx::com::makePtr<SearchEncyclopedia>();
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     advancedSearches() = AdvancedSearchTables{{0}, {QString()}};
     putSetting("MaxItems", "4");
     state().gServicesEngine = qx::com::makePtr<SearchServices>();
@@ -231,7 +238,7 @@ class SearchTest : public MainWindowTest {
     statusRecorder() = nullptr;
     setStatusBar(nullptr);
     state().gServicesEngine.reset();
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     setCommandHandlers(nullptr);
     setSearchHistoryCalls(previousHistory);
     setQxdesignCalls(previousQxdesign);

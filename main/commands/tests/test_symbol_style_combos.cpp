@@ -4,6 +4,9 @@
 // and with a user toolbar file, and the named styles over the settings and a scripted IQXImf.
 // The Symbol Style band's other handlers are a recording stand-in.
 #include "main/commands/SymbolStyleCalls.h"
+#include "main/infrastructure/ShellCalls.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/commands/SymbolStyleCombos.h"
 #include "main/commands/ZoomTools.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -145,8 +148,11 @@ class StyleImf : public qx::com::Object {
   }
 };
 
-class StyleApplication : public qx::com::Object {
+class StyleApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  StyleApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
  public:
   qx::com::Ptr<StyleImf> imf = qx::com::makePtr<StyleImf>();
   Q_INVOKABLE qx::com::ObjectRef Interface(const QString& name) {
@@ -186,7 +192,7 @@ class SymbolStyleCombosTest : public MainWindowTest {
     qx::com::registerClass<ZoomQXUI>(QStringLiteral("qxmodeler.QXUI"));
     ZoomQXUI::active = 4711;
     state().gServicesEngine = engine;
-    state().gApplication = application;
+    objectModelState().gApplication = application;
     fontReads = 0;
     ResetScreenFonts();
     setScreenFontSource([this] {
@@ -198,7 +204,7 @@ class SymbolStyleCombosTest : public MainWindowTest {
     setScreenFontSource(nullptr);
     ResetScreenFonts();
     state().gServicesEngine.reset();
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
     setSymbolStyleCalls(previousCalls);
     MainWindowTest::TearDown();

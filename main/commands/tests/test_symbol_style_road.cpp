@@ -6,6 +6,9 @@
 // made from the band's state through the name dialog, and chosen from the combo for another
 // symbol.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -75,13 +78,16 @@ class RoadDiagram : public qx::com::Object {
  public:
   qint32 Handle() const { return qx::engine::EngineState::instance().currentDiagram(); }
 };
-class RoadEncyclopedia : public qx::com::Object {
+class RoadEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(qx::com::makePtr<RoadDiagram>()); }
 };
-class RoadApplication : public qx::com::Object {
+class RoadApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  RoadApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(QVariant Encyclopedia READ Encyclopedia)
  public:
   QVariant Encyclopedia() const { return qx::com::toVariant(qx::com::ObjectRef(qx::com::makePtr<RoadEncyclopedia>())); }
@@ -130,7 +136,7 @@ class SymbolStyleRoadTest : public MainWindowTest {
     delete form.data();
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
-    s.gApplication = nullptr;
+    objectModelState().gApplication = nullptr;
     ResetColorStates();
     setCommandHandlers(previousHandlers);
     qx::engine::resetEngineObjects();
@@ -270,7 +276,7 @@ TEST_F(SymbolStyleRoadTest, TwoSelectedSymbolsTakeTheFillAndThePenAndTheStoreKee
 TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEachSelection) {
   auto& engine = qx::engine::EngineState::instance();
   ProgramState& s = state();
-  s.gApplication = qx::com::makePtr<RoadApplication>();
+  objectModelState().gApplication = qx::com::makePtr<RoadApplication>();
   s.gMaxSymbolSelectStyle = 50;
   const qint32 h = openDiagram(QStringLiteral("Order to Cash"));
   ASSERT_NE(h, 0);
@@ -358,7 +364,7 @@ TEST_F(SymbolStyleRoadTest, BoldAndRightReachTheSelectedSymbolAndTheBandShowsEac
 TEST_F(SymbolStyleRoadTest, ANamedStyleMadeFromTheBandDrawsAnotherSymbolSo) {
   auto& engine = qx::engine::EngineState::instance();
   ProgramState& s = state();
-  s.gApplication = qx::com::makePtr<RoadApplication>();
+  objectModelState().gApplication = qx::com::makePtr<RoadApplication>();
   s.gMaxSymbolSelectStyle = 50;
   // As start-up leaves them: black, not automatic, for the font colour; the screen's fonts
   // (Tahoma among them) in the font combo; the two built-in styles stored.

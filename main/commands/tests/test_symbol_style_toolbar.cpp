@@ -4,6 +4,9 @@
 // at the top of the font combo, the symbol selection list the engine's events keep, and the
 // symbol-type style command.
 #include "main/commands/SymbolStyleCombos.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/commands/ToolStates.h"
 #include "main/shell/SymbolSelection.h"
@@ -81,14 +84,17 @@ class CurrentDiagram : public qx::com::Object {
   qint32 Handle() const { return 77; }
 };
 
-class StyleEncyclopedia : public qx::com::Object {
+class StyleEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(qx::com::makePtr<CurrentDiagram>()); }
 };
 
-class StyleApplication : public qx::com::Object {
+class StyleApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  StyleApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(QVariant Encyclopedia READ Encyclopedia)
  public:
   Ptr<StyleEncyclopedia> ency = qx::com::makePtr<StyleEncyclopedia>();
@@ -148,7 +154,7 @@ class SymbolStyleToolbarTest : public MainWindowTest {
     atb = form->ATB();
     ProgramState& s = state();
     s.gServicesEngine = engine;
-    s.gApplication = application;
+    objectModelState().gApplication = application;
     s.gImfEngine = imf;
     s.gMaxSymbolSelectStyle = 50;
     window = new SelectionForm;
@@ -164,7 +170,7 @@ class SymbolStyleToolbarTest : public MainWindowTest {
     ResetScreenFonts();
     ProgramState& s = state();
     s.gServicesEngine.reset();
-    s.gApplication.reset();
+    objectModelState().gApplication.reset();
     s.gImfEngine.reset();
     if (form) form->setActiveDiagramForm(nullptr);
     delete window;

@@ -373,6 +373,9 @@ TEST_F(DiagramXmlTest, DiagramSetDataStopsAtTheFirstFailure) {
        false, {"A=1"}},
       {"a missing value ends the run", R"(<QXProperty QXPrpName="A"/><QXProperty QXPrpName="B" QXPrpValue="3"/>)", false,
        {}},
+      {"a modification other than a list change is passed over, not set as the value",
+       R"(<QXProperty QXPrpName="A" QXPrpValue="7" QXPrpModification="Replace"/><QXProperty QXPrpName="B" QXPrpValue="3"/>)",
+       true, {"B=3"}},
   };
   for (const auto& c : cases) {
     set.clear();

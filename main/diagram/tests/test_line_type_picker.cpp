@@ -5,6 +5,9 @@
 // component is a scripted stand-in here (its own tests show the dialog). Also the zoom combo
 // over the same diagram control: the view zooms, and the combo shows it once the engine reports.
 #include "main/commands/ZoomTools.h"
+#include "main/infrastructure/ShellCalls.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/diagram/Diagram.h"
 #include "main/diagram/tests/DiagramEngineFixture.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -15,7 +18,7 @@
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/macros/IQXImf.h"
+#include "main/imf/IQXImf.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/DiagramForms.h"
@@ -43,8 +46,11 @@
 namespace qx::main::test {
 
 // The main Application as far as the picker uses it.
-class PickerApplication : public qx::com::Object {
+class PickerApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  PickerApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   qx::com::Ptr<qx::com::Object> ency;
@@ -93,7 +99,7 @@ class LineTypePickerTest : public DiagramEngineTest {
     if (HasFatalFailure()) return;
     app->ency = ency;
     app->imf = CreateIQXImf();
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     qx::com::registerClass<ScriptedPicker>(QStringLiteral("Test.LineTypePicker"),
                                            QUuid(QStringLiteral("{3809ACAF-CAFD-49BA-B787-C2C8BEAEB63D}")));
     ScriptedPicker::requests.clear();
@@ -115,7 +121,7 @@ class LineTypePickerTest : public DiagramEngineTest {
   static constexpr qint32 kDataObject = 29;
   void TearDown() override {
     qx::com::unregisterClass(QStringLiteral("Test.LineTypePicker"));
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     dgm.reset();
     app->ency.reset();
     app->imf.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Small stand-ins for the engine objects and the Application object the About box asks.
 #include "platform/com/ComError.h"
+#include "main/objectmodel/Application.h"
 #include "platform/com/Object.h"
 
 #include <QMap>
@@ -38,8 +39,11 @@ class FakeImfEngine : public qx::com::Object {
 };
 
 // Internal data items: a status per item (0 answers the value), or an error raised.
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
  public:
   QMap<qint32, qint32> values;    // items answered with status 0
   qint32 failingItem = 0;         // this item raises error 5

@@ -2,6 +2,7 @@
 // legal sign of the language builds, the repository counts, the registry reader and the
 // system-information button; the product icon of forms.
 #include "main/dialogs/tests/DialogFakes.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/dialogs/FAbout.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/dialogs/ProductImages.h"
@@ -33,7 +34,7 @@ class AboutTest : public MainTest {
     MainTest::SetUp();
     state().gServicesEngine = services;
     state().gImfEngine = imf;
-    state().gApplication = application;
+    objectModelState().gApplication = application;
     setResourceMeter([](qint16 kind) -> qint16 { return qint16(40 + 10 * ((kind + 2) % 3)); });  // 1:40 2:50 0:60
     services->texts = {{1, "V9.1"}, {3, "Copyright line"}, {4, QString("Repo [Main]") + QChar(0) + "junk"},
                        {5, "Licence"}, {6, "alice"}, {7, "/data/repo.qxe"}, {8, "Modelhall Pro"}, {9, "Repo"},

@@ -2,6 +2,9 @@
 // (picture loading, the temporary folder); the repository, its diagrams, the application and
 // the engine's file export are small fakes.
 #include "main/display/frmDgmPreview.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/display/tests/DisplayTestSupport.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/QxdesignCalls.h"
@@ -40,7 +43,7 @@ class FakeDiagram : public qx::com::Object {
   }
 };
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
  public:
@@ -56,8 +59,11 @@ class FakeEncyclopedia : public qx::com::Object {
   }
 };
 
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
  public:
   Q_INVOKABLE void ConvertFromLeftToRight(QString& value) { value = QStringLiteral("<rtl>") + value; }
 };
@@ -124,8 +130,8 @@ class PreviewTest : public DisplayTest {
     previousQxdesign = setQxdesignCalls(qxdesign);
     ency = qx::com::makePtr<FakeEncyclopedia>();
     imf = qx::com::makePtr<FakeImfEngine>();
-    state().gEncyclopedia = ency;
-    state().gApplication = qx::com::makePtr<FakeApplication>();
+    objectModelState().gEncyclopedia = ency;
+    objectModelState().gApplication = qx::com::makePtr<FakeApplication>();
     state().gImfEngine = imf;
     state().gShowPicturesInOpenDialog = true;
     window.resize(900, 700);
@@ -141,8 +147,8 @@ class PreviewTest : public DisplayTest {
   }
   void TearDown() override {
     delete form.data();
-    state().gEncyclopedia.reset();
-    state().gApplication.reset();
+    objectModelState().gEncyclopedia.reset();
+    objectModelState().gApplication.reset();
     state().gImfEngine.reset();
     setQxdesignCalls(previousQxdesign);
     DisplayTest::TearDown();
@@ -252,7 +258,7 @@ TEST_F(PreviewTest, ShowPreviewLeavesThePaneClearedOrSaysTheDiagramIsMissing) {
   }
   EXPECT_TRUE(imf->exports.isEmpty());
 
-  state().gEncyclopedia.reset();
+  objectModelState().gEncyclopedia.reset();
   EXPECT_THROW(form->ShowPreview(1, 5, 7), qx::com::ComError) << "no repository: the caller handles it";
 }
 

@@ -3,6 +3,7 @@
 // its stored picture shown, zoomed twice and scrolled with the keys; then a PNG and an SVG file
 // shown through QXUI.ShowPicture. Screenshots of each step.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/display/frmDgmPreview.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
@@ -50,14 +51,14 @@ class PreviewRoadTest : public RealMainWindowTest {
     ASSERT_TRUE(qx::test::openSampleCopy("SamplePreview.qxe"));
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
     previousQXUICalls = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
   }
   void releaseNeighbours() override {
     setQXUIServiceCalls(previousQXUICalls);
     setPaneNeighbours(nullptr);
-    state().gEncyclopedia.reset();
+    objectModelState().gEncyclopedia.reset();
     EngineState::instance().reset();
   }
   QString paneTitle() {

@@ -3,6 +3,8 @@
 // results, the pickers, the fill's marks, labels and formats, the sort, the failures, and the
 // export through the common dialog.
 #include "main/display/frmPropCompare.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/display/tests/DisplayTestSupport.h"
 #include "main/infrastructure/MainStrings.h"
 
@@ -74,7 +76,7 @@ class FakeMetaModel : public qx::com::Object {
   ObjectRef metaClasses() const { return ObjectRef(classes); }
 };
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
  public:
@@ -83,7 +85,7 @@ class FakeEncyclopedia : public qx::com::Object {
   QString tree;
   Ptr<FakeMetaModel> model = makePtr<FakeMetaModel>();
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
-  Q_INVOKABLE qint16 GetWorkspaceID() { return qint16(current); }
+  qint16 GetWorkspaceID() override { return qint16(current); }
   Q_INVOKABLE QString GetWorkspaceTree() { return tree; }
   ObjectRef metaModel() const { return ObjectRef(model); }
 };
@@ -154,11 +156,11 @@ class PropCompareTest : public DisplayTest {
     auto* definitions = qobject_cast<FakeClass*>(ency->model->classes->Item(3).value<ObjectRef>().get());
     definitions->items->Add(qx::com::toVariant(entity));
     definitions->items->Add(qx::com::toVariant(process));
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
   }
   void TearDown() override {
     for (const QPointer<frmPropCompare>& w : std::as_const(windows)) delete w.data();
-    state().gEncyclopedia.reset();
+    objectModelState().gEncyclopedia.reset();
     setPropCompareCalls(previousCalls);
     qx::win::MessageBoxService::reset();
     DisplayTest::TearDown();
@@ -296,7 +298,7 @@ TEST_F(PropCompareTest, ListModeAndNoEncyclopedia) {
   ency->workspaces = false;
   EXPECT_EQ(newWindow()->ShowProperties(QString(), 5, g, 4, 0), 1);
 
-  state().gEncyclopedia.reset();
+  objectModelState().gEncyclopedia.reset();
   readerCalls.clear();
   QPointer<frmPropCompare> none = newWindow();
   EXPECT_EQ(none->ShowPropertyComparisonAcrossWorkspaces(QString(), 0, g, 1, 0, g, 2, 1), 7);

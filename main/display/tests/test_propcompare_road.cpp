@@ -4,6 +4,7 @@
 // docks at the right, is photographed, exported as comma-separated text and as a
 // spreadsheet (both read back) and printed to a PDF file.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/display/frmPropCompare.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -49,7 +50,7 @@ class PropCompareRoadTest : public RealMainWindowTest {
     ASSERT_TRUE(qx::test::openSampleCopy("SampleCompare.qxe"));
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     state().gWorkspacesOn = true;  // as a start without -WSOff sets it
     previousHandlers = setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
@@ -60,7 +61,7 @@ class PropCompareRoadTest : public RealMainWindowTest {
     setQXUIServiceCalls(previousServices);
     setCommandHandlers(previousHandlers);
     setPaneNeighbours(nullptr);
-    state().gEncyclopedia.reset();
+    objectModelState().gEncyclopedia.reset();
   }
   static qx::engine::ModelStore& store() { return EngineState::instance().encyclopedia()->store(); }
 

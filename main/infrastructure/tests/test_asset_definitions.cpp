@@ -3,6 +3,8 @@
 // asset definitions (relations, properties, renaming), locks, GUID checks, failing saves and
 // the read-only switch on every way out.
 #include "main/objectmodel/AssetDefinitions.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -33,11 +35,14 @@ const char* const kProperties[] = {"Full Name", "Kestor GUID", "Version", "Type"
                                    "REST URL", "WEB URL"};
 
 // Application as far as these operations use it: its Encyclopedia.
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
-  qx::com::ObjectRef encyclopedia() { return qx::com::ObjectRef(state().gEncyclopedia); }
+  qx::com::ObjectRef encyclopedia() { return qx::com::ObjectRef(objectModelState().gEncyclopedia); }
 };
 
 // A definition that records which properties are read, in order.
@@ -56,14 +61,14 @@ class AssetDefinitionsTest : public EncyclopediaTest {
   void SetUp() override {
     EncyclopediaTest::SetUp();
     state().gServicesEngine = NewServicesEngine();
-    state().gEncyclopedia = ency;
-    state().gApplication = qx::com::makePtr<FakeApplication>();
+    objectModelState().gEncyclopedia = ency;
+    objectModelState().gApplication = qx::com::makePtr<FakeApplication>();
     state().gAppRunning = true;
     MessageBoxService::reset();
   }
   void TearDown() override {
-    state().gApplication.reset();
-    state().gEncyclopedia.reset();
+    objectModelState().gApplication.reset();
+    objectModelState().gEncyclopedia.reset();
     state().gServicesEngine.reset();
     state().gAppRunning = false;
     EncyclopediaTest::TearDown();

@@ -2,6 +2,9 @@
 // encyclopedia, browser refresh), the IMF engine, the XML component and QXUI record what they
 // are asked and answer from the test's script; files go to the test's temporary folder.
 #include "main/infrastructure/ClassesXml.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -43,7 +46,7 @@ QStringList& journal() {
   return list;
 }
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   QStringList failing;  // paths whose import fails
@@ -62,8 +65,11 @@ class FakeEncyclopedia : public qx::com::Object {
   }
 };
 
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
  public:
   qx::com::Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
@@ -173,7 +179,7 @@ class ClassesXmlTest : public MainTest {
     temporaryFiles().clear();
     pointersSeen().clear();
     FakeQXUI::failOn.clear();
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     state().gImfEngine = imf;
     qx::com::registerClass<FakeXmlComponent>(QString(), QUuid(QString::fromLatin1(kXmlComponent)));
     qx::com::registerClass<FakeQXUI>(QStringLiteral("qxmodeler.QXUI"));
@@ -184,7 +190,7 @@ class ClassesXmlTest : public MainTest {
     SetClassesXmlWriterFactory(nullptr);
     qx::com::registerClass<qx::engine::ParamBag>(QString(), QUuid(QString::fromLatin1(kXmlComponent)));
     qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     state().gImfEngine.reset();
     MainTest::TearDown();
   }
@@ -464,7 +470,7 @@ TEST_F(ClassesXmlTest, DroppedFilesAreImportedInOrderUntilOneFailsAndRefreshOnly
   journal().clear();
   ProgramCommandHandlers().RunRoutine("ImportDroppedXmlFiles", {QStringList{"/d/x.XML"}, 1, true, false});
   EXPECT_EQ(journal(), (QStringList{"SetXMLEx /d/x.XML 1 1 0", "BrowserRefresh"}));
-  state().gApplication.reset();
+  objectModelState().gApplication.reset();
   MessageBoxService::reset();
   EXPECT_FALSE(ImportDroppedXmlFiles(files, 1, true, true));
   ASSERT_EQ(MessageBoxService::recorded().size(), 1);

@@ -4,6 +4,8 @@
 // on the real main window. The main Application is a small stand-in that hands out the object
 // model's Encyclopedia, writes the status line and counts the browser refreshes.
 #include "main/infrastructure/ClassesXml.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/MainStrings.h"
@@ -34,8 +36,11 @@
 namespace qx::main::test {
 namespace {
 
-class EngineApplication : public qx::com::Object {
+class EngineApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  EngineApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
  public:
   qx::com::Ptr<qx::main::Encyclopedia> ency = qx::com::makePtr<qx::main::Encyclopedia>();
@@ -67,14 +72,14 @@ class ClassesXmlEngineTest : public MainWindowTest {
     MainWindowTest::SetUp();
     ASSERT_TRUE(qx::test::openSampleCopy(QStringLiteral("Sample.qxe")));
     state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     folder = qx::test::testRoot() + QStringLiteral("/export/");
     QDir().mkpath(folder);
   }
   void TearDown() override {
     qx::engine::ParamBag::setTemporaryFileThreshold(threshold);
     setCommandHandlers(nullptr);
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     state().gImfEngine.reset();
     qx::engine::EngineState::instance().closeEncyclopedia();
     MainWindowTest::TearDown();

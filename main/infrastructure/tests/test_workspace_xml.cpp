@@ -102,6 +102,12 @@ TEST_F(WorkspaceXmlTest, DepthAndMeetingPoints) {
   }
   // A document that is not there.
   EXPECT_EQ(ResolveWorkspaceIds(qx::xml::Document(), "1", "1"), "");
+  // A root element that is no workspace is no meeting point, whatever attributes it carries.
+  qx::xml::Document rooted = NewWorkspaceTreeDocument();
+  ASSERT_TRUE(rooted.loadXML(
+      "<Workspaces ID=\"9\"><Workspace ID=\"1\"/><Workspace ID=\"2\"><Workspace ID=\"3\"/></Workspace></Workspaces>"));
+  EXPECT_EQ(ResolveWorkspaceIds(rooted, "1", "3"), "");
+  EXPECT_EQ(ResolveWorkspaceIds(rooted, "3", "2"), "2");
 }
 
 TEST_F(WorkspaceXmlTest, IdsThatAreNoNumberSelectNothing) {

@@ -2,8 +2,9 @@
 // The program's macro host over the real macro host, with project files in the test's tree and
 // the recording macro runner: the fixture of the macro project manager and macrogen tests.
 #include "main/macros/tests/MacroFakes.h"
+#include "main/macros/MacroState.h"
 
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/MacroProject.h"
@@ -24,7 +25,7 @@ class RealMacroHostTest : public qx::main::test::MainTest {
   void SetUp() override {
     MainTest::SetUp();
     installProgramMacroHost();
-    state().gHostContainer = {};
+    macroState().gHostContainer = {};
     setMacroRunner(runner);
     macroHost().StartHost(0, QStringLiteral("Modeler"), {});
     folder = qx::main::test::installFolder() + QStringLiteral("/projects-") + uniqueName();
@@ -33,7 +34,7 @@ class RealMacroHostTest : public qx::main::test::MainTest {
   void TearDown() override {
     macroHost().ClearExternalProjects();
     macroHost().ReleaseMacroProjects();
-    state().gHostContainer = {};
+    macroState().gHostContainer = {};
     setMacroRunner(nullptr);
     MainTest::TearDown();
   }

@@ -5,6 +5,7 @@
 // macro named on the command line, the start-up macros, the macros dialog, a macro that runs
 // another, and outside (COM) projects over a test class.
 #include "main/infrastructure/MainStrings.h"
+#include "main/macros/MacroState.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -23,7 +24,6 @@
 #include "main/macros/ProgramMacroHost.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/CloseSignals.h"
-#include "main/startup/ProgramCommandHandlers.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -78,7 +78,7 @@ class MacroExecutionTest : public MainWindowTest {
     state().gServicesEngine = services;
     macros::test::answerCommandStates(*services, &refused);
     installProgramMacroHost();  // with the program's runner: the procedures get their tools
-    state().gHostContainer = {};
+    macroState().gHostContainer = {};
     // The program serves QXUI; here the test process does.
     qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
     // The project's start-up macro stays out of the runs the tests count.
@@ -520,7 +520,7 @@ TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
     for (int i = 0; list && i < list->count(); ++i) listed << list->item(i)->text();
     d->reject();
   });
-  ProgramCommandHandlers().RunRoutine(QStringLiteral("ShowMacrosDialog"), {});
+  macroHost().ShowMacrosDialog();
   EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
   EXPECT_TRUE(listed.contains("Tools.Main.Change")) << listed.join(",").toStdString();
   EXPECT_TRUE(listed.contains("Tools.Main.Boom"));
@@ -768,7 +768,7 @@ class ExternalProjectTest : public MacroExecutionTest {
 };
 
 TEST_F(ExternalProjectTest, LoadingByBothProgIdFormsIntoBothLists) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/TestPrj.dll", "PermanentAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
   EXPECT_EQ(keys(PermanentExternalProjects()), QStringList({"testprj"}));
@@ -829,7 +829,7 @@ TEST_F(ExternalProjectTest, NoExtPrjsLoadsNothingAndSaysNothing) {
 }
 
 TEST_F(ExternalProjectTest, UnloadingFromBothLists) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "PermanentAutoLoad");
   host.LoadExternalProject("TestPrj", "", "", "/p/b.dll", "TemporaryAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
@@ -845,7 +845,7 @@ TEST_F(ExternalProjectTest, UnloadingFromBothLists) {
 }
 
 TEST_F(ExternalProjectTest, StandardAddInsAndTheirNames) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "TemporaryAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "PermanentAutoLoad");
   const QStringList list = StandardAddInProjects();
@@ -884,7 +884,7 @@ TEST_F(ExternalProjectTest, StandardAddInsAndTheirNames) {
 }
 
 TEST_F(ExternalProjectTest, RunningOutsideProcedures) {
-  MacroHost& host = macroHost();
+  MacroHostCalls& host = macroHost();
   host.LoadExternalProject("TestPrj", "", "", "/p/a.dll", "TemporaryAutoLoad");
   host.LoadExternalProject("x", "TestLib", "Cls", "/p/Lib.dll", "TemporaryAutoLoad");
   struct Case {

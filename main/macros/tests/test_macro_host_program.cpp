@@ -2,6 +2,7 @@
 // the auto-load projects through it, a Sub added in the editor window gets its macro tool, and
 // closing the program asks to save a changed project.
 #include "main/macros/tests/MacroFakes.h"
+#include "main/macros/MacroState.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -19,6 +20,7 @@
 
 using qx::main::LocalString;
 using qx::main::FormatLocalString;
+using qx::main::macroState;
 using qx::main::state;
 using qx::main::macroHost;
 using qx::main::WriteIni;
@@ -33,7 +35,7 @@ class RealHostTest : public qx::main::test::MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     installProgramMacroHost();
-    state().gHostContainer = {};
+    macroState().gHostContainer = {};
     setMacroRunner(runner);
     path = qx::main::test::installFolder() + QStringLiteral("/Tools.mac");
     qx::vba::ProjectData data;

@@ -26,7 +26,7 @@ using qx::main::state;
 using qx::main::macroHost;
 using qx::main::WriteIni;
 using qx::main::GetAppPath;
-using qx::main::MacroHost;
+using qx::main::MacroHostCalls;
 using namespace qx::main::macros;
 using namespace qx::main::macros::test;
 using qx::win::MessageBoxService;
@@ -379,7 +379,7 @@ TEST_F(MacroProjectTest, HostNameChangeRenamesThroughTheWrapperOrReports) {
 
 TEST_F(MacroProjectTest, TheContainerKeysProjectsByLowerCasePath) {
   openActive();
-  MacroHost& h = macroHost();
+  MacroHostCalls& h = macroHost();
   h.AddMacroProject(shareProject(project.get()));
   ASSERT_EQ(h.MacroProjects().size(), 1);
   EXPECT_EQ(h.MacroProjects().at(0)->StorageName(), project->StorageName());

@@ -5,7 +5,6 @@
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/macros/FProjectManager.h"
-#include "main/startup/ProgramCommandHandlers.h"
 
 #include "platform/ui/ModalDialogs.h"
 
@@ -367,7 +366,7 @@ TEST_F(ProjectManagerTest, FillListsVisibleProjectsAndTemporaryOutsideProjects) 
   EXPECT_EQ(rows(), QStringList({"Alpha 2 1", "Beta 1 1"}));
 }
 
-TEST_F(ProjectManagerTest, TheMainWindowsRoutineShowsANewDialogEachTime) {
+TEST_F(ProjectManagerTest, TheMacroHostShowsANewDialogEachTime) {
   load(QStringLiteral("Alpha"), true);
   for (int i = 0; i < 2; ++i) {
     bool shown = false;
@@ -379,7 +378,7 @@ TEST_F(ProjectManagerTest, TheMainWindowsRoutineShowsANewDialogEachTime) {
       EXPECT_FALSE(dialog->btnApply->isEnabled());
       dialog->btnCancel->click();
     });
-    qx::main::ProgramCommandHandlers().RunRoutine(QStringLiteral("ProjectManager"), {});
+    macroHost().ShowProjectManager();
     EXPECT_TRUE(shown);
   }
 }

@@ -2,6 +2,8 @@
 // (offscreen), with menus made in the menu table as the engine makes them and a services engine
 // that answers every command as shown and enabled unless a test says otherwise.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -43,7 +45,7 @@ class CallbackDiagram : public qx::com::Object {
   qint32 QXType() const { return 12; }
 };
 
-class CallbackEncyclopedia : public qx::com::Object {
+class CallbackEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() { return qx::com::ObjectRef(diagram); }
@@ -75,7 +77,7 @@ class MenuCallbacksTest : public MainWindowTest {
     atb = form->ATB();
     mainMenu = LocalString(kStringMainMenuBand);
     ProgramState& s = state();
-    s.gEncyclopedia = makePtr<CallbackEncyclopedia>();
+    objectModelState().gEncyclopedia = makePtr<CallbackEncyclopedia>();
     s.gDrawMenuBand = "id_Draw";
     s.gDrawToolbarBand = "Draw";
     s.gShowDrawToolbox = true;
@@ -89,7 +91,7 @@ class MenuCallbacksTest : public MainWindowTest {
   void TearDown() override {
     for (win::HMENU m : menus) win::DestroyMenu(m);
     ProgramState& s = state();
-    s.gEncyclopedia = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     s.gEngineMainMenu = 0;
     s.gQAReporting = false;
     s.gMenuTest = false;

@@ -2,6 +2,8 @@
 // from the shipped toolbar file (offscreen), with menus made in the menu table and a services
 // engine that answers every command as shown and enabled.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -40,7 +42,7 @@ class FakeDiagram : public qx::com::Object {
   qint32 QXType() const { return 12; }
 };
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() { return qx::com::ObjectRef(diagram); }
@@ -72,12 +74,12 @@ class MenuMirrorTest : public MainWindowTest {
     loadWindow();
     atb = form->ATB();
     mainMenu = LocalString(kStringMainMenuBand);
-    state().gEncyclopedia = makePtr<FakeEncyclopedia>();
+    objectModelState().gEncyclopedia = makePtr<FakeEncyclopedia>();
     if (const Ptr<QXToolbarTool> mode = tool("QXIDM_10051")) mode->setText("Standard");
   }
   void TearDown() override {
     for (win::HMENU m : menus) win::DestroyMenu(m);
-    state().gEncyclopedia = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     state().gEngineMainMenu = 0;
     state().gQAReporting = false;
     MainWindowTest::TearDown();

@@ -5,6 +5,8 @@
 // entity-relation diagram and back, the bands come from the shell's cache. Screenshots of both
 // toolboxes go to the test's folder (and QX_SCREENSHOTS when set).
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -51,7 +53,7 @@ class RoadDiagram : public qx::com::Object {
   qint32 type = 0;
 };
 
-class RoadEncyclopedia : public qx::com::Object {
+class RoadEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() { return diagram->type ? qx::com::ObjectRef(diagram) : qx::com::ObjectRef(); }
@@ -100,7 +102,7 @@ class MenuRoadTest : public MainWindowTest {
     qx::engine::EngineState::instance().setHost(&host);
     loadWindow();
     form->show();
-    s.gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     s.gEngineMainMenu = 0;
     QVariant menu = 0;
     ASSERT_EQ(qx::com::call(s.gServicesEngine, "QXObjStart",
@@ -121,7 +123,7 @@ class MenuRoadTest : public MainWindowTest {
     delete form.data();
     s.gServicesEngine = nullptr;
     s.gImfEngine = nullptr;
-    s.gEncyclopedia = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     s.gEngineMainMenu = 0;
     resetDrawMenuState();
     qx::engine::resetEngineObjects();

@@ -1,4 +1,5 @@
 #include "main/metamodel/tests/MetamodelFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
@@ -106,7 +107,7 @@ void MetamodelTest::SetUp() {
   MetaItem::setImfFactory([] { return qx::com::Ptr<qx::com::Object>(qx::com::makePtr<ImageImf>()); });
   app = qx::com::makePtr<MetaApplication>();
   app->ency = qx::com::makePtr<MetaEncyclopedia>();
-  state().gApplication = app;
+  objectModelState().gApplication = app;
 
   script.types[1] = {QStringLiteral("Process"), QStringLiteral("Data Flow"), QStringLiteral("Class")};
   script.types[2] = {QStringLiteral("Process"), QStringLiteral("Store"), QStringLiteral("Flow"),
@@ -123,7 +124,7 @@ void MetamodelTest::SetUp() {
 void MetamodelTest::TearDown() {
   MetaItem::setImfFactory(nullptr);
   setQxdesignCalls(previousDesign);
-  state().gApplication.reset();
+  objectModelState().gApplication.reset();
   state().gImfEngine.reset();
   state().gServicesEngine.reset();
   app.reset();

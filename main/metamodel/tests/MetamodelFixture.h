@@ -4,6 +4,8 @@
 // items make for their image file names is a recording stand-in, and the main Application
 // reaches the MetaModel under test through a stand-in Encyclopedia.
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
 #include "main/metamodel/MetaModel.h"
 #include "main/tests/MainTestSupport.h"
 
@@ -93,7 +95,7 @@ class ImageImf : public qx::com::Object {
   Q_INVOKABLE qint32 QXGetImageFileNames(qint32 c, qint32 t, QString& dgm, qint32 dgmMax, QString& menu, qint32 menuMax);
 };
 
-class MetaEncyclopedia : public qx::com::Object {
+class MetaEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
@@ -105,8 +107,11 @@ class MetaEncyclopedia : public qx::com::Object {
   qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
 };
 
-class MetaApplication : public qx::com::Object {
+class MetaApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  MetaApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   qx::com::Ptr<MetaEncyclopedia> ency;

@@ -2,6 +2,9 @@
 // objects and the MetaData table of a copy of the sample encyclopedia, read and written through
 // the ado layer as the program does.
 #include "main/metamodel/tests/MetamodelFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
@@ -27,7 +30,7 @@ namespace {
 using qx::com::Ptr;
 using qx::engine::EngineState;
 
-class RulesEncyclopedia : public qx::com::Object {
+class RulesEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(QString ConnectString READ connectString)
@@ -39,8 +42,11 @@ class RulesEncyclopedia : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return qx::com::ObjectRef(current); }
 };
 
-class RulesApplication : public qx::com::Object {
+class RulesApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  RulesApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   Ptr<RulesEncyclopedia> ency = qx::com::makePtr<RulesEncyclopedia>();
@@ -73,7 +79,7 @@ class SampleRulesTest : public MainTest {
     ASSERT_TRUE(EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
     app = qx::com::makePtr<RulesApplication>();
     app->ency->connect = EngineState::instance().encyclopedia()->connectionString();
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
@@ -85,7 +91,7 @@ class SampleRulesTest : public MainTest {
     state().gConnTuplesPrefix.clear();
     if (app) app->ency->model.reset();
     model.reset();
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     EngineState::instance().closeEncyclopedia();
     state().gImfEngine.reset();
     state().gServicesEngine.reset();

@@ -2,6 +2,7 @@
 // copy of the sample encyclopedia: the whole default metamodel is reachable and answers as
 // the metamodel document holds it.
 #include "main/metamodel/tests/MetamodelFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/ProgramState.h"
@@ -45,7 +46,7 @@ class MetamodelEngineTest : public MainTest {
     ASSERT_TRUE(EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
     app = qx::com::makePtr<MetaApplication>();
     app->ency = qx::com::makePtr<MetaEncyclopedia>();
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
@@ -57,7 +58,7 @@ class MetamodelEngineTest : public MainTest {
   void TearDown() override {
     if (app) app->ency->model.reset();
     model.reset();
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     EngineState::instance().closeEncyclopedia();
     state().gImfEngine.reset();
     state().gServicesEngine.reset();

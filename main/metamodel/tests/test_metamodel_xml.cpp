@@ -2,6 +2,9 @@
 // one-type documents of a small metamodel against golden files (byte for byte, CR LF), the
 // Boolean encodings, and the metamodel cache file of the default metamodel.
 #include "main/metamodel/tests/MetamodelFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -43,7 +46,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // The encyclopedia and application the metamodel reaches: the temporary-files object, the
 // MetaModel, and a status line that records what it is shown.
-class XmlEncyclopedia : public qx::com::Object {
+class XmlEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
   Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
@@ -53,8 +56,11 @@ class XmlEncyclopedia : public qx::com::Object {
   qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
 };
 
-class XmlApplication : public qx::com::Object {
+class XmlApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  XmlApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
   Ptr<XmlEncyclopedia> ency;
@@ -84,7 +90,7 @@ class MetamodelXmlTest : public MainTest {
   void TearDown() override {
     if (app) app->ency->model.reset();
     model.reset();
-    state().gApplication.reset();
+    objectModelState().gApplication.reset();
     EngineState::instance().closeEncyclopedia();
     EngineState::instance().setHost(nullptr);
     state().gImfEngine.reset();
@@ -108,7 +114,7 @@ class MetamodelXmlTest : public MainTest {
     app = qx::com::makePtr<XmlApplication>();
     app->ency = qx::com::makePtr<XmlEncyclopedia>();
     app->ency->files = qx::com::createObject(QStringLiteral("QXUtils.QX_File_Utils"));
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();

@@ -1,4 +1,5 @@
 #include "main/objectmodel/tests/ApplicationFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/ProgramState.h"
@@ -20,7 +21,7 @@ void ApplicationTest::SetUp() {
 }
 
 void ApplicationTest::TearDown() {
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   RemoveExceptionHandling();
   setApplicationOpens(nullptr);
   setIQXImfFactory(nullptr);
@@ -34,7 +35,7 @@ qx::com::Ptr<Application> ApplicationTest::newApplication() {
 void ApplicationTest::makeMainApplication() {
   ProgramState& s = state();
   s.gCreatingMainApplication = true;
-  s.gApplication = newApplication();
+  objectModelState().gApplication = newApplication();
   s.gCreatingMainApplication = false;
 }
 

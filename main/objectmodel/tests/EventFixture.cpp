@@ -1,4 +1,5 @@
 #include "main/objectmodel/tests/EventFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ProgramState.h"
 
@@ -31,7 +32,7 @@ void EventTest::SetUp() {
 
 void EventTest::TearDown() {
   sinks.reset();
-  state().gEncyclopedia = nullptr;
+  objectModelState().gEncyclopedia = nullptr;
   setNotificationShell(nullptr);
   ApplicationTest::TearDown();
 }

@@ -3,6 +3,8 @@
 // an Application holds, the open Encyclopedia as far as the internal data reads it, and the main
 // module's encyclopedia opens of the delayed automatic open.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/Object.h"
@@ -34,7 +36,7 @@ class FakeImf : public qx::com::Object {
 };
 
 // The open Encyclopedia's wrapper counts and direct-create flag.
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qint32 DefinitionCount MEMBER definitions)
   Q_PROPERTY(qint32 DiagramCount MEMBER diagrams)
@@ -53,15 +55,15 @@ class FakeOpens : public ApplicationOpens {
   QStringList calls;
   bool reopenAnswer = true;
   bool reopenOpens = true;  // the reopen (when it answers True) leaves `opened` open
-  qx::com::Ptr<qx::com::Object> opened;
+  qx::com::Ptr<Encyclopedia> opened;
   bool ReopenLastEncyclopedia(const QString& folder) override {
     calls << QStringLiteral("Reopen ") + folder;
-    if (reopenAnswer && reopenOpens) state().gEncyclopedia = opened;
+    if (reopenAnswer && reopenOpens) objectModelState().gEncyclopedia = opened;
     return reopenAnswer;
   }
   void OpenEncyclopedia(const QString& folder) override {
     calls << QStringLiteral("Open ") + folder;
-    state().gEncyclopedia = opened;
+    objectModelState().gEncyclopedia = opened;
   }
 };
 

@@ -2,12 +2,14 @@
 // delayed automatic open, the internal data, the engine pass-throughs and the Kestor
 // credentials.
 #include "main/objectmodel/tests/ApplicationFixture.h"
+#include "main/macros/MacroProject.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -62,7 +64,7 @@ TEST_F(ApplicationTest, EachRoleIsLoggedRegisteredAndNetted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramState& s = state();
-    s.gApplication = nullptr;
+    objectModelState().gApplication = nullptr;
     s.gInitiatorRef = 0;
     RemoveExceptionHandling();
     if (c.mainExists) makeMainApplication();
@@ -93,7 +95,7 @@ TEST_F(ApplicationTest, TheMainInstanceIsNeverRegisteredAndItsEndRemovesTheNet) 
   makeMainApplication();
   ASSERT_TRUE(exceptionHandlingInstalled());
   {
-    const auto main = qx::com::ptrCast<Application>(state().gApplication);
+    const auto main = qx::com::ptrCast<Application>(objectModelState().gApplication);
     ASSERT_TRUE(main);
     EXPECT_EQ(main->role(), Application::Role::Main);
   }
@@ -101,7 +103,7 @@ TEST_F(ApplicationTest, TheMainInstanceIsNeverRegisteredAndItsEndRemovesTheNet) 
   // A picture export or a client releasing its Application leaves the net in place.
   newApplication();
   EXPECT_TRUE(exceptionHandlingInstalled());
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   EXPECT_FALSE(exceptionHandlingInstalled());
 }
 
@@ -125,7 +127,7 @@ TEST_F(ApplicationTest, ReleasesInAnyOrderLeaveTheRegistryExact) {
   EXPECT_EQ(state().gInitiatorRef, qint64(starterNumber)) << "kept after the starter has gone";
 
   // A client released after the main instance still takes its entry with it.
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   clients.clear();
   EXPECT_TRUE(ClientKeys().isEmpty());
 }
@@ -233,8 +235,8 @@ TEST_F(ApplicationTest, TheStarterOpensTheLastEncyclopediaOnceAfterStartUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramState& s = state();
-    s.gApplication = nullptr;
-    s.gEncyclopedia = nullptr;
+    objectModelState().gApplication = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     Ptr<Application> starter = newApplication();
     makeMainApplication();
     Ptr<Application> other = newApplication();
@@ -274,8 +276,8 @@ TEST_F(ApplicationTest, AFailedDelayedOpenAnswersNothingAndIsNotRetried) {
   EXPECT_EQ(opens->calls.size(), 2);
   // An encyclopedia opened otherwise is answered and clears the flag.
   state().gPendingEncyclopediaOpen = true;
-  state().gEncyclopedia = qx::com::makePtr<FakeEncyclopedia>();
-  EXPECT_EQ(qx::com::toObjectRef(qx::com::get(starter, "Encyclopedia")).get(), state().gEncyclopedia.get());
+  objectModelState().gEncyclopedia = qx::com::makePtr<FakeEncyclopedia>();
+  EXPECT_EQ(qx::com::toObjectRef(qx::com::get(starter, "Encyclopedia")).get(), objectModelState().gEncyclopedia.get());
   EXPECT_FALSE(state().gPendingEncyclopediaOpen);
 }
 
@@ -292,7 +294,7 @@ class InternalDataTest : public ApplicationTest {
     ency->definitions = 70000;  // more than 16 bits hold
     ency->diagrams = 12;
     ency->directCreate = true;
-    s.gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     s.gQAReporting = true;
     s.gWorkspacesOn = false;
     s.gCommandLine = QStringLiteral("-log -QAReporting");
@@ -409,7 +411,7 @@ TEST_F(InternalDataTest, TheInformationTextIsEmptyWhenTheEngineFails) {
   EXPECT_EQ(call(app, "GetInternalData", {7777, byRef(value)}).toInt(), 0);
   EXPECT_EQ(value, QString());
   // Items that need the open encyclopedia fail without one, as any use of Nothing does.
-  state().gEncyclopedia = nullptr;
+  objectModelState().gEncyclopedia = nullptr;
   try {
     call(app, "GetInternalData", {1, byRef(value)});
     ADD_FAILURE() << "no error";
@@ -601,7 +603,7 @@ TEST_F(ApplicationTest, FrameWindowAndHelpGoToTheEngine) {
   EXPECT_EQ(state().gHelpContext, 0) << "taken by the help command";
   // The macro host's container, made on first use and the same for every instance.
   const QVariant container = qx::com::get(app, "HostContainer");
-  EXPECT_TRUE(qx::com::toObjectRef(container).as<FakeHostContainer>());
+  EXPECT_TRUE(qx::com::toObjectRef(container).as<macros::HostContainer>());
   EXPECT_EQ(qx::com::toObjectRef(qx::com::get(newApplication(), "HostContainer")), qx::com::toObjectRef(container));
 }
 

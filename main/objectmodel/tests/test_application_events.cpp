@@ -2,6 +2,7 @@
 // suppression, the raisers' own work; QXUI's notifications, busy members and definition-dialog
 // notifications.
 #include "main/objectmodel/tests/EventFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/QXUI.h"
@@ -50,7 +51,7 @@ class CancelEvents : public EventTest, public ::testing::WithParamInterface<cons
 
 TEST_P(CancelEvents, ClientsAnswerInTurnAndMinusOneSilencesTheMainInstance) {
   const QString event = QString::fromLatin1(GetParam());
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   for (const CancelCase& c : cancelCases()) {
     SCOPED_TRACE(QStringLiteral("answers %1 caller %2")
                      .arg(QString::number(c.answers.size()))
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Both, CancelEvents, ::testing::Values("EncyAboutToChang
 // ---- values carried along the chain ----------------------------------------------------------
 
 TEST_F(EventTest, ShowNodePassesTheReturnCodeAlongTheChain) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<Application> first = newApplication(), second = newApplication();
   QStringList seen;
   auto handler = [&](const QString& who, qint32 next) {
@@ -111,7 +112,7 @@ TEST_F(EventTest, ShowNodePassesTheReturnCodeAlongTheChain) {
 }
 
 TEST_F(EventTest, InsertBrowserMenuItemValuesSetByClientsReachTheCaller) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<Application> first = newApplication(), second = newApplication();
   QStringList seen;
   qx::com::connectEventHandler(first.get(), sinks.get(), [&](const QString& e, QVariantList& args) {
@@ -180,7 +181,7 @@ const QList<RaiseCase>& raiseCases() {
 }
 
 TEST_F(EventTest, SuppressionKeepsEventsFromClientsAndMainInstance) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<Application> client = newApplication();
   record(*main, "main");
   record(*client, "client");
@@ -204,13 +205,13 @@ TEST_F(EventTest, SuppressionKeepsEventsFromClientsAndMainInstance) {
 }
 
 TEST_F(EventTest, SuppressedEncyOpenAndCloseStillMakeAndFreeTheEncyclopedia) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   state().gEventsSuppressed = true;
   main->RaiseEncyOpen();
-  ASSERT_TRUE(state().gEncyclopedia);
-  EXPECT_EQ(state().gEncyclopedia->metaObject()->className(), QByteArray("qx::main::Encyclopedia"));
+  ASSERT_TRUE(objectModelState().gEncyclopedia);
+  EXPECT_EQ(objectModelState().gEncyclopedia->metaObject()->className(), QByteArray("qx::main::Encyclopedia"));
   main->RaiseEncyClose();
-  EXPECT_FALSE(state().gEncyclopedia);
+  EXPECT_FALSE(objectModelState().gEncyclopedia);
   EXPECT_EQ(shell->only({"SetEncyOpenStatus", "UpdateMainCaption"}),
             QStringList({"SetEncyOpenStatus 1", "SetEncyOpenStatus 0"}));
 }
@@ -218,7 +219,7 @@ TEST_F(EventTest, SuppressedEncyOpenAndCloseStillMakeAndFreeTheEncyclopedia) {
 // ---- the raisers' work -----------------------------------------------------------------------
 
 TEST_F(EventTest, ClientsSeeTheEncyclopediaAtEncyOpenAndNothingAtEncyClose) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<Application> client = newApplication();
   QStringList seen;
   qx::com::connectEventHandler(client.get(), sinks.get(), [&](const QString& e, QVariantList&) {
@@ -235,7 +236,7 @@ TEST_F(EventTest, ClientsSeeTheEncyclopediaAtEncyOpenAndNothingAtEncyClose) {
 }
 
 TEST_F(EventTest, EncyCloseIsDeliveredWhenItsOwnWorkFails) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<Application> client = newApplication();
   record(*client, "client");
   // A browser-tab file that cannot be deleted (a folder with content) and a caption that fails.
@@ -246,7 +247,7 @@ TEST_F(EventTest, EncyCloseIsDeliveredWhenItsOwnWorkFails) {
   main->RaiseEncyOpen();
   main->RaiseEncyClose();
   EXPECT_EQ(events, QStringList({"client:EncyOpen", "client:EncyClose"}));
-  EXPECT_FALSE(state().gEncyclopedia);
+  EXPECT_FALSE(objectModelState().gEncyclopedia);
   // The file stays named so that a later close tries again; every failure is in the log.
   EXPECT_EQ(state().gEncyTabsTempFile, dir.filePath("tabs"));
   const QString text = log();
@@ -256,7 +257,7 @@ TEST_F(EventTest, EncyCloseIsDeliveredWhenItsOwnWorkFails) {
 }
 
 TEST_F(EventTest, EncyCloseDropsTheConnectionRulesOfTheClosedEncyclopedia) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   // Also when the shell's own release fails.
   for (const bool failing : {false, true}) {
     shell->failing = failing ? std::set<QString>{"ReleaseConnTuplesCache"} : std::set<QString>{};
@@ -269,7 +270,7 @@ TEST_F(EventTest, EncyCloseDropsTheConnectionRulesOfTheClosedEncyclopedia) {
 }
 
 TEST_F(EventTest, EncyCloseDeletesTheBrowserTabFile) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   QTemporaryDir dir;
   const QString file = dir.filePath("EncyBrowserTabs.xml");
   QFile f(file);
@@ -282,7 +283,7 @@ TEST_F(EventTest, EncyCloseDeletesTheBrowserTabFile) {
 }
 
 TEST_F(EventTest, SymbolAndDefinitionEventsMarkTheModelAndASaveClearsIt) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   struct Case {
     std::function<void()> raise;
     bool before;
@@ -383,7 +384,7 @@ TEST_F(EventTest, HoldBackUIAndUnleashUIDoNotNest) {
 }
 
 TEST_F(EventTest, QXEventRaisesProgressAndInitProgressOnly) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<Application> client = newApplication();
   QStringList seen;
   qx::com::connectEventHandler(client.get(), sinks.get(), [&](const QString& e, QVariantList& args) {
@@ -397,7 +398,7 @@ TEST_F(EventTest, QXEventRaisesProgressAndInitProgressOnly) {
   ui->QXEvent(21, 5, 90);
   EXPECT_EQ(seen, QStringList({"Progress 40", "InitProgress 5,90"}));
   // Without the main Application nothing is raised.
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   ui->QXEvent(22, 1, 40);
   EXPECT_EQ(seen.size(), 2);
   Q_UNUSED(main);
@@ -419,7 +420,7 @@ TEST_F(EventTest, TheFirstAuditIdIsSwallowedThenEveryOneIsRaised) {
 }
 
 TEST_F(EventTest, EncyAboutToChangeClosesTheWindowsUnlessCancelled) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<QXUI> ui = newQXUI();
   Ptr<Application> client = newApplication();
   qint32 clientAnswer = 0;
@@ -447,7 +448,7 @@ TEST_F(EventTest, EncyAboutToChangeClosesTheWindowsUnlessCancelled) {
     if (c.open)
       main->RaiseEncyOpen();
     else
-      state().gEncyclopedia = nullptr;
+      objectModelState().gEncyclopedia = nullptr;
     shell->calls.clear();
     clientAnswer = c.clientAnswer;
     shell->doNotSaveToolbar = c.doNotSave;
@@ -460,7 +461,7 @@ TEST_F(EventTest, EncyAboutToChangeClosesTheWindowsUnlessCancelled) {
 }
 
 TEST_F(EventTest, WorkspaceBeforeOpenResetsTheCachesOnlyWhenNothingRefused) {
-  auto* main = qobject_cast<Application*>(state().gApplication.get());
+  auto* main = objectModelState().gApplication.get();
   Ptr<QXUI> ui = newQXUI();
   main->RaiseEncyOpen();
   for (const bool refused : {false, true}) {
@@ -495,7 +496,7 @@ TEST_F(EventTest, EncyOpenAndCloseRunTheShellStepsInOrder) {
                          "ViewBrowsersCloseEncy", "ClearDrawMenuTools", "CloseHeatMapManager", "SaveOSLCSession",
                          "ClearDrawMenuCache", "HideBandTools 1", "InitSymbolStyleBand", "SetEncyOpenStatus 0",
                          "ReleaseConnTuplesCache", "HideBandTools 1", "InitSymbolStyleBand", "UpdateMainCaption"}));
-  EXPECT_FALSE(state().gEncyclopedia);
+  EXPECT_FALSE(objectModelState().gEncyclopedia);
 }
 
 TEST_F(EventTest, WorkspaceOpenAndViewChangeRunTheShellSteps) {
@@ -509,7 +510,7 @@ TEST_F(EventTest, WorkspaceOpenAndViewChangeRunTheShellSteps) {
   ui->SymbolEvent(12, 3, 0, 256, 0);
   EXPECT_EQ(shell->only({"ShowZoom", "UpdateModes", "ShowObject"}),
             QStringList({"ShowZoomPercentage 12", "UpdateModesMenu", "ShowObjectIdentifier 12 3 256"}));
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   shell->calls.clear();
   ui->DiagramViewChanged(12);
   EXPECT_TRUE(shell->calls.isEmpty());
@@ -534,7 +535,7 @@ TEST_F(EventTest, DefinitionDialogNotificationsRunInOrder) {
                                               "EditDefinitionPostOK", "PostEditNotify1", "PostEditNotify2",
                                               "PostEditNotify3", "EditDefinitionPostApply"}));
   // Before the main Application exists: nothing at all.
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   services->clear();
   shell->calls.clear();
   order.clear();

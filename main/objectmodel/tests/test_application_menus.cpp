@@ -14,7 +14,7 @@
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/EceptionHandling.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
@@ -35,7 +35,7 @@ constexpr qint32 kObjectErrorBase = qint32(0x80040000u);
 constexpr qint32 kAllowed = 0xE0;  // shown, enabled, macro enabled
 
 // The macro host's menu routines and macro runs, recorded with their arguments.
-class MenuMacroHost : public MacroHost {
+class MenuMacroHost : public MacroHostCalls {
  public:
   QStringList calls;
   qint32 result = 17;

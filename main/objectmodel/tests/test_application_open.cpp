@@ -4,6 +4,8 @@
 // request documents, the create step, the replies' errors, the LibNet preparation and the
 // record of the last encyclopedia, which never keeps a password.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "main/infrastructure/EceptionHandling.h"
@@ -93,7 +95,7 @@ class FakeMetaModel : public qx::com::Object {
   QString file;
   Q_INVOKABLE QString WriteMetaModelCacheFile() { return file; }
 };
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
  public:
@@ -115,7 +117,7 @@ class ApplicationOpenTest : public MainTest {
     s.gCreatingMainApplication = true;
     app = qx::com::makePtr<Application>();
     s.gCreatingMainApplication = false;
-    s.gApplication = app;
+    objectModelState().gApplication = app;
     login();
   }
   void TearDown() override {
@@ -123,8 +125,8 @@ class ApplicationOpenTest : public MainTest {
     EngineState::instance().journal().setEnabled(false);
     EngineState::instance().closeEncyclopedia();
     ProgramState& s = state();
-    s.gApplication = nullptr;
-    s.gEncyclopedia = nullptr;
+    objectModelState().gApplication = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     app = nullptr;
     RemoveExceptionHandling();
     setEncyStatusChecks(nullptr);
@@ -491,7 +493,7 @@ TEST_F(ApplicationOpenTest, ANewLibNetRepositoryGetsItsMetamodelCacheAndIsRegist
   auto between = qx::com::makePtr<ServicesBetween>();
   state().gServicesEngine = between;
   auto ency = qx::com::makePtr<FakeEncyclopedia>();
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   struct Case {
     const char* name;
     bool bit4, bit1;

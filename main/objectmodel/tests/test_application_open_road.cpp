@@ -4,6 +4,8 @@
 // engine: the sample is open and the window's caption names it. Screenshots of the dialogs and
 // the window go to the test's folder (and QX_SCREENSHOTS when set).
 #include "main/objectmodel/Application.h"
+#include "main/shell/EncyOpenCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/infrastructure/EceptionHandling.h"
@@ -77,6 +79,7 @@ class OpenRoadTest : public MainWindowTest {
     s.gImfEngine = NewImfEngine();
     // The program's own engine calls: the open goes to the main Application.
     setEngineCalls(std::make_shared<ProgramEngineCalls>());
+    setEncyOpenCalls(nullptr);  // the shell's own open calls
     setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
     loadWindow();
     form->show();
@@ -88,7 +91,7 @@ class OpenRoadTest : public MainWindowTest {
               0);
     s.gAppRunning = true;
     s.gCreatingMainApplication = true;
-    s.gApplication = qx::com::makePtr<Application>();
+    objectModelState().gApplication = qx::com::makePtr<Application>();
     s.gCreatingMainApplication = false;
     s.gStartupDone = true;
     // This test program has no QXUI of its own: the registry names the program as the one that
@@ -100,7 +103,7 @@ class OpenRoadTest : public MainWindowTest {
     qx::ui::clearModalHandlers();
     ProgramState& s = state();
     if (s.gServicesEngine) qx::com::call(s.gServicesEngine, "QXObjEnd");
-    s.gApplication = nullptr;
+    objectModelState().gApplication = nullptr;
     RemoveExceptionHandling();
     setMainWindowHost(nullptr);
     delete form.data();

@@ -3,6 +3,9 @@
 // display-mode questions, an asset store in the test's folder takes the assets; the plain import
 // tables go through a recording encyclopedia that scripts the XML import's answers.
 #include "main/objectmodel/AssetImport.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/AssetPublishing.h"
 
 #include "main/infrastructure/EngineObjects.h"
@@ -46,7 +49,7 @@ using qx::win::MessageBoxService;
 
 // The XML import as the encyclopedia offers it, scripted: per file the answer and the ids it
 // brings; each call recorded with the shared component's "Import_Flags" (0: none shared).
-class RecordingEncyclopedia : public qx::com::Object {
+class RecordingEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   QStringList calls;
@@ -73,8 +76,11 @@ class RecordingEncyclopedia : public qx::com::Object {
   }
 };
 
-class TransferApplication : public qx::com::Object {
+class TransferApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  TransferApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
  public:
   qx::com::ObjectRef ency;
@@ -121,9 +127,9 @@ class AssetTransferTest : public EncyclopediaTest {
   void SetUp() override {
     EncyclopediaTest::SetUp();
     state().gServicesEngine = NewServicesEngine();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     app->ency = qx::com::ObjectRef(ency);
-    state().gApplication = app;
+    objectModelState().gApplication = app;
     state().gAppRunning = true;
     state().gIncludeJPEGinKestor = false;
     qx::engine::setKestorDialogs(dialogs);
@@ -138,8 +144,8 @@ class AssetTransferTest : public EncyclopediaTest {
     SetKestorImportComponent({});
     qx::engine::setKestorDialogs(nullptr);
     setQxdesignCalls(nullptr);
-    state().gApplication.reset();
-    state().gEncyclopedia.reset();
+    objectModelState().gApplication.reset();
+    objectModelState().gEncyclopedia.reset();
     state().gServicesEngine.reset();
     state().gAppRunning = false;
     EncyclopediaTest::TearDown();

@@ -4,6 +4,7 @@
 // failure text; and over a private bus: a companion program's Dizuv, whose release names the
 // peer, and peers of another user, who can neither call nor release it.
 #include "main/objectmodel/Dizuv.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/AutomationServer.h"
 #include "main/objectmodel/ClientRegistry.h"
 #include "main/objectmodel/tests/ApplicationFixture.h"
@@ -134,7 +135,7 @@ class DizuvTest : public ApplicationTest {
     services = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
     s.gServicesEngine = services;
     ency = qx::com::makePtr<FakeEncyclopedia>();
-    s.gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     s.gStartupDone = true;
   }
   void TearDown() override {
@@ -167,7 +168,7 @@ TEST_F(DizuvTest, CreationIsLoggedByWhetherTheProgramRunsAndIsNeverAClient) {
   int heard = 0;
   QObject context;
   qx::com::connectEventHandler(second.get(), &context, [&](const QString&, QVariantList&) { ++heard; });
-  auto* app = static_cast<Application*>(s.gApplication.get());
+  auto* app = static_cast<Application*>(objectModelState().gApplication.get());
   app->RaiseMainMenuUpdate();
   app->RaiseToolsMenuUpdate();
   EXPECT_EQ(heard, 0);
@@ -304,7 +305,7 @@ TEST_F(DizuvTest, ErrorsOfTheSharedMembersNameTheirSources) {
 // ---- repository members against fakes ---------------------------------------------------------
 
 TEST_F(DizuvTest, LocksNeedAnOpenEncyclopedia) {
-  state().gEncyclopedia = nullptr;
+  objectModelState().gEncyclopedia = nullptr;
   Ptr<Dizuv> dizuv = newDizuv();
   for (const char* member : {"Dizuv_OpenLock", "Dizuv_CloseUnlock"}) {
     SCOPED_TRACE(member);

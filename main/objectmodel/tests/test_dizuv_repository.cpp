@@ -3,6 +3,7 @@
 // blanks of their buffer, edit sessions, float values, the locks of the open Encyclopedia, the
 // identities the engine library rewrites, and the catalog members without a catalog.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/Dizuv.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -39,7 +40,7 @@ class DizuvRepositoryTest : public EncyclopediaTest {
     dizuv.reset();
     imf.reset();
     ProgramState& s = state();
-    s.gEncyclopedia = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     s.gServicesEngine = nullptr;
     EncyclopediaTest::TearDown();
   }
@@ -144,7 +145,7 @@ TEST_F(DizuvRepositoryTest, EditSessionsAnswerZeroOrMinusOneWithTheEnginesMessag
 }
 
 TEST_F(DizuvRepositoryTest, LocksAreTheOpenEncyclopediasInReadWriteMode) {
-  state().gEncyclopedia = nullptr;
+  objectModelState().gEncyclopedia = nullptr;
   try {
     call(dizuv, "Dizuv_OpenLock");
     ADD_FAILURE() << "no error";
@@ -153,7 +154,7 @@ TEST_F(DizuvRepositoryTest, LocksAreTheOpenEncyclopediasInReadWriteMode) {
     EXPECT_EQ(e.description(), "Encyclopedia not open");
     EXPECT_EQ(e.source(), QString());
   }
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   const qint32 before = EngineState::instance().encyclopediaLockCount();
   EXPECT_TRUE(call(dizuv, "Dizuv_OpenLock").toBool());
   EXPECT_EQ(EngineState::instance().encyclopediaLockCount(), before + 1);

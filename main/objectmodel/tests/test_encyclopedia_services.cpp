@@ -3,6 +3,7 @@
 // change-request references, location, properties, stored files and the conversions. Where
 // an answer of the engine must be chosen, the recording engine objects stand in.
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/tests/QXObjectsFixture.h"
 
 #include "main/commands/CommandHandlers.h"
@@ -50,8 +51,8 @@ namespace {
 class WorkspaceHandlers : public CommandHandlers {
  public:
   bool IsWorkspaceEnabled() override {
-    if (!state().gEncyclopedia) return false;
-    return qx::com::call(state().gEncyclopedia, "IsEncyWorkspaceEnabled").toBool();
+    if (!objectModelState().gEncyclopedia) return false;
+    return qx::com::call(objectModelState().gEncyclopedia, "IsEncyWorkspaceEnabled").toBool();
   }
 };
 
@@ -72,7 +73,7 @@ class EncyclopediaServicesTest : public EncyclopediaTest {
   void SetUp() override {
     EncyclopediaTest::SetUp();
     state().gServicesEngine = NewServicesEngine();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     state().gWorkspacesOn = true;
     previousHandlers = setCommandHandlers(std::make_shared<WorkspaceHandlers>());
     useMainStrings({{78, QStringLiteral(" export failed: ")}, {181, QStringLiteral("Invalid property")},
@@ -84,7 +85,7 @@ class EncyclopediaServicesTest : public EncyclopediaTest {
   void TearDown() override {
     qx::ui::clearModalHandlers();
     setCommandHandlers(previousHandlers);
-    state().gEncyclopedia.reset();
+    objectModelState().gEncyclopedia.reset();
     state().gServicesEngine.reset();
     state().gWorkspacesOn = false;
     EncyclopediaTest::TearDown();

@@ -2,6 +2,7 @@
 // notifications reach QXUI by name (qxmodeler.QXUI), QXUI raises them on the main Application,
 // and a client instance hears them.
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/tests/EventFixture.h"
 
 #include "main/infrastructure/MainStrings.h"
@@ -38,7 +39,7 @@ class EngineEventsTest : public EncyclopediaTest {
     previousEngine = setEngineCalls(std::make_shared<LockCountingEngine>());
     setNotificationShell(shell);
     state().gCreatingMainApplication = true;
-    state().gApplication = qx::com::makePtr<Application>();
+    objectModelState().gApplication = qx::com::makePtr<Application>();
     state().gCreatingMainApplication = false;
     client = qx::com::makePtr<Application>();
     qx::com::connectEventHandler(client.get(), &sinks, [this](const QString& e, QVariantList&) {
@@ -51,8 +52,8 @@ class EngineEventsTest : public EncyclopediaTest {
     EngineState::instance().setHost(nullptr);
     qx::engine::ShellHost::instance().release();
     client = nullptr;
-    state().gEncyclopedia = nullptr;
-    state().gApplication = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
+    objectModelState().gApplication = nullptr;
     setNotificationShell(nullptr);
     setEngineCalls(previousEngine);
     EncyclopediaTest::TearDown();
@@ -64,7 +65,7 @@ class EngineEventsTest : public EncyclopediaTest {
     options.auditId = QStringLiteral("SAMPLE");
     ASSERT_TRUE(EngineState::instance().openEncyclopedia(sample, options, &err)) << err.message.toStdString();
   }
-  Encyclopedia* shared() const { return qobject_cast<Encyclopedia*>(state().gEncyclopedia.get()); }
+  Encyclopedia* shared() const { return objectModelState().gEncyclopedia.get(); }
 
   std::shared_ptr<EngineCalls> previousEngine;
   std::shared_ptr<RecordingNotificationShell> shell = std::make_shared<RecordingNotificationShell>();
@@ -79,7 +80,7 @@ TEST_F(EngineEventsTest, ClientsSeeTheEncyclopediaFromEncyOpenToEncyClose) {
   ASSERT_TRUE(shared());
   EngineState::instance().closeEncyclopedia();
   EXPECT_EQ(events, QStringList({"EncyOpen set", "WorkspaceOpen set", "EncyClose Nothing"}));
-  EXPECT_FALSE(state().gEncyclopedia);
+  EXPECT_FALSE(objectModelState().gEncyclopedia);
 }
 
 TEST_F(EngineEventsTest, AWorkspaceSwitchResetsTheCachesUnlessAWindowRefuses) {

@@ -3,6 +3,7 @@
 // generic children (tagged "VOX" + id) with a stand-in editor that may refuse to close, and
 // other generic children.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -194,11 +195,11 @@ class QXUIExternalDiagramTest : public QXUIDiagramWindowsTest {
     QXUIDiagramWindowsTest::SetUp();
     previousNeighbours = setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
     state().gCreatingMainApplication = true;
-    state().gApplication = qx::com::makePtr<Application>();
+    objectModelState().gApplication = qx::com::makePtr<Application>();
     state().gCreatingMainApplication = false;
   }
   void TearDown() override {
-    state().gApplication = nullptr;
+    objectModelState().gApplication = nullptr;
     state().gCommandLine.clear();
     qx::ui::registerStandInControls();
     setPaneNeighbours(previousNeighbours);
@@ -257,10 +258,10 @@ TEST_F(QXUIExternalDiagramTest, OpeningAndOpeningAgain) {
 
 TEST_F(QXUIExternalDiagramTest, NothingIsOpenedWithoutAnApplicationOrDuringAnObjectModelOpen) {
   qint32 hwnd = -1;
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   EXPECT_EQ(open(5, hwnd), 1);
   state().gCreatingMainApplication = true;
-  state().gApplication = qx::com::makePtr<Application>();
+  objectModelState().gApplication = qx::com::makePtr<Application>();
   state().gCreatingMainApplication = false;
   ui->QXIsBusy(QXISBUSY_PROCESSINGOBJMODELDGMOPEN);
   EXPECT_EQ(open(5, hwnd), 0);

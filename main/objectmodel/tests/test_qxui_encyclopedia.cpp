@@ -1,6 +1,7 @@
 // QXUI's members over the open encyclopedia (a copy of the sample): the workspace path and the
 // two conversions, with a stand-in conversion dialog that answers as scripted.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 
@@ -36,15 +37,15 @@ class QXUIEncyclopediaTest : public EncyclopediaTest {
     EncyclopediaTest::SetUp();
     ProgramState& s = state();
     s.gCreatingMainApplication = true;
-    s.gApplication = qx::com::makePtr<Application>();
+    objectModelState().gApplication = qx::com::makePtr<Application>();
     s.gCreatingMainApplication = false;
-    s.gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     ui = qx::com::makePtr<QXUI>();
   }
   void TearDown() override {
     ui = nullptr;
-    state().gEncyclopedia = nullptr;
-    state().gApplication = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
+    objectModelState().gApplication = nullptr;
     EncyclopediaTest::TearDown();
   }
   qx::com::Ptr<QXUI> ui;
@@ -56,7 +57,7 @@ TEST_F(QXUIEncyclopediaTest, TheWorkspacePathOfTheOpenEncyclopedia) {
   // An encyclopedia file answers the workspace path from its own workspace table, as a server
   // does: the open workspace (1, the root) replaces what the caller's variable held.
   EXPECT_EQ(path, "Master");
-  state().gEncyclopedia = nullptr;
+  objectModelState().gEncyclopedia = nullptr;
   EXPECT_THROW(ui->GetWorkspacePathAsString(1, path), qx::com::ComError) << "no encyclopedia open";
 }
 

@@ -2,6 +2,8 @@
 // docking system: pane types and docking positions, the MDI child, the title check, failing
 // and empty ProgIDs, and a screenshot of a docked pane.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -114,7 +116,7 @@ class FakeMatrixGrid : public QWidget {
 };
 
 // The open encyclopedia as far as the matrix window asks it.
-class ReadOnlyWorkspace : public qx::com::Object {
+class ReadOnlyWorkspace : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool readOnly = false;
@@ -446,14 +448,14 @@ class QXUIMatrixTest : public QXUIGenericTest {
     FakeMatrixGrid::returnedId = "99";
     FakeMatrixGrid::loads.clear();
     state().gCreatingMainApplication = true;
-    state().gApplication = qx::com::makePtr<Application>();
+    objectModelState().gApplication = qx::com::makePtr<Application>();
     state().gCreatingMainApplication = false;
-    state().gEncyclopedia = workspace;
+    objectModelState().gEncyclopedia = workspace;
   }
   void TearDown() override {
     state().gOpenReadOnly = false;
-    state().gEncyclopedia = nullptr;
-    state().gApplication = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
+    objectModelState().gApplication = nullptr;
     qx::ui::registerStandInControls();
     QXUIGenericTest::TearDown();
   }
@@ -546,7 +548,7 @@ TEST_F(QXUIMatrixTest, TheGridLoadsReadOnlyFromTheWorkspaceOrTheBrowsers) {
     EXPECT_EQ(FakeMatrixGrid::loads.last(), doc + QStringLiteral(" omitted 1 read-only %1").arg(c.expected));
   }
   // Without an encyclopedia the browsers' flag still counts.
-  state().gEncyclopedia = nullptr;
+  objectModelState().gEncyclopedia = nullptr;
   ASSERT_FALSE(ui->ShowMatrix(R"(<QXMatrix QXMatrixID="40"/>)").isNothing());
   EXPECT_TRUE(FakeMatrixGrid::loads.last().endsWith("read-only 1"));
 }

@@ -1,6 +1,7 @@
 // QXUI's encyclopedia notifications on the real main window (offscreen), with the program's own
 // NotificationShell: the toolbar layout saved at EncyClose, and the events reaching a client.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
@@ -37,7 +38,7 @@ class QXUIWindowTest : public MainWindowTest {
     setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
     loadWindow();
     state().gCreatingMainApplication = true;
-    state().gApplication = qx::com::makePtr<Application>();
+    objectModelState().gApplication = qx::com::makePtr<Application>();
     state().gCreatingMainApplication = false;
     client = qx::com::makePtr<Application>();
     qx::com::connectEventHandler(client.get(), &sinks, [this](const QString& e, QVariantList&) {
@@ -50,8 +51,8 @@ class QXUIWindowTest : public MainWindowTest {
   void TearDown() override {
     ui = nullptr;
     client = nullptr;
-    state().gEncyclopedia = nullptr;
-    state().gApplication = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
+    objectModelState().gApplication = nullptr;
     setMainWindowHost(nullptr);
     MainWindowTest::TearDown();
   }
@@ -94,7 +95,7 @@ TEST_F(QXUIWindowTest, AToolbarFileThatCannotBeWrittenDoesNotStopTheClose) {
   ASSERT_TRUE(QDir().mkpath(userToolbarFile()));
   ui->EncyClose();
   EXPECT_EQ(events, QStringList({"EncyOpen set", "EncyClose Nothing"}));
-  EXPECT_FALSE(state().gEncyclopedia);
+  EXPECT_FALSE(objectModelState().gEncyclopedia);
   QDir(userToolbarFile()).removeRecursively();
 }
 

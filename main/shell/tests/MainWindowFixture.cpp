@@ -1,4 +1,6 @@
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/EngineCalls.h"
 #include "main/commands/ToolbarFileHelpers.h"
@@ -95,7 +97,7 @@ FQXMain* MainWindowTest::loadWindow() {
 
 void MainWindowTest::startedWithEncyclopedia() {
   state().gStartupDone = true;
-  state().gEncyclopedia = qx::com::makePtr<qx::com::Object>();
+  objectModelState().gEncyclopedia = qx::com::makePtr<Encyclopedia>();
 }
 
 bool MainWindowTest::closeWindow() { return form->close(); }

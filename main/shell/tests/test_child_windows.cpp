@@ -2,6 +2,9 @@
 // main window's services, in the main window's MDI area with the recording neighbours and a
 // recording services engine.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/DiagramForms.h"
 #include "main/shell/FGenericMDI.h"
@@ -63,7 +66,7 @@ class HostedControl : public QWidget {
 };
 
 // The open encyclopedia of the main Application, as the watchdog and the re-open use it.
-class TestEncyclopedia : public qx::com::Object {
+class TestEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
@@ -75,11 +78,14 @@ class TestEncyclopedia : public qx::com::Object {
     calls << QStringLiteral("SetDirectCreate %1").arg(on);
     directCreate = on;
   }
-  Q_INVOKABLE qint32 GetWorkspaceID() { return 7; }
+  qint16 GetWorkspaceID() override { return 7; }
 };
 
-class TestApplication : public qx::com::Object {
+class TestApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  TestApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(QVariant Encyclopedia READ encyclopedia)
  public:
   qx::com::Ptr<TestEncyclopedia> ency = qx::com::makePtr<TestEncyclopedia>();
@@ -289,7 +295,7 @@ TEST_F(ChildWindowTest, NoChangeIsSeenWhileTheEngineRunsDiagramLogic) {
 
 TEST_F(ChildWindowTest, DirectCreateModeIsSwitchedOffOnTheEleventhCheck) {
   auto app = qx::com::makePtr<TestApplication>();
-  state().gApplication = app;
+  objectModelState().gApplication = app;
   state().gQAReporting = true;
   app->ency->directCreate = true;
   for (int i = 1; i <= 10; ++i) check();
@@ -542,7 +548,7 @@ TEST_F(ChildWindowTest, TheReopenTickKeepsTheLastEncyclopediaSetting) {
     return 0;
   });
   auto app = qx::com::makePtr<TestApplication>();
-  state().gApplication = app;
+  objectModelState().gApplication = app;
   const QString key = LocalString(55903);
   const QString nul(QChar(0));
   struct Case {

@@ -2,6 +2,8 @@
 // routing by tool name and prefix, and the commands it carries out itself, driven through the
 // loaded window with recording command handlers, a recording QXUI and a small encyclopedia.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -70,7 +72,7 @@ class FakeDiagram : public Object {
   QString name = QStringLiteral("Context");
 };
 
-class FakeEncyclopedia : public Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool CRRefWarningOn MEMBER CRRefWarningOn)
   Q_PROPERTY(QString ConnectString MEMBER ConnectString)
@@ -83,12 +85,12 @@ class FakeEncyclopedia : public Object {
   Q_INVOKABLE void CompareWorkspace(const QVariant& id, const QVariant& name) {
     record(QStringLiteral("Ency.CompareWorkspace %1 %2").arg(text(id), text(name)));
   }
-  Q_INVOKABLE qint32 GetWorkspaceID() { return workspace; }
-  Q_INVOKABLE qint32 SetWorkspaceID(qint32 id) {
+  qint16 GetWorkspaceID() override { return qint16(workspace); }
+  qint16 SetWorkspaceID(qint16 id) override {
     record(QStringLiteral("Ency.SetWorkspaceID %1").arg(id));
-    return setWorkspaceAnswer;
+    return qint16(setWorkspaceAnswer);
   }
-  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return true; }
+  bool IsEncyWorkspaceEnabled() override { return true; }
 };
 
 class FakeServicesEngine : public Object {
@@ -206,9 +208,20 @@ class RecordingDockServices : public DockServices {
 // The macro runs of tool clicks.
 class RecordingMacroRuns : public RecordingMacroHost {
  public:
+  std::function<void()> during;  // runs inside every macro command
+
   bool ExecuteMacro(const QString& name, QVariant* argument) override {
     record(QStringLiteral("ExecuteMacro ") + name + (argument ? u' ' + argument->toString() : QString()));
     return true;
+  }
+  void ShowMacrosDialog() override { run(QStringLiteral("ShowMacrosDialog")); }
+  void ShowProjectManager() override { run(QStringLiteral("ShowProjectManager")); }
+  void ShowProjectExplorer() override { run(QStringLiteral("ShowProjectExplorer")); }
+
+ private:
+  void run(const QString& call) {
+    record(call);
+    if (during) during();
   }
 };
 
@@ -262,7 +275,7 @@ class DispatchTest : public MainWindowTest {
   }
   Ptr<FakeEncyclopedia> openEncyclopedia() {
     auto ency = qx::com::makePtr<FakeEncyclopedia>();
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     return ency;
   }
 
@@ -340,6 +353,7 @@ TEST_F(DispatchTest, MacrosDialogAndAltF4RunWithoutBusyFlagOrResourceCheck) {
   state().gSystemResourcesCritical = 50;
   setResourceMeter([](qint16) -> qint16 { return 10; });
   handlers->during = [] { record(QStringLiteral("busy=%1").arg(state().gHoldBackUI)); };
+  macroRuns->during = handlers->during;
   click(QStringLiteral("QXIDM_10000"));
   EXPECT_EQ(calls(), QStringList({"ShowMacrosDialog", "busy=0"}));
   calls().clear();
@@ -526,8 +540,10 @@ TEST_F(DispatchTest, MacroCommandsNeedTheirFlags) {
   } cases[] = {
       {"QXIDM_10000", true, false, {}, false},
       {"QXIDM_10000", false, true, {}, false},
-      {"QXIDM_10001", true, false, {"ProjectManager"}, false},
+      {"QXIDM_10001", true, false, {"ShowProjectManager"}, false},
       {"QXIDM_10001", false, true, {}, false},
+      {"QXIDM_10002", false, true, {"ShowProjectExplorer"}, false},
+      {"QXIDM_10002", true, false, {}, false},
       {"QXIDM_10003", true, false, {}, false},
       {"QXIDM_10003", true, true, {}, true},
   };

@@ -4,6 +4,8 @@
 // a PNG is previewed, the workspace is changed and a text file is opened with the desktop's
 // handler (a stand-in that records what it is asked to open). Screenshots of each step.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -37,13 +39,13 @@ using namespace qx::main::test;
 
 namespace {
 
-class FakeEncy : public qx::com::Object {
+class FakeEncy : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
   QString ConnectString;
   qint32 workspace = 1;
-  Q_INVOKABLE qint32 GetWorkspaceID() { return workspace; }
+  qint16 GetWorkspaceID() override { return qint16(workspace); }
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return true; }
 };
 
@@ -139,7 +141,7 @@ class FileManagerCommandTest : public MainWindowTest {
     auto ency = qx::com::makePtr<FakeEncy>();
     ency->ConnectString = QStringLiteral("514|") + connect;
     ency->workspace = workspace;
-    state().gEncyclopedia = ency;
+    objectModelState().gEncyclopedia = ency;
     bool ran = false;
     qx::ui::onNextModalDialog([&](QDialog* d) {
       ran = true;
@@ -153,7 +155,7 @@ class FileManagerCommandTest : public MainWindowTest {
     form->ATB_Click(t.get());
     EXPECT_TRUE(ran);
     EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
-    state().gEncyclopedia = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
   }
 
   // Lists, previews, changes to the workspace "Team" and opens its text file.

@@ -3,6 +3,8 @@
 // a close asked again while one is being decided) and the unloading's order; deleting the user
 // toolbar file.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -88,7 +90,7 @@ TEST_F(MainWindowCloseTest, TheCloseQueryDefersRefusesOrLetsThrough) {
     s.gStartupDone = c.startupDone;
     s.gStartupAborted = c.startupAborted;
     s.gHoldBackUI = c.busy;
-    s.gEncyclopedia = c.encyclopedia ? qx::com::makePtr<qx::com::Object>() : nullptr;
+    objectModelState().gEncyclopedia = c.encyclopedia ? qx::com::makePtr<Encyclopedia>() : nullptr;
     s.gShutdownDuringStartup = false;
     s.gShutdownRequested = false;
     s.gEncyTabsTempFile = installFolder() + "/EncyBrowserTabs.xml";

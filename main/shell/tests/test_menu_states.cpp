@@ -1,6 +1,8 @@
 // The Modes and change-management bands and the initial tool states, on the main window loaded
 // from the shipped toolbar file, over small fakes of the encyclopedia, diagram and metamodel.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -81,7 +83,7 @@ class FakeDiagram : public qx::com::Object {
   QVariant metaItem() const { return qx::com::toVariant(item); }
 };
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   Ptr<FakeDiagram> current, active;
@@ -123,7 +125,7 @@ class MenuStatesTest : public MainWindowTest {
     ency = makePtr<FakeEncyclopedia>();
   }
   void TearDown() override {
-    state().gEncyclopedia = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
     setCommandHandlers(nullptr);
     MainWindowTest::TearDown();
   }
@@ -212,7 +214,7 @@ TEST_F(MenuStatesTest, TheModesBandFollowsTheCurrentDiagram) {
     combo->setCBListIndex(1);
     band("id_Modes")->setVisible(true);
     WriteIni(LocalString(55025), modeKey, c.stored);
-    state().gEncyclopedia = c.encyclopedia ? ency : nullptr;
+    objectModelState().gEncyclopedia = c.encyclopedia ? ency : nullptr;
     ency->current = nullptr;
     if (c.diagram == 1) {
       ency->current = makePtr<FakeDiagram>();
@@ -239,7 +241,7 @@ TEST_F(MenuStatesTest, TheModesBandFollowsTheCurrentDiagram) {
 }
 
 TEST_F(MenuStatesTest, TheModeTheDispatcherStoresIsShownNextTime) {
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   ency->current = diagramWithModes({"Logical", "Physical", "Design"}, "Logical");
   UpdateModesMenu();
   ASSERT_EQ(GetSelectedModeText(), "Logical");
@@ -256,7 +258,7 @@ TEST_F(MenuStatesTest, TheModeTheDispatcherStoresIsShownNextTime) {
 
 TEST_F(MenuStatesTest, TheActiveDiagramTypeIsZeroWithoutADiagram) {
   EXPECT_EQ(GetActiveDiagramType(), 0);
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   EXPECT_EQ(GetActiveDiagramType(), 0);
   ency->active = makePtr<FakeDiagram>();
   ency->active->type = 7;
@@ -283,7 +285,7 @@ TEST_F(MenuStatesTest, ChangeManagementToolsFollowThePlainTextModeAndTheFlags) {
       {true, false, true, true, true, false, "DH", "DH", "ES", true},
       {true, true, false, true, true, false, "DH", "DH", "ES", false},
   };
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("plain %1 show %2 reset %3").arg(c.plainText).arg(c.show).arg(c.reset).toStdString());
     clearMarks();

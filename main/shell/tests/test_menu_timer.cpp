@@ -3,7 +3,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/shell/FQXMain.h"
-#include "main/infrastructure/MacroHost.h"
+#include "main/infrastructure/MacroHostCalls.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/startup/MainWindowPhase.h"

@@ -1,6 +1,8 @@
 // Tool states marked on the tools and applied by the pending-update pass, against the main
 // window's loaded command bars and a recording services engine.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commands/CommandHandlers.h"
 #include "main/menus/PendingToolUpdates.h"
@@ -25,7 +27,7 @@ using qx::engine::RecordingServicesEngine;
 constexpr qint32 kShownEnabled = kCommandStateShown | kCommandStateEnabled;
 
 // The open encyclopedia as far as the read-only rules ask it.
-class WorkspaceEncyclopedia : public qx::com::Object {
+class WorkspaceEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool readOnly = true;
@@ -154,7 +156,7 @@ TEST_F(ToolStateTest, AReadOnlyWorkspaceAppliesTheToolsRules) {
   setCommandHandlers(std::make_shared<WorkspaceHandlers>());
   state().gWorkspacesOn = true;
   auto ency = qx::com::makePtr<WorkspaceEncyclopedia>();
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   tool->setROState(1);
   markOnly(0);
   EXPECT_TRUE(EnableTool(tool.get(), true));

@@ -1,6 +1,7 @@
 #include "main/startup/tests/EntryTestSupport.h"
 
 #include "main/infrastructure/EngineObjects.h"
+#include "main/objectmodel/Application.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/startup/PreviousInstance.h"
 #include "main/infrastructure/ProgramState.h"
@@ -21,8 +22,10 @@ namespace qx::main::test {
 namespace {
 
 // The main Application object as start-up sees it: an object of the program's class.
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public Application {
   Q_OBJECT
+ public:
+  FakeApplication() : Application(qx::com::Ptr<qx::com::Object>()) {}
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/com/Collection.h"
 #include "platform/com/Object.h"
 #include "main/shell/PaneNeighbours.h"
+#include "main/objectmodel/Encyclopedia.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -131,7 +132,7 @@ class TestDiagram : public qx::com::Object {
 };
 
 // The open Encyclopedia object as far as these parts read it.
-class TestEncyclopedia : public qx::com::Object {
+class TestEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(bool IsCRRefPlainText MEMBER plainTextReferences)
  public:

@@ -2,6 +2,7 @@
 // views explorers' refresh and options, the main caption, the workspace question, the
 // work-reference reminder and the product fonts.
 #include "main/startup/tests/PaneTestFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/startup/BrowserActions.h"
 #include "main/shell/BrowserWindows.h"
@@ -140,7 +141,7 @@ TEST_F(BrowserWindowsTest, WorkspacesOnlyWithAnEncyclopediaThatHasThem) {
   ProgramCommandHandlers handlers;
   EXPECT_FALSE(handlers.IsWorkspaceEnabled());
   auto ency = qx::com::makePtr<TestEncyclopedia>();
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   EXPECT_FALSE(handlers.IsWorkspaceEnabled());
   ency->workspaces = true;
   EXPECT_TRUE(handlers.IsWorkspaceEnabled());
@@ -150,7 +151,7 @@ TEST_F(BrowserWindowsTest, WorkReferenceReminderAfterOpeningForEditing) {
   auto services = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
   state().gServicesEngine = services;
   auto ency = qx::com::makePtr<TestEncyclopedia>();
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   const qx::com::Ptr<QXToolbarTool> reminder = form->ATB()->Tools()->item(QStringLiteral("QXIDM_10056"));
   const qx::com::Ptr<QXToolbarTool> reference = form->ATB()->Tools()->item(QStringLiteral("QXIDM_10055"));
   ASSERT_TRUE(reminder && reference);

@@ -2,6 +2,8 @@
 // the parameter text, the passes and the permission backup; the connection files; the reopen;
 // and the whole road against the sample encyclopedia.
 #include "main/infrastructure/EncyLogin.h"
+#include "main/shell/EncyOpenCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/EncyOpen.h"
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/tests/EncyTestSupport.h"
@@ -378,11 +380,16 @@ class ProgramCallsWithoutWindow : public ProgramEngineCalls {
  public:
   void ShowTool(const QString&, bool) override {}
   void EnableTool(const QString&, bool) override {}
-  void SetToolEnabled(const QString&, bool) override {}
   qint32 MainWindowHandle() override { return 4242; }
-  void EncyAboutToChange(qint32&) override {}
   void UpdateEncyclopediaToolStates() override { ++toolStateUpdates; }
   int toolStateUpdates = 0;
+};
+
+// The shell's own open calls, without the main window and the automation clients.
+class OpenCallsWithoutWindow : public EncyOpenCalls {
+ public:
+  void SetToolEnabled(const QString&, bool) override {}
+  void EncyAboutToChange(qint32&) override {}
 };
 
 }  // namespace
@@ -395,16 +402,19 @@ TEST_F(OpenTest, TheOpenCommandReportsAFailedOpen) {
     QString expectedText;
   };
   auto calls = std::make_shared<ProgramCallsWithoutWindow>();
+  auto openCalls = std::make_shared<OpenCallsWithoutWindow>();
   const Case cases[] = {
       {"the Application class is not built (the program's own calls)",
        [&] {
          setEngineCalls(calls);
-         state().gApplication = nullptr;
+         setEncyOpenCalls(openCalls);
+         objectModelState().gApplication = nullptr;
        },
        NoApplicationObjectText()},
       {"the engine refuses",
        [&] {
          setEngineCalls(engine);
+         setEncyOpenCalls(engine);
          engine->browseOpenInner = [](BrowseOpenEncyInnerArgs&) -> QVariant {
            qx::com::raiseError(70, QStringLiteral("Permission denied by the engine"), QStringLiteral("engine"));
          };

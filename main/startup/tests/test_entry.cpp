@@ -3,6 +3,8 @@
 // message of each failure road, the entry's last-resort handling, the end routine and the
 // query-unload decision.
 #include "main/startup/tests/EntryTestSupport.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
@@ -12,7 +14,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/Registration.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/infrastructure/Shutdown.h"
+#include "main/startup/Shutdown.h"
 #include "main/startup/StartApplication.h"
 
 #include "platform/com/ComError.h"
@@ -194,7 +196,7 @@ TEST_F(EntryTest, AFullStartCreatesTheObjectsInOrderAndEndsCleanlyWithoutAMainWi
   EXPECT_EQ(GetIni("Macros", "PermanentAutoLoad1"), LocalString(55907));
   EXPECT_EQ(GetIni("Macros", "PermanentAutoLoad2"), QStringLiteral("QXSimulator.mac"));
   EXPECT_TRUE(s.gStartupAborted);
-  EXPECT_FALSE(s.gApplication || s.gImfEngine || s.gServicesEngine);
+  EXPECT_FALSE(objectModelState().gApplication || s.gImfEngine || s.gServicesEngine);
   EXPECT_TRUE(s.processEnding);
   // The engine was neither started nor stopped.
   EXPECT_TRUE(services->calls().isEmpty());
@@ -209,7 +211,7 @@ TEST_F(EntryTest, TheLaterPhasesContinueWithTheObjectsInPlace) {
     const ProgramState& s = state();
     EXPECT_FALSE(run.failed);
     EXPECT_TRUE(s.gHoldBackUI);
-    EXPECT_TRUE(s.gApplication && s.gImfEngine && s.gServicesEngine);
+    EXPECT_TRUE(objectModelState().gApplication && s.gImfEngine && s.gServicesEngine);
     EXPECT_FALSE(s.gCreatingMainApplication);
     return kStartupStarted;
   });
@@ -262,7 +264,7 @@ TEST_F(EntryTest, FailureRoadsOfTheFirstPhase) {
     EXPECT_EQ(boxTexts(), c.boxes);
     const ProgramState& s = state();
     EXPECT_EQ(bool(s.gImfEngine), c.imfHeld);
-    EXPECT_EQ(bool(s.gApplication), c.applicationHeld);
+    EXPECT_EQ(bool(objectModelState().gApplication), c.applicationHeld);
     EXPECT_EQ(bool(s.gServicesEngine), c.servicesHeld);
     EXPECT_EQ(s.gShutdownDuringStartup, c.shutdownDuringStartup);
     EXPECT_FALSE(s.gCreatingMainApplication);
@@ -297,7 +299,7 @@ TEST_F(EntryTest, AnEarlierErrorUnderH1FailsTheApplicationCheck) {
   qx::win::MessageBoxService::setPresenter({});
   EXPECT_EQ(shown, 2) << "message 336, then message 17";
   EXPECT_EQ(journal, QStringList({"ImfEngine", "ShowSplash", "Application", "UnloadSplash"}));
-  EXPECT_TRUE(state().gApplication);
+  EXPECT_TRUE(objectModelState().gApplication);
   EXPECT_FALSE(state().gDDLGen) << "the statement after the failed one ran";
   EXPECT_EQ(outcome.exitCode, 1);
 }
@@ -387,7 +389,7 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
     QStringList removed;
     setThreadHookRemover([&](qint32 handle) { removed << QString::number(handle); });
     ProgramState& s = state();
-    s.gApplication = qx::com::makePtr<qx::com::Object>();
+    objectModelState().gApplication = qx::com::makePtr<Application>(qx::com::Ptr<qx::com::Object>());
     s.gImfEngine = NewImfEngine();
     s.gServicesEngine = NewServicesEngine();
     const qx::com::Ptr<qx::engine::RecordingServicesEngine> servicesSeen = services;
@@ -407,7 +409,7 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
     EXPECT_FALSE(s.gHooksInstalled);
     EXPECT_EQ(s.gHookHandles[0], 11) << "the slots keep their values";
     EXPECT_EQ(GetIni("Initial", "Width") == u"3", c.settingsSaved);
-    EXPECT_FALSE(s.gApplication || s.gImfEngine || s.gServicesEngine);
+    EXPECT_FALSE(objectModelState().gApplication || s.gImfEngine || s.gServicesEngine);
     EXPECT_TRUE(s.processEnding);
     EXPECT_EQ(s.processExitCode, 0);
     const QString log = logText();
@@ -425,7 +427,7 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
 TEST_F(EntryTest, EndMainGoesOnPastFailingSteps) {
   logToFolder();
   ProgramState& s = state();
-  s.gApplication = qx::com::makePtr<qx::com::Object>();
+  objectModelState().gApplication = qx::com::makePtr<Application>(qx::com::Ptr<qx::com::Object>());
   s.gImfEngine = NewImfEngine();
   s.gServicesEngine = NewServicesEngine();
   services->answer("QXObjEnd", [](QVariantList&) -> qint32 { qx::com::raiseError(qx::com::E_FAIL, "engine gone"); });
@@ -448,7 +450,7 @@ TEST_F(EntryTest, EndMainGoesOnPastFailingSteps) {
   EXPECT_TRUE(log.contains("EndMain: removing hook 1 failed: 5 - hook gone"));
   EXPECT_TRUE(log.contains("Called QXDesign.QXObjEnd"));
   EXPECT_EQ(GetIni("Initial", "Width"), QStringLiteral("3")) << "the settings were saved after the failures";
-  EXPECT_FALSE(s.gApplication || s.gImfEngine || s.gServicesEngine);
+  EXPECT_FALSE(objectModelState().gApplication || s.gImfEngine || s.gServicesEngine);
   EXPECT_FALSE(s.gHooksInstalled);
   EXPECT_TRUE(log.contains("Closedown complete"));
   EXPECT_TRUE(s.processEnding);

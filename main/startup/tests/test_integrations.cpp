@@ -1,6 +1,9 @@
 // The planning-tool and SAP components (stand-ins registered under their ProgIDs) and the
 // reporting portal's address from the encyclopedia's server information.
 #include "main/infrastructure/KorvanePortal.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
@@ -76,7 +79,7 @@ class FakeDefinition : public qx::com::Object {
 };
 
 // Application.Encyclopedia: definitions by id and stored text files.
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   QMap<QString, QString> files;
@@ -91,8 +94,11 @@ class FakeEncyclopedia : public qx::com::Object {
   }
 };
 
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
  public:
   qx::com::Ptr<FakeEncyclopedia> encyclopedia = qx::com::makePtr<FakeEncyclopedia>();
@@ -116,7 +122,7 @@ class IntegrationTest : public MainTest {
     MainTest::SetUp();
     journal().clear();
     FakeLodestar::failNext = false;
-    state().gApplication = application;
+    objectModelState().gApplication = application;
   }
   void TearDown() override {
     setOSLCConsumerProvider({});
@@ -253,7 +259,7 @@ TEST_F(IntegrationTest, PortalAddressFromTheServerInformation) {
     BuildKorvanePortalAddress(address);
     EXPECT_EQ(address, c.address);
   }
-  state().gApplication = nullptr;
+  objectModelState().gApplication = nullptr;
   QString address = "stale";
   BuildKorvanePortalAddress(address);
   EXPECT_EQ(address, "");

@@ -2,6 +2,7 @@
 // one-second repeat rule for re-entries, the properties pane's editable flag, the blanking of a
 // multi-symbol selection, and the notice operations.
 #include "main/startup/tests/PaneTestFixture.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
@@ -60,7 +61,7 @@ TEST_F(PendingSelectionTest, WithoutUniformSelectionThePendingFlagIsDropped) {
 TEST_F(PendingSelectionTest, DiagramSelectionsAreEditableOnlyForTheOpenDiagram) {
   auto ency = qx::com::makePtr<TestEncyclopedia>();
   ency->current = qx::com::makePtr<TestDiagram>(7, 500);
-  state().gEncyclopedia = ency;
+  objectModelState().gEncyclopedia = ency;
   struct Case {
     const char* name;
     qint32 minor, id;

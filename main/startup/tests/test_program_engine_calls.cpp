@@ -1,6 +1,8 @@
 // The program's own binding of the engine calls: every call reaches a library or object that
 // the built program has, none answers that the engine library is missing.
 #include "main/infrastructure/EngineObjects.h"
+#include "main/shell/EncyOpenCalls.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/MainWindowPhase.h"
@@ -66,17 +68,8 @@ const std::vector<Call>& everyCall() {
       {"RBACL_BackupPermissions", [](EngineCalls& c) { c.RBACL_BackupPermissions(); }},
       {"RBACL_RestorePermissions", [](EngineCalls& c) { c.RBACL_RestorePermissions(); }},
       {"RBACL_ClearPermissionsBackup", [](EngineCalls& c) { c.RBACL_ClearPermissionsBackup(); }},
-      {"bBrowseOpenEncyInner", [](EngineCalls& c) { BrowseOpenEncyInnerArgs a; c.bBrowseOpenEncyInner(a); }},
       {"HasOpenEncyclopedia", [](EngineCalls& c) { c.HasOpenEncyclopedia(); }},
-      {"EncyAboutToChange", [](EngineCalls& c) { qint32 cancel = 0; c.EncyAboutToChange(cancel); }},
       {"MainWindowHandle", [](EngineCalls& c) { c.MainWindowHandle(); }},
-      {"SetToolEnabled", [](EngineCalls& c) { c.SetToolEnabled("QXIDM_798", true); }},
-      {"GetSpecialPanesCount", [](EngineCalls& c) { c.GetSpecialPanesCount(); }},
-      {"LoadSpecialPanesState", [](EngineCalls& c) { c.LoadSpecialPanesState(0); }},
-      {"BrowserTabsStartUpConfigSave", [](EngineCalls& c) { c.BrowserTabsStartUpConfigSave(QString()); }},
-      {"BrowserTabOverridesExist", [](EngineCalls& c) { QString f; c.BrowserTabOverridesExist(f); }},
-      {"RedoBrowserTabsUsingOverrides", [](EngineCalls& c) { c.RedoBrowserTabsUsingOverrides(QString()); }},
-      {"UnloadBrowserTabConfig", [](EngineCalls& c) { c.UnloadBrowserTabConfig(); }},
       {"UpdateEncyclopediaToolStates", [](EngineCalls& c) { c.UpdateEncyclopediaToolStates(); }},
       {"QXWinHelp", [](EngineCalls& c) { c.QXWinHelp(0, QString(), 15, 0); }},
       {"GetDialogHelpID", [](EngineCalls& c) { c.GetDialogHelpID(0); }},
@@ -129,11 +122,12 @@ TEST_F(ProgramEngineCallsTest, TheShutdownCallsReachTheServicesEngine) {
 }
 
 TEST_F(ProgramEngineCallsTest, AnOpenWithoutTheApplicationClassSaysSo) {
-  ASSERT_FALSE(state().gApplication);
+  ASSERT_FALSE(objectModelState().gApplication);
   ProgramEngineCalls calls;
+  EncyOpenCalls shellOpen;
   BrowseOpenEncyInnerArgs args;
   try {
-    calls.bBrowseOpenEncyInner(args);
+    shellOpen.bBrowseOpenEncyInner(args);
     FAIL() << "the open went on without an Application object";
   } catch (const qx::com::ComError& e) {
     EXPECT_EQ(e.number(), 91);

@@ -2,6 +2,7 @@
 // component and a fake macro host (projects, modules of several kinds, procedures), with the
 // real list selector answered as a user would; property-set generation over recording calls.
 #include "main/infrastructure/EncyLogin.h"
+#include "main/macros/MacroState.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/PropertySets.h"
@@ -47,14 +48,6 @@ class FakeThing : public qx::com::Object {
   qint32 id = 0, itemClass = 0, type = 0, kind = 0;
   QString name;
   qx::com::ObjectRef items, procedures, projects;
-};
-
-// The host container with a Host.
-class HostContainerWithHost : public FakeHostContainer {
-  Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef Host MEMBER host)
- public:
-  qx::com::ObjectRef host;
 };
 
 // The dialog component's item query: the answers by id; raises for an id in `raiseFor`.
@@ -190,8 +183,8 @@ class SelectionCommandsTest : public MainTest {
     setQxdesignCalls(design);
     setMacroHost(host);
     qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
-    setHostContainerFactory([this] { return qx::com::Ptr<qx::com::Object>(container); });
-    container->host = qx::com::ObjectRef(hostObject);
+    macroState().gHostContainer = container;
+    container->setHost(qx::com::ObjectRef(hostObject));
     hostObject->projects = qx::com::ObjectRef(projects);
   }
   void TearDown() override {
@@ -217,7 +210,7 @@ class SelectionCommandsTest : public MainTest {
 
   std::shared_ptr<RecordingDesign> design = std::make_shared<RecordingDesign>();
   std::shared_ptr<RunRecordingHost> host = std::make_shared<RunRecordingHost>();
-  qx::com::Ptr<HostContainerWithHost> container = qx::com::makePtr<HostContainerWithHost>();
+  qx::com::Ptr<macros::HostContainer> container = qx::com::makePtr<macros::HostContainer>();
   qx::com::Ptr<FakeThing> hostObject = qx::com::makePtr<FakeThing>();
   qx::com::Ptr<qx::com::Collection> projects = qx::com::makePtr<qx::com::Collection>();
 };
@@ -366,7 +359,7 @@ TEST_F(SelectionCommandsTest, AMissingProjectOrOneWithoutProceduresGivesFalseWit
     EXPECT_FALSE(result) << c.name;
   }
   // No host at all.
-  container->host = {};
+  container->setHost({});
   bool result = true;
   RunExplorerMacro(itemsOf({{{1, 3, 30}}}), result);
   EXPECT_FALSE(result);

@@ -2,6 +2,10 @@
 // encyclopedia, and the explorer macros on the real main window with the real macro host, used
 // the way the views explorer uses them.
 #include "main/browser/ViewsExplorerCalls.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/Application.h"
+#include "main/macros/MacroState.h"
+#include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -51,17 +55,20 @@
 
 namespace qx::main::test {
 
-class ReopenEncyclopedia : public qx::com::Object {
+class ReopenEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
   QString ConnectString = QStringLiteral("2|Provider=SQLite;Data Source=/data/ency.qxe");
-  Q_INVOKABLE qint32 GetWorkspaceID() { return 1; }
+  qint16 GetWorkspaceID() override { return 1; }
 };
 
 // The Application's encyclopedia opens, recorded.
-class ReopenApplication : public qx::com::Object {
+class ReopenApplication : public qx::main::Application {
   Q_OBJECT
+ public:
+  ReopenApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+
   Q_PROPERTY(QVariant Encyclopedia READ encyclopedia)
  public:
   qx::com::Ptr<ReopenEncyclopedia> ency = qx::com::makePtr<ReopenEncyclopedia>();
@@ -282,7 +289,7 @@ TEST_F(SelectionRoadTest, ASampleDefinitionsPropertySetIsWrittenAndTheEncycloped
     return 0;
   });
   auto app = qx::com::makePtr<ReopenApplication>();
-  state().gApplication = app;
+  objectModelState().gApplication = app;
   loadWindow();
   form->show();
   QApplication::processEvents();
@@ -353,7 +360,7 @@ class ExplorerMacroRoadTest : public SelectionRoadTest {
     SelectionRoadTest::SetUp();
     macros::test::answerCommandStates(*services, &refused);
     macros::installProgramMacroHost();
-    state().gHostContainer = {};
+    macroState().gHostContainer = {};
     qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
     macros::hostContainer()->bBlockAutoMacros = true;
     const QString path = installFolder() + QStringLiteral("/ExplorerMacros.mac");

@@ -1,6 +1,7 @@
 // Settings access over the real settings store, the start-up settings, and the registered
 // program folder.
 #include "main/infrastructure/AppObjects.h"
+#include "main/macros/MacroState.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/tests/MainTestSupport.h"
@@ -21,7 +22,7 @@ namespace {
 
 using MainSettingsTest = MainTest;
 
-FakeHostContainer* hostContainer() { return qobject_cast<FakeHostContainer*>(EnsureHostContainer().get()); }
+macros::HostContainer* hostContainer() { return EnsureHostContainer().get(); }
 
 }  // namespace
 
@@ -161,7 +162,7 @@ TEST_F(MainSettingsTest, SavingWritesTheRunsSettings) {
 }
 
 TEST_F(MainSettingsTest, WithoutAHostContainerTheSettingsFailAfterTheEarlierOnes) {
-  setHostContainerFactory({});
+  setAutoMacroSwitches(nullptr);
   WriteIni(MainSection(), "IconBase", "GRN");
   try {
     LoadSettings();

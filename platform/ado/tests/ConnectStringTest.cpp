@@ -138,6 +138,22 @@ TEST(ConnectString, LineLengthStopsAtTheFirstLineFeedOutsideQuotes) {
   }
 }
 
+// A connect text's connection string: what follows its first "|", the whole text without one.
+TEST(ConnectString, ConnectPartIsTheTextAfterTheFirstBar) {
+  const struct {
+    const char* connect;
+    const char* part;
+  } cases[] = {
+      {"2|Provider=SQLite;Data Source=a.qxe", "Provider=SQLite;Data Source=a.qxe"},
+      {"UDL=a.udl|b|c", "b|c"},
+      {"|x", "x"},
+      {"x|", ""},
+      {"none", "none"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(connectPartAfterBar(QString::fromUtf8(c.connect)), c.part) << c.connect;
+}
+
 TEST(ConnectString, KeepsOrderAndReplacesInPlace) {
   ConnectString cs = ConnectString::parse(QStringLiteral("Provider=SQLOLEDB;Initial Catalog=db;Data Source=srv;Foo=1"));
   cs.set(QStringLiteral("initial catalog"), QStringLiteral("other"));

@@ -29,54 +29,79 @@ void writeList(QDBusArgument& a, const QVariantList& values, ObjectMapper* mappe
   a.endArray();
 }
 
+[[noreturn]] void cannotCross() {
+  throw ComError(TypeMismatch, QStringLiteral("This value cannot be passed to another process"));
+}
+
+// A peer decides what a message holds: each field is read only when it is there with the
+// D-Bus type expected (the bus library ends the process on a read of another type).
+void expect(const QDBusArgument& a, QLatin1StringView signature) {
+  if (a.atEnd() || a.currentSignature() != signature) cannotCross();
+}
+
+template <typename T>
+T read(const QDBusArgument& a, QLatin1StringView signature) {
+  expect(a, signature);
+  T value{};
+  a >> value;
+  return value;
+}
+
+// Leaves the structure or array entered, also when its decoding raises: the reader's state
+// for it is freed and the argument stays usable.
+class Leave {
+ public:
+  Leave(const QDBusArgument& a, bool array) : a_(a), array_(array) {}
+  ~Leave() { array_ ? a_.endArray() : a_.endStructure(); }
+  Leave(const Leave&) = delete;
+  Leave& operator=(const Leave&) = delete;
+
+ private:
+  const QDBusArgument& a_;
+  bool array_;
+};
+
 QVariantList readList(const QDBusArgument& a, ObjectMapper* mapper) {
+  expect(a, QLatin1StringView("av"));
   QVariantList out;
   a.beginArray();
+  const Leave leave(a, true);
   while (!a.atEnd()) {
     QDBusVariant v;
     a >> v;
     out << fromWire(v.variant(), mapper);
   }
-  a.endArray();
   return out;
-}
-
-[[noreturn]] void cannotCross() {
-  throw ComError(TypeMismatch, QStringLiteral("This value cannot be passed to another process"));
 }
 
 QVariant fromStructure(const QDBusArgument& a, ObjectMapper* mapper) {
   if (a.currentType() != QDBusArgument::StructureType) cannotCross();
   a.beginStructure();
-  quint32 tag = 0;
-  a >> tag;
+  const Leave leave(a, false);
+  const quint32 tag = read<quint32>(a, QLatin1StringView("u"));
   QVariant out;
   switch (tag) {
     case TagEmpty: break;
     case TagNull: out = null(); break;
     case TagMissing: out = missing(); break;
     case TagNothing: out = nothing(); break;
-    case TagSingle: {
-      double d = 0;
-      a >> d;
-      out = QVariant(float(d));
-      break;
-    }
+    case TagSingle: out = QVariant(float(read<double>(a, QLatin1StringView("d")))); break;
     case TagDate: {
-      qint64 ms = 0;
-      a >> ms;
+      const qint64 ms = read<qint64>(a, QLatin1StringView("x"));
       out = ms == std::numeric_limits<qint64>::min() ? QVariant(QDateTime()) : QVariant(QDateTime::fromMSecsSinceEpoch(ms));
       break;
     }
     case TagArray: {
-      QList<int> dims;
-      a >> dims;
+      const QList<int> dims = read<QList<int>>(a, QLatin1StringView("ai"));
+      if (dims.size() % 2 != 0) cannotCross();
       SafeArray array;
+      // No array that crosses holds more elements than a message can.
       qint64 total = dims.isEmpty() ? 0 : 1;
       for (qsizetype i = 0; i + 1 < dims.size(); i += 2) {
-        if (dims[i + 1] < 0) cannotCross();
+        const qint64 count = dims[i + 1];
+        if (count < 0 || (count > 0 && total > std::numeric_limits<qint32>::max() / count)) cannotCross();
         array.bounds.append({dims[i], dims[i + 1]});
-        total *= dims[i + 1];
+        total *= count;
       }
       array.values = readList(a, mapper);
       if (array.values.size() != total) cannotCross();
@@ -86,15 +111,14 @@ QVariant fromStructure(const QDBusArgument& a, ObjectMapper* mapper) {
     case TagList: out = readList(a, mapper); break;
     case TagObject: {
       ObjectAddress address;
-      QDBusObjectPath path;
-      a >> address.service >> path >> address.className;
-      address.path = path.path();
+      address.service = read<QString>(a, QLatin1StringView("s"));
+      address.path = read<QDBusObjectPath>(a, QLatin1StringView("o")).path();
+      address.className = read<QString>(a, QLatin1StringView("s"));
       out = QVariant::fromValue(mapper ? mapper->objectAt(address) : ObjectRef());
       break;
     }
-    default: a.endStructure(); cannotCross();
+    default: cannotCross();
   }
-  a.endStructure();
   return out;
 }
 
@@ -202,7 +226,6 @@ QVariantList listToWire(const QVariantList& values, ObjectMapper* mapper) {
 QVariantList listFromWire(const QVariant& received, ObjectMapper* mapper) {
   if (received.metaType().id() == qMetaTypeId<QDBusArgument>()) {
     const QDBusArgument a = received.value<QDBusArgument>();
-    if (a.currentType() != QDBusArgument::ArrayType) cannotCross();
     return readList(a, mapper);
   }
   if (received.metaType().id() == QMetaType::QVariantList) {

@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"UndefinedSub", "Sub A()\n  NoSuchSub 1\nEnd Sub\n", "Sub or Function not defined", 2},
         CompileCase{"ConstantTypeMismatch", "Const K As Long = \"abc\"\nSub A()\nEnd Sub\n", "Type mismatch", 1},
         CompileCase{"ConstantOverflow", "Sub A()\n  Const K As Integer = 40000\nEnd Sub\n", "Overflow", 2},
+        CompileCase{"EnumLiteralOverflow", "Enum E\n  A = 1\n  B = A + 1E+300\nEnd Enum\n", "Overflow", 3},
+        CompileCase{"EnumProductOverflow", "Enum E\n  A = 2000000000\n  B = A * A * A\nEnd Enum\n", "Overflow", 3},
         CompileCase{"EmptyBounds", "Dim a(5 To 1)\nSub A()\nEnd Sub\n", "Subscript", 1},
         CompileCase{"StatementOutsideProcedure", "x = 1\n", "Only declarations", 1},
         CompileCase{"MissingEndSub", "Sub A()\n  x = 1\n", "End Sub", 3},

@@ -247,6 +247,18 @@ constexpr qsizetype kHeadSize = 4096;
 // Characters of a string encoded at a time where they do not go straight into the parser's
 // buffer.
 constexpr qsizetype kPieceLength = 16384;
+// Reads of at least this many bytes end where no name does (ParseSource::next).
+constexpr qsizetype kNameSafeRead = 64;
+
+// Whether the byte ends any name it follows: an ASCII byte other than a letter, a digit or one
+// of "_:.-" (the bytes of a multi-byte UTF-8 character are all above ASCII; input libxml2
+// converts from another encoding may be cut anywhere).
+bool endsNoName(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return false;
+  return !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == ':' ||
+           u == '.' || u == '-');
+}
 
 // Whether "xmlns" occurs in the bytes; a search for its first letter finds the few candidates
 // fast.
@@ -283,7 +295,35 @@ bool ParseSource::tooLarge() const {
 bool ParseSource::readFailed() const { return failed_; }
 
 qsizetype ParseSource::next(char* buffer, qsizetype length) {
-  if (atEnd_ || failed_ || length <= 0) return failed_ ? -1 : 0;
+  if (failed_ || length <= 0) return failed_ ? -1 : 0;
+  // What the last read held back comes first.
+  qsizetype n = std::min(length, held_.size());
+  std::memcpy(buffer, held_.constData(), size_t(n));
+  held_.remove(0, n);
+  if (n < length && !atEnd_) {
+    const qsizetype m = nextOfSource(buffer + n, length - n);
+    if (m < 0) return -1;
+    if (m == 0) atEnd_ = true;
+    n += m;
+  }
+  if (n == 0) return 0;
+  // libxml2 (2.9) misreads a long name of multi-byte characters when a read ends inside it
+  // (the parse fails, "not proper UTF-8"): a read ends after the last byte that no name holds
+  // (markup, white space), and the rest waits for the next one. Reads of a few bytes (the
+  // encoding's detection) and the last one are handed out whole.
+  if (!atEnd_ && length >= kNameSafeRead) {
+    qsizetype end = n;
+    while (end > kNameSafeRead / 2 && !endsNoName(buffer[end - 1])) --end;
+    if (end > kNameSafeRead / 2 && end < n) {
+      held_.prepend(buffer + end, n - end);
+      n = end;
+    }
+  }
+  note(buffer, n);
+  return n;
+}
+
+qsizetype ParseSource::nextOfSource(char* buffer, qsizetype length) {
   qsizetype n = 0;
   switch (kind_) {
     case Kind::Bytes:
@@ -302,11 +342,6 @@ qsizetype ParseSource::next(char* buffer, qsizetype length) {
       }
       break;
   }
-  if (n == 0) {
-    atEnd_ = true;
-    return 0;
-  }
-  note(buffer, n);
   return n;
 }
 

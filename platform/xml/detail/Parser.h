@@ -48,6 +48,7 @@ class ParseSource {
  private:
   enum class Kind { Bytes, Text, File };
   qsizetype next(char* buffer, qsizetype length);  // the next bytes; 0 at the end, -1 on a failure
+  qsizetype nextOfSource(char* buffer, qsizetype length);  // the same, without what next() held back
   qsizetype nextOfText(char* buffer, qsizetype length);
   void note(const char* bytes, qsizetype n);
   void readToEnd();
@@ -56,6 +57,7 @@ class ParseSource {
   QByteArray bytes_;        // Bytes: the text; Text: an encoded piece being handed out
   qsizetype pos_ = 0;       // Bytes: bytes handed out; Text: characters encoded
   qsizetype piecePos_ = 0;  // Text: bytes of the piece handed out
+  QByteArray held_;         // bytes read that the next read hands out first
   QStringView text_;
   QFile* file_ = nullptr;
   qint64 size_ = 0;         // bytes handed out

@@ -128,6 +128,26 @@ TEST(XmlDocument, LoadsFilesInTheirDeclaredEncoding) {
   EXPECT_EQ(readFile(path("latin1-saved.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xc3\xa9</a>\n");
 }
 
+// Names of many multi-byte characters (an element with its end tag, an attribute, a processing
+// instruction) load from a string, from bytes and from a file wherever the parser's reads end
+// (behind text of every length up to a few reads), and what the document writes loads again.
+TEST(XmlDocument, LongNamesOfMultiByteCharactersLoadWhereverAReadEnds) {
+  const QString name(200, QChar(0x4e2d));
+  const QString tail = QStringLiteral("<%1 %1=\"v\">t</%1><?%1 data?></r>").arg(name);
+  for (qsizetype pad = 3300; pad <= 4000; pad += 25) {
+    SCOPED_TRACE(pad);
+    const QString text = QStringLiteral("<r>") + QString(pad, u'a') + tail;
+    Document fromText = Document::create();
+    ASSERT_TRUE(fromText.loadXML(text)) << fromText.parseError().reason.toStdString();
+    EXPECT_EQ(fromText.documentElement().firstChild().nextSibling().nodeName(), name);
+    Document again = Document::create();
+    EXPECT_TRUE(again.loadXML(fromText.xml())) << again.parseError().reason.toStdString();
+    qx::test::writeTextFile(path("names.xml"), text.toUtf8());
+    Document fromFile = Document::create();
+    EXPECT_TRUE(fromFile.load(path("names.xml"))) << fromFile.parseError().reason.toStdString();
+  }
+}
+
 TEST(XmlDocument, ParseErrorOfABrokenFileGivesReasonLineAndSourceText) {
   qx::test::writeTextFile(path("broken.xml"), "<?xml version=\"1.0\"?>\n<report>\n  <item id=\"1\">\n  </itm>\n</report>\n");
   Document d = Document::create();

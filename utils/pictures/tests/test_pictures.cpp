@@ -328,6 +328,32 @@ TEST(ZipArchiveTest, ArchivesBeyondTheLimitsAreRefused) {
   }
 }
 
+// Names that start with ":" (Qt's mark of a resource path) are plain names: they are unpacked
+// into the folder and packed from it, never from or into the current folder (the test runner
+// restores it after each test).
+TEST(ZipArchiveTest, NamesStartingWithAColonStayInTheFolder) {
+  const QString root = qx::test::testRoot() + QStringLiteral("/zipcolon");
+  QDir(root).removeRecursively();
+  const QString out = root + QStringLiteral("/out"), back = root + QStringLiteral("/back"), current = root + QStringLiteral("/current");
+  for (const QString& folder : {out, back, current}) QDir().mkpath(folder);
+  ASSERT_TRUE(QDir::setCurrent(current));
+  const QList<std::pair<QByteArray, QByteArray>> entries = {{":d/one.txt", "1"}, {":/two.txt", "22"}, {":three.txt", "333"}};
+  writeZip(root + QStringLiteral("/a.zip"), entries);
+  ASSERT_EQ(extractZipFile(root + QStringLiteral("/a.zip"), out), QString());
+  for (const auto& [name, data] : entries) EXPECT_EQ(fileBytes(out + u'/' + QString::fromUtf8(name)), data) << name.constData();
+  EXPECT_TRUE(QDir(current).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+  // A file of the same name in the current folder is not the one packed.
+  QFile decoy(current + QStringLiteral("/:three.txt"));
+  ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+  decoy.write("decoy");
+  decoy.close();
+  ASSERT_EQ(createZipFile(out, root + QStringLiteral("/b.zip")), QString());
+  ASSERT_EQ(extractZipFile(root + QStringLiteral("/b.zip"), back), QString());
+  for (const auto& [name, data] : entries) EXPECT_EQ(fileBytes(back + u'/' + QString::fromUtf8(name)), data) << name.constData();
+  EXPECT_EQ(QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral(":three.txt")});
+}
+
 TEST(ZipArchiveTest, NestedFoldersRoundTrip) {
   const QString root = qx::test::testRoot() + QStringLiteral("/ziptrip");
   QDir(root).removeRecursively();

@@ -5,8 +5,11 @@
 
 #include "platform/com/Variant.h"
 
+#include <QDBusArgument>
 #include <QDBusVirtualObject>
 #include <QPoint>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,69 @@ TEST_F(Marshal, ValuesThatCannotCrossRaiseTypeMismatch) {
     FAIL() << "no error";
   } catch (const ComError& e) {
     EXPECT_EQ(e.number(), TypeMismatch);
+  }
+}
+
+// What a peer may send in place of a value: a tagged structure whose fields are missing or of
+// another type, an array whose dimensions overflow or do not match its elements, a list of
+// something other than variants. Each is refused with TypeMismatch, as a value and in a list.
+TEST_F(Marshal, MalformedValuesFromAPeerRaiseTypeMismatch) {
+  const auto structure = [](const std::function<void(QDBusArgument&)>& fields) {
+    QDBusArgument a;
+    a.beginStructure();
+    fields(a);
+    a.endStructure();
+    return QVariant::fromValue(a);
+  };
+  const auto variants = [](QDBusArgument& a, const QVariantList& values) {
+    a.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const QVariant& v : values) a << QDBusVariant(v);
+    a.endArray();
+  };
+  QDBusArgument strings;
+  strings << QStringList{"a", "b"};
+  const struct {
+    const char* name;
+    QVariant value;
+  } cases[] = {
+      {"Single without its number", structure([](QDBusArgument& a) { a << quint32(4); })},
+      {"Single with a text", structure([](QDBusArgument& a) { a << quint32(4) << QString("1.5"); })},
+      {"Date with a list", structure([&](QDBusArgument& a) { a << quint32(5); variants(a, {1}); })},
+      {"tag as a text", structure([](QDBusArgument& a) { a << QString("6"); })},
+      {"array without dimensions", structure([](QDBusArgument& a) { a << quint32(6); })},
+      {"array whose count overflows",
+       structure([&](QDBusArgument& a) {
+         a << quint32(6) << QList<int>{0, 2147483647, 0, 2147483647, 0, 2147483647};
+         variants(a, {});
+       })},
+      {"array with a negative count inside",
+       structure([&](QDBusArgument& a) {
+         a << quint32(6) << QList<int>{0, 1};
+         variants(a, {QVariant::fromValue(QDBusVariant(structure([](QDBusArgument& b) {
+           b << quint32(6) << QList<int>{0, -1};
+         })))});
+       })},
+      {"array with a lone bound", structure([&](QDBusArgument& a) { a << quint32(6) << QList<int>{1}; variants(a, {}); })},
+      {"list of texts", structure([](QDBusArgument& a) { a << quint32(7) << QStringList{"a"}; })},
+      {"object without its path", structure([](QDBusArgument& a) { a << quint32(8) << QString("svc"); })},
+      {"unknown tag", structure([](QDBusArgument& a) { a << quint32(99) << 1.0; })},
+      {"array of texts", QVariant::fromValue(strings)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMapper mapper;
+    const QDBusMessage reply = send("Echo", {QVariant::fromValue(QDBusVariant(c.value)), c.value});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    for (const QVariant& received : reply.arguments()) {
+      for (const bool asList : {false, true}) {
+        try {
+          asList ? (void)listFromWire(received, &mapper) : (void)fromWire(received, &mapper);
+          ADD_FAILURE() << "decoded" << (asList ? " as a list" : "");
+        } catch (const ComError& e) {
+          EXPECT_EQ(e.number(), TypeMismatch);
+        }
+      }
+    }
   }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// What the classic explorer window (FBrowse) asks of the browser pane it hosts as ctlBrowse:
+// the main browser pane QXMainBrowse (user control "qxmodeler.qxmainbrowse"), or a stand-in a
+// test registers under that name.
+#include <QtGlobal>
+
+namespace qx::main {
+
+class MainBrowsePane {
+ public:
+  virtual ~MainBrowsePane() = default;
+
+  // Set before Init: the trees are not loaded when their pages are first shown.
+  virtual void setNoAutoLoad(bool noAutoLoad) = 0;
+  virtual void Init() = 0;
+  virtual void Terminate() = 0;
+  // Shows the tab page of a browser-tab collection.
+  virtual void setQXClass(qint32 tab) = 0;
+  virtual void NewRequested(qint32& request) = 0;
+  virtual void AdjustForDeletedObject(qint32& KeyOfDeletedObject) = 0;
+  virtual void AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject) = 0;
+  virtual void AdjustForNewObject(qint32& KeyOfNewObject) = 0;
+  virtual void OpenCloseNode(qint32& ControlBlock, qint32& LineagePtr, qint32& OpenNode) = 0;
+  virtual void RefreshAllTabs() = 0;
+  virtual void ExpandAll() = 0;
+  virtual void BrowserCloseUnlockEncy() = 0;
+  // A browser command of the pane's popup (its command code).
+  virtual void MenuActivated(qint16 command) = 0;
+  virtual void CheckMenu(qint16& command, bool& state) = 0;
+};
+
+}  // namespace qx::main

@@ -1,0 +1,26 @@
+#pragma once
+// The object model's program-wide objects, by their types: the main Application object and the
+// open Encyclopedia. One instance per process, reached through objectModelState(); it is put
+// back to empty with the program state (resetProgramState). The floors below reach both through
+// the ObjectModelAccess seam (main/infrastructure/ObjectModelAccess.h), which this floor fills.
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
+
+#include "platform/com/Object.h"
+
+namespace qx::main {
+
+struct ObjectModelState {
+  qx::com::Ptr<Application> gApplication;    // the main Application object (start-up, end routine)
+  qx::com::Ptr<Encyclopedia> gEncyclopedia;  // the open Encyclopedia object; set by Application
+};
+
+// The one instance.
+ObjectModelState& objectModelState();
+
+// The main Application and the open Encyclopedia; both raise 91 when there is none, as a call on
+// an empty object variable does.
+Application& requireMainApplication();
+Encyclopedia& requireOpenEncyclopedia();
+
+}  // namespace qx::main
