@@ -620,8 +620,13 @@ void Diagram::AddSymbolToCollection(const qx::com::ObjectRef& sym) {
   noteCachedSymbol(serial, sym.get(), cacheKey);
 }
 
-void Diagram::noteCachedSymbol(qint64 serial, QObject* sym, const QString& key) {
-  m_unreadSerials.insert(serial, true);
+void Diagram::noteCachedSymbol(qint64 serial, QObject* sym, const QString& key, qint32 knownId) {
+  if (knownId != 0) {
+    m_symbolIds.insert(knownId, serial);
+    m_symbolIdOf.insert(serial, knownId);
+  } else {
+    m_unreadSerials.insert(serial, true);
+  }
   m_serialOf.insert(sym, serial);
   m_objectOf.insert(serial, sym);
   m_keyOf.insert(serial, key);

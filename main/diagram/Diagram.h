@@ -219,11 +219,12 @@ class Diagram : public qx::com::Object {
   void saveAs(const char* member, const QString& sName, qint32 lType, bool returnCopy, qx::com::ObjectRef* copy);
   void drop(const QByteArray& list, qint32 x, qint32 y);
   // The symbol members' checks (valid, not Vox), a new wrapper bound to this diagram, and
-  // its entry in the symbol cache under a key.
+  // its entry in the symbol cache under a key; knownId: the stored identity of a symbol opened
+  // by it (0: read from the symbol when a lookup needs it).
   void checkSymbolsAllowed(const char* member);
   qx::com::Ptr<Symbol> newSymbol();
-  void cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key);
-  void noteCachedSymbol(qint64 serial, QObject* sym, const QString& key);
+  void cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key, qint32 knownId);
+  void noteCachedSymbol(qint64 serial, QObject* sym, const QString& key, qint32 knownId = 0);
   void forgetSymbol(qint64 serial);
   void forgetSymbols();
   // SetXML (dontSave < 0) and SetXML2 (0 or 1).

@@ -67,13 +67,13 @@ qx::com::Ptr<Symbol> Diagram::newSymbol() {
   return sym;
 }
 
-void Diagram::cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key) {
+void Diagram::cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key, qint32 knownId) {
   sym->SetCacheKey(key);
   if (!m_symbols) m_symbols = qx::com::makePtr<qx::com::Collection>();
   const qint64 serial = m_nextSerial++;
   m_symbols->Add(serial, sym->GetCacheKey());
   m_symbolRefs.insert(serial, qx::com::WeakPtr<qx::com::Object>(sym.get()));
-  noteCachedSymbol(serial, sym.get(), sym->GetCacheKey());
+  noteCachedSymbol(serial, sym.get(), sym->GetCacheKey(), knownId);
 }
 
 qx::com::ObjectRef Diagram::GetSymbolById(qint32 Id) {
@@ -88,7 +88,10 @@ qx::com::ObjectRef Diagram::GetSymbolById(qint32 Id) {
     sym->SetDiagram({});
     RaiseError(e.number(), procedure("GetSymbolById"), LocalString(kOpenSymbolFailedText) + e.description());
   }
-  cacheSymbol(sym, isOpen() ? GetKeySuffix() + handleKey(sym->Handle()) : QStringLiteral("R") + QString::number(Id));
+  // On an open diagram the engine opened the symbol by its stored identity: that is Id, and
+  // the cache need not read it back from the symbol.
+  if (isOpen()) cacheSymbol(sym, GetKeySuffix() + handleKey(sym->Handle()), Id);
+  else cacheSymbol(sym, QStringLiteral("R") + QString::number(Id), 0);
   return qx::com::ObjectRef(sym);
 }
 
@@ -115,7 +118,7 @@ qx::com::ObjectRef Diagram::CreateSymbol(const QString& name, qint32 QXType) {
   qx::com::Ptr<Symbol> sym = newSymbol();
   try {
     sym->CreateSymbol(name, QXType);
-    cacheSymbol(sym, GetKeySuffix() + handleKey(sym->Handle()));
+    cacheSymbol(sym, GetKeySuffix() + handleKey(sym->Handle()), 0);
   } catch (const qx::com::ComError& e) {
     sym->SetDiagram({});
     RaiseError(e.number(), procedure("CreateSymbol"), LocalString(kCreateSymbolFailedText) + e.description());

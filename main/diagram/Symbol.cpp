@@ -11,6 +11,8 @@
 
 #include <QScopeGuard>
 
+#include <cstring>
+
 namespace qx::main {
 
 using namespace symbolcoding;
@@ -75,10 +77,10 @@ void Symbol::checkValidOpen(const char* validMember, const char* openMember) con
 }
 
 QByteArray Symbol::imf(const char* member) const {
-  // Each DGX twin is the ordinary member's name followed by "DGX".
-  QByteArray name(member);
-  if (m_diagram && m_diagram->DGXMode()) name += "DGX";
-  return name;
+  // Each DGX twin is the ordinary member's name followed by "DGX"; the ordinary name is used in
+  // place (members are literals), without a copy.
+  if (m_diagram && m_diagram->DGXMode()) return QByteArray(member) + "DGX";
+  return QByteArray::fromRawData(member, qsizetype(std::strlen(member)));
 }
 
 qint32 Symbol::diagramHandle() const { return m_diagram ? m_diagram->Handle() : 0; }
@@ -134,7 +136,9 @@ QString Symbol::UpdateTime() { return GetField(SYMFLD_UPDATETIMEINTL); }
 qint32 Symbol::ddId() {
   checkParent("ddId");
   if (m_handle == 0) return m_ddId;
-  return qint32(qx::vb::Round(qx::vb::Val(GetField(SYMFLD_DDIDENTITY))));
+  const QString text = GetField(SYMFLD_DDIDENTITY);
+  qint32 id = 0;
+  return plainDecimal(text, id) ? id : qint32(qx::vb::Round(qx::vb::Val(text)));
 }
 
 qx::com::ObjectRef Symbol::definition() {

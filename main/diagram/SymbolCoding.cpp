@@ -18,7 +18,11 @@ qsizetype blankOf(const QString& text, const QString& source) {
   return p;
 }
 
-qint32 decimal(const QString& text) { return qx::vb::CLng(text); }
+// A half of a pair as CLng reads it.
+qint32 decimal(QStringView text) {
+  qint32 value = 0;
+  return plainDecimal(text, value) ? value : qx::vb::CLng(text.toString());
+}
 
 // The leading hexadecimal digits of a text, at most maxDigits of them, as an unsigned number.
 quint32 leadingHex(const QString& text, qsizetype maxDigits) {
@@ -41,6 +45,19 @@ QString upperHex(quint32 value, int minDigits) {
 
 }  // namespace
 
+bool plainDecimal(QStringView text, qint32& value) {
+  const qsizetype first = !text.isEmpty() && text.front() == u'-' ? 1 : 0;
+  if (text.size() <= first || text.size() - first > 9) return false;
+  qint32 v = 0;
+  for (qsizetype i = first; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+  }
+  value = first ? -v : v;
+  return true;
+}
+
 qint32 definitionFieldFor(qint32 symbolField) {
   switch (symbolField) {
     case SYMFLD_TYPE: return 9;                // DEFNFLD_QXTYPENUMBER
@@ -56,10 +73,12 @@ qint32 definitionFieldFor(qint32 symbolField) {
   }
 }
 
-qint32 pairFirst(const QString& text, const QString& source) { return decimal(text.left(blankOf(text, source))); }
+qint32 pairFirst(const QString& text, const QString& source) {
+  return decimal(QStringView(text).left(blankOf(text, source)));
+}
 
 qint32 pairSecond(const QString& text, const QString& source) {
-  return decimal(text.mid(blankOf(text, source) + 1));
+  return decimal(QStringView(text).mid(blankOf(text, source) + 1));
 }
 
 QString withPairFirst(const QString& text, qint32 value, const QString& source) {

@@ -50,6 +50,10 @@ enum SymbolField : qint32 {
 // field a definition does not have.
 qint32 definitionFieldFor(qint32 symbolField);
 
+// Text of plain decimal digits (a minus sign at most, nine digits at most), as the engine writes
+// its numbers: true and its value. Other text is left to the VB conversions, which read it alike.
+bool plainDecimal(QStringView text, qint32& value);
+
 // Pairs ("120 45"): the numbers before and after the first blank, and the text with one of
 // them replaced (the other half kept as it stands). A text without a blank raises error 13
 // under `source`; a half that is no number raises 13 as well.

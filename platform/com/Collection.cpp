@@ -8,21 +8,45 @@ namespace {
 
 bool given(const QVariant& v) { return v.isValid() && !isMissing(v); }
 
+bool isAscii(const QString& s) {
+  for (const QChar c : s)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
 
-QString foldKey(const QString& key) { return key.toCaseFolded(); }
+char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 }  // namespace
+
+// Folding leaves ASCII in ASCII and maps only A-Z, so for ASCII keys the folded units are
+// computed one at a time; any other key is folded whole, as before.
+bool Collection::Key::same(const QString& a, const QString& b) {
+  if (isAscii(a) && isAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+      if (foldAscii(a[i].unicode()) != foldAscii(b[i].unicode())) return false;
+    return true;
+  }
+  return a.toCaseFolded() == b.toCaseFolded();
+}
+
+size_t Collection::Key::hash(const QString& key, size_t seed) {
+  // FNV-1a over the folded UTF-16 units, so that keys equal above hash alike.
+  auto hashUnits = [seed](const QString& s, auto fold) {
+    size_t h = 1469598103934665603ull ^ seed;
+    for (const QChar c : s) h = (h ^ fold(c.unicode())) * 1099511628211ull;
+    return h;
+  };
+  if (isAscii(key)) return hashUnits(key, foldAscii);
+  return hashUnits(key.toCaseFolded(), [](char16_t c) { return c; });
+}
 
 Collection::Collection(QObject* parent) : Object(parent) {}
 
 Collection::~Collection() { qDeleteAll(m_items); }
 
 qsizetype Collection::position(const QVariant& index) const {
-  if (index.metaType().id() == QMetaType::QString) {
-    Entry* e = m_keys.value(foldKey(index.toString()));
-    if (!e) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
-    return m_items.indexOf(e);
-  }
+  if (index.metaType().id() == QMetaType::QString) return m_items.indexOf(entry(index.toString()));
   if (!isNumericVariant(index)) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
   qint64 i = 0;
   try {
@@ -34,24 +58,34 @@ qsizetype Collection::position(const QVariant& index) const {
   return qsizetype(i - 1);
 }
 
+Collection::Entry* Collection::entry(const QString& key) const {
+  Entry* e = m_keys.value(Key{key});
+  if (!e) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
+  return e;
+}
+
 void Collection::Add(const QVariant& item, const QVariant& key, const QVariant& before, const QVariant& after) {
-  QString folded;
+  Key entryKey;
   const bool keyed = given(key);
   if (keyed) {
     if (key.metaType().id() != QMetaType::QString) throw ComError(TypeMismatch, {}, QStringLiteral("Collection"));
-    folded = foldKey(key.toString());
-    if (m_keys.contains(folded)) throw ComError(KeyAlreadyAssociated, {}, QStringLiteral("Collection"));
+    entryKey.text = key.toString();
+    if (m_keys.contains(entryKey)) throw ComError(KeyAlreadyAssociated, {}, QStringLiteral("Collection"));
   }
   qsizetype at = m_items.size();
   if (given(before) && given(after)) throw ComError(InvalidProcedureCall, {}, QStringLiteral("Collection"));
   if (given(before)) at = position(before);
   if (given(after)) at = position(after) + 1;
-  auto* e = new Entry{item, folded, keyed};
+  auto* e = new Entry{item, entryKey, keyed};
   m_items.insert(at, e);
-  if (keyed) m_keys.insert(folded, e);
+  if (keyed) m_keys.insert(entryKey, e);
 }
 
-QVariant Collection::Item(const QVariant& index) const { return m_items.at(position(index))->value; }
+QVariant Collection::Item(const QVariant& index) const {
+  // A key finds its entry directly; only a position needs the list.
+  if (index.metaType().id() == QMetaType::QString) return entry(index.toString())->value;
+  return m_items.at(position(index))->value;
+}
 
 void Collection::Remove(const QVariant& index) {
   Entry* e = m_items.takeAt(position(index));
@@ -59,7 +93,7 @@ void Collection::Remove(const QVariant& index) {
   delete e;
 }
 
-bool Collection::containsKey(const QString& key) const { return m_keys.contains(foldKey(key)); }
+bool Collection::containsKey(const QString& key) const { return m_keys.contains(Key{key}); }
 
 QVariantList Collection::items() const {
   QVariantList out;
@@ -81,7 +115,7 @@ void Collection::reorder(const QList<qsizetype>& order) {
   // were made (each entry next to its key's text), rather than in the new order, at random.
   m_keys.clear();
   for (Entry* e : std::as_const(m_items)) {
-    e->key.clear();
+    e->key.text.clear();
     e->hasKey = false;
   }
   QList<Entry*> arranged;

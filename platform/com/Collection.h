@@ -43,16 +43,27 @@ class Collection : public Object {
   QVariantList enumerate() const override { return items(); }
 
  private:
+  // A key as given, equal to another and hashed as its case-folded text is; a key of plain
+  // ASCII is compared and hashed without making a folded copy.
+  struct Key {
+    QString text;
+    static bool same(const QString& a, const QString& b);
+    static size_t hash(const QString& key, size_t seed);
+    friend bool operator==(const Key& a, const Key& b) { return same(a.text, b.text); }
+    friend size_t qHash(const Key& k, size_t seed) { return hash(k.text, seed); }
+  };
   struct Entry {
     QVariant value;
-    QString key;  // folded; empty when the item has no key
+    Key key;  // empty when the item has no key
     bool hasKey = false;
   };
   // 0-based position for an index or key; raises as VB does.
   qsizetype position(const QVariant& index) const;
+  // The entry of a key; raises 5 when there is none.
+  Entry* entry(const QString& key) const;
 
   QList<Entry*> m_items;
-  QHash<QString, Entry*> m_keys;
+  QHash<Key, Entry*> m_keys;
 };
 
 }  // namespace qx::com

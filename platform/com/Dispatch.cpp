@@ -676,7 +676,8 @@ void installVbConversions(const VbConversions& conversions) {
 
 Target::Target(const QVariant& v) {
   if (isObject(v)) {
-    m_obj = v.value<ObjectRef>().get();
+    // Read in place: a copy of the reference would count it up and down for nothing.
+    m_obj = static_cast<const ObjectRef*>(v.constData())->get();
     if (!m_obj) m_error = ObjectVariableNotSet;
   } else {
     m_error = ObjectRequired;

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace qx::vba {
@@ -29,7 +30,13 @@ struct TypeSpec {
 };
 
 struct Expr;
-using ExprPtr = std::unique_ptr<Expr>;
+// An expression's nodes live in their module's memory (Module::exprMemory): a module holds many
+// thousands, and a heap block each made allocating and freeing them much of a parse's and a
+// close's time. The end of a node runs its destructor; the module's end frees the memory of all.
+struct ExprEnd {
+  void operator()(Expr* e) const noexcept;
+};
+using ExprPtr = std::unique_ptr<Expr, ExprEnd>;
 
 struct ArgExpr {
   ExprPtr expr;       // null: left out (f(1, , 3))
@@ -77,6 +84,8 @@ struct Expr {
   mutable Known known = Known::Variant;
   mutable const void* cache = nullptr;  // a call's procedure, found at its first run
 };
+
+inline void ExprEnd::operator()(Expr* e) const noexcept { e->~Expr(); }
 
 struct Bound {
   ExprPtr lower;  // null: Option Base
@@ -199,6 +208,9 @@ struct EnumDef {
 };
 
 struct Module {
+  // The memory of the module's expression nodes; first, so that it goes after every node.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> exprMemory =
+      std::make_unique<std::pmr::monotonic_buffer_resource>();
   QString name;
   bool isClass = false;
   bool optionExplicit = false;

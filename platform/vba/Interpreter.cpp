@@ -380,8 +380,8 @@ struct Eval {
         QVariant a = eval(*e.base);
         QVariant b = eval(*e.right);
         if (op != BinOp::Is) {
-          a = scalar(std::move(a));
-          b = scalar(std::move(b));
+          if (qx::com::isObject(a)) a = scalar(std::move(a));
+          if (qx::com::isObject(b)) b = scalar(std::move(b));
         }
         return binary(op, a, b, compareText(), e.variant, e.base->known, e.right->known);
       }
@@ -1681,7 +1681,10 @@ QVariant Interpreter::invoke(const Procedure& p, ModuleState& m, ClassInstance* 
   }
   Runner(*this, f).run();
   if (f.onError || f.handling) qx::com::Err().Clear();
-  return p.resultSlot >= 0 ? *f.refs[p.resultSlot] : QVariant();
+  if (p.resultSlot < 0) return QVariant();
+  // The frame ends here: a result held in its own storage is moved out rather than copied.
+  QVariant* result = f.refs[p.resultSlot];
+  return result == &f.storage[p.resultSlot] ? std::move(*result) : *result;
 }
 
 QVariant Interpreter::invokeLateBound(const Procedure& p, ModuleState& m, ClassInstance* me, QVariant* const* argv,

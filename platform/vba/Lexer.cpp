@@ -5,7 +5,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace qx::vba {
 
@@ -25,6 +28,38 @@ bool Token::isWord(const char* word) const {
 }
 
 namespace {
+
+// Words that cannot name a variable or procedure.
+bool isReserved(const QString& w) {
+  // In strcmp order (binary search).
+  static const char* const words[] = {
+      "and", "as", "byref", "byval", "call", "case", "const", "declare", "dim", "do", "each", "else", "elseif",
+      "empty", "end", "enum", "eqv", "erase", "exit", "false", "for", "function", "get", "global", "gosub",
+      "goto", "if", "imp", "in", "is", "let", "like", "loop", "me", "mod", "new", "next", "not", "nothing",
+      "null", "on", "optional", "or", "paramarray", "preserve", "private", "property", "public", "redim",
+      "resume", "select", "set", "static", "step", "stop", "sub", "then", "to", "true", "type", "typeof",
+      "until", "wend", "while", "with", "withevents", "xor"};
+  // Every name is checked: fold ASCII names without allocating; others go through toLower.
+  char lower[12];
+  const qsizetype n = w.size();
+  bool ascii = n < qsizetype(sizeof lower);
+  for (qsizetype k = 0; ascii && k < n; ++k) {
+    const char16_t c = w.at(k).unicode();
+    if (c >= 0x80) ascii = false;
+    else lower[k] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
+  }
+  if (ascii) {
+    lower[n] = 0;
+    return std::binary_search(std::begin(words), std::end(words), static_cast<const char*>(lower),
+                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  }
+  if (n >= qsizetype(sizeof lower) && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+    return false;  // longer than any word
+  const QString folded = w.toLower();
+  for (const char* r : words)
+    if (folded == QLatin1String(r)) return true;
+  return false;
+}
 
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
@@ -77,7 +112,9 @@ class Lexer {
         const int start = i;
         while (i < s.size() && isNameChar(s[i])) ++i;
         t.kind = Token::Name;
-        t.text = name(start, i - start);
+        const Name& n = name(start, i - start);
+        t.text = n.text;
+        t.reserved = n.reserved;
         if (t.text.compare(QLatin1String("Rem"), Qt::CaseInsensitive) == 0 && atStatementStart()) {
           skipComment();
           continue;
@@ -126,11 +163,20 @@ class Lexer {
     tokens.push_back(std::move(t));
   }
 
-  // A name's text, shared by all its occurrences in the module (one allocation per name).
-  QString name(int start, int length) {
+  // A name's text, shared by all its occurrences in the module (one allocation per name), and
+  // whether it is a reserved word (asked once per name, not at each occurrence).
+  struct Name {
+    QString text;
+    bool reserved = false;
+  };
+  const Name& name(int start, int length) {
     const QStringView view = QStringView(s).mid(start, length);
     auto it = names.constFind(view);
-    if (it == names.constEnd()) it = names.insert(view, view.toString());
+    if (it == names.constEnd()) {
+      Name n{view.toString()};
+      n.reserved = isReserved(n.text);
+      it = names.insert(view, std::move(n));
+    }
     return *it;
   }
 
@@ -302,7 +348,7 @@ class Lexer {
   int line;
   int lineStart = 0;
   std::vector<Token>& tokens;
-  QHash<QStringView, QString> names;  // views into s
+  QHash<QStringView, Name> names;  // views into s
 };
 
 }  // namespace

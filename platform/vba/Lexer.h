@@ -14,6 +14,7 @@ struct Token {
   enum Kind : quint8 { Name, Number, String, Date, Op, LineEnd, End };
   Kind kind = End;
   bool spaceBefore = false;  // white space (or a line start) right before the token
+  bool reserved = false;  // a name that cannot name a variable or procedure (As, End, ...)
   QChar suffix;    // a name's type suffix: % & $ # ! @ (or null)
   int line = 0;
   int column = 0;

@@ -6,46 +6,16 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace qx::vba {
 
 namespace {
-
-// Words that cannot name a variable or procedure.
-bool isReserved(const QString& w) {
-  // In strcmp order (binary search).
-  static const char* const words[] = {
-      "and", "as", "byref", "byval", "call", "case", "const", "declare", "dim", "do", "each", "else", "elseif",
-      "empty", "end", "enum", "eqv", "erase", "exit", "false", "for", "function", "get", "global", "gosub",
-      "goto", "if", "imp", "in", "is", "let", "like", "loop", "me", "mod", "new", "next", "not", "nothing",
-      "null", "on", "optional", "or", "paramarray", "preserve", "private", "property", "public", "redim",
-      "resume", "select", "set", "static", "step", "stop", "sub", "then", "to", "true", "type", "typeof",
-      "until", "wend", "while", "with", "withevents", "xor"};
-  // Every name is checked: fold ASCII names without allocating; others go through toLower.
-  char lower[12];
-  const qsizetype n = w.size();
-  bool ascii = n < qsizetype(sizeof lower);
-  for (qsizetype k = 0; ascii && k < n; ++k) {
-    const char16_t c = w.at(k).unicode();
-    if (c >= 0x80) ascii = false;
-    else lower[k] = char(c >= u'A' && c <= u'Z' ? c + 0x20 : c);
-  }
-  if (ascii) {
-    lower[n] = 0;
-    return std::binary_search(std::begin(words), std::end(words), static_cast<const char*>(lower),
-                              [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-  }
-  if (n >= qsizetype(sizeof lower) && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-    return false;  // longer than any word
-  const QString folded = w.toLower();
-  for (const char* r : words)
-    if (folded == QLatin1String(r)) return true;
-  return false;
-}
 
 // Constructs outside the language: a compile error names each.
 const char* const kUnsupported[] = {"Declare", "Implements", "GoSub", "DefBool", "DefByte", "DefInt",
@@ -122,7 +92,7 @@ class Parser {
     if (!atLineEnd()) expected(QStringLiteral("end of statement"));
   }
   QString identifier(const char* what = "identifier") {
-    if (!at(Token::Name) || isReserved(cur().text)) expected(QLatin1String(what));
+    if (!at(Token::Name) || cur().reserved) expected(QLatin1String(what));
     return next().text;
   }
   void rejectUnsupported() const {
@@ -310,7 +280,7 @@ class Parser {
       if (!mod->isClass) fail(QStringLiteral("Only valid in object module"));
       d.withEvents = true;
     }
-    if (!at(Token::Name) || isReserved(cur().text)) expected(QStringLiteral("identifier"));
+    if (!at(Token::Name) || cur().reserved) expected(QStringLiteral("identifier"));
     const Token& n = next();
     d.name = n.text;
     d.type = suffixType(n.suffix);
@@ -348,7 +318,7 @@ class Parser {
       ConstDecl c;
       c.line = cur().line;
       const Token& n = next();
-      if (n.kind != Token::Name || isReserved(n.text)) expected(QStringLiteral("identifier"));
+      if (n.kind != Token::Name || n.reserved) expected(QStringLiteral("identifier"));
       c.name = n.text;
       c.type = suffixType(n.suffix);
       if (eatWord("As")) c.type = asType();
@@ -454,7 +424,7 @@ class Parser {
       else expected(QStringLiteral("Get, Let or Set"));
     }
     const Token& n = next();
-    if (n.kind != Token::Name || isReserved(n.text)) expected(QStringLiteral("identifier"));
+    if (n.kind != Token::Name || n.reserved) expected(QStringLiteral("identifier"));
     p->name = n.text;
     p->returnType = suffixType(n.suffix);
     // A Sub or Function shares its name with nothing; property procedures with other kinds.
@@ -479,6 +449,9 @@ class Parser {
     endOfStatement();
     loops.clear();
     gotos.clear();
+    // The operations go into a list kept from the procedure before, and then into one of their
+    // exact number: growing each procedure's list from empty would allocate and move it often.
+    p->code.swap(spareCode);
     statements({});
     if (!(atWord("End") && peek().is(endWord))) expected(QStringLiteral("End %1").arg(QLatin1String(endWord)));
     // Room for the result's slot, added when the procedure is bound: growing the list then
@@ -495,6 +468,12 @@ class Parser {
       p->code[at].jump = *it;
     }
     proc = nullptr;
+    std::vector<Op> code;
+    code.reserve(p->code.size());
+    std::move(p->code.begin(), p->code.end(), std::back_inserter(code));
+    p->code.clear();
+    p->code.swap(spareCode);
+    p->code = std::move(code);
     mod->procedures.push_back(std::move(p));
   }
 
@@ -502,7 +481,7 @@ class Parser {
     expectOp("(");
     if (eatOp(")")) return;
     bool optionalSeen = false;
-    QSet<QString> names;
+    QVarLengthArray<QString, 8> names;  // lower case; a list is few, a set would cost more
     do {
       Param prm;
       if (eatWord("Optional")) prm.optional = true;
@@ -510,7 +489,7 @@ class Parser {
       else eatWord("ByRef");
       if (eatWord("ParamArray")) prm.paramArray = true;
       const Token& n = next();
-      if (n.kind != Token::Name || isReserved(n.text)) expected(QStringLiteral("identifier"));
+      if (n.kind != Token::Name || n.reserved) expected(QStringLiteral("identifier"));
       prm.name = n.text;
       prm.type = suffixType(n.suffix);
       if (eatOp("(")) {
@@ -532,7 +511,7 @@ class Parser {
       if (!p.params.empty() && p.params.back().paramArray) fail(QStringLiteral("ParamArray must be the last parameter"));
       const QString key = prm.name.toLower();
       if (names.contains(key)) fail(QStringLiteral("Duplicate declaration in current scope"));
-      names.insert(key);
+      names.push_back(key);
       p.params.push_back(std::move(prm));
     } while (eatOp(","));
     expectOp(")");
@@ -561,6 +540,9 @@ class Parser {
     return proc->code.back();
   }
   int here() const { return int(proc->code.size()); }
+
+  // A node in the module's memory.
+  ExprPtr newExpr() { return ExprPtr(new (mod->exprMemory->allocate(sizeof(Expr), alignof(Expr))) Expr()); }
 
   // Does the statement at the cursor start with one of the words ("End If", "Else", ...)?
   bool atTerminator(const std::vector<const char*>& ends) const {
@@ -614,7 +596,7 @@ class Parser {
     if (atWord("Error")) fail(QStringLiteral("'Error' is not supported"));
     // A label: "name:" at a statement's start.
     if (at(Token::Name) && peek().kind == Token::LineEnd && peek().text == QLatin1String(":") &&
-        !isReserved(cur().text) && cur().suffix.isNull() && !cur().is("Stop") && !cur().is("DoEvents") &&
+        !cur().reserved && cur().suffix.isNull() && !cur().is("Stop") && !cur().is("DoEvents") &&
         !cur().is("Randomize") && !cur().is("Beep")) {
       const QString label = next().text.toLower();
       if (proc->labels.contains(label)) fail(QStringLiteral("Duplicate label"));
@@ -730,7 +712,7 @@ class Parser {
       next();
       next();
       Op& op = addOp(Op::CallStmt, line);
-      auto call = std::make_unique<Expr>();
+      auto call = newExpr();
       call->kind = Expr::Call;
       call->line = line;
       call->base = nameExpr(QStringLiteral("DebugAssert"), line);
@@ -796,7 +778,7 @@ class Parser {
     if (!isCallable(*target)) expected(QStringLiteral("Sub or Function name"));
     // "Foo a, b": arguments without parentheses.
     if (!callKeyword && !atLineEnd() && !atWord("Else")) {
-      auto call = std::make_unique<Expr>();
+      auto call = newExpr();
       call->kind = Expr::Call;
       call->line = line;
       call->base = std::move(target);
@@ -818,7 +800,7 @@ class Parser {
       ConstDecl c;
       c.line = cur().line;
       const Token& n = next();
-      if (n.kind != Token::Name || isReserved(n.text)) expected(QStringLiteral("identifier"));
+      if (n.kind != Token::Name || n.reserved) expected(QStringLiteral("identifier"));
       c.name = n.text;
       c.type = suffixType(n.suffix);
       if (eatWord("As")) c.type = asType();
@@ -1089,7 +1071,7 @@ class Parser {
   }
 
   ExprPtr cloneTarget(const Expr& e) {
-    auto c = std::make_unique<Expr>();
+    auto c = newExpr();
     c->kind = e.kind;
     c->line = e.line;
     c->name = e.name;
@@ -1145,7 +1127,7 @@ class Parser {
   }
 
   ExprPtr negate(ExprPtr e) {
-    auto n = std::make_unique<Expr>();
+    auto n = newExpr();
     n->kind = Expr::Unary;
     n->name = QStringLiteral("not");
     n->line = e->line;
@@ -1230,7 +1212,7 @@ class Parser {
     if (eatWord("Preserve")) proc->code[at].preserve = true;
     do {
       const Token& n = next();
-      if (n.kind != Token::Name || isReserved(n.text)) expected(QStringLiteral("identifier"));
+      if (n.kind != Token::Name || n.reserved) expected(QStringLiteral("identifier"));
       ExprPtr target = nameExpr(n.text, n.line);
       expectOp("(");
       std::vector<ExprPtr> bounds;
@@ -1304,7 +1286,7 @@ class Parser {
 
   // ---- expressions ----
   ExprPtr nameExpr(const QString& name, int line) {
-    auto e = std::make_unique<Expr>();
+    auto e = newExpr();
     e->kind = Expr::Name;
     e->name = name;
     e->line = line;
@@ -1312,7 +1294,7 @@ class Parser {
   }
 
   ExprPtr binary(const QString& op, ExprPtr l, ExprPtr r, int line) {
-    auto e = std::make_unique<Expr>();
+    auto e = newExpr();
     e->kind = Expr::Binary;
     e->name = op;
     e->line = line;
@@ -1441,7 +1423,7 @@ class Parser {
       const Token& t = next();
       ExprPtr operand = unary();
       if (t.text == QLatin1String("+")) return operand;
-      auto e = std::make_unique<Expr>();
+      auto e = newExpr();
       e->kind = Expr::Unary;
       e->name = QStringLiteral("-");
       e->line = t.line;
@@ -1461,7 +1443,7 @@ class Parser {
         const bool neg = next().text == QLatin1String("-");
         r = postfix(false);
         if (neg) {
-          auto e = std::make_unique<Expr>();
+          auto e = newExpr();
           e->kind = Expr::Unary;
           e->name = QStringLiteral("-");
           e->line = line;
@@ -1486,7 +1468,7 @@ class Parser {
         next();
         if (!at(Token::Name)) expected(QStringLiteral("identifier"));
         const Token& n = next();
-        auto m = std::make_unique<Expr>();
+        auto m = newExpr();
         m->kind = Expr::Member;
         m->name = n.text;
         m->line = n.line;
@@ -1495,12 +1477,12 @@ class Parser {
       } else if (atOp("!") && !cur().spaceBefore && peek().kind == Token::Name) {
         next();
         const Token& n = next();
-        auto c = std::make_unique<Expr>();
+        auto c = newExpr();
         c->kind = Expr::Call;
         c->line = n.line;
         c->base = std::move(e);
         ArgExpr a;
-        a.expr = std::make_unique<Expr>();
+        a.expr = newExpr();
         a.expr->value = n.text;
         c->args.push_back(std::move(a));
         e = std::move(c);
@@ -1509,7 +1491,7 @@ class Parser {
             e->kind == Expr::TypeOfIs)
           return e;
         next();
-        auto c = std::make_unique<Expr>();
+        auto c = newExpr();
         c->kind = Expr::Call;
         c->line = e->line;
         c->base = std::move(e);
@@ -1552,7 +1534,7 @@ class Parser {
 
   ExprPtr primary() {
     const Token& t = cur();
-    auto e = std::make_unique<Expr>();
+    auto e = newExpr();
     e->line = t.line;
     switch (t.kind) {
       case Token::Number:
@@ -1581,13 +1563,13 @@ class Parser {
         if (t.text == QLatin1String("!") && !withStack.empty() && peek().kind == Token::Name) {
           next();
           e->kind = Expr::Call;
-          auto w = std::make_unique<Expr>();
+          auto w = newExpr();
           w->kind = Expr::Member;
           w->withSlot = withStack.back();
           w->line = e->line;
           e->base = std::move(w);
           ArgExpr a;
-          a.expr = std::make_unique<Expr>();
+          a.expr = newExpr();
           a.expr->value = next().text;
           e->args.push_back(std::move(a));
           return e;
@@ -1639,7 +1621,7 @@ class Parser {
           while (eatOp(".")) e->name = identifier("class name");
           return e;
         }
-        if (isReserved(t.text)) expected(QStringLiteral("expression"));
+        if (t.reserved) expected(QStringLiteral("expression"));
         e->kind = Expr::Name;
         e->name = t.text;
         e->hasSuffix = !t.suffix.isNull();
@@ -1659,6 +1641,7 @@ class Parser {
 
   QString moduleName;
   std::vector<Token> toks;
+  std::vector<Op> spareCode;  // empty; its memory serves the next procedure's operations
   int pos = 0;
   int depth = 0;
   int exprDepth = 0;

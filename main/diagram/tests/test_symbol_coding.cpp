@@ -3,6 +3,7 @@
 #include "main/diagram/SymbolCoding.h"
 
 #include "platform/com/ComError.h"
+#include "platform/vb/Conversions.h"
 
 #include <QMap>
 
@@ -31,6 +32,33 @@ TEST(SymbolCoding, PairsReplaceOneHalfAndKeepTheOther) {
     EXPECT_EQ(pairSecond(text, kSource), r.second) << r.text;
     EXPECT_EQ(withPairFirst(text, r.value, kSource), QString::fromLatin1(r.withFirst)) << r.text;
     EXPECT_EQ(withPairSecond(text, r.value, kSource), QString::fromLatin1(r.withSecond)) << r.text;
+  }
+}
+
+TEST(SymbolCoding, PlainDecimalsAreReadDirectlyAndOtherHalvesAsCLngReadsThem) {
+  const struct {
+    const char* text;
+    bool plain;
+    qint32 value;
+  } rows[] = {
+      {"0", true, 0},       {"-0", true, 0},           {"42", true, 42},    {"-17", true, -17},
+      {"007", true, 7},     {"999999999", true, 999999999}, {"-999999999", true, -999999999},
+      {"", false, 0},       {"-", false, 0},           {"1234567890", false, 0}, {" 5", false, 0},
+      {"5 ", false, 0},     {"1.6", false, 0},         {"&H10", false, 0},  {"+3", false, 0},
+  };
+  for (const auto& r : rows) {
+    qint32 value = -1;
+    EXPECT_EQ(plainDecimal(QString::fromLatin1(r.text), value), r.plain) << r.text;
+    if (r.plain) {
+      EXPECT_EQ(value, r.value) << r.text;
+    }
+  }
+  // Either way a pair's halves read as CLng reads them.
+  for (const char* text : {"12 -34", "1.6 &H10", "7 08", "-0 2147483647", "1234567890 5"}) {
+    const QString t = QString::fromLatin1(text);
+    const qsizetype blank = t.indexOf(u' ');
+    EXPECT_EQ(pairFirst(t, kSource), qx::vb::CLng(t.left(blank))) << text;
+    EXPECT_EQ(pairSecond(t, kSource), qx::vb::CLng(t.mid(blank + 1))) << text;
   }
 }
 

@@ -42,6 +42,34 @@ TEST(Collection, RemoveByKeyAndIndexKeepsOrder) {
   EXPECT_EQ(c->Item(3), QVariant(s("b2")));
 }
 
+TEST(Collection, KeysMatchAsCaseFoldedText) {
+  const struct {
+    const char16_t* stored;
+    const char16_t* asked;
+    bool found;
+  } cases[] = {
+      {u"Key1", u"kEY1", true},
+      {u"Key1", u"Key2", false},
+      {u"Key", u"Keys", false},
+      {u"\u00c4rger", u"\u00e4RGER", true},  // beyond ASCII
+      {u"\u212a", u"k", true},               // the Kelvin sign folds to an ASCII letter
+      {u"k", u"\u212a", true},
+      {u"\u00c4", u"A", false},
+  };
+  for (const auto& t : cases) {
+    Ptr<Collection> c = makePtr<Collection>();
+    c->Add(s("x"), QString::fromUtf16(t.stored));
+    const QString asked = QString::fromUtf16(t.asked);
+    EXPECT_EQ(c->containsKey(asked), t.found) << asked.toStdString();
+    if (t.found) {
+      EXPECT_EQ(c->Item(asked), QVariant(s("x")));
+      EXPECT_EQ(errorOf([&] { c->Add(s("y"), asked); }), KeyAlreadyAssociated);
+      c->Remove(asked);
+      EXPECT_EQ(c->Count(), 0);
+    }
+  }
+}
+
 TEST(Collection, ReorderTakesEachPositionOnceAndDropsTheKeys) {
   const QList<QList<qsizetype>> refused = {{0, 1}, {0, 1, 1}, {0, 1, 3}, {-1, 0, 1}};
   for (const auto& order : refused) {
