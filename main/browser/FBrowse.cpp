@@ -6,7 +6,8 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/EncyStateCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -15,6 +16,7 @@
 #include "main/infrastructure/Timing.h"
 #include "main/objectmodel/Application.h"
 
+#include "platform/com/Err.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -44,7 +46,7 @@ const char* const kRefreshTool = "QXIDM_10007";
 
 // The refresh tool marked for enabling, with tool clicks ignored meanwhile.
 void enableRefreshTool() {
-  EngineCalls& calls = engineCalls();
+  ToolCalls& calls = toolCalls();
   calls.SetToolbarUpdating(true);
   try {
     calls.EnableTool(QLatin1String(kRefreshTool), true);
@@ -108,18 +110,12 @@ void FBrowse::Form_Unload() {
   }
   // The refresh tool is disabled and the tool states follow, with tool clicks ignored meanwhile.
   // Without a main window there is no tool to change: the window still unloads.
-  EngineCalls& calls = engineCalls();
-  const auto ignoringNoWindow = [](auto&& step) {
-    try {
-      step();
-    } catch (const qx::com::ComError&) {
-    }
-  };
-  ignoringNoWindow([&] { calls.SetToolbarUpdating(true); });
-  ignoringNoWindow([&] { calls.EnableTool(QLatin1String(kRefreshTool), false); });
+  ToolCalls& tools = toolCalls();
+  qx::com::ignoreComError([&] { tools.SetToolbarUpdating(true); });
+  qx::com::ignoreComError([&] { tools.EnableTool(QLatin1String(kRefreshTool), false); });
   s.gClassicExplorerLoaded = false;
-  ignoringNoWindow([&] { calls.UpdateEncyclopediaToolStates(); });
-  ignoringNoWindow([&] { calls.SetToolbarUpdating(false); });
+  qx::com::ignoreComError([&] { encyStateCalls().UpdateEncyclopediaToolStates(); });
+  qx::com::ignoreComError([&] { tools.SetToolbarUpdating(false); });
   if (s.gClassicExplorerForm == this) s.gClassicExplorerForm = nullptr;
 }
 
@@ -326,7 +322,7 @@ void FBrowse::ctlBrowse_Details(bool show, bool) {
   RefreshDetail();
 }
 
-void FBrowse::ctlBrowse_QXClassChanged() { engineCalls().UpdateEncyclopediaToolStates(); }
+void FBrowse::ctlBrowse_QXClassChanged() { encyStateCalls().UpdateEncyclopediaToolStates(); }
 
 void FBrowse::ctlBrowse_ShowNode(qint16 TabIndex, const QString& TabName, qint32 ddId, qint32 Major, qint32 Minor,
                                  const QString& Name, const QString& Memo, qint32 LockFlags, qint32& RetCode) {

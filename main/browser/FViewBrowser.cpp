@@ -6,7 +6,7 @@
 #include "main/browser/ViewsExplorerCalls.h"
 #include "main/dialogs/ProductImages.h"
 #include "main/infrastructure/AppObjects.h"
-#include "main/infrastructure/EngineCalls.h"
+#include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -154,10 +154,10 @@ void FViewBrowser::Form_Unload() {
   const bool viewsExplorerInFront = active && qx::ui::windowClassName(qx::ui::handleOf(active)) == u"FViewBrowser";
   ProgramState& s = state();
   if (!viewsExplorerInFront && !s.gClassicExplorerLoaded) {
-    engineCalls().SetToolbarUpdating(true);
-    engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), false);
+    toolCalls().SetToolbarUpdating(true);
+    toolCalls().EnableTool(QStringLiteral("QXIDM_10007"), false);
     s.gViewsExplorerFocused = false;
-    engineCalls().SetToolbarUpdating(false);
+    toolCalls().SetToolbarUpdating(false);
   }
 }
 
@@ -168,10 +168,10 @@ void FViewBrowser::SetFocusToBrowserTree() {
     if (m_ctl) m_ctl->SetFocusToTree();
   });
   state().gExplorerFocusWindow = qint32(qx::ui::handleOf(this));
-  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(true); });
-  qx::com::ignoreComError([] { engineCalls().EnableTool(QStringLiteral("QXIDM_10007"), true); });
+  qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(true); });
+  qx::com::ignoreComError([] { toolCalls().EnableTool(QStringLiteral("QXIDM_10007"), true); });
   state().gViewsExplorerFocused = true;
-  qx::com::ignoreComError([] { engineCalls().SetToolbarUpdating(false); });
+  qx::com::ignoreComError([] { toolCalls().SetToolbarUpdating(false); });
 }
 
 void FViewBrowser::FViewBrowser_ConfigureForLocalisation() {

@@ -6,7 +6,6 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
-#include "main/infrastructure/EngineCalls.h"
 #include "main/tests/StandInShell.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
