@@ -5,6 +5,7 @@
 // CacheFileVersusCalls reports the ratio (the median over the turns).
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/Statline.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -68,7 +69,15 @@ class App : public qx::main::Application {
  public:
   Ptr<Ency> ency = qx::com::makePtr<Ency>();
   qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void WriteStatusLine(QString&) {}
+};
+
+// The main window's status bar, which the writers' progress texts reach: it shows nothing.
+class SilentStatusBar : public qx::main::StatusBarTarget {
+ public:
+  void SetText(qint32, const QString&) override {}
+  void SetState(qint32, bool) override {}
+  void SetTextColor(qint32, qint32) override {}
+  void SetBackgroundColor(qint32, qint32) override {}
 };
 
 class Strings : public qx::com::Object {
@@ -97,6 +106,7 @@ struct Call {
 struct Fixture {
   QTemporaryDir dir;
   Ptr<App> app = qx::com::makePtr<App>();
+  SilentStatusBar statusBar;
   qx::engine::RecordingEngineHost host;
   Ptr<MetaModel> current;
   std::vector<Call> calls;
@@ -113,7 +123,9 @@ struct Fixture {
     state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
     state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
     state().gAppRunning = true;
+    qx::main::setStatusBar(&statusBar);
     objectModelState().gApplication = app;
+    objectModelState().gEncyclopedia = app->ency;
     app->ency->files->folder = dir.path();
     qx::main::MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
     host.answer(QStringLiteral("CallbackBuildStdTypes"), [this](QVariantList& args) {
@@ -126,11 +138,14 @@ struct Fixture {
     recordCalls();
   }
 
+  ~Fixture() { qx::main::setStatusBar(nullptr); }
+
   Ptr<MetaModel> newModel() {
     auto model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
     app->ency->model = model;
+    app->ency->SetMetaModel(model);
     current = model;
     return model;
   }

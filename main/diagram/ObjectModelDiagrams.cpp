@@ -1,7 +1,6 @@
 // The object model's seam for the diagram and symbol wrappers (DiagramWrappers.h), filled with
-// the Diagram and Symbol classes of this area. This file is part of the program itself and of
-// the tests that create the classes by ProgID, as the classes' registration is, so that every
-// program that can make a wrapper has the seam filled.
+// the Diagram and Symbol classes of this area when the program's code loads; whatever links
+// qxmain links this file too (main/CMakeLists.txt).
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
 #include "main/objectmodel/Definition.h"
@@ -87,3 +86,5 @@ const bool g_objectModelDiagramsInstalled = (setDiagramWrappers(std::make_shared
 
 }  // namespace
 }  // namespace qx::main
+
+extern "C" void qx_main_diagram_wrappers_anchor() {}

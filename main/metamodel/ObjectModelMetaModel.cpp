@@ -1,7 +1,6 @@
 // The object model's seam for the encyclopedia's metamodel (MetaModelCalls.h), filled with the
-// MetaModel class of this area. This file is part of the program itself and of the tests that
-// create the class by ProgID, as the class's registration is, so that every program that can
-// make a metamodel has the seam filled.
+// MetaModel class of this area when the program's code loads; whatever links qxmain links this
+// file too (main/CMakeLists.txt).
 #include "main/metamodel/MetaModel.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/MetaModelCalls.h"
@@ -38,3 +37,5 @@ const bool g_objectModelMetaModelInstalled = (setMetaModelCalls(std::make_shared
 
 }  // namespace
 }  // namespace qx::main
+
+extern "C" void qx_main_metamodel_calls_anchor() {}
