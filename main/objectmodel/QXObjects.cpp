@@ -224,8 +224,8 @@ QVariantList QXObjects::NewEnum() const { return m_items->items(); }
 
 qint32 QXObjects::Count() const { return m_items->Count(); }
 
-void QXObjects::addItem(QObject* wrapper, bool skipKnownKey) {
-  const QString key = keySuffixOf(wrapper) + QString::number(ddIdOf(wrapper));
+void QXObjects::addItem(QObject* wrapper, bool skipKnownKey, qint32 knownId) {
+  const QString key = keySuffixOf(wrapper) + QString::number(knownId != 0 ? knownId : ddIdOf(wrapper));
   // A list already partly read holds some of the items a batch read lists again.
   if (skipKnownKey && m_items->containsKey(key)) return;
   m_items->Add(qx::com::toVariant(qx::com::ObjectRef(wrapper)), key);
@@ -327,7 +327,9 @@ qx::com::ObjectRef QXObjects::readNext(Encyclopedia* ency, bool remembered) {
     }
   }
   m_cursor = id;
-  if (wrapper) addItem(wrapper.get(), false);
+  // A symbol of the list's own diagram was opened by the identity the find returned: its key
+  // needs no read back from the engine.
+  if (wrapper) addItem(wrapper.get(), false, m_kind == KindSymbols ? id : 0);
   return wrapper;
 }
 

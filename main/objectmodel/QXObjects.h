@@ -76,7 +76,8 @@ class QXObjects : public qx::com::Object {
                                               bool remembered);
   void SortCollection(const QString& SortBy, bool ascending, bool ignoreCase);
   QString GetSortKey(QObject* wrapper, const QString& SortBy) const;
-  void addItem(QObject* wrapper, bool skipKnownKey);
+  // knownId: the identity the item was opened by (0: read it from the item).
+  void addItem(QObject* wrapper, bool skipKnownKey, qint32 knownId = 0);
 
   qint32 m_kind = KindDefinitions;
   qint32 m_ownerId = 0;
