@@ -640,6 +640,8 @@ QString keyText(const QVariant& v) { return qx::vb::CStr(v); }
 
 }  // namespace
 
+// The property a client sorts by is named by the client: its member is found by name, as the
+// client's own call would find it, on whichever item (diagram, symbol, definition) the list holds.
 QString QXObjects::GetSortKey(QObject* wrapper, const QString& SortBy) const {
   if (!wrapper) return {};
   const qint32 itemClass = m_kind == KindRelated ? qx::com::get(wrapper, "QXClass").toInt() : m_kind;
