@@ -3,6 +3,7 @@
 // notification (the refresh included) is measured against an empty Qt slot call in the same
 // run. Goal: at most 5 times the empty slot call. The run fails when a tick refreshes more or
 // less than once.
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ProgramState.h"
@@ -20,11 +21,13 @@ namespace {
 constexpr int kNotifications = 10000;
 
 // The properties pane: counts its refreshes.
-class CountingDetail : public QWidget {
+class CountingDetail : public QWidget, public qx::main::DetailPane {
   Q_OBJECT
  public:
   int refreshes = 0;
-  Q_INVOKABLE void ChangeDetail(qint32, qint32, qint32) { ++refreshes; }
+  void ChangeDetail(qint32, qint32, qint32) override { ++refreshes; }
+  void ClearDetail(const QString&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshPropertyEditor() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 class DetailOnly : public qx::main::PaneNeighbours {

@@ -3,9 +3,10 @@
 // browser pane ctlBrowse (the user control "qxmodeler.qxmainbrowse"). It sets the pane up, keeps
 // it over its client area, turns the pane's events into the main module's item operations and
 // the selection refresh, and shows the pane's context menu of browser commands. The program
-// reaches it through gClassicExplorerForm (while loaded gClassicExplorerLoaded is set) and its
-// members by name.
+// reaches it through gClassicExplorerForm (while loaded gClassicExplorerLoaded is set), as the
+// ClassicExplorerPane it is.
 #include "main/browser/BrowserPopupMenu.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -17,7 +18,7 @@ class MainBrowsePane;
 
 inline constexpr const char* kMainBrowseProgId = "qxmodeler.qxmainbrowse";
 
-class FBrowse : public QWidget {
+class FBrowse : public QWidget, public ClassicExplorerPane {
   Q_OBJECT
   Q_PROPERTY(QObject* ctlBrowse READ ctlBrowse)
 
@@ -25,7 +26,7 @@ class FBrowse : public QWidget {
   explicit FBrowse(QWidget* parent = nullptr);
   ~FBrowse() override;
 
-  QObject* ctlBrowse() const { return m_ctlBrowse.data(); }
+  QObject* ctlBrowse() const override { return m_ctlBrowse.data(); }
   BrowserPopupMenu& mnuPopup() { return m_popup; }
 
   // The load steps: run by the constructor.
@@ -37,18 +38,18 @@ class FBrowse : public QWidget {
 
   Q_INVOKABLE void FBrowse_ConfigureForLocalisation();
   Q_INVOKABLE void ShowQXClassTab(qint32& tab);
-  Q_INVOKABLE void NewRequested(qint32& request);
+  Q_INVOKABLE void NewRequested(qint32& request) override;
   Q_INVOKABLE void AdjustForDeletedObject(qint32& key);
   Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey);
   Q_INVOKABLE void AdjustForNewObject(qint32& key);
   Q_INVOKABLE void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode);
-  Q_INVOKABLE void RefreshDetail();
+  Q_INVOKABLE void RefreshDetail() override;
   // The same, under the name QXUI.RefreshDetails calls.
   Q_INVOKABLE void RefreshDetails() { RefreshDetail(); }
   Q_INVOKABLE void RefreshReferencedByBrowser();
-  Q_INVOKABLE void RefreshAllTabs();
+  Q_INVOKABLE void RefreshAllTabs() override;
   Q_INVOKABLE void ExpandAll();
-  Q_INVOKABLE void BrowserCloseUnlockEncy();
+  Q_INVOKABLE void BrowserCloseUnlockEncy() override;
 
   // The events of ctlBrowse.
   Q_INVOKABLE void ctlBrowse_OpenMenu();

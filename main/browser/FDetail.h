@@ -5,10 +5,11 @@
 // property grid. A text box (ctlRTF) shows notices instead of the editor. Exactly one of the
 // text box and the editor (grid) is visible, or neither while an item is set up.
 //
-// Members called by name (the pane-form contract): ChangeDetail(class, type, id),
-// ClearDetail(text), RefreshPropertyEditor; controls PropertyGrid1, Frame1, ctlRTF, ctlImage.
+// The pane-form contract: ChangeDetail(class, type, id), ClearDetail(text),
+// RefreshPropertyEditor (DetailPane); controls PropertyGrid1, Frame1, ctlRTF, ctlImage.
 // The editor's events DoUpdateAfterRename, DoAdvancedEdit and DoReferencedBy reach the
 // members QXPropertyEditEvents_<event>.
+#include "main/infrastructure/PaneInterfaces.h"
 #include "platform/com/Events.h"
 #include "platform/com/Object.h"
 #include "platform/ui/ControlExtender.h"
@@ -41,7 +42,7 @@ class FDetailImage : public QLabel {
   qx::com::ObjectRef m_picture;
 };
 
-class FDetail : public QWidget {
+class FDetail : public QWidget, public DetailPane {
   Q_OBJECT
   Q_PROPERTY(QObject* PropertyGrid1 READ propertyGrid1)
   Q_PROPERTY(QObject* Frame1 READ frame1)
@@ -54,9 +55,9 @@ class FDetail : public QWidget {
   explicit FDetail(QWidget* parent = nullptr);
   ~FDetail() override;
 
-  Q_INVOKABLE void ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID);
-  Q_INVOKABLE void ClearDetail(const QString& strText);
-  Q_INVOKABLE void RefreshPropertyEditor();
+  Q_INVOKABLE void ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) override;
+  Q_INVOKABLE void ClearDetail(const QString& strText) override;
+  Q_INVOKABLE void RefreshPropertyEditor() override;
 
   // The property editor's events.
   Q_INVOKABLE void QXPropertyEditEvents_DoUpdateAfterRename();

@@ -5,13 +5,15 @@
 // control over its whole client area, marks the command bars for refreshing when it loads,
 // unloads and ends (gMenusDirty), and refuses to close while the engine opens a generic item
 // (gProcessingGenericOpen).
+#include "main/infrastructure/PaneInterfaces.h"
+
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
 namespace qx::main {
 
-class FGeneric : public QWidget {
+class FGeneric : public QWidget, public GenericWindow {
   Q_OBJECT
   Q_PROPERTY(QObject* ctlUser READ ctlUser WRITE setCtlUser)
   Q_PROPERTY(QString Title READ Title WRITE setTitle)
@@ -21,9 +23,9 @@ class FGeneric : public QWidget {
   explicit FGeneric(QWidget* parent = nullptr);
   ~FGeneric() override;
 
-  QObject* ctlUser() const { return m_ctlUser.data(); }
+  QObject* ctlUser() const override { return m_ctlUser.data(); }
   void setCtlUser(QObject* control) { m_ctlUser = control; }
-  QString Title() const { return m_title; }
+  QString Title() const override { return m_title; }
   void setTitle(const QString& title) { m_title = title; }
   QWidget* ctlUserWithEvents() const { return m_ctlUserWithEvents.data(); }
   void setCtlUserWithEvents(QWidget* control) { m_ctlUserWithEvents = control; }

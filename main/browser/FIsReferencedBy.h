@@ -5,8 +5,9 @@
 // pane of docking type 14 that follows the selection; further instances (type 15) are opened
 // from a pane's control and keep the caption they were docked with.
 //
-// Members called by name: ChangeReferencedBy(id), ClearRefBy(text), UseOptimizedRefBy, the
-// build routines BuildTree, BuildGrid, InitializeRevTreeDDID.
+// The pane-form contract: ChangeReferencedBy(id), ClearRefBy(text) (ReferencedByPane). Members
+// called by name: UseOptimizedRefBy, the build routines BuildTree, BuildGrid, InitializeRevTreeDDID.
+#include "main/infrastructure/PaneInterfaces.h"
 #include "platform/com/Object.h"
 #include "platform/engine/controls/MenuCtrl.h"
 
@@ -22,7 +23,7 @@ class QToolBar;
 
 namespace qx::main {
 
-class FIsReferencedBy : public QWidget, public qx::engine::MenuCtrlEvents {
+class FIsReferencedBy : public QWidget, public qx::engine::MenuCtrlEvents, public ReferencedByPane {
   Q_OBJECT
   Q_PROPERTY(QObject* ctlRTF READ ctlRTF)
 
@@ -43,11 +44,11 @@ class FIsReferencedBy : public QWidget, public qx::engine::MenuCtrlEvents {
 
   Q_INVOKABLE bool UseOptimizedRefBy();
   Q_INVOKABLE void FIsReferencedBy_ConfigureForLocalisation() {}
-  Q_INVOKABLE void ChangeReferencedBy(qint32 lngDDID);
+  Q_INVOKABLE void ChangeReferencedBy(qint32 lngDDID) override;
   Q_INVOKABLE qint32 BuildTree(qint32 lngDDID);
   Q_INVOKABLE qint32 BuildGrid(qint32 lngDDID);
   Q_INVOKABLE qint32 InitializeRevTreeDDID(qint32 lngDDID, bool allowOpen, bool treeView);
-  Q_INVOKABLE void ClearRefBy(const QString& message);
+  Q_INVOKABLE void ClearRefBy(const QString& message) override;
   void ViewTreeBrowser_OpenObject(qint32 itemClass, qint32 type, qint32 id, bool& opened, qint32 fifth);
 
   // The command-bar events: a command chosen, and the state of a toolbar or popup item.

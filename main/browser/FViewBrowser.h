@@ -5,9 +5,9 @@
 // matching item, XML, asset, lifecycle-link or automation operation, and answers the control's
 // menu-state questions from the engine's command states.
 //
-// Members called by name: SetFocusToBrowserTree, FViewBrowser_ConfigureForLocalisation,
-// RefreshViewBrowser, AutoRefreshViewBrowser, BrowserCloseUnlockEncy, NewRequested(request),
-// Force_FocusChangeEvent, Form_Activate.
+// The program reaches it as the ViewsExplorerPane it is. Members called by name:
+// FViewBrowser_ConfigureForLocalisation, NewRequested(request), Form_Activate.
+#include "main/infrastructure/PaneInterfaces.h"
 #include "platform/com/Object.h"
 #include "platform/engine/controls/ViewBrowser.h"
 
@@ -18,7 +18,7 @@
 
 namespace qx::main {
 
-class FViewBrowser : public QWidget, public qx::engine::ViewBrowserEvents {
+class FViewBrowser : public QWidget, public qx::engine::ViewBrowserEvents, public ViewsExplorerPane {
   Q_OBJECT
   Q_PROPERTY(QObject* uctViewBrowserctl READ uctViewBrowserctl)
 
@@ -30,18 +30,18 @@ class FViewBrowser : public QWidget, public qx::engine::ViewBrowserEvents {
   FViewBrowser(qx::engine::ViewBrowser* control, QObject* controlObject, QWidget* parent = nullptr);
   ~FViewBrowser() override;
 
-  Q_INVOKABLE void SetFocusToBrowserTree();
+  Q_INVOKABLE void SetFocusToBrowserTree() override;
   Q_INVOKABLE void FViewBrowser_ConfigureForLocalisation();
-  Q_INVOKABLE void RefreshViewBrowser();
-  Q_INVOKABLE void AutoRefreshViewBrowser();
-  Q_INVOKABLE void BrowserCloseUnlockEncy();
+  Q_INVOKABLE void RefreshViewBrowser() override;
+  Q_INVOKABLE void AutoRefreshViewBrowser() override;
+  Q_INVOKABLE void BrowserCloseUnlockEncy() override;
   Q_INVOKABLE void NewRequested(qint32 request);
-  Q_INVOKABLE void Force_FocusChangeEvent();
+  Q_INVOKABLE void Force_FocusChangeEvent() override;
   Q_INVOKABLE void Form_Activate();
   // Unload as closing the pane runs it (also from the destructor, once).
   void Form_Unload();
 
-  QObject* uctViewBrowserctl() const { return m_ctlObject; }
+  QObject* uctViewBrowserctl() const override { return m_ctlObject; }
   qx::engine::ViewBrowser* control() const { return m_ctl; }
 
   // ---- the control's events

@@ -9,6 +9,7 @@
 // The tree's loaded marker is its Tag: the collection id as text once loaded, "0" before and
 // after; a marker that converts to 0 counts as not loaded.
 #include "main/browser/BrowserPopupMenu.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -21,7 +22,7 @@ namespace qx::main {
 inline constexpr const char* kQXBrowserProgId = "qxmodeler.qxbrowser";
 inline constexpr const char* kTreeBrowserProgId = "treenav.QXTreeBrowser";
 
-class QXBrowser : public QWidget {
+class QXBrowser : public QWidget, public BrowserControl {
   Q_OBJECT
   Q_PROPERTY(qint32 QXClass READ QXClass)
   Q_PROPERTY(bool TabHasDiagrams READ TabHasDiagrams)
@@ -50,14 +51,14 @@ class QXBrowser : public QWidget {
   Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey);
   Q_INVOKABLE void AdjustForNewObject(qint32& key);
   Q_INVOKABLE void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode);
-  Q_INVOKABLE void BrowserCloseUnlockEncy();
+  Q_INVOKABLE void BrowserCloseUnlockEncy() override;
   qint32 QXClass() const;
-  bool TabHasDiagrams() const { return m_blnHasDiagrams; }
-  bool TabHasBrowser() const { return false; }
+  bool TabHasDiagrams() const override { return m_blnHasDiagrams; }
+  bool TabHasBrowser() const override { return false; }
   Q_INVOKABLE void ExpandAll();
   Q_INVOKABLE void Qxbrowser_ConfigureForLocalisation();
   Q_INVOKABLE void CheckMenu(qint32 command, bool state);
-  Q_INVOKABLE void Force_FocusChangeEvent();
+  Q_INVOKABLE void Force_FocusChangeEvent() override;
 
   // The tree's notifications.
   Q_INVOKABLE void ctlQXTreenav_OpenObject(qint32 a, qint32 b, qint32 id, bool& opened, bool readOnly);

@@ -6,6 +6,7 @@
 // the current page and raises the trees' notifications as its own events to the host (FBrowse).
 // Per-tab state is sized by the number of collections the engine reports, without a cap.
 #include "main/browser/MainBrowsePane.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/ui/TabStrip.h"
@@ -19,7 +20,7 @@
 
 namespace qx::main {
 
-class QXMainBrowse : public QWidget, public MainBrowsePane {
+class QXMainBrowse : public QWidget, public MainBrowsePane, public BrowserControl {
   Q_OBJECT
   Q_PROPERTY(bool NoAutoLoad MEMBER NoAutoLoad)
   Q_PROPERTY(qint32 QXClass READ QXClass WRITE setQXClass)
@@ -53,12 +54,12 @@ class QXMainBrowse : public QWidget, public MainBrowsePane {
   Q_INVOKABLE void BrowserCloseUnlockEncy() override;
   qint32 QXClass() const;
   void setQXClass(qint32 tab) override;
-  bool TabHasDiagrams() const;
-  bool TabHasBrowser() const;
+  bool TabHasDiagrams() const override;
+  bool TabHasBrowser() const override;
   Q_INVOKABLE void ExpandAll() override;
   Q_INVOKABLE void CheckMenu(qint16& command, bool& state) override;
   Q_INVOKABLE void SetFocusToBrowserTree();
-  Q_INVOKABLE void Force_FocusChangeEvent();
+  Q_INVOKABLE void Force_FocusChangeEvent() override;
 
   // Tabs per row for a pane `width` twips wide whose strip has `rows` rows, with `count` tabs
   // whose widest captions are shortWidth (short names) and longWidth (long names), both with

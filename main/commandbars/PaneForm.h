@@ -11,10 +11,11 @@
 //     member lets it close;
 //   - unloading: when its pane is destroyed or parked the form is closed (QWidget::close).
 //     Its closeEvent is its unload handler; a form made with Qt::WA_DeleteOnClose goes away;
-//   - members that some pane forms publish, called by name: SetFocusToBrowserTree (views
-//     explorer, when its pane becomes active), ResizeChildFrames (heat-map host, after the main
-//     window resized) and the classic explorer's browser control ctlBrowse with CheckMenu
-//     (when the properties pane closes).
+//   - members that some pane forms publish: SetFocusToBrowserTree (views explorer, when its
+//     pane becomes active) and the classic explorer's browser control ctlBrowse, through the
+//     pane interfaces (infrastructure/PaneInterfaces.h); ResizeChildFrames (heat-map host,
+//     after the main window resized) and the browser control's CheckMenu (when the properties
+//     pane closes), by name.
 #include <QString>
 
 class QWidget;

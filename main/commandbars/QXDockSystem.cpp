@@ -1,4 +1,5 @@
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/infrastructure/AppObjects.h"
@@ -822,7 +823,7 @@ void QXDockSystem::paneClosed(DockingPane* pane) {
       s.gPropertiesPaneOpen = false;
       if (QWidget* browse = s.gClassicExplorerForm.data()) {
         qx::com::ignoreComError([&] {
-          qx::com::call(qx::com::get(browse, "ctlBrowse"), "CheckMenu", {8, false});
+          qx::com::call(paneOf<ClassicExplorerPane>(browse).ctlBrowse(), "CheckMenu", {8, false});
         });
         qx::com::ignoreComError([] { dockServices().ForceFocusOnExplorer(); });
       }
@@ -885,7 +886,8 @@ void QXDockSystem::onAction(int action, ObjectRef paneRef, QVariant& cancel) {
       if (m_destroying) return;
       state().gLastActivatedForm = GetActiveForm();
       if (GetTagID(pane->Tag()) == PaneTypeViewsExplorer) {
-        if (QWidget* form = formById(pane->Id())) qx::com::ignoreComError([&] { qx::com::call(form, "SetFocusToBrowserTree"); });
+        if (QWidget* form = formById(pane->Id()))
+          qx::com::ignoreComError([&] { paneOf<ViewsExplorerPane>(form).SetFocusToBrowserTree(); });
       } else {
         updateBrowserTool();
       }

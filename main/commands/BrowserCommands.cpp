@@ -1,4 +1,5 @@
 #include "main/commands/BrowserCommands.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/ShellCalls.h"
@@ -79,7 +80,7 @@ qint32 BrowserCommandCodeOfTool(qint32 id) {
 void RunBrowserCommand(qint32 id) {
   QWidget* form = state().gClassicExplorerForm.data();
   if (!form || !form->isVisible()) return;
-  const qx::com::ObjectRef pane = qx::com::toObjectRef(qx::com::get(form, "ctlBrowse"));
+  QObject* pane = paneOf<ClassicExplorerPane>(form).ctlBrowse();
   qx::com::call(pane, "MenuActivated", {BrowserCommandCodeOfTool(id)});
 }
 

@@ -1,4 +1,5 @@
 #include "main/commands/CompareToolState.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commandbars/QXDockSystem.h"
@@ -35,7 +36,7 @@ bool viewsExplorerCanCompare() {
   if (!dock) qx::com::raiseError(91);
   QWidget* form = dock->GetActiveForm();
   if (!form || qx::com::className(form) != u"FViewBrowser") return false;
-  const QVariant control = qx::com::get(form, "uctViewBrowserctl");
+  QObject* control = paneOf<ViewsExplorerPane>(form).uctViewBrowserctl();
   return qx::vb::CBool(qx::com::get(control, "CompareAvailable"));
 }
 

@@ -8,6 +8,8 @@
 #include "main/commands/SymbolStyleCombos.h"
 #include "main/commands/TextStyleText.h"
 #include "main/commands/ToolStates.h"
+#include "main/infrastructure/DiagramWindowSelection.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -76,8 +78,7 @@ SymbolStyleWindows& windows() {
 QWidget* activeDiagramForm() { return windows().activeDiagramForm ? windows().activeDiagramForm() : nullptr; }
 
 QVariant selectedSymbols(QWidget* form) {
-  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return qx::com::get(form, "colSelectedSyms");
+  return paneOf<DiagramWindowSelection>(form).selectedSymbols();
 }
 qint32 selectedCount(QWidget* form) { return qx::vb::CLng(qx::com::get(selectedSymbols(form), "Count")); }
 qint32 selectedSymbol(QWidget* form, qint32 index) {

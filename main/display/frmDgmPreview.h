@@ -4,9 +4,10 @@
 // "+" and "-", F11 and F12, the scroll bars and the keys; a text box (ctlRTF) shows messages
 // instead. The geometry is kept by PreviewFrames; the widgets follow it.
 //
-// Members called by name (the pane-form contract): ShowPreview(major, minor, id),
-// ShowPicture(fileName, caption), ClearPane; controls Frame1 and ctlRTF (and the others under
+// The pane-form contract: ShowPreview(major, minor, id), ShowPicture(fileName, caption),
+// ClearPane (PreviewPane); controls Frame1 and ctlRTF (and the others under
 // their names). gPreviewPaneOpen is set while the form is loaded.
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/display/PreviewFrames.h"
 
 #include "platform/com/Object.h"
@@ -43,7 +44,7 @@ class PreviewImage : public QWidget {
   qint32 m_width = 0, m_height = 0;
 };
 
-class frmDgmPreview : public QWidget {
+class frmDgmPreview : public QWidget, public PreviewPane {
   Q_OBJECT
   Q_PROPERTY(QObject* Frame1 READ frame1)
   Q_PROPERTY(QObject* Frame2 READ frame2)
@@ -63,9 +64,9 @@ class frmDgmPreview : public QWidget {
   explicit frmDgmPreview(QWidget* parent = nullptr);
   ~frmDgmPreview() override;
 
-  Q_INVOKABLE void ShowPreview(qint32 major, qint32 minor, qint32 id);
-  Q_INVOKABLE void ShowPicture(const QString& fileName, const QString& caption);
-  Q_INVOKABLE void ClearPane();
+  Q_INVOKABLE void ShowPreview(qint32 major, qint32 minor, qint32 id) override;
+  Q_INVOKABLE void ShowPicture(const QString& fileName, const QString& caption) override;
+  Q_INVOKABLE void ClearPane() override;
 
   QObject* frame1() const;
   QObject* frame2() const;

@@ -1,13 +1,14 @@
 #pragma once
 // The property comparison window (frmPropCompare): the properties of one object version in a
 // docked grid (list mode), or of two versions or workspaces side by side with the differences
-// marked (comparison mode). QXUI makes a new window for every call and calls one entry by
-// name; the window then lives in its docking pane. Its bar offers export, print, "differences
+// marked (comparison mode). QXUI makes a new window for every call and calls one entry
+// (PropertyCompareWindow); the window then lives in its docking pane. Its bar offers export, print, "differences
 // only" and two workspace pickers that refill the grid with another workspace's version.
 //
 // The object versions come from the property-history reader (an engine component created by
 // class id), labels, visibility and formats from the open encyclopedia's metamodel. What the
 // window needs of the engine goes through PropCompareCalls, which tests replace.
+#include "main/infrastructure/PaneInterfaces.h"
 #include "platform/com/Object.h"
 #include "platform/xml/Document.h"
 
@@ -53,7 +54,7 @@ PropCompareCalls& propCompareCalls();
 // Installs an implementation (null: the default); returns the one installed before.
 std::shared_ptr<PropCompareCalls> setPropCompareCalls(std::shared_ptr<PropCompareCalls> calls);
 
-class frmPropCompare : public QWidget {
+class frmPropCompare : public QWidget, public PropertyCompareWindow {
   Q_OBJECT
 
  public:
@@ -87,9 +88,9 @@ class frmPropCompare : public QWidget {
   Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& caption, qint32 compareWsId,
                                                              const QString& compareGUID, qint32 compareVersion,
                                                              qint32 withWsId, const QString& withGUID,
-                                                             qint32 withVersion, qint32 options);
+                                                             qint32 withVersion, qint32 options) override;
   Q_INVOKABLE qint32 ShowProperties(const QString& caption, qint32 wsId, const QString& GUID, qint32 version,
-                                    qint32 options);
+                                    qint32 options) override;
   // Prepares the grid and docks the window; only the caption, the show flag and the two
   // numbers are used. 0, or 1 when an error interrupted it.
   Q_INVOKABLE qint32 StartGrid(const QString& caption, const QString& fontName, qint32 show, qint32 dockState,

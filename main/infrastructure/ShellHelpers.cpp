@@ -2,6 +2,7 @@
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -151,12 +152,12 @@ void RefreshAllBrowsers() {
     if (!form) continue;  // closed by an earlier refresh
     const QString kind = qx::com::className(form);
     if (kind == u"FBrowse") {
-      qx::com::call(form.data(), "RefreshAllTabs");
+      paneOf<ClassicExplorerPane>(form.data()).RefreshAllTabs();
     } else if (kind == u"FViewBrowser") {
-      qx::com::call(form.data(), "RefreshViewBrowser");
+      paneOf<ViewsExplorerPane>(form.data()).RefreshViewBrowser();
     } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
-      const qx::com::ObjectRef control = qx::com::toObjectRef(qx::com::get(form.data(), "ctlUser"));
-      if (control && qx::com::className(control.get()) == u"QXBrowser") qx::com::call(control, "Refresh");
+      QObject* control = paneOf<GenericWindow>(form.data()).ctlUser();
+      if (control && qx::com::className(control) == u"QXBrowser") qx::com::call(control, "Refresh");
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "main/objectmodel/Application.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -340,8 +341,8 @@ void Application::BrowserRefresh() {
   const ProgramState& s = state();
   QWidget* browser = s.gClassicExplorerLoaded ? s.gClassicExplorerForm.data() : nullptr;
   if (!browser) return;
-  qx::com::ignoreComError([&] { qx::com::call(browser, "RefreshAllTabs"); });
-  qx::com::ignoreComError([&] { qx::com::call(browser, "RefreshDetail"); });
+  qx::com::ignoreComError([&] { paneOf<ClassicExplorerPane>(browser).RefreshAllTabs(); });
+  qx::com::ignoreComError([&] { paneOf<ClassicExplorerPane>(browser).RefreshDetail(); });
 }
 
 void Application::ShowWindowFrame(qint32& lShow) {

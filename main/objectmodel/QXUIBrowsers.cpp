@@ -2,6 +2,7 @@
 // every loaded browser, the selection the panes follow, the explorers shown or closed, and the
 // auto-refresh question.
 #include "main/objectmodel/QXUI.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/dialogs/FAutoRefreshOpt.h"
 #include "main/infrastructure/MainStrings.h"
@@ -48,15 +49,8 @@ QString classOf(QObject* object) {
 
 // The generic window's hosted control; null when it has none.
 QObject* hostedControl(QObject* form) {
-  QVariant v;
-  try {
-    v = qx::com::get(form, "ctlUser");
-  } catch (const qx::com::ComError&) {
-    return nullptr;
-  }
-  if (QObject* control = qx::com::toObjectRef(v).get()) return control;
-  if (v.canConvert<QObject*>()) return v.value<QObject*>();
-  return nullptr;
+  auto* window = dynamic_cast<GenericWindow*>(form);
+  return window ? window->ctlUser() : nullptr;
 }
 
 Browser browserOf(QWidget* form) {
@@ -99,7 +93,7 @@ void callWithKeys(QObject* target, const char* member, std::initializer_list<qin
 void broadcastChange(const char* member, std::initializer_list<qint32> keys) {
   forEachBrowser([&](const Browser& b) {
     if (b.kind == BrowserKind::Views)
-      qx::com::call(b.target, "AutoRefreshViewBrowser");
+      paneOf<ViewsExplorerPane>(b.target).AutoRefreshViewBrowser();
     else
       callWithKeys(b.target, member, keys);
   });
@@ -148,12 +142,16 @@ void QXUI::OpenCloseNode(qint32 ControlBlock, qint32 LineagePtr, qint32 OpenNode
 }
 
 void QXUI::BrowserCloseEncy() {
-  forEachBrowser([](const Browser& b) { qx::com::call(b.target, "BrowserCloseUnlockEncy"); });
+  forEachBrowser([](const Browser& b) {
+    if (b.kind == BrowserKind::Classic) paneOf<ClassicExplorerPane>(b.target).BrowserCloseUnlockEncy();
+    else if (b.kind == BrowserKind::Views) paneOf<ViewsExplorerPane>(b.target).BrowserCloseUnlockEncy();
+    else paneOf<BrowserControl>(b.target).BrowserCloseUnlockEncy();
+  });
 }
 
 void QXUI::FViewBrowserCloseEncy() {
   forEachBrowser([](const Browser& b) {
-    if (b.kind == BrowserKind::Views) qx::com::call(b.target, "BrowserCloseUnlockEncy");
+    if (b.kind == BrowserKind::Views) paneOf<ViewsExplorerPane>(b.target).BrowserCloseUnlockEncy();
   });
 }
 
@@ -161,7 +159,7 @@ void QXUI::RefreshBrowser() { notificationShell().RefreshAllBrowsers(); }
 
 void QXUI::RefreshDetails() {
   forEachBrowser([](const Browser& b) {
-    if (b.kind == BrowserKind::Classic) qx::com::call(b.target, "RefreshDetails");
+    if (b.kind == BrowserKind::Classic) paneOf<ClassicExplorerPane>(b.target).RefreshDetail();
   });
 }
 

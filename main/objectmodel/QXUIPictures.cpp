@@ -2,6 +2,7 @@
 // (frmDgmPreview). The forms' members are called by name.
 #include "main/objectmodel/QXUI.h"
 
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ImfCall.h"
@@ -52,9 +53,7 @@ QString exportExtension(const QString& storedName) {
 }
 
 void showInPreview(const QString& path, const QString& caption) {
-  QWidget* pane = qxuiServiceCalls().PreviewPane();
-  if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  qx::com::call(pane, "ShowPicture", {path, caption});
+  paneOf<PreviewPane>(qxuiServiceCalls().PreviewPane()).ShowPicture(path, caption);
 }
 
 }  // namespace
@@ -73,16 +72,16 @@ qint32 QXUI::ShowPropertyComparisonAcrossWorkspaces2(const QString& v_strCaption
                                                      qint32 v_lngWithWsId, const QString& v_strWithGUID,
                                                      qint32 v_lngWithVersion, qint32 v_lngOptions) {
   QWidget* form = newCompareWindow();
-  return qx::vb::CLng(qx::com::call(form, "ShowPropertyComparisonAcrossWorkspaces",
-                                    {v_strCaption, v_lngCompareWsId, v_strCompareGUID, v_lngCompareVersion,
-                                     v_lngWithWsId, v_strWithGUID, v_lngWithVersion, v_lngOptions}));
+  return paneOf<PropertyCompareWindow>(form).ShowPropertyComparisonAcrossWorkspaces(
+      v_strCaption, v_lngCompareWsId, v_strCompareGUID, v_lngCompareVersion, v_lngWithWsId, v_strWithGUID,
+      v_lngWithVersion, v_lngOptions);
 }
 
 qint32 QXUI::ShowProperties(const QString& v_strCaption, qint32 v_lngWsId, const QString& v_strGUID,
                             qint32 v_lngVersion, qint32 v_lngOptions) {
   QWidget* form = newCompareWindow();
-  return qx::vb::CLng(
-      qx::com::call(form, "ShowProperties", {v_strCaption, v_lngWsId, v_strGUID, v_lngVersion, v_lngOptions}));
+  return paneOf<PropertyCompareWindow>(form).ShowProperties(v_strCaption, v_lngWsId, v_strGUID, v_lngVersion,
+                                                            v_lngOptions);
 }
 
 void QXUI::ShowPicture(const QString& v_strFilename, const QString& v_strCaption) {

@@ -1,6 +1,7 @@
 // QXUI's thin services of the main module: entity deletion, the referenced-by pane, the
 // browser-tab overrides, the explorer focus, the workspace path and node images.
 #include "main/objectmodel/QXUI.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/DockServices.h"
@@ -48,7 +49,7 @@ QVariant QXUI::ForceFocusOnExplorer() {
     if (hwnd != s.gExplorerFocusWindow || !form->isVisible()) continue;
     if (qx::ui::windowClassName(hwnd) != u"FViewBrowser") continue;
     QCoreApplication::processEvents();
-    qx::com::call(form, "SetFocusToBrowserTree");
+    paneOf<ViewsExplorerPane>(form).SetFocusToBrowserTree();
     s.gExplorerFocusWindow = 0;
     break;
   }

@@ -1,4 +1,5 @@
 #include "main/shell/BrowserWindows.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -33,7 +34,7 @@ QList<QWidget*> viewsExplorers() {
 
 QString titleOf(QWidget* form) {
   try {
-    return qx::vb::CStr(qx::com::get(form, "Title"));
+    return paneOf<GenericWindow>(form).Title();
   } catch (const qx::com::ComError&) {
     return form->windowTitle();  // a form without a Title is known by its caption alone
   }
@@ -101,7 +102,7 @@ void UpdateMainCaption() {
 
 void RefreshViewBrowsers() {
   try {
-    for (QWidget* form : viewsExplorers()) qx::com::call(form, "RefreshViewBrowser");
+    for (QWidget* form : viewsExplorers()) paneOf<ViewsExplorerPane>(form).RefreshViewBrowser();
   } catch (const qx::com::ComError&) {
     // The first failing views explorer ends the walk.
   }
@@ -112,7 +113,7 @@ void UpdateBrowserForms(qint32 selector, bool value) {
   if (!option) return;
   for (QWidget* form : viewsExplorers()) {
     try {
-      qx::com::put(FormControl(form, "uctViewBrowserctl"), option, value);
+      qx::com::put(paneOf<ViewsExplorerPane>(form).uctViewBrowserctl(), option, value);
     } catch (const qx::com::ComError&) {
       // A views explorer that fails is skipped.
     }

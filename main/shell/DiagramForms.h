@@ -18,6 +18,7 @@
 // maximise rewrites only the state field, the engine library hears when it is maximised and
 // back to normal (RegisterDiagramMaximized) and after each handled move or resize
 // (SaveUndoStateInINIFile); a maximised tool window is kept within the screen's bounds.
+#include "main/infrastructure/DiagramWindowSelection.h"
 #include "platform/com/Collection.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ class DiagramView;
 
 namespace qx::main {
 
-class FQXDgmWnd : public QWidget {
+class FQXDgmWnd : public QWidget, public DiagramWindowSelection {
   Q_OBJECT
   Q_PROPERTY(qint32 tbType MEMBER tbType)
   Q_PROPERTY(qint32 tbIndex MEMBER tbIndex)
@@ -45,6 +46,7 @@ class FQXDgmWnd : public QWidget {
   qint16 LastWindowState = 0;  // the window state at the last handled resize
   // The diagram's selected symbols (kept by the command handlers); released at the close.
   qx::com::Ptr<qx::com::Collection> colSelectedSyms;
+  QVariant selectedSymbols() const override;
 
   Q_INVOKABLE void FQXDgmWnd_ConfigureForLocalisation() {}
   Q_INVOKABLE void Form_Activate();
@@ -59,12 +61,11 @@ class FQXDgmWnd : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QVariant selectedSymbols() const;
   qx::engine::DiagramView* m_control;
   bool m_unloaded = false;
 };
 
-class FQXDgmWnd2 : public QWidget {
+class FQXDgmWnd2 : public QWidget, public DiagramWindowSelection {
   Q_OBJECT
   Q_PROPERTY(qint32 tbType MEMBER tbType)
   Q_PROPERTY(qint32 tbIndex MEMBER tbIndex)
@@ -84,6 +85,7 @@ class FQXDgmWnd2 : public QWidget {
   // While true, moves and restores are written to the setting.
   bool bSaveWindowPos = false;
   qx::com::Ptr<qx::com::Collection> colSelectedSyms;
+  QVariant selectedSymbols() const override;
 
   Q_INVOKABLE void FQXDgmWnd2_ConfigureForLocalisation() {}
   // Applies the saved position; True when a saved value was applied in full (five fields).
@@ -107,7 +109,6 @@ class FQXDgmWnd2 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QVariant selectedSymbols() const;
   qx::engine::DiagramView* m_control;
   bool m_positionKnown = false;
   QPoint m_recordedCorner;

@@ -1,5 +1,6 @@
 #include "main/shell/EncyToolStates.h"
 
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ADOUtils.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ToolCalls.h"
@@ -82,9 +83,9 @@ void UpdateEncyclopediaToolStates() {
     enable("QXIDM_60299", s.gEnableClassicExplorer);
     if (s.gClassicExplorerLoaded) {
       QObject* browser = FormControl(s.gClassicExplorerForm.data(), "ctlBrowse");
-      if (qx::vb::CBool(qx::com::get(browser, "TabHasBrowser"))) {
+      if (paneOf<BrowserControl>(browser).TabHasBrowser()) {
         enable("QXIDM_140", true);
-        enable("QXIDM_145", qx::vb::CBool(qx::com::get(browser, "TabHasDiagrams")));
+        enable("QXIDM_145", paneOf<BrowserControl>(browser).TabHasDiagrams());
       } else {
         enable("QXIDM_145", false);
         enable("QXIDM_140", false);

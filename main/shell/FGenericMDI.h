@@ -8,12 +8,14 @@
 // Cancel flag for the matrix editor, "QueryCloseQXDiagram" with the ddId text for the Vox
 // editor; a refusal sets gCloseRefused). No window closes while a generic open is under way.
 // The hosted control's event "UpdateMenus" (ObjectEvent) marks the tool states for its kind.
+#include "main/infrastructure/PaneInterfaces.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace qx::main {
 
-class FGenericMDI : public QWidget {
+class FGenericMDI : public QWidget, public GenericWindow {
   Q_OBJECT
   Q_PROPERTY(QObject* ctlUser READ ctlUser WRITE setCtlUser)
   Q_PROPERTY(QString Title READ Title WRITE setTitle)
@@ -24,9 +26,9 @@ class FGenericMDI : public QWidget {
   explicit FGenericMDI(QWidget* parent = nullptr);
   ~FGenericMDI() override;
 
-  QObject* ctlUser() const { return m_ctlUser.data(); }
+  QObject* ctlUser() const override { return m_ctlUser.data(); }
   void setCtlUser(QObject* control);
-  QString Title() const { return m_title; }
+  QString Title() const override { return m_title; }
   void setTitle(const QString& title) { m_title = title; }
   QWidget* ctlUserWithEvents() const { return m_ctlUserWithEvents.data(); }
   void setCtlUserWithEvents(QWidget* control);

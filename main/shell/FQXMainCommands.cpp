@@ -3,6 +3,7 @@
 // name (the table below) or by the kind of tool (command handlers, the generic command routine,
 // macros).
 #include "main/shell/FQXMain.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/macros/MacroState.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
@@ -275,9 +276,7 @@ void FQXMain::runNewObjectRequest(qint32 kind) {
     return;
   }
   if (s.gClassicExplorerForm) {
-    QVariant byRef = kind;
-    qx::com::call(qx::com::ObjectRef(static_cast<QObject*>(s.gClassicExplorerForm.data())), "NewRequested",
-                  {qx::com::byRef(byRef)});
+    paneOf<ClassicExplorerPane>(s.gClassicExplorerForm.data()).NewRequested(kind);
     return;
   }
   if (s.gViewsExplorers->Count() == 0) {

@@ -1,6 +1,7 @@
 // The main window as a drop target: repository items (the private format QXCFObjects, or
 // text marked "QX^STR"), rich text, plain text and files from the desktop.
 #include "main/shell/FQXMain.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commands/CommandHandlers.h"
 #include "main/display/QXDisplay.h"
@@ -213,8 +214,8 @@ void FQXMain::ProcessPendingDrop() {
       commandHandlers().RunRoutine(QStringLiteral("OpenDiagramTimed"), {*itemClass, *type, QString()});
     } else {
       if (QWidget* browser = state().gClassicExplorerForm.data()) {
-        QVariant kind = *itemClass;
-        qx::com::call(qx::com::ObjectRef(static_cast<QObject*>(browser)), "NewRequested", {qx::com::byRef(kind)});
+        qint32 kind = *itemClass;
+        paneOf<ClassicExplorerPane>(browser).NewRequested(kind);
       } else {
         commandHandlers().RunRoutine(QStringLiteral("NewFormRequested"), {*itemClass});
       }

@@ -6,6 +6,8 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/DiagramWindowSelection.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
 
 #include "platform/com/ComError.h"
@@ -43,13 +45,13 @@ qint32 selectedSymbolCount() {
   qx::com::ignoreComError([&] {
     QWidget* form = MainWindow().ActiveDiagramForm();
     if (!IsDiagramForm(form)) return;
-    count = qx::vb::CLng(qx::com::get(qx::com::get(form, "colSelectedSyms"), "Count"));
+    count = qx::vb::CLng(qx::com::get(paneOf<DiagramWindowSelection>(form).selectedSymbols(), "Count"));
   });
   return count;
 }
 
 void changeDetail(qint32 major, qint32 minor, qint32 id) {
-  qx::com::call(DefaultForm(QStringLiteral("FDetail")), "ChangeDetail", {major, minor, id});
+  paneOf<DetailPane>(DefaultForm(QStringLiteral("FDetail"))).ChangeDetail(major, minor, id);
 }
 
 void clearPanes(qint32 detailMessage, qint32 refByMessage) {
@@ -59,9 +61,9 @@ void clearPanes(qint32 detailMessage, qint32 refByMessage) {
     ClearReferencedByPane();
     // The properties and referenced-by forms are told only when they exist.
     if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail")))
-      qx::com::call(detail, "ClearDetail", {LocalString(detailMessage)});
+      paneOf<DetailPane>(detail).ClearDetail(LocalString(detailMessage));
     if (QWidget* refBy = LoadedDefaultForm(QStringLiteral("FIsReferencedBy")))
-      qx::com::call(refBy, "ClearRefBy", {LocalString(refByMessage)});
+      paneOf<ReferencedByPane>(refBy).ClearRefBy(LocalString(refByMessage));
     paneNeighbours().NotifyHistoryPaneSelection(-1);
   });
 }
@@ -117,7 +119,7 @@ void ProcessPendingSelection() {
       const qint32 id = p.Id;
       if (s.gPreviewPaneOpen) {
         if (major == 1)
-          qx::com::call(DefaultForm(QStringLiteral("frmDgmPreview")), "ShowPreview", {major, minor, id});
+          paneOf<PreviewPane>(DefaultForm(QStringLiteral("frmDgmPreview"))).ShowPreview(major, minor, id);
         else if (major == 3)
           ShowPreviewMessage(LocalString(585));
       }
@@ -179,7 +181,7 @@ void ProcessPendingRefBy() {
     while (run.repeat) {
       run.repeat = false;
       if (s.gReferencedByPaneOpen) {
-        qx::com::call(DefaultForm(QStringLiteral("FIsReferencedBy")), "ChangeReferencedBy", {run.id});
+        paneOf<ReferencedByPane>(DefaultForm(QStringLiteral("FIsReferencedBy"))).ChangeReferencedBy(run.id);
         DoEvents();
       }
     }
@@ -199,7 +201,7 @@ void ShowPreviewMessage(const QString& text) {
     qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypePreview));
     if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     pane->setTitle(LocalString(533));
-    qx::com::call(form, "ClearPane");
+    paneOf<PreviewPane>(form).ClearPane();
     if (!text.isEmpty()) {
       QObject* box = FormControl(form, "ctlRTF");
       if (auto* w = qobject_cast<QWidget*>(box)) qx::ui::setWindowText(qx::ui::handleOf(w), text);
@@ -238,9 +240,9 @@ void ClearPanesNotice1() {
     BlankDetailPane();
     ShowPreviewMessage(LocalString(593));
     if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail")))
-      qx::com::call(detail, "ClearDetail", {LocalString(593)});
+      paneOf<DetailPane>(detail).ClearDetail(LocalString(593));
     if (QWidget* refBy = LoadedDefaultForm(QStringLiteral("FIsReferencedBy")))
-      qx::com::call(refBy, "ClearRefBy", {LocalString(588)});
+      paneOf<ReferencedByPane>(refBy).ClearRefBy(LocalString(588));
     paneNeighbours().NotifyHistoryPaneSelection(-1);
   });
 }
@@ -254,6 +256,6 @@ void ChangeDetailForPendingSelection() {
   changeDetail(p.Major, p.Minor, p.Id);
 }
 
-void RefreshPropertyEditor() { qx::com::call(DefaultForm(QStringLiteral("FDetail")), "RefreshPropertyEditor"); }
+void RefreshPropertyEditor() { paneOf<DetailPane>(DefaultForm(QStringLiteral("FDetail"))).RefreshPropertyEditor(); }
 
 }  // namespace qx::main

@@ -6,6 +6,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/commandbars/PaneForm.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ProgramState.h"
@@ -133,7 +134,7 @@ void OpenViewsExplorer(qint32 paneId) {
       form->show();
       s.gViewsExplorers->Add(qx::com::toVariant(qx::com::ObjectRef(form)), WindowKey(form));
       SelectViewsExplorer(form);
-      qx::com::put(FormControl(form, "uctViewBrowserctl"), "ReadOnlyMode", s.gOpenReadOnly);
+      qx::com::put(paneOf<ViewsExplorerPane>(form).uctViewBrowserctl(), "ReadOnlyMode", s.gOpenReadOnly);
       DoEvents();
     }
     SetStatusPanelText(1, QString());
@@ -157,7 +158,7 @@ void SelectViewsExplorer(QWidget* form) {
       if (dock.IsPaneVisible(pane->Id())) dock.SelectPane(pane->Id());
     });
   }
-  if (form) qx::com::ignoreComError([&] { qx::com::call(form, "SetFocusToBrowserTree"); });
+  if (form) qx::com::ignoreComError([&] { paneOf<ViewsExplorerPane>(form).SetFocusToBrowserTree(); });
 }
 
 void SelectClassicExplorer() {
@@ -192,18 +193,18 @@ void OpenPropertiesPane() {
         ProcessPendingSelection();
       }
     } else if (kind == u"FViewBrowser") {
-      qx::com::call(active, "Force_FocusChangeEvent");
+      paneOf<ViewsExplorerPane>(active).Force_FocusChangeEvent();
     } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
       QObject* control = FormControl(active, "ctlUser");
       if (FormClassOf(control) == u"QXBrowser") {
         qx::com::call(control, "CheckMenu", {kBrowserCommandProperties, true});
-        qx::com::call(control, "Force_FocusChangeEvent");
+        paneOf<BrowserControl>(control).Force_FocusChangeEvent();
       }
     } else if (kind == u"FBrowse") {
       if (QWidget* browse = s.gClassicExplorerForm.data()) {
         QObject* control = FormControl(browse, "ctlBrowse");
         qx::com::call(control, "CheckMenu", {kBrowserCommandProperties, true});
-        qx::com::call(control, "Force_FocusChangeEvent");
+        paneOf<BrowserControl>(control).Force_FocusChangeEvent();
       }
     }
   });
@@ -223,7 +224,7 @@ void OpenReferencedByPane() {
   dock.Dock(form, QXDOCKState_Right, PaneTypeReferencedBy, LocalString(281), nullptr, true, true, 0);
   dock.ShowPane(dock.FindLastPaneByType(PaneTypeReferencedBy));
   s.gReferencedByPaneOpen = true;
-  qx::com::call(form, "ChangeReferencedBy", {id});
+  paneOf<ReferencedByPane>(form).ChangeReferencedBy(id);
 }
 
 void OpenPreviewPane() {

@@ -1,5 +1,7 @@
 #include "main/shell/SymbolSelection.h"
 
+#include "main/infrastructure/DiagramWindowSelection.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -61,7 +63,7 @@ void showSingleSymbol(qint32 diagram, qint32 symbol) {
     if (qx::vb::IsNumeric(text)) {
       SetPendingRefBy(qx::vb::CLng(text));
     } else if (QWidget* refBy = LoadedDefaultForm(QStringLiteral("FIsReferencedBy"))) {
-      qx::com::call(refBy, "ClearRefBy", {LocalString(740)});
+      paneOf<ReferencedByPane>(refBy).ClearRefBy(LocalString(740));
     }
   });
 }
@@ -80,7 +82,7 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
     if (!form) return;
     qint32 count = -1;
     qx::com::ignoreComError([&] {
-      const QVariant selected = qx::com::get(form, "colSelectedSyms");
+      const QVariant selected = paneOf<DiagramWindowSelection>(form).selectedSymbols();
       if (qx::vb::CLng(qx::com::get(selected, "Count")) == 0)
         qx::com::call(selected, "Add", {symbol, keyOf(symbol)});
       else
@@ -96,7 +98,7 @@ void ShowObjectIdentifier(qint32 diagram, qint32 symbol, qint32 event) {
     qx::com::ignoreComError([&] {
       QWidget* form = activeDiagramForm();
       if (!form) return;
-      const QVariant selected = qx::com::get(form, "colSelectedSyms");
+      const QVariant selected = paneOf<DiagramWindowSelection>(form).selectedSymbols();
       // A symbol that is not listed is no error here.
       qx::com::ignoreComError([&] { qx::com::call(selected, "Remove", {keyOf(symbol)}); });
       count = qx::vb::CLng(qx::com::get(selected, "Count"));

@@ -5,6 +5,7 @@
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FQXMain.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/dialogs/FSplash2.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -98,7 +99,7 @@ void ProgramMainWindowServices::ProcessPendingDrop() {
 
 // The preview and properties panes are cleared only where they are loaded.
 void ProgramMainWindowServices::ClearPreviewPane() {
-  if (QWidget* preview = LoadedDefaultForm(QStringLiteral("frmDgmPreview"))) qx::com::call(preview, "ClearPane");
+  if (QWidget* preview = LoadedDefaultForm(QStringLiteral("frmDgmPreview"))) paneOf<PreviewPane>(preview).ClearPane();
 }
 
 void ProgramMainWindowServices::SetInitialToolStates(bool diagramActive) { qx::main::SetInitialToolStates(diagramActive); }
@@ -116,7 +117,7 @@ void ProgramMainWindowServices::FillNamedStyleCombo(QXToolbar* toolbar) { qx::ma
 void ProgramMainWindowServices::FillFontCombo(QXToolbar* toolbar) { qx::main::FillFontCombo(toolbar); }
 
 void ProgramMainWindowServices::ClearDetail(const QString& text) {
-  if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"))) qx::com::call(detail, "ClearDetail", {text});
+  if (QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"))) paneOf<DetailPane>(detail).ClearDetail(text);
 }
 
 void ProgramMainWindowHost::ShowSplash() { qx::main::ShowSplash(); }

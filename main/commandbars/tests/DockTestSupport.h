@@ -5,6 +5,7 @@
 // image manager, a docking control without a view, and the docking system bound to it.
 #include "main/commandbars/DockServices.h"
 #include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
 
 #include "platform/ui/docking/DockingControl.h"
@@ -32,9 +33,10 @@ class FakeBrowseControl : public QObject {
 };
 
 // A pane form: refuses to unload when asked to, counts the calls the docking system makes.
-class TestForm : public QWidget {
+// It plays the classic explorer (its browser control) and a views explorer (the tree's focus);
+// the other members of those panes raise 438, as a member the form lacks.
+class TestForm : public QWidget, public ClassicExplorerPane, public ViewsExplorerPane {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef ctlBrowse READ ctlBrowse)
 
  public:
   explicit TestForm(const QString& caption, int width = 240, int height = 320);
@@ -50,9 +52,17 @@ class TestForm : public QWidget {
   std::function<void()> onUnload;
 
   Q_INVOKABLE void QueryUnload(QVariant& Cancel, QVariant& UnloadMode);
-  Q_INVOKABLE void SetFocusToBrowserTree() { ++focusCalls; }
+  void SetFocusToBrowserTree() override { ++focusCalls; }
   Q_INVOKABLE void ResizeChildFrames() { ++resizeCalls; }
-  qx::com::ObjectRef ctlBrowse() { return qx::com::ObjectRef(static_cast<QObject*>(&browse)); }
+  QObject* ctlBrowse() const override { return const_cast<FakeBrowseControl*>(&browse); }
+  void NewRequested(qint32&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshAllTabs() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshDetail() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* uctViewBrowserctl() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void AutoRefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

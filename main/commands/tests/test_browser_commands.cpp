@@ -2,6 +2,7 @@
 // answers and entry arrays that are made on first use.
 #include "main/tests/MainTestSupport.h"
 
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/tests/StandInShell.h"
@@ -67,13 +68,16 @@ class ScriptedPane : public QObject {
 };
 
 // The classic explorer's window as RunBrowserCommand reaches it.
-class ClassicForm : public QWidget {
+class ClassicForm : public QWidget, public ClassicExplorerPane {
   Q_OBJECT
-  Q_PROPERTY(QObject* ctlBrowse READ ctlBrowse)
 
  public:
   ScriptedPane pane;
-  QObject* ctlBrowse() { return &pane; }
+  QObject* ctlBrowse() const override { return const_cast<ScriptedPane*>(&pane); }
+  void NewRequested(qint32&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshAllTabs() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshDetail() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 // An entry array made on first use; `failing` entries cannot be made.

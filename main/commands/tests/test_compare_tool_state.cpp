@@ -3,6 +3,7 @@
 // of either kind when the encyclopedia has workspaces, disabled otherwise. The encyclopedia and
 // the views explorer are small stand-ins.
 #include "main/commands/CompareToolState.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -37,13 +38,17 @@ class FakeViewBrowserControl : public QObject {
 };
 
 // The views-explorer window, by its form class.
-class FViewBrowser : public QWidget {
+class FViewBrowser : public QWidget, public qx::main::ViewsExplorerPane {
   Q_OBJECT
-  Q_PROPERTY(QObject* uctViewBrowserctl READ control)
  public:
   FakeViewBrowserControl* ctl = new FakeViewBrowserControl;
   ~FViewBrowser() override { delete ctl; }
-  QObject* control() const { return ctl; }
+  QObject* uctViewBrowserctl() const override { return ctl; }
+  void SetFocusToBrowserTree() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void AutoRefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 class ToolEncyclopedia : public qx::main::Encyclopedia {

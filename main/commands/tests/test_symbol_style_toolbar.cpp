@@ -12,6 +12,8 @@
 #include "main/shell/SymbolSelection.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "main/infrastructure/DiagramWindowSelection.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -122,21 +124,21 @@ class SelectionImf : public qx::com::Object {
 };
 
 // A diagram window with its list of selected symbols.
-class SelectionForm : public FakeDiagramForm {
+class SelectionForm : public FakeDiagramForm, public DiagramWindowSelection {
   Q_OBJECT
-  Q_PROPERTY(QVariant colSelectedSyms READ selected)
  public:
   SelectionForm() : FakeDiagramForm(QStringLiteral("FQXDgmWnd")) {}
-  QVariant selected() const { return qx::com::toVariant(list); }
+  QVariant selectedSymbols() const override { return qx::com::toVariant(list); }
   Ptr<qx::com::Collection> list = qx::com::makePtr<qx::com::Collection>();
 };
 
 // The referenced-by pane: the notices it is cleared with.
-class ReferencedByPane : public QWidget {
+class FakeReferencedByPane : public QWidget, public ReferencedByPane {
   Q_OBJECT
  public:
   QStringList cleared;
-  Q_INVOKABLE void ClearRefBy(const QString& text) { cleared << text; }
+  void ChangeReferencedBy(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void ClearRefBy(const QString& text) override { cleared << text; }
 };
 
 class BidiSwitch : public QxdesignCalls {
@@ -599,7 +601,7 @@ TEST_F(SymbolStyleToolbarTest, SymbolEventsKeepTheSelectionNewestFirst) {
   imf->definition = 0;
   imf->objectIdentifier = "ABC";
   s.gPendingSelection.RefById = 0;
-  ReferencedByPane pane;
+  FakeReferencedByPane pane;
   s.defaultForms.insert(QStringLiteral("FIsReferencedBy"), &pane);
   ShowObjectIdentifier(77, 5, kSymbolSelected);
   s.defaultForms.remove(QStringLiteral("FIsReferencedBy"));

@@ -2,6 +2,7 @@
 // refreshing the browsers, usage counters, and opening mail drafts, documents and addresses
 // through the desktop's handler (a stand-in that records its arguments).
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
@@ -29,19 +30,28 @@ using namespace qx::main::test;
 
 namespace fakeforms {
 
-// Stand-ins of the browser windows, with the members the refresh calls by name.
-class FBrowse : public QWidget {
+// Stand-ins of the browser windows, with the members the refresh calls; the others raise 438.
+class FBrowse : public QWidget, public ClassicExplorerPane {
   Q_OBJECT
  public:
   int refreshes = 0;
-  Q_INVOKABLE void RefreshAllTabs() { ++refreshes; }
+  void RefreshAllTabs() override { ++refreshes; }
+  QObject* ctlBrowse() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void NewRequested(qint32&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshDetail() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
-class FViewBrowser : public QWidget {
+class FViewBrowser : public QWidget, public ViewsExplorerPane {
   Q_OBJECT
  public:
   int refreshes = 0;
-  Q_INVOKABLE void RefreshViewBrowser() { ++refreshes; }
+  void RefreshViewBrowser() override { ++refreshes; }
+  QObject* uctViewBrowserctl() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void SetFocusToBrowserTree() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void AutoRefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 class QXBrowser : public qx::com::Object {
@@ -58,11 +68,12 @@ class OtherControl : public qx::com::Object {
   Q_INVOKABLE void Refresh() { ++refreshes; }
 };
 
-class FGeneric : public QWidget {
+class FGeneric : public QWidget, public GenericWindow {
   Q_OBJECT
  public:
   qx::com::ObjectRef hosted;
-  Q_INVOKABLE qx::com::ObjectRef ctlUser() { return hosted; }
+  QObject* ctlUser() const override { return hosted.get(); }
+  QString Title() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 }  // namespace fakeforms

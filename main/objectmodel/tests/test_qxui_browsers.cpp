@@ -2,6 +2,7 @@
 // explorer, generic windows hosting a browser control or another control), a recording shell,
 // scripted settings and a scripted engine switch; and the auto-refresh question.
 #include "main/tests/MainTestSupport.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -36,9 +37,12 @@ QStringList& journal() {
 
 // A browser form or control: its window class is given; every member records "<name> <member>
 // <arguments>". `failing` names a member that raises error 5.
-class BrowserPart : public QWidget {
+class BrowserPart : public QWidget,
+                    public ClassicExplorerPane,
+                    public ViewsExplorerPane,
+                    public GenericWindow,
+                    public BrowserControl {
   Q_OBJECT
-  Q_PROPERTY(QObject* ctlUser READ ctlUser)
 
  public:
   BrowserPart(const QString& windowClass, const QString& name) : m_name(name) {
@@ -46,7 +50,7 @@ class BrowserPart : public QWidget {
   }
   QString failing;
   QObject* user = nullptr;
-  QObject* ctlUser() const { return user; }
+  QObject* ctlUser() const override { return user; }
 
   Q_INVOKABLE void AdjustForDeletedObject(qint32& key) { record("AdjustForDeletedObject", {key}); }
   Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) {
@@ -56,9 +60,20 @@ class BrowserPart : public QWidget {
   Q_INVOKABLE void OpenCloseNode(qint32& block, qint32& lineage, qint32& open) {
     record("OpenCloseNode", {block, lineage, open});
   }
-  Q_INVOKABLE void BrowserCloseUnlockEncy() { record("BrowserCloseUnlockEncy", {}); }
-  Q_INVOKABLE void AutoRefreshViewBrowser() { record("AutoRefreshViewBrowser", {}); }
-  Q_INVOKABLE void RefreshDetails() { record("RefreshDetails", {}); }
+  void BrowserCloseUnlockEncy() override { record("BrowserCloseUnlockEncy", {}); }
+  void AutoRefreshViewBrowser() override { record("AutoRefreshViewBrowser", {}); }
+  void RefreshDetail() override { record("RefreshDetail", {}); }
+  // The members of the panes the browser walk does not call raise 438.
+  QString Title() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* ctlBrowse() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void NewRequested(qint32&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshAllTabs() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* uctViewBrowserctl() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void SetFocusToBrowserTree() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool TabHasBrowser() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool TabHasDiagrams() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 
  private:
   void record(const QString& member, const QList<qint32>& args) {
@@ -215,7 +230,7 @@ TEST_F(QXUIBrowserTest, EachBrowserGetsItsMemberInLoadOrder) {
        {"classic1 BrowserCloseUnlockEncy", "views BrowserCloseUnlockEncy", "control BrowserCloseUnlockEncy",
         "classic2 BrowserCloseUnlockEncy"}},
       {"FViewBrowserCloseEncy", {}, {"views BrowserCloseUnlockEncy"}},
-      {"RefreshDetails", {}, {"classic1 RefreshDetails", "classic2 RefreshDetails"}},
+      {"RefreshDetails", {}, {"classic1 RefreshDetail", "classic2 RefreshDetail"}},
   };
   for (const Case& c : cases) {
     journal().clear();

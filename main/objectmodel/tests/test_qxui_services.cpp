@@ -8,6 +8,7 @@
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/commandbars/DockServices.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXStatusBar.h"
 #include "main/commandbars/QXToolbar.h"
@@ -61,7 +62,7 @@ class FakeHistoryPane : public QWidget {
 };
 
 // The property-comparison window: records the call and answers `answer`.
-class FakeCompareWindow : public QWidget {
+class FakeCompareWindow : public QWidget, public PropertyCompareWindow {
   Q_OBJECT
  public:
   FakeCompareWindow(QStringList* journal, qint32 answer) : journal(journal), answer(answer) {
@@ -69,39 +70,46 @@ class FakeCompareWindow : public QWidget {
   }
   QStringList* journal;
   qint32 answer;
-  Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& caption, qint32 ws, const QString& guid,
-                                                            qint32 version, qint32 withWs, const QString& withGuid,
-                                                            qint32 withVersion, qint32 options) {
+  qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& caption, qint32 ws, const QString& guid, qint32 version,
+                                                qint32 withWs, const QString& withGuid, qint32 withVersion,
+                                                qint32 options) override {
     *journal << QStringLiteral("Compare %1 %2 %3 %4 %5 %6 %7 %8")
                     .arg(caption).arg(ws).arg(guid).arg(version).arg(withWs).arg(withGuid).arg(withVersion)
                     .arg(options);
     return answer;
   }
-  Q_INVOKABLE qint32 ShowProperties(const QString& caption, qint32 ws, const QString& guid, qint32 version,
-                                    qint32 options) {
+  qint32 ShowProperties(const QString& caption, qint32 ws, const QString& guid, qint32 version,
+                        qint32 options) override {
     *journal << QStringLiteral("Properties %1 %2 %3 %4 %5").arg(caption).arg(ws).arg(guid).arg(version).arg(options);
     return answer;
   }
 };
 
 // The preview pane: each picture shown is recorded with whether its file existed then.
-class FakePreviewPane : public QWidget {
+class FakePreviewPane : public QWidget, public PreviewPane {
   Q_OBJECT
  public:
   FakePreviewPane() { setFormClass(this, "frmDgmPreview"); }
   QStringList shown;
-  Q_INVOKABLE void ShowPicture(const QString& path, const QString& caption) {
+  void ShowPreview(qint32, qint32, qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void ClearPane() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void ShowPicture(const QString& path, const QString& caption) override {
     shown << path + " | " + caption + (QFile::exists(path) ? " | there" : " | missing");
   }
 };
 
 // A views explorer: its tree takes the focus.
-class FakeViewsExplorer : public QWidget {
+class FakeViewsExplorer : public QWidget, public ViewsExplorerPane {
   Q_OBJECT
  public:
   FakeViewsExplorer() { setFormClass(this, "FViewBrowser"); }
   int focused = 0;
-  Q_INVOKABLE void SetFocusToBrowserTree() { ++focused; }
+  void SetFocusToBrowserTree() override { ++focused; }
+  QObject* uctViewBrowserctl() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void AutoRefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 // The IMF engine's file store: QXFileExport writes the stored file's name into the path.

@@ -2,6 +2,7 @@
 // routing by tool name and prefix, and the commands it carries out itself, driven through the
 // loaded window with recording command handlers, a recording QXUI and a small encyclopedia.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
@@ -153,10 +154,14 @@ class FakeMergeComponent : public Object {
 };
 
 // An explorer form that takes new-object requests.
-class FakeExplorer : public QWidget {
+class FakeExplorer : public QWidget, public qx::main::ClassicExplorerPane {
   Q_OBJECT
  public:
-  Q_INVOKABLE void NewRequested(QVariant& kind) { record(QStringLiteral("Classic.NewRequested %1").arg(text(kind))); }
+  void NewRequested(qint32& kind) override { record(QStringLiteral("Classic.NewRequested %1").arg(kind)); }
+  QObject* ctlBrowse() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshAllTabs() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshDetail() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 class RecordingHandlers : public CommandHandlers {

@@ -3,6 +3,7 @@
 // after the loop, and the drop's error message. The output windows are the program's own, docked
 // in the loaded main window; the main module's routines are a recording stand-in.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
@@ -40,10 +41,14 @@ QString text(const QVariant& v) {
   return v.toString();
 }
 
-class FakeBrowser : public QWidget {
+class FakeBrowser : public QWidget, public qx::main::ClassicExplorerPane {
   Q_OBJECT
  public:
-  Q_INVOKABLE void NewRequested(QVariant& kind) { calls() << "Browser.NewRequested " + text(kind); }
+  void NewRequested(qint32& kind) override { calls() << "Browser.NewRequested " + QString::number(kind); }
+  QObject* ctlBrowse() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshAllTabs() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshDetail() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 // The main module's routines, by name with their arguments.

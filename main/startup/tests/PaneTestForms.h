@@ -5,6 +5,8 @@
 // shared journal ("FDetail ChangeDetail 1 5 7"); and the neighbours that make them.
 #include "platform/com/Collection.h"
 #include "platform/com/Object.h"
+#include "main/infrastructure/DiagramWindowSelection.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/shell/PaneNeighbours.h"
 #include "main/objectmodel/Encyclopedia.h"
 
@@ -23,7 +25,7 @@ namespace qx::main::test {
 QStringList& formJournal();
 
 // A control that records its calls under its owner's class and its own name.
-class TestControl : public QWidget {
+class TestControl : public QWidget, public BrowserControl {
   Q_OBJECT
   Q_PROPERTY(bool TabHasBrowser MEMBER tabHasBrowser)
   Q_PROPERTY(bool TabHasDiagrams MEMBER tabHasDiagrams)
@@ -40,7 +42,10 @@ class TestControl : public QWidget {
 
   Q_INVOKABLE void CheckMenu(qint32 command, bool state);
   Q_INVOKABLE void SetFocusToBrowserTree();
-  Q_INVOKABLE void Force_FocusChangeEvent();
+  bool TabHasBrowser() const override { return tabHasBrowser; }
+  bool TabHasDiagrams() const override { return tabHasDiagrams; }
+  void Force_FocusChangeEvent() override;
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   Q_INVOKABLE void Clear();
 
  private:
@@ -49,7 +54,15 @@ class TestControl : public QWidget {
   qx::com::ObjectRef m_picture;
 };
 
-class TestForm : public QWidget {
+// The members of the pane interfaces that the pane-form contract leaves out raise 438, as a
+// member the form lacks.
+class TestForm : public QWidget,
+                 public DetailPane,
+                 public ReferencedByPane,
+                 public PreviewPane,
+                 public ClassicExplorerPane,
+                 public ViewsExplorerPane,
+                 public GenericWindow {
   Q_OBJECT
   Q_PROPERTY(QObject* ctlBrowse READ ctlBrowse)
   Q_PROPERTY(QObject* uctViewBrowserctl READ uctViewBrowserctl)
@@ -79,24 +92,31 @@ class TestForm : public QWidget {
   TestControl* image;
   QObject* user = nullptr;
 
-  QObject* ctlBrowse() const { return browser; }
-  QObject* uctViewBrowserctl() const { return viewBrowser; }
+  QObject* ctlBrowse() const override { return browser; }
+  QObject* uctViewBrowserctl() const override { return viewBrowser; }
   QObject* PropertyGrid1() const { return grid; }
   QObject* Frame1() const { return frame; }
   QObject* ctlRTF() const { return rtf; }
   QObject* ctlImage() const { return image; }
-  QObject* ctlUser() const { return user; }
+  QObject* ctlUser() const override { return user; }
+  QString Title() const override { return title; }
 
-  Q_INVOKABLE void ChangeDetail(qint32 major, qint32 minor, qint32 id);
-  Q_INVOKABLE void ClearDetail(const QString& text);
-  Q_INVOKABLE void RefreshPropertyEditor();
-  Q_INVOKABLE void ChangeReferencedBy(qint32 id);
-  Q_INVOKABLE void ClearRefBy(const QString& text);
-  Q_INVOKABLE void ShowPreview(qint32 major, qint32 minor, qint32 id);
-  Q_INVOKABLE void ClearPane();
-  Q_INVOKABLE void SetFocusToBrowserTree();
-  Q_INVOKABLE void Force_FocusChangeEvent();
-  Q_INVOKABLE void RefreshViewBrowser();
+  void ChangeDetail(qint32 major, qint32 minor, qint32 id) override;
+  void ClearDetail(const QString& text) override;
+  void RefreshPropertyEditor() override;
+  void ChangeReferencedBy(qint32 id) override;
+  void ClearRefBy(const QString& text) override;
+  void ShowPreview(qint32 major, qint32 minor, qint32 id) override;
+  void ShowPicture(const QString&, const QString&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void ClearPane() override;
+  void SetFocusToBrowserTree() override;
+  void Force_FocusChangeEvent() override;
+  void RefreshViewBrowser() override;
+  void NewRequested(qint32&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshAllTabs() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void RefreshDetail() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void AutoRefreshViewBrowser() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   Q_INVOKABLE void QueryUnload(QVariant& Cancel, QVariant& UnloadMode);
 
  protected:
@@ -109,12 +129,11 @@ class TestForm : public QWidget {
 };
 
 // A diagram window (FQXDgmWnd) with its collection of selected symbols.
-class TestDiagramForm : public QWidget {
+class TestDiagramForm : public QWidget, public DiagramWindowSelection {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef colSelectedSyms READ selected)
  public:
   explicit TestDiagramForm(int selectedSymbols);
-  qx::com::ObjectRef selected() const { return qx::com::ObjectRef(m_selected); }
+  QVariant selectedSymbols() const override { return qx::com::toVariant(m_selected); }
 
  private:
   qx::com::Ptr<qx::com::Collection> m_selected = qx::com::makePtr<qx::com::Collection>();

@@ -1,0 +1,117 @@
+#pragma once
+// What the program asks of its pane forms, one small interface per kind of pane. The form
+// classes (browser, display and shell areas) implement them; callers on any floor reach a form
+// they hold as a QObject/QWidget through paneOf<Interface>(form).
+#include "platform/com/ComError.h"
+
+#include <QObject>
+#include <QString>
+
+namespace qx::main {
+
+// The properties pane (FDetail).
+class DetailPane {
+ public:
+  virtual ~DetailPane() = default;
+  // Shows the properties of the object (its class, type and id).
+  virtual void ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) = 0;
+  // Shows a message instead of properties.
+  virtual void ClearDetail(const QString& strText) = 0;
+  virtual void RefreshPropertyEditor() = 0;
+};
+
+// The referenced-by pane (FIsReferencedBy).
+class ReferencedByPane {
+ public:
+  virtual ~ReferencedByPane() = default;
+  virtual void ChangeReferencedBy(qint32 lngDDID) = 0;
+  virtual void ClearRefBy(const QString& message) = 0;
+};
+
+// The preview pane (frmDgmPreview).
+class PreviewPane {
+ public:
+  virtual ~PreviewPane() = default;
+  virtual void ShowPreview(qint32 major, qint32 minor, qint32 id) = 0;
+  virtual void ShowPicture(const QString& fileName, const QString& caption) = 0;
+  virtual void ClearPane() = 0;
+};
+
+// A generic window (FGeneric docked, FGenericMDI in the main window) that hosts a user control.
+class GenericWindow {
+ public:
+  virtual ~GenericWindow() = default;
+  // The hosted control (null when none).
+  virtual QObject* ctlUser() const = 0;
+  // The title its opener gave it.
+  virtual QString Title() const = 0;
+};
+
+// The classic explorer window (FBrowse).
+class ClassicExplorerPane {
+ public:
+  virtual ~ClassicExplorerPane() = default;
+  // The browser control it hosts.
+  virtual QObject* ctlBrowse() const = 0;
+  // A new object of the class asked for from the browser.
+  virtual void NewRequested(qint32& request) = 0;
+  virtual void RefreshAllTabs() = 0;
+  // Shows the properties of the browser's selected item again.
+  virtual void RefreshDetail() = 0;
+  // Lets go of the encyclopedia that is being closed.
+  virtual void BrowserCloseUnlockEncy() = 0;
+};
+
+// The browser control an explorer window hosts: the main browser pane (QXMainBrowse, the
+// classic explorer's ctlBrowse) or the framework browser (QXBrowser, in a generic window).
+class BrowserControl {
+ public:
+  virtual ~BrowserControl() = default;
+  // The tab shown holds a browser tree / diagrams.
+  virtual bool TabHasBrowser() const = 0;
+  virtual bool TabHasDiagrams() const = 0;
+  // Tells the panes about the item selected in the tree again.
+  virtual void Force_FocusChangeEvent() = 0;
+  // Lets go of the encyclopedia that is being closed.
+  virtual void BrowserCloseUnlockEncy() = 0;
+};
+
+// A views explorer window (FViewBrowser).
+class ViewsExplorerPane {
+ public:
+  virtual ~ViewsExplorerPane() = default;
+  // The view-browser control it hosts (made by ProgID: its own members go by name).
+  virtual QObject* uctViewBrowserctl() const = 0;
+  virtual void SetFocusToBrowserTree() = 0;
+  virtual void RefreshViewBrowser() = 0;
+  // The refresh after an object changed, as the auto-refresh setting has it.
+  virtual void AutoRefreshViewBrowser() = 0;
+  // Lets go of the encyclopedia that is being closed.
+  virtual void BrowserCloseUnlockEncy() = 0;
+  // Tells the panes about the item selected in the tree again.
+  virtual void Force_FocusChangeEvent() = 0;
+};
+
+// The property comparison window (frmPropCompare): its two entries, each returning the
+// window's result code.
+class PropertyCompareWindow {
+ public:
+  virtual ~PropertyCompareWindow() = default;
+  virtual qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& caption, qint32 compareWsId,
+                                                        const QString& compareGUID, qint32 compareVersion,
+                                                        qint32 withWsId, const QString& withGUID, qint32 withVersion,
+                                                        qint32 options) = 0;
+  virtual qint32 ShowProperties(const QString& caption, qint32 wsId, const QString& GUID, qint32 version,
+                                qint32 options) = 0;
+};
+
+// The form as the pane it is: raises 91 for no form and 438 for a form that is no such pane.
+template <class Pane>
+Pane& paneOf(QObject* form) {
+  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  auto* pane = dynamic_cast<Pane*>(form);
+  if (!pane) qx::com::raiseError(qx::com::ObjectDoesntSupport);
+  return *pane;
+}
+
+}  // namespace qx::main
