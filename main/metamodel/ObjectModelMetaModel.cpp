@@ -1,9 +1,15 @@
-// The object model's seam for the encyclopedia's metamodel (MetaModelCalls.h), filled with the
-// MetaModel class of this area when the program's code loads; whatever links qxmain links this
-// file too (main/CMakeLists.txt).
+// The object model's seams for the encyclopedia's metamodel (MetaModelCalls.h) and for its walk
+// of it (MetaModelReads.h), filled with the classes of this area when the program's code loads;
+// whatever links qxmain links this file too (main/CMakeLists.txt).
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
+#include "main/metamodel/MetaProperty.h"
+#include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/MetaModelCalls.h"
+#include "main/objectmodel/MetaModelReads.h"
+#include "main/objectmodel/QXCollection.h"
 
 #include "platform/com/ComError.h"
 
@@ -34,6 +40,50 @@ class ProgramMetaModelCalls final : public MetaModelCalls {
 };
 
 const bool g_objectModelMetaModelInstalled = (setMetaModelCalls(std::make_shared<ProgramMetaModelCalls>()), true);
+
+// The metamodel's object as a T: 91 for Nothing, 438 for an object of another class, as a call
+// of the member on it.
+template <class T>
+T& as(const qx::com::ObjectRef& object) {
+  if (object.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  T* typed = object.as<T>();
+  if (!typed) qx::com::raiseError(qx::com::ObjectDoesntSupport);
+  return *typed;
+}
+
+// A collection the metamodel hands out; 91 when it has none.
+QXCollection& collection(const qx::com::Ptr<QXCollection>& items) {
+  if (!items) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *items;
+}
+
+class ProgramMetaModelReads final : public MetaModelReads {
+ public:
+  qx::com::ObjectRef ClassByKey(const qx::com::ObjectRef& metaModel, const QVariant& key) override {
+    return qx::com::toObjectRef(collection(as<MetaModel>(metaModel).MetaClasses()).Item(key));
+  }
+  qx::com::ObjectRef ItemByKey(const qx::com::ObjectRef& metaClass, const QVariant& key) override {
+    return qx::com::toObjectRef(collection(as<MetaClass>(metaClass).MetaItems()).Item(key));
+  }
+  QString TypeName(const qx::com::ObjectRef& metaItem) override { return as<MetaItem>(metaItem).TypeName(); }
+  QList<qx::com::ObjectRef> MetaProperties(const qx::com::ObjectRef& metaItem) override {
+    QList<qx::com::ObjectRef> properties;
+    for (const QVariant& entry : collection(as<MetaItem>(metaItem).MetaProperties()).enumerate())
+      properties << qx::com::toObjectRef(entry);
+    return properties;
+  }
+  qint32 RepresentationalType(const qx::com::ObjectRef& metaItem) override {
+    const qx::com::Ptr<MetaRepresents> represents = as<MetaItem>(metaItem).Represents();
+    if (!represents) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    return represents->RepresentationalType();
+  }
+  QString PropertyName(const qx::com::ObjectRef& metaProperty) override { return as<MetaProperty>(metaProperty).name(); }
+  qint32 EditFlags(const qx::com::ObjectRef& metaProperty) override { return as<MetaProperty>(metaProperty).EditFlags(); }
+  bool Key(const qx::com::ObjectRef& metaProperty) override { return as<MetaProperty>(metaProperty).Key(); }
+  QString Default(const qx::com::ObjectRef& metaProperty) override { return as<MetaProperty>(metaProperty).Default(); }
+};
+
+const bool g_objectModelMetaReadsInstalled = (setMetaModelReads(std::make_shared<ProgramMetaModelReads>()), true);
 
 }  // namespace
 }  // namespace qx::main
