@@ -3,8 +3,10 @@
 // whatever links qxmain links this file too (main/CMakeLists.txt).
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaKeyedBy.h"
 #include "main/metamodel/MetaModel.h"
 #include "main/metamodel/MetaProperty.h"
+#include "main/metamodel/MetaRefType.h"
 #include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/MetaModelCalls.h"
@@ -57,6 +59,13 @@ QXCollection& collection(const qx::com::Ptr<QXCollection>& items) {
   return *items;
 }
 
+// The collection's entries in order (For Each).
+QList<qx::com::ObjectRef> entries(const qx::com::Ptr<QXCollection>& items) {
+  QList<qx::com::ObjectRef> out;
+  for (const QVariant& entry : collection(items).enumerate()) out << qx::com::toObjectRef(entry);
+  return out;
+}
+
 class ProgramMetaModelReads final : public MetaModelReads {
  public:
   qx::com::ObjectRef ClassByKey(const qx::com::ObjectRef& metaModel, const QVariant& key) override {
@@ -67,10 +76,14 @@ class ProgramMetaModelReads final : public MetaModelReads {
   }
   QString TypeName(const qx::com::ObjectRef& metaItem) override { return as<MetaItem>(metaItem).TypeName(); }
   QList<qx::com::ObjectRef> MetaProperties(const qx::com::ObjectRef& metaItem) override {
-    QList<qx::com::ObjectRef> properties;
-    for (const QVariant& entry : collection(as<MetaItem>(metaItem).MetaProperties()).enumerate())
-      properties << qx::com::toObjectRef(entry);
-    return properties;
+    return entries(as<MetaItem>(metaItem).MetaProperties());
+  }
+  qx::com::ObjectRef PropertyByKey(const qx::com::ObjectRef& metaItem, const QVariant& key) override {
+    return qx::com::toObjectRef(collection(as<MetaItem>(metaItem).MetaProperties()).Item(key));
+  }
+  qint32 ClassNumber(const qx::com::ObjectRef& metaClass) override { return as<MetaClass>(metaClass).Class(); }
+  qx::com::ObjectRef SupportedItemByKey(const qx::com::ObjectRef& metaClass, const QVariant& key) override {
+    return qx::com::toObjectRef(collection(as<MetaClass>(metaClass).GetSupportedMetaItems()).Item(key));
   }
   qint32 RepresentationalType(const qx::com::ObjectRef& metaItem) override {
     const qx::com::Ptr<MetaRepresents> represents = as<MetaItem>(metaItem).Represents();
@@ -81,6 +94,20 @@ class ProgramMetaModelReads final : public MetaModelReads {
   qint32 EditFlags(const qx::com::ObjectRef& metaProperty) override { return as<MetaProperty>(metaProperty).EditFlags(); }
   bool Key(const qx::com::ObjectRef& metaProperty) override { return as<MetaProperty>(metaProperty).Key(); }
   QString Default(const qx::com::ObjectRef& metaProperty) override { return as<MetaProperty>(metaProperty).Default(); }
+  QString EditType(const qx::com::ObjectRef& p) override { return as<MetaProperty>(p).EditType(); }
+  qint32 EditClass(const qx::com::ObjectRef& p) override { return as<MetaProperty>(p).EditClass(); }
+  qint32 OfMajorType(const qx::com::ObjectRef& p) override { return as<MetaProperty>(p).OfMajorType(); }
+  qint32 OfMinorType(const qx::com::ObjectRef& p) override { return as<MetaProperty>(p).OfMinorType(); }
+  QString OfMajorTypeName(const qx::com::ObjectRef& p) override { return as<MetaProperty>(p).OfMajorTypeName(); }
+  QList<qx::com::ObjectRef> KeyedBy(const qx::com::ObjectRef& p) override { return entries(as<MetaProperty>(p).KeyedBy()); }
+  QList<qx::com::ObjectRef> RefTypes(const qx::com::ObjectRef& p) override { return entries(as<MetaProperty>(p).RefTypes()); }
+  qx::com::ObjectRef RefTypeByKey(const qx::com::ObjectRef& p, const QVariant& key) override {
+    return qx::com::toObjectRef(collection(as<MetaProperty>(p).RefTypes()).Item(key));
+  }
+  QString KeyedName(const qx::com::ObjectRef& k) override { return as<MetaKeyedBy>(k).KeyedName(); }
+  QString FromName(const qx::com::ObjectRef& k) override { return as<MetaKeyedBy>(k).FromName(); }
+  bool Qualifiable(const qx::com::ObjectRef& k) override { return as<MetaKeyedBy>(k).Qualifiable(); }
+  qint32 RefTypeNumber(const qx::com::ObjectRef& r) override { return as<MetaRefType>(r).RefType(); }
 };
 
 const bool g_objectModelMetaReadsInstalled = (setMetaModelReads(std::make_shared<ProgramMetaModelReads>()), true);

@@ -25,6 +25,21 @@ QString MetaModelReads::PropertyName(const qx::com::ObjectRef&) { noMetaModel();
 qint32 MetaModelReads::EditFlags(const qx::com::ObjectRef&) { noMetaModel(); }
 bool MetaModelReads::Key(const qx::com::ObjectRef&) { noMetaModel(); }
 QString MetaModelReads::Default(const qx::com::ObjectRef&) { noMetaModel(); }
+qint32 MetaModelReads::ClassNumber(const qx::com::ObjectRef&) { noMetaModel(); }
+qx::com::ObjectRef MetaModelReads::SupportedItemByKey(const qx::com::ObjectRef&, const QVariant&) { noMetaModel(); }
+qx::com::ObjectRef MetaModelReads::PropertyByKey(const qx::com::ObjectRef&, const QVariant&) { noMetaModel(); }
+QString MetaModelReads::EditType(const qx::com::ObjectRef&) { noMetaModel(); }
+qint32 MetaModelReads::EditClass(const qx::com::ObjectRef&) { noMetaModel(); }
+qint32 MetaModelReads::OfMajorType(const qx::com::ObjectRef&) { noMetaModel(); }
+qint32 MetaModelReads::OfMinorType(const qx::com::ObjectRef&) { noMetaModel(); }
+QString MetaModelReads::OfMajorTypeName(const qx::com::ObjectRef&) { noMetaModel(); }
+QList<qx::com::ObjectRef> MetaModelReads::KeyedBy(const qx::com::ObjectRef&) { noMetaModel(); }
+QList<qx::com::ObjectRef> MetaModelReads::RefTypes(const qx::com::ObjectRef&) { noMetaModel(); }
+qx::com::ObjectRef MetaModelReads::RefTypeByKey(const qx::com::ObjectRef&, const QVariant&) { noMetaModel(); }
+QString MetaModelReads::KeyedName(const qx::com::ObjectRef&) { noMetaModel(); }
+QString MetaModelReads::FromName(const qx::com::ObjectRef&) { noMetaModel(); }
+bool MetaModelReads::Qualifiable(const qx::com::ObjectRef&) { noMetaModel(); }
+qint32 MetaModelReads::RefTypeNumber(const qx::com::ObjectRef&) { noMetaModel(); }
 
 MetaModelReads& metaModelReads() {
   static MetaModelReads none;
