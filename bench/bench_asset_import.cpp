@@ -36,11 +36,9 @@ class BenchApplication : public qx::main::Application {
  public:
   BenchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
   qx::com::Ptr<qx::main::Encyclopedia> ency = qx::com::makePtr<qx::main::Encyclopedia>();
-  qx::com::ObjectRef Encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void BrowserRefresh() {}
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  Q_INVOKABLE void BrowserRefresh() override {}
 };
 
 struct Setup {

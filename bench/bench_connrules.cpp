@@ -42,13 +42,12 @@ using qx::main::state;
 class Ency : public qx::main::Encyclopedia {
   Q_OBJECT
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
-  Q_PROPERTY(QString ConnectString READ connectString)
  public:
   Ptr<qx::com::Object> model;
   QString connect;
   qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
-  QString connectString() const { return connect; }
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return {}; }
+  QString ConnectString() override { return connect; }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return {}; }
 };
 
 class App : public qx::main::Application {
@@ -56,11 +55,9 @@ class App : public qx::main::Application {
  public:
   App() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   Ptr<Ency> ency = qx::com::makePtr<Ency>();
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void WriteStatusLine(QString&) {}
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  Q_INVOKABLE void WriteStatusLine(QString&) override {}
 };
 
 class Strings : public qx::com::Object {

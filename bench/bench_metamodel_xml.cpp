@@ -51,12 +51,11 @@ class TempFiles : public qx::com::Object {
 
 class Ency : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
   Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
  public:
   Ptr<TempFiles> files = qx::com::makePtr<TempFiles>();
   Ptr<qx::com::Object> model;
-  qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
+  qx::com::ObjectRef tempFilesObj() const override { return qx::com::ObjectRef(files); }
   qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
 };
 
@@ -65,10 +64,8 @@ class App : public qx::main::Application {
  public:
   App() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   Ptr<Ency> ency = qx::com::makePtr<Ency>();
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 // The main window's status bar, which the writers' progress texts reach: it shows nothing.

@@ -5,6 +5,7 @@
 // type, for this floor and the floors above it.
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -37,10 +38,8 @@ T& objectAs(const qx::com::ObjectRef& object) {
   return objectAs<T>(qx::com::toVariant(object));
 }
 
-// Application.Encyclopedia of the main Application (the delayed open included); raises 91
-// without an application or while no encyclopedia is open.
-Encyclopedia& requireApplicationEncyclopedia();
-// Application.Encyclopedia.MetaModel; raises 91 as above and while the encyclopedia has none.
+// Application.Encyclopedia.MetaModel (requireApplicationEncyclopedia of the object model);
+// raises 91 as that does and while the encyclopedia has none.
 MetaModel& requireApplicationMetaModel();
 // Type t of class c of that metamodel (MetaClasses(c).MetaItems(t)): the collections' errors
 // for numbers out of range.

@@ -26,8 +26,7 @@ namespace {
 
 // The table's connection string: the part after the first "|" of the encyclopedia's.
 QString metaDataConnectString() {
-  return qx::ado::connectPartAfterBar(
-      qx::com::get(qx::com::get(objectModelState().gApplication, "Encyclopedia"), "ConnectString").toString());
+  return qx::ado::connectPartAfterBar(requireApplicationEncyclopedia().ConnectString());
 }
 
 // The SELECT of one row; the column is one of the program's own names and the numbers decimal.
@@ -58,8 +57,7 @@ void writeStatus(const QString& text) {
 }
 
 bool hasCurrentDiagram() {
-  const QVariant diagram = qx::com::call(qx::com::get(objectModelState().gApplication, "Encyclopedia"), "GetCurrentDiagram");
-  return diagram.isValid() && !qx::com::isNothing(diagram);
+  return !requireApplicationEncyclopedia().GetCurrentDiagram().isNothing();
 }
 
 }  // namespace

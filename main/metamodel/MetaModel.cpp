@@ -13,8 +13,6 @@
 
 namespace qx::main {
 
-Encyclopedia& requireApplicationEncyclopedia() { return objectAs<Encyclopedia>(requireMainApplication().encyclopedia()); }
-
 MetaModel& requireApplicationMetaModel() { return objectAs<MetaModel>(requireApplicationEncyclopedia().metaModel()); }
 
 MetaItem& requireApplicationMetaItem(qint32 c, qint32 t) {

@@ -170,9 +170,11 @@ struct FirstError {
 // ---- temporary files and progress --------------------------------------------------------
 
 QString MetaModel::metaTempFile(qint32 unique) {
-  const qx::com::Ptr<qx::com::Object> ency = m_parent.lock();
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const QVariant files = qx::com::get(ency, "TempFilesObj");
+  const qx::com::Ptr<qx::com::Object> parent = m_parent.lock();
+  if (!parent) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  auto* ency = qobject_cast<Encyclopedia*>(parent.get());
+  if (!ency) qx::com::raiseError(qx::com::ObjectDoesntSupport);
+  const QVariant files = qx::com::toVariant(ency->tempFilesObj());
   if (!m_tempFolder) {
     // The metamodel is no one else's to read: a folder of its own, made private (0700) as it
     // is made, inside the shared temporary folder.

@@ -103,10 +103,10 @@ class Application : public qx::com::Object {
 
   // ---- instances, the running gate, Encyclopedia, Interface, HostContainer
   // gEncyclopedia after the delayed automatic open (see above); Nothing while none is open.
-  qx::com::ObjectRef encyclopedia();
+  virtual qx::com::ObjectRef encyclopedia();
   // "IQXImf" in any case: this instance's IQXImf object; any other name raises
   // base + 1025. Before the application runs, base + 1024 from Application.CheckRunning.
-  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& InterfaceName);
+  Q_INVOKABLE virtual qx::com::ObjectRef Interface(const QString& InterfaceName);
   qx::com::ObjectRef hostContainer();
 
   // ---- program, internal data and window members
@@ -118,11 +118,11 @@ class Application : public qx::com::Object {
   // The program folder, ending in a separator; worked out once per instance.
   Q_INVOKABLE QString GetExePath();
   Q_INVOKABLE void ResetPanelBackGround(qint32& Panel);
-  Q_INVOKABLE void WriteStatusLineEx(qint32 Panel, QString& TextToShow, qint32 BackColor, qint32 ForeColor);
+  Q_INVOKABLE virtual void WriteStatusLineEx(qint32 Panel, QString& TextToShow, qint32 BackColor, qint32 ForeColor);
   // Panel 1 with the system colours.
-  Q_INVOKABLE void WriteStatusLine(QString& TextToShow);
+  Q_INVOKABLE virtual void WriteStatusLine(QString& TextToShow);
   // Every views explorer, then the classic explorer's tabs and detail; errors are ignored.
-  Q_INVOKABLE void BrowserRefresh();
+  Q_INVOKABLE virtual void BrowserRefresh();
   Q_INVOKABLE void ShowWindowFrame(qint32& lShow);
   Q_INVOKABLE void InvokeQXHelp(qint32& lngHelpID);
   qint16 mousePointer() const;

@@ -53,9 +53,6 @@ QString assetText(const QVariant& asset, const char* field) {
   return qx::vb::CStr(qx::com::get(asset, QLatin1String(field)));
 }
 
-// The encyclopedia the object model hands out (Application.Encyclopedia).
-QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
-
 // The open encyclopedia; 91 when none is open.
 Encyclopedia& openOrRaise(const qx::com::Ptr<Encyclopedia>& ency) {
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
@@ -169,10 +166,9 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
     return false;
   }
   const QString defines = QStringLiteral("#ASSETGUID#|") + assetGuid;
-  QVariant output = QString();
+  QString output;
   try {
-    qx::com::call(applicationEncyclopedia(), "ExecuteReportStringEx",
-                  {qx::com::byRef(output), reportScript(), defines, QString()});
+    requireApplicationEncyclopedia().ExecuteReportStringEx(output, reportScript(), defines, QString());
   } catch (const qx::com::ComError&) {
     // The empty report (engine code 211) among them: no asset definition holds the GUID.
     return false;
@@ -183,7 +179,7 @@ bool FindAssetDefinitionByGuid(const QString& assetGuid, qint32& id) {
   try {
     qx::xml::Document doc = qx::xml::Document::create();
     doc.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
-    if (doc.loadXML(output.toString()) && doc.parseError().errorCode == 0) {
+    if (doc.loadXML(output) && doc.parseError().errorCode == 0) {
       const qx::xml::Node item = doc.selectSingleNode(QStringLiteral("//QXLevel/QXItem"));
       if (!item.isNull()) id = qx::vb::CLng(item.getAttribute(QStringLiteral("DDID")));
     }
@@ -291,7 +287,8 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
 
   if (!update) {
     // Errors here are the caller's to report.
-    definition = qx::com::call(applicationEncyclopedia(), "CreateDefinition", {name, kAssetDefinitionType});
+    qint32 type = kAssetDefinitionType;
+    definition = qx::com::toVariant(requireApplicationEncyclopedia().CreateDefinition(name, type));
     if (Definition* def = definitionOf(definition)) {
       writeAssetProperties(*def, asset);
       def->Save();
@@ -302,7 +299,8 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
   try {
     if (held.isNothing()) {
       ency->setOpenObjectsAsReadOnly(true);
-      const QVariant found = qx::com::call(applicationEncyclopedia(), "GetDefinitionById", {id});
+      qint32 foundId = id;
+      const QVariant found = qx::com::toVariant(requireApplicationEncyclopedia().GetDefinitionById(foundId));
       ency->setOpenObjectsAsReadOnly(false);
       if (!qx::com::isObject(found) || qx::com::isNothing(found)) return true;
       definition = found;

@@ -39,8 +39,6 @@ constexpr qint32 kAssetImportFailedText = 739;
 constexpr qint32 kImportingText = 750;
 constexpr qint32 kImportingFilesText = 752;
 
-QVariant applicationEncyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
-
 QString assetName(const QVariant& record) { return qx::vb::CStr(qx::com::get(record, "AssetName")); }
 
 void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
@@ -51,14 +49,19 @@ QVariantList valuesOf(const QVariant& collection) {
   return ref.object() ? ref.object()->enumerate() : QVariantList();
 }
 
+// The encyclopedia's XML import of one file (SetXMLExWithKestor, SetXMLExForBPMN).
+using ImportMember = bool (Encyclopedia::*)(QString&, qint32&, bool&, bool&, bool&, QVariant&);
+
 // One import pass over the files; stops at the first that fails. True when all were imported.
-bool importPass(const QVariant& ency, const char* member, const QStringList& files, qint32 collision, bool fromFile,
+bool importPass(Encyclopedia& ency, ImportMember member, const QStringList& files, qint32 collision, bool fromFile,
                 bool validate, bool kestor, QVariant* ids) {
   for (const QString& file : files) {
-    QVariantList args{file, collision, fromFile, validate, kestor,
-                      qx::com::toVariant(qx::com::makePtr<qx::com::Collection>())};
-    if (!qx::vb::CBool(qx::com::call(ency, member, args))) return false;
-    if (ids) AppendImportedIds(args[5], *ids);
+    QString path = file;
+    qint32 flags = collision;
+    bool fileGiven = fromFile, validating = validate, fromKestor = kestor;
+    QVariant imported = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
+    if (!(ency.*member)(path, flags, fileGiven, validating, fromKestor, imported)) return false;
+    if (ids) AppendImportedIds(imported, *ids);
   }
   return true;
 }
@@ -93,15 +96,15 @@ bool ImportXmlFiles(QStringList& files, qint32 collision, bool fromFile, bool va
       qx::com::call(component, "SetOption", {QStringLiteral("Import_Flags"), qint16(1)});
     }
     ids = qx::com::toVariant(qx::com::makePtr<qx::com::Collection>());
-    const QVariant ency = applicationEncyclopedia();
-    bool result = importPass(ency, bpmn ? "SetXMLExForBPMN" : "SetXMLExWithKestor", files, collision, fromFile,
-                             validate, kestor, &ids);
+    Encyclopedia& ency = requireApplicationEncyclopedia();
+    bool result = importPass(ency, bpmn ? &Encyclopedia::SetXMLExForBPMN : &Encyclopedia::SetXMLExWithKestor, files,
+                             collision, fromFile, validate, kestor, &ids);
     if (twoPass) {
       // The second pass runs whatever the first gave, and decides.
       qx::com::call(component, "SetOption", {QStringLiteral("Import_Flags"), qint16(2)});
-      result = importPass(ency, "SetXMLExWithKestor", files, collision, fromFile, validate, kestor, nullptr);
+      result = importPass(ency, &Encyclopedia::SetXMLExWithKestor, files, collision, fromFile, validate, kestor, nullptr);
     }
-    if (result) qx::com::call(objectModelState().gApplication, "BrowserRefresh");
+    if (result) requireMainApplication().BrowserRefresh();
     return result;
   } catch (const qx::com::ComError&) {
     return false;

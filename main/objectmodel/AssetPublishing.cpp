@@ -142,11 +142,13 @@ void WarnAboutDisplayModeIndex() {
 }
 
 void WriteTransferStatus(const QString& text) {
-  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, text, kTransferBack, kTransferFore});
+  QString shown = text;
+  requireMainApplication().WriteStatusLineEx(1, shown, kTransferBack, kTransferFore);
 }
 
 void ClearTransferStatus() {
-  qx::com::call(objectModelState().gApplication, "WriteStatusLineEx", {1, QString(), kStatusBackColour, kStatusBackColour});
+  QString cleared;
+  requireMainApplication().WriteStatusLineEx(1, cleared, kStatusBackColour, kStatusBackColour);
 }
 
 QString MakeTransferFolder(qx::com::Ptr<qx::com::Object>& fileUtils, const QString& name, const QString& parent) {

@@ -9,6 +9,7 @@
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/MetaModelReads.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -65,8 +66,8 @@ using BeingEditedFn = int16_t (*)(int32_t);
 using OpenLockInheritFn = int32_t (*)(int32_t, int32_t*, int32_t*, int32_t, int32_t, char*, int32_t);
 
 // The metamodel properties of the item, in the metamodel's order.
-QVariantList metaProperties(const qx::com::ObjectRef& metaItem) {
-  return qx::com::enumerate(qx::com::get(metaItem, "MetaProperties"));
+QList<qx::com::ObjectRef> metaProperties(const qx::com::ObjectRef& metaItem) {
+  return metaModelReads().MetaProperties(metaItem);
 }
 
 }  // namespace
@@ -192,11 +193,11 @@ qx::com::ObjectRef Definition::MetaItem() {
   const qint32 type = QXType();
   const qint32 qxClass = RealQXClass();
   const qx::com::ObjectRef metaModel = m_ency.get()->metaModel();
-  const QVariant metaClass = qx::com::call(qx::com::get(metaModel, "MetaClasses"), "Item", {qxClass});
-  return qx::com::toObjectRef(qx::com::call(qx::com::get(metaClass, "MetaItems"), "Item", {type}));
+  const qx::com::ObjectRef metaClass = metaModelReads().ClassByKey(metaModel, qxClass);
+  return metaModelReads().ItemByKey(metaClass, type);
 }
 
-QString Definition::TypeName() { return qx::com::get(MetaItem(), "TypeName").toString(); }
+QString Definition::TypeName() { return metaModelReads().TypeName(MetaItem()); }
 
 QString Definition::UpdateDate() { return GetProperty(LocalString(kUpdateDatePropertyText)); }
 QString Definition::UpdateTime() { return GetProperty(LocalString(kUpdateTimePropertyText)); }
@@ -340,17 +341,17 @@ void Definition::CreateDefinition(const QString& defName, qint32 type) {
     CheckImfResult(ImfCall("QXCreateDefinition", args));
     m_handle = args[2].toInt();
   }
-  for (const QVariant& prop : metaProperties(MetaItem())) {
-    if (!(qx::vb::CLng(qx::com::get(prop, "EditFlags")) & EDITFLAG_DEFAULT)) continue;
-    const QString propName = qx::com::get(prop, "name").toString();
+  for (const qx::com::ObjectRef& prop : metaProperties(MetaItem())) {
+    if (!(metaModelReads().EditFlags(prop) & EDITFLAG_DEFAULT)) continue;
+    const QString propName = metaModelReads().PropertyName(prop);
     qint32 length = 0;
-    if (qx::vb::CBool(qx::com::get(prop, "Key"))) {
+    if (metaModelReads().Key(prop)) {
       QVariantList args{m_handle, propName, 0};
       CheckImfResult(ImfCall("QXGetAttributeLength", args));
       length = args[2].toInt();
     }
     if (length == 0) {
-      QVariantList args{m_handle, propName, qx::com::get(prop, "Default").toString()};
+      QVariantList args{m_handle, propName, metaModelReads().Default(prop)};
       CheckImfResult(ImfCall("QXSetAttribute", args));
     }
   }
@@ -374,9 +375,9 @@ void Definition::Save() {
   checkOpen("Save");
   if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, source("Save"), LocalString(kSaveReadOnlyText));
   if (m_ddId == 0) {
-    for (const QVariant& prop : metaProperties(MetaItem())) {
-      if (!(qx::vb::CLng(qx::com::get(prop, "EditFlags")) & EDITFLAG_REQUIRED)) continue;
-      const QString propName = qx::com::get(prop, "name").toString();
+    for (const qx::com::ObjectRef& prop : metaProperties(MetaItem())) {
+      if (!(metaModelReads().EditFlags(prop) & EDITFLAG_REQUIRED)) continue;
+      const QString propName = metaModelReads().PropertyName(prop);
       QVariantList args{m_handle, propName, QString(), kValueMax};
       const qint32 rc = ImfCall("QXGetAttribute", args);
       if (rc == IME_DEFNOSUCHATTR || (rc == 0 && args[2].toString().isEmpty()))

@@ -6,6 +6,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/MetaModelReads.h"
 #include "main/objectmodel/OfCollection.h"
 #include "main/objectmodel/PropertiesXml.h"
 #include "main/objectmodel/QXObjects.h"
@@ -46,8 +47,8 @@ QString Definition::GetDataAsXML() {
   const qint32 type = QXType();
   const QString typeName = TypeName();
   QString out = dataEnvelopeStart(id, itemName, qxClass, type, typeName);
-  for (const QVariant& prop : qx::com::enumerate(qx::com::get(metaItem, "MetaProperties")))
-    out += GetPropertyAsXML(qx::com::get(prop, "name").toString());
+  for (const qx::com::ObjectRef& prop : metaModelReads().MetaProperties(metaItem))
+    out += GetPropertyAsXML(metaModelReads().PropertyName(prop));
   out += QStringLiteral("</QXEdit>");
   return out;
 }

@@ -59,11 +59,11 @@ class Encyclopedia : public qx::com::Object {
 
   // ---- public members
   // The cached wrapper of the id in the current opening mode, or a new one opened and cached.
-  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32& Id);
+  Q_INVOKABLE virtual qx::com::ObjectRef GetDefinitionById(qint32& Id);
   Q_INVOKABLE qx::com::ObjectRef GetDiagramById(qint32& Id);
   qx::com::ObjectRef application() const;
   qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(m_objMetaModel); }
-  qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(m_objTempFiles); }
+  virtual qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(m_objTempFiles); }
   bool openObjectsAsReadOnly() const { return m_blnOpenObjectsAsReadOnly; }
   // Changes only the letter of later lookups; wrappers already made keep theirs.
   void setOpenObjectsAsReadOnly(bool value) { m_blnOpenObjectsAsReadOnly = value; }
@@ -74,7 +74,7 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE bool CloseUnLockCommit(qint32& LockMode, bool& bCommit);
 
   // ---- items: creating, listing, the current and active diagram (EncyclopediaItems.cpp)
-  Q_INVOKABLE qx::com::ObjectRef CreateDefinition(QString& name, qint32& QXType);
+  Q_INVOKABLE virtual qx::com::ObjectRef CreateDefinition(QString& name, qint32& QXType);
   Q_INVOKABLE qx::com::ObjectRef GetAllDefinitions();
   Q_INVOKABLE qx::com::ObjectRef GetFilteredDefinitions(QString& WildCardName, qint32& QXType);
   Q_INVOKABLE qx::com::ObjectRef CreateDiagram(QString& name, qint32& QXType);
@@ -82,9 +82,9 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef GetAllDiagrams();
   Q_INVOKABLE qx::com::ObjectRef GetFilteredDiagrams(QString& WildCardName, qint32& QXType);
   // Null when the engine has no current diagram or cannot describe it.
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram();
+  Q_INVOKABLE virtual qx::com::ObjectRef GetCurrentDiagram();
   // The diagram of the main window's active diagram window, or null.
-  Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram();
+  Q_INVOKABLE virtual qx::com::ObjectRef GetActiveDiagram();
   Q_INVOKABLE bool SetActiveDiagram(qx::com::ObjectRef& Dgm);
   // False on any failure.
   Q_INVOKABLE bool RenameItem(qint32 v_lngID, const QString& v_strNewName);
@@ -107,9 +107,9 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE bool SetXMLEx(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate);
   // Uses the component of the main program's Kestor import while one runs; the ids of the
   // imported items land in colDDIDs.
-  Q_INVOKABLE bool SetXMLExWithKestor(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
+  Q_INVOKABLE virtual bool SetXMLExWithKestor(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
                                       bool& bKestor, QVariant& colDDIDs);
-  Q_INVOKABLE bool SetXMLExForBPMN(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
+  Q_INVOKABLE virtual bool SetXMLExForBPMN(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
                                    bool& bKestor, QVariant& colDDIDs);
   // "" when the export fails.
   QString xml();
@@ -143,7 +143,7 @@ class Encyclopedia : public qx::com::Object {
   QString FullName();
   QString name();
   QString Path();
-  QString ConnectString();
+  virtual QString ConnectString();
   // The current audit id as first read after the open.
   QString AuditID();
   // Repository properties: "" for a missing one; a refused write raises 8204.
@@ -167,7 +167,7 @@ class Encyclopedia : public qx::com::Object {
                                  const QString& sReportFile = QString(), const QString& sDefines = QString(),
                                  const QString& sStyleSheet = QString());
   Q_INVOKABLE void ExecuteReportString(QString& sRetReport, const QString& sReportString);
-  Q_INVOKABLE void ExecuteReportStringEx(QString& sRetReport, const QString& sReportString,
+  Q_INVOKABLE virtual void ExecuteReportStringEx(QString& sRetReport, const QString& sReportString,
                                          const QString& sDefines = QString(), const QString& sStyleSheet = QString());
   Q_INVOKABLE void ExecuteReportStringEx2(QString& r_strReport, const QString& strReport,
                                           const QString& strDefines = QString(), const QString& strStylesheet = QString());

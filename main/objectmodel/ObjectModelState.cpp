@@ -45,6 +45,14 @@ Encyclopedia& requireOpenEncyclopedia() {
   return *encyclopedia;
 }
 
+Encyclopedia& requireApplicationEncyclopedia() {
+  const qx::com::ObjectRef handed = requireMainApplication().encyclopedia();
+  if (handed.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  Encyclopedia* encyclopedia = handed.as<Encyclopedia>();
+  if (!encyclopedia) qx::com::raiseError(qx::com::TypeMismatch);
+  return *encyclopedia;
+}
+
 }  // namespace qx::main
 
 // Named in qxmain's link options, so that every program that links the main program's code has

@@ -22,5 +22,8 @@ ObjectModelState& objectModelState();
 // an empty object variable does.
 Application& requireMainApplication();
 Encyclopedia& requireOpenEncyclopedia();
+// Application.Encyclopedia of the main Application (the delayed open included): 91 without an
+// application or while no encyclopedia is open, 13 when what it hands out is no Encyclopedia.
+Encyclopedia& requireApplicationEncyclopedia();
 
 }  // namespace qx::main

@@ -5,6 +5,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/MetaModelReads.h"
 #include "main/objectmodel/QXObjects.h"
 
 #include "platform/com/ComError.h"
@@ -62,19 +63,17 @@ const QStringList& keywords() {
   return list;
 }
 
-QVariantList entriesOf(const QVariant& collection) { return qx::com::enumerate(collection); }
+MetaModelReads& meta() { return metaModelReads(); }
 
-QString text(const QVariant& obj, const char* member) { return qx::com::get(obj, member).toString(); }
-
-bool typed(const QVariant& entry) {
-  return text(entry, "FromName").compare(QLatin1String("*"), Qt::CaseInsensitive) == 0 ||
-         qx::vb::CBool(qx::com::get(entry, "Qualifiable"));
+// A key entry the reference text gives (rather than the owner).
+bool typed(const qx::com::ObjectRef& entry) {
+  return meta().FromName(entry).compare(QLatin1String("*"), Qt::CaseInsensitive) == 0 || meta().Qualifiable(entry);
 }
 
 // The source property of an inherited entry: FromName, or KeyedName when that is empty.
-QString fromProperty(const QVariant& entry) {
-  const QString from = text(entry, "FromName");
-  return from.isEmpty() ? text(entry, "KeyedName") : from;
+QString fromProperty(const qx::com::ObjectRef& entry) {
+  const QString from = meta().FromName(entry);
+  return from.isEmpty() ? meta().KeyedName(entry) : from;
 }
 
 QString itemClassName(const qx::com::ObjectRef& item) { return qx::com::className(item.get()); }
@@ -110,15 +109,14 @@ bool sameItem(const qx::com::ObjectRef& a, const qx::com::ObjectRef& b) {
 void OfCollection::Initialize(const qx::com::ObjectRef& owner, const QString& Propname) {
   qx::com::ObjectRef property;
   try {
-    property = qx::com::toObjectRef(
-        qx::com::call(qx::com::get(qx::com::get(owner, "MetaItem"), "MetaProperties"), "Item", {Propname}));
+    property = meta().PropertyByKey(qx::com::toObjectRef(qx::com::get(owner, "MetaItem")), Propname);
   } catch (const qx::com::ComError&) {
   }
   if (property.isNothing())
     RaiseError(QXERR_INVALIDPROPERTY, source("Initialize"), LocalString(kNoSuchPropertyText));
-  if (!keywords().contains(text(QVariant::fromValue(property), "EditType")))
+  if (!keywords().contains(meta().EditType(property)))
     RaiseError(QXERR_INVALIDPROPERTY, source("Initialize"), LocalString(kNotRelationalText));
-  if (qx::vb::CLng(qx::com::get(property, "OfMajorType")) == kSymbolClass)
+  if (meta().OfMajorType(property) == kSymbolClass)
     RaiseError(QXERR_NOTIMPLEMENTED, source("Initialize"), LocalString(kSymbolsText));
   m_owner = owner;
   m_property = property;
@@ -147,7 +145,7 @@ void OfCollection::checkSet(const char* member) const {
     RaiseError(QXERR_INVALIDOBJECT, source(member), LocalString(kNotSetText));
 }
 
-QString OfCollection::editType() const { return text(QVariant::fromValue(m_property), "EditType"); }
+QString OfCollection::editType() const { return meta().EditType(m_property); }
 
 bool OfCollection::isHetero() const {
   const QString k = editType();
@@ -167,7 +165,7 @@ qx::com::ObjectRef OfCollection::Item(qint32 index) {
 
 QString OfCollection::name() {
   checkSet("Name");
-  return text(QVariant::fromValue(m_property), "name");
+  return meta().PropertyName(m_property);
 }
 
 QVariantList OfCollection::NewEnum() const {
@@ -235,9 +233,9 @@ QString OfCollection::ownerValue(const QString& propName) const {
 
 QString OfCollection::ItemNameFor(const qx::com::ObjectRef& item) {
   QStringList parts;
-  for (const QVariant& entry : entriesOf(qx::com::get(m_property, "KeyedBy"))) {
+  for (const qx::com::ObjectRef& entry : meta().KeyedBy(m_property)) {
     if (!typed(entry)) continue;
-    const QString keyed = text(entry, "KeyedName");
+    const QString keyed = meta().KeyedName(entry);
     const QString value = keyed.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0
                               ? qx::com::get(item, "name").toString()
                               : qx::com::call(item, "GetProperty", {keyed}).toString();
@@ -250,7 +248,7 @@ QString OfCollection::GetFullKeyedName(const QString& typedText) {
   const QStringList parts = typedText.split(u'.');
   qsizetype next = 0;
   QMap<QString, QString> segments;  // by KeyedName, without regard to case
-  for (const QVariant& entry : entriesOf(qx::com::get(m_property, "KeyedBy"))) {
+  for (const qx::com::ObjectRef& entry : meta().KeyedBy(m_property)) {
     QString segment;
     if (typed(entry)) {
       if (next >= parts.size())
@@ -261,22 +259,21 @@ QString OfCollection::GetFullKeyedName(const QString& typedText) {
     } else {
       segment = QuoteNameIfNeeded(ownerValue(fromProperty(entry)));
     }
-    segments.insert(text(entry, "KeyedName").toLower(), segment);
+    segments.insert(meta().KeyedName(entry).toLower(), segment);
   }
-  QVariant metaItem;
+  qx::com::ObjectRef metaItem;
   try {
     const qx::com::ObjectRef metaModel = ownerMetaModel(m_owner);
-    const QVariant metaClass = qx::com::call(qx::com::get(metaModel, "MetaClasses"), "Item",
-                                             {qx::com::get(m_property, "OfMajorType")});
-    metaItem = qx::com::call(qx::com::get(metaClass, "MetaItems"), "Item", {qx::com::get(m_property, "OfMinorType")});
+    const qx::com::ObjectRef metaClass = meta().ClassByKey(metaModel, meta().OfMajorType(m_property));
+    metaItem = meta().ItemByKey(metaClass, meta().OfMinorType(m_property));
   } catch (const qx::com::ComError&) {
   }
-  if (!qx::com::isObject(metaItem) || qx::com::toObjectRef(metaItem).isNothing())
+  if (metaItem.isNothing())
     RaiseError(QXERR_INVALIDPROPERTY, source("GetFullKeyedName"), LocalString(kBadReferenceText));
   QStringList joined;
-  for (const QVariant& prop : entriesOf(qx::com::get(metaItem, "MetaProperties"))) {
-    if (!qx::vb::CBool(qx::com::get(prop, "Key"))) continue;
-    const QString key = text(prop, "name").toLower();
+  for (const qx::com::ObjectRef& prop : meta().MetaProperties(metaItem)) {
+    if (!meta().Key(prop)) continue;
+    const QString key = meta().PropertyName(prop).toLower();
     if (!segments.contains(key))
       RaiseError(QXERR_INVALIDPROPERTY, source("GetFullKeyedName"), LocalString(kBadReferenceText));
     joined << segments.value(key);
@@ -291,7 +288,7 @@ QString OfCollection::GetFullKeyedName(const QString& typedText) {
 qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 type, const qx::com::ObjectRef& given) {
   auto* ency = qobject_cast<Encyclopedia*>(qx::com::toObjectRef(qx::com::get(m_owner, "Encyclopedia")).get());
   if (!ency) RaiseError(QXERR_INVALIDOBJECT, source("Add"), LocalString(kNotSetText));
-  const bool diagrams = qx::vb::CLng(qx::com::get(m_property, "OfMajorType")) == kDiagramClass;
+  const bool diagrams = meta().OfMajorType(m_property) == kDiagramClass;
   qx::com::ObjectRef found;
   {
     const bool before = ency->openObjectsAsReadOnly();
@@ -332,14 +329,13 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
 
 qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Before, const QVariant& After) {
   checkSet("Add");
-  const QVariant property = QVariant::fromValue(m_property);
-  const qint32 ofMajor = qx::vb::CLng(qx::com::get(property, "OfMajorType"));
-  const qint32 ofMinor = qx::vb::CLng(qx::com::get(property, "OfMinorType"));
+  const qx::com::ObjectRef& property = m_property;
+  const qint32 ofMajor = meta().OfMajorType(property);
+  const qint32 ofMinor = meta().OfMinorType(property);
   const bool hetero = isHetero();
   auto refTypeNumbers = [&]() {
     QList<qint32> numbers;
-    for (const QVariant& r : entriesOf(qx::com::get(property, "RefTypes")))
-      numbers << qx::vb::CLng(qx::com::get(r, "RefType"));
+    for (const qx::com::ObjectRef& r : meta().RefTypes(property)) numbers << meta().RefTypeNumber(r);
     return numbers;
   };
 
@@ -363,35 +359,35 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
       const qsizetype first = typedText.indexOf(u':');
       if (first < 0) RaiseError(QXERR_INVALIDCLASS, source("Add"), LocalString(kNoColonText) + typedText);
       QString word = TranslateKeyword(typedText.left(first));
-      QVariant metaClass;
+      qx::com::ObjectRef metaClass;
       try {
         const qx::com::ObjectRef metaModel = ownerMetaModel(m_owner);
-        metaClass = qx::com::call(qx::com::get(metaModel, "MetaClasses"), "Item", {word + QStringLiteral("s")});
+        metaClass = meta().ClassByKey(metaModel, word + QStringLiteral("s"));
       } catch (const qx::com::ComError&) {
       }
-      if (!qx::com::isObject(metaClass) || qx::com::toObjectRef(metaClass).isNothing())
+      if (metaClass.isNothing())
         RaiseError(QXERR_INVALIDCLASS, source("Add"), LocalString(kNoClassText) + typedText);
-      if (qx::vb::CLng(qx::com::get(metaClass, "Class")) != ofMajor)
+      if (meta().ClassNumber(metaClass) != ofMajor)
         RaiseError(QXERR_INVALIDCLASS, source("Add"), LocalString(kClassMismatchText) + typedText);
       const QString rest = typedText.mid(first + 1);
       const qsizetype second = rest.indexOf(u':');
       if (second < 0) RaiseError(QXERR_INVALIDTYPE, source("Add"), LocalString(kNoSecondColonText) + typedText);
       const QString typeName = rest.left(second);
-      QVariant metaItem;
+      qx::com::ObjectRef metaItem;
       try {
-        metaItem = qx::com::call(qx::com::get(metaClass, "SupportedMetaItems"), "Item", {typeName});
+        metaItem = meta().SupportedItemByKey(metaClass, typeName);
       } catch (const qx::com::ComError&) {
       }
-      if (!qx::com::isObject(metaItem) || qx::com::toObjectRef(metaItem).isNothing())
+      if (metaItem.isNothing())
         RaiseError(QXERR_INVALIDTYPE, source("Add"), LocalString(kNoTypeText) + typedText);
-      QVariant refType;
+      qx::com::ObjectRef refType;
       try {
-        refType = qx::com::call(qx::com::get(property, "RefTypes"), "Item", {text(metaItem, "TypeName")});
+        refType = meta().RefTypeByKey(property, meta().TypeName(metaItem));
       } catch (const qx::com::ComError&) {
       }
-      if (!qx::com::isObject(refType) || qx::com::toObjectRef(refType).isNothing())
+      if (refType.isNothing())
         RaiseError(QXERR_INVALIDTYPE, source("Add"), LocalString(kTypeNotAllowedText) + typedText);
-      type = qx::vb::CLng(qx::com::get(refType, "RefType"));
+      type = meta().RefTypeNumber(refType);
       itemName = rest.mid(second + 1);
     } else {
       itemName = GetFullKeyedName(typedText);
@@ -401,9 +397,9 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
 
   if (!hetero) {
     // The key segments that come from the owner are copied onto the item.
-    for (const QVariant& entry : entriesOf(qx::com::get(property, "KeyedBy"))) {
+    for (const qx::com::ObjectRef& entry : meta().KeyedBy(property)) {
       if (typed(entry)) continue;
-      const QString keyed = text(entry, "KeyedName");
+      const QString keyed = meta().KeyedName(entry);
       const QString raw = ownerValue(fromProperty(entry));
       const QString value = QuoteNameIfNeeded(raw);
       // An item that already carries the value is left alone: items found by the lookup are
@@ -443,7 +439,7 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
 // ---- writing back -------------------------------------------------------------------------------
 
 QString OfCollection::writeTypedLines() {
-  const QString word = text(QVariant::fromValue(m_property), "OfMajorTypeName");
+  const QString word = meta().OfMajorTypeName(m_property);
   QString out;
   for (const qx::com::ObjectRef& item : m_items)
     out += word + u':' + QuoteNameIfNeeded(qx::com::get(item, "TypeName").toString()) + u':' +
@@ -453,9 +449,9 @@ QString OfCollection::writeTypedLines() {
 
 void OfCollection::SetProperty() {
   checkSet("SetProperty");
-  const QVariant property = QVariant::fromValue(m_property);
+  const qx::com::ObjectRef& property = m_property;
   const QString keyword = editType();
-  const QString propName = text(property, "name");
+  const QString propName = meta().PropertyName(property);
   QString value;
   if (isHetero()) {
     value = writeTypedLines();
@@ -468,8 +464,8 @@ void OfCollection::SetProperty() {
     }
     const qint32 ownerClass = qx::vb::CLng(qx::com::get(m_owner, "QXClass"));
     const qint32 ownerType = ownerClass == kDefinitionClass ? qx::vb::CLng(qx::com::get(m_owner, "QXType")) : 0;
-    const qint32 editClass = qx::vb::CLng(qx::com::get(property, "EditClass"));
-    const QVariantList keyedBy = entriesOf(qx::com::get(property, "KeyedBy"));
+    const qint32 editClass = meta().EditClass(property);
+    const QList<qx::com::ObjectRef> keyedBy = meta().KeyedBy(property);
     QStringList entries;
     for (const qx::com::ObjectRef& item : m_items) {
       QString prefix;
@@ -487,9 +483,9 @@ void OfCollection::SetProperty() {
         }
       }
       QStringList parts, plainParts;
-      for (const QVariant& entry : keyedBy) {
+      for (const qx::com::ObjectRef& entry : keyedBy) {
         if (!typed(entry)) continue;
-        const QString plain = qx::com::call(item, "GetProperty", {text(entry, "KeyedName")}).toString();
+        const QString plain = qx::com::call(item, "GetProperty", {meta().KeyedName(entry)}).toString();
         plainParts << plain;
         parts << QuoteNameIfNeeded(plain);
       }

@@ -3,6 +3,7 @@
 // diagram, symbol and metamodel objects belong to areas above this one and are called by name.
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/MetaModelReads.h"
 
 #include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -32,8 +33,7 @@ constexpr qint32 kFlagsField = 100;
 constexpr qint32 kExplicitRelationship = 2;
 constexpr qint32 kPickingStatusText = 844;
 
-QVariant encyclopedia() { return qx::com::get(objectModelState().gApplication, "Encyclopedia"); }
-QVariant imfInterface() { return qx::com::call(objectModelState().gApplication, "Interface", {QStringLiteral("iqximf")}); }
+QVariant imfInterface() { return qx::com::toVariant(requireMainApplication().Interface(QStringLiteral("iqximf"))); }
 
 // Nothing, or no object at all.
 bool noObject(const QVariant& v) { return !qx::com::isObject(v) || qx::com::isNothing(v); }
@@ -85,18 +85,17 @@ QString QXUI::LineTypeRequest(qint32 mainWindow, qint32 mode2, const QList<QPair
 void QXUI::HelpMePickALineType() { HelpMePickALineType2(0); }
 
 void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2) {
-  const QVariant symbolClass =
-      qx::com::call(qx::com::get(qx::com::get(encyclopedia(), "MetaModel"), "MetaClasses"), "Item",
-                    {kSymbolClassPosition});
-  const QVariant items = qx::com::get(symbolClass, "MetaItems");
+  const qx::com::ObjectRef symbolClass =
+      metaModelReads().ClassByKey(requireApplicationEncyclopedia().metaModel(), kSymbolClassPosition);
+  if (symbolClass.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QVariant imf = imfInterface();
   const auto typeNameOf = [&](qint32 typeNumber) -> std::optional<QString> {
     if (typeNumber == 0) return std::nullopt;
     // A number the class has no item for is no type: looking it up is the test.
     try {
-      const QVariant item = qx::com::call(items, "Item", {typeNumber});
-      if (noObject(item)) return std::nullopt;
-      return qx::com::get(item, "TypeName").toString();
+      const qx::com::ObjectRef item = metaModelReads().ItemByKey(symbolClass, typeNumber);
+      if (item.isNothing()) return std::nullopt;
+      return metaModelReads().TypeName(item);
     } catch (const qx::com::ComError&) {
       return std::nullopt;
     }
@@ -116,15 +115,18 @@ void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2)
 }
 
 void QXUI::HelpMePickALineType2(qint16 v_iMode) {
-  const QVariant diagram = qx::com::call(encyclopedia(), "GetActiveDiagram");
+  const QVariant diagram = qx::com::toVariant(requireApplicationEncyclopedia().GetActiveDiagram());
   if (noObject(diagram)) return;
   QString type1, type2;
   HelpMePickALineType_GetSelTypes(type1, type2);
 
-  const qx::com::Ptr<qx::com::Object> application = objectModelState().gApplication;
+  const qx::com::Ptr<Application> application = objectModelState().gApplication;
+  const auto writeStatus = [&](QString text) {
+    if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    application->WriteStatusLine(text);
+  };
   try {
-    QVariantList status{LocalString(kPickingStatusText)};
-    qx::com::call(application, "WriteStatusLine", status);
+    writeStatus(LocalString(kPickingStatusText));
 
     qint32 mode = v_iMode;
     QList<QPair<QString, QString>> attributes;
@@ -175,8 +177,8 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
           add(QStringLiteral("Sym%1").arg(n), qx::com::get(symbol, "TypeName").toString());
           const QVariant definition = definitionOf(symbol);
           if (!noObject(definition)) {
-            const QVariant represents = qx::com::get(qx::com::get(symbol, "MetaItem"), "Represents");
-            if (qx::vb::CLng(qx::com::get(represents, "RepresentationalType")) == kExplicitRelationship)
+            const qx::com::ObjectRef metaItem = qx::com::toObjectRef(qx::com::get(symbol, "MetaItem"));
+            if (metaModelReads().RepresentationalType(metaItem) == kExplicitRelationship)
               add(QStringLiteral("Def%1").arg(n), qx::com::get(definition, "TypeName").toString());
           }
         }
@@ -184,8 +186,7 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
     }
     // Modes 0 and below, and 7 and above, describe no symbols (7 and above send the mode less one).
     const QString request = LineTypeRequest(windowCalls().MainWindowHandle(), mode, attributes);
-    QVariantList cleared{QString()};
-    qx::com::call(application, "WriteStatusLine", cleared);
+    writeStatus(QString());
     QCoreApplication::processEvents();
 
     const qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(kXmlCommandDialogClass);

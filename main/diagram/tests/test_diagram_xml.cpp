@@ -5,6 +5,7 @@
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/tests/ByNameMetaModelCalls.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -266,7 +267,9 @@ TEST_F(DiagramXmlTest, SymbolSetDataAppliesEachElementAndAnnotatesThoseThatFail)
 }
 
 TEST_F(DiagramXmlTest, SymbolAddsAndRemovesListedItemsByDdIdWithTheModeRestored) {
-  // Every type has the list property "Inputs" of definitions of type 4, keyed by name.
+  // Every type has the list property "Inputs" of definitions of type 4, keyed by name; the
+  // object model's list reads these stand-ins by name.
+  const MetaModelReadsForTest metaModelReads;
   auto keys = qx::com::makePtr<KeyedItems>();
   keys->items << qx::com::toVariant(qx::com::makePtr<NameKey>());
   auto property = qx::com::makePtr<ListProperty>();

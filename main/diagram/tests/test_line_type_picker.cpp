@@ -57,11 +57,11 @@ class PickerApplication : public qx::main::Application {
   qx::com::Ptr<qx::com::Object> ency;
   qx::com::Ptr<qx::com::Object> imf;
   QStringList status;
-  qx::com::ObjectRef encyclopedia() { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& name) {
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& name) override {
     return name.toLower() == u"iqximf" ? qx::com::ObjectRef(imf) : qx::com::ObjectRef();
   }
-  Q_INVOKABLE void WriteStatusLine(QString& text) { status << text; }
+  Q_INVOKABLE void WriteStatusLine(QString& text) override { status << text; }
 };
 
 // The dialog component: the requests it got, the answer it gives.

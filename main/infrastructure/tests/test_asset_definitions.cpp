@@ -40,9 +40,7 @@ class FakeApplication : public qx::main::Application {
  public:
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
-  qx::com::ObjectRef encyclopedia() { return qx::com::ObjectRef(objectModelState().gEncyclopedia); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(objectModelState().gEncyclopedia); }
 };
 
 // A definition that records which properties are read, in order.

@@ -98,11 +98,10 @@ class ImageImf : public qx::com::Object {
 
 class MetaEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
  public:
   // The temporary-files object the metamodel's XML writers name their files with (null: none).
   qx::com::Ptr<qx::com::Object> files;
-  qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
+  qx::com::ObjectRef tempFilesObj() const override { return qx::com::ObjectRef(files); }
 };
 
 // A status bar that keeps every text panel 1 was shown, in order.
@@ -120,10 +119,8 @@ class MetaApplication : public qx::main::Application {
  public:
   MetaApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   qx::com::Ptr<MetaEncyclopedia> ency;
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 class MetamodelTest : public MainTest {

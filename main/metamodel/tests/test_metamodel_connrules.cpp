@@ -32,12 +32,11 @@ using qx::engine::EngineState;
 
 class RulesEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(QString ConnectString READ connectString)
  public:
   Ptr<qx::com::Object> current;
   QString connect;
-  QString connectString() const { return connect; }
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return qx::com::ObjectRef(current); }
+  QString ConnectString() override { return connect; }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
 };
 
 class RulesApplication : public qx::main::Application {
@@ -45,10 +44,8 @@ class RulesApplication : public qx::main::Application {
  public:
   RulesApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   Ptr<RulesEncyclopedia> ency = qx::com::makePtr<RulesEncyclopedia>();
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 // A diagram that is current: the rules of a diagram type may then be kept for the session.

@@ -48,10 +48,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // MetaModel, and a status line that records what it is shown.
 class XmlEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef TempFilesObj READ tempFilesObj)
  public:
   Ptr<qx::com::Object> files;
-  qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(files); }
+  qx::com::ObjectRef tempFilesObj() const override { return qx::com::ObjectRef(files); }
 };
 
 class XmlApplication : public qx::main::Application {
@@ -59,10 +58,8 @@ class XmlApplication : public qx::main::Application {
  public:
   XmlApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   Ptr<XmlEncyclopedia> ency;
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 class MetamodelXmlTest : public MainTest {

@@ -382,7 +382,7 @@ class RulesDiagram : public qx::com::Object {
 class RulesEncyclopedia : public MetaEncyclopedia {
   Q_OBJECT
  public:
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() const { return {}; }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return {}; }
 };
 
 // Diagram type 1 shows Process (1, defined by definition type Process, 4), Store (2, a node

@@ -68,10 +68,10 @@ class RecordingEncyclopedia : public qx::main::Encyclopedia {
     for (qint32 id : idsOf.value(QFileInfo(path).fileName())) qx::com::call(ids, "Add", {id});
     return !failAll && !failing.contains(QFileInfo(path).fileName());
   }
-  Q_INVOKABLE bool SetXMLExWithKestor(QString& path, qint32&, bool&, bool&, bool&, QVariant& ids) {
+  Q_INVOKABLE bool SetXMLExWithKestor(QString& path, qint32&, bool&, bool&, bool&, QVariant& ids) override {
     return call("Kestor", path, ids);
   }
-  Q_INVOKABLE bool SetXMLExForBPMN(QString& path, qint32&, bool&, bool&, bool&, QVariant& ids) {
+  Q_INVOKABLE bool SetXMLExForBPMN(QString& path, qint32&, bool&, bool&, bool&, QVariant& ids) override {
     return call("BPMN", path, ids);
   }
 };
@@ -81,16 +81,14 @@ class TransferApplication : public qx::main::Application {
  public:
   TransferApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
   qx::com::ObjectRef ency;
   QStringList status;
   int refreshes = 0;
-  qx::com::ObjectRef Encyclopedia() const { return ency; }
-  Q_INVOKABLE void WriteStatusLineEx(qint32 panel, QString& text, qint32, qint32) {
+  qx::com::ObjectRef encyclopedia() override { return ency; }
+  Q_INVOKABLE void WriteStatusLineEx(qint32 panel, QString& text, qint32, qint32) override {
     status << QStringLiteral("%1:%2").arg(panel).arg(text);
   }
-  Q_INVOKABLE void BrowserRefresh() { ++refreshes; }
+  Q_INVOKABLE void BrowserRefresh() override { ++refreshes; }
 };
 
 class ScriptedDialogs : public qx::engine::KestorDialogs {

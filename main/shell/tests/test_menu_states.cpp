@@ -88,8 +88,8 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
  public:
   Ptr<FakeDiagram> current, active;
   bool plainText = false;
-  Q_INVOKABLE QVariant GetCurrentDiagram() { return current ? qx::com::toVariant(current) : qx::com::nothing(); }
-  Q_INVOKABLE QVariant GetActiveDiagram() { return active ? qx::com::toVariant(active) : qx::com::nothing(); }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
+  Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() override { return qx::com::ObjectRef(active); }
   Q_INVOKABLE bool IsCRRefPlainText() { return plainText; }
 };
 
