@@ -68,11 +68,11 @@ class Diagram : public qx::com::Object {
   bool CheckedOut();
   void setCheckedOut(bool value);
   qx::com::ObjectRef MetaItem();
-  QString name();
+  virtual QString name();
   bool ReadOnly();
   qint32 QXClass() const { return m_qxClass; }
   qint32 QXType();
-  QString TypeName();
+  virtual QString TypeName();
   QString UpdateDate();
   QString UpdateTime();
   bool DGXMode();
@@ -80,7 +80,7 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE void SetField(qint32 FieldID, const QString& value);
   // Properties by name: the open diagram's attributes through the engine, else the
   // definition's.
-  Q_INVOKABLE QString GetProperty(const QString& name);
+  Q_INVOKABLE virtual QString GetProperty(const QString& name);
   Q_INVOKABLE void SetProperty(const QString& name, const QString& value);
 
   // ---- properties, metrics and related objects
@@ -240,7 +240,7 @@ class Diagram : public qx::com::Object {
   // The symbol cache: the collection keeps the keys and the order (its items are serial
   // numbers), the hash the uncounted symbol for each serial.
   qx::com::Ptr<qx::com::Collection> m_symbols;  // null once released
-  QHash<qint64, qx::com::WeakPtr<qx::com::Object>> m_symbolRefs;
+  QHash<qint64, qx::com::WeakPtr<Symbol>> m_symbolRefs;
   // The stored identities read from cached symbols of the open diagram: id -> serial and back.
   QHash<qint32, qint64> m_symbolIds;
   QHash<qint64, qint32> m_symbolIdOf;

@@ -72,7 +72,7 @@ void Diagram::cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key, q
   if (!m_symbols) m_symbols = qx::com::makePtr<qx::com::Collection>();
   const qint64 serial = m_nextSerial++;
   m_symbols->Add(serial, sym->GetCacheKey());
-  m_symbolRefs.insert(serial, qx::com::WeakPtr<qx::com::Object>(sym.get()));
+  m_symbolRefs.insert(serial, qx::com::WeakPtr<Symbol>(sym));
   noteCachedSymbol(serial, sym.get(), sym->GetCacheKey(), knownId);
 }
 
