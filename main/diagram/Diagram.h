@@ -26,6 +26,7 @@
 
 namespace qx::main {
 
+class QXObjects;
 class Symbol;
 
 class Diagram : public qx::com::Object {
@@ -61,17 +62,17 @@ class Diagram : public qx::com::Object {
   qint32 ddId() const { return m_ddId; }
   qx::com::ObjectRef encyclopedia() const;
   qint32 Handle() const { return m_handle; }
-  bool Hidden();
+  virtual bool Hidden();
   bool Locked();
   bool Frozen();
   void setFrozen(bool value);
   bool CheckedOut();
   void setCheckedOut(bool value);
-  qx::com::ObjectRef MetaItem();
+  virtual qx::com::ObjectRef MetaItem();
   virtual QString name();
-  bool ReadOnly();
+  virtual bool ReadOnly();
   qint32 QXClass() const { return m_qxClass; }
-  qint32 QXType();
+  virtual qint32 QXType();
   virtual QString TypeName();
   QString UpdateDate();
   QString UpdateTime();
@@ -99,7 +100,7 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE QString GetPropertyAsXML(const QString& Propname);
 
   // ---- symbols and selection (Vox diagrams have no symbols)
-  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(qint32 Id);
+  Q_INVOKABLE virtual qx::com::ObjectRef GetSymbolById(qint32 Id);
   Q_INVOKABLE qx::com::ObjectRef CreateSymbol(const QString& name, qint32 QXType);
   Q_INVOKABLE qx::com::ObjectRef GetAllSymbols();
   Q_INVOKABLE qx::com::ObjectRef GetFilteredSymbols(const QString& WildCardName, qint32 QXType);
@@ -117,8 +118,8 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE void Delete();
   Q_INVOKABLE void Hide();
   Q_INVOKABLE void Save();
-  Q_INVOKABLE void Show();
-  Q_INVOKABLE void SetFocus();
+  Q_INVOKABLE virtual void Show();
+  Q_INVOKABLE virtual void SetFocus();
   Q_INVOKABLE void ShowQuiet();
   Q_INVOKABLE void SaveAs(const QString& sName, qint32 lType);
   Q_INVOKABLE qx::com::ObjectRef SaveAs2(const QString& sName, qint32 lType);
@@ -223,6 +224,8 @@ class Diagram : public qx::com::Object {
   // by it (0: read from the symbol when a lookup needs it).
   void checkSymbolsAllowed(const char* member);
   qx::com::Ptr<Symbol> newSymbol();
+  // GetAllSymbols with the whole list read (every symbol wrapped and cached).
+  qx::com::Ptr<QXObjects> readAllSymbols();
   void cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key, qint32 knownId);
   void noteCachedSymbol(qint64 serial, QObject* sym, const QString& key, qint32 knownId = 0);
   void forgetSymbol(qint64 serial);

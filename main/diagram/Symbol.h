@@ -179,7 +179,7 @@ class Symbol : public qx::com::Object {
 
   // ---- selection, show, connect, delete and save
   bool Selected();
-  void setSelected(bool value);
+  virtual void setSelected(bool value);
   Q_INVOKABLE void Show();
   // The line ends (ConnectFrom) or starts (ConnectTo) at this symbol; both refuse a line of
   // another diagram, whose handle would name a different symbol here.

@@ -103,10 +103,10 @@ class Application : public qx::com::Object {
 
   // ---- instances, the running gate, Encyclopedia, Interface, HostContainer
   // gEncyclopedia after the delayed automatic open (see above); Nothing while none is open.
-  qx::com::ObjectRef encyclopedia();
+  virtual qx::com::ObjectRef encyclopedia();
   // "IQXImf" in any case: this instance's IQXImf object; any other name raises
   // base + 1025. Before the application runs, base + 1024 from Application.CheckRunning.
-  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& InterfaceName);
+  Q_INVOKABLE virtual qx::com::ObjectRef Interface(const QString& InterfaceName);
   qx::com::ObjectRef hostContainer();
 
   // ---- program, internal data and window members
