@@ -1,5 +1,6 @@
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
+#include "main/diagram/WrapperOf.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
@@ -682,9 +683,10 @@ void Diagram::forgetSymbols() {
 // ---- properties, metrics and related objects ----------------------------------------------
 
 qx::com::ObjectRef Diagram::GetParentSymbol() {
-  const qx::com::ObjectRef list = GetRelatedObjects(RELSHOWFROM);
-  if (!qx::com::call(list, "IsMoreThan", {0}).toBool()) return {};
-  return qx::com::toObjectRef(qx::com::call(list, "Item", {1}));
+  const qx::com::ObjectRef related = GetRelatedObjects(RELSHOWFROM);
+  QXObjects& list = wrapperOf<QXObjects>(related);
+  if (!list.IsMoreThan(0)) return {};
+  return list.Item(1);
 }
 
 QString Diagram::GetMetric(qint32 Metric) {
@@ -1004,7 +1006,8 @@ void Diagram::AcceptDropOfObjectAt(const qx::com::ObjectRef& r_obj, qint32& ptX,
     if (qobject_cast<Diagram*>(obj) || qobject_cast<Definition*>(obj)) {
       list = QStringLiteral("001;") + dropEntryOf(QVariant::fromValue(r_obj));
     } else if (qobject_cast<qx::com::Collection*>(obj) || qobject_cast<QXObjects*>(obj)) {
-      const qint32 count = qx::vb::CLng(qx::com::get(r_obj, "Count"));
+      const auto* collection = qobject_cast<qx::com::Collection*>(obj);
+      const qint32 count = collection ? collection->Count() : qobject_cast<QXObjects*>(obj)->Count();
       list = QStringLiteral("%1,").arg(count, 3, 10, QLatin1Char('0'));
       QStringList entries;
       for (const QVariant& item : qx::com::enumerate(QVariant::fromValue(r_obj))) entries << dropEntryOf(item);

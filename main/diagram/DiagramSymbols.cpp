@@ -101,7 +101,8 @@ qx::com::ObjectRef Diagram::GetSymbolByHandle(qint32 Hdl) {
   qx::com::ObjectRef found = FindSymbolByHandle(Hdl);
   if (!found.isNothing()) return found;
   // Reading the whole list wraps and caches every symbol that has no wrapper yet.
-  readAllSymbols();
+  // The list holds the wrappers it made while the cache is searched.
+  const qx::com::Ptr<QXObjects> all = readAllSymbols();
   return FindSymbolByHandle(Hdl);
 }
 
