@@ -1,4 +1,6 @@
 #include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
+#include "main/diagram/WrapperOf.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
@@ -491,12 +493,12 @@ void Diagram::detachSymbols() {
   if (!m_symbols) return;
   const QVariantList serials = m_symbols->items();
   for (const QVariant& serial : serials) {
-    qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial.toLongLong()).lock();
+    qx::com::Ptr<Symbol> sym = m_symbolRefs.value(serial.toLongLong()).lock();
     if (!sym) continue;
     try {
-      qx::com::call(sym, "ReleaseSymbol");
-      qx::com::call(sym, "SetEncyclopedia", {qx::com::ObjectRef()});
-      qx::com::call(sym, "SetDiagram", {qx::com::ObjectRef()});
+      sym->ReleaseSymbol();
+      sym->SetEncyclopedia(qx::com::ObjectRef());
+      sym->SetDiagram(qx::com::ObjectRef());
     } catch (const qx::com::ComError&) {
       // A symbol that cannot be closed is still dropped from the cache.
     }
@@ -559,16 +561,16 @@ qx::com::ObjectRef Diagram::FindSymbolById(qint32 id) {
     // only symbols not read yet (or new, with identity 0) are asked again. This keeps reading a
     // whole symbol list linear.
     if (const qint64 known = m_symbolIds.value(id, 0)) {
-      if (qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(known).lock()) return qx::com::ObjectRef(sym);
+      if (qx::com::Ptr<Symbol> sym = m_symbolRefs.value(known).lock()) return qx::com::ObjectRef(sym);
     }
     qint32 number = 0;
     // Serials grow with each addition, so their order is the cache's.
     const QList<qint64> unread = m_unreadSerials.keys();
     for (const qint64 serial : unread) {
-      qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial).lock();
+      qx::com::Ptr<Symbol> sym = m_symbolRefs.value(serial).lock();
       if (!sym) continue;
       try {
-        number = qx::vb::CLng(qx::com::call(sym, "GetField", {SYMFLD_DDIDENTITY}));
+        number = qx::vb::CLng(QVariant(sym->GetField(SYMFLD_DDIDENTITY)));
         if (number != 0) {
           m_symbolIds.insert(number, serial);
           m_symbolIdOf.insert(serial, number);
@@ -589,11 +591,11 @@ qx::com::ObjectRef Diagram::FindSymbolByHandle(qint32 handle) {
   try {
     if (!isOpen() || isVoxType(0) || !m_symbols) return {};
     for (const QVariant& serial : m_symbols->items()) {
-      qx::com::Ptr<qx::com::Object> sym = m_symbolRefs.value(serial.toLongLong()).lock();
+      qx::com::Ptr<Symbol> sym = m_symbolRefs.value(serial.toLongLong()).lock();
       if (!sym) continue;
       qint32 h = 0;
       try {
-        h = qx::com::get(sym, "Handle").toInt();
+        h = sym->Handle();
       } catch (const qx::com::ComError&) {
         h = 0;
       }
@@ -608,16 +610,19 @@ qx::com::ObjectRef Diagram::FindSymbolByHandle(qint32 handle) {
 void Diagram::AddSymbolToCollection(const qx::com::ObjectRef& sym) {
   if (isVoxType(0))
     RaiseError(QXERR_INVALIDOBJECT, procedure("AddSymbolToCollection"), LocalString(kVoxNotSupportedText));
-  const QString suffix = qx::com::call(sym, "GetKeySuffix").toString();
-  const QString key = isOpen() ? suffix + handleKey(qx::com::get(sym, "Handle").toInt())
-                               : suffix + QString::number(qx::com::get(sym, "ddId").toInt());
-  qx::com::call(sym, "SetCacheKey", {key});
+  // Only the program's symbol wrappers are cached: Nothing raises 91, another object 438.
+  if (sym.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  const qx::com::Ptr<Symbol> symbol = sym.ptr<Symbol>();
+  if (!symbol) qx::com::raiseError(qx::com::ObjectDoesntSupport);
+  const QString suffix = symbol->GetKeySuffix();
+  const QString key = isOpen() ? suffix + handleKey(symbol->Handle()) : suffix + QString::number(symbol->ddId());
+  symbol->SetCacheKey(key);
   if (!m_symbols) m_symbols = qx::com::makePtr<qx::com::Collection>();
   const qint64 serial = m_nextSerial++;
-  const QString cacheKey = qx::com::call(sym, "GetCacheKey").toString();
+  const QString cacheKey = symbol->GetCacheKey();
   m_symbols->Add(serial, cacheKey);
-  m_symbolRefs.insert(serial, qx::com::WeakPtr<qx::com::Object>(sym.object()));
-  noteCachedSymbol(serial, sym.get(), cacheKey);
+  m_symbolRefs.insert(serial, qx::com::WeakPtr<Symbol>(symbol));
+  noteCachedSymbol(serial, symbol.get(), cacheKey);
 }
 
 void Diagram::noteCachedSymbol(qint64 serial, QObject* sym, const QString& key, qint32 knownId) {
@@ -678,9 +683,10 @@ void Diagram::forgetSymbols() {
 // ---- properties, metrics and related objects ----------------------------------------------
 
 qx::com::ObjectRef Diagram::GetParentSymbol() {
-  const qx::com::ObjectRef list = GetRelatedObjects(RELSHOWFROM);
-  if (!qx::com::call(list, "IsMoreThan", {0}).toBool()) return {};
-  return qx::com::toObjectRef(qx::com::call(list, "Item", {1}));
+  const qx::com::ObjectRef related = GetRelatedObjects(RELSHOWFROM);
+  QXObjects& list = wrapperOf<QXObjects>(related);
+  if (!list.IsMoreThan(0)) return {};
+  return list.Item(1);
 }
 
 QString Diagram::GetMetric(qint32 Metric) {
@@ -907,22 +913,29 @@ void Diagram::saveAs(const char* member, const QString& sName, qint32 lType, boo
   if (ReadOnly()) RaiseError(QXERR_OPENEDASREADONLY, procedure(member), LocalString(kSaveReadOnlyText));
   CheckRequiredProperties();
   if (servedByDefinition()) qx::com::raiseError(QXERR_INVALIDOBJECT, LocalString(kVoxNotSupportedText), procedure(member));
-  qx::com::ObjectRef encyRef = objectModelState().gApplication ? qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"))
-                                                    : qx::com::ObjectRef(parent());
+  Application* application = objectModelState().gApplication.get();
+  const qx::com::Ptr<Encyclopedia> ency =
+      application ? qx::com::Ptr<Encyclopedia>(application->encyclopedia().as<Encyclopedia>()) : parent();
   if (m_dgxMode) {
     QVariantList args{m_handle, lType, sName, 0};
     CheckImfResult(ImfCall("QXSaveDiagramAsDGX", args));
     QVariantList close{args[3].toInt()};
     CheckImfResult(ImfCall("QXCloseDiagramDGX", close));
     if (returnCopy) {
-      QVariantList filter{sName, lType};
-      const QVariant list = qx::com::call(encyRef, "GetFilteredDiagrams", filter);
-      *copy = qx::com::toObjectRef(qx::com::call(list, "Item", {1}));
+      if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      QString name = sName;
+      qint32 type = lType;
+      auto* list = ency->GetFilteredDiagrams(name, type).as<QXObjects>();
+      if (!list) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      *copy = list->Item(1);
     }
   } else {
     QVariantList args{m_handle, lType, sName, 0, 0};
     CheckImfResult(ImfCall("QXSaveDiagramAs", args));
-    if (returnCopy) *copy = qx::com::toObjectRef(qx::com::call(encyRef, "GetCurrentDiagram"));
+    if (returnCopy) {
+      if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      *copy = ency->GetCurrentDiagram();
+    }
   }
 }
 
@@ -993,7 +1006,8 @@ void Diagram::AcceptDropOfObjectAt(const qx::com::ObjectRef& r_obj, qint32& ptX,
     if (qobject_cast<Diagram*>(obj) || qobject_cast<Definition*>(obj)) {
       list = QStringLiteral("001;") + dropEntryOf(QVariant::fromValue(r_obj));
     } else if (qobject_cast<qx::com::Collection*>(obj) || qobject_cast<QXObjects*>(obj)) {
-      const qint32 count = qx::vb::CLng(qx::com::get(r_obj, "Count"));
+      const auto* collection = qobject_cast<qx::com::Collection*>(obj);
+      const qint32 count = collection ? collection->Count() : qobject_cast<QXObjects*>(obj)->Count();
       list = QStringLiteral("%1,").arg(count, 3, 10, QLatin1Char('0'));
       QStringList entries;
       for (const QVariant& item : qx::com::enumerate(QVariant::fromValue(r_obj))) entries << dropEntryOf(item);

@@ -26,6 +26,7 @@
 
 namespace qx::main {
 
+class QXObjects;
 class Symbol;
 
 class Diagram : public qx::com::Object {
@@ -61,18 +62,18 @@ class Diagram : public qx::com::Object {
   qint32 ddId() const { return m_ddId; }
   qx::com::ObjectRef encyclopedia() const;
   qint32 Handle() const { return m_handle; }
-  bool Hidden();
+  virtual bool Hidden();
   bool Locked();
   bool Frozen();
   void setFrozen(bool value);
   bool CheckedOut();
   void setCheckedOut(bool value);
-  qx::com::ObjectRef MetaItem();
-  QString name();
-  bool ReadOnly();
+  virtual qx::com::ObjectRef MetaItem();
+  virtual QString name();
+  virtual bool ReadOnly();
   qint32 QXClass() const { return m_qxClass; }
-  qint32 QXType();
-  QString TypeName();
+  virtual qint32 QXType();
+  virtual QString TypeName();
   QString UpdateDate();
   QString UpdateTime();
   bool DGXMode();
@@ -80,7 +81,7 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE void SetField(qint32 FieldID, const QString& value);
   // Properties by name: the open diagram's attributes through the engine, else the
   // definition's.
-  Q_INVOKABLE QString GetProperty(const QString& name);
+  Q_INVOKABLE virtual QString GetProperty(const QString& name);
   Q_INVOKABLE void SetProperty(const QString& name, const QString& value);
 
   // ---- properties, metrics and related objects
@@ -99,7 +100,7 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE QString GetPropertyAsXML(const QString& Propname);
 
   // ---- symbols and selection (Vox diagrams have no symbols)
-  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(qint32 Id);
+  Q_INVOKABLE virtual qx::com::ObjectRef GetSymbolById(qint32 Id);
   Q_INVOKABLE qx::com::ObjectRef CreateSymbol(const QString& name, qint32 QXType);
   Q_INVOKABLE qx::com::ObjectRef GetAllSymbols();
   Q_INVOKABLE qx::com::ObjectRef GetFilteredSymbols(const QString& WildCardName, qint32 QXType);
@@ -117,8 +118,8 @@ class Diagram : public qx::com::Object {
   Q_INVOKABLE void Delete();
   Q_INVOKABLE void Hide();
   Q_INVOKABLE void Save();
-  Q_INVOKABLE void Show();
-  Q_INVOKABLE void SetFocus();
+  Q_INVOKABLE virtual void Show();
+  Q_INVOKABLE virtual void SetFocus();
   Q_INVOKABLE void ShowQuiet();
   Q_INVOKABLE void SaveAs(const QString& sName, qint32 lType);
   Q_INVOKABLE qx::com::ObjectRef SaveAs2(const QString& sName, qint32 lType);
@@ -223,6 +224,8 @@ class Diagram : public qx::com::Object {
   // by it (0: read from the symbol when a lookup needs it).
   void checkSymbolsAllowed(const char* member);
   qx::com::Ptr<Symbol> newSymbol();
+  // GetAllSymbols with the whole list read (every symbol wrapped and cached).
+  qx::com::Ptr<QXObjects> readAllSymbols();
   void cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key, qint32 knownId);
   void noteCachedSymbol(qint64 serial, QObject* sym, const QString& key, qint32 knownId = 0);
   void forgetSymbol(qint64 serial);
@@ -240,7 +243,7 @@ class Diagram : public qx::com::Object {
   // The symbol cache: the collection keeps the keys and the order (its items are serial
   // numbers), the hash the uncounted symbol for each serial.
   qx::com::Ptr<qx::com::Collection> m_symbols;  // null once released
-  QHash<qint64, qx::com::WeakPtr<qx::com::Object>> m_symbolRefs;
+  QHash<qint64, qx::com::WeakPtr<Symbol>> m_symbolRefs;
   // The stored identities read from cached symbols of the open diagram: id -> serial and back.
   QHash<qint32, qint64> m_symbolIds;
   QHash<qint64, qint32> m_symbolIdOf;

@@ -1,6 +1,7 @@
 // Diagram: handing out and creating the Symbol wrappers of a diagram, and its selection.
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
+#include "main/diagram/WrapperOf.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -72,7 +73,7 @@ void Diagram::cacheSymbol(const qx::com::Ptr<Symbol>& sym, const QString& key, q
   if (!m_symbols) m_symbols = qx::com::makePtr<qx::com::Collection>();
   const qint64 serial = m_nextSerial++;
   m_symbols->Add(serial, sym->GetCacheKey());
-  m_symbolRefs.insert(serial, qx::com::WeakPtr<qx::com::Object>(sym.get()));
+  m_symbolRefs.insert(serial, qx::com::WeakPtr<Symbol>(sym));
   noteCachedSymbol(serial, sym.get(), sym->GetCacheKey(), knownId);
 }
 
@@ -100,8 +101,8 @@ qx::com::ObjectRef Diagram::GetSymbolByHandle(qint32 Hdl) {
   qx::com::ObjectRef found = FindSymbolByHandle(Hdl);
   if (!found.isNothing()) return found;
   // Reading the whole list wraps and caches every symbol that has no wrapper yet.
-  const qx::com::ObjectRef all = GetAllSymbols();
-  qx::com::call(all, "ReadAll");
+  // The list holds the wrappers it made while the cache is searched.
+  const qx::com::Ptr<QXObjects> all = readAllSymbols();
   return FindSymbolByHandle(Hdl);
 }
 
@@ -124,6 +125,12 @@ qx::com::ObjectRef Diagram::CreateSymbol(const QString& name, qint32 QXType) {
     RaiseError(e.number(), procedure("CreateSymbol"), LocalString(kCreateSymbolFailedText) + e.description());
   }
   return qx::com::ObjectRef(sym);
+}
+
+qx::com::Ptr<QXObjects> Diagram::readAllSymbols() {
+  const qx::com::Ptr<QXObjects> all(&wrapperOf<QXObjects>(GetAllSymbols()));
+  all->ReadAll();
+  return all;
 }
 
 qx::com::ObjectRef Diagram::GetAllSymbols() {
@@ -188,30 +195,31 @@ qx::com::ObjectRef Diagram::CreateSymbolForExplorerDiagram(const qx::com::Object
     else if (r_obj.ptr<Definition>()) kind = kKindDefinition;
     if (kind == 0) return {};
     if (kind == kKindSymbol) {
-      const qx::com::ObjectRef created = CreateSymbol(text(qx::com::get(r_obj, "name")), kKindSymbol);
+      Symbol& source = wrapperOf<Symbol>(r_obj);
+      const qx::com::ObjectRef created = CreateSymbol(source.name(), kKindSymbol);
       result = created;
+      Symbol& symbol = wrapperOf<Symbol>(created);
       const auto set = [&](const char* prop, const QVariant& value) {
-        qx::com::call(created, "SetProperty", {QString::fromLatin1(prop), text(value)});
+        symbol.SetProperty(QString::fromLatin1(prop), text(value));
       };
-      set("Object Identifier", qx::com::get(r_obj, "ddId"));
-      set("Object Type Number", qx::com::get(r_obj, "QXType"));
-      set("Object Type", qx::com::get(r_obj, "TypeName"));
-      set("Object Class Number", qx::com::get(r_obj, "QXClass"));
-      set("Object Class", qx::com::get(qx::com::get(r_obj, "MetaItem"), "ClassName"));
+      set("Object Identifier", source.ddId());
+      set("Object Type Number", source.QXType());
+      set("Object Type", source.TypeName());
+      set("Object Class Number", source.QXClass());
+      set("Object Class", qx::com::get(source.MetaItem(), "ClassName"));
       return result;
     }
     const auto countSymbols = [&] {
-      const qx::com::ObjectRef all = GetAllSymbols();
-      qx::com::call(all, "ReadAll");
-      return std::pair{all, qx::com::get(all, "Count").toInt()};
+      const qx::com::Ptr<QXObjects> all = readAllSymbols();
+      return std::pair{all, all->Count()};
     };
     const qint32 before = countSymbols().second;
     AcceptDropOfObject(r_obj);
     const auto [after, count] = countSymbols();
     if (count > before) {
-      const qint32 id = qx::vb::CLng(qx::com::get(r_obj, "ddId"));
-      for (const QVariant& sym : qx::com::enumerate(QVariant::fromValue(after))) {
-        const QString idText = qx::com::call(sym, "GetProperty", {QStringLiteral("Object Identifier")}).toString();
+      const qint32 id = kind == kKindDiagram ? wrapperOf<Diagram>(r_obj).ddId() : wrapperOf<Definition>(r_obj).ddId();
+      for (const QVariant& sym : qx::com::enumerate(qx::com::toVariant(after))) {
+        const QString idText = wrapperOf<Symbol>(sym).GetProperty(QStringLiteral("Object Identifier"));
         if (qx::vb::Val(idText) == id) result = qx::com::toObjectRef(sym);
       }
     }
@@ -224,11 +232,10 @@ qx::com::ObjectRef Diagram::CreateSymbolForExplorerDiagram(const qx::com::Object
 qx::com::ObjectRef Diagram::SelectedSymbols() {
   if (!isOpen()) return {};
   try {
-    const qx::com::ObjectRef all = GetAllSymbols();
-    qx::com::call(all, "ReadAll");
+    const qx::com::Ptr<QXObjects> all = readAllSymbols();
     auto selected = qx::com::makePtr<qx::com::Collection>();
-    for (const QVariant& sym : qx::com::enumerate(QVariant::fromValue(all))) {
-      if (qx::com::get(sym, "Selected").toBool()) selected->Add(sym);
+    for (const QVariant& sym : qx::com::enumerate(qx::com::toVariant(all))) {
+      if (wrapperOf<Symbol>(sym).Selected()) selected->Add(sym);
     }
     return qx::com::ObjectRef(selected);
   } catch (const qx::com::ComError&) {
@@ -240,7 +247,7 @@ void Diagram::SelectedSymbols(const qx::com::ObjectRef& symbols) {
   if (!isOpen()) return;
   try {
     qxdesign().EmptySelectHWND(m_handle);
-    for (const QVariant& sym : qx::com::enumerate(QVariant::fromValue(symbols))) qx::com::put(sym, "Selected", true);
+    for (const QVariant& sym : qx::com::enumerate(QVariant::fromValue(symbols))) wrapperOf<Symbol>(sym).setSelected(true);
   } catch (const qx::com::ComError&) {
     // Failures end the member silently.
   }

@@ -87,4 +87,6 @@ const bool g_objectModelDiagramsInstalled = (setDiagramWrappers(std::make_shared
 }  // namespace
 }  // namespace qx::main
 
-extern "C" void qx_main_diagram_wrappers_anchor() {}
+// The menus' seam is filled beside this one (MenuDiagrams.cpp): the anchor pulls that file in too.
+extern "C" void qx_main_menu_diagrams_anchor();
+extern "C" void qx_main_diagram_wrappers_anchor() { qx_main_menu_diagrams_anchor(); }

@@ -1,4 +1,5 @@
 #include "main/diagram/Symbol.h"
+#include "main/diagram/WrapperOf.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -299,7 +300,7 @@ void Symbol::SetFontFlags(qint32 v_lFlags, qint32 v_lFor) {
 qint32 Symbol::GetFontFlags(qint32 v_lFor) { return fontFlagsValue(GetField(fontFields(v_lFor).flags)); }
 
 QVariant Symbol::GetNameTextRect(qint32& Left, qint32& Top, qint32& Right, qint32& Bottom, bool bGetSingleLineHeight) {
-  const qint32 hDgm = qx::com::get(diagram(), "Handle").toInt();
+  const qint32 hDgm = wrapperOf<Diagram>(diagram()).Handle();
   return QVariant(qxdesign().GetSymNameTextRectWhenInsideSymbol(hDgm, m_handle, &Left, &Top, &Right, &Bottom,
                                                                  bGetSingleLineHeight ? -1 : 0));
 }

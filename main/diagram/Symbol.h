@@ -113,11 +113,11 @@ class Symbol : public qx::com::Object {
 
   // ---- identity and fields
   QString AuditID();
-  qint32 ddId();
+  virtual qint32 ddId();
   qx::com::ObjectRef definition();
   qx::com::ObjectRef diagram();
   qx::com::ObjectRef encyclopedia();
-  qint32 Handle() const { return m_handle; }
+  virtual qint32 Handle() const { return m_handle; }
   qx::com::ObjectRef MetaItem();
   QString name();
   qint32 QXClass() const { return m_qxClass; }
@@ -125,7 +125,7 @@ class Symbol : public qx::com::Object {
   QString TypeName();
   QString UpdateDate();
   QString UpdateTime();
-  Q_INVOKABLE QString GetField(qint32 FieldID);
+  Q_INVOKABLE virtual QString GetField(qint32 FieldID);
   Q_INVOKABLE void SetField(qint32 FieldID, const QString& value);
   // A property of the open symbol through the engine, else of its definition.
   Q_INVOKABLE void SetProperty(const QString& name, const QString& value);
@@ -179,7 +179,7 @@ class Symbol : public qx::com::Object {
 
   // ---- selection, show, connect, delete and save
   bool Selected();
-  void setSelected(bool value);
+  virtual void setSelected(bool value);
   Q_INVOKABLE void Show();
   // The line ends (ConnectFrom) or starts (ConnectTo) at this symbol; both refuse a line of
   // another diagram, whose handle would name a different symbol here.
@@ -220,16 +220,16 @@ class Symbol : public qx::com::Object {
   Q_INVOKABLE void SetDdId(qint32 id) { m_ddId = id; }
   Q_INVOKABLE qint32 GetDdId() const { return m_ddId; }
   Q_INVOKABLE void SetQXClass(qint32 qxClass) { m_qxClass = qxClass; }
-  Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& ency);
-  Q_INVOKABLE void SetDiagram(const qx::com::ObjectRef& dgm);
+  Q_INVOKABLE virtual void SetEncyclopedia(const qx::com::ObjectRef& ency);
+  Q_INVOKABLE virtual void SetDiagram(const qx::com::ObjectRef& dgm);
   Q_INVOKABLE void SetHandle(qint32 handle) { m_handle = handle; }
   Q_INVOKABLE void SetDefinitionObject(const qx::com::ObjectRef& def);
-  Q_INVOKABLE void SetCacheKey(const QString& key) { m_cacheKey = key; }
-  Q_INVOKABLE QString GetCacheKey() const { return m_cacheKey; }
-  Q_INVOKABLE QString GetKeySuffix();
+  Q_INVOKABLE virtual void SetCacheKey(const QString& key) { m_cacheKey = key; }
+  Q_INVOKABLE virtual QString GetCacheKey() const { return m_cacheKey; }
+  Q_INVOKABLE virtual QString GetKeySuffix();
   Q_INVOKABLE void CreateSymbol(const QString& name, qint32 type);
   Q_INVOKABLE void OpenSymbol();
-  Q_INVOKABLE void ReleaseSymbol();
+  Q_INVOKABLE virtual void ReleaseSymbol();
 
   // ---- for the program's own code
   qx::com::Ptr<Diagram> parentDiagram() const { return m_diagram; }

@@ -1,5 +1,6 @@
 // Symbol: selection, show, connect, delete and save; properties, metrics and related objects.
 #include "main/diagram/Symbol.h"
+#include "main/diagram/WrapperOf.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -87,11 +88,12 @@ void Symbol::Show() {
 
 void Symbol::connectLine(const char* member, const qx::com::ObjectRef& line, qint32 relation) {
   checkValid(member);
-  const qint32 lineHandle = qx::com::get(line, "Handle").toInt();
+  Symbol& lineSymbol = wrapperOf<Symbol>(line);
+  const qint32 lineHandle = lineSymbol.Handle();
   if (lineHandle == 0 || m_handle == 0) raise(QXERR_DIAGRAMNOTOPEN, member, kNotOpenText);
   // Symbol handles are unique only within one diagram: a line of another diagram would name
   // some other symbol of this one.
-  const qx::com::ObjectRef lineDiagram = qx::com::toObjectRef(qx::com::get(line, "Diagram"));
+  const qx::com::ObjectRef lineDiagram = lineSymbol.diagram();
   if (lineDiagram.get() != m_diagram.get()) raise(QXERR_DIAGRAMNOTSAME, member, kNotSameDiagramText);
   QVariantList args{diagramHandle(), relation, m_handle, lineHandle};
   CheckImfResult(ImfCall(imf("QXConnectNodeSymToLineSym").constData(), args));

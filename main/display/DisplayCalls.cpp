@@ -49,8 +49,8 @@ qint32 DisplayCalls::DoubleByteVersion() {
   return version;
 }
 
-qx::com::Ptr<qx::com::Object> DisplayCalls::NewApplication() {
-  return qx::com::createObject(QStringLiteral("QXModeler.Application"));
+qx::com::Ptr<Application> DisplayCalls::NewApplication() {
+  return qx::com::makePtr<Application>();
 }
 
 void DisplayCalls::WriteStatusLine(const QString& text) {

@@ -19,6 +19,7 @@ class ImageManagerIcons;
 
 namespace qx::main {
 
+class Application;
 class QXDockSystem;
 
 class DisplayCalls {
@@ -34,8 +35,8 @@ class DisplayCalls {
   virtual void SetPendingRefBy(qint32 id);
   // IQXImf.QXIsDoubleByteVersion of a new IQXImf: the version it reports.
   virtual qint32 DoubleByteVersion();
-  // A new Application object (ProgID "QXModeler.Application").
-  virtual qx::com::Ptr<qx::com::Object> NewApplication();
+  // A new Application object (as a client gets by ProgID "QXModeler.Application").
+  virtual qx::com::Ptr<Application> NewApplication();
   // The main Application object's WriteStatusLine (nothing without one).
   virtual void WriteStatusLine(const QString& text);
   // The captions the history module gives the values of its image columns (option-button

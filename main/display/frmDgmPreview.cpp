@@ -3,6 +3,7 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
+#include "main/diagram/Diagram.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -233,28 +234,29 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
   Q_UNUSED(minor);
   hideAll();
   ProgramState& s = state();
-  QObject* ency = objectModelState().gEncyclopedia.get();
+  Encyclopedia* ency = objectModelState().gEncyclopedia.get();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const QVariant wasReadOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
+  const bool wasReadOnly = ency->openObjectsAsReadOnly();
   // The read-only-open setting is put back on every way out from here on.
   struct Restore {
-    QObject* ency;
-    QVariant value;
+    Encyclopedia* ency;
+    bool value;
     ~Restore() {
-      qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
+      qx::com::ignoreComError([&] { ency->setOpenObjectsAsReadOnly(value); });
     }
   } restore{ency, wasReadOnly};
 
   if (id <= 0 || !s.gShowPicturesInOpenDialog) return;
 
   // The loading block: a failing step is skipped and the next one runs.
-  qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", true); });
-  qx::com::ObjectRef diagram;
+  qx::com::ignoreComError([&] { ency->setOpenObjectsAsReadOnly(true); });
+  qx::com::Ptr<Diagram> diagram;
   qx::com::ignoreComError([&] {
-    QVariant ddId = id;
-    diagram = qx::com::toObjectRef(qx::com::call(ency, "GetDiagramById", {qx::com::byRef(ddId)}));
+    qint32 ddId = id;
+    const qx::com::ObjectRef found = ency->GetDiagramById(ddId);
+    diagram = found.ptr<Diagram>();
   });
-  if (diagram.isNothing()) {
+  if (!diagram) {
     m_rtf->setPlainText(LocalString(128));
     m_rtf->show();
     return;
@@ -280,7 +282,7 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
   } removeTemp{tempFile};
   QString stored;
   qx::com::ignoreComError([&] {
-    stored = qx::com::call(diagram.get(), "GetProperty", {QStringLiteral("DGX File Name")}).toString();
+    stored = diagram->GetProperty(QStringLiteral("DGX File Name"));
     stored.replace(QStringLiteral(".DGX"), QStringLiteral(".WMF"), Qt::CaseInsensitive);
   });
   qx::com::ignoreComError([&] {
@@ -302,18 +304,18 @@ void frmDgmPreview::ShowPreview(qint32 major, qint32 minor, qint32 id) {
   showFitted();
 }
 
-QString frmDgmPreview::diagramTitle(QObject* diagram) {
-  QString name = qx::com::get(diagram, "name").toString();
+QString frmDgmPreview::diagramTitle(Diagram* diagram) {
+  QString name = diagram->name();
   if (qxdesign().bIsBiDirectionalLanguageVersion() != 0) {
     QByteArray text = name.toUtf8();
     text.append('\0');
     if (qxdesign().bIsRightToLeftTextDir(text.data(), qint32(text.size()), 0) != 0) {
-      QVariant converted = name;
-      qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
-      name = converted.toString();
+      Application* application = objectModelState().gApplication.get();
+      if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      application->ConvertFromLeftToRight(name);
     }
   }
-  return name + QStringLiteral(" (") + qx::com::get(diagram, "TypeName").toString() + u')';
+  return name + QStringLiteral(" (") + diagram->TypeName() + u')';
 }
 
 void frmDgmPreview::setPaneTitle(const QString& title) {

@@ -44,6 +44,8 @@ class PreviewImage : public QWidget {
   qint32 m_width = 0, m_height = 0;
 };
 
+class Diagram;
+
 class frmDgmPreview : public QWidget, public PreviewPane {
   Q_OBJECT
   Q_PROPERTY(QObject* Frame1 READ frame1)
@@ -107,7 +109,7 @@ class frmDgmPreview : public QWidget, public PreviewPane {
   // The picture's aspect ratio: width by height, 1 when it reports no positive size.
   void takeAspectRatio();
   void setPaneTitle(const QString& title);
-  QString diagramTitle(QObject* diagram);
+  QString diagramTitle(Diagram* diagram);
   // Runs the layout and shows the frames, and the zoom buttons when there is a picture.
   void showFitted();
   // The pane's inner area into the frame model.

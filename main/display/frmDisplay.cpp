@@ -1,6 +1,11 @@
 #include "main/display/frmDisplay.h"
 
 #include "main/display/DisplayCalls.h"
+#include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
+#include "main/diagram/WrapperOf.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -10,6 +15,7 @@
 #include "platform/com/Events.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Err.h"
+#include "platform/vb/Conversions.h"
 #include "platform/win/DataObject.h"
 #include "platform/win/MessageBox.h"
 #include "platform/ui/WindowHandles.h"
@@ -712,13 +718,15 @@ void frmDisplay::reportSelection() {
 void frmDisplay::openCurrentObject() {
   if (m_grid->MouseRow() < 1 || m_gridContext != 1) return;
   qx::com::ignoreComError([this] {
-    const qx::com::Ptr<qx::com::Object> app = displayCalls().NewApplication();
-    const QVariant ency = qx::com::get(app, "Encyclopedia");
-    const QVariant readOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
-    qx::com::put(ency, "OpenObjectsAsReadOnly", false);
+    const qx::com::Ptr<Application> app = displayCalls().NewApplication();
+    if (!app) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    const qx::com::Ptr<Encyclopedia> ency(&wrapperOf<Encyclopedia>(app->encyclopedia()));
+    const bool readOnly = ency->openObjectsAsReadOnly();
+    ency->setOpenObjectsAsReadOnly(false);
     // From here on the setting is put back whatever happens.
     try {
-      const QVariant imf = qx::com::call(app, "Interface", {QStringLiteral("IQXImf")});
+      // The IQXImf interface object: its engine members are reached by name.
+      const QVariant imf = qx::com::toVariant(app->Interface(QStringLiteral("IQXImf")));
       qint32 id = 0, itemClass = 0, itemType = 0;
       if (!currentKey(id, itemClass, itemType)) qx::com::raiseError(qx::com::TypeMismatch);
       QVariant objectId = id;
@@ -730,13 +738,13 @@ void frmDisplay::openCurrentObject() {
         const QVariant rc =
             qx::com::call(imf, "QXFindDiagramWithSymbolId", {qx::com::byRef(objectId), qx::com::byRef(diagramId)});
         if (rc.toInt() == 0) {
-          const QVariant diagram = qx::com::call(ency, "GetDiagramById", {qx::com::byRef(diagramId)});
-          if (qx::com::toObjectRef(diagram)) {
-            if (qx::com::get(diagram, "Hidden").toBool()) qx::com::call(diagram, "Show");
-            else qx::com::call(diagram, "SetFocus");
-            const QVariant symbol = qx::com::call(diagram, "GetSymbolById", {qx::com::byRef(objectId)});
-            QVariant on = true;
-            qx::com::put(symbol, "Selected", on);
+          qint32 diagramNumber = qx::vb::CLng(diagramId);
+          const qx::com::ObjectRef found = ency->GetDiagramById(diagramNumber);
+          if (found) {
+            Diagram& diagram = wrapperOf<Diagram>(found);
+            if (diagram.Hidden()) diagram.Show();
+            else diagram.SetFocus();
+            wrapperOf<Symbol>(diagram.GetSymbolById(qx::vb::CLng(objectId))).setSelected(true);
           }
         }
       } else if (itemClass == 3) {
@@ -745,7 +753,7 @@ void frmDisplay::openCurrentObject() {
     } catch (const qx::com::ComError&) {
       // The open failed: cleared, the setting still goes back.
     }
-    qx::com::put(ency, "OpenObjectsAsReadOnly", readOnly);
+    ency->setOpenObjectsAsReadOnly(readOnly);
   });
 }
 

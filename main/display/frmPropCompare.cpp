@@ -212,7 +212,7 @@ qint32 frmPropCompare::ShowPropertyComparisonAcrossWorkspaces(const QString& cap
   step([&] { StartGrid(title, QStringLiteral("Arial"), 1, 1, 1, QString(), QString(), 1, 1, true); });
   QString tree;
   try {
-    tree = qx::vb::CStr(qx::com::call(ency.get(), "GetWorkspaceTree"));
+    tree = ency->GetWorkspaceTree();
   } catch (const qx::com::ComError&) {
     // Without a tree there are no pickers to fill; the comparison still shows.
   }
@@ -245,7 +245,7 @@ qint32 frmPropCompare::ShowProperties(const QString& caption, qint32 wsId, const
   step([&] { StartGrid(title, QStringLiteral("Arial"), 1, 1, 1, QString(), QString(), 1, 1, true); });
   QString tree;
   try {
-    tree = qx::vb::CStr(qx::com::call(ency.get(), "GetWorkspaceTree"));
+    tree = ency->GetWorkspaceTree();
   } catch (const qx::com::ComError&) {
     // As in the comparison entry.
   }
@@ -359,7 +359,7 @@ qx::xml::Document frmPropCompare::GetWorkspaceTreeDocument() {
   const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
   if (!ency || !ency->IsEncyWorkspaceEnabled()) return {};
   qx::xml::Document document = NewWorkspaceTreeDocument();
-  if (document.loadXML(qx::vb::CStr(qx::com::call(ency.get(), "GetWorkspaceTree")))) m_tree = document;
+  if (document.loadXML(ency->GetWorkspaceTree())) m_tree = document;
   return m_tree;
 }
 

@@ -1,5 +1,5 @@
 #include "main/menus/MenuPrc.h"
-#include "main/infrastructure/ObjectModelAccess.h"
+#include "main/menus/MenuDiagramCalls.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -60,37 +60,20 @@ void emptyCombo(const QString& name) {
 void enableTool(const QString& name, bool enable) { EnableTool(MainTool(name).get(), enable); }
 void showTool(const QString& name, bool show) { ShowTool(MainToolbar(), QVariant(name), show); }
 
-qx::com::ObjectRef encyclopediaObject() {
-  const qx::com::Ptr<qx::com::Object> ency = openEncyclopediaObject();
-  return ency ? qx::com::ObjectRef(ency) : qx::com::ObjectRef();
-}
-
 }  // namespace
 
 void UpdateModesMenu() {
-  const qx::com::ObjectRef ency = encyclopediaObject();
-  if (ency.isNothing()) return;
-  const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
-  if (diagram.isNothing()) return;
-  const QVariant metaItem = qx::com::get(diagram, "MetaItem");
-  qx::com::ObjectRef modeProperty;
-  for (const QVariant& property : qx::com::enumerate(qx::com::get(metaItem, "MetaProperties"))) {
-    if (qx::com::get(property, "ModePorperty").toBool()) {
-      modeProperty = qx::com::toObjectRef(property);
-      break;
-    }
-  }
+  const std::optional<DiagramModes> diagram = menuDiagramCalls().CurrentDiagramModes();
+  if (!diagram) return;
   bool enable = false;
-  if (!modeProperty.isNothing()) {
-    const qx::com::ObjectRef list = qx::com::toObjectRef(qx::com::get(modeProperty, "List"));
-    if (list.isNothing()) return;
+  if (diagram->hasModeProperty) {
+    if (!diagram->hasList) return;
     if (const auto combo = MainTool(kModeCombo)) {
       combo->CBListClear();
-      const qint32 count = qx::com::get(list, "ListCount").toInt();
-      for (qint32 i = 1; i <= count; ++i) combo->CBListAddItem(qx::com::call(list, "ListItemValue", {i}).toString());
+      for (const QString& mode : diagram->modes) combo->CBListAddItem(mode);
     }
-    SelectMode(qint16(qx::com::get(diagram, "QXType").toInt()), qx::com::get(modeProperty, "Default").toString());
-    enable = !qx::com::get(diagram, "ReadOnly").toBool();
+    SelectMode(diagram->type, diagram->defaultMode);
+    enable = !diagram->readOnly;
   }
   ShowModesMenu(enable);
 }
@@ -111,19 +94,14 @@ QString GetSelectedModeText() {
 
 qint32 GetActiveDiagramType() {
   try {
-    const qx::com::ObjectRef ency = encyclopediaObject();
-    if (ency.isNothing()) return 0;
-    const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(ency, "GetActiveDiagram"));
-    if (diagram.isNothing()) return 0;
-    return qx::com::get(diagram, "QXType").toInt();
+    return menuDiagramCalls().ActiveDiagramType();
   } catch (const qx::com::ComError&) {
     return 0;
   }
 }
 
 void UpdateChangeManagementMenu(bool& show, bool& reset) {
-  const qx::com::ObjectRef ency = encyclopediaObject();
-  const bool plainText = !ency.isNothing() && qx::com::call(ency, "IsCRRefPlainText").toBool();
+  const bool plainText = menuDiagramCalls().IsCRRefPlainText();
   if (plainText) show = true;
   if (reset) emptyCombo(kChangeCombo);
   const auto combo = MainTool(kChangeCombo);

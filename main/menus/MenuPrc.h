@@ -9,8 +9,7 @@
 // tools QXIDM_10054 to 10056) offers the change-request tools that fit how the open
 // encyclopedia stores change-request references.
 //
-// The diagram, metamodel and encyclopedia objects are reached late-bound through
-// the open encyclopedia (openEncyclopediaObject()). Tool states are only marked (ToolStates.h); the menu timer applies them.
+// The open encyclopedia's diagrams and their metamodel are read through MenuDiagramCalls.h. Tool states are only marked (ToolStates.h); the menu timer applies them.
 #include <QString>
 
 namespace qx::main {

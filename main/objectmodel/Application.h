@@ -146,7 +146,7 @@ class Application : public qx::com::Object {
   // ---- engine library (qxdesign) pass-throughs
   Q_INVOKABLE bool IsBidiDirectionalLanguageVersion();
   Q_INVOKABLE bool IsRightToLeftTextDirection(const QString& value);
-  Q_INVOKABLE void ConvertFromLeftToRight(QString& value);
+  Q_INVOKABLE virtual void ConvertFromLeftToRight(QString& value);
 
   // ---- encyclopedia opens (ApplicationOpen.cpp)
   // The engine opens; each clears a pending automatic open first. An engine result other

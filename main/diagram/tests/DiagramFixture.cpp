@@ -7,7 +7,7 @@
 
 namespace qx::main::test {
 
-qint32 FakeSymbol::Handle() {
+qint32 FakeSymbol::Handle() const {
   if (handleFails) qx::com::raiseError(5);
   return handle;
 }
@@ -18,7 +18,7 @@ void FakeSymbol::SetEncyclopedia(const qx::com::ObjectRef& e) {
 
 void FakeSymbol::SetDiagram(const qx::com::ObjectRef& d) {
   calls << (d ? QStringLiteral("SetDiagram") : QStringLiteral("SetDiagram Nothing"));
-  diagram = d.ptr<qx::com::Object>();
+  heldDiagram = d.ptr<qx::com::Object>();
 }
 
 QString FakeSymbol::GetField(qint32 field) {

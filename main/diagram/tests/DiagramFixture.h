@@ -4,6 +4,7 @@
 // definitions read-only through it, a stand-in metamodel gives every diagram type the same
 // scripted properties, and fake symbols record the calls the symbol cache makes on them.
 #include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/tests/MainTestSupport.h"
 
@@ -103,11 +104,10 @@ class StubMetaModel : public qx::com::Object {
   qx::com::ObjectRef metaClasses() { return qx::com::ObjectRef(classes); }
 };
 
-// A Symbol as far as the diagram's cache uses it.
-class FakeSymbol : public qx::com::Object {
+// A Symbol as far as the diagram's cache uses it: its identity, key and detaching are scripted
+// and recorded, so it is never bound to the diagram as a real symbol is.
+class FakeSymbol : public Symbol {
   Q_OBJECT
-  Q_PROPERTY(qint32 Handle READ Handle)
-  Q_PROPERTY(qint32 ddId MEMBER id)
  public:
   QStringList calls;
   qint32 handle = 0;
@@ -115,15 +115,24 @@ class FakeSymbol : public qx::com::Object {
   bool readOnly = false;
   bool handleFails = false;
   QString cacheKey;
-  qx::com::Ptr<qx::com::Object> diagram;  // counted, as a symbol holds its diagram
-  qint32 Handle();
-  Q_INVOKABLE void ReleaseSymbol() { calls << QStringLiteral("ReleaseSymbol"); }
-  Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& e);
-  Q_INVOKABLE void SetDiagram(const qx::com::ObjectRef& d);
-  Q_INVOKABLE void SetCacheKey(const QString& k) { cacheKey = k; }
-  Q_INVOKABLE QString GetCacheKey() const { return cacheKey; }
-  Q_INVOKABLE QString GetKeySuffix() const { return readOnly ? QStringLiteral("R") : QStringLiteral("W"); }
-  Q_INVOKABLE QString GetField(qint32 field);
+  qx::com::Ptr<qx::com::Object> heldDiagram;  // counted, as a symbol holds its diagram
+  qint32 Handle() const override;
+  qint32 ddId() override { return id; }
+  void ReleaseSymbol() override { calls << QStringLiteral("ReleaseSymbol"); }
+  void SetEncyclopedia(const qx::com::ObjectRef& e) override;
+  void SetDiagram(const qx::com::ObjectRef& d) override;
+  void SetCacheKey(const QString& k) override { cacheKey = k; }
+  QString GetCacheKey() const override { return cacheKey; }
+  QString GetKeySuffix() override { return readOnly ? QStringLiteral("R") : QStringLiteral("W"); }
+  QString GetField(qint32 field) override;
+};
+
+// Something dropped that has an identity but no class or type.
+class UntypedItem : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 ddId MEMBER id)
+ public:
+  qint32 id = 0;
 };
 
 // Anything dropped on a diagram: what a drop reads of an item.

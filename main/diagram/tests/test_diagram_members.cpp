@@ -575,7 +575,7 @@ TEST_F(DiagramMembersTest, DropListsByWhatIsDropped) {
       {"a list", listOf({item(4711, 3, 12), item(4712, 3, 12)}), "002,0000004711,03,0012,0000004712,03,0012"},
       {"a list of one", listOf({item(4711, 3, 12)}), "001,0000004711,03,0012"},
       {"wider numbers", listOf({item(2147483647, 123, 12345)}), "001,2147483647,123,12345"},
-      {"an item without a type", listOf({qx::com::ObjectRef(qx::com::makePtr<FakeSymbol>())}), ""},
+      {"an item without a type", listOf({qx::com::ObjectRef(qx::com::makePtr<UntypedItem>())}), ""},
       {"another object", item(1, 3, 12), ""},
       {"nothing", qx::com::ObjectRef(), ""},
   };

@@ -7,6 +7,7 @@
 #include "main/display/frmDisplay.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/Application.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -30,7 +31,7 @@ class TestDisplayCalls : public DisplayCalls {
   QWidget* mainWindow = nullptr;
   QStringList calls;
   qint32 doubleByte = 0;
-  std::function<qx::com::Ptr<qx::com::Object>()> application;
+  std::function<qx::com::Ptr<Application>()> application;
   int yields = 0;
 
   QXDockSystem* Dock() override {
@@ -44,7 +45,7 @@ class TestDisplayCalls : public DisplayCalls {
   }
   void SetPendingRefBy(qint32 id) override { calls << QStringLiteral("SetPendingRefBy %1").arg(id); }
   qint32 DoubleByteVersion() override { return doubleByte; }
-  qx::com::Ptr<qx::com::Object> NewApplication() override {
+  qx::com::Ptr<Application> NewApplication() override {
     if (!application) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     return application();
   }

@@ -2,6 +2,7 @@
 // (picture loading, the temporary folder); the repository, its diagrams, the application and
 // the engine's file export are small fakes.
 #include "main/display/frmDgmPreview.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -31,13 +32,13 @@
 namespace qx::main::test {
 namespace {
 
-class FakeDiagram : public qx::com::Object {
+class FakeDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(QString name MEMBER diagramName)
-  Q_PROPERTY(QString TypeName MEMBER typeName)
  public:
   QString diagramName, typeName, dgxFileName;
-  Q_INVOKABLE QString GetProperty(const QString& name) {
+  QString name() override { return diagramName; }
+  QString TypeName() override { return typeName; }
+  QString GetProperty(const QString& name) override {
     if (name == u"DGX File Name") return dgxFileName;
     qx::com::raiseError(5);
   }
@@ -45,14 +46,13 @@ class FakeDiagram : public qx::com::Object {
 
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
  public:
   bool readOnlyValue = false;
   QList<bool> readOnlyAtLookup;
   QHash<qint32, qx::com::Ptr<FakeDiagram>> diagrams;
-  bool readOnly() const { return readOnlyValue; }
-  void setReadOnly(bool v) { readOnlyValue = v; }
-  Q_INVOKABLE qx::com::ObjectRef GetDiagramById(qint32& Id) {
+  bool openObjectsAsReadOnly() const override { return readOnlyValue; }
+  void setOpenObjectsAsReadOnly(bool v) override { readOnlyValue = v; }
+  qx::com::ObjectRef GetDiagramById(qint32& Id) override {
     readOnlyAtLookup << readOnlyValue;
     if (!diagrams.contains(Id)) qx::com::raiseError(int(qx::com::objectErrorBase) + 4096 + 18);
     return qx::com::ObjectRef(diagrams.value(Id));
@@ -65,7 +65,7 @@ class FakeApplication : public qx::main::Application {
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
  public:
-  Q_INVOKABLE void ConvertFromLeftToRight(QString& value) { value = QStringLiteral("<rtl>") + value; }
+  void ConvertFromLeftToRight(QString& value) override { value = QStringLiteral("<rtl>") + value; }
 };
 
 // The engine's file export: stored files by name; what each call found at the target.

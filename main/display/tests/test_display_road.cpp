@@ -7,6 +7,8 @@
 #include "main/display/DisplayCalls.h"
 #include "main/display/QXDisplay.h"
 #include "main/display/frmDisplay.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -151,28 +153,29 @@ class RoadImf : public qx::com::Object {
   }
 };
 
-class RoadEncyclopedia : public qx::com::Object {
+class RoadEncyclopedia : public Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool OpenObjectsAsReadOnly MEMBER readOnly)
  public:
   bool readOnly = true;
+  bool openObjectsAsReadOnly() const override { return readOnly; }
+  void setOpenObjectsAsReadOnly(bool value) override { readOnly = value; }
 };
 
-class RoadApplication : public qx::com::Object {
+class RoadApplication : public Application {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
+  RoadApplication() : Application(qx::com::Ptr<qx::com::Object>()) {}
   qx::com::Ptr<RoadEncyclopedia> ency = qx::com::makePtr<RoadEncyclopedia>();
   qx::com::Ptr<RoadImf> imf = qx::com::makePtr<RoadImf>();
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency.get()); }
-  Q_INVOKABLE qx::com::ObjectRef Interface(const QString&) { return qx::com::ObjectRef(imf.get()); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef Interface(const QString&) override { return qx::com::ObjectRef(imf); }
 };
 
 // The program's own calls, but a new Application is the fake one.
 class RoadDisplayCalls : public DisplayCalls {
  public:
   qx::com::Ptr<RoadApplication> app = qx::com::makePtr<RoadApplication>();
-  qx::com::Ptr<qx::com::Object> NewApplication() override { return qx::com::Ptr<qx::com::Object>(app.get()); }
+  qx::com::Ptr<Application> NewApplication() override { return qx::com::Ptr<Application>(app); }
 };
 
 void writeReport(const QString& path, const QString& text) {

@@ -2,6 +2,9 @@
 // window, the alternative view, the object of the current row (reported and opened against a
 // small fake object model), copying and printing.
 #include "main/display/tests/DisplayTestSupport.h"
+#include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
+#include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/MainStrings.h"
 
 #include "platform/com/ComError.h"
@@ -29,41 +32,38 @@ QStringList& journal() {
 }
 
 // The object model the double-click opens objects through.
-class FakeSymbol : public qx::com::Object {
+class FakeSymbol : public Symbol {
   Q_OBJECT
-  Q_PROPERTY(bool Selected READ selected WRITE setSelected)
  public:
-  bool selected() const { return false; }
-  void setSelected(bool on) { journal() << QStringLiteral("Selected %1").arg(on); }
+  void setSelected(bool on) override { journal() << QStringLiteral("Selected %1").arg(on); }
 };
 
-class FakeDiagram : public qx::com::Object {
+class FakeDiagram : public Diagram {
   Q_OBJECT
-  Q_PROPERTY(bool Hidden MEMBER hidden)
  public:
   bool hidden = true;
-  Q_INVOKABLE void Show() { journal() << QStringLiteral("Show"); }
-  Q_INVOKABLE void SetFocus() { journal() << QStringLiteral("SetFocus"); }
-  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(QVariant& id) {
-    journal() << QStringLiteral("GetSymbolById %1").arg(id.toInt());
-    return qx::com::ObjectRef(new FakeSymbol);
+  bool Hidden() override { return hidden; }
+  void Show() override { journal() << QStringLiteral("Show"); }
+  void SetFocus() override { journal() << QStringLiteral("SetFocus"); }
+  qx::com::ObjectRef GetSymbolById(qint32 id) override {
+    journal() << QStringLiteral("GetSymbolById %1").arg(id);
+    return qx::com::ObjectRef(qx::com::makePtr<FakeSymbol>());
   }
 };
 
-class FakeEncyclopedia : public qx::com::Object {
+class FakeEncyclopedia : public Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
  public:
   bool readOnlyValue = true;
   qx::com::Ptr<FakeDiagram> diagram;
-  bool readOnly() const { return readOnlyValue; }
-  void setReadOnly(bool on) {
+  bool openObjectsAsReadOnly() const override { return readOnlyValue; }
+  void setOpenObjectsAsReadOnly(bool on) override {
     readOnlyValue = on;
     journal() << QStringLiteral("OpenObjectsAsReadOnly %1").arg(on);
   }
-  Q_INVOKABLE qx::com::ObjectRef GetDiagramById(QVariant& id) {
-    journal() << QStringLiteral("GetDiagramById %1").arg(id.toInt());
-    return qx::com::ObjectRef(diagram.get());
+  qx::com::ObjectRef GetDiagramById(qint32& id) override {
+    journal() << QStringLiteral("GetDiagramById %1").arg(id);
+    return qx::com::ObjectRef(diagram);
   }
 };
 
@@ -89,14 +89,14 @@ class FakeImf : public qx::com::Object {
   }
 };
 
-class FakeApplication : public qx::com::Object {
+class FakeApplication : public Application {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:
+  FakeApplication() : Application(qx::com::Ptr<qx::com::Object>()) {}
   qx::com::Ptr<FakeEncyclopedia> ency;
   qx::com::Ptr<FakeImf> imf;
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency.get()); }
-  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& name) {
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef Interface(const QString& name) override {
     if (name.compare(QStringLiteral("IQXImf"), Qt::CaseInsensitive) != 0) qx::com::raiseError(5);
     return qx::com::ObjectRef(imf.get());
   }
@@ -110,7 +110,7 @@ class FrmDisplayTest : public DisplayTest {
     ency->diagram = diagram;
     app->ency = ency;
     app->imf = imf;
-    calls->application = [this] { return qx::com::Ptr<qx::com::Object>(app.get()); };
+    calls->application = [this] { return qx::com::Ptr<Application>(app); };
   }
   // A grid window with a title row and one object row whose key is `key`.
   frmDisplay* gridWindow(const QString& key, qint32 context) {

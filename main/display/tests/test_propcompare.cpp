@@ -86,7 +86,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
   Ptr<FakeMetaModel> model = makePtr<FakeMetaModel>();
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
   qint16 GetWorkspaceID() override { return qint16(current); }
-  Q_INVOKABLE QString GetWorkspaceTree() { return tree; }
+  QString GetWorkspaceTree() override { return tree; }
   ObjectRef metaModel() const { return ObjectRef(model); }
 };
 

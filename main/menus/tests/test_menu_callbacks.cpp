@@ -2,6 +2,7 @@
 // (offscreen), with menus made in the menu table as the engine makes them and a services engine
 // that answers every command as shown and enabled unless a test says otherwise.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -38,17 +39,16 @@
 namespace qx::main::test {
 
 // The active diagram as the draw-menu naming reads it: its type only.
-class CallbackDiagram : public qx::com::Object {
+class CallbackDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 QXType READ QXType)
  public:
-  qint32 QXType() const { return 12; }
+  qint32 QXType() override { return 12; }
 };
 
 class CallbackEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
-  Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() { return qx::com::ObjectRef(diagram); }
+  qx::com::ObjectRef GetActiveDiagram() override { return qx::com::ObjectRef(diagram); }
   qx::com::Ptr<CallbackDiagram> diagram = qx::com::makePtr<CallbackDiagram>();
 };
 

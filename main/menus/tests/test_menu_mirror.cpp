@@ -2,6 +2,7 @@
 // from the shipped toolbar file (offscreen), with menus made in the menu table and a services
 // engine that answers every command as shown and enabled.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -35,17 +36,16 @@
 namespace qx::main::test {
 
 // The active diagram as the draw-menu naming reads it: its type only.
-class FakeDiagram : public qx::com::Object {
+class FakeDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 QXType READ QXType)
  public:
-  qint32 QXType() const { return 12; }
+  qint32 QXType() override { return 12; }
 };
 
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
-  Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() { return qx::com::ObjectRef(diagram); }
+  qx::com::ObjectRef GetActiveDiagram() override { return qx::com::ObjectRef(diagram); }
   qx::com::Ptr<FakeDiagram> diagram = qx::com::makePtr<FakeDiagram>();
 };
 

@@ -5,6 +5,7 @@
 // entity-relation diagram and back, the bands come from the shell's cache. Screenshots of both
 // toolboxes go to the test's folder (and QX_SCREENSHOTS when set).
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -44,19 +45,19 @@
 
 namespace qx::main::test {
 
-// The active diagram as the menus read it (the Diagram class is a higher area's): the type of
-// the diagram whose window the test activates.
-class RoadDiagram : public qx::com::Object {
+// The active diagram as the menus read it: the type of the diagram whose window the test
+// activates.
+class RoadDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 QXType MEMBER type)
  public:
   qint32 type = 0;
+  qint32 QXType() override { return type; }
 };
 
 class RoadEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
-  Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() { return diagram->type ? qx::com::ObjectRef(diagram) : qx::com::ObjectRef(); }
+  qx::com::ObjectRef GetActiveDiagram() override { return diagram->type ? qx::com::ObjectRef(diagram) : qx::com::ObjectRef(); }
   qx::com::Ptr<RoadDiagram> diagram = qx::com::makePtr<RoadDiagram>();
 };
 

@@ -15,6 +15,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/diagram/Diagram.h"
 #include "main/menus/MenuPrc.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/shell/DiagramForms.h"
@@ -69,18 +70,16 @@ class FakeMetaItem : public qx::com::Object {
   }
 };
 
-class FakeDiagram : public qx::com::Object {
+class FakeDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 QXType MEMBER type)
-  Q_PROPERTY(bool ReadOnly MEMBER readOnly)
-  Q_PROPERTY(QVariant MetaItem READ metaItem)
-  Q_PROPERTY(qint32 Handle MEMBER handle)
  public:
+  FakeDiagram() { SetHandle(9); }
   qint32 type = 0;
-  qint32 handle = 9;
   bool readOnly = false;
   Ptr<FakeMetaItem> item = makePtr<FakeMetaItem>();
-  QVariant metaItem() const { return qx::com::toVariant(item); }
+  qint32 QXType() override { return type; }
+  bool ReadOnly() override { return readOnly; }
+  qx::com::ObjectRef MetaItem() override { return qx::com::ObjectRef(item); }
 };
 
 class FakeEncyclopedia : public qx::main::Encyclopedia {
@@ -90,7 +89,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
   bool plainText = false;
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
   Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram() override { return qx::com::ObjectRef(active); }
-  Q_INVOKABLE bool IsCRRefPlainText() { return plainText; }
+  Q_INVOKABLE bool IsCRRefPlainText() override { return plainText; }
 };
 
 // Routines by name, recorded as "Name arg1 arg2"; those not in `installed` fail as a missing

@@ -160,6 +160,7 @@ class TestEncyclopedia : public qx::main::Encyclopedia {
   bool workspaces = false;
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(current); }
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
+  bool IsCRRefPlainText() override { return plainTextReferences; }
 };
 
 // Makes TestForms; failNew[class] makes NewForm of that class raise that error number once.
