@@ -1,5 +1,6 @@
 #include "main/browser/FDetail.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commands/CommandHandlers.h"
@@ -364,8 +365,7 @@ void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {
 void FDetail::QXPropertyEditEvents_DoReferencedBy() {
   try {
     const qint32 id = qx::vb::CLng(qx::com::get(m_editor.get(), "SelectedId"));
-    qx::com::call(qx::com::createObject(QStringLiteral("qxmodeler.QXUI")), "ShowBrowserReferencedBy",
-                  {id, m_strItemName, true});
+    newQXUI()->ShowBrowserReferencedBy(id, m_strItemName, true);
   } catch (const qx::com::ComError&) {
   }
 }
@@ -516,8 +516,7 @@ void FDetail::PropertyGrid1_CommandLinkClick(qint32 linkId) {
       }
     } else if (linkId == kLinkReferencedBy) {
       const qx::ui::PropertyGrid::Item* name = m_grid->FindItem(LocalString(266));
-      qx::com::call(qx::com::createObject(QStringLiteral("qxmodeler.QXUI")), "ShowBrowserReferencedBy",
-                    {id, name ? name->value.toString() : QString(), true});
+      newQXUI()->ShowBrowserReferencedBy(id, name ? name->value.toString() : QString(), true);
     }
   } catch (const qx::com::ComError&) {
   }

@@ -2,6 +2,7 @@
 #include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/CreateReport.h"
+#include "main/commands/ReportEditorCalls.h"
 #include "main/commands/SearchWhereText.h"
 #include "main/commands/ToolStates.h"
 #include "main/commandbars/QXToolbar.h"
@@ -46,7 +47,6 @@ const QString kAdvSearchKey = QStringLiteral("AdvSearch");
 const QString kLineBreakMark = QStringLiteral("<<QX!CR>>");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDisplayClass = QStringLiteral("QXModeler.QXDisplay");
-const QString kUiClass = QStringLiteral("qxmodeler.QXUI");
 
 constexpr qint32 kStringFailed = 530;
 constexpr qint32 kStringSearching = 540;
@@ -284,10 +284,8 @@ void selectScope(QXToolbar* toolbar, QXToolbarTool* tool) {
 void advancedSearch(QXToolbar* toolbar) {
   const Ptr<QXToolbarTool> combo = toolOf(toolbar, kCombo);
   const QString current = readSetting(kAdvSearchKey, kLargestQuery).replace(kLineBreakMark, kCrLf);
-  QVariant edited = QString();
-  const qint32 answer = qx::vb::CLng(qx::com::call(qx::com::createObject(kUiClass), "EditInternalReportExt",
-                                                   {0, 1, 0, current, qx::com::byRef(edited), kLargestQuery}));
-  const QString query = edited.toString();
+  QString query;
+  const qint32 answer = EditInternalReport(0, 1, 0, current, query, kLargestQuery);
   if (answer != 1 || query.isEmpty()) {
     clearStatus();
     return;

@@ -1,4 +1,5 @@
 #include "main/commands/ZoomTools.h"
+#include "main/commands/DiagramWindowCalls.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -44,11 +45,6 @@ std::optional<qint32> wholeNumber(const QString& text) {
   }
 }
 
-qint32 activeDiagramWindow() {
-  const qx::com::Ptr<qx::com::Object> qxui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
-  return qx::vb::CLng(qx::com::call(qxui, "GetActiveDiagramWindow"));
-}
-
 qx::com::Ptr<qx::com::Object> newParamBag() { return qx::com::createObject(QLatin1String(kParamBagClass)); }
 
 }  // namespace
@@ -84,14 +80,14 @@ void ApplyZoom() {
       params = args.value(2).toString();
     });
     qint32 hDgm = 0;
-    qx::com::ignoreAnyError([&] { hDgm = activeDiagramWindow(); });
+    qx::com::ignoreAnyError([&] { hDgm = ActiveDiagramWindowHandle(); });
     // The engine reports the change through DiagramViewChanged; its code is not examined.
     qx::com::ignoreAnyError([&] { qx::com::call(state().gServicesEngine, "SetDiagramViewParams", {hDgm, params}); });
     return;
   }
   qx::com::ignoreAnyError([] { ShowMessage(LocalString(kZoomRejectedMessage), qx::win::vbInformation); });
   qint32 hDgm = 0;
-  qx::com::ignoreAnyError([&] { hDgm = activeDiagramWindow(); });
+  qx::com::ignoreAnyError([&] { hDgm = ActiveDiagramWindowHandle(); });
   qx::com::ignoreAnyError([&] { ShowZoomPercentage(hDgm); });
 }
 

@@ -1,4 +1,5 @@
 #include "main/imf/IQXImf.h"
+#include "main/imf/ImfBusyCalls.h"
 
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/EngineInterface.h"
@@ -21,20 +22,20 @@ constexpr qint32 QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN = 9;
 // this call. The 9 is sent also when the call fails; the failure then passes on.
 template <class EngineCall>
 qint32 busyBracket(EngineCall&& engineCall) {
-  const qx::com::Ptr<qx::com::Object> ui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
-  qx::com::call(ui, "QXIsBusy", {QXISBUSY_PROCESSINGOBJMODELDGMOPEN});
+  const ImfBusyNotifier busy = newImfBusyNotifier();
+  busy(QXISBUSY_PROCESSINGOBJMODELDGMOPEN);
   qint32 result = 0;
   try {
     result = engineCall();
   } catch (...) {
     // The engine's failure is what the client must see: a failing notification may not replace it.
     try {
-      qx::com::call(ui, "QXIsBusy", {QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN});
+      busy(QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN);
     } catch (...) {
     }
     throw;
   }
-  qx::com::call(ui, "QXIsBusy", {QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN});
+  busy(QXISBUSY_DONEPROCESSINGOBJMODELDGMOPEN);
   return result;
 }
 

@@ -2,6 +2,7 @@
 #include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
@@ -27,7 +28,6 @@ namespace qx::main {
 namespace {
 
 constexpr char kXmlComponent[] = "{3E0506E4-4878-11D6-A190-005004618DB2}";
-constexpr char kQXUIProgId[] = "qxmodeler.QXUI";
 constexpr qint32 kStringExportStarts = 416;
 constexpr qint32 kStringExportProgress = 417;
 constexpr qint32 kProgressBack = 0xFF0000;
@@ -417,10 +417,10 @@ void OpenSelectedMatrices(const qx::com::ObjectRef& selection, bool& handled, bo
       return;
     }
     locked = true;
-    const qx::com::Ptr<qx::com::Object> ui = qx::com::createObject(QString::fromLatin1(kQXUIProgId));
+    const MatrixWindowOpener showMatrix = newMatrixWindowOpener();
     for (qint32 id : matrices) {
       QString element;
-      if (!BuildMatrixLoadXml(id, element, blankLoad)) qx::com::call(ui, "ShowMatrix", {element});
+      if (!BuildMatrixLoadXml(id, element, blankLoad)) showMatrix(element);
     }
   } catch (const qx::com::ComError&) {
     // The matrices after the failing one stay closed; the lock is released below.

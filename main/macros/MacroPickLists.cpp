@@ -5,6 +5,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/macros/MacroState.h"
 #include "main/macros/ProgramMacroHost.h"
+#include "main/macros/SymbolMacroCalls.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -22,8 +23,6 @@ constexpr qint32 kStringSymbolMacros = 849;
 constexpr auto kSymbolMacrosProject = "SymbolMacros";
 
 }  // namespace
-
-qx::com::Ptr<qx::com::Object> MacroUiObject() { return qx::com::createObject(QStringLiteral("qxmodeler.QXUI")); }
 
 QString PickMacro(const QString& projectKey, qint32 captionId) {
   const QStringList entries = MacroPickList(projectKey);
@@ -56,11 +55,11 @@ void RunSymbolMacro(const QString& diagram, const QString& arguments, bool& resu
   try {
     const QString macro = PickMacro(QLatin1String(kSymbolMacrosProject), kStringSymbolMacros);
     if (macro.isEmpty()) return;
-    const qx::com::Ptr<qx::com::Object> ui = MacroUiObject();
+    const SymbolMacroRunner run = newSymbolMacroRunner();
     for (const QString& part : parts) {
       // The first element is the macro's result slot; the macro gets the diagram and the part.
       QVariant args = QVariant::fromValue(qx::com::SafeArray(QVariantList{QVariant(), diagram, part}, 0));
-      qx::com::call(ui, "ExecuteMacroEx", {macro, qx::com::byRef(args)});
+      run(macro, args);
     }
   } catch (const std::exception&) {
     result = false;

@@ -18,9 +18,6 @@ QStringList MacroPickList(const QString& projectKey);
 // chosen entry, "" when cancelled. Raises when the project has no procedure.
 QString PickMacro(const QString& projectKey, qint32 captionId);
 
-// A new QXUI object, through which the chosen macros run.
-qx::com::Ptr<qx::com::Object> MacroUiObject();
-
 // Splits `arguments` at every ","; pick list of the symbol macros (message 849); the chosen
 // macro runs through QXUI.ExecuteMacroEx once per part with the arguments (diagram, part).
 // result becomes False on an error and is otherwise left as given.

@@ -11,6 +11,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/QXObjects.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -46,7 +47,6 @@ constexpr qint32 kActiveFieldMax = 255;
 constexpr qint32 kMetricMax = 4000;
 
 const char* const kDiagramProgId = "QXModeler.Diagram";
-const char* const kQXUIProgId = "qxmodeler.QXUI";
 
 // The highest type of the class; a type above it raises 8207 for the member.
 void checkType(qint32 itemClass, qint32 type, const QString& member) {
@@ -235,8 +235,7 @@ qx::com::ObjectRef Encyclopedia::GetActiveDiagram() {
 bool Encyclopedia::SetActiveDiagram(qx::com::ObjectRef& Dgm) {
   const qint32 handle = qx::com::get(Dgm, "Handle").toInt();
   if (handle != 0) {
-    qx::com::Ptr<qx::com::Object> ui = qx::com::createObject(QString::fromLatin1(kQXUIProgId));
-    return qx::com::call(ui, "SetActiveDiagramWindow", {handle}).toInt() == handle;
+    return newQXUI()->SetActiveDiagramWindow(handle) == handle;
   }
   QVariantList args{qx::com::get(Dgm, "QXType").toInt(), 0};
   if (ImfCall("QXIsThisaVOXDiagramType", args) == 0 && args[1].toInt() != 0)

@@ -3,15 +3,20 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
+#include "main/commands/DiagramWindowCalls.h"
+#include "main/commands/ReportEditorCalls.h"
+#include "main/imf/ImfBusyCalls.h"
 #include "main/infrastructure/EncyLockCheck.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Application.h"
+#include "main/macros/SymbolMacroCalls.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/MetaModelCalls.h"
 #include "main/objectmodel/NotificationShell.h"
@@ -24,6 +29,7 @@
 #include <QCoreApplication>
 
 #include <exception>
+#include <utility>
 
 namespace qx::main {
 namespace {
@@ -72,7 +78,45 @@ Encyclopedia* applicationEncyclopedia() {
   return qobject_cast<Encyclopedia*>(app->encyclopedia().get());
 }
 
+QXUIFactory& qxuiFactory() {
+  static QXUIFactory& factory = []() -> QXUIFactory& {
+    addStateReset([] { qxuiFactory() = nullptr; });
+    static QXUIFactory made;
+    return made;
+  }();
+  return factory;
+}
+
+// The floors below the object model reach the program's QXUI through their seams, filled here:
+// each request makes its QXUI as a CreateObject of the class did.
+const bool g_qxuiSeamsInstalled =
+    (setImfBusyNotifierFactory([]() -> ImfBusyNotifier {
+       const qx::com::Ptr<QXUI> ui = newQXUI();
+       return [ui](qint32 code) { ui->QXIsBusy(code); };
+     }),
+     setSymbolMacroRunnerFactory([]() -> SymbolMacroRunner {
+       const qx::com::Ptr<QXUI> ui = newQXUI();
+       return [ui](const QString& macro, QVariant& arguments) { return ui->ExecuteMacroEx(macro, arguments); };
+     }),
+     setMatrixWindowOpenerFactory([]() -> MatrixWindowOpener {
+       const qx::com::Ptr<QXUI> ui = newQXUI();
+       return [ui](const QString& matrixLoadXml) { ui->ShowMatrix(matrixLoadXml); };
+     }),
+     setActiveDiagramWindowQuery([] { return newQXUI()->GetActiveDiagramWindow(); }),
+     setReportEditor([](qint32 type, qint32 callType, qint32 ddId, const QString& currentValue, QString& newValue,
+                        qint32 maxLength) {
+       return newQXUI()->EditInternalReportExt(type, callType, ddId, currentValue, newValue, maxLength);
+     }),
+     true);
+
 }  // namespace
+
+qx::com::Ptr<QXUI> newQXUI() {
+  const QXUIFactory& factory = qxuiFactory();
+  return factory ? factory() : qx::com::makePtr<QXUI>();
+}
+
+QXUIFactory setQXUIFactory(QXUIFactory factory) { return std::exchange(qxuiFactory(), std::move(factory)); }
 
 QXUI::QXUI() { WriteLog(QStringLiteral("QXUI Initialized")); }
 

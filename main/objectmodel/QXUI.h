@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QWidget;
 
 namespace qx::main {
@@ -80,7 +82,7 @@ class QXUI : public qx::com::Object {
   // 22: Progress with lValue; 23: InitProgress from lFlags to lValue; other codes ignored.
   Q_INVOKABLE void QXEvent(qint32 lEvent, qint32 lFlags, qint32 lValue);
   // Applies a QXUI_QXISBUSY code to the busy flags; always 0.
-  Q_INVOKABLE qint32 QXIsBusy(qint32 uFlags);
+  Q_INVOKABLE virtual qint32 QXIsBusy(qint32 uFlags);
   Q_INVOKABLE qint32 bReadOnlyFlag();
   // Set or clear the command-busy and menu-hold flags; no nesting.
   Q_INVOKABLE void HoldBackUI();
@@ -104,8 +106,9 @@ class QXUI : public qx::com::Object {
                                          qint32 iDecimals, qint32 wSource, const QString& lpSource,
                                          qint32 wAppliesTo);
   // Forwarded to the services engine, made first when there is none.
-  Q_INVOKABLE qint32 EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId,
-                                           const QString& strCurrentValue, QString& strNewValue, qint32 wNewValue);
+  Q_INVOKABLE virtual qint32 EditInternalReportExt(qint32 lType, qint32 lCallType, qint32 ddId,
+                                                   const QString& strCurrentValue, QString& strNewValue,
+                                                   qint32 wNewValue);
 
   // ---- Vox editors (QXUIDiagramWindows.cpp)
   // Opens the external diagram window of a diagram (FGenericMDI tagged "VOX" + id, titled
@@ -127,11 +130,11 @@ class QXUI : public qx::com::Object {
   // A window's diagram handle: a native diagram window's control handle, an external diagram
   // window's (FGenericMDI tagged "VOX" + id) own handle, 0 for any other form.
   // The main window's active diagram form, else its active MDI child; 0 when none or on an error.
-  Q_INVOKABLE qint32 GetActiveDiagramWindow();
+  Q_INVOKABLE virtual qint32 GetActiveDiagramWindow();
   // The visible native diagram window whose control has the handle, or the visible FGenericMDI
   // of that handle, focused and made the active diagram form; then as GetActiveDiagramWindow.
   // 0 at once for 0 or a handle without a parent window.
-  Q_INVOKABLE qint32 SetActiveDiagramWindow(qint32 lngHWndDgm);
+  Q_INVOKABLE virtual qint32 SetActiveDiagramWindow(qint32 lngHWndDgm);
   // The window handle of the external diagram window of the id, 0 when none.
   Q_INVOKABLE qint32 FindExternalDiagramByID(qint32 v_lngDDID);
   // Every external diagram window closed, last loaded first (a tag "VOX12x" counts as id 12);
@@ -184,7 +187,7 @@ class QXUI : public qx::com::Object {
   // activated), when the grid ends with code 12 (the window is closed silently) or fails (the
   // window is closed and string 386 shown with the grid's text). The busy mark, the timer hold,
   // the pointer and status panel 1 are restored on every way out.
-  Q_INVOKABLE qx::com::ObjectRef ShowMatrix(const QString& v_strMatrixLoadXML);
+  Q_INVOKABLE virtual qx::com::ObjectRef ShowMatrix(const QString& v_strMatrixLoadXML);
   // The matrix id of the document (QXMatrix: QXMatrixID; QXFile: QXMatrixDDID, else QXFileID)
   // into r_strMatrixID, and True when a window shows that matrix (it is activated).
   Q_INVOKABLE bool MatrixFormAlreadyDisplayed(const QString& v_strMatrixLoadXML, QString& r_strMatrixID);
@@ -222,7 +225,7 @@ class QXUI : public qx::com::Object {
   // 0 when the macro ran, -1 otherwise; an empty sArgument runs it without an argument.
   Q_INVOKABLE qint32 ExecuteMacro(const QString& sFullMacroName, const QString& sArgument);
   // Arguments handed on as they are (missing, one value, an array the macro may change).
-  Q_INVOKABLE qint32 ExecuteMacroEx(const QString& sFullMacroName, QVariant& Arguments);
+  Q_INVOKABLE virtual qint32 ExecuteMacroEx(const QString& sFullMacroName, QVariant& Arguments);
   // 0 when the project is loaded, -1 when not or when the question fails.
   Q_INVOKABLE qint32 IsMacroProjectLoaded(const QString& sMacroProjectName);
   // RunSymbolMacro when both texts are given: 0 done (or nothing to run), -1 failed.
@@ -251,7 +254,8 @@ class QXUI : public qx::com::Object {
   // ---- the main module's services (QXUIServices.cpp)
   Q_INVOKABLE bool QXDeleteEntity(qint32& lClass, qint32& lType, qint32& lddId, QString& sName, qint32& lFlags);
   // The referenced-by pane follows the id; opened when it is closed. Title and flag unused.
-  Q_INVOKABLE void ShowBrowserReferencedBy(qint32 v_lngDDID, const QString& v_strFormTitle, bool v_blnAllowOpen);
+  Q_INVOKABLE virtual void ShowBrowserReferencedBy(qint32 v_lngDDID, const QString& v_strFormTitle,
+                                                   bool v_blnAllowOpen);
   Q_INVOKABLE void ApplyBrowserTabOverridesIfAny(const QString& Path);
   // The views explorer waiting for the focus (gExplorerFocusWindow) gets it, once.
   Q_INVOKABLE QVariant ForceFocusOnExplorer();
@@ -265,7 +269,7 @@ class QXUI : public qx::com::Object {
   // "Not possible during merge mode." while the pane merges; else the pane's Update(filter).
   Q_INVOKABLE void UpdateHistory(const QString& v_strFilter);
   // The pane's MergeInit2 with the five values in order (the main window's merge command).
-  Q_INVOKABLE void InitMerge(qint32 first, qint32 second, const QString& text, bool flag, qint16 number);
+  Q_INVOKABLE virtual void InitMerge(qint32 first, qint32 second, const QString& text, bool flag, qint16 number);
 
   // ---- property comparison and pictures (QXUIPictures.cpp)
   Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& v_strCaption, qint32 v_lngCompareWsId,
@@ -342,7 +346,7 @@ class QXUI : public qx::com::Object {
   // the dialog component and runs the engine's draw command of the chosen line type. Nothing
   // without an active diagram; a cancel or symTypeNum 0 runs nothing; any failure after the
   // status text is shown ends it silently with the default pointer.
-  Q_INVOKABLE void HelpMePickALineType2(qint16 v_iMode);
+  Q_INVOKABLE virtual void HelpMePickALineType2(qint16 v_iMode);
   // The type names of the last two selected symbols: the earlier in strType1, the last in
   // strType2; with one selected, its name in strType1 and "" in strType2.
   Q_INVOKABLE void HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2);
@@ -362,5 +366,14 @@ class QXUI : public qx::com::Object {
   // The history pane, found or made and docked; null when an existing one cannot be found.
   QWidget* GetObjectHistoryPane();
 };
+
+// The program's own QXUI for its modules: a new object at each call, as a client's
+// CreateObject("qxmodeler.QXUI") makes one (the ProgID stays for the clients). The object model
+// also hands it to the floors below through their seams (QXUI.cpp). A test installs a factory
+// of its own (a subclass that records the members it overrides); null puts the real class back,
+// and so does resetProgramState. Returns the factory installed before.
+using QXUIFactory = std::function<qx::com::Ptr<QXUI>()>;
+qx::com::Ptr<QXUI> newQXUI();
+QXUIFactory setQXUIFactory(QXUIFactory factory);
 
 }  // namespace qx::main

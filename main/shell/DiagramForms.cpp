@@ -12,6 +12,7 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/shell/ShellSteps.h"
 #include "main/infrastructure/Timing.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -80,12 +81,8 @@ void loadDiagramForm(QWidget* form, qx::com::Ptr<qx::com::Collection>& selected)
 }
 
 void tellEngineBusy(qint32 code) {
-  // The automation layer's QXUI hears the engine's busy notifications; without one there is
-  // nobody to tell.
-  qx::com::ignoreComError([code] {
-    const qx::com::Ptr<qx::com::Object> qxui = qx::com::tryCreateObject(QStringLiteral("qxmodeler.QXUI"));
-    if (qxui) qx::com::call(qxui, "QXIsBusy", {code});
-  });
+  // The automation layer's QXUI hears the engine's busy notifications.
+  qx::com::ignoreComError([code] { newQXUI()->QXIsBusy(code); });
 }
 
 // The unload steps both windows share; true when the engine refused the close.

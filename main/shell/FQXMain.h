@@ -260,7 +260,7 @@ class FQXMain : public QMainWindow {
   static const QHash<QString, QString>& routineCommands();
   void dispatchByKind(CommandClick& click);
   bool ActivateOpenFrameworkEditor(const QString& name);
-  void RunWorkspaceMergeCommand(const QString& toolName, qx::com::Ptr<qx::com::Object>& qxui);
+  void RunWorkspaceMergeCommand(const QString& toolName, CommandClick& click);
   void runClipboardCommand(CommandClick& click, qint32 command, const char* logText);
   void runNewObjectRequest(qint32 kind);
   void runWorkspaceCommand(const QString& toolName);

@@ -110,10 +110,10 @@ struct FQXMain::CommandClick {
   QString name;
   QWidget* focus = nullptr;     // the widget with the keyboard focus at the click
   bool FocusInGeneric = false;  // ... and it lies inside the active generic MDI child
-  Ptr<Object> qxui;             // a QXUI object, made on first use within the click
-  Ptr<Object>& QXUI() {
-    if (!qxui) qxui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
-    return qxui;
+  Ptr<QXUI> qxui;               // a QXUI object, made on first use within the click
+  QXUI& Ui() {
+    if (!qxui) qxui = newQXUI();
+    return *qxui;
   }
 };
 
@@ -310,7 +310,7 @@ void FQXMain::OSLCCR2_Change() {
   m_lastWorkReference = reference;
 }
 
-void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxui) {
+void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, CommandClick& click) {
   const Ptr<Object> merge = qx::com::createObject(kMergeComponent);
   UpdateTool421State(false, false);
   if (toolName == u"QXIDM_421") {
@@ -323,8 +323,8 @@ void FQXMain::RunWorkspaceMergeCommand(const QString& toolName, Ptr<Object>& qxu
     if (!cancelled.toBool() && ency.SetWorkspaceID(qint16(workspace.toInt())) == 0) {
       QVariant paneValue;
       qx::com::call(merge, "MergePaneValue", {qx::com::byRef(paneValue)});
-      if (!qxui) qxui = qx::com::createObject(QStringLiteral("qxmodeler.QXUI"));
-      qx::com::call(qxui, "InitMerge", {workspace.toInt(), first, second, true, paneValue});
+      click.Ui().InitMerge(workspace.toInt(), qx::vb::CLng(first), qx::vb::CStr(second), true,
+                           qx::vb::CInt(paneValue));
     }
   } else if (toolName == u"QXIDM_422") {
     QVariant result, value;
@@ -397,13 +397,13 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     using F = FQXMain;
     using C = CommandClick;
     // Line-type picker.
-    add({"id_HelpMePickALineType", "QXIDM_10"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {0}); });
-    add({"QXIDM_11"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {1}); });
-    add({"QXIDM_12"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {2}); });
-    add({"QXIDM_13"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {3}); });
-    add({"QXIDM_14"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {4}); });
-    add({"QXIDM_68"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {5}); });
-    add({"QXIDM_69"}, [](F&, C& c) { qx::com::call(c.QXUI(), "HelpMePickALineType2", {6}); });
+    add({"id_HelpMePickALineType", "QXIDM_10"}, [](F&, C& c) { c.Ui().HelpMePickALineType2(0); });
+    add({"QXIDM_11"}, [](F&, C& c) { c.Ui().HelpMePickALineType2(1); });
+    add({"QXIDM_12"}, [](F&, C& c) { c.Ui().HelpMePickALineType2(2); });
+    add({"QXIDM_13"}, [](F&, C& c) { c.Ui().HelpMePickALineType2(3); });
+    add({"QXIDM_14"}, [](F&, C& c) { c.Ui().HelpMePickALineType2(4); });
+    add({"QXIDM_68"}, [](F&, C& c) { c.Ui().HelpMePickALineType2(5); });
+    add({"QXIDM_69"}, [](F&, C& c) { c.Ui().HelpMePickALineType2(6); });
 
     // Clipboard and delete.
     add({"QXIDM_83"}, [](F& f, C& c) { f.runClipboardCommand(c, 83, "Cut command - no known form"); });
@@ -537,7 +537,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
     add({"QXIDM_173"}, [](F&, C&) { commandHandlers().ExecuteMenuCommand(173); });
 
     // Workspaces, merge and change management.
-    add({"QXIDM_421", "QXIDM_422", "QXIDM_423"}, [](F& f, C& c) { f.RunWorkspaceMergeCommand(c.name, c.qxui); });
+    add({"QXIDM_421", "QXIDM_422", "QXIDM_423"}, [](F& f, C& c) { f.RunWorkspaceMergeCommand(c.name, c); });
     add({"QXIDM_10055"}, [](F& f, C&) { f.OSLCCR2_Change(); });
     add({"QXIDM_10053"}, [](F& f, C&) {
       const Ptr<QXToolbarTool> combo = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10053"));

@@ -6,6 +6,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/tests/StandInShell.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
@@ -166,11 +167,11 @@ class NumberedStrings : public qx::com::Object {
   Q_INVOKABLE QString GetUSEnglishString(qint32 id) { return GetLocalString(id); }
 };
 
-class RecordingQXUI : public qx::com::Object {
+class RecordingQXUI : public qx::main::QXUI {
   Q_OBJECT
  public:
-  Q_INVOKABLE qint32 QXIsBusy(qint32) { return 0; }
-  Q_INVOKABLE void ShowBrowserReferencedBy(qint32 id, const QString& title, bool open) {
+  qint32 QXIsBusy(qint32) override { return 0; }
+  void ShowBrowserReferencedBy(qint32 id, const QString& title, bool open) override {
     detailJournal() << QStringLiteral("ShowBrowserReferencedBy %1 %2 %3").arg(id).arg(title).arg(open);
   }
 };

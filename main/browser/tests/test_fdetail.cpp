@@ -72,8 +72,7 @@ class DetailTest : public MainTest {
                            qx::com::Instancing::GlobalMultiUse);
     qx::com::registerClass(QStringLiteral("QXPropertyEditor.QXPropertyEditor"),
                            [] { return qx::com::Ptr<qx::com::Object>(new FakeEditor); });
-    qx::com::registerClass(QStringLiteral("qxmodeler.QXUI"),
-                           [] { return qx::com::Ptr<qx::com::Object>(new RecordingQXUI); });
+    previousQXUI = setQXUIFactory([] { return qx::com::Ptr<QXUI>(new RecordingQXUI); });
     ProgramState& s = state();
     ency = qx::com::makePtr<FakeEncyclopedia>();
     app = qx::com::makePtr<FakeApplication>();
@@ -115,7 +114,7 @@ class DetailTest : public MainTest {
     objectModelState().gApplication.reset();
     s.gServicesEngine.reset();
     qx::com::unregisterClass(QStringLiteral("QXPropertyEditor.QXPropertyEditor"));
-    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+    setQXUIFactory(previousQXUI);
     MainTest::TearDown();
   }
 
@@ -141,6 +140,7 @@ class DetailTest : public MainTest {
   qx::com::Ptr<FakeItem> diagram;
   std::shared_ptr<DockShell> shell = std::make_shared<DockShell>();
   std::shared_ptr<ShellCalls> previousShell;
+  QXUIFactory previousQXUI;
   std::shared_ptr<FakeQxdesign> design = std::make_shared<FakeQxdesign>();
   std::shared_ptr<QxdesignCalls> previousDesign;
   QMainWindow window;

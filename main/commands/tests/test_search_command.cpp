@@ -7,6 +7,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/commands/SearchCommand.h"
 #include "main/commands/SearchWhereText.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -137,11 +138,11 @@ EditorScript& editor() {
   return e;
 }
 
-class FakeReportEditor : public qx::com::Object {
+class FakeReportEditor : public QXUI {
   Q_OBJECT
  public:
-  Q_INVOKABLE qint32 EditInternalReportExt(qint32 type, qint32 callType, qint32 ddId, const QString& current,
-                                           QString& edited, qint32 max) {
+  qint32 EditInternalReportExt(qint32 type, qint32 callType, qint32 ddId, const QString& current, QString& edited,
+                               qint32 max) override {
     seen() << QStringLiteral("editor %1 %2 %3 %4 [%5]").arg(type).arg(callType).arg(ddId).arg(max).arg(current);
     edited = editor().query;
     return editor().answer;
@@ -220,7 +221,7 @@ class SearchTest : public MainWindowTest {
     during() = During{};
     editor() = EditorScript{};
     qx::com::registerClass<FakeDisplay>("QXModeler.QXDisplay");
-    qx::com::registerClass<FakeReportEditor>("qxmodeler.QXUI");
+    previousQXUI = setQXUIFactory([] { return qx::com::Ptr<QXUI>(new FakeReportEditor); });
     previousQxdesign = setQxdesignCalls(qxdesign);
     previousHistory = setSearchHistoryCalls(history);
     setCommandHandlers(handlers);
@@ -241,7 +242,7 @@ class SearchTest : public MainWindowTest {
     setCommandHandlers(nullptr);
     setSearchHistoryCalls(previousHistory);
     setQxdesignCalls(previousQxdesign);
-    qx::com::unregisterClass("qxmodeler.QXUI");
+    setQXUIFactory(previousQXUI);
     qx::com::unregisterClass("QXModeler.QXDisplay");
     MainWindowTest::TearDown();
   }
@@ -289,6 +290,7 @@ class SearchTest : public MainWindowTest {
   std::shared_ptr<SearchHandlers> handlers = std::make_shared<SearchHandlers>();
   std::shared_ptr<QxdesignCalls> previousQxdesign;
   std::shared_ptr<SearchHistoryCalls> previousHistory;
+  QXUIFactory previousQXUI;
 };
 
 }  // namespace

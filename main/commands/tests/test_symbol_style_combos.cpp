@@ -7,6 +7,7 @@
 #include "main/infrastructure/ShellCalls.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/commands/SymbolStyleCombos.h"
 #include "main/commands/ZoomTools.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -38,11 +39,11 @@ namespace qx::main::test {
 
 // QXUI as far as the zoom uses it: the active diagram window, and the view change the engine
 // reports (which rewrites the combo).
-class ZoomQXUI : public qx::com::Object {
+class ZoomQXUI : public QXUI {
   Q_OBJECT
  public:
   static inline qint32 active = 0;
-  Q_INVOKABLE qint32 GetActiveDiagramWindow() { return active; }
+  qint32 GetActiveDiagramWindow() override { return active; }
   Q_INVOKABLE void DiagramViewChanged(qint32 hDgm) { ShowZoomPercentage(hDgm); }
 };
 
@@ -189,7 +190,7 @@ class SymbolStyleCombosTest : public MainWindowTest {
     neighbours = std::make_shared<ComboNeighbours>();
     MainWindowTest::SetUp();
     previousCalls = setSymbolStyleCalls(styleCalls);
-    qx::com::registerClass<ZoomQXUI>(QStringLiteral("qxmodeler.QXUI"));
+    previousQXUI = setQXUIFactory([] { return qx::com::Ptr<QXUI>(new ZoomQXUI); });
     ZoomQXUI::active = 4711;
     state().gServicesEngine = engine;
     objectModelState().gApplication = application;
@@ -205,7 +206,7 @@ class SymbolStyleCombosTest : public MainWindowTest {
     ResetScreenFonts();
     state().gServicesEngine.reset();
     objectModelState().gApplication.reset();
-    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+    setQXUIFactory(previousQXUI);
     setSymbolStyleCalls(previousCalls);
     MainWindowTest::TearDown();
   }
@@ -229,6 +230,7 @@ class SymbolStyleCombosTest : public MainWindowTest {
 
   std::shared_ptr<RecordingStyleCalls> styleCalls = std::make_shared<RecordingStyleCalls>();
   std::shared_ptr<SymbolStyleCalls> previousCalls;
+  QXUIFactory previousQXUI;
   qx::com::Ptr<ViewEngine> engine = qx::com::makePtr<ViewEngine>();
   qx::com::Ptr<StyleApplication> application = qx::com::makePtr<StyleApplication>();
   int fontReads = 0;

@@ -76,7 +76,7 @@ class ScriptedPicker : public qx::com::Object {
   }
 };
 
-// QXUI as the zoom reaches it: the active diagram window, and the engine's view change.
+// QXUI as the engine reaches it by its ProgID: the active diagram window, and the view change.
 class ZoomingQXUI : public qx::com::Object {
   Q_OBJECT
  public:
@@ -87,6 +87,12 @@ class ZoomingQXUI : public qx::com::Object {
     reported << QString::number(hDgm);
     ShowZoomPercentage(hDgm);
   }
+};
+
+// The program's own QXUI as the zoom asks it for the active diagram window.
+class ActiveWindowQXUI : public QXUI {
+ public:
+  qint32 GetActiveDiagramWindow() override { return ZoomingQXUI::active; }
 };
 
 namespace {
@@ -245,6 +251,7 @@ TEST_F(LineTypePickerTest, OnlyAChosenLineTypeRunsItsDrawCommand) {
 
 TEST_F(LineTypePickerTest, ZoomComboZoomsTheDiagramControlAndFollowsIt) {
   qx::com::registerClass<ZoomingQXUI>(QStringLiteral("qxmodeler.QXUI"));
+  const QXUIFactory previousQXUI = setQXUIFactory([] { return qx::com::Ptr<QXUI>(new ActiveWindowQXUI); });
   ZoomingQXUI::active = dgm->Handle();
   ZoomingQXUI::reported.clear();
   auto* view = qobject_cast<qx::engine::DiagramView*>(qx::ui::windowFromHandle(qx::ui::HWND(dgm->Handle())));
@@ -274,6 +281,7 @@ TEST_F(LineTypePickerTest, ZoomComboZoomsTheDiagramControlAndFollowsIt) {
   ApplyZoom();
   EXPECT_EQ(view->zoom(), before);
   EXPECT_EQ(zoom->Text(), QString::number(before) + "%");
+  setQXUIFactory(previousQXUI);
   qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
 }
 

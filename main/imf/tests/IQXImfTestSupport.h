@@ -1,8 +1,9 @@
 #pragma once
-// What the IQXImf tests share: a stand-in for QXUI (registered under its ProgID until the
-// object model registers the real one) that writes each busy notification into a journal, and
+// What the IQXImf tests share: a recorder of the busy notices (in place of the program's QXUI,
+// while it lives) that writes each one into a journal, and
 // the registration of an engine factory under the IMF engine's class id, so that every
 // IQXImf made afterwards gets an engine object of the test's choice.
+#include "main/imf/ImfBusyCalls.h"
 #include "main/infrastructure/EngineObjects.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -12,29 +13,26 @@
 #include <QUuid>
 
 #include <functional>
+#include <utility>
 
 namespace qx::main::test {
 
-class FakeQXUI : public qx::com::Object {
-  Q_OBJECT
+// While it lives, each engine call's notifier is made here (and counted in made) and writes
+// "QXIsBusy <code>" into journal; then the notifiers installed before are back.
+class BusyNoticeRecorder {
  public:
-  explicit FakeQXUI(QStringList* journal) : journal_(journal) {}
-  Q_INVOKABLE qint32 QXIsBusy(qint32 uFlags) {
-    journal_->append(QStringLiteral("QXIsBusy %1").arg(uFlags));
-    return 0;
-  }
+  explicit BusyNoticeRecorder(QStringList* journal, int* made = nullptr)
+      : previous_(setImfBusyNotifierFactory([journal, made]() -> ImfBusyNotifier {
+          if (made) ++*made;
+          return [journal](qint32 code) { journal->append(QStringLiteral("QXIsBusy %1").arg(code)); };
+        })) {}
+  ~BusyNoticeRecorder() { setImfBusyNotifierFactory(std::move(previous_)); }
+  BusyNoticeRecorder(const BusyNoticeRecorder&) = delete;
+  BusyNoticeRecorder& operator=(const BusyNoticeRecorder&) = delete;
 
  private:
-  QStringList* journal_;
+  ImfBusyNotifierFactory previous_;
 };
-
-// Registers FakeQXUI as "qxmodeler.QXUI"; each one made writes into journal and counts itself.
-inline void registerFakeQXUI(QStringList* journal, int* made = nullptr) {
-  qx::com::registerClass(QStringLiteral("qxmodeler.QXUI"), [journal, made] {
-    if (made) ++*made;
-    return qx::com::Ptr<qx::com::Object>(new FakeQXUI(journal));
-  });
-}
 
 // Registers the factory under the IMF engine's class id, in place of the engine's own class.
 inline void registerImfEngine(std::function<qx::com::Ptr<qx::com::Object>()> factory) {

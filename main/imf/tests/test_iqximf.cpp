@@ -152,7 +152,6 @@ class IQXImfTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
-    registerFakeQXUI(&journal, &qxuiMade);
     registerImfEngine([this] {
       engines << qx::com::makePtr<RecordingImfEngine>();
       return qx::com::Ptr<qx::com::Object>(engines.last());
@@ -164,6 +163,7 @@ class IQXImfTest : public MainTest {
 
   QStringList journal;  // busy notifications, and engine calls that tests put there
   int qxuiMade = 0;
+  BusyNoticeRecorder busy{&journal, &qxuiMade};
   QList<qx::com::Ptr<RecordingImfEngine>> engines;
   qx::com::Ptr<RecordingImfEngine> engine;
   qx::com::Ptr<IQXImf> imf;

@@ -36,7 +36,6 @@ class IQXImfEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetProgramState();
-    registerFakeQXUI(&journal);
     registerImfEngine([this] {
       auto e = qx::com::makePtr<qx::engine::ImfEngine>();
       engines << e.get();
@@ -70,6 +69,7 @@ class IQXImfEngineTest : public ::testing::Test {
 
   QString ency;
   QStringList journal;
+  BusyNoticeRecorder busy{&journal};
   QList<QObject*> engines;
   qx::engine::RecordingEngineHost host;
   qint32 window = 7000;

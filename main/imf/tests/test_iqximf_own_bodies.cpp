@@ -49,7 +49,6 @@ class IQXImfOwnBodiesTest : public MainTest {
   void SetUp() override {
     MainTest::SetUp();
     previousShell = setShellCalls(shell);
-    registerFakeQXUI(&journal);
     registerImfEngine([this] {
       imfEngine = qx::com::makePtr<RecordingImfEngine>();
       return qx::com::Ptr<qx::com::Object>(imfEngine);
@@ -67,6 +66,7 @@ class IQXImfOwnBodiesTest : public MainTest {
   std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
   std::shared_ptr<ShellCalls> previousShell;
   QStringList journal;
+  BusyNoticeRecorder busy{&journal};
   qx::com::Ptr<RecordingImfEngine> imfEngine;
   qx::com::Ptr<IQXImf> imf;
 };

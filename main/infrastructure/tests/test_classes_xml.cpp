@@ -5,6 +5,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -149,13 +150,14 @@ class FakeXmlComponent : public qx::com::Object {
   }
 };
 
-class FakeQXUI : public qx::com::Object {
+class FakeQXUI : public QXUI {
   Q_OBJECT
  public:
   static inline QString failOn;
-  Q_INVOKABLE void ShowMatrix(const QString& element) {
+  qx::com::ObjectRef ShowMatrix(const QString& element) override {
     journal() << QStringLiteral("ShowMatrix ") + element;
     if (!failOn.isEmpty() && element.contains(failOn)) qx::com::raiseError(5);
+    return {};
   }
 };
 
@@ -182,14 +184,14 @@ class ClassesXmlTest : public MainTest {
     objectModelState().gApplication = app;
     state().gImfEngine = imf;
     qx::com::registerClass<FakeXmlComponent>(QString(), QUuid(QString::fromLatin1(kXmlComponent)));
-    qx::com::registerClass<FakeQXUI>(QStringLiteral("qxmodeler.QXUI"));
+    setQXUIFactory([] { return qx::com::Ptr<QXUI>(new FakeQXUI); });
     folder = qx::test::testRoot() + QStringLiteral("/out/");
     QDir().mkpath(folder);
   }
   void TearDown() override {
     SetClassesXmlWriterFactory(nullptr);
     qx::com::registerClass<qx::engine::ParamBag>(QString(), QUuid(QString::fromLatin1(kXmlComponent)));
-    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+    setQXUIFactory(nullptr);
     objectModelState().gApplication.reset();
     state().gImfEngine.reset();
     MainTest::TearDown();

@@ -2,6 +2,7 @@
 // texts, direct creation), the result lists it hands out, the engine's current diagram,
 // activating a diagram, renaming and the relation metric.
 #include "main/objectmodel/QXObjects.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 #include "main/objectmodel/tests/QXObjectsFixture.h"
 
@@ -201,18 +202,18 @@ TEST_F(CurrentDiagramTest, NoCurrentDiagramOrUnreadableFieldsGiveNothing) {
 }
 
 // QXUI as far as SetActiveDiagram uses it: the window it activates answers with its handle.
-class FakeQXUI : public qx::com::Object {
+class FakeQXUI : public QXUI {
   Q_OBJECT
  public:
   static qint32& activeHandle() {
     static qint32 h = 0;
     return h;
   }
-  Q_INVOKABLE qint32 SetActiveDiagramWindow(qint32 handle) { return handle == activeHandle() ? handle : 0; }
+  qint32 SetActiveDiagramWindow(qint32 handle) override { return handle == activeHandle() ? handle : 0; }
 };
 
 TEST_F(CurrentDiagramTest, SetActiveDiagramByWindowHandleOrExternalEditor) {
-  qx::com::registerClass<FakeQXUI>(QStringLiteral("qxmodeler.QXUI"));
+  const QXUIFactory previousQXUI = setQXUIFactory([] { return qx::com::Ptr<QXUI>(new FakeQXUI); });
   auto dgm = qx::com::makePtr<FakeDiagram>();
   dgm->id = 42;
   qx::com::ObjectRef ref(dgm);
@@ -228,7 +229,7 @@ TEST_F(CurrentDiagramTest, SetActiveDiagramByWindowHandleOrExternalEditor) {
     return 0;
   });
   EXPECT_FALSE(ency->SetActiveDiagram(ref));
-  qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+  setQXUIFactory(previousQXUI);
 }
 
 TEST_F(EncyclopediaTest, RenameItemRefusesAFrozenOrMissingItem) {

@@ -5,6 +5,7 @@
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "main/infrastructure/AppObjects.h"
@@ -51,12 +52,12 @@ QStringList& calls() {
 void record(const QString& call) { calls() << call; }
 QString text(const QVariant& v) { return v.toString(); }
 
-class FakeQXUI : public Object {
+class FakeQXUI : public QXUI {
   Q_OBJECT
  public:
-  Q_INVOKABLE void HelpMePickALineType2(qint32 mode) { record(QStringLiteral("QXUI.HelpMePickALineType2 %1").arg(mode)); }
-  Q_INVOKABLE void InitMerge(qint32 ws, const QVariant& a, const QVariant& b, bool on, const QVariant& value) {
-    record(QStringLiteral("QXUI.InitMerge %1 %2 %3 %4 %5").arg(ws).arg(text(a), text(b)).arg(on).arg(text(value)));
+  void HelpMePickALineType2(qint16 mode) override { record(QStringLiteral("QXUI.HelpMePickALineType2 %1").arg(mode)); }
+  void InitMerge(qint32 ws, qint32 a, const QString& b, bool on, qint16 value) override {
+    record(QStringLiteral("QXUI.InitMerge %1 %2 %3 %4 %5").arg(ws).arg(a).arg(b).arg(on).arg(value));
   }
 };
 
@@ -143,10 +144,10 @@ class FakeMergeComponent : public Object {
     if (fail) qx::com::raiseError(qx::com::E_FAIL, QStringLiteral("merge set-up failed"));
     cancelled = cancel;
     ws = 4;
-    a = QStringLiteral("A");
+    a = 2;
     b = QStringLiteral("B");
   }
-  Q_INVOKABLE void MergePaneValue(QVariant& v) { v = QStringLiteral("V"); }
+  Q_INVOKABLE void MergePaneValue(QVariant& v) { v = 5; }
   Q_INVOKABLE void MergeCommand2(QVariant& r, qint32, QVariant&, bool, qint32) {
     record(QStringLiteral("Merge.Command2"));
     r = 0;
@@ -234,7 +235,7 @@ class DispatchTest : public MainWindowTest {
     setCommandHandlers(handlers);
     setDockServices(dock);
     setMacroHost(macroRuns);
-    qx::com::registerClass<FakeQXUI>(QStringLiteral("qxmodeler.QXUI"));
+    previousQXUI = setQXUIFactory([] { return Ptr<QXUI>(new FakeQXUI); });
     loadWindow();
     ASSERT_FALSE(form->loadEnded());
     state().gStartupDone = true;
@@ -242,7 +243,7 @@ class DispatchTest : public MainWindowTest {
     engine->traces.clear();
   }
   void TearDown() override {
-    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+    setQXUIFactory(previousQXUI);
     for (const char* progId : {"QXDiffEngine.Application", "Test.WorkspaceComponent", "Test.Merge"})
       qx::com::unregisterClass(QLatin1String(progId));
     setResourceMeter(nullptr);
@@ -282,6 +283,7 @@ class DispatchTest : public MainWindowTest {
   std::shared_ptr<RecordingHandlers> handlers = std::make_shared<RecordingHandlers>();
   std::shared_ptr<RecordingDockServices> dock = std::make_shared<RecordingDockServices>();
   std::shared_ptr<RecordingMacroRuns> macroRuns = std::make_shared<RecordingMacroRuns>();
+  QXUIFactory previousQXUI;
 };
 
 TEST_F(DispatchTest, GuardsDropOrBeepBeforeAnythingRuns) {
@@ -795,7 +797,7 @@ TEST_F(DispatchTest, MergeRunsWithTool421DisabledAndRestored) {
     QStringList expected;
   } cases[] = {
       {"merge", false, 0,
-       {"MergeExtractPreparation", "Merge.SetUp 3", "Ency.SetWorkspaceID 4", "QXUI.InitMerge 4 A B 1 V"}},
+       {"MergeExtractPreparation", "Merge.SetUp 3", "Ency.SetWorkspaceID 4", "QXUI.InitMerge 4 2 B 1 5"}},
       {"cancelled", true, 0, {"MergeExtractPreparation", "Merge.SetUp 3"}},
       {"workspace refused", false, 1, {"MergeExtractPreparation", "Merge.SetUp 3", "Ency.SetWorkspaceID 4"}},
   };
