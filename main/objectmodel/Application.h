@@ -103,10 +103,10 @@ class Application : public qx::com::Object {
 
   // ---- instances, the running gate, Encyclopedia, Interface, HostContainer
   // gEncyclopedia after the delayed automatic open (see above); Nothing while none is open.
-  qx::com::ObjectRef encyclopedia();
+  virtual qx::com::ObjectRef encyclopedia();
   // "IQXImf" in any case: this instance's IQXImf object; any other name raises
   // base + 1025. Before the application runs, base + 1024 from Application.CheckRunning.
-  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& InterfaceName);
+  Q_INVOKABLE virtual qx::com::ObjectRef Interface(const QString& InterfaceName);
   qx::com::ObjectRef hostContainer();
 
   // ---- program, internal data and window members
@@ -125,8 +125,8 @@ class Application : public qx::com::Object {
   Q_INVOKABLE void BrowserRefresh();
   Q_INVOKABLE void ShowWindowFrame(qint32& lShow);
   Q_INVOKABLE void InvokeQXHelp(qint32& lngHelpID);
-  qint16 mousePointer() const;
-  void setMousePointer(qint16 pointer);
+  virtual qint16 mousePointer() const;
+  virtual void setMousePointer(qint16 pointer);
   // True once start-up has finished loading the main window.
   bool visible() const;
   // False asks for the program's shutdown, carried out on the main window's next tick.
@@ -140,22 +140,22 @@ class Application : public qx::com::Object {
   Q_INVOKABLE qint32 ShowPenPicker2(qint32 bShowColor, qint32 wStartStyle, qint32 dwStartColor,
                                     bool bStartColorEnabled, qint32& bCancel, qint32& lRetStyle, qint32& dwRetColor,
                                     bool& bColorEnabled);
-  Q_INVOKABLE qint32 ExecuteSimpleSearch(QString& strOutput, const QString& strSearchText, qint16 iClassFilter);
+  Q_INVOKABLE virtual qint32 ExecuteSimpleSearch(QString& strOutput, const QString& strSearchText, qint16 iClassFilter);
   Q_INVOKABLE qint32 FreeIOAllocatedBSTR(QString& strXML);
 
   // ---- engine library (qxdesign) pass-throughs
   Q_INVOKABLE bool IsBidiDirectionalLanguageVersion();
   Q_INVOKABLE bool IsRightToLeftTextDirection(const QString& value);
-  Q_INVOKABLE void ConvertFromLeftToRight(QString& value);
+  Q_INVOKABLE virtual void ConvertFromLeftToRight(QString& value);
 
   // ---- encyclopedia opens (ApplicationOpen.cpp)
   // The engine opens; each clears a pending automatic open first. An engine result other
   // than 0 is raised (CheckImfResult). The two workspace opens raise plain 532 while
   // workspaces are off (-WSOff) and then open nothing.
   Q_INVOKABLE void OpenEncyclopedia(QString& EncyclopediaPath);
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionString(const QString& strConnection);
+  Q_INVOKABLE virtual void OpenEncyclopediaUsingConnectionString(const QString& strConnection);
   Q_INVOKABLE void OpenEncyclopediaUsingDisplayName(const QString& strDisplayName);
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& strConnection, qint32 v_lngWID);
+  Q_INVOKABLE virtual void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& strConnection, qint32 v_lngWID);
   Q_INVOKABLE void OpenEncyclopediaUsingDisplayNameAndWorkspace(const QString& strDisplayName, qint32 v_lngWID);
   // The open dialog's exchange with the services engine: browse, create when asked, open,
   // the new LibNet repository's preparation, and the record of the last encyclopedia. True

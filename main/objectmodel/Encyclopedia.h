@@ -59,7 +59,7 @@ class Encyclopedia : public qx::com::Object {
 
   // ---- public members
   // The cached wrapper of the id in the current opening mode, or a new one opened and cached.
-  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32& Id);
+  Q_INVOKABLE virtual qx::com::ObjectRef GetDefinitionById(qint32& Id);
   Q_INVOKABLE qx::com::ObjectRef GetDiagramById(qint32& Id);
   qx::com::ObjectRef application() const;
   qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(m_objMetaModel); }
@@ -82,7 +82,7 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef GetAllDiagrams();
   Q_INVOKABLE qx::com::ObjectRef GetFilteredDiagrams(QString& WildCardName, qint32& QXType);
   // Null when the engine has no current diagram or cannot describe it.
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram();
+  Q_INVOKABLE virtual qx::com::ObjectRef GetCurrentDiagram();
   // The diagram of the main window's active diagram window, or null.
   Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram();
   Q_INVOKABLE bool SetActiveDiagram(qx::com::ObjectRef& Dgm);
@@ -132,18 +132,18 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE qint32 CreateWorkspace(qint32 parentWID, const QString& name, const QString& CreatedBy,
                                      const QString& Description, qint32& lngNewId);
   // Compares a diagram with its versions in the workspaces the user picks; always False.
-  Q_INVOKABLE bool CompareWorkspace(qint32& lddId, QString& sDgmName);
+  Q_INVOKABLE virtual bool CompareWorkspace(qint32& lddId, QString& sDgmName);
   // Change-request references: plain text or chosen from a list (asked of the repository once
   // per object); the reference and the warning switch from the main window's toolbar.
   bool IsCRRefPlainText();
   QString CRRef();
-  bool CRRefWarningOn();
+  virtual bool CRRefWarningOn();
 
   // Location: the path as the engine gives it, its last element, its folder part.
   QString FullName();
   QString name();
   QString Path();
-  QString ConnectString();
+  virtual QString ConnectString();
   // The current audit id as first read after the open.
   QString AuditID();
   // Repository properties: "" for a missing one; a refused write raises 8204.
@@ -167,9 +167,9 @@ class Encyclopedia : public qx::com::Object {
                                  const QString& sReportFile = QString(), const QString& sDefines = QString(),
                                  const QString& sStyleSheet = QString());
   Q_INVOKABLE void ExecuteReportString(QString& sRetReport, const QString& sReportString);
-  Q_INVOKABLE void ExecuteReportStringEx(QString& sRetReport, const QString& sReportString,
+  Q_INVOKABLE virtual void ExecuteReportStringEx(QString& sRetReport, const QString& sReportString,
                                          const QString& sDefines = QString(), const QString& sStyleSheet = QString());
-  Q_INVOKABLE void ExecuteReportStringEx2(QString& r_strReport, const QString& strReport,
+  Q_INVOKABLE virtual void ExecuteReportStringEx2(QString& r_strReport, const QString& strReport,
                                           const QString& strDefines = QString(), const QString& strStylesheet = QString());
   Q_INVOKABLE void GetReportDetails(QString& sRetReport, const QString& sReportName,
                                     const QString& sReportFile = QString(), const QString& sDefines = QString());

@@ -56,8 +56,10 @@ void runDialog() {
 void runForItem(qint32 itemId, bool import) {
   const qx::com::Ptr<qx::com::Object> lodestar = qx::com::createObject(kLodestar);
   passConsumer(lodestar);
-  const QVariant encyclopedia = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-  const QVariant definition = qx::com::call(encyclopedia, "GetDefinitionById", {itemId});
+  const qx::com::Ptr<Encyclopedia> encyclopedia = requireMainApplication().encyclopedia().ptr<Encyclopedia>();
+  if (!encyclopedia) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  qint32 id = itemId;
+  const qx::com::ObjectRef definition = encyclopedia->GetDefinitionById(id);
   const QString name = qx::vb::CStr(qx::com::get(definition, "Name"));
   setCredentials(lodestar, state().gLodestarLoginId, state().gLodestarPassword);
   SetStatusPanelText(1, LocalString(import ? kImportingText : kExportingText));

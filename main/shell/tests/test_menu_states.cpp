@@ -1,6 +1,7 @@
 // The Modes and change-management bands and the initial tool states, on the main window loaded
 // from the shipped toolbar file, over small fakes of the encyclopedia, diagram and metamodel.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -69,13 +70,15 @@ class FakeMetaItem : public qx::com::Object {
   }
 };
 
-class FakeDiagram : public qx::com::Object {
+class FakeDiagram : public qx::main::Diagram {
   Q_OBJECT
   Q_PROPERTY(qint32 QXType MEMBER type)
   Q_PROPERTY(bool ReadOnly MEMBER readOnly)
   Q_PROPERTY(QVariant MetaItem READ metaItem)
   Q_PROPERTY(qint32 Handle MEMBER handle)
  public:
+  FakeDiagram() { SetHandle(handle); }
+  qint32 QXType() override { return type; }
   qint32 type = 0;
   qint32 handle = 9;
   bool readOnly = false;
@@ -88,7 +91,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
  public:
   Ptr<FakeDiagram> current, active;
   bool plainText = false;
-  Q_INVOKABLE QVariant GetCurrentDiagram() { return current ? qx::com::toVariant(current) : qx::com::nothing(); }
+  qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
   Q_INVOKABLE QVariant GetActiveDiagram() { return active ? qx::com::toVariant(active) : qx::com::nothing(); }
   Q_INVOKABLE bool IsCRRefPlainText() { return plainText; }
 };

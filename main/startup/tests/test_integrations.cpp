@@ -83,7 +83,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   QMap<QString, QString> files;
-  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32 id) {
+  qx::com::ObjectRef GetDefinitionById(qint32& id) override {
     const auto definition = qx::com::makePtr<FakeDefinition>();
     definition->Name = QString("Process %1").arg(id);
     return definition;
@@ -99,10 +99,8 @@ class FakeApplication : public qx::main::Application {
  public:
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
-  qx::com::Ptr<FakeEncyclopedia> encyclopedia = qx::com::makePtr<FakeEncyclopedia>();
-  qx::com::ObjectRef Encyclopedia() const { return qx::com::ObjectRef(encyclopedia.get()); }
+  qx::com::Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency.get()); }
 };
 
 // The IMF engine's stored-file check.
@@ -253,8 +251,8 @@ TEST_F(IntegrationTest, PortalAddressFromTheServerInformation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    application->encyclopedia->files.clear();
-    if (c.text) application->encyclopedia->files["KorvaneServerInfo"] = c.text;
+    application->ency->files.clear();
+    if (c.text) application->ency->files["KorvaneServerInfo"] = c.text;
     QString address = "stale";
     BuildKorvanePortalAddress(address);
     EXPECT_EQ(address, c.address);
