@@ -2,6 +2,7 @@
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ObjectModelAccess.h"
 
+#include "main/commands/WorkspaceToolCalls.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -43,11 +44,7 @@ bool viewsExplorerCanCompare() {
 // The encyclopedia has a current diagram, the active diagram window is a diagram window and
 // the encyclopedia has workspaces.
 bool diagramCanCompare() {
-  const QVariant ency = qx::com::get(mainApplicationObject(), "Encyclopedia");
-  const QVariant current = qx::com::call(ency, "GetCurrentDiagram");
-  if (!current.isValid() || qx::com::isNothing(current)) return false;
-  if (!shellCalls().ActiveDiagramWindowInfo().diagramWindow) return false;
-  return qx::vb::CBool(qx::com::call(ency, "IsEncyWorkspaceEnabled"));
+  return workspaceToolCalls().DiagramCanCompare([] { return shellCalls().ActiveDiagramWindowInfo().diagramWindow; });
 }
 
 }  // namespace

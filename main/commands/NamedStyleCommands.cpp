@@ -1,8 +1,8 @@
 #include "main/commands/NamedStyleCommands.h"
-#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/ColorCommands.h"
 #include "main/commands/SymbolStyleCombos.h"
+#include "main/commands/SymbolStyleObjects.h"
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/commands/TextStyleText.h"
 #include "main/commandbars/QXToolbar.h"
@@ -101,10 +101,11 @@ NamedStyleHandlers handlers() {
 // Gives the diagram back the selection kept at the start, on every way out.
 class SelectionGuard {
  public:
-  SelectionGuard(QVariant diagram, QVariant kept) : m_diagram(std::move(diagram)), m_kept(std::move(kept)) {}
+  SelectionGuard(qx::com::ObjectRef diagram, qx::com::ObjectRef kept)
+      : m_diagram(std::move(diagram)), m_kept(std::move(kept)) {}
   ~SelectionGuard() {
     try {
-      qx::com::call(m_diagram, "SelectedSymbols", {m_kept});
+      symbolStyleObjects().SetSelectedSymbols(m_diagram, m_kept);
     } catch (const qx::com::ComError&) {
       // Nothing more can be done for the selection; the error that ended the caller is
       // the one that counts.
@@ -114,7 +115,7 @@ class SelectionGuard {
   SelectionGuard& operator=(const SelectionGuard&) = delete;
 
  private:
-  QVariant m_diagram, m_kept;
+  qx::com::ObjectRef m_diagram, m_kept;
 };
 
 QString text(qint32 id) { return LocalString(id); }
@@ -292,15 +293,15 @@ void ApplyNamedStyle(QXToolbar* atb, const QString& styleText) {
 void ApplyTextStyleToSymbols(const qx::com::ObjectRef& symbol, const QString& styleText, qint32 textFor) {
   if (styleText.isEmpty() || symbol.isNothing()) return;
   try {
-    const QVariant ency = qx::com::get(mainApplicationObject(), "Encyclopedia");
-    const QVariant diagram = qx::com::call(ency, "GetCurrentDiagram");
-    if (qx::com::toObjectRef(diagram).isNothing()) return;
+    SymbolStyleObjects& objects = symbolStyleObjects();
+    const qx::com::ObjectRef diagram = objects.CurrentDiagram();
+    if (diagram.isNothing()) return;
     const Fields f(styleText);
-    qx::com::call(symbol, "SetFontFace", {f[0], textFor});
+    objects.SetSymbolFontFace(symbol, f[0], textFor);
     const qint32 height = qint32(qx::vb::Round(qx::vb::Val(f[1]) * 10));
-    qx::com::call(symbol, "SetFontHeight", {height, textFor});
+    objects.SetSymbolFontHeight(symbol, height, textFor);
     const qint32 fontFlags = (f[2].isEmpty() ? 0 : 2) | (f[3].isEmpty() ? 0 : 4) | (f[4].isEmpty() ? 0 : 8);
-    qx::com::call(symbol, "SetFontFlags", {fontFlags, textFor});
+    objects.SetSymbolFontFlags(symbol, fontFlags, textFor);
 
     QVariant params = QString();
     const Ptr<qx::com::Object> bag = qx::com::createObject(QLatin1String(kParamBagClass));
@@ -319,13 +320,13 @@ void ApplyTextStyleToSymbols(const qx::com::ObjectRef& symbol, const QString& st
     {
       // The engine applies a style to the selection: the symbol is selected alone for it, and
       // the user's selection comes back also when a call raises.
-      SelectionGuard guard(diagram, qx::com::call(diagram, "SelectedSymbols"));
-      qx::com::call(diagram, "ClearSelection");
-      qx::com::put(symbol, "Selected", true);
+      SelectionGuard guard(diagram, objects.SelectedSymbols(diagram));
+      objects.ClearSelection(diagram);
+      objects.SelectSymbol(symbol);
       QVariant rc = 0;
       qx::com::call(state().gServicesEngine, "SetSymbolStyle", {params, qx::com::byRef(rc)});
     }
-    qx::com::put(symbol, "FontColor", hexColour(f[7]));
+    objects.SetSymbolFontColor(symbol, hexColour(f[7]));
   } catch (const qx::com::ComError&) {
     // Ends quietly; what was done stays done.
   }

@@ -1,8 +1,8 @@
 #include "main/commands/SearchCommand.h"
-#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/CreateReport.h"
 #include "main/commands/ReportEditorCalls.h"
+#include "main/commands/SearchReportCalls.h"
 #include "main/commands/SearchWhereText.h"
 #include "main/commands/ToolStates.h"
 #include "main/commandbars/QXToolbar.h"
@@ -108,19 +108,6 @@ void rememberAdvancedQuery(const QString& query) {
   writeSetting(kAdvSearchKey, stored.replace(kCrLf, kLineBreakMark));
 }
 
-Ptr<Object> application() {
-  Ptr<Object> app = mainApplicationObject();
-  if (!app) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return app;
-}
-
-// The open encyclopedia of the main Application; 91 when none is open.
-QVariant encyclopedia() {
-  const QVariant ency = qx::com::get(application(), "Encyclopedia");
-  if (!ency.isValid() || ency.isNull() || qx::com::isNothing(ency)) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return ency;
-}
-
 void showResult(const QString& report, const QString& heading) {
   const Ptr<Object> display = qx::com::createObject(kDisplayClass);
   QVariant error = QString();
@@ -138,15 +125,15 @@ QString headingText(const QString& text) {
   QByteArray ansi = text.toUtf8();
   ansi.append('\0');
   if (!qxdesign().bIsRightToLeftTextDir(ansi.data(), qint32(ansi.size()), 0)) return text;
-  QVariant converted = text;
-  qx::com::call(application(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
-  return converted.toString();
+  QString converted = text;
+  searchReportCalls().ConvertFromLeftToRight(converted);
+  return converted;
 }
 
 void runAdvancedQuery(const QString& query) {
-  QVariant report = QString();
-  qx::com::call(encyclopedia(), "ExecuteReportStringEx2", {qx::com::byRef(report), query, QString(), QString()});
-  showResult(report.toString(), heading(QString(), BuildWhereText(query)));
+  QString report;
+  searchReportCalls().ExecuteReportQuery(report, query);
+  showResult(report, heading(QString(), BuildWhereText(query)));
 }
 
 void shiftUsedSlots() {
@@ -243,13 +230,13 @@ void searchComboText(QXToolbar* toolbar) {
       clearStatus();
       return;
     }
-    QVariant report = QString();
+    QString report;
     if (scope == 5 || scope == 6) {
-      qx::com::call(encyclopedia(), "ExecuteReportStringEx", {qx::com::byRef(report), script, QString(), QString()});
+      searchReportCalls().ExecuteReportScript(report, script);
     } else {
-      qx::com::call(application(), "ExecuteSimpleSearch", {qx::com::byRef(report), text, qint16(scope)});
+      searchReportCalls().ExecuteSimpleSearch(report, text, qint16(scope));
     }
-    showResult(report.toString(), heading(caption, headingText(text)));
+    showResult(report, heading(caption, headingText(text)));
   }
   clearStatus();
 }
@@ -344,10 +331,8 @@ class PointerRestore {
  public:
   PointerRestore() {
     try {
-      app_ = mainApplicationObject();
-      if (!app_) return;
-      saved_ = qx::com::get(app_, "MousePointer");
-      qx::com::put(app_, "MousePointer", kHourglass);
+      if (!searchReportCalls().MousePointer(saved_)) return;
+      searchReportCalls().SetMousePointer(kHourglass);
       armed_ = true;
     } catch (const ComError&) {
     }
@@ -355,7 +340,7 @@ class PointerRestore {
   ~PointerRestore() {
     if (!armed_) return;
     try {
-      qx::com::put(app_, "MousePointer", saved_);
+      searchReportCalls().SetMousePointer(saved_);
     } catch (const ComError&) {
     }
   }
@@ -363,8 +348,7 @@ class PointerRestore {
   PointerRestore& operator=(const PointerRestore&) = delete;
 
  private:
-  Ptr<Object> app_;
-  QVariant saved_;
+  qint16 saved_ = 0;
   bool armed_ = false;
 };
 

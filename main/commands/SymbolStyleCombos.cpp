@@ -1,5 +1,4 @@
 #include "main/commands/SymbolStyleCombos.h"
-#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
@@ -7,6 +6,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/SymbolStyleCalls.h"
+#include "main/commands/SymbolStyleObjects.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -111,7 +111,7 @@ qint32 leadingWholeNumber(const QString& text) { return qx::vb::CLng(qx::vb::Val
 void makeDefaultStyle(QXToolbar* toolbar, QXToolbarTool* combo, const QString& name, qint32 symbolType,
                       EntryMeasure& measure) {
   measure.add(name);
-  const QVariant imf = qx::com::call(mainApplicationObject(), "Interface", {QStringLiteral("iqximf")});
+  const qx::com::ObjectRef imf = symbolStyleObjects().ImfInterface();
 
   qint32 flags = 0, height = 0, drawFlags = 0, colour = 0, direction = 0;
   QString font;

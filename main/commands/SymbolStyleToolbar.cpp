@@ -1,11 +1,11 @@
 #include "main/commands/SymbolStyleToolbar.h"
-#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/ColorCommands.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/commands/MatrixCommands.h"
 #include "main/commands/PenCommands.h"
 #include "main/commands/SymbolStyleCombos.h"
+#include "main/commands/SymbolStyleObjects.h"
 #include "main/commands/TextStyleText.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/DiagramWindowSelection.h"
@@ -86,11 +86,7 @@ qint32 selectedSymbol(QWidget* form, qint32 index) {
 }
 
 // The current diagram's engine handle: Application.Encyclopedia.GetCurrentDiagram().Handle.
-qint32 currentDiagramHandle() {
-  const QVariant ency = qx::com::get(mainApplicationObject(), "Encyclopedia");
-  const QVariant diagram = qx::com::call(ency, "GetCurrentDiagram");
-  return qx::vb::CLng(qx::com::get(diagram, "Handle"));
-}
+qint32 currentDiagramHandle() { return symbolStyleObjects().CurrentDiagramHandle(); }
 
 qint32 getSymbolStyle(qint32 diagram, qint32 symbol, QString& style) {
   QVariant text = QString(), rc = 0;

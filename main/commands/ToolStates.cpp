@@ -1,5 +1,4 @@
 #include "main/commands/ToolStates.h"
-#include "main/infrastructure/ObjectModelAccess.h"
 
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/ShellCalls.h"
@@ -8,6 +7,7 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolIdClasses.h"
+#include "main/commands/WorkspaceToolCalls.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -61,8 +61,7 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     found = MainTool(QStringLiteral("QXIDM_") + text);
     tool = found.get();
   }
-  if (!tool || !openEncyclopediaObject()) return result;
-  if (!qx::com::call(openEncyclopediaObject(), "IsWorkspaceReadOnly").toBool()) return result;
+  if (!tool || !workspaceToolCalls().IsWorkspaceReadOnly()) return result;
   if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
   if (tool->ROState() == 2) flags &= ~kCommandStateShown;
   return result;

@@ -110,9 +110,9 @@ class Diagram : public qx::com::Object {
   // Nothing when no symbol has the handle after one full read of the symbol list.
   Q_INVOKABLE qx::com::ObjectRef GetSymbolByHandle(qint32 Hdl);
   // The selection pair and ClearSelection never raise.
-  Q_INVOKABLE qx::com::ObjectRef SelectedSymbols();
-  Q_INVOKABLE void SelectedSymbols(const qx::com::ObjectRef& symbols);
-  Q_INVOKABLE void ClearSelection();
+  Q_INVOKABLE virtual qx::com::ObjectRef SelectedSymbols();
+  Q_INVOKABLE virtual void SelectedSymbols(const qx::com::ObjectRef& symbols);
+  Q_INVOKABLE virtual void ClearSelection();
 
   // ---- show, focus, hide, save and delete
   Q_INVOKABLE void Delete();

@@ -161,24 +161,24 @@ class Symbol : public qx::com::Object {
   void setFillColor(qint32 value);
   bool FillColorEnabled();
   void setFillColorEnabled(bool value);
-  qint32 FontColor();
-  void setFontColor(qint32 value);
+  virtual qint32 FontColor();
+  virtual void setFontColor(qint32 value);
   qint32 PenColor();
   void setPenColor(qint32 value);
   bool PenColorEnabled();
   void setPenColorEnabled(bool value);
-  Q_INVOKABLE void SetFontFace(const QString& v_strName, qint32 v_lFor);
+  Q_INVOKABLE virtual void SetFontFace(const QString& v_strName, qint32 v_lFor);
   Q_INVOKABLE QString GetFontFace(qint32 v_lFor);
-  Q_INVOKABLE void SetFontHeight(qint16 v_iHeight, qint32 v_lFor);
+  Q_INVOKABLE virtual void SetFontHeight(qint16 v_iHeight, qint32 v_lFor);
   Q_INVOKABLE qint16 GetFontHeight(qint32 v_lFor);
-  Q_INVOKABLE void SetFontFlags(qint32 v_lFlags, qint32 v_lFor);
+  Q_INVOKABLE virtual void SetFontFlags(qint32 v_lFlags, qint32 v_lFor);
   Q_INVOKABLE qint32 GetFontFlags(qint32 v_lFor);
   // qxdesign's rectangle of the name label inside the symbol; its Long result unchanged.
   Q_INVOKABLE QVariant GetNameTextRect(qint32& Left, qint32& Top, qint32& Right, qint32& Bottom,
                                        bool bGetSingleLineHeight);
 
   // ---- selection, show, connect, delete and save
-  bool Selected();
+  virtual bool Selected();
   virtual void setSelected(bool value);
   Q_INVOKABLE void Show();
   // The line ends (ConnectFrom) or starts (ConnectTo) at this symbol; both refuse a line of

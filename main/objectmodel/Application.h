@@ -125,8 +125,8 @@ class Application : public qx::com::Object {
   Q_INVOKABLE virtual void BrowserRefresh();
   Q_INVOKABLE void ShowWindowFrame(qint32& lShow);
   Q_INVOKABLE void InvokeQXHelp(qint32& lngHelpID);
-  qint16 mousePointer() const;
-  void setMousePointer(qint16 pointer);
+  virtual qint16 mousePointer() const;
+  virtual void setMousePointer(qint16 pointer);
   // True once start-up has finished loading the main window.
   bool visible() const;
   // False asks for the program's shutdown, carried out on the main window's next tick.
@@ -140,7 +140,7 @@ class Application : public qx::com::Object {
   Q_INVOKABLE qint32 ShowPenPicker2(qint32 bShowColor, qint32 wStartStyle, qint32 dwStartColor,
                                     bool bStartColorEnabled, qint32& bCancel, qint32& lRetStyle, qint32& dwRetColor,
                                     bool& bColorEnabled);
-  Q_INVOKABLE qint32 ExecuteSimpleSearch(QString& strOutput, const QString& strSearchText, qint16 iClassFilter);
+  Q_INVOKABLE virtual qint32 ExecuteSimpleSearch(QString& strOutput, const QString& strSearchText, qint16 iClassFilter);
   Q_INVOKABLE qint32 FreeIOAllocatedBSTR(QString& strXML);
 
   // ---- engine library (qxdesign) pass-throughs
@@ -153,9 +153,9 @@ class Application : public qx::com::Object {
   // than 0 is raised (CheckImfResult). The two workspace opens raise plain 532 while
   // workspaces are off (-WSOff) and then open nothing.
   Q_INVOKABLE void OpenEncyclopedia(QString& EncyclopediaPath);
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionString(const QString& strConnection);
+  Q_INVOKABLE virtual void OpenEncyclopediaUsingConnectionString(const QString& strConnection);
   Q_INVOKABLE void OpenEncyclopediaUsingDisplayName(const QString& strDisplayName);
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& strConnection, qint32 v_lngWID);
+  Q_INVOKABLE virtual void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& strConnection, qint32 v_lngWID);
   Q_INVOKABLE void OpenEncyclopediaUsingDisplayNameAndWorkspace(const QString& strDisplayName, qint32 v_lngWID);
   // The open dialog's exchange with the services engine: browse, create when asked, open,
   // the new LibNet repository's preparation, and the record of the last encyclopedia. True

@@ -132,12 +132,12 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE qint32 CreateWorkspace(qint32 parentWID, const QString& name, const QString& CreatedBy,
                                      const QString& Description, qint32& lngNewId);
   // Compares a diagram with its versions in the workspaces the user picks; always False.
-  Q_INVOKABLE bool CompareWorkspace(qint32& lddId, QString& sDgmName);
+  Q_INVOKABLE virtual bool CompareWorkspace(qint32& lddId, QString& sDgmName);
   // Change-request references: plain text or chosen from a list (asked of the repository once
   // per object); the reference and the warning switch from the main window's toolbar.
   virtual bool IsCRRefPlainText();
   QString CRRef();
-  bool CRRefWarningOn();
+  virtual bool CRRefWarningOn();
 
   // Location: the path as the engine gives it, its last element, its folder part.
   QString FullName();
@@ -169,7 +169,7 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE void ExecuteReportString(QString& sRetReport, const QString& sReportString);
   Q_INVOKABLE virtual void ExecuteReportStringEx(QString& sRetReport, const QString& sReportString,
                                          const QString& sDefines = QString(), const QString& sStyleSheet = QString());
-  Q_INVOKABLE void ExecuteReportStringEx2(QString& r_strReport, const QString& strReport,
+  Q_INVOKABLE virtual void ExecuteReportStringEx2(QString& r_strReport, const QString& strReport,
                                           const QString& strDefines = QString(), const QString& strStylesheet = QString());
   Q_INVOKABLE void GetReportDetails(QString& sRetReport, const QString& sReportName,
                                     const QString& sReportFile = QString(), const QString& sDefines = QString());

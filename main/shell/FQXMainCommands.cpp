@@ -5,6 +5,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/macros/MacroState.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 
@@ -17,6 +18,7 @@
 #include "main/infrastructure/EncyLogin.h"
 #include "main/shell/EncyOpen.h"
 #include "main/shell/EncyToolStates.h"
+#include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/dialogs/FAbout.h"
@@ -304,7 +306,7 @@ void FQXMain::OSLCCR2_Change() {
   if (!reference.isEmpty() && tool->CBListFindItem(reference) == 0) tool->CBListAddItem(reference);
   writeWizardSetting(QStringLiteral("WorkReference"), reference);
   bool reminder = false;
-  if (const Ptr<Object> ency = objectModelState().gEncyclopedia) reminder = qx::com::get(ency, "CRRefWarningOn").toBool();
+  if (Encyclopedia* ency = objectModelState().gEncyclopedia.get()) reminder = ency->CRRefWarningOn();
   writeWizardSetting(QStringLiteral("WorkReferenceReminder"), reminder ? QStringLiteral("1") : QStringLiteral("0"));
   commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {reference});
   m_lastWorkReference = reference;
@@ -477,10 +479,10 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
 
     // Comparing workspaces.
     add({"QXIDM_819"}, [](F& f, C&) {
-      const Ptr<Object> ency = objectModelState().gEncyclopedia;
-      const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
-      if (!diagram.isNothing()) {
-        qx::com::call(ency, "CompareWorkspace", {qx::com::get(diagram, "ddId"), qx::com::get(diagram, "name")});
+      if (const Ptr<Diagram> diagram = CurrentDiagram()) {
+        qint32 id = diagram->ddId();
+        QString name = diagram->name();
+        objectModelState().gEncyclopedia->CompareWorkspace(id, name);
       } else if (QWidget* pane = f.m_dock->GetActiveForm(); isViewsExplorer(pane)) {
         const QVariant control = pane->property("uctViewBrowserctl");
         qx::com::call(objectOf(control), "CompareWorkspaces");
@@ -554,14 +556,13 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
                          check->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
     });
     add({"QXIDM_10052"}, [](F& f, C&) {
-      const Ptr<Object> ency = objectModelState().gEncyclopedia;
-      const qx::com::ObjectRef diagram = ency ? objectOf(qx::com::call(ency, "GetCurrentDiagram")) : qx::com::ObjectRef();
-      if (diagram.isNothing()) return;
+      const Ptr<Diagram> diagram = CurrentDiagram();
+      if (!diagram) return;
       const Ptr<QXToolbarTool> modes = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10051"));
       const QString mode = modes ? modes->CBListItem(modes->CBListIndex() - 1) : QString();
-      const qint32 type = qx::com::get(diagram, "QXType").toInt();
+      const qint32 type = diagram->QXType();
       WriteIni(LocalString(kStringModesSection), LocalString(kStringModeKey) + QString::number(type), mode);
-      qx::com::call(state().gServicesEngine, "DiagramModeChanged", {qx::com::get(diagram, "Handle"), type});
+      qx::com::call(state().gServicesEngine, "DiagramModeChanged", {diagram->Handle(), type});
       commandHandlers().RunRoutine(QStringLiteral("RefreshPropertyEditor"), {});
     });
 

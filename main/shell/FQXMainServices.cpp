@@ -87,15 +87,15 @@ void FQXMain::ReopenEncy_Timer() {
   QVariantList pathArgs{QString(), kPathBuffer};
   qx::com::call(s.gImfEngine, "QXGetEncyclopediaPath", pathArgs);
   const QString path = pathArgs.value(0).toString();
-  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication, "Encyclopedia"));
+  Application& application = requireMainApplication();
+  const qx::com::Ptr<Encyclopedia> ency = application.encyclopedia().ptr<Encyclopedia>();
+  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QString connect =
-      qx::com::call(QXUtilitiesObject(), "QX_GetConnectStringFromQX", {qx::com::get(ency, "ConnectString")}).toString();
+      qx::com::call(QXUtilitiesObject(), "QX_GetConnectStringFromQX", {ency->ConnectString()}).toString();
   bool withWorkspace = false;
-  QVariant workspace;
+  qint32 workspace = 0;
   if (commandHandlers().IsWorkspaceEnabled() && s.gWorkspacesOn) {
-    Encyclopedia* typed = ency.as<Encyclopedia>();
-    if (!typed) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-    workspace = qint32(typed->GetWorkspaceID());
+    workspace = qint32(ency->GetWorkspaceID());
     withWorkspace = true;
   }
   qx::com::call(s.gServicesEngine, "PrepareReopen", {-1});
@@ -105,9 +105,9 @@ void FQXMain::ReopenEncy_Timer() {
   const bool differs = former.isEmpty() || cleaned != path;
   if (differs) WriteIni(MainSection(), key, path);
   if (withWorkspace)
-    qx::com::call(objectModelState().gApplication, "OpenEncyclopediaUsingConnectionStringAndWorkspace", {connect, workspace});
+    application.OpenEncyclopediaUsingConnectionStringAndWorkspace(connect, workspace);
   else
-    qx::com::call(objectModelState().gApplication, "OpenEncyclopediaUsingConnectionString", {connect});
+    application.OpenEncyclopediaUsingConnectionString(connect);
   if (differs) WriteIni(MainSection(), key, cleaned);
 }
 

@@ -1,4 +1,5 @@
 #include "main/shell/LodestarIntegration.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
@@ -56,9 +57,12 @@ void runDialog() {
 void runForItem(qint32 itemId, bool import) {
   const qx::com::Ptr<qx::com::Object> lodestar = qx::com::createObject(kLodestar);
   passConsumer(lodestar);
-  const QVariant encyclopedia = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-  const QVariant definition = qx::com::call(encyclopedia, "GetDefinitionById", {itemId});
-  const QString name = qx::vb::CStr(qx::com::get(definition, "Name"));
+  const qx::com::Ptr<Encyclopedia> encyclopedia = requireMainApplication().encyclopedia().ptr<Encyclopedia>();
+  if (!encyclopedia) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  qint32 id = itemId;
+  const qx::com::Ptr<Definition> definition = encyclopedia->GetDefinitionById(id).ptr<Definition>();
+  if (!definition) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  const QString name = definition->name();
   setCredentials(lodestar, state().gLodestarLoginId, state().gLodestarPassword);
   SetStatusPanelText(1, LocalString(import ? kImportingText : kExportingText));
   qx::com::call(lodestar, import ? "ImportFromLS" : "ExportToLS", {name});

@@ -1,4 +1,5 @@
 #include "main/shell/PendingSelection.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -30,13 +31,6 @@ constexpr qint32 kRepeatWindowMs = 1000;
 void showWidget(QObject* control, bool visible) {
   if (auto* w = qobject_cast<QWidget*>(control)) w->setVisible(visible);
   else qx::com::put(control, "Visible", visible);
-}
-
-// The open encyclopedia's current diagram, or Nothing.
-qx::com::ObjectRef currentDiagram() {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
-  if (!ency) return {};
-  return qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
 }
 
 // Symbols selected in the active diagram window; 0 when it is no diagram window.
@@ -131,13 +125,14 @@ void ProcessPendingSelection() {
         return;
       }
       if (major == 1 && id != -1) {
-        const qx::com::ObjectRef diagram = currentDiagram();
+        const qx::com::Ptr<Diagram> diagram = CurrentDiagram();
         if (diagram && s.gDetailFromActivation) {
           s.gDetailEditable = true;
-          changeDetail(1, qx::vb::CLng(qx::com::get(diagram, "QXType")), qx::vb::CLng(qx::com::get(diagram, "ddId")));
+          const qint32 type = diagram->QXType();
+          changeDetail(1, type, diagram->ddId());
         } else {
           // Only the open diagram's own properties may be saved from here.
-          if (minor >= 0 && id >= 0) s.gDetailEditable = diagram && qx::vb::CLng(qx::com::get(diagram, "ddId")) == id;
+          if (minor >= 0 && id >= 0) s.gDetailEditable = diagram && diagram->ddId() == id;
           changeDetail(1, minor, id);
         }
         DoEvents();
@@ -257,5 +252,11 @@ void ChangeDetailForPendingSelection() {
 }
 
 void RefreshPropertyEditor() { paneOf<DetailPane>(DefaultForm(QStringLiteral("FDetail"))).RefreshPropertyEditor(); }
+
+qx::com::Ptr<Diagram> CurrentDiagram() {
+  Encyclopedia* ency = objectModelState().gEncyclopedia.get();
+  if (!ency) return {};
+  return ency->GetCurrentDiagram().ptr<Diagram>();
+}
 
 }  // namespace qx::main

@@ -9,10 +9,14 @@
 //
 // The notice operations blank the panes or fill them with a notice text. Every operation here
 // ends quietly on an error.
+#include "platform/com/Object.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace qx::main {
+
+class Diagram;
 
 void SetPendingSelection(qint32 major, qint32 minor, qint32 id);
 void SetPendingRefBy(qint32 id);
@@ -33,5 +37,8 @@ void ClearPanesForDeletedObject();
 void ChangeDetailForPendingSelection();
 // The properties pane refreshes its property editor (its form is made when it does not exist).
 void RefreshPropertyEditor();
+
+// The open encyclopedia's current diagram; null when none is open or it has no current diagram.
+qx::com::Ptr<Diagram> CurrentDiagram();
 
 }  // namespace qx::main

@@ -12,6 +12,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/CommandConfig.h"
 #include "main/shell/BrowserWindows.h"
+#include "main/shell/CommandObjectCalls.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/DiagramForms.h"
 #include "main/shell/DiagramWindowCallbacks.h"
@@ -197,11 +198,12 @@ QWidget* activeDiagramWindow() {
 }
 QWidget* mainWindowWidget() { return state().gMainForm.data(); }
 
-// The seam, the command routing as the thread hooks' message router, and the Symbol Style
-// band's windows.
+// The seam, the command routing as the thread hooks' message router, the Symbol Style band's
+// windows and the command areas' seams onto the object model.
 const bool g_installed = (setShellCalls(std::make_shared<MainWindowShellCalls>()),
                           setWindowMessageRouter(&RouteWmCommand),
-                          setSymbolStyleWindows({&activeDiagramWindow, &mainWindowWidget}), true);
+                          setSymbolStyleWindows({&activeDiagramWindow, &mainWindowWidget}),
+                          InstallCommandObjectCalls(), true);
 
 }  // namespace
 }  // namespace qx::main

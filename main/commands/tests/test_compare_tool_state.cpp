@@ -56,10 +56,10 @@ class ToolEncyclopedia : public qx::main::Encyclopedia {
  public:
   bool hasCurrentDiagram = false;
   bool workspaces = false;
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() {
+  qx::com::ObjectRef GetCurrentDiagram() override {
     return hasCurrentDiagram ? qx::com::ObjectRef(qx::com::makePtr<ToolEncyclopedia>()) : qx::com::ObjectRef();
   }
-  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
+  bool IsEncyWorkspaceEnabled() override { return workspaces; }
 };
 
 class ToolApplication : public qx::main::Application {
@@ -67,10 +67,8 @@ class ToolApplication : public qx::main::Application {
  public:
   ToolApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   qx::com::Ptr<ToolEncyclopedia> ency = qx::com::makePtr<ToolEncyclopedia>();
-  qx::com::ObjectRef encyclopedia() { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 namespace {

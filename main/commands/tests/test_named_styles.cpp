@@ -4,6 +4,8 @@
 // always given back); and the five named-style commands with scripted name and list dialogs
 // and scripted message-box answers, over the real settings file.
 #include "main/commandbars/tests/ToolbarFixture.h"
+#include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -43,50 +45,48 @@ class BidiSwitch : public QxdesignCalls {
 
 class FakeDiagram;
 
-class FakeSymbol : public qx::com::Object {
+class FakeSymbol : public qx::main::Symbol {
   Q_OBJECT
-  Q_PROPERTY(bool Selected READ Selected WRITE setSelected)
-  Q_PROPERTY(qint32 FontColor READ FontColor WRITE setFontColor)
  public:
   QString label;
   QStringList* journal = nullptr;
   FakeDiagram* diagram = nullptr;
   qint32 colour = -1;
-  bool Selected() const;
-  void setSelected(bool on);
-  qint32 FontColor() const { return colour; }
-  void setFontColor(qint32 c) {
+  bool Selected() override;
+  void setSelected(bool on) override;
+  qint32 FontColor() override { return colour; }
+  void setFontColor(qint32 c) override {
     colour = c;
     *journal << QStringLiteral("%1.FontColor %2").arg(label).arg(c, 0, 16);
   }
-  Q_INVOKABLE void SetFontFace(const QString& name, qint32 forText) {
+  void SetFontFace(const QString& name, qint32 forText) override {
     *journal << QStringLiteral("%1.SetFontFace %2 %3").arg(label, name).arg(forText);
   }
-  Q_INVOKABLE void SetFontHeight(qint16 height, qint32 forText) {
+  void SetFontHeight(qint16 height, qint32 forText) override {
     *journal << QStringLiteral("%1.SetFontHeight %2 %3").arg(label).arg(height).arg(forText);
   }
-  Q_INVOKABLE void SetFontFlags(qint32 flags, qint32 forText) {
+  void SetFontFlags(qint32 flags, qint32 forText) override {
     *journal << QStringLiteral("%1.SetFontFlags %2 %3").arg(label).arg(flags).arg(forText);
   }
 };
 
-class FakeDiagram : public qx::com::Object {
+class FakeDiagram : public qx::main::Diagram {
   Q_OBJECT
  public:
   QList<FakeSymbol*> selection;
   QStringList* journal = nullptr;
-  Q_INVOKABLE qx::com::ObjectRef SelectedSymbols() {
+  qx::com::ObjectRef SelectedSymbols() override {
     auto list = qx::com::makePtr<qx::com::Collection>();
     for (FakeSymbol* s : selection) list->Add(qx::com::toVariant(qx::com::ObjectRef(s)));
     return qx::com::ObjectRef(list);
   }
-  Q_INVOKABLE void SelectedSymbols(const qx::com::ObjectRef& symbols) {
+  void SelectedSymbols(const qx::com::ObjectRef& symbols) override {
     selection.clear();
     for (const QVariant& s : qx::com::enumerate(qx::com::toVariant(symbols)))
       qx::com::put(s, "Selected", true);
     *journal << QStringLiteral("SelectedSymbols set");
   }
-  Q_INVOKABLE void ClearSelection() {
+  void ClearSelection() override {
     selection.clear();
     *journal << QStringLiteral("ClearSelection");
   }
@@ -97,7 +97,7 @@ class FakeDiagram : public qx::com::Object {
   }
 };
 
-bool FakeSymbol::Selected() const { return diagram->selection.contains(const_cast<FakeSymbol*>(this)); }
+bool FakeSymbol::Selected() { return diagram->selection.contains(this); }
 void FakeSymbol::setSelected(bool on) {
   if (on && !Selected()) diagram->selection << this;
 }
@@ -106,7 +106,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   qx::com::ObjectRef current;
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return current; }
+  qx::com::ObjectRef GetCurrentDiagram() override { return current; }
 };
 
 class FakeApplication : public qx::main::Application {
@@ -114,10 +114,8 @@ class FakeApplication : public qx::main::Application {
  public:
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
   Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
-  qx::com::ObjectRef Encyclopedia() const { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 // The services engine: what SetSymbolStyle was sent, as the symbols selected then see it.

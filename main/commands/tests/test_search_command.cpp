@@ -80,12 +80,12 @@ class SearchEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool fail = false;
-  Q_INVOKABLE void ExecuteReportStringEx(QString& ret, const QString& script, const QString& defines, const QString& style) {
+  void ExecuteReportStringEx(QString& ret, const QString& script, const QString& defines, const QString& style) override {
     seen() << "Ex " + script + (defines.isEmpty() && style.isEmpty() ? "" : " +extras");
     if (fail) throw qx::com::ComError(4096 + 211, QStringLiteral("empty"));
     ret = QStringLiteral("<scoped/>");
   }
-  Q_INVOKABLE void ExecuteReportStringEx2(QString& ret, const QString& query, const QString& defines, const QString& style) {
+  void ExecuteReportStringEx2(QString& ret, const QString& query, const QString& defines, const QString& style) override {
     seen() << "Ex2 " + query + (ret.isEmpty() && defines.isEmpty() && style.isEmpty() ? "" : " +extras");
     if (fail) throw qx::com::ComError(4096 + 212, QStringLiteral("bad"));
     ret = QStringLiteral("<advanced/>");
@@ -97,18 +97,17 @@ class SearchApplication : public qx::main::Application {
  public:
   SearchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qint16 MousePointer MEMBER pointer)
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   qint16 pointer = 0;
   qx::com::Ptr<SearchEncyclopedia> ency;  // null: none open
-  qx::com::ObjectRef encyclopedia() { return ency ? qx::com::ObjectRef(ency) : qx::com::ObjectRef(); }
-  Q_INVOKABLE qint32 ExecuteSimpleSearch(QString& out, const QString& text, qint16 filter) {
+  qint16 mousePointer() const override { return pointer; }
+  void setMousePointer(qint16 value) override { pointer = value; }
+  qx::com::ObjectRef encyclopedia() override { return ency ? qx::com::ObjectRef(ency) : qx::com::ObjectRef(); }
+  qint32 ExecuteSimpleSearch(QString& out, const QString& text, qint16 filter) override {
     seen() << QStringLiteral("simple %1 %2").arg(text).arg(filter);
     out = QStringLiteral("<simple/>");
     return 0;
   }
-  Q_INVOKABLE void ConvertFromLeftToRight(QString& value) { value = "rtl:" + value; }
+  void ConvertFromLeftToRight(QString& value) override { value = "rtl:" + value; }
 };
 
 class FakeDisplay : public qx::com::Object {

@@ -156,7 +156,7 @@ class StyleApplication : public qx::main::Application {
 
  public:
   qx::com::Ptr<StyleImf> imf = qx::com::makePtr<StyleImf>();
-  Q_INVOKABLE qx::com::ObjectRef Interface(const QString& name) {
+  qx::com::ObjectRef Interface(const QString& name) override {
     return name == u"iqximf" ? qx::com::ObjectRef(imf) : qx::com::ObjectRef();
   }
 };

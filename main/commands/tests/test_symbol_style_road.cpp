@@ -6,6 +6,7 @@
 // made from the band's state through the name dialog, and chosen from the combo for another
 // symbol.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -72,25 +73,23 @@ void saveShot(const QImage& shot, const QString& name) {
 
 // The main Application as far as the band asks it: its encyclopedia's current diagram, which is
 // the engine's.
-class RoadDiagram : public qx::com::Object {
+// The engine's current diagram when it is asked for.
+class RoadDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 Handle READ Handle)
  public:
-  qint32 Handle() const { return qx::engine::EngineState::instance().currentDiagram(); }
+  RoadDiagram() { SetHandle(qx::engine::EngineState::instance().currentDiagram()); }
 };
 class RoadEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(qx::com::makePtr<RoadDiagram>()); }
+  qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(qx::com::makePtr<RoadDiagram>()); }
 };
 class RoadApplication : public qx::main::Application {
   Q_OBJECT
  public:
   RoadApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(QVariant Encyclopedia READ Encyclopedia)
- public:
-  QVariant Encyclopedia() const { return qx::com::toVariant(qx::com::ObjectRef(qx::com::makePtr<RoadEncyclopedia>())); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(qx::com::makePtr<RoadEncyclopedia>()); }
 };
 
 class ShellRoadHost : public qx::engine::EngineHost {

@@ -4,6 +4,7 @@
 // at the top of the font combo, the symbol selection list the engine's events keep, and the
 // symbol-type style command.
 #include "main/commands/SymbolStyleCombos.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -79,17 +80,17 @@ class StyleEngine : public qx::com::Object {
   }
 };
 
-class CurrentDiagram : public qx::com::Object {
+// The current diagram, open with handle 77.
+class CurrentDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 Handle READ Handle)
  public:
-  qint32 Handle() const { return 77; }
+  CurrentDiagram() { SetHandle(77); }
 };
 
 class StyleEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(qx::com::makePtr<CurrentDiagram>()); }
+  qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(qx::com::makePtr<CurrentDiagram>()); }
 };
 
 class StyleApplication : public qx::main::Application {
@@ -97,10 +98,8 @@ class StyleApplication : public qx::main::Application {
  public:
   StyleApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(QVariant Encyclopedia READ Encyclopedia)
- public:
   Ptr<StyleEncyclopedia> ency = qx::com::makePtr<StyleEncyclopedia>();
-  QVariant Encyclopedia() const { return qx::com::toVariant(qx::com::ObjectRef(ency)); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 // The IMF engine: fields 42 (identity) and 0 (type), the definition, "Object Identifier".

@@ -68,9 +68,8 @@ class HostedControl : public QWidget {
 // The open encyclopedia of the main Application, as the watchdog and the re-open use it.
 class TestEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
-  QString ConnectString = QStringLiteral("2|Provider=SQLite;Data Source=/data/ency.qxe");
+  QString ConnectString() override { return QStringLiteral("2|Provider=SQLite;Data Source=/data/ency.qxe"); }
   qint16 GetWorkspaceID() override { return 7; }
 };
 
@@ -79,15 +78,13 @@ class TestApplication : public qx::main::Application {
  public:
   TestApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(QVariant Encyclopedia READ encyclopedia)
- public:
   qx::com::Ptr<TestEncyclopedia> ency = qx::com::makePtr<TestEncyclopedia>();
   QStringList opens;
   QString settingAtOpen;
   bool failOpen = false;
-  QVariant encyclopedia() const { return qx::com::toVariant(ency); }
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionString(const QString& connect) { open(connect); }
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& connect, qint32 workspace) {
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  void OpenEncyclopediaUsingConnectionString(const QString& connect) override { open(connect); }
+  void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& connect, qint32 workspace) override {
     open(connect + QStringLiteral(" ws %1").arg(workspace));
   }
 

@@ -3,6 +3,7 @@
 // loaded window with recording command handlers, a recording QXUI and a small encyclopedia.
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/infrastructure/PaneInterfaces.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
@@ -61,27 +62,29 @@ class FakeQXUI : public QXUI {
   }
 };
 
-class FakeDiagram : public Object {
+// Diagram 17 "Context" of type 5, open with handle 9.
+class FakeDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 ddId MEMBER ddId)
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(qint32 QXType MEMBER QXType)
-  Q_PROPERTY(qint32 Handle MEMBER Handle)
  public:
-  qint32 ddId = 17, QXType = 5, Handle = 9;
-  QString name = QStringLiteral("Context");
+  FakeDiagram() {
+    SetDdId(17);
+    SetHandle(9);
+  }
+  QString name() override { return QStringLiteral("Context"); }
+  qint32 QXType() override { return 5; }
 };
 
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool CRRefWarningOn MEMBER CRRefWarningOn)
  public:
-  bool CRRefWarningOn = true;
+  bool referenceWarning = true;
   Ptr<FakeDiagram> diagram;
   qint32 workspace = 3, setWorkspaceAnswer = 0;
-  Q_INVOKABLE ObjectRef GetCurrentDiagram() override { return ObjectRef(diagram); }
-  Q_INVOKABLE void CompareWorkspace(const QVariant& id, const QVariant& name) {
-    record(QStringLiteral("Ency.CompareWorkspace %1 %2").arg(text(id), text(name)));
+  bool CRRefWarningOn() override { return referenceWarning; }
+  ObjectRef GetCurrentDiagram() override { return ObjectRef(diagram); }
+  bool CompareWorkspace(qint32& id, QString& name) override {
+    record(QStringLiteral("Ency.CompareWorkspace %1 %2").arg(id).arg(name));
+    return true;
   }
   qint16 GetWorkspaceID() override { return qint16(workspace); }
   qint16 SetWorkspaceID(qint16 id) override {

@@ -1,6 +1,7 @@
 // The Modes and change-management bands and the initial tool states, on the main window loaded
 // from the shipped toolbar file, over small fakes of the encyclopedia, diagram and metamodel.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 

@@ -8,6 +8,7 @@
 #include "main/infrastructure/DiagramWindowSelection.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/shell/PaneNeighbours.h"
+#include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
 
 #include <QHash>
@@ -140,14 +141,12 @@ class TestDiagramForm : public QWidget, public DiagramWindowSelection {
 };
 
 // A diagram object of the automation layer (QXType, ddId).
-class TestDiagram : public qx::com::Object {
+class TestDiagram : public qx::main::Diagram {
   Q_OBJECT
-  Q_PROPERTY(qint32 QXType MEMBER type)
-  Q_PROPERTY(qint32 ddId MEMBER id)
  public:
-  TestDiagram(qint32 t, qint32 i) : type(t), id(i) {}
+  TestDiagram(qint32 t, qint32 i) : type(t) { SetDdId(i); }
+  qint32 QXType() override { return type; }
   qint32 type;
-  qint32 id;
 };
 
 // The open Encyclopedia object as far as these parts read it.
@@ -158,7 +157,7 @@ class TestEncyclopedia : public qx::main::Encyclopedia {
   qx::com::Ptr<TestDiagram> current;
   bool plainTextReferences = true;
   bool workspaces = false;
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(current); }
+  qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
   bool IsCRRefPlainText() override { return plainTextReferences; }
 };

@@ -1,6 +1,7 @@
 // The planning-tool and SAP components (stand-ins registered under their ProgIDs) and the
 // reporting portal's address from the encyclopedia's server information.
 #include "main/infrastructure/KorvanePortal.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -71,22 +72,18 @@ class FakeSapBridge : public qx::com::Object {
   Q_INVOKABLE void importSapProject() { journal() << "importSapProject"; }
 };
 
-class FakeDefinition : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QString Name MEMBER Name)
- public:
-  QString Name;
-};
-
 // Application.Encyclopedia: definitions by id and stored text files.
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   QMap<QString, QString> files;
-  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32 id) {
-    const auto definition = qx::com::makePtr<FakeDefinition>();
-    definition->Name = QString("Process %1").arg(id);
-    return definition;
+  // Definition id, open under handle id: its name comes from the IMF engine (FakeImf).
+  qx::com::ObjectRef GetDefinitionById(qint32& id) override {
+    const auto definition = qx::com::makePtr<qx::main::Definition>();
+    definition->SetDdId(id);
+    definition->SetEncyclopedia(this);
+    definition->SetHandle(id);
+    return qx::com::ObjectRef(definition);
   }
   Q_INVOKABLE QString ReadTextFile(const QString& name) {
     if (!files.contains(name)) qx::com::raiseError(qx::com::E_FAIL);
@@ -99,17 +96,20 @@ class FakeApplication : public qx::main::Application {
  public:
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
-  qx::com::Ptr<FakeEncyclopedia> encyclopedia = qx::com::makePtr<FakeEncyclopedia>();
-  qx::com::ObjectRef Encyclopedia() const { return qx::com::ObjectRef(encyclopedia.get()); }
+  qx::com::Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency.get()); }
 };
 
-// The IMF engine's stored-file check.
+// The IMF engine's stored-file check and the names of open definitions ("Process <handle>").
 class FakeImf : public qx::com::Object {
   Q_OBJECT
  public:
   QStringList stored;
+  Q_INVOKABLE qint32 QXGetDefinitionName(qint32 handle, QString& name, qint32) {
+    name = QString("Process %1").arg(handle);
+    return 0;
+  }
+  Q_INVOKABLE qint32 QXCloseDefinition(qint32) { return 0; }
   Q_INVOKABLE qint32 QXFilexExists(const QString& name, const QString& path, qint32& exists) {
     exists = stored.contains(name) && path.isEmpty() ? 1 : 0;
     return 0;
@@ -143,6 +143,7 @@ class IntegrationTest : public MainTest {
 
 TEST_F(IntegrationTest, CredentialsCarryOverFromOneOperationToTheNext) {
   installComponents();
+  state().gImfEngine = qx::com::makePtr<FakeImf>();  // names the definition
   // A silent login only; then an export of one definition; then the dialog.
   state().gQuietMode = true;
   RunLodestarAutomation("", false, "bob", "pw-bob");
@@ -167,6 +168,7 @@ TEST_F(IntegrationTest, AutomationRunsTheTargetAndKeepsWhatTheComponentEndsWith)
 
 TEST_F(IntegrationTest, ItemModeShowsItsDirectionInTheStatusLine) {
   installComponents();
+  state().gImfEngine = qx::com::makePtr<FakeImf>();  // names the definition
   FakeLodestar::failNext = true;  // the text stays when the exchange fails
   ShowLodestarIntegration(false, 7, true);
   EXPECT_EQ(journal(), QStringList{"ImportFromLS Process 7 as '' silent=0"});
@@ -253,8 +255,8 @@ TEST_F(IntegrationTest, PortalAddressFromTheServerInformation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    application->encyclopedia->files.clear();
-    if (c.text) application->encyclopedia->files["KorvaneServerInfo"] = c.text;
+    application->ency->files.clear();
+    if (c.text) application->ency->files["KorvaneServerInfo"] = c.text;
     QString address = "stale";
     BuildKorvanePortalAddress(address);
     EXPECT_EQ(address, c.address);

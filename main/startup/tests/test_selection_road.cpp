@@ -57,9 +57,8 @@ namespace qx::main::test {
 
 class ReopenEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(QString ConnectString MEMBER ConnectString)
  public:
-  QString ConnectString = QStringLiteral("2|Provider=SQLite;Data Source=/data/ency.qxe");
+  QString ConnectString() override { return QStringLiteral("2|Provider=SQLite;Data Source=/data/ency.qxe"); }
   qint16 GetWorkspaceID() override { return 1; }
 };
 
@@ -69,13 +68,11 @@ class ReopenApplication : public qx::main::Application {
  public:
   ReopenApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(QVariant Encyclopedia READ encyclopedia)
- public:
   qx::com::Ptr<ReopenEncyclopedia> ency = qx::com::makePtr<ReopenEncyclopedia>();
   QStringList opens;
-  QVariant encyclopedia() const { return qx::com::toVariant(ency); }
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionString(const QString& connect) { opens << connect; }
-  Q_INVOKABLE void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& connect, qint32) {
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  void OpenEncyclopediaUsingConnectionString(const QString& connect) override { opens << connect; }
+  void OpenEncyclopediaUsingConnectionStringAndWorkspace(const QString& connect, qint32) override {
     opens << connect;
   }
 };

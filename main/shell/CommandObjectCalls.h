@@ -1,0 +1,9 @@
+#pragma once
+// The command areas' seams onto the object model and the diagrams (the search, the Symbol Style
+// band and the workspace tool states), filled with the program's Application, Encyclopedia and
+// Diagram classes. Installed with the shell's other seams when the program is loaded.
+namespace qx::main {
+
+void InstallCommandObjectCalls();
+
+}  // namespace qx::main
