@@ -20,7 +20,7 @@
 
 namespace qx::main {
 
-class QXMainBrowse : public QWidget, public MainBrowsePane, public BrowserControl {
+class QXMainBrowse : public QWidget, public MainBrowsePane, public BrowserControl, public ClassicBrowseControl {
   Q_OBJECT
   Q_PROPERTY(bool NoAutoLoad MEMBER NoAutoLoad)
   Q_PROPERTY(qint32 QXClass READ QXClass WRITE setQXClass)
@@ -58,7 +58,7 @@ class QXMainBrowse : public QWidget, public MainBrowsePane, public BrowserContro
   bool TabHasBrowser() const override;
   Q_INVOKABLE void ExpandAll() override;
   Q_INVOKABLE void CheckMenu(qint16& command, bool& state) override;
-  Q_INVOKABLE void SetFocusToBrowserTree();
+  Q_INVOKABLE void SetFocusToBrowserTree() override;
   Q_INVOKABLE void Force_FocusChangeEvent() override;
 
   // Tabs per row for a pane `width` twips wide whose strip has `rows` rows, with `count` tabs

@@ -823,7 +823,9 @@ void QXDockSystem::paneClosed(DockingPane* pane) {
       s.gPropertiesPaneOpen = false;
       if (QWidget* browse = s.gClassicExplorerForm.data()) {
         qx::com::ignoreComError([&] {
-          qx::com::call(paneOf<ClassicExplorerPane>(browse).ctlBrowse(), "CheckMenu", {8, false});
+          qint16 command = 8;
+          bool state = false;
+          paneOf<ClassicBrowseControl>(paneOf<ClassicExplorerPane>(browse).ctlBrowse()).CheckMenu(command, state);
         });
         qx::com::ignoreComError([] { dockServices().ForceFocusOnExplorer(); });
       }

@@ -76,6 +76,16 @@ class BrowserControl {
   virtual void BrowserCloseUnlockEncy() = 0;
 };
 
+// The classic explorer's browser control (QXMainBrowse): the check marks of its popup and the
+// tree's focus.
+class ClassicBrowseControl {
+ public:
+  virtual ~ClassicBrowseControl() = default;
+  // Checks or clears the popup entry of a browser command (its command code).
+  virtual void CheckMenu(qint16& command, bool& state) = 0;
+  virtual void SetFocusToBrowserTree() = 0;
+};
+
 // A views explorer window (FViewBrowser).
 class ViewsExplorerPane {
  public:

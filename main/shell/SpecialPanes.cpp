@@ -93,7 +93,9 @@ void OpenClassicExplorer(bool force) {
     if (!encyclopediaOpen()) return;
     QWidget* form = paneNeighbours().NewForm(QStringLiteral("FBrowse"));
     s.gClassicExplorerForm = form;
-    qx::com::call(FormControl(form, "ctlBrowse"), "CheckMenu", {kBrowserCommandProperties, dock.IsPaneVisible(id)});
+    qint16 command = kBrowserCommandProperties;
+    bool visible = dock.IsPaneVisible(id);
+    paneOf<ClassicBrowseControl>(paneOf<ClassicExplorerPane>(form).ctlBrowse()).CheckMenu(command, visible);
     dock.Dock(form, QXDOCKState_Right, PaneTypeClassicExplorer, LocalString(347), nullptr, true, true, 0);
     SelectClassicExplorer();
     DoEvents();
@@ -169,7 +171,8 @@ void SelectClassicExplorer() {
     const qint32 id = dock.FindLastPaneByType(PaneTypeClassicExplorer);
     if (!dock.IsPaneVisible(id)) return;
     dock.SelectPane(id);
-    qx::com::call(FormControl(s.gClassicExplorerForm.data(), "ctlBrowse"), "SetFocusToBrowserTree");
+    paneOf<ClassicBrowseControl>(paneOf<ClassicExplorerPane>(s.gClassicExplorerForm.data()).ctlBrowse())
+        .SetFocusToBrowserTree();
   });
 }
 
@@ -202,8 +205,10 @@ void OpenPropertiesPane() {
       }
     } else if (kind == u"FBrowse") {
       if (QWidget* browse = s.gClassicExplorerForm.data()) {
-        QObject* control = FormControl(browse, "ctlBrowse");
-        qx::com::call(control, "CheckMenu", {kBrowserCommandProperties, true});
+        QObject* control = paneOf<ClassicExplorerPane>(browse).ctlBrowse();
+        qint16 command = kBrowserCommandProperties;
+        bool checked = true;
+        paneOf<ClassicBrowseControl>(control).CheckMenu(command, checked);
         paneOf<BrowserControl>(control).Force_FocusChangeEvent();
       }
     }

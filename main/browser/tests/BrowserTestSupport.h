@@ -5,6 +5,7 @@
 // main module's operations instead of running them.
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/MainBrowsePane.h"
+#include "main/infrastructure/PaneInterfaces.h"
 
 #include <QHash>
 #include <QPair>
@@ -20,7 +21,7 @@ namespace qx::main::test {
 // The journal shared by the fakes below.
 QStringList& browserJournal();
 
-class FakeBrowserControl : public QWidget, public MainBrowsePane {
+class FakeBrowserControl : public QWidget, public MainBrowsePane, public ClassicBrowseControl {
   Q_OBJECT
   Q_PROPERTY(bool NoAutoLoad MEMBER noAutoLoad)
   Q_PROPERTY(bool TestingMode MEMBER testingMode)
@@ -56,7 +57,7 @@ class FakeBrowserControl : public QWidget, public MainBrowsePane {
   void AdjustForNewObject(qint32& key) override;
   void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) override;
   void BrowserCloseUnlockEncy() override;
-  Q_INVOKABLE void SetFocusToBrowserTree() {}
+  Q_INVOKABLE void SetFocusToBrowserTree() override {}
   Q_INVOKABLE void Force_FocusChangeEvent() {}
 
   // The tree-browser control's members.

@@ -23,13 +23,14 @@
 namespace qx::main::test {
 
 // The browser control of a classic explorer form: records CheckMenu calls as "8 0".
-class FakeBrowseControl : public QObject {
+class FakeBrowseControl : public QObject, public ClassicBrowseControl {
   Q_OBJECT
  public:
   QStringList checks;
-  Q_INVOKABLE void CheckMenu(qint32 command, bool checked) {
+  void CheckMenu(qint16& command, bool& checked) override {
     checks << QStringLiteral("%1 %2").arg(command).arg(checked ? 1 : 0);
   }
+  void SetFocusToBrowserTree() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 // A pane form: refuses to unload when asked to, counts the calls the docking system makes.

@@ -23,7 +23,7 @@ void TestControl::setPicture(const qx::com::ObjectRef& p) {
   record(QStringLiteral("Picture %1").arg(p.isNothing() ? QStringLiteral("Nothing") : QStringLiteral("set")));
 }
 
-void TestControl::CheckMenu(qint32 command, bool state) {
+void TestControl::CheckMenu(qint16& command, bool& state) {
   record(QStringLiteral("CheckMenu %1 %2").arg(command).arg(state ? 1 : 0));
 }
 void TestControl::SetFocusToBrowserTree() { record(QStringLiteral("SetFocusToBrowserTree")); }

@@ -26,7 +26,7 @@ namespace qx::main::test {
 QStringList& formJournal();
 
 // A control that records its calls under its owner's class and its own name.
-class TestControl : public QWidget, public BrowserControl {
+class TestControl : public QWidget, public BrowserControl, public ClassicBrowseControl {
   Q_OBJECT
   Q_PROPERTY(bool TabHasBrowser MEMBER tabHasBrowser)
   Q_PROPERTY(bool TabHasDiagrams MEMBER tabHasDiagrams)
@@ -41,8 +41,8 @@ class TestControl : public QWidget, public BrowserControl {
   qx::com::ObjectRef picture() const { return m_picture; }
   void setPicture(const qx::com::ObjectRef& p);
 
-  Q_INVOKABLE void CheckMenu(qint32 command, bool state);
-  Q_INVOKABLE void SetFocusToBrowserTree();
+  Q_INVOKABLE void CheckMenu(qint16& command, bool& state) override;
+  void SetFocusToBrowserTree() override;
   bool TabHasBrowser() const override { return tabHasBrowser; }
   bool TabHasDiagrams() const override { return tabHasDiagrams; }
   void Force_FocusChangeEvent() override;
