@@ -103,7 +103,7 @@ class Application : public qx::com::Object {
 
   // ---- instances, the running gate, Encyclopedia, Interface, HostContainer
   // gEncyclopedia after the delayed automatic open (see above); Nothing while none is open.
-  qx::com::ObjectRef encyclopedia();
+  virtual qx::com::ObjectRef encyclopedia();
   // "IQXImf" in any case: this instance's IQXImf object; any other name raises
   // base + 1025. Before the application runs, base + 1024 from Application.CheckRunning.
   Q_INVOKABLE qx::com::ObjectRef Interface(const QString& InterfaceName);
@@ -146,7 +146,7 @@ class Application : public qx::com::Object {
   // ---- engine library (qxdesign) pass-throughs
   Q_INVOKABLE bool IsBidiDirectionalLanguageVersion();
   Q_INVOKABLE bool IsRightToLeftTextDirection(const QString& value);
-  Q_INVOKABLE void ConvertFromLeftToRight(QString& value);
+  Q_INVOKABLE virtual void ConvertFromLeftToRight(QString& value);
 
   // ---- encyclopedia opens (ApplicationOpen.cpp)
   // The engine opens; each clears a pending automatic open first. An engine result other

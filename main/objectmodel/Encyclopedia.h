@@ -59,14 +59,14 @@ class Encyclopedia : public qx::com::Object {
 
   // ---- public members
   // The cached wrapper of the id in the current opening mode, or a new one opened and cached.
-  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32& Id);
-  Q_INVOKABLE qx::com::ObjectRef GetDiagramById(qint32& Id);
+  Q_INVOKABLE virtual qx::com::ObjectRef GetDefinitionById(qint32& Id);
+  Q_INVOKABLE virtual qx::com::ObjectRef GetDiagramById(qint32& Id);
   qx::com::ObjectRef application() const;
   qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(m_objMetaModel); }
   qx::com::ObjectRef tempFilesObj() const { return qx::com::ObjectRef(m_objTempFiles); }
-  bool openObjectsAsReadOnly() const { return m_blnOpenObjectsAsReadOnly; }
+  virtual bool openObjectsAsReadOnly() const { return m_blnOpenObjectsAsReadOnly; }
   // Changes only the letter of later lookups; wrappers already made keep theirs.
-  void setOpenObjectsAsReadOnly(bool value) { m_blnOpenObjectsAsReadOnly = value; }
+  virtual void setOpenObjectsAsReadOnly(bool value) { m_blnOpenObjectsAsReadOnly = value; }
   // True when the engine library granted the lock.
   Q_INVOKABLE bool OpenLock(qint32& LockMode);
   // False when released, True when the engine library refused (the opposite of OpenLock).
@@ -82,7 +82,7 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef GetAllDiagrams();
   Q_INVOKABLE qx::com::ObjectRef GetFilteredDiagrams(QString& WildCardName, qint32& QXType);
   // Null when the engine has no current diagram or cannot describe it.
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram();
+  Q_INVOKABLE virtual qx::com::ObjectRef GetCurrentDiagram();
   // The diagram of the main window's active diagram window, or null.
   Q_INVOKABLE qx::com::ObjectRef GetActiveDiagram();
   Q_INVOKABLE bool SetActiveDiagram(qx::com::ObjectRef& Dgm);
@@ -135,7 +135,7 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE bool CompareWorkspace(qint32& lddId, QString& sDgmName);
   // Change-request references: plain text or chosen from a list (asked of the repository once
   // per object); the reference and the warning switch from the main window's toolbar.
-  bool IsCRRefPlainText();
+  virtual bool IsCRRefPlainText();
   QString CRRef();
   bool CRRefWarningOn();
 

@@ -78,7 +78,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
   bool CRRefWarningOn = true;
   Ptr<FakeDiagram> diagram;
   qint32 workspace = 3, setWorkspaceAnswer = 0;
-  Q_INVOKABLE QVariant GetCurrentDiagram() { return qx::com::toVariant(ObjectRef(diagram)); }
+  ObjectRef GetCurrentDiagram() override { return ObjectRef(diagram); }
   Q_INVOKABLE void CompareWorkspace(const QVariant& id, const QVariant& name) {
     record(QStringLiteral("Ency.CompareWorkspace %1 %2").arg(text(id), text(name)));
   }

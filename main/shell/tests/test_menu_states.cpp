@@ -88,9 +88,9 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
  public:
   Ptr<FakeDiagram> current, active;
   bool plainText = false;
-  Q_INVOKABLE QVariant GetCurrentDiagram() { return current ? qx::com::toVariant(current) : qx::com::nothing(); }
+  qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
   Q_INVOKABLE QVariant GetActiveDiagram() { return active ? qx::com::toVariant(active) : qx::com::nothing(); }
-  Q_INVOKABLE bool IsCRRefPlainText() { return plainText; }
+  bool IsCRRefPlainText() override { return plainText; }
 };
 
 // Routines by name, recorded as "Name arg1 arg2"; those not in `installed` fail as a missing

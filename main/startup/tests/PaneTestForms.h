@@ -134,12 +134,12 @@ class TestDiagram : public qx::com::Object {
 // The open Encyclopedia object as far as these parts read it.
 class TestEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool IsCRRefPlainText MEMBER plainTextReferences)
  public:
   qx::com::Ptr<TestDiagram> current;
   bool plainTextReferences = true;
   bool workspaces = false;
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(current); }
+  bool IsCRRefPlainText() override { return plainTextReferences; }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
   Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
 };
 
