@@ -47,7 +47,13 @@ constexpr qint32 kEditFlagInvisible = 32;
 // The engine's failures arrive as object errors: base + 4096 + the IMF result code.
 int imfError(int code) { return int(qx::com::objectErrorBase) + 4096 + code; }
 
-bool toBool(const QVariant& v) { return qx::vb::CBool(v); }
+// The Encyclopedia the main Application hands out (its Encyclopedia); 91 for Nothing, as a call
+// on it.
+qx::com::Ptr<Encyclopedia> applicationEncyclopedia() {
+  const qx::com::Ptr<Encyclopedia> ency = requireMainApplication().encyclopedia().ptr<Encyclopedia>();
+  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return ency;
+}
 
 }  // namespace
 
@@ -168,9 +174,8 @@ qx::ui::DockingPane* FDetail::propertiesPane() {
 
 void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   ProgramState& s = state();
-  qx::com::Object* ency = objectModelState().gEncyclopedia.get();
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const bool wasReadOnly = toBool(qx::com::get(ency, "OpenObjectsAsReadOnly"));
+  Encyclopedia& ency = requireOpenEncyclopedia();
+  const bool wasReadOnly = ency.openObjectsAsReadOnly();
 
   m_frame->hide();
   m_rtf->hide();
@@ -190,25 +195,26 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
 
   qx::com::ObjectRef item;
   try {
-    qx::com::put(ency, "OpenObjectsAsReadOnly", true);
-    QVariant id = lngDDID;
+    ency.setOpenObjectsAsReadOnly(true);
+    qint32 id = lngDDID;
     if (lngClass == 3) {
-      item = qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", {qx::com::byRef(id)}));
+      item = ency.GetDefinitionById(id);
     } else if (lngClass == 1) {
-      item = qx::com::toObjectRef(qx::com::call(ency, "GetDiagramById", {qx::com::byRef(id)}));
+      item = ency.GetDiagramById(id);
     } else {
-      const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
-      item = qx::com::toObjectRef(qx::com::call(diagram.get(), "GetSymbolById", {qx::com::byRef(id)}));
+      const qx::com::ObjectRef diagram = ency.GetCurrentDiagram();
+      QVariant symbolId = id;
+      item = qx::com::toObjectRef(qx::com::call(diagram.get(), "GetSymbolById", {qx::com::byRef(symbolId)}));
     }
   } catch (const qx::com::ComError& e) {
     if (e.number() == imfError(kImfNoPermission)) m_rtf->setPlainText(LocalString(277));
     else if (e.number() == imfError(kImfBadId)) m_rtf->setPlainText(LocalString(278));
-    qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", wasReadOnly); });
+    qx::com::ignoreComError([&] { ency.setOpenObjectsAsReadOnly(wasReadOnly); });
     m_rtf->show();
     return;
   }
   try {
-    qx::com::put(ency, "OpenObjectsAsReadOnly", wasReadOnly);
+    ency.setOpenObjectsAsReadOnly(wasReadOnly);
   } catch (const qx::com::ComError&) {
     m_rtf->setPlainText(LocalString(129) + QString::number(lngDDID) + LocalString(130) + QString::number(lngClass) +
                         LocalString(131) + QString::number(lngType));
@@ -236,7 +242,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
     qx::com::ignoreComError([&] {
       qint32 diagramHandle = 0, symbolHandle = 0;
       qx::com::ignoreComError([&] {
-        const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(ency, "GetCurrentDiagram"));
+        const qx::com::ObjectRef diagram = ency.GetCurrentDiagram();
         diagramHandle = qx::vb::CLng(qx::com::get(diagram.get(), "Handle"));
         QVariant id = lngDDID;
         const qx::com::ObjectRef symbol =
@@ -270,9 +276,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
         rtl = rightToLeft(0);
       }
       if (rtl) {
-        QVariant name = m_strItemName;
-        qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(name)});
-        m_strItemName = name.toString();
+        requireMainApplication().ConvertFromLeftToRight(m_strItemName);
       }
       qx::com::put(m_editor.get(), "IsRtlDirection", rtl);
     });
@@ -291,8 +295,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   qx::com::ignoreComError([&] { qx::com::put(editor, "dClass", lngClass); });
   qx::com::ignoreComError([&] { qx::com::put(editor, "dType", lngType); });
   qx::com::ignoreComError([&] {
-    const qx::com::ObjectRef appEncy = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication.get(), "Encyclopedia"));
-    const qx::com::ObjectRef diagram = qx::com::toObjectRef(qx::com::call(appEncy.get(), "GetCurrentDiagram"));
+    const qx::com::ObjectRef diagram = applicationEncyclopedia()->GetCurrentDiagram();
     if (diagram.isNothing()) return;  // no diagram window: the editor keeps its value
     qx::com::put(editor, "ContainingDiagram", qx::com::get(diagram.get(), "ddId"));
   });
@@ -326,20 +329,21 @@ void FDetail::RefreshPropertyEditor() {
 
 void FDetail::QXPropertyEditEvents_DoUpdateAfterRename() {
   ProgramState& s = state();
-  qx::com::ObjectRef ency;
+  qx::com::Ptr<Encyclopedia> ency;
   try {
-    ency = qx::com::toObjectRef(qx::com::get(objectModelState().gApplication.get(), "Encyclopedia"));
-    qx::com::put(ency.get(), "OpenObjectsAsReadOnly", true);
-    QVariant id = m_lngItemId;
-    const qx::com::ObjectRef definition =
-        qx::com::toObjectRef(qx::com::call(ency.get(), "GetDefinitionById", {qx::com::byRef(id)}));
+    ency = applicationEncyclopedia();
+    ency->setOpenObjectsAsReadOnly(true);
+    qint32 id = m_lngItemId;
+    const qx::com::ObjectRef definition = ency->GetDefinitionById(id);
     const QString name = qx::com::get(definition.get(), "name").toString();
     if (qx::ui::DockingPane* pane = propertiesPane())
       pane->setTitle(name + QStringLiteral(" (") + m_strItemType + QStringLiteral(") - ") + LocalString(348));
   } catch (const qx::com::ComError&) {
     // The title stays as it was.
   }
-  qx::com::ignoreComError([&] { qx::com::put(ency.get(), "OpenObjectsAsReadOnly", false); });
+  qx::com::ignoreComError([&] {
+    if (ency) ency->setOpenObjectsAsReadOnly(false);
+  });
 }
 
 void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {

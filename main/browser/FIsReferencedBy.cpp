@@ -190,18 +190,17 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     return;
   }
   ProgramState& s = state();
-  qx::com::Object* ency = objectModelState().gEncyclopedia.get();
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const QVariant wasReadOnly = qx::com::get(ency, "OpenObjectsAsReadOnly");
+  Encyclopedia& ency = requireOpenEncyclopedia();
+  const bool wasReadOnly = ency.openObjectsAsReadOnly();
   qx::ui::DockingPane* pane = referencedByPane();
 
-  qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", true); });
+  qx::com::ignoreComError([&] { ency.setOpenObjectsAsReadOnly(true); });
   qx::com::ObjectRef definition;
   qx::com::ignoreComError([&] {
-    QVariant id = lngDDID;
-    definition = qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", {qx::com::byRef(id)}));
+    qint32 id = lngDDID;
+    definition = ency.GetDefinitionById(id);
   });
-  qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", wasReadOnly); });
+  qx::com::ignoreComError([&] { ency.setOpenObjectsAsReadOnly(wasReadOnly); });
   if (definition.isNothing()) {
     // Deleted or never there: the pane is cleared as for a deleted item.
     ChangeReferencedBy(-2);
@@ -217,9 +216,7 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     text.append('\0');
     const qint32 rtl = qxdesign().bIsRightToLeftTextDir(text.data(), qint32(text.size()), 0);
     if (rtl) {
-      QVariant converted = name;
-      qx::com::call(objectModelState().gApplication.get(), "ConvertFromLeftToRight", {qx::com::byRef(converted)});
-      name = converted.toString();
+      requireMainApplication().ConvertFromLeftToRight(name);
     }
   });
   m_strItemName = name;

@@ -234,8 +234,10 @@ void FViewBrowser::createDefinition(qint32 type, qint32 parentId) {
     qx::com::ObjectRef definition;
     // A definition that cannot be found is simply not inserted.
     qx::com::ignoreComError([&] {
-      const QVariant ency = qx::com::get(objectModelState().gApplication, "Encyclopedia");
-      definition = qx::com::toObjectRef(qx::com::call(ency, "GetDefinitionById", {ddId}));
+      const qx::com::Ptr<Encyclopedia> ency = requireMainApplication().encyclopedia().ptr<Encyclopedia>();
+      if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      qint32 id = ddId;
+      definition = ency->GetDefinitionById(id);
     });
     if (definition.isNothing() || !m_ctl) return;
     if (type == 1047) m_ctl->AddNewDefinition1047(definition, parentId);
@@ -367,24 +369,24 @@ void FViewBrowser::LodestarIntegration(qint32, qint32, qint32 third, qint32 four
 
 void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) {
   ProgramState& s = state();
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
   bool answer = false;
   guarded([&] {
     if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-    const QVariant readOnlyBefore = qx::com::get(ency, "OpenObjectsAsReadOnly");
-    qx::com::put(ency, "OpenObjectsAsReadOnly", true);
+    const bool readOnlyBefore = ency->openObjectsAsReadOnly();
+    ency->setOpenObjectsAsReadOnly(true);
     // The remembered value comes back however the loop ends.
     struct Restore {
-      const qx::com::Ptr<qx::com::Object>& ency;
-      QVariant value;
+      Encyclopedia& ency;
+      bool value;
       ~Restore() {
-        qx::com::ignoreComError([&] { qx::com::put(ency, "OpenObjectsAsReadOnly", value); });
+        qx::com::ignoreComError([&] { ency.setOpenObjectsAsReadOnly(value); });
       }
-    } restore{ency, readOnlyBefore};
+    } restore{*ency, readOnlyBefore};
     const QVariantList all = items.isNothing() ? QVariantList() : qx::com::enumerate(qx::com::toVariant(items));
     for (const QVariant& item : all) {
-      const qint32 id = qx::vb::CLng(qx::com::get(item, "ddId"));
-      const QVariant definition = qx::com::call(ency, "GetDefinitionById", {id});
+      qint32 id = qx::vb::CLng(qx::com::get(item, "ddId"));
+      const QVariant definition = qx::com::toVariant(ency->GetDefinitionById(id));
       if (qx::vb::CBool(qx::com::get(definition, "Locked"))) {
         const QString auditId = viewsExplorerCalls().CurrentAuditId();
         ShowMessage(FormatLocalString(LocalString(kStringPackageLocked),

@@ -42,8 +42,8 @@ void createDiagramTimed(qint32 type, const QString& name, qint32& number) {
 }  // namespace
 
 void WorkReferenceReminder() {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
-  if (!ency || !qx::vb::CBool(qx::com::get(ency, "IsCRRefPlainText"))) return;
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
+  if (!ency || !ency->IsCRRefPlainText()) return;
   const qx::com::Ptr<QXToolbarTool> check = tool("QXIDM_10056");
   if (!check || !check->Checked()) return;
   const qx::com::Ptr<QXToolbarTool> reference = tool("QXIDM_10055");

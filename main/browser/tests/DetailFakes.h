@@ -123,7 +123,6 @@ class FakeItem : public qx::com::Object {
 
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
  public:
   bool readOnlyValue = false;
   bool failRestore = false;  // the write that restores a value fails
@@ -131,8 +130,8 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
   QHash<qint32, qx::com::Ptr<FakeItem>> definitions, diagrams;
   QHash<qint32, int> errors;  // id -> error raised by the lookups
   qx::com::Ptr<FakeItem> current;
-  bool readOnly() const { return readOnlyValue; }
-  void setReadOnly(bool v) {
+  bool openObjectsAsReadOnly() const override { return readOnlyValue; }
+  void setOpenObjectsAsReadOnly(bool v) override {
     writes << (v ? QStringLiteral("T") : QStringLiteral("F"));
     if (failRestore && !v) qx::com::raiseError(5);
     readOnlyValue = v;
@@ -142,9 +141,9 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
     if (!items.contains(id)) qx::com::raiseError(int(qx::com::objectErrorBase) + 4096 + 18);
     return qx::com::ObjectRef(items.value(id));
   }
-  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32& Id) { return lookup(definitions, Id); }
-  Q_INVOKABLE qx::com::ObjectRef GetDiagramById(qint32& Id) { return lookup(diagrams, Id); }
-  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() { return qx::com::ObjectRef(current); }
+  qx::com::ObjectRef GetDefinitionById(qint32& Id) override { return lookup(definitions, Id); }
+  qx::com::ObjectRef GetDiagramById(qint32& Id) override { return lookup(diagrams, Id); }
+  qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
 };
 
 class FakeApplication : public qx::main::Application {
@@ -152,11 +151,9 @@ class FakeApplication : public qx::main::Application {
  public:
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   qx::com::Ptr<FakeEncyclopedia> ency;
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void ConvertFromLeftToRight(QString& value) { value = QStringLiteral("<rtl>") + value; }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  void ConvertFromLeftToRight(QString& value) override { value = QStringLiteral("<rtl>") + value; }
 };
 
 // The string library: every text names its id, so that notices can be told apart.

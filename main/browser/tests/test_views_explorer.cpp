@@ -272,19 +272,18 @@ class PkgDefinition : public qx::com::Object {
 
 class PkgEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool OpenObjectsAsReadOnly READ readOnly WRITE setReadOnly)
   Q_PROPERTY(QString ConnectString MEMBER connect)
  public:
   bool value = false;
   QStringList writes;
   QString connect;
   QHash<qint32, qx::com::Ptr<PkgDefinition>> definitions;
-  bool readOnly() const { return value; }
-  void setReadOnly(bool v) {
+  bool openObjectsAsReadOnly() const override { return value; }
+  void setOpenObjectsAsReadOnly(bool v) override {
     writes << (v ? QStringLiteral("T") : QStringLiteral("F"));
     value = v;
   }
-  Q_INVOKABLE qx::com::ObjectRef GetDefinitionById(qint32 id) {
+  qx::com::ObjectRef GetDefinitionById(qint32& id) override {
     if (!definitions.contains(id)) qx::com::raiseError(5, QStringLiteral("no definition %1").arg(id));
     return qx::com::ObjectRef(definitions.value(id));
   }
@@ -295,10 +294,8 @@ class PkgApplication : public qx::main::Application {
  public:
   PkgApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
- public:
   qx::com::Ptr<PkgEncyclopedia> ency;
-  qx::com::ObjectRef encyclopedia() const { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
 };
 
 // A list the control hands over for the recent links.

@@ -152,14 +152,13 @@ class TestDiagram : public qx::main::Diagram {
 // The open Encyclopedia object as far as these parts read it.
 class TestEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(bool IsCRRefPlainText MEMBER plainTextReferences)
  public:
   qx::com::Ptr<TestDiagram> current;
   bool plainTextReferences = true;
   bool workspaces = false;
-  qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
-  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
   bool IsCRRefPlainText() override { return plainTextReferences; }
+  Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return qx::com::ObjectRef(current); }
+  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
 };
 
 // Makes TestForms; failNew[class] makes NewForm of that class raise that error number once.
