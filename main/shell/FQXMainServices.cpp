@@ -87,8 +87,7 @@ void FQXMain::ReopenEncy_Timer() {
   QVariantList pathArgs{QString(), kPathBuffer};
   qx::com::call(s.gImfEngine, "QXGetEncyclopediaPath", pathArgs);
   const QString path = pathArgs.value(0).toString();
-  Application& application = requireMainApplication();
-  const qx::com::Ptr<Encyclopedia> ency = application.encyclopedia().ptr<Encyclopedia>();
+  const qx::com::Ptr<Encyclopedia> ency = requireMainApplication().encyclopedia().ptr<Encyclopedia>();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QString connect =
       qx::com::call(QXUtilitiesObject(), "QX_GetConnectStringFromQX", {ency->ConnectString()}).toString();
@@ -105,9 +104,9 @@ void FQXMain::ReopenEncy_Timer() {
   const bool differs = former.isEmpty() || cleaned != path;
   if (differs) WriteIni(MainSection(), key, path);
   if (withWorkspace)
-    application.OpenEncyclopediaUsingConnectionStringAndWorkspace(connect, workspace);
+    requireMainApplication().OpenEncyclopediaUsingConnectionStringAndWorkspace(connect, workspace);
   else
-    application.OpenEncyclopediaUsingConnectionString(connect);
+    requireMainApplication().OpenEncyclopediaUsingConnectionString(connect);
   if (differs) WriteIni(MainSection(), key, cleaned);
 }
 
