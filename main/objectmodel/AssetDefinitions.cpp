@@ -212,10 +212,7 @@ void RemoveAssetRelations(qint32 id) {
     qint32 itemId = 0;
     // A related item is a definition's, a diagram's or a symbol's wrapper.
     if (!qx::com::ignoreComError([&] {
-          const qx::com::ObjectRef item = related->Item(i);
-          if (!item) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-          const Definition* def = item.as<Definition>();
-          itemId = def ? def->ddId() : diagramWrappers().DdId(*item.get());
+          itemId = itemDdId(related->Item(i));
         }))
       continue;
     qx::com::ignoreComError([&] {

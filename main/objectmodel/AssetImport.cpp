@@ -7,6 +7,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/AssetDefinitions.h"
 #include "main/objectmodel/AssetPublishing.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 
@@ -136,7 +137,7 @@ bool RetrieveKestorAsset(const QString& folder, QVariant& assetRecord, QStringLi
       ApplyKestorAsset(args[3], definition);
       // No definition (one refused with its own message) leaves the id 0.
       if (qx::com::isObject(definition) && !qx::com::isNothing(definition))
-        id = qx::vb::CLng(qx::com::get(definition, "ddId"));
+        id = itemDdId(qx::com::toObjectRef(definition));
     }
   } catch (const qx::com::ComError& e) {
     ShowMessage(e.description(), qx::win::vbInformation, LocalString(kAssetCaptionText));

@@ -1,4 +1,5 @@
 #include "main/objectmodel/DiagramWrappers.h"
+#include "main/objectmodel/Definition.h"
 
 #include "platform/com/ComError.h"
 
@@ -49,6 +50,12 @@ DiagramWrappers& diagramWrappers() {
 
 std::shared_ptr<DiagramWrappers> setDiagramWrappers(std::shared_ptr<DiagramWrappers> wrappers) {
   return std::exchange(installedWrappers(), std::move(wrappers));
+}
+
+qint32 itemDdId(const qx::com::ObjectRef& item) {
+  if (item.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  if (const Definition* def = item.as<Definition>()) return def->ddId();
+  return diagramWrappers().DdId(*item.get());
 }
 
 }  // namespace qx::main

@@ -66,6 +66,9 @@ class DiagramWrappers {
 
 // The installed implementation, or the stand-in described above.
 DiagramWrappers& diagramWrappers();
+// The id of a definition's wrapper, or of a diagram's or a symbol's (through the seam); 91 for
+// Nothing.
+qint32 itemDdId(const qx::com::ObjectRef& item);
 // Installs an implementation (null: none); returns the one installed before.
 std::shared_ptr<DiagramWrappers> setDiagramWrappers(std::shared_ptr<DiagramWrappers> wrappers);
 

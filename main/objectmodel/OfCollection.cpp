@@ -4,6 +4,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/objectmodel/Definition.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/MetaModelReads.h"
 #include "main/objectmodel/QXObjects.h"
@@ -99,7 +100,7 @@ void saveItem(const qx::com::ObjectRef& item) {
 
 bool sameItem(const qx::com::ObjectRef& a, const qx::com::ObjectRef& b) {
   if (a.get() == b.get()) return true;
-  return qx::vb::CLng(qx::com::get(a, "ddId")) == qx::vb::CLng(qx::com::get(b, "ddId"));
+  return itemDdId(a) == itemDdId(b);
 }
 
 }  // namespace
@@ -307,7 +308,7 @@ qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 ty
   }
   if (!given.isNothing()) {
     // Only an object that is not in the repository yet is created; a saved item keeps its id.
-    if (found.isNothing() && qx::vb::CLng(qx::com::get(given, "ddId")) == 0) {
+    if (found.isNothing() && itemDdId(given) == 0) {
       if (auto* def = qobject_cast<Definition*>(given.get())) def->CreateDefinition(itemName, type);
       else qx::com::call(given, "CreateDiagram", {itemName, type});  // a diagram: a class of a higher area
       saveItem(given);
@@ -490,7 +491,7 @@ void OfCollection::SetProperty() {
         parts << QuoteNameIfNeeded(plain);
       }
       if (loaded && (!capable || numbered)) {
-        const QString id = QString::number(qx::vb::CLng(qx::com::get(item, "ddId")));
+        const QString id = QString::number(itemDdId(item));
         for (const qx::xml::Node& e : current.getElementsByTagName(QStringLiteral("QXRelatedItem"))) {
           if (e.getAttribute(QStringLiteral("DDID")) != id) continue;
           const qx::xml::Node before = e.previousSibling();

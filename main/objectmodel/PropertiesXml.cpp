@@ -2,6 +2,7 @@
 
 #include "main/infrastructure/DataEnvelope.h"
 #include "main/infrastructure/ObjMdl.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/OfCollection.h"
 
@@ -29,7 +30,7 @@ void changeList(OfCollection& list, Encyclopedia& ency, bool add, const QString&
     return;
   }
   for (qint32 i = 1; i <= list.Count(); ++i) {
-    if (qx::vb::CLng(qx::com::get(list.Item(i), "ddId")) != id) continue;
+    if (itemDdId(list.Item(i)) != id) continue;
     list.Remove(i);
     list.SetProperty();
     return;

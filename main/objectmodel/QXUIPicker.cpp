@@ -1,6 +1,7 @@
 // QXUI's line-type picker: the selected symbols of the active diagram described to the dialog
 // component's picker, and the engine's draw command of the line type chosen there. The
-// diagram, symbol and metamodel objects belong to areas above this one and are called by name.
+// diagram and symbol objects belong to an area above this one and are called by name; the
+// metamodel is read through the object model's seam (MetaModelReads).
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/MetaModelReads.h"
