@@ -80,7 +80,7 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE qx::com::ObjectRef CreateDiagram(QString& name, qint32& QXType);
   Q_INVOKABLE qx::com::ObjectRef CreateDiagramQuiet(QString& name, qint32& QXType);
   Q_INVOKABLE qx::com::ObjectRef GetAllDiagrams();
-  Q_INVOKABLE virtual qx::com::ObjectRef GetFilteredDiagrams(QString& WildCardName, qint32& QXType);
+  Q_INVOKABLE qx::com::ObjectRef GetFilteredDiagrams(QString& WildCardName, qint32& QXType);
   // Null when the engine has no current diagram or cannot describe it.
   Q_INVOKABLE virtual qx::com::ObjectRef GetCurrentDiagram();
   // The diagram of the main window's active diagram window, or null.
