@@ -6,6 +6,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/tests/ByNameMetaModelCalls.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -86,6 +87,8 @@ class BenchMetaModel : public qx::com::Object {
 };
 
 struct Setup {
+  // The metamodel here is a set of plain stand-ins: the object model reads them by name.
+  qx::main::test::MetaModelReadsForTest metaModelReads;
   QStringList names;
   qx::com::Ptr<qx::main::Encyclopedia> ency;
   qx::com::Ptr<qx::main::Definition> def;
