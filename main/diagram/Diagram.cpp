@@ -915,7 +915,7 @@ void Diagram::saveAs(const char* member, const QString& sName, qint32 lType, boo
   if (servedByDefinition()) qx::com::raiseError(QXERR_INVALIDOBJECT, LocalString(kVoxNotSupportedText), procedure(member));
   Application* application = objectModelState().gApplication.get();
   const qx::com::Ptr<Encyclopedia> ency =
-      application ? qx::com::Ptr<Encyclopedia>(application->encyclopedia().as<Encyclopedia>()) : parent();
+      application ? application->encyclopedia().ptr<Encyclopedia>() : parent();
   if (m_dgxMode) {
     QVariantList args{m_handle, lType, sName, 0};
     CheckImfResult(ImfCall("QXSaveDiagramAsDGX", args));
@@ -925,7 +925,8 @@ void Diagram::saveAs(const char* member, const QString& sName, qint32 lType, boo
       if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
       QString name = sName;
       qint32 type = lType;
-      auto* list = ency->GetFilteredDiagrams(name, type).as<QXObjects>();
+      // The list is held while it is read: nothing else keeps it.
+      const qx::com::Ptr<QXObjects> list = ency->GetFilteredDiagrams(name, type).ptr<QXObjects>();
       if (!list) qx::com::raiseError(qx::com::ObjectVariableNotSet);
       *copy = list->Item(1);
     }

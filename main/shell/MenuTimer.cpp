@@ -271,7 +271,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
   qx::com::ignoreComError([&] {
     const qx::com::Ptr<Application>& application = objectModelState().gApplication;
     if (!application) return;
-    Encyclopedia* ency = application->encyclopedia().as<Encyclopedia>();
+    const qx::com::Ptr<Encyclopedia> ency = application->encyclopedia().ptr<Encyclopedia>();
     if (!ency || !ency->GetDirectCreate()) return;
     if (m_directCreateChecks < kDirectCreateChecks) {
       ++m_directCreateChecks;
