@@ -250,12 +250,13 @@ constexpr qsizetype kPieceLength = 16384;
 // Reads of at least this many bytes end where no name does (ParseSource::next).
 constexpr qsizetype kNameSafeRead = 64;
 
-// Whether the byte ends any name it follows: an ASCII byte other than a letter, a digit or one
-// of "_:.-" (the bytes of a multi-byte UTF-8 character are all above ASCII; input libxml2
-// converts from another encoding may be cut anywhere).
-bool endsNoName(char c) {
+// Whether a read may end after the byte: an ASCII byte other than a letter, a digit or one of
+// "_:.-" ends any name it follows (the bytes of a multi-byte UTF-8 character are all above ASCII;
+// input libxml2 converts from another encoding may be cut anywhere), except "?" and "/", which
+// begin the two-byte ends "?>" and "/>".
+bool endsRead(char c) {
   const auto u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return false;
+  if (u >= 0x80 || u == '?' || u == '/') return false;
   return !((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == ':' ||
            u == '.' || u == '-');
 }
@@ -308,12 +309,13 @@ qsizetype ParseSource::next(char* buffer, qsizetype length) {
   }
   if (n == 0) return 0;
   // libxml2 (2.9) misreads a long name of multi-byte characters when a read ends inside it
-  // (the parse fails, "not proper UTF-8"): a read ends after the last byte that no name holds
-  // (markup, white space), and the rest waits for the next one. Reads of a few bytes (the
+  // (the parse fails, "not proper UTF-8"), and a processing instruction with such a target when
+  // a read ends between its "?" and ">" ("space expected"): a read ends after the last end of
+  // markup or white space, and the rest waits for the next one. Reads of a few bytes (the
   // encoding's detection) and the last one are handed out whole.
   if (!atEnd_ && length >= kNameSafeRead) {
     qsizetype end = n;
-    while (end > kNameSafeRead / 2 && !endsNoName(buffer[end - 1])) --end;
+    while (end > kNameSafeRead / 2 && !endsRead(buffer[end - 1])) --end;
     if (end > kNameSafeRead / 2 && end < n) {
       held_.prepend(buffer + end, n - end);
       n = end;

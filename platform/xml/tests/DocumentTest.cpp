@@ -129,12 +129,13 @@ TEST(XmlDocument, LoadsFilesInTheirDeclaredEncoding) {
 }
 
 // Names of many multi-byte characters (an element with its end tag, an attribute, a processing
-// instruction) load from a string, from bytes and from a file wherever the parser's reads end
-// (behind text of every length up to a few reads), and what the document writes loads again.
+// instruction with data and one without) load from a string, from bytes and from a file wherever
+// the parser's reads end (behind text of every length over more than a read), and what the
+// document writes loads again.
 TEST(XmlDocument, LongNamesOfMultiByteCharactersLoadWhereverAReadEnds) {
   const QString name(200, QChar(0x4e2d));
-  const QString tail = QStringLiteral("<%1 %1=\"v\">t</%1><?%1 data?></r>").arg(name);
-  for (qsizetype pad = 3300; pad <= 4000; pad += 25) {
+  const QString tail = QStringLiteral("<%1 %1=\"v\">t</%1><?%1 data?><?%1?></r>").arg(name);
+  for (qsizetype pad = 3300; pad <= 4700; ++pad) {
     SCOPED_TRACE(pad);
     const QString text = QStringLiteral("<r>") + QString(pad, u'a') + tail;
     Document fromText = Document::create();
