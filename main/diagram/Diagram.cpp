@@ -1,6 +1,6 @@
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
-#include "main/diagram/WrapperOf.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"

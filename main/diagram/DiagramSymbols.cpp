@@ -1,7 +1,7 @@
 // Diagram: handing out and creating the Symbol wrappers of a diagram, and its selection.
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
-#include "main/diagram/WrapperOf.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"

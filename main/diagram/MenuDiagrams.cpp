@@ -2,7 +2,7 @@
 // Encyclopedia and Diagram classes when the program's code loads; ObjectModelDiagrams.cpp, which
 // every program links, pulls this file in.
 #include "main/diagram/Diagram.h"
-#include "main/diagram/WrapperOf.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/menus/MenuDiagramCalls.h"
 #include "main/objectmodel/ObjectModelState.h"
 

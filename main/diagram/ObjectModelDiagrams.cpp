@@ -4,6 +4,7 @@
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
 #include "main/objectmodel/Definition.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/Encyclopedia.h"
 
@@ -12,24 +13,11 @@
 namespace qx::main {
 namespace {
 
-// The wrapper as a Diagram; 438 for any other object, as a call of a member it lacks.
-Diagram& asDiagram(QObject& wrapper) {
-  auto* dgm = qobject_cast<Diagram*>(&wrapper);
-  if (!dgm) qx::com::raiseError(qx::com::ObjectDoesntSupport);
-  return *dgm;
-}
-
-Symbol& asSymbol(QObject& wrapper) {
-  auto* sym = qobject_cast<Symbol*>(&wrapper);
-  if (!sym) qx::com::raiseError(qx::com::ObjectDoesntSupport);
-  return *sym;
-}
-
 // A member both wrappers have, on whichever the wrapper is.
 template <class Fn>
 decltype(auto) onDiagramOrSymbol(QObject& wrapper, Fn&& fn) {
   if (auto* dgm = qobject_cast<Diagram*>(&wrapper)) return fn(*dgm);
-  return fn(asSymbol(wrapper));
+  return fn(wrapperOf<Symbol>(wrapper));
 }
 
 class ProgramDiagramWrappers final : public DiagramWrappers {
@@ -56,30 +44,30 @@ class ProgramDiagramWrappers final : public DiagramWrappers {
     return onDiagramOrSymbol(w, [](auto& o) -> QString { return o.GetKeySuffix(); });
   }
 
-  void SetReadOnly(QObject& dgm, bool readOnly) override { asDiagram(dgm).SetReadOnly(readOnly); }
-  void SetCacheKey(QObject& dgm, const QString& key) override { asDiagram(dgm).SetCacheKey(key); }
-  QString GetCacheKey(QObject& dgm) override { return asDiagram(dgm).GetCacheKey(); }
-  void OpenDiagram(QObject& dgm) override { asDiagram(dgm).OpenDiagram(); }
-  void OpenDiagramOnHandle(QObject& dgm, qint32 h) override { asDiagram(dgm).OpenDiagram(h); }
+  void SetReadOnly(QObject& dgm, bool readOnly) override { wrapperOf<Diagram>(dgm).SetReadOnly(readOnly); }
+  void SetCacheKey(QObject& dgm, const QString& key) override { wrapperOf<Diagram>(dgm).SetCacheKey(key); }
+  QString GetCacheKey(QObject& dgm) override { return wrapperOf<Diagram>(dgm).GetCacheKey(); }
+  void OpenDiagram(QObject& dgm) override { wrapperOf<Diagram>(dgm).OpenDiagram(); }
+  void OpenDiagramOnHandle(QObject& dgm, qint32 h) override { wrapperOf<Diagram>(dgm).OpenDiagram(h); }
   void CreateDiagram(QObject& dgm, const QString& name, qint32 type, bool quiet) override {
-    if (quiet) asDiagram(dgm).CreateQuiet(name, type);
-    else asDiagram(dgm).CreateDiagram(name, type);
+    if (quiet) wrapperOf<Diagram>(dgm).CreateQuiet(name, type);
+    else wrapperOf<Diagram>(dgm).CreateDiagram(name, type);
   }
-  qint32 Handle(QObject& dgm) override { return asDiagram(dgm).Handle(); }
-  qint32 QXType(QObject& dgm) override { return asDiagram(dgm).QXType(); }
-  bool DGXMode(QObject& dgm) override { return asDiagram(dgm).DGXMode(); }
-  QString GetField(QObject& dgm, qint32 field) override { return asDiagram(dgm).GetField(field); }
-  void ReleaseSymbols(QObject& dgm) override { asDiagram(dgm).ReleaseSymbols(); }
-  void ReleaseDiagram(QObject& dgm) override { asDiagram(dgm).ReleaseDiagram(); }
-  void AfterDiagramOpened(QObject& dgm, qint32 h) override { asDiagram(dgm).AfterDiagramOpened(h); }
-  void AfterDiagramClosed(QObject& dgm) override { asDiagram(dgm).AfterDiagramClosed(); }
-  qx::com::ObjectRef GetSymbolById(QObject& dgm, qint32 id) override { return asDiagram(dgm).GetSymbolById(id); }
-  qx::com::ObjectRef FindSymbolById(QObject& dgm, qint32 id) override { return asDiagram(dgm).FindSymbolById(id); }
+  qint32 Handle(QObject& dgm) override { return wrapperOf<Diagram>(dgm).Handle(); }
+  qint32 QXType(QObject& dgm) override { return wrapperOf<Diagram>(dgm).QXType(); }
+  bool DGXMode(QObject& dgm) override { return wrapperOf<Diagram>(dgm).DGXMode(); }
+  QString GetField(QObject& dgm, qint32 field) override { return wrapperOf<Diagram>(dgm).GetField(field); }
+  void ReleaseSymbols(QObject& dgm) override { wrapperOf<Diagram>(dgm).ReleaseSymbols(); }
+  void ReleaseDiagram(QObject& dgm) override { wrapperOf<Diagram>(dgm).ReleaseDiagram(); }
+  void AfterDiagramOpened(QObject& dgm, qint32 h) override { wrapperOf<Diagram>(dgm).AfterDiagramOpened(h); }
+  void AfterDiagramClosed(QObject& dgm) override { wrapperOf<Diagram>(dgm).AfterDiagramClosed(); }
+  qx::com::ObjectRef GetSymbolById(QObject& dgm, qint32 id) override { return wrapperOf<Diagram>(dgm).GetSymbolById(id); }
+  qx::com::ObjectRef FindSymbolById(QObject& dgm, qint32 id) override { return wrapperOf<Diagram>(dgm).FindSymbolById(id); }
   void AddSymbolToCollection(QObject& dgm, qx::com::Object& sym) override {
-    asDiagram(dgm).AddSymbolToCollection(qx::com::ObjectRef(&sym));
+    wrapperOf<Diagram>(dgm).AddSymbolToCollection(qx::com::ObjectRef(&sym));
   }
 
-  void SetDiagram(QObject& sym, qx::com::Object& dgm) override { asSymbol(sym).SetDiagram(qx::com::ObjectRef(&dgm)); }
+  void SetDiagram(QObject& sym, qx::com::Object& dgm) override { wrapperOf<Symbol>(sym).SetDiagram(qx::com::ObjectRef(&dgm)); }
 };
 
 const bool g_objectModelDiagramsInstalled = (setDiagramWrappers(std::make_shared<ProgramDiagramWrappers>()), true);

@@ -1,5 +1,5 @@
 #include "main/diagram/Symbol.h"
-#include "main/diagram/WrapperOf.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"

@@ -1,6 +1,6 @@
 // Symbol: selection, show, connect, delete and save; properties, metrics and related objects.
 #include "main/diagram/Symbol.h"
-#include "main/diagram/WrapperOf.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"

@@ -3,7 +3,7 @@
 #include "main/display/DisplayCalls.h"
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
-#include "main/diagram/WrapperOf.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/AppObjects.h"
