@@ -1,6 +1,6 @@
 #include "native/exports/UtilitiesForwards.h"
 
-#include "native/exports/UtilitiesClasses.h"
+#include "native/files/UtilitiesClasses.h"
 
 #include "platform/com/Dispatch.h"
 

@@ -1,8 +1,7 @@
 #include "native/files/EncyFiles.h"
 
-#include "native/settings/FileLocationList.h"
 #include "native/files/FolderService.h"
-#include "native/settings/LibraryState.h"
+#include "native/files/LibraryAccess.h"
 
 #include "platform/win/EventLog.h"
 #include "platform/win/Folders.h"
@@ -204,7 +203,7 @@ std::int32_t ImportEncyFile(const QString& sourcePath, const QString& reposPath,
   splitPath(sourcePath, &sourceFolder, &sourceName);
   splitPath(reposPath, &reposFolder, &reposName);
   if (EncyFileExists(reposPath) != 0 && !overwrite) return kEncyExists;
-  if (!FileExistsAt(sourceFolder, sourceName)) return kEncyNotStored;
+  if (!libraryAccess().fileExistsAt(sourceFolder, sourceName)) return kEncyNotStored;
   const std::int32_t controlBlock = QXDBIO_GetControlBlock();
   if (!controlBlock) return kEncyFailed;
   char source[kDbioBufferSize], folder[kDbioBufferSize], name[kDbioBufferSize], repos[kDbioBufferSize];
@@ -244,7 +243,7 @@ std::int32_t WriteEncyFile(const QString& reposFileName, const QByteArray& data)
 }
 
 QString GetEncyFileCopy(const QString& fileName, bool create, bool refresh) {
-  EncyFileCopies& copies = libraryState().encyFileCopies;
+  EncyFileCopies& copies = fileState().encyFileCopies;
   const QString key = fileName.toLower();
   EncyFileCopy* copy = copies.Lookup(key);
   if (!copy) {
@@ -292,19 +291,19 @@ QString GetEncyFileCopy(const QString& fileName, bool create, bool refresh) {
 }
 
 std::int32_t UpdateEncyFile(const QString& fileName) {
-  EncyFileCopy* copy = libraryState().encyFileCopies.Lookup(copyKey(fileName));
+  EncyFileCopy* copy = fileState().encyFileCopies.Lookup(copyKey(fileName));
   return copy ? updateCopy(*copy) : kEncyNoCopy;
 }
 
 std::int32_t UpdateEncyFiles() {
-  EncyFileCopies& copies = libraryState().encyFileCopies;
+  EncyFileCopies& copies = fileState().encyFileCopies;
   std::int32_t result = 0;
   for (qsizetype i = 0; i < copies.Count(); ++i) result |= updateCopy(*copies.ValueAt(i));
   return result;
 }
 
 std::int32_t CloseEncyFile(const QString& fileName) {
-  EncyFileCopies& copies = libraryState().encyFileCopies;
+  EncyFileCopies& copies = fileState().encyFileCopies;
   const QString key = copyKey(fileName);
   EncyFileCopy* copy = copies.Lookup(key);
   if (!copy) return 0;
@@ -328,7 +327,7 @@ std::int32_t CloseEncyFile(const QString& fileName) {
 }
 
 void CloseAllEncyFileCopies() {
-  EncyFileCopies& copies = libraryState().encyFileCopies;
+  EncyFileCopies& copies = fileState().encyFileCopies;
   while (copies.Count() > 0) CloseEncyFile(copies.KeyAt(0));
 }
 

@@ -3,7 +3,7 @@
 // temporary copies that stand for the "///Encyclopedia" locations of the file-location list
 // while a repository is open. Changed copies are written back on request, when the repository
 // is closed and when the library unloads.
-#include "native/settings/StringKeyedList.h"
+#include "native/files/StringKeyedList.h"
 
 #include <QByteArray>
 #include <QString>

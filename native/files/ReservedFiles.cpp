@@ -1,7 +1,7 @@
 #include "native/files/ReservedFiles.h"
 
 #include "native/files/FolderService.h"
-#include "native/settings/LibraryState.h"
+#include "native/files/LibraryAccess.h"
 
 #include "platform/win/EventLog.h"
 #include "platform/win/Paths.h"
@@ -97,7 +97,7 @@ void LoadReservedFiles(ReservedFileList& list, const QString& builtInXml, const 
 }
 
 bool IsReservedFileName(const QString& fileName) {
-  const ReservedFileList& list = libraryState().reservedFiles;
+  const ReservedFileList& list = fileState().reservedFiles;
   const QString name = normalised(fileName);
   if (list.Names.contains(name)) return true;
   for (const QString& pattern : list.Patterns) {
@@ -108,7 +108,7 @@ bool IsReservedFileName(const QString& fileName) {
   return false;
 }
 
-QString ReservedFilesAsXML() { return libraryState().reservedFiles.Xml; }
+QString ReservedFilesAsXML() { return fileState().reservedFiles.Xml; }
 
 QString ReservedFilesConfigPath() {
   const QString path = qx::win::findExistingPath(InstallFolder() + QStringLiteral("ReservedFiles.cfg"));

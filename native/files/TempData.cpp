@@ -1,8 +1,8 @@
 #include "native/files/TempData.h"
 
 #include "native/files/FolderService.h"
-#include "native/settings/LibraryState.h"
-#include "native/exports/UtilitiesClasses.h"
+#include "native/files/LibraryAccess.h"
+#include "native/files/UtilitiesClasses.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/win/Paths.h"
@@ -32,9 +32,9 @@ void TempDataToDelete::DeleteAll() {
   folders.RemoveAll();
 }
 
-void TempDataFileToDelete(const QString& path) { libraryState().tempData.AddFile(path); }
+void TempDataFileToDelete(const QString& path) { fileState().tempData.AddFile(path); }
 
-void TempDataFolderToDelete(const QString& path) { libraryState().tempData.AddFolder(path); }
+void TempDataFolderToDelete(const QString& path) { fileState().tempData.AddFolder(path); }
 
 QString TemporaryFolderPath(bool shortForm) {
   return GetSpecialFolderPath(QXSF_TemporaryFolder, shortForm);

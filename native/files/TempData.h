@@ -1,7 +1,7 @@
 #pragma once
 // Temporary files and folders: names handed out in the product's temporary folder, and the
 // files and folders that callers register for deletion when the library unloads.
-#include "native/settings/StringKeyedList.h"
+#include "native/files/StringKeyedList.h"
 
 #include <QString>
 

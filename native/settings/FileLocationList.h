@@ -5,7 +5,7 @@
 // `FileLocations` document merged with the install folder's "FilePaths.xml"; locations are
 // written with folder tokens ("///QXLocalAppData", ...) that are expanded on load.
 #include "contracts/DefaultLocations.h"
-#include "native/settings/StringKeyedList.h"
+#include "native/files/StringKeyedList.h"
 
 #include <QByteArray>
 #include <QString>

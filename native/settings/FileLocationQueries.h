@@ -3,7 +3,7 @@
 // (section "File Paths" of "FileLocations.ini", behind the "///UserIniFileDefined" locations)
 // with their per-process cache, the resolved path of a file, the list of a file's locations,
 // and the profile path of the web edition.
-#include "native/settings/StringKeyedList.h"
+#include "native/files/StringKeyedList.h"
 
 #include <QString>
 

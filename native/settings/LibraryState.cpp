@@ -44,20 +44,34 @@ Holder& holder() {
   return h;
 }
 
+// The files' seam: their part of the state, the quiet switch and the file-location list's test
+// of a file. Nothing to destroy, so it serves the teardown at process exit too.
+class FilesAccess final : public LibraryAccess {
+ public:
+  FileState& files() override { return libraryState().files; }
+  bool quiet() override { return librarySettings().bQuiet; }
+  bool fileExistsAt(const QString& folder, const QString& fileName) override {
+    return FileExistsAt(folder, fileName);
+  }
+};
+
+FilesAccess g_filesAccess;
+const bool g_filesAccessFilled = (setLibraryAccess(&g_filesAccess), true);
+
 }  // namespace
 
 LibraryState::LibraryState() {
-  LoadReservedFiles(reservedFiles, BuiltInReservedFilesXml(), ReservedFilesConfigPath());
+  LoadReservedFiles(files.reservedFiles, BuiltInReservedFilesXml(), ReservedFilesConfigPath());
 }
 
 LibraryState::~LibraryState() {
   // The reverse of the order of building, except that everything is written back before the
   // temporary folders go: a per-run product folder registered for deletion holds the copies
   // folder and may hold settings files, and its deletion must not take unsaved changes with it.
-  reservedFiles = ReservedFileList();
+  files.reservedFiles = ReservedFileList();
   CloseAllEncyFileCopies();
   ReleaseIniCaches(fileLocations);  // cached settings files written back by their last user
-  tempData.DeleteAll();
+  files.tempData.DeleteAll();
   userIniFolders.RemoveAll();
   fileLocations.RemoveAll();  // releases the INI cache copies
   fileLocations.loaded = false;

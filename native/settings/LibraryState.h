@@ -1,14 +1,14 @@
 #pragma once
 // The native library's process-wide state, built on first use in a fixed order and torn
 // down in the reverse order when the library unloads (or when unloadLibraryState() is called):
-// settings, file-location list, repository copies, user-defined folders, temporary files and
-// folders to delete, reserved files (read at once, so "ReservedFiles.cfg" is read on load).
-#include "native/files/EncyFiles.h"
+// settings, file-location list, the files' part (repository copies, temporary files and folders
+// to delete, reserved files: read at once, so "ReservedFiles.cfg" is read on load), user-defined
+// folders. The files reach their part through their seam (native/files/LibraryAccess.h), which
+// the state fills when the library loads.
+#include "native/files/LibraryAccess.h"
 #include "native/settings/FileLocationList.h"
-#include "native/settings/LibrarySettings.h"
-#include "native/files/ReservedFiles.h"
-#include "native/files/TempData.h"
 #include "native/settings/FileLocationQueries.h"
+#include "native/settings/LibrarySettings.h"
 
 #include <QByteArray>
 
@@ -27,10 +27,8 @@ class LibraryState {
   // Members in the order they are built; the destructor tears them down in reverse.
   LibrarySettings settings;
   FileLocationList fileLocations;
-  EncyFileCopies encyFileCopies;
+  FileState files;
   UserIniFolders userIniFolders;
-  TempDataToDelete tempData;
-  ReservedFileList reservedFiles;
   std::optional<bool> dbcsSupport;  // the multibyte decision, made on first need
   // The connection-string answers of the utilities library, asked for again while empty, and
   // whether connections use ODBC, decided at the first call.

@@ -3,6 +3,7 @@
 // class cannot be created, an error of it shown unless quiet, temporary folders that stay until
 // unload, and the install folder from the registration.
 #include "native/files/EncyFiles.h"
+#include "native/files/LibraryAccess.h"
 #include "native/settings/LibrarySettings.h"
 #include "native/testsupport/NativeTestSupport.h"
 #include "native/settings/SettingsStore.h"
@@ -27,7 +28,7 @@ QString configHome() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
 
 QStringList registeredFolders() {
   QStringList folders;
-  const auto& list = libraryState().tempData.folders;
+  const auto& list = fileState().tempData.folders;
   for (qsizetype i = 0; i < list.Count(); ++i) folders << *list.ValueAt(i);
   return folders;
 }
@@ -120,7 +121,7 @@ TEST_F(FolderServiceTest, ARepositoryCopyAskedForAgainWhileItsFolderIsWorkedOutI
   char value[64] = {};
   ReadSettingValue("qxmodeler.ini", "S", "A", "", value, sizeof value, nullptr);
   EXPECT_STREQ(value, "repository");
-  const EncyFileCopies& records = libraryState().encyFileCopies;
+  const EncyFileCopies& records = fileState().encyFileCopies;
   int mst = 0;
   for (qsizetype i = 0; i < records.Count(); ++i) mst += records.KeyAt(i) == "qxmodeler.mst";
   EXPECT_EQ(mst, 1);

@@ -1,6 +1,6 @@
-#include "native/exports/UtilitiesClasses.h"
+#include "native/files/UtilitiesClasses.h"
 
-#include "native/settings/LibrarySettings.h"
+#include "native/files/LibraryAccess.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/win/MessageBox.h"
@@ -19,7 +19,7 @@ qx::com::Ptr<qx::com::Object> CreateUtilitiesObject(const char* progId) {
 }
 
 void ReportComError(const qx::com::ComError& error) {
-  if (librarySettings().bQuiet) return;
+  if (libraryAccess().quiet()) return;
   qx::win::MsgBox(error.description(), qx::win::vbCritical);
 }
 
