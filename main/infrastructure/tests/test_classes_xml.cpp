@@ -52,15 +52,15 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
  public:
   QStringList failing;  // paths whose import fails
   bool lockAnswer = true;
-  Q_INVOKABLE bool SetXMLEx(QString& path, qint32& collision, bool& fromFile, bool& validate) {
+  bool SetXMLEx(QString& path, qint32& collision, bool& fromFile, bool& validate) override {
     journal() << QStringLiteral("SetXMLEx %1 %2 %3 %4").arg(path).arg(collision).arg(fromFile).arg(validate);
     return !failing.contains(path);
   }
-  Q_INVOKABLE bool OpenLock(qint32& mode) {
+  bool OpenLock(qint32& mode) override {
     journal() << QStringLiteral("OpenLock %1").arg(mode);
     return lockAnswer;
   }
-  Q_INVOKABLE bool CloseUnLock(qint32& mode) {
+  bool CloseUnLock(qint32& mode) override {
     journal() << QStringLiteral("CloseUnLock %1").arg(mode);
     return false;
   }
@@ -71,8 +71,6 @@ class FakeApplication : public qx::main::Application {
  public:
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
   qx::com::Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
   struct Status {
     QString text;
@@ -80,12 +78,12 @@ class FakeApplication : public qx::main::Application {
   };
   QList<Status> status;
   int refreshes = 0;
-  qx::com::ObjectRef Encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void WriteStatusLineEx(qint32 panel, QString& text, qint32 back, qint32 fore) {
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  void WriteStatusLineEx(qint32 panel, QString& text, qint32 back, qint32 fore) override {
     EXPECT_EQ(panel, 1);
     status.append({text, back, fore});
   }
-  Q_INVOKABLE void BrowserRefresh() {
+  void BrowserRefresh() override {
     journal() << QStringLiteral("BrowserRefresh");
     ++refreshes;
   }
