@@ -78,7 +78,8 @@ class FakeApplication : public qx::main::Application {
   };
   QList<Status> status;
   int refreshes = 0;
-  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  qx::com::ObjectRef other;  // handed out instead of ency when set
+  qx::com::ObjectRef encyclopedia() override { return other ? other : qx::com::ObjectRef(ency); }
   void WriteStatusLineEx(qint32 panel, QString& text, qint32 back, qint32 fore) override {
     EXPECT_EQ(panel, 1);
     status.append({text, back, fore});
@@ -470,11 +471,22 @@ TEST_F(ClassesXmlTest, DroppedFilesAreImportedInOrderUntilOneFailsAndRefreshOnly
   journal().clear();
   ProgramCommandHandlers().RunRoutine("ImportDroppedXmlFiles", {QStringList{"/d/x.XML"}, 1, true, false});
   EXPECT_EQ(journal(), (QStringList{"SetXMLEx /d/x.XML 1 1 0", "BrowserRefresh"}));
-  objectModelState().gApplication.reset();
-  MessageBoxService::reset();
-  EXPECT_FALSE(ImportDroppedXmlFiles(files, 1, true, true));
-  ASSERT_EQ(MessageBoxService::recorded().size(), 1);
-  EXPECT_TRUE(MessageBoxService::recorded()[0].request.text.startsWith(FormatLocalString(LocalString(146), {"/d/a.xml"})));
+  // An encyclopedia of another class (438) or no Application (91): False, the first file named
+  // with the reason, nothing imported or refreshed.
+  for (const bool noApplication : {false, true}) {
+    SCOPED_TRACE(noApplication ? "no Application" : "another class");
+    journal().clear();
+    app->other = qx::com::ObjectRef(imf);
+    if (noApplication) objectModelState().gApplication.reset();
+    MessageBoxService::reset();
+    EXPECT_FALSE(ImportDroppedXmlFiles(files, 1, true, true));
+    EXPECT_EQ(journal(), QStringList());
+    ASSERT_EQ(MessageBoxService::recorded().size(), 1);
+    const QString said = MessageBoxService::recorded()[0].request.text;
+    EXPECT_TRUE(said.startsWith(FormatLocalString(LocalString(146), {"/d/a.xml"})));
+    EXPECT_TRUE(said.endsWith(qx::com::standardDescription(noApplication ? 91 : 438))) << said.toStdString();
+  }
+  app->other = {};
 }
 
 // ---- matrices ----------------------------------------------------------------------------------
