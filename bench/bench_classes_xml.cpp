@@ -60,7 +60,7 @@ class BenchApplication : public qx::main::Application {
   Q_OBJECT
  public:
   BenchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
-  Q_INVOKABLE void WriteStatusLineEx(qint32, QString&, qint32, qint32) {}
+  void WriteStatusLineEx(qint32, QString&, qint32, qint32) override {}
 };
 
 struct Setup {

@@ -13,14 +13,22 @@
 //     Its closeEvent is its unload handler; a form made with Qt::WA_DeleteOnClose goes away;
 //   - members that some pane forms publish: SetFocusToBrowserTree (views explorer, when its
 //     pane becomes active) and the classic explorer's browser control ctlBrowse, through the
-//     pane interfaces (infrastructure/PaneInterfaces.h); ResizeChildFrames (heat-map host,
-//     after the main window resized) and the browser control's CheckMenu (when the properties
-//     pane closes), by name.
+//     pane interfaces (infrastructure/PaneInterfaces.h), the browser control's CheckMenu (when
+//     the properties pane closes), and ResizeChildFrames (heat-map host, after the main window
+//     resized) through ChildFramesHost below.
 #include <QString>
 
 class QWidget;
 
 namespace qx::main {
+
+// A pane form whose child frames follow the main window's size (the heat-map host), reached
+// through paneOf<ChildFramesHost>(form) (infrastructure/PaneInterfaces.h).
+class ChildFramesHost {
+ public:
+  virtual ~ChildFramesHost() = default;
+  virtual void ResizeChildFrames() = 0;
+};
 
 // The key of a form in the keyed collections of windows: its decimal window handle followed
 // by "hWnd" ("1234hWnd"); "0hWnd" for no form.

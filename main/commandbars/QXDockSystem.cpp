@@ -926,7 +926,7 @@ void QXDockSystem::Resize() {
   qx::com::ignoreComError([&] { refreshControl(2); });
   if (state().bDVMOpen)
     qx::com::ignoreComError([] {
-      if (QWidget* host = state().g_frmHMHost.data()) qx::com::call(host, "ResizeChildFrames");
+      if (QWidget* host = state().g_frmHMHost.data()) paneOf<ChildFramesHost>(host).ResizeChildFrames();
     });
 }
 

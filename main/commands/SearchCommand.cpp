@@ -1,6 +1,7 @@
 #include "main/commands/SearchCommand.h"
 
 #include "main/commands/CreateReport.h"
+#include "main/commands/ReportDisplayCalls.h"
 #include "main/commands/ReportEditorCalls.h"
 #include "main/commands/SearchReportCalls.h"
 #include "main/commands/SearchWhereText.h"
@@ -32,7 +33,6 @@ namespace qx::main {
 namespace {
 
 using qx::com::ComError;
-using qx::com::Object;
 using qx::com::Ptr;
 
 const QString kCombo = QStringLiteral("QXIDM_10036");
@@ -46,7 +46,6 @@ const QString kSection = QStringLiteral("Search");
 const QString kAdvSearchKey = QStringLiteral("AdvSearch");
 const QString kLineBreakMark = QStringLiteral("<<QX!CR>>");
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kDisplayClass = QStringLiteral("QXModeler.QXDisplay");
 
 constexpr qint32 kStringFailed = 530;
 constexpr qint32 kStringSearching = 540;
@@ -109,10 +108,9 @@ void rememberAdvancedQuery(const QString& query) {
 }
 
 void showResult(const QString& report, const QString& heading) {
-  const Ptr<Object> display = qx::com::createObject(kDisplayClass);
-  QVariant error = QString();
+  QString error;
   // The output window's own concern when the report cannot be shown.
-  qx::com::call(display, "LoadGridFromReportXML", {report, false, heading, qx::com::byRef(error)});
+  reportDisplayCalls().LoadGridFromReportXML(report, false, heading, error);
 }
 
 QString heading(const QString& caption, const QString& text) {

@@ -5,7 +5,7 @@
 // the combo at start-up, tell the dispatcher which tools are search tools, summarise report
 // queries and watch the keys typed into the combo.
 //
-// A search ends in a new output window ("QXModeler.QXDisplay") that shows the result report
+// A search ends in a new output window (ReportDisplayCalls.h) that shows the result report
 // under heading 544. Simple searches go to Application.ExecuteSimpleSearch; the scopes of
 // current items (5 and 6) and every advanced query run as report scripts through the open
 // Encyclopedia.

@@ -1,5 +1,5 @@
 #include "main/dialogs/FAbout.h"
-#include "main/infrastructure/ObjectModelAccess.h"
+#include "main/infrastructure/ApplicationCalls.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/Logging.h"
@@ -217,7 +217,7 @@ void FAbout::Form_Activate() {
   try {
     for (auto [item, textId] : {std::pair{1, 138}, {2, 139}}) {
       QVariant count = 0;
-      if (call(mainApplicationObject(), "GetInternalData", {item, byRef(count)}).toInt() == 0)
+      if (applicationCalls().GetInternalData(item, count) == 0)
         setSessionText(m_sessionText + LocalString(textId) + count.toString() + kCrLf);
     }
   } catch (const qx::com::ComError&) {

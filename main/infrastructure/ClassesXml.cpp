@@ -1,5 +1,5 @@
 #include "main/infrastructure/ClassesXml.h"
-#include "main/infrastructure/ObjectModelAccess.h"
+#include "main/infrastructure/ApplicationCalls.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MatrixWindowCalls.h"
@@ -138,13 +138,7 @@ std::unique_ptr<ClassesXmlWriter> openWriter(const QString& path, const QString&
 // ---- the program's objects -------------------------------------------------------------------
 
 void writeStatus(const QString& text, qint32 back, qint32 fore) {
-  qx::com::call(mainApplicationObject(), "WriteStatusLineEx", {1, text, back, fore});
-}
-
-qx::com::ObjectRef encyclopedia() {
-  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(mainApplicationObject(), "Encyclopedia"));
-  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return ency;
+  applicationCalls().WriteStatusLineEx(1, text, back, fore);
 }
 
 bool koreanBuild() {
@@ -381,16 +375,16 @@ bool ImportDroppedXmlFiles(const QStringList& paths, qint32 collision, bool from
   };
   QString current = paths.value(0);
   try {
-    const qx::com::ObjectRef ency = encyclopedia();
+    const std::unique_ptr<HeldEncyclopedia> ency = applicationCalls().Encyclopedia();
     for (const QString& path : paths) {
       current = path;
-      if (!qx::vb::CBool(qx::com::call(ency, "SetXMLEx", {path, collision, fromFile, validate}))) {
+      if (!ency->SetXMLEx(path, collision, fromFile, validate)) {
         notImported(path, QString());
         return false;
       }
     }
     current.clear();
-    qx::com::call(mainApplicationObject(), "BrowserRefresh");
+    applicationCalls().BrowserRefresh();
     return true;
   } catch (const qx::com::ComError& e) {
     // The import stops; the browsers are not refreshed.
@@ -401,7 +395,7 @@ bool ImportDroppedXmlFiles(const QStringList& paths, qint32 collision, bool from
 }
 
 void OpenSelectedMatrices(const qx::com::ObjectRef& selection, bool& handled, bool blankLoad) {
-  qx::com::ObjectRef ency;
+  std::unique_ptr<HeldEncyclopedia> ency;
   bool locked = false;
   try {
     QList<qint32> matrices;
@@ -411,8 +405,8 @@ void OpenSelectedMatrices(const qx::com::ObjectRef& selection, bool& handled, bo
       handled = false;
       return;
     }
-    ency = encyclopedia();
-    if (!qx::vb::CBool(qx::com::call(ency, "OpenLock", {kLockMode}))) {
+    ency = applicationCalls().Encyclopedia();
+    if (!ency->OpenLock(kLockMode)) {
       handled = false;
       return;
     }
@@ -427,7 +421,7 @@ void OpenSelectedMatrices(const qx::com::ObjectRef& selection, bool& handled, bo
   }
   if (locked) {
     try {
-      qx::com::call(ency, "CloseUnLock", {kLockMode});
+      ency->CloseUnLock(kLockMode);
     } catch (const qx::com::ComError&) {
       // A refused release leaves nothing more to do here.
     }

@@ -11,8 +11,9 @@
 // written in that character set, a character it lacks as a numeric character reference.
 //
 // The work goes through the program's objects: the main Application (status panel 1, the
-// Encyclopedia, BrowserRefresh), the IMF engine (QXIsKoreanVersion, QXFindDiagram), the XML
-// component qxxmlx (ExportItemXml) and QXUI (ShowMatrix), all called by member name.
+// Encyclopedia, BrowserRefresh) through its seam (ApplicationCalls.h), the IMF engine
+// (QXIsKoreanVersion, QXFindDiagram) and the XML component qxxmlx (ExportItemXml) by member
+// name, and the matrix windows through theirs (MatrixWindowCalls.h).
 #include "platform/com/Object.h"
 
 #include <QString>

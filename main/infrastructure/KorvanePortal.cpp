@@ -1,5 +1,5 @@
 #include "main/infrastructure/KorvanePortal.h"
-#include "main/infrastructure/ObjectModelAccess.h"
+#include "main/infrastructure/ApplicationCalls.h"
 
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellHelpers.h"
@@ -41,8 +41,7 @@ void BuildKorvanePortalAddress(QString& address) {
   address.clear();
   QString text;
   try {
-    const QVariant encyclopedia = qx::com::get(mainApplicationObject(), "Encyclopedia");
-    text = qx::vb::CStr(qx::com::call(encyclopedia, "ReadTextFile", {kServerInfoFile}));
+    text = applicationCalls().Encyclopedia()->ReadTextFile(kServerInfoFile);
   } catch (const qx::com::ComError&) {
     return;  // no encyclopedia or no file: no address
   }

@@ -112,7 +112,7 @@ class Application : public qx::com::Object {
   // ---- program, internal data and window members
   // Result 0 for a known item, the engine's code for 7779 and 7780, -1 for any other item
   // (retValue is then left alone).
-  Q_INVOKABLE qint32 GetInternalData(qint32 DataItem, QVariant& retValue);
+  Q_INVOKABLE virtual qint32 GetInternalData(qint32 DataItem, QVariant& retValue);
   Q_INVOKABLE qint32 GetInternalDataInt(qint32 DataItem, qint16& retValue);
   Q_INVOKABLE qint32 SetInternalData(qint32 DataItem, QVariant& value);
   // The program folder, ending in a separator; worked out once per instance.

@@ -68,9 +68,9 @@ class Encyclopedia : public qx::com::Object {
   // Changes only the letter of later lookups; wrappers already made keep theirs.
   virtual void setOpenObjectsAsReadOnly(bool value) { m_blnOpenObjectsAsReadOnly = value; }
   // True when the engine library granted the lock.
-  Q_INVOKABLE bool OpenLock(qint32& LockMode);
+  Q_INVOKABLE virtual bool OpenLock(qint32& LockMode);
   // False when released, True when the engine library refused (the opposite of OpenLock).
-  Q_INVOKABLE bool CloseUnLock(qint32& LockMode);
+  Q_INVOKABLE virtual bool CloseUnLock(qint32& LockMode);
   Q_INVOKABLE bool CloseUnLockCommit(qint32& LockMode, bool& bCommit);
 
   // ---- items: creating, listing, the current and active diagram (EncyclopediaItems.cpp)
@@ -104,7 +104,7 @@ class Encyclopedia : public qx::com::Object {
   // + the caught text; the imports with string 183).
   Q_INVOKABLE bool GetXML(QString& strXML, bool& btoFile);
   Q_INVOKABLE bool SetXML(QString& strXML, bool& bFromFile, bool& bValidate);
-  Q_INVOKABLE bool SetXMLEx(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate);
+  Q_INVOKABLE virtual bool SetXMLEx(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate);
   // Uses the component of the main program's Kestor import while one runs; the ids of the
   // imported items land in colDDIDs.
   Q_INVOKABLE virtual bool SetXMLExWithKestor(QString& strXML, qint32& lCollisionFlag, bool& bFromFile, bool& bValidate,
@@ -150,7 +150,7 @@ class Encyclopedia : public qx::com::Object {
   Q_INVOKABLE QString GetProperty(const QString& PropertyName);
   Q_INVOKABLE void SetProperty(const QString& PropertyName, const QString& value);
   // Files stored in the repository, by their repository names (never disk paths).
-  Q_INVOKABLE QString ReadTextFile(const QString& v_strFilename);
+  Q_INVOKABLE virtual QString ReadTextFile(const QString& v_strFilename);
   Q_INVOKABLE void WriteTextFile(const QString& v_strFilename, const QString& v_strData);
   Q_INVOKABLE bool FileExists(const QString& v_strFilename, const QString& v_strPath = QString());
   Q_INVOKABLE bool IsChapterVisible(qint32 ddId, const QString& chapterName);

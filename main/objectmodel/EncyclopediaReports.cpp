@@ -1,5 +1,6 @@
 // The Encyclopedia's report members: reports and report scripts run by the services engine,
-// the deletion of report documents through the output window's class, and the HTML publisher.
+// the deletion of report documents through the report display's seam, and the HTML publisher.
+#include "main/commands/ReportDisplayCalls.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -12,7 +13,6 @@ namespace qx::main {
 
 namespace {
 
-const QString kDisplayClass = QStringLiteral("QXModeler.QXDisplay");
 const QString kHtmlPublisher = QStringLiteral("QXHtml.clsHtml");
 
 // The services engine's report operation; its result code raised when not 0. The caller's
@@ -64,7 +64,7 @@ void Encyclopedia::GetReportList(QString& sRetReportList, const QString& sReport
 }
 
 void Encyclopedia::DeepDeleteReportXML(const QString& v_strReport, bool v_blnFile, bool bOnlyIfInTempFolder) {
-  qx::com::call(qx::com::createObject(kDisplayClass), "DeepDeleteReportXML", {v_strReport, v_blnFile, bOnlyIfInTempFolder});
+  reportDisplayCalls().DeepDeleteReportXML(v_strReport, v_blnFile, bOnlyIfInTempFolder);
 }
 
 void Encyclopedia::ExecuteQXHTML(qint32 bShowMsgs) {

@@ -4,6 +4,7 @@
 // (and may dock a form), and the fixture DockTest: a main window with its command bars and
 // image manager, a docking control without a view, and the docking system bound to it.
 #include "main/commandbars/DockServices.h"
+#include "main/commandbars/PaneForm.h"
 #include "main/tests/MainTestSupport.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/commandbars/QXDockSystem.h"
@@ -36,7 +37,7 @@ class FakeBrowseControl : public QObject, public ClassicBrowseControl {
 // A pane form: refuses to unload when asked to, counts the calls the docking system makes.
 // It plays the classic explorer (its browser control) and a views explorer (the tree's focus);
 // the other members of those panes raise 438, as a member the form lacks.
-class TestForm : public QWidget, public ClassicExplorerPane, public ViewsExplorerPane {
+class TestForm : public QWidget, public ClassicExplorerPane, public ViewsExplorerPane, public ChildFramesHost {
   Q_OBJECT
 
  public:
@@ -54,7 +55,7 @@ class TestForm : public QWidget, public ClassicExplorerPane, public ViewsExplore
 
   Q_INVOKABLE void QueryUnload(QVariant& Cancel, QVariant& UnloadMode);
   void SetFocusToBrowserTree() override { ++focusCalls; }
-  Q_INVOKABLE void ResizeChildFrames() { ++resizeCalls; }
+  void ResizeChildFrames() override { ++resizeCalls; }
   QObject* ctlBrowse() const override { return const_cast<FakeBrowseControl*>(&browse); }
   void NewRequested(qint32&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   void RefreshAllTabs() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }

@@ -8,6 +8,7 @@
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
+#include "main/commands/ReportDisplayCalls.h"
 #include "main/commands/SearchCommand.h"
 #include "main/commands/SearchWhereText.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -110,12 +111,10 @@ class SearchApplication : public qx::main::Application {
   void ConvertFromLeftToRight(QString& value) override { value = "rtl:" + value; }
 };
 
-class FakeDisplay : public qx::com::Object {
-  Q_OBJECT
+class FakeDisplay : public ReportDisplayCalls {
  public:
-  Q_INVOKABLE bool LoadGridFromReportXML(const QVariant& report, const QVariant& fromFile, const QVariant& heading,
-                                         QVariant& error) {
-    seen() << "display " + heading.toString() + " | " + report.toString() + (fromFile.toBool() ? " file" : "");
+  bool LoadGridFromReportXML(const QString& report, bool fromFile, const QString& heading, QString& error) override {
+    seen() << "display " + heading + " | " + report + (fromFile ? " file" : "");
     error = QStringLiteral("ignored");
     if (auto* app = qobject_cast<SearchApplication*>(objectModelState().gApplication.get())) during().pointer = app->pointer;
     if (RecordingStatusBar* status = statusRecorder()) {
@@ -219,7 +218,7 @@ class SearchTest : public MainWindowTest {
     seen().clear();
     during() = During{};
     editor() = EditorScript{};
-    qx::com::registerClass<FakeDisplay>("QXModeler.QXDisplay");
+    previousDisplay = setReportDisplayCalls(std::make_shared<FakeDisplay>());
     previousQXUI = setQXUIFactory([] { return qx::com::Ptr<QXUI>(new FakeReportEditor); });
     previousQxdesign = setQxdesignCalls(qxdesign);
     previousHistory = setSearchHistoryCalls(history);
@@ -242,7 +241,7 @@ class SearchTest : public MainWindowTest {
     setSearchHistoryCalls(previousHistory);
     setQxdesignCalls(previousQxdesign);
     setQXUIFactory(previousQXUI);
-    qx::com::unregisterClass("QXModeler.QXDisplay");
+    setReportDisplayCalls(previousDisplay);
     MainWindowTest::TearDown();
   }
 
@@ -290,6 +289,7 @@ class SearchTest : public MainWindowTest {
   std::shared_ptr<QxdesignCalls> previousQxdesign;
   std::shared_ptr<SearchHistoryCalls> previousHistory;
   QXUIFactory previousQXUI;
+  std::shared_ptr<ReportDisplayCalls> previousDisplay;
 };
 
 }  // namespace

@@ -47,7 +47,7 @@ class FakeApplication : public qx::main::Application {
  public:
   QMap<qint32, qint32> values;    // items answered with status 0
   qint32 failingItem = 0;         // this item raises error 5
-  Q_INVOKABLE qint32 GetInternalData(qint32 item, QVariant& value) {
+  qint32 GetInternalData(qint32 item, QVariant& value) override {
     if (item == failingItem) qx::com::raiseError(5);
     if (!values.contains(item)) return 1;
     value = values.value(item);

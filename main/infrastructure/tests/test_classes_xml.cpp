@@ -52,15 +52,15 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
  public:
   QStringList failing;  // paths whose import fails
   bool lockAnswer = true;
-  Q_INVOKABLE bool SetXMLEx(QString& path, qint32& collision, bool& fromFile, bool& validate) {
+  bool SetXMLEx(QString& path, qint32& collision, bool& fromFile, bool& validate) override {
     journal() << QStringLiteral("SetXMLEx %1 %2 %3 %4").arg(path).arg(collision).arg(fromFile).arg(validate);
     return !failing.contains(path);
   }
-  Q_INVOKABLE bool OpenLock(qint32& mode) {
+  bool OpenLock(qint32& mode) override {
     journal() << QStringLiteral("OpenLock %1").arg(mode);
     return lockAnswer;
   }
-  Q_INVOKABLE bool CloseUnLock(qint32& mode) {
+  bool CloseUnLock(qint32& mode) override {
     journal() << QStringLiteral("CloseUnLock %1").arg(mode);
     return false;
   }
@@ -71,8 +71,6 @@ class FakeApplication : public qx::main::Application {
  public:
   FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
   qx::com::Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
   struct Status {
     QString text;
@@ -80,12 +78,13 @@ class FakeApplication : public qx::main::Application {
   };
   QList<Status> status;
   int refreshes = 0;
-  qx::com::ObjectRef Encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void WriteStatusLineEx(qint32 panel, QString& text, qint32 back, qint32 fore) {
+  qx::com::ObjectRef other;  // handed out instead of ency when set
+  qx::com::ObjectRef encyclopedia() override { return other ? other : qx::com::ObjectRef(ency); }
+  void WriteStatusLineEx(qint32 panel, QString& text, qint32 back, qint32 fore) override {
     EXPECT_EQ(panel, 1);
     status.append({text, back, fore});
   }
-  Q_INVOKABLE void BrowserRefresh() {
+  void BrowserRefresh() override {
     journal() << QStringLiteral("BrowserRefresh");
     ++refreshes;
   }
@@ -472,11 +471,22 @@ TEST_F(ClassesXmlTest, DroppedFilesAreImportedInOrderUntilOneFailsAndRefreshOnly
   journal().clear();
   ProgramCommandHandlers().RunRoutine("ImportDroppedXmlFiles", {QStringList{"/d/x.XML"}, 1, true, false});
   EXPECT_EQ(journal(), (QStringList{"SetXMLEx /d/x.XML 1 1 0", "BrowserRefresh"}));
-  objectModelState().gApplication.reset();
-  MessageBoxService::reset();
-  EXPECT_FALSE(ImportDroppedXmlFiles(files, 1, true, true));
-  ASSERT_EQ(MessageBoxService::recorded().size(), 1);
-  EXPECT_TRUE(MessageBoxService::recorded()[0].request.text.startsWith(FormatLocalString(LocalString(146), {"/d/a.xml"})));
+  // An encyclopedia of another class (438) or no Application (91): False, the first file named
+  // with the reason, nothing imported or refreshed.
+  for (const bool noApplication : {false, true}) {
+    SCOPED_TRACE(noApplication ? "no Application" : "another class");
+    journal().clear();
+    app->other = qx::com::ObjectRef(imf);
+    if (noApplication) objectModelState().gApplication.reset();
+    MessageBoxService::reset();
+    EXPECT_FALSE(ImportDroppedXmlFiles(files, 1, true, true));
+    EXPECT_EQ(journal(), QStringList());
+    ASSERT_EQ(MessageBoxService::recorded().size(), 1);
+    const QString said = MessageBoxService::recorded()[0].request.text;
+    EXPECT_TRUE(said.startsWith(FormatLocalString(LocalString(146), {"/d/a.xml"})));
+    EXPECT_TRUE(said.endsWith(qx::com::standardDescription(noApplication ? 91 : 438))) << said.toStdString();
+  }
+  app->other = {};
 }
 
 // ---- matrices ----------------------------------------------------------------------------------

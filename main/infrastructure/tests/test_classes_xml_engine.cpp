@@ -41,15 +41,13 @@ class EngineApplication : public qx::main::Application {
  public:
   EngineApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
 
-  Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ Encyclopedia)
- public:
   qx::com::Ptr<qx::main::Encyclopedia> ency = qx::com::makePtr<qx::main::Encyclopedia>();
   int refreshes = 0;
-  qx::com::ObjectRef Encyclopedia() const { return qx::com::ObjectRef(ency); }
-  Q_INVOKABLE void WriteStatusLineEx(qint32 panel, QString& text, qint32 back, qint32 fore) {
+  qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
+  void WriteStatusLineEx(qint32 panel, QString& text, qint32 back, qint32 fore) override {
     SetStatusPanelTextEx(panel, text, back, fore);
   }
-  Q_INVOKABLE void BrowserRefresh() { ++refreshes; }
+  void BrowserRefresh() override { ++refreshes; }
 };
 
 qx::engine::Encyclopedia& engineEncy() { return *qx::engine::EngineState::instance().encyclopedia(); }

@@ -3,12 +3,16 @@
 // raised, and the output window's and the HTML publisher's objects.
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 
+#include "main/commands/ReportDisplayCalls.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "testsupport/TestEnvironment.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +27,9 @@ QStringList& published() {
   return calls;
 }
 
-class FakeReportDisplay : public qx::com::Object {
-  Q_OBJECT
+class RecordingReportDisplay : public ReportDisplayCalls {
  public:
-  Q_INVOKABLE void DeepDeleteReportXML(const QString& report, bool file, bool onlyTemp) {
+  void DeepDeleteReportXML(const QString& report, bool file, bool onlyTemp) override {
     published() << QStringLiteral("DeepDelete %1 %2 %3").arg(report).arg(file).arg(onlyTemp);
   }
 };
@@ -129,9 +132,9 @@ TEST_F(EncyclopediaReportsTest, EngineCodesAreRaisedAndTheExFormsReturnNothingTh
 }
 
 TEST_F(EncyclopediaReportsTest, OutputWindowAndPublisher) {
-  qx::com::registerClass<FakeReportDisplay>("QXModeler.QXDisplay");
+  const std::shared_ptr<ReportDisplayCalls> previous = setReportDisplayCalls(std::make_shared<RecordingReportDisplay>());
   ency->DeepDeleteReportXML("r.xml", true, false);
-  qx::com::unregisterClass("QXModeler.QXDisplay");
+  setReportDisplayCalls(previous);
   // Without the publisher the creation error reaches the caller.
   EXPECT_THROW(ency->ExecuteQXHTML(1), qx::com::ComError);
   qx::com::registerClass<FakePublisher>("QXHtml.clsHtml");
@@ -139,6 +142,18 @@ TEST_F(EncyclopediaReportsTest, OutputWindowAndPublisher) {
   ency->ExecuteQXHTML(0);
   qx::com::unregisterClass("QXHtml.clsHtml");
   EXPECT_EQ(published(), QStringList({"DeepDelete r.xml 1 0", "ShowMessages 1", "Launch", "ShowMessages 0", "Launch"}));
+}
+
+// The program's own report display deletes the report's file.
+TEST_F(EncyclopediaReportsTest, TheProgramsReportDisplayDeletesTheReportFile) {
+  const QString path = qx::test::testRoot() + QStringLiteral("/deleted-report.xml");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<QXReport/>");
+  }
+  ency->DeepDeleteReportXML(path, true, false);
+  EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace qx::main::test

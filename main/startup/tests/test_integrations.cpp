@@ -85,7 +85,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
     definition->SetHandle(id);
     return qx::com::ObjectRef(definition);
   }
-  Q_INVOKABLE QString ReadTextFile(const QString& name) {
+  QString ReadTextFile(const QString& name) override {
     if (!files.contains(name)) qx::com::raiseError(qx::com::E_FAIL);
     return files.value(name);
   }
