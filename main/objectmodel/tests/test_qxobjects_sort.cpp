@@ -13,6 +13,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/generated/RecordingImfEngine.h"
+#include "platform/vb/Conversions.h"
 
 #include <QMap>
 
@@ -73,10 +74,9 @@ class Diagram : public WrapperStandIn {
   void SetCacheKey(const QString& k) override { cacheKey = k; }
   QString GetCacheKey() override { return cacheKey; }
   QString GetField(qint32) override { return QStringLiteral("F"); }
-  // A client's sort reads the property it names by name.
-  Q_INVOKABLE QString GetProperty(const QString& name) override {
-    return values.value(QStringLiteral("prop:") + name).toString();
-  }
+  qint32 QXClass() override { return qxClass; }
+  QString Name() override { return qx::vb::CStr(values.value(QStringLiteral("name"))); }
+  QString GetProperty(const QString& name) override { return qx::vb::CStr(values.value(QStringLiteral("prop:") + name)); }
   QString cacheKey;
 };
 
