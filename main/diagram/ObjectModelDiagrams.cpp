@@ -43,6 +43,40 @@ class ProgramDiagramWrappers final : public DiagramWrappers {
   QString GetKeySuffix(QObject& w) override {
     return onDiagramOrSymbol(w, [](auto& o) -> QString { return o.GetKeySuffix(); });
   }
+  qx::com::ObjectRef EncyclopediaOf(QObject& w) override {
+    return onDiagramOrSymbol(w, [](auto& o) -> qx::com::ObjectRef { return o.encyclopedia(); });
+  }
+  qx::com::ObjectRef MetaItem(QObject& w) override {
+    return onDiagramOrSymbol(w, [](auto& o) -> qx::com::ObjectRef { return o.MetaItem(); });
+  }
+  QString Name(QObject& w) override {
+    return onDiagramOrSymbol(w, [](auto& o) -> QString { return o.name(); });
+  }
+  QString TypeName(QObject& w) override {
+    return onDiagramOrSymbol(w, [](auto& o) -> QString { return o.TypeName(); });
+  }
+  qint32 QXClass(QObject& w) override {
+    return onDiagramOrSymbol(w, [](auto& o) -> qint32 { return o.QXClass(); });
+  }
+  qint32 QXType(QObject& w) override {
+    return onDiagramOrSymbol(w, [](auto& o) -> qint32 { return o.QXType(); });
+  }
+  QString GetField(QObject& w, qint32 field) override {
+    return onDiagramOrSymbol(w, [&](auto& o) -> QString { return o.GetField(field); });
+  }
+  QString GetProperty(QObject& w, const QString& name) override {
+    return onDiagramOrSymbol(w, [&](auto& o) -> QString { return o.GetProperty(name); });
+  }
+  void SetProperty(QObject& w, const QString& name, const QString& value) override {
+    onDiagramOrSymbol(w, [&](auto& o) { o.SetProperty(name, value); });
+  }
+  QString GetPropertyAsXML(QObject& w, const QString& name, bool inner) override {
+    return onDiagramOrSymbol(
+        w, [&](auto& o) -> QString { return inner ? o.GetPropertyAsXMLInner(name) : o.GetPropertyAsXML(name); });
+  }
+  void Save(QObject& w) override {
+    onDiagramOrSymbol(w, [](auto& o) { o.Save(); });
+  }
 
   void SetReadOnly(QObject& dgm, bool readOnly) override { wrapperOf<Diagram>(dgm).SetReadOnly(readOnly); }
   void SetCacheKey(QObject& dgm, const QString& key) override { wrapperOf<Diagram>(dgm).SetCacheKey(key); }
@@ -54,9 +88,7 @@ class ProgramDiagramWrappers final : public DiagramWrappers {
     else wrapperOf<Diagram>(dgm).CreateDiagram(name, type);
   }
   qint32 Handle(QObject& dgm) override { return wrapperOf<Diagram>(dgm).Handle(); }
-  qint32 QXType(QObject& dgm) override { return wrapperOf<Diagram>(dgm).QXType(); }
   bool DGXMode(QObject& dgm) override { return wrapperOf<Diagram>(dgm).DGXMode(); }
-  QString GetField(QObject& dgm, qint32 field) override { return wrapperOf<Diagram>(dgm).GetField(field); }
   void ReleaseSymbols(QObject& dgm) override { wrapperOf<Diagram>(dgm).ReleaseSymbols(); }
   void ReleaseDiagram(QObject& dgm) override { wrapperOf<Diagram>(dgm).ReleaseDiagram(); }
   void AfterDiagramOpened(QObject& dgm, qint32 h) override { wrapperOf<Diagram>(dgm).AfterDiagramOpened(h); }
@@ -66,8 +98,11 @@ class ProgramDiagramWrappers final : public DiagramWrappers {
   void AddSymbolToCollection(QObject& dgm, qx::com::Object& sym) override {
     wrapperOf<Diagram>(dgm).AddSymbolToCollection(qx::com::ObjectRef(&sym));
   }
+  qx::com::ObjectRef GetAllSymbols(QObject& dgm) override { return wrapperOf<Diagram>(dgm).GetAllSymbols(); }
 
   void SetDiagram(QObject& sym, qx::com::Object& dgm) override { wrapperOf<Symbol>(sym).SetDiagram(qx::com::ObjectRef(&dgm)); }
+  bool Selected(QObject& sym) override { return wrapperOf<Symbol>(sym).Selected(); }
+  qx::com::ObjectRef DefinitionOf(QObject& sym) override { return wrapperOf<Symbol>(sym).definition(); }
 };
 
 const bool g_objectModelDiagramsInstalled = (setDiagramWrappers(std::make_shared<ProgramDiagramWrappers>()), true);

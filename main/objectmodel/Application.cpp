@@ -1,6 +1,7 @@
 #include "main/objectmodel/Application.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/macros/MacroState.h"
+#include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppPath.h"
@@ -376,7 +377,7 @@ qint32 Application::SetActiveCR(const QString& v_strCRID) {
     QXDockSystem& dock = *shellCalls().MainDock();
     const qint32 paneId = dock.FindLastPaneByType(PaneTypeObjectHistory);
     QWidget* pane = dock.GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID"));
-    qx::com::call(pane, "ActiveCRChanged", {v_strCRID});
+    paneOf<ObjectHistoryPane>(pane).ActiveCRChanged(v_strCRID);
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/imf/IQXImf.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/DiagramWrappers.h"
@@ -224,8 +225,9 @@ void RemoveAssetRelations(qint32 id) {
 
 qx::com::Ptr<qx::com::Object> MakeKestorAsset(const QVariant& definition) {
   const qx::com::Ptr<qx::com::Object> record = qx::com::createObject(QString::fromLatin1(kKestorAssetClassId));
+  Definition& def = wrapperOf<Definition>(definition);
   const auto copy = [&](const char* field, const char* property) {
-    qx::com::put(record, QLatin1String(field), qx::com::call(definition, "GetProperty", {QString::fromLatin1(property)}));
+    qx::com::put(record, QLatin1String(field), def.GetProperty(QString::fromLatin1(property)));
   };
   copy("AssetName", "Full Name");
   copy("AssetType", "Type");
@@ -266,17 +268,17 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
     name = BuildAssetDefinitionName(assetText(asset, "AssetName"), guid);
     if (!qx::com::isObject(definition) || qx::com::isNothing(definition)) {
       update = FindAssetDefinitionByGuid(guid, id);
-    } else if (qx::vb::CStr(qx::com::call(definition, "GetProperty", {kKestorGuidProperty})) == guid) {
-      if (qx::vb::CBool(qx::com::get(definition, "Locked"))) {
-        showPlatformMessage(FormatLocalString(LocalString(kAssetLockedText),
-                                              {qx::com::get(definition, "TypeName"), qx::com::get(definition, "name"),
-                                               qx::com::get(definition, "AuditID")}),
-                            qx::win::vbInformation, LocalString(kAssetCaptionText));
+    } else if (Definition& given = wrapperOf<Definition>(definition);
+               given.GetProperty(kKestorGuidProperty) == guid) {
+      if (given.Locked()) {
+        showPlatformMessage(
+            FormatLocalString(LocalString(kAssetLockedText), {given.TypeName(), given.name(), given.AuditID()}),
+            qx::win::vbInformation, LocalString(kAssetCaptionText));
         return false;
       }
       update = true;
       held = definition.value<qx::com::ObjectRef>();
-      id = qx::vb::CLng(qx::com::get(definition, "ddId"));
+      id = given.ddId();
     }
   } catch (const qx::com::ComError& e) {
     return failed(e.description());
@@ -311,8 +313,8 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
     def->Save();
     if (def->name().compare(name, Qt::CaseInsensitive) != 0) {
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
-      qx::com::call(imf, "QXRemoteRenameDefinition",
-                    {id, qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {name, false})});
+      imf->QXRemoteRenameDefinition(
+          id, qx::vb::CStr(qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {name, false})));
     }
   } catch (const qx::com::ComError& e) {
     return failed(e.description());

@@ -100,7 +100,7 @@ class Definition : public qx::com::Object {
   Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType);
   Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars);
   Q_INVOKABLE QString GetMetric(qint32 Metric, const QVariant& FieldType, QVariant& NbrChars, const QVariant& NbrDec);
-  Q_INVOKABLE QString GetProperty(const QString& name);
+  Q_INVOKABLE virtual QString GetProperty(const QString& name);
   Q_INVOKABLE void SetProperty(const QString& name, const QString& value);
   Q_INVOKABLE void Save();
   // Data XML, related items and export (DefinitionXml.cpp).

@@ -13,7 +13,7 @@
 // CloseEncyclopedia. Definition wrappers are C++ objects of this area; Diagram and MetaModel
 // belong to higher areas and are made through the class registry ("QXModeler.Diagram",
 // "QXModeler.MetaModel"); the diagrams are handled through their area's seam
-// (DiagramWrappers.h), the metamodel by member name.
+// (DiagramWrappers.h), the metamodel through its own (MetaModelCalls.h, MetaModelReads.h).
 #include "platform/com/Object.h"
 
 #include <QHash>

@@ -86,16 +86,10 @@ Encyclopedia& encyclopediaOf(const qx::com::ObjectRef& ency) {
   return *open;
 }
 
-// The owner's metamodel. The owner is a definition's, a diagram's or a symbol's wrapper, the
-// last two classes of a higher area: its Encyclopedia is asked by name.
+// The owner's metamodel. The owner is a definition's, a diagram's or a symbol's wrapper (the
+// last two through the diagram seam).
 qx::com::ObjectRef ownerMetaModel(const qx::com::ObjectRef& owner) {
-  return encyclopediaOf(qx::com::toObjectRef(qx::com::get(owner, "Encyclopedia"))).metaModel();
-}
-
-// Saves a definition's or a diagram's wrapper (a diagram's is a class of a higher area).
-void saveItem(const qx::com::ObjectRef& item) {
-  if (auto* def = item.as<Definition>()) def->Save();
-  else qx::com::call(item, "Save");
+  return encyclopediaOf(itemEncyclopedia(owner)).metaModel();
 }
 
 bool sameItem(const qx::com::ObjectRef& a, const qx::com::ObjectRef& b) {
@@ -110,7 +104,7 @@ bool sameItem(const qx::com::ObjectRef& a, const qx::com::ObjectRef& b) {
 void OfCollection::Initialize(const qx::com::ObjectRef& owner, const QString& Propname) {
   qx::com::ObjectRef property;
   try {
-    property = meta().PropertyByKey(qx::com::toObjectRef(qx::com::get(owner, "MetaItem")), Propname);
+    property = meta().PropertyByKey(itemMetaItem(owner), Propname);
   } catch (const qx::com::ComError&) {
   }
   if (property.isNothing())
@@ -122,13 +116,11 @@ void OfCollection::Initialize(const qx::com::ObjectRef& owner, const QString& Pr
   m_owner = owner;
   m_property = property;
 
-  const QString cls = itemClassName(owner);
-  const bool inner = cls == QLatin1String("Diagram") || cls == QLatin1String("Symbol");
-  const QString xml =
-      qx::com::call(owner, inner ? "GetPropertyAsXMLInner" : "GetPropertyAsXML", {Propname}).toString();
+  // A diagram's or a symbol's own property, not its definition's.
+  const QString xml = itemPropertyAsXML(owner, Propname, true);
   qx::xml::Document doc = qx::xml::Document::create();
   if (!doc.loadXML(xml)) return;
-  const qx::com::ObjectRef ency = qx::com::toObjectRef(qx::com::get(owner, "Encyclopedia"));
+  const qx::com::ObjectRef ency = itemEncyclopedia(owner);
   for (const qx::xml::Node& e : doc.getElementsByTagName(QStringLiteral("QXRelatedItem"))) {
     qint32 id = qx::vb::CLng(QVariant(e.getAttribute(QStringLiteral("DDID"))));
     const qint32 itemClass = qx::vb::CLng(QVariant(e.getAttribute(QStringLiteral("Class"))));
@@ -226,7 +218,7 @@ QString OfCollection::CleanName(const QString& segment) {
 
 QString OfCollection::ownerValue(const QString& propName) const {
   try {
-    return qx::com::call(m_owner, "GetProperty", {propName}).toString();
+    return itemGetProperty(m_owner, propName);
   } catch (const qx::com::ComError&) {
     return {};
   }
@@ -237,9 +229,8 @@ QString OfCollection::ItemNameFor(const qx::com::ObjectRef& item) {
   for (const qx::com::ObjectRef& entry : meta().KeyedBy(m_property)) {
     if (!typed(entry)) continue;
     const QString keyed = meta().KeyedName(entry);
-    const QString value = keyed.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0
-                              ? qx::com::get(item, "name").toString()
-                              : qx::com::call(item, "GetProperty", {keyed}).toString();
+    const QString value = keyed.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 ? itemName(item)
+                                                                                         : itemGetProperty(item, keyed);
     parts << QuoteNameIfNeeded(value);
   }
   return parts.join(u'.');
@@ -287,7 +278,8 @@ QString OfCollection::GetFullKeyedName(const QString& typedText) {
 // ---- adding ------------------------------------------------------------------------------------
 
 qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 type, const qx::com::ObjectRef& given) {
-  auto* ency = qobject_cast<Encyclopedia*>(qx::com::toObjectRef(qx::com::get(m_owner, "Encyclopedia")).get());
+  const qx::com::ObjectRef held = itemEncyclopedia(m_owner);  // held while it is used
+  auto* ency = held.as<Encyclopedia>();
   if (!ency) RaiseError(QXERR_INVALIDOBJECT, source("Add"), LocalString(kNotSetText));
   const bool diagrams = meta().OfMajorType(m_property) == kDiagramClass;
   qx::com::ObjectRef found;
@@ -310,8 +302,8 @@ qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 ty
     // Only an object that is not in the repository yet is created; a saved item keeps its id.
     if (found.isNothing() && itemDdId(given) == 0) {
       if (auto* def = qobject_cast<Definition*>(given.get())) def->CreateDefinition(itemName, type);
-      else qx::com::call(given, "CreateDiagram", {itemName, type});  // a diagram: a class of a higher area
-      saveItem(given);
+      else diagramWrappers().CreateDiagram(*given.get(), itemName, type, false);
+      itemSave(given);
     }
     return given;
   }
@@ -319,7 +311,7 @@ qx::com::ObjectRef OfCollection::findOrCreate(const QString& itemName, qint32 ty
   QString n = itemName;
   qint32 t = type;
   const qx::com::ObjectRef made = diagrams ? ency->CreateDiagram(n, t) : ency->CreateDefinition(n, t);
-  saveItem(made);
+  itemSave(made);
   return made;
 }
 
@@ -346,9 +338,8 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
     const QString cls = itemClassName(given);
     if (cls != QLatin1String("Definition") && cls != QLatin1String("Diagram") && cls != QLatin1String("Symbol"))
       RaiseError(QXERR_INVALIDOBJECT, source("Add"), LocalString(kNotAnItemText));
-    if (qx::vb::CLng(qx::com::get(given, "QXClass")) != ofMajor)
-      RaiseError(QXERR_INVALIDCLASS, source("Add"), LocalString(kWrongClassText));
-    const qint32 type = qx::vb::CLng(qx::com::get(given, "QXType"));
+    if (itemQXClass(given) != ofMajor) RaiseError(QXERR_INVALIDCLASS, source("Add"), LocalString(kWrongClassText));
+    const qint32 type = itemQXType(given);
     if (hetero ? !refTypeNumbers().contains(type) : type != ofMinor)
       RaiseError(QXERR_INVALIDTYPE, source("Add"), LocalString(kWrongClassText));
     item = hetero ? given : findOrCreate(GetFullKeyedName(ItemNameFor(given)), ofMinor, given);
@@ -407,11 +398,11 @@ qx::com::ObjectRef OfCollection::Add(QVariant& r_vntNewItem, const QVariant& Bef
       // open read-only.
       QString current;
       try {
-        current = qx::com::call(item, "GetProperty", {keyed}).toString();
+        current = itemGetProperty(item, keyed);
       } catch (const qx::com::ComError&) {
       }
       if (current == value || current == raw) continue;
-      qx::com::call(item, "SetProperty", {keyed, value});
+      itemSetProperty(item, keyed, value);
     }
   }
   for (const qx::com::ObjectRef& held : m_items)
@@ -443,8 +434,7 @@ QString OfCollection::writeTypedLines() {
   const QString word = meta().OfMajorTypeName(m_property);
   QString out;
   for (const qx::com::ObjectRef& item : m_items)
-    out += word + u':' + QuoteNameIfNeeded(qx::com::get(item, "TypeName").toString()) + u':' +
-           qx::com::call(item, "GetField", {12}).toString() + QStringLiteral("\r\n");
+    out += word + u':' + QuoteNameIfNeeded(itemTypeName(item)) + u':' + itemGetField(item, 12) + QStringLiteral("\r\n");
   return out;
 }
 
@@ -460,25 +450,24 @@ void OfCollection::SetProperty() {
     qx::xml::Document current = qx::xml::Document::create();
     bool loaded = false;
     try {
-      loaded = current.loadXML(qx::com::call(m_owner, "GetPropertyAsXML", {propName}).toString());
+      loaded = current.loadXML(itemPropertyAsXML(m_owner, propName));
     } catch (const qx::com::ComError&) {
     }
-    const qint32 ownerClass = qx::vb::CLng(qx::com::get(m_owner, "QXClass"));
-    const qint32 ownerType = ownerClass == kDefinitionClass ? qx::vb::CLng(qx::com::get(m_owner, "QXType")) : 0;
+    const qint32 ownerClass = itemQXClass(m_owner);
+    const qint32 ownerType = ownerClass == kDefinitionClass ? itemQXType(m_owner) : 0;
     const qint32 editClass = meta().EditClass(property);
     const QList<qx::com::ObjectRef> keyedBy = meta().KeyedBy(property);
     QStringList entries;
     for (const qx::com::ObjectRef& item : m_items) {
       QString prefix;
       bool capable = false, numbered = false;
-      const qint32 itemClass = qx::vb::CLng(qx::com::get(item, "QXClass"));
+      const qint32 itemClass = itemQXClass(item);
       if (ownerClass == kDefinitionClass && itemClass == kDefinitionClass) {
-        const qint32 itemType = qx::vb::CLng(qx::com::get(item, "QXType"));
+        const qint32 itemType = itemQXType(item);
         if ((ownerType == 77 || itemType == 106 || (ownerType == 15 && itemType == 105)) && editClass != 0) {
           capable = true;
-          if (qx::com::call(item, "GetProperty", {LocalString(kNumberedFlagPropertyText)}).toString() ==
-              QLatin1String("T")) {
-            prefix = u'@' + qx::com::call(item, "GetProperty", {LocalString(kNumberPropertyText)}).toString();
+          if (itemGetProperty(item, LocalString(kNumberedFlagPropertyText)) == QLatin1String("T")) {
+            prefix = u'@' + itemGetProperty(item, LocalString(kNumberPropertyText));
             numbered = true;
           }
         }
@@ -486,7 +475,7 @@ void OfCollection::SetProperty() {
       QStringList parts, plainParts;
       for (const qx::com::ObjectRef& entry : keyedBy) {
         if (!typed(entry)) continue;
-        const QString plain = qx::com::call(item, "GetProperty", {meta().KeyedName(entry)}).toString();
+        const QString plain = itemGetProperty(item, meta().KeyedName(entry));
         plainParts << plain;
         parts << QuoteNameIfNeeded(plain);
       }
@@ -517,7 +506,7 @@ void OfCollection::SetProperty() {
   } else {
     RaiseError(QXERR_INVALIDPROPERTY, source("SetProperty"), LocalString(kNotWritableText));
   }
-  qx::com::call(m_owner, "SetProperty", {propName, value});
+  itemSetProperty(m_owner, propName, value);
 }
 
 }  // namespace qx::main

@@ -640,20 +640,20 @@ QString keyText(const QVariant& v) { return qx::vb::CStr(v); }
 
 }  // namespace
 
-// The property a client sorts by is named by the client: its member is found by name, as the
-// client's own call would find it, on whichever item (diagram, symbol, definition) the list holds.
+// The item's class, name, field and property are read by type (a diagram's or a symbol's through
+// the diagram seam). The display name a client sorts by stands for a member of the item's
+// class: that member is found by name, as the client's own call would find it, on whichever
+// item the list holds; so are "xml" and the metric.
 QString QXObjects::GetSortKey(QObject* wrapper, const QString& SortBy) const {
   if (!wrapper) return {};
-  const qint32 itemClass = m_kind == KindRelated ? qx::com::get(wrapper, "QXClass").toInt() : m_kind;
+  const qx::com::ObjectRef item(qobject_cast<qx::com::Object*>(wrapper));
+  const qint32 itemClass = m_kind == KindRelated ? itemQXClass(item) : m_kind;
   if (itemClass < kClassDiagram || itemClass > kClassDefinition) return {};
-  if (SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) {
-    if (auto* def = qobject_cast<Definition*>(wrapper)) return def->name();
-    return keyText(qx::com::get(wrapper, "name"));
-  }
+  if (SortBy.compare(u"Name", Qt::CaseInsensitive) == 0) return itemName(item);
   for (const SortProperty& p : kSortProperties) {
     const bool applies = itemClass == kClassDiagram ? p.diagram : itemClass == kClassSymbol ? p.symbol : p.definition;
     if (!applies || SortBy.compare(LocalString(p.displayName), Qt::CaseInsensitive) != 0) continue;
-    if (p.displayName == 55812) return keyText(qx::com::call(wrapper, "GetField", {38}));
+    if (p.displayName == 55812) return itemGetField(item, 38);
     if (p.displayName == 55946) {
       QVariant chars = 0;
       return keyText(qx::com::call(wrapper, "GetMetric", {11, 65, qx::com::byRef(chars), 0}));
@@ -662,7 +662,7 @@ QString QXObjects::GetSortKey(QObject* wrapper, const QString& SortBy) const {
   }
   if (itemClass != kClassSymbol && SortBy.compare(u"xml", Qt::CaseInsensitive) == 0)
     return keyText(qx::com::get(wrapper, "xml"));
-  return keyText(qx::com::call(wrapper, "GetProperty", {SortBy}));
+  return itemGetProperty(item, SortBy);
 }
 
 void QXObjects::SortArray(QVariant& r_vntArray, qint32 v_lngItem, bool v_blnIgnoreCase) {

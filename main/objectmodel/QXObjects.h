@@ -10,7 +10,7 @@
 //
 // Diagram and Symbol wrappers belong to a higher area: they are made through the class
 // registry ("QXModeler.Diagram", "QXModeler.Symbol") and handled through that area's seam
-// (DiagramWrappers.h); a sort reads the property the client names by that name.
+// (DiagramWrappers.h); a sort reads the member a client's display name stands for by name.
 #include "platform/com/Collection.h"
 #include "platform/com/Object.h"
 #include "platform/com/Variant.h"

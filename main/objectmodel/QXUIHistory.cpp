@@ -1,17 +1,17 @@
 // QXUI's members for the object-history pane (frmObjectHistory, one at most, docked as pane type
-// 11): shown, filtered and put into merge mode. The pane's members are called by name:
-// MergeMode, Update(filter), MergeInit2(five values) and Redraw.
+// 11): shown, filtered and put into merge mode, through the pane's interface
+// (ObjectHistoryPane.h).
 #include "main/objectmodel/QXUI.h"
 
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "platform/com/ComError.h"
-#include "platform/com/Dispatch.h"
 #include "platform/ui/docking/DockingPane.h"
-#include "platform/vb/Conversions.h"
 #include "platform/win/MessageBox.h"
 
 #include <QWidget>
@@ -54,7 +54,7 @@ QWidget* QXUI::GetObjectHistoryPane() {
   dock.ShowPane(paneId);
   s.gObjectHistoryPaneOpen = true;
   form->setFocus(Qt::OtherFocusReason);
-  qx::com::call(form, "Redraw");
+  paneOf<ObjectHistoryPane>(form).Redraw();
   return form;
 }
 
@@ -63,18 +63,19 @@ void QXUI::ShowHistory() { GetObjectHistoryPane(); }
 void QXUI::UpdateHistory(const QString& v_strFilter) {
   QWidget* pane = GetObjectHistoryPane();
   if (!pane) return;
-  if (qx::vb::CBool(qx::com::get(pane, "MergeMode"))) {
+  ObjectHistoryPane& history = paneOf<ObjectHistoryPane>(pane);
+  if (history.MergeMode()) {
     // A plain box: no caption of the product, not logged, shown in the quiet mode too.
     qx::win::MsgBox(QStringLiteral("Not possible during merge mode."), qx::win::vbOKOnly);
     return;
   }
-  qx::com::call(pane, "Update", {v_strFilter});
+  history.Update(v_strFilter);
 }
 
 void QXUI::InitMerge(qint32 first, qint32 second, const QString& text, bool flag, qint16 number) {
   QWidget* pane = GetObjectHistoryPane();
   if (!pane) return;
-  qx::com::call(pane, "MergeInit2", {first, second, text, flag, number});
+  paneOf<ObjectHistoryPane>(pane).MergeInit2(first, second, text, flag, number);
 }
 
 }  // namespace qx::main

@@ -1,10 +1,15 @@
 // QXUI's line-type picker: the selected symbols of the active diagram described to the dialog
 // component's picker, and the engine's draw command of the line type chosen there. The
-// diagram and symbol objects belong to an area above this one and are called by name; the
-// metamodel is read through the object model's seam (MetaModelReads).
+// diagram and symbol objects belong to an area above this one and are read through the
+// object model's diagram seam (DiagramWrappers), the metamodel through its own (MetaModelReads).
 #include "main/objectmodel/QXUI.h"
+#include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/MetaModelReads.h"
+#include "main/objectmodel/QXObjects.h"
+
+#include "main/imf/IQXImf.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "main/infrastructure/WindowCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -34,42 +39,53 @@ constexpr qint32 kFlagsField = 100;
 constexpr qint32 kExplicitRelationship = 2;
 constexpr qint32 kPickingStatusText = 844;
 
-QVariant imfInterface() { return qx::com::toVariant(requireMainApplication().Interface(QStringLiteral("iqximf"))); }
+// The main Application's procedural interface, held while it is called.
+qx::com::Ptr<IQXImf> imfInterface() {
+  const qx::com::ObjectRef imf = requireMainApplication().Interface(QStringLiteral("iqximf"));
+  wrapperOf<IQXImf>(imf);  // 91 for Nothing, 438 for another object
+  return imf.ptr<IQXImf>();
+}
 
-// Nothing, or no object at all.
-bool noObject(const QVariant& v) { return !qx::com::isObject(v) || qx::com::isNothing(v); }
+DiagramWrappers& wrappers() { return diagramWrappers(); }
 
 // A selected symbol of the diagram with its definition (Nothing when it has none or asking
 // for it failed).
 struct End {
-  QVariant symbol;
-  QVariant definition;
-  QString typeName() const { return qx::com::get(symbol, "TypeName").toString(); }
-  QString definitionType() const { return qx::com::get(definition, "TypeName").toString(); }
-  bool hasDefinition() const { return !noObject(definition); }
+  qx::com::ObjectRef symbol;
+  qx::com::ObjectRef definition;
+  QString typeName() const { return itemTypeName(symbol); }
+  QString definitionType() const { return itemTypeName(definition); }
+  bool hasDefinition() const { return !definition.isNothing(); }
 };
 
-QVariant definitionOf(const QVariant& symbol) {
+qx::com::ObjectRef definitionOf(const qx::com::ObjectRef& symbol) {
   try {
-    return qx::com::get(symbol, "Definition");
+    return wrappers().DefinitionOf(*symbol.get());
   } catch (const qx::com::ComError&) {
     return {};
   }
 }
 
 // The symbols of the diagram, read whole, in list order.
-QVariantList allSymbols(const QVariant& diagram) {
-  const QVariant symbols = qx::com::call(diagram, "GetAllSymbols");
-  qx::com::call(symbols, "ReadAll");
-  QVariantList result;
-  const qint32 count = qx::vb::CLng(qx::com::get(symbols, "Count"));
-  for (qint32 i = 1; i <= count; ++i) result << qx::com::call(symbols, "Item", {i});
+QList<qx::com::ObjectRef> allSymbols(const qx::com::ObjectRef& diagram) {
+  const qx::com::ObjectRef list = wrappers().GetAllSymbols(*diagram.get());  // held while it is read
+  QXObjects& symbols = wrapperOf<QXObjects>(list);
+  symbols.ReadAll();
+  QList<qx::com::ObjectRef> result;
+  const qint32 count = symbols.Count();
+  for (qint32 i = 1; i <= count; ++i) result << symbols.Item(i);
   return result;
 }
 
+// A symbol of the list; Nothing raises 91, as reading it did.
+QObject& symbolObject(const qx::com::ObjectRef& symbol) {
+  if (symbol.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *symbol.get();
+}
+
 // The 16-bit flags of a symbol: its field 100 is two prefix characters and hexadecimal digits.
-qint16 symbolFlags(const QVariant& symbol) {
-  const QString text = qx::com::call(symbol, "GetField", {kFlagsField}).toString();
+qint16 symbolFlags(const qx::com::ObjectRef& symbol) {
+  const QString text = itemGetField(symbol, kFlagsField);
   return qx::vb::CInt(QStringLiteral("&H") + text.mid(2));
 }
 
@@ -89,7 +105,7 @@ void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2)
   const qx::com::ObjectRef symbolClass =
       metaModelReads().ClassByKey(requireApplicationEncyclopedia().metaModel(), kSymbolClassPosition);
   if (symbolClass.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const QVariant imf = imfInterface();
+  const qx::com::Ptr<IQXImf> imf = imfInterface();
   const auto typeNameOf = [&](qint32 typeNumber) -> std::optional<QString> {
     if (typeNumber == 0) return std::nullopt;
     // A number the class has no item for is no type: looking it up is the test.
@@ -101,13 +117,13 @@ void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2)
       return std::nullopt;
     }
   };
-  qint32 selected = qx::vb::CLng(qx::com::call(imf, "QXGetLastSelected"));
+  qint32 selected = imf->QXGetLastSelected();
   int walked = 0;
   while (walked < 2 && selected != kNoMoreSelected) {
-    const qint32 type = qx::vb::CLng(qx::com::call(imf, "QXGetSelectedType", {selected}));
+    const qint32 type = imf->QXGetSelectedType(selected);
     if (const std::optional<QString> name = typeNameOf(type)) (walked == 0 ? strType2 : strType1) = *name;
     ++walked;
-    selected = qx::vb::CLng(qx::com::call(imf, "QXGetPrevSelected", {selected}));
+    selected = imf->QXGetPrevSelected(selected);
   }
   if (walked == 1) {
     strType1 = strType2;
@@ -116,8 +132,8 @@ void QXUI::HelpMePickALineType_GetSelTypes(QString& strType1, QString& strType2)
 }
 
 void QXUI::HelpMePickALineType2(qint16 v_iMode) {
-  const QVariant diagram = qx::com::toVariant(requireApplicationEncyclopedia().GetActiveDiagram());
-  if (noObject(diagram)) return;
+  const qx::com::ObjectRef diagram = requireApplicationEncyclopedia().GetActiveDiagram();
+  if (diagram.isNothing()) return;
   QString type1, type2;
   HelpMePickALineType_GetSelTypes(type1, type2);
 
@@ -135,10 +151,10 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
     if (mode >= 1 && mode <= 4) {
       std::optional<End> first, second;
       int taken = 0;
-      for (const QVariant& symbol : allSymbols(diagram)) {
+      for (const qx::com::ObjectRef& symbol : allSymbols(diagram)) {
         if (taken >= 2) break;
-        if (!qx::vb::CBool(qx::com::get(symbol, "Selected"))) continue;
-        const QString name = qx::com::get(symbol, "TypeName").toString();
+        if (!wrappers().Selected(symbolObject(symbol))) continue;
+        const QString name = itemTypeName(symbol);
         if (name == type1) first = End{symbol, definitionOf(symbol)};
         else if (name == type2) second = End{symbol, definitionOf(symbol)};
         else continue;
@@ -165,22 +181,21 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
     } else if (mode >= 5) {
       --mode;
       qint32 n = 0;
-      for (const QVariant& symbol : allSymbols(diagram)) {
-        if (!qx::vb::CBool(qx::com::get(symbol, "Selected"))) continue;
+      for (const qx::com::ObjectRef& symbol : allSymbols(diagram)) {
+        if (!wrappers().Selected(symbolObject(symbol))) continue;
         const qint16 flags = symbolFlags(symbol);
         if (mode == 4 && (flags & 2)) {
           ++n;
-          add(QStringLiteral("Sym%1").arg(n), qx::com::get(symbol, "TypeName").toString());
-          const QVariant definition = definitionOf(symbol);
-          if (!noObject(definition)) add(QStringLiteral("Def%1").arg(n), qx::com::get(definition, "TypeName").toString());
+          add(QStringLiteral("Sym%1").arg(n), itemTypeName(symbol));
+          const qx::com::ObjectRef definition = definitionOf(symbol);
+          if (!definition.isNothing()) add(QStringLiteral("Def%1").arg(n), itemTypeName(definition));
         } else if (mode == 5 && (flags & 1)) {
           ++n;
-          add(QStringLiteral("Sym%1").arg(n), qx::com::get(symbol, "TypeName").toString());
-          const QVariant definition = definitionOf(symbol);
-          if (!noObject(definition)) {
-            const qx::com::ObjectRef metaItem = qx::com::toObjectRef(qx::com::get(symbol, "MetaItem"));
-            if (metaModelReads().RepresentationalType(metaItem) == kExplicitRelationship)
-              add(QStringLiteral("Def%1").arg(n), qx::com::get(definition, "TypeName").toString());
+          add(QStringLiteral("Sym%1").arg(n), itemTypeName(symbol));
+          const qx::com::ObjectRef definition = definitionOf(symbol);
+          if (!definition.isNothing()) {
+            if (metaModelReads().RepresentationalType(itemMetaItem(symbol)) == kExplicitRelationship)
+              add(QStringLiteral("Def%1").arg(n), itemTypeName(definition));
           }
         }
       }
@@ -204,7 +219,7 @@ void QXUI::HelpMePickALineType2(qint16 v_iMode) {
     const qint16 subType = number("explicitSubTypeIndex");
     if (lineType == 0) return;
     const qint32 command = qxdesign().iMapTypeSubtype2MenuId(lineType, subType);
-    qx::com::call(imfInterface(), "QXExecuteMenuCommand", {command});  // its result is not checked
+    imfInterface()->QXExecuteMenuCommand(command);  // its result is not checked
   } catch (const qx::com::ComError&) {
     qx::ui::setScreenMousePointer(qx::ui::vbDefault);
   } catch (const std::exception&) {

@@ -44,11 +44,11 @@ class FakeApplication : public qx::main::Application {
 };
 
 // A definition that records which properties are read, in order.
-class FakeDefinition : public qx::com::Object {
+class FakeDefinition : public qx::main::Definition {
   Q_OBJECT
  public:
   QStringList reads;
-  Q_INVOKABLE QString GetProperty(const QString& name) {
+  QString GetProperty(const QString& name) override {
     reads << name;
     return name == u"REST URL" ? QStringLiteral("file:///srv/assets/oslc/assets/") + kGuid : name + QStringLiteral(" value");
   }

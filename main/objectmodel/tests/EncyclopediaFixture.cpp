@@ -84,9 +84,9 @@ FakeDiagram::~FakeDiagram() {
   if (auto* e = qobject_cast<Encyclopedia*>(ency.get())) e->RemoveDiagramFromCollection(this);
 }
 
-void FakeDiagram::SetEncyclopedia(const qx::com::ObjectRef& e) {
-  ency = e.object();
-  calls() << QStringLiteral("SetEncyclopedia %1 %2").arg(id).arg(e.isNothing() ? "Nothing" : "set");
+void FakeDiagram::SetEncyclopedia(Encyclopedia* e) {
+  ency = e;
+  calls() << QStringLiteral("SetEncyclopedia %1 %2").arg(id).arg(e ? "set" : "Nothing");
 }
 
 void FakeDiagram::OpenDiagram() {

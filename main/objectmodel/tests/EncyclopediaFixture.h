@@ -8,8 +8,8 @@
 // what the Encyclopedia asks of it.
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
-#include "main/objectmodel/tests/ByNameDiagramWrappers.h"
 #include "main/objectmodel/tests/ByNameMetaModelCalls.h"
+#include "main/objectmodel/tests/StandInDiagramWrappers.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/Object.h"
@@ -88,7 +88,7 @@ class FakeMetaModel : public qx::com::Object {
 
 // A Diagram as far as the Encyclopedia uses it: opening records the engine's read-only flag
 // of an open window, and every call is recorded.
-class FakeDiagram : public qx::com::Object {
+class FakeDiagram : public WrapperStandIn {
   Q_OBJECT
   Q_PROPERTY(qint32 ddId MEMBER id)
   Q_PROPERTY(qint32 Handle MEMBER handle)
@@ -103,23 +103,27 @@ class FakeDiagram : public qx::com::Object {
   QString cacheKey;
   qx::com::WeakPtr<qx::com::Object> ency;
   ~FakeDiagram() override;
-  Q_INVOKABLE void SetDdId(qint32 v) { id = v; }
-  Q_INVOKABLE void SetQXClass(qint32 v) { qxClass = v; }
-  Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& e);
-  Q_INVOKABLE void SetReadOnly(bool v) { readOnly = v; }
-  Q_INVOKABLE void OpenDiagram();
+  void SetDdId(qint32 v) override { id = v; }
+  void SetQXClass(qint32 v) override { qxClass = v; }
+  void SetEncyclopedia(Encyclopedia* e) override;
+  void SetReadOnly(bool v) override { readOnly = v; }
+  void OpenDiagram() override;
   // Bound to the engine's current diagram (handle h).
-  Q_INVOKABLE void OpenDiagram(qint32 h) {
+  void OpenDiagramOnHandle(qint32 h) override {
     handle = h;
     calls() << QStringLiteral("OpenDiagram %1 %2").arg(id).arg(h);
   }
-  Q_INVOKABLE QString GetKeySuffix() { return readOnly ? QStringLiteral("R") : QStringLiteral("W"); }
-  Q_INVOKABLE void SetCacheKey(const QString& k) { cacheKey = k; }
-  Q_INVOKABLE QString GetCacheKey() { return cacheKey; }
-  Q_INVOKABLE QString GetField(qint32 field);
-  Q_INVOKABLE void ReleaseDiagram() { calls() << QStringLiteral("ReleaseDiagram %1").arg(id); }
-  Q_INVOKABLE void AfterDiagramOpened(qint32 h) { calls() << QStringLiteral("AfterDiagramOpened %1 %2").arg(id).arg(h); }
-  Q_INVOKABLE void AfterDiagramClosed() { calls() << QStringLiteral("AfterDiagramClosed %1").arg(id); }
+  qint32 DdId() override { return id; }
+  qint32 Handle() override { return handle; }
+  qint32 QXClass() override { return qxClass; }
+  qint32 QXType() override { return qxType; }
+  Q_INVOKABLE QString GetKeySuffix() override { return readOnly ? QStringLiteral("R") : QStringLiteral("W"); }
+  void SetCacheKey(const QString& k) override { cacheKey = k; }
+  Q_INVOKABLE QString GetCacheKey() override { return cacheKey; }
+  QString GetField(qint32 field) override;
+  void ReleaseDiagram() override { calls() << QStringLiteral("ReleaseDiagram %1").arg(id); }
+  void AfterDiagramOpened(qint32 h) override { calls() << QStringLiteral("AfterDiagramOpened %1 %2").arg(id).arg(h); }
+  void AfterDiagramClosed() override { calls() << QStringLiteral("AfterDiagramClosed %1").arg(id); }
 };
 
 class EncyclopediaTest : public MainTest {

@@ -2,7 +2,7 @@
 // sample open in a diagram window, an external editor's generic window, and no window. The
 // Diagram class is a higher area's: a stand-in takes its place.
 #include "main/objectmodel/Encyclopedia.h"
-#include "main/objectmodel/tests/ByNameDiagramWrappers.h"
+#include "main/objectmodel/tests/StandInDiagramWrappers.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/infrastructure/EngineObjects.h"
@@ -32,7 +32,7 @@ namespace qx::main::test {
 
 // A Diagram as far as GetDiagramById and GetActiveDiagram use it: opening takes the handle of
 // the window the engine shows it in.
-class ActiveDiagram : public qx::com::Object {
+class ActiveDiagram : public WrapperStandIn {
   Q_OBJECT
   Q_PROPERTY(qint32 ddId MEMBER id)
   Q_PROPERTY(qint32 Handle MEMBER handle)
@@ -40,17 +40,19 @@ class ActiveDiagram : public qx::com::Object {
   qint32 id = 0;
   qint32 handle = 0;
   QString cacheKey;
-  qx::com::WeakPtr<qx::com::Object> ency;
+  qx::com::WeakPtr<Encyclopedia> ency;
   ~ActiveDiagram() override {
-    if (auto* e = qobject_cast<Encyclopedia*>(ency.get())) e->RemoveDiagramFromCollection(this);
+    if (Encyclopedia* e = ency.get()) e->RemoveDiagramFromCollection(this);
   }
-  Q_INVOKABLE void SetDdId(qint32 v) { id = v; }
-  Q_INVOKABLE void SetQXClass(qint32) {}
-  Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& e) { ency = e.object(); }
-  Q_INVOKABLE void OpenDiagram() { handle = qx::engine::EngineState::instance().findDiagramWindow(id); }
-  Q_INVOKABLE QString GetKeySuffix() { return QStringLiteral("W"); }
-  Q_INVOKABLE void SetCacheKey(const QString& k) { cacheKey = k; }
-  Q_INVOKABLE QString GetCacheKey() { return cacheKey; }
+  void SetDdId(qint32 v) override { id = v; }
+  void SetQXClass(qint32) override {}
+  void SetEncyclopedia(Encyclopedia* e) override { ency = e; }
+  void OpenDiagram() override { handle = qx::engine::EngineState::instance().findDiagramWindow(id); }
+  qint32 DdId() override { return id; }
+  qint32 Handle() override { return handle; }
+  QString GetKeySuffix() override { return QStringLiteral("W"); }
+  void SetCacheKey(const QString& k) override { cacheKey = k; }
+  QString GetCacheKey() override { return cacheKey; }
 };
 
 namespace {

@@ -2,6 +2,7 @@
 // shutdown request that the next tick carries out, the screen's pointer and the object-history
 // pane told of a new change request.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/shell/FQXMain.h"
@@ -30,12 +31,19 @@ using qx::com::byRef;
 using qx::com::call;
 using qx::com::Ptr;
 
-// The object-history pane as far as the change-request notice goes.
-class HistoryPane : public QWidget {
+// The object-history pane as far as the change-request notice goes: the rest is never asked.
+class HistoryPane : public QWidget, public ObjectHistoryPane {
   Q_OBJECT
  public:
   QStringList notices;
-  Q_INVOKABLE void ActiveCRChanged(const QString& id) { notices << id; }
+  void ActiveCRChanged(const QString& id) override { notices << id; }
+  void Redraw() override { ADD_FAILURE() << "Redraw"; }
+  bool MergeMode() override {
+    ADD_FAILURE() << "MergeMode";
+    return false;
+  }
+  void Update(const QString&) override { ADD_FAILURE() << "Update"; }
+  void MergeInit2(qint32, qint32, const QString&, bool, qint16) override { ADD_FAILURE() << "MergeInit2"; }
 };
 
 class ApplicationWindowTest : public MainWindowTest {

@@ -107,10 +107,10 @@ class ScriptedDialogs : public qx::engine::KestorDialogs {
 };
 
 // An asset definition as the export reads it for a republish.
-class AssetDefinitionStandIn : public qx::com::Object {
+class AssetDefinitionStandIn : public Definition {
   Q_OBJECT
  public:
-  Q_INVOKABLE QString GetProperty(const QString& name) { return name == u"Full Name" ? QStringLiteral("Old") : QString(); }
+  QString GetProperty(const QString& name) override { return name == u"Full Name" ? QStringLiteral("Old") : QString(); }
 };
 
 class DisplayModeIndex : public QxdesignCalls {

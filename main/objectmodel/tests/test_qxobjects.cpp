@@ -21,23 +21,23 @@ constexpr qint32 kBase = qx::com::vbObjectError;
 }  // namespace
 
 // A Symbol and its Diagram as far as a list of the diagram's symbols uses them.
-class Symbol : public qx::com::Object {
+class Symbol : public WrapperStandIn {
   Q_OBJECT
-  Q_PROPERTY(qint32 ddId MEMBER id)
  public:
   qint32 id = 0;
-  Q_INVOKABLE QString GetKeySuffix() { return QStringLiteral("W"); }
+  qint32 DdId() override { return id; }
+  QString GetKeySuffix() override { return QStringLiteral("W"); }
 };
 
-class SymbolOwner : public qx::com::Object {
+class SymbolOwner : public WrapperStandIn {
   Q_OBJECT
-  Q_PROPERTY(qint32 Handle MEMBER handle)
-  Q_PROPERTY(bool DGXMode MEMBER dgx)
  public:
   qint32 handle = 33;
   bool dgx = false;
   QList<qx::com::Ptr<Symbol>> made;
-  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(qint32 id) {
+  qint32 Handle() override { return handle; }
+  bool DGXMode() override { return dgx; }
+  qx::com::ObjectRef GetSymbolById(qint32 id) override {
     auto s = qx::com::makePtr<Symbol>();
     s->id = id;
     made << s;

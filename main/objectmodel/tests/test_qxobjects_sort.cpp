@@ -13,6 +13,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/generated/RecordingImfEngine.h"
+#include "platform/vb/Conversions.h"
 
 #include <QMap>
 
@@ -21,7 +22,7 @@
 namespace qx::main::test {
 
 // A Diagram as far as the lists sort it: every property answers from its table of values.
-class Diagram : public qx::com::Object {
+class Diagram : public WrapperStandIn {
   Q_OBJECT
 #define QX_SORT_PROPERTY(name) \
   Q_PROPERTY(QVariant name READ get_##name) \
@@ -59,19 +60,23 @@ class Diagram : public qx::com::Object {
   ~Diagram() override {
     if (auto* e = qobject_cast<Encyclopedia*>(ency.get())) e->RemoveDiagramFromCollection(this);
   }
-  Q_INVOKABLE void SetDdId(qint32 v) {
+  void SetDdId(qint32 v) override {
     id = v;
     handle = 900 + v;
     values = valuesById().value(v);
   }
-  Q_INVOKABLE void SetQXClass(qint32 v) { qxClass = v; }
-  Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& e) { ency = e.object(); }
-  Q_INVOKABLE void OpenDiagram() {}
-  Q_INVOKABLE QString GetKeySuffix() { return QStringLiteral("W"); }
-  Q_INVOKABLE void SetCacheKey(const QString& k) { cacheKey = k; }
-  Q_INVOKABLE QString GetCacheKey() { return cacheKey; }
-  Q_INVOKABLE QString GetField(qint32) { return QStringLiteral("F"); }
-  Q_INVOKABLE QVariant GetProperty(const QString& name) { return values.value(QStringLiteral("prop:") + name); }
+  void SetQXClass(qint32 v) override { qxClass = v; }
+  void SetEncyclopedia(Encyclopedia* e) override { ency = e; }
+  void OpenDiagram() override {}
+  qint32 DdId() override { return id; }
+  qint32 Handle() override { return handle; }
+  QString GetKeySuffix() override { return QStringLiteral("W"); }
+  void SetCacheKey(const QString& k) override { cacheKey = k; }
+  QString GetCacheKey() override { return cacheKey; }
+  QString GetField(qint32) override { return QStringLiteral("F"); }
+  qint32 QXClass() override { return qxClass; }
+  QString Name() override { return qx::vb::CStr(values.value(QStringLiteral("name"))); }
+  QString GetProperty(const QString& name) override { return qx::vb::CStr(values.value(QStringLiteral("prop:") + name)); }
   QString cacheKey;
 };
 

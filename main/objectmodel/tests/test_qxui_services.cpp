@@ -3,6 +3,7 @@
 // system, property comparison, pictures in the preview pane and the main module's services.
 // The forms that other areas own (history pane, comparison window, preview pane, output and
 // explorer windows) are small stand-ins made here.
+#include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/shell/tests/MainWindowFixture.h"
@@ -47,18 +48,19 @@ using qx::com::Ptr;
 void setFormClass(QWidget* form, const char* formClass) { form->setProperty(qx::ui::kWindowClassProperty, formClass); }
 
 // The object-history pane: records its calls; MergeMode as set.
-class FakeHistoryPane : public QWidget {
+class FakeHistoryPane : public QWidget, public ObjectHistoryPane {
   Q_OBJECT
-  Q_PROPERTY(bool MergeMode MEMBER mergeMode)
  public:
   FakeHistoryPane() { setFormClass(this, "frmObjectHistory"); }
   bool mergeMode = false;
   QStringList calls;
-  Q_INVOKABLE void Redraw() { calls << "Redraw"; }
-  Q_INVOKABLE void Update(const QString& filter) { calls << "Update " + filter; }
-  Q_INVOKABLE void MergeInit2(qint32 a, qint32 b, const QString& c, bool d, qint16 e) {
+  void Redraw() override { calls << "Redraw"; }
+  bool MergeMode() override { return mergeMode; }
+  void Update(const QString& filter) override { calls << "Update " + filter; }
+  void MergeInit2(qint32 a, qint32 b, const QString& c, bool d, qint16 e) override {
     calls << QStringLiteral("MergeInit2 %1 %2 %3 %4 %5").arg(a).arg(b).arg(c).arg(d).arg(e);
   }
+  void ActiveCRChanged(const QString& id) override { calls << "ActiveCRChanged " + id; }
 };
 
 // The property-comparison window: records the call and answers `answer`.

@@ -5,6 +5,7 @@
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectHistoryPane.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
@@ -486,10 +487,14 @@ TEST_F(DispatchTest, NamedCommandsRunTheirRoutine) {
 }
 
 // The object-history pane's form, made by the main module for QXUI: records its drawing.
-class HistoryForm : public QWidget {
+class HistoryForm : public QWidget, public ObjectHistoryPane {
   Q_OBJECT
  public:
-  Q_INVOKABLE void Redraw() { record(QStringLiteral("History.Redraw")); }
+  void Redraw() override { record(QStringLiteral("History.Redraw")); }
+  bool MergeMode() override { return false; }
+  void Update(const QString& filter) override { record(QStringLiteral("History.Update ") + filter); }
+  void MergeInit2(qint32, qint32, const QString&, bool, qint16) override { record(QStringLiteral("History.MergeInit2")); }
+  void ActiveCRChanged(const QString& id) override { record(QStringLiteral("History.ActiveCRChanged ") + id); }
 };
 
 class HistoryPaneServices : public QXUIServiceCalls {
