@@ -12,6 +12,7 @@
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/com/ClassRegistry.h"
@@ -41,11 +42,8 @@ using qx::main::state;
 
 class Ency : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
  public:
-  Ptr<qx::com::Object> model;
   QString connect;
-  qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
   QString ConnectString() override { return connect; }
   Q_INVOKABLE qx::com::ObjectRef GetCurrentDiagram() override { return {}; }
 };
@@ -105,14 +103,14 @@ struct Fixture {
     }
     const Ptr<qx::main::QXCollection> supported = model->metaClass(1)->metaItem(diagramType)->SupportedMetaItems();
     for (qint32 i = 1; i <= supported->Count(); ++i)
-      symbolTypes.push_back(static_cast<qint16>(qx::com::get(supported->Item(i), "TypeNumber").toInt()));
+      symbolTypes.push_back(static_cast<qint16>(qx::main::wrapperOf<MetaItem>(supported->Item(i)).TypeNumber()));
   }
 
   void newModel() {
     model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
-    app->ency->model = model;
+    app->ency->SetMetaModel(model);
   }
 
   // Nothing kept: no session cache, no stored rules, the type's objects read again.

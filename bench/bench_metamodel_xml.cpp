@@ -51,12 +51,9 @@ class TempFiles : public qx::com::Object {
 
 class Ency : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
  public:
   Ptr<TempFiles> files = qx::com::makePtr<TempFiles>();
-  Ptr<qx::com::Object> model;
   qx::com::ObjectRef tempFilesObj() const override { return qx::com::ObjectRef(files); }
-  qx::com::ObjectRef metaModel() const { return qx::com::ObjectRef(model); }
 };
 
 class App : public qx::main::Application {
@@ -141,7 +138,6 @@ struct Fixture {
     auto model = qx::com::makePtr<MetaModel>();
     model->SetParentEncyclopedia(qx::com::ObjectRef(app->ency));
     model->InitMetaModel();
-    app->ency->model = model;
     app->ency->SetMetaModel(model);
     current = model;
     return model;

@@ -1,6 +1,10 @@
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
 #include "main/infrastructure/WrapperOf.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaModel.h"
+#include "main/metamodel/MetaProperty.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/MainStrings.h"
@@ -121,7 +125,18 @@ QString dropEntry(qint32 id, qint32 itemClass, qint32 type) {
       .arg(type, 4, 10, QLatin1Char('0'));
 }
 
+// A diagram or definition wrapper by its class; any other item of a client's list by the members
+// it answers to.
 QString dropEntryOf(const QVariant& item) {
+  QObject* object = qx::com::toObjectRef(item).get();
+  if (auto* diagram = qobject_cast<Diagram*>(object)) {
+    const qint32 id = diagram->ddId();
+    return dropEntry(id, diagram->QXClass(), diagram->QXType());
+  }
+  if (auto* definition = qobject_cast<Definition*>(object)) {
+    const qint32 id = definition->ddId();
+    return dropEntry(id, definition->QXClass(), definition->QXType());
+  }
   return dropEntry(qx::vb::CLng(qx::com::get(item, "ddId")), qx::vb::CLng(qx::com::get(item, "QXClass")),
                    qx::vb::CLng(qx::com::get(item, "QXType")));
 }
@@ -261,10 +276,8 @@ void Diagram::setCheckedOut(bool value) { setStateFlag(true, value); }
 qx::com::ObjectRef Diagram::MetaItem() {
   qx::com::Ptr<Encyclopedia> ency = parent();
   if (!ency) raiseInvalid("MetaItem");
-  const QVariant classes = qx::com::get(ency->metaModel(), "MetaClasses");
-  const QVariant cls = qx::com::call(classes, "Item", {m_qxClass});
-  const QVariant items = qx::com::get(cls, "MetaItems");
-  return qx::com::toObjectRef(qx::com::call(items, "Item", {QXType()}));
+  const qx::com::Ptr<QXCollection> items = wrapperOf<MetaModel>(ency->metaModel()).classByKey(m_qxClass).MetaItems();
+  return qx::com::toObjectRef(items->Item(QXType()));
 }
 
 QString Diagram::name() {
@@ -287,7 +300,7 @@ qint32 Diagram::QXType() {
 
 QString Diagram::TypeName() {
   checkValid("TypeName");
-  return qx::com::get(MetaItem(), "TypeName").toString();
+  return wrapperOf<qx::main::MetaItem>(MetaItem()).TypeName();
 }
 
 QString Diagram::UpdateDate() { return GetProperty(LocalString(kUpdateDatePropertyText)); }
@@ -447,16 +460,16 @@ void Diagram::CreateDiagram(const QString& name, qint32 type) {
   const bool vox = isVoxType(type);
   if (!vox || m_dgxMode) {
     ReleaseSymbols();
-    for (const QVariant& prop : qx::com::enumerate(qx::com::get(MetaItem(), "MetaProperties"))) {
-      if ((qx::com::get(prop, "EditFlags").toInt() & EDITFLAG_DEFAULT) == 0) continue;
-      const QString propName = qx::com::get(prop, "name").toString();
+    for (const qx::com::Ptr<MetaProperty>& prop : wrapperOf<qx::main::MetaItem>(MetaItem()).propertyList()) {
+      if ((prop->EditFlags() & EDITFLAG_DEFAULT) == 0) continue;
+      const QString propName = prop->name();
       QString value;
-      if (qx::com::get(prop, "Key").toBool()) {
+      if (prop->Key()) {
         QVariantList args{m_handle, propName, QString(), 2};
         CheckImfResult(ImfCall(imf("QXGetDiagramAttribute"), args));
         value = args[2].toString();
       }
-      if (value.isEmpty()) SetProperty(propName, qx::com::get(prop, "Default").toString());
+      if (value.isEmpty()) SetProperty(propName, prop->Default());
     }
     qint32 id = 0;
     try {
@@ -867,9 +880,9 @@ void Diagram::Hide() {
 void Diagram::CheckRequiredProperties() {
   if (!m_newUnsaved) return;
   QString value;
-  for (const QVariant& prop : qx::com::enumerate(qx::com::get(MetaItem(), "MetaProperties"))) {
-    if ((qx::com::get(prop, "EditFlags").toInt() & EDITFLAG_REQUIRED) == 0) continue;
-    const QString propName = qx::com::get(prop, "name").toString();
+  for (const qx::com::Ptr<MetaProperty>& prop : wrapperOf<qx::main::MetaItem>(MetaItem()).propertyList()) {
+    if ((prop->EditFlags() & EDITFLAG_REQUIRED) == 0) continue;
+    const QString propName = prop->name();
     try {
       value = GetProperty(propName);
     } catch (const qx::com::ComError&) {

@@ -9,7 +9,8 @@
 // engine's DGX twins), and Vox (served by the Definition in every state, no symbols).
 //
 // The Encyclopedia and QXObjects make wrappers by ProgID ("QXModeler.Diagram") and bind them
-// through the members under "for the program" by name; clients never create one. The parent
+// through the members under "for the program" (the object model's DiagramWrappers seam);
+// clients never create one. The parent
 // and the symbol cache hold no references: an ended symbol or a released encyclopedia is never
 // reached through them.
 #include "main/objectmodel/Definition.h"
@@ -154,7 +155,7 @@ class Diagram : public qx::com::Object {
   // XML and at the first element that fails; strData is never rewritten.
   Q_INVOKABLE bool SetDataAsXML(QString& strData);
 
-  // ---- for the program (the Encyclopedia and QXObjects reach these by name)
+  // ---- for the program (the Encyclopedia and QXObjects reach these through DiagramWrappers)
   Q_INVOKABLE void SetDdId(qint32 id) { m_ddId = id; }
   Q_INVOKABLE void SetQXClass(qint32 qxClass) { m_qxClass = qxClass; }
   Q_INVOKABLE void SetEncyclopedia(const qx::com::ObjectRef& ency);

@@ -2,6 +2,9 @@
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
 #include "main/infrastructure/WrapperOf.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaProperty.h"
+#include "main/metamodel/MetaRepresents.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -35,8 +38,6 @@ constexpr qint32 kVoxNotSupportedText = 452;
 
 constexpr qint32 kClassSymbol = 2;
 constexpr qint32 RELDIAGRAMCON = 2;
-constexpr qint32 enuQXSYM_NODE = 1;
-constexpr qint32 enuQXSYM_EXPLREL = 2;
 // The diagram view's message: a symbol now represents a definition (wParam its type, lParam
 // the symbol's name as NUL-terminated ANSI text).
 constexpr quint32 kSymbolRepresentsMessage = 0x402;
@@ -157,27 +158,28 @@ qx::com::ObjectRef Diagram::GetFilteredSymbols(const QString& WildCardName, qint
 qx::com::ObjectRef Diagram::CreateSymbolRepresenting(qint32 QXType, const qx::com::ObjectRef& r_def) {
   qx::com::ObjectRef result;
   try {
-    const qx::com::ObjectRef created = CreateSymbol(text(qx::com::get(r_def, "name")), QXType);
+    Definition& def = wrapperOf<Definition>(r_def);
+    const qx::com::ObjectRef created = CreateSymbol(def.name(), QXType);
     result = created;
     qx::com::Ptr<Symbol> sym = created.ptr<Symbol>();
-    const QVariant represents = qx::com::get(qx::com::get(sym->MetaItem(), "Represents"), "RepresentationalType");
-    const qint32 kind = qx::vb::CLng(represents);
+    const qx::com::Ptr<MetaRepresents> represents = wrapperOf<qx::main::MetaItem>(sym->MetaItem()).Represents();
+    if (!represents) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    const qint32 kind = represents->RepresentationalType();
     if (kind == enuQXSYM_NODE || kind == enuQXSYM_EXPLREL) {
-      sym->SetProperty(QStringLiteral("Object Identifier"), text(qx::com::get(r_def, "ddId")));
+      sym->SetProperty(QStringLiteral("Object Identifier"), QString::number(def.ddId()));
       sym->SetProperty(QStringLiteral("Object Type Number"), QString::number(QXType));
-      sym->SetProperty(QStringLiteral("Object Class Number"), text(qx::com::get(r_def, "QXClass")));
-      sym->SetProperty(QStringLiteral("Symbol Represents"), text(qx::com::get(r_def, "TypeName")));
-      const QVariant props = qx::com::get(qx::com::get(r_def, "MetaItem"), "MetaProperties");
-      for (const QVariant& prop : qx::com::enumerate(props)) {
-        if (!qx::com::get(prop, "Key").toBool()) continue;
-        const QString propName = text(qx::com::get(prop, "name"));
-        sym->SetProperty(propName, text(qx::com::call(r_def, "GetProperty", {propName})));
+      sym->SetProperty(QStringLiteral("Object Class Number"), QString::number(def.QXClass()));
+      sym->SetProperty(QStringLiteral("Symbol Represents"), def.TypeName());
+      for (const qx::com::Ptr<MetaProperty>& prop : wrapperOf<qx::main::MetaItem>(def.MetaItem()).propertyList()) {
+        if (!prop->Key()) continue;
+        const QString propName = prop->name();
+        sym->SetProperty(propName, def.GetProperty(propName));
       }
       // The name goes in a buffer of 256 bytes: a longer name is cut, never written past it.
       char buffer[kNameBufferSize] = {};
       StringToAnsiBytes(sym->name(), buffer, kNameBufferSize);
       qx::ui::sendMessage(qx::ui::HWND(m_handle), kSymbolRepresentsMessage,
-                          qx::vb::CLng(qx::com::get(r_def, "QXType")), reinterpret_cast<qintptr>(buffer));
+                          def.QXType(), reinterpret_cast<qintptr>(buffer));
     }
   } catch (const qx::com::ComError&) {
     // The member never raises; a symbol already created stays on the diagram.
@@ -206,7 +208,7 @@ qx::com::ObjectRef Diagram::CreateSymbolForExplorerDiagram(const qx::com::Object
       set("Object Type Number", source.QXType());
       set("Object Type", source.TypeName());
       set("Object Class Number", source.QXClass());
-      set("Object Class", qx::com::get(source.MetaItem(), "ClassName"));
+      set("Object Class", wrapperOf<qx::main::MetaItem>(source.MetaItem()).ClassName());
       return result;
     }
     const auto countSymbols = [&] {

@@ -2,6 +2,9 @@
 // properties.
 #include "main/infrastructure/DataEnvelope.h"
 #include "main/diagram/Diagram.h"
+#include "main/infrastructure/WrapperOf.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaProperty.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -92,8 +95,8 @@ QString Diagram::GetDataAsXML() {
   const QString typeName = TypeName();
   const qx::com::ObjectRef metaItem = MetaItem();
   QString out = dataEnvelopeStart(id, itemName, qxClass, type, typeName);
-  for (const QVariant& prop : qx::com::enumerate(qx::com::get(metaItem, "MetaProperties")))
-    out += GetPropertyAsXMLInner(qx::com::get(prop, "name").toString());
+  for (const qx::com::Ptr<MetaProperty>& prop : wrapperOf<qx::main::MetaItem>(metaItem).propertyList())
+    out += GetPropertyAsXMLInner(prop->name());
   return out + QStringLiteral("</QXEdit>");
 }
 

@@ -4,9 +4,10 @@
 #include "main/diagram/Diagram.h"
 #include "main/infrastructure/WrapperOf.h"
 #include "main/menus/MenuDiagramCalls.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaList.h"
+#include "main/metamodel/MetaProperty.h"
 #include "main/objectmodel/ObjectModelState.h"
-
-#include "platform/com/Dispatch.h"
 
 namespace qx::main {
 namespace {
@@ -20,24 +21,22 @@ class ProgramMenuDiagrams final : public MenuDiagramCalls {
     if (current.isNothing()) return std::nullopt;
     Diagram& diagram = wrapperOf<Diagram>(current);
     DiagramModes modes;
-    // The type's metamodel item and its properties are read by name.
-    const QVariant metaItem = qx::com::toVariant(diagram.MetaItem());
-    qx::com::ObjectRef modeProperty;
-    for (const QVariant& property : qx::com::enumerate(qx::com::get(metaItem, "MetaProperties"))) {
-      if (qx::com::get(property, "ModePorperty").toBool()) {
-        modeProperty = qx::com::toObjectRef(property);
+    qx::com::Ptr<MetaProperty> modeProperty;
+    for (const qx::com::Ptr<MetaProperty>& property : wrapperOf<MetaItem>(diagram.MetaItem()).propertyList()) {
+      if (property->ModePorperty() != 0) {
+        modeProperty = property;
         break;
       }
     }
-    if (modeProperty.isNothing()) return modes;
+    if (!modeProperty) return modes;
     modes.hasModeProperty = true;
-    const qx::com::ObjectRef list = qx::com::toObjectRef(qx::com::get(modeProperty, "List"));
-    if (list.isNothing()) return modes;
+    const qx::com::Ptr<MetaList> list = modeProperty->List().ptr<MetaList>();
+    if (!list) return modes;
     modes.hasList = true;
-    const qint32 count = qx::com::get(list, "ListCount").toInt();
-    for (qint32 i = 1; i <= count; ++i) modes.modes << qx::com::call(list, "ListItemValue", {i}).toString();
+    const qint32 count = list->ListCount();
+    for (qint32 i = 1; i <= count; ++i) modes.modes << list->ListItemValue(i);
     modes.type = qint16(diagram.QXType());
-    modes.defaultMode = qx::com::get(modeProperty, "Default").toString();
+    modes.defaultMode = modeProperty->Default();
     modes.readOnly = diagram.ReadOnly();
     return modes;
   }

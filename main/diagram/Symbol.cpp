@@ -1,5 +1,9 @@
 #include "main/diagram/Symbol.h"
 #include "main/infrastructure/WrapperOf.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaModel.h"
+#include "main/metamodel/MetaProperty.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -7,7 +11,6 @@
 #include "main/objectmodel/ImfCall.h"
 
 #include "platform/com/ComError.h"
-#include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 
 #include <QScopeGuard>
@@ -165,10 +168,8 @@ qx::com::ObjectRef Symbol::encyclopedia() { return qx::com::ObjectRef(checkParen
 
 qx::com::ObjectRef Symbol::MetaItem() {
   qx::com::Ptr<Encyclopedia> ency = checkParent("MetaItem");
-  const QVariant classes = qx::com::get(ency->metaModel(), "MetaClasses");
-  const QVariant cls = qx::com::call(classes, "Item", {m_qxClass});
-  const QVariant items = qx::com::get(cls, "MetaItems");
-  return qx::com::toObjectRef(qx::com::call(items, "Item", {QXType()}));
+  const qx::com::Ptr<QXCollection> items = wrapperOf<MetaModel>(ency->metaModel()).classByKey(m_qxClass).MetaItems();
+  return qx::com::toObjectRef(items->Item(QXType()));
 }
 
 QString Symbol::name() {
@@ -185,7 +186,7 @@ qint32 Symbol::QXType() {
 
 QString Symbol::TypeName() {
   checkValid("TypeName");
-  return qx::com::get(MetaItem(), "TypeName").toString();
+  return wrapperOf<qx::main::MetaItem>(MetaItem()).TypeName();
 }
 
 // ---- geometry, styles, arrows, tunnels, cardinalities ----------------------------------------
@@ -358,9 +359,9 @@ void Symbol::CreateSymbol(const QString& name, qint32 type) {
     CheckImfResult(rc);
   }
   markDiagramModified();
-  for (const QVariant& prop : qx::com::enumerate(qx::com::get(MetaItem(), "MetaProperties"))) {
-    if ((qx::com::get(prop, "EditFlags").toInt() & EDITFLAG_DEFAULT) == 0) continue;
-    SetProperty(qx::com::get(prop, "name").toString(), qx::com::get(prop, "Default").toString());
+  for (const qx::com::Ptr<MetaProperty>& prop : wrapperOf<qx::main::MetaItem>(MetaItem()).propertyList()) {
+    if ((prop->EditFlags() & EDITFLAG_DEFAULT) == 0) continue;
+    SetProperty(prop->name(), prop->Default());
   }
 }
 

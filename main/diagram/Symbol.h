@@ -7,7 +7,8 @@
 // definition.
 //
 // The Diagram and QXObjects make wrappers by ProgID ("QXModeler.Symbol") and bind them through
-// the members under "for the program" by name; clients never create one. Members that change
+// the members under "for the program" (directly, or through the object model's DiagramWrappers
+// seam); clients never create one. Members that change
 // the open diagram mark the parent Diagram modified, so that its Save writes the change.
 #include "main/diagram/Diagram.h"
 #include "main/diagram/SymbolCoding.h"
@@ -216,7 +217,7 @@ class Symbol : public qx::com::Object {
   // for a text that is not XML; raises only when the symbol has no encyclopedia.
   Q_INVOKABLE bool SetDataAsXML(QString& strData);
 
-  // ---- for the program (the Diagram and QXObjects reach these by name)
+  // ---- for the program (the Diagram directly, QXObjects through DiagramWrappers)
   Q_INVOKABLE void SetDdId(qint32 id) { m_ddId = id; }
   Q_INVOKABLE qint32 GetDdId() const { return m_ddId; }
   Q_INVOKABLE void SetQXClass(qint32 qxClass) { m_qxClass = qxClass; }

@@ -1,6 +1,8 @@
 // Symbol: selection, show, connect, delete and save; properties, metrics and related objects.
 #include "main/diagram/Symbol.h"
 #include "main/infrastructure/WrapperOf.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaProperty.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
@@ -129,9 +131,9 @@ void Symbol::Save() {
   if (m_ddId == 0) {
     // A symbol made through this wrapper and never saved: every required property is set.
     QString value;
-    for (const QVariant& prop : qx::com::enumerate(qx::com::get(MetaItem(), "MetaProperties"))) {
-      if ((qx::com::get(prop, "EditFlags").toInt() & EDITFLAG_REQUIRED) == 0) continue;
-      const QString propName = qx::com::get(prop, "name").toString();
+    for (const qx::com::Ptr<MetaProperty>& prop : wrapperOf<qx::main::MetaItem>(MetaItem()).propertyList()) {
+      if ((prop->EditFlags() & EDITFLAG_REQUIRED) == 0) continue;
+      const QString propName = prop->name();
       try {
         value = GetProperty(propName);
       } catch (const qx::com::ComError&) {

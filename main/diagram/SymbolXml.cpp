@@ -1,11 +1,13 @@
 // Symbol: the data envelope of its properties, written and applied.
 #include "main/infrastructure/DataEnvelope.h"
 #include "main/diagram/Symbol.h"
+#include "main/infrastructure/WrapperOf.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaProperty.h"
 
 #include "main/objectmodel/PropertiesXml.h"
 
 #include "platform/com/ComError.h"
-#include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/xml/Document.h"
 
@@ -19,8 +21,8 @@ QString Symbol::GetDataAsXML() {
   const qint32 type = QXType();
   const QString typeName = TypeName();
   QString out = dataEnvelopeStart(id, itemName, qxClass, type, typeName);
-  for (const QVariant& prop : qx::com::enumerate(qx::com::get(metaItem, "MetaProperties")))
-    out += GetPropertyAsXMLInner(qx::com::get(prop, "name").toString());
+  for (const qx::com::Ptr<MetaProperty>& prop : wrapperOf<qx::main::MetaItem>(metaItem).propertyList())
+    out += GetPropertyAsXMLInner(prop->name());
   return out + QStringLiteral("</QXEdit>");
 }
 

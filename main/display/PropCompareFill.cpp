@@ -3,6 +3,13 @@
 // metamodel, the differences marked, two rows for the object types, sorted by label.
 #include "main/display/frmPropCompare.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/infrastructure/WrapperOf.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaModel.h"
+#include "main/metamodel/MetaProperty.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/QXCollection.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
@@ -42,15 +49,13 @@ constexpr qint32 kAlignLeftCentre = 1;
 
 constexpr qint32 rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-bool isNone(const QVariant& object) { return qx::com::toObjectRef(object).isNothing(); }
-
-// The metamodel property of the type by name; Nothing when the type has none of that name.
-QVariant metaProperty(const QVariant& type, const QString& name) {
-  const QVariant properties = qx::com::get(type, "MetaProperties");
+// The metamodel property of the type by name; null when the type has none of that name.
+MetaProperty* metaProperty(MetaItem& type, const QString& name) {
+  const qx::com::Ptr<QXCollection> properties = type.MetaProperties();
   try {
-    return qx::com::call(properties, "Item", {name});
+    return &wrapperOf<MetaProperty>(properties->Item(name));
   } catch (const qx::com::ComError&) {
-    return qx::com::nothing();
+    return nullptr;
   }
 }
 
@@ -83,7 +88,7 @@ struct frmPropCompare::Side {
   qx::com::Ptr<qx::com::Object> reader;
   qx::com::Ptr<qx::com::Collection> names = qx::com::makePtr<qx::com::Collection>();
   qx::com::Ptr<qx::com::Collection> values = qx::com::makePtr<qx::com::Collection>();
-  QVariant type = qx::com::nothing();
+  qx::com::Ptr<MetaItem> type;
 
   void add(const QString& key, const QString& value) {
     names->Add(key, key);
@@ -108,7 +113,7 @@ bool frmPropCompare::readSide(qint32 controlBlock, Side& side) {
 
 qint32 frmPropCompare::FillComparison(qint32 leftWsId, const QString& leftGUID, qint32 leftVersion, qint32 rightWsId,
                                       const QString& rightGUID, qint32 rightVersion) {
-  const qx::com::Ptr<qx::com::Object> ency = objectModelState().gEncyclopedia;
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
   if (!ency) return PROPCOMPARERET_NOENCY;
   try {
     Side left, right;
@@ -170,11 +175,11 @@ qint32 frmPropCompare::FillComparison(qint32 leftWsId, const QString& leftGUID, 
 
     // The types; a class or type number without a metamodel item ends the fill here, with the
     // earlier rows still in the grid.
-    const QVariant classes = qx::com::get(qx::com::get(ency, "MetaModel"), "MetaClasses");
+    const qx::com::Ptr<QXCollection> classes = wrapperOf<MetaModel>(ency->metaModel()).MetaClasses();
     auto typeOf = [&](const Side& side) {
-      const QVariant metaClass = qx::com::call(classes, "Item", {side.itemClass});
-      if (isNone(metaClass)) return qx::com::nothing();
-      return qx::com::call(qx::com::get(metaClass, "MetaItems"), "Item", {side.itemType});
+      const QVariant metaClass = classes->Item(side.itemClass);
+      if (qx::com::toObjectRef(metaClass).isNothing()) return qx::com::Ptr<MetaItem>();
+      return qx::com::Ptr<MetaItem>(&wrapperOf<MetaClass>(metaClass).itemByKey(side.itemType));
     };
     left.type = typeOf(left);
     if (m_comparisonMode) right.type = typeOf(right);
@@ -211,10 +216,10 @@ qint32 frmPropCompare::FillComparison(qint32 leftWsId, const QString& leftGUID, 
         QString leftLabel, rightLabel;
         if (!headerKeys.contains(key, Qt::CaseInsensitive)) {
           if (m_comparisonMode) {
-            const bool leftHidden = GetPropertyLabel(left.type, key, leftLabel);
-            const bool rightHidden = GetPropertyLabel(right.type, key, rightLabel);
+            const bool leftHidden = GetPropertyLabel(left.type.get(), key, leftLabel);
+            const bool rightHidden = GetPropertyLabel(right.type.get(), key, rightLabel);
             if (leftHidden || rightHidden) continue;
-          } else if (GetPropertyLabel(left.type, key, leftLabel)) {
+          } else if (GetPropertyLabel(left.type.get(), key, leftLabel)) {
             continue;
           }
         }
@@ -224,11 +229,11 @@ qint32 frmPropCompare::FillComparison(qint32 leftWsId, const QString& leftGUID, 
         else
           SetCellText(row, 0, leftLabel.isEmpty() ? key : leftLabel);
         QString leftValue = valueOf(left.values.get(), key);
-        FormatPropertyValue(left.type, key, leftValue);
+        FormatPropertyValue(left.type.get(), key, leftValue);
         SetCellText(row, 1, leftValue);
         if (m_comparisonMode) {
           QString rightValue = valueOf(right.values.get(), key);
-          FormatPropertyValue(right.type, key, rightValue);
+          FormatPropertyValue(right.type.get(), key, rightValue);
           compareRight(row, leftValue, rightValue);
         }
       }
@@ -237,7 +242,7 @@ qint32 frmPropCompare::FillComparison(qint32 leftWsId, const QString& leftGUID, 
       // still follow.
     }
 
-    auto typeName = [](const QVariant& type) { return isNone(type) ? QString() : qx::vb::CStr(qx::com::get(type, "TypeName")); };
+    auto typeName = [](const qx::com::Ptr<MetaItem>& type) { return type ? type->TypeName() : QString(); };
     const QString typeRows[2][2] = {
         {MajorTypeName(left.itemClass), m_comparisonMode ? MajorTypeName(right.itemClass) : QString()},
         {typeName(left.type), m_comparisonMode ? typeName(right.type) : QString()},
@@ -290,27 +295,21 @@ void frmPropCompare::ParseMemoProperties(const QString& text, qx::com::Collectio
   }
 }
 
-bool frmPropCompare::GetPropertyLabel(const QVariant& type, const QString& name, QString& label) {
+bool frmPropCompare::GetPropertyLabel(MetaItem* type, const QString& name, QString& label) {
   label.clear();
-  if (isNone(type)) return false;
-  const QVariant property = metaProperty(type, name);
-  if (isNone(property)) return true;
-  bool hidden = false;
-  try {
-    label = qx::vb::CStr(qx::com::get(property, "Label"));
-    hidden = (qx::vb::CLng(qx::com::get(property, "EditFlags")) & kEditFlagInvisible) != 0;
-  } catch (const qx::com::ComError&) {
-    // The result as it stood.
-  }
-  return hidden;
+  if (!type) return false;
+  const MetaProperty* property = metaProperty(*type, name);
+  if (!property) return true;
+  label = property->Label();
+  return (property->EditFlags() & kEditFlagInvisible) != 0;
 }
 
-void frmPropCompare::FormatPropertyValue(const QVariant& type, const QString& name, QString& value) {
-  if (isNone(type)) return;
+void frmPropCompare::FormatPropertyValue(MetaItem* type, const QString& name, QString& value) {
+  if (!type) return;
   try {
-    const QVariant property = metaProperty(type, name);
-    if (isNone(property)) return;
-    const qint32 editType = qx::vb::CLng(qx::com::get(property, "EditTypeNum"));
+    const MetaProperty* property = metaProperty(*type, name);
+    if (!property) return;
+    const qint32 editType = property->EditTypeNum();
     int a = 0, b = 0, c = 0;
     if (editType == kEditTypeDate) {
       if (value.size() < 8 || !digitsOf(value.mid(0, 4), a) || !digitsOf(value.mid(4, 2), b) ||

@@ -39,6 +39,8 @@ class GridView;
 
 namespace qx::main {
 
+class MetaItem;
+
 // The engine parts the comparison reads through: a new property-history reader and the
 // database control block of the open encyclopedia.
 class PropCompareCalls {
@@ -84,7 +86,7 @@ class frmPropCompare : public QWidget, public PropertyCompareWindow {
   explicit frmPropCompare(QWidget* parent = nullptr);
   ~frmPropCompare() override;
 
-  // ---- the entries (called by name) ------------------------------------------------------
+  // ---- the entries (PropertyCompareWindow) -------------------------------------------------
   Q_INVOKABLE qint32 ShowPropertyComparisonAcrossWorkspaces(const QString& caption, qint32 compareWsId,
                                                              const QString& compareGUID, qint32 compareVersion,
                                                              qint32 withWsId, const QString& withGUID,
@@ -109,10 +111,10 @@ class frmPropCompare : public QWidget, public PropertyCompareWindow {
   static void ParseMemoProperties(const QString& text, qx::com::Collection* names, qx::com::Collection* values);
   // The label of the property in the type (empty without one); True when the row is to be
   // left out (the type does not define the property, or marks it invisible).
-  static bool GetPropertyLabel(const QVariant& type, const QString& name, QString& label);
+  static bool GetPropertyLabel(MetaItem* type, const QString& name, QString& label);
   // Dates (edit type 2) and times (edit type 7) of the type's property shown in the system's
   // short date and long time forms; other values unchanged.
-  static void FormatPropertyValue(const QVariant& type, const QString& name, QString& value);
+  static void FormatPropertyValue(MetaItem* type, const QString& name, QString& value);
   static qx::com::Ptr<qx::com::Collection> CopyCollection(qx::com::Collection* source);
 
   // ---- the window's helpers --------------------------------------------------------------

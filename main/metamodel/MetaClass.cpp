@@ -3,6 +3,7 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
@@ -152,6 +153,8 @@ qx::com::Ptr<QXCollection> MetaClass::BuildSortedMetaItems() {
   m_colSupportedMetaItemsSorted = sorted;
   return m_colSupportedMetaItemsSorted;
 }
+
+MetaItem& MetaClass::itemByKey(const QVariant& key) { return wrapperOf<MetaItem>(MetaItems()->Item(key)); }
 
 qx::com::Ptr<MetaItem> MetaClass::metaItem(qint32 t) {
   const qx::com::Ptr<QXCollection> items = MetaItems();

@@ -11,6 +11,9 @@
 #include "platform/com/Object.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 namespace qx::main {
 
@@ -50,6 +53,9 @@ class MetaClass : public qx::com::Object {
   qx::com::Ptr<QXCollection> BuildSortedMetaItems();
   // The item of type number t, or null.
   qx::com::Ptr<MetaItem> metaItem(qint32 t);
+  // The item of that key (MetaItems.Item: a number or a name); the collection's errors for a
+  // key it does not hold.
+  MetaItem& itemByKey(const QVariant& key);
   // Writes the class element (each type's MetaItem element, the LibNet form when asked, and
   // its edit-flags MetaPages element) to the class's temporary file and returns the path.
   // Errors reach the caller.
@@ -57,6 +63,15 @@ class MetaClass : public qx::com::Object {
   // Refreshes the update-status flags of a filled class; any error ends it quietly.
   void RefreshItemsUpdateStatus();
   bool itemsLoaded() const { return m_blnItemsLoaded; }
+
+  // ---- for tests
+  // Items made by hand stand as the filled MetaItems (none of them supported).
+  void setMetaItems(qx::com::Ptr<QXCollection> items) {
+    m_colMetaItems = std::move(items);
+    m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
+    m_colSupportedMetaItemsSorted.reset();
+    m_blnItemsLoaded = true;
+  }
 
  private:
   void fillSupportedSymbolTypes();

@@ -3,6 +3,7 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/TextHelpers.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/imf/IQXImf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaClass.h"
@@ -159,6 +160,15 @@ qx::com::Ptr<QXCollection> MetaItem::MetaProperties() {
   LoadMetaProperties();
   return m_colMetaProperties;
 }
+
+QList<qx::com::Ptr<MetaProperty>> MetaItem::propertyList() {
+  QList<qx::com::Ptr<MetaProperty>> out;
+  for (const QVariant& entry : MetaProperties()->enumerate())
+    out << qx::com::Ptr<MetaProperty>(&wrapperOf<MetaProperty>(entry));
+  return out;
+}
+
+MetaProperty& MetaItem::propertyByKey(const QVariant& key) { return wrapperOf<MetaProperty>(MetaProperties()->Item(key)); }
 
 void MetaItem::LoadMetaProperties() {
   if (m_blnPropertiesLoaded) return;

@@ -6,6 +6,7 @@
 // supported and embedded symbol types a diagram type makes have no MetaClass. Only the
 // program creates items: SetParentMetaClass, setClass, setTypeNumber, the update-status
 // setters (MetaClass only), then ReadTypeFlags, before the item is handed to anyone.
+#include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/QXCollection.h"
 
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace qx::main {
 
@@ -170,6 +172,11 @@ class MetaItem : public qx::com::Object {
   void SetToTagProperty(MetaProperty* property);
 
   qx::com::Ptr<QXCollection> MetaProperties();
+  // The properties in order, each as the MetaProperty it is (438 for any other object), and
+  // the property of that key (MetaProperties.Item: a number or a name; the collection's errors
+  // for a key it does not hold).
+  QList<qx::com::Ptr<MetaProperty>> propertyList();
+  MetaProperty& propertyByKey(const QVariant& key);
   qx::com::Ptr<QXCollection> SupportedMetaItems();
   // The pages of the type's property dialog (engine order, then the chapter order) and its
   // control groups; each built once.
@@ -185,6 +192,15 @@ class MetaItem : public qx::com::Object {
   // CreateIQXImf). Returns the factory it replaces; an empty factory means the program's.
   using ImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
   static ImfFactory setImfFactory(ImfFactory factory);
+
+  // ---- for tests
+  // Properties made by hand stand as the loaded MetaProperties; a representation made by hand
+  // stands as the one the first read of Represents makes.
+  void setMetaProperties(qx::com::Ptr<QXCollection> properties) {
+    m_colMetaProperties = std::move(properties);
+    m_blnPropertiesLoaded = true;
+  }
+  void setRepresents(qx::com::Ptr<MetaRepresents> represents) { m_represents = std::move(represents); }
 
  private:
   // Pieces of the metamodel XML.

@@ -37,6 +37,12 @@ QString MetaList::ListItemValueDiagramImage(qint32 v_lngIndex) const { return en
 QString MetaList::ListItemValueMenuImage(qint32 v_lngIndex) const { return entry(m_menuImages, v_lngIndex); }
 QString MetaList::ListItemValueMode(qint32 v_lngIndex) const { return entry(m_modes, v_lngIndex); }
 
+void MetaList::setValues(const QStringList& texts) {
+  m_texts = texts;
+  m_fillColors = QList<qint32>(texts.size(), 0);
+  m_diagramImages = m_menuImages = m_modes = QStringList(texts.size(), QString());
+}
+
 void MetaList::InitMetaList(qint32 listHandle) {
   m_texts.clear();
   m_fillColors.clear();

@@ -34,6 +34,9 @@ class MetaList : public qx::com::Object {
   // item calls; what was read before the failure stays.
   void InitMetaList(qint32 listHandle);
 
+  // ---- for tests: the value texts the engine would list (colour 0, no images or modes)
+  void setValues(const QStringList& texts);
+
  private:
   QString m_strListName;
   QStringList m_texts;

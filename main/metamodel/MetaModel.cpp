@@ -6,6 +6,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXCollection.h"
 #include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "platform/com/ComError.h"
 
@@ -53,6 +54,8 @@ qx::com::Ptr<QXCollection> MetaModel::MetaClasses() {
   m_blnClassesLoaded = true;
   return m_colMetaClasses;
 }
+
+MetaClass& MetaModel::classByKey(const QVariant& key) { return wrapperOf<MetaClass>(MetaClasses()->Item(key)); }
 
 qx::com::Ptr<MetaClass> MetaModel::metaClass(qint32 n) {
   const qx::com::Ptr<QXCollection> classes = MetaClasses();

@@ -9,7 +9,10 @@
 
 #include "platform/com/Object.h"
 
+#include <QVariant>
+
 #include <memory>
+#include <utility>
 
 class QTemporaryDir;
 
@@ -34,7 +37,7 @@ class MetaModel : public qx::com::Object {
   // Nothing when the definition types cannot be read.
   qx::com::ObjectRef explicitRelations();
 
-  // ---- for the program (the Encyclopedia reaches these by name)
+  // ---- for the program (the Encyclopedia reaches these through its MetaModelCalls seam)
   Q_INVOKABLE void SetParentEncyclopedia(const qx::com::ObjectRef& ency);
   Q_INVOKABLE void InitMetaModel();
   Q_INVOKABLE void RefreshUpdateStatus();
@@ -71,6 +74,16 @@ class MetaModel : public qx::com::Object {
   void RestartExplicitRelations();
   // The class at position (= number) n, or null.
   qx::com::Ptr<MetaClass> metaClass(qint32 n);
+  // The class of that key (MetaClasses.Item: a number or a name); the collection's errors for
+  // a key it does not hold.
+  MetaClass& classByKey(const QVariant& key);
+
+  // ---- for tests
+  // Classes made by hand stand as the filled MetaClasses.
+  void setMetaClasses(qx::com::Ptr<QXCollection> classes) {
+    m_colMetaClasses = std::move(classes);
+    m_blnClassesLoaded = true;
+  }
 
  private:
   qx::com::Ptr<QXCollection> m_colMetaClasses;

@@ -254,6 +254,8 @@ qx::com::ObjectRef MetaProperty::List() {
   return qx::com::ObjectRef(m_list);
 }
 
+void MetaProperty::setList(qx::com::Ptr<MetaList> list) { m_list = std::move(list); }
+
 QString MetaProperty::GetInheritedFromAttributes() const {
   const qx::com::Ptr<MetaItem> from = inheritedPropertyFrom().ptr<MetaItem>();
   if (!from) return QString();

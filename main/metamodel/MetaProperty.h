@@ -187,6 +187,17 @@ class MetaProperty : public qx::com::Object {
   qint32 refTypeHandle() const { return m_lngRefTypeHandle; }
   qint32 valueListHandle() const { return m_lngValueListHandle; }
 
+  // ---- for tests: the fields InitMetaProperty reads from the engines, and a value list made
+  // by hand that List hands out (when the edit flags allow one)
+  void setName(const QString& value) { m_strName = value; }
+  void setKey(bool value) { m_lngKey = value ? 1 : 0; }
+  void setEditTypeNum(qint32 value) { m_lngEditType = value; }
+  void setEditFlags(qint32 value) { m_lngEditFlags = value; }
+  void setLabel(const QString& value) { m_strLabel = value; }
+  void setDefault(const QString& value) { m_strDefault = value; }
+  void setModeNumber(qint32 value) { m_lngModeNumber = value; }
+  void setList(qx::com::Ptr<MetaList> list);
+
  private:
   qx::com::WeakPtr<MetaItem> m_parent;
   qint32 m_lngClass = 0, m_lngTypeNumber = 0, m_lngPropertyNumber = 0;

@@ -47,6 +47,9 @@ class MetaRepresents : public qx::com::Object {
   // The representation fragment of the metamodel XML; "" when MetaObjects is empty.
   QString GetRepresentsXML();
 
+  // ---- for tests: the type the engine library would report
+  void setRepresentationalType(qint32 type) { m_lngRepresentationalType = type; }
+
  private:
   qx::com::ObjectRef GetRepresentedObject(const MetaRepresentsType& record) const;
   void fillRepresentedList(MetaItem& owner);

@@ -1,11 +1,17 @@
 #include "main/diagram/tests/DiagramFixture.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/metamodel/tests/MetaModelBuilder.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 
 namespace qx::main::test {
+
+namespace {
+// The types of each class of the hand-made metamodel: more than the tests' type numbers.
+constexpr qint32 kMetaTypes = 1300;
+}  // namespace
 
 qint32 FakeSymbol::Handle() const {
   if (handleFails) qx::com::raiseError(5);
@@ -35,12 +41,12 @@ void DiagramTest::SetUp() {
   // Definitions open through QXOpenDefinition of the recording engine.
   ency->setOpenObjectsAsReadOnly(true);
 
-  metaItem = qx::com::makePtr<StubMetaItem>();
-  auto metaClass = qx::com::makePtr<StubMetaClass>();
-  metaClass->items->any = qx::com::ObjectRef(metaItem);
-  auto model = qx::com::makePtr<StubMetaModel>();
-  model->classes->any = qx::com::ObjectRef(metaClass);
-  ency->SetMetaModel(model);
+  metaModel = handMadeMetaModel(kMetaTypes);
+  ency->SetMetaModel(metaModel);
+  imf->answer("QXGetMinorTypeName2", [this](QVariantList& a) {
+    a[2] = typeName;
+    return 0;
+  });
 
   imf->answer("QXFindWindowById", [this](QVariantList& a) {
     if (!windows.contains(a[0].toInt())) return 1;
@@ -95,6 +101,23 @@ void DiagramTest::TearDown() {
   state().gImfEngine.reset();
   imf.reset();
   MainTest::TearDown();
+}
+
+void DiagramTest::setMetaProperties(const QList<qx::com::Ptr<MetaProperty>>& properties) {
+  setMetaProperties(propertyCollection(properties));
+}
+
+void DiagramTest::setMetaProperties(const qx::com::Ptr<QXCollection>& properties) {
+  for (qint32 c = 1; c <= 3; ++c)
+    for (qint32 t = 1; t <= kMetaTypes; ++t) metaModel->classByKey(c).itemByKey(t).setMetaProperties(properties);
+}
+
+qx::com::Ptr<MetaProperty> DiagramTest::property(const QString& name, qint32 editFlags, bool key,
+                                                 const QString& defaultValue) {
+  const qx::com::Ptr<MetaProperty> p = handMadeProperty(name, editFlags);
+  p->setKey(key);
+  p->setDefault(defaultValue);
+  return p;
 }
 
 qx::com::Ptr<Diagram> DiagramTest::bound(qint32 ddId) {

@@ -1,10 +1,13 @@
 #pragma once
 // The Diagram tests' fixture: the recording IMF engine answers from small tables (open
 // windows, diagram fields, definition fields, Vox types), a real Encyclopedia opens its
-// definitions read-only through it, a stand-in metamodel gives every diagram type the same
-// scripted properties, and fake symbols record the calls the symbol cache makes on them.
+// definitions read-only through it, a metamodel made by hand gives every type of every class the
+// same properties (and the engine the same type name), and fake symbols record the calls the
+// symbol cache makes on them.
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
+#include "main/metamodel/MetaModel.h"
+#include "main/metamodel/MetaProperty.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/tests/MainTestSupport.h"
 
@@ -41,68 +44,6 @@ inline Raised raisedBy(const std::function<void()>& fn) {
 inline QString describedAs(qint32 number, const QString& text) {
   return qx::com::ComError(number, text).description();
 }
-
-class StubMetaProperty : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(qint32 EditFlags MEMBER editFlags)
-  Q_PROPERTY(bool Key MEMBER key)
-  Q_PROPERTY(QString Default MEMBER defaultValue)
- public:
-  QString name;
-  qint32 editFlags = 0;
-  bool key = false;
-  QString defaultValue;
-};
-
-// A collection that For Each walks and Item answers with the same object for every index.
-class StubCollection : public qx::com::Object {
-  Q_OBJECT
- public:
-  QVariantList items;
-  qx::com::ObjectRef any;
-  QVariantList enumerate() const override { return items; }
-  Q_INVOKABLE qx::com::ObjectRef Item(qint32) { return any; }
-};
-
-// What a symbol type represents (MetaRepresents).
-class StubRepresents : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(qint32 RepresentationalType MEMBER representationalType)
- public:
-  qint32 representationalType = 1;
-};
-
-class StubMetaItem : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QString TypeName MEMBER typeName)
-  Q_PROPERTY(QString ClassName MEMBER className)
-  Q_PROPERTY(qx::com::ObjectRef MetaProperties READ metaProperties)
-  Q_PROPERTY(qx::com::ObjectRef Represents READ represents)
- public:
-  QString typeName = QStringLiteral("Process");
-  QString className = QStringLiteral("Symbol");
-  qx::com::Ptr<StubRepresents> representsItem = qx::com::makePtr<StubRepresents>();
-  qx::com::ObjectRef represents() { return qx::com::ObjectRef(representsItem); }
-  qx::com::Ptr<StubCollection> properties = qx::com::makePtr<StubCollection>();
-  qx::com::ObjectRef metaProperties() { return qx::com::ObjectRef(properties); }
-};
-
-class StubMetaClass : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaItems READ metaItems)
- public:
-  qx::com::Ptr<StubCollection> items = qx::com::makePtr<StubCollection>();
-  qx::com::ObjectRef metaItems() { return qx::com::ObjectRef(items); }
-};
-
-class StubMetaModel : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaClasses READ metaClasses)
- public:
-  qx::com::Ptr<StubCollection> classes = qx::com::makePtr<StubCollection>();
-  qx::com::ObjectRef metaClasses() { return qx::com::ObjectRef(classes); }
-};
 
 // A Symbol as far as the diagram's cache uses it: its identity, key and detaching are scripted
 // and recorded, so it is never bound to the diagram as a real symbol is.
@@ -169,9 +110,17 @@ class DiagramTest : public MainTest {
   qint32 createResult = 0;
   std::function<void()> duringCreate;    // runs inside the engine's create
 
+  // Every type's properties, in order (or that collection of them).
+  void setMetaProperties(const QList<qx::com::Ptr<MetaProperty>>& properties);
+  void setMetaProperties(const qx::com::Ptr<QXCollection>& properties);
+  // A property of that name and edit flags, a key property when asked, with that default.
+  static qx::com::Ptr<MetaProperty> property(const QString& name, qint32 editFlags = 0, bool key = false,
+                                             const QString& defaultValue = QString());
+
   qx::com::Ptr<qx::engine::RecordingImfEngine> imf;
   qx::com::Ptr<Encyclopedia> ency;
-  qx::com::Ptr<StubMetaItem> metaItem;
+  qx::com::Ptr<MetaModel> metaModel;
+  QString typeName = QStringLiteral("Process");  // the engine's name of every type
 };
 
 }  // namespace qx::main::test

@@ -240,14 +240,10 @@ TEST_F(DiagramTest, CreateSetsDefaultsReadsIdentityAndDeletesWhenUnsaved) {
     qint32 flags;
     bool key;
   };
-  for (const P& p : {P{"Empty key", 8, true}, P{"Filled key", 8 | 1, true}, P{"Plain", 8, false}, P{"Unflagged", 1, true}}) {
-    auto prop = qx::com::makePtr<StubMetaProperty>();
-    prop->name = QString::fromLatin1(p.name);
-    prop->editFlags = p.flags;
-    prop->key = p.key;
-    prop->defaultValue = QStringLiteral("dflt");
-    metaItem->properties->items << QVariant::fromValue(qx::com::ObjectRef(prop));
-  }
+  QList<qx::com::Ptr<MetaProperty>> properties;
+  for (const P& p : {P{"Empty key", 8, true}, P{"Filled key", 8 | 1, true}, P{"Plain", 8, false}, P{"Unflagged", 1, true}})
+    properties << property(QString::fromLatin1(p.name), p.flags, p.key, QStringLiteral("dflt"));
+  setMetaProperties(properties);
   auto dgm = qx::com::makePtr<Diagram>();
   dgm->SetQXClass(1);
   dgm->SetEncyclopedia(qx::com::ObjectRef(ency));

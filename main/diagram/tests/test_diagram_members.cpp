@@ -419,10 +419,7 @@ TEST_F(DiagramMembersTest, SaveWritesWhatChangedAndRekeysOnANewId) {
 }
 
 TEST_F(DiagramMembersTest, RequiredPropertiesOnlyForNewUnsavedDiagrams) {
-  auto required = qx::com::makePtr<StubMetaProperty>();
-  required->name = QStringLiteral("Owner");
-  required->editFlags = 1024;
-  metaItem->properties->items = {QVariant::fromValue(qx::com::ObjectRef(required))};
+  setMetaProperties({property(QStringLiteral("Owner"), 1024)});
   attributes.clear();
 
   const struct {

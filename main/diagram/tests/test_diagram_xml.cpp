@@ -94,14 +94,6 @@ class ListProperty : public qx::com::Object {
   bool key = false;
   qx::com::ObjectRef keyedBy, refTypes;
 };
-class ListMetaItem : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QString TypeName MEMBER typeName)
-  Q_PROPERTY(qx::com::ObjectRef MetaProperties MEMBER properties)
- public:
-  QString typeName = QStringLiteral("Task");
-  qx::com::ObjectRef properties;
-};
 
 // A data document with the QXProperty elements given.
 QString dataDocument(const QString& elements) { return QStringLiteral("<QXEdit ddId=\"5\">") + elements + QStringLiteral("</QXEdit>"); }
@@ -138,12 +130,9 @@ class DiagramXmlTest : public SymbolTest {
   }
   // Metamodel properties of every item, in order.
   void setProperties(const QStringList& names) {
-    metaItem->properties->items.clear();
-    for (const QString& n : names) {
-      auto p = qx::com::makePtr<StubMetaProperty>();
-      p->name = n;
-      metaItem->properties->items << QVariant::fromValue(qx::com::ObjectRef(p));
-    }
+    QList<qx::com::Ptr<MetaProperty>> properties;
+    for (const QString& n : names) properties << property(n);
+    setMetaProperties(properties);
   }
 
   static constexpr qint32 kQuietHandle = 66;
@@ -155,7 +144,7 @@ class DiagramXmlTest : public SymbolTest {
 TEST_F(DiagramXmlTest, EnvelopesEscapeTheTextsAndAddEachPropertysInnerXml) {
   const QString awkward = QStringLiteral("A&B <\"x\"> it's");
   const QString awkwardEscaped = QStringLiteral("A&amp;B &lt;&quot;x&quot;&gt; it's");
-  metaItem->typeName = QStringLiteral("Type \"<&>\"");
+  typeName = QStringLiteral("Type \"<&>\"");
   setProperties({"Owner", "Empty", "Refused", "Notes"});
   // Each property's inner XML by name; an empty one and a failing one add nothing.
   auto inner = [](const QString& name, QString* xml) {
@@ -268,23 +257,17 @@ TEST_F(DiagramXmlTest, SymbolSetDataAppliesEachElementAndAnnotatesThoseThatFail)
 
 TEST_F(DiagramXmlTest, SymbolAddsAndRemovesListedItemsByDdIdWithTheModeRestored) {
   // Every type has the list property "Inputs" of definitions of type 4, keyed by name; the
-  // object model's list reads these stand-ins by name.
+  // object model's list reads this stand-in property by name.
   const MetaModelReadsForTest metaModelReads;
   auto keys = qx::com::makePtr<KeyedItems>();
   keys->items << qx::com::toVariant(qx::com::makePtr<NameKey>());
   auto property = qx::com::makePtr<ListProperty>();
   property->keyedBy = qx::com::ObjectRef(keys);
   property->refTypes = qx::com::ObjectRef(qx::com::makePtr<KeyedItems>());
-  auto properties = qx::com::makePtr<KeyedItems>();
-  properties->items << qx::com::toVariant(property);
-  properties->keys << QStringLiteral("Inputs");
-  auto item = qx::com::makePtr<ListMetaItem>();
-  item->properties = qx::com::ObjectRef(properties);
-  auto cls = qx::com::makePtr<StubMetaClass>();
-  cls->items->any = qx::com::ObjectRef(item);
-  auto model = qx::com::makePtr<StubMetaModel>();
-  model->classes->any = qx::com::ObjectRef(cls);
-  ency->SetMetaModel(model);
+  auto properties = qx::com::makePtr<QXCollection>();
+  properties->add(qx::com::ObjectRef(property), QStringLiteral("Inputs"));
+  setMetaProperties(properties);
+  typeName = QStringLiteral("Task");
 
   // The symbol lists 701, 702 and 701 again; definitions are named by their ids.
   services->answer("GetSymbolPropertyAsXML", [](QVariantList& a) {

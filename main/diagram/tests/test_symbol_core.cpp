@@ -341,17 +341,8 @@ TEST_F(SymbolTest, CreateOnADiagramThatIsNotOpenCreatesNothing) {
 }
 
 TEST_F(SymbolTest, CreateSetsEveryFlaggedDefault) {
-  auto flagged = qx::com::makePtr<StubMetaProperty>();
-  flagged->name = QStringLiteral("Owner");
-  flagged->editFlags = 8 | 1;
-  flagged->key = true;
-  flagged->defaultValue = QStringLiteral("Nobody");
-  auto plain = qx::com::makePtr<StubMetaProperty>();
-  plain->name = QStringLiteral("Notes");
-  plain->editFlags = 1;
-  plain->defaultValue = QStringLiteral("never");
-  metaItem->properties->items = {QVariant::fromValue(qx::com::ObjectRef(flagged)),
-                                 QVariant::fromValue(qx::com::ObjectRef(plain))};
+  setMetaProperties({property(QStringLiteral("Owner"), 8 | 1, true, QStringLiteral("Nobody")),
+                     property(QStringLiteral("Notes"), 1, false, QStringLiteral("never"))});
   symbolAttributes[QStringLiteral("Owner")] = QStringLiteral("Someone");
   dgm = bound(kOpenDiagram);
   qx::com::Ptr<Symbol> sym = boundTo(dgm);

@@ -2,6 +2,9 @@
 // properties, metrics and relations, against the recording IMF engine, a recording engine
 // library and a real Diagram.
 #include "main/diagram/tests/SymbolFixture.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaRepresents.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -34,26 +37,6 @@ class MessageWindow : public QWidget {
     name = QByteArray(reinterpret_cast<const char*>(lParam));
     return 1;
   }
-};
-
-// A definition as CreateSymbolRepresenting reads it.
-class StubDefinition : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(qint32 ddId MEMBER id)
-  Q_PROPERTY(qint32 QXClass MEMBER itemClass)
-  Q_PROPERTY(qint32 QXType MEMBER type)
-  Q_PROPERTY(QString TypeName MEMBER typeName)
-  Q_PROPERTY(qx::com::ObjectRef MetaItem MEMBER metaItem)
- public:
-  QString name = QStringLiteral("Order");
-  qint32 id = 900;
-  qint32 itemClass = 3;
-  qint32 type = 12;
-  QString typeName = QStringLiteral("Entity");
-  qx::com::ObjectRef metaItem;
-  QMap<QString, QString> properties;
-  Q_INVOKABLE QString GetProperty(const QString& n) { return properties.value(n); }
 };
 
 namespace {
@@ -252,24 +235,35 @@ TEST_F(SymbolMembersTest, CreateSymbolRepresentingSetsPropertiesAndTellsTheView)
   MessageWindow view;
   windows[kOpenDiagram] = qint32(qx::ui::handleOf(&view));
   dgm = bound(kOpenDiagram);
-  auto key = qx::com::makePtr<StubMetaProperty>();
-  key->name = QStringLiteral("Code");
-  key->key = true;
-  auto other = qx::com::makePtr<StubMetaProperty>();
-  other->name = QStringLiteral("Notes");
-  auto defItem = qx::com::makePtr<StubMetaItem>();
-  defItem->properties->items = {QVariant::fromValue(qx::com::ObjectRef(key)), QVariant::fromValue(qx::com::ObjectRef(other))};
-  auto def = qx::com::makePtr<StubDefinition>();
-  def->metaItem = qx::com::ObjectRef(defItem);
-  def->properties = {{"Code", "C-1"}, {"Notes", "not copied"}};
+  // Definition 900 is an "Entity" of type 12 with the key property "Code"; symbol type 12
+  // represents nodes.
+  setMetaProperties({property(QStringLiteral("Code"), 0, true), property(QStringLiteral("Notes"))});
+  typeName = QStringLiteral("Entity");
+  auto node = qx::com::makePtr<MetaRepresents>();
+  node->setRepresentationalType(enuQXSYM_NODE);
+  metaModel->classByKey(2).itemByKey(12).setRepresents(node);
+  definitionType = 12;
+  imf->answer("QXGetDefinitionClass", [](QVariantList& a) {
+    a[1] = 3;
+    return 0;
+  });
+  const QMap<QString, QString> definitionProperties = {{"Code", "C-1"}, {"Notes", "not copied"}};
+  imf->answer("QXGetAttribute", [definitionProperties](QVariantList& a) {
+    a[2] = definitionProperties.value(a[1].toString());
+    return 0;
+  });
+  qint32 definitionId = 900;
+  const qx::com::ObjectRef def = ency->GetDefinitionById(definitionId);
+  ASSERT_FALSE(def.isNothing());
   // The engine's name is longer than the 255 bytes the message can carry.
   symbolFields[23] = QString(300, QLatin1Char('n'));
+  symbolFields[0] = QStringLiteral("12");  // the created symbol's type
   imf->answer("QXGetSymbolField", [this](QVariantList& a) {
     a[3] = symbolFields.value(a[2].toInt());
     return symbolFields.contains(a[2].toInt()) ? 0 : 3;
   });
 
-  const qx::com::ObjectRef made = dgm->CreateSymbolRepresenting(12, qx::com::ObjectRef(def));
+  const qx::com::ObjectRef made = dgm->CreateSymbolRepresenting(12, def);
   ASSERT_FALSE(made.isNothing());
   const QMap<QString, QString> want = {{"Object Identifier", "900"}, {"Object Type Number", "12"},
                                        {"Object Class Number", "3"}, {"Symbol Represents", "Entity"},
@@ -282,7 +276,7 @@ TEST_F(SymbolMembersTest, CreateSymbolRepresentingSetsPropertiesAndTellsTheView)
   // A failing property write gives Nothing; the created symbol stays on the diagram.
   imf->answer("QXSetSymAttribute", [](QVariantList&) { return 9; });
   imf->clear();
-  EXPECT_TRUE(dgm->CreateSymbolRepresenting(12, qx::com::ObjectRef(def)).isNothing());
+  EXPECT_TRUE(dgm->CreateSymbolRepresenting(12, def).isNothing());
   EXPECT_EQ(count("QXCreateSymbol"), 1);
   EXPECT_EQ(count("QXDeleteSymbol"), 0);
   EXPECT_EQ(view.messages.size(), 1);
@@ -444,10 +438,7 @@ TEST_F(SymbolMembersTest, DeleteDetachesAndUncaches) {
 }
 
 TEST_F(SymbolMembersTest, SaveChecksRequiredPropertiesOnlyForANewSymbol) {
-  auto required = qx::com::makePtr<StubMetaProperty>();
-  required->name = QStringLiteral("Owner");
-  required->editFlags = 1024;
-  metaItem->properties->items = {QVariant::fromValue(qx::com::ObjectRef(required))};
+  setMetaProperties({property(QStringLiteral("Owner"), 1024)});
   imf->answer("QXGetSymAttribute", [this](QVariantList& a) {
     if (!symbolAttributes.contains(a[2].toString())) return 73;
     a[3] = symbolAttributes.value(a[2].toString());

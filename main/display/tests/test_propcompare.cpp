@@ -1,14 +1,17 @@
 // The property comparison window against a real docking system, with a small fake
-// encyclopedia (workspaces, tree, metamodel) and a fake property-history reader: the entries'
-// results, the pickers, the fill's marks, labels and formats, the sort, the failures, and the
-// export through the common dialog.
+// encyclopedia (workspaces, tree) holding a metamodel made by hand, and a fake property-history
+// reader: the entries' results, the pickers, the fill's marks, labels and formats, the sort, the
+// failures, and the export through the common dialog.
 #include "main/display/frmPropCompare.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/display/tests/DisplayTestSupport.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/metamodel/tests/MetaModelBuilder.h"
 
 #include "platform/com/Collection.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/grid/Grid.h"
@@ -30,64 +33,27 @@
 
 namespace qx::main::test {
 
-using qx::com::Collection;
 using qx::com::makePtr;
 using qx::com::ObjectRef;
 using qx::com::Ptr;
 
-class FakeProperty : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QString Label MEMBER label)
-  Q_PROPERTY(qint32 EditFlags MEMBER flags)
-  Q_PROPERTY(qint32 EditTypeNum MEMBER editType)
- public:
-  QString label;
-  qint32 flags = 0, editType = 0;
-};
-
-class FakeType : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QString TypeName MEMBER typeName)
-  Q_PROPERTY(qx::com::ObjectRef MetaProperties READ metaProperties)
- public:
-  QString typeName;
-  Ptr<Collection> properties = makePtr<Collection>();
-  ObjectRef metaProperties() const { return ObjectRef(properties); }
-  void add(const QString& name, const QString& label, qint32 flags = 0, qint32 editType = 0) {
-    auto p = makePtr<FakeProperty>();
-    p->label = label, p->flags = flags, p->editType = editType;
-    properties->Add(qx::com::toVariant(p), name);
-  }
-};
-
-class FakeClass : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaItems READ metaItems)
- public:
-  Ptr<Collection> items = makePtr<Collection>();
-  ObjectRef metaItems() const { return ObjectRef(items); }
-};
-
-class FakeMetaModel : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaClasses READ metaClasses)
- public:
-  Ptr<Collection> classes = makePtr<Collection>();
-  ObjectRef metaClasses() const { return ObjectRef(classes); }
-};
+// A property of a metamodel type: its label, edit flags and edit type number, keyed by name.
+void addProperty(MetaItem& type, const QString& name, const QString& label, qint32 flags = 0, qint32 editType = 0) {
+  const Ptr<MetaProperty> p = handMadeProperty(name, flags);
+  p->setLabel(label);
+  p->setEditTypeNum(editType);
+  type.MetaProperties()->add(ObjectRef(p), name);
+}
 
 class FakeEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaModel READ metaModel)
  public:
   bool workspaces = true;
   qint32 current = 2;
   QString tree;
-  Ptr<FakeMetaModel> model = makePtr<FakeMetaModel>();
-  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return workspaces; }
+  Q_INVOKABLE bool IsEncyWorkspaceEnabled() override { return workspaces; }
   qint16 GetWorkspaceID() override { return qint16(current); }
   QString GetWorkspaceTree() override { return tree; }
-  ObjectRef metaModel() const { return ObjectRef(model); }
 };
 
 struct Version {
@@ -139,28 +105,34 @@ class PropCompareTest : public DisplayTest {
     previousCalls = setPropCompareCalls(fake);
     fake->reader->calls = &readerCalls;
     ency->tree = kTree;
-    // Classes 1 to 3 at their positions; types 1 and 2 of class 3.
-    for (int c = 1; c <= 3; ++c) ency->model->classes->Add(qx::com::toVariant(makePtr<FakeClass>()));
-    entity->typeName = QStringLiteral("Entity");
-    process->typeName = QStringLiteral("Process");
-    for (FakeType* t : {entity.get(), process.get()}) {
-      t->add(QStringLiteral("Description"), QStringLiteral("Description"));
-      t->add(QStringLiteral("Owner"), QStringLiteral("Owner"));
-      t->add(QStringLiteral("Due"), QStringLiteral("Due date"), 0, 2);
-      t->add(QStringLiteral("At"), QStringLiteral("Start time"), 0, 7);
-      t->add(QStringLiteral("Secret"), QStringLiteral("Secret"), 32);
-      t->add(QStringLiteral("Version"), QStringLiteral("Version"));
+    // Classes 1 to 3 at their positions; types 1 ("Entity") and 2 ("Process") of class 3, named
+    // by the IMF engine.
+    const Ptr<MetaModel> model = handMadeMetaModel(2);
+    ency->SetMetaModel(model);
+    imf = makePtr<qx::engine::RecordingImfEngine>();
+    imf->answer("QXGetMinorTypeName2", [](QVariantList& a) {
+      if (a[0].toInt() == 3) a[2] = a[1].toInt() == 1 ? QStringLiteral("Entity") : QStringLiteral("Process");
+      return 0;
+    });
+    state().gImfEngine = imf;
+    MetaItem& entity = model->classByKey(3).itemByKey(1);
+    MetaItem& process = model->classByKey(3).itemByKey(2);
+    for (MetaItem* t : {&entity, &process}) {
+      addProperty(*t, QStringLiteral("Description"), QStringLiteral("Description"));
+      addProperty(*t, QStringLiteral("Owner"), QStringLiteral("Owner"));
+      addProperty(*t, QStringLiteral("Due"), QStringLiteral("Due date"), 0, 2);
+      addProperty(*t, QStringLiteral("At"), QStringLiteral("Start time"), 0, 7);
+      addProperty(*t, QStringLiteral("Secret"), QStringLiteral("Secret"), 32);
+      addProperty(*t, QStringLiteral("Version"), QStringLiteral("Version"));
     }
-    entity->add(QStringLiteral("Alias"), QStringLiteral("Alias"));
-    process->add(QStringLiteral("Alias"), QStringLiteral("Other name"));
-    auto* definitions = qobject_cast<FakeClass*>(ency->model->classes->Item(3).value<ObjectRef>().get());
-    definitions->items->Add(qx::com::toVariant(entity));
-    definitions->items->Add(qx::com::toVariant(process));
+    addProperty(entity, QStringLiteral("Alias"), QStringLiteral("Alias"));
+    addProperty(process, QStringLiteral("Alias"), QStringLiteral("Other name"));
     objectModelState().gEncyclopedia = ency;
   }
   void TearDown() override {
     for (const QPointer<frmPropCompare>& w : std::as_const(windows)) delete w.data();
     objectModelState().gEncyclopedia.reset();
+    state().gImfEngine.reset();
     setPropCompareCalls(previousCalls);
     qx::win::MessageBoxService::reset();
     DisplayTest::TearDown();
@@ -217,7 +189,7 @@ class PropCompareTest : public DisplayTest {
   std::shared_ptr<FakeCalls> fake = std::make_shared<FakeCalls>();
   std::shared_ptr<PropCompareCalls> previousCalls;
   Ptr<FakeEncyclopedia> ency = makePtr<FakeEncyclopedia>();
-  Ptr<FakeType> entity = makePtr<FakeType>(), process = makePtr<FakeType>();
+  Ptr<qx::engine::RecordingImfEngine> imf;
   QStringList readerCalls;
   QList<QPointer<frmPropCompare>> windows;
   const QString g = QStringLiteral("{G}");

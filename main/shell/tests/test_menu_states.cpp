@@ -2,7 +2,11 @@
 // from the shipped toolbar file, over small fakes of the encyclopedia, diagram and metamodel.
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/diagram/Diagram.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaList.h"
+#include "main/metamodel/MetaProperty.h"
 #include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/QXCollection.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/commandbars/QXToolbar.h"
@@ -31,6 +35,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <optional>
+
 namespace qx::main::test {
 namespace {
 
@@ -38,46 +44,33 @@ using qx::com::makePtr;
 using qx::com::Ptr;
 using qx::engine::RecordingServicesEngine;
 
-class FakeMetaList : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(qint32 ListCount READ count)
- public:
-  QStringList values;
-  qint32 count() const { return values.size(); }
-  Q_INVOKABLE QString ListItemValue(qint32 i) const { return values.value(i - 1); }
-};
-
-class FakeMetaProperty : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(bool ModePorperty MEMBER mode)
-  Q_PROPERTY(QVariant List READ list)
-  Q_PROPERTY(QString Default MEMBER defaultValue)
- public:
-  bool mode = false;
-  Ptr<FakeMetaList> values;
-  QString defaultValue;
-  QVariant list() const { return values ? qx::com::toVariant(values) : qx::com::nothing(); }
-};
-
-class FakeMetaItem : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(QVariant MetaProperties READ properties)
- public:
-  QList<Ptr<FakeMetaProperty>> items;
-  QVariant properties() const {
-    QVariantList l;
-    for (const auto& p : items) l << qx::com::toVariant(p);
-    return l;
+// A property of a diagram type: the mode property when asked, with the value list given.
+Ptr<qx::main::MetaProperty> metaProperty(bool mode = false, const QString& defaultValue = QString(),
+                                         const std::optional<QStringList>& values = std::nullopt) {
+  auto p = makePtr<qx::main::MetaProperty>();
+  p->setModeNumber(mode ? 1 : 0);
+  p->setDefault(defaultValue);
+  if (values) {
+    auto list = makePtr<qx::main::MetaList>();
+    list->setValues(*values);
+    p->setEditFlags(2);  // a value list
+    p->setList(list);
   }
-};
+  return p;
+}
 
 class FakeDiagram : public qx::main::Diagram {
   Q_OBJECT
  public:
-  FakeDiagram() { SetHandle(9); }
+  FakeDiagram() {
+    SetHandle(9);
+    item->setMetaProperties(properties);
+  }
   qint32 type = 0;
   bool readOnly = false;
-  Ptr<FakeMetaItem> item = makePtr<FakeMetaItem>();
+  Ptr<qx::main::MetaItem> item = makePtr<qx::main::MetaItem>();
+  Ptr<qx::main::QXCollection> properties = makePtr<qx::main::QXCollection>();
+  void addProperty(const Ptr<qx::main::MetaProperty>& p) { properties->add(qx::com::ObjectRef(p)); }
   qint32 QXType() override { return type; }
   bool ReadOnly() override { return readOnly; }
   qx::com::ObjectRef MetaItem() override { return qx::com::ObjectRef(item); }
@@ -151,18 +144,10 @@ class MenuStatesTest : public MainWindowTest {
   Ptr<FakeDiagram> diagramWithModes(const QStringList& modes, const QString& defaultMode) {
     auto d = makePtr<FakeDiagram>();
     d->type = 12;
-    d->item->items << makePtr<FakeMetaProperty>();
-    auto p = makePtr<FakeMetaProperty>();
-    p->mode = true;
-    p->defaultValue = defaultMode;
-    if (!modes.isEmpty() || defaultMode != "nolist") {
-      p->values = makePtr<FakeMetaList>();
-      p->values->values = modes;
-    }
-    d->item->items << p;
-    auto later = makePtr<FakeMetaProperty>();  // a later mode property is not looked at
-    later->mode = true;
-    d->item->items << later;
+    d->addProperty(metaProperty());
+    const bool listed = !modes.isEmpty() || defaultMode != "nolist";
+    d->addProperty(metaProperty(true, defaultMode, listed ? std::optional<QStringList>(modes) : std::nullopt));
+    d->addProperty(metaProperty(true));  // a later mode property is not looked at
     return d;
   }
   QStringList comboItems(const QString& name) const {
@@ -218,7 +203,7 @@ TEST_F(MenuStatesTest, TheModesBandFollowsTheCurrentDiagram) {
     ency->current = nullptr;
     if (c.diagram == 1) {
       ency->current = makePtr<FakeDiagram>();
-      ency->current->item->items << makePtr<FakeMetaProperty>();
+      ency->current->addProperty(metaProperty());
     } else if (c.diagram == 2) {
       ency->current = diagramWithModes({"Logical", "Physical"}, "Physical");
     } else if (c.diagram == 3) {
