@@ -3,6 +3,7 @@
 // name (the table below) or by the kind of tool (command handlers, the generic command routine,
 // macros).
 #include "main/shell/FQXMain.h"
+#include "main/shell/DiagramForms.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/macros/MacroState.h"
 #include "main/diagram/Diagram.h"
@@ -184,7 +185,7 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
     dispatchByKind(click);
 
   if (toolCalls().IsInternalToolID(toolId)) {
-    const Ptr<QXUI> qxui = qx::com::makePtr<QXUI>();
+    const Ptr<QXUI> qxui = newQXUI();
     const qint32 window = qxui->GetActiveDiagramWindow();
     if (window > 0) qxui->SetActiveDiagramWindow(window);
   }
@@ -259,7 +260,7 @@ void FQXMain::runClipboardCommand(CommandClick& click, qint32 command, const cha
   QWidget* diagram = ActiveDiagramForm();
   if (!diagram) return;
   if (isDiagramWindow(diagram)) {
-    QWidget* control = qx::ui::widgetFromVariant(diagram->property("QXDgmCtl1"));
+    QWidget* control = DiagramControlOf(diagram);
     if (click.focus && (click.focus == diagram || (control && click.focus == control)))
       commandHandlers().ExecuteMenuCommand(command);
     return;
@@ -470,7 +471,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       });
     });
     add({"QXIDM_9100"}, [](F&, C&) { ShowNextTip(); });
-    add({"QXIDM_10043"}, [](F&, C&) { qx::com::makePtr<QXUI>()->ShowHistory(); });
+    add({"QXIDM_10043"}, [](F&, C&) { newQXUI()->ShowHistory(); });
     add({"QXIDM_10048"}, [](F&, C&) {
       commandHandlers().RunRoutine(state().bDVMOpen ? QStringLiteral("FocusHeatMapManager")
                                                     : QStringLiteral("LoadHeatMapManager"),
