@@ -103,8 +103,6 @@ bool imfText(const char* member, qint32 size, QString* text) {
   return true;
 }
 
-qx::com::ObjectRef objectOf(const QVariant& value) { return qx::com::toObjectRef(value); }
-
 }  // namespace
 
 // What one click carries from the dispatcher into the command it runs.
@@ -485,8 +483,8 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
         QString name = diagram->name();
         objectModelState().gEncyclopedia->CompareWorkspace(id, name);
       } else if (QWidget* pane = f.m_dock->GetActiveForm(); isViewsExplorer(pane)) {
-        const QVariant control = pane->property("uctViewBrowserctl");
-        qx::com::call(objectOf(control), "CompareWorkspaces");
+        // The views browser control is a component made by its ProgID: its compare goes by name.
+        qx::com::call(paneOf<ViewsExplorerPane>(pane).uctViewBrowserctl(), "CompareWorkspaces");
       }
     });
 
