@@ -30,10 +30,10 @@ class FNewRequested : public QDialog, public qx::engine::MenuCtrlEvents {
   explicit FNewRequested(qx::engine::MenuCtrl* control = nullptr, QWidget* parent = nullptr);
   ~FNewRequested() override;
 
-  Q_INVOKABLE bool SetFormData(const QString& menuText, const QString& title, qint32 request, qint32 second,
-                               qint32 third, qint32 mode);
+  Q_INVOKABLE virtual bool SetFormData(const QString& menuText, const QString& title, qint32 request,
+                                       qint32 second, qint32 third, qint32 mode);
   // Show 1: modal; anything else shows the dialog without waiting.
-  Q_INVOKABLE void Show(const QVariant& modal = QVariant());
+  Q_INVOKABLE virtual void Show(const QVariant& modal = QVariant());
 
   // Form and control events.
   void Form_Load();

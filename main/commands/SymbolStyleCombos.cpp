@@ -7,9 +7,11 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/SymbolStyleCalls.h"
 #include "main/commands/SymbolStyleObjects.h"
+#include "main/imf/IQXImf.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -111,37 +113,36 @@ qint32 leadingWholeNumber(const QString& text) { return qx::vb::CLng(qx::vb::Val
 void makeDefaultStyle(QXToolbar* toolbar, QXToolbarTool* combo, const QString& name, qint32 symbolType,
                       EntryMeasure& measure) {
   measure.add(name);
-  const qx::com::ObjectRef imf = symbolStyleObjects().ImfInterface();
+  IQXImf& imf = wrapperOf<IQXImf>(symbolStyleObjects().ImfInterface());
 
   qint32 flags = 0, height = 0, drawFlags = 0, colour = 0, direction = 0;
   QString font;
-  // Arguments 4 to 23 of QXGetMetaItemInformation3 are outputs; positions of the text kinds.
-  enum : int { kFlagsName = 6, kHeightName = 7, kFlagsOther = 10, kHeightOther = 11, kDrawFlags = 13,
-               kColourName = 17, kColourOther = 19, kFontName = 20, kFontOther = 22 };
+  // The text settings for the symbol's other texts (forOther) or for its name.
   const auto information = [&](bool forOther) {
-    QVariantList a{qint32(0), symbolType};
-    for (int i = 2; i < 20; ++i) a << qint32(0);
-    a << QString() << QString() << QString();
-    qx::com::call(imf, "QXGetMetaItemInformation3", a);
-    flags = qx::vb::CLng(a.value(forOther ? kFlagsOther : kFlagsName));
-    height = qx::vb::CLng(a.value(forOther ? kHeightOther : kHeightName));
-    drawFlags = qx::vb::CLng(a.value(kDrawFlags));
-    colour = qx::vb::CLng(a.value(forOther ? kColourOther : kColourName));
-    font = a.value(forOther ? kFontOther : kFontName).toString();
+    qint32 arrow = 0, node = 0, width = 0, high = 0, flagsName = 0, heightName = 0, flagsGC = 0, heightGC = 0,
+           flagsOther = 0, heightOther = 0, pen = 0, style = 0, penColour = 0, fill = 0, colourName = 0,
+           colourGC = 0, colourOther = 0;
+    QString fontName, fontGC, fontOther;
+    drawFlags = 0;
+    imf.QXGetMetaItemInformation3(0, symbolType, arrow, node, width, high, flagsName, heightName, flagsGC, heightGC,
+                                  flagsOther, heightOther, pen, drawFlags, style, penColour, fill, colourName,
+                                  colourGC, colourOther, fontName, fontGC, fontOther);
+    flags = forOther ? flagsOther : flagsName;
+    height = forOther ? heightOther : heightName;
+    colour = forOther ? colourOther : colourName;
+    font = forOther ? fontOther : fontName;
   };
   information(true);
   if (font.isEmpty()) information(false);
   if (font.isEmpty()) {
     colour = 0;
-    QVariantList a{kSymbolFont, QString(), qint32(200), qint32(0)};
-    qx::com::call(imf, "QXGetQXFont", a);
-    font = a.value(1).toString();
-    height = qx::vb::CLng(a.value(3));
+    qint32 fontHeight = 0;
+    imf.QXGetQXFont(kSymbolFont, font, 200, fontHeight);
+    height = fontHeight;
   }
   const auto attribute = [&](qint32 which, qint32& into) {
-    QVariantList a{qint32(2), qint32(0), qint32(0), qint16(which), QString(), qint16(12)};
-    if (qx::vb::CLng(qx::com::call(imf, "QXGetMetaItemInformation4", a)) == 0)
-      into = leadingWholeNumber(a.value(4).toString());
+    QString text;
+    if (imf.QXGetMetaItemInformation4(2, 0, 0, qint16(which), text, 12) == 0) into = leadingWholeNumber(text);
   };
   if (drawFlags == 0) attribute(kDrawFlagsAttribute, drawFlags);
   attribute(kDirectionAttribute, direction);

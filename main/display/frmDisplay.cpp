@@ -3,6 +3,7 @@
 #include "main/display/DisplayCalls.h"
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
+#include "main/imf/IQXImf.h"
 #include "main/infrastructure/WrapperOf.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -725,30 +726,26 @@ void frmDisplay::openCurrentObject() {
     ency->setOpenObjectsAsReadOnly(false);
     // From here on the setting is put back whatever happens.
     try {
-      // The IQXImf interface object: its engine members are reached by name.
-      const QVariant imf = qx::com::toVariant(app->Interface(QStringLiteral("IQXImf")));
+      IQXImf& imf = wrapperOf<IQXImf>(app->Interface(QStringLiteral("IQXImf")));
       qint32 id = 0, itemClass = 0, itemType = 0;
       if (!currentKey(id, itemClass, itemType)) qx::com::raiseError(qx::com::TypeMismatch);
-      QVariant objectId = id;
+      qint32 objectId = id;
       if (itemClass == 1) {
-        QVariant handle = 0;
-        qx::com::call(imf, "QXOpenDiagram", {qx::com::byRef(objectId), qx::com::byRef(handle)});
+        qint32 handle = 0;
+        imf.QXOpenDiagram(objectId, handle);
       } else if (itemClass == 2) {
-        QVariant diagramId = 0;
-        const QVariant rc =
-            qx::com::call(imf, "QXFindDiagramWithSymbolId", {qx::com::byRef(objectId), qx::com::byRef(diagramId)});
-        if (rc.toInt() == 0) {
-          qint32 diagramNumber = qx::vb::CLng(diagramId);
-          const qx::com::ObjectRef found = ency->GetDiagramById(diagramNumber);
+        qint32 diagramId = 0;
+        if (imf.QXFindDiagramWithSymbolId(objectId, diagramId) == 0) {
+          const qx::com::ObjectRef found = ency->GetDiagramById(diagramId);
           if (found) {
             Diagram& diagram = wrapperOf<Diagram>(found);
             if (diagram.Hidden()) diagram.Show();
             else diagram.SetFocus();
-            wrapperOf<Symbol>(diagram.GetSymbolById(qx::vb::CLng(objectId))).setSelected(true);
+            wrapperOf<Symbol>(diagram.GetSymbolById(objectId)).setSelected(true);
           }
         }
       } else if (itemClass == 3) {
-        qx::com::call(imf, "QXEditDefinition", {id, 0});
+        imf.QXEditDefinition(id, 0);
       }
     } catch (const qx::com::ComError&) {
       // The open failed: cleared, the setting still goes back.

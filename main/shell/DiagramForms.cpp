@@ -132,6 +132,12 @@ bool unloadDiagramForm(QWidget* form, const QString& logName, qint32 index, QWid
 
 }  // namespace
 
+qx::engine::DiagramView* DiagramControlOf(QWidget* form) {
+  if (auto* mdi = qobject_cast<FQXDgmWnd*>(form)) return mdi->QXDgmCtl1();
+  if (auto* floating = qobject_cast<FQXDgmWnd2*>(form)) return floating->QXDgmCtl1();
+  return nullptr;
+}
+
 QString SavedDiagramWindowPosition() {
   return GetIni(QLatin1String(kWizardSection), QLatin1String(kPositionKey)).left(1024);
 }

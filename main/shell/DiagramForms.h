@@ -126,4 +126,7 @@ QString SavedDiagramWindowPosition();
 inline constexpr qint32 kFloatingDiagramExStyle = 0x40180;
 inline constexpr qint32 kToolWindowExStyle = 0x80;
 
+// The diagram control of a diagram window (FQXDgmWnd or FQXDgmWnd2); null for any other window.
+qx::engine::DiagramView* DiagramControlOf(QWidget* form);
+
 }  // namespace qx::main

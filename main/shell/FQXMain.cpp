@@ -1,4 +1,5 @@
 #include "main/shell/FQXMain.h"
+#include "main/shell/DiagramForms.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -27,6 +28,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
@@ -349,11 +351,10 @@ void FQXMain::MDIForm_Resize() {
   WindowPlacement& saved = state().gInitialWindowPos;
   const qint32 now = currentWindowState();
   if (now != 1 && saved.windowState == 1) {
-    QWidget* form = m_activeDiagramForm.data();
-    if (form && qx::ui::windowClassName(qx::ui::handleOf(form)) == u"FQXDgmWnd") {
-      const QVariant control = qx::com::get(qx::com::ObjectRef(static_cast<QObject*>(form)), "QXDgmCtl1");
-      const qint32 controlHandle = qint32(qx::ui::handleOf(qx::ui::widgetFromVariant(control)));
-      qx::com::call(control, "DgmActivate", {controlHandle, true});
+    // The active MDI diagram window has its diagram control activate itself again.
+    if (auto* form = qobject_cast<FQXDgmWnd*>(m_activeDiagramForm.data())) {
+      qx::engine::DiagramView* control = form->QXDgmCtl1();
+      control->DgmActivate(control->hWnd(), -1);
     }
   }
   saved.windowState = now;

@@ -3,6 +3,7 @@
 // name (the table below) or by the kind of tool (command handlers, the generic command routine,
 // macros).
 #include "main/shell/FQXMain.h"
+#include "main/shell/DiagramForms.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/macros/MacroState.h"
 #include "main/diagram/Diagram.h"
@@ -102,8 +103,6 @@ bool imfText(const char* member, qint32 size, QString* text) {
   return true;
 }
 
-qx::com::ObjectRef objectOf(const QVariant& value) { return qx::com::toObjectRef(value); }
-
 }  // namespace
 
 // What one click carries from the dispatcher into the command it runs.
@@ -184,7 +183,7 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
     dispatchByKind(click);
 
   if (toolCalls().IsInternalToolID(toolId)) {
-    const Ptr<QXUI> qxui = qx::com::makePtr<QXUI>();
+    const Ptr<QXUI> qxui = newQXUI();
     const qint32 window = qxui->GetActiveDiagramWindow();
     if (window > 0) qxui->SetActiveDiagramWindow(window);
   }
@@ -259,7 +258,7 @@ void FQXMain::runClipboardCommand(CommandClick& click, qint32 command, const cha
   QWidget* diagram = ActiveDiagramForm();
   if (!diagram) return;
   if (isDiagramWindow(diagram)) {
-    QWidget* control = qx::ui::widgetFromVariant(diagram->property("QXDgmCtl1"));
+    QWidget* control = DiagramControlOf(diagram);
     if (click.focus && (click.focus == diagram || (control && click.focus == control)))
       commandHandlers().ExecuteMenuCommand(command);
     return;
@@ -470,7 +469,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       });
     });
     add({"QXIDM_9100"}, [](F&, C&) { ShowNextTip(); });
-    add({"QXIDM_10043"}, [](F&, C&) { qx::com::makePtr<QXUI>()->ShowHistory(); });
+    add({"QXIDM_10043"}, [](F&, C&) { newQXUI()->ShowHistory(); });
     add({"QXIDM_10048"}, [](F&, C&) {
       commandHandlers().RunRoutine(state().bDVMOpen ? QStringLiteral("FocusHeatMapManager")
                                                     : QStringLiteral("LoadHeatMapManager"),
@@ -484,8 +483,8 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
         QString name = diagram->name();
         objectModelState().gEncyclopedia->CompareWorkspace(id, name);
       } else if (QWidget* pane = f.m_dock->GetActiveForm(); isViewsExplorer(pane)) {
-        const QVariant control = pane->property("uctViewBrowserctl");
-        qx::com::call(objectOf(control), "CompareWorkspaces");
+        // The views browser control is a component made by its ProgID: its compare goes by name.
+        qx::com::call(paneOf<ViewsExplorerPane>(pane).uctViewBrowserctl(), "CompareWorkspaces");
       }
     });
 

@@ -2,6 +2,7 @@
 // windows, the support-information tool, the new-object dialog, the heat-map manager's refresh
 // and the status bar's clicks.
 #include "main/shell/FQXMain.h"
+#include "main/browser/FNewRequested.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/AppObjects.h"
@@ -17,6 +18,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "contracts/SpecialFolders.h"
 
@@ -181,11 +183,9 @@ void FQXMain::NewFormRequested(qint32 kind) {
     const QString prompt = FormatLocalString(LocalString(kStringNewPrompt), {caption});
     dialog = services.CreateNewRequestedDialog();
     if (dialog) {
-      const bool offers = qx::com::call(dialog, "SetFormData", {caption, prompt, kind, 0, 0, 1}).toBool();
-      if (offers) qx::com::call(dialog, "Show", {1});
-      if (qx::com::get(dialog, "OKPressed").toBool())
-        services.OpenDiagramTimed(qx::com::get(dialog, "SelectedClass").toInt(), qx::com::get(dialog, "SelectedType").toInt(),
-                                  QString());
+      FNewRequested& chooser = wrapperOf<FNewRequested>(*dialog);
+      if (chooser.SetFormData(caption, prompt, kind, 0, 0, 1)) chooser.Show(1);
+      if (chooser.OKPressed) services.OpenDiagramTimed(chooser.SelectedClass, chooser.SelectedType, QString());
     }
   } catch (const qx::com::ComError&) {
   }

@@ -101,8 +101,8 @@ class MainWindowServices {
   virtual void ClearDetail(const QString& text);
   // The main module's timed open of a new item (kind, type, name).
   virtual void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name);
-  // The browser panes' new-object dialog FNewRequested (late-bound: SetFormData, Show,
-  // OKPressed, SelectedClass, SelectedType); null when there is none. The caller deletes it.
+  // The browser panes' new-object dialog, an FNewRequested; null when there is none. The caller
+  // deletes it.
   virtual QObject* CreateNewRequestedDialog();
   // The heat maps: their log, and the manager form frmHMMgr (null when not loaded).
   virtual void WriteHeatMapLog(const QString& text);

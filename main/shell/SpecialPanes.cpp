@@ -1,6 +1,7 @@
 #include "main/shell/SpecialPanes.h"
 
 #include "main/shell/FQXMain.h"
+#include "main/browser/QXBrowser.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -13,6 +14,7 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -200,8 +202,9 @@ void OpenPropertiesPane() {
     } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
       QObject* control = FormControl(active, "ctlUser");
       if (FormClassOf(control) == u"QXBrowser") {
-        qx::com::call(control, "CheckMenu", {kBrowserCommandProperties, true});
-        paneOf<BrowserControl>(control).Force_FocusChangeEvent();
+        QXBrowser& browser = wrapperOf<QXBrowser>(*control);
+        browser.CheckMenu(kBrowserCommandProperties, true);
+        browser.Force_FocusChangeEvent();
       }
     } else if (kind == u"FBrowse") {
       if (QWidget* browse = s.gClassicExplorerForm.data()) {

@@ -1,7 +1,8 @@
 // The zoom, font, size and named-style combos on the real main window (offscreen) and its
 // toolbar: the zoom command against a scripted view engine and a stand-in QXUI, the font sort
 // and the once-per-run font list, the size and target combos after a load with the shipped
-// and with a user toolbar file, and the named styles over the settings and a scripted IQXImf.
+// and with a user toolbar file, and the named styles over the settings and a real IQXImf over a
+// scripted engine library and IMF engine.
 // The Symbol Style band's other handlers are a recording stand-in.
 #include "main/commands/SymbolStyleCalls.h"
 #include "main/infrastructure/ShellCalls.h"
@@ -10,6 +11,8 @@
 #include "main/objectmodel/QXUI.h"
 #include "main/commands/SymbolStyleCombos.h"
 #include "main/commands/ZoomTools.h"
+#include "main/imf/IQXImf.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
 #include "main/commandbars/QXToolbar.h"
@@ -20,10 +23,12 @@
 #include "main/infrastructure/EncyLogin.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/SettingsAccess.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
 
@@ -32,6 +37,8 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QTest>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -113,49 +120,60 @@ struct KindAnswer {
   qint32 heightOther = 0, heightName = 0;
 };
 
-class StyleImf : public qx::com::Object {
-  Q_OBJECT
+// The metamodel as the Application's real IQXImf reads it: the item information from the engine
+// library (its text settings of a kind, the draw-flag and direction attributes) and the
+// product's symbol font from the IMF engine.
+class StyleDesign : public QxdesignCalls {
  public:
   QHash<qint32, KindAnswer> kinds;
-  QString symbolFont;
-  qint32 symbolFontSize = 0;
   QString drawFlagsText = QStringLiteral("37");
   QString directionText = QStringLiteral("0");
-  Q_INVOKABLE qint32 QXGetMetaItemInformation3(qint32, qint32 symbolType, qint32&, qint32&, qint32&, qint32&,
-                                               qint32& flagsName, qint32& heightName, qint32&, qint32&,
-                                               qint32& flagsOther, qint32& heightOther, qint32&, qint32& drawFlags,
-                                               qint32&, qint32&, qint32&, qint32& colourName, qint32&,
-                                               qint32& colourOther, QString& fontName, QString&, QString& fontOther) {
+  qint32 GetMetaItemInformation3(qint32, qint32 symbolType, qint32*, qint32*, qint32*, qint32*, qint32* flagsName,
+                                 qint32* heightName, qint32*, qint32*, qint32* flagsOther, qint32* heightOther,
+                                 qint32*, qint32* drawFlags, qint32*, qint32*, qint32*, qint32* colourName,
+                                 qint32*, qint32* colourOther, char* fontName, qint32 fontNameSize, char*, qint32,
+                                 char* fontOther, qint32 fontOtherSize) override {
     const KindAnswer k = kinds.value(symbolType);
-    flagsName = 1;
-    flagsOther = 2;
-    heightName = k.heightName;
-    heightOther = k.heightOther;
-    drawFlags = 0;
-    colourName = 255;
-    colourOther = 65280;
-    fontName = k.fontName;
-    fontOther = k.fontOther;
+    *flagsName = 1;
+    *flagsOther = 2;
+    *heightName = k.heightName;
+    *heightOther = k.heightOther;
+    *drawFlags = 0;
+    *colourName = 255;
+    *colourOther = 65280;
+    write(fontName, fontNameSize, k.fontName);
+    write(fontOther, fontOtherSize, k.fontOther);
     return 0;
   }
-  Q_INVOKABLE qint32 QXGetQXFont(qint32, QString& name, qint32, qint32& size) {
-    name = symbolFont;
-    size = symbolFontSize;
+  qint16 GetMetaItemInformation4(qint32, qint32, qint32, qint16 attribute, char* buffer, qint16 size) override {
+    write(buffer, size, attribute == 15 ? drawFlagsText : directionText);
     return 0;
   }
-  Q_INVOKABLE qint16 QXGetMetaItemInformation4(qint32, qint32, qint32, qint16 attribute, QString& text, qint16) {
-    text = attribute == 15 ? drawFlagsText : directionText;
-    return 0;
+
+ private:
+  // A NUL-terminated text in a buffer of that size.
+  static void write(char* buffer, qint32 size, const QString& text) {
+    const QByteArray bytes = text.toUtf8().left(size - 1);
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+    buffer[bytes.size()] = '\0';
   }
 };
 
 class StyleApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  StyleApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  StyleApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {
+    imfEngine->answer("QXGetQXFont", [this](QVariantList& a) {
+      a[1] = symbolFont;
+      a[3] = symbolFontSize;
+      return 0;
+    });
+  }
 
- public:
-  qx::com::Ptr<StyleImf> imf = qx::com::makePtr<StyleImf>();
+  QString symbolFont;
+  qint32 symbolFontSize = 0;
+  qx::com::Ptr<qx::engine::RecordingImfEngine> imfEngine = qx::com::makePtr<qx::engine::RecordingImfEngine>();
+  qx::com::Ptr<IQXImf> imf = iqximfOver(imfEngine);
   qx::com::ObjectRef Interface(const QString& name) override {
     return name == u"iqximf" ? qx::com::ObjectRef(imf) : qx::com::ObjectRef();
   }
@@ -194,6 +212,8 @@ class SymbolStyleCombosTest : public MainWindowTest {
     ZoomQXUI::active = 4711;
     state().gServicesEngine = engine;
     objectModelState().gApplication = application;
+    state().gAppRunning = true;  // IQXImf's members check it
+    previousDesign = setQxdesignCalls(design);
     fontReads = 0;
     ResetScreenFonts();
     setScreenFontSource([this] {
@@ -202,6 +222,7 @@ class SymbolStyleCombosTest : public MainWindowTest {
     });
   }
   void TearDown() override {
+    setQxdesignCalls(previousDesign);
     setScreenFontSource(nullptr);
     ResetScreenFonts();
     state().gServicesEngine.reset();
@@ -233,6 +254,8 @@ class SymbolStyleCombosTest : public MainWindowTest {
   QXUIFactory previousQXUI;
   qx::com::Ptr<ViewEngine> engine = qx::com::makePtr<ViewEngine>();
   qx::com::Ptr<StyleApplication> application = qx::com::makePtr<StyleApplication>();
+  std::shared_ptr<StyleDesign> design = std::make_shared<StyleDesign>();
+  std::shared_ptr<QxdesignCalls> previousDesign;
   int fontReads = 0;
 };
 
@@ -455,10 +478,10 @@ TEST_F(SymbolStyleCombosTest, DefaultStylesFallBackForFontsAndRoundHeights) {
   };
   const QString a = LocalString(859);
   for (const Case& c : cases) {
-    application->imf->kinds[2] = c.kind;
-    application->imf->kinds[1] = c.kind;
-    application->imf->symbolFont = c.symbolFont;
-    application->imf->symbolFontSize = c.symbolFontSize;
+    design->kinds[2] = c.kind;
+    design->kinds[1] = c.kind;
+    application->symbolFont = c.symbolFont;
+    application->symbolFontSize = c.symbolFontSize;
     WriteIni("NamedFontStyles", a, "");
     styleCalls->calls.clear();
     FillNamedStyleCombo(shellCalls().MainToolbar());

@@ -7,6 +7,8 @@
 #include "main/display/DisplayCalls.h"
 #include "main/display/QXDisplay.h"
 #include "main/display/frmDisplay.h"
+#include "main/imf/IQXImf.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -19,6 +21,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
@@ -142,17 +145,8 @@ TEST_F(DisplayRoadTest, LogAndGridDockedAtTheRightAndAModalOwnedLog) {
   EXPECT_TRUE(shown);
 }
 
-// The object model a double-click on a result row opens the row's object through.
-class RoadImf : public qx::com::Object {
-  Q_OBJECT
- public:
-  QStringList opened;
-  Q_INVOKABLE qint32 QXEditDefinition(qint32 id, qint32 readOnly) {
-    opened << QStringLiteral("QXEditDefinition %1 %2").arg(id).arg(readOnly);
-    return 0;
-  }
-};
-
+// The object model a double-click on a result row opens the row's object through: the
+// Application's IQXImf stands over an IMF engine that records the definitions it opens.
 class RoadEncyclopedia : public Encyclopedia {
   Q_OBJECT
  public:
@@ -164,9 +158,16 @@ class RoadEncyclopedia : public Encyclopedia {
 class RoadApplication : public Application {
   Q_OBJECT
  public:
-  RoadApplication() : Application(qx::com::Ptr<qx::com::Object>()) {}
+  RoadApplication() : Application(qx::com::Ptr<qx::com::Object>()) {
+    imfEngine->answer("QXEditDefinition", [this](QVariantList& a) {
+      opened << QStringLiteral("QXEditDefinition %1 %2").arg(a.value(0).toInt()).arg(a.value(1).toInt());
+      return 0;
+    });
+  }
+  QStringList opened;
   qx::com::Ptr<RoadEncyclopedia> ency = qx::com::makePtr<RoadEncyclopedia>();
-  qx::com::Ptr<RoadImf> imf = qx::com::makePtr<RoadImf>();
+  qx::com::Ptr<qx::engine::RecordingImfEngine> imfEngine = qx::com::makePtr<qx::engine::RecordingImfEngine>();
+  qx::com::Ptr<IQXImf> imf = iqximfOver(imfEngine);
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
   qx::com::ObjectRef Interface(const QString&) override { return qx::com::ObjectRef(imf); }
 };
@@ -289,7 +290,7 @@ TEST_F(DisplayRoadTest, ThreeLevelReportFileOpensAsAGridWindow) {
   QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
   QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
   QApplication::processEvents();
-  EXPECT_EQ(calls->app->imf->opened, QStringList{QStringLiteral("QXEditDefinition 101 0")});
+  EXPECT_EQ(calls->app->opened, QStringList{QStringLiteral("QXEditDefinition 101 0")});
   setDisplayCalls(previous);
 }
 

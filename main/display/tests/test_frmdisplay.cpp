@@ -4,10 +4,13 @@
 #include "main/display/tests/DisplayTestSupport.h"
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
+#include "main/imf/IQXImf.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/infrastructure/MainStrings.h"
 
 #include "platform/com/ComError.h"
+#include "platform/engine/imf/generated/RecordingImfEngine.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/ui/richtext/RichText.h"
@@ -67,34 +70,39 @@ class FakeEncyclopedia : public Encyclopedia {
   }
 };
 
-class FakeImf : public qx::com::Object {
-  Q_OBJECT
- public:
+// The IMF engine behind the Application's real IQXImf: the opening members it is asked for go
+// into the journal, and so do IQXImf's busy notices around a diagram's open.
+struct ImfAnswers {
   qint32 findAnswer = 0;
   std::optional<qx::com::ComError> failOpen;
-  Q_INVOKABLE qint32 QXOpenDiagram(QVariant& id, QVariant& handle) {
-    if (failOpen) throw *failOpen;
-    journal() << QStringLiteral("QXOpenDiagram %1").arg(id.toInt());
-    handle = 77;
-    return 0;
-  }
-  Q_INVOKABLE qint32 QXFindDiagramWithSymbolId(QVariant& id, QVariant& diagramId) {
-    journal() << QStringLiteral("QXFindDiagramWithSymbolId %1").arg(id.toInt());
-    diagramId = 9;
-    return findAnswer;
-  }
-  Q_INVOKABLE qint32 QXEditDefinition(qint32 id, qint32 readOnly) {
-    journal() << QStringLiteral("QXEditDefinition %1 %2").arg(id).arg(readOnly);
-    return 0;
-  }
 };
+
+qx::com::Ptr<qx::engine::RecordingImfEngine> openingEngine(ImfAnswers* answers) {
+  auto engine = qx::com::makePtr<qx::engine::RecordingImfEngine>();
+  engine->answer("QXOpenDiagram", [answers](QVariantList& a) {
+    if (answers->failOpen) throw *answers->failOpen;
+    journal() << QStringLiteral("QXOpenDiagram %1").arg(a.value(0).toInt());
+    a[1] = 77;
+    return 0;
+  });
+  engine->answer("QXFindDiagramWithSymbolId", [answers](QVariantList& a) {
+    journal() << QStringLiteral("QXFindDiagramWithSymbolId %1").arg(a.value(0).toInt());
+    a[1] = 9;
+    return answers->findAnswer;
+  });
+  engine->answer("QXEditDefinition", [](QVariantList& a) {
+    journal() << QStringLiteral("QXEditDefinition %1 %2").arg(a.value(0).toInt()).arg(a.value(1).toInt());
+    return 0;
+  });
+  return engine;
+}
 
 class FakeApplication : public Application {
   Q_OBJECT
  public:
   FakeApplication() : Application(qx::com::Ptr<qx::com::Object>()) {}
   qx::com::Ptr<FakeEncyclopedia> ency;
-  qx::com::Ptr<FakeImf> imf;
+  qx::com::Ptr<IQXImf> imf;
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }
   qx::com::ObjectRef Interface(const QString& name) override {
     if (name.compare(QStringLiteral("IQXImf"), Qt::CaseInsensitive) != 0) qx::com::raiseError(5);
@@ -107,9 +115,10 @@ class FrmDisplayTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     journal().clear();
+    state().gAppRunning = true;  // IQXImf's members check it
     ency->diagram = diagram;
     app->ency = ency;
-    app->imf = imf;
+    app->imf = iqximfOver(openingEngine(&imf));
     calls->application = [this] { return qx::com::Ptr<Application>(app); };
   }
   // A grid window with a title row and one object row whose key is `key`.
@@ -130,7 +139,8 @@ class FrmDisplayTest : public DisplayTest {
 
   qx::com::Ptr<FakeDiagram> diagram = qx::com::makePtr<FakeDiagram>();
   qx::com::Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
-  qx::com::Ptr<FakeImf> imf = qx::com::makePtr<FakeImf>();
+  ImfAnswers imf;
+  BusyNoticeRecorder busy{&journal()};
   qx::com::Ptr<FakeApplication> app = qx::com::makePtr<FakeApplication>();
 };
 
@@ -260,7 +270,7 @@ TEST_F(FrmDisplayTest, DoubleClickOpensTheObjectAndRestoresReadOnly) {
     QStringList opened;  // what happened between the two read-only puts
   };
   const QList<Row> rows = {
-      {"diagram", QStringLiteral("42,1,5"), 1, 1, true, 0, false, {"QXOpenDiagram 42"}},
+      {"diagram", QStringLiteral("42,1,5"), 1, 1, true, 0, false, {"QXIsBusy 7", "QXOpenDiagram 42", "QXIsBusy 9"}},
       {"hidden diagram's symbol", QStringLiteral("42,2,5"), 1, 1, true, 0, false,
        {"QXFindDiagramWithSymbolId 42", "GetDiagramById 9", "Show", "GetSymbolById 42", "Selected 1"}},
       {"shown diagram's symbol", QStringLiteral("42,2,5"), 1, 1, false, 0, false,
@@ -269,15 +279,15 @@ TEST_F(FrmDisplayTest, DoubleClickOpensTheObjectAndRestoresReadOnly) {
       {"definition", QStringLiteral("42,3,5"), 1, 1, true, 0, false, {"QXEditDefinition 42 0"}},
       {"other class", QStringLiteral("42,7,5"), 1, 1, true, 0, false, {}},
       {"malformed key", QStringLiteral("42"), 1, 1, true, 0, false, {}},
-      {"open raises", QStringLiteral("42,1,5"), 1, 1, true, 0, true, {}},
+      {"open raises", QStringLiteral("42,1,5"), 1, 1, true, 0, true, {"QXIsBusy 7", "QXIsBusy 9"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     journal().clear();
     diagram->hidden = r.hidden;
-    imf->findAnswer = r.findAnswer;
-    imf->failOpen.reset();
-    if (r.failOpen) imf->failOpen = qx::com::ComError(5, QStringLiteral("IMF"), QStringLiteral("cannot open"));
+    imf.findAnswer = r.findAnswer;
+    imf.failOpen.reset();
+    if (r.failOpen) imf.failOpen = qx::com::ComError(5, QStringLiteral("IMF"), QStringLiteral("cannot open"));
     std::unique_ptr<frmDisplay> form(gridWindow(r.key, r.context));
     form->fgGrid()->setMouseCell(r.mouseRow, 1);
     form->fgGrid()->raiseDblClick();

@@ -19,7 +19,7 @@
 
 namespace qx::main::test {
 
-FakeDiagramForm::FakeDiagramForm(const QString& windowClass) : m_control(new FakeDiagramControl(this)) {
+FakeDiagramForm::FakeDiagramForm(const QString& windowClass) : m_control(new QWidget(this)) {
   setProperty(qx::ui::kWindowClassProperty, windowClass);
 }
 

@@ -106,27 +106,16 @@ class RecordingNeighbours : public MainWindowServices, public ToolCheckHooks {
   void record(const QString& call);
 };
 
-// A diagram window's diagram control: records DgmActivate as "<handle> <1|0>".
-class FakeDiagramControl : public QWidget {
-  Q_OBJECT
- public:
-  using QWidget::QWidget;
-  QStringList activations;
-  Q_INVOKABLE void DgmActivate(qint32 hWnd, bool activate) {
-    activations << QStringLiteral("%1 %2").arg(hWnd).arg(activate ? 1 : 0);
-  }
-};
-
-// A diagram window of a class (FQXDgmWnd, FQXDgmWnd2) with its diagram control QXDgmCtl1.
+// A window that plays a diagram window of a class (FQXDgmWnd, FQXDgmWnd2) by its window class
+// only, with a child in place of its diagram control.
 class FakeDiagramForm : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QWidget* QXDgmCtl1 READ control)
  public:
   explicit FakeDiagramForm(const QString& windowClass);
-  FakeDiagramControl* control() const { return m_control; }
+  QWidget* control() const { return m_control; }
 
  private:
-  FakeDiagramControl* m_control;
+  QWidget* m_control;
 };
 
 class MainWindowTest : public MainTest {

@@ -2,6 +2,7 @@
 // main window's services, in the main window's MDI area with the recording neighbours and a
 // recording services engine.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/browser/FNewRequested.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -112,23 +113,17 @@ class HeatMapManager : public QObject {
 };
 
 // The new-object dialog: offers when told to, and confirms a choice.
-class NewRequestedDialog : public QObject {
+class NewRequestedDialog : public FNewRequested {
   Q_OBJECT
-  Q_PROPERTY(bool OKPressed MEMBER OKPressed)
-  Q_PROPERTY(qint32 SelectedClass MEMBER SelectedClass)
-  Q_PROPERTY(qint32 SelectedType MEMBER SelectedType)
  public:
   bool offers = true;
-  bool OKPressed = false;
-  qint32 SelectedClass = 0;
-  qint32 SelectedType = 0;
   QStringList* log = nullptr;
-  Q_INVOKABLE bool SetFormData(const QString& caption, const QString& prompt, qint32 kind, qint32, qint32, qint16 mode) {
+  bool SetFormData(const QString& caption, const QString& prompt, qint32 kind, qint32, qint32, qint32 mode) override {
     *log << QStringLiteral("SetFormData %1|%2|%3|%4").arg(caption, prompt).arg(kind).arg(mode);
     return offers;
   }
-  Q_INVOKABLE void Show(qint32 modal) {
-    *log << QStringLiteral("Show %1").arg(modal);
+  void Show(const QVariant& modal) override {
+    *log << QStringLiteral("Show %1").arg(modal.toInt());
     OKPressed = true;
     SelectedClass = 1;
     SelectedType = 5;

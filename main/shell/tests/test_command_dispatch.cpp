@@ -2,6 +2,7 @@
 // routing by tool name and prefix, and the commands it carries out itself, driven through the
 // loaded window with recording command handlers, a recording QXUI and a small encyclopedia.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/shell/DiagramForms.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/diagram/Diagram.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -27,6 +28,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/win/VbSettings.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -530,16 +532,16 @@ TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
   EXPECT_TRUE(calls().isEmpty());
 
   // A diagram window: only with the focus on it or its diagram control.
-  FakeDiagramForm diagram(QStringLiteral("FQXDgmWnd"));
+  FQXDgmWnd diagram;
   QLineEdit elsewhere;
   form->setActiveDiagramForm(&diagram);
   diagram.show();
   elsewhere.show();
   QApplication::setActiveWindow(&diagram);
-  diagram.control()->setFocusPolicy(Qt::StrongFocus);
-  diagram.control()->setFocus();
+  diagram.QXDgmCtl1()->setFocusPolicy(Qt::StrongFocus);
+  diagram.QXDgmCtl1()->setFocus();
   QApplication::processEvents();
-  if (QApplication::focusWidget() == diagram.control()) {
+  if (QApplication::focusWidget() == diagram.QXDgmCtl1()) {
     click(QStringLiteral("QXIDM_84"));
     EXPECT_EQ(calls(), QStringList({"ExecuteMenuCommand 84"}));
   }

@@ -44,7 +44,7 @@ class FakeEncy : public qx::main::Encyclopedia {
  public:
   qint32 workspace = 1;
   qint16 GetWorkspaceID() override { return qint16(workspace); }
-  Q_INVOKABLE bool IsEncyWorkspaceEnabled() { return true; }
+  bool IsEncyWorkspaceEnabled() override { return true; }
 };
 
 // The engine as far as the encyclopedia's connection string goes.

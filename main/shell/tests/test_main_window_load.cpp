@@ -3,6 +3,8 @@
 // the Cancel button and the end of start-up. The screenshots go to QX_SCREENSHOT_DIR, or the
 // temporary folder.
 #include "main/shell/tests/MainWindowFixture.h"
+#include "main/shell/DiagramForms.h"
+#include "platform/engine/diagramview/DiagramView.h"
 
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -34,7 +36,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -268,25 +272,49 @@ TEST_F(MainWindowTest, ResizingKeepsTheSavedPositionAndActivatesTheDiagramOnRest
   EXPECT_EQ(saved.width, qRound(qx::ui::twipsX(900)));
   EXPECT_EQ(saved.height, qRound(qx::ui::twipsY(600)));
 
-  // A diagram window with its diagram control: restored from the minimised state, the window
-  // has the control activate itself (an external diagram window is left alone).
-  for (const char* windowClass : {"FQXDgmWnd", "FQXDgmWnd2"}) {
-    FakeDiagramForm diagram(windowClass);
-    window->setActiveDiagramForm(&diagram);
+  // A diagram window: restored from the minimised state, the main window has the MDI diagram
+  // window's control activate itself, which takes the focus of its window (a floating diagram
+  // window is left alone). The focus is elsewhere in that window before; the periodic tick, which
+  // moves the focus to an active diagram window's control too, stays off.
+  window->MenuTimer()->stop();
+  for (const bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "FQXDgmWnd2" : "FQXDgmWnd");
+    QWidget* diagram = nullptr;
+    QWidget* control = nullptr;
+    if (floating) {
+      auto* w = new FQXDgmWnd2(window);
+      control = w->QXDgmCtl1();
+      diagram = w;
+    } else {
+      auto* w = new FQXDgmWnd;
+      control = w->QXDgmCtl1();
+      window->mdiArea()->addSubWindow(w);
+      diagram = w;
+    }
+    diagram->show();
+    QWidget* top = diagram->window();
+    auto* elsewhere = new QLineEdit(floating ? diagram : static_cast<QWidget*>(window));
+    elsewhere->show();
+    QCoreApplication::processEvents();
+    elsewhere->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top->focusWidget(), elsewhere);
+    window->setActiveDiagramForm(diagram);
     state().gInitialWindowPos.windowState = 1;
     window->resize(910, 610);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state().gInitialWindowPos.windowState, 0) << windowClass;
-    const QStringList expected =
-        QString(windowClass) == "FQXDgmWnd"
-            ? QStringList({QStringLiteral("%1 1").arg(qx::ui::handleOf(diagram.control()))})
-            : QStringList();
-    EXPECT_EQ(diagram.control()->activations, expected) << windowClass;
+    EXPECT_EQ(state().gInitialWindowPos.windowState, 0);
+    EXPECT_EQ(top->focusWidget(), floating ? static_cast<QWidget*>(elsewhere) : control);
     // Only when coming back from the minimised state.
+    elsewhere->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(top->focusWidget(), elsewhere);
     window->resize(920, 620);
     QCoreApplication::processEvents();
-    EXPECT_EQ(diagram.control()->activations, expected) << windowClass;
+    EXPECT_EQ(top->focusWidget(), elsewhere);
     window->setActiveDiagramForm(nullptr);
+    delete elsewhere;
+    delete (floating ? diagram : diagram->parentWidget());
   }
 }
 

@@ -31,7 +31,7 @@ class WorkspaceEncyclopedia : public qx::main::Encyclopedia {
   Q_OBJECT
  public:
   bool readOnly = true;
-  Q_INVOKABLE bool IsWorkspaceReadOnly() { return readOnly; }
+  bool IsWorkspaceReadOnly() override { return readOnly; }
 };
 
 class WorkspaceHandlers : public CommandHandlers {
