@@ -1,6 +1,8 @@
 #include "main/shell/SpecialPanes.h"
 
 #include "main/shell/FQXMain.h"
+#include "main/browser/QXBrowser.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -200,7 +202,7 @@ void OpenPropertiesPane() {
     } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
       QObject* control = FormControl(active, "ctlUser");
       if (FormClassOf(control) == u"QXBrowser") {
-        qx::com::call(control, "CheckMenu", {kBrowserCommandProperties, true});
+        wrapperOf<QXBrowser>(*control).CheckMenu(kBrowserCommandProperties, true);
         paneOf<BrowserControl>(control).Force_FocusChangeEvent();
       }
     } else if (kind == u"FBrowse") {
