@@ -169,7 +169,7 @@ class MetaItem : public qx::com::Object {
   void SetFromTagProperty(MetaProperty* property);
   void SetToTagProperty(MetaProperty* property);
 
-  qx::com::Ptr<QXCollection> MetaProperties();
+  virtual qx::com::Ptr<QXCollection> MetaProperties();
   qx::com::Ptr<QXCollection> SupportedMetaItems();
   // The pages of the type's property dialog (engine order, then the chapter order) and its
   // control groups; each built once.
