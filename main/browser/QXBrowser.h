@@ -40,7 +40,7 @@ class QXBrowser : public QWidget, public BrowserControl, public FrameworkBrowser
   QString LongName() const { return m_strLongName; }
 
   Q_INVOKABLE void Terminate();
-  Q_INVOKABLE void Init(qint32 collection);
+  Q_INVOKABLE void Init(qint32 collection) override;
   Q_INVOKABLE void NewRequested(qint32& request);
   Q_INVOKABLE bool MenuVisible(qint32 command) override;
   Q_INVOKABLE bool MenuEnabled(qint32 command) override;

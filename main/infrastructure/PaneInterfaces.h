@@ -94,10 +94,12 @@ class ClassicBrowseControl {
   virtual void SetFocusToBrowserTree() = 0;
 };
 
-// The framework browser (QXBrowser) a generic window hosts.
+// The framework browser (QXBrowser) a generic window or a collection window hosts.
 class FrameworkBrowserControl {
  public:
   virtual ~FrameworkBrowserControl() = default;
+  // Shows the browser-tab collection (its id) in the tree.
+  virtual void Init(qint32 collection) = 0;
   // Reads its tree again (when one is loaded).
   virtual void Refresh() = 0;
 };

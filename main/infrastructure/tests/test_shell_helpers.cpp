@@ -58,6 +58,7 @@ class QXBrowser : public qx::com::Object, public FrameworkBrowserControl {
   Q_OBJECT
  public:
   int refreshes = 0;
+  void Init(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   void Refresh() override { ++refreshes; }
 };
 
