@@ -94,8 +94,8 @@ void ChangeDetailAgainstItemModel(benchmark::State& state) {
   // text); a benchmark would otherwise look for the library file on every call.
   auto previousDesign = setQxdesignCalls(std::make_shared<FakeQxdesign>());
   auto ency = qx::com::makePtr<FakeEncyclopedia>();
-  auto definition = qx::com::makePtr<FakeItem>();
-  definition->id = id;
+  auto definition = qx::com::makePtr<FakeDefinition>();
+  definition->SetDdId(id);
   definition->fields = {{7, QStringLiteral("Wide")}, {8, QStringLiteral("Entity")}};
   ency->definitions[id] = definition;
   auto app = qx::com::makePtr<FakeApplication>();

@@ -1,4 +1,10 @@
 #include "main/browser/FDetail.h"
+#include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaProperty.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 
@@ -10,6 +16,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/imf/IQXImf.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -53,6 +60,13 @@ qx::com::Ptr<Encyclopedia> applicationEncyclopedia() {
   const qx::com::Ptr<Encyclopedia> ency = requireMainApplication().encyclopedia().ptr<Encyclopedia>();
   if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   return ency;
+}
+
+// A field of the item shown: a definition (class 3), a diagram (1) or a symbol (any other).
+QString itemField(qint32 lngClass, const qx::com::ObjectRef& item, qint32 field) {
+  if (lngClass == 3) return wrapperOf<Definition>(item).GetField(field);
+  if (lngClass == 1) return wrapperOf<Diagram>(item).GetField(field);
+  return wrapperOf<Symbol>(item).GetField(field);
 }
 
 }  // namespace
@@ -202,9 +216,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
     } else if (lngClass == 1) {
       item = ency.GetDiagramById(id);
     } else {
-      const qx::com::ObjectRef diagram = ency.GetCurrentDiagram();
-      QVariant symbolId = id;
-      item = qx::com::toObjectRef(qx::com::call(diagram.get(), "GetSymbolById", {qx::com::byRef(symbolId)}));
+      item = wrapperOf<Diagram>(ency.GetCurrentDiagram()).GetSymbolById(id);
     }
   } catch (const qx::com::ComError& e) {
     if (e.number() == imfError(kImfNoPermission)) m_rtf->setPlainText(LocalString(277));
@@ -224,16 +236,15 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
 
   // From here on a failing step is skipped and the next one runs.
   if (legacy()) {
-    BuildLegacyGrid(lngClass == 3 ? item.get() : nullptr, lngDDID);
+    BuildLegacyGrid(lngClass == 3 ? item : qx::com::ObjectRef(), lngDDID);
     return;
   }
-  QObject* object = item.get();
   qx::ui::DockingPane* pane = nullptr;
   qx::com::ignoreComError([&] { pane = propertiesPane(); });
   const qint32 nameField = lngClass == 3 ? 7 : lngClass == 1 ? 18 : 23;
   const qint32 typeField = lngClass == 3 ? 8 : lngClass == 1 ? 20 : 81;
-  qx::com::ignoreComError([&] { m_strItemName = qx::com::call(object, "GetField", {nameField}).toString(); });
-  qx::com::ignoreComError([&] { m_strItemType = qx::com::call(object, "GetField", {typeField}).toString(); });
+  qx::com::ignoreComError([&] { m_strItemName = itemField(lngClass, item, nameField); });
+  qx::com::ignoreComError([&] { m_strItemType = itemField(lngClass, item, typeField); });
   m_lngItemId = lngDDID;
 
   bool bidirectional = false;
@@ -242,12 +253,10 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
     qx::com::ignoreComError([&] {
       qint32 diagramHandle = 0, symbolHandle = 0;
       qx::com::ignoreComError([&] {
-        const qx::com::ObjectRef diagram = ency.GetCurrentDiagram();
-        diagramHandle = qx::vb::CLng(qx::com::get(diagram.get(), "Handle"));
-        QVariant id = lngDDID;
-        const qx::com::ObjectRef symbol =
-            qx::com::toObjectRef(qx::com::call(diagram.get(), "GetSymbolById", {qx::com::byRef(id)}));
-        symbolHandle = qx::vb::CLng(qx::com::get(symbol.get(), "Handle"));
+        const qx::com::ObjectRef current = ency.GetCurrentDiagram();
+        Diagram& diagram = wrapperOf<Diagram>(current);
+        diagramHandle = diagram.Handle();
+        symbolHandle = wrapperOf<Symbol>(diagram.GetSymbolById(lngDDID)).Handle();
       });
       const auto rightToLeft = [this](qint32 code) {
         QByteArray text = m_strItemName.toUtf8();
@@ -297,7 +306,7 @@ void FDetail::ChangeDetail(qint32 lngClass, qint32 lngType, qint32 lngDDID) {
   qx::com::ignoreComError([&] {
     const qx::com::ObjectRef diagram = applicationEncyclopedia()->GetCurrentDiagram();
     if (diagram.isNothing()) return;  // no diagram window: the editor keeps its value
-    qx::com::put(editor, "ContainingDiagram", qx::com::get(diagram.get(), "ddId"));
+    qx::com::put(editor, "ContainingDiagram", wrapperOf<Diagram>(diagram).ddId());
   });
   qx::com::ignoreComError([&] { qx::com::put(editor, "bIsBrowserReadOnly", s.gOpenReadOnly); });
   qx::com::ignoreComError([&] { qx::com::call(editor, "Refresh"); });
@@ -335,7 +344,7 @@ void FDetail::QXPropertyEditEvents_DoUpdateAfterRename() {
     ency->setOpenObjectsAsReadOnly(true);
     qint32 id = m_lngItemId;
     const qx::com::ObjectRef definition = ency->GetDefinitionById(id);
-    const QString name = qx::com::get(definition.get(), "name").toString();
+    const QString name = wrapperOf<Definition>(definition).name();
     if (qx::ui::DockingPane* pane = propertiesPane())
       pane->setTitle(name + QStringLiteral(" (") + m_strItemType + QStringLiteral(") - ") + LocalString(348));
   } catch (const qx::com::ComError&) {
@@ -396,30 +405,25 @@ QString FDetail::FormatTimeText(const QString& text) {
   }
 }
 
-QString FDetail::GetAttributeLabel(QObject* definition, const QString& name) {
+QString FDetail::GetAttributeLabel(const qx::com::ObjectRef& definition, const QString& name) {
   qx::com::ObjectRef property;
   try {
-    const qx::com::ObjectRef metaItem = qx::com::toObjectRef(qx::com::get(definition, "MetaItem"));
-    const qx::com::ObjectRef properties = qx::com::toObjectRef(qx::com::get(metaItem.get(), "MetaProperties"));
-    property = qx::com::toObjectRef(qx::com::call(properties.get(), "Item", {name}));
+    const qx::com::ObjectRef metaItem = wrapperOf<Definition>(definition).MetaItem();
+    property = qx::com::toObjectRef(wrapperOf<MetaItem>(metaItem).MetaProperties()->Item(name));
   } catch (const qx::com::ComError&) {
     return {};
   }
   if (property.isNothing()) return {};
   try {
-    if (qx::vb::CLng(qx::com::get(property.get(), "EditFlags")) & kEditFlagInvisible) return {};
+    if (wrapperOf<MetaProperty>(property).EditFlags() & kEditFlagInvisible) return {};
   } catch (const qx::com::ComError&) {
     return {};
   }
-  try {
-    const QString label = qx::com::get(property.get(), "Label").toString();
-    return label.isEmpty() ? name : label;
-  } catch (const qx::com::ComError&) {
-    return name;
-  }
+  const QString label = wrapperOf<MetaProperty>(property).Label();
+  return label.isEmpty() ? name : label;
 }
 
-void FDetail::BuildLegacyGrid(QObject* definition, qint32 id) {
+void FDetail::BuildLegacyGrid(const qx::com::ObjectRef& definition, qint32 id) {
   ProgramState& s = state();
   QString previous;
   qint32 count = 0;
@@ -432,7 +436,7 @@ void FDetail::BuildLegacyGrid(QObject* definition, qint32 id) {
 
   const auto field = [&](qint32 number) {
     QString value;
-    qx::com::ignoreComError([&] { value = qx::com::call(definition, "GetField", {number}).toString(); });
+    qx::com::ignoreComError([&] { value = wrapperOf<Definition>(definition).GetField(number); });
     return value;
   };
   const auto add = [&](int category, qx::ui::PropertyGrid::ItemKind kind, const QString& title, const QVariant& value) {
@@ -456,7 +460,7 @@ void FDetail::BuildLegacyGrid(QObject* definition, qint32 id) {
   for (qint32 n = 55894; n <= 55897; ++n) furtherSecond << LocalString(n);
 
   qint32 handle = 0;
-  qx::com::ignoreComError([&] { handle = qx::vb::CLng(qx::com::get(definition, "Handle")); });
+  qx::com::ignoreComError([&] { handle = wrapperOf<Definition>(definition).Handle(); });
   for (;;) {
     if (count >= kMaxAttributes) break;
     QVariant h = handle, name = QString(), value = QString(), editType = 0, editLength = 0, key = 0;

@@ -97,8 +97,9 @@ class FDetail : public QWidget, public DetailPane {
   void LoadGridLanguageResource();
   void Form_Resize();
   void Form_Unload();
-  void BuildLegacyGrid(QObject* definition, qint32 id);
-  QString GetAttributeLabel(QObject* definition, const QString& name);
+  // definition: the definition shown, Nothing for a diagram or a symbol.
+  void BuildLegacyGrid(const qx::com::ObjectRef& definition, qint32 id);
+  QString GetAttributeLabel(const qx::com::ObjectRef& definition, const QString& name);
   qx::ui::DockingPane* propertiesPane();
   void showEditor(bool visible);
   bool legacy() const;

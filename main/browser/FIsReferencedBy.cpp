@@ -1,4 +1,5 @@
 #include "main/browser/FIsReferencedBy.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/browser/BrowserCalls.h"
@@ -9,6 +10,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -33,8 +35,6 @@ namespace {
 
 constexpr char kFormClass[] = "FIsReferencedBy";
 constexpr qint32 kToolbarHeight = 24;  // 360 twips
-constexpr qint32 kDefinitionNameField = 7;
-constexpr qint32 kDefinitionTypeField = 8;
 constexpr qint32 kStringNoReferences = 284;
 constexpr qint32 kStringBuildFailed = 40678;
 constexpr qint32 kStringPaneTitle = 281;
@@ -206,9 +206,8 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
     ChangeReferencedBy(-2);
     return;
   }
-  QObject* object = definition.get();
   QString name;
-  qx::com::ignoreComError([&] { name = qx::com::call(object, "GetField", {kDefinitionNameField}).toString(); });
+  qx::com::ignoreComError([&] { name = wrapperOf<Definition>(definition).GetField(DEFNFLD_QXNAME); });
   qx::com::ignoreComError([&] {
     const qint32 bidirectional = qxdesign().bIsBiDirectionalLanguageVersion();
     if (!bidirectional) return;
@@ -221,7 +220,7 @@ void FIsReferencedBy::ChangeReferencedBy(qint32 lngDDID) {
   });
   m_strItemName = name;
   QString type;
-  qx::com::ignoreComError([&] { type = qx::com::call(object, "GetField", {kDefinitionTypeField}).toString(); });
+  qx::com::ignoreComError([&] { type = wrapperOf<Definition>(definition).GetField(DEFNFLD_QXTYPE); });
   if (isDefaultInstance() && pane)
     qx::com::ignoreComError([&] {
       pane->setTitle(name + QStringLiteral(" (") + type + QStringLiteral(") ") + QStringLiteral(" - ") +

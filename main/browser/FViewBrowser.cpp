@@ -1,5 +1,9 @@
 #include "main/browser/FViewBrowser.h"
+#include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXObjects.h"
 
 #include "main/browser/BrowserCalls.h"
 #include "main/browser/QXTreenavConsts.h"
@@ -13,6 +17,7 @@
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/WrapperOf.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Collection.h"
@@ -54,17 +59,44 @@ bool enabledId(qint32 id) { return (viewsExplorerCalls().CommandStateFlags(id) &
 
 QVariant selectionVariant(const qx::com::Ptr<qx::com::Object>& sel) { return qx::com::toVariant(sel); }
 
-// The selection key of an item: name, ddId, class and type as decimal text, then "~".
-QString selectionKey(const QString& name, qint32 id, qint32 itemClass, qint32 type) {
-  return name + QString::number(id) + QString::number(itemClass) + QString::number(type) + QLatin1Char('~');
+// An item as a selection holds it: name, ddId, class and type.
+struct SelectionItem {
+  QString name;
+  qint32 id = 0, itemClass = 0, type = 0;
+};
+
+// Adds the item under its selection key: name, ddId, class and type as decimal text, then "~".
+void addToSelection(const qx::com::Ptr<qx::com::Object>& sel, const SelectionItem& item) {
+  const QString key = item.name + QString::number(item.id) + QString::number(item.itemClass) +
+                      QString::number(item.type) + QLatin1Char('~');
+  qx::com::call(sel, "Add", {item.name, item.id, item.itemClass, item.type, key});
 }
 
-void addToSelection(const qx::com::Ptr<qx::com::Object>& sel, const QVariant& item) {
-  const QString name = qx::vb::CStr(qx::com::get(item, "Name"));
-  const qint32 id = qx::vb::CLng(qx::com::get(item, "ddId"));
-  const qint32 itemClass = qx::vb::CLng(qx::com::get(item, "QXClass"));
-  const qint32 type = qx::vb::CLng(qx::com::get(item, "QXType"));
-  qx::com::call(sel, "Add", {name, id, itemClass, type, selectionKey(name, id, itemClass, type)});
+// An item of the control's own (made by the view-browser control, read by name).
+SelectionItem controlItem(const QVariant& item) {
+  SelectionItem read;
+  read.name = qx::vb::CStr(qx::com::get(item, "Name"));
+  read.id = qx::vb::CLng(qx::com::get(item, "ddId"));
+  read.itemClass = qx::vb::CLng(qx::com::get(item, "QXClass"));
+  read.type = qx::vb::CLng(qx::com::get(item, "QXType"));
+  return read;
+}
+
+// An item of the encyclopedia's lists: a definition, a diagram or a symbol; 91 for Nothing, 438
+// for anything else.
+SelectionItem encyclopediaItem(const qx::com::ObjectRef& item) {
+  if (item.isNothing()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  const auto read = [](auto& wrapper) {
+    SelectionItem out;
+    out.name = wrapper.name();
+    out.id = wrapper.ddId();
+    out.itemClass = wrapper.QXClass();
+    out.type = wrapper.QXType();
+    return out;
+  };
+  if (auto* definition = qobject_cast<Definition*>(item.get())) return read(*definition);
+  if (auto* diagram = qobject_cast<Diagram*>(item.get())) return read(*diagram);
+  return read(wrapperOf<Symbol>(item));
 }
 
 }  // namespace
@@ -213,7 +245,7 @@ void FViewBrowser::Force_FocusChangeEvent() {
 qx::com::Ptr<qx::com::Object> FViewBrowser::SelectionFrom(const Items& items) {
   qx::com::Ptr<qx::com::Object> sel = qx::com::createObject(QString::fromLatin1(kSelectionClass));
   if (!items.isNothing())
-    for (const QVariant& item : qx::com::enumerate(qx::com::toVariant(items))) addToSelection(sel, item);
+    for (const QVariant& item : qx::com::enumerate(qx::com::toVariant(items))) addToSelection(sel, controlItem(item));
   return sel;
 }
 
@@ -368,7 +400,6 @@ void FViewBrowser::LodestarIntegration(qint32, qint32, qint32 third, qint32 four
 }
 
 void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) {
-  ProgramState& s = state();
   const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
   bool answer = false;
   guarded([&] {
@@ -386,34 +417,30 @@ void FViewBrowser::PackageAssets(const Items& items, qint16 mode, bool& result) 
     const QVariantList all = items.isNothing() ? QVariantList() : qx::com::enumerate(qx::com::toVariant(items));
     for (const QVariant& item : all) {
       qint32 id = qx::vb::CLng(qx::com::get(item, "ddId"));
-      const QVariant definition = qx::com::toVariant(ency->GetDefinitionById(id));
-      if (qx::vb::CBool(qx::com::get(definition, "Locked"))) {
+      const qx::com::ObjectRef found = ency->GetDefinitionById(id);
+      Definition& definition = wrapperOf<Definition>(found);
+      if (definition.Locked()) {
         const QString auditId = viewsExplorerCalls().CurrentAuditId();
-        ShowMessage(FormatLocalString(LocalString(kStringPackageLocked),
-                                      {qx::com::get(definition, "TypeName"), qx::com::get(definition, "Name"), auditId}),
+        ShowMessage(FormatLocalString(LocalString(kStringPackageLocked), {definition.TypeName(), definition.name(), auditId}),
                     qx::win::vbInformation, LocalString(kStringErrorTitle));
         break;
       }
-      const QVariant related = qx::com::call(definition, "GetRelatedObjects", {kRelatedPackageObjects});
-      qx::com::call(related, "ReadAll");
+      const qx::com::ObjectRef relatedList = definition.GetRelatedObjects(kRelatedPackageObjects);
+      QXObjects& related = wrapperOf<QXObjects>(relatedList);
+      related.ReadAll();
       // Each package goes out with its own related objects: a fresh selection per definition.
       const qx::com::Ptr<qx::com::Object> sel = SelectionFrom(Items());
-      const qint32 count = qx::vb::CLng(qx::com::get(related, "Count"));
+      const qint32 count = related.Count();
       for (qint32 i = 1; i <= count; ++i) {
-        const QVariant obj = qx::com::get(related, "Item", {i});
-        const QString name = qx::vb::CStr(qx::com::get(obj, "name"));
-        const qint32 objId = qx::vb::CLng(qx::com::get(obj, "ddId"));
-        const qint32 objClass = qx::vb::CLng(qx::com::get(obj, "QXClass"));
-        const qint32 objType = qx::vb::CLng(qx::com::get(obj, "QXType"));
-        qx::com::call(sel, "Add", {name, objId, objClass, objType, selectionKey(name, objId, objClass, objType)});
+        addToSelection(sel, encyclopediaItem(related.Item(i)));
       }
       if (count == 0 && mode == 1) {
-        ShowMessage(FormatLocalString(LocalString(kStringPackageEmpty), {qx::com::get(definition, "Name")}),
+        ShowMessage(FormatLocalString(LocalString(kStringPackageEmpty), {definition.name()}),
                     qx::win::vbInformation, LocalString(kStringErrorTitle));
         continue;
       }
-      if (mode == 1) viewsExplorerCalls().PublishToKestor(selectionVariant(sel), answer, definition, false);
-      else if (mode == 2) viewsExplorerCalls().ImportFromKestor(definition, false);
+      if (mode == 1) viewsExplorerCalls().PublishToKestor(selectionVariant(sel), answer, qx::com::toVariant(found), false);
+      else if (mode == 2) viewsExplorerCalls().ImportFromKestor(qx::com::toVariant(found), false);
     }
     result = answer;
   });

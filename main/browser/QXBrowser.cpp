@@ -182,9 +182,8 @@ bool QXBrowser::MenuEnabled(qint32 command) { return qx::com::call(m_tree.data()
 bool QXBrowser::MenuChecked(qint32 command) { return qx::com::call(m_tree.data(), "IsMenuChecked", {qint16(command)}).toBool(); }
 QString QXBrowser::MenuText(qint32 command) { return qx::com::call(m_tree.data(), "GetMenuText", {qint16(command)}).toString(); }
 
-QVariant QXBrowser::Refresh() {
+void QXBrowser::Refresh() {
   if (treeLoaded()) qx::com::call(m_tree.data(), "RunCommand", {qint16(kCommandRefresh)});
-  return {};
 }
 
 void QXBrowser::AdjustForDeletedObject(qint32& key) {

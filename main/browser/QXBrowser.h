@@ -22,7 +22,7 @@ namespace qx::main {
 inline constexpr const char* kQXBrowserProgId = "qxmodeler.qxbrowser";
 inline constexpr const char* kTreeBrowserProgId = "treenav.QXTreeBrowser";
 
-class QXBrowser : public QWidget, public BrowserControl {
+class QXBrowser : public QWidget, public BrowserControl, public FrameworkBrowserControl {
   Q_OBJECT
   Q_PROPERTY(qint32 QXClass READ QXClass)
   Q_PROPERTY(bool TabHasDiagrams READ TabHasDiagrams)
@@ -40,13 +40,13 @@ class QXBrowser : public QWidget, public BrowserControl {
   QString LongName() const { return m_strLongName; }
 
   Q_INVOKABLE void Terminate();
-  Q_INVOKABLE void Init(qint32 collection);
+  Q_INVOKABLE void Init(qint32 collection) override;
   Q_INVOKABLE void NewRequested(qint32& request);
-  Q_INVOKABLE bool MenuVisible(qint32 command);
-  Q_INVOKABLE bool MenuEnabled(qint32 command);
-  Q_INVOKABLE bool MenuChecked(qint32 command);
-  Q_INVOKABLE QString MenuText(qint32 command);
-  Q_INVOKABLE QVariant Refresh();
+  Q_INVOKABLE bool MenuVisible(qint32 command) override;
+  Q_INVOKABLE bool MenuEnabled(qint32 command) override;
+  Q_INVOKABLE bool MenuChecked(qint32 command) override;
+  Q_INVOKABLE QString MenuText(qint32 command) override;
+  Q_INVOKABLE void Refresh() override;
   Q_INVOKABLE void AdjustForDeletedObject(qint32& key);
   Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey);
   Q_INVOKABLE void AdjustForNewObject(qint32& key);

@@ -11,6 +11,7 @@
 #include "platform/com/ComError.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/commandbars/KeyBindings.h"
+#include "platform/vb/Conversions.h"
 #include "platform/win/DataObject.h"
 #include "platform/win/MessageBox.h"
 
@@ -54,6 +55,9 @@ qint16 keyCodeOf(const QKeyEvent* event) {
   if (event->key() == Qt::Key_Backtab) return kKeyTab;
   return qint16(qx::ui::virtualKeyFromQtKey(event->key()));
 }
+
+// A browser command code as the tree takes it (an Integer); 6 when it does not fit.
+qint16 commandCode(qint32 command) { return qx::vb::CInt(command); }
 
 qint16 shiftOf(Qt::KeyboardModifiers m) {
   return qint16((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
@@ -353,28 +357,32 @@ bool QXMainBrowse::stateWanted(qint16 command, qint32 bit, bool visibility) {
   return id < 0 ? true : commandBit(id, bit);
 }
 
-bool QXMainBrowse::MenuVisible(qint16 command) {
+bool QXMainBrowse::MenuVisible(qint32 command) {
+  qint16 code = commandCode(command);
   Tree* t = currentTree();
   if (!t) return false;
-  bool v = t->IsMenuVisible(command);
-  if (command == kCommandShowNode && !state().gBrowserUserFilters) v = false;
-  return v && stateWanted(command, kCommandStateShown, true);
+  bool v = t->IsMenuVisible(code);
+  if (code == kCommandShowNode && !state().gBrowserUserFilters) v = false;
+  return v && stateWanted(code, kCommandStateShown, true);
 }
 
-bool QXMainBrowse::MenuEnabled(qint16 command) {
+bool QXMainBrowse::MenuEnabled(qint32 command) {
+  qint16 code = commandCode(command);
   Tree* t = currentTree();
   if (!t) return false;
-  return t->IsMenuEnabled(command) && stateWanted(command, kCommandStateEnabled, false);
+  return t->IsMenuEnabled(code) && stateWanted(code, kCommandStateEnabled, false);
 }
 
-bool QXMainBrowse::MenuChecked(qint16 command) {
+bool QXMainBrowse::MenuChecked(qint32 command) {
+  qint16 code = commandCode(command);
   Tree* t = currentTree();
-  return t ? t->IsMenuChecked(command) : false;
+  return t ? t->IsMenuChecked(code) : false;
 }
 
-QString QXMainBrowse::MenuText(qint16 command) {
+QString QXMainBrowse::MenuText(qint32 command) {
+  qint16 code = commandCode(command);
   Tree* t = currentTree();
-  return t ? t->GetMenuText(command) : QString();
+  return t ? t->GetMenuText(code) : QString();
 }
 
 void QXMainBrowse::MenuActivated(qint16 command) {

@@ -41,10 +41,11 @@ class QXMainBrowse : public QWidget, public MainBrowsePane, public BrowserContro
   Q_INVOKABLE void Terminate() override;
   Q_INVOKABLE void Init() override;
   Q_INVOKABLE void NewRequested(qint32& request) override;
-  Q_INVOKABLE bool MenuVisible(qint16 command);
-  Q_INVOKABLE bool MenuEnabled(qint16 command);
-  Q_INVOKABLE bool MenuChecked(qint16 command);
-  Q_INVOKABLE QString MenuText(qint16 command);
+  // A command code is an Integer of the tree's: one out of its range raises 6.
+  Q_INVOKABLE bool MenuVisible(qint32 command) override;
+  Q_INVOKABLE bool MenuEnabled(qint32 command) override;
+  Q_INVOKABLE bool MenuChecked(qint32 command) override;
+  Q_INVOKABLE QString MenuText(qint32 command) override;
   Q_INVOKABLE void MenuActivated(qint16 command) override;
   Q_INVOKABLE void RefreshAllTabs() override;
   Q_INVOKABLE void AdjustForDeletedObject(qint32& KeyOfDeletedObject) override;

@@ -8,9 +8,7 @@
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
-#include "platform/com/Dispatch.h"
 #include "platform/ui/Pointer.h"
-#include "platform/vb/Conversions.h"
 #include "platform/win/MessageBox.h"
 
 #include <QScopeGuard>
@@ -81,7 +79,7 @@ void RunBrowserCommand(qint32 id) {
   QWidget* form = state().gClassicExplorerForm.data();
   if (!form || !form->isVisible()) return;
   QObject* pane = paneOf<ClassicExplorerPane>(form).ctlBrowse();
-  qx::com::call(pane, "MenuActivated", {BrowserCommandCodeOfTool(id)});
+  paneOf<ClassicBrowseControl>(pane).MenuActivated(qint16(BrowserCommandCodeOfTool(id)));
 }
 
 bool SetBrowserMenuState(QObject* pane, bool& busy, BrowserMenuEntries& entries, BrowserMenuEntry* submenu,
@@ -118,10 +116,10 @@ bool SetBrowserMenuState(QObject* pane, bool& busy, BrowserMenuEntries& entries,
 
     bool shown = false;
     try {
-      shown = qx::vb::CBool(qx::com::call(pane, "MenuVisible", {code}));
+      shown = paneOf<BrowserControl>(pane).MenuVisible(code);
     } catch (const qx::com::ComError&) {
       try {
-        shown = qx::vb::CBool(qx::com::call(pane, "MenuVisible", {code}));
+        shown = paneOf<BrowserControl>(pane).MenuVisible(code);
       } catch (const qx::com::ComError&) {
         ShowMessage(LocalString(kMenuVisibleFailedText) + QString::number(code), qx::win::vbOKOnly);
         return false;
@@ -132,12 +130,12 @@ bool SetBrowserMenuState(QObject* pane, bool& busy, BrowserMenuEntries& entries,
     e->Checked = false;
     e->Enabled = true;
     e->Caption.clear();
-    e->Caption = qx::vb::CStr(qx::com::call(pane, "MenuText", {code}));
+    e->Caption = paneOf<BrowserControl>(pane).MenuText(code);
     if (e->Caption != u"-" && !e->Caption.isEmpty()) {
       anyVisible = anyVisible || e->Visible;
       if (submenu && isRequirementsCode(code)) submenu->Visible = submenu->Visible || e->Visible;
     }
-    e->Enabled = qx::vb::CBool(qx::com::call(pane, "MenuEnabled", {code}));
+    e->Enabled = paneOf<BrowserControl>(pane).MenuEnabled(code);
     switch (code) {
       case kCodeReadOnly: e->Checked = s.gOpenReadOnly; break;
       case kCodeProperties: e->Checked = propertiesPaneVisible(); break;
@@ -146,7 +144,7 @@ bool SetBrowserMenuState(QObject* pane, bool& busy, BrowserMenuEntries& entries,
         e->Checked = s.gBrowserCommand39State;
         e->Visible = false;
         break;
-      default: e->Checked = qx::vb::CBool(qx::com::call(pane, "MenuChecked", {code}));
+      default: e->Checked = paneOf<BrowserControl>(pane).MenuChecked(code);
     }
 
     if (e->Caption == u"-") {

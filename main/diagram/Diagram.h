@@ -78,7 +78,7 @@ class Diagram : public qx::com::Object {
   QString UpdateDate();
   QString UpdateTime();
   bool DGXMode();
-  Q_INVOKABLE QString GetField(qint32 FieldID);
+  Q_INVOKABLE virtual QString GetField(qint32 FieldID);
   Q_INVOKABLE void SetField(qint32 FieldID, const QString& value);
   // Properties by name: the open diagram's attributes through the engine, else the
   // definition's.

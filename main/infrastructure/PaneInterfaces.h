@@ -74,16 +74,34 @@ class BrowserControl {
   virtual void Force_FocusChangeEvent() = 0;
   // Lets go of the encyclopedia that is being closed.
   virtual void BrowserCloseUnlockEncy() = 0;
+  // The popup entry of a browser command (its command code): shown, enabled, checked, and its
+  // text ("-" for a separator).
+  virtual bool MenuVisible(qint32 command) = 0;
+  virtual bool MenuEnabled(qint32 command) = 0;
+  virtual bool MenuChecked(qint32 command) = 0;
+  virtual QString MenuText(qint32 command) = 0;
 };
 
-// The classic explorer's browser control (QXMainBrowse): the check marks of its popup and the
-// tree's focus.
+// The classic explorer's browser control (QXMainBrowse): the check marks of its popup, its
+// commands and the tree's focus.
 class ClassicBrowseControl {
  public:
   virtual ~ClassicBrowseControl() = default;
   // Checks or clears the popup entry of a browser command (its command code).
   virtual void CheckMenu(qint16& command, bool& state) = 0;
+  // Runs a browser command (its command code) on the tree shown.
+  virtual void MenuActivated(qint16 command) = 0;
   virtual void SetFocusToBrowserTree() = 0;
+};
+
+// The framework browser (QXBrowser) a generic window or a collection window hosts.
+class FrameworkBrowserControl {
+ public:
+  virtual ~FrameworkBrowserControl() = default;
+  // Shows the browser-tab collection (its id) in the tree.
+  virtual void Init(qint32 collection) = 0;
+  // Reads its tree again (when one is loaded).
+  virtual void Refresh() = 0;
 };
 
 // A views explorer window (FViewBrowser).

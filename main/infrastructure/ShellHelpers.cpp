@@ -157,7 +157,7 @@ void RefreshAllBrowsers() {
       paneOf<ViewsExplorerPane>(form.data()).RefreshViewBrowser();
     } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
       QObject* control = paneOf<GenericWindow>(form.data()).ctlUser();
-      if (control && qx::com::className(control) == u"QXBrowser") qx::com::call(control, "Refresh");
+      if (control && qx::com::className(control) == u"QXBrowser") paneOf<FrameworkBrowserControl>(control).Refresh();
     }
   }
 }

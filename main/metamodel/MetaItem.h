@@ -171,7 +171,7 @@ class MetaItem : public qx::com::Object {
   void SetFromTagProperty(MetaProperty* property);
   void SetToTagProperty(MetaProperty* property);
 
-  qx::com::Ptr<QXCollection> MetaProperties();
+  virtual qx::com::Ptr<QXCollection> MetaProperties();
   // The properties in order, each as the MetaProperty it is (438 for any other object), and
   // the property of that key (MetaProperties.Item: a number or a name; the collection's errors
   // for a key it does not hold).

@@ -123,12 +123,12 @@ class MetaProperty : public qx::com::Object {
   QString OfMinorTypeName() const;
   QString Default() const { return m_strDefault; }
   QString Help() const { return m_strHelp; }
-  QString Label() const { return m_strLabel; }
+  virtual QString Label() const { return m_strLabel; }
   QString AltLabelLong() const { return m_strAltLabelLong; }
   QString AltLabelShort() const { return m_strAltLabelShort; }
   qint32 RangeMin() const { return m_lngRangeMin; }
   qint32 RangeMax() const { return m_lngRangeMax; }
-  qint32 EditFlags() const { return m_lngEditFlags; }
+  virtual qint32 EditFlags() const { return m_lngEditFlags; }
   qint32 Required() const { return m_lngRequired; }
   qint32 HelpId() const { return m_lngHelpId; }
   qint32 EditClass() const { return m_lngEditClass; }

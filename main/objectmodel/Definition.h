@@ -79,21 +79,21 @@ class Definition : public qx::com::Object {
   qint32 ddId() const { return m_ddId; }
   qint32 Handle() const { return m_handle; }
   qx::com::ObjectRef encyclopedia() const;
-  bool Locked();
-  qx::com::ObjectRef MetaItem();
-  QString name();
+  virtual bool Locked();
+  virtual qx::com::ObjectRef MetaItem();
+  virtual QString name();
   bool ReadOnly();
   bool Frozen();
   void setFrozen(bool value);
   bool CheckedOut();
   void setCheckedOut(bool value);
   qint32 QXClass() const { return m_qxClass; }
-  qint32 QXType();
-  QString TypeName();
+  virtual qint32 QXType();
+  virtual QString TypeName();
   QString UpdateDate();
   QString UpdateTime();
   Q_INVOKABLE void Delete();
-  Q_INVOKABLE QString GetField(qint32 FieldID);
+  Q_INVOKABLE virtual QString GetField(qint32 FieldID);
   Q_INVOKABLE void SetField(qint32 FieldID, const QString& value);
   // NbrChars 0 or omitted becomes 4000, and the caller's variable receives it.
   Q_INVOKABLE QString GetMetric(qint32 Metric);
@@ -108,7 +108,7 @@ class Definition : public qx::com::Object {
   Q_INVOKABLE bool SetDataAsXML(QString& strData);
   Q_INVOKABLE QString GetPropertyAsXML(const QString& Propname);
   Q_INVOKABLE qx::com::ObjectRef GetPropertyAsCollection(const QString& Propname);
-  Q_INVOKABLE qx::com::ObjectRef GetRelatedObjects(qint32 RelType);
+  Q_INVOKABLE virtual qx::com::ObjectRef GetRelatedObjects(qint32 RelType);
   Q_INVOKABLE bool GetXML(QString& strXMLTextOut);
   QString xml();
 

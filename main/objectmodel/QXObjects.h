@@ -40,15 +40,15 @@ class QXObjects : public qx::com::Object {
   qx::com::ObjectRef encyclopedia() const;
   // The items read so far, in order; reads nothing.
   Q_INVOKABLE QVariantList NewEnum() const;
-  qint32 Count() const;
+  virtual qint32 Count() const;
   bool Complete() const { return m_complete; }
   // True when an item exists at position index + 1 (reading it when needed).
   Q_INVOKABLE bool IsMoreThan(qint32 index);
-  Q_INVOKABLE void ReadAll();
+  Q_INVOKABLE virtual void ReadAll();
   // vIndex: a position (a number) or a key (anything else). Null for a key not read, a
   // position below 1, or a position beyond the end of a complete list; reaching the end
   // while reading raises 8197.
-  Q_INVOKABLE qx::com::ObjectRef Item(const QVariant& vIndex);
+  Q_INVOKABLE virtual qx::com::ObjectRef Item(const QVariant& vIndex);
   // AorD: "" or "A..." ascending, "D..." descending; the caller's variable becomes the upper
   // case first letter.
   Q_INVOKABLE void SortItemsBy(const QString& SortBy, QString& AorD);

@@ -5,11 +5,11 @@
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 
 #include "platform/com/ComError.h"
-#include "platform/com/Dispatch.h"
 #include "platform/gfx/ShownText.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/UserControls.h"
@@ -90,8 +90,7 @@ void QXUI::BrowserShowCollection(qint32 lngCollectionID, QString& strFormTitle, 
     QWidget* control = qx::ui::addUserControl(form, QLatin1String(kBrowserProgId), QStringLiteral("QXAddinControl"));
     control->setGeometry(form->rect());
     control->show();
-    QVariant id = lngCollectionID;
-    qx::com::call(qx::ui::userControlObject(control), "Init", {qx::com::byRef(id)});
+    paneOf<FrameworkBrowserControl>(qx::ui::userControlObject(control)).Init(lngCollectionID);
     form->setProperty("ctlUser", QVariant::fromValue<QObject*>(control));
   } catch (const std::exception& e) {
     const auto* com = dynamic_cast<const qx::com::ComError*>(&e);

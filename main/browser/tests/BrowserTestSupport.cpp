@@ -48,6 +48,8 @@ void FakeBrowserControl::OpenCloseNode(qint32& controlBlock, qint32& lineage, qi
   record(QStringLiteral("OpenCloseNode %1 %2 %3").arg(controlBlock).arg(lineage).arg(openNode));
 }
 void FakeBrowserControl::BrowserCloseUnlockEncy() { record(QStringLiteral("BrowserCloseUnlockEncy")); }
+bool FakeBrowserControl::TabHasBrowser() const { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+bool FakeBrowserControl::TabHasDiagrams() const { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 void FakeBrowserControl::LoadTree(qint16 collection) { record(QStringLiteral("LoadTree %1").arg(collection)); }
 void FakeBrowserControl::ReleaseTree() { record(QStringLiteral("ReleaseTree")); }
 void FakeBrowserControl::RunCommand(qint16 command) { record(QStringLiteral("RunCommand %1").arg(command)); }

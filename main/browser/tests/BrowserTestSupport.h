@@ -21,7 +21,7 @@ namespace qx::main::test {
 // The journal shared by the fakes below.
 QStringList& browserJournal();
 
-class FakeBrowserControl : public QWidget, public MainBrowsePane, public ClassicBrowseControl {
+class FakeBrowserControl : public QWidget, public MainBrowsePane, public BrowserControl, public ClassicBrowseControl {
   Q_OBJECT
   Q_PROPERTY(bool NoAutoLoad MEMBER noAutoLoad)
   Q_PROPERTY(bool TestingMode MEMBER testingMode)
@@ -44,10 +44,10 @@ class FakeBrowserControl : public QWidget, public MainBrowsePane, public Classic
   void setQXClass(qint32 tab) override { qxClass = tab; }
   Q_INVOKABLE void Init() override;
   Q_INVOKABLE void Terminate() override;
-  Q_INVOKABLE bool MenuVisible(qint32 command) { return visible.contains(command); }
-  Q_INVOKABLE bool MenuEnabled(qint32 command) { return visible.contains(command); }
-  Q_INVOKABLE bool MenuChecked(qint32 command) { return checked.contains(command); }
-  Q_INVOKABLE QString MenuText(qint32 command) { return QStringLiteral("Item %1").arg(command); }
+  Q_INVOKABLE bool MenuVisible(qint32 command) override { return visible.contains(command); }
+  Q_INVOKABLE bool MenuEnabled(qint32 command) override { return visible.contains(command); }
+  Q_INVOKABLE bool MenuChecked(qint32 command) override { return checked.contains(command); }
+  Q_INVOKABLE QString MenuText(qint32 command) override { return QStringLiteral("Item %1").arg(command); }
   Q_INVOKABLE void MenuActivated(qint32 command);
   void MenuActivated(qint16 command) override { MenuActivated(qint32(command)); }
   Q_INVOKABLE void RefreshAllTabs() override;
@@ -58,7 +58,10 @@ class FakeBrowserControl : public QWidget, public MainBrowsePane, public Classic
   void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) override;
   void BrowserCloseUnlockEncy() override;
   Q_INVOKABLE void SetFocusToBrowserTree() override {}
-  Q_INVOKABLE void Force_FocusChangeEvent() {}
+  Q_INVOKABLE void Force_FocusChangeEvent() override {}
+  // The tab questions are not scripted: they raise 438, as members the fake lacks.
+  bool TabHasBrowser() const override;
+  bool TabHasDiagrams() const override;
 
   // The tree-browser control's members.
   Q_INVOKABLE void LoadTree(qint16 collection);

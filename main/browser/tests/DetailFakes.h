@@ -1,11 +1,19 @@
 #pragma once
 // Small stand-ins for the properties pane's tests: a recording property editor registered under
-// the editor's ProgID, an encyclopedia with scripted lookups, items with fields, a diagram with
-// symbols, the application object, a QXUI that records ShowBrowserReferencedBy, and a shell whose
-// main dock is a real docking system with one properties pane.
+// the editor's ProgID, an encyclopedia with scripted lookups, definitions, diagrams and symbols
+// with fields (a diagram with its symbols), the metamodel's items and properties, the
+// application object, a QXUI that records ShowBrowserReferencedBy, and a shell whose main dock
+// is a real docking system with one properties pane.
 #include "main/commandbars/QXDockSystem.h"
+#include "main/diagram/Diagram.h"
+#include "main/diagram/Symbol.h"
+#include "main/metamodel/MetaClass.h"
+#include "main/metamodel/MetaItem.h"
+#include "main/metamodel/MetaProperty.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/QXCollection.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/tests/StandInShell.h"
 #include "main/infrastructure/QxdesignCalls.h"
@@ -71,51 +79,53 @@ class FakeEditor : public qx::com::Object, public qx::ui::HostedControl {
 };
 
 // The metamodel as the legacy grid reads it: MetaItem.MetaProperties(name).Label / EditFlags.
-class FakeMetaProperty : public qx::com::Object {
+class FakeMetaProperty : public qx::main::MetaProperty {
   Q_OBJECT
-  Q_PROPERTY(QString Label MEMBER label)
-  Q_PROPERTY(qint32 EditFlags MEMBER editFlags)
  public:
   QString label;
   qint32 editFlags = 0;
+  QString Label() const override { return label; }
+  qint32 EditFlags() const override { return editFlags; }
 };
 
-class FakeMetaProperties : public qx::com::Object {
+class FakeMetaItem : public qx::main::MetaItem {
   Q_OBJECT
  public:
-  QHash<QString, qx::com::Ptr<FakeMetaProperty>> items;
-  Q_INVOKABLE qx::com::ObjectRef Item(const QString& name) {
-    if (!items.contains(name)) qx::com::raiseError(5);
-    return qx::com::ObjectRef(items.value(name));
+  // The properties by name; a name not there raises 5, as the collection does.
+  qx::com::Ptr<qx::main::QXCollection> props = qx::com::makePtr<qx::main::QXCollection>();
+  void add(const QString& name, const qx::com::Ptr<FakeMetaProperty>& property) {
+    props->add(qx::com::ObjectRef(property), name);
   }
+  qx::com::Ptr<qx::main::QXCollection> MetaProperties() override { return props; }
 };
 
-class FakeMetaItem : public qx::com::Object {
+// A definition, diagram or symbol: its fields by number; ddId and Handle are the wrapper's own.
+class FakeDefinition : public qx::main::Definition {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaProperties READ properties)
- public:
-  qx::com::Ptr<FakeMetaProperties> props = qx::com::makePtr<FakeMetaProperties>();
-  qx::com::ObjectRef properties() const { return qx::com::ObjectRef(props); }
-};
-
-// A definition, diagram or symbol: fields, Handle, ddId, name.
-class FakeItem : public qx::com::Object {
-  Q_OBJECT
-  Q_PROPERTY(qint32 Handle MEMBER handle)
-  Q_PROPERTY(qint32 ddId MEMBER id)
-  Q_PROPERTY(QString name READ name)
-  Q_PROPERTY(qx::com::ObjectRef MetaItem READ metaItem)
  public:
   QMap<qint32, QString> fields;
-  qint32 handle = 0, id = 0;
   qx::com::ObjectRef meta;
-  QString name() const { return fields.value(7); }
-  qx::com::ObjectRef metaItem() const { return meta; }
-  Q_INVOKABLE QString GetField(qint32 n) { return fields.value(n); }
-  // Symbols by id (a diagram); a missing one raises `missingError`.
-  QHash<qint32, qx::com::Ptr<FakeItem>> symbols;
+  QString GetField(qint32 n) override { return fields.value(n); }
+  QString name() override { return fields.value(qx::main::DEFNFLD_QXNAME); }
+  qx::com::ObjectRef MetaItem() override { return meta; }
+};
+
+class FakeSymbol : public qx::main::Symbol {
+  Q_OBJECT
+ public:
+  QMap<qint32, QString> fields;
+  QString GetField(qint32 n) override { return fields.value(n); }
+};
+
+class FakeDiagram : public qx::main::Diagram {
+  Q_OBJECT
+ public:
+  QMap<qint32, QString> fields;
+  QString GetField(qint32 n) override { return fields.value(n); }
+  // Its symbols by id; a missing one raises `missingError`.
+  QHash<qint32, qx::com::Ptr<FakeSymbol>> symbols;
   int missingError = 5;
-  Q_INVOKABLE qx::com::ObjectRef GetSymbolById(qint32& Id) {
+  qx::com::ObjectRef GetSymbolById(qint32 Id) override {
     if (!symbols.contains(Id)) qx::com::raiseError(missingError);
     return qx::com::ObjectRef(symbols.value(Id));
   }
@@ -127,16 +137,18 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
   bool readOnlyValue = false;
   bool failRestore = false;  // the write that restores a value fails
   QStringList writes;
-  QHash<qint32, qx::com::Ptr<FakeItem>> definitions, diagrams;
+  QHash<qint32, qx::com::Ptr<FakeDefinition>> definitions;
+  QHash<qint32, qx::com::Ptr<FakeDiagram>> diagrams;
   QHash<qint32, int> errors;  // id -> error raised by the lookups
-  qx::com::Ptr<FakeItem> current;
+  qx::com::Ptr<FakeDiagram> current;
   bool openObjectsAsReadOnly() const override { return readOnlyValue; }
   void setOpenObjectsAsReadOnly(bool v) override {
     writes << (v ? QStringLiteral("T") : QStringLiteral("F"));
     if (failRestore && !v) qx::com::raiseError(5);
     readOnlyValue = v;
   }
-  qx::com::ObjectRef lookup(QHash<qint32, qx::com::Ptr<FakeItem>>& items, qint32 id) {
+  template <class Item>
+  qx::com::ObjectRef lookup(const QHash<qint32, qx::com::Ptr<Item>>& items, qint32 id) {
     if (errors.contains(id)) qx::com::raiseError(errors.value(id));
     if (!items.contains(id)) qx::com::raiseError(int(qx::com::objectErrorBase) + 4096 + 18);
     return qx::com::ObjectRef(items.value(id));

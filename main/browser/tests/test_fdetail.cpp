@@ -51,11 +51,13 @@ constexpr int kObjectError = int(qx::com::objectErrorBase) + 4096;
 QString S(qint32 id) { return LocalString(id); }
 
 
-qx::com::Ptr<FakeItem> item(qint32 id, const QString& name, qint32 nameField, const QString& type, qint32 typeField,
-                            qint32 handle = 0) {
-  auto i = qx::com::makePtr<FakeItem>();
-  i->id = id;
-  i->handle = handle;
+// A definition, diagram or symbol (Item) with its id, engine handle, name and type fields.
+template <class Item>
+qx::com::Ptr<Item> item(qint32 id, const QString& name, qint32 nameField, const QString& type, qint32 typeField,
+                        qint32 handle = 0) {
+  auto i = qx::com::makePtr<Item>();
+  i->SetDdId(id);
+  i->SetHandle(handle);
   i->fields[nameField] = name;
   i->fields[typeField] = type;
   return i;
@@ -84,10 +86,11 @@ class DetailTest : public MainTest {
     s.gDetailEditable = true;
     s.gAppRunning = true;
 
-    ency->definitions[42] = item(42, QStringLiteral("Customer"), 7, QStringLiteral("Entity"), 8);
-    ency->diagrams[300] = item(300, QStringLiteral("Order to Cash"), 18, QStringLiteral("Process"), 20, 9001);
+    ency->definitions[42] = item<FakeDefinition>(42, QStringLiteral("Customer"), 7, QStringLiteral("Entity"), 8);
+    ency->diagrams[300] =
+        item<FakeDiagram>(300, QStringLiteral("Order to Cash"), 18, QStringLiteral("Process"), 20, 9001);
     diagram = ency->diagrams[300];
-    diagram->symbols[77] = item(77, QStringLiteral("A"), 23, QStringLiteral("T"), 81, 5);
+    diagram->symbols[77] = item<FakeSymbol>(77, QStringLiteral("A"), 23, QStringLiteral("T"), 81, 5);
     ency->current = diagram;
 
     previousShell = setShellCalls(shell);
@@ -137,7 +140,7 @@ class DetailTest : public MainTest {
   qx::com::Ptr<FakeEncyclopedia> ency;
   qx::com::Ptr<FakeApplication> app;
   qx::com::Ptr<FakeServices> services;
-  qx::com::Ptr<FakeItem> diagram;
+  qx::com::Ptr<FakeDiagram> diagram;
   std::shared_ptr<DockShell> shell = std::make_shared<DockShell>();
   std::shared_ptr<ShellCalls> previousShell;
   QXUIFactory previousQXUI;
@@ -256,7 +259,7 @@ TEST_F(DetailTest, BidirectionalCodesFollowTheSymbolsTextDirection) {
     QString expected;  // the direction test made
     bool rtl;
   };
-  diagram->symbols[77]->handle = 5;
+  diagram->symbols[77]->SetHandle(5);
   const QList<Row> rows = {
       {2, 77, "RTL", "bIsRightToLeftTextDir A 2", true},
       {2, 77, "CONTEXTUAL", "bIsRightToLeftTextDir A 3", true},
@@ -402,7 +405,7 @@ class LegacyDetailTest : public DetailTest {
                            QUuid::fromString(QLatin1String("{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}")));
     state().gImfEngine = imf;
     definition = ency->definitions[42];
-    definition->handle = 61;
+    definition->SetHandle(61);
     definition->fields = {{7, "Customer"}, {6, "Entity kind"}, {8, "Entity"}, {0, "f0"}, {5, "f5"},
                           {10, "f10"}, {11, "f11"}, {3, "f3"}};
     auto meta = qx::com::makePtr<FakeMetaItem>();
@@ -416,7 +419,7 @@ class LegacyDetailTest : public DetailTest {
       p->label = name.startsWith(u'A') ? u'L' + name : QString();
       if (name == u"A2") p->label = QStringLiteral("~A2");
       if (name == u"A3") p->editFlags = 32;
-      meta->props->items[name] = p;
+      meta->add(name, p);
     }
     imf->answer(QStringLiteral("QXFindAttrNameAndValueExt"), [this](QVariantList& a) {
       ++walked;
@@ -439,7 +442,7 @@ class LegacyDetailTest : public DetailTest {
   }
 
   qx::com::Ptr<qx::engine::RecordingImfEngine> imf;
-  qx::com::Ptr<FakeItem> definition;
+  qx::com::Ptr<FakeDefinition> definition;
   QStringList names;
   int walked = 0;
 };

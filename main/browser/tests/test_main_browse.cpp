@@ -15,6 +15,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/win/MessageBox.h"
 
+#include "testsupport/ComErrors.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -286,6 +287,11 @@ TEST_F(MainBrowseTest, MenuStatesCombineTheTreeAndTheCommandIds) {
   EXPECT_FALSE(pane->MenuEnabled(8));
   EXPECT_FALSE(pane->MenuChecked(8));
   EXPECT_EQ(pane->MenuText(8), "");
+  // A code is an Integer of the tree's: one beyond its range raises 6 before anything is asked.
+  EXPECT_EQ(qx::test::errorOf([&] { pane->MenuVisible(40000); }), 6);
+  EXPECT_EQ(qx::test::errorOf([&] { pane->MenuEnabled(-40000); }), 6);
+  EXPECT_EQ(qx::test::errorOf([&] { pane->MenuChecked(32768); }), 6);
+  EXPECT_EQ(qx::test::errorOf([&] { pane->MenuText(70000); }), 6);
 }
 
 TEST_F(MainBrowseTest, DroppedXmlFilesAreImportedAndOthersIgnored) {

@@ -150,8 +150,8 @@ class RtlDesign : public FakeQxdesign {
   }
 };
 
-qx::com::Ptr<FakeItem> definition(const QString& name, const QString& type) {
-  auto i = qx::com::makePtr<FakeItem>();
+qx::com::Ptr<FakeDefinition> definition(const QString& name, const QString& type) {
+  auto i = qx::com::makePtr<FakeDefinition>();
   i->fields[7] = name;
   i->fields[8] = type;
   return i;

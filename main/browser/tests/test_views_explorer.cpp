@@ -2,9 +2,11 @@
 // main-module and neighbour calls, and scripted encyclopedia objects: what each control event
 // calls, the menu-state answers, the asset packages and the unload's tool state.
 #include "main/browser/BrowserCalls.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXObjects.h"
 #include "main/browser/FViewBrowser.h"
 #include "main/browser/ViewsExplorerCalls.h"
 #include "main/infrastructure/MainStrings.h"
@@ -230,39 +232,40 @@ class NoRefreshDesign : public QxdesignCalls {
 
 // ---- scripted encyclopedia objects for the asset packages -----------------------------------
 
-class PkgObject : public qx::com::Object {
+// An object related to a package: a definition of its own name and id (type 20).
+class PkgObject : public qx::main::Definition {
   Q_OBJECT
-  Q_PROPERTY(QString name MEMBER m_name)
-  Q_PROPERTY(qint32 ddId MEMBER m_id)
-  Q_PROPERTY(qint32 QXClass MEMBER m_class)
-  Q_PROPERTY(qint32 QXType MEMBER m_type)
  public:
-  PkgObject(const QString& n, qint32 id) : m_name(n), m_id(id) {}
+  PkgObject(const QString& n, qint32 id) : m_name(n) {
+    SetDdId(id);
+    SetQXClass(3);
+  }
   QString m_name;
-  qint32 m_id, m_class = 3, m_type = 20;
+  QString name() override { return m_name; }
+  qint32 QXType() override { return 20; }
 };
 
-class PkgRelated : public qx::com::Object {
+// A package's related objects: none counted before ReadAll.
+class PkgRelated : public qx::main::QXObjects {
   Q_OBJECT
-  Q_PROPERTY(qint32 Count READ count)
  public:
   QList<qx::com::Ptr<PkgObject>> items;
   bool read = false;
-  qint32 count() const { return read ? qint32(items.size()) : 0; }  // nothing before ReadAll
-  Q_INVOKABLE void ReadAll() { read = true; }
-  Q_INVOKABLE qx::com::ObjectRef Item(qint32 i) { return qx::com::ObjectRef(items.at(i - 1)); }
+  qint32 Count() const override { return read ? qint32(items.size()) : 0; }
+  void ReadAll() override { read = true; }
+  qx::com::ObjectRef Item(const QVariant& i) override { return qx::com::ObjectRef(items.at(i.toInt() - 1)); }
 };
 
-class PkgDefinition : public qx::com::Object {
+class PkgDefinition : public qx::main::Definition {
   Q_OBJECT
-  Q_PROPERTY(QString Name MEMBER m_name)
-  Q_PROPERTY(QString TypeName MEMBER m_type)
-  Q_PROPERTY(bool Locked MEMBER m_locked)
  public:
   QString m_name, m_type = QStringLiteral("Package");
   bool m_locked = false;
   QList<std::pair<QString, qint32>> related;
-  Q_INVOKABLE qx::com::ObjectRef GetRelatedObjects(qint32 relation) {
+  QString name() override { return m_name; }
+  QString TypeName() override { return m_type; }
+  bool Locked() override { return m_locked; }
+  qx::com::ObjectRef GetRelatedObjects(qint32 relation) override {
     journal() << QStringLiteral("GetRelatedObjects %1 %2").arg(m_name).arg(relation);
     auto r = qx::com::makePtr<PkgRelated>();
     for (const auto& [n, id] : related) r->items << qx::com::Ptr<PkgObject>(new PkgObject(n, id));

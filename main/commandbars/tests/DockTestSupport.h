@@ -31,6 +31,7 @@ class FakeBrowseControl : public QObject, public ClassicBrowseControl {
   void CheckMenu(qint16& command, bool& checked) override {
     checks << QStringLiteral("%1 %2").arg(command).arg(checked ? 1 : 0);
   }
+  void MenuActivated(qint16) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   void SetFocusToBrowserTree() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 

@@ -28,8 +28,9 @@
 namespace qx::main::test {
 namespace {
 
-// A browser pane answering the menu questions from its script.
-class ScriptedPane : public QObject {
+// A browser pane answering the menu questions from its script; the members of the browser
+// control interfaces the popup does not ask raise 438.
+class ScriptedPane : public QObject, public BrowserControl, public ClassicBrowseControl {
   Q_OBJECT
 
  public:
@@ -50,7 +51,7 @@ class ScriptedPane : public QObject {
     onVisible = nullptr;
   }
 
-  Q_INVOKABLE bool MenuVisible(qint32 code) {
+  bool MenuVisible(qint32 code) override {
     if (onVisible) onVisible();
     if (visibleFailures.value(code) > 0) {
       --visibleFailures[code];
@@ -58,13 +59,20 @@ class ScriptedPane : public QObject {
     }
     return visible.contains(code);
   }
-  Q_INVOKABLE QString MenuText(qint32 code) {
+  QString MenuText(qint32 code) override {
     if (code == failTextAt) qx::com::raiseError(qx::com::ObjectDoesntSupport);
     return text.value(code);
   }
-  Q_INVOKABLE bool MenuEnabled(qint32 code) { return enabled.contains(code); }
-  Q_INVOKABLE bool MenuChecked(qint32 code) { return checked.contains(code); }
-  Q_INVOKABLE void MenuActivated(qint32 code) { activated << code; }
+  bool MenuEnabled(qint32 code) override { return enabled.contains(code); }
+  bool MenuChecked(qint32 code) override { return checked.contains(code); }
+  void MenuActivated(qint16 code) override { activated << code; }
+
+  bool TabHasBrowser() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool TabHasDiagrams() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void CheckMenu(qint16&, bool&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void SetFocusToBrowserTree() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 // The classic explorer's window as RunBrowserCommand reaches it.

@@ -54,11 +54,12 @@ class FViewBrowser : public QWidget, public ViewsExplorerPane {
   void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
-class QXBrowser : public qx::com::Object {
+class QXBrowser : public qx::com::Object, public FrameworkBrowserControl {
   Q_OBJECT
  public:
   int refreshes = 0;
-  Q_INVOKABLE void Refresh() { ++refreshes; }
+  void Init(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void Refresh() override { ++refreshes; }
 };
 
 class OtherControl : public qx::com::Object {

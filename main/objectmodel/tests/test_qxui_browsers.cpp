@@ -74,6 +74,10 @@ class BrowserPart : public QWidget,
   void Force_FocusChangeEvent() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   bool TabHasBrowser() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   bool TabHasDiagrams() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool MenuVisible(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool MenuEnabled(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool MenuChecked(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QString MenuText(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 
  private:
   void record(const QString& member, const QList<qint32>& args) {

@@ -10,6 +10,7 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/shell/FQXMain.h"
@@ -62,16 +63,17 @@ class AddinControl : public QWidget {
 
 // The browser control of a collection window: records the collection it is initialised with;
 // failing makes Init raise.
-class FakeCollectionBrowser : public QWidget {
+class FakeCollectionBrowser : public QWidget, public FrameworkBrowserControl {
   Q_OBJECT
  public:
   using QWidget::QWidget;
   static inline QList<qint32> inits;
   static inline bool failing = false;
-  Q_INVOKABLE void Init(qint32& collection) {
+  void Init(qint32 collection) override {
     if (failing) qx::com::raiseError(qx::com::AutomationError, "no tree");
     inits << collection;
   }
+  void Refresh() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 // The engine library's collections as scripted: the main collections 0 to mainCollections - 1

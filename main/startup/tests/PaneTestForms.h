@@ -47,6 +47,12 @@ class TestControl : public QWidget, public BrowserControl, public ClassicBrowseC
   bool TabHasDiagrams() const override { return tabHasDiagrams; }
   void Force_FocusChangeEvent() override;
   void BrowserCloseUnlockEncy() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  // The popup's members are not part of the pane-form contract: they raise 438.
+  bool MenuVisible(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool MenuEnabled(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  bool MenuChecked(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QString MenuText(qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  void MenuActivated(qint16) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   Q_INVOKABLE void Clear();
 
  private:
