@@ -34,7 +34,7 @@ namespace {
 class BenchApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  BenchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  BenchApplication() : qx::main::Application(nullptr) {}
 
   qx::com::Ptr<qx::main::Encyclopedia> ency = qx::com::makePtr<qx::main::Encyclopedia>();
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

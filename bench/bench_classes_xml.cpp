@@ -59,7 +59,7 @@ class Settings : public qx::com::Object {
 class BenchApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  BenchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  BenchApplication() : qx::main::Application(nullptr) {}
   void WriteStatusLineEx(qint32, QString&, qint32, qint32) override {}
 };
 

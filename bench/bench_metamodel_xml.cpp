@@ -59,7 +59,7 @@ class Ency : public qx::main::Encyclopedia {
 class App : public qx::main::Application {
   Q_OBJECT
  public:
-  App() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  App() : qx::main::Application(nullptr) {}
 
   Ptr<Ency> ency = qx::com::makePtr<Ency>();
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

@@ -16,6 +16,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXDockSystem.h"
 #include "main/infrastructure/Statline.h"
+#include "main/infrastructure/WrapperOf.h"
 #include "main/imf/IQXImf.h"
 
 #include "platform/com/ComError.h"
@@ -58,7 +59,7 @@ constexpr qint32 kFileNameMax = 500;
 constexpr int kConversionRoom = 50;
 
 // The program's own IQXImf object for each instance.
-qx::com::Ptr<qx::com::Object> programImf() { return CreateIQXImf(); }
+qx::com::Ptr<IQXImf> programImf() { return CreateIQXImf(); }
 
 IQXImfFactory& imfFactory() {
   static IQXImfFactory factory = programImf;
@@ -91,11 +92,13 @@ qint32 servicesCall(const char* member, std::initializer_list<qx::com::Arg> args
 
 IQXImfFactory setIQXImfFactory(IQXImfFactory factory) {
   // No factory: instances get no IQXImf object.
-  if (!factory) factory = [] { return qx::com::Ptr<qx::com::Object>(); };
+  if (!factory) factory = [] { return qx::com::Ptr<IQXImf>(); };
   return std::exchange(imfFactory(), std::move(factory));
 }
 
-qx::com::Ptr<qx::com::Object> NewInstanceIQXImf() { return imfFactory()(); }
+qx::com::Ptr<IQXImf> NewInstanceIQXImf() { return imfFactory()(); }
+
+IQXImf& heldImf(const qx::com::Ptr<IQXImf>& imf) { return wrapperOf<IQXImf>(qx::com::ObjectRef(imf)); }
 
 bool ApplicationOpens::ReopenLastEncyclopedia(const QString& programFolder) {
   return shellCalls().ReopenLastEncyclopedia(programFolder);
@@ -138,7 +141,7 @@ Application::Application() {
   if (m_role != Role::Main) RegisterClient(identity(), this);
 }
 
-Application::Application(qx::com::Ptr<qx::com::Object> sharedImf)
+Application::Application(qx::com::Ptr<IQXImf> sharedImf)
     : m_role(Role::Shared), m_objIQXImf(std::move(sharedImf)) {}
 
 Application::~Application() {
@@ -318,10 +321,10 @@ QString Application::GetExePath() {
   return m_strExePath;
 }
 
-QString Application::ImfProgramFolder(const qx::com::Ptr<qx::com::Object>& imf) {
-  QVariant name = QString();
-  qx::com::call(imf, "QXGetQXFileName", {qx::com::byRef(name), kFileNameMax});
-  const QString file = cutAtNul(name.toString());
+QString Application::ImfProgramFolder(const qx::com::Ptr<IQXImf>& imf) {
+  QString name;
+  heldImf(imf).QXGetQXFileName(name, kFileNameMax);
+  const QString file = cutAtNul(name);
   const qsizetype last = qMax(file.lastIndexOf(u'/'), file.lastIndexOf(u'\\'));
   return file.left(last + 1);
 }
@@ -347,7 +350,7 @@ void Application::BrowserRefresh() {
 }
 
 void Application::ShowWindowFrame(qint32& lShow) {
-  CheckImfResult(qx::com::call(m_objIQXImf, "QXShowWindowFrame", {lShow}).toInt());
+  CheckImfResult(heldImf(m_objIQXImf).QXShowWindowFrame(lShow));
 }
 
 void Application::InvokeQXHelp(qint32& lngHelpID) {

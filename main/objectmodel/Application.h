@@ -21,6 +21,8 @@
 // services engine's and the engine library's pass-throughs, whose result codes come back
 // unchanged; the Kestor asset-manager credentials, which live in memory only and are never
 // logged, traced, written or shown.
+#include "main/imf/IQXImf.h"
+
 #include "platform/com/Identity.h"
 #include "platform/com/Object.h"
 
@@ -35,11 +37,13 @@ namespace qx::main {
 class Encyclopedia;
 
 // Makes the IQXImf object of a new instance. The program's default makes the real one; tests
-// put in a fake. Returns the factory installed before.
-using IQXImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
+// put in one over an engine of their own. Returns the factory installed before.
+using IQXImfFactory = std::function<qx::com::Ptr<IQXImf>()>;
 IQXImfFactory setIQXImfFactory(IQXImfFactory factory);
 // The IQXImf object of a new instance (of Application or Dizuv), by the installed factory.
-qx::com::Ptr<qx::com::Object> NewInstanceIQXImf();
+qx::com::Ptr<IQXImf> NewInstanceIQXImf();
+// The IQXImf object an instance holds; 91 when it holds none.
+IQXImf& heldImf(const qx::com::Ptr<IQXImf>& imf);
 
 // The main module's encyclopedia opens that the delayed automatic open of the Encyclopedia
 // getter runs: by default the main module's own routines (ReopenLastEncyclopedia, then
@@ -82,7 +86,7 @@ class Application : public qx::com::Object {
   enum class Role { Main, Client, Starter, Shared };
 
   Application();
-  explicit Application(qx::com::Ptr<qx::com::Object> sharedImf);
+  explicit Application(qx::com::Ptr<IQXImf> sharedImf);
   ~Application() override;
 
   // The running gate: base + 1024 from "Application.CheckRunning" (string 101) until the
@@ -92,8 +96,8 @@ class Application : public qx::com::Object {
   // programFolder gives the folder handed to the opens.
   static qx::com::ObjectRef DelayedEncyclopedia(quint32 identity, const std::function<QString()>& programFolder);
   // The folder of the program file that an IQXImf object names (QXGetQXFileName), up to and
-  // with its last separator; "" when it names none.
-  static QString ImfProgramFolder(const qx::com::Ptr<qx::com::Object>& imf);
+  // with its last separator; "" when it names none. 91 when there is no IQXImf object.
+  static QString ImfProgramFolder(const qx::com::Ptr<IQXImf>& imf);
   // Runs the main window's tool of that name as a click on it; base + 8211 from `source` with
   // string 365 and the name when no tool has the name.
   static void RunToolByName(QString& name, const QString& source);
@@ -290,7 +294,7 @@ class Application : public qx::com::Object {
 
   qx::com::IdentityNumber m_identity;
   Role m_role = Role::Client;
-  qx::com::Ptr<qx::com::Object> m_objIQXImf;
+  qx::com::Ptr<IQXImf> m_objIQXImf;
   QString m_strExePath;
 };
 

@@ -105,17 +105,17 @@ std::shared_ptr<EncyStatusChecks> setEncyStatusChecks(std::shared_ptr<EncyStatus
 
 void Application::OpenEncyclopedia(QString& EncyclopediaPath) {
   state().gPendingEncyclopediaOpen = false;
-  CheckImfResult(qx::com::call(m_objIQXImf, "QXSetEncyclopediaPath", {EncyclopediaPath}).toInt());
+  CheckImfResult(heldImf(m_objIQXImf).QXSetEncyclopediaPath(EncyclopediaPath));
 }
 
 void Application::OpenEncyclopediaUsingConnectionString(const QString& strConnection) {
   state().gPendingEncyclopediaOpen = false;
-  CheckImfResult(qx::com::call(m_objIQXImf, "QXSetEncyclopediaUsingConnectionString", {strConnection}).toInt());
+  CheckImfResult(heldImf(m_objIQXImf).QXSetEncyclopediaUsingConnectionString(strConnection));
 }
 
 void Application::OpenEncyclopediaUsingDisplayName(const QString& strDisplayName) {
   state().gPendingEncyclopediaOpen = false;
-  CheckImfResult(qx::com::call(m_objIQXImf, "QXSetEncyclopediaUsingDisplayName", {strDisplayName}).toInt());
+  CheckImfResult(heldImf(m_objIQXImf).QXSetEncyclopediaUsingDisplayName(strDisplayName));
 }
 
 namespace {

@@ -12,6 +12,8 @@
 // and start-up carries it out when it has finished). The release is logged with the peer that
 // released it. A Dizuv reaches other processes only through the automation server, which
 // serves peers of the program's own user alone; identity texts are never logged.
+#include "main/imf/IQXImf.h"
+
 #include "platform/com/Identity.h"
 #include "platform/com/Object.h"
 
@@ -168,7 +170,7 @@ class Dizuv : public qx::com::Object {
   qint32 withCatalogEntry(const QString& connectString, const QString& catalogUser, Work&& work);
 
   qx::com::IdentityNumber m_identity;
-  qx::com::Ptr<qx::com::Object> m_objIQXImf;
+  qx::com::Ptr<IQXImf> m_objIQXImf;
   qx::com::Ptr<Application> m_shared;  // carries out the members shared with Application
   QString m_creatorPeer;               // the automation client that created it ("" in-process)
   qint64 m_creatorPid = 0;             // its process id, when the bus told it

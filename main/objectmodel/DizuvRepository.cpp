@@ -2,6 +2,7 @@
 // IQXImf object, the services engine, the open Encyclopedia, the engine library and the data
 // tools of the utilities library. None checks the running state.
 #include "main/objectmodel/Dizuv.h"
+#include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/infrastructure/ADOUtils.h"
@@ -44,6 +45,9 @@ qint32 callWithText(const char* function, QString& text) {
   return rc;
 }
 
+// The format flag of the IQXImf validations: always True.
+constexpr qint32 kFormatted = -1;
+
 // A new parameter-bag document holding `key` once for each value, in order. When a value is
 // not written the writing stops there and *complete becomes False.
 QString writeParams(const QString& key, const QVariantList& values, bool* complete = nullptr) {
@@ -65,69 +69,45 @@ QString writeParams(const QString& key, const QVariantList& values, bool* comple
 
 qint32 Dizuv::Dizuv_ValidateXMLPropertyBuffer(qint32 iClass, qint32 iType, const QString& strXML,
                                               QString& strXMLOutput, qint32 cbXMLMax) {
-  QVariant out = strXMLOutput;
-  const qint32 rc =
-      qx::com::call(m_objIQXImf, "QXValidateXMLAttribBuffer", {iClass, iType, strXML, true, byRef(out), cbXMLMax})
-          .toInt();
-  strXMLOutput = out.toString();
-  return rc;
+  return heldImf(m_objIQXImf).QXValidateXMLAttribBuffer(iClass, iType, strXML, kFormatted, strXMLOutput, cbXMLMax);
 }
 
 qint32 Dizuv::Dizuv_ValidateXMLAttribBufferAndMaybeSave(qint32 ddId, qint32 iClass, qint32 iType, const QString& strXML,
                                                         QString& strXMLOutput, qint32 cbXMLMax, qint32 bSave) {
-  QVariant out = strXMLOutput;
-  const qint32 rc = qx::com::call(m_objIQXImf, "QXValidateXMLAttribBufferAndMaybeSave",
-                                  {ddId, iClass, iType, strXML, true, byRef(out), cbXMLMax, bSave})
-                        .toInt();
-  strXMLOutput = out.toString();
-  return rc;
+  return heldImf(m_objIQXImf).QXValidateXMLAttribBufferAndMaybeSave(ddId, iClass, iType, strXML, kFormatted,
+                                                                    strXMLOutput, cbXMLMax, bSave);
 }
 
 qint32 Dizuv::Dizuv_ValidateXMLAttribBufferAndMaybeSaveObject(qint32 ddId, qint32 iClass, qint32 iType,
                                                               const QVariant& strName, qint32 qxEditHandle,
                                                               const QString& strXML, QString& strXMLOutput,
                                                               qint32 cbXMLMax, qint32 bSave) {
-  QVariant out = strXMLOutput;
-  const qint32 rc =
-      qx::com::call(m_objIQXImf, "QXValidateXMLAttribBufferAndMaybeSaveObject",
-                    {ddId, iClass, iType, qx::vb::CStr(strName), qxEditHandle, strXML, true, byRef(out), cbXMLMax, bSave})
-          .toInt();
-  strXMLOutput = out.toString();
-  return rc;
+  const QString name = qx::vb::CStr(strName);  // before the object is asked for, as the arguments were
+  return heldImf(m_objIQXImf).QXValidateXMLAttribBufferAndMaybeSaveObject(ddId, iClass, iType, name, qxEditHandle,
+                                                                          strXML, kFormatted, strXMLOutput, cbXMLMax,
+                                                                          bSave);
 }
 
 qint32 Dizuv::Dizuv_ValidateXMLAttribBufferAndMaybeCreateObject(qint32 iClass, qint32 iType, const QVariant& strName,
                                                                 const QString& strXML, QString& strXMLOutput,
                                                                 qint32 cbXMLMax, qint32 bSave,
                                                                 qint32& lpidDefinitionRet) {
-  QVariant out = strXMLOutput, id = lpidDefinitionRet;
-  const qint32 rc = qx::com::call(m_objIQXImf, "QXValidateXMLAttribBufferAndMaybeCreateObject",
-                                  {iClass, iType, qx::vb::CStr(strName), strXML, true, bSave, byRef(out), cbXMLMax,
-                                   byRef(id)})
-                        .toInt();
-  strXMLOutput = out.toString();
-  lpidDefinitionRet = qx::vb::CLng(id);
-  return rc;
+  const QString name = qx::vb::CStr(strName);
+  return heldImf(m_objIQXImf).QXValidateXMLAttribBufferAndMaybeCreateObject(iClass, iType, name, strXML, kFormatted,
+                                                                            bSave, strXMLOutput, cbXMLMax,
+                                                                            lpidDefinitionRet);
 }
 
 qint32 Dizuv::Dizuv_GetObjectFloatStorageValue(qint32 dwClass, qint32 dwType, const QString& bsPropName,
                                                const QString& bsValue, QString& bsFormatedValue, qint32 cbRet) {
-  QVariant out = bsFormatedValue;
-  const qint32 rc = qx::com::call(m_objIQXImf, "QXGetObjectFloatStorageValue",
-                                  {dwClass, dwType, bsPropName, bsValue, byRef(out), cbRet})
-                        .toInt();
-  bsFormatedValue = out.toString();
-  return rc;
+  return heldImf(m_objIQXImf).QXGetObjectFloatStorageValue(dwClass, dwType, bsPropName, bsValue, bsFormatedValue,
+                                                            cbRet);
 }
 
 qint32 Dizuv::Dizuv_GetObjectFloatDisplayValue(qint32 dwClass, qint32 dwType, const QString& bsPropName,
                                                const QString& bsValue, QString& bsFormatedValue, qint32 cbRet) {
-  QVariant out = bsFormatedValue;
-  const qint32 rc = qx::com::call(m_objIQXImf, "QXGetObjectFloatDisplayValue",
-                                  {dwClass, dwType, bsPropName, bsValue, byRef(out), cbRet})
-                        .toInt();
-  bsFormatedValue = out.toString();
-  return rc;
+  return heldImf(m_objIQXImf).QXGetObjectFloatDisplayValue(dwClass, dwType, bsPropName, bsValue, bsFormatedValue,
+                                                            cbRet);
 }
 
 // ---- choices of a list property -----------------------------------------------------------------
@@ -150,31 +130,28 @@ qint32 Dizuv::Dizuv_GetChoicesListAsXML(qint32 ddId, qint32 wMajorType, qint32 w
 
 qint32 Dizuv::Dizuv_GetQXEditSession(qint32 ddId, bool bLock, QString& strErrMsg, qint32 cbErrMsg,
                                      qint32& qxEditHandle) {
-  QVariant message = strErrMsg, handle = qxEditHandle;
+  QString message = strErrMsg;
+  qint32 handle = qxEditHandle;
   qint32 result = 0;
   try {
-    CheckImfResult(qx::com::call(m_objIQXImf, "QXGetEditObjectByddId",
-                                 {ddId, bLock, byRef(message), cbErrMsg, byRef(handle)})
-                       .toInt());
+    CheckImfResult(heldImf(m_objIQXImf).QXGetEditObjectByddId(ddId, bLock ? -1 : 0, message, cbErrMsg, handle));
   } catch (const qx::com::ComError&) {
     result = -1;  // every failure, of the engine or of the call, is the one answer -1
   }
-  strErrMsg = message.toString();
-  qxEditHandle = qx::vb::CLng(handle);
+  strErrMsg = message;
+  qxEditHandle = handle;
   return result;
 }
 
 qint32 Dizuv::Dizuv_ReleaseQXEditSession(qint32 ddId, qint32 qxEditHandle, QString& strErrMsg, qint32 cbErrMsg) {
-  QVariant message = strErrMsg;
+  QString message = strErrMsg;
   qint32 result = 0;
   try {
-    CheckImfResult(qx::com::call(m_objIQXImf, "QXReleaseEditObjectByddId",
-                                 {ddId, qxEditHandle, byRef(message), cbErrMsg})
-                       .toInt());
+    CheckImfResult(heldImf(m_objIQXImf).QXReleaseEditObjectByddId(ddId, qxEditHandle, message, cbErrMsg));
   } catch (const qx::com::ComError&) {
     result = -1;
   }
-  strErrMsg = message.toString();
+  strErrMsg = message;
   return result;
 }
 
@@ -235,7 +212,7 @@ template <class Work>
 qint32 Dizuv::withCatalogEntry(const QString& connectString, const QString& catalogUser, Work&& work) {
   try {
     QVariant reference;
-    qx::com::call(m_objIQXImf, "QXGetZWEnterpriseManagerReference", {connectString, catalogUser, byRef(reference)});
+    heldImf(m_objIQXImf).QXGetZWEnterpriseManagerReference(connectString, catalogUser, reference);
     // Released in the reverse order: entry, list, catalog.
     const ObjectRef catalog = qx::com::toObjectRef(reference);
     if (catalog.isNothing()) return 0;

@@ -295,7 +295,7 @@ class PkgEncyclopedia : public qx::main::Encyclopedia {
 class PkgApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  PkgApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  PkgApplication() : qx::main::Application(nullptr) {}
 
   qx::com::Ptr<PkgEncyclopedia> ency;
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

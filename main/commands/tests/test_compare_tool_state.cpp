@@ -65,7 +65,7 @@ class ToolEncyclopedia : public qx::main::Encyclopedia {
 class ToolApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  ToolApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  ToolApplication() : qx::main::Application(nullptr) {}
 
   qx::com::Ptr<ToolEncyclopedia> ency = qx::com::makePtr<ToolEncyclopedia>();
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

@@ -112,7 +112,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
 class FakeApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  FakeApplication() : qx::main::Application(nullptr) {}
 
   Ptr<FakeEncyclopedia> ency = qx::com::makePtr<FakeEncyclopedia>();
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

@@ -96,7 +96,7 @@ class SearchEncyclopedia : public qx::main::Encyclopedia {
 class SearchApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  SearchApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  SearchApplication() : qx::main::Application(nullptr) {}
 
   qint16 pointer = 0;
   qx::com::Ptr<SearchEncyclopedia> ency;  // null: none open

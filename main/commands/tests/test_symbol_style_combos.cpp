@@ -162,7 +162,7 @@ class StyleDesign : public QxdesignCalls {
 class StyleApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  StyleApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {
+  StyleApplication() : qx::main::Application(nullptr) {
     imfEngine->answer("QXGetQXFont", [this](QVariantList& a) {
       a[1] = symbolFont;
       a[3] = symbolFontSize;

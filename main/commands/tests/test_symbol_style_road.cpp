@@ -87,7 +87,7 @@ class RoadEncyclopedia : public qx::main::Encyclopedia {
 class RoadApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  RoadApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  RoadApplication() : qx::main::Application(nullptr) {}
 
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(qx::com::makePtr<RoadEncyclopedia>()); }
 };

@@ -96,7 +96,7 @@ class StyleEncyclopedia : public qx::main::Encyclopedia {
 class StyleApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  StyleApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  StyleApplication() : qx::main::Application(nullptr) {}
 
   Ptr<StyleEncyclopedia> ency = qx::com::makePtr<StyleEncyclopedia>();
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

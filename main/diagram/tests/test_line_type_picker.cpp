@@ -50,7 +50,7 @@ namespace qx::main::test {
 class PickerApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  PickerApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  PickerApplication() : qx::main::Application(nullptr) {}
 
   Q_PROPERTY(qx::com::ObjectRef Encyclopedia READ encyclopedia)
  public:

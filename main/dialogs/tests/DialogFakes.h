@@ -42,7 +42,7 @@ class FakeImfEngine : public qx::com::Object {
 class FakeApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  FakeApplication() : qx::main::Application(nullptr) {}
 
  public:
   QMap<qint32, qint32> values;    // items answered with status 0

@@ -62,7 +62,7 @@ class FakeEncyclopedia : public qx::main::Encyclopedia {
 class FakeApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  FakeApplication() : qx::main::Application(nullptr) {}
 
  public:
   void ConvertFromLeftToRight(QString& value) override { value = QStringLiteral("<rtl>") + value; }

@@ -158,7 +158,7 @@ class RoadEncyclopedia : public Encyclopedia {
 class RoadApplication : public Application {
   Q_OBJECT
  public:
-  RoadApplication() : Application(qx::com::Ptr<qx::com::Object>()) {
+  RoadApplication() : Application(nullptr) {
     imfEngine->answer("QXEditDefinition", [this](QVariantList& a) {
       opened << QStringLiteral("QXEditDefinition %1 %2").arg(a.value(0).toInt()).arg(a.value(1).toInt());
       return 0;

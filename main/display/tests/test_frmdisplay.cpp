@@ -100,7 +100,7 @@ qx::com::Ptr<qx::engine::RecordingImfEngine> openingEngine(ImfAnswers* answers) 
 class FakeApplication : public Application {
   Q_OBJECT
  public:
-  FakeApplication() : Application(qx::com::Ptr<qx::com::Object>()) {}
+  FakeApplication() : Application(nullptr) {}
   qx::com::Ptr<FakeEncyclopedia> ency;
   qx::com::Ptr<IQXImf> imf;
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

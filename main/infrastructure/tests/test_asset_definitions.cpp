@@ -38,7 +38,7 @@ const char* const kProperties[] = {"Full Name", "Kestor GUID", "Version", "Type"
 class FakeApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  FakeApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  FakeApplication() : qx::main::Application(nullptr) {}
 
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(objectModelState().gEncyclopedia); }
 };

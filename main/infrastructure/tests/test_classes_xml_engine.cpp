@@ -39,7 +39,7 @@ namespace {
 class EngineApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  EngineApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  EngineApplication() : qx::main::Application(nullptr) {}
 
   qx::com::Ptr<qx::main::Encyclopedia> ency = qx::com::makePtr<qx::main::Encyclopedia>();
   int refreshes = 0;

@@ -117,7 +117,7 @@ class StatusLineHistory : public RecordingStatusBar {
 class MetaApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  MetaApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  MetaApplication() : qx::main::Application(nullptr) {}
 
   qx::com::Ptr<MetaEncyclopedia> ency;
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

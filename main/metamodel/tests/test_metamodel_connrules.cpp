@@ -42,7 +42,7 @@ class RulesEncyclopedia : public qx::main::Encyclopedia {
 class RulesApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  RulesApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  RulesApplication() : qx::main::Application(nullptr) {}
 
   Ptr<RulesEncyclopedia> ency = qx::com::makePtr<RulesEncyclopedia>();
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

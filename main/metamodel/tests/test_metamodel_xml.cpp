@@ -56,7 +56,7 @@ class XmlEncyclopedia : public qx::main::Encyclopedia {
 class XmlApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  XmlApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  XmlApplication() : qx::main::Application(nullptr) {}
 
   Ptr<XmlEncyclopedia> ency;
   qx::com::ObjectRef encyclopedia() override { return qx::com::ObjectRef(ency); }

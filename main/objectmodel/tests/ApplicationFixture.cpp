@@ -3,6 +3,7 @@
 
 #include "main/infrastructure/EceptionHandling.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -13,9 +14,15 @@ void ApplicationTest::SetUp() {
   MainTest::SetUp();
   state().gAppLogging = true;  // the log goes to the registered program folder
   setIQXImfFactory([this] {
-    auto imf = qx::com::makePtr<FakeImf>();
+    auto engine = qx::com::makePtr<qx::engine::RecordingImfEngine>();
+    engine->answer("QXGetQXFileName", [this](QVariantList& a) {
+      a[0] = programFile + QString(8, QChar(0));
+      return 0;
+    });
+    qx::com::Ptr<IQXImf> imf = iqximfOver(engine);
+    imfEngines << engine;
     imfs << imf.get();
-    return qx::com::Ptr<qx::com::Object>(imf);
+    return imf;
   });
   setApplicationOpens(opens);
 }

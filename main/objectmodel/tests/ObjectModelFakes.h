@@ -1,7 +1,7 @@
 #pragma once
-// Small stand-ins for the object model's neighbours that are not built yet: the IQXImf object
-// an Application holds, the open Encyclopedia as far as the internal data reads it, and the main
-// module's encyclopedia opens of the delayed automatic open.
+// Small stand-ins for the object model's neighbours that are not built yet: the open
+// Encyclopedia as far as the internal data reads it, and the main module's encyclopedia opens of
+// the delayed automatic open.
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -15,25 +15,6 @@
 #include <functional>
 
 namespace qx::main::test {
-
-// IQXImf: records QXShowWindowFrame and names the program file.
-class FakeImf : public qx::com::Object {
-  Q_OBJECT
- public:
-  QStringList calls;
-  qint32 frameAnswer = 0;
-  QString programFile = QStringLiteral("/opt/modelhall/bin/qxmodeler");
-  Q_INVOKABLE qint32 QXShowWindowFrame(qint32 dwCmdShow) {
-    calls << QStringLiteral("QXShowWindowFrame %1").arg(dwCmdShow);
-    return frameAnswer;
-  }
-  // The buffer comes back filled with NULs after the name, as the engine leaves it.
-  Q_INVOKABLE qint32 QXGetQXFileName(QString& pbsFileNameRet, qint32 cbFileNameRet) {
-    calls << QStringLiteral("QXGetQXFileName %1").arg(cbFileNameRet);
-    pbsFileNameRet = programFile + QString(8, QChar(0));
-    return 0;
-  }
-};
 
 // The open Encyclopedia's wrapper counts.
 class FakeEncyclopedia : public qx::main::Encyclopedia {

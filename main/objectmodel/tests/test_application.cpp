@@ -81,7 +81,7 @@ TEST_F(ApplicationTest, EachRoleIsLoggedRegisteredAndNetted) {
     EXPECT_FALSE(imfs.isEmpty() || !imfs.last()) << "every instance gets an IQXImf object";
 
     const quint32 number = app->identity();
-    const QPointer<FakeImf> imf = imfs.last();
+    const QPointer<IQXImf> imf = imfs.last();
     app = nullptr;
     EXPECT_TRUE(ClientKeys().isEmpty());
     EXPECT_TRUE(imf.isNull()) << "the IQXImf object goes with its instance";
@@ -151,7 +151,7 @@ TEST_F(ApplicationTest, AWalkOverTheClientsSurvivesHandlersThatReleaseOrCreateIn
   EXPECT_EQ(ClientKeys(), QStringList({first, id(madeDuringWalk)}));
   // An instance that is ending is not handed out, although its entry is still there.
   struct Ending : Application {
-    Ending() : Application(Ptr<qx::com::Object>()) {}
+    Ending() : Application(nullptr) {}
     bool* handedOut = nullptr;
     ~Ending() override {
       *handedOut = bool(FindClient(ClientKey(identity())));
@@ -565,6 +565,7 @@ void dropRegisteredProgramFolder() {
 }
 
 TEST_F(ApplicationTest, TheProgramFolderEndsInASeparatorAndIsWorkedOutOnce) {
+  state().gAppRunning = true;  // IQXImf's members check it
   Ptr<Application> app = newApplication();
   const QString registered = installFolder() + u'/';
   EXPECT_EQ(call(app, "GetExePath").toString(), registered);
@@ -573,20 +574,25 @@ TEST_F(ApplicationTest, TheProgramFolderEndsInASeparatorAndIsWorkedOutOnce) {
   // Without a registered folder: the folder of the program file the IQXImf object names...
   Ptr<Application> fresh = newApplication();
   EXPECT_EQ(call(fresh, "GetExePath").toString(), "/opt/modelhall/bin/");
-  EXPECT_EQ(imfs.last()->calls, QStringList{"QXGetQXFileName 500"});
+  const qx::engine::RecordingImfEngine& asked = *imfEngines.last();
+  EXPECT_EQ(asked.members(), QStringList{"QXGetQXFileName"});
+  EXPECT_EQ(asked.calls().last().arguments.value(1), 500) << "with room for 500 characters";
   call(fresh, "GetExePath");
-  EXPECT_EQ(imfs.last()->calls.size(), 1) << "asked once";
+  EXPECT_EQ(asked.calls().size(), 1) << "asked once";
   // ... and without an IQXImf object, the running program's folder.
   setIQXImfFactory(nullptr);
   EXPECT_EQ(call(newApplication(), "GetExePath").toString(), QCoreApplication::applicationDirPath() + u'/');
 }
 
 TEST_F(ApplicationTest, FrameWindowAndHelpGoToTheEngine) {
+  state().gAppRunning = true;  // IQXImf's members check it
   Ptr<Application> app = newApplication();
   QVariant show = 3;
   call(app, "ShowWindowFrame", {byRef(show)});
-  EXPECT_EQ(imfs.last()->calls, QStringList{"QXShowWindowFrame 3"});
-  imfs.last()->frameAnswer = 12;
+  qx::engine::RecordingImfEngine& imf = *imfEngines.last();
+  EXPECT_EQ(imf.members(), QStringList{"QXShowWindowFrame"});
+  EXPECT_EQ(imf.calls().last().arguments, QVariantList{3});
+  imf.answer("QXShowWindowFrame", 12);
   try {
     call(app, "ShowWindowFrame", {byRef(show)});
     ADD_FAILURE() << "no error";

@@ -79,7 +79,7 @@ class RecordingEncyclopedia : public qx::main::Encyclopedia {
 class TransferApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  TransferApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  TransferApplication() : qx::main::Application(nullptr) {}
 
   qx::com::ObjectRef ency;
   QStringList status;

@@ -18,6 +18,7 @@
 #include "platform/com/Events.h"
 #include "platform/com/remote/Marshal.h"
 #include "platform/com/remote/tests/PrivateBus.h"
+#include "platform/engine/EngineState.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
 
 #include <QCoreApplication>
@@ -73,20 +74,6 @@ class FakeCatalog : public qx::com::Object {
   qx::com::ObjectRef servers() { return hasList ? qx::com::ObjectRef(list) : qx::com::ObjectRef(); }
 };
 
-// The IQXImf object with the catalog reference: hands out `catalog` (none when null).
-class CatalogImf : public FakeImf {
-  Q_OBJECT
- public:
-  qx::com::Ptr<FakeCatalog> catalog;
-  QStringList references;
-  Q_INVOKABLE qint32 QXGetZWEnterpriseManagerReference(const QString& cs, const QString& user, QVariant& object) {
-    references << cs + u'|' + user;
-    if (!catalog) return 9;  // the engine offers no catalog: the variable stays as it was
-    object = qx::com::toVariant(qx::com::ObjectRef(catalog));
-    return 0;
-  }
-};
-
 // The data tools with a server list that fails, and a server that refuses the connection.
 class FailingAdoUtilities : public qx::com::Object {
   Q_OBJECT
@@ -107,6 +94,7 @@ using qx::com::call;
 using qx::com::ComError;
 using qx::com::ObjectRef;
 using qx::com::Ptr;
+using qx::engine::EngineState;
 
 constexpr qint32 kObjectError = qint32(0x80040000u);
 const QString kDizuv = QStringLiteral("QXModeler.Dizuv");
@@ -256,13 +244,15 @@ TEST_F(DizuvTest, InternalDataDiffersFromApplicationsOnlyWhereTheClassSaysSo) {
 }
 
 TEST_F(DizuvTest, TheProgramFolderIsAskedOfTheIQXImfObjectEachTime) {
+  state().gAppRunning = true;  // IQXImf's members check it
   Ptr<Dizuv> dizuv = newDizuv();
-  FakeImf* imf = imfs.last();
-  imf->programFile = QStringLiteral("/opt/companion/bin/qxmodeler");
+  programFile = QStringLiteral("/opt/companion/bin/qxmodeler");
   EXPECT_EQ(call(dizuv, "Dizuv_GetExePath").toString(), "/opt/companion/bin/");
-  imf->programFile = QStringLiteral("C:\\Programs\\Modelhall\\qxmodeler.exe");
+  programFile = QStringLiteral("C:\\Programs\\Modelhall\\qxmodeler.exe");
   EXPECT_EQ(call(dizuv, "Dizuv_GetExePath").toString(), "C:\\Programs\\Modelhall\\");
-  EXPECT_EQ(imf->calls, QStringList({"QXGetQXFileName 500", "QXGetQXFileName 500"}));
+  const qx::engine::RecordingImfEngine& imf = *imfEngines.last();
+  EXPECT_EQ(imf.members(), QStringList({"QXGetQXFileName", "QXGetQXFileName"}));
+  for (const auto& asked : imf.calls()) EXPECT_EQ(asked.arguments.value(1), 500) << "with room for 500 characters";
 }
 
 TEST_F(DizuvTest, ErrorsOfTheSharedMembersNameTheirSources) {
@@ -318,11 +308,17 @@ TEST_F(DizuvTest, LocksNeedAnOpenEncyclopedia) {
 }
 
 TEST_F(DizuvTest, TheCatalogEntryIsFoundByServerAndKind) {
-  Ptr<CatalogImf> imf = qx::com::makePtr<CatalogImf>();
-  imf->catalog = qx::com::makePtr<FakeCatalog>();
-  setIQXImfFactory([imf] { return Ptr<qx::com::Object>(imf); });
+  // The engine hands out the catalog by its number in the engine's table (none when null).
+  Ptr<FakeCatalog> catalog = qx::com::makePtr<FakeCatalog>();
+  const qint32 catalogNumber = EngineState::instance().addObject(catalog);
   Ptr<Dizuv> dizuv = newDizuv();
-  FakeServerList& list = *imf->catalog->list;
+  qx::engine::RecordingImfEngine& imf = *imfEngines.last();
+  imf.answer("QXGetZWEnterpriseManagerReferenceAsLong", [&catalog, catalogNumber](QVariantList& a) {
+    if (!catalog) return 9;  // the engine offers no catalog: the variable stays as it was
+    a[2] = catalogNumber;
+    return 0;
+  });
+  FakeServerList& list = *catalog->list;
   struct Case {
     const char* connect;
     const char* lookup;
@@ -343,7 +339,10 @@ TEST_F(DizuvTest, TheCatalogEntryIsFoundByServerAndKind) {
     EXPECT_EQ(list.lookups, QStringList{QLatin1String(c.lookup)});
     EXPECT_EQ(audit.toString(), QLatin1String(c.auditId));
   }
-  EXPECT_EQ(imf->references.last(), "Provider=OraOLEDB.Oracle.1;Server=ELSEWHERE|cat");
+  ASSERT_FALSE(imf.calls().isEmpty());
+  EXPECT_EQ(imf.calls().last().member, "QXGetZWEnterpriseManagerReferenceAsLong");
+  EXPECT_EQ(imf.calls().last().arguments.mid(0, 2),
+            QVariantList({"Provider=OraOLEDB.Oracle.1;Server=ELSEWHERE", "cat"}));
 
   const QString cs = QStringLiteral("Provider=SQLOLEDB;Server=EMHOST");
   QVariant encys;
@@ -373,12 +372,13 @@ TEST_F(DizuvTest, TheCatalogEntryIsFoundByServerAndKind) {
   QVariant audit = QStringLiteral("stale");
   EXPECT_EQ(call(dizuv, "Dizuv_GetEMAuditId", {cs, QStringLiteral("cat"), byRef(audit)}).toInt(), -1);
   EXPECT_EQ(audit.toString(), QString());
-  imf->catalog->hasList = false;
+  catalog->hasList = false;
   EXPECT_EQ(call(dizuv, "Dizuv_GetEMEncys", {cs, QStringLiteral("cat"), byRef(encys)}).toInt(), 0);
   EXPECT_EQ(encys.toString(), QString());
-  imf->catalog = nullptr;
+  catalog = nullptr;
   EXPECT_EQ(call(dizuv, "Dizuv_GetEMUserEncyXML", {cs, QStringLiteral("cat"), byRef(xml)}).toInt(), 0);
   EXPECT_EQ(xml.toString(), QString());
+  EngineState::instance().removeObject(catalogNumber);
 }
 
 TEST_F(DizuvTest, AFailingServerListGivesItsNumberAndARefusedConnectionFalse) {

@@ -77,7 +77,7 @@ class TestEncyclopedia : public qx::main::Encyclopedia {
 class TestApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  TestApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  TestApplication() : qx::main::Application(nullptr) {}
 
   qx::com::Ptr<TestEncyclopedia> ency = qx::com::makePtr<TestEncyclopedia>();
   QStringList opens;

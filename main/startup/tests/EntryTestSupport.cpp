@@ -25,7 +25,7 @@ namespace {
 class FakeApplication : public Application {
   Q_OBJECT
  public:
-  FakeApplication() : Application(qx::com::Ptr<qx::com::Object>()) {}
+  FakeApplication() : Application(nullptr) {}
 };
 
 }  // namespace

@@ -389,7 +389,7 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
     QStringList removed;
     setThreadHookRemover([&](qint32 handle) { removed << QString::number(handle); });
     ProgramState& s = state();
-    objectModelState().gApplication = qx::com::makePtr<Application>(qx::com::Ptr<qx::com::Object>());
+    objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
     s.gImfEngine = NewImfEngine();
     s.gServicesEngine = NewServicesEngine();
     const qx::com::Ptr<qx::engine::RecordingServicesEngine> servicesSeen = services;
@@ -427,7 +427,7 @@ TEST_F(EntryTest, EndMainStepsFollowTheStartUpState) {
 TEST_F(EntryTest, EndMainGoesOnPastFailingSteps) {
   logToFolder();
   ProgramState& s = state();
-  objectModelState().gApplication = qx::com::makePtr<Application>(qx::com::Ptr<qx::com::Object>());
+  objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
   s.gImfEngine = NewImfEngine();
   s.gServicesEngine = NewServicesEngine();
   services->answer("QXObjEnd", [](QVariantList&) -> qint32 { qx::com::raiseError(qx::com::E_FAIL, "engine gone"); });

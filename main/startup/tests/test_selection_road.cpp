@@ -66,7 +66,7 @@ class ReopenEncyclopedia : public qx::main::Encyclopedia {
 class ReopenApplication : public qx::main::Application {
   Q_OBJECT
  public:
-  ReopenApplication() : qx::main::Application(qx::com::Ptr<qx::com::Object>()) {}
+  ReopenApplication() : qx::main::Application(nullptr) {}
 
   qx::com::Ptr<ReopenEncyclopedia> ency = qx::com::makePtr<ReopenEncyclopedia>();
   QStringList opens;
