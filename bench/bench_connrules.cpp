@@ -4,6 +4,7 @@
 // loop. The goal: at most 1.3 times the plain calls. RulesVersusCalls reports the ratio (the
 // median over the turns).
 #include "bench/BenchSmoke.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/infrastructure/ConnectionRules.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
@@ -85,7 +86,8 @@ struct Fixture {
     state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
     state().gAppRunning = true;
     objectModelState().gApplication = app;
-    MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
+    // The items' IQXImf objects each get an engine object of their own.
+    qx::main::test::registerImfEngine([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
     newModel();
     // The diagram type whose supported symbol types hold the most lines.
     const qx::engine::Metamodel& mm = qx::engine::EngineState::instance().encyclopedia()->metamodel();

@@ -5,6 +5,7 @@
 // calls. MetaPropertiesVersusCalls reports the ratio (the median over the turns); each turn
 // reads a new MetaModel whose classes are filled before the clock starts.
 #include "bench/BenchSmoke.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/metamodel/MetaClass.h"
@@ -67,8 +68,10 @@ struct Fixture {
     qx::com::registerClass<Strings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
     state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
     state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
+    state().gAppRunning = true;  // the items' IQXImf objects check it
     qx::main::setQxdesignCalls(std::make_shared<NoDesign>());
-    MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
+    // The items' IQXImf objects each get an engine object of their own.
+    qx::main::test::registerImfEngine([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
     const qx::engine::Metamodel& mm = qx::engine::EngineState::instance().encyclopedia()->metamodel();
     for (qint32 c = 1; c <= mm.maxClass(); ++c)
       for (const qx::engine::MetaType* t : mm.types(c)) types.emplace_back(c, t->number);

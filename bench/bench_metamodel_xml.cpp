@@ -4,6 +4,7 @@
 // with the same arguments. The goal: the writer costs at most 1.5 times the plain calls.
 // CacheFileVersusCalls reports the ratio (the median over the turns).
 #include "bench/BenchSmoke.h"
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/Statline.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -121,7 +122,8 @@ struct Fixture {
     objectModelState().gApplication = app;
     objectModelState().gEncyclopedia = app->ency;
     app->ency->files->folder = dir.path();
-    qx::main::MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
+    // The items' IQXImf objects each get an engine object of their own.
+    qx::main::test::registerImfEngine([] { return Ptr<qx::com::Object>(qx::com::makePtr<qx::engine::ImfEngine>()); });
     host.answer(QStringLiteral("CallbackBuildStdTypes"), [this](QVariantList& args) {
       QString name = args[1].toString();
       qint32 length = args[5].toInt();

@@ -6,6 +6,7 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -138,7 +139,7 @@ void UpdateMatrixToolStates(QXToolbar* toolbar) {
   QObject* control = matrix();
   if (!control) return;
   try {
-    qx::com::put(qx::com::get(control, "Parent"), "Caption", qx::com::get(control, "MatrixTitle"));
+    SetMatrixWindowCaption(control, qx::vb::CStr(qx::com::get(control, "MatrixTitle")));
 
     const qint32 orientation = qx::vb::CLng(qx::com::get(control, "ColumnTitleOrientation"));
     const bool vertical = orientation == kOrientationVertical;

@@ -125,8 +125,8 @@ QString dropEntry(qint32 id, qint32 itemClass, qint32 type) {
       .arg(type, 4, 10, QLatin1Char('0'));
 }
 
-// A diagram or definition wrapper by its class; any other item of a client's list by the members
-// it answers to.
+// A diagram, definition or symbol wrapper (a list's item may be any of them) by its class; any
+// other item of a client's list by the members it answers to.
 QString dropEntryOf(const QVariant& item) {
   QObject* object = qx::com::toObjectRef(item).get();
   if (auto* diagram = qobject_cast<Diagram*>(object)) {
@@ -136,6 +136,10 @@ QString dropEntryOf(const QVariant& item) {
   if (auto* definition = qobject_cast<Definition*>(object)) {
     const qint32 id = definition->ddId();
     return dropEntry(id, definition->QXClass(), definition->QXType());
+  }
+  if (auto* symbol = qobject_cast<Symbol*>(object)) {
+    const qint32 id = symbol->ddId();
+    return dropEntry(id, symbol->QXClass(), symbol->QXType());
   }
   return dropEntry(qx::vb::CLng(qx::com::get(item, "ddId")), qx::vb::CLng(qx::com::get(item, "QXClass")),
                    qx::vb::CLng(qx::com::get(item, "QXType")));

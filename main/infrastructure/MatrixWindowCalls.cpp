@@ -12,6 +12,11 @@ MatrixWindowOpenerFactory& matrixWindowOpenerFactory() {
   return factory;
 }
 
+MatrixWindowCaptionSetter& matrixWindowCaptionSetter() {
+  static MatrixWindowCaptionSetter setter;
+  return setter;
+}
+
 }  // namespace
 
 MatrixWindowOpener newMatrixWindowOpener() {
@@ -22,6 +27,16 @@ MatrixWindowOpener newMatrixWindowOpener() {
 
 MatrixWindowOpenerFactory setMatrixWindowOpenerFactory(MatrixWindowOpenerFactory factory) {
   return std::exchange(matrixWindowOpenerFactory(), std::move(factory));
+}
+
+void SetMatrixWindowCaption(QObject* matrixControl, const QString& caption) {
+  const MatrixWindowCaptionSetter& setter = matrixWindowCaptionSetter();
+  if (!setter) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  setter(matrixControl, caption);
+}
+
+MatrixWindowCaptionSetter setMatrixWindowCaptionSetter(MatrixWindowCaptionSetter setter) {
+  return std::exchange(matrixWindowCaptionSetter(), std::move(setter));
 }
 
 }  // namespace qx::main

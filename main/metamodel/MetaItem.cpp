@@ -38,9 +38,9 @@ MetaItem::ImfFactory& imfFactory() {
   return factory;
 }
 
-qx::com::Ptr<qx::com::Object> newImf() {
+qx::com::Ptr<IQXImf> newImf() {
   if (imfFactory()) return imfFactory()();
-  return qx::com::Ptr<qx::com::Object>(CreateIQXImf());
+  return CreateIQXImf();
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ MetaItem& metaItemOf(const QVariant& item) {
   return *type;
 }
 
-qx::com::Ptr<qx::com::Object> MetaItem::newImfObject() { return newImf(); }
+qx::com::Ptr<IQXImf> MetaItem::newImfObject() { return newImf(); }
 
 MetaItem::ImfFactory MetaItem::setImfFactory(ImfFactory factory) { return std::exchange(imfFactory(), std::move(factory)); }
 
@@ -114,13 +114,12 @@ void MetaItem::ReadTypeFlags() {
   if (m_lngClass == 3) SetIsExplicitRelation(qxdesign().bIsDefinitionExplicitRelation(m_lngTypeNumber) != 0);
 
   if (m_lngClass == 2 || m_lngClass == 3) {
-    QVariant diagramFile = QString();
-    QVariant menuFile = QString();
-    qx::com::call(newImf(), "QXGetImageFileNames",
-                  {m_lngClass, m_lngTypeNumber, qx::com::byRef(diagramFile), kImageFileNameSize,
-                   qx::com::byRef(menuFile), kImageFileNameSize});  // the result code is not looked at
-    m_strDepictionDiagramFileName = diagramFile.toString();
-    m_strDepictionMenuFileName = menuFile.toString();
+    QString diagramFile;
+    QString menuFile;
+    newImf()->QXGetImageFileNames(m_lngClass, m_lngTypeNumber, diagramFile, kImageFileNameSize, menuFile,
+                                  kImageFileNameSize);  // the result code is not looked at
+    m_strDepictionDiagramFileName = diagramFile;
+    m_strDepictionMenuFileName = menuFile;
   }
 }
 
@@ -474,11 +473,10 @@ qint16 MetaItem::DepictLikeTypeNumber(bool bFirst) {
   if (Class() != 2) return 0;
   const int slot = bFirst ? 1 : 0;
   if (!m_blnDepictLikeKnown[slot]) {
-    QVariant text = QString();
-    const QVariant rc = qx::com::call(newImf(), "QXGetMetaItemInformation4",
-                                      {2, TypeNumber(), 0, bFirst ? 14 : 2, qx::com::byRef(text), 12});
-    CheckImfResult(rc.toInt());
-    const double value = qx::vb::Val(text.toString());
+    QString text;
+    const qint16 rc = newImf()->QXGetMetaItemInformation4(2, TypeNumber(), 0, bFirst ? 14 : 2, text, 12);
+    CheckImfResult(rc);
+    const double value = qx::vb::Val(text);
     m_iDepictLike[slot] = qx::vb::CInt(value);  // error 6 outside the 16-bit range
     m_blnDepictLikeKnown[slot] = true;
   }
@@ -492,10 +490,9 @@ qint32 MetaItem::PosRestrictType(qint32 lIndex) {
 }
 
 bool MetaItem::posRestrictEdge(qint16 attribute) {
-  QVariant text = QString();
-  const QVariant rc = qx::com::call(newImf(), "QXGetMetaItemInformation4",
-                                    {Class(), TypeNumber(), 0, attribute, qx::com::byRef(text), 2});
-  return rc.toInt() == 0 && text.toString() == QStringLiteral("T");
+  QString text;
+  const qint16 rc = newImf()->QXGetMetaItemInformation4(Class(), TypeNumber(), 0, attribute, text, 2);
+  return rc == 0 && text == QStringLiteral("T");
 }
 
 bool MetaItem::SizeRestrictSpecified() {

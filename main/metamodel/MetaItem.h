@@ -22,6 +22,7 @@
 
 namespace qx::main {
 
+class IQXImf;
 class MetaClass;
 class MetaProperty;
 
@@ -186,11 +187,12 @@ class MetaItem : public qx::com::Object {
   qx::com::Ptr<MetaClass> owningClass() const { return m_parent.lock(); }
 
   // A new IQXImf object from the factory below.
-  static qx::com::Ptr<qx::com::Object> newImfObject();
+  static qx::com::Ptr<IQXImf> newImfObject();
 
-  // Makes the IQXImf object ReadTypeFlags asks for the image file names (the program's:
-  // CreateIQXImf). Returns the factory it replaces; an empty factory means the program's.
-  using ImfFactory = std::function<qx::com::Ptr<qx::com::Object>()>;
+  // Makes the IQXImf objects the items ask for their image file names and item information
+  // (the program's: CreateIQXImf). Returns the factory it replaces; an empty factory means the
+  // program's.
+  using ImfFactory = std::function<qx::com::Ptr<IQXImf>()>;
   static ImfFactory setImfFactory(ImfFactory factory);
 
   // ---- for tests

@@ -3,6 +3,7 @@
 // that blanks and line breaks stay exactly as readers of these documents expect them.
 #include "main/metamodel/MetaItem.h"
 
+#include "main/imf/IQXImf.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/metamodel/MetaCalls.h"
@@ -163,11 +164,10 @@ QString MetaItem::GetMetaDataXMLCore(bool v_blnLibnetStyle, bool v_blnWithInvisi
 
   QString nameRequired;
   if (Class() == 2 || Class() == 3) {
-    QVariant text = QString();
-    qx::com::call(newImfObject(), "QXGetMetaItemInformation4",
-                  {Class(), TypeNumber(), 0, 13, qx::com::byRef(text), 2});  // the result code is not looked at
+    QString text;
+    newImfObject()->QXGetMetaItemInformation4(Class(), TypeNumber(), 0, 13, text, 2);  // the result code is not looked at
     // Escaped like every other text, so that no engine answer can break the document.
-    nameRequired = tight("bNameRequired", EscapeXml(text.toString()));
+    nameRequired = tight("bNameRequired", EscapeXml(text));
   }
 
   QString core = tight("TypeName", EscapeXml(TypeName())) + tight("TypeNumber", TypeNumber()) + nameRequired +

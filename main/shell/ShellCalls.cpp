@@ -8,6 +8,7 @@
 #include "main/commands/ToolIdClasses.h"
 #include "main/commands/ToolStates.h"
 #include "main/commands/ToolbarFileHelpers.h"
+#include "main/infrastructure/MatrixWindowCalls.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/menus/CommandConfig.h"
@@ -198,11 +199,28 @@ QWidget* activeDiagramWindow() {
 }
 QWidget* mainWindowWidget() { return state().gMainForm.data(); }
 
+// The caption of the generic child window of the main window that hosts the matrix control.
+// A control no such window hosts (its window has gone) has no caption to take.
+void setMatrixWindowCaption(QObject* matrixControl, const QString& caption) {
+  if (!matrixControl) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  FQXMain* main = state().gMainForm.data();
+  if (!main) return;
+  for (QMdiSubWindow* child : main->mdiArea()->subWindowList()) {
+    auto* window = qobject_cast<FGenericMDI*>(child->widget());
+    if (window && window->ctlUserWithEvents() &&
+        FGenericMDI::hostedObject(window->ctlUserWithEvents()) == matrixControl) {
+      window->setWindowTitle(caption);
+      return;
+    }
+  }
+}
+
 // The seam, the command routing as the thread hooks' message router, the Symbol Style band's
 // windows and the command areas' seams onto the object model.
 const bool g_installed = (setShellCalls(std::make_shared<MainWindowShellCalls>()),
                           setWindowMessageRouter(&RouteWmCommand),
                           setSymbolStyleWindows({&activeDiagramWindow, &mainWindowWidget}),
+                          setMatrixWindowCaptionSetter(&setMatrixWindowCaption),
                           InstallCommandObjectCalls(), true);
 
 }  // namespace

@@ -69,27 +69,11 @@ class FakeEditor : public QWidget {
   }
 };
 
-// The matrix control's window as the control knows it (its Parent): the caption goes to the
-// generic child window hosting the control, when there is one.
-class FakeMatrixParent : public QObject {
-  Q_OBJECT
-  Q_PROPERTY(QString Caption READ caption WRITE setCaption)
- public:
-  QString text;
-  QPointer<QWidget> window;
-  QString caption() const { return text; }
-  void setCaption(const QString& c) {
-    text = c;
-    if (window) window->setWindowTitle(c);
-  }
-};
-
 // The matrix control: its properties as variants (so that a test can make one read as Null),
 // the calls it got, and a member that raises when named in failing.
 class FakeMatrix : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString MatrixTitle READ title)
-  Q_PROPERTY(QObject* Parent READ parentObject)
   Q_PROPERTY(QVariant ColumnTitleOrientation READ orientation WRITE setOrientation)
   Q_PROPERTY(QVariant RowTitleAlignment READ alignment WRITE setAlignment)
   Q_PROPERTY(QVariant XInCell READ xInCell WRITE setXInCell)
@@ -113,11 +97,9 @@ class FakeMatrix : public QWidget {
   QStringList calls;
   QString failing;
   qint32 rowLevels = 1, columnLevels = 1;
-  FakeMatrixParent window;
   // Properties that keep reading Null whatever is written to them.
   QSet<QString> readsNull;
 
-  QObject* parentObject() { return &window; }
   QString title() { return read("MatrixTitle").toString(); }
   QVariant orientation() { return read("ColumnTitleOrientation"); }
   void setOrientation(const QVariant& v) { write("ColumnTitleOrientation", v); }
@@ -472,6 +454,11 @@ TEST_F(HostedToolsTest, ToolsWithoutAMatrixCommandTellTheUser) {
 
 TEST_F(HostedToolsTest, TheRefreshFollowsTheControl) {
   FakeMatrix* m = hostMatrix();
+  // The generic child window hosting the control (not shown) gets the caption.
+  auto* window = new FGenericMDI;
+  window->setTag(LocalString(55908) + QStringLiteral("12"));
+  window->setCtlUserWithEvents(m);
+  form->mdiArea()->addSubWindow(window);
   struct Case {
     const char* name;
     bool readOnly, dirty;
@@ -496,7 +483,7 @@ TEST_F(HostedToolsTest, TheRefreshFollowsTheControl) {
     EXPECT_EQ(matrixMark(366), c.add) << c.name;
     EXPECT_TRUE(state().gMenusDirty) << c.name;
   }
-  EXPECT_EQ(m->window.text, "Processes x Roles") << "the window's caption from MatrixTitle";
+  EXPECT_EQ(window->windowTitle(), "Processes x Roles") << "the window's caption from MatrixTitle";
   // Two levels of rows: the add-row tool is hidden and disabled.
   clearMarks(matrixTool(364));
   m->values["IsReadOnly"] = false;
@@ -643,7 +630,6 @@ TEST_F(HostedToolsTest, AMatrixWindowBringsTheMatrixMenuWithItsMarks) {
   auto* generic = new FGenericMDI;
   generic->setTag(LocalString(55908) + QStringLiteral("12"));
   generic->setCtlUserWithEvents(m);
-  m->window.window = generic;
   form->mdiArea()->addSubWindow(generic)->show();
   form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(generic->parentWidget()));
   QApplication::processEvents();

@@ -561,6 +561,13 @@ TEST_F(DiagramMembersTest, DropListsByWhatIsDropped) {
   const qx::com::ObjectRef definition = ency->GetDefinitionById(definitionId);
   ASSERT_FALSE(definition.isNothing());
   const qx::com::ObjectRef closedDiagram(bound(4711));
+  // A symbol of the closed diagram depicting the definition (its type is the definition's).
+  auto symbol = qx::com::makePtr<Symbol>();
+  symbol->SetEncyclopedia(qx::com::ObjectRef(ency));
+  symbol->SetDiagram(closedDiagram);
+  symbol->SetDdId(4713);
+  symbol->SetQXClass(2);
+  symbol->SetDefinitionObject(definition);
 
   const struct {
     const char* name;
@@ -571,6 +578,8 @@ TEST_F(DiagramMembersTest, DropListsByWhatIsDropped) {
       {"a definition", definition, "001;0000004712,03,0012"},
       {"a list", listOf({item(4711, 3, 12), item(4712, 3, 12)}), "002,0000004711,03,0012,0000004712,03,0012"},
       {"a list of one", listOf({item(4711, 3, 12)}), "001,0000004711,03,0012"},
+      {"a list with a symbol", listOf({item(4711, 3, 12), qx::com::ObjectRef(symbol)}),
+       "002,0000004711,03,0012,0000004713,02,0012"},
       {"wider numbers", listOf({item(2147483647, 123, 12345)}), "001,2147483647,123,12345"},
       {"an item without a type", listOf({qx::com::ObjectRef(qx::com::makePtr<UntypedItem>())}), ""},
       {"another object", item(1, 3, 12), ""},

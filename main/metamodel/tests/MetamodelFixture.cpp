@@ -1,9 +1,12 @@
 #include "main/metamodel/tests/MetamodelFixture.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
+
+#include <cstring>
 
 namespace qx::main::test {
 
@@ -79,18 +82,13 @@ qint32 ScriptedQxdesign::GetXControlIndexToPropNum(qint32 c, qint32 t, qint32 in
   return 0;
 }
 
-// ---- IQXImf ----------------------------------------------------------------------------------
-
-QStringList& ImageImf::calls() {
-  static QStringList list;
-  return list;
-}
-
-qint32 ImageImf::QXGetImageFileNames(qint32 c, qint32 t, QString& dgm, qint32 dgmMax, QString& menu, qint32 menuMax) {
-  calls() << QStringLiteral("QXGetImageFileNames %1 %2 %3 %4").arg(c).arg(t).arg(dgmMax).arg(menuMax);
-  dgm = QStringLiteral("d%1_%2.png").arg(c).arg(t);
-  menu = QStringLiteral("m%1_%2.png").arg(c).arg(t);
-  return 0;
+qint16 ScriptedQxdesign::GetMetaItemInformation4(qint32 c, qint32 t, qint32 owning, qint16 attribute, char* buffer,
+                                                qint16 size) {
+  itemInformationCalls << QStringLiteral("%1 %2 %3 %4 %5").arg(c).arg(t).arg(owning).arg(attribute).arg(size);
+  const QPair<qint16, QString> answer = itemInformation.value(attribute);
+  const QByteArray text = answer.second.toUtf8();
+  std::strncpy(buffer, text.constData(), size_t(size));
+  return answer.first;
 }
 
 // ---- fixture ---------------------------------------------------------------------------------
@@ -103,8 +101,14 @@ void MetamodelTest::SetUp() {
   state().gServicesEngine = services;
   design = std::make_shared<ScriptedQxdesign>();
   previousDesign = setQxdesignCalls(design);
-  ImageImf::calls().clear();
-  MetaItem::setImfFactory([] { return qx::com::Ptr<qx::com::Object>(qx::com::makePtr<ImageImf>()); });
+  itemImf = qx::com::makePtr<qx::engine::RecordingImfEngine>();
+  itemImf->answer("QXGetImageFileNames", [](QVariantList& a) {
+    a[2] = QStringLiteral("d%1_%2.png").arg(a[0].toInt()).arg(a[1].toInt());
+    a[4] = QStringLiteral("m%1_%2.png").arg(a[0].toInt()).arg(a[1].toInt());
+    return 0;
+  });
+  state().gAppRunning = true;  // the items' IQXImf objects check it
+  MetaItem::setImfFactory([engine = itemImf] { return iqximfOver(engine); });
   app = qx::com::makePtr<MetaApplication>();
   app->ency = qx::com::makePtr<MetaEncyclopedia>();
   objectModelState().gApplication = app;
@@ -130,6 +134,7 @@ void MetamodelTest::TearDown() {
   state().gImfEngine.reset();
   state().gServicesEngine.reset();
   app.reset();
+  itemImf.reset();
   MainTest::TearDown();
 }
 
@@ -142,6 +147,18 @@ qx::com::Ptr<MetaModel> MetamodelTest::newModel() {
 }
 
 qint32 MetamodelTest::imfCount(const QString& member) const { return qint32(imf->members().count(member)); }
+QStringList MetamodelTest::imageFileCalls() const {
+  QStringList calls;
+  for (const qx::engine::RecordingMembers::Call& call : itemImf->calls())
+    if (call.member == u"QXGetImageFileNames")
+      calls << QStringLiteral("QXGetImageFileNames %1 %2 %3 %4")
+                   .arg(call.arguments[0].toInt())
+                   .arg(call.arguments[1].toInt())
+                   .arg(call.arguments[3].toInt())
+                   .arg(call.arguments[5].toInt());
+  return calls;
+}
+
 qint32 MetamodelTest::servicesCount(const QString& member) const { return qint32(services->members().count(member)); }
 
 void MetamodelTest::scriptEngines() {

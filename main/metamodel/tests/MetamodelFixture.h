@@ -1,7 +1,7 @@
 #pragma once
 // The metamodel tests' fixture: the recording IMF and services engines answer from a small
-// scripted metamodel, the qxdesign binding is scripted and counts its calls, the IQXImf that
-// items make for their image file names is a recording stand-in, and the main Application
+// scripted metamodel, the qxdesign binding is scripted and counts its calls, the IQXImf objects
+// the items make are real ones over a recording engine of their own, and the main Application
 // reaches the MetaModel under test through a stand-in Encyclopedia.
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Statline.h"
@@ -69,6 +69,10 @@ class ScriptedQxdesign : public QxdesignCalls {
     qint32 propertyNumber = 0, groupNumber = 0;
   };
   QMap<QString, QMap<qint32, Control>> controls;  // "class:type" -> control index -> control
+  // Item information: attribute -> (result, text), the text copied as strncpy copies it (no NUL
+  // when it fills the buffer); each call kept as "class type owning attribute size".
+  QMap<qint32, QPair<qint16, QString>> itemInformation;
+  QStringList itemInformationCalls;
 
   qint32 DefTypeIsInstantiable(qint32 t) override;
   qint32 DefTypeIsAddressable(qint32 t) override;
@@ -83,17 +87,11 @@ class ScriptedQxdesign : public QxdesignCalls {
   // A control that is not in `controls` answers 1.
   qint32 GetXControlIndexToPropNum(qint32 c, qint32 t, qint32 index, qint32* propertyNumber,
                                    qint32* groupNumber) override;
+  qint16 GetMetaItemInformation4(qint32 c, qint32 t, qint32 owning, qint16 attribute, char* buffer,
+                                 qint16 size) override;
 
  private:
   qint32 next_[2] = {0, 0};
-};
-
-// The IQXImf an item makes for QXGetImageFileNames.
-class ImageImf : public qx::com::Object {
-  Q_OBJECT
- public:
-  static QStringList& calls();
-  Q_INVOKABLE qint32 QXGetImageFileNames(qint32 c, qint32 t, QString& dgm, qint32 dgmMax, QString& menu, qint32 menuMax);
 };
 
 class MetaEncyclopedia : public qx::main::Encyclopedia {
@@ -135,9 +133,15 @@ class MetamodelTest : public MainTest {
   // The IMF calls of one member since the last clear.
   qint32 imfCount(const QString& member) const;
   qint32 servicesCount(const QString& member) const;
+  // The QXGetImageFileNames calls of the items' IQXImf objects, as
+  // "QXGetImageFileNames class type diagramMax menuMax".
+  QStringList imageFileCalls() const;
 
   ScriptMetamodel script;
   qx::com::Ptr<qx::engine::RecordingImfEngine> imf;
+  // The engine of the real IQXImf objects the items make; it answers the image file names
+  // "d<class>_<type>.png" and "m<class>_<type>.png".
+  qx::com::Ptr<qx::engine::RecordingImfEngine> itemImf;
   qx::com::Ptr<qx::engine::RecordingServicesEngine> services;
   std::shared_ptr<ScriptedQxdesign> design;
   std::shared_ptr<QxdesignCalls> previousDesign;

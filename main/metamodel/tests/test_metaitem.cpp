@@ -49,8 +49,8 @@ TEST_F(MetaItemTest, InitialisationReadsModeFlagsAndImageFiles) {
   Ptr<MetaItem> dgm = itemOf(model, 1, 1);
   EXPECT_FALSE(dgm->Instantiable());
   EXPECT_EQ(dgm->DepictionDiagramFileName(), QString()) << "diagram types ask for no images";
-  EXPECT_TRUE(ImageImf::calls().contains(QStringLiteral("QXGetImageFileNames 3 2 500 500")));
-  for (const QString& call : ImageImf::calls()) EXPECT_FALSE(call.startsWith(QStringLiteral("QXGetImageFileNames 1 ")));
+  EXPECT_TRUE(imageFileCalls().contains(QStringLiteral("QXGetImageFileNames 3 2 500 500")));
+  for (const QString& call : imageFileCalls()) EXPECT_FALSE(call.startsWith(QStringLiteral("QXGetImageFileNames 1 ")));
 }
 
 struct ChapterCase {

@@ -44,7 +44,7 @@ TEST_F(MetaFill, AsksTheEngineOncePerClassAndTypeAndNeverAgain) {
 
   imf->clear();
   services->clear();
-  ImageImf::calls().clear();
+  itemImf->clear();
   EXPECT_EQ(model->MetaClasses(), classes);
   for (qint32 c = 1; c <= 3; ++c) {
     Ptr<MetaClass> cls = model->metaClass(c);
@@ -53,7 +53,7 @@ TEST_F(MetaFill, AsksTheEngineOncePerClassAndTypeAndNeverAgain) {
   }
   EXPECT_TRUE(imf->calls().isEmpty()) << imf->members().join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(services->calls().isEmpty());
-  EXPECT_TRUE(ImageImf::calls().isEmpty());
+  EXPECT_TRUE(itemImf->calls().isEmpty());
 }
 
 TEST_F(MetaFill, DefinitionAndDiagramTypesByNameAndSupportedInEngineOrder) {

@@ -442,22 +442,11 @@ TEST_F(MetamodelXmlTest, AFailingClassGivesOneMessageAndNoFileEvenWhenAnEarlierR
 
 // ---- the placeholder types, over scripted engines -------------------------------------------
 
-// The IQXImf the items make: image file names and the name-required flag.
-class XmlImf : public qx::com::Object {
-  Q_OBJECT
- public:
-  Q_INVOKABLE qint32 QXGetImageFileNames(qint32, qint32, QString&, qint32, QString&, qint32) { return 0; }
-  Q_INVOKABLE qint16 QXGetMetaItemInformation4(qint32, qint32, qint32, qint16, QString& text, qint16) {
-    text = QStringLiteral("T");
-    return 0;
-  }
-};
-
 class MetamodelPlaceholderTest : public MetamodelTest {
  protected:
   void SetUp() override {
     MetamodelTest::SetUp();
-    MetaItem::setImfFactory([] { return Ptr<qx::com::Object>(qx::com::makePtr<XmlImf>()); });
+    design->itemInformation[13] = {0, QStringLiteral("T")};  // every type requires a name
     app->ency->files = qx::com::createObject(QStringLiteral("QXUtils.QX_File_Utils"));
     // Symbol type 11 and definition types 802 and 803 exist, but no supported type lists them.
     script.types[1] = {QStringLiteral("Plan")};

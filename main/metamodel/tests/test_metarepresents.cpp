@@ -1,5 +1,5 @@
 // MetaRepresents and the relation, depiction and restriction members of MetaItem against a
-// scripted qxdesign binding and a scripted IQXImf.
+// scripted qxdesign binding, which also answers the items' IQXImf objects.
 #include "main/metamodel/tests/MetamodelFixture.h"
 
 #include "main/infrastructure/ConnectionRules.h"
@@ -109,36 +109,12 @@ class RuleDesign : public ScriptedQxdesign {
   }
 };
 
-// The IQXImf an item makes for one item-information query.
-class InfoImf : public ImageImf {
-  Q_OBJECT
- public:
-  static QStringList& calls() {
-    static QStringList list;
-    return list;
-  }
-  static QMap<qint32, QPair<qint32, QString>>& answers() {  // attribute -> (result, text)
-    static QMap<qint32, QPair<qint32, QString>> map;
-    return map;
-  }
-  Q_INVOKABLE qint32 QXGetMetaItemInformation4(qint32 c, qint32 t, qint32 owning, qint32 attrib, QString& text,
-                                               qint32 max) {
-    calls() << QStringLiteral("%1 %2 %3 %4 %5").arg(c).arg(t).arg(owning).arg(attrib).arg(max);
-    const auto answer = answers().value(attrib);
-    text = answer.second;
-    return answer.first;
-  }
-};
-
 class MetaRepresentsTest : public MetamodelTest {
  protected:
   void SetUp() override {
     MetamodelTest::SetUp();
     rules = std::make_shared<RuleDesign>();
     setQxdesignCalls(rules);
-    InfoImf::calls().clear();
-    InfoImf::answers().clear();
-    MetaItem::setImfFactory([] { return qx::com::Ptr<qx::com::Object>(qx::com::makePtr<InfoImf>()); });
     script.properties[QStringLiteral("3:1")] = {{QStringLiteral("Name")}, {QStringLiteral("Owner")}};
     scriptEngines();
     model = newModel();
@@ -237,22 +213,22 @@ TEST_F(MetaRepresentsTest, LineFlagIsAskedOnceAndOnlyOfSymbolTypes) {
   EXPECT_FALSE(def(1)->DepictsLikeType(2));
   EXPECT_EQ(def(1)->DepictLikeTypeNumber(), 0);
   EXPECT_EQ(rules->calls.filter(QStringLiteral("IsLine")), (QStringList{"IsLine 2", "IsLine 1"}));
-  EXPECT_TRUE(InfoImf::calls().isEmpty());
+  EXPECT_TRUE(rules->itemInformationCalls.isEmpty());
 }
 
 TEST_F(MetaRepresentsTest, DepictLikeTypeIsCachedAfterSuccessOnly) {
-  InfoImf::answers()[2] = {5, QStringLiteral("")};
-  InfoImf::answers()[14] = {0, QStringLiteral(" 7.5x")};
+  rules->itemInformation[2] = {5, QStringLiteral("")};
+  rules->itemInformation[14] = {0, QStringLiteral(" 7.5x")};
   Ptr<MetaItem> symbol = item(2, 3);
   EXPECT_THROW(symbol->DepictLikeTypeNumber(), qx::com::ComError);
-  InfoImf::answers()[2] = {0, QStringLiteral("12")};
+  rules->itemInformation[2] = {0, QStringLiteral("12")};
   EXPECT_EQ(symbol->DepictLikeTypeNumber(), 12);
   EXPECT_EQ(symbol->DepictLikeTypeNumber(false), 12);
   EXPECT_EQ(symbol->DepictLikeTypeNumber(true), 8) << "attribute 14, rounded half to even";
   EXPECT_EQ(symbol->DepictLikeTypeNumber(true), 8);
-  EXPECT_EQ(InfoImf::calls(), (QStringList{"2 3 0 2 12", "2 3 0 2 12", "2 3 0 14 12"}));
+  EXPECT_EQ(rules->itemInformationCalls, (QStringList{"2 3 0 2 12", "2 3 0 2 12", "2 3 0 14 12"}));
 
-  InfoImf::answers()[2] = {0, QStringLiteral("40000")};
+  rules->itemInformation[2] = {0, QStringLiteral("40000")};
   try {
     item(2, 4)->DepictLikeTypeNumber();
     ADD_FAILURE() << "no overflow";
@@ -269,13 +245,13 @@ TEST_F(MetaRepresentsTest, EdgesAnswerCapitalTOnly) {
   } cases[] = {{0, "T", true}, {0, "t", false}, {0, "TRUE", false}, {1, "T", false}, {0, "", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    InfoImf::answers()[9] = {c.rc, QString::fromLatin1(c.text)};
-    InfoImf::answers()[10] = {c.rc, QString::fromLatin1(c.text)};
+    rules->itemInformation[9] = {c.rc, QString::fromLatin1(c.text)};
+    rules->itemInformation[10] = {c.rc, QString::fromLatin1(c.text)};
     EXPECT_EQ(def(2)->PosRestrictInsideEdge(), c.expected);
     EXPECT_EQ(item(2, 1)->PosRestrictOutsideEdge(), c.expected);
   }
-  EXPECT_TRUE(InfoImf::calls().contains(QStringLiteral("3 2 0 9 2")));
-  EXPECT_TRUE(InfoImf::calls().contains(QStringLiteral("2 1 0 10 2")));
+  EXPECT_TRUE(rules->itemInformationCalls.contains(QStringLiteral("3 2 0 9 2")));
+  EXPECT_TRUE(rules->itemInformationCalls.contains(QStringLiteral("2 1 0 10 2")));
 }
 
 TEST_F(MetaRepresentsTest, SizeRestrictionPairAndHostReference) {
