@@ -82,6 +82,18 @@ class BrowserControl {
   virtual QString MenuText(qint32 command) = 0;
 };
 
+// A browser that follows the repository's changes in its trees: the classic explorer (FBrowse)
+// and its browser pane, and the framework browser (QXBrowser). The keys are the engine's.
+class BrowserTreeUpdates {
+ public:
+  virtual ~BrowserTreeUpdates() = default;
+  virtual void AdjustForDeletedObject(qint32& key) = 0;
+  virtual void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) = 0;
+  virtual void AdjustForNewObject(qint32& key) = 0;
+  // Opens or closes the node of that lineage.
+  virtual void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) = 0;
+};
+
 // The classic explorer's browser control (QXMainBrowse): the check marks of its popup, its
 // commands and the tree's focus.
 class ClassicBrowseControl {
