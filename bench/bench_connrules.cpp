@@ -4,7 +4,7 @@
 // loop. The goal: at most 1.3 times the plain calls. RulesVersusCalls reports the ratio (the
 // median over the turns).
 #include "bench/BenchSmoke.h"
-#include "main/infrastructure/ConnectionRules.h"
+#include "main/metamodel/ConnectionRules.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
