@@ -18,6 +18,11 @@ class DetailPane {
   // Shows a message instead of properties.
   virtual void ClearDetail(const QString& strText) = 0;
   virtual void RefreshPropertyEditor() = 0;
+  // Its controls: the property grid, the picture frame, the message text box and the image.
+  virtual QObject* propertyGrid1() const = 0;
+  virtual QObject* frame1() const = 0;
+  virtual QObject* ctlRTF() const = 0;
+  virtual QObject* ctlImage() const = 0;
 };
 
 // The referenced-by pane (FIsReferencedBy).
@@ -35,6 +40,9 @@ class PreviewPane {
   virtual void ShowPreview(qint32 major, qint32 minor, qint32 id) = 0;
   virtual void ShowPicture(const QString& fileName, const QString& caption) = 0;
   virtual void ClearPane() = 0;
+  // Its controls: the picture frame and the message text box.
+  virtual QObject* frame1() const = 0;
+  virtual QObject* ctlRTF() const = 0;
 };
 
 // A generic window (FGeneric docked, FGenericMDI in the main window) that hosts a user control.
