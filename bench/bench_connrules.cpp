@@ -5,7 +5,7 @@
 // median over the turns).
 #include "bench/BenchSmoke.h"
 #include "main/imf/tests/IQXImfTestSupport.h"
-#include "main/infrastructure/ConnectionRules.h"
+#include "main/metamodel/ConnectionRules.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"

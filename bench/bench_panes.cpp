@@ -28,6 +28,10 @@ class CountingDetail : public QWidget, public qx::main::DetailPane {
   void ChangeDetail(qint32, qint32, qint32) override { ++refreshes; }
   void ClearDetail(const QString&) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   void RefreshPropertyEditor() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* propertyGrid1() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* frame1() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* ctlRTF() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* ctlImage() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
 };
 
 class DetailOnly : public qx::main::PaneNeighbours {

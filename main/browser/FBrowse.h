@@ -4,7 +4,7 @@
 // it over its client area, turns the pane's events into the main module's item operations and
 // the selection refresh, and shows the pane's context menu of browser commands. The program
 // reaches it through gClassicExplorerForm (while loaded gClassicExplorerLoaded is set), as the
-// ClassicExplorerPane it is.
+// ClassicExplorerPane it is; QXUI passes it the object changes as the BrowserTreeUpdates it is.
 #include "main/browser/BrowserPopupMenu.h"
 #include "main/infrastructure/PaneInterfaces.h"
 
@@ -18,7 +18,7 @@ class MainBrowsePane;
 
 inline constexpr const char* kMainBrowseProgId = "qxmodeler.qxmainbrowse";
 
-class FBrowse : public QWidget, public ClassicExplorerPane {
+class FBrowse : public QWidget, public ClassicExplorerPane, public BrowserTreeUpdates {
   Q_OBJECT
   Q_PROPERTY(QObject* ctlBrowse READ ctlBrowse)
 
@@ -39,10 +39,10 @@ class FBrowse : public QWidget, public ClassicExplorerPane {
   Q_INVOKABLE void FBrowse_ConfigureForLocalisation();
   Q_INVOKABLE void ShowQXClassTab(qint32& tab);
   Q_INVOKABLE void NewRequested(qint32& request) override;
-  Q_INVOKABLE void AdjustForDeletedObject(qint32& key);
-  Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey);
-  Q_INVOKABLE void AdjustForNewObject(qint32& key);
-  Q_INVOKABLE void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode);
+  Q_INVOKABLE void AdjustForDeletedObject(qint32& key) override;
+  Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) override;
+  Q_INVOKABLE void AdjustForNewObject(qint32& key) override;
+  Q_INVOKABLE void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) override;
   Q_INVOKABLE void RefreshDetail() override;
   // The same, under the name QXUI.RefreshDetails calls.
   Q_INVOKABLE void RefreshDetails() { RefreshDetail(); }

@@ -64,10 +64,10 @@ class FDetail : public QWidget, public DetailPane {
   Q_INVOKABLE void QXPropertyEditEvents_DoAdvancedEdit();
   Q_INVOKABLE void QXPropertyEditEvents_DoReferencedBy();
 
-  QObject* propertyGrid1() const;
-  QObject* frame1() const;
-  QObject* ctlRTF() const;
-  QObject* ctlImage() const;
+  QObject* propertyGrid1() const override;
+  QObject* frame1() const override;
+  QObject* ctlRTF() const override;
+  QObject* ctlImage() const override;
 
   // The parts as the form holds them.
   qx::ui::PropertyGrid* grid() const { return m_grid; }

@@ -2,11 +2,14 @@
 // What the classic explorer window (FBrowse) asks of the browser pane it hosts as ctlBrowse:
 // the main browser pane QXMainBrowse (user control "qxmodeler.qxmainbrowse"), or a stand-in a
 // test registers under that name.
+#include "main/infrastructure/PaneInterfaces.h"
+
 #include <QtGlobal>
 
 namespace qx::main {
 
-class MainBrowsePane {
+// Its object-change members are those of every browser (BrowserTreeUpdates).
+class MainBrowsePane : public BrowserTreeUpdates {
  public:
   virtual ~MainBrowsePane() = default;
 
@@ -17,10 +20,6 @@ class MainBrowsePane {
   // Shows the tab page of a browser-tab collection.
   virtual void setQXClass(qint32 tab) = 0;
   virtual void NewRequested(qint32& request) = 0;
-  virtual void AdjustForDeletedObject(qint32& KeyOfDeletedObject) = 0;
-  virtual void AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject) = 0;
-  virtual void AdjustForNewObject(qint32& KeyOfNewObject) = 0;
-  virtual void OpenCloseNode(qint32& ControlBlock, qint32& LineagePtr, qint32& OpenNode) = 0;
   virtual void RefreshAllTabs() = 0;
   virtual void ExpandAll() = 0;
   virtual void BrowserCloseUnlockEncy() = 0;

@@ -22,7 +22,7 @@ namespace qx::main {
 inline constexpr const char* kQXBrowserProgId = "qxmodeler.qxbrowser";
 inline constexpr const char* kTreeBrowserProgId = "treenav.QXTreeBrowser";
 
-class QXBrowser : public QWidget, public BrowserControl, public FrameworkBrowserControl {
+class QXBrowser : public QWidget, public BrowserControl, public FrameworkBrowserControl, public BrowserTreeUpdates {
   Q_OBJECT
   Q_PROPERTY(qint32 QXClass READ QXClass)
   Q_PROPERTY(bool TabHasDiagrams READ TabHasDiagrams)
@@ -47,10 +47,10 @@ class QXBrowser : public QWidget, public BrowserControl, public FrameworkBrowser
   Q_INVOKABLE bool MenuChecked(qint32 command) override;
   Q_INVOKABLE QString MenuText(qint32 command) override;
   Q_INVOKABLE void Refresh() override;
-  Q_INVOKABLE void AdjustForDeletedObject(qint32& key);
-  Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey);
-  Q_INVOKABLE void AdjustForNewObject(qint32& key);
-  Q_INVOKABLE void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode);
+  Q_INVOKABLE void AdjustForDeletedObject(qint32& key) override;
+  Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) override;
+  Q_INVOKABLE void AdjustForNewObject(qint32& key) override;
+  Q_INVOKABLE void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) override;
   Q_INVOKABLE void BrowserCloseUnlockEncy() override;
   qint32 QXClass() const;
   bool TabHasDiagrams() const override { return m_blnHasDiagrams; }

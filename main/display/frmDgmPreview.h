@@ -70,10 +70,10 @@ class frmDgmPreview : public QWidget, public PreviewPane {
   Q_INVOKABLE void ShowPicture(const QString& fileName, const QString& caption) override;
   Q_INVOKABLE void ClearPane() override;
 
-  QObject* frame1() const;
+  QObject* frame1() const override;
   QObject* frame2() const;
   QObject* ctlImage() const;
-  QObject* ctlRTF() const;
+  QObject* ctlRTF() const override;
   QObject* btnZoomIn() const;
   QObject* btnZoomOut() const;
   QObject* hScroll1() const;

@@ -16,11 +16,6 @@ ObjectModelAccess* objectModelAccess() { return installed(); }
 
 ObjectModelAccess* setObjectModelAccess(ObjectModelAccess* access) { return std::exchange(installed(), access); }
 
-qx::com::Ptr<qx::com::Object> mainApplicationObject() {
-  ObjectModelAccess* access = installed();
-  return access ? access->MainApplication() : qx::com::Ptr<qx::com::Object>();
-}
-
 qx::com::Ptr<qx::com::Object> openEncyclopediaObject() {
   ObjectModelAccess* access = installed();
   return access ? access->OpenEncyclopedia() : qx::com::Ptr<qx::com::Object>();

@@ -18,6 +18,11 @@ class DetailPane {
   // Shows a message instead of properties.
   virtual void ClearDetail(const QString& strText) = 0;
   virtual void RefreshPropertyEditor() = 0;
+  // Its controls: the property grid, the picture frame, the message text box and the image.
+  virtual QObject* propertyGrid1() const = 0;
+  virtual QObject* frame1() const = 0;
+  virtual QObject* ctlRTF() const = 0;
+  virtual QObject* ctlImage() const = 0;
 };
 
 // The referenced-by pane (FIsReferencedBy).
@@ -35,6 +40,9 @@ class PreviewPane {
   virtual void ShowPreview(qint32 major, qint32 minor, qint32 id) = 0;
   virtual void ShowPicture(const QString& fileName, const QString& caption) = 0;
   virtual void ClearPane() = 0;
+  // Its controls: the picture frame and the message text box.
+  virtual QObject* frame1() const = 0;
+  virtual QObject* ctlRTF() const = 0;
 };
 
 // A generic window (FGeneric docked, FGenericMDI in the main window) that hosts a user control.
@@ -80,6 +88,18 @@ class BrowserControl {
   virtual bool MenuEnabled(qint32 command) = 0;
   virtual bool MenuChecked(qint32 command) = 0;
   virtual QString MenuText(qint32 command) = 0;
+};
+
+// A browser that follows the repository's changes in its trees: the classic explorer (FBrowse)
+// and its browser pane, and the framework browser (QXBrowser). The keys are the engine's.
+class BrowserTreeUpdates {
+ public:
+  virtual ~BrowserTreeUpdates() = default;
+  virtual void AdjustForDeletedObject(qint32& key) = 0;
+  virtual void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) = 0;
+  virtual void AdjustForNewObject(qint32& key) = 0;
+  // Opens or closes the node of that lineage.
+  virtual void OpenCloseNode(qint32& controlBlock, qint32& lineage, qint32& openNode) = 0;
 };
 
 // The classic explorer's browser control (QXMainBrowse): the check marks of its popup, its

@@ -1,7 +1,7 @@
 // MetaItem.GetXmlOfConnTuples: the connection rules of a diagram or symbol type, looked up in
 // the process-wide cache (diagram types), then in the MetaData table (ConnTuples, then a
 // one-time take-over from ZWMetaItem), and last built from the metamodel and stored.
-#include "main/infrastructure/ConnectionRules.h"
+#include "main/metamodel/ConnectionRules.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/infrastructure/ProgramState.h"

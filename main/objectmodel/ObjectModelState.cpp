@@ -10,10 +10,9 @@ namespace {
 
 void resetObjectModelState() { objectModelState() = ObjectModelState{}; }
 
-// The floors below see the two objects as automation objects.
+// The floors below see the open encyclopedia as an automation object.
 class StateAccess final : public ObjectModelAccess {
  public:
-  qx::com::Ptr<qx::com::Object> MainApplication() override { return objectModelState().gApplication; }
   qx::com::Ptr<qx::com::Object> OpenEncyclopedia() override { return objectModelState().gEncyclopedia; }
 };
 

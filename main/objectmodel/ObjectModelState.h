@@ -1,8 +1,8 @@
 #pragma once
 // The object model's program-wide objects, by their types: the main Application object and the
 // open Encyclopedia. One instance per process, reached through objectModelState(); it is put
-// back to empty with the program state (resetProgramState). The floors below reach both through
-// the ObjectModelAccess seam (main/infrastructure/ObjectModelAccess.h), which this floor fills.
+// back to empty with the program state (resetProgramState). The floors below see the open one
+// through the ObjectModelAccess seam (main/infrastructure/ObjectModelAccess.h), which this floor fills.
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 

@@ -81,21 +81,14 @@ bool anyBrowserOpen() {
   return false;
 }
 
-// The member called with each key by reference (fresh copies of the caller's values).
-void callWithKeys(QObject* target, const char* member, std::initializer_list<qint32> keys) {
-  QVariantList args;
-  for (qint32 key : keys) args << QVariant(key);
-  qx::com::call(target, member, args);
-}
-
-// The object-change broadcast: the member to the classic browsers and browser controls, the
-// views explorers refresh themselves.
-void broadcastChange(const char* member, std::initializer_list<qint32> keys) {
+// The object change to the classic browsers and browser controls, the views explorers refresh
+// themselves.
+void broadcastChange(const std::function<void(BrowserTreeUpdates&)>& tell) {
   forEachBrowser([&](const Browser& b) {
     if (b.kind == BrowserKind::Views)
       paneOf<ViewsExplorerPane>(b.target).AutoRefreshViewBrowser();
     else
-      callWithKeys(b.target, member, keys);
+      tell(paneOf<BrowserTreeUpdates>(b.target));
   });
 }
 
@@ -117,7 +110,11 @@ void QXUI::UpdateRefBy(qint32 v_lngID) {
 
 void QXUI::AdjustForDeletedObject(qint32& KeyOfDeletedObject) {
   AskAutoRefreshOnce();
-  broadcastChange("AdjustForDeletedObject", {KeyOfDeletedObject});
+  // Each browser gets its own copy of the keys.
+  broadcastChange([&](BrowserTreeUpdates& b) {
+    qint32 key = KeyOfDeletedObject;
+    b.AdjustForDeletedObject(key);
+  });
 }
 
 void QXUI::AdjustForDeletedObjectDDID(qint32 DDIDOfDeletedObject) {
@@ -126,18 +123,26 @@ void QXUI::AdjustForDeletedObjectDDID(qint32 DDIDOfDeletedObject) {
 
 void QXUI::AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject) {
   AskAutoRefreshOnce();
-  broadcastChange("AdjustForRekeyedObject", {OldKeyOfObject, NewKeyOfObject});
+  broadcastChange([&](BrowserTreeUpdates& b) {
+    qint32 oldKey = OldKeyOfObject, newKey = NewKeyOfObject;
+    b.AdjustForRekeyedObject(oldKey, newKey);
+  });
 }
 
 void QXUI::AdjustForNewObject(qint32& KeyOfNewObject) {
   if (state().gOpeningEncyclopedia) return;
   AskAutoRefreshOnce();
-  broadcastChange("AdjustForNewObject", {KeyOfNewObject});
+  broadcastChange([&](BrowserTreeUpdates& b) {
+    qint32 key = KeyOfNewObject;
+    b.AdjustForNewObject(key);
+  });
 }
 
 void QXUI::OpenCloseNode(qint32 ControlBlock, qint32 LineagePtr, qint32 OpenNode) {
   forEachBrowser([&](const Browser& b) {
-    if (b.kind != BrowserKind::Views) callWithKeys(b.target, "OpenCloseNode", {ControlBlock, LineagePtr, OpenNode});
+    if (b.kind == BrowserKind::Views) return;
+    qint32 block = ControlBlock, lineage = LineagePtr, open = OpenNode;
+    paneOf<BrowserTreeUpdates>(b.target).OpenCloseNode(block, lineage, open);
   });
 }
 

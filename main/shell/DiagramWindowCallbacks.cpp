@@ -93,8 +93,7 @@ QList<QWidget*> LoadedForms() {
 }
 
 qint32 DiagramControlHandle(QWidget* form) {
-  if (!IsDiagramForm(form)) return 0;
-  auto* control = form->findChild<qx::engine::DiagramView*>(QStringLiteral("QXDgmCtl1"), Qt::FindDirectChildrenOnly);
+  qx::engine::DiagramView* control = DiagramControlOf(form);
   return control ? qint32(qx::ui::handleOf(control)) : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/CommandRouting.h"
+#include "main/shell/DiagramForms.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/infrastructure/Logging.h"
@@ -23,6 +24,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Err.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
@@ -42,11 +44,6 @@ constexpr qint32 kDirectCreateChecks = 10;
 const QString kMacroEditorTool = QStringLiteral("QXIDM_10003");
 
 qint32 handleOf(QWidget* w) { return qint32(qx::ui::handleOf(w)); }
-
-// The diagram control of a diagram window.
-QWidget* diagramControl(QWidget* form) {
-  return form ? form->findChild<QWidget*>(QStringLiteral("QXDgmCtl1"), Qt::FindDirectChildrenOnly) : nullptr;
-}
 
 }  // namespace
 
@@ -192,7 +189,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
       if (prevChild && IsFormLoaded(prevChild)) {
         qx::com::ignoreComError([&] {
           if (IsDiagramForm(prevChild)) {
-            oldHwnd = handleOf(diagramControl(prevChild));
+            oldHwnd = handleOf(DiagramControlOf(prevChild));
             oldIsDiagram = true;
           } else {
             oldHwnd = handleOf(prevChild);
@@ -203,7 +200,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
         newChild = nullptr;
       } else if (newChild && IsDiagramForm(newChild)) {
         qx::com::ignoreComError([&] {
-          QWidget* control = diagramControl(newChild);
+          QWidget* control = DiagramControlOf(newChild);
           newHwnd = handleOf(control);
           newIsDiagram = true;
           setActiveDiagramForm(newChild);
@@ -258,7 +255,7 @@ void FQXMain::MDIChild_ActivateDeactivateTests() {
       QWidget* last = s.gLastActivatedForm.data();
       if (m_dock && last && IsFloatingDiagramForm(last) && QApplication::activeWindow() == last) {
         qx::com::ignoreComError([&] {
-          QWidget* control = diagramControl(last);
+          QWidget* control = DiagramControlOf(last);
           if (control && QApplication::focusWidget() != control) {
             WriteLog(QStringLiteral("Setting focus to ext dgm wnd"));
             control->setFocus(Qt::OtherFocusReason);

@@ -28,6 +28,12 @@ using qx::com::ComError;
 
 constexpr qint32 kRepeatWindowMs = 1000;
 
+// A control a pane form holds; 91 when it has none.
+QObject* required(QObject* control) {
+  if (!control) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return control;
+}
+
 void showWidget(QObject* control, bool visible) {
   if (auto* w = qobject_cast<QWidget*>(control)) w->setVisible(visible);
   else qx::com::put(control, "Visible", visible);
@@ -190,15 +196,15 @@ void ProcessPendingRefBy() {
 void ShowPreviewMessage(const QString& text) {
   if (!state().gPreviewPaneOpen) return;
   qx::com::ignoreComError([&] {
-    QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
-    showWidget(FormControl(form, "Frame1"), false);
+    PreviewPane& preview = paneOf<PreviewPane>(DefaultForm(QStringLiteral("frmDgmPreview")));
+    showWidget(required(preview.frame1()), false);
     QXDockSystem& dock = MainDock();
     qx::ui::DockingPane* pane = dock.GetPaneByID(dock.FindLastPaneByType(PaneTypePreview));
     if (!pane) qx::com::raiseError(qx::com::ObjectVariableNotSet);
     pane->setTitle(LocalString(533));
-    paneOf<PreviewPane>(form).ClearPane();
+    preview.ClearPane();
     if (!text.isEmpty()) {
-      QObject* box = FormControl(form, "ctlRTF");
+      QObject* box = required(preview.ctlRTF());
       if (auto* w = qobject_cast<QWidget*>(box)) qx::ui::setWindowText(qx::ui::handleOf(w), text);
       else qx::com::put(box, "Text", text);
       showWidget(box, true);
@@ -208,14 +214,15 @@ void ShowPreviewMessage(const QString& text) {
 
 void BlankDetailPane() {
   qx::com::ignoreComError([] {
-    QWidget* detail = LoadedDefaultForm(QStringLiteral("FDetail"));
-    if (!detail) return;  // nothing shown, nothing to blank
-    QObject* grid = FormControl(detail, "PropertyGrid1");
+    QWidget* form = LoadedDefaultForm(QStringLiteral("FDetail"));
+    if (!form) return;  // nothing shown, nothing to blank
+    const DetailPane& detail = paneOf<DetailPane>(form);
+    QObject* grid = required(detail.propertyGrid1());
     qx::com::call(grid, "Clear");
     showWidget(grid, false);
-    showWidget(FormControl(detail, "Frame1"), false);
-    showWidget(FormControl(detail, "ctlRTF"), false);
-    qx::com::putRef(FormControl(detail, "ctlImage"), "Picture", qx::com::nothing());
+    showWidget(required(detail.frame1()), false);
+    showWidget(required(detail.ctlRTF()), false);
+    qx::com::putRef(required(detail.ctlImage()), "Picture", qx::com::nothing());
   });
 }
 

@@ -241,7 +241,7 @@ void OpenPreviewPane() {
   qx::com::ignoreComError([&] {
     QWidget* form = DefaultForm(QStringLiteral("frmDgmPreview"));
     s.gPreviewPaneOpen = true;
-    if (auto* frame = qobject_cast<QWidget*>(FormControl(form, "Frame1"))) frame->hide();
+    if (auto* frame = qobject_cast<QWidget*>(paneOf<PreviewPane>(form).frame1())) frame->hide();
     QXDockSystem& dock = MainDock();
     dock.Dock(form, QXDOCKState_Bottom, PaneTypePreview, LocalString(533), nullptr, true, true, 0);
     qx::ui::DockingPane& pane = lastPaneOfType(PaneTypePreview);

@@ -2,7 +2,7 @@
 // scripted qxdesign binding, which also answers the items' IQXImf objects.
 #include "main/metamodel/tests/MetamodelFixture.h"
 
-#include "main/infrastructure/ConnectionRules.h"
+#include "main/metamodel/ConnectionRules.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaClass.h"
 #include "main/metamodel/MetaItem.h"
@@ -10,6 +10,7 @@
 #include "main/metamodel/MetaRepresents.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXCollection.h"
+#include "main/objectmodel/tests/StandInDiagramWrappers.h"
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -345,14 +346,14 @@ TEST_F(MetaRepresentsTest, ExplicitDetailsOfSymbolAndDefinitionTypes) {
   EXPECT_FALSE(item(2, 3)->ExplicitRelDef_HasConnects());
 }
 
-class RulesDiagram : public qx::com::Object {
+// A diagram as the object model's diagram-wrapper seam reads it: its type and field 42.
+class RulesDiagram : public WrapperStandIn {
   Q_OBJECT
-  Q_PROPERTY(qx::com::ObjectRef MetaItem READ metaItem)
  public:
   qx::com::Ptr<qx::com::Object> type;
   QString field42;
-  qx::com::ObjectRef metaItem() const { return qx::com::ObjectRef(type); }
-  Q_INVOKABLE QString GetField(qint32 id) const { return id == 42 ? field42 : QString(); }
+  qx::com::ObjectRef MetaItem() override { return qx::com::ObjectRef(type); }
+  QString GetField(qint32 id) override { return id == 42 ? field42 : QString(); }
 };
 
 class RulesEncyclopedia : public MetaEncyclopedia {
@@ -390,6 +391,7 @@ class ConnectionRulesTest : public MetaRepresentsTest {
     diagram = qx::com::makePtr<RulesDiagram>();
     diagram->type = item(1, 1);
   }
+  DiagramWrappersForTest wrappers;
   qx::com::Ptr<RulesDiagram> diagram;
 };
 
@@ -418,6 +420,25 @@ TEST_F(ConnectionRulesTest, RulesOfALineOnADiagram) {
       << "not a line";
   EXPECT_EQ(GetConnectionTuplesXML(3819, dgm).documentElement().xml(),
             QStringLiteral("<Connections symTypeNum=\"3819\"/>"));
+}
+
+TEST_F(ConnectionRulesTest, ADiagramThatIsNoDiagramRaises) {
+  diagram->field42 = QStringLiteral("0");
+  const struct {
+    QVariant diagram;
+    int error;
+  } cases[] = {
+      {QVariant(QStringLiteral("Main")), qx::com::ObjectRequired},
+      {qx::com::toVariant(item(2, 1)), qx::com::ObjectDoesntSupport},
+  };
+  for (const auto& c : cases) {
+    try {
+      GetConnectionTuplesXML(3, c.diagram);
+      ADD_FAILURE() << "no error for " << c.error;
+    } catch (const qx::com::ComError& e) {
+      EXPECT_EQ(e.number(), c.error);
+    }
+  }
 }
 
 TEST_F(ConnectionRulesTest, RepresentedByComparesObjects) {

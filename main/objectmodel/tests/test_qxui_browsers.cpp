@@ -41,7 +41,8 @@ class BrowserPart : public QWidget,
                     public ClassicExplorerPane,
                     public ViewsExplorerPane,
                     public GenericWindow,
-                    public BrowserControl {
+                    public BrowserControl,
+                    public BrowserTreeUpdates {
   Q_OBJECT
 
  public:
@@ -52,12 +53,12 @@ class BrowserPart : public QWidget,
   QObject* user = nullptr;
   QObject* ctlUser() const override { return user; }
 
-  Q_INVOKABLE void AdjustForDeletedObject(qint32& key) { record("AdjustForDeletedObject", {key}); }
-  Q_INVOKABLE void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) {
+  void AdjustForDeletedObject(qint32& key) override { record("AdjustForDeletedObject", {key}); }
+  void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) override {
     record("AdjustForRekeyedObject", {oldKey, newKey});
   }
-  Q_INVOKABLE void AdjustForNewObject(qint32& key) { record("AdjustForNewObject", {key}); }
-  Q_INVOKABLE void OpenCloseNode(qint32& block, qint32& lineage, qint32& open) {
+  void AdjustForNewObject(qint32& key) override { record("AdjustForNewObject", {key}); }
+  void OpenCloseNode(qint32& block, qint32& lineage, qint32& open) override {
     record("OpenCloseNode", {block, lineage, open});
   }
   void BrowserCloseUnlockEncy() override { record("BrowserCloseUnlockEncy", {}); }
@@ -273,6 +274,21 @@ TEST_F(QXUIBrowserTest, AnErrorInOneBrowserEndsTheWalkAndReachesTheCaller) {
     EXPECT_EQ(journal(), c.calls) << c.member;
     c.failing->failing.clear();
   }
+}
+
+TEST_F(QXUIBrowserTest, AFormOfABrowsersClassThatIsNoBrowserRaises438) {
+  design->on = 1;
+  QWidget impostor;
+  impostor.setProperty(qx::ui::kWindowClassProperty, QStringLiteral("FBrowse"));
+  shell->forms = {&classic1, &impostor, &classic2};
+  qint32 key = 5;
+  try {
+    ui->AdjustForDeletedObject(key);
+    ADD_FAILURE() << "no error";
+  } catch (const qx::com::ComError& e) {
+    EXPECT_EQ(e.number(), qx::com::ObjectDoesntSupport);
+  }
+  EXPECT_EQ(journal(), QStringList{"classic1 AdjustForDeletedObject 5"});
 }
 
 TEST_F(QXUIBrowserTest, NewObjectsWaitWhileAnEncyclopediaOpens) {

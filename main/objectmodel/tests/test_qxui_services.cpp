@@ -95,6 +95,8 @@ class FakePreviewPane : public QWidget, public PreviewPane {
   QStringList shown;
   void ShowPreview(qint32, qint32, qint32) override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   void ClearPane() override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* frame1() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
+  QObject* ctlRTF() const override { qx::com::raiseError(qx::com::ObjectDoesntSupport); }
   void ShowPicture(const QString& path, const QString& caption) override {
     shown << path + " | " + caption + (QFile::exists(path) ? " | there" : " | missing");
   }

@@ -73,10 +73,6 @@ class TestForm : public QWidget,
   Q_OBJECT
   Q_PROPERTY(QObject* ctlBrowse READ ctlBrowse)
   Q_PROPERTY(QObject* uctViewBrowserctl READ uctViewBrowserctl)
-  Q_PROPERTY(QObject* PropertyGrid1 READ PropertyGrid1)
-  Q_PROPERTY(QObject* Frame1 READ Frame1)
-  Q_PROPERTY(QObject* ctlRTF READ ctlRTF)
-  Q_PROPERTY(QObject* ctlImage READ ctlImage)
   Q_PROPERTY(QObject* ctlUser READ ctlUser)
   Q_PROPERTY(QString Title MEMBER title)
 
@@ -101,10 +97,10 @@ class TestForm : public QWidget,
 
   QObject* ctlBrowse() const override { return browser; }
   QObject* uctViewBrowserctl() const override { return viewBrowser; }
-  QObject* PropertyGrid1() const { return grid; }
-  QObject* Frame1() const { return frame; }
-  QObject* ctlRTF() const { return rtf; }
-  QObject* ctlImage() const { return image; }
+  QObject* propertyGrid1() const override { return grid; }
+  QObject* frame1() const override { return frame; }
+  QObject* ctlRTF() const override { return rtf; }
+  QObject* ctlImage() const override { return image; }
   QObject* ctlUser() const override { return user; }
   QString Title() const override { return title; }
 
