@@ -82,7 +82,7 @@ void UpdateEncyclopediaToolStates() {
     show("QXIDM_60299", s.gEnableClassicExplorer);
     enable("QXIDM_60299", s.gEnableClassicExplorer);
     if (s.gClassicExplorerLoaded) {
-      QObject* browser = FormControl(s.gClassicExplorerForm.data(), "ctlBrowse");
+      QObject* browser = paneOf<ClassicExplorerPane>(s.gClassicExplorerForm.data()).ctlBrowse();
       if (paneOf<BrowserControl>(browser).TabHasBrowser()) {
         enable("QXIDM_140", true);
         enable("QXIDM_145", paneOf<BrowserControl>(browser).TabHasDiagrams());

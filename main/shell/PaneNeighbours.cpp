@@ -59,16 +59,6 @@ QString FormClassOf(QObject* object) {
   return qx::com::className(object);
 }
 
-QObject* FormControl(QObject* form, const char* name) {
-  if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  const QVariant v = qx::com::get(form, name);
-  QObject* control = qx::com::toObjectRef(v).get();
-  if (!control && v.canConvert<QObject*>()) control = v.value<QObject*>();
-  if (!control) control = qx::ui::widgetFromVariant(v);
-  if (!control) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return control;
-}
-
 FQXMain& MainWindow() {
   FQXMain* form = state().gMainForm.data();
   if (!form) qx::com::raiseError(qx::com::ObjectVariableNotSet);

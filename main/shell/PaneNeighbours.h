@@ -65,9 +65,6 @@ QWidget* LoadedDefaultForm(const QString& formClass);
 // window; "" for none.
 QString FormClassOf(QObject* object);
 
-// A control a form publishes under that name; raises 91 when it has none.
-QObject* FormControl(QObject* form, const char* name);
-
 // The main window and its docking system; 91 while there is none.
 FQXMain& MainWindow();
 QXDockSystem& MainDock();

@@ -124,12 +124,10 @@ class MainWindowShellCalls final : public ShellCalls {
       QMdiSubWindow* sub = main->mdiArea() ? main->mdiArea()->currentSubWindow() : nullptr;
       form = sub ? sub->widget() : nullptr;
     }
-    if (auto* w = qobject_cast<FQXDgmWnd*>(form)) {
+    if (qobject_cast<FQXDgmWnd*>(form) || qobject_cast<FQXDgmWnd2*>(form)) {
       info.diagramWindow = true;
-      info.diagramHandle = w->QXDgmCtl1() ? w->QXDgmCtl1()->hWnd() : 0;
-    } else if (auto* w2 = qobject_cast<FQXDgmWnd2*>(form)) {
-      info.diagramWindow = true;
-      info.diagramHandle = w2->QXDgmCtl1() ? w2->QXDgmCtl1()->hWnd() : 0;
+      qx::engine::DiagramView* control = DiagramControlOf(form);
+      info.diagramHandle = control ? control->hWnd() : 0;
     } else if (auto* generic = qobject_cast<FGenericMDI*>(form)) {
       info.genericWindow = true;
       info.tag = generic->Tag();

@@ -200,7 +200,8 @@ void OpenPropertiesPane() {
     } else if (kind == u"FViewBrowser") {
       paneOf<ViewsExplorerPane>(active).Force_FocusChangeEvent();
     } else if (kind == u"FGeneric" || kind == u"FGenericMDI") {
-      QObject* control = FormControl(active, "ctlUser");
+      QObject* control = paneOf<GenericWindow>(active).ctlUser();
+      if (!control) qx::com::raiseError(qx::com::ObjectVariableNotSet);
       if (FormClassOf(control) == u"QXBrowser") {
         QXBrowser& browser = wrapperOf<QXBrowser>(*control);
         browser.CheckMenu(kBrowserCommandProperties, true);
