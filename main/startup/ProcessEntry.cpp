@@ -24,6 +24,7 @@
 #include "platform/win/Process.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
@@ -211,8 +212,12 @@ void ReleaseWindowsBeforeExit() {
   s.gServicesEngine = nullptr;
   delete s.gMainForm.data();
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    // Deleting one window may delete others of the list (a window that owns another, a pane
+    // that closes its neighbours): each is held by a guarded pointer and deleted only while alive.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (!w->parent()) delete w;
+      if (!w->parent()) windows << w;
+    for (const QPointer<QWidget>& w : windows) delete w.data();
   }
 }
 

@@ -28,3 +28,31 @@ TEST_F(ExitWindowsTest, NoWindowOutlivesTheWayOut) {
   EXPECT_TRUE(stray.isNull());
   setMainWindowHost(nullptr);
 }
+
+namespace {
+// A parentless window that deletes another parentless window when it goes, as a pane that
+// closes its neighbours does.
+class OwningWindow : public QWidget {
+ public:
+  explicit OwningWindow(QWidget* owned) : owned_(owned) {}
+  ~OwningWindow() override { delete owned_.data(); }
+
+ private:
+  QPointer<QWidget> owned_;
+};
+}  // namespace
+
+TEST_F(ExitWindowsTest, AWindowThatDeletesAnotherOnTheWayOutIsNotDeletedTwice) {
+  // A chain of windows, each deleting the next: whichever the walk meets first takes the rest
+  // of the chain with it, so the walk meets windows already gone unless it holds them guarded.
+  QList<QPointer<QWidget>> chain;
+  QWidget* next = new QWidget;
+  chain << next;
+  for (int i = 0; i < 7; ++i) {
+    next = new OwningWindow(next);
+    chain << next;
+  }
+  for (const QPointer<QWidget>& w : chain) w->show();
+  ReleaseWindowsBeforeExit();
+  for (const QPointer<QWidget>& w : chain) EXPECT_TRUE(w.isNull());
+}
