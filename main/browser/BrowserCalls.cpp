@@ -3,6 +3,7 @@
 #include "main/browser/BrowserPopupMenu.h"
 #include "main/commands/BrowserCommands.h"
 #include "main/browser/FBrowserTabConfig.h"
+#include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/ProgramState.h"
@@ -65,7 +66,10 @@ void BrowserCalls::ImportFromKestor() {
   bool bpmn = false;
   qx::main::ImportFromKestor(definition, bpmn);
 }
-void BrowserCalls::CollectBrowserItems(const QVariant&, bool&) { notAvailable("CollectBrowserItems"); }
+// The matrices among the selected items open in their matrix windows (not blank).
+void BrowserCalls::CollectBrowserItems(const QVariant& items, bool& flag) {
+  OpenSelectedMatrices(qx::com::toObjectRef(items), flag, false);
+}
 void BrowserCalls::ShowBrowserTabConfig() {
   FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;
   FBrowserTabConfig dialog;

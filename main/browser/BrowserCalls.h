@@ -9,8 +9,9 @@
 // The process entry installs the program's implementation (main/startup/ProgramBrowserCalls.h);
 // tests install recording ones. Until one is installed: the main module's routines raise 91 (no
 // main module), the main window counts as not minimised, SetBrowserMenuState prepares the popup
-// with the command handlers' routine (main/commands/BrowserCommands.h), the XML, asset and collection
-// operations only write a log line (their modules are not part of the program yet), the tab
+// with the command handlers' routine (main/commands/BrowserCommands.h), the matrix viewer opens
+// the selected matrices (OpenSelectedMatrices), the property-set import and the explorers' reopen
+// only write a log line (their modules are not part of the program yet), the tab
 // dialog FBrowserTabConfig is shown, and the collection calls go to the engine library qxdesign.
 #include <QString>
 #include <QVariant>

@@ -60,7 +60,12 @@ void FGenericMDI::setCtlUser(QObject* control) {
 }
 
 void FGenericMDI::setCtlUserWithEvents(QWidget* control) {
+  m_controlEvents.disconnect();
   m_ctlUserWithEvents = control;
+  if (QObject* hosted = hostedObject(control))
+    m_controlEvents = qx::com::connectEventHandler(hosted, this, [this](const QString& event, QVariantList&) {
+      ObjectEvent(event);
+    });
   if (control && control->parentWidget() != this) control->setParent(this);
   if (control) control->show();
   fitControl();

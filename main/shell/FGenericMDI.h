@@ -7,8 +7,11 @@
 // re-check the active child, and asks the control before it closes ("QueryUnload" with the
 // Cancel flag for the matrix editor, "QueryCloseQXDiagram" with the ddId text for the Vox
 // editor; a refusal sets gCloseRefused). No window closes while a generic open is under way.
-// The hosted control's event "UpdateMenus" (ObjectEvent) marks the tool states for its kind.
+// The hosted control's events reach ObjectEvent by name; "UpdateMenus" marks the tool states for
+// its kind.
 #include "main/infrastructure/PaneInterfaces.h"
+
+#include "platform/com/Events.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +62,7 @@ class FGenericMDI : public QWidget, public GenericWindow {
 
   QPointer<QObject> m_ctlUser;
   QPointer<QWidget> m_ctlUserWithEvents;
+  qx::com::EventConnection m_controlEvents;
   QString m_title;
   QString m_tag;
   bool m_loaded = false;

@@ -1,12 +1,11 @@
 #pragma once
 // Stand-ins for the outside user controls the program hosts by ProgID (UserControls.h): the
-// browsers and framework controls docked by QXUI.ShowGeneric, the picture browser, the matrix
-// grid of the matrix windows and the Vox editors control of the external diagram windows. The
-// shell only creates, places and returns them; they are registered when this library loads.
+// browsers and framework controls docked by QXUI.ShowGeneric, the picture browser and the Vox
+// editors control of the external diagram windows. The shell only creates, places and returns
+// them; they are registered when this library loads, with the library's own matrix grid
+// (MatrixGrid.h) under its ProgID.
 //
-// The matrix grid loads no matrix: LoadMatrix2 answers kMatrixNotSupported, whose text
-// getErrorMessage gives. The Vox editor shows an empty editor, opens nothing and never refuses
-// a close.
+// The Vox editor shows an empty editor, opens nothing and never refuses a close.
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -33,27 +32,6 @@ class StandInUserControl : public QWidget {
 
  private:
   QString m_progId;
-};
-
-// The matrix grid: no matrix can be shown.
-class StandInMatrixGrid : public StandInUserControl {
-  Q_OBJECT
-  Q_PROPERTY(QString MatrixTitle READ matrixTitle WRITE setMatrixTitle)
-
- public:
-  static constexpr qint32 kMatrixNotSupported = 1;
-  explicit StandInMatrixGrid(QWidget* parent);
-
-  // kMatrixNotSupported; nothing is loaded.
-  Q_INVOKABLE qint32 LoadMatrix2(QString& doc, const QVariant&, const QVariant&, const QVariant&, QVariant& id,
-                                 QVariant& readOnly);
-  Q_INVOKABLE QString getErrorMessage(qint32 code);
-  Q_INVOKABLE void QueryUnload(QVariant& cancel) { cancel = 0; }
-  QString matrixTitle() const { return m_title; }
-  void setMatrixTitle(const QString& title) { m_title = title; }
-
- private:
-  QString m_title;
 };
 
 // The Vox editors control: an empty editor.

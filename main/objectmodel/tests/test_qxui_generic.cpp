@@ -97,7 +97,11 @@ class ScriptedCollections : public QxdesignCalls {
 };
 
 // The matrix grid: loads as scripted, recording the document, the omitted arguments and the
-// read-only flag, and hands back the scripted matrix id.
+// read-only flag, and hands back the scripted matrix id. A stand-in for the program's grid
+// (platform/ui/MatrixGrid.h) because these cases need answers that grid never gives on demand
+// (code 12, arbitrary failure codes, an id of its own for a document without one) and must see
+// the omitted arguments; the program's grid over the sample encyclopedia is walked by
+// main/tests/test_program_matrix.cpp.
 class FakeMatrixGrid : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString MatrixTitle MEMBER title)

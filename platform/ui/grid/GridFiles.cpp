@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -125,22 +126,19 @@ void writeSpreadsheet(const QString& fileName, const GridTable& table) {
   if (rc != LXW_NO_ERROR) cannotWrite(fileName, QString::fromUtf8(xlsx.lxw_strerror(rc)));
 }
 
-bool printTable(const GridTable& table, const QList<int>& widths, int headerRows, const QFont& font,
-                const PrintSettings& settings) {
-  QPrinter printer(QPrinter::HighResolution);
+namespace {
+
+// The printer's page set up as the settings say.
+void setUpPrinter(QPrinter& printer, const PrintSettings& settings) {
   printer.setDocName(settings.docName);
   printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   if (settings.marginH >= 0 || settings.marginV >= 0) {
     const double h = std::max(0, settings.marginH) / 20.0, v = std::max(0, settings.marginV) / 20.0;  // points
     printer.setPageMargins(QMarginsF(h, v, h, v), QPageLayout::Point);
   }
-  if (!settings.pdfFile.isEmpty()) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(settings.pdfFile);
-  } else if (settings.showDialog) {
-    QPrintDialog dialog(&printer, settings.owner);
-    if (showModal(&dialog, settings.owner) != QDialog::Accepted) return false;
-  }
+}
+
+void paintTable(QPrinter& printer, const GridTable& table, const QList<int>& widths, int headerRows, const QFont& font) {
   QPainter painter;
   if (!painter.begin(&printer))
     throw ComError(kPathFileAccess, QStringLiteral("The grid cannot be printed: the printer did not start."));
@@ -173,7 +171,33 @@ bool printTable(const GridTable& table, const QList<int>& widths, int headerRows
     y += lineHeight;
   }
   painter.end();
+}
+
+}  // namespace
+
+bool printTable(const GridTable& table, const QList<int>& widths, int headerRows, const QFont& font,
+                const PrintSettings& settings) {
+  QPrinter printer(QPrinter::HighResolution);
+  setUpPrinter(printer, settings);
+  if (!settings.pdfFile.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(settings.pdfFile);
+  } else if (settings.showDialog) {
+    QPrintDialog dialog(&printer, settings.owner);
+    if (showModal(&dialog, settings.owner) != QDialog::Accepted) return false;
+  }
+  paintTable(printer, table, widths, headerRows, font);
   return true;
+}
+
+void previewTable(const GridTable& table, const QList<int>& widths, int headerRows, const QFont& font,
+                  const PrintSettings& settings) {
+  QPrinter printer(QPrinter::HighResolution);
+  setUpPrinter(printer, settings);
+  QPrintPreviewDialog dialog(&printer, settings.owner);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                   [&](QPrinter* shown) { paintTable(*shown, table, widths, headerRows, font); });
+  showModal(&dialog, settings.owner);
 }
 
 }  // namespace qx::ui

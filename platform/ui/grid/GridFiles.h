@@ -34,5 +34,9 @@ struct PrintSettings {
 // widths given (pixels on screen). False when the user cancelled the dialog.
 bool printTable(const GridTable& table, const QList<int>& widths, int headerRows, const QFont& font,
                 const PrintSettings& settings);
+// The same pages in a print preview window, from which the user may print them (pdfFile and
+// showDialog are not read).
+void previewTable(const GridTable& table, const QList<int>& widths, int headerRows, const QFont& font,
+                  const PrintSettings& settings);
 
 }  // namespace qx::ui

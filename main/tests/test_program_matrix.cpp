@@ -1,0 +1,227 @@
+// A matrix of the sample encyclopedia as a user meets it in the real program (offscreen): the
+// real main window, the views explorer with its real control, the program's browser calls, QXUI
+// and the program's own matrix grid over the engine. The matrix opens from the explorer, shows
+// the sample's relations, brings the Matrix menu, takes a mark that is stored as a relation in the
+// encyclopedia's file and shows it again when the matrix is opened anew.
+#include "main/browser/FViewBrowser.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/ClassesXml.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/menus/PendingToolUpdates.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
+#include "main/shell/FGenericMDI.h"
+#include "main/shell/SpecialPanes.h"
+#include "main/startup/ProgramBrowserCalls.h"
+#include "main/startup/ProgramPaneNeighbours.h"
+#include "main/startup/ProgramViewsExplorerCalls.h"
+#include "main/tests/RealMainWindowFixture.h"
+
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/engine/controls/QXViewBrowser.h"
+#include "platform/ui/MatrixGrid.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
+#include "testsupport/TestEnvironment.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace qx::main::test {
+namespace {
+
+using qx::engine::EngineState;
+
+constexpr qint32 kMatrixType = 350;
+constexpr qint32 kLinkedTo = 52;
+
+// The number of relations of the type from one item to another in the encyclopedia's file, read
+// through a connection of its own.
+int storedRelations(const QString& file, qint32 type, qint32 from, qint32 to) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Relationship WHERE RelType = ? AND Id1 = ? AND Id2 = ?", -1, &st,
+                           nullptr) == SQLITE_OK) {
+      sqlite3_bind_int(st, 1, type);
+      sqlite3_bind_int(st, 2, from);
+      sqlite3_bind_int(st, 3, to);
+      if (sqlite3_step(st) == SQLITE_ROW) count = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+class ProgramMatrixTest : public RealMainWindowTest {
+ protected:
+  void SetUp() override {
+    RealMainWindowTest::SetUp();
+    ASSERT_TRUE(qx::test::openSampleCopy("SampleMatrix.qxe", &file));
+    auto ency = qx::com::makePtr<Encyclopedia>();
+    ency->InitEncyclopedia();
+    objectModelState().gEncyclopedia = ency;
+    setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
+    setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
+    setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
+    qx::win::MessageBoxService::reset();
+  }
+  void releaseNeighbours() override {
+    setPaneNeighbours(nullptr);
+    setViewsExplorerCalls(nullptr);
+    setBrowserCalls(nullptr);
+    form.clear();  // kept as the program's main form, as the views explorer's road test does
+  }
+  static qint32 idOf(qint32 type, const char* name) {
+    return EngineState::instance().encyclopedia()->store().findByName(qx::engine::kDefinitionClass, type,
+                                                                      QLatin1String(name));
+  }
+  // The matrix windows open now.
+  QList<FGenericMDI*> matrixWindows() const {
+    QList<FGenericMDI*> found;
+    for (QMdiSubWindow* sub : form->mdiArea()->subWindowList())
+      if (auto* w = qobject_cast<FGenericMDI*>(sub->widget()); w && w->Tag().startsWith(LocalString(55908)))
+        found << w;
+    return found;
+  }
+  static qx::ui::MatrixGrid* gridOf(FGenericMDI* window) {
+    return window ? qobject_cast<qx::ui::MatrixGrid*>(FGenericMDI::hostedObject(window->ctlUserWithEvents())) : nullptr;
+  }
+  // The grid's cell of a row and a column by their titles (an invalid index when either is not
+  // shown).
+  static QModelIndex cellOf(qx::ui::MatrixGrid* grid, const QString& row, const QString& column) {
+    int r = -1, c = -1;
+    for (int i = 0; i < grid->model()->rowCount(); ++i)
+      if (grid->model()->rowItem(i).name == row) r = i;
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+      if (grid->model()->columnItem(i).name == column) c = i;
+    return grid->model()->index(r, c);
+  }
+  // One pass of the pending tool updates, as the menu timer runs it.
+  void toolPass() {
+    state().gMenusDirty = true;
+    ApplyPendingToolUpdates();
+    for (int i = 0; i < 2; ++i) form->ctlCommandBar()->runUpdatePass();
+    QApplication::processEvents();
+  }
+
+  QString file;
+};
+
+TEST_F(ProgramMatrixTest, AMatrixOpensFromTheExplorerTakesAMarkAndShowsItWhenOpenedAgain) {
+  const qint32 matrix = idOf(kMatrixType, "Systems and Tasks");
+  const qint32 crm = idOf(40, "CRM");
+  const qint32 receiveOrder = idOf(11, "Receive Order");
+  ASSERT_TRUE(matrix && crm && receiveOrder);
+  ASSERT_EQ(storedRelations(file, kLinkedTo, crm, receiveOrder), 0);
+  form->resize(1200, 800);
+  form->show();
+
+  // The user finds the matrix in the views explorer's "All Items" collection and selects it.
+  OpenViewsExplorer(0);
+  QApplication::processEvents();
+  ASSERT_EQ(state().gViewsExplorers->Count(), 1);
+  auto* explorer = qobject_cast<FViewBrowser*>(qx::ui::widgetFromVariant(state().gViewsExplorers->Item(1)));
+  ASSERT_TRUE(explorer);
+  auto* control = dynamic_cast<qx::engine::QXViewBrowser*>(explorer->control());
+  ASSERT_TRUE(control);
+  const auto expand = [&](const QModelIndex& at) {
+    control->view()->expand(at);
+    QApplication::processEvents();
+    while (control->model()->canFetchMore(at)) control->model()->fetchMore(at);
+  };
+  const QModelIndex matrices = control->model()->typeIndex(qx::engine::kDefinitionClass, kMatrixType);
+  ASSERT_TRUE(matrices.isValid()) << "the matrix type is in a collection of the explorer";
+  expand(control->model()->parent(matrices));
+  expand(matrices);
+  const QModelIndex row = control->model()->itemIndex(matrix);
+  ASSERT_TRUE(row.isValid());
+  control->view()->scrollTo(row);
+  QTest::mouseClick(control->view()->viewport(), Qt::LeftButton, {}, control->view()->visualRect(row).center());
+  QApplication::processEvents();
+
+  // The explorer's Matrix Viewer event with its selection (what the control hands its host):
+  // the program opens the matrix window.
+  bool handled = false;
+  static_cast<qx::engine::ViewBrowserEvents*>(explorer)->MatrixViewer(control->selectedItems(), handled);
+  QApplication::processEvents();
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
+  ASSERT_EQ(matrixWindows().size(), 1);
+  FGenericMDI* window = matrixWindows().first();
+  EXPECT_EQ(window->Tag(), LocalString(55908) + QString::number(matrix));
+  qx::ui::MatrixGrid* grid = gridOf(window);
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->matrixTitle(), "Systems and Tasks");
+  EXPECT_TRUE(window->windowTitle().contains("Systems and Tasks"));
+  EXPECT_GE(grid->model()->rowCount(), 4);     // the sample's application systems
+  EXPECT_GE(grid->model()->columnCount(), 6);  // and the tasks of its process
+  EXPECT_TRUE(grid->model()->isMarked(cellOf(grid, "ERP", "Send Invoice").row(),
+                                      cellOf(grid, "ERP", "Send Invoice").column()));
+  const QModelIndex cell = cellOf(grid, "CRM", "Receive Order");
+  ASSERT_TRUE(cell.isValid());
+  EXPECT_FALSE(grid->model()->isMarked(cell.row(), cell.column()));
+
+  // The window is the active child: the Matrix menu shows, with the matrix's title.
+  form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+  QApplication::processEvents();
+  form->MDIChild_ActivateDeactivateTests();
+  EXPECT_EQ(state().gActiveMatrixForm.data(), grid);
+  toolPass();
+  QXToolbarTool* matrixMenu = form->ATB()->Tools()->item(QStringLiteral("id_Matrix")).get();
+  ASSERT_TRUE(matrixMenu);
+  EXPECT_TRUE(matrixMenu->Visible());
+  saveShot(form.data(), "matrix-window.png");
+
+  // A double click on the cell marks it: the relation is in the file at once, and the grid's
+  // event asks for the Matrix tools again.
+  grid->view()->scrollTo(cell);
+  state().gActivatedChildKind = 0;
+  QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(cell).center());
+  QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(cell).center());
+  QApplication::processEvents();
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
+  EXPECT_TRUE(grid->model()->isMarked(cell.row(), cell.column()));
+  EXPECT_EQ(storedRelations(file, kLinkedTo, crm, receiveOrder), 1);
+  EXPECT_EQ(state().gActivatedChildKind, 2);
+
+  // The window closes; the matrix opens again from the selection: the mark is there.
+  qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+  QApplication::processEvents();
+  ASSERT_TRUE(matrixWindows().isEmpty());
+  form->MDIChild_ActivateDeactivateTests();
+  toolPass();
+  EXPECT_FALSE(matrixMenu->Visible());
+  handled = false;
+  OpenSelectedMatrices(qx::com::ObjectRef(FViewBrowser::SelectionFrom(control->selectedItems())), handled, false);
+  QApplication::processEvents();
+  EXPECT_TRUE(handled);
+  ASSERT_EQ(matrixWindows().size(), 1);
+  grid = gridOf(matrixWindows().first());
+  ASSERT_TRUE(grid);
+  const QModelIndex again = cellOf(grid, "CRM", "Receive Order");
+  EXPECT_TRUE(grid->model()->isMarked(again.row(), again.column()));
+
+  // Unmarked with Space: the relation goes.
+  grid->view()->setCurrentIndex(again);
+  QTest::keyClick(grid->view(), Qt::Key_Space);
+  EXPECT_FALSE(grid->model()->isMarked(again.row(), again.column()));
+  EXPECT_EQ(storedRelations(file, kLinkedTo, crm, receiveOrder), 0);
+}
+
+}  // namespace
+}  // namespace qx::main::test
