@@ -10,12 +10,17 @@
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/menus/PendingToolUpdates.h"
+#include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/SpecialPanes.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/startup/ProgramBrowserCalls.h"
+#include "main/startup/ProgramCommandHandlers.h"
 #include "main/startup/ProgramPaneNeighbours.h"
+#include "main/startup/ProgramQXUIServiceCalls.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/tests/RealMainWindowFixture.h"
 
@@ -24,6 +29,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/controls/QXViewBrowser.h"
 #include "platform/ui/MatrixGrid.h"
+#include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
@@ -75,12 +81,23 @@ class ProgramMatrixTest : public RealMainWindowTest {
     auto ency = qx::com::makePtr<Encyclopedia>();
     ency->InitEncyclopedia();
     objectModelState().gEncyclopedia = ency;
+    // The main Application object, which start-up makes after the main window.
+    state().gCreatingMainApplication = true;
+    objectModelState().gApplication = qx::com::makePtr<Application>();
+    state().gCreatingMainApplication = false;
     setBrowserCalls(std::make_shared<ProgramBrowserCalls>());
     setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
     setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
+    // QXUI's windows and the Matrix tools' commands, as the process entry installs them.
+    setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
+    setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
     qx::win::MessageBoxService::reset();
   }
   void releaseNeighbours() override {
+    objectModelState().gApplication = nullptr;
+    objectModelState().gEncyclopedia = nullptr;
+    setCommandHandlers(nullptr);
+    setQXUIServiceCalls(nullptr);
     setPaneNeighbours(nullptr);
     setViewsExplorerCalls(nullptr);
     setBrowserCalls(nullptr);
