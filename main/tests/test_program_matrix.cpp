@@ -13,6 +13,7 @@
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
+#include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/commands/CommandHandlers.h"
@@ -238,6 +239,33 @@ TEST_F(ProgramMatrixTest, AMatrixOpensFromTheExplorerTakesAMarkAndShowsItWhenOpe
   QTest::keyClick(grid->view(), Qt::Key_Space);
   EXPECT_FALSE(grid->model()->isMarked(again.row(), again.column()));
   EXPECT_EQ(storedRelations(file, kLinkedTo, crm, receiveOrder), 0);
+}
+
+TEST_F(ProgramMatrixTest, AnItemThatIsNoUsableMatrixOpensNoWindowAndSaysWhy) {
+  // A matrix whose relation names no relation type of the metamodel.
+  qx::engine::ModelStore& store = EngineState::instance().encyclopedia()->store();
+  qx::engine::ItemRecord broken;
+  ASSERT_TRUE(store.prepareNew(qx::engine::kDefinitionClass, kMatrixType, QStringLiteral("Broken"), &broken));
+  broken.properties.set(QStringLiteral("Row Type"), QStringLiteral("40"));
+  broken.properties.set(QStringLiteral("Column Type"), QStringLiteral("11"));
+  broken.properties.set(QStringLiteral("Relation"), QStringLiteral("Knows"));
+  ASSERT_TRUE(store.save(broken));
+  struct Case {
+    qint32 id;
+    QString why;
+  };
+  const Case cases[] = {{idOf(40, "CRM"), QStringLiteral("\"CRM\" is no matrix.")},
+                        {broken.item.ddId, QStringLiteral("The matrix \"Broken\" names no relation type.")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why.toStdString());
+    qx::win::MessageBoxService::reset();
+    newQXUI()->ShowMatrix(QStringLiteral("<QXFile QXMatrixDDID='%1' />").arg(c.id));
+    QApplication::processEvents();
+    EXPECT_TRUE(matrixWindows().isEmpty());
+    const auto boxes = qx::win::MessageBoxService::recorded();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].request.text.endsWith(QStringLiteral("\r\n") + c.why)) << boxes[0].request.text.toStdString();
+  }
 }
 
 }  // namespace

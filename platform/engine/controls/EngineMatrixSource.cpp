@@ -1,5 +1,5 @@
 // The matrix grid's source over the open encyclopedia: a matrix is a definition of type 350
-// whose "Row Type" and "Column Type" name definition types (by number or name) and whose
+// whose "Row Type" and "Column Type" are the numbers of definition types and whose
 // "Relation" names the relation type (by number or name) that a marked cell stands for, from
 // the row item to the column item. Installed when this library loads.
 #include "platform/engine/Encyclopedia.h"
@@ -74,6 +74,9 @@ class EngineMatrixSource : public qx::ui::MatrixSource {
     if (!read(*ency, matrixId, &def, error)) return false;
     Error err;
     ModelStore& store = ency->store();
+    // An item deleted since the matrix was read gets no relation.
+    if (related && (!store.exists(rowId) || !store.exists(columnId)))
+      return failed(error, QStringLiteral("The item no longer exists: read the matrix again."));
     const bool done = related ? store.addRelation(def.relation, rowId, columnId, &err)
                               : store.deleteRelation(def.relation, rowId, columnId, &err);
     return done || failed(error, reason(err, QStringLiteral("The relation could not be stored.")));
@@ -99,13 +102,11 @@ class EngineMatrixSource : public qx::ui::MatrixSource {
     qint32 rowType = 0, columnType = 0, relation = 0;
   };
 
-  // A definition type given by number or by name; 0 when there is none.
+  // A definition type by its number; 0 when there is none.
   static qint32 definitionType(const Metamodel& metamodel, const QString& text) {
     bool number = false;
     const qint32 type = text.trimmed().toInt(&number);
-    if (number) return metamodel.type(kDefinitionClass, type) ? type : 0;
-    const MetaType* named = metamodel.typeByName(kDefinitionClass, text.trimmed());
-    return named ? named->number : 0;
+    return number && metamodel.type(kDefinitionClass, type) ? type : 0;
   }
 
   // A relation type given by number or by name (or its second name); -1 when there is none.
