@@ -3,6 +3,7 @@
 // many rectangle items with a QUndoStack. Each undo and each redo is followed by drawing the
 // moved area, as the user then sees it. Goal: the control costs at most three times the plain
 // scene (processor time; the ratio is printed at the end).
+#include "bench/BenchDiagrams.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
@@ -52,22 +53,12 @@ struct Fixture {
   qint32 handle = 0;
 
   Fixture() {
-    CreateOptions options;
-    options.auditId = "BENCH";
-    Error err;
-    auto ency = Encyclopedia::create(dir.filePath("bench.qxe"), options, &err);
-    DiagramDocument doc;
-    doc.create(ency->store(), kDiagramType, "Moved", &err);
-    for (int i = 0; i < kNodes; ++i) {
-      DiagramSymbol* s = doc.addSymbol(ency->store(), kEntity, QStringLiteral("System %1").arg(i), &err);
-      setSymbolRect(s->data, nodeRect(i));
-    }
-    if (!doc.save(ency->store(), &err)) qFatal("%s", qPrintable(err.message));
+    const qint32 diagramId = qx::bench::openDiagramOfNodes(dir, kDiagramType, "Moved", kEntity, kNodes, "System", nodeRect);
     EngineState& s = EngineState::instance();
-    s.adoptEncyclopedia(std::move(ency), &err);
     EngineMenus::instance().build();
+    Error err;
     // Opened under the control's handle, the diagram shows in it.
-    handle = s.openDiagram(doc.ddId(), false, qint32(qx::ui::handleOf(&view)), &err);
+    handle = s.openDiagram(diagramId, false, qint32(qx::ui::handleOf(&view)), &err);
     if (!handle || view.diagramHandle() != handle) qFatal("the diagram did not open in the control");
     s.setCurrentDiagram(handle);
     // The move, made by an engine call as one step of the window's undo history.

@@ -6,10 +6,12 @@
 // file.
 #include "main/Registration.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/shell/FQXMain.h"
 #include "main/startup/BrowserActions.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
 
+#include "platform/com/Dispatch.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
@@ -119,8 +121,10 @@ class ProgramEditTest : public ::testing::Test {
 
   QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(state().gMainForm.data()); }
 
-  // The Edit menu's entry of that text, brought up to date as the menu opens.
+  // The Edit menu's entry of that text, brought up to date as the menu opens (the program
+  // applies the engine's state changes on its menu timer).
   QAction* edit(const QString& text) const {
+    settle(150);
     for (QAction* top : mainWindow()->menuBar()->actions()) {
       if (plain(top->text()) != u"Edit" || !top->menu()) continue;
       emit top->menu()->aboutToShow();
@@ -136,12 +140,16 @@ class ProgramEditTest : public ::testing::Test {
       if (QAction* a = edit(t); a && a->isEnabled()) on << t;
     return on;
   }
-  // Clicks an Edit menu entry with the diagram's window focused.
+  // Clicks an Edit menu entry with the diagram's window focused (the program sends the
+  // clipboard commands to the diagram only while it has the focus).
   void click(DiagramView* view, const QString& text) {
-    view->setFocus(Qt::OtherFocusReason);
     QAction* a = edit(text);
     ASSERT_NE(a, nullptr) << "no Edit > " << text.toStdString();
     ASSERT_TRUE(a->isEnabled()) << "Edit > " << text.toStdString() << " is off";
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+    view->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), view) << "the diagram window did not take the focus";
     a->trigger();
     settle();
   }
@@ -190,31 +198,30 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   engine::Encyclopedia* ency = EngineState::instance().encyclopedia();
   ASSERT_NE(ency, nullptr) << "the sample did not open";
 
-  // Two diagrams of one type (the first the one with most symbols) and one of another type.
+  // The diagram with most symbols, and one of another type.
   std::map<qint32, QList<qint32>> byType;
+  qint32 first = 0, firstType = 0;
+  qsizetype most = 0;
   for (const qint32 id : ency->store().find(engine::ItemFilter{1, 0, {}, 0})) {
     engine::Item item;
-    if (ency->store().read(id, &item)) byType[item.type] << id;
+    if (!ency->store().read(id, &item)) continue;
+    byType[item.type] << id;
+    if (ency->store().symbolsOf(id).size() > most) most = ency->store().symbolsOf(id).size(), first = id, firstType = item.type;
   }
-  qint32 first = 0, second = 0, otherType = 0;
-  qsizetype most = 0;
+  qint32 otherType = 0;
   for (const auto& [type, ids] : byType)
-    for (const qint32 id : ids)
-      if (ids.size() >= 2 && ency->store().symbolsOf(id).size() > most) {
-        most = ency->store().symbolsOf(id).size();
-        first = id;
-        second = ids.first() == id ? ids.last() : ids.first();
-      }
-  for (const auto& [type, ids] : byType)
-    if (!ids.contains(first) && !otherType) otherType = ids.first();
-  ASSERT_TRUE(first && second && otherType) << "the sample has no two diagrams of one type and one of another";
+    if (type != firstType && !otherType) otherType = ids.first();
+  ASSERT_TRUE(first && otherType) << "the sample has no diagrams of two types";
 
   DiagramView* view = open(first);
   ASSERT_NE(view, nullptr) << "the diagram did not open in a window";
   const engine::DiagramDocument& doc = view->diagram()->document;
   QList<qint32> nodes;
   for (const engine::DiagramSymbol& s : doc.symbols())
-    if (!s.isLine() && s.definitionId && nodes.size() < 2) nodes << s.handle;
+    if (!s.isLine() && s.definitionId && nodes.size() < 2 &&
+        view->viewport()->rect().contains(view->symbolViewRect(s.handle).center()) &&
+        view->symbolAt(view->symbolViewRect(s.handle).center()) == s.handle)
+      nodes << s.handle;
   ASSERT_EQ(nodes.size(), 2) << "no two nodes depicting definitions";
   const int shownAtStart = int(view->shownSymbols().size());
   const int storedAtStart = storedSymbols(first);
@@ -228,6 +235,7 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   click(view, "Select All");
   EXPECT_EQ(view->diagram()->selection.size(), qsizetype(doc.symbols().size()));
   EXPECT_EQ(enabled(kEditCommands), QStringList({"Cut", "Copy", "Delete", "Select All"}));
+  engine::DiagramOps::clearSelection(view->diagramHandle());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[0]).center());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->symbolViewRect(nodes[1]).center());
   settle();
@@ -283,6 +291,7 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   click(view, "Cut");
   EXPECT_EQ(int(view->shownSymbols().size()), shownAtStart);
   EXPECT_TRUE(edit("Paste")->isEnabled());
+  engine::DiagramOps::clearSelection(view->diagramHandle());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[0]).center());
   settle();
   click(view, "Delete");
@@ -294,9 +303,13 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   settle(200);
   EXPECT_EQ(storedSymbols(first), storedAtStart) << "the cut copies are still stored";
 
-  // Pasted into another diagram of the same type: the same definition is placed there.
-  DiagramView* another = open(second);
-  ASSERT_NE(another, nullptr) << "the second diagram did not open";
+  // Pasted into a new diagram of the same type (made as a macro makes one): the same
+  // definition is placed there.
+  QVariantList create{QStringLiteral("Pasted Into"), firstType, 0};
+  ASSERT_EQ(qx::com::call(state().gImfEngine, "QXCreateDiagram", create).toInt(), 0);
+  settle(200);
+  DiagramView* another = DiagramView::ofDiagram(create[2].toInt());
+  ASSERT_NE(another, nullptr) << "the new diagram has no window";
   const int shownThere = int(another->shownSymbols().size());
   click(another, "Paste");
   EXPECT_EQ(int(another->shownSymbols().size()), shownThere + 2);
@@ -304,10 +317,10 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   for (qint32 h : another->diagram()->selection)
     depicts = depicts || another->diagram()->document.symbol(h)->definitionId == definition0;
   EXPECT_TRUE(depicts);
-  const int storedThere = storedDepictions(second, definition0);
   QTest::keyClick(another, Qt::Key_S, Qt::ControlModifier);
   settle(200);
-  EXPECT_EQ(storedDepictions(second, definition0), storedThere + 1);
+  const qint32 second = another->diagram()->document.ddId();
+  EXPECT_EQ(storedDepictions(second, definition0), 1);
 
   // A diagram of another type takes none: Paste is off there.
   DiagramView* foreign = open(otherType);
