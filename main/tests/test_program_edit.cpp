@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -216,12 +217,17 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   DiagramView* view = open(first);
   ASSERT_NE(view, nullptr) << "the diagram did not open in a window";
   const engine::DiagramDocument& doc = view->diagram()->document;
+  // The two smallest nodes shown whole that depict definitions (tasks rather than pools).
   QList<qint32> nodes;
   for (const engine::DiagramSymbol& s : doc.symbols())
-    if (!s.isLine() && s.definitionId && nodes.size() < 2 &&
-        view->viewport()->rect().contains(view->symbolViewRect(s.handle).center()) &&
+    if (!s.isLine() && s.definitionId && view->viewport()->rect().contains(view->symbolViewRect(s.handle)) &&
         view->symbolAt(view->symbolViewRect(s.handle).center()) == s.handle)
       nodes << s.handle;
+  std::sort(nodes.begin(), nodes.end(), [&](qint32 l, qint32 r) {
+    const QRect a = engine::symbolRect(doc.symbol(l)->data), b = engine::symbolRect(doc.symbol(r)->data);
+    return a.width() * a.height() < b.width() * b.height();
+  });
+  nodes = nodes.mid(0, 2);
   ASSERT_EQ(nodes.size(), 2) << "no two nodes depicting definitions";
   const int shownAtStart = int(view->shownSymbols().size());
   const int storedAtStart = storedSymbols(first);
@@ -266,6 +272,8 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   EXPECT_EQ(engine::symbolRect(copy0->data), rect0.translated(20, 20));
   EXPECT_NE(view->item(copy0->handle), nullptr) << "the pasted symbol is not drawn";
   EXPECT_TRUE(edit("Undo")->isEnabled());
+  if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
+    window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/edit-pasted.png"));
 
   // Undo takes the paste back whole; Redo makes it again.
   click(view, "Undo");
@@ -280,8 +288,6 @@ TEST_F(ProgramEditTest, CutCopyPasteDeleteUndoAndRedoSymbolsFromTheEditMenu) {
   settle(200);
   EXPECT_EQ(storedSymbols(first), storedAtStart + 2);
   EXPECT_EQ(storedDepictions(first, definition0), depictedBefore + 1);
-  if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
-    window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/edit-pasted.png"));
 
   // Cut of the copies: gone from the screen, on the clipboard; Delete of one original, then
   // Undo brings it back.
