@@ -75,8 +75,10 @@ DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
   setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
   undo_ = new QUndoStack(this);
   undo_->setUndoLimit(200);
-  connect(undo_, &QUndoStack::indexChanged, this, &DiagramView::editStatesChanged);
-  connect(undo_, &QUndoStack::cleanChanged, this, &DiagramView::editStatesChanged);
+  // The history emptied as the diagram goes (closing, another attach) is no state to tell.
+  connect(undo_, &QUndoStack::indexChanged, this, [this] {
+    if (diagram_) emit editStatesChanged();
+  });
   setAcceptDrops(true);
   state().addListener(&binder);
 }
