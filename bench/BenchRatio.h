@@ -1,10 +1,13 @@
 #pragma once
 // A console reporter that keeps each case's processor time per iteration, so that a benchmark
 // can print the ratio of two cases at the end (in colour on a terminal only, as the library's
-// own reporter).
+// own reporter), and the main of such a benchmark of Qt code.
+#include <QApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,5 +31,20 @@ class RatioRecorder : public benchmark::ConsoleReporter {
       std::printf("%s = %.2f (goal <= %.2f)\n", label, m->second / b->second, goal);
   }
 };
+
+// Runs every case offscreen (unless a platform is named), prints "<label> = <measured /
+// baseline> (goal <= <goal>)", then cleans up while the application still exists.
+inline int runRatioBenchmark(int argc, char** argv, const std::string& measured, const std::string& baseline,
+                             const char* label, double goal, const std::function<void()>& cleanUp = {}) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioRecorder reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.printRatio(measured, baseline, label, goal);
+  if (cleanUp) cleanUp();
+  return 0;
+}
 
 }  // namespace qx::bench

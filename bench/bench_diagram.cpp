@@ -158,13 +158,7 @@ BENCHMARK(DrawAPlainSceneOfAsManyItems)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  qx::bench::RatioRecorder reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.printRatio("OpenAndDrawInTheDiagramControl", "DrawAPlainSceneOfAsManyItems", "diagram control / plain scene", 3);
-  EngineState::instance().closeEncyclopedia();
-  return 0;
+  return qx::bench::runRatioBenchmark(argc, argv, "OpenAndDrawInTheDiagramControl", "DrawAPlainSceneOfAsManyItems",
+                                      "diagram control / plain scene", 3,
+                                      [] { EngineState::instance().closeEncyclopedia(); });
 }

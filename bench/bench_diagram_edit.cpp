@@ -134,16 +134,10 @@ BENCHMARK(UndoAndRedoAMoveOnAPlainScene)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  qx::bench::RatioRecorder reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.printRatio("UndoAndRedoAMoveInTheDiagramControl", "UndoAndRedoAMoveOnAPlainScene",
-                      "undo and redo in the diagram control / plain scene", 3);
-  EngineMenus::instance().destroy();
-  EngineState::instance().closeEncyclopedia();
-  made.reset();
-  return 0;
+  return qx::bench::runRatioBenchmark(argc, argv, "UndoAndRedoAMoveInTheDiagramControl", "UndoAndRedoAMoveOnAPlainScene",
+                                      "undo and redo in the diagram control / plain scene", 3, [] {
+                                        EngineMenus::instance().destroy();
+                                        EngineState::instance().closeEncyclopedia();
+                                        made.reset();
+                                      });
 }
