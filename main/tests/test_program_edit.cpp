@@ -5,6 +5,7 @@
 // symbols the diagram window shows, the clipboard) and, after a save, in the encyclopedia's
 // file.
 #include "main/Registration.h"
+#include "main/tests/ProgramRunFixture.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
 #include "main/startup/BrowserActions.h"
@@ -75,31 +76,12 @@ void settle(int ms = 50) {
   }
 }
 
-class ProgramEditTest : public ::testing::Test {
+class ProgramEditTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    const QStringList failures = registerInstallation(QString::fromUtf8(QX_PROGRAM), UiMarkers::Full);
-    ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
-    sample = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
-    QFile::remove(sample);
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE), sample));
-    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
-    QApplication::setQuitOnLastWindowClosed(false);
-    InstallProgramServices();
-    qx::win::MessageBoxService::setPresenter([this](const qx::win::MessageBoxRequest& r) {
-      messages << r.text;
-      return qx::win::messageBoxDefaultAnswer(r.style);
-    });
-    armDialogs();
-  }
-  void TearDown() override {
-    qx::ui::clearModalHandlers();
-    ReleaseWindowsBeforeExit();
-    qx::win::MessageBoxService::setPresenter({});
-  }
+  ProgramEditTest() : ProgramRunTest(QX_PROGRAM, QX_SAMPLE) {}
 
   // The start asks for the login and offers the open dialog: the sample is opened.
-  void armDialogs() {
+  void armDialogs() override {
     qx::ui::onNextModalDialog([this](QDialog* d) {
       armDialogs();
       const QString name = d->objectName();
@@ -180,9 +162,7 @@ class ProgramEditTest : public ::testing::Test {
                                  .arg(diagramId));
   }
 
-  QString sample;
   bool opened = false;
-  QStringList messages;
 };
 
 const QStringList kEditCommands{"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"};
