@@ -8,6 +8,7 @@
 // it) and each line with its arrowhead, its ends cut at the borders of the nodes it joins. The
 // bars and arrowheads are child items filled without an outline, the cheapest way a plain
 // scene has to draw them (the control also outlines its arrowheads).
+#include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/diagramview/DiagramView.h"
@@ -26,11 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <string>
-
-#include <unistd.h>
 
 using namespace qx::engine;
 
@@ -161,29 +157,8 @@ BENCHMARK(DrawAPlainSceneOfAsManyItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Keeps each case's processor time per iteration, for the ratio printed at the end (in colour
-// on a terminal only, as the library's own reporter).
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> cpu;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  Recorder reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto control = reporter.cpu.find("OpenAndDrawInTheDiagramControl"), plain = reporter.cpu.find("DrawAPlainSceneOfAsManyItems");
-  if (control != reporter.cpu.end() && plain != reporter.cpu.end() && plain->second > 0)
-    std::printf("diagram control / plain scene = %.2f (goal <= 3.00)\n", control->second / plain->second);
-  EngineState::instance().closeEncyclopedia();
-  return 0;
+  return qx::bench::runRatioBenchmark(argc, argv, "OpenAndDrawInTheDiagramControl", "DrawAPlainSceneOfAsManyItems",
+                                      "diagram control / plain scene", 3,
+                                      [] { EngineState::instance().closeEncyclopedia(); });
 }

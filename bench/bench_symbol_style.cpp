@@ -2,6 +2,7 @@
 // then a font face and height) on 1,000 selected symbols of a diagram shown in the diagram
 // control, against setting the same brush and font on 1,000 items of a plain QGraphicsScene.
 // Goal: the engine road costs at most three times the plain scene.
+#include "bench/BenchDiagrams.h"
 #include "bench/BenchSmoke.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -35,21 +36,7 @@ struct Fixture {
   QTemporaryDir dir;
   qint32 diagramId = 0;
 
-  Fixture() {
-    CreateOptions options;
-    options.auditId = "BENCH";
-    Error err;
-    auto ency = Encyclopedia::create(dir.filePath("bench.qxe"), options, &err);
-    DiagramDocument doc;
-    doc.create(ency->store(), kDiagramType, "Styled", &err);
-    for (int i = 0; i < kNodes; ++i) {
-      DiagramSymbol* s = doc.addSymbol(ency->store(), kEntity, QStringLiteral("Entity %1").arg(i), &err);
-      setSymbolRect(s->data, nodeRect(i));
-    }
-    if (!doc.save(ency->store(), &err)) qFatal("%s", qPrintable(err.message));
-    diagramId = doc.ddId();
-    EngineState::instance().adoptEncyclopedia(std::move(ency), &err);
-  }
+  Fixture() { diagramId = qx::bench::openDiagramOfNodes(dir, kDiagramType, "Styled", kEntity, kNodes, "Entity", nodeRect); }
 };
 
 Fixture& fixture() {

@@ -4,6 +4,7 @@
 // works the main window as a user would (menus, the explorer's tree, the properties pane, the
 // diagram window) and reads the encyclopedia's file after each change.
 #include "main/Registration.h"
+#include "main/tests/ProgramRunFixture.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
@@ -144,37 +145,12 @@ void settle(int ms = 50) {
   }
 }
 
-class ProgramRoadTest : public ::testing::Test {
+class ProgramRoadTest : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    const QStringList failures =
-        registerInstallation(QString::fromUtf8(QX_PROGRAM), UiMarkers::Full);
-    ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
-    sample = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
-    QFile::remove(sample);
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE), sample));
-    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
-    QApplication::setQuitOnLastWindowClosed(false);
-    InstallProgramServices();
-    // Message boxes are answered with their default button, and kept for the checks.
-    qx::win::MessageBoxService::setPresenter([this](const qx::win::MessageBoxRequest& r) {
-      messages << r.text;
-      std::cerr << "message box: " << r.text.toStdString() << std::endl;
-      return qx::win::messageBoxDefaultAnswer(r.style);
-    });
-    // Every modal dialog goes to the script of its name; others are closed and noted.
-    armDialogs();
-  }
+  ProgramRoadTest() : ProgramRunTest(QX_PROGRAM, QX_SAMPLE) {}
 
-  // As the process entry does after its event loop: no window outlives the run, and the
-  // scripts that refer to this fixture go with it.
-  void TearDown() override {
-    qx::ui::clearModalHandlers();
-    ReleaseWindowsBeforeExit();
-    qx::win::MessageBoxService::setPresenter({});
-  }
-
-  void armDialogs() {
+  // Every modal dialog goes to the script of its name; others are closed and noted.
+  void armDialogs() override {
     qx::ui::onNextModalDialog([this](QDialog* d) {
       armDialogs();
       dialogs << d->objectName();
@@ -299,8 +275,6 @@ class ProgramRoadTest : public ::testing::Test {
     return 0;
   }
 
-  QString sample;
-  QStringList messages;
   QStringList dialogs;
   QMap<QString, std::function<void(QDialog*)>> script;
 };

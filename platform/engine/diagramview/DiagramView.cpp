@@ -75,6 +75,10 @@ DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
   setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
   undo_ = new QUndoStack(this);
   undo_->setUndoLimit(200);
+  // The history emptied as the diagram goes (closing, another attach) is no state to tell.
+  connect(undo_, &QUndoStack::indexChanged, this, [this] {
+    if (diagram_) emit editStatesChanged();
+  });
   setAcceptDrops(true);
   state().addListener(&binder);
 }
@@ -231,7 +235,10 @@ void DiagramView::symbolsChanged(const QList<qint32>& handles) {
 
 void DiagramView::diagramReset() { rebuild(); }
 
-void DiagramView::selectionChanged() { updateSelectionMarks(); }
+void DiagramView::selectionChanged() {
+  updateSelectionMarks();
+  emit editStatesChanged();
+}
 
 void DiagramView::updateSelectionMarks() {
   OpenDiagram* d = diagram();
@@ -616,12 +623,7 @@ void DiagramView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Redo) ||
       (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier))
     return redo();
-  if (event->matches(QKeySequence::SelectAll)) {
-    QList<qint32> all;
-    for (const DiagramSymbol& s : d->document.symbols()) all << s.handle;
-    DiagramOps::setSelection(diagram_, all);
-    return;
-  }
+  if (event->matches(QKeySequence::SelectAll)) return selectAll();
   if (event->matches(QKeySequence::ZoomIn)) {
     setZoom(std::min(1000, zoom_ + 10));
     return;

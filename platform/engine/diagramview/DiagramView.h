@@ -9,7 +9,9 @@
 // with the draw tool (DiagramOps::setDrawTool, or its draw command),
 // connects lines by dragging from one node to another (refusals go to the status line),
 // renames in place (double click or F2), deletes (Del), zooms (10 to 1000 %) and undoes and
-// redoes (Ctrl+Z, Ctrl+Y) what was done in this window. Every change goes through
+// redoes (Ctrl+Z, Ctrl+Y) what was done in this window. Cut, copy and paste of symbols (the
+// engine's Edit commands) go through the program's clipboard: pasting works in any diagram of
+// the type copied from, while the clipboard still holds that copy. Every change goes through
 // DiagramOps, the road the engine calls take, and the view follows the store's changes,
 // whoever made them.
 #include "platform/engine/diagram/DiagramPainter.h"
@@ -36,6 +38,9 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
  public:
   explicit DiagramView(QWidget* parent = nullptr);
   ~DiagramView() override;
+
+  // The control showing an open diagram (by the diagram's handle); null for a windowless one.
+  static DiagramView* ofDiagram(qint32 diagramHandle);
 
   // The control's window handle: the engine handle of the diagram it shows.
   qint32 hWnd();
@@ -72,6 +77,18 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
 
   // Deletes the selected symbols as one change.
   bool deleteSelection();
+  void selectAll();
+  // Puts the selected symbols (with the lines between them) on the clipboard, with their
+  // picture and their names for other programs. Cut then deletes them as one change.
+  bool copySelection();
+  bool cutSelection();
+  // Whether the clipboard holds symbols this diagram can take (copied from a diagram of its
+  // type, in this encyclopedia), and their paste as one change: each copy keeps its look and
+  // the definition it depicts, placed a little lower and further right, and is selected.
+  bool canPaste() const;
+  bool paste();
+  // Forgets the symbols copied (their encyclopedia closes).
+  static void forgetCopiedSymbols();
 
   // Where a symbol is drawn, in the view's pixels (for tests and hover help).
   QRect symbolViewRect(qint32 symbol) const;
@@ -95,6 +112,8 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   // Raised once after the diagram was drawn following an attach (the control's event 0:
   // ends a timed open in the shell).
   void DiagramDrawn();
+  // What the Edit commands can do changed (the selection, the undo history).
+  void editStatesChanged();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

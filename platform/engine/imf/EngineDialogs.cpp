@@ -1,6 +1,8 @@
 #include "platform/engine/imf/EngineDialogs.h"
 
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/win/MessageBox.h"
 
 #include <QSet>
 
@@ -105,6 +107,31 @@ qint32 createAndEditDefinition(qint32 type, const QString& nameIn, qint32* ddId)
   if (ddId) *ddId = id;
   notifyNewObject(id);
   return editDefinition(id, false, 0);
+}
+
+bool confirmDeleteOfDefinitionInUse(qint32 ddId) {
+  Encyclopedia* e = imf::ency();
+  if (!e) return true;
+  ModelStore& store = e->store();
+  Item definition;
+  if (!store.read(ddId, &definition) || definition.itemClass != kDefinitionClass) return true;
+  qint32 symbols = 0;
+  QSet<qint32> diagrams;
+  for (const qint32 symbol : store.related(kRelDefines, ddId)) {
+    Item item;
+    if (!store.read(symbol, &item) || item.itemClass != kSymbolClass) continue;
+    ++symbols;
+    diagrams.insert(item.diagramId);
+  }
+  if (symbols == 0) return true;
+  const QString text =
+      QStringLiteral("\"%1\" is shown by %2 symbol(s) on %3 diagram(s). Deleting it takes it from those symbols.\n\n"
+                     "Delete it all the same?")
+          .arg(definition.name)
+          .arg(symbols)
+          .arg(diagrams.size());
+  return qx::win::MsgBox(text, qx::win::vbYesNo | qx::win::vbQuestion | qx::win::vbDefaultButton2,
+                         QStringLiteral("Delete Definition")) == qx::win::vbYes;
 }
 
 }  // namespace qx::engine

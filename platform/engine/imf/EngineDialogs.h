@@ -57,5 +57,9 @@ qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled);
 // Whether the item is open in an engine edit dialog now.
 bool isItemBeingEdited(qint32 ddId);
+// Before a user's delete of a definition that symbols depict: asks whether to delete it all
+// the same, naming how many symbols on how many diagrams show it (No is the default). True to
+// go on: nothing depicts it, or the user said Yes.
+bool confirmDeleteOfDefinitionInUse(qint32 ddId);
 
 }  // namespace qx::engine

@@ -3,10 +3,14 @@
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagram/DiagramServices.h"
 #include "platform/engine/diagram/DiagramServicesImpl.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/MetamodelLoader.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUndoStack>
 #include <QXmlStreamWriter>
 
 namespace qx::engine {
@@ -184,6 +188,7 @@ bool EngineMenus::ruleHolds(const QStringList& rule) const {
       if (!d) return false;
       if (need == QLatin1String("selection") && d->selection.isEmpty()) return false;
     }
+    if (!diagramEditRuleHolds(need)) return false;
   }
   return true;
 }
@@ -221,6 +226,7 @@ qint32 EngineMenus::execute(qint32 command) {
     state().callHost(QStringLiteral("ShowOpenEncy"), {QString(), true, false, false, -1, 0});
     return IME_OK;
   }
+  if (isDiagramEditCommand(command)) return runDiagramEditCommand(command);
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
   if (DiagramOps::isDrawCommand(command)) {
     if (!DiagramOps::executeDrawCommand(command)) return IME_INVALIDVALUE;
@@ -273,6 +279,7 @@ void EngineMenus::updateEditDialogs() {
 }
 
 void EngineMenus::diagramOpened(qint32 handle) {
+  watchDiagramEditStates(handle);
   updateDrawMenus(handle);
   updateStates();
 }
@@ -368,6 +375,7 @@ int EngineMenus::takeOutDrawPopup() {
 }
 
 void EngineMenus::encyclopediaClosing() {
+  DiagramView::forgetCopiedSymbols();
   if (!main_ || !drawPopup_) return;
   const int position = takeOutDrawPopup();
   if (position < 0) return;
@@ -441,5 +449,60 @@ void EngineMenus::fillEditDialogs(HMENU menu) {
     ++command;
   }
 }
+
+// ---- Editing the active diagram ----------------------------------------------------------------
+
+bool EngineMenus::isDiagramEditCommand(qint32 command) {
+  switch (command) {
+    case kCommandUndo: case kCommandRedo: case kCommandCut: case kCommandCopy: case kCommandPaste:
+    case kCommandDelete: case kCommandSelectAll: return true;
+    default: return false;
+  }
+}
+
+qint32 EngineMenus::runDiagramEditCommand(qint32 command) {
+  DiagramView* view = DiagramView::ofDiagram(state().currentDiagram());
+  if (!view) return IME_NOPERMISSION;
+  bool done = true;
+  switch (command) {
+    case kCommandUndo: view->undo(); break;
+    case kCommandRedo: view->redo(); break;
+    case kCommandCut: done = view->cutSelection(); break;
+    case kCommandCopy: done = view->copySelection(); break;
+    case kCommandPaste: done = view->paste(); break;
+    case kCommandDelete: done = view->deleteSelection(); break;
+    case kCommandSelectAll: view->selectAll(); break;
+    default: return IME_INVALIDVALUE;
+  }
+  // A change the diagram refuses (read-only, against the metamodel's rules) did not run.
+  return done ? IME_OK : IME_NOPERMISSION;
+}
+
+bool EngineMenus::diagramEditRuleHolds(const QString& need) {
+  const bool undo = need == QLatin1String("undo"), redo = need == QLatin1String("redo");
+  if (!undo && !redo && need != QLatin1String("paste")) return true;
+  const DiagramView* view = DiagramView::ofDiagram(state().currentDiagram());
+  if (!view) return false;
+  if (undo) return view->undoStack()->canUndo();
+  if (redo) return view->undoStack()->canRedo();
+  return view->canPaste();
+}
+
+void EngineMenus::watchDiagramEditStates(qint32 diagramHandle) {
+  static const char* const kWatched = "qxEditStatesWatched";
+  if (DiagramView* view = DiagramView::ofDiagram(diagramHandle); view && !view->property(kWatched).toBool()) {
+    view->setProperty(kWatched, true);
+    QObject::connect(view, &DiagramView::editStatesChanged, view, [] { EngineMenus::instance().updateStates(); });
+  }
+  // Paste follows what any program puts on the clipboard.
+  static bool clipboardWatched = false;
+  if (!clipboardWatched && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    clipboardWatched = true;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, QGuiApplication::clipboard(),
+                     [] { EngineMenus::instance().updateStates(); });
+  }
+}
+
+// end of the diagram editing commands
 
 }  // namespace qx::engine

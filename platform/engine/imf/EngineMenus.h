@@ -35,6 +35,15 @@ inline constexpr qint32 kCommandRedraw = 310;
 inline constexpr qint32 kCommandSaveDiagram = 157;
 inline constexpr qint32 kCommandSaveAll = 328;
 inline constexpr qint32 kCommandCloseEncyclopedia = 155;
+// Editing the active diagram (the undo history and the selection of its window).
+inline constexpr qint32 kCommandUndo = 111;
+inline constexpr qint32 kCommandRedo = 232;
+inline constexpr qint32 kCommandCut = 83;
+inline constexpr qint32 kCommandCopy = 84;
+inline constexpr qint32 kCommandPaste = 85;
+inline constexpr qint32 kCommandDelete = 86;
+inline constexpr qint32 kCommandSelectAll = 82;
+// end of the diagram editing commands
 inline constexpr qint32 kFirstEditDialogCommand = 600;
 inline constexpr qint32 kLastEditDialogCommand = 699;
 // Flag of the shell's append callback: the item belongs to the draw popups of the active
@@ -134,6 +143,13 @@ class EngineMenus : public EngineStateListener {
   void fillDrawPopup(qint32 diagramType, qx::win::HMENU popup);
   // The draw tool chosen in the current diagram checked in the draw popups (CheckMenuProc).
   void checkDrawTool(qint32 command);
+  // Editing the active diagram: its commands run on the diagram's window; a window's
+  // selection, undo history and the clipboard change their states.
+  static bool isDiagramEditCommand(qint32 command);
+  static qint32 runDiagramEditCommand(qint32 command);
+  static bool diagramEditRuleHolds(const QString& need);
+  void watchDiagramEditStates(qint32 diagramHandle);
+  // end of the diagram editing commands
 
   qx::win::HMENU main_ = 0;
   qint32 drawMenuType_ = 0;                   // diagram type the draw popups show

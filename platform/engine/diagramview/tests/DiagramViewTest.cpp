@@ -9,6 +9,11 @@
 #include "platform/engine/diagram/DiagramWindows.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
+#include "platform/engine/ImfCodes.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/com/Dispatch.h"
+#include "platform/win/MessageBox.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -16,6 +21,7 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QShortcut>
@@ -371,4 +377,181 @@ TEST_F(DiagramViewTest, NamesAreShownWhereThePicturesPlaceThem) {
   ASSERT_TRUE(DiagramOps::setRect(h, gateway, symbolRect(doc().symbol(gateway)->data).translated(0, 30), &err));
   QApplication::processEvents();
   check("moved", false);
+}
+
+// The engine's Edit commands on the current diagram's window: their states follow the
+// selection, the window's undo history and the clipboard (the shell hears each change), and
+// each change they make is one undo step.
+class DiagramEditCommandsTest : public DiagramViewTest {
+ protected:
+  void SetUp() override {
+    DiagramViewTest::SetUp();
+    menus().build();
+    QApplication::clipboard()->clear();
+  }
+  void TearDown() override {
+    menus().destroy();
+    DiagramViewTest::TearDown();
+  }
+  static EngineMenus& menus() { return EngineMenus::instance(); }
+  // A diagram in a window, current, with tasks a and b joined by a flow, and a task c apart.
+  qint32 makeDiagram(const QString& name) {
+    Error err;
+    const qint32 h = DiagramWindows::create(name, kProcess, 0, &err);
+    state().setCurrentDiagram(h);
+    a = DiagramOps::createSymbol(h, kTask, "A", QRect(40, 40, 120, 80), &err);
+    b = DiagramOps::createSymbol(h, kTask, "B", QRect(300, 40, 120, 80), &err);
+    flow = DiagramOps::createLine(h, kFlow, "", a, b, &err);
+    c = DiagramOps::createSymbol(h, kTask, "C", QRect(40, 300, 120, 80), &err);
+    return h;
+  }
+  QStringList enabled() const {
+    static const QList<QPair<qint32, QString>> commands{
+        {kCommandUndo, "Undo"}, {kCommandRedo, "Redo"},     {kCommandCut, "Cut"},          {kCommandCopy, "Copy"},
+        {kCommandPaste, "Paste"}, {kCommandDelete, "Delete"}, {kCommandSelectAll, "SelectAll"}};
+    QStringList on;
+    for (const auto& [id, name] : commands)
+      if (menus().isEnabled(id)) on << name;
+    return on;
+  }
+  qsizetype symbolCount() { return qsizetype(doc().symbols().size()); }
+
+  qint32 a = 0, b = 0, flow = 0, c = 0;
+};
+
+TEST_F(DiagramEditCommandsTest, StatesFollowTheSelectionTheHistoryAndTheClipboard) {
+  const qint32 h = makeDiagram("States");
+  // Made by engine calls: nothing for the window to undo.
+  EXPECT_EQ(enabled(), QStringList({"SelectAll"}));
+  host_.clear();
+  DiagramOps::setSelection(h, {a});
+  EXPECT_EQ(enabled(), QStringList({"Cut", "Copy", "Delete", "SelectAll"}));
+  EXPECT_TRUE(host_.members().contains("EnableMenuProc")) << "the shell did not hear of the selection";
+  EXPECT_EQ(menus().execute(kCommandCopy), IME_OK);
+  EXPECT_TRUE(enabled().contains("Paste"));
+  EXPECT_EQ(menus().execute(kCommandDelete), IME_OK);
+  EXPECT_EQ(enabled(), QStringList({"Undo", "Paste", "SelectAll"}));
+  EXPECT_EQ(menus().execute(kCommandUndo), IME_OK);
+  EXPECT_EQ(enabled(), QStringList({"Redo", "Paste", "SelectAll"}));
+  ASSERT_TRUE(doc().symbol(a));
+
+  // Another program's copy ends ours: Paste is off and refused.
+  QApplication::clipboard()->setText("from another program");
+  EXPECT_FALSE(enabled().contains("Paste"));
+  const qsizetype before = symbolCount();
+  EXPECT_EQ(menus().execute(kCommandPaste), IME_NOPERMISSION);
+  EXPECT_EQ(symbolCount(), before);
+
+  // Select All, then a diagram of another type takes no copy of a task.
+  EXPECT_EQ(menus().execute(kCommandSelectAll), IME_OK);
+  EXPECT_EQ(view()->diagram()->selection.size(), symbolCount());
+  EXPECT_EQ(menus().execute(kCommandCopy), IME_OK);
+  Error err;
+  const qint32 other = DiagramWindows::create("Architecture", kArchitecture, 0, &err);
+  ASSERT_TRUE(other) << err.message.toStdString();
+  state().setCurrentDiagram(other);
+  EXPECT_FALSE(enabled().contains("Paste"));
+  state().setCurrentDiagram(h);
+  EXPECT_TRUE(enabled().contains("Paste"));
+}
+
+TEST_F(DiagramEditCommandsTest, PasteKeepsLinesBetweenCopiedNodesAndTheirDefinitions) {
+  const qint32 h = makeDiagram("Lines");
+  Error err;
+  const QList<qint32> definitions = state().encyclopedia()->store().find(ItemFilter{3, 0, {}, 0});
+  ASSERT_FALSE(definitions.isEmpty());
+  const qint32 definition = definitions.first();
+  ASSERT_TRUE(DiagramOps::change(h, a, [definition](DiagramSymbol& s, Error*) { return s.definitionId = definition, true; }, &err));
+
+  // A line whose other node stays behind is not copied.
+  DiagramOps::setSelection(h, {a, flow});
+  ASSERT_EQ(menus().execute(kCommandCopy), IME_OK);
+  qsizetype before = symbolCount();
+  ASSERT_EQ(menus().execute(kCommandPaste), IME_OK);
+  EXPECT_EQ(symbolCount(), before + 1);
+  const QList<qint32> alone = view()->diagram()->selection;
+  ASSERT_EQ(alone.size(), 1);
+  EXPECT_EQ(doc().symbol(alone[0])->definitionId, definition);
+  EXPECT_EQ(symbolRect(doc().symbol(alone[0])->data), QRect(60, 60, 120, 80));
+
+  // Both nodes with the line: the copy of the line joins the copies of the nodes. A second
+  // paste of one copy lands further on.
+  DiagramOps::setSelection(h, {a, b, flow});
+  ASSERT_EQ(menus().execute(kCommandCopy), IME_OK);
+  before = symbolCount();
+  ASSERT_EQ(menus().execute(kCommandPaste), IME_OK);
+  ASSERT_EQ(menus().execute(kCommandPaste), IME_OK);
+  EXPECT_EQ(symbolCount(), before + 6);
+  const QList<qint32> copies = view()->diagram()->selection;
+  ASSERT_EQ(copies.size(), 3);
+  const DiagramSymbol* line = nullptr;
+  QSet<qint32> nodeIds;
+  for (qint32 s : copies) {
+    if (doc().symbol(s)->isLine()) line = doc().symbol(s);
+    else nodeIds.insert(doc().symbol(s)->ddId());
+  }
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(nodeIds.contains(line->fromSymbol) && nodeIds.contains(line->toSymbol));
+  EXPECT_TRUE(view()->item(line->handle)) << "the pasted line is not drawn";
+  for (qint32 s : copies)
+    if (doc().symbol(s)->record.item.name == "B") EXPECT_EQ(symbolRect(doc().symbol(s)->data), QRect(340, 80, 120, 80));
+
+  // Each paste was one step: two undos take both back.
+  ASSERT_EQ(menus().execute(kCommandUndo), IME_OK);
+  ASSERT_EQ(menus().execute(kCommandUndo), IME_OK);
+  EXPECT_EQ(symbolCount(), before);
+}
+
+TEST_F(DiagramEditCommandsTest, CutIsOneStepAndAReadOnlyDiagramTakesNoPaste) {
+  const qint32 h = makeDiagram("Cut");
+  DiagramOps::setSelection(h, {a, b, flow});
+  ASSERT_EQ(menus().execute(kCommandCut), IME_OK);
+  EXPECT_EQ(symbolCount(), 1);
+  EXPECT_EQ(view()->undoStack()->count(), 1);
+  ASSERT_EQ(menus().execute(kCommandUndo), IME_OK);
+  EXPECT_EQ(symbolCount(), 4);
+  EXPECT_TRUE(view()->item(a) && view()->item(b) && view()->item(flow));
+
+  // Opened for viewing only: the paste is refused whole and leaves no step behind.
+  view()->diagram()->viewOnly = true;
+  const int steps = view()->undoStack()->count();
+  EXPECT_EQ(menus().execute(kCommandPaste), IME_NOPERMISSION);
+  EXPECT_EQ(symbolCount(), 4);
+  EXPECT_EQ(view()->undoStack()->count(), steps);
+  view()->diagram()->viewOnly = false;
+
+  // The copy goes with its encyclopedia.
+  state().closeEncyclopedia();
+  ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
+  makeDiagram("Again");
+  EXPECT_FALSE(enabled().contains("Paste"));
+}
+
+// A user's delete of a definition that symbols show asks first; No keeps it, Yes deletes it.
+TEST_F(DiagramEditCommandsTest, DeletingADefinitionInUseAsksFirst) {
+  ModelStore& store = state().encyclopedia()->store();
+  qint32 used = 0;
+  Item item;
+  for (const qint32 id : store.find(ItemFilter{3, 0, {}, 0}))
+    if (!used && !store.related(kRelDefines, id).isEmpty() && store.read(id, &item)) used = id;
+  ASSERT_NE(used, 0) << "the sample has no definition that a symbol shows";
+  QStringList asked;
+  int answer = qx::win::vbNo;
+  qx::win::MessageBoxService::setPresenter([&](const qx::win::MessageBoxRequest& r) {
+    asked << r.text;
+    return answer;
+  });
+  auto services = qx::com::makePtr<ServicesEngine>();
+  auto remove = [&] {
+    QVariantList args{kDefinitionClass, item.type, used, item.name, 0};
+    return qx::com::call(services.get(), "DeleteItem", args).toInt();
+  };
+  EXPECT_EQ(remove(), IME_NOPERMISSION);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains(item.name) && asked[0].contains("diagram")) << asked[0].toStdString();
+  EXPECT_TRUE(store.exists(used)) << "No deleted it";
+  answer = qx::win::vbYes;
+  EXPECT_EQ(remove(), IME_OK);
+  EXPECT_FALSE(store.exists(used));
+  qx::win::MessageBoxService::setPresenter({});
 }

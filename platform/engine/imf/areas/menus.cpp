@@ -1,5 +1,6 @@
 // The IMF engine object: engine commands and their states, the frame window, the IMF mode
 // word, undo and caching settings, wait cursors and the view browser's delete.
+#include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/engine/imf/ImfSupport.h"
@@ -179,6 +180,7 @@ qint32 ImfEngine::impl_QXViewBrowserDeleteObject(qint32 iMajorType, qint32 iMino
   Error err;
   if (!ency()->store().read(ddId, &item, &err)) return code(err);
   if (item.itemClass != iMajorType || item.type != iMinorType) return IME_BADOBJECTCLASS;
+  if (!confirmDeleteOfDefinitionInUse(ddId)) return IME_NOPERMISSION;  // the user kept it
   const qint32 h = state().openDefinition(ddId, true, &err);
   if (h <= 0) return code(err);
   if (!state().deleteDefinitionDeep(h, &err)) {

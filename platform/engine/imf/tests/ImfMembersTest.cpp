@@ -7,6 +7,7 @@
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/imf/EngineSession.h"
 #include "platform/engine/FaultInjection.h"
+#include "platform/win/MessageBox.h"
 
 #include <QSet>
 
@@ -492,7 +493,17 @@ TEST_F(EngineTest, FileMembers) {
 }
 TEST_F(EngineTest, MenuMembers) {
   EngineMenus::instance().build();
+  // The views browser's delete of a definition that a symbol shows asks the user first; the
+  // answer here is Yes.
+  QStringList asked;
+  qx::win::MessageBoxService::setPresenter([&asked](const qx::win::MessageBoxRequest& r) {
+    asked << r.text;
+    return qx::win::vbYes;
+  });
   run(menuCases());
+  qx::win::MessageBoxService::setPresenter({});
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked[0].contains("Order Form")) << asked[0].toStdString();
 }
 TEST_F(EngineTest, ProductMembers) {
   run(productCases());

@@ -107,6 +107,7 @@ qint32 ServicesEngine::impl_DeleteItem(qint32& itemClass, qint32& type, qint32& 
   if (!e->store().read(id, &item, &err)) return code(err);
   if (item.itemClass != itemClass || item.type != type) return IME_BADOBJECTCLASS;
   if (state().findDiagramWindow(id)) return IME_DEFDELFAILED;  // open in a window
+  if (!confirmDeleteOfDefinitionInUse(id)) return IME_NOPERMISSION;  // the user kept it
   const qint32 h = state().openDefinition(id, true, &err);
   if (h <= 0) return code(err);
   if (!state().deleteDefinitionDeep(h, &err)) {

@@ -7,7 +7,6 @@
 #include "platform/engine/params/ParamText.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
-#include "platform/ui/WindowHandles.h"
 
 #include <QGraphicsScene>
 
@@ -41,13 +40,6 @@ bool fitOfName(const QString& name, Fit* fit) {
   return false;
 }
 
-// The control showing a windowed diagram; null for other handles.
-DiagramView* viewOf(qint32 hDgm) {
-  const OpenDiagram* d = hDgm > 0 ? state().diagram(hDgm) : nullptr;
-  if (!d || !d->windowHandle) return nullptr;
-  return qobject_cast<DiagramView*>(qx::ui::windowFromHandle(qx::ui::HWND(d->windowHandle)));
-}
-
 qint32 fittedZoom(DiagramView* view, Fit fit) {
   QRectF area = view->scene() ? view->scene()->itemsBoundingRect() : QRectF();
   if (fit == Fit::Selection) {
@@ -69,14 +61,14 @@ qint32 fittedZoom(DiagramView* view, Fit fit) {
 
 qint32 ServicesEngine::impl_GetDiagramViewParams(qint32 hDgm, QString& param) {
   param.clear();
-  DiagramView* view = viewOf(hDgm);
+  DiagramView* view = DiagramView::ofDiagram(hDgm);
   if (!view) return IME_DIAGBADHANDLE;
   ParamText::set(kViewPercentage, QString::number(view->zoom()), &param);
   return IME_OK;
 }
 
 qint32 ServicesEngine::impl_SetDiagramViewParams(qint32 hDgm, const QString& param) {
-  DiagramView* view = viewOf(hDgm);
+  DiagramView* view = DiagramView::ofDiagram(hDgm);
   if (!view) return IME_DIAGBADHANDLE;
   QString value;
   if (!ParamText::get(param, kViewPercentage, &value)) return IME_INVALIDVALUE;
