@@ -9,6 +9,10 @@
 #include "platform/win/DataObject.h"
 
 #include <QMimeData>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 
 #include <atomic>
 
@@ -357,6 +361,32 @@ QMimeData* TreeBrowserModel::mimeData(const QModelIndexList& indexes) const {
   auto* mime = new QMimeData;
   qx::win::setDataObjectData(*mime, qx::win::RegisterClipboardFormat(QStringLiteral("QXCFObjects")), bytes);
   return mime;
+}
+
+void fillAsShown(QTreeView* view, TreeBrowserModel* model) {
+  // One pass after the view has settled (several signals may come from one change).
+  auto* pending = new QTimer(view);
+  pending->setSingleShot(true);
+  pending->setInterval(0);
+  QObject::connect(pending, &QTimer::timeout, view, [view, model] {
+    // The rows in sight, top to bottom: a type whose last read row is among them reads on.
+    QList<QPersistentModelIndex> types;
+    const int bottom = view->viewport()->height();
+    for (QModelIndex at = view->indexAt(QPoint(0, 0)); at.isValid(); at = view->indexBelow(at)) {
+      if (view->visualRect(at).top() >= bottom) break;
+      const QModelIndex parent = at.parent();
+      if (parent.isValid() && at.row() == model->rowCount(parent) - 1 && model->canFetchMore(parent))
+        types << QPersistentModelIndex(parent);
+    }
+    for (const QPersistentModelIndex& t : std::as_const(types))
+      if (t.isValid() && model->canFetchMore(t)) model->fetchMore(t);
+  });
+  auto later = [pending] { pending->start(); };
+  QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, pending, later);
+  QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, pending, later);
+  QObject::connect(view, &QTreeView::expanded, pending, later);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, later);
+  QObject::connect(model, &QAbstractItemModel::modelReset, pending, later);
 }
 
 }  // namespace qx::engine

@@ -10,6 +10,8 @@
 #include <QAbstractItemModel>
 #include <QString>
 
+class QTreeView;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -106,5 +108,11 @@ class TreeBrowserModel : public QAbstractItemModel {
   ShowFilter showFilter_;
   bool views_ = false;
 };
+
+// Makes the view read a type's next page whenever the type's last read row comes into sight:
+// as it scrolls, is resized or opens a row. (A view asks its model for more rows only at the
+// very end of all its rows, so a type with rows below it would never read past its first
+// pages.) Both browser controls fill their trees this way.
+void fillAsShown(QTreeView* view, TreeBrowserModel* model);
 
 }  // namespace qx::engine
