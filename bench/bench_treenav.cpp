@@ -107,13 +107,13 @@ double standardModelSeconds(const QStringList& names) {
   return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void report(benchmark::State& state, double control, double standard, qint64 rows) {
+void report(benchmark::State& state, const char* what, double control, double standard, qint64 rows) {
   const double n = double(state.iterations());
   state.counters["ms_explorer"] = control * 1e3 / n;
   state.counters["ms_standard_model"] = standard * 1e3 / n;
   state.counters["ratio"] = standard > 0 ? control / standard : 0;  // goal: at most 2
   state.counters["rows"] = double(rows);
-  std::printf("%s: explorer %.0f ms, standard model %.0f ms, ratio %.2f (goal: at most 2)\n", state.name().c_str(),
+  std::printf("%s: explorer %.0f ms, standard model %.0f ms, ratio %.2f (goal: at most 2)\n", what,
               control * 1e3 / n, standard * 1e3 / n, standard > 0 ? control / standard : 0);
 }
 
@@ -137,7 +137,7 @@ void BM_ClassicExplorerScrolledToEndAgainstStandardModel(benchmark::State& state
     standard += standardModelSeconds(f.names);
   }
   if (rows != f.names.size()) state.SkipWithError("the explorer did not show every item");
-  report(state, control, standard, rows);
+  report(state, "classic explorer", control, standard, rows);
 }
 
 // The views explorer's control: the collection row and the type opened under it.
@@ -162,7 +162,7 @@ void BM_ViewsExplorerScrolledToEndAgainstStandardModel(benchmark::State& state) 
     standard += standardModelSeconds(f.names);
   }
   if (rows != f.names.size()) state.SkipWithError("the explorer did not show every item");
-  report(state, control, standard, rows);
+  report(state, "views explorer", control, standard, rows);
 }
 
 BENCHMARK(BM_ClassicExplorerScrolledToEndAgainstStandardModel)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));

@@ -291,9 +291,9 @@ void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
   Encyclopedia* ency = EngineState::instance().encyclopedia();
   QList<ModelStore::NamedItem> page;
   Error err;
-  // Pages grow with what was read already, so a long list costs few insertions (each makes the
-  // view lay its rows out again).
-  const qint32 pageSize = qBound(kPageSize, qint32(t->children.size()), kMaxPageSize);
+  // Pages grow with what was read already (each reads three times as many as were read before
+  // it), so a long list costs few insertions: each makes the view lay all its rows out again.
+  const qint32 pageSize = qBound(kPageSize, qint32(t->children.size()) * 3, kMaxPageSize);
   if (!ency || !ency->store().namePage(t->itemClass, t->type, t->lastKey, t->lastId, pageSize, &page, &err)) {
     // The view asked for the rows: the failure cannot be raised through it. Nothing more is
     // read from this type until the tree is read again; the control reports the failure.
@@ -322,6 +322,7 @@ void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
   }
   if (rows.empty()) return;
   const int first = int(t->children.size());
+  t->children.reserve(t->children.size() + rows.size());
   beginInsertRows(parent, first, first + int(rows.size()) - 1);
   for (auto& r : rows) t->children.push_back(std::move(r));
   endInsertRows();

@@ -66,10 +66,10 @@ class TreeBrowserModel : public QAbstractItemModel {
 
   // Items read from the store by every model of the process (for tests and benchmarks).
   static qint64 itemRowsRead();
-  // Items read by the first page of a type; each later page reads as many as were read before
-  // it, up to kMaxPageSize.
+  // Items read by the first page of a type; each later page reads three times as many as were
+  // read before it, up to kMaxPageSize.
   static constexpr qint32 kPageSize = 256;
-  static constexpr qint32 kMaxPageSize = 16384;
+  static constexpr qint32 kMaxPageSize = 65536;
 
   // The QXCFObjects text of a list of items: a three-digit count, then per item ";" + id (10
   // digits) + "," + class (2) + "," + type (4).
