@@ -206,8 +206,8 @@ bool ModelStore::namePage(qint32 itemClass, qint32 type, const QString& afterKey
     if (q.failed()) return fail(err, q.error());
   }
   if (items->isEmpty()) return true;
-  // Only the last item's key is read: it is where the next page starts (a key per item costs
-  // as much again as the page).
+  // Only the last item's key is read (the others' stay empty): it is where the next page
+  // starts, and a key per item costs as much again as the page.
   SqlQuery k = connection().query(QStringLiteral("SELECT NameKey FROM Entity WHERE ddId = ? AND WID = ?"),
                                   {items->last().ddId, workspaceId()});
   if (k.next()) items->last().key = k.text(0);

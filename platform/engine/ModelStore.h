@@ -79,8 +79,7 @@ class ModelStore {
   qint32 findByName(qint32 itemClass, qint32 type, const QString& name, Error* err = nullptr);
   // A page of the items of one class and type in name order (ignoring case, then by id): up
   // to `limit` items after the item (afterKey, afterId) of an earlier page ("", 0: from the
-  // start). For lists that show a type's items a page at a time. Only the last item's key is
-  // given: the next page starts after it.
+  // start). For lists that show a type's items a page at a time.
   struct NamedItem {
     qint32 ddId = 0;
     QString name, key;
