@@ -1,19 +1,25 @@
-// The tree-browser control against a plain QStandardItemModel + QTreeView with the same names:
-// 100,000 definitions of one type; open the type and scroll to the last row. Goal: at most 2x.
+// Both explorers' tree controls against a plain QStandardItemModel + QTreeView with the same
+// names: 100,000 definitions of one type; open the type and scroll its rows to the last one, the
+// explorer reading its pages as they come into sight. Goal: at most 2x (the ratio counter).
 #include "bench/BenchSmoke.h"
+#include "platform/com/ClassRegistry.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
+#include "platform/engine/controls/QXViewBrowser.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 using namespace qx::engine;
 
@@ -60,52 +66,107 @@ Fixture& fixture() {
   return f;
 }
 
-void BM_TreeBrowserExpandAndScrollToEnd(benchmark::State& state) {
-  Fixture& f = fixture();
-  for (auto _ : state) {
-    QXTreeBrowser tree;
-    tree.resize(300, 600);
-    tree.show();
-    qint16 coll = f.collection;
-    tree.LoadTree(coll);
-    const QModelIndex type = tree.model()->typeIndex(3, kType);
-    tree.view()->expand(type);
-    while (tree.model()->canFetchMore(type)) tree.model()->fetchMore(type);
-    tree.view()->scrollToBottom();
+// The user opens the type and scrolls its rows to the end; the tree reads its pages as the last
+// read row comes into sight.
+qint64 scrollTypeToEnd(QTreeView* view, TreeBrowserModel* model, const QModelIndex& type) {
+  view->expand(type);
+  QApplication::processEvents();
+  int rows = -1;
+  while (model->rowCount(type) != rows) {
+    rows = model->rowCount(type);
+    view->scrollTo(model->index(rows - 1, 0, type), QAbstractItemView::PositionAtBottom);
     QApplication::processEvents();
-    benchmark::DoNotOptimize(tree.model()->rowCount(type));
   }
-  state.counters["rows"] = itemCount();
+  return rows;
 }
 
-void BM_StandardModelExpandAndScrollToEnd(benchmark::State& state) {
-  Fixture& f = fixture();
-  for (auto _ : state) {
-    QStandardItemModel model;
-    QTreeView view;
-    view.setUniformRowHeights(true);
-    view.setHeaderHidden(true);
-    view.setModel(&model);
-    view.resize(300, 600);
-    view.show();
-    auto* root = new QStandardItem(QStringLiteral("Collection"));
-    auto* type = new QStandardItem(QStringLiteral("Task"));
-    QList<QStandardItem*> rows;
-    rows.reserve(f.names.size());
-    for (const QString& n : f.names) rows << new QStandardItem(n);
-    type->appendRows(rows);
-    root->appendRow(type);
-    model.appendRow(root);
-    view.expand(root->index());
-    view.expand(type->index());
-    view.scrollToBottom();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(model.rowCount(type->index()));
-  }
+// The plain QTreeView over a QStandardItemModel of the same names, opened and scrolled to the end.
+double standardModelSeconds(const QStringList& names) {
+  QElapsedTimer clock;
+  clock.start();
+  QStandardItemModel model;
+  QTreeView view;
+  view.setUniformRowHeights(true);
+  view.setHeaderHidden(true);
+  view.setModel(&model);
+  view.resize(300, 600);
+  view.show();
+  auto* root = new QStandardItem(QStringLiteral("Collection"));
+  auto* type = new QStandardItem(QStringLiteral("Task"));
+  QList<QStandardItem*> rows;
+  rows.reserve(names.size());
+  for (const QString& n : names) rows << new QStandardItem(n);
+  type->appendRows(rows);
+  root->appendRow(type);
+  model.appendRow(root);
+  view.expand(root->index());
+  view.expand(type->index());
+  view.scrollToBottom();
+  QApplication::processEvents();
+  benchmark::DoNotOptimize(model.rowCount(type->index()));
+  return double(clock.nsecsElapsed()) / 1e9;
 }
 
-BENCHMARK(BM_TreeBrowserExpandAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
-BENCHMARK(BM_StandardModelExpandAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+void report(benchmark::State& state, const char* what, double control, double standard, qint64 rows) {
+  const double n = double(state.iterations());
+  state.counters["ms_explorer"] = control * 1e3 / n;
+  state.counters["ms_standard_model"] = standard * 1e3 / n;
+  state.counters["ratio"] = standard > 0 ? control / standard : 0;  // goal: at most 2
+  state.counters["rows"] = double(rows);
+  std::printf("%s: explorer %.0f ms, standard model %.0f ms, ratio %.2f (goal: at most 2)\n", what,
+              control * 1e3 / n, standard * 1e3 / n, standard > 0 ? control / standard : 0);
+}
+
+// The classic explorer's tree control.
+void BM_ClassicExplorerScrolledToEndAgainstStandardModel(benchmark::State& state) {
+  Fixture& f = fixture();
+  double control = 0, standard = 0;
+  qint64 rows = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    {
+      QXTreeBrowser tree;
+      tree.resize(300, 600);
+      tree.show();
+      qint16 coll = f.collection;
+      tree.LoadTree(coll);
+      rows = scrollTypeToEnd(tree.view(), tree.model(), tree.model()->typeIndex(3, kType));
+    }
+    control += double(clock.nsecsElapsed()) / 1e9;
+    standard += standardModelSeconds(f.names);
+  }
+  if (rows != f.names.size()) state.SkipWithError("the explorer did not show every item");
+  report(state, "classic explorer", control, standard, rows);
+}
+
+// The views explorer's control: the collection row and the type opened under it.
+void BM_ViewsExplorerScrolledToEndAgainstStandardModel(benchmark::State& state) {
+  Fixture& f = fixture();
+  double control = 0, standard = 0;
+  qint64 rows = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    {
+      auto views = qx::com::createObject<QXViewBrowser>(QStringLiteral("QXViewBrowser.uctViewBrowser"));
+      QWidget* w = views->controlWidget();
+      w->resize(300, 600);
+      w->show();
+      views->InitBrowser();
+      const QModelIndex type = views->model()->typeIndex(3, kType);
+      views->view()->expand(views->model()->parent(type));
+      rows = scrollTypeToEnd(views->view(), views->model(), type);
+    }
+    control += double(clock.nsecsElapsed()) / 1e9;
+    standard += standardModelSeconds(f.names);
+  }
+  if (rows != f.names.size()) state.SkipWithError("the explorer did not show every item");
+  report(state, "views explorer", control, standard, rows);
+}
+
+BENCHMARK(BM_ClassicExplorerScrolledToEndAgainstStandardModel)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+BENCHMARK(BM_ViewsExplorerScrolledToEndAgainstStandardModel)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 
 }  // namespace
 

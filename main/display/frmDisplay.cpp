@@ -134,6 +134,7 @@ frmDisplay::frmDisplay(QWidget* parent) : QWidget(parent) {
   m_grid = qx::com::makePtr<qx::ui::Grid>();
   m_gridView = new qx::ui::GridView(m_grid.get(), m_client);
   m_gridView->setObjectName(QStringLiteral("fgGrid"));
+  m_grid->setHeaderClickSorts(true);  // in both views
   m_gridView->hide();
   m_close = new QPushButton(QStringLiteral("&Close"), m_client);
   m_close->setObjectName(QStringLiteral("cmdClose"));
@@ -675,11 +676,13 @@ void frmDisplay::alternativeViewOn() {
   m_savedFixedCols = g->FixedCols();
   g->setFixedCols(0);
   // The grid's look of the alternative view: no focus rectangle, whole-row highlight, no
-  // stretched last column, plain alternate rows, and every column flagged.
+  // stretched last column, alternate rows in the palette's own light alternate colour (the
+  // text stays readable on it), and every column flagged.
   qx::com::put(g, "FocusRectMode", 0);
   qx::com::put(g, "HighlightMode", 4);
   qx::com::put(g, "ExtendLastCol", 0);
-  g->setBackColorAlternate(0);
+  const QColor light = QApplication::palette().color(QPalette::AlternateBase);
+  g->setBackColorAlternate(rgb(light.red(), light.green(), light.blue()));
   for (qint32 c = 0; c < g->Cols(); ++c) g->put_ColFlag(c, true);
   m_alternativeView = true;
 }

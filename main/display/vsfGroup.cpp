@@ -284,6 +284,9 @@ void vsfGroup::ArrangeBand(bool regroup) {
   for (vsfGroupBox* box : std::as_const(m_picGroup)) box->update();
   update();
   if (regroup) {
+    // The rows sort in the band's order before the header rows go in: a group added, moved or
+    // removed changes which runs of rows belong together.
+    if (!m_groups.isEmpty()) ApplySortOrder();
     Regroup();
     for (vsfGroupBox* box : std::as_const(m_picGroup)) box->update();
   }
@@ -358,6 +361,13 @@ void vsfGroup::SetGroupSort(qint32 col, bool keepDirection) {
 
 void vsfGroup::ApplySortOrder() {
   Grid* g = grid();
+  // The grouped columns sort first, outermost first, so that an inner group sorts within its
+  // outer one; the other sort keys follow in their order.
+  QStringList keys;
+  for (const GroupEntry& group : std::as_const(m_groups)) keys << group.Key;
+  for (const QString& key : std::as_const(m_sortKeys))
+    if (!containsKey(keys, key)) keys << key;
+  m_sortKeys = keys;
   QStringList remembered;
   for (int c = 0; c < g->Cols(); ++c) remembered << g->ColKey(c);
   // The grid sorts the rows between two group header rows as a block of their own; the rows are

@@ -198,10 +198,20 @@ bool ModelStore::namePage(qint32 itemClass, qint32 type, const QString& afterKey
                             "ORDER BY NameKey, ddId LIMIT ?");
     values << afterKey << afterKey << afterId << qMax(0, limit);
   }
-  SqlQuery q = connection().query(QStringLiteral("SELECT ddId, Name, NameKey FROM Entity WHERE ") + where, values);
   items->clear();
-  while (q.next()) items->append(NamedItem{q.int32(0), q.text(1), q.text(2)});
-  if (q.failed()) return fail(err, q.error());
+  items->reserve(qMax(0, limit));
+  {
+    SqlQuery q = connection().query(QStringLiteral("SELECT ddId, Name FROM Entity WHERE ") + where, values);
+    while (q.next()) items->append(NamedItem{q.int32(0), q.text(1), {}});
+    if (q.failed()) return fail(err, q.error());
+  }
+  if (items->isEmpty()) return true;
+  // Only the last item's key is read (the others' stay empty): it is where the next page
+  // starts, and a key per item costs as much again as the page.
+  SqlQuery k = connection().query(QStringLiteral("SELECT NameKey FROM Entity WHERE ddId = ? AND WID = ?"),
+                                  {items->last().ddId, workspaceId()});
+  if (k.next()) items->last().key = k.text(0);
+  if (k.failed()) return fail(err, k.error());
   return true;
 }
 

@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -217,7 +219,10 @@ TEST_F(FrmDisplayTest, AlternativeViewOnAndOffRestoresTheGrid) {
   form.CommandBars_Execute(frmDisplay::CmdAlternativeView);
   EXPECT_TRUE(form.alternativeView());
   EXPECT_EQ(g->FixedCols(), 0);
-  EXPECT_EQ(g->BackColorAlternate(), 0);
+  // Alternate rows in the palette's light alternate colour, never black.
+  const QColor light = QApplication::palette().color(QPalette::AlternateBase);
+  EXPECT_EQ(g->BackColorAlternate(), light.red() | light.green() << 8 | light.blue() << 16);
+  EXPECT_GT(light.lightness(), 160);
   EXPECT_EQ(g->TextMatrix(0, 4), QString()) << "the untitled first column is moved last";
   EXPECT_TRUE(g->ColHidden(4));
   EXPECT_EQ(g->TextMatrix(0, 0), QStringLiteral("Name"));
@@ -233,6 +238,40 @@ TEST_F(FrmDisplayTest, AlternativeViewOnAndOffRestoresTheGrid) {
   EXPECT_FALSE(g->ColHidden(0));
   EXPECT_EQ(g->TextMatrix(0, 4), QStringLiteral("ddid")) << "hidden columns stay at the end";
   EXPECT_TRUE(g->ColHidden(4));
+}
+
+TEST_F(FrmDisplayTest, AHeaderClickSortsInBothViews) {
+  frmDisplay form;
+  form.setDisplayType(frmDisplay::GridWindow);
+  form.resize(500, 300);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  qx::ui::Grid* g = form.fgGrid();
+  g->setCols(2);
+  g->setRows(4);
+  g->setFixedCols(0);
+  const QStringList names = {"Order", "Invoice", "Shipment"};
+  g->put_TextMatrix(0, 0, QStringLiteral("Name"));
+  g->put_TextMatrix(0, 1, QStringLiteral("Kind"));
+  for (int r = 1; r < 4; ++r) g->put_TextMatrix(r, 0, names[r - 1]);
+  auto names0 = [g] {
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r) out << g->TextMatrix(r, 0);
+    return out;
+  };
+  auto clickHeader = [&](int col) {
+    QWidget* vp = form.gridView()->part(1)->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, vp->mapFrom(form.gridView(), form.gridView()->cellRect(0, col).center()));
+    QApplication::processEvents();
+  };
+  clickHeader(0);
+  EXPECT_EQ(names0(), QStringList({"Invoice", "Order", "Shipment"}));
+  clickHeader(0);
+  EXPECT_EQ(names0(), QStringList({"Shipment", "Order", "Invoice"}));
+  form.CommandBars_Execute(frmDisplay::CmdAlternativeView);
+  ASSERT_TRUE(form.alternativeView());
+  clickHeader(0);
+  EXPECT_EQ(names0(), QStringList({"Invoice", "Order", "Shipment"}));
 }
 
 TEST_F(FrmDisplayTest, SelectionIsReportedOnlyForObjectGridsWithAWellFormedKey) {

@@ -171,6 +171,22 @@ TEST_F(GroupTest, ANewOuterGroupSortsEveryRowNotOnlyThoseOfTheOldGroups) {
             QStringList({"#Oslo", "#1", "Eve", "#2", "Cid", "#3", "Ann", "#Rome", "#1", "Bob", "#3", "Dan"}));
 }
 
+TEST_F(GroupTest, ASecondGroupGroupsWithinTheFirst) {
+  // By city, then by number placed after it: each city once, its numbers within it.
+  const QStringList expected = {"#Oslo", "#1", "Eve", "#2", "Cid", "#3", "Ann", "#Rome", "#1", "Bob", "#3", "Dan"};
+  fill(kPeople, 3);
+  group(1, 2000);
+  group(2, 6000);
+  EXPECT_EQ(keys(), QStringList({"1C", "2C", "0C"}));
+  EXPECT_EQ(column(2), expected);
+  // Flipping the inner group's direction keeps the outer grouping.
+  click(control->groupBox(1)->index());
+  EXPECT_EQ(column(2),
+            QStringList({"#Oslo", "#3", "Ann", "#2", "Cid", "#1", "Eve", "#Rome", "#3", "Dan", "#1", "Bob"}));
+  click(control->groupBox(1)->index());
+  EXPECT_EQ(column(2), expected);
+}
+
 TEST_F(GroupTest, HeaderRowsOfImageColumnsShowTheCaptionOfTheirNumber) {
   fill({"a|2|1", "b|2 apples|2", "c|none|3"}, 3);
   control->put_ColImageList_OptionButtons(1, true);

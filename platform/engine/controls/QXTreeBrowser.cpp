@@ -59,6 +59,7 @@ QXTreeBrowser::QXTreeBrowser(QWidget* parent) : QWidget(parent) {
   view_ = new QTreeView(this);
   model_ = new TreeBrowserModel(this);
   view_->setModel(model_);
+  fillAsShown(view_, model_);
   view_->setHeaderHidden(true);
   view_->setUniformRowHeights(true);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace qx::engine {
@@ -27,7 +28,9 @@ constexpr qint32 kViewFolderType = 1048;
 
 enum Command : qint16 {
   kOpen = 0, kReadOnly = 7, kEdit = 5, kRefresh = 11, kNewView = 14, kNewViewFolder = 15, kNodeEvents = 19,
-  kReferencedBy = 22, kExportXml = 28, kVerify = 36, kAssert = 37,
+  kReferencedBy = 22, kExportXml = 28, kVerify = 36, kAssert = 37, kRunMacro = 38,
+  // Export CSV is none of the engine's browser commands (no menu id): its host always shows it.
+  kExportCsv = 63,
 };
 
 struct MenuEntry {
@@ -42,6 +45,8 @@ constexpr MenuEntry kMenu[] = {
     {kExportXml, "Export XML", true},
     {kVerify, "Verify", true},
     {kAssert, "Assert Relations", true},
+    {kRunMacro, "Run Macro", true},
+    {kExportCsv, "Export CSV", true},
     {kNewView, "New View", false},
     {kNewViewFolder, "New View Folder", false},
     {kRefresh, "Refresh", false},
@@ -69,6 +74,7 @@ QWidget* QXViewBrowser::controlWidget() {
   m_view = new QTreeView(w);
   m_model = new TreeBrowserModel(m_view);
   m_view->setModel(m_model);
+  fillAsShown(m_view, m_model);
   m_view->setHeaderHidden(true);
   m_view->setUniformRowHeights(true);
   m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -141,17 +147,29 @@ void QXViewBrowser::restoreExpanded(const QModelIndex& parent, const QSet<QStrin
 
 void QXViewBrowser::RefreshBrowser() {
   if (!isInitialised()) return;
-  // Keep what was open open, and the selected item selected when it is read again.
+  // Keep what was open open, and the selected rows selected when they are read again.
   const TreeBrowserModel::Node* n = currentNode();
-  const qint32 selected = n && n->kind == TreeBrowserModel::Item ? n->ddId : 0;
-  QSet<QString> expanded;
+  const qint32 current = n && n->kind == TreeBrowserModel::Item ? n->ddId : 0;
+  QSet<QString> expanded, selected;
   collectExpanded(QModelIndex(), expanded);
+  for (const QModelIndex& i : m_view->selectionModel()->selectedRows()) selected.insert(rowKey(i));
   m_model->reload();
   restoreExpanded(QModelIndex(), expanded);
-  if (selected) {
-    const QModelIndex at = m_model->itemIndex(selected);
+  if (current) {
+    const QModelIndex at = m_model->itemIndex(current);
     if (at.isValid()) m_view->setCurrentIndex(at);
   }
+  if (selected.isEmpty()) return;
+  QItemSelection again;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    for (int r = 0; r < m_model->rowCount(parent); ++r) {
+      const QModelIndex at = m_model->index(r, 0, parent);
+      if (selected.contains(rowKey(at))) again.select(at, at);
+      if (m_view->isExpanded(at)) walk(at);
+    }
+  };
+  walk(QModelIndex());
+  m_view->selectionModel()->select(again, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void QXViewBrowser::AutoRefreshBrowser() { RefreshBrowser(); }
@@ -276,6 +294,12 @@ void QXViewBrowser::runCommand(qint16 command) {
     case kAssert:
       m_events->AssertRelations(selectedItems(), result);
       break;
+    case kRunMacro:
+      m_events->RunMacro(selectedItems(), result);
+      break;
+    case kExportCsv:
+      m_events->ExportCSV(selectedItems(), result);
+      break;
     case kNewView:
     case kNewViewFolder: {
       // A new view goes under the selected folder; a folder under nothing.
@@ -302,8 +326,11 @@ void QXViewBrowser::runCommand(qint16 command) {
 bool QXViewBrowser::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ContextMenu && watched == m_view->viewport()) {
     auto* e = static_cast<QContextMenuEvent*>(event);
+    // A right click on a row of the selection keeps the selection (the commands work on all of
+    // it); on any other row it selects that row alone.
     const QModelIndex at = m_view->indexAt(e->pos());
-    if (at.isValid()) select(at);
+    if (at.isValid() && !m_view->selectionModel()->isSelected(at)) select(at);
+    else if (at.isValid()) m_view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
     std::unique_ptr<QMenu> menu(buildContextMenu());
     if (menu) menu->exec(e->globalPos());
     return true;

@@ -9,6 +9,10 @@
 #include "platform/win/DataObject.h"
 
 #include <QMimeData>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 
 #include <atomic>
 
@@ -287,9 +291,9 @@ void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
   Encyclopedia* ency = EngineState::instance().encyclopedia();
   QList<ModelStore::NamedItem> page;
   Error err;
-  // Pages grow with what was read already, so a long list costs few insertions (each makes the
-  // view lay its rows out again).
-  const qint32 pageSize = qBound(kPageSize, qint32(t->children.size()), kMaxPageSize);
+  // Pages grow with what was read already (each reads three times as many as were read before
+  // it), so a long list costs few insertions: each makes the view lay all its rows out again.
+  const qint32 pageSize = qBound(kPageSize, qint32(t->children.size()) * 3, kMaxPageSize);
   if (!ency || !ency->store().namePage(t->itemClass, t->type, t->lastKey, t->lastId, pageSize, &page, &err)) {
     // The view asked for the rows: the failure cannot be raised through it. Nothing more is
     // read from this type until the tree is read again; the control reports the failure.
@@ -318,6 +322,7 @@ void TreeBrowserModel::fetchMore(const QModelIndex& parent) {
   }
   if (rows.empty()) return;
   const int first = int(t->children.size());
+  t->children.reserve(t->children.size() + rows.size());
   beginInsertRows(parent, first, first + int(rows.size()) - 1);
   for (auto& r : rows) t->children.push_back(std::move(r));
   endInsertRows();
@@ -357,6 +362,32 @@ QMimeData* TreeBrowserModel::mimeData(const QModelIndexList& indexes) const {
   auto* mime = new QMimeData;
   qx::win::setDataObjectData(*mime, qx::win::RegisterClipboardFormat(QStringLiteral("QXCFObjects")), bytes);
   return mime;
+}
+
+void fillAsShown(QTreeView* view, TreeBrowserModel* model) {
+  // One pass after the view has settled (several signals may come from one change).
+  auto* pending = new QTimer(view);
+  pending->setSingleShot(true);
+  pending->setInterval(0);
+  QObject::connect(pending, &QTimer::timeout, view, [view, model] {
+    // The rows in sight, top to bottom: a type whose last read row is among them reads on.
+    QList<QPersistentModelIndex> types;
+    const int bottom = view->viewport()->height();
+    for (QModelIndex at = view->indexAt(QPoint(0, 0)); at.isValid(); at = view->indexBelow(at)) {
+      if (view->visualRect(at).top() >= bottom) break;
+      const QModelIndex parent = at.parent();
+      if (parent.isValid() && at.row() == model->rowCount(parent) - 1 && model->canFetchMore(parent))
+        types << QPersistentModelIndex(parent);
+    }
+    for (const QPersistentModelIndex& t : std::as_const(types))
+      if (t.isValid() && model->canFetchMore(t)) model->fetchMore(t);
+  });
+  auto later = [pending] { pending->start(); };
+  QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, pending, later);
+  QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, pending, later);
+  QObject::connect(view, &QTreeView::expanded, pending, later);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, later);
+  QObject::connect(model, &QAbstractItemModel::modelReset, pending, later);
 }
 
 }  // namespace qx::engine

@@ -10,6 +10,8 @@
 #include <QAbstractItemModel>
 #include <QString>
 
+class QTreeView;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,10 +66,10 @@ class TreeBrowserModel : public QAbstractItemModel {
 
   // Items read from the store by every model of the process (for tests and benchmarks).
   static qint64 itemRowsRead();
-  // Items read by the first page of a type; each later page reads as many as were read before
-  // it, up to kMaxPageSize.
+  // Items read by the first page of a type; each later page reads three times as many as were
+  // read before it, up to kMaxPageSize.
   static constexpr qint32 kPageSize = 256;
-  static constexpr qint32 kMaxPageSize = 16384;
+  static constexpr qint32 kMaxPageSize = 65536;
 
   // The QXCFObjects text of a list of items: a three-digit count, then per item ";" + id (10
   // digits) + "," + class (2) + "," + type (4).
@@ -106,5 +108,11 @@ class TreeBrowserModel : public QAbstractItemModel {
   ShowFilter showFilter_;
   bool views_ = false;
 };
+
+// Makes the view read a type's next page whenever the type's last read row comes into sight:
+// as it scrolls, is resized or opens a row. (A view asks its model for more rows only at the
+// very end of all its rows, so a type with rows below it would never read past its first
+// pages.) Both browser controls fill their trees this way.
+void fillAsShown(QTreeView* view, TreeBrowserModel* model);
 
 }  // namespace qx::engine

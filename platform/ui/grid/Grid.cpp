@@ -689,6 +689,18 @@ void Grid::setSort(qint32 code) {
   notify(GridChange::Reset);
 }
 
+void Grid::sortByHeader(qint32 col) {
+  checkCol(col);
+  const qint32 code = col == m_headerSortCol && m_headerSortCode == 1 ? 2 : 1;
+  m_headerSortCol = col;
+  m_headerSortCode = code;
+  m_lastSort = code;
+  if (Rows() <= m_fixedRows) return;
+  sortRows(m_fixedRows, Rows() - 1, {{col, code}});
+  applyCollapse();
+  notify(GridChange::Reset);
+}
+
 // ---- group header rows ----
 
 void Grid::GroupRows(qint32 operation, const QVariant& groupOn, const QVariant&, const QVariant&,

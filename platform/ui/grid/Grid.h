@@ -198,6 +198,13 @@ class Grid : public qx::com::Object {
   // else over all scrollable rows; keys are the columns Col..ColSel (code 10: all columns).
   qint32 Sort() const { return m_lastSort; }
   void setSort(qint32 code);
+  // Whether a click on a column's header cell (a fixed row over a scrollable column) sorts by
+  // it (GridView calls sortByHeader); off by default. sortByHeader sorts every scrollable row by
+  // the column, generic ascending, or descending when the last header sort was this column
+  // ascending.
+  bool headerClickSorts() const { return m_headerClickSorts; }
+  void setHeaderClickSorts(bool on) { m_headerClickSorts = on; }
+  void sortByHeader(qint32 col);
 
   // Group header rows. GroupRows(1) removes them all. GroupRows(0, groupOn, ..., backColor
   // (5th), ...) adds a header row before every run of scrollable rows with the same text in
@@ -351,6 +358,8 @@ class Grid : public qx::com::Object {
   qint32 m_row = 1, m_col = 1, m_rowSel = 1, m_colSel = 1, m_selectionMode = 0;
   qint32 m_mouseRow = -1, m_mouseCol = -1;
   qint32 m_lastSort = 0;
+  bool m_headerClickSorts = false;
+  qint32 m_headerSortCol = -1, m_headerSortCode = 0;
   qint32 m_backColorAlternate = -1;
   bool m_wordWrap = false;
   QString m_toolTip;

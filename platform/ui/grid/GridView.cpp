@@ -358,6 +358,8 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
       cells()->setFocus(Qt::MouseFocusReason);
       if (mouse->button() == Qt::LeftButton) {
         m_resizeCol = edgeAt(pos);
+        m_pressRow = m_resizeCol < 0 && onCell ? row : -1;
+        m_pressCol = m_resizeCol < 0 && onCell ? col : -1;
         if (m_resizeCol < 0 && onCell && row >= g->FixedRows() && col >= g->FixedCols())
           g->userMoveTo(row, col, mouse->modifiers() & Qt::ShiftModifier, mouse->modifiers() & Qt::ControlModifier);
       }
@@ -382,7 +384,14 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
         g->raiseAfterUserResize(-1, resized);
       }
       g->raiseMouseUp(buttonCode(mouse->button()), shift, x, y);
-      if (!m_pressCancelled && mouse->button() == Qt::LeftButton) g->raiseClick();
+      if (!m_pressCancelled && mouse->button() == Qt::LeftButton) {
+        g->raiseClick();
+        // Pressed and released on the same header cell of a scrollable column: a header click.
+        const bool header = onCell && row == m_pressRow && col == m_pressCol && row < g->FixedRows() &&
+                            col >= g->FixedCols() && col < g->Cols();
+        if (header && g->headerClickSorts()) g->sortByHeader(col);
+      }
+      m_pressRow = m_pressCol = -1;
       m_pressCancelled = false;
       return true;
     }

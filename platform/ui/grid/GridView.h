@@ -4,7 +4,8 @@
 // while the rest scrolls. The view draws the grid's current cell and selection itself and
 // turns mouse and key input into the grid's events: BeforeMouseDown (a cancel stops the
 // press), BeforeRowColChange, RowColChange, SelChange, MouseUp, Click, DblClick, MouseMove,
-// KeyUp; dragging a column's right edge in the fixed rows resizes it (AfterUserResize).
+// KeyUp; dragging a column's right edge in the fixed rows resizes it (AfterUserResize); a click
+// on a header cell sorts by its column when the grid's headerClickSorts is on.
 #include "platform/com/Object.h"
 #include "platform/ui/grid/Grid.h"
 
@@ -49,6 +50,7 @@ class GridView : public QWidget {
   std::array<QTableView*, 4> m_views{};
   std::array<GridTableModel*, 4> m_models{};
   int m_resizeCol = -1;  // column whose edge is being dragged
+  int m_pressRow = -1, m_pressCol = -1;  // the cell of the last left press, not on an edge
   bool m_pressCancelled = false;
 };
 

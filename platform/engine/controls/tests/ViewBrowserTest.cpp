@@ -40,6 +40,12 @@ struct Events : ViewBrowserEvents {
   void Exportxml(const Items& items, bool&, qint32) override {
     log << QStringLiteral("Exportxml %1").arg(qx::com::get(items, "Count").toInt());
   }
+  void ExportCSV(const Items& items, bool&) override {
+    log << QStringLiteral("ExportCSV %1").arg(qx::com::get(items, "Count").toInt());
+  }
+  void RunMacro(const Items& items, bool&) override {
+    log << QStringLiteral("RunMacro %1").arg(qx::com::get(items, "Count").toInt());
+  }
   void CreateDefinition1047(qint32 parent) override { log << QStringLiteral("CreateDefinition1047 %1").arg(parent); }
   void ShowNode(qint32 id, qint32, qint32, const QString&, const QString&, qint32, qint32& ret) override {
     if (id == hideNode) ret = 1;
@@ -151,6 +157,28 @@ TEST_F(ViewBrowserTest, TheContextMenuFollowsTheHostsAnswers) {
   ctl->runCommand(28);
   EXPECT_EQ(events.log, (QStringList{QStringLiteral("CreateDefinition1047 %1").arg(folder),
                                      QStringLiteral("Exportxml 1")}));
+}
+
+TEST_F(ViewBrowserTest, SelectionCommandsTakeEveryItemSelectedAndARefreshKeepsThem) {
+  const QModelIndex at = folderRow();
+  ctl->view()->expand(ctl->model()->index(0, 0));
+  ctl->view()->expand(at);
+  childNames(at);
+  QItemSelectionModel* selection = ctl->view()->selectionModel();
+  ctl->select(ctl->model()->index(0, 0, at));
+  selection->select(ctl->model()->index(1, 0, at), QItemSelectionModel::Select);
+  std::unique_ptr<QMenu> menu(ctl->buildContextMenu());
+  ASSERT_TRUE(menu);
+  QStringList captions;
+  for (QAction* a : menu->actions()) captions << a->text();
+  EXPECT_TRUE(captions.contains("Export CSV")) << captions.join(", ").toStdString();
+  EXPECT_TRUE(captions.contains("Run Macro")) << captions.join(", ").toStdString();
+  events.log.clear();
+  for (QAction* a : menu->actions())
+    if (a->text() == u"Export CSV" || a->text() == u"Run Macro") a->trigger();
+  EXPECT_EQ(events.log, (QStringList{"RunMacro 2", "ExportCSV 2"}));
+  ctl->RefreshBrowser();
+  EXPECT_EQ(selection->selectedRows().size(), 2);
 }
 
 TEST_F(ViewBrowserTest, NodeEventsMayKeepAnItemOut) {

@@ -168,6 +168,35 @@ TEST(GridView, AlternateRowsTakeTheAlternateColour) {
   EXPECT_EQ(colourOf(5), yellow);
 }
 
+TEST(GridView, AHeaderClickSortsByItsColumnAndAgainReverses) {
+  Shown s(5, 3);
+  const QStringList names = {"pear", "Apple", "fig", "kiwi"};
+  for (int r = 1; r < 5; ++r) s.grid->put_TextMatrix(r, 2, names[r - 1]);
+  auto column = [&] {
+    QStringList out;
+    for (int r = 1; r < 5; ++r) out << s.grid->TextMatrix(r, 2);
+    return out;
+  };
+  s.click(0, 2);
+  EXPECT_EQ(column(), names) << "off unless the grid's host turns it on";
+  s.grid->setHeaderClickSorts(true);
+  s.click(0, 2);
+  EXPECT_EQ(column(), QStringList({"Apple", "fig", "kiwi", "pear"}));
+  EXPECT_EQ(s.grid->TextMatrix(1, 1), QStringLiteral("r2c1")) << "whole rows move";
+  s.click(0, 2);
+  EXPECT_EQ(column(), QStringList({"pear", "kiwi", "fig", "Apple"}));
+  s.click(0, 1);  // another column starts ascending
+  EXPECT_EQ(s.grid->TextMatrix(1, 1), QStringLiteral("r1c1"));
+  // Resizing a column in the header row sorts nothing.
+  const QStringList before = column();
+  const QRect r = s.view.cellRect(0, 2);
+  QWidget* vp = s.view.part(1)->viewport();
+  const QPoint edge = vp->mapFrom(&s.view, QPoint(r.right() + 1, r.center().y()));
+  QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, edge);
+  EXPECT_EQ(column(), before);
+}
+
 TEST(GridView, DraggingAColumnEdgeResizesIt) {
   Shown s;
   const QRect r = s.view.cellRect(0, 2);
