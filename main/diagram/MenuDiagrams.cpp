@@ -38,6 +38,7 @@ class ProgramMenuDiagrams final : public MenuDiagramCalls {
     modes.type = qint16(diagram.QXType());
     modes.defaultMode = modeProperty->Default();
     modes.readOnly = diagram.ReadOnly();
+    modes.diagramMode = diagram.GetProperty(modeProperty->name()).trimmed();
     return modes;
   }
 
