@@ -37,7 +37,7 @@ class ModesAndChecksTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  qint32 services_call(const char* member, QVariantList args) { return qx::com::call(services, member, args).toInt(); }
+  qint32 servicesCall(const char* member, QVariantList args) { return qx::com::call(services, member, args).toInt(); }
 
   // The texts the engine showed in output windows since the last clear.
   QStringList outputs() const {
@@ -94,10 +94,10 @@ TEST_F(ModesAndChecksTest, TheChosenModeChangesWhatIsDrawnAndIsKeptWithTheDiagra
                {"Logical", kPhysicalDataModel, 0, "Logical"}};
   for (const auto& c : cases) {
     chosen = QLatin1String(c.mode);
-    EXPECT_EQ(services_call("DiagramModeChanged", {h, c.type}), c.rc) << c.mode;
+    EXPECT_EQ(servicesCall("DiagramModeChanged", {h, c.type}), c.rc) << c.mode;
     EXPECT_EQ(DiagramModes::modeOf(mm, st.diagram(h)->document), QLatin1String(c.modeAfter)) << c.mode;
   }
-  EXPECT_EQ(services_call("DiagramModeChanged", {987654, kPhysicalDataModel}), 27);
+  EXPECT_EQ(servicesCall("DiagramModeChanged", {987654, kPhysicalDataModel}), 27);
   EXPECT_TRUE(DiagramOps::setDrawTool(h, kEntitySymbol, &err));
   EXPECT_FALSE(DiagramOps::setDrawTool(h, kTableSymbol, &err));
   EXPECT_TRUE(st.diagram(h)->document.isDirty());
