@@ -9,6 +9,8 @@
 #include "main/metamodel/MetaProperty.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "platform/com/ComError.h"
+
 namespace qx::main {
 namespace {
 
@@ -38,6 +40,11 @@ class ProgramMenuDiagrams final : public MenuDiagramCalls {
     modes.type = qint16(diagram.QXType());
     modes.defaultMode = modeProperty->Default();
     modes.readOnly = diagram.ReadOnly();
+    try {
+      modes.diagramMode = diagram.GetProperty(modeProperty->name()).trimmed();
+    } catch (const qx::com::ComError&) {
+      // A diagram whose value cannot be read keeps no mode of its own.
+    }
     return modes;
   }
 

@@ -24,6 +24,8 @@ struct DiagramModes {
   QString defaultMode;
   qint16 type = 0;
   bool readOnly = false;
+  // The mode the diagram itself is in (the value of its mode property), empty when it has none.
+  QString diagramMode;
 };
 
 class MenuDiagramCalls {

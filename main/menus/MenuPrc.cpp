@@ -16,6 +16,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
 
 #include <QSet>
 
@@ -57,6 +58,32 @@ void emptyCombo(const QString& name) {
   }
 }
 
+// The mode combo the user sees is the Modes band's copy of the tool, a control of its own: it
+// shows the list and the text of the main tool.
+void mirrorModeCombo() {
+  const auto combo = MainTool(kModeCombo);
+  QXToolbar* atb = MainToolbar();
+  QXToolbarBand* band = atb ? atb->Bands()->find(kModesBand) : nullptr;
+  qx::com::Ptr<QXToolbarTool> copy;
+  try {
+    if (band) copy = band->Tools()->item(kModeCombo);
+  } catch (const qx::com::ComError&) {
+    return;  // a band without the combo shows none
+  }
+  if (!combo || !copy || !copy->Control() || copy->Control() == combo->Control()) return;
+  copy->CBListClear();
+  for (qint32 i = 0; i < combo->CBListCount(); ++i) copy->CBListAddItem(combo->CBListItem(i));
+  copy->setText(combo->Text());
+  copy->Control()->setText(combo->Text());
+}
+
+// A diagram kept in a mode of its own is drawn in it: the combo names that mode.
+void showKeptMode(const DiagramModes& diagram) {
+  if (const auto combo = MainTool(kModeCombo); combo && diagram.modes.contains(diagram.diagramMode))
+    combo->setText(diagram.diagramMode);
+  mirrorModeCombo();
+}
+
 void enableTool(const QString& name, bool enable) { EnableTool(MainTool(name).get(), enable); }
 void showTool(const QString& name, bool show) { ShowTool(MainToolbar(), QVariant(name), show); }
 
@@ -73,6 +100,7 @@ void UpdateModesMenu() {
       for (const QString& mode : diagram->modes) combo->CBListAddItem(mode);
     }
     SelectMode(diagram->type, diagram->defaultMode);
+    showKeptMode(*diagram);
     enable = !diagram->readOnly;
   }
   ShowModesMenu(enable);
@@ -82,6 +110,15 @@ void SelectMode(qint16 diagramType, const QString& defaultMode) {
   const QString stored =
       GetIni(LocalString(kStringMainSection), LocalString(kStringModeKey) + QString::number(diagramType), QString());
   if (const auto combo = MainTool(kModeCombo)) combo->setText(stored.isEmpty() ? defaultMode : stored);
+}
+
+void ShowCurrentDiagramMode(qint32 diagramType) {
+  try {
+    const std::optional<DiagramModes> diagram = menuDiagramCalls().CurrentDiagramModes();
+    if (diagram && diagram->hasList && diagram->type == diagramType) showKeptMode(*diagram);
+  } catch (const qx::com::ComError&) {
+    // No current diagram to read: the combo keeps the mode stored for the type.
+  }
 }
 
 QString GetSelectedModeText() {
@@ -129,7 +166,10 @@ void UpdateChangeManagementMenu(bool& show, bool& reset) {
 }
 
 void ShowModesMenu(bool enable) {
-  if (!enable) emptyCombo(kModeCombo);
+  if (!enable) {
+    emptyCombo(kModeCombo);
+    mirrorModeCombo();
+  }
   setBandVisible(kModesBand, enable);
   showTool(kModeCombo, enable);
   showTool(kModeTool, enable);

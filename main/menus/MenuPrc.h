@@ -15,12 +15,16 @@
 namespace qx::main {
 
 // Refills the mode combo from the current diagram's mode property and shows the Modes band
-// (disabled for a read-only diagram); a type without modes hides it. Nothing without an open
-// encyclopedia or current diagram; a mode property without a value list leaves the band alone.
+// (disabled for a read-only diagram); a type without modes hides it. The combo shows the mode
+// the diagram keeps, else the one stored for its type. Nothing without an open encyclopedia or
+// current diagram; a mode property without a value list leaves the band alone.
 void UpdateModesMenu();
 // Sets the mode combo's text to the mode stored for the diagram type, or to defaultMode when
 // none is stored.
 void SelectMode(qint16 diagramType, const QString& defaultMode);
+// When the current diagram is of that type and kept in one of its modes, the mode combo shows
+// that mode; otherwise it is left as it is. Never fails.
+void ShowCurrentDiagramMode(qint32 diagramType);
 // The mode combo's text; empty without the combo. Never fails.
 QString GetSelectedModeText();
 // The type (QXType) of the encyclopedia's active diagram; 0 without one. Never fails.

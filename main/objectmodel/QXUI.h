@@ -338,6 +338,9 @@ class QXUI : public qx::com::Object {
   // for the mode stored for the type.
   Q_INVOKABLE bool StoreDrawMenuForDiagram(qint32 v_lngType, qint32 hMenu, qint32 lpstrXml);
   Q_INVOKABLE bool RestoreDrawMenuForDiagram(qint32 v_lngType, qint32& r_hMenu, qint32& r_lpstrXML);
+  // The mode chosen in the Modes band (its combo's text), which the engine puts the current
+  // diagram into when it hears DiagramModeChanged; empty without the band.
+  Q_INVOKABLE QString GetSelectedModeText();
 
   // ---- the line-type picker (QXUIPicker.cpp)
   // The picker in mode 0 (no symbols described).

@@ -19,9 +19,11 @@ QString itemText(const QVariant& lpszNewItem) {
 
 Application* mainApplication() { return objectModelState().gApplication.get(); }
 
-// The mode text the draw-menu cache keys a diagram type by: the mode stored for the type.
+// The mode text the draw-menu cache keys a diagram type by: the mode stored for the type, or
+// the one the current diagram of the type is kept in (the engine draws its menu for that one).
 QString modeFor(qint32 diagramType) {
   SelectMode(qint16(diagramType), GetSelectedModeText());
+  ShowCurrentDiagramMode(diagramType);
   return GetSelectedModeText();
 }
 
@@ -82,6 +84,8 @@ void QXUI::SynchronizeMainMenu() {
 qint32 QXUI::ShowContextMenuProc(const QString& lpszPopupName, qint32 lngX, qint32 lngY, qint32 lFlags) {
   return ShowContextMenu(lpszPopupName, lngX, lngY, lFlags);
 }
+
+QString QXUI::GetSelectedModeText() { return qx::main::GetSelectedModeText(); }
 
 bool QXUI::StoreDrawMenuForDiagram(qint32 v_lngType, qint32 hMenu, qint32 lpstrXml) {
   return StoreDrawMenu(v_lngType, modeFor(v_lngType), hMenu, lpstrXml);

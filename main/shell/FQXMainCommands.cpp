@@ -554,7 +554,8 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       writeWizardSetting(QStringLiteral("WorkReferenceReminder"),
                          check->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    add({"QXIDM_10052"}, [](F& f, C&) {
+    // A mode picked in the Modes combo is set at once, as the band's Set Diagram Mode does.
+    add({"QXIDM_10051", "QXIDM_10052"}, [](F& f, C&) {
       const Ptr<Diagram> diagram = CurrentDiagram();
       if (!diagram) return;
       const Ptr<QXToolbarTool> modes = f.m_atb->Tools()->item(QStringLiteral("QXIDM_10051"));

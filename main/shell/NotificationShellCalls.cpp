@@ -1,6 +1,6 @@
 // The program's NotificationShell (main/objectmodel/NotificationShell.h): what the Application
 // event raisers and QXUI's notifications need of the main window and the main module. The
-// modules that are not built yet (the draw-menu parts of the command handlers, the Modes menu, the metamodel's connection-tuple cache,
+// modules that are not built yet (the draw-menu parts of the command handlers, the metamodel's connection-tuple cache,
 // the matrix browser, the heat-map manager, the OSLC session) do
 // nothing here until they are.
 #include "main/objectmodel/NotificationShell.h"
@@ -14,6 +14,7 @@
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/WorkspaceXml.h"
 #include "main/menus/DrawMenuCache.h"
+#include "main/menus/MenuPrc.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/BrowserWindows.h"
@@ -71,6 +72,7 @@ class ProgramNotificationShell : public NotificationShell {
   }
   void WriteHeatMapLog(const QString& text) override { mainWindowServices().WriteHeatMapLog(text); }
   void ShowZoomPercentage(qint32 hDgm) override { qx::main::ShowZoomPercentage(hDgm); }
+  void UpdateModesMenu() override { qx::main::UpdateModesMenu(); }
   QList<QWidget*> LoadedForms() override { return qx::main::LoadedForms(); }
   void SetPendingSelection(qint32 major, qint32 minor, qint32 id) override {
     qx::main::SetPendingSelection(major, minor, id);

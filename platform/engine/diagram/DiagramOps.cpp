@@ -1,4 +1,5 @@
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagram/DiagramModes.h"
 
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
@@ -12,6 +13,8 @@ namespace qx::engine {
 namespace {
 
 EngineState& state() { return EngineState::instance(); }
+
+DiagramOps::NewSymbolStyler g_newSymbolStyler = nullptr;
 
 bool writable(OpenDiagram* d, Error* err) {
   if (d->viewOnly && !d->view.value(QStringLiteral("EditOverride")).toBool())
@@ -102,6 +105,7 @@ qint32 DiagramOps::createSymbol(qint32 dgm, qint32 type, const QString& name, co
   }
   DiagramSymbol* s = d->document.addSymbol(*store, type, name, err);
   if (!s) return 0;
+  if (g_newSymbolStyler) g_newSymbolStyler(*s);
   const qint32 h = s->handle;
   if (line) {
     s->points = {LinePoint{r.left(), r.top(), 0}, LinePoint{r.left() + std::max(r.width(), 1), r.top() + r.height(), 0}};
@@ -142,6 +146,7 @@ qint32 DiagramOps::createLine(qint32 dgm, qint32 type, const QString& name, qint
   }
   DiagramSymbol* line = d->document.addSymbol(*store, type, name, err);
   if (!line) return 0;
+  if (g_newSymbolStyler) g_newSymbolStyler(*line);
   const qint32 h = line->handle;
   if ((fromNode && !d->document.connect(*store, h, true, fromNode, err)) ||
       (toNode && !d->document.connect(*store, h, false, toNode, err))) {
@@ -419,6 +424,8 @@ bool DiagramOps::arrange(qint32 dgm, const QHash<qint32, QRect>& rects, const QH
   return true;
 }
 
+void DiagramOps::setNewSymbolStyler(NewSymbolStyler styler) { g_newSymbolStyler = styler; }
+
 void DiagramOps::changedAll(qint32 dgm) {
   OpenDiagram* d = state().diagram(dgm);
   if (!d) return;
@@ -506,6 +513,10 @@ bool DiagramOps::setDrawTool(qint32 dgm, qint32 symbolType, Error* err) {
     if (!store) return false;
     if (!store->metamodel().diagramHolds(d->document.type(), symbolType))
       return fail(err, ErrorCode::BadType, QStringLiteral("The diagram has no draw tool for symbol type %1.").arg(symbolType));
+    const Metamodel& mm = store->metamodel();
+    if (!DiagramModes::shows(mm, d->document.type(), DiagramModes::modeOf(mm, d->document), symbolType))
+      return fail(err, ErrorCode::BadType,
+                  QStringLiteral("Symbol type %1 is not drawn in the diagram's mode.").arg(symbolType));
   }
   if (d->drawTool == symbolType) return true;
   d->drawTool = symbolType;

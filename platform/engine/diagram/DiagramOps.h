@@ -77,6 +77,11 @@ class DiagramOps {
   // Tells observers that the whole diagram changed (placement and routing change everything).
   static void changedAll(qint32 dgm);
 
+  // What a symbol made by createSymbol or createLine takes beyond the metamodel's look (the
+  // default style the user gave its type); set by the engine's call surfaces, none before.
+  using NewSymbolStyler = void (*)(DiagramSymbol& symbol);
+  static void setNewSymbolStyler(NewSymbolStyler styler);
+
   // Selection (windowed diagrams report each change to the shell).
   static bool select(qint32 dgm, qint32 symbol, bool selected, Error* err = nullptr);
   static void setSelection(qint32 dgm, const QList<qint32>& symbols);

@@ -1,6 +1,7 @@
 #include "platform/engine/diagramview/DiagramView.h"
 
 #include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagram/DiagramModes.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/gfx/ShownText.h"
@@ -146,6 +147,8 @@ void DiagramView::rebuild() {
   OpenDiagram* d = diagram();
   if (!d) return;
   const DiagramPainter& painter = *painter_;
+  const Metamodel& mm = state().encyclopedia()->metamodel();
+  mode_ = DiagramModes::modeOf(mm, d->document);
   // Filled without its index, which is built once afterwards.
   scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
   items_.reserve(qsizetype(d->document.symbols().size()));
@@ -153,6 +156,7 @@ void DiagramView::rebuild() {
   for (const DiagramSymbol& s : d->document.symbols()) {
     auto* item = new DiagramItem(painter, s.handle);
     item->refresh(d->document, s);
+    item->setVisible(DiagramModes::shows(mm, d->document.type(), mode_, s.type()));
     item->setZValue(z++);
     scene_->addItem(item);
     items_.insert(s.handle, item);
@@ -197,6 +201,8 @@ void DiagramView::sync(qint32 handle) {
     items_.insert(handle, item);
   }
   item->refresh(d->document, *s);
+  if (const Encyclopedia* ency = state().encyclopedia())
+    item->setVisible(DiagramModes::shows(ency->metamodel(), d->document.type(), mode_, s->type()));
 }
 
 void DiagramView::placeLabels() {

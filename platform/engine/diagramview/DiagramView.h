@@ -159,6 +159,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
 
   qint32 diagram_ = 0;
   std::unique_ptr<DiagramPainter> painter_;  // items draw with it; made at each attach
+  QString mode_;  // the diagram's mode as last drawn (DiagramModes): hides the symbols it does not show
   QGraphicsScene* scene_ = nullptr;
   QHash<qint32, DiagramItem*> items_;
   QUndoStack* undo_ = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/engine/imf/EngineMenus.h"
 
+#include "platform/engine/diagram/DiagramModes.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagram/DiagramServices.h"
 #include "platform/engine/diagram/DiagramServicesImpl.h"
@@ -287,10 +288,12 @@ void EngineMenus::diagramOpened(qint32 handle) {
 void EngineMenus::updateDrawMenus(qint32 diagramHandle) {
   const OpenDiagram* d = state().diagram(diagramHandle);
   const Metamodel* mm = metamodel();
-  if (!d || !main_ || !drawPopup_ || !mm || d->document.type() == drawMenuType_) return;
+  const QString mode = d && mm ? DiagramModes::modeOf(*mm, d->document) : QString();
+  if (!d || !main_ || !drawPopup_ || !mm || (d->document.type() == drawMenuType_ && mode == drawMenuMode_)) return;
   const qint32 type = d->document.type();
   const int position = takeOutDrawPopup();
   if (position < 0) return;
+  drawMenuMode_ = mode;
   const QString restore = QStringLiteral("RestoreDrawMenuForDiagram");
   QVariantList ask{type, 0, 0};
   if (state().callHost(restore, ask).toBool() && IsMenu(HMENU(ask.value(1).toInt()))) {
@@ -318,6 +321,12 @@ void EngineMenus::updateDrawMenus(qint32 diagramHandle) {
     xmlHandles_.remove(xml);
 }
 
+void EngineMenus::diagramModeChanged(qint32 diagramHandle) {
+  drawMenuType_ = 0;
+  updateDrawMenus(diagramHandle);
+  updateStates();
+}
+
 void EngineMenus::fillDrawPopup(qint32 diagramType, HMENU popup) {
   const Metamodel* mm = metamodel();
   QList<qint32> commands{DiagramOps::kSelectToolCommand};
@@ -326,6 +335,7 @@ void EngineMenus::fillDrawPopup(qint32 diagramType, HMENU popup) {
   qint32 definitionBefore = -1;
   for (const MetaType* t : mm->types(kSymbolClass)) {
     if (!t->visible || !mm->diagramHolds(diagramType, t->number)) continue;
+    if (!DiagramModes::shows(*mm, diagramType, drawMenuMode_, t->number)) continue;
     const qint32 command = DiagramOps::drawCommand(t->number, t->isLine);
     if (!DiagramOps::isDrawCommand(command)) continue;
     commands << command;

@@ -107,6 +107,9 @@ class EngineMenus : public EngineStateListener {
   // shows that type already. popup("DrawNode") is the Draw popup, popup("DrawLine") its line
   // popup.
   void updateDrawMenus(qint32 diagramHandle);
+  // The open diagram's mode changed (DiagramModes): its Draw popup is made again with the draw
+  // tools of the new mode, whatever type the popup showed.
+  void diagramModeChanged(qint32 diagramHandle);
 
   // The diagram-type XML of a diagram type: its draw commands, nodes then lines, as
   // <QXDiagramType Number Name><QXDrawCommand Id SymbolType Name Line/>...</QXDiagramType>;
@@ -153,6 +156,7 @@ class EngineMenus : public EngineStateListener {
 
   qx::win::HMENU main_ = 0;
   qint32 drawMenuType_ = 0;                   // diagram type the draw popups show
+  QString drawMenuMode_;                      // and the mode of that type they show
   qx::win::HMENU drawPopup_ = 0;              // the main menu's Draw popup
   bool drawKept_ = false;                     // the shell keeps (and destroys) drawPopup_
   QString drawCaption_;

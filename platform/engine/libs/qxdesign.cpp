@@ -485,19 +485,6 @@ int32_t xpGetFirstSelect() { return design::firstSelected(); }
 int32_t xpGetNextSelect(int32_t following) { return design::nextSelected(following); }
 int32_t iGetSelectedType(int32_t entry) { return design::selectedType(entry); }
 
-int16_t VerifyEncySelectedItems(int16_t mode, const int32_t* ids) {
-  Q_UNUSED(mode);
-  if (!ids || !ency()) return kFalse;
-  for (const int32_t* id = ids; *id; ++id)
-    if (!ency()->store().exists(*id)) return kFalse;
-  return kTrue;
-}
-
-int16_t AssertRelsForSelectedItems(const int32_t* ids) {
-  // The store keeps relations as they are made; the items only need to be there.
-  return VerifyEncySelectedItems(1, ids);
-}
-
 namespace {
 
 // One CSV field: always quoted, inner quotes doubled, so that commas, quotes and line breaks

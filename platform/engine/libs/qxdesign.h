@@ -107,7 +107,14 @@ int32_t iMapTypeSubtype2MenuId(int32_t symType, int32_t subIndex);
 int32_t xpGetFirstSelect();
 int32_t xpGetNextSelect(int32_t following);
 int32_t iGetSelectedType(int32_t entry);
+// The items of the list (ids ending in 0) checked: required properties filled, the items the
+// relational properties name there, each stored relation leading to an item of the kind it
+// may, the symbols of a diagram with their definitions. What fails is listed in an output
+// window (the shell's ShowOutputWindow); -1 when nothing failed, 0 otherwise (mode: either).
 int16_t VerifyEncySelectedItems(int16_t mode, const int32_t* ids);
+// The relations the lines of the listed diagrams (or the listed lines) imply written into the
+// definitions at their ends and into the lines' own definitions; how many, and which, is listed
+// in an output window. -1 when every item was there and every write succeeded, 0 otherwise.
 int16_t AssertRelsForSelectedItems(const int32_t* ids);
 // Exports the listed items ("id,class,type" each; the list ends in an empty text or a null)
 // to a CSV file the user names through the engine's save-file question: UTF-8, lines ended by

@@ -34,8 +34,24 @@ QVariant ShellHost::callShell(const QString& member, QVariantList& args) {
   }
 }
 
+QVariant ShellHost::showOutputWindow(const QString& caption, const QString& text) {
+  constexpr qint32 kDocked = 16;  // docked beside the other output windows
+  try {
+    const qx::com::Ptr<qx::com::Object> display = qx::com::tryCreateObject(QStringLiteral("QXModeler.QXDisplay"));
+    if (!display) return QVariant();
+    qx::com::call(display, "StartLog", {caption, QString(), 0, kDocked, 0});
+    qx::com::call(display, "LogText", {text});
+    qx::com::call(display, "StopLog", {1});
+    return 0;
+  } catch (const qx::com::ComError& e) {
+    qCWarning(lcShell, "The output window failed: %s", qPrintable(e.description()));
+    return QVariant();
+  }
+}
+
 QVariant ShellHost::call(const QString& member, QVariantList& args) {
   auto arg = [&](int i) { return args.value(i).toInt(); };
+  if (member == QLatin1String("ShowOutputWindow")) return showOutputWindow(args.value(0).toString(), args.value(1).toString());
   if (member == QLatin1String("OpenDiagramWindowCallback")) {
     if (!openDiagramWindow) return callShell(QStringLiteral("CreateDiagramWindow"), args);
     qint32 hwnd = arg(0);

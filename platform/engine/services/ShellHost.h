@@ -4,6 +4,8 @@
 // called by name. A callback that is not registered is reached through its QXUI twin
 // (CreateDiagramWindow, ActivateDiagramWindow, SetStatusText, SetPanelState). Without a QXUI
 // class the calls answer nothing; errors the shell raises are logged and answer nothing.
+// ShowOutputWindow (caption, text) shows a text in a new output window of the shell (its
+// class QXModeler.QXDisplay, made by ProgID), for the reports of the engine's checks.
 #include "platform/engine/EngineHost.h"
 #include "platform/com/Object.h"
 
@@ -32,6 +34,7 @@ class ShellHost : public EngineHost {
 
  private:
   QVariant callShell(const QString& member, QVariantList& args);
+  QVariant showOutputWindow(const QString& caption, const QString& text);
   qx::com::Ptr<qx::com::Object> qxui_;
 };
 

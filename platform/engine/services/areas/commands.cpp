@@ -48,11 +48,13 @@ qint32 ServicesEngine::impl_PrepareReopen(qint32 flag) {
 }
 
 qint32 ServicesEngine::impl_DiagramWindowSwitched(qint32 oldHwnd, qint32 newHwnd) {
-  Q_UNUSED(oldHwnd);
   // The new window's diagram becomes the current one (none for -1 or another window).
   state().setCurrentDiagram(newHwnd > 0 && state().diagram(newHwnd) ? newHwnd : 0);
   if (state().currentDiagram()) EngineMenus::instance().updateDrawMenus(state().currentDiagram());
   EngineMenus::instance().updateStates();
+  // Another diagram in view: the shell's zoom and Modes band follow it.
+  if (const qint32 now = state().currentDiagram(); now && oldHwnd != newHwnd)
+    state().callHost(QStringLiteral("DiagramViewChanged"), {now});
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // The services engine: a property of an open definition, diagram or symbol as XML, and the
-// text style of symbols (read from one symbol, applied to the selection of the current diagram).
+// text style of symbols (read from one symbol, applied to the selection of the current diagram
+// or kept as the default style of a symbol type for the symbols made after it).
 #include "platform/engine/DiagramDocument.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagram/DiagramPainter.h"
@@ -297,7 +298,32 @@ qint32 ServicesEngine::impl_SetSymbolStyle(const QString& param, qint32& rc) {
 
 namespace {
 
+// The default style of a symbol type, kept in the encyclopedia as the style text it was given.
+QString typeStyleKey(qint32 symbolType) { return QStringLiteral("SymbolTypeStyle %1").arg(symbolType); }
+
+// A symbol just made takes the default style of its type, when the user gave it one.
+void styleNewSymbol(DiagramSymbol& symbol) {
+  if (!ency()) return;
+  const QString text = ency()->property(typeStyleKey(symbol.type()));
+  StyleRequest request;
+  QString bad;
+  if (!text.isEmpty() && readStyleRequest(text, &request, &bad)) applyStyle(symbol, request);
+}
+
+const bool g_newSymbolStylerSet = (DiagramOps::setNewSymbolStyler(&styleNewSymbol), true);
+
 }  // namespace
+
+qint32 ServicesEngine::impl_SetSymbolTypeStyle(qint32 symType, const QString& param, qint32& rc) {
+  StyleRequest request;
+  QString bad;
+  if (!ency()) return rc = kNoEncyclopedia;
+  if (!metamodel()->type(kSymbolClass, symType) || !readStyleRequest(param, &request, &bad))
+    return rc = IME_INVALIDVALUE;
+  // Symbols made from now on take it; those already drawn keep their own style.
+  Error err;
+  return rc = ency()->setProperty(typeStyleKey(symType), param, &err) ? IME_OK : code(err);
+}
 
 qint32 ServicesEngine::impl_GetSymbolStyle(qint32 hDgm, qint32 hSym, QString& param, qint32& rc) {
   param.clear();

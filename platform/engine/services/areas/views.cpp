@@ -2,9 +2,11 @@
 // is the diagram control's: a whole percentage from 10 to 1000, or one of the zoom modes,
 // which fit the diagram, its width, its height or the selected symbols into the window. After
 // a change the control reports DiagramViewChanged to the shell.
+#include "platform/engine/diagram/DiagramModes.h"
 #include "platform/engine/diagramview/DiagramItem.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/params/ParamText.h"
+#include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
 
@@ -83,6 +85,19 @@ qint32 ServicesEngine::impl_SetDiagramViewParams(qint32 hDgm, const QString& par
   }
   // The control refuses what lies outside 10 to 1000; it reports a change it made.
   return view->setZoom(percent) ? IME_OK : IME_INVALIDVALUE;
+}
+
+// The mode the user chose for the diagram is the shell's (its Modes combo): the diagram is put
+// into it, its view drawn again and its Draw popup made with the draw tools of that mode.
+qint32 ServicesEngine::impl_DiagramModeChanged(qint32 hDgm, qint32 QXType) {
+  OpenDiagram* d = hDgm > 0 ? state().diagram(hDgm) : nullptr;
+  if (!d) return IME_DIAGBADHANDLE;
+  if (d->document.type() != QXType) return IME_INVALIDVALUE;
+  const QString mode = state().callHost(QStringLiteral("GetSelectedModeText")).toString();
+  Error err;
+  if (!DiagramModes::setMode(hDgm, mode, &err)) return code(err, IME_DIAGBADHANDLE);
+  if (state().currentDiagram() == hDgm) EngineMenus::instance().diagramModeChanged(hDgm);
+  return IME_OK;
 }
 
 }  // namespace qx::engine
