@@ -170,8 +170,8 @@ LoginReply Login::admit(Encyclopedia& ency) {
 bool Login::wouldAdmit(Encyclopedia& ency) {
   const QString auditId = EngineState::instance().auditId();
   if (auditId.isEmpty()) return false;
-  if (isAdmitted(ency, auditId)) return true;
-  if (!pending_ || pendingAuditId_.compare(auditId, Qt::CaseInsensitive) != 0) return false;
+  // As admit: a waiting login is what is checked, before an admission earlier in the run.
+  if (!pending_ || pendingAuditId_.compare(auditId, Qt::CaseInsensitive) != 0) return isAdmitted(ency, auditId);
   Error err;
   const std::optional<User> user = ency.user(auditId, &err);
   if (err.code != ErrorCode::None) return false;
