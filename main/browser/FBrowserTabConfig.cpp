@@ -52,7 +52,6 @@ constexpr qint32 kMaxTabs = 20;
 constexpr qint32 kUnsavedEdits = 252;
 
 // String ids of the dialog.
-constexpr qint32 kCaption = 229;
 constexpr qint32 kTypeReadFailed = 245;
 constexpr qint32 kRepositoryFile = 244;
 constexpr qint32 kAvailableTypes = 241;
@@ -197,7 +196,7 @@ void FBrowserTabConfig::Form_Load() {
 }
 
 void FBrowserTabConfig::FBrowserTabConfig_ConfigureForLocalisation() {
-  setWindowTitle(LocalString(kCaption));
+  setWindowTitle(LocalString(kBrowserTabsCaption));
   fraTabFileOptions->setTitle(LocalString(230));
   cmdOpen->setText(LocalString(231));
   cmdResetAll->setText(LocalString(232));
@@ -406,7 +405,7 @@ bool FBrowserTabConfig::LoadTabTypes(qint32 tab) {
     if (e.number() != 0)
       ShowMessage(e.description() + QStringLiteral("\r\n\r\n") + LocalString(kTypeReadFailed) +
                       QString::number(e.number()),
-                  qx::win::vbExclamation, LocalString(kCaption));
+                  qx::win::vbExclamation, LocalString(kBrowserTabsCaption));
     return false;
   }
 }
@@ -487,7 +486,7 @@ void FBrowserTabConfig::SSTab1_Click(qint32 /*previousTab*/) {
 
 void FBrowserTabConfig::cmdCancel_Click() {
   if (state().gBrowserTabsEdited &&
-      ShowMessageForced(LocalString(kUnsavedEdits), qx::win::vbYesNo | qx::win::vbExclamation | qx::win::vbDefaultButton2, LocalString(kCaption)) == qx::win::vbYes) {
+      ShowMessageForced(LocalString(kUnsavedEdits), qx::win::vbYesNo | qx::win::vbExclamation | qx::win::vbDefaultButton2, LocalString(kBrowserTabsCaption)) == qx::win::vbYes) {
     cmdOK_Click();
     return;
   }
@@ -551,7 +550,7 @@ void FBrowserTabConfig::cmdDeleteTab_Click() {
   const qint32 d = SSTab1->Tab();
   m_intCurrentTab = d;
   if (ShowMessageForced(FormatLocalString(LocalString(249), {SSTab1->TabCaption(d)}), qx::win::vbYesNo | qx::win::vbExclamation,
-                        LocalString(kCaption)) == qx::win::vbNo)
+                        LocalString(kBrowserTabsCaption)) == qx::win::vbNo)
     return;
   state().gBrowserTabsEdited = true;
   for (qint32 i = d + 1; i < m_lngTabCount; ++i) SSTab1->put_TabCaption(i - 1, SSTab1->TabCaption(i));

@@ -27,6 +27,9 @@ class TabStrip;
 
 namespace qx::main {
 
+// The title of the browser tab dialog and of its messages.
+inline constexpr qint32 kBrowserTabsCaption = 233;
+
 class FBrowserTabConfig : public QDialog {
   Q_OBJECT
 

@@ -39,7 +39,6 @@ namespace {
 
 constexpr qint32 kDiagramClass = 1;
 constexpr qint32 kDefinitionClass = 3;
-constexpr qint32 kCaption = 229;
 constexpr qint32 kQuillTab = 56187;
 constexpr qint32 kNeverApplied = 45611;
 constexpr qint32 kStartUpNotRead = 250;
@@ -192,7 +191,7 @@ void FBrowserTabConfig::cmdOK_Click() {
       // file as saved.
       const QString text = FormatLocalString(LocalString(kSaveFailed), {s.gBrowserTabsFile, failure});
       if (m_blnStartUpSave) WriteLog(text);
-      else ShowMessage(text, qx::win::vbExclamation, LocalString(kCaption));
+      else ShowMessage(text, qx::win::vbExclamation, LocalString(kBrowserTabsCaption));
       m_blnSaveFailed = true;
     }
   }
@@ -386,13 +385,13 @@ void FBrowserTabConfig::ResetBrowserTabs(bool allTabs) {
     reload(GetStartUpConfigFileName());
     if (option == u"ResetAllToStartUp" || option == u"ResetAllToPrior") {
       if (m_blnFileLoaded) LoadFromXml();
-      else ShowMessage(LocalString(kStartUpNotRead), qx::win::vbExclamation, LocalString(kCaption));
+      else ShowMessage(LocalString(kStartUpNotRead), qx::win::vbExclamation, LocalString(kBrowserTabsCaption));
     } else {
       RemoveTabTypes(m_intCurrentTab);
       if (option == u"ResetOneToPrior") LoadTabTypesFromEngine(m_intCurrentTab);
       else if (!LoadTabTypes(m_intCurrentTab) &&
                m_intCurrentTab >= s.gBrowserTabsDoc.getElementsByTagName(QStringLiteral("BrowserTab")).length())
-        ShowMessage(LocalString(kNoStartUpTab), qx::win::vbInformation, LocalString(kCaption));
+        ShowMessage(LocalString(kNoStartUpTab), qx::win::vbInformation, LocalString(kBrowserTabsCaption));
       SSTab1_Click(m_intCurrentTab);
     }
   }

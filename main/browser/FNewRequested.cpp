@@ -6,6 +6,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -42,6 +43,7 @@ void guarded(const char* procedure, F&& body) {
 FNewRequested::FNewRequested(qx::engine::MenuCtrl* control, QWidget* parent)
     : QDialog(parent), m_ctl(control), m_ok(new QPushButton(this)), m_cancel(new QPushButton(this)) {
   setProperty(qx::ui::kWindowClassProperty, QStringLiteral("FNewRequested"));
+  setObjectName(QStringLiteral("FNewRequested"));
   m_ok->setObjectName(QStringLiteral("OKButton"));
   m_cancel->setObjectName(QStringLiteral("CancelButton"));
   m_ok->setAutoDefault(false);
@@ -173,7 +175,7 @@ bool FNewRequested::SetFormData(const QString& menuText, const QString& title, q
 void FNewRequested::Show(const QVariant& modal) {
   if (!m_loaded) Form_Load();
   m_unloaded = false;
-  if (modal.isValid() && modal.toInt() == 1) exec();
+  if (modal.isValid() && modal.toInt() == 1) qx::ui::showModal(this);
   else show();
 }
 

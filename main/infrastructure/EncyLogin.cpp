@@ -177,7 +177,11 @@ qint32 ShowLoginDialog(bool bForceDialog, const std::optional<QString>& auditIdG
       } else {
         qint32 number = 0;
         QString text;
-        if (!ShowParamsError(paramText, &number, true, &text)) raiseBadParameterText();
+        if (!ShowParamsError(paramText, &number, false, &text)) raiseBadParameterText();
+        // An empty supplied password that the engine does not take as the login already given
+        // is no failure of the user's: the dialog asks for the password.
+        const bool askPassword = suppliedTried && password.isEmpty() && number == kLoginPasswordRequiredError;
+        if (number != 0 && number != kLoginCancelledError && !askPassword) ShowMessage(text, qx::win::vbCritical);
         if (number == kLoginCancelledError) suppliedTried = false;
         result = number;
       }

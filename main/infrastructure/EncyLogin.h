@@ -17,13 +17,15 @@ inline constexpr char kParamBagClass[] = "{3E0506E4-4878-11D6-A190-005004618DB2}
 inline constexpr char kEncyDialogsClass[] = "{B486D752-F711-47E8-9D32-7D8B03D8F063}";
 inline constexpr char kWorkspaceLookupClass[] = "{534DBECC-BAA2-497B-AB01-5AB9C50E8C8A}";
 
-// The engine's error number of a cancelled login.
+// The engine's error number of a cancelled login, and of a login that gave no password.
 inline constexpr qint32 kLoginCancelledError = 43708;
+inline constexpr qint32 kLoginPasswordRequiredError = 43710;
 
 // Result: 0 logged in; -1 the dialog was cancelled, the login parameters were not delivered
 // or carried an error, or SubmitLogin failed; 43708 the engine reports the login cancelled;
 // any other value is the engine's error number. A missing auditId or password is "not
-// given"; both are only read. The login text or a reply without "ErrorNumber" raise
+// given"; both are only read. A password given empty stands for the login already given;
+// when the engine wants a password instead, the dialog asks for it without a message. The login text or a reply without "ErrorNumber" raise
 // &H80040001 (source: the product name).
 qint32 ShowLoginDialog(bool bForceDialog, const std::optional<QString>& auditId = std::nullopt,
                        const std::optional<QString>& password = std::nullopt);

@@ -217,6 +217,9 @@ class FQXMain : public QMainWindow {
   void CloseMDIChild(QWidget* form);
   // The new-object dialog for a kind of object; the chosen item is opened.
   void NewFormRequested(qint32 kind);
+  // The new-object dialog alone: the class and type the user chose (false: cancelled, or
+  // nothing to offer).
+  bool ChooseNewItemType(qint32 kind, qint32& itemClass, qint32& type);
   // The status bar's events: a click goes to the engine library (StatusClick).
   void Statusbar_Click(qint32 paneId);
   void Statusbar_DblClick(qint32 paneId);

@@ -175,21 +175,31 @@ void FQXMain::RunSupportInfoTool() {
   }
 }
 
-void FQXMain::NewFormRequested(qint32 kind) {
-  MainWindowServices& services = mainWindowServices();
+bool FQXMain::ChooseNewItemType(qint32 kind, qint32& itemClass, qint32& type) {
   QObject* dialog = nullptr;
+  bool chosen = false;
   try {
     const QString caption = LocalString(kStringNewCaption);
     const QString prompt = FormatLocalString(LocalString(kStringNewPrompt), {caption});
-    dialog = services.CreateNewRequestedDialog();
+    dialog = mainWindowServices().CreateNewRequestedDialog();
     if (dialog) {
       FNewRequested& chooser = wrapperOf<FNewRequested>(*dialog);
       if (chooser.SetFormData(caption, prompt, kind, 0, 0, 1)) chooser.Show(1);
-      if (chooser.OKPressed) services.OpenDiagramTimed(chooser.SelectedClass, chooser.SelectedType, QString());
+      if (chooser.OKPressed && chooser.SelectedType != 0) {
+        itemClass = chooser.SelectedClass;
+        type = chooser.SelectedType;
+        chosen = true;
+      }
     }
   } catch (const qx::com::ComError&) {
   }
   delete dialog;
+  return chosen;
+}
+
+void FQXMain::NewFormRequested(qint32 kind) {
+  qint32 itemClass = kind, type = 0;
+  if (ChooseNewItemType(kind, itemClass, type)) mainWindowServices().OpenDiagramTimed(itemClass, type, QString());
 }
 
 void FQXMain::UpdateHeatMapManager() {

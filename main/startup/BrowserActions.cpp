@@ -39,6 +39,14 @@ void createDiagramTimed(qint32 type, const QString& name, qint32& number) {
   if (rc != 0) state().gOpenTiming = false;
 }
 
+// A new item asked for without its type (a New command of a browser): the user picks the type
+// in the new-object dialog; false when cancelled.
+bool chooseType(qint32& kind, qint32& type) {
+  if (type != 0 || (kind != kItemKindDiagram && kind != kItemKindDefinition)) return true;
+  FQXMain* form = state().gMainForm.data();
+  return form && form->ChooseNewItemType(kind, kind, type);
+}
+
 }  // namespace
 
 void WorkReferenceReminder() {
@@ -52,6 +60,7 @@ void WorkReferenceReminder() {
 }
 
 void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name) {
+  if (!chooseType(kind, type)) return;
   StartTiming();
   if (kind == kItemKindDiagram) {
     qint32 number = 1;
@@ -74,6 +83,7 @@ qint32 CreateEditDefinitionInstance(qint32 type, const QString& name, qint32 ori
 qint32 OpenDiagramFromViewBrowser(qint32 kind, qint32 type, const QString& name, bool remind) {
   qint32 result = -1;
   try {
+    if (!chooseType(kind, type)) return result;
     if (remind) WorkReferenceReminder();
     StartTiming();
     if (kind == kItemKindDiagram) createDiagramTimed(type, name, result);

@@ -21,7 +21,8 @@ inline constexpr qint32 kItemKindDefinition = 3;
 // tool QXIDM_10056 is checked and the work reference (QXIDM_10055) is not empty.
 void WorkReferenceReminder();
 // Kind 1: a new diagram of the type (timed); kind 3: a new definition; other kinds only start
-// the timing.
+// the timing. Type 0 (a browser's New command) has the user pick the type in the new-object
+// dialog first; nothing is made when it is cancelled. So has OpenDiagramFromViewBrowser.
 void OpenDiagramTimed(qint32 kind, qint32 type, const QString& name);
 // The engine's number for the new item after result 0, else 0.
 qint32 CreateEditDefinition(qint32 type, const QString& name);

@@ -7,6 +7,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/shell/EncyOpen.h"
+#include "main/shell/FQXMain.h"
 #include "main/startup/StartupPhases.h"
 
 #include "platform/com/ComError.h"
@@ -61,6 +62,16 @@ void carryOut(const HandOverRequest& request) {
   }
 }
 
+// The main window comes to the front: a later start ended at once, and its user looks here.
+void bringMainWindowToFront() {
+  FQXMain* form = state().gMainForm.data();
+  if (!form) return;
+  if (form->isMinimized()) form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+  form->show();
+  form->raise();
+  form->activateWindow();
+}
+
 void workOff() {
   HandOverQueue& q = queue();
   q.scheduled = false;
@@ -76,6 +87,7 @@ void workOff() {
   }
   if (q.running) return;  // the run under way takes the new request after its own
   q.running = true;
+  bringMainWindowToFront();
   while (!q.requests.isEmpty() && !state().processEnding) carryOut(q.requests.takeFirst());
   q.running = false;
 }
@@ -93,9 +105,9 @@ HandOverRequest ReadHandOverRequest(const QString& commandLine) {
 
 void CarryOutHandOver(const QString& commandLine) {
   const HandOverRequest request = ReadHandOverRequest(commandLine);
-  if (request.isEmpty()) return;
   if (state().gQuietMode) {
-    WriteLog(QStringLiteral("What a later start asked for is not carried out: this instance runs without user interface"));
+    if (!request.isEmpty())
+      WriteLog(QStringLiteral("What a later start asked for is not carried out: this instance runs without user interface"));
     return;
   }
   HandOverQueue& q = queue();

@@ -6,6 +6,9 @@
 // "-ExecuteMacroOnStartArg", as start-up does for its own command line. The running instance
 // stays open after the macro: its user works in it.
 //
+// A later start without such options still brings the running instance's main window to the
+// front, as every hand-over does before its work.
+//
 // The work is done on an event of its own once the instance has fully started, one request
 // after the other: the later start gets its answer first, and the dialogs of an open never
 // hold up the bus. An instance without user interface (the quiet mode) carries out nothing.

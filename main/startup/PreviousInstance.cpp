@@ -104,8 +104,11 @@ InstanceCheck CheckPreviousInstance(const QString& commandLine, bool handOver) {
   handOverCall.setAutoStartService(false);
   handOverCall << commandLine;
   const QDBusMessage answer = connection.call(handOverCall, QDBus::Block, kHandOverTimeoutMs);
-  if (answer.type() == QDBusMessage::ErrorMessage)
+  if (answer.type() == QDBusMessage::ErrorMessage) {
     WriteLog(QStringLiteral("The running instance did not take the command line: ") + answer.errorMessage());
+    return InstanceCheck::HandOverFailed;
+  }
+  WriteLog(QStringLiteral("The command line was handed over to the running instance"));
   return InstanceCheck::AlreadyRunning;
 }
 

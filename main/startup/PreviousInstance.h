@@ -3,8 +3,9 @@
 // the well-known name kInstanceBusName on the D-Bus session bus (which admits only processes
 // of the same user) and serves HandOver(commandLine) at kInstancePath; a later start finds the
 // name owned, hands its working command line (the credentials are already out of it) to the
-// running instance and stops. The running instance takes it only from a process of its own
-// user (checked as for the automation objects) and carries it out. Without a session bus the
+// running instance and stops at once (a box only when the running instance did not take it).
+// The running instance takes it only from a process of its own user (checked as for the
+// automation objects), comes to the front and carries it out. Without a session bus the
 // check cannot be made: it is skipped, and the skip is logged.
 #include <QString>
 
@@ -20,6 +21,7 @@ enum class InstanceCheck {
   Skipped,         // no session bus
   First,           // this process now owns the name
   AlreadyRunning,  // another process owns it; the command line was handed to it
+  HandOverFailed,  // another process owns it, but did not take the command line
 };
 
 // The process that takes the name also serves automation clients on that connection

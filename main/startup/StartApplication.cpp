@@ -88,7 +88,10 @@ qint32 prepareAndCreateEngineObjects(StartupRun& run) {
   // server, is taken in every mode. A start by an automation client serves it first, so that
   // its Application is the one that started the program.
   const InstanceCheck instanceCheck = CheckPreviousInstance(s.gCommandLine, !quiet());
-  if (!quiet() && instanceCheck == InstanceCheck::AlreadyRunning) {
+  // A start that handed its command line over ends at once: the running instance shows itself
+  // and does the work. Only a hand-over that failed is said.
+  if (!quiet() && instanceCheck == InstanceCheck::AlreadyRunning) return kStartupStopAtOnce;
+  if (!quiet() && instanceCheck == InstanceCheck::HandOverFailed) {
     ShowMessage(LocalString(335) + LocalString(55022), qx::win::vbCritical);
     return kStartupStopAtOnce;
   }

@@ -5,6 +5,7 @@
 // diagram window) and reads the encyclopedia's file after each change.
 #include "main/Registration.h"
 #include "main/tests/ProgramRunFixture.h"
+#include "main/browser/FBrowserTabConfig.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/MainStrings.h"
@@ -32,6 +33,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/vba/ProjectFile.h"
 #include "platform/com/remote/tests/PrivateBus.h"
+#include "testsupport/ChildCase.h"
 #include "testsupport/TestEnvironment.h"
 
 #include QX_ROAD_TEST_PATHS
@@ -71,6 +73,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -202,6 +206,35 @@ class ProgramRoadTest : public ProgramRunTest {
     open->trigger();
     settle();
     return true;
+  }
+
+  // A fresh start that opens the sample (the login, the open dialog, the workspace), with the
+  // main window shown; null (and a failure) when the sample did not open.
+  QMainWindow* startWithSample() {
+    scriptOpen(sample, kPassword);
+    const EntryOutcome start = Main({});
+    if (start.endNow) {
+      ADD_FAILURE() << "exit code " << start.exitCode;
+      return nullptr;
+    }
+    QMainWindow* window = mainWindow();
+    if (!window) return nullptr;
+    window->resize(1400, 900);
+    window->show();
+    settle();
+    if (!window->windowTitle().contains("Sample")) {
+      ADD_FAILURE() << "the sample is not open: " << window->windowTitle().toStdString();
+      return nullptr;
+    }
+    return window;
+  }
+
+  // The classic explorer's tree, the classic explorer opened through the View menu when needed.
+  engine::QXTreeBrowser* shownExplorerTree() {
+    if (engine::QXTreeBrowser* tree = explorerTree()) return tree;
+    if (QAction* classic = menuAction(mainWindow(), "View", "Classic Explorer")) classic->trigger();
+    settle(200);
+    return explorerTree();
   }
 
   engine::QXTreeBrowser* explorerTree() const {
@@ -818,12 +851,26 @@ TEST_F(ProgramRoadTest, ALaterStartsEncyclopediaAndMacroAreOpenedAndRunByTheRunn
   ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE), second));
   QFile::setPermissions(second, QFile::ReadOwner | QFile::WriteOwner);
 
+  // The user had put the running program away.
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  settle();
+  window->showMinimized();
+  settle();
+
   const ClientRun later = runClient(QString::fromUtf8(QX_PROGRAM),
                                     {"-Encyclopedia", second, "-ExecuteMacroOnStart", "Tools.Main.Mark",
                                      "-ExecuteMacroOnStartArg", "two"},
                                     address);
   ASSERT_TRUE(later.ended) << "the later start did not end";
   EXPECT_EQ(later.exitCode, 2) << later.errors.toStdString();
+  // It handed over and ended without a box to answer; the running program came to the front.
+  EXPECT_FALSE(later.errors.contains(LocalString(335))) << later.errors.toStdString();
+  const QDeadlineTimer shown(60000);
+  while (!shown.hasExpired() && window->isMinimized()) settle();
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(window->isVisible());
   // The work is done on the running program's own events, after the later start has its answer.
   const QDeadlineTimer deadline(120000);
   while (!deadline.hasExpired() &&
@@ -839,9 +886,203 @@ TEST_F(ProgramRoadTest, ALaterStartsEncyclopediaAndMacroAreOpenedAndRunByTheRunn
   const ClientRun other = runClient(QString::fromUtf8(QX_PROGRAM), {"-Encyclopedia", sample}, address);
   ASSERT_TRUE(other.ended) << "the other user's start did not end";
   EXPECT_EQ(other.exitCode, 2) << other.errors.toStdString();
+  // A hand-over that was refused is said.
+  EXPECT_TRUE(other.errors.contains(LocalString(335))) << other.errors.toStdString();
   settle(500);
   EXPECT_EQ(openFile(), QFileInfo(second).canonicalFilePath()) << "nothing was opened for another user";
   AutomationEndpoint()->setUidLookup({});
+}
+
+// One run of the program for the test below, in a process of its own (a process runs the
+// program's start and end once): the sample opened, every pane of the View menu opened, and
+// File > Exit, after which the windows go as after the process entry's event loop.
+TEST_F(ProgramRoadTest, DISABLED_ARunWithEveryPaneOpenEnds) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(shownExplorerTree(), nullptr);
+  const QStringList panes = {"Classic Explorer", "Views Explorer", "Properties", "Referenced By", "Preview",
+                             "Picture Browser", "Output Window"};
+  QStringList missing;
+  for (const QString& pane : panes) {
+    QAction* a = menuAction(window, "View", pane);
+    if (!a || !a->isEnabled()) {
+      missing << pane;
+      continue;
+    }
+    if (!a->isCheckable() || !a->isChecked()) a->trigger();
+    settle(100);
+  }
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString() << "\n" << menuDump(window);
+  QAction* exit = menuAction(window, "File", "Exit");
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  settle(100);
+  EXPECT_TRUE(state().processEnding || state().gShutdownRequested) << "File > Exit did not end the run";
+  ReleaseWindowsBeforeExit();
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window outlived the run";
+}
+
+// The way out after every pane was opened, a hundred times: each run ends normally (a window
+// deleted twice on the way out ended runs with a crash), two runs at a time.
+TEST_F(ProgramRoadTest, ARunWithEveryPaneOpenEndsWithoutACrashAHundredTimes) {
+  constexpr int kRuns = 100;
+  for (int run = 0; run < kRuns; run += 2) {
+    qx::test::ChildCase first("ProgramRoadTest.DISABLED_ARunWithEveryPaneOpenEnds");
+    qx::test::ChildCase second("ProgramRoadTest.DISABLED_ARunWithEveryPaneOpenEnds");
+    ASSERT_TRUE(first.started() && second.started());
+    const int firstCode = first.finish(), secondCode = second.finish();
+    ASSERT_EQ(firstCode, 0) << "run " << run << ":\n" << first.errors().right(4000).toStdString();
+    ASSERT_EQ(secondCode, 0) << "run " << run + 1 << ":\n" << second.errors().right(4000).toStdString();
+  }
+}
+
+// A wrong password at File > Open: nothing of the encyclopedia is shown (its workspaces are
+// listed only to a user it admits), and the only message says the login is not right; the
+// log-in dialog asks for the password without a message before it.
+TEST_F(ProgramRoadTest, AWrongPasswordAtTheOpenShowsNothingOfTheEncyclopedia) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  // The tools follow the open encyclopedia on the main window's ticks.
+  QAction* close = nullptr;
+  const QDeadlineTimer ready(30000);
+  while (!ready.hasExpired() && !((close = menuAction(window, "File", "Close Encyclopedia")) && close->isEnabled()))
+    settle();
+  ASSERT_TRUE(close && close->isEnabled()) << menuDump(window);
+  close->trigger();
+  settle(200);
+  ASSERT_FALSE(window->windowTitle().contains("Sample"));
+
+  const struct {
+    QString password;
+    bool opens;
+  } cases[] = {{QStringLiteral("not-the-password"), false}, {kPassword, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.password.toStdString());
+    messages.clear();
+    dialogs.clear();
+    ASSERT_TRUE(fileOpen(sample, c.password));
+    const std::string seen = (dialogs.join(",") + " | " + messages.join(" | ")).toStdString();
+    EXPECT_TRUE(dialogs.contains("frmLogin")) << seen;
+    EXPECT_EQ(dialogs.contains("frmChooseWorkspace"), c.opens) << seen;
+    for (const QString& m : messages) EXPECT_FALSE(m.contains("Enter the password")) << seen;
+    if (c.opens) {
+      EXPECT_TRUE(messages.isEmpty()) << seen;
+    } else {
+      ASSERT_EQ(messages.size(), 1) << seen;
+      EXPECT_TRUE(messages[0].contains("not right")) << seen;
+    }
+    EXPECT_EQ(window->windowTitle().contains("Sample"), c.opens) << window->windowTitle().toStdString();
+  }
+}
+
+// File > New Definition and File > New Diagram, with a diagram selected in the explorer: each
+// asks for the type among the types of its own kind, then for the name, and makes an item of
+// that kind and type.
+TEST_F(ProgramRoadTest, EachNewCommandAsksTheTypeAndMakesWhatItsCaptionSays) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  engine::QXTreeBrowser* tree = shownExplorerTree();
+  ASSERT_NE(tree, nullptr);
+  const QModelIndex diagram = findItem(tree, 1);
+  ASSERT_TRUE(diagram.isValid());
+  const engine::Metamodel& metamodel = engine::EngineState::instance().encyclopedia()->metamodel();
+
+  const struct {
+    const char* command;
+    qint32 itemClass;
+    const char* nameDialog;
+    const char* name;
+  } cases[] = {{"New Definition...", 3, "frmNewDefinition", "Made by New Definition"},
+               {"New Diagram...", 1, "frmNewDiagram", "Made by New Diagram"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    tree->selectIndex(diagram);
+    settle();
+    messages.clear();
+    dialogs.clear();
+    QStringList offered;
+    QString chosen;
+    script[QStringLiteral("FNewRequested")] = [&](QDialog* d) {
+      auto* list = d->findChild<QListWidget*>();
+      if (!list || list->count() == 0) {
+        d->reject();
+        return;
+      }
+      for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+      list->setCurrentRow(list->count() - 1);
+      chosen = list->currentItem()->text();
+      d->findChild<QAbstractButton*>("OKButton")->click();
+    };
+    QString nameDialogTitle;
+    script[QString::fromLatin1(c.nameDialog)] = [&](QDialog* d) {
+      nameDialogTitle = d->windowTitle();
+      d->findChild<QLineEdit*>("name")->setText(QString::fromLatin1(c.name));
+      d->findChild<QAbstractButton*>("cmdOK")->click();
+    };
+    QAction* command = menuAction(window, "File", QString::fromLatin1(c.command).remove("..."));
+    if (!command) command = menuAction(window, "File", QString::fromLatin1(c.command));
+    ASSERT_TRUE(command && command->isEnabled()) << menuDump(window);
+    command->trigger();
+    settle(300);
+    const std::string seen = (dialogs.join(",") + " | " + messages.join(" | ")).toStdString();
+    ASSERT_EQ(dialogs.value(0), "FNewRequested") << seen;
+    EXPECT_EQ(dialogs.value(1), QString::fromLatin1(c.nameDialog)) << seen;
+    // The types offered are the newable types of the command's kind.
+    QStringList expected;
+    for (const engine::MetaType* t : metamodel.types(c.itemClass))
+      if (t->newable && t->visible) expected << t->name;
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(nameDialogTitle, "New " + chosen);
+    if (c.itemClass == 1) {
+      QMdiSubWindow* made = window->findChild<QMdiArea*>()->activeSubWindow();
+      ASSERT_NE(made, nullptr) << seen;
+      EXPECT_TRUE(made->windowTitle().contains(QString::fromLatin1(c.name))) << made->windowTitle().toStdString();
+    } else {
+      qint32 type = 0;
+      for (const engine::MetaType* t : metamodel.types(c.itemClass))
+        if (t->name == chosen) type = t->number;
+      EXPECT_EQ(readStore(sample, QStringLiteral("SELECT COUNT(*) FROM Entity WHERE Class = 3 AND Type = %1 AND "
+                                                 "Name = '%2' AND Deleted = 0")
+                                      .arg(type)
+                                      .arg(QString::fromLatin1(c.name))),
+                "1")
+          << seen;
+    }
+  }
+}
+
+// The browser tab dialog, opened from the explorer tree's Configure Tabs, bears its own title,
+// and a tab added there is saved without a message.
+TEST_F(ProgramRoadTest, TheBrowserTabDialogBearsItsOwnTitle) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  engine::QXTreeBrowser* tree = shownExplorerTree();
+  ASSERT_NE(tree, nullptr);
+  QString title;
+  script[QStringLiteral("FBrowserTabConfig")] = [&](QDialog* d) {
+    title = d->windowTitle();
+    d->findChild<QAbstractButton*>("cmdAddNewTab")->click();
+    // The new tab lists one definition type (a tab that lists nothing is dropped).
+    auto* types = d->findChild<QTreeWidget*>();
+    if (types)
+      for (QTreeWidgetItemIterator it(types); *it; ++it)
+        if ((*it)->parent() && (*it)->data(0, Qt::UserRole).toString().startsWith(u"D3")) {
+          (*it)->setCheckState(0, Qt::Checked);
+          break;
+        }
+    d->findChild<QAbstractButton*>("cmdOK")->click();
+  };
+  // Where the tabs are kept: the choice the save offers first.
+  script[QStringLiteral("BrowserTabsFileDialog")] = [](QDialog* d) { d->findChild<QAbstractButton*>("cmdOK")->click(); };
+  messages.clear();
+  qint16 configureTabs = 31;  // the tree's Configure Tabs command
+  tree->RunCommand(configureTabs);
+  settle(300);
+  ASSERT_TRUE(dialogs.contains("FBrowserTabConfig")) << dialogs.join(",").toStdString();
+  EXPECT_EQ(title, LocalString(kBrowserTabsCaption));
+  EXPECT_NE(title, LocalString(229)) << "the title of the encyclopedia lock check";
+
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
 // A companion program in another process works with the running program through Dizuv: it

@@ -483,6 +483,11 @@ QList<Encyclopedia::Collection> Encyclopedia::collections(Error* err) {
   return out;
 }
 
+QList<Encyclopedia::Collection> Encyclopedia::browserCollections(Error* err) {
+  if (!browserCollections_.isEmpty()) return browserCollections_;
+  return collections(err);
+}
+
 QList<Encyclopedia::DisplayMode> Encyclopedia::displayModes(qint32 scope, Error* err) {
   QList<DisplayMode> out;
   SqlQuery q = connection_.query(QStringLiteral("SELECT Scope, DiagType, SymType, HasMode, WMode, DwMode, DwMode2 FROM DisplayMode "

@@ -127,6 +127,10 @@ class Encyclopedia {
     QList<MetaCollectionMember> members;
   };
   QList<Collection> collections(Error* err = nullptr);
+  // The collections the browser tabs show, by position: those the browser-tab configuration
+  // made for this session while there are any, else the kept ones. Made ones are not stored.
+  QList<Collection> browserCollections(Error* err = nullptr);
+  void setBrowserCollections(const QList<Collection>& made) { browserCollections_ = made; }
   struct DisplayMode {
     qint32 scope = 0;  // a diagram id, or 0 for every diagram of the type
     qint32 diagramType = 0, symbolType = 0;
@@ -170,6 +174,7 @@ class Encyclopedia {
   ChangeRequest changeRequest_;
   qint32 workspaceId_ = 0;
   bool workspaceReadOnly_ = false;
+  QList<Collection> browserCollections_;
 };
 
 }  // namespace qx::engine

@@ -380,7 +380,7 @@ TEST_F(BrowserTabsTest, BadTypeNumberIsReportedAndTheTabKeepsWhatItRead) {
     ASSERT_EQ(shown.size(), 1) << c.child;
     EXPECT_TRUE(shown[0].request.text.contains("\r\n\r\n" + LocalString(245))) << shown[0].request.text.toStdString();
     if (c.number) EXPECT_TRUE(shown[0].request.text.endsWith(LocalString(245) + QString::number(c.number)));
-    EXPECT_TRUE(shown[0].request.title.endsWith(LocalString(229)));
+    EXPECT_TRUE(shown[0].request.title.endsWith(LocalString(kBrowserTabsCaption)));
   }
 }
 

@@ -49,7 +49,7 @@ using qx::engine::EngineState;
 class NamingDialogs : public qx::engine::EngineDialogs {
  public:
   Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
-  Answer newDefinitionName(qint32, QString* name) override {
+  Answer newItemName(qint32, qint32, QString* name) override {
     *name = QStringLiteral("New from the dialog");
     return Answer::Ok;
   }

@@ -208,7 +208,7 @@ TEST_F(EncyclopediaTest, LockedBySomeoneElseOrBeingEdited) {
       whileOpen();
       return Answer::Cancel;
     }
-    Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+    Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
     Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
   };
   auto dialogs = std::make_shared<EditingDialogs>();

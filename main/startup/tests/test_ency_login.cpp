@@ -165,11 +165,12 @@ TEST_F(LoginTest, ParamsErrorReadsTheReply) {
 }
 
 TEST_F(EncyTest, LoginThroughTheEngineSetsThePasswordOnceAndChecksItAfter) {
-  // No user waits for an open yet: the empty password of the open is refused, the dialog asks.
+  // No user waits for an open yet: the empty password of the open is refused, the dialog asks,
+  // and no message comes before it (asking is no failure).
   dialogs->logins = {ScriptedDialogs::LoginAnswer{"SAMPLE", "first-password"}};
   EXPECT_EQ(ShowLoginDialog(false, QStringLiteral("SAMPLE"), QString()), 0);
   EXPECT_EQ(dialogs->loginRequests.size(), 1);
-  EXPECT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
   // The waiting login stands for the open's empty password: no dialog.
   EXPECT_EQ(ShowLoginDialog(false, QStringLiteral("SAMPLE"), QString()), 0);
   EXPECT_EQ(dialogs->loginRequests.size(), 1);

@@ -12,6 +12,8 @@
 #include "main/infrastructure/SettingsAccess.h"
 
 #include "main/infrastructure/AppObjects.h"
+
+#include "platform/engine/imf/Login.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/Encyclopedia.h"
@@ -172,6 +174,9 @@ TEST_F(OpenTest, WorkspaceChoice) {
       {"lookup of a connection", true, 0, 1, "", 1},
       {"a file without connection: none", true, 0, 1, "QXDB3=/c/a.qxe", -1},
   };
+  // The lookup lists the workspaces to a user logged in to the encyclopedia (the sample's user
+  // sets a password at its first login).
+  ASSERT_TRUE(qx::engine::Login::instance().submit(QStringLiteral("SAMPLE"), QStringLiteral("pw"), QString()).ok());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state().gWorkspacesOn = c.workspacesOn;
@@ -189,6 +194,7 @@ TEST_F(OpenTest, WorkspaceChoice) {
   }
   // The -WorkspaceID value counted for one open only.
   EXPECT_EQ(state().gWorkspaceIDOption, 0);
+  qx::engine::Login::instance().reset();
 }
 
 TEST_F(OpenTest, PassesRepeatUntilOpenedOrCancelled) {

@@ -314,8 +314,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
     secondCommandLines.clear();
     const ProgramRun second = run(form, address);
     EXPECT_EQ(second.exitCode, 2) << second.output.toStdString();
-    EXPECT_TRUE(second.output.contains("message box: Modelhall: " + LocalString(335) + LocalString(55022)))
-        << second.output.toStdString();
+    // Handed over: the second start ends without a box to answer.
+    EXPECT_FALSE(second.output.contains(LocalString(335))) << second.output.toStdString();
     ASSERT_EQ(handedOver.size(), 1);
     EXPECT_TRUE(handedOver[0].contains("-WorkspaceID 3")) << handedOver[0].toStdString();
     EXPECT_FALSE(handedOver[0].contains("Sekr3tPw")) << "credentials never go on the bus";

@@ -87,7 +87,7 @@ class ScriptedSaveDialogs : public qx::engine::EngineDialogs {
   QString path;
   QStringList titles;
   Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
-  Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
   Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
   Answer saveFile(const QString& title, const QString&, const QString&, QString* chosen) override {
     titles << title;

@@ -6,6 +6,7 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/components/ConnectionDialogs.h"
+#include "platform/engine/components/WorkspaceLookup.h"
 
 namespace qx::engine {
 
@@ -43,14 +44,7 @@ qint32 WorkspaceSupportProbe::CheckWorkspaceSupport(const QString& Connection, b
 
 void WorkspaceChooser::ChooseWorkspace(const QString& AuditID, const QString& Connection, qint32, qint32& WorkspaceID,
                                        qint32& Flags) {
-  QList<Workspace> workspaces;
-  {
-    OpenOptions readOnly;
-    readOnly.readOnly = true;
-    Error err;
-    if (std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(Connection, readOnly, &err))
-      workspaces = ency->workspaces(&err);
-  }
+  const QList<Workspace> workspaces = workspacesAt(Connection);
   if (workspaces.size() < 2) {
     Flags = 2;
     return;

@@ -2,30 +2,27 @@
 
 #include "platform/engine/components/ConnectionDialogs.h"
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/imf/Login.h"
 
 #include "platform/com/ClassRegistry.h"
 
 namespace qx::engine {
 
-namespace {
-
-// The workspaces of the encyclopedia named by the connection; none when it cannot be read.
-QList<Workspace> workspacesOf(const QString& connection) {
+QList<Workspace> workspacesAt(const QString& connection, bool forLogin) {
   OpenOptions readOnly;
   readOnly.readOnly = true;
   Error err;
   std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(connection, readOnly, &err);
-  return ency ? ency->workspaces(&err) : QList<Workspace>();
+  if (!ency || (forLogin && !Login::instance().wouldAdmit(*ency))) return {};
+  return ency->workspaces(&err);
 }
-
-}  // namespace
 
 QX_REGISTER_CLASS(WorkspaceLookup, "", "{534DBECC-BAA2-497B-AB01-5AB9C50E8C8A}")
 
 void WorkspaceLookup::GetUserWorkspace(const QString& AuditID, const QString& Connection, qint32, qint32& WorkspaceID,
                                        qint32& Flags) {
   Flags = 0;
-  const QList<Workspace> workspaces = workspacesOf(Connection);
+  const QList<Workspace> workspaces = workspacesAt(Connection, true);
   if (workspaces.isEmpty()) {
     WorkspaceID = 0;
     return;
@@ -47,7 +44,7 @@ void WorkspaceLookup::GetUserWorkspace(const QString& AuditID, const QString& Co
 
 qint32 WorkspaceLookup::SwitchWorkspace(const QString& AuditID, const QString& Connection, qint32,
                                         qint32& WorkspaceID) {
-  const QList<Workspace> workspaces = workspacesOf(Connection);
+  const QList<Workspace> workspaces = workspacesAt(Connection);
   if (workspaces.isEmpty()) return 1;
   qint32 chosen = 0;
   for (const Workspace& w : workspaces)

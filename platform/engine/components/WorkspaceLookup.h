@@ -2,13 +2,20 @@
 // The workspace component WorkspaceLookup, created by class id: the workspace a user is to
 // work in, for an encyclopedia named by its connection string. An encyclopedia with one
 // workspace needs no choice; otherwise the installed ConnectionDialogs asks (offering the
-// top workspace). An encyclopedia whose workspaces cannot be read leaves the choice to the
-// open, which reports what is wrong with it.
+// top workspace). An encyclopedia whose workspaces cannot be read, or that the login given
+// would not open, leaves the choice to the open, which reports what is wrong.
 #include "platform/com/Object.h"
+#include "platform/engine/ModelTypes.h"
 
+#include <QList>
 #include <QString>
 
 namespace qx::engine {
+
+// The workspaces of the encyclopedia named by the connection, read from a read-only open;
+// none when it cannot be read. With forLogin, none either when the login given would not open
+// it: before an open nothing of an encyclopedia is shown to someone not logged in to it.
+QList<Workspace> workspacesAt(const QString& connection, bool forLogin = false);
 
 class WorkspaceLookup : public qx::com::Object {
   Q_OBJECT

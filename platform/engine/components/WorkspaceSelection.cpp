@@ -23,14 +23,6 @@ namespace {
 
 constexpr qint32 kNothingToCompare = 1;
 
-QList<Workspace> workspacesAt(const QString& connection) {
-  OpenOptions readOnly;
-  readOnly.readOnly = true;
-  Error err;
-  std::unique_ptr<Encyclopedia> ency = Encyclopedia::open(connection, readOnly, &err);
-  return ency ? ency->workspaces(&err) : QList<Workspace>();
-}
-
 // The ids the user checked, in tree order; empty when the dialog was cancelled.
 QList<qint32> askUser(const QString& prompt, const QList<Workspace>& workspaces) {
   QDialog dialog;

@@ -141,7 +141,12 @@ void QXTreeBrowser::RunCommand(qint16& command) {
 }
 
 void QXTreeBrowser::NewRequested(qint32& request) {
-  Q_UNUSED(request);
+  // A request names the class of the new item (a diagram or a definition): its type is the
+  // host's to ask (NewObject with type 0), whatever is selected in the tree.
+  if (request == kDiagramClass || request == kDefinitionClass) {
+    emit NewObject(request, 0, QString());
+    return;
+  }
   const TreeBrowserModel::Node* n = currentNode();
   if (n && n->kind != TreeBrowserModel::Collection) emit NewObject(n->itemClass, n->type, QString());
 }

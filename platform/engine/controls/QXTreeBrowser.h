@@ -29,6 +29,8 @@ class QXTreeBrowser : public QWidget {
   Q_INVOKABLE bool IsMenuChecked(qint16& command);
   Q_INVOKABLE QString GetMenuText(qint16& command);
   Q_INVOKABLE void RunCommand(qint16& command);
+  // A new item: request 1 (diagram) or 3 (definition) raises NewObject(request, 0, "") for the
+  // host to ask the type; another request, NewObject of the selected node's class and type.
   Q_INVOKABLE void NewRequested(qint32& request);
   Q_INVOKABLE void ObjectDeleted(qint32& key);
   Q_INVOKABLE void ObjectRekeyed(qint32& oldKey, qint32& newKey);

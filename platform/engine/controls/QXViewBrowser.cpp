@@ -22,6 +22,7 @@ QX_REGISTER_CLASS(QXViewBrowser, "QXViewBrowser.uctViewBrowser")
 
 namespace {
 
+constexpr qint32 kDiagramClass = 1;
 constexpr qint32 kDefinitionClass = 3;
 constexpr qint32 kViewType = 1047;
 constexpr qint32 kViewFolderType = 1048;
@@ -187,7 +188,11 @@ void QXViewBrowser::FireFocusChange() {
 }
 
 void QXViewBrowser::NewRequested(qint32& request) {
-  Q_UNUSED(request);
+  // As the tree browser: a diagram or definition request leaves the type to the host.
+  if ((request == kDiagramClass || request == kDefinitionClass) && m_events) {
+    m_events->NewObject(request, 0, QString());
+    return;
+  }
   const TreeBrowserModel::Node* n = currentNode();
   if (n && n->kind != TreeBrowserModel::Collection && m_events) m_events->NewObject(n->itemClass, n->type, QString());
 }

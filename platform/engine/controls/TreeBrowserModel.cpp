@@ -79,7 +79,7 @@ qint64 TreeBrowserModel::itemRowsRead() { return rowsRead.load(); }
 void TreeBrowserModel::load(qint32 collection, const QString& caption) {
   Encyclopedia& ency = openEncyclopedia();
   Error err;
-  const QList<Encyclopedia::Collection> all = ency.collections(&err);
+  const QList<Encyclopedia::Collection> all = ency.browserCollections(&err);
   if (err.code != ErrorCode::None) raiseEngineError(err);
   if (collection < 0 || collection >= all.size())
     qx::com::raiseError(qx::com::InvalidProcedureCall, QStringLiteral("There is no collection %1.").arg(collection),
@@ -96,7 +96,7 @@ void TreeBrowserModel::load(qint32 collection, const QString& caption) {
 void TreeBrowserModel::loadViews() {
   Encyclopedia& ency = openEncyclopedia();
   Error err;
-  const QList<Encyclopedia::Collection> all = ency.collections(&err);
+  const QList<Encyclopedia::Collection> all = ency.browserCollections(&err);
   if (err.code != ErrorCode::None) raiseEngineError(err);
   auto root = std::make_unique<Node>();
   root->kind = Collection;

@@ -127,6 +127,8 @@ class ViewBrowser {
   virtual void AutoRefreshBrowser() = 0;
   virtual void CloseUnlockEncy() = 0;
   virtual void FireFocusChange() = 0;
+  // As QXTreeBrowser::NewRequested: a diagram or definition request raises NewObject with
+  // type 0, for the host to ask the type.
   virtual void NewRequested(qint32& request) = 0;
   // A definition object (late-bound: ddId, Name, QXType) made under the parent id.
   virtual void AddNewDefinition1047(const qx::com::ObjectRef& definition, qint32& parentId) = 0;

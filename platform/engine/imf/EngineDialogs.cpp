@@ -12,7 +12,7 @@ namespace {
 class QuietDialogs : public EngineDialogs {
  public:
   Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
-  Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
   Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
 };
 
@@ -95,7 +95,7 @@ qint32 createAndEditDefinition(qint32 type, const QString& nameIn, qint32* ddId)
   if (ddId) *ddId = 0;
   if (!ency()) return kNoEncyclopedia;
   QString name = nameIn;
-  if (name.trimmed().isEmpty() && engineDialogs().newDefinitionName(type, &name) == EngineDialogs::Answer::Cancel)
+  if (name.trimmed().isEmpty() && engineDialogs().newItemName(kDefinitionClass, type, &name) == EngineDialogs::Answer::Cancel)
     return IME_CREATENULLNAME;
   Error err;
   const qint32 h = state().createDefinition(name, type, &err);

@@ -15,8 +15,9 @@ class EngineDialogs {
   // The definition editor over the definition open under handle (changes go into the open
   // record; the engine saves them on Ok or Apply). parentWindow 0: the engine's frame.
   virtual Answer editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) = 0;
-  // The name of a new definition of the type (Ok with *name set, or Cancel).
-  virtual Answer newDefinitionName(qint32 type, QString* name) = 0;
+  // The name of a new item (diagram or definition) of the class and type, in a dialog titled
+  // after the type (Ok with *name set, or Cancel).
+  virtual Answer newItemName(qint32 itemClass, qint32 type, QString* name) = 0;
   // The encyclopedia to open, chosen by the user (Ok with *path set, or Cancel).
   virtual Answer browseEncyclopedia(QString* path) = 0;
   // The pen picker: a pen style (line kind in the low four bits, width above, as symbols keep

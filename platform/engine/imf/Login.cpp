@@ -167,4 +167,22 @@ LoginReply Login::admit(Encyclopedia& ency) {
   return refused(kLoginPasswordRequired, QStringLiteral("Enter the password of %1.").arg(auditId));
 }
 
+bool Login::wouldAdmit(Encyclopedia& ency) {
+  const QString auditId = EngineState::instance().auditId();
+  if (auditId.isEmpty()) return false;
+  // As admit: a waiting login is what is checked, before an admission earlier in the run.
+  if (!pending_ || pendingAuditId_.compare(auditId, Qt::CaseInsensitive) != 0) return isAdmitted(ency, auditId);
+  Error err;
+  const std::optional<User> user = ency.user(auditId, &err);
+  if (err.code != ErrorCode::None) return false;
+  if (!user) {
+    // Only an encyclopedia without users takes an unknown user (its first).
+    const QVariant count = ency.connection().value(QStringLiteral("SELECT COUNT(*) FROM Users"), {}, &err);
+    return count.isValid() && count.toLongLong() == 0;
+  }
+  // A user without a password sets one at this login.
+  if (user->passwordHash.isEmpty()) return !pendingPassword_.isEmpty() || !pendingNewPassword_.isEmpty();
+  return verifyPassword(user->passwordHash, QString::fromUtf8(pendingPassword_));
+}
+
 }  // namespace qx::engine

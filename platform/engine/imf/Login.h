@@ -49,6 +49,10 @@ class Login {
   LoginReply admit(Encyclopedia& encyclopedia);
   // Whether the user was admitted to that encyclopedia.
   bool isAdmitted(const Encyclopedia& encyclopedia, const QString& auditId) const;
+  // Whether admit would let the logged-in user in: the waiting login checked against the
+  // encyclopedia without using it up or writing anything. What an encyclopedia holds is shown
+  // before its open (its workspaces) only then.
+  bool wouldAdmit(Encyclopedia& encyclopedia);
 
   // Forgets the waiting login and the encyclopedias admitted (tests).
   void reset();

@@ -147,11 +147,12 @@ EngineDialogs::Answer WindowedEngineDialogs::editDefinition(qint32 handle, bool 
   return answer;
 }
 
-EngineDialogs::Answer WindowedEngineDialogs::newDefinitionName(qint32 type, QString* name) {
-  const MetaType* t = ency() ? ency()->metamodel().type(kDefinitionClass, type) : nullptr;
+EngineDialogs::Answer WindowedEngineDialogs::newItemName(qint32 itemClass, qint32 type, QString* name) {
+  const MetaType* t = ency() ? ency()->metamodel().type(itemClass, type) : nullptr;
+  const QString kind = itemClass == kDiagramClass ? QStringLiteral("Diagram") : QStringLiteral("Definition");
   QDialog dialog;
-  dialog.setObjectName(QStringLiteral("frmNewDefinition"));
-  dialog.setWindowTitle(QStringLiteral("New %1").arg(t ? t->name : QStringLiteral("Definition")));
+  dialog.setObjectName(QStringLiteral("frmNew") + kind);
+  dialog.setWindowTitle(QStringLiteral("New %1").arg(t ? t->name : kind));
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(QStringLiteral("Name:")));
   auto* line = new QLineEdit;

@@ -20,7 +20,7 @@ namespace qx::engine {
 class WindowedEngineDialogs : public EngineDialogs {
  public:
   Answer editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) override;
-  Answer newDefinitionName(qint32 type, QString* name) override;
+  Answer newItemName(qint32 itemClass, qint32 type, QString* name) override;
   Answer browseEncyclopedia(QString* path) override;
   Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
   Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override;

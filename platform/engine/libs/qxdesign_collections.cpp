@@ -93,12 +93,22 @@ const QList<Encyclopedia::Collection>& current() {
       c.markers << qMakePair(listsType(coll, kModelType), listsType(coll, kPackageType));
     return c.list;
   }
-  for (const Additional& a : c.additional) {
-    c.list << a.collection;
-    c.list.last().id = int32_t(c.list.size() - 1);
-    c.markers << qMakePair(a.modelBased, a.packageBased);
-  }
+  c.list = ency()->browserCollections();
+  for (const Additional& a : c.additional) c.markers << qMakePair(a.modelBased, a.packageBased);
   return c.list;
+}
+
+// The browser tabs read the collections from the encyclopedia: the additional ones, while
+// there are any, are handed to it as they change.
+void publishAdditional() {
+  Collections& c = collections();
+  if (!ency()) return;
+  QList<Encyclopedia::Collection> made;
+  for (const Additional& a : c.additional) {
+    made << a.collection;
+    made.last().id = int32_t(made.size() - 1);
+  }
+  ency()->setBrowserCollections(made);
 }
 
 const Encyclopedia::Collection* collection(int32_t id) {
@@ -273,6 +283,7 @@ int32_t AdditionalCollectionEnd(int32_t id) {
   if (!c.building || c.building->id != id) return 0;
   c.additional.insert(id, *c.building);
   c.building.reset();
+  publishAdditional();
   return 1;
 }
 
@@ -280,7 +291,9 @@ int32_t AdditionalCollectionDestroy(int32_t id) {
   Collections& c = collections();
   syncOwner();
   if (c.building && c.building->id == id) c.building.reset();
-  return c.additional.remove(id) > 0 ? 1 : 0;
+  if (c.additional.remove(id) == 0) return 0;
+  publishAdditional();
+  return 1;
 }
 
 int32_t AdditionalCollectionFreeIndex(int32_t id) {

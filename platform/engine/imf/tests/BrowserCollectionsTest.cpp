@@ -144,3 +144,35 @@ TEST_F(EngineTest, EncyBrowserTabsFileIsCopiedToATemporaryFile) {
   resetEngineObjects();  // no encyclopedia
   EXPECT_EQ(exists(), 0);
 }
+
+// The collections the browser-tab configuration makes (the stored tabs, a new one and the QUILL
+// tab) are those the browser trees read, at the positions where the tab strip lists them; once
+// they are gone the stored ones are read again.
+TEST_F(EngineTest, AdditionalCollectionsAreTheCollectionsTheBrowserTreesRead) {
+  auto start = proc<int32_t (*)(char*, char*, int16_t, int16_t, int32_t)>("AdditionalCollectionStart");
+  auto definition = proc<int32_t (*)(int32_t, int16_t)>("AdditionalCollectionDefinition");
+  auto end = proc<int32_t (*)(int32_t)>("AdditionalCollectionEnd");
+  auto destroy = proc<int32_t (*)(int32_t)>("AdditionalCollectionDestroy");
+  auto getData = proc<int32_t (*)(int32_t, const char**, const char**)>("Slct5GetCollectionData");
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  const auto stored = ency->collections();
+  const int32_t count = int32_t(stored.size()) + 2;
+  for (int32_t id = 1; id <= count; ++id) {
+    QByteArray name = "Tab " + QByteArray::number(id), shortName = "T" + QByteArray::number(id);
+    ASSERT_EQ(start(name.data(), shortName.data(), 0, 0, id), 1);
+    ASSERT_EQ(definition(id, -1), 1);
+    ASSERT_EQ(end(id), 1);
+  }
+  const auto read = ency->browserCollections();
+  ASSERT_EQ(read.size(), count);
+  for (int32_t i = 0; i < count; ++i) {
+    const char* longName = nullptr;
+    ASSERT_NE(getData(i, &longName, nullptr), 0) << i;
+    EXPECT_EQ(read[i].longName, QString::fromUtf8(longName));
+    EXPECT_EQ(read[i].id, i);
+    ASSERT_EQ(read[i].members.size(), 1);
+    EXPECT_EQ(read[i].members[0].type, i + 1);
+  }
+  for (int32_t id = 1; id <= count; ++id) EXPECT_EQ(destroy(id), 1);
+  EXPECT_EQ(ency->browserCollections().size(), stored.size());
+}

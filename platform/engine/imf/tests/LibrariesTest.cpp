@@ -171,7 +171,7 @@ class AskingDialogs : public EngineDialogs {
     duringEdit = ask(d ? d->record.item.ddId : 0);
     return Answer::Cancel;
   }
-  Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
   Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
   int16_t (*ask)(int32_t) = nullptr;
   int16_t duringEdit = 0;

@@ -232,7 +232,7 @@ class ScriptedDialogs : public EngineDialogs {
       d->record.properties.set(QStringLiteral("Description"), QStringLiteral("Edited"));
     return Answer::Ok;
   }
-  Answer newDefinitionName(qint32, QString* name) override {
+  Answer newItemName(qint32, qint32, QString* name) override {
     *name = QStringLiteral("Named In Dialog");
     return Answer::Ok;
   }

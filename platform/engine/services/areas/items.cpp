@@ -64,7 +64,7 @@ qint32 ServicesEngine::impl_CreateNewDiagram(qint32& type, QString& name, qint32
   if (!ency()) return kNoEncyclopedia;
   QString diagramName = name;
   if (diagramName.trimmed().isEmpty() &&
-      engineDialogs().newDefinitionName(type, &diagramName) == EngineDialogs::Answer::Cancel)
+      engineDialogs().newItemName(kDiagramClass, type, &diagramName) == EngineDialogs::Answer::Cancel)
     return IME_CREATENULLNAME;
   Error err;
   if (!DiagramWindows::create(diagramName, type, 0, &err)) return code(err, IME_DIAGFINDFAILED, IME_DIAGCREATEFAILED);
