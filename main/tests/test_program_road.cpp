@@ -925,7 +925,13 @@ TEST_F(ProgramRoadTest, DISABLED_ARunWithEveryPaneOpenEnds) {
 // The way out after every pane was opened, a hundred times: each run ends normally (a window
 // deleted twice on the way out ended runs with a crash), two runs at a time.
 TEST_F(ProgramRoadTest, ARunWithEveryPaneOpenEndsWithoutACrashAHundredTimes) {
+  // AddressSanitizer stops a run at the first window deleted twice, so under it fewer runs say
+  // as much as a hundred without it.
+#ifdef __SANITIZE_ADDRESS__
+  constexpr int kRuns = 10;
+#else
   constexpr int kRuns = 100;
+#endif
   for (int run = 0; run < kRuns; run += 2) {
     qx::test::ChildCase first("ProgramRoadTest.DISABLED_ARunWithEveryPaneOpenEnds");
     qx::test::ChildCase second("ProgramRoadTest.DISABLED_ARunWithEveryPaneOpenEnds");
