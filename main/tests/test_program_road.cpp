@@ -927,8 +927,14 @@ TEST_F(ProgramRoadTest, DISABLED_ARunWithEveryPaneOpenEnds) {
 TEST_F(ProgramRoadTest, ARunWithEveryPaneOpenEndsWithoutACrashAHundredTimes) {
   // AddressSanitizer stops a run at the first window deleted twice, so under it fewer runs say
   // as much as a hundred without it.
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__)
   constexpr int kRuns = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  constexpr int kRuns = 10;
+#else
+  constexpr int kRuns = 100;
+#endif
 #else
   constexpr int kRuns = 100;
 #endif
