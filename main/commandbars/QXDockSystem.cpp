@@ -158,7 +158,8 @@ void QXDockSystem::ApplyDockTheme() {
 // ---- layout ---------------------------------------------------------------------------------
 
 void QXDockSystem::SetState(const QString& layout) {
-  if (m_control) qx::com::ignoreComError([&] { m_control->loadState(layout); });
+  // An empty text is no saved layout (a first start): the panes stay as they are, unreported.
+  if (m_control && !layout.trimmed().isEmpty()) qx::com::ignoreComError([&] { m_control->loadState(layout); });
   m_paneByWindow.clear();
   m_formById.clear();
   m_freeIds.clear();
