@@ -632,9 +632,13 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       made->setTag(paneType);
       if (!target && position == QXDOCKState_Float) {
         qx::com::ignoreComError([&] {
-          const QRect frame = m_mainWindow ? m_mainWindow->frameGeometry() : QRect();
-          const double left = qx::ui::twipsX(frame.x()) + 100;
-          const double top = qx::ui::twipsY(frame.y()) + 100;
+          // 100 twips into the main window's work area (below its menu and command bars), so
+          // that the new pane covers none of them.
+          QPoint origin = m_mainWindow ? m_mainWindow->frameGeometry().topLeft() : QPoint();
+          if (auto* window = qobject_cast<QMainWindow*>(m_mainWindow.data()))
+            if (QWidget* work = window->centralWidget()) origin = work->mapToGlobal(QPoint(0, 0));
+          const double left = qx::ui::twipsX(origin.x()) + 100;
+          const double top = qx::ui::twipsY(origin.y()) + 100;
           const int l = qx::ui::pixelsX(left);
           const int t = qx::ui::pixelsY(top);
           const int r = qx::ui::pixelsX(left + qx::ui::twipsX(form->width()));
