@@ -581,6 +581,19 @@ void QXDockSystem::SetPaneIcon(DockingPane* pane, qint32 paneType) {
   pane->setIconId(qint32(qint16(icon)));
 }
 
+QSize QXDockSystem::startingSize(QSize formSize, qint32 position) const {
+  // A pane docked at a side starts with at most a quarter of the main window's width (at the
+  // top or bottom: of its height), so that the diagrams keep most of the room; the user may
+  // widen it.
+  if (!m_mainWindow || position == QXDOCKState_Float) return formSize;
+  const QSize window = m_mainWindow->size();
+  if (position == QXDOCKState_Top || position == QXDOCKState_Bottom)
+    formSize.setHeight(qMax(kSmallestStartingPane, qMin(formSize.height(), window.height() / 4)));
+  else
+    formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), window.width() / 4)));
+  return formSize;
+}
+
 qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const QString& caption,
                           QWidget* neighbourForm, bool show, bool attachToPrevious, qint32 paneId) {
   if (!m_control || !form) return 0;
@@ -624,7 +637,8 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       if (neighbour && !neighbour->control()) neighbour = nullptr;
       DockingPane* made = nullptr;
       try {
-        made = m_control->createPane(newId, form->width(), form->height(), direction, neighbour);
+        const QSize size = startingSize(form->size(), position);
+        made = m_control->createPane(newId, size.width(), size.height(), direction, neighbour);
       } catch (const qx::com::ComError&) {
         FreeDockId(newId);
         return 0;

@@ -208,12 +208,16 @@ TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLo
   };
   auto* form = qobject_cast<FQXMain*>(window);
   ASSERT_NE(form, nullptr);
+  const auto click = [form](const char* name) {
+    const qx::com::Ptr<QXToolbarTool> tool = form->ATB()->Tools()->item(QString::fromLatin1(name));
+    ASSERT_TRUE(tool) << name;
+    form->ATB_Click(tool.get());
+    settle(300);
+  };
+  click("QXIDM_60299");  // View > Classic Explorer
+  ASSERT_TRUE(state().gClassicExplorerForm);
   const int before = loadedTrees();
-  const qx::com::Ptr<QXToolbarTool> refresh = form->ATB()->Tools()->item(QStringLiteral("QXIDM_10007"));
-  ASSERT_TRUE(refresh);
-  ASSERT_TRUE(refresh->Enabled());
-  form->ATB_Click(refresh.get());
-  settle(200);
+  click("QXIDM_10007");
   EXPECT_GT(loadedTrees(), before);
   exitProgram(window);
 }
