@@ -401,10 +401,11 @@ void frmFileManager::AddToRecentFolders(const QString& folder) { addToRecent(kCm
 namespace {
 
 // Whether a local file is there with other content than the bytes (one that cannot be read
-// counts as other content).
+// counts as other content). Anything else in its place is no file to replace: the write fails
+// and says so.
 bool localFileDiffers(const QString& path, const QByteArray& bytes) {
+  if (!QFileInfo(path).isFile()) return false;
   QFile local(path);
-  if (!local.exists()) return false;
   return !local.open(QIODevice::ReadOnly) || local.size() != bytes.size() || local.readAll() != bytes;
 }
 

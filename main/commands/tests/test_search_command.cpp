@@ -398,13 +398,13 @@ TEST_F(SearchTest, ScopesDecideTheSearchAndTheHeading) {
     QString call;
     QString caption;
   } cases[] = {
-      {"QXIDM_10038", "simple k\"y 0", "&All Items - "},
-      {"QXIDM_10039", "simple k\"y 1", tool("QXIDM_10039")->Caption() + " - "},
-      {"", "simple k\"y 2", tool("QXIDM_10040")->Caption() + " - "},
-      {"QXIDM_10057", "simple k\"y 3", tool("QXIDM_10057")->Caption() + " - "},
-      {"QXIDM_10058", "simple k\"y 4", tool("QXIDM_10058")->Caption() + " - "},
-      {"QXIDM_10059", "Ex " + BuildAdvancedSearchReport(5, "ky"), tool("QXIDM_10059")->Caption() + " - "},
-      {"QXIDM_10064", "Ex " + BuildAdvancedSearchReport(6, "ky"), tool("QXIDM_10064")->Caption() + " - "},
+      {"QXIDM_10038", "simple k\"y 0", "All Items - "},
+      {"QXIDM_10039", "simple k\"y 1", tool("QXIDM_10039")->Caption().remove(u'&') + " - "},
+      {"", "simple k\"y 2", tool("QXIDM_10040")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10057", "simple k\"y 3", tool("QXIDM_10057")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10058", "simple k\"y 4", tool("QXIDM_10058")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10059", "Ex " + BuildAdvancedSearchReport(5, "ky"), tool("QXIDM_10059")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10064", "Ex " + BuildAdvancedSearchReport(6, "ky"), tool("QXIDM_10064")->Caption().remove(u'&') + " - "},
   };
   for (const auto& c : cases) {
     for (const QString& name : kScopeTools) tool(name)->setChecked(false);
