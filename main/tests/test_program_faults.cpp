@@ -196,6 +196,32 @@ TEST_F(ProgramFaultsTest, AnOrdinaryStartIsQuietAndTheCaptionHasNoDanglingSepara
   exitProgram(window);
 }
 
+// The default layout leaves the diagrams most of the window: no pane docked at a side takes
+// more than a quarter of its width. The picture browser floats inside the work area, below the
+// menu and command bars.
+TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPanesStayBelowTheBars) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  auto* area = window->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_GE(area->width(), window->width() * 2 / 5) << "the diagram area is " << area->width() << " of " << window->width();
+  auto* form = qobject_cast<FQXMain*>(window);
+  ASSERT_NE(form, nullptr);
+  const qx::com::Ptr<QXToolbarTool> pictures = form->ATB()->Tools()->item(QStringLiteral("QXIDM_9"));
+  ASSERT_TRUE(pictures);
+  form->ATB_Click(pictures.get());
+  settle(300);
+  QWidget* browser = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->property("ProgID").toString() == QLatin1String("QXCSInteropUserControls.PicBrowse") && w->isVisible())
+      browser = w;
+  ASSERT_NE(browser, nullptr);
+  const int barsBottom = area->mapToGlobal(QPoint(0, 0)).y();
+  EXPECT_GE(browser->window()->geometry().top(), barsBottom)
+      << "the floating pane's top " << browser->window()->geometry().top() << ", the work area's " << barsBottom;
+  exitProgram(window);
+}
+
 // Started without loading the explorer's tree, the refresh tool (F5) loads it.
 TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLoad) {
   QMainWindow* window = start({QStringLiteral("-noau")});
