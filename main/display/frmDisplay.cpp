@@ -547,7 +547,7 @@ void frmDisplay::saveGrid() {
         ~ShowAgain() {
           for (const qint32 c : cols) grid->put_ColHidden(c, false);
         }
-      } showAgain{m_grid, emptyFixed};
+      } showAgain{m_grid.get(), emptyFixed};
       for (const qint32 c : emptyFixed) m_grid->put_ColHidden(c, true);
       const QVariant visibleAndFixed = QStringLiteral("vf");
       switch (filterIndex) {
