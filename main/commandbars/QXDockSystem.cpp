@@ -582,15 +582,11 @@ void QXDockSystem::SetPaneIcon(DockingPane* pane, qint32 paneType) {
 }
 
 QSize QXDockSystem::startingSize(QSize formSize, qint32 position) const {
-  // A pane docked at a side starts with at most a quarter of the main window's width (at the
-  // top or bottom: of its height), so that the diagrams keep most of the room; the user may
-  // widen it.
-  if (!m_mainWindow || position == QXDOCKState_Float) return formSize;
-  const QSize window = m_mainWindow->size();
-  if (position == QXDOCKState_Top || position == QXDOCKState_Bottom)
-    formSize.setHeight(qMax(kSmallestStartingPane, qMin(formSize.height(), window.height() / 4)));
-  else
-    formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), window.width() / 4)));
+  // A pane docked at the left or right starts with at most a quarter of the main window's
+  // width, so that the diagrams keep most of the room; the user may widen it.
+  if (!m_mainWindow || position == QXDOCKState_Float || position == QXDOCKState_Top || position == QXDOCKState_Bottom)
+    return formSize;
+  formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), m_mainWindow->size().width() / 4)));
   return formSize;
 }
 
