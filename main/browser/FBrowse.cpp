@@ -207,6 +207,10 @@ void FBrowse::RefreshReferencedByBrowser() {
 }
 
 void FBrowse::RefreshAllTabs() { pane().RefreshAllTabs(); }
+void FBrowse::RefreshFromTool() {
+  pane().LoadCurrentTab();
+  pane().RefreshAllTabs();
+}
 void FBrowse::ExpandAll() { pane().ExpandAll(); }
 void FBrowse::BrowserCloseUnlockEncy() { pane().BrowserCloseUnlockEncy(); }
 

@@ -48,6 +48,8 @@ class FBrowse : public QWidget, public ClassicExplorerPane, public BrowserTreeUp
   Q_INVOKABLE void RefreshDetails() { RefreshDetail(); }
   Q_INVOKABLE void RefreshReferencedByBrowser();
   Q_INVOKABLE void RefreshAllTabs() override;
+  // The refresh tool: the current tab's tree is loaded when it is not yet, then every tab refreshes.
+  void RefreshFromTool();
   Q_INVOKABLE void ExpandAll();
   Q_INVOKABLE void BrowserCloseUnlockEncy() override;
 

@@ -21,6 +21,9 @@ class MainBrowsePane : public BrowserTreeUpdates {
   virtual void setQXClass(qint32 tab) = 0;
   virtual void NewRequested(qint32& request) = 0;
   virtual void RefreshAllTabs() = 0;
+  // Loads the current browser tab's tree when it is not loaded yet (the refresh tool after a
+  // start that loads no tree by itself).
+  virtual void LoadCurrentTab() = 0;
   virtual void ExpandAll() = 0;
   virtual void BrowserCloseUnlockEncy() = 0;
   // A browser command of the pane's popup (its command code).

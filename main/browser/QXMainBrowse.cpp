@@ -393,6 +393,12 @@ void QXMainBrowse::MenuActivated(qint16 command) {
   t->RunCommand(command);
 }
 
+void QXMainBrowse::LoadCurrentTab() {
+  if (!currentIsBrowserTab()) return;
+  const qint32 tab = strip_->Tab();
+  if (!tabs_[size_t(tab)].loaded) loadTree(tab);
+}
+
 void QXMainBrowse::RefreshAllTabs() {
   for (qint32 i = 0; i < tabCount_; ++i)
     if (tabs_[size_t(i)].loaded) {

@@ -48,6 +48,7 @@ class QXMainBrowse : public QWidget, public MainBrowsePane, public BrowserContro
   Q_INVOKABLE QString MenuText(qint32 command) override;
   Q_INVOKABLE void MenuActivated(qint16 command) override;
   Q_INVOKABLE void RefreshAllTabs() override;
+  void LoadCurrentTab() override;
   Q_INVOKABLE void AdjustForDeletedObject(qint32& KeyOfDeletedObject) override;
   Q_INVOKABLE void AdjustForRekeyedObject(qint32& OldKeyOfObject, qint32& NewKeyOfObject) override;
   Q_INVOKABLE void AdjustForNewObject(qint32& KeyOfNewObject) override;

@@ -158,7 +158,8 @@ void QXDockSystem::ApplyDockTheme() {
 // ---- layout ---------------------------------------------------------------------------------
 
 void QXDockSystem::SetState(const QString& layout) {
-  if (m_control) qx::com::ignoreComError([&] { m_control->loadState(layout); });
+  // An empty text is no saved layout (a first start): the panes stay as they are, unreported.
+  if (m_control && !layout.trimmed().isEmpty()) qx::com::ignoreComError([&] { m_control->loadState(layout); });
   m_paneByWindow.clear();
   m_formById.clear();
   m_freeIds.clear();
@@ -580,6 +581,15 @@ void QXDockSystem::SetPaneIcon(DockingPane* pane, qint32 paneType) {
   pane->setIconId(qint32(qint16(icon)));
 }
 
+QSize QXDockSystem::startingSize(QSize formSize, qint32 position) const {
+  // A pane docked at the left or right starts with at most a quarter of the main window's
+  // width, so that the diagrams keep most of the room; the user may widen it.
+  if (!m_mainWindow || position == QXDOCKState_Float || position == QXDOCKState_Top || position == QXDOCKState_Bottom)
+    return formSize;
+  formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), m_mainWindow->size().width() / 4)));
+  return formSize;
+}
+
 qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const QString& caption,
                           QWidget* neighbourForm, bool show, bool attachToPrevious, qint32 paneId) {
   if (!m_control || !form) return 0;
@@ -623,7 +633,8 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       if (neighbour && !neighbour->control()) neighbour = nullptr;
       DockingPane* made = nullptr;
       try {
-        made = m_control->createPane(newId, form->width(), form->height(), direction, neighbour);
+        const QSize size = startingSize(form->size(), position);
+        made = m_control->createPane(newId, size.width(), size.height(), direction, neighbour);
       } catch (const qx::com::ComError&) {
         FreeDockId(newId);
         return 0;
@@ -631,9 +642,13 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       made->setTag(paneType);
       if (!target && position == QXDOCKState_Float) {
         qx::com::ignoreComError([&] {
-          const QRect frame = m_mainWindow ? m_mainWindow->frameGeometry() : QRect();
-          const double left = qx::ui::twipsX(frame.x()) + 100;
-          const double top = qx::ui::twipsY(frame.y()) + 100;
+          // 100 twips into the main window's work area (below its menu and command bars), so
+          // that the new pane covers none of them.
+          QPoint origin = m_mainWindow ? m_mainWindow->frameGeometry().topLeft() : QPoint();
+          if (auto* window = qobject_cast<QMainWindow*>(m_mainWindow.data()))
+            if (QWidget* work = window->centralWidget()) origin = work->mapToGlobal(QPoint(0, 0));
+          const double left = qx::ui::twipsX(origin.x()) + 100;
+          const double top = qx::ui::twipsY(origin.y()) + 100;
           const int l = qx::ui::pixelsX(left);
           const int t = qx::ui::pixelsY(top);
           const int r = qx::ui::pixelsX(left + qx::ui::twipsX(form->width()));

@@ -202,6 +202,9 @@ class QXDockSystem : public qx::com::Object {
   qx::ui::DockingPane* paneForWindow(const QString& key) const;
   void removeWindowEntry(const QString& key);
 
+  // The size a newly docked pane starts with (Dock).
+  QSize startingSize(QSize formSize, qint32 position) const;
+  static constexpr int kSmallestStartingPane = 160;
   QPointer<QWidget> m_mainWindow;
   QPointer<qx::ui::CommandBars> m_commandBars;
   QPointer<qx::ui::ImageManager> m_imageManager;

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -135,7 +136,8 @@ void QXToolbar::setUp() {
     m_toolBar->ShowTabWorkspace(true);
     // The initial designer file is optional: without it the toolbar-file load builds
     // everything.
-    m_toolBar->LoadDesignerBars(GetAppPath() + QStringLiteral("/initial.xcb"));
+    const QString initial = GetAppPath() + QStringLiteral("/initial.xcb");
+    if (QFileInfo::exists(initial)) m_toolBar->LoadDesignerBars(initial);
   }
   bindCollections();
   if (m_toolBar) setKitResourceFile();

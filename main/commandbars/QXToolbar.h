@@ -238,6 +238,8 @@ class QXToolbar : public qx::com::Object {
   // or unreadable version is copied aside first).
   bool PassesVersionRules(const qx::xml::Node& document, const QString& userFile, const QString& version,
                           const QString& locale);
+  // A user file that does not parse: moved aside (".damaged") and said so once.
+  void KeepDamagedUserFile(const QString& userFile);
   // The accepted user file into the command bars; False when the command bars refused it.
   bool LoadUserFile(qx::xml::Document& document);
   void LoadDefinitionFiles(qx::xml::Document& document, const QString& definitionFile);
@@ -260,6 +262,8 @@ class QXToolbar : public qx::com::Object {
   ToolIdPool m_toolIds;
   QString m_lastDockState;
   bool m_userFileLoaded = false;
+  // A damaged user file that could not be moved aside: the save at exit leaves it alone.
+  bool m_keepUserFile = false;
   bool m_noRecalc = false;
   bool m_update = false;
   // The forced refresh pass.

@@ -22,6 +22,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/commandbars/CommandBars.h"
+#include "platform/win/MessageBox.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
 
@@ -60,6 +61,8 @@ constexpr qint32 kMissingEntryText = 454;
 constexpr qint32 kMissingSubBandText = 455;
 constexpr qint32 kRefusedQAText = 456;
 constexpr qint32 kExtensionFileText = 457;
+constexpr qint32 kDamagedFileKeptText = 1466;
+constexpr qint32 kDamagedFileNotKeptText = 1467;
 // The error of a band entry for a tool that its menu extension file does not define.
 constexpr qint32 kUnknownExtensionToolError = 8214;
 // The settings keys of the three icon sizes (in the main section).
@@ -201,6 +204,7 @@ void QXToolbar::Load(const QString& DefinitionFile, const QString& UserFile) {
     QString rejectedFile;
     if (!userFile.isEmpty()) {
       if (!document.load(userFile)) {
+        KeepDamagedUserFile(userFile);
         userFile.clear();
       } else if (!PassesVersionRules(document, userFile, version, locale)) {
         rejectedFile = userFile;
@@ -225,6 +229,22 @@ void QXToolbar::Load(const QString& DefinitionFile, const QString& UserFile) {
       ShowMessage(
           QStringLiteral("There is a problem loading the toolbar file. QX may not function correctly.\r\n\r\n") +
           AsComError(e).description());
+  }
+}
+
+void QXToolbar::KeepDamagedUserFile(const QString& userFile) {
+  // The file is moved aside, so that the save at exit does not overwrite the user's
+  // customisations and the next start does not meet (and report) it again.
+  QString kept = userFile + QStringLiteral(".damaged");
+  for (int n = 2; QFileInfo::exists(kept); ++n) kept = userFile + QStringLiteral(".damaged%1").arg(n);
+  if (QFile::rename(userFile, kept)) {
+    ShowMessage(FormatLocalString(LocalString(kDamagedFileKeptText), {userFile, QStringLiteral("\r\n"), kept}),
+                qx::win::vbExclamation);
+  } else {
+    // It stays where it is and is not written over at exit.
+    m_keepUserFile = true;
+    ShowMessage(FormatLocalString(LocalString(kDamagedFileNotKeptText), {userFile, QStringLiteral("\r\n")}),
+                qx::win::vbExclamation);
   }
 }
 

@@ -54,6 +54,7 @@ qx::ui::PersistOptions* QXToolbar::GetPersistenceOptions() {
 }
 
 void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
+  if (m_keepUserFile) return;  // a damaged file that could not be moved aside stays as it is
   try {
     qx::ui::PersistOptions* options = GetPersistenceOptions();
     qx::xml::Document document = qx::xml::Document::create();

@@ -11,6 +11,7 @@
 #include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/infrastructure/TextHelpers.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -221,6 +222,8 @@ void searchComboText(QXToolbar* toolbar) {
       }
     }
     if (!found) caption = toolOf(toolbar, kScopeDefault)->Caption();
+    // The heading names the scope as a title, without the menu's accelerator mark.
+    caption = StripAccelerator(caption);
     if (!caption.isEmpty()) caption += QStringLiteral(" - ");
 
     const QString script = BuildAdvancedSearchReport(scope, text);

@@ -534,6 +534,22 @@ void frmDisplay::saveGrid() {
          QStringLiteral("*.*")},
         filterIndex);
     if (!file.isEmpty()) {
+      // A fixed column with no text in any row (the row headers) is no data: it is hidden
+      // while the file is written, so that every row does not begin with an empty field.
+      QList<qint32> emptyFixed;
+      for (qint32 c = 0; c < m_grid->FixedCols(); ++c) {
+        bool empty = !m_grid->ColHidden(c);
+        for (qint32 r = 0; empty && r < m_grid->Rows(); ++r) empty = m_grid->TextMatrix(r, c).isEmpty();
+        if (empty) emptyFixed << c;
+      }
+      struct ShowAgain {
+        qx::ui::Grid* grid;
+        const QList<qint32>& cols;
+        ~ShowAgain() {
+          for (const qint32 c : cols) grid->put_ColHidden(c, false);
+        }
+      } showAgain{m_grid.get(), emptyFixed};
+      for (const qint32 c : emptyFixed) m_grid->put_ColHidden(c, true);
       const QVariant visibleAndFixed = QStringLiteral("vf");
       switch (filterIndex) {
         case 1: writeGridFile(file, kGridComma, visibleAndFixed); break;

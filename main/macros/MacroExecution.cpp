@@ -305,6 +305,10 @@ bool runHostProcedure(const ObjectRef& project, const QString& module, const QSt
                       QVariant* argument, std::optional<RunFailure>& failure);
 bool runOutsideProcedure(const QString& project, const QString& module, const QString& procedure,
                          QVariant* argument, std::optional<RunFailure>& failure);
+// Runs the procedure of a host project (or, external, of an add-in) and reports a failure to
+// the user as a macro's failure.
+bool runAndReport(const QString& project, const QString& module, const QString& procedure, bool external,
+                  const ObjectRef& host, QVariant* argument);
 
 // Shows the macro editor at the module and line of the project's compile error.
 void openEditorAt(const ObjectRef& project, const QString& module, int line) {
@@ -418,6 +422,13 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
     host = hostProject(project);
     if (host.isNothing()) return false;
   }
+  return runAndReport(project, module, procedure, external, host, argument);
+}
+
+namespace {
+
+bool runAndReport(const QString& project, const QString& module, const QString& procedure, bool external,
+                  const ObjectRef& host, QVariant* argument) {
   const QString title = external ? QStringLiteral("VB") : kVba;
   std::optional<RunFailure> failure;
   auto run = [&](QVariant* a) {
@@ -484,6 +495,8 @@ bool ExecuteMacro(const QString& toolName, QVariant* argument) {
   report(message);
   return false;
 }
+
+}  // namespace
 
 qint32 ValidateMacro(const QString& toolName) {
   try {
@@ -589,7 +602,13 @@ void ShowMacrosDialog() {
     for (const qx::com::Ptr<qx::vba::VBProject>& project : host.projectList())
       if (!(project->Flags() & 1)) dialog->AddProject(ObjectRef(project), kinds);
     dialog->setCaption(LocalString(kStringMacrosCaption));
-    dialog->Show();
+    // The chosen macro runs on the program's road, so that its failure is reported as a
+    // macro's failure, not as the dialog's.
+    qx::vba::VBProject* project = nullptr;
+    const QString chosen = dialog->choose(project);
+    if (chosen.isEmpty() || !project) return;
+    runAndReport(project->Name(), chosen.section(u'.', 1, 1), chosen.section(u'.', 2, 2), false, ObjectRef(project),
+                 nullptr);
   } catch (const ComError&) {
     ShowMessage(LocalString(kStringDialogFailed) + kCrLf + LocalString(kStringDialogFailedDetail), qx::win::vbInformation,
                 kVba);

@@ -2,6 +2,7 @@
 #include "main/macros/MacroState.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/SettingsAccess.h"
 #include "main/macros/ExternalProjects.h"
 #include "main/macros/FProjectManager.h"
 #include "main/macros/MacroExecution.h"
@@ -16,6 +17,9 @@
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vba/Host.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
 
 namespace qx::main::macros {
 
@@ -40,6 +44,19 @@ std::shared_ptr<qx::main::MacroProject> shareProject(MacroProject* project) {
 void ProgramMacroHost::StartHost(qint32 ownerWindow, const QString& name, const ObjectRef& application) {
   auto host = qx::com::makePtr<qx::vba::Host>();
   host->Start(ownerWindow, name, application);
+  // The user's answer about a project from outside the program folder holds for later starts:
+  // it is kept in the settings, by the project file's path.
+  host->setTrustQuestion([h = host.get()](const QString& project, const QString& file) -> std::optional<bool> {
+    const QString path = QFileInfo(file).canonicalFilePath();
+    const QString key = QStringLiteral("TrustedProject_") +
+                        QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString kept = GetIni(QStringLiteral("Macros"), key);
+    if (kept.section(u'|', 1) == path && (kept.startsWith(u'Y') || kept.startsWith(u'N'))) return kept.startsWith(u'Y');
+    const std::optional<bool> answer = h->askTrust(project, file);
+    if (answer && !path.isEmpty())
+      WriteIni(QStringLiteral("Macros"), key, (*answer ? QStringLiteral("Y|") : QStringLiteral("N|")) + path);
+    return answer;
+  });
   container().setHost(ObjectRef(host));
 }
 

@@ -97,7 +97,8 @@ void UpdateMainCaption() {
     if (!title.isEmpty() && qx::vb::CBool(qx::com::get(consumer, "bGCEnabled")))
       text += QStringLiteral(": ") + title;
   }
-  main->setWindowTitle(FormatLocalString(LocalString(586), {ProductTitle(), text, title}));
+  // With nothing open the engine names nothing: the product's title alone, no dangling " - ".
+  main->setWindowTitle(text.isEmpty() ? ProductTitle() : FormatLocalString(LocalString(586), {ProductTitle(), text, title}));
 }
 
 void RefreshViewBrowsers() {

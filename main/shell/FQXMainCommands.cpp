@@ -462,7 +462,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
             explorer->SetFocusToBrowserTree();
           }
         } else if (auto* classic = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data())) {
-          classic->RefreshAllTabs();
+          classic->RefreshFromTool();
           classic->RefreshDetail();
           classic->RefreshReferencedByBrowser();
         }

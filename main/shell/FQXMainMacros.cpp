@@ -160,7 +160,10 @@ void FQXMain::AutoLoadProjects(const QString& prefix, bool hiddenProcedures) {
     WriteLog(opening.logText + entry.file);
     try {
       if (permanent && !s.gMacroGen && qx::win::findExistingPath(entry.file).isEmpty()) {
-        WriteLog(QStringLiteral("Unable to load standard extension macros") + entry.file + QStringLiteral(" - Not Found!"));
+        // The standard extensions are optional parts of an installation: one that is not
+        // installed is worth a line only to those who check the installation.
+        if (s.gQAReporting)
+          WriteLog(QStringLiteral("Unable to load standard extension macros: ") + entry.file + QStringLiteral(" - Not Found!"));
         continue;
       }
       if (m_vbaPresent) {

@@ -248,6 +248,9 @@ void OpenPreviewPane() {
     qx::ui::DockingPane& pane = lastPaneOfType(PaneTypePreview);
     pane.setTitle(LocalString(533));
     dock.ShowPane(pane.Id());
+    // The new pane shows what is selected now, at the next tick, rather than waiting for the
+    // selection to change.
+    if (s.gPendingSelection.Id > 0) s.gPendingSelection.SelectionPending = true;
   });
 }
 

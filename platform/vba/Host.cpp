@@ -703,7 +703,11 @@ bool Host::trusted(const QString& projectName, const QString& file) {
   if (!folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'))) return true;
   if (m_level >= 3) return false;
   if (m_trust) return m_trust(projectName, file).value_or(false);
-  if (!qx::win::MessageBoxService::hasPresenter()) return false;
+  return askTrust(projectName, file).value_or(false);
+}
+
+std::optional<bool> Host::askTrust(const QString& projectName, const QString& file) const {
+  if (!qx::win::MessageBoxService::hasPresenter()) return std::nullopt;
   return qx::win::MsgBox(QStringLiteral("The macro project '%1' (%2) comes from outside the program folder.\r\n"
                                         "Enable its macros?")
                              .arg(projectName, file),

@@ -416,6 +416,9 @@ class Host : public qx::com::Object {
   // Without an answerer (none set and no message-box dialog installed) the macros stay off.
   using TrustQuestion = std::function<std::optional<bool>(const QString& project, const QString& file)>;
   void setTrustQuestion(TrustQuestion question) { m_trust = std::move(question); }
+  // The host's own question about such a project (a message box, No by default); nothing when
+  // no message-box dialog is installed to ask it.
+  std::optional<bool> askTrust(const QString& projectName, const QString& file) const;
   // Where Debug.Print lines of every project go besides the editor's immediate pane.
   void setPrintHandler(std::function<void(const QString&)> handler) { m_print = std::move(handler); }
   // The editor window (made on first use).

@@ -75,6 +75,16 @@ QStringList MacrosDialogObject::entries() const {
 }
 
 QString MacrosDialogObject::Show() {
+  VBProject* project = nullptr;
+  const QString name = choose(project);
+  if (name.isEmpty() || !project) return name;
+  QVariant args, result;
+  project->Run(name.section(QLatin1Char('.'), 1, 1), name.section(QLatin1Char('.'), 2, 2), args, result);
+  return name;
+}
+
+QString MacrosDialogObject::choose(VBProject*& toRun) {
+  toRun = nullptr;
   if (!m_host) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   MacrosDialog dialog(m_caption, entries());
   qx::ui::showModal(&dialog, m_host->hasEditor() && m_host->editor()->isVisible() ? m_host->editor() : nullptr);
@@ -94,8 +104,7 @@ QString MacrosDialogObject::Show() {
     }
     return name;
   }
-  QVariant args, result;
-  project->Run(parts[1], parts[2], args, result);
+  toRun = project;
   return name;
 }
 

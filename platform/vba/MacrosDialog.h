@@ -46,6 +46,9 @@ class MacrosDialogObject : public qx::com::Object {
   Q_INVOKABLE void AddProject(const qx::com::ObjectRef& project, const QVariant& kinds = QVariant());
   // Shows the dialog modally; what it ran or opened ("Project.Module.Procedure"), or "".
   Q_INVOKABLE QString Show();
+  // Shows the dialog as Show does but runs nothing: for a run, toRun is the project of the
+  // chosen "Project.Module.Procedure" that the caller runs (null after an edit or a cancel).
+  QString choose(VBProject*& toRun);
   QStringList entries() const;
 
  private:

@@ -67,6 +67,9 @@ inline constexpr qint32 kTextNotTextFile = 41159;
 inline constexpr qint32 kTextCannotEncrypt = 41160;
 inline constexpr qint32 kTextNoEncryptSelection = 41161;
 inline constexpr qint32 kTextEncrypted = 41162;
+inline constexpr qint32 kTextDeleteAsk = 34972;
+inline constexpr qint32 kTextReplaceAsk = 34973;
+inline constexpr qint32 kTextNotExported = 34974;
 // Product settings of the icon sizes (section: string 55028).
 inline constexpr qint32 kTextSettingsSection = 55028;
 inline constexpr qint32 kTextSmallIconKey = 56502;

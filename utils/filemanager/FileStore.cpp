@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
@@ -42,6 +43,11 @@ void FileStore::openConnection(const QVariant& handedIn, const QString& connectS
       ado->QX_ADO_RemoveItemFromConnectionString(adoLocalString(adotools::kInitialCatalogKey), working);
     } else {
       databaseKind = kStoreSqlServer;
+      // An encyclopedia file names no catalog: its file name labels it.
+      if (databaseLabel.isEmpty())
+        databaseLabel = QFileInfo(ado->QX_ADO_ReadItemFromConnectionString(adoLocalString(adotools::kDataSourceKey),
+                                                                           connectionString))
+                            .fileName();
     }
     auto c = qx::com::makePtr<qx::ado::Connection>();
     c->Open(working, QString(), QString());
@@ -182,7 +188,7 @@ bool FileStore::seek(const QString& name) {
   return false;
 }
 
-void FileStore::fetch(const QString& name, const QString& localPath) {
+QByteArray FileStore::content(const QString& name) {
   if (!seek(name)) throw ComError(3021, fileManagerText(kTextNotListed, {name}), QStringLiteral("QXFileManager"));
   QVariantList values{name};
   QString sql = QStringLiteral("SELECT Data FROM Files WHERE Name = ?");
@@ -197,7 +203,12 @@ void FileStore::fetch(const QString& name, const QString& localPath) {
   }
   const QVariant data = rs->value(u"Data");
   adotools::closeQuietly(rs);
-  const QByteArray bytes = data.toByteArray();
+  return data.toByteArray();
+}
+
+void FileStore::fetch(const QString& name, const QString& localPath) { writeLocal(content(name), localPath); }
+
+void FileStore::writeLocal(const QByteArray& bytes, const QString& localPath) {
   // Written beside and renamed over the target, so that a link in its place is replaced, not
   // followed; readable and writable by the user only, never executable.
   QSaveFile file(localPath);

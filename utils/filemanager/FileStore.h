@@ -86,6 +86,10 @@ class FileStore {
   // Writes the stored content of a listed file into the local file (readable and writable by
   // the user only), replacing it. Raises when the file is not listed or cannot be read.
   void fetch(const QString& name, const QString& localPath);
+  // The stored bytes of the name (error 3021 when it is not listed).
+  QByteArray content(const QString& name);
+  // Writes the bytes into the local file as fetch does (error 3004 when it cannot be written).
+  static void writeLocal(const QByteArray& bytes, const QString& localPath);
 
   // Deletes listed rows one by one (no workspaces). step(i) runs after row i; on SQL Server
   // the list is re-queried before the step of every hundredth row (i = 0, 100, ...) and

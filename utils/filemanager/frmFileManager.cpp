@@ -266,8 +266,12 @@ void frmFileManager::ApplyCaptions() {
 }
 
 void frmFileManager::UpdateWindowCaption() {
-  QString caption = fileManagerString(kTextWindowTitle) + QStringLiteral(" - ") + m_store.databaseLabel;
-  if (m_store.workspaceMode) caption += QStringLiteral(": ") + m_store.workspaceName;
+  // Only the parts that are known: no dangling separators before an encyclopedia is named.
+  QString caption = fileManagerString(kTextWindowTitle);
+  QString place = m_store.databaseLabel;
+  if (m_store.workspaceMode && !m_store.workspaceName.isEmpty())
+    place += (place.isEmpty() ? QString() : QStringLiteral(": ")) + m_store.workspaceName;
+  if (!place.isEmpty()) caption += QStringLiteral(" - ") + place;
   setWindowTitle(caption);
 }
 
@@ -571,13 +575,22 @@ void frmFileManager::DeleteSelectedFiles() {
   std::optional<qx::ui::WaitPointer> wait;
   wait.emplace();
   try {
-    imgPreview->clear();
     if (!m_store.hasRows()) {
       ReportStatus(true, fileManagerString(kTextNoRows));
     } else if (GetSelectedFileNames().isEmpty()) {
       ReportStatus(true, fileManagerString(kTextNoDeleteSelection));
     } else {
       const QStringList names = GetSelectedFileNames();
+      // On screen the user confirms first (the stored files cannot be brought back); hidden,
+      // the caller has decided.
+      if (visibleForReports()) {
+        wait.reset();
+        if (qx::win::MsgBox(fileManagerText(kTextDeleteAsk, {qint32(names.size())}),
+                            qx::win::vbYesNo | qx::win::vbQuestion | qx::win::vbDefaultButton2, m_appName) != qx::win::vbYes)
+          return;
+        wait.emplace();
+      }
+      imgPreview->clear();
       qint32 result = 0;
       if (!m_store.workspaceMode) {
         StartProgressBar(0, qint32(names.size()));

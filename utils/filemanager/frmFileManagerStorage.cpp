@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QSet>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -397,6 +398,19 @@ void frmFileManager::AddToRecentFolders(const QString& folder) { addToRecent(kCm
 
 // ---- export -----------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a local file is there with other content than the bytes (one that cannot be read
+// counts as other content). Anything else in its place is no file to replace: the write fails
+// and says so.
+bool localFileDiffers(const QString& path, const QByteArray& bytes) {
+  if (!QFileInfo(path).isFile()) return false;
+  QFile local(path);
+  return !local.open(QIODevice::ReadOnly) || local.size() != bytes.size() || local.readAll() != bytes;
+}
+
+}  // namespace
+
 void frmFileManager::ExportSelectedFiles(const QString& folder) {
   std::optional<qx::ui::WaitPointer> wait;
   wait.emplace();
@@ -414,17 +428,45 @@ void frmFileManager::ExportSelectedFiles(const QString& folder) {
     QString target = qx::win::toDiskPath(folder);
     if (!target.endsWith(QLatin1Char('/'))) target += QLatin1Char('/');
     StartProgressBar(0, qint32(names.size()));
-    QString unnamed;
-    for (qsizetype k = 0; k < names.size(); ++k) {
+    QString unnamed, failed;
+    QSet<QString> written;  // a later row of the same file name replaces an earlier one unasked
+    bool stopped = false;
+    for (qsizetype k = 0; k < names.size() && !stopped; ++k) {
       // Only the last part of a stored name names the file: a stored name never picks a folder.
       const QString file = exportFileName(names[k]);
-      if (file.isEmpty()) unnamed += names[k] + QStringLiteral("\r\n");
-      else m_store.fetch(names[k], target + file);
+      if (file.isEmpty()) {
+        unnamed += names[k] + QStringLiteral("\r\n");
+      } else {
+        // One file that cannot be read or written does not stop the others: they are listed
+        // at the end.
+        const QString path = target + file;
+        try {
+          const QByteArray bytes = m_store.content(names[k]);
+          bool write = true;
+          if (!written.contains(path) && localFileDiffers(path, bytes)) {
+            wait.reset();
+            const int answer = qx::win::MsgBox(fileManagerText(kTextReplaceAsk, {path, QStringLiteral("\r\n")}),
+                                               qx::win::vbYesNoCancel | qx::win::vbQuestion | qx::win::vbDefaultButton2,
+                                               m_appName);
+            wait.emplace();
+            stopped = answer == qx::win::vbCancel;
+            write = answer == qx::win::vbYes;
+          }
+          if (write) {
+            FileStore::writeLocal(bytes, path);
+            written.insert(path);
+          }
+        } catch (const ComError& e) {
+          failed += e.description() + QStringLiteral("\r\n");
+        }
+      }
       StepProgressBar(qint32(k) + 1);
     }
-    ReportStatus(false, fileManagerString(kTextDone));
+    if (!stopped) ReportStatus(false, fileManagerString(kTextDone));
     ClearProgressBar();
     AddToRecentFolders(folder);
+    wait.reset();
+    if (!failed.isEmpty()) ReportStatus(true, fileManagerString(kTextNotExported) + QStringLiteral("\r\n") + failed);
     if (!unnamed.isEmpty()) ReportStatus(true, fileManagerString(kTextNoLocalName) + QStringLiteral("\r\n") + unnamed);
   } catch (const ComError& e) {
     ClearProgressBar();

@@ -38,6 +38,7 @@ void FakeBrowserControl::Init() { record(QStringLiteral("Init NoAutoLoad=%1").ar
 void FakeBrowserControl::Terminate() { record(QStringLiteral("Terminate")); }
 void FakeBrowserControl::MenuActivated(qint32 command) { record(QStringLiteral("MenuActivated %1").arg(command)); }
 void FakeBrowserControl::RefreshAllTabs() { record(QStringLiteral("RefreshAllTabs")); }
+void FakeBrowserControl::LoadCurrentTab() { record(QStringLiteral("LoadCurrentTab")); }
 void FakeBrowserControl::NewRequested(qint32& request) { record(QStringLiteral("NewRequested %1").arg(request)); }
 void FakeBrowserControl::AdjustForDeletedObject(qint32& key) { record(QStringLiteral("AdjustForDeletedObject %1").arg(key)); }
 void FakeBrowserControl::AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) {

@@ -51,6 +51,7 @@ class FakeBrowserControl : public QWidget, public MainBrowsePane, public Browser
   Q_INVOKABLE void MenuActivated(qint32 command);
   void MenuActivated(qint16 command) override { MenuActivated(qint32(command)); }
   Q_INVOKABLE void RefreshAllTabs() override;
+  void LoadCurrentTab() override;
   Q_INVOKABLE void NewRequested(qint32& request) override;
   Q_INVOKABLE void AdjustForDeletedObject(qint32& key) override;
   void AdjustForRekeyedObject(qint32& oldKey, qint32& newKey) override;

@@ -201,6 +201,11 @@ TEST_F(MainBrowseTest, NoAutoLoadLeavesTreesEmptyUntilRefresh) {
   // Refreshing every tab skips the trees never loaded.
   pane->RefreshAllTabs();
   EXPECT_FALSE(pane->Qxsl1(0)->isLoaded());
+  // The refresh tool loads the tree of the tab shown.
+  pane->SSTab1()->setTab(0);
+  EXPECT_FALSE(pane->Qxsl1(0)->isLoaded());
+  pane->LoadCurrentTab();
+  EXPECT_TRUE(pane->Qxsl1(0)->isLoaded());
 }
 
 TEST_F(MainBrowseTest, CtrlTabAndCtrlShiftTabWrapAround) {

@@ -135,8 +135,9 @@ TEST_F(ToolbarFileVersionTest, AMissingOrUnreadableUserFileLeavesTheDefinitionFi
   other->Load(definition, broken);
   EXPECT_FALSE(other->IsUserTBFile());
   EXPECT_TRUE(other->Tools()->item("QXIDM_157"));
-  EXPECT_TRUE(messages().isEmpty());
-  EXPECT_EQ(QDir(folder + "/user").entryList(QDir::Files), QStringList({"broken.tbf"}));
+  // The unreadable file is kept aside (not overwritten at exit) and reported once.
+  EXPECT_EQ(messages().size(), 1);
+  EXPECT_EQ(QDir(folder + "/user").entryList(QDir::Files), QStringList({"broken.tbf.damaged"}));
 }
 
 TEST_F(ToolbarFileVersionTest, AUserFileTheCommandBarsRefuseEndsTheProgram) {

@@ -329,7 +329,7 @@ TEST_F(SearchTest, HistoryThroughARunOfSearches) {
   const QList<Step> steps = {
       {"a new text goes on top; the advanced entry shifts",
        [&] { search("four"); }, {"four", "one", "a = 1", "three"}, {0, 3, 0}, {"", qa, ""},
-       {"simple four 0", "display " + heading("&All Items - ", "four") + " | <simple/>"}},
+       {"simple four 0", "display " + heading("All Items - ", "four") + " | <simple/>"}},
       {"a new advanced query trims the list and takes the lowest free slot",
        [&] { advanced(qb); }, {sb, "four", "one", "a = 1"}, {1, 4, 0}, {qb, qa, ""},
        {"editor 0 1 0 32768 []", "Ex2 " + qb, "display " + heading("", sb) + " | <advanced/>"}},
@@ -337,7 +337,7 @@ TEST_F(SearchTest, HistoryThroughARunOfSearches) {
       // position (3) counts, so nothing advanced is run.
       {"a typed text already in the list moves up; entries below it keep their positions",
        [&] { search("one"); }, {"one", sb, "four", "a = 1"}, {2, 4, 0}, {qb, qa, ""},
-       {"simple one 0", "display " + heading("&All Items - ", "one") + " | <simple/>"}},
+       {"simple one 0", "display " + heading("All Items - ", "one") + " | <simple/>"}},
       {"a picked advanced entry runs its query again",
        [&] {
          combo()->setCBListIndex(4);
@@ -350,7 +350,7 @@ TEST_F(SearchTest, HistoryThroughARunOfSearches) {
        {"editor 0 1 0 32768 [" + stored(qa) + "]", "Ex2 " + qc, "display " + heading("", "four") + " | <advanced/>"}},
       {"an entry trimmed away keeps its slot, beyond the end of the list",
        [&] { search("five"); }, {"five", "four", "a = 1", "one"}, {5, 3, 0}, {qb, qa, ""},
-       {"simple five 0", "display " + heading("&All Items - ", "five") + " | <simple/>"}},
+       {"simple five 0", "display " + heading("All Items - ", "five") + " | <simple/>"}},
       {"an advanced query with the summary of an advanced entry replaces its query",
        [&] { advanced(qa2); }, {"a = 1", "five", "four", "one"}, {5, 1, 0}, {qb, qa2, ""},
        {"editor 0 1 0 32768 [" + stored(qc) + "]", "Ex2 " + qa2, "display " + heading("", "a = 1") + " | <advanced/>"}},
@@ -398,13 +398,13 @@ TEST_F(SearchTest, ScopesDecideTheSearchAndTheHeading) {
     QString call;
     QString caption;
   } cases[] = {
-      {"QXIDM_10038", "simple k\"y 0", "&All Items - "},
-      {"QXIDM_10039", "simple k\"y 1", tool("QXIDM_10039")->Caption() + " - "},
-      {"", "simple k\"y 2", tool("QXIDM_10040")->Caption() + " - "},
-      {"QXIDM_10057", "simple k\"y 3", tool("QXIDM_10057")->Caption() + " - "},
-      {"QXIDM_10058", "simple k\"y 4", tool("QXIDM_10058")->Caption() + " - "},
-      {"QXIDM_10059", "Ex " + BuildAdvancedSearchReport(5, "ky"), tool("QXIDM_10059")->Caption() + " - "},
-      {"QXIDM_10064", "Ex " + BuildAdvancedSearchReport(6, "ky"), tool("QXIDM_10064")->Caption() + " - "},
+      {"QXIDM_10038", "simple k\"y 0", "All Items - "},
+      {"QXIDM_10039", "simple k\"y 1", tool("QXIDM_10039")->Caption().remove(u'&') + " - "},
+      {"", "simple k\"y 2", tool("QXIDM_10040")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10057", "simple k\"y 3", tool("QXIDM_10057")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10058", "simple k\"y 4", tool("QXIDM_10058")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10059", "Ex " + BuildAdvancedSearchReport(5, "ky"), tool("QXIDM_10059")->Caption().remove(u'&') + " - "},
+      {"QXIDM_10064", "Ex " + BuildAdvancedSearchReport(6, "ky"), tool("QXIDM_10064")->Caption().remove(u'&') + " - "},
   };
   for (const auto& c : cases) {
     for (const QString& name : kScopeTools) tool(name)->setChecked(false);
@@ -425,8 +425,8 @@ TEST_F(SearchTest, RightToLeftTextInTheHeading) {
   search("@abc");
   search("abc");
   EXPECT_EQ(seen().filter("display"),
-            QStringList({"display " + heading("&All Items - ", "rtl:@abc") + " | <simple/>",
-                         "display " + heading("&All Items - ", "abc") + " | <simple/>"}));
+            QStringList({"display " + heading("All Items - ", "rtl:@abc") + " | <simple/>",
+                         "display " + heading("All Items - ", "abc") + " | <simple/>"}));
 }
 
 TEST_F(SearchTest, NothingIsSearchedOrChangedWithoutAText) {
@@ -547,7 +547,7 @@ TEST_F(SearchTest, TheUserSearchesFromTheSearchBand) {
   // bars: the second run finds "Kunde" in the history and only moves it to the top.)
   ASSERT_FALSE(seen().isEmpty());
   EXPECT_EQ(seen().first(), QStringLiteral("simple Kunde 0"));
-  EXPECT_EQ(seen().filter("display").last(), "display " + heading("&All Items - ", "Kunde") + " | <simple/>");
+  EXPECT_EQ(seen().filter("display").last(), "display " + heading("All Items - ", "Kunde") + " | <simple/>");
   EXPECT_EQ(list(), QStringList({"Kunde"}));
   EXPECT_EQ(setting("Item1"), QStringLiteral("Kunde"));
 

@@ -216,6 +216,30 @@ TEST_F(DisplaySaveTest, GridSavedForEachFilterIndexReadsBack) {
   }
 }
 
+// The row headers of a result grid (a fixed column without text) are not written: the file
+// holds the grid's columns only; a fixed column with text is kept.
+TEST_F(DisplaySaveTest, EmptyRowHeadersAreNotWritten) {
+  QTemporaryDir dir;
+  for (const bool headed : {false, true}) {
+    SCOPED_TRACE(headed);
+    frmDisplay form;
+    fill(form);
+    qx::ui::Grid* g = form.fgGrid();
+    g->setCols(4);
+    g->put_ColPosition(3, 0);  // the new, empty column first
+    g->setFixedCols(1);
+    if (headed) g->put_TextMatrix(1, 0, QStringLiteral("1"));
+    const QString path = dir.filePath(headed ? QStringLiteral("headed.csv") : QStringLiteral("plain.csv"));
+    answerSaveDialog(1, path);
+    form.CommandBars_Execute(frmDisplay::CmdSave);
+    Table e = expected();
+    if (headed)
+      for (int r = 0; r < e.size(); ++r) e[r].prepend(r == 1 ? QStringLiteral("1") : QString());
+    EXPECT_EQ(readSeparated(fileText(path), QLatin1Char(','), QStringLiteral("\r\n")), e);
+    EXPECT_FALSE(g->ColHidden(0)) << "the column is shown again";
+  }
+}
+
 TEST_F(DisplaySaveTest, CancelledSaveWritesNothing) {
   QTemporaryDir dir;
   frmDisplay form;

@@ -104,3 +104,26 @@ TEST_F(RealHostTest, ClosingWithAChangedProjectAsksToSaveIt) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("Sub Added"));
 }
+
+// The answer about a project from outside the program folder holds for the next start: asked
+// once, the project's macros are on at both starts.
+TEST_F(RealHostTest, TheAnswerAboutAProjectFromOutsideIsAskedOnce) {
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("2"));
+  int questions = 0;
+  MessageBoxService::setPresenter([&](const qx::win::MessageBoxRequest& r) {
+    if (r.text.contains(QStringLiteral("outside the program folder"))) ++questions;
+    return int(qx::win::vbYes);
+  });
+  for (int start = 1; start <= 2; ++start) {
+    form->LoadVBA();
+    ASSERT_NE(vbaHost(), nullptr);
+    qx::vba::VBProject* project = vbaHost()->projects()->find(QStringLiteral("Tools"));
+    ASSERT_NE(project, nullptr) << "start " << start;
+    EXPECT_TRUE(project->MacrosEnabled()) << "start " << start;
+    // The program's end: its projects go with the host.
+    macroHost().ReleaseMacroProjects();
+    macroHost().EndHost();
+  }
+  MessageBoxService::setPresenter({});
+  EXPECT_EQ(questions, 1);
+}

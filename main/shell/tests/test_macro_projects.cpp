@@ -127,7 +127,8 @@ TEST_F(MacroProjectsTest, StartingTheHostOpensPermanentProjectsTwiceAndSetsTheTo
             QStringList({"AddMacroProject " + std1, "AddMacroProject /u/a.qxm"}));
   EXPECT_EQ(macros->calls.first(), "StartHost " + ProductName());
   EXPECT_TRUE(macros->calls.contains("RunProjectsStartupMacro"));
-  EXPECT_TRUE(log().contains("Unable to load standard extension macros/nowhere/gone.qxm - Not Found!"));
+  // A standard extension that is not installed is no fault: only the installation check hears of it.
+  EXPECT_FALSE(log().contains("gone.qxm - Not Found!"));
   EXPECT_EQ(shell->toolRequests, QStringList({"Enable QXIDM_10000 1", "Enable QXIDM_10001 1", "Enable QXIDM_10002 1",
                                               "Enable QXIDM_10003 1"}));
   EXPECT_TRUE(state().gMenusDirty);

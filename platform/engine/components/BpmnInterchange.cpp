@@ -1161,9 +1161,19 @@ bool classesXmlFromBpmn(const QList<BpmnFile>& files, QString* classesXml, QStri
     // Ids in this document: the diagram, its symbols, and a definition per named node (one
     // per type and name).
     const qint32 diagramId = nextId++;
+    // An id names one element of a BPMN file: a file that gives two elements the same id is
+    // refused (which of the two a flow or a shape means cannot be told). An element without an
+    // id gets a symbol id of its own.
     QHash<QString, qint32> symbolId;  // BPMN id -> symbol ddId
-    for (const ImportSymbol& s : symbols)
-      if (!s.bpmnId.isEmpty() && !symbolId.contains(s.bpmnId)) symbolId.insert(s.bpmnId, nextId++);
+    QList<qint32> ddIdOf;             // symbol index -> symbol ddId
+    for (const ImportSymbol& s : symbols) {
+      if (!s.bpmnId.isEmpty() && symbolId.contains(s.bpmnId)) {
+        *error = QStringLiteral("%1: the id %2 is given to more than one element.").arg(file.fileName, s.bpmnId);
+        return false;
+      }
+      if (!s.bpmnId.isEmpty()) symbolId.insert(s.bpmnId, nextId);
+      ddIdOf.append(nextId++);
+    }
     QHash<QString, qint32> definitionId;  // "type/name" -> ddId
     QList<int> definitionOwners;
     for (int i = 0; i < symbols.size(); ++i) {
@@ -1196,7 +1206,8 @@ bool classesXmlFromBpmn(const QList<BpmnFile>& files, QString* classesXml, QStri
     w.writeAttribute(QStringLiteral("Class"), QString::number(kDiagramClass));
     w.writeAttribute(QStringLiteral("Type"), QString::number(kBusinessProcess));
     w.writeAttribute(QStringLiteral("Name"), reader.name());
-    for (const ImportSymbol& s : symbols) {
+    for (int i = 0; i < symbols.size(); ++i) {
+      const ImportSymbol& s = symbols[i];
       const Kind* k = kindOf(s.type);
       const bool line = isLine(k->role);
       if (line && (!symbolId.contains(s.from) || !symbolId.contains(s.to))) {
@@ -1204,7 +1215,7 @@ bool classesXmlFromBpmn(const QList<BpmnFile>& files, QString* classesXml, QStri
         continue;
       }
       w.writeStartElement(QStringLiteral("QXSymbol"));
-      w.writeAttribute(QStringLiteral("DDID"), QString::number(symbolId.value(s.bpmnId)));
+      w.writeAttribute(QStringLiteral("DDID"), QString::number(ddIdOf.at(i)));
       w.writeAttribute(QStringLiteral("Type"), QString::number(s.type));
       w.writeAttribute(QStringLiteral("Name"), s.name);
       const qint32 definition =

@@ -516,6 +516,81 @@ TEST_F(StorageTest, ExportOverwritesAndMovesTheFolderToTheFront) {
   w->Unload();
 }
 
+// A user's changed file in the export folder is replaced only when the user says so (an equal
+// one is not asked about), Cancel stops the export there, and a file that cannot be written
+// does not stop the others: the failures are listed once at the end.
+TEST_F(StorageTest, ExportAsksBeforeReplacingAChangedFileAndGoesOnPastFailures) {
+  const QString cs = plainStore({{QStringLiteral("a.txt"), "stored a"},
+                                 {QStringLiteral("b.txt"), "stored b"},
+                                 {QStringLiteral("c.txt"), "stored c"},
+                                 {QStringLiteral("d.txt"), "stored d"}});
+  const QString out = root + QStringLiteral("/out");
+  QDir().mkpath(out + QStringLiteral("/c.txt"));  // a folder where c.txt would go: not writable
+  const auto put = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(out + u'/' + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  const auto read = [&](const QString& name) {
+    QFile f(out + u'/' + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QString ask = text(kTextReplaceAsk).replace("{0}", out + "/a.txt").replace("{1}", "\r\n");
+  const QString failures = text(kTextNotExported) + "\r\n" + text(kTextCannotWrite).replace("{0}", out + "/c.txt") + "\r\n";
+  auto fm = open(cs);
+  frmFileManager* w = fm->window();
+  fm->Show(false);
+  boxes();
+  struct Case {
+    const char* what;
+    int answer;
+    QByteArray a, d;  // what a.txt and d.txt hold afterwards
+    QStringList boxes;
+  };
+  const Case cases[] = {
+      {"No keeps the changed file and goes on", qx::win::vbNo, "changed by the user", "stored d", {ask, failures}},
+      {"Yes replaces it", qx::win::vbYes, "stored a", "stored d", {ask, failures}},
+      {"Cancel stops the export", qx::win::vbCancel, "changed by the user", "changed d", {ask}},
+  };
+  for (const Case& c : cases) {
+    put(QStringLiteral("a.txt"), "changed by the user");
+    put(QStringLiteral("b.txt"), "stored b");  // equal: no question
+    if (c.answer == qx::win::vbCancel) put(QStringLiteral("d.txt"), "changed d");
+    else QFile::remove(out + QStringLiteral("/d.txt"));
+    selectRows(w, {1, 2, 3, 4});
+    qx::win::MessageBoxService::queueAnswer(c.answer);
+    w->ExportSelectedFiles(out);
+    EXPECT_EQ(boxes(), c.boxes) << c.what;
+    EXPECT_EQ(read(QStringLiteral("a.txt")), c.a) << c.what;
+    EXPECT_EQ(read(QStringLiteral("b.txt")), QByteArray("stored b")) << c.what;
+    EXPECT_EQ(read(QStringLiteral("d.txt")), c.d) << c.what;
+  }
+  w->Unload();
+}
+
+// Delete on screen asks first; No deletes nothing. Hidden, the caller has decided (no question).
+TEST_F(StorageTest, DeleteOnScreenAsksFirst) {
+  const QString cs = plainStore({{QStringLiteral("a.txt"), "A"}, {QStringLiteral("b.txt"), "B"}});
+  auto fm = open(cs);
+  frmFileManager* w = fm->window();
+  fm->Show(false);
+  boxes();
+  const QString ask = text(kTextDeleteAsk).replace("{0}", "1");
+  selectName(w, QStringLiteral("a.txt"));
+  qx::win::MessageBoxService::queueAnswer(qx::win::vbNo);
+  w->dispatch(kCmdDelete);
+  EXPECT_EQ(boxes(), QStringList{ask});
+  EXPECT_EQ(listed(w), (QStringList{"a.txt", "b.txt"}));
+  EXPECT_EQ(rows(cs, QStringLiteral("SELECT COUNT(*) FROM Files")), QStringList{"2"});
+  selectName(w, QStringLiteral("a.txt"));
+  qx::win::MessageBoxService::queueAnswer(qx::win::vbYes);
+  w->dispatch(kCmdDelete);
+  EXPECT_EQ(boxes(), QStringList{ask});
+  EXPECT_EQ(listed(w), QStringList{"b.txt"});
+  EXPECT_EQ(rows(cs, QStringLiteral("SELECT Name FROM Files")), QStringList{"b.txt"});
+  w->Unload();
+}
+
 // ---- encryption -------------------------------------------------------------------------------
 
 namespace {

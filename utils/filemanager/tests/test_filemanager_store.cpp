@@ -67,6 +67,8 @@ TEST_P(StoreTest, ConnectionStateAndWorkspaces) {
   EXPECT_FALSE(s2.ownConnection);
   EXPECT_EQ(s2.connectionString, QString());
   EXPECT_EQ(s2.databaseLabel, QString());
+  // Without a label the caption has no dangling separator.
+  EXPECT_EQ(fm2->window()->windowTitle(), text(kTextWindowTitle) + " - Team");
   EXPECT_EQ(listed(fm2->window()), QStringList{QStringLiteral("t.txt")});
   fm2.reset();
   // The window closes only its own connection.

@@ -275,7 +275,8 @@ TEST_F(FileManagerTest, ChangingTheWorkspaceListsItsFiles) {
   qx::engine::setConnectionDialogs(previous);
   EXPECT_EQ(w->store().workspaceId, team);
   EXPECT_EQ(listed(w), QStringList{QStringLiteral("t.txt")});
-  EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(": Team")));
+  // The file's name labels an encyclopedia file, which names no catalog.
+  EXPECT_EQ(w->windowTitle(), text(kTextWindowTitle) + " - " + QFileInfo(cs.section('=', -1)).fileName() + ": Team");
   EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lblListDesc"))->text(),
             text(kTextWorkspaceCount).replace("{0}", "Team").replace("{1}", "1"));
   screenshot(w, QStringLiteral("filemanager-team"));

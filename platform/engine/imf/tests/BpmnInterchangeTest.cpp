@@ -11,6 +11,7 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QHash>
 #include <QStringEncoder>
@@ -273,6 +274,38 @@ TEST(BpmnImportTest, CommentsAndInstructionsAnywhereAreReadOrRefusedInWords) {
       EXPECT_TRUE(error.startsWith(QStringLiteral("orders.bpmn"))) << error.toStdString();
     }
   }
+}
+
+// Every symbol of the classes XML has an id of its own: a file that gives two elements one id
+// is refused in words; elements without an id are numbered.
+TEST(BpmnImportTest, SymbolIdsAreUniqueOrTheFileIsRefused) {
+  const QString plain = QString::fromUtf8(kHandWritten);
+  QString classes, error;
+  QStringList skipped;
+  // Two tasks of one id ("check" given to "pick" as well).
+  QString twice = plain;
+  twice.replace(QStringLiteral("id=\"pick\""), QStringLiteral("id=\"check\""));
+  ASSERT_NE(twice, plain);
+  EXPECT_FALSE(classesXmlFromBpmn({{QStringLiteral("twice.bpmn"), twice}}, &classes, &skipped, &error));
+  EXPECT_EQ(error, QStringLiteral("twice.bpmn: the id check is given to more than one element.")) << error.toStdString();
+  // A lane without an id keeps a symbol id of its own.
+  QString without = plain;
+  without.replace(QStringLiteral("<lane id=\"laneStore\""), QStringLiteral("<lane"));
+  ASSERT_NE(without, plain);
+  error.clear();
+  ASSERT_TRUE(classesXmlFromBpmn({{QStringLiteral("without.bpmn"), without}}, &classes, &skipped, &error))
+      << error.toStdString();
+  qx::xml::Document doc = qx::xml::Document::create();
+  ASSERT_TRUE(doc.loadXML(classes));
+  const qx::xml::NodeList items = doc.selectNodes(QStringLiteral("//QXSymbol|//QXItem"));
+  QSet<QString> ids;
+  for (int i = 0; i < items.length(); ++i) {
+    const QString id = items.item(i).getAttribute(QStringLiteral("DDID"));
+    EXPECT_NE(id.toInt(), 0);
+    EXPECT_FALSE(ids.contains(id)) << "DDID " << id.toStdString() << " twice";
+    ids.insert(id);
+  }
+  EXPECT_GT(ids.size(), 10);
 }
 
 class BpmnComponentTest : public ::testing::Test {

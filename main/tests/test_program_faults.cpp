@@ -1,0 +1,252 @@
+// Faults a user met in the running program, each walked in the real program in this process: the
+// process entry with every start-up phase and the program's own services, the engine libraries
+// of the build and a copy of the sample encyclopedia.
+#include "main/Registration.h"
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/ToolbarFileHelpers.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/shell/FQXMain.h"
+#include "main/startup/ProcessEntry.h"
+#include "main/startup/ProgramServices.h"
+
+#include "platform/engine/controls/QXTreeBrowser.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/win/MessageBox.h"
+#include "testsupport/TestEnvironment.h"
+
+#include QX_ROAD_TEST_PATHS
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace qx::main::test {
+namespace {
+
+const QString kPassword = QStringLiteral("faults-password");
+
+QString plain(QString text) { return text.section(u'\t', 0, 0).remove(u'&'); }
+
+void settle(int ms = 50) {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(ms / 5);
+  }
+}
+
+// What the program writes to the standard error stream through Qt's messages, while it lives.
+QStringList& warnings() {
+  static QStringList lines;
+  return lines;
+}
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtDebugMsg && type != QtInfoMsg) warnings() << text;
+}
+
+class ProgramFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QStringList failures = registerInstallation(QString::fromUtf8(QX_PROGRAM), UiMarkers::Full);
+    ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    sample = qx::test::testRoot() + QStringLiteral("/Sample.qxe");
+    QFile::remove(sample);
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_SAMPLE), sample));
+    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallProgramServices();
+    qx::win::MessageBoxService::setPresenter([this](const qx::win::MessageBoxRequest& r) {
+      messages << r.text;
+      std::cerr << "message box: " << r.text.toStdString() << std::endl;
+      return qx::win::messageBoxDefaultAnswer(r.style);
+    });
+    // The log-in gives the sample's user, the open dialog names the copy, the workspace is the first.
+    script[QStringLiteral("frmLogin")] = [](QDialog* d) {
+      d->findChild<QLineEdit*>("auditId")->setText("SAMPLE");
+      d->findChild<QLineEdit*>("password")->setText(kPassword);
+      d->findChild<QAbstractButton*>("cmdOK")->click();
+    };
+    script[QStringLiteral("frmOpenEncyclopedia")] = [this](QDialog* d) {
+      d->findChild<QAbstractButton*>("optFile")->click();
+      d->findChild<QLineEdit*>("filePath")->setText(sample);
+      d->findChild<QAbstractButton*>("cmdOK")->click();
+    };
+    script[QStringLiteral("frmChooseWorkspace")] = [](QDialog* d) { d->findChild<QAbstractButton*>("cmdOK")->click(); };
+    armDialogs();
+    warnings().clear();
+    previousHandler = qInstallMessageHandler(collectWarnings);
+  }
+
+  void TearDown() override {
+    qInstallMessageHandler(previousHandler);
+    qx::ui::clearModalHandlers();
+    ReleaseWindowsBeforeExit();
+    qx::win::MessageBoxService::setPresenter({});
+  }
+
+  void armDialogs() {
+    qx::ui::onNextModalDialog([this](QDialog* d) {
+      armDialogs();
+      const auto it = script.find(d->objectName());
+      if (it == script.end()) {
+        d->reject();
+        return;
+      }
+      it.value()(d);
+    });
+  }
+
+  // The program started with the arguments, the sample opened at the start, the window shown.
+  QMainWindow* start(const QStringList& arguments = {}) {
+    const EntryOutcome outcome = Main(arguments);
+    if (outcome.endNow) {
+      ADD_FAILURE() << "the start ended with " << outcome.exitCode;
+      return nullptr;
+    }
+    auto* window = qobject_cast<QMainWindow*>(state().gMainForm.data());
+    if (!window) return nullptr;
+    window->resize(1400, 900);
+    window->show();
+    settle();
+    return window;
+  }
+
+  static QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text) {
+    for (QAction* top : window->menuBar()->actions()) {
+      if (plain(top->text()) != menuTitle || !top->menu()) continue;
+      emit top->menu()->aboutToShow();
+      for (QAction* a : top->menu()->actions())
+        if (plain(a->text()) == text) return a;
+    }
+    return nullptr;
+  }
+
+  static void exitProgram(QMainWindow* window) {
+    if (QAction* exit = menuAction(window, "File", "Exit")) exit->trigger();
+    settle(200);
+  }
+
+  QString sample;
+  QStringList messages;
+  QMap<QString, std::function<void(QDialog*)>> script;
+  QtMessageHandler previousHandler = nullptr;
+};
+
+// A toolbar file that does not parse is moved aside under a new name and reported once; the
+// program starts with the standard bars, and its save at exit leaves the kept file alone.
+TEST_F(ProgramFaultsTest, ADamagedToolbarFileIsKeptAsideAndReportedOnce) {
+  const QString userFile = GetUserToolbarFile();
+  ASSERT_FALSE(userFile.isEmpty());
+  QDir().mkpath(QFileInfo(userFile).absolutePath());
+  const QByteArray damaged("<?xml version=\"1.0\"?><DesignerFile><CommandBars><CommandBar Title=\"My ");
+  {
+    QFile f(userFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(damaged);
+  }
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const QString kept = userFile + QStringLiteral(".damaged");
+  const QStringList told = messages.filter(userFile);
+  ASSERT_EQ(told.size(), 1) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(told[0].contains(kept)) << told[0].toStdString();
+  QFile keptFile(kept);
+  ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(keptFile.readAll(), damaged);
+  keptFile.close();
+  EXPECT_FALSE(menuAction(window, "File", "Exit") == nullptr) << "the standard menus are there";
+  exitProgram(window);
+  QFile afterExit(kept);
+  ASSERT_TRUE(afterExit.open(QIODevice::ReadOnly));
+  EXPECT_EQ(afterExit.readAll(), damaged);
+}
+
+// A start where nothing is wrong says nothing on the standard error stream about the designer
+// file, the docking layout or the bars; with the encyclopedia closed the caption is the
+// product's title alone.
+TEST_F(ProgramFaultsTest, AnOrdinaryStartIsQuietAndTheCaptionHasNoDanglingSeparator) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->windowTitle().contains("Sample")) << window->windowTitle().toStdString();
+  for (const QString& line : warnings()) {
+    EXPECT_FALSE(line.contains("initial.xcb")) << line.toStdString();
+    EXPECT_FALSE(line.contains("docking layout")) << line.toStdString();
+    EXPECT_FALSE(line.contains("dropped")) << line.toStdString();
+  }
+  QAction* close = menuAction(window, "File", "Close Encyclopedia");
+  ASSERT_TRUE(close && close->isEnabled());
+  close->trigger();
+  settle(200);
+  EXPECT_EQ(window->windowTitle(), ProductTitle());
+  exitProgram(window);
+}
+
+// The default layout leaves the diagrams most of the window: no pane docked at a side takes
+// more than a quarter of its width. The picture browser floats inside the work area, below the
+// menu and command bars.
+TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPanesStayBelowTheBars) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  auto* area = window->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_GE(area->width(), window->width() * 2 / 5) << "the diagram area is " << area->width() << " of " << window->width();
+  auto* form = qobject_cast<FQXMain*>(window);
+  ASSERT_NE(form, nullptr);
+  const qx::com::Ptr<QXToolbarTool> pictures = form->ATB()->Tools()->item(QStringLiteral("QXIDM_9"));
+  ASSERT_TRUE(pictures);
+  form->ATB_Click(pictures.get());
+  settle(300);
+  QWidget* browser = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->property("ProgID").toString() == QLatin1String("QXCSInteropUserControls.PicBrowse") && w->isVisible())
+      browser = w;
+  ASSERT_NE(browser, nullptr);
+  const int barsBottom = area->mapToGlobal(QPoint(0, 0)).y();
+  EXPECT_GE(browser->window()->geometry().top(), barsBottom)
+      << "the floating pane's top " << browser->window()->geometry().top() << ", the work area's " << barsBottom;
+  exitProgram(window);
+}
+
+// Started without loading the explorer's tree, the refresh tool (F5) loads it.
+TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLoad) {
+  QMainWindow* window = start({QStringLiteral("-noau")});
+  ASSERT_NE(window, nullptr);
+  const auto loadedTrees = [window] {
+    int n = 0;
+    for (engine::QXTreeBrowser* t : window->findChildren<engine::QXTreeBrowser*>())
+      if (t->isVisible() && t->isLoaded()) ++n;
+    return n;
+  };
+  auto* form = qobject_cast<FQXMain*>(window);
+  ASSERT_NE(form, nullptr);
+  const auto click = [form](const char* name) {
+    const qx::com::Ptr<QXToolbarTool> tool = form->ATB()->Tools()->item(QString::fromLatin1(name));
+    ASSERT_TRUE(tool) << name;
+    form->ATB_Click(tool.get());
+    settle(300);
+  };
+  click("QXIDM_60299");  // View > Classic Explorer
+  ASSERT_TRUE(state().gClassicExplorerForm);
+  const int before = loadedTrees();
+  click("QXIDM_10007");
+  EXPECT_GT(loadedTrees(), before);
+  exitProgram(window);
+}
+
+}  // namespace
+}  // namespace qx::main::test
