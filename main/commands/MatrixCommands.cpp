@@ -20,7 +20,6 @@ namespace {
 
 // "This command is not available in this build.": the answer of the tools the matrix has no
 // command for.
-constexpr qint32 kStringCommandNotBuilt = 57011;
 
 // The pending hosted-control refresh that makes the next pass refresh the Matrix tools.
 constexpr qint32 kMatrixRefreshDue = 2;

@@ -69,14 +69,20 @@ void verify(QXToolbarTool* tool) {
     GetCommandState(kQueryMacro, tool->name().mid(4), answer, tool);
     tool->setEnabled(answer & kCommandStateMacroEnabled);
     answer = 0;
-    GetCommandState(kQueryCommand, ToolQueryKey(tool), answer, tool);
-    if (tool->Enabled() && (!s.gAuditIDSeen || !(answer & kCommandStateEnabled))) tool->setEnabled(false);
+    const qint32 result = GetCommandState(kQueryCommand, ToolQueryKey(tool), answer, tool);
+    if (tool->Enabled() && (!s.gAuditIDSeen || !(answer & kCommandStateEnabled))) {
+      tool->setEnabled(false);
+      tool->setDisabledReason(CommandOffReason(result));
+    }
     if (tool->Visible() && !(answer & kCommandStateShown)) tool->setVisible(false);
     return;
   }
   qint32 answer = 0;
-  GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
-  if (!(answer & kCommandStateEnabled)) tool->setEnabled(false);
+  const qint32 result = GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
+  if (!(answer & kCommandStateEnabled)) {
+    tool->setEnabled(false);
+    tool->setDisabledReason(CommandOffReason(result));
+  }
   if (!(answer & kCommandStateShown)) tool->setVisible(false);
 }
 

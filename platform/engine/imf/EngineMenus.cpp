@@ -188,9 +188,16 @@ bool EngineMenus::ruleHolds(const QStringList& rule) const {
   return true;
 }
 
+bool EngineMenus::carriesOut(qint32 command) const {
+  return handlers_.contains(command) || editDialogTypes_.contains(command) || DiagramOps::isDrawCommand(command) ||
+         command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
+         command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
+         command == kCommandRedraw;
+}
+
 qint32 EngineMenus::commandState(qint32 command) const {
   if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
-  return kCommandShown | (ruleHolds(rules_.value(command)) ? kCommandEnabled : 0);
+  return kCommandShown | (carriesOut(command) && ruleHolds(rules_.value(command)) ? kCommandEnabled : 0);
 }
 
 qint32 EngineMenus::menuState(HMENU menu, qint32 command) const {
