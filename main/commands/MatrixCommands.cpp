@@ -180,7 +180,10 @@ void EnableMatrixTools(QXToolbar* toolbar, bool visible) {
   if (!toolbar) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   QXToolbarTool* menu = toolbar->Tools()->item(QStringLiteral("id_Matrix")).get();
   if (!menu) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  if (menu->Visible() == visible) return;
+  // Nothing to do once the menu shows the state, and without a matrix the tools are off too
+  // (they start enabled).
+  const qx::com::Ptr<QXToolbarTool> first = toolbar->Tools()->item(toolName(kFirstMatrixTool));
+  if (menu->Visible() == visible && (visible || !first || !first->Enabled())) return;
   for (qint32 n = kFirstMatrixTool; n <= kLastMatrixTool; ++n) {
     qx::com::Ptr<QXToolbarTool> tool;
     try {

@@ -60,8 +60,8 @@ class ShellCalls {
   // The engine command a click on the tool ends in (the dispatcher hands it to the engine);
   // 0 when the shell carries the tool out itself (the default: no main window).
   virtual qint32 EngineCommandOfTool(QXToolbarTool* tool);
-  // The outside component a click on the tool starts when it is not installed; "" when the
-  // tool needs none or it is there (the default).
+  // The outside component (or another module's routine) a click on the tool starts when it is
+  // not installed; "" when the tool needs none or it is there (the default).
   virtual QString MissingComponentOfTool(QXToolbarTool* tool);
   virtual void SetMainCaption(const QString& caption) = 0;
 

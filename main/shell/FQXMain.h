@@ -167,8 +167,8 @@ class FQXMain : public QMainWindow {
   // The engine command a click on the tool ends in (the generic command routine hands it to
   // the engine); 0 for a tool the window, a routine or a command handler carries out.
   qint32 EngineCommandOf(QXToolbarTool* tool);
-  // The outside component the tool of that name starts, when it is not installed; "" when the
-  // tool needs none or it is there.
+  // The outside component (or the routine of another module) the tool of that name starts,
+  // when it is not installed; "" when the tool needs none or it is there.
   static QString MissingComponentOf(const QString& toolName);
   // The work-reference combo changed: the reference (at most 39 characters) is remembered in
   // the combo's list and the settings and becomes the active change request, once per change.

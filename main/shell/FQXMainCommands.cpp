@@ -224,7 +224,11 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
                                                   {QStringLiteral("QXIDM_230"), kDiffEngineClass},
                                                   {QStringLiteral("QXIDM_818"), kRequirementsLinkClass}};
   const QString component = components.value(toolName);
-  return component.isEmpty() || qx::com::isRegistered(component) ? QString() : component;
+  if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
+  // A command carried out by a routine of a module this build does not have.
+  QString routine = routineCommands().value(toolName);
+  if (toolName == u"QXIDM_10048") routine = QStringLiteral("LoadHeatMapManager");
+  return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
 }
 
 qint32 FQXMain::EngineCommandOf(QXToolbarTool* tool) {

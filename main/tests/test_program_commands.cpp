@@ -7,6 +7,7 @@
 // written to the test's output.
 #include "main/tests/ProgramFixture.h"
 
+#include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -31,7 +32,10 @@ namespace {
 // The commands of the other parts of the edit work that are not carried out yet: the Edit
 // commands, arranging and printing the diagram, new, delete and rename, the modes and the style
 // of a symbol type, verify and assert. Each is let through here until it is built.
-const std::set<QString> kPendingCommands = {};
+const std::set<QString> kPendingCommands = {
+    "QXIDM_83", "QXIDM_84", "QXIDM_85", "QXIDM_86",  // cut, copy, paste, delete
+    "QXIDM_840",                                     // select all lines
+};
 
 // The commands that end the session, checked apart after the walk: closing the encyclopedia and
 // leaving the program.
@@ -49,6 +53,8 @@ class ProgramCommandsTest : public ProgramFixture {
     qsizetype messages = 0;   // message boxes so far
     qsizetype dialogs = 0;    // modal dialogs so far
     QString status;           // the status line
+    QByteArray marks;         // the tools' check marks
+    QWidget* focus = nullptr; // the widget with the keyboard focus
   };
 
   QString statusLine() const {
@@ -81,6 +87,10 @@ class ProgramCommandsTest : public ProgramFixture {
     p.messages = messages.size();
     p.dialogs = dialogs.size();
     p.status = statusLine();
+    QXToolbarTools* tools = toolbar()->Tools();
+    for (qint32 i = 0; i < tools->Count(); ++i)
+      if (const auto tool = tools->itemAt(i)) p.marks += tool->Checked() ? '1' : '0';
+    p.focus = QApplication::focusWidget();
     return p;
   }
 
@@ -92,6 +102,9 @@ class ProgramCommandsTest : public ProgramFixture {
     if (!engine.encyclopedia()) ASSERT_TRUE(fileOpen(sample, kPassword));
     settle();
     ASSERT_NE(engine.encyclopedia(), nullptr) << "the sample did not open again";
+    // The drawing area shown again when a command hid it.
+    if (const auto hide = toolbar()->Tools()->item(QStringLiteral("QXIDM_503")); hide && hide->Checked())
+      state().gMainForm->Dock()->HideWorkspace();
     engine::DiagramView* view = activeDrawing();
     if (!view || view->diagram()->document.ddId() != diagramId) {
       openDiagram();
@@ -186,9 +199,14 @@ class ProgramCommandsTest : public ProgramFixture {
     if (after.dialogs != before.dialogs) return QStringLiteral("dialog ") + dialogs.mid(before.dialogs).join(u',');
     if (after.windows != before.windows) return QStringLiteral("window");
     if (after.messages != before.messages) return QStringLiteral("message: ") + messages.mid(before.messages).join(u' ');
-    if (after.view != before.view) return QStringLiteral("view");
+    if (after.view != before.view || after.marks != before.marks || after.focus != before.focus)
+      return QStringLiteral("view");
     if (after.clipboard != before.clipboard) return QStringLiteral("clipboard");
-    if (after.status != before.status) return QStringLiteral("status: ") + after.status;
+    // A command that failed says which and why in the status line ("caption: why").
+    const QString caption = plain(tool->Caption());
+    if (after.status != before.status)
+      return (after.status.startsWith(caption + u':') ? QStringLiteral("error: ") : QStringLiteral("status: ")) +
+             after.status;
     return {};
   }
 

@@ -9,6 +9,8 @@
 
 #include <QXmlStreamWriter>
 
+#include <QCoreApplication>
+
 namespace qx::engine {
 
 using namespace qx::win;
@@ -59,6 +61,11 @@ qint32 saveDiagrams(bool all) {
     Error e;
     if (!s.saveDiagram(h, &id, &e)) return IME_DIAGSAVEFAILED;
   }
+  // The status line says what was saved: a save that had nothing to write says so too.
+  s.callHost(QStringLiteral("StatusTextCallback"),
+             {1, handles.isEmpty() ? QCoreApplication::translate("EngineMenus", "No diagram has unsaved changes.")
+                                   : QCoreApplication::translate("EngineMenus", "Saved: %n diagram(s).", nullptr,
+                                                                 int(handles.size()))});
   return IME_OK;
 }
 
@@ -239,6 +246,8 @@ qint32 EngineMenus::execute(qint32 command) {
   if (command == kCommandSaveDiagram || command == kCommandSaveAll) return saveDiagrams(command == kCommandSaveAll);
   if (command == kCommandRedraw) {
     DiagramOps::changedAll(state().currentDiagram());
+    state().callHost(QStringLiteral("StatusTextCallback"),
+                     {1, QCoreApplication::translate("EngineMenus", "The diagram is drawn again.")});
     return IME_OK;
   }
   return IME_NOTAVAILABLE;
