@@ -1,5 +1,6 @@
 #include "main/commands/ToolStates.h"
 
+#include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ShellCalls.h"
@@ -69,6 +70,8 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     // component that is not installed; the engine's word does not concern the shell's own.
     if (result == kEngineNotAvailable && shellCalls().EngineCommandOfTool(tool) == 0) result = 0;
     if (result != kEngineNotAvailable && !shellCalls().MissingComponentOfTool(tool).isEmpty())
+      result = kEngineNotAvailable;
+    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
       result = kEngineNotAvailable;
     if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
   }

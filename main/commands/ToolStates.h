@@ -51,8 +51,9 @@ inline constexpr qint32 kQueryMacro = 4;
 // Asks the services engine for the state of one command (flags receive the answer) and applies
 // the read-only rules of the current workspace. A command that cannot run here is shown but not
 // enabled, with the result kEngineNotAvailable: one whose tool's click ends in the engine, which
-// does not carry it out, and one that starts an outside component that is not installed (the
-// engine's word on the shell's own commands is dropped). Then the read-only rules: with workspaces on and a read-only workspace, a
+// does not carry it out, one that starts an outside component that is not installed, and a
+// browser command the explorer's tree does not carry out (the engine's word on the shell's own
+// commands is dropped). Then the read-only rules: with workspaces on and a read-only workspace, a
 // tool of ROState 1 loses the enabled bit, one of ROState 2 the shown bit. The tool is the one
 // given, or for kind 0 the main window's tool "QXIDM_" + text. The engine's result code.
 qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool);

@@ -225,6 +225,8 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
                                                   {QStringLiteral("QXIDM_818"), kRequirementsLinkClass}};
   const QString component = components.value(toolName);
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
+  // The help topics: the engine has no help viewer (it only notes the request).
+  if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
   // A command carried out by a routine of a module this build does not have.
   QString routine = routineCommands().value(toolName);
   if (toolName == u"QXIDM_10048") routine = QStringLiteral("LoadHeatMapManager");

@@ -20,6 +20,7 @@
 #include "platform/win/Menus.h"
 
 #include <QClipboard>
+#include <QUndoStack>
 #include <QDockWidget>
 #include <QSet>
 
@@ -34,7 +35,6 @@ namespace {
 // of a symbol type, verify and assert. Each is let through here until it is built.
 const std::set<QString> kPendingCommands = {
     "QXIDM_83", "QXIDM_84", "QXIDM_85", "QXIDM_86",  // cut, copy, paste, delete
-    "QXIDM_840",                                     // select all lines
 };
 
 // The commands that end the session, checked apart after the walk: closing the encyclopedia and
@@ -55,6 +55,8 @@ class ProgramCommandsTest : public ProgramFixture {
     QString status;           // the status line
     QByteArray marks;         // the tools' check marks
     QWidget* focus = nullptr; // the widget with the keyboard focus
+    QWidget* pane = nullptr;  // the active pane
+    qsizetype changes = 0;    // changes recorded for undo in the active diagram
   };
 
   QString statusLine() const {
@@ -91,6 +93,9 @@ class ProgramCommandsTest : public ProgramFixture {
     for (qint32 i = 0; i < tools->Count(); ++i)
       if (const auto tool = tools->itemAt(i)) p.marks += tool->Checked() ? '1' : '0';
     p.focus = QApplication::focusWidget();
+    if (QXDockSystem* dock = state().gMainForm->Dock()) p.pane = dock->GetActiveForm();
+    if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack())
+      p.changes = drawing->undoStack()->count();
     return p;
   }
 
@@ -121,6 +126,7 @@ class ProgramCommandsTest : public ProgramFixture {
       settle();
     }
     ASSERT_EQ(view->diagram()->selection.size(), 2) << "two symbols could not be selected";
+    mainWindow()->activateWindow();
     ApplyPendingToolUpdates();
   }
 
@@ -176,7 +182,14 @@ class ProgramCommandsTest : public ProgramFixture {
     QTimer stray;
     QObject::connect(&stray, &QTimer::timeout, [this] { closeStrayModals(); });
     stray.start(100);
-    tool->Control()->Execute();
+    // A list offers its next entry, a box takes a text: choosing what is chosen already changes
+    // nothing.
+    qx::ui::CommandBarControl* control = tool->Control();
+    if (tool->ControlType() == 2 && control->ListCount() > 1)
+      control->setListIndex(control->ListIndex() % control->ListCount() + 1);
+    else if (tool->ControlType() == 2 || tool->ControlType() == 3)
+      control->setText(control->Text() + QStringLiteral("1"));
+    control->Execute();
     settle(100);
     stray.stop();
     ApplyPendingToolUpdates();
@@ -193,13 +206,19 @@ class ProgramCommandsTest : public ProgramFixture {
     };
     for (const QString& m : messages.mid(before.messages))
       if (refusal(m)) return QStringLiteral("FAIL engine code: ") + m;
+    // A program of the desktop started (a web page opened): the stand-in opener leaves a mark.
+    if (QFile::exists(openedMark)) {
+      QFile::remove(openedMark);
+      return QStringLiteral("opened outside");
+    }
     if (after.status != before.status && refusal(after.status))
       return QStringLiteral("FAIL engine code: ") + after.status;
-    if (after.store != before.store) return QStringLiteral("model");
+    if (after.store != before.store || after.changes != before.changes) return QStringLiteral("model");
     if (after.dialogs != before.dialogs) return QStringLiteral("dialog ") + dialogs.mid(before.dialogs).join(u',');
     if (after.windows != before.windows) return QStringLiteral("window");
     if (after.messages != before.messages) return QStringLiteral("message: ") + messages.mid(before.messages).join(u' ');
-    if (after.view != before.view || after.marks != before.marks || after.focus != before.focus)
+    if (after.view != before.view || after.marks != before.marks || after.focus != before.focus ||
+        after.pane != before.pane)
       return QStringLiteral("view");
     if (after.clipboard != before.clipboard) return QStringLiteral("clipboard");
     // A command that failed says which and why in the status line ("caption: why").
@@ -210,11 +229,27 @@ class ProgramCommandsTest : public ProgramFixture {
     return {};
   }
 
+  // The desktop's opener of files and web pages, as a program that only leaves a mark, first on
+  // the path.
+  void standInOpener() {
+    const QString folder = qx::test::testRoot() + QStringLiteral("/opener");
+    QDir().mkpath(folder);
+    openedMark = folder + QStringLiteral("/opened");
+    QFile script(folder + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(("#!/bin/sh\necho \"$1\" > '" + openedMark.toUtf8() + "'\n"));
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", folder.toUtf8() + ':' + qgetenv("PATH"));
+  }
+
   QString diagramName;
   qint32 diagramId = 0;
+  QString openedMark;
 };
 
 TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
+  standInOpener();
   scriptOpen(sample, kPassword);
   const EntryOutcome start = Main({});
   ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
