@@ -23,6 +23,7 @@
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/dialogs/FAbout.h"
 #include "main/infrastructure/Logging.h"
@@ -227,9 +228,19 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
   // The help topics: the engine has no help viewer (it only notes the request).
   if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
+  // Merging workspaces starts with the engine library's merge preparation.
+  if (toolName == u"QXIDM_421" || toolName == u"QXIDM_422" || toolName == u"QXIDM_423") {
+    try {
+      EngineLibraryFunction("MergeExtractPreparation");
+      return {};
+    } catch (const qx::com::ComError&) {
+      return QStringLiteral("MergeExtractPreparation");
+    }
+  }
   // A command carried out by a routine of a module this build does not have.
   QString routine = routineCommands().value(toolName);
   if (toolName == u"QXIDM_10048") routine = QStringLiteral("LoadHeatMapManager");
+  if (toolName == u"QXIDM_10053" || toolName == u"QXIDM_10055") routine = QStringLiteral("SetActiveChangeRequest");
   return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
 }
 
