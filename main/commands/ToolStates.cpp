@@ -88,7 +88,11 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
 }
 
 QString CommandOffReason(qint32 result) {
-  return LocalString(result == kEngineNotAvailable ? kStringCommandNotBuilt : kStringCommandNotNow);
+  try {
+    return LocalString(result == kEngineNotAvailable ? kStringCommandNotBuilt : kStringCommandNotNow);
+  } catch (const qx::com::ComError&) {
+    return {};  // without the string table the tool is only disabled
+  }
 }
 
 bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
