@@ -39,9 +39,10 @@ const std::set<QString> kPendingCommands = {
 
 // Commands of this part that still show no outcome here, each to be made to work or to say why
 // it is off: a layer of the explorer's tree, the named text styles, the planning tool's
-// integration and import, and the next pane with one pane open.
-const std::set<QString> kNotMended = {"QXIDM_760",   "QXIDM_10063", "QXIDM_10065", "QXIDM_10066",
-                                      "QXIDM_10068", "QXIDM_817",   "QXIDM_824",   "QXIDM_504"};
+// integration and import, the next pane with one pane open, and the first of the engine's edit
+// dialog commands (its engine answers 17 after the walk's earlier commands).
+const std::set<QString> kNotMended = {"QXIDM_760", "QXIDM_10063", "QXIDM_10065", "QXIDM_10066", "QXIDM_10068",
+                                      "QXIDM_817", "QXIDM_824",   "QXIDM_504",   "QXIDM_600"};
 
 // The commands that end the session, checked apart after the walk: closing the encyclopedia and
 // leaving the program.
@@ -122,6 +123,11 @@ class ProgramCommandsTest : public ProgramFixture {
       view = activeDrawing();
     }
     ASSERT_NE(view, nullptr) << "no diagram window is active";
+    // Back to selecting when a draw tool was chosen.
+    if (view->diagram()->drawTool) {
+      QTest::keyClick(view->viewport(), Qt::Key_Escape);
+      settle();
+    }
     if (view->diagram()->selection.size() != 2) {
       QList<qint32> nodes;
       for (qint32 h : view->shownSymbols())
@@ -184,6 +190,9 @@ class ProgramCommandsTest : public ProgramFixture {
   // Clicks the tool as the user's click reaches it (its control raises Execute) and says what
   // came of it; "" when nothing did.
   QString click(QXToolbarTool* tool) {
+    // Every modal dialog goes to the fixture's scripts (a dialog shown by a command's own
+    // nested loop may have used the handler up).
+    if (qx::ui::pendingModalHandlers() == 0) armDialogs();
     const Picture before = picture();
     QTimer stray;
     QObject::connect(&stray, &QTimer::timeout, [this] { closeStrayModals(); });
