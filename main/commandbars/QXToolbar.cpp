@@ -396,6 +396,7 @@ void QXToolbar::onUpdate(CommandBarControl* control) {
   }
   if (!tool) return;
   control->setEnabled(tool->Enabled());
+  control->setDisabledReason(tool->DisabledReason());
   control->setChecked(tool->Checked());
   control->setVisible(tool->Visible());
   const qint32 iconId = control->IconId();

@@ -188,6 +188,9 @@ void QXToolbarTool::Checked2(const QVariant& value, bool propagate) {
   control()->setChecked(qx::vb::CBool(value));
 }
 
+QString QXToolbarTool::DisabledReason() const { return control()->DisabledReason(); }
+void QXToolbarTool::setDisabledReason(const QString& text) { control()->setDisabledReason(text); }
+
 QString QXToolbarTool::ToolTipText() const { return control()->TooltipText(); }
 void QXToolbarTool::setToolTipText(const QString& text) {
   const QString previous = control()->TooltipText();

@@ -57,6 +57,7 @@ class QXToolbarTool : public qx::com::Object {
   Q_PROPERTY(bool Checked READ Checked WRITE setChecked)
   Q_PROPERTY(QString Text READ Text WRITE setText)
   Q_PROPERTY(QString ToolTipText READ ToolTipText WRITE setToolTipText)
+  Q_PROPERTY(QString DisabledReason READ DisabledReason WRITE setDisabledReason)
   Q_PROPERTY(QString ExecCommandID READ ExecCommandID WRITE setExecCommandID)
   Q_PROPERTY(qint32 UpdateFlags READ UpdateFlags WRITE setUpdateFlags)
   Q_PROPERTY(qint32 iconID READ iconID WRITE setIconID)
@@ -120,6 +121,9 @@ class QXToolbarTool : public qx::com::Object {
   void setText(const QString& text);
   QString ToolTipText() const;
   void setToolTipText(const QString& text);
+  // Why the tool is disabled, its tip and status text while it is ("": none).
+  QString DisabledReason() const;
+  void setDisabledReason(const QString& text);
   // Kept on the main tool; a band copy reads and writes its main tool's.
   QString ExecCommandID() const;
   void setExecCommandID(const QString& id);

@@ -75,6 +75,11 @@ qint32 BrowserCommandCodeOfTool(qint32 id) {
   return -1;
 }
 
+bool IsBrowserCommandCarriedOut(qint32 id) {
+  static const QList<qint32> carried{7, 8, 11, 12, 19, 31, 39};
+  return carried.contains(BrowserCommandCodeOfTool(id));
+}
+
 void RunBrowserCommand(qint32 id) {
   QWidget* form = state().gClassicExplorerForm.data();
   if (!form || !form->isVisible()) return;

@@ -48,6 +48,10 @@ bool IsBrowserCommandID(qint32 id);
 // The browser command code a browser command tool sends (-1 for the tools that have none, and
 // for numbers that are no browser command tool).
 qint32 BrowserCommandCodeOfTool(qint32 id);
+// Whether the classic explorer's tree carries out the tool's browser command: the codes its
+// popup offers (open read-only, properties, refresh, expand all, show node, configure tabs,
+// the third switch); it ignores the others.
+bool IsBrowserCommandCarriedOut(qint32 id);
 // Sends the tool's browser command code to the classic explorer's pane when the classic
 // explorer is open and visible; does nothing otherwise. Errors of the pane reach the caller.
 void RunBrowserCommand(qint32 id);

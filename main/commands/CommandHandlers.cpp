@@ -32,6 +32,8 @@ void CommandHandlers::RunSearch(QXToolbar*, QXToolbarTool*) { notInstalled("RunS
 void CommandHandlers::RunColorCommand(QXToolbar*, QXToolbarTool*) { notInstalled("RunColorCommand"); }
 void CommandHandlers::RunToolRoutine(const QString&, QXToolbar*, QXToolbarTool*) { notInstalled("RunToolRoutine"); }
 void CommandHandlers::ExecuteMenuCommand(qint32) { notInstalled("ExecuteMenuCommand"); }
+bool CommandHandlers::HasRoutine(const QString&) { return false; }
+
 void CommandHandlers::RunRoutine(const QString& routine, const QVariantList&) {
   notInstalled(routine.toLatin1().constData());
 }

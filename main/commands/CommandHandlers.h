@@ -51,6 +51,8 @@ class CommandHandlers {
   // the heat maps', the macro host's dialogs and the window-level dialogs (feedback, macro
   // project manager, support information, result windows).
   virtual void RunRoutine(const QString& routine, const QVariantList& arguments);
+  // Whether RunRoutine has that routine to run (the stand-in: none).
+  virtual bool HasRoutine(const QString& routine);
   // The reporting portal's address ("" when none is configured).
   virtual QString OpenKorvanePortal();
   // True when the open encyclopedia works with workspaces.

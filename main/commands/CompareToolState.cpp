@@ -1,4 +1,5 @@
 #include "main/commands/CompareToolState.h"
+#include "main/commands/ToolStates.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ObjectModelAccess.h"
 
@@ -66,7 +67,10 @@ void RefreshActiveChildTools(QXToolbarTool* tool) {
       handled = true;
     }
     if (!handled)
-      if (QXToolbarTool* compare = compareTool()) compare->setEnabled(false);
+      if (QXToolbarTool* compare = compareTool()) {
+        compare->setEnabled(false);
+        compare->setDisabledReason(CommandOffReason(0));
+      }
   } catch (const std::exception&) {
     // The tool keeps the state the steps taken so far gave it.
   }

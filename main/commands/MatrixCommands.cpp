@@ -20,7 +20,6 @@ namespace {
 
 // "This command is not available in this build.": the answer of the tools the matrix has no
 // command for.
-constexpr qint32 kStringCommandNotBuilt = 57011;
 
 // The pending hosted-control refresh that makes the next pass refresh the Matrix tools.
 constexpr qint32 kMatrixRefreshDue = 2;
@@ -181,7 +180,10 @@ void EnableMatrixTools(QXToolbar* toolbar, bool visible) {
   if (!toolbar) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   QXToolbarTool* menu = toolbar->Tools()->item(QStringLiteral("id_Matrix")).get();
   if (!menu) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  if (menu->Visible() == visible) return;
+  // Nothing to do once the menu shows the state, and without a matrix the tools are off too
+  // (they start enabled).
+  const qx::com::Ptr<QXToolbarTool> first = toolbar->Tools()->item(toolName(kFirstMatrixTool));
+  if (menu->Visible() == visible && (visible || !first || !first->Enabled())) return;
   for (qint32 n = kFirstMatrixTool; n <= kLastMatrixTool; ++n) {
     qx::com::Ptr<QXToolbarTool> tool;
     try {

@@ -338,30 +338,27 @@ void ManageNamedStyles(QXToolbar* atb, QXToolbarTool*& tool) {
   if (name != u"QXIDM_10060" && name != u"QXIDM_10063" && name != u"QXIDM_10065" && name != u"QXIDM_10066" &&
       name != u"QXIDM_10068")
     return;
-  try {
-    const Ptr<QXToolbarTool> combo = toolOf(atb, kNamedCombo);
-    tool = combo.get();
-    if (name == u"QXIDM_10060") {
-      const QString chosen = combo->Text();
-      if (!chosen.isEmpty()) ApplyNamedStyle(atb, NamedStylesSection(chosen));
-    } else if (name == u"QXIDM_10066") {
-      // No current entry is no name (the list raises for the entry before the first).
-      const qint32 index = combo->CBListIndex();
-      const QString current = index < 1 ? QString() : combo->CBListItem(index - 1);
-      if (current.isEmpty()) {
-        newNamedStyle(atb, combo.get());
-      } else if (styleTextFits(atb)) {
-        AddNamedStyleToCombo(atb, combo.get(), current);
-      }
-    } else if (name == u"QXIDM_10063") {
+  // What was done stays done; a failure reaches the dispatcher, which says why.
+  const Ptr<QXToolbarTool> combo = toolOf(atb, kNamedCombo);
+  tool = combo.get();
+  if (name == u"QXIDM_10060") {
+    const QString chosen = combo->Text();
+    if (!chosen.isEmpty()) ApplyNamedStyle(atb, NamedStylesSection(chosen));
+  } else if (name == u"QXIDM_10066") {
+    // No current entry is no name (the list raises for the entry before the first).
+    const qint32 index = combo->CBListIndex();
+    const QString current = index < 1 ? QString() : combo->CBListItem(index - 1);
+    if (current.isEmpty()) {
       newNamedStyle(atb, combo.get());
-    } else if (name == u"QXIDM_10065") {
-      deleteNamedStyle(atb, combo.get());
-    } else {
-      redefineFromList(atb, combo.get());
+    } else if (styleTextFits(atb)) {
+      AddNamedStyleToCombo(atb, combo.get(), current);
     }
-  } catch (const qx::com::ComError&) {
-    // Ends quietly; what was done stays done.
+  } else if (name == u"QXIDM_10063") {
+    newNamedStyle(atb, combo.get());
+  } else if (name == u"QXIDM_10065") {
+    deleteNamedStyle(atb, combo.get());
+  } else {
+    redefineFromList(atb, combo.get());
   }
 }
 

@@ -1,6 +1,8 @@
 #include "main/commands/ToolStates.h"
 
+#include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
@@ -25,12 +27,13 @@ bool macroHostRunning() {
 }
 
 // The answer for enabling and checking: the macro host's commands count as neither shown nor
-// enabled while the host is not running.
-qint32 stateForEnabling(QXToolbarTool* tool) {
+// enabled while the host is not running. why (when given) receives why it is off.
+qint32 stateForEnabling(QXToolbarTool* tool, QString* why = nullptr) {
   const QString key = ToolQueryKey(tool);
   qint32 answer = 0;
-  if (isMacroHostCommand(key) && !macroHostRunning()) return 0;
-  GetCommandState(kQueryCommand, key, answer, tool);
+  qint32 result = 0;
+  if (!isMacroHostCommand(key) || macroHostRunning()) result = GetCommandState(kQueryCommand, key, answer, tool);
+  if (why && !(answer & kCommandStateEnabled)) *why = CommandOffReason(result);
   return answer;
 }
 
@@ -53,15 +56,27 @@ qx::com::Ptr<QXToolbarTool> MainTool(const QString& name) {
 qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool) {
   ProgramState& s = state();
   QVariantList args{kind, text, flags};
-  const qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();
+  qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();
   flags = args.value(2).toInt();
-  if (!commandHandlers().IsWorkspaceEnabled() || !s.gWorkspacesOn) return result;
+  const bool readOnlyRules = commandHandlers().IsWorkspaceEnabled() && s.gWorkspacesOn;
+  if (kind != kQueryCommand && !readOnlyRules) return result;
   qx::com::Ptr<QXToolbarTool> found;
   if (!tool && kind == kQueryCommand) {
     found = MainTool(QStringLiteral("QXIDM_") + text);
     tool = found.get();
   }
-  if (!tool || !workspaceToolCalls().IsWorkspaceReadOnly()) return result;
+  if (kind == kQueryCommand && tool) {
+    // Off when its click ends in the engine, which does not carry it out, or in an outside
+    // component that is not installed; the engine's word does not concern the shell's own.
+    // (A tool that hands another number to the engine, a draw tool's, is not judged by this one.)
+    if (result == kEngineNotAvailable && shellCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) result = 0;
+    if (result != kEngineNotAvailable && !shellCalls().MissingComponentOfTool(tool).isEmpty())
+      result = kEngineNotAvailable;
+    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
+      result = kEngineNotAvailable;
+    if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
+  }
+  if (!readOnlyRules || !tool || !workspaceToolCalls().IsWorkspaceReadOnly()) return result;
   if (tool->ROState() == 1) flags &= ~kCommandStateEnabled;
   if (tool->ROState() == 2) flags &= ~kCommandStateShown;
   return result;
@@ -73,15 +88,25 @@ QString ToolQueryKey(const QXToolbarTool* tool) {
   return name.startsWith(QLatin1String("MAC_POPUP_")) ? name.mid(10) : name.mid(4);
 }
 
-bool EnableTool(QXToolbarTool* tool, bool enable) {
+QString CommandOffReason(qint32 result) {
+  try {
+    return LocalString(result == kEngineNotAvailable ? kStringCommandNotBuilt : kStringCommandNotNow);
+  } catch (const qx::com::ComError&) {
+    return {};  // without the string table the tool is only disabled
+  }
+}
+
+bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason) {
   if (!tool) return false;
   qint32 flags = tool->UpdateFlags() & ~(kToolDisablePending | kToolEnablePending);
   bool result = enable;
+  QString why = reason;
   if (enable) {
-    const qint32 answer = stateForEnabling(tool);
+    const qint32 answer = stateForEnabling(tool, reason.isEmpty() ? &why : nullptr);
     if (has(answer, kCommandStateShown | kCommandStateEnabled)) {
       flags |= kToolEnablePending;
     } else {
+      tool->setDisabledReason(why);
       flags |= kToolDisablePending;
       if (!(answer & kCommandStateShown)) {
         flags |= kToolHidePending;
@@ -89,6 +114,7 @@ bool EnableTool(QXToolbarTool* tool, bool enable) {
       }
     }
   } else {
+    tool->setDisabledReason(why.isEmpty() ? CommandOffReason(0) : why);
     flags |= kToolDisablePending;
   }
   tool->setUpdateFlags(flags);

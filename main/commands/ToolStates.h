@@ -38,12 +38,22 @@ inline constexpr qint32 kCommandStateShown = 0x20;
 inline constexpr qint32 kCommandStateEnabled = 0x40;
 inline constexpr qint32 kCommandStateMacroEnabled = 0x80;
 
+// The engine's answer for a command it does not carry out (its result, not a flag).
+inline constexpr qint32 kEngineNotAvailable = 999;
+// Why a command is off: nothing open it can work on now; not built.
+inline constexpr qint32 kStringCommandNotNow = 57010;
+inline constexpr qint32 kStringCommandNotBuilt = 57011;
+
 // Query kinds: a command id in decimal or a macro tool's key; a macro name.
 inline constexpr qint32 kQueryCommand = 0;
 inline constexpr qint32 kQueryMacro = 4;
 
 // Asks the services engine for the state of one command (flags receive the answer) and applies
-// the read-only rules of the current workspace: with workspaces on and a read-only workspace, a
+// the read-only rules of the current workspace. A command that cannot run here is shown but not
+// enabled, with the result kEngineNotAvailable: one whose tool's click ends in the engine, which
+// does not carry it out, one that starts an outside component that is not installed, and a
+// browser command the explorer's tree does not carry out (the engine's word on the shell's own
+// commands is dropped). Then the read-only rules: with workspaces on and a read-only workspace, a
 // tool of ROState 1 loses the enabled bit, one of ROState 2 the shown bit. The tool is the one
 // given, or for kind 0 the main window's tool "QXIDM_" + text. The engine's result code.
 qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool);
@@ -52,10 +62,15 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
 // id in decimal.
 QString ToolQueryKey(const QXToolbarTool* tool);
 
+// The text that says why a command is off, by the result of its GetCommandState: not built
+// (kEngineNotAvailable), otherwise nothing open it can work on now.
+QString CommandOffReason(qint32 result);
+
 // Marks the tool for enabling (when the engine reports the command shown and enabled) or
-// disabling; a command not shown is also marked for hiding. False for no tool and when enabling
-// found the command not shown; otherwise the wish.
-bool EnableTool(QXToolbarTool* tool, bool enable);
+// disabling; a command not shown is also marked for hiding. The tool's disabled reason becomes
+// why: the given reason, else what the engine's answer says (CommandOffReason). False for no
+// tool and when enabling found the command not shown; otherwise the wish.
+bool EnableTool(QXToolbarTool* tool, bool enable, const QString& reason = QString());
 // Marks the tool (or the tool of that name in the toolbar's main collection) for showing (only
 // when the engine reports the command shown) or hiding. A name not found changes nothing.
 void ShowTool(QXToolbar* toolbar, const QVariant& toolOrName, bool show);

@@ -57,6 +57,12 @@ class ShellCalls {
   // The main window's command dispatcher (ATB_Click) with a tool of its toolbar, exactly as a
   // click on it; and the main window's caption. 91 without a main window.
   virtual void ClickTool(QXToolbarTool* tool) = 0;
+  // The engine command a click on the tool ends in (the dispatcher hands it to the engine);
+  // 0 when the shell carries the tool out itself (the default: no main window).
+  virtual qint32 EngineCommandOfTool(QXToolbarTool* tool);
+  // The outside component (or another module's routine) a click on the tool starts when it is
+  // not installed; "" when the tool needs none or it is there (the default).
+  virtual QString MissingComponentOfTool(QXToolbarTool* tool);
   virtual void SetMainCaption(const QString& caption) = 0;
 
   // The main window's active diagram form, else its active child form, as the Encyclopedia's

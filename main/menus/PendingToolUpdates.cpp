@@ -4,6 +4,8 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellCalls.h"
+#include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBand.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -69,14 +71,20 @@ void verify(QXToolbarTool* tool) {
     GetCommandState(kQueryMacro, tool->name().mid(4), answer, tool);
     tool->setEnabled(answer & kCommandStateMacroEnabled);
     answer = 0;
-    GetCommandState(kQueryCommand, ToolQueryKey(tool), answer, tool);
-    if (tool->Enabled() && (!s.gAuditIDSeen || !(answer & kCommandStateEnabled))) tool->setEnabled(false);
+    const qint32 result = GetCommandState(kQueryCommand, ToolQueryKey(tool), answer, tool);
+    if (tool->Enabled() && (!s.gAuditIDSeen || !(answer & kCommandStateEnabled))) {
+      tool->setEnabled(false);
+      tool->setDisabledReason(CommandOffReason(result));
+    }
     if (tool->Visible() && !(answer & kCommandStateShown)) tool->setVisible(false);
     return;
   }
   qint32 answer = 0;
-  GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
-  if (!(answer & kCommandStateEnabled)) tool->setEnabled(false);
+  const qint32 result = GetCommandState(kQueryCommand, QString::number(tool->toolID()), answer, tool);
+  if (!(answer & kCommandStateEnabled)) {
+    tool->setEnabled(false);
+    tool->setDisabledReason(CommandOffReason(result));
+  }
   if (!(answer & kCommandStateShown)) tool->setVisible(false);
 }
 
@@ -189,10 +197,19 @@ void ApplyPendingToolUpdates() {
     if (i < 0) break;
     if (const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i)) applyTool(atb, tool.get());
   }
-  for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_501", "QXIDM_502", "QXIDM_503", "QXIDM_506", "QXIDM_504"})
+  for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506", "QXIDM_504"})
     if (const auto tool = MainTool(QLatin1String(name))) tool->setEnabled(true);
+  // Hiding and floating act on the active pane.
+  QXDockSystem* dock = shellCalls().MainDock();
+  const bool paneActive = dock && dock->IsActivePane();
+  for (const char* name : {"QXIDM_501", "QXIDM_502"})
+    if (const auto tool = MainTool(QLatin1String(name))) {
+      tool->setEnabled(paneActive);
+      tool->setDisabledReason(paneActive ? QString() : CommandOffReason(0));
+    }
   if (!s.gEncyDisplayName.isEmpty())
-    if (const auto tool = MainTool(QStringLiteral("QXIDM_798"))) tool->setEnabled(true);
+    if (const auto tool = MainTool(QStringLiteral("QXIDM_798")); tool && shellCalls().MissingComponentOfTool(tool.get()).isEmpty())
+      tool->setEnabled(true);
   const QString drawBand = s.gDrawToolbarBand.isEmpty() ? QStringLiteral("Draw") : s.gDrawToolbarBand;
   if (QXToolbarBand* band = atb->Bands()->find(drawBand); band && band->Tools()->Count() <= 2) band->setVisible(false);
   atb->setUpdate(true);

@@ -11,6 +11,7 @@
 #include "main/infrastructure/Statline.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
+#include "main/commands/ToolStates.h"
 #include "main/infrastructure/Shutdown.h"
 #include "main/shell/ThreadHooks.h"
 
@@ -28,11 +29,8 @@ namespace qx::main {
 namespace {
 
 constexpr qint32 kHelpContextCommand = 15;
-// The engine's answers for a command that is disabled now and for one it has not built.
+// The engine's answer for a command that is disabled now (kEngineNotAvailable: not built).
 constexpr qint32 kEngineNoPermission = 107;
-constexpr qint32 kEngineNotAvailable = 999;
-constexpr qint32 kStringCommandNotNow = 57010;
-constexpr qint32 kStringCommandNotBuilt = 57011;
 constexpr qint32 kStringCommandFailed = 57012;
 
 FQXMain* mainForm() { return state().gMainForm.data(); }

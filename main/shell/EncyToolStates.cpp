@@ -7,6 +7,7 @@
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/BrowserCommands.h"
 #include "main/shell/FQXMain.h"
 #include "main/infrastructure/KorvanePortal.h"
 #include "main/shell/PaneNeighbours.h"
@@ -26,9 +27,11 @@ namespace {
 void enable(const char* tool, bool on) { toolCalls().EnableTool(QLatin1String(tool), on); }
 void show(const char* tool, bool on) { toolCalls().ShowTool(QLatin1String(tool), on); }
 
-// The tools that run commands of the engine's menus follow the engine's state of each
-// command: without an encyclopedia (or a diagram, a selection) what needs one is disabled, and
-// enabled again once it is there.
+// The tools that run commands of the engine's menus, and every tool whose click ends in the
+// engine, follow the engine's state of each command: without an encyclopedia (or a diagram, a
+// selection) what needs one is disabled, and enabled again once it is there; what the engine
+// does not carry out, and what needs an outside component that is not installed, stays
+// disabled and says so.
 void followEngineCommands() {
   ProgramState& s = state();
   FQXMain* main = s.gMainForm.data();
@@ -42,7 +45,9 @@ void followEngineCommands() {
     const qint32 menuState = qx::com::call(s.gServicesEngine, "GetEngineMenuState",
                                            {s.gEngineMainMenu, tool->toolID(), 0})
                                  .toInt();
-    if (menuState != -1) toolCalls().EnableTool(tool->name(), true);
+    if (menuState != -1 || main->EngineCommandOf(tool.get()) != 0 || !FQXMain::MissingComponentOf(tool->name()).isEmpty() ||
+        (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID())))
+      toolCalls().EnableTool(tool->name(), true);
   }
 }
 

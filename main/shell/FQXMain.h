@@ -164,6 +164,12 @@ class FQXMain : public QMainWindow {
   // to the diagram window. An error of the command is passed on, after the busy flag is cleared
   // and the return trace written.
   void ATB_Click(QXToolbarTool* Tool);
+  // The engine command a click on the tool ends in (the generic command routine hands it to
+  // the engine); 0 for a tool the window, a routine or a command handler carries out.
+  qint32 EngineCommandOf(QXToolbarTool* tool);
+  // The outside component (or the routine of another module) the tool of that name starts,
+  // when it is not installed; "" when the tool needs none or it is there.
+  static QString MissingComponentOf(const QString& toolName);
   // The work-reference combo changed: the reference (at most 39 characters) is remembered in
   // the combo's list and the settings and becomes the active change request, once per change.
   void OSLCCR2_Change();
@@ -262,6 +268,9 @@ class FQXMain : public QMainWindow {
   static const QHash<QString, NamedCommand>& namedCommands();
   static const QHash<QString, QString>& routineCommands();
   void dispatchByKind(CommandClick& click);
+  // The numbered command of a tool that the generic command routine carries out; 0 for one
+  // the window, a routine or a command handler carries out.
+  qint32 menuCommandOf(QXToolbarTool* tool);
   bool ActivateOpenFrameworkEditor(const QString& name);
   void RunWorkspaceMergeCommand(const QString& toolName, CommandClick& click);
   void runClipboardCommand(CommandClick& click, qint32 command, const char* logText);

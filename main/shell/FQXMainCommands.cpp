@@ -17,10 +17,13 @@
 #include "main/commands/ConnectText.h"
 #include "main/commandbars/DockServices.h"
 #include "main/infrastructure/EncyLogin.h"
+#include "main/shell/CommandRouting.h"
 #include "main/shell/EncyOpen.h"
+#include "main/shell/ThreadHooks.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ToolCalls.h"
+#include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/EngineRequests.h"
 #include "main/dialogs/FAbout.h"
 #include "main/infrastructure/Logging.h"
@@ -69,6 +72,10 @@ constexpr qint32 kTraceReturn = 513;
 constexpr qint32 kWorkReferenceLength = 39;
 const QString kWizardSection = QStringLiteral("Wizard");
 const QString kMergeComponent = QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}");
+const QString kHtmlPublisherClass = QStringLiteral("QXHtml.clsHtml");
+const QString kDiffEngineClass = QStringLiteral("QXDiffEngine.Application");
+const QString kRequirementsLinkClass = QStringLiteral("VavuZerER.clsInit_COM");
+const QString kLayoutClass = QStringLiteral("QXDgmLayout.Application");
 const QString kFrameworkEditorMacro = QStringLiteral("MAC_QXFRAMEWORKBUILDER.CREATECONTROL.EDITOR");
 
 constexpr qint32 kStringWebPageFailed = 321;
@@ -192,6 +199,57 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
   if (m_atb) m_atb->RecalcLayout();
 }
 
+qint32 FQXMain::menuCommandOf(QXToolbarTool* tool) {
+  const QString name = tool->name();
+  if (namedCommands().contains(name) || routineCommands().contains(name) || tool->IsExtensionTool()) return 0;
+  if (name.startsWith(u"QXIDM_")) {
+    CommandHandlers& handlers = commandHandlers();
+    QXToolbar* atb = m_atb.get();
+    const qint32 command = qx::vb::CLng(qx::vb::Val(name.mid(6)));
+    if (handlers.IsActiveChildCommand(atb, tool) || handlers.IsToolIdInRange(atb, tool) ||
+        handlers.IsEditCommand(atb, tool) || handlers.IsBrowserCommandID(command) || handlers.IsSearchContextTool(name))
+      return 0;
+    return command;
+  }
+  if (name.startsWith(u"TB_") || state().AppendedTools.contains(name)) return qx::vb::CLng(qx::vb::Val(tool->ExecCommandID()));
+  if (name == u"id_SymbolDepictions") return 355;
+  return 0;
+}
+
+QString FQXMain::MissingComponentOf(const QString& toolName) {
+  // The commands that are the work of an outside program's component (the HTML publisher, the
+  // diagram comparison, the requirements link), by the component's ProgID.
+  static const QHash<QString, QString> components{{QStringLiteral("QXIDM_257"), kHtmlPublisherClass},
+                                                  {QStringLiteral("QXIDM_228"), kDiffEngineClass},
+                                                  {QStringLiteral("QXIDM_229"), kDiffEngineClass},
+                                                  {QStringLiteral("QXIDM_230"), kDiffEngineClass},
+                                                  {QStringLiteral("QXIDM_818"), kRequirementsLinkClass}};
+  const QString component = components.value(toolName);
+  if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
+  // The help topics: the engine has no help viewer (it only notes the request).
+  if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
+  // Merging workspaces starts with the engine library's merge preparation.
+  if (toolName == u"QXIDM_421" || toolName == u"QXIDM_422" || toolName == u"QXIDM_423") {
+    try {
+      EngineLibraryFunction("MergeExtractPreparation");
+      return {};
+    } catch (const qx::com::ComError&) {
+      return QStringLiteral("MergeExtractPreparation");
+    }
+  }
+  // A command carried out by a routine of a module this build does not have.
+  QString routine = routineCommands().value(toolName);
+  if (toolName == u"QXIDM_10048") routine = QStringLiteral("LoadHeatMapManager");
+  if (toolName == u"QXIDM_10053" || toolName == u"QXIDM_10055") routine = QStringLiteral("SetActiveChangeRequest");
+  return routine.isEmpty() || commandHandlers().HasRoutine(routine) ? QString() : routine;
+}
+
+qint32 FQXMain::EngineCommandOf(QXToolbarTool* tool) {
+  // The generic routine carries out leaving the program and help itself.
+  const qint32 command = menuCommandOf(tool);
+  return command == kExitCommand || command == kHelpCommand ? 0 : command;
+}
+
 void FQXMain::dispatchByKind(CommandClick& click) {
   CommandHandlers& handlers = commandHandlers();
   QXToolbar* atb = m_atb.get();
@@ -199,22 +257,19 @@ void FQXMain::dispatchByKind(CommandClick& click) {
   const QString& name = click.name;
   if (tool->IsExtensionTool()) {
     handlers.RunExtensionToolCommand(atb, tool);
-  } else if (name.startsWith(u"QXIDM_")) {
+    return;
+  }
+  if (name.startsWith(u"QXIDM_")) {
     const qint32 command = qx::vb::CLng(qx::vb::Val(name.mid(6)));
     if (handlers.IsActiveChildCommand(atb, tool))
-      handlers.SelectPen(atb, tool);
-    else if (handlers.IsToolIdInRange(atb, tool))
-      handlers.RunMatrixCommand(atb, tool);
-    else if (handlers.IsEditCommand(atb, tool))
-      handlers.RunEditCommand(atb, tool);
-    else if (handlers.IsBrowserCommandID(command))
-      handlers.RunBrowserCommand(command);
-    else if (handlers.IsSearchContextTool(name))
-      handlers.RunSearch(atb, tool);
-    else
-      handlers.ExecuteMenuCommand(command);
+      return handlers.SelectPen(atb, tool);
+    if (handlers.IsToolIdInRange(atb, tool)) return handlers.RunMatrixCommand(atb, tool);
+    if (handlers.IsEditCommand(atb, tool)) return handlers.RunEditCommand(atb, tool);
+    if (handlers.IsBrowserCommandID(command)) return handlers.RunBrowserCommand(command);
+    if (handlers.IsSearchContextTool(name)) return handlers.RunSearch(atb, tool);
   } else if (name.startsWith(u"COLOR_")) {
     handlers.RunColorCommand(atb, tool);
+    return;
   } else if (name.startsWith(u"MAC_")) {
     if (ActivateOpenFrameworkEditor(name)) return;
     QString argument;
@@ -229,14 +284,9 @@ void FQXMain::dispatchByKind(CommandClick& click) {
       QVariant text(argument);  // the item's text is the macro's one argument
       macroHost().ExecuteMacro(name, &text);
     }
-  } else if (name.startsWith(u"TB_")) {
-    handlers.ExecuteMenuCommand(qx::vb::CLng(tool->ExecCommandID()));
-  } else if (state().AppendedTools.contains(name)) {
-    const QString command = tool->ExecCommandID();
-    if (!command.isEmpty()) handlers.ExecuteMenuCommand(qx::vb::CLng(command));
-  } else if (name == u"id_SymbolDepictions") {
-    handlers.ExecuteMenuCommand(355);
+    return;
   }
+  if (const qint32 command = menuCommandOf(tool)) handlers.ExecuteMenuCommand(command);
 }
 
 bool FQXMain::ActivateOpenFrameworkEditor(const QString& name) {
@@ -571,29 +621,30 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
 
     // Outside components and programs.
     add({"QXIDM_77"}, [](F& f, C&) {
-      const Ptr<Object> layout = qx::com::createObject(QStringLiteral("QXDgmLayout.Application"));
-      qx::com::call(layout, "Run", {QString::number(qint64(qx::ui::handleOf(&f)))});
+      // The outside layout program first, where it is installed; then the engine's layout.
+      if (qx::com::isRegistered(kLayoutClass))
+        qx::com::call(qx::com::createObject(kLayoutClass), "Run", {QString::number(qint64(qx::ui::handleOf(&f)))});
       commandHandlers().ExecuteMenuCommand(77);
     });
     add({"QXIDM_257"}, [](F&, C&) {
       qx::com::ignoreComError([] {
-        const Ptr<Object> publisher = qx::com::createObject(QStringLiteral("QXHtml.clsHtml"));
+        const Ptr<Object> publisher = qx::com::createObject(kHtmlPublisherClass);
         qx::com::put(publisher, "ShowMessages", true);
         qx::com::call(publisher, "Launch");
       });
     });
     add({"QXIDM_228"}, [](F&, C&) {
-      qx::com::call(qx::com::createObject(QStringLiteral("QXDiffEngine.Application")), "Run", {QStringLiteral("2")});
+      qx::com::call(qx::com::createObject(kDiffEngineClass), "Run", {QStringLiteral("2")});
     });
     add({"QXIDM_229"}, [](F&, C&) {
-      qx::com::call(qx::com::createObject(QStringLiteral("QXDiffEngine.Application")), "Run", {QStringLiteral("3")});
+      qx::com::call(qx::com::createObject(kDiffEngineClass), "Run", {QStringLiteral("3")});
     });
     add({"QXIDM_230"}, [](F&, C&) {
-      qx::com::call(qx::com::createObject(QStringLiteral("QXDiffEngine.Application")), "Run",
+      qx::com::call(qx::com::createObject(kDiffEngineClass), "Run",
                     {QStringLiteral("5 ") + GetAppPath()});
     });
     add({"QXIDM_818"}, [](F&, C&) {
-      qx::com::ignoreComError([] { qx::com::call(qx::com::createObject(QStringLiteral("VavuZerER.clsInit_COM")), "Launch"); });
+      qx::com::ignoreComError([] { qx::com::call(qx::com::createObject(kRequirementsLinkClass), "Launch"); });
     });
     add({"QXIDM_283"}, [](F& f, C&) {
       const int result = qx::win::ShellExecute(qx::ui::handleOf(&f), QStringLiteral("open"), LocalString(kStringWebAddress),

@@ -113,6 +113,13 @@ class MainWindowShellCalls final : public ShellCalls {
   void ExecuteMenuCommand(qint32& commandId) override { qx::main::ExecuteMenuCommand(commandId); }
   QXDockSystem* MainDock() override { return &qx::main::MainDock(); }
   void ClickTool(QXToolbarTool* tool) override { mainWindow().ATB_Click(tool); }
+  qint32 EngineCommandOfTool(QXToolbarTool* tool) override {
+    FQXMain* main = state().gMainForm.data();
+    return main && tool ? main->EngineCommandOf(tool) : 0;
+  }
+  QString MissingComponentOfTool(QXToolbarTool* tool) override {
+    return tool ? FQXMain::MissingComponentOf(tool->name()) : QString();
+  }
   void SetMainCaption(const QString& caption) override { mainWindow().setWindowTitle(qx::gfx::shownText(caption)); }
 
   ActiveDiagramWindow ActiveDiagramWindowInfo() override {

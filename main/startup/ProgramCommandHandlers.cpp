@@ -147,6 +147,8 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
   return table;
 }
 
+bool ProgramCommandHandlers::HasRoutine(const QString& routine) { return routines().contains(routine); }
+
 void ProgramCommandHandlers::RunRoutine(const QString& routine, const QVariantList& arguments) {
   const auto found = routines().constFind(routine);
   if (found == routines().cend()) {

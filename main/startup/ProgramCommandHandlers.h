@@ -24,6 +24,7 @@ class ProgramCommandHandlers : public CommandHandlers {
   bool IsSearchContextTool(const QString& toolName) override;
   void RunSearch(QXToolbar* toolbar, QXToolbarTool* tool) override;
   void RunRoutine(const QString& routine, const QVariantList& arguments) override;
+  bool HasRoutine(const QString& routine) override;
   QString OpenKorvanePortal() override;
   bool IsWorkspaceEnabled() override;
   // Pens and colour pickers of the Symbol Style toolbar.

@@ -92,7 +92,8 @@ class RoutineRecorder : public CommandHandlers {
  public:
   QStringList calls;
   QSet<QString> installed{QStringLiteral("SetActiveChangeRequest"), QStringLiteral("UpdateSymbolStyleToolStates"),
-                            QStringLiteral("RefreshPropertyEditor")};
+                            QStringLiteral("RefreshPropertyEditor"), QStringLiteral("ConfigureOSLCChangeManagement")};
+  bool HasRoutine(const QString& routine) override { return installed.contains(routine); }
   void RunRoutine(const QString& routine, const QVariantList& arguments) override {
     if (!installed.contains(routine)) throw qx::com::ComError(91);
     QStringList parts{routine};

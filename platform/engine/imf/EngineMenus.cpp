@@ -14,6 +14,8 @@
 #include <QUndoStack>
 #include <QXmlStreamWriter>
 
+#include <QCoreApplication>
+
 namespace qx::engine {
 
 using namespace qx::win;
@@ -64,6 +66,11 @@ qint32 saveDiagrams(bool all) {
     Error e;
     if (!s.saveDiagram(h, &id, &e)) return IME_DIAGSAVEFAILED;
   }
+  // The status line says what was saved: a save that had nothing to write says so too.
+  s.callHost(QStringLiteral("StatusTextCallback"),
+             {1, handles.isEmpty() ? QCoreApplication::translate("EngineMenus", "No diagram has unsaved changes.")
+                                   : QCoreApplication::translate("EngineMenus", "Saved: %n diagram(s).", nullptr,
+                                                                 int(handles.size()))});
   return IME_OK;
 }
 
@@ -194,9 +201,16 @@ bool EngineMenus::ruleHolds(const QStringList& rule) const {
   return true;
 }
 
+bool EngineMenus::carriesOut(qint32 command) const {
+  return handlers_.contains(command) || editDialogTypes_.contains(command) || DiagramOps::isDrawCommand(command) ||
+         command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
+         command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
+         command == kCommandRedraw;
+}
+
 qint32 EngineMenus::commandState(qint32 command) const {
   if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
-  return kCommandShown | (ruleHolds(rules_.value(command)) ? kCommandEnabled : 0);
+  return kCommandShown | (carriesOut(command) && ruleHolds(rules_.value(command)) ? kCommandEnabled : 0);
 }
 
 qint32 EngineMenus::menuState(HMENU menu, qint32 command) const {
@@ -239,6 +253,8 @@ qint32 EngineMenus::execute(qint32 command) {
   if (command == kCommandSaveDiagram || command == kCommandSaveAll) return saveDiagrams(command == kCommandSaveAll);
   if (command == kCommandRedraw) {
     DiagramOps::changedAll(state().currentDiagram());
+    state().callHost(QStringLiteral("StatusTextCallback"),
+                     {1, QCoreApplication::translate("EngineMenus", "The diagram is drawn again.")});
     return IME_OK;
   }
   return IME_NOTAVAILABLE;

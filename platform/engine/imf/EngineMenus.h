@@ -72,6 +72,9 @@ class EngineMenus : public EngineStateListener {
 
   // Whether the engine owns the command (its menus name it, or a handler serves it).
   bool ownsCommand(qint32 command) const;
+  // Whether execute has something to run for the command (a handler, or one of the engine's
+  // own commands); a command the menus name that it cannot run is shown disabled.
+  bool carriesOut(qint32 command) const;
   // The QueryCommandState bits of a command id.
   qint32 commandState(qint32 command) const;
   bool isEnabled(qint32 command) const { return commandState(command) & kCommandEnabled; }

@@ -60,6 +60,12 @@ void CommandBarControl::setDescriptionText(const QString& text) {
   notify(detail::ChangeTooltip);
 }
 
+void CommandBarControl::setDisabledReason(const QString& text) {
+  if (m_disabledReason == text) return;
+  m_disabledReason = text;
+  notify(detail::ChangeTooltip);
+}
+
 void CommandBarControl::setIconId(qint32 id) {
   if (m_iconId == id) return;
   m_iconId = id;
@@ -256,6 +262,7 @@ qx::com::Ptr<CommandBarControl> CommandBarControl::clone() const {
   c->m_parameter = m_parameter;
   c->m_tooltip = m_tooltip;
   c->m_description = m_description;
+  c->m_disabledReason = m_disabledReason;
   c->m_category = m_category;
   c->m_text = m_text;
   c->m_iconId = m_iconId;

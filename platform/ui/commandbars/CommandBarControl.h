@@ -30,6 +30,7 @@ class CommandBarControl : public qx::com::Object {
   Q_PROPERTY(QString Parameter READ Parameter WRITE setParameter)
   Q_PROPERTY(QString TooltipText READ TooltipText WRITE setTooltipText)
   Q_PROPERTY(QString DescriptionText READ DescriptionText WRITE setDescriptionText)
+  Q_PROPERTY(QString DisabledReason READ DisabledReason WRITE setDisabledReason)
   Q_PROPERTY(QString Category READ Category WRITE setCategory)
   Q_PROPERTY(qint32 IconId READ IconId WRITE setIconId)
   Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
@@ -64,6 +65,10 @@ class CommandBarControl : public qx::com::Object {
   void setTooltipText(const QString& text);
   QString DescriptionText() const { return m_description; }
   void setDescriptionText(const QString& text);
+  // Why the control is disabled: while it is, the views show this as its tool tip and status
+  // text instead of the usual ones ("" shows them unchanged). Not saved with the state.
+  QString DisabledReason() const { return m_disabledReason; }
+  void setDisabledReason(const QString& text);
   QString Category() const { return m_category; }
   void setCategory(const QString& category) { m_category = category; }
   // The picture id; 0 shows the picture registered under the control's Id.
@@ -164,7 +169,7 @@ class CommandBarControl : public qx::com::Object {
 
   qint32 m_type;
   qint32 m_id;
-  QString m_caption, m_parameter, m_tooltip, m_description, m_category, m_text;
+  QString m_caption, m_parameter, m_tooltip, m_description, m_disabledReason, m_category, m_text;
   qint32 m_iconId = 0;
   qint32 m_style = 0;
   qint32 m_width = 0;

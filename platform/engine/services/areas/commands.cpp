@@ -34,7 +34,9 @@ qint32 ServicesEngine::impl_QueryCommandState(qint32 kind, const QString& text, 
   const qint32 command = text.trimmed().toInt(&number);
   flags = kind == kStateOfCommand && number ? EngineMenus::instance().commandState(command)
                                             : kCommandShown | kCommandEnabled;  // not the engine's
-  return 0;
+  // A numbered command the engine does not carry out says so: the shell disables a tool that
+  // would hand it to the engine, and keeps its own commands as they are.
+  return kind == kStateOfCommand && number && !EngineMenus::instance().carriesOut(command) ? IME_NOTAVAILABLE : IME_OK;
 }
 
 qint32 ServicesEngine::impl_GetEngineMenuState(qint32 hMenu, qint32 commandId, qint32 flags) {

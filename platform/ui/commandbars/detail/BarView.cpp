@@ -135,7 +135,7 @@ class BarView::Item : public ControlObserver {
       updateSeparator();
     }
     if (changes & (ChangeCaption | ChangeShortcut)) applyText();
-    if (changes & (ChangeTooltip | ChangeCaption)) applyTooltip();
+    if (changes & (ChangeTooltip | ChangeCaption | ChangeEnabled)) applyTooltip();
     if (changes & (ChangeIcon | ChangeCaption)) applyIcon();
     if (changes & ChangeWidth) applyWidth();
     if (changes & (ChangeList | ChangeText)) applyBox(changes);
@@ -296,11 +296,14 @@ class BarView::Item : public ControlObserver {
 
   void applyTooltip() {
     CommandBarControl* c = m_control.get();
-    const QString tip = c->TooltipText().isEmpty() ? plainCaption(c->Caption()) : c->TooltipText();
+    const bool why = !c->Enabled() && !c->DisabledReason().isEmpty();
+    const QString tip = why ? c->DisabledReason()
+                            : c->TooltipText().isEmpty() ? plainCaption(c->Caption()) : c->TooltipText();
     // A tip may carry the model's text (a search, a change request): never read as rich text.
     m_action->setToolTip(qx::gfx::toolTipText(tip));
-    // The status line shows the description, else the tool tip, while the pointer is on it.
-    m_action->setStatusTip(qx::gfx::shownText(c->DescriptionText().isEmpty() ? tip : c->DescriptionText()));
+    // The status line shows the description, else the tool tip, while the pointer is on it; a
+    // disabled control says why it is off.
+    m_action->setStatusTip(qx::gfx::shownText(why || c->DescriptionText().isEmpty() ? tip : c->DescriptionText()));
     if (m_box) m_box->setToolTip(qx::gfx::toolTipText(tip));
   }
 

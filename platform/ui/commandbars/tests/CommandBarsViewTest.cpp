@@ -426,6 +426,22 @@ TEST(CommandBarsView, HoveringAToolOrAnEntryShowsItsDescriptionInTheStatusLine) 
   menu->close();
 }
 
+// A disabled control says why it is off, as its tip and status text, for as long as it is off.
+TEST(CommandBarsView, ADisabledControlShowsItsReasonAsTipAndStatusText) {
+  Window w;
+  w.bold->setTooltipText(QStringLiteral("Bold text"));
+  w.bold->setDisabledReason(QStringLiteral("Nothing is selected."));
+  w.show();
+  QAction* bold = w.frame->actionFor(w.bold);
+  EXPECT_EQ(bold->toolTip(), QStringLiteral("Bold text")) << "enabled: the reason stays hidden";
+  w.bold->setEnabled(false);
+  EXPECT_EQ(bold->toolTip(), QStringLiteral("Nothing is selected."));
+  EXPECT_EQ(bold->statusTip(), QStringLiteral("Nothing is selected."));
+  w.bold->setEnabled(true);
+  EXPECT_EQ(bold->toolTip(), QStringLiteral("Bold text"));
+  EXPECT_EQ(bold->statusTip(), QStringLiteral("Bold text"));
+}
+
 TEST(CommandBarsView, TheCustomizeDialogChangesTheBarsThroughTheModel) {
   Window w;
   w.show();
