@@ -112,6 +112,24 @@ inline QByteArray fileHash(const QString& path) {
 
 inline QString plain(QString text) { return text.section(u'\t', 0, 0).remove(u'&'); }
 
+// The action at a path of the menu bar's menus, by the texts shown (without "&" and shortcut):
+// {"Diagram", "Align", "Align Left"}; null when there is none.
+inline QAction* menuItem(QMainWindow* window, const QStringList& path) {
+  QList<QAction*> actions = window->menuBar()->actions();
+  QAction* found = nullptr;
+  for (const QString& text : path) {
+    found = nullptr;
+    for (QAction* a : actions)
+      if (plain(a->text()) == text) found = a;
+    if (!found) return nullptr;
+    if (QMenu* menu = found->menu()) {
+      emit menu->aboutToShow();  // popups are brought up to date as they open
+      actions = menu->actions();
+    }
+  }
+  return found;
+}
+
 // The action of a menu of the menu bar, by the texts shown (without "&" and shortcut).
 inline QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text) {
   for (QAction* top : window->menuBar()->actions()) {

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace qx::engine {
 
@@ -294,6 +295,28 @@ qint32 DiagramDocument::zOrderOf(qint32 handle) const {
   return byHandle_.value(handle & 0xFFFF, -1);
 }
 
+bool DiagramDocument::restack(const QList<qint32>& handles, bool toFront) {
+  QSet<qint32> moving;
+  for (qint32 h : handles)
+    if (symbol(h)) moving.insert(h & 0xFFFF);
+  // The new order by position: the others, with the moving ones after (front) or before them.
+  std::vector<size_t> kept, moved;
+  for (size_t z = 0; z < symbols_.size(); ++z) (moving.contains(symbols_[z].handle) ? moved : kept).push_back(z);
+  std::vector<size_t> order = toFront ? kept : moved;
+  for (size_t z : toFront ? moved : kept) order.push_back(z);
+  bool changed = false;
+  for (size_t z = 0; z < order.size() && !changed; ++z) changed = order[z] != z;
+  if (!changed) return false;
+  // Recorded where they stood, before the order changes.
+  for (qint32 h : std::as_const(moving)) touch(*symbol(h));
+  std::deque<DiagramSymbol> restacked;
+  for (size_t z : order) restacked.push_back(std::move(symbols_[z]));
+  symbols_ = std::move(restacked);
+  indexed_ = false;
+  dirty_ = true;
+  return true;
+}
+
 void DiagramDocument::touch(const DiagramSymbol& s) {
   if (!recording_ || recording_->before.contains(s.handle)) return;
   recording_->order << s.handle;
@@ -385,17 +408,15 @@ void DiagramDocument::takeAfter(DiagramChange& change) const {
   }
 }
 
-void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z) {
+void DiagramDocument::restoreSymbol(const DiagramSymbol& content, qint32 z, const DiagramSymbol* now) {
   DiagramSymbol s = content;
   s.dirty = true;
   const qint32 id = s.ddId();
   // Bookkeeping follows the store, not the copy: the symbol's row exists when it was read
   // or saved and not removed by a save since.
-  if (DiagramSymbol* now = symbol(s.handle)) {
+  if (now) {
     s.record.item.version = now->record.item.version;
     s.record.item.lockedBy = now->record.item.lockedBy;
-    symbols_.erase(symbols_.begin() + zOrderOf(s.handle));
-    indexed_ = false;
   } else {
     s.record.item.version = stored_.value(id, 0);
   }
@@ -420,13 +441,28 @@ void DiagramDocument::apply(const DiagramChange& change, bool undo, QList<qint32
   std::sort(present.begin(), present.end(), [undo](const DiagramChange::Entry* a, const DiagramChange::Entry* b) {
     return (undo ? a->zBefore : a->zAfter) < (undo ? b->zBefore : b->zAfter);
   });
+  QSet<qint32> putBack;
   for (const DiagramChange::Entry* e : std::as_const(present)) {
+    putBack.insert(e->handle);
     if (const DiagramSymbol* s = symbol(e->handle)) touch(*s);
     else if (recording_ && !recording_->before.contains(e->handle)) {
       recording_->order << e->handle;
       recording_->before.insert(e->handle, {std::nullopt, -1});
     }
-    restoreSymbol(undo ? *e->before : *e->after, undo ? e->zBefore : e->zAfter);
+  }
+  // Every symbol put back is taken out first, so that each lands exactly where the change had
+  // it, also when several changed their place in the drawing order.
+  QHash<qint32, DiagramSymbol> now;
+  std::deque<DiagramSymbol> others;
+  for (DiagramSymbol& s : symbols_) {
+    if (putBack.contains(s.handle)) now.insert(s.handle, std::move(s));
+    else others.push_back(std::move(s));
+  }
+  symbols_ = std::move(others);
+  indexed_ = false;
+  for (const DiagramChange::Entry* e : std::as_const(present)) {
+    const auto found = now.constFind(e->handle);
+    restoreSymbol(undo ? *e->before : *e->after, undo ? e->zBefore : e->zAfter, found == now.cend() ? nullptr : &*found);
   }
   if (handles) *handles = touched;
 }

@@ -125,6 +125,9 @@ class DiagramDocument {
   void markSymbolChanged(qint32 handle);
   // Position of a symbol in the drawing order, -1 when absent.
   qint32 zOrderOf(qint32 handle) const;
+  // Moves the symbols to the front (drawn last) or the back of the drawing order, keeping
+  // their order among themselves; recorded for undo. False when none of them moved.
+  bool restack(const QList<qint32>& handles, bool toFront);
 
   // Moves the ends of the lines connected to the node onto its centre (after a move or a
   // resize); the handles of the lines changed go to *lines.
@@ -151,7 +154,8 @@ class DiagramDocument {
  private:
   qint32 allocateHandle();
   void touch(const DiagramSymbol& s);
-  void restoreSymbol(const DiagramSymbol& content, qint32 z);
+  // Puts a symbol in at position z; now: the symbol as it was in the document (taken out).
+  void restoreSymbol(const DiagramSymbol& content, qint32 z, const DiagramSymbol* now);
   void eraseSymbol(qint32 handle);
 
   ItemRecord record_;

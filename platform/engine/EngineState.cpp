@@ -37,6 +37,10 @@ void EngineState::addListener(EngineStateListener* listener) {
 
 void EngineState::removeListener(EngineStateListener* listener) { listeners_.removeAll(listener); }
 
+void EngineState::selectionChanged(qint32 handle) {
+  notify([handle](EngineStateListener* l) { l->selectionChanged(handle); });
+}
+
 // ---- seams ----------------------------------------------------------------------------------
 
 QVariant EngineState::callHost(const QString& member, QVariantList& args) {

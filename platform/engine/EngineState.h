@@ -100,6 +100,8 @@ class EngineStateListener {
   // A diagram was opened in a window (its handle is the window's control handle).
   virtual void diagramOpened(qint32 /*handle*/) {}
   virtual void diagramClosed(qint32 /*handle*/) {}
+  // The selection of an open diagram changed (after its observers heard of it).
+  virtual void selectionChanged(qint32 /*handle*/) {}
 };
 
 class EngineState {
@@ -190,6 +192,8 @@ class EngineState {
   FaultInjector& faults() { return FaultInjector::instance(); }
   void addListener(EngineStateListener* listener);
   void removeListener(EngineStateListener* listener);
+  // Tells the listeners that the selection of the open diagram changed (DiagramOps does).
+  void selectionChanged(qint32 handle);
 
   // ---- objects handed to callers as numbers ---------------------------------------------
   // The engine's outside objects that callers receive as 32-bit numbers (the enterprise-manager

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qx::engine {
 
@@ -59,6 +60,21 @@ void tellSelection(qint32 dgm) {
     d = state().diagram(dgm);
     if (!d || !d->observers.contains(o)) continue;
     o->selectionChanged();
+  }
+  if (state().diagram(dgm)) state().selectionChanged(dgm);
+}
+
+// A change recorded by an engine operation, handed to the observers as one undo step: the
+// last observer takes it over, the others get their own copy.
+void handOver(qint32 dgm, const QString& text, DiagramChange&& recorded) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d || recorded.isEmpty()) return;
+  const QList<DiagramObserver*> observers = d->observers;
+  for (qsizetype i = 0; i < observers.size(); ++i) {
+    d = state().diagram(dgm);
+    if (!d || !d->observers.contains(observers[i])) continue;
+    if (i + 1 == observers.size()) observers[i]->changeRecorded(text, std::move(recorded));
+    else observers[i]->changeRecorded(text, DiagramChange(recorded));
   }
 }
 
@@ -355,16 +371,7 @@ bool DiagramOps::changeSymbols(qint32 dgm, const QList<qint32>& symbols,
     if (!d) return true;
     symbolEvent(d, h, 0, kSymEventTransformed);
   }
-  if (!recorded.isEmpty()) {
-    // The last observer takes the change over; the others get their own copy.
-    const QList<DiagramObserver*> observers = d->observers;
-    for (qsizetype i = 0; i < observers.size(); ++i) {
-      d = state().diagram(dgm);
-      if (!d || !d->observers.contains(observers[i])) continue;
-      if (i + 1 == observers.size()) observers[i]->changeRecorded(text, std::move(recorded));
-      else observers[i]->changeRecorded(text, DiagramChange(recorded));
-    }
-  }
+  handOver(dgm, text, std::move(recorded));
   tellChanged(dgm, changed);
   return true;
 }
@@ -549,6 +556,168 @@ void DiagramOps::addObserver(qint32 dgm, DiagramObserver* observer) {
 
 void DiagramOps::removeObserver(qint32 dgm, DiagramObserver* observer) {
   if (OpenDiagram* d = state().diagram(dgm)) d->observers.removeAll(observer);
+}
+
+// ---- recorded changes, arranging and the grid ---------------------------------------------------
+
+bool DiagramOps::recorded(qint32 dgm, const QString& text, const std::function<bool(Error*)>& change, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  if (d->document.isRecording()) return change(err);
+  d->document.beginRecording();
+  Error e;
+  const bool ok = change(&e);
+  d = state().diagram(dgm);
+  if (!d) return ok;  // closed from inside a notification
+  DiagramChange c = d->document.endRecording(false);
+  if (!ok) {
+    if (!c.isEmpty()) applyChange(dgm, c, true);
+    return fail(err, e);
+  }
+  handOver(dgm, text, std::move(c));
+  return true;
+}
+
+QList<qint32> DiagramOps::nodesAmong(qint32 dgm, const QList<qint32>& symbols) {
+  QList<qint32> nodes;
+  const OpenDiagram* d = state().diagram(dgm);
+  if (!d) return nodes;
+  for (qint32 h : symbols)
+    if (const DiagramSymbol* s = d->document.symbol(h); s && !s->isLine() && !nodes.contains(s->handle)) nodes << s->handle;
+  return nodes;
+}
+
+namespace {
+
+// The nodes' rectangles, or an InvalidValue refusal when there are fewer than `least`.
+bool nodeRects(qint32 dgm, const QList<qint32>& symbols, qsizetype least, QList<std::pair<qint32, QRect>>* rects, Error* err) {
+  OpenDiagram* d = DiagramOps::diagram(dgm, err);
+  if (!d) return false;
+  for (qint32 h : DiagramOps::nodesAmong(dgm, symbols)) rects->append({h, symbolRect(d->document.symbol(h)->data)});
+  if (rects->size() < least)
+    return fail(err, ErrorCode::InvalidValue, QStringLiteral("Select at least %1 symbols.").arg(least));
+  return true;
+}
+
+bool moveTo(qint32 dgm, const QHash<qint32, QRect>& targets, const QString& text, Error* err) {
+  return DiagramOps::changeSymbols(
+      dgm, targets.keys(),
+      [&](DiagramSymbol& s, Error*) {
+        setSymbolRect(s.data, targets.value(s.handle));
+        return true;
+      },
+      text, err);
+}
+
+}  // namespace
+
+bool DiagramOps::align(qint32 dgm, const QList<qint32>& symbols, Alignment how, const QString& text, Error* err) {
+  QList<std::pair<qint32, QRect>> rects;
+  if (!nodeRects(dgm, symbols, 2, &rects, err)) return false;
+  // The box around them, with exclusive right and bottom edges.
+  qint64 left = rects.first().second.left(), top = rects.first().second.top();
+  qint64 right = left + rects.first().second.width(), bottom = top + rects.first().second.height();
+  for (const auto& [h, r] : rects) {
+    left = std::min<qint64>(left, r.left());
+    top = std::min<qint64>(top, r.top());
+    right = std::max<qint64>(right, qint64(r.left()) + r.width());
+    bottom = std::max<qint64>(bottom, qint64(r.top()) + r.height());
+  }
+  QHash<qint32, QRect> targets;
+  for (const auto& [h, r] : rects) {
+    QRect t = r;
+    switch (how) {
+      case Alignment::Left: t.moveLeft(qint32(left)); break;
+      case Alignment::Right: t.moveLeft(qint32(right - r.width())); break;
+      case Alignment::Centre: t.moveLeft(qint32((left + right - r.width()) / 2)); break;
+      case Alignment::Top: t.moveTop(qint32(top)); break;
+      case Alignment::Bottom: t.moveTop(qint32(bottom - r.height())); break;
+      case Alignment::Middle: t.moveTop(qint32((top + bottom - r.height()) / 2)); break;
+    }
+    if (t != r) targets.insert(h, t);
+  }
+  return targets.isEmpty() || moveTo(dgm, targets, text, err);
+}
+
+bool DiagramOps::distribute(qint32 dgm, const QList<qint32>& symbols, const QString& text, Error* err) {
+  QList<std::pair<qint32, QRect>> rects;
+  if (!nodeRects(dgm, symbols, 3, &rects, err)) return false;
+  auto spread = [&](auto centre) {
+    const auto [lo, hi] = std::minmax_element(rects.cbegin(), rects.cend(),
+                                              [&](const auto& a, const auto& b) { return centre(a.second) < centre(b.second); });
+    return qint64(centre(hi->second)) - centre(lo->second);
+  };
+  const bool across = spread([](const QRect& r) { return r.center().x(); }) >= spread([](const QRect& r) { return r.center().y(); });
+  auto start = [across](const QRect& r) -> qint64 { return across ? r.left() : r.top(); };
+  auto size = [across](const QRect& r) -> qint64 { return across ? r.width() : r.height(); };
+  std::stable_sort(rects.begin(), rects.end(), [&](const auto& a, const auto& b) {
+    return start(a.second) + size(a.second) / 2 < start(b.second) + size(b.second) / 2;
+  });
+  qint64 total = 0;
+  for (const auto& [h, r] : rects) total += size(r);
+  const QRect& first = rects.first().second;
+  const QRect& last = rects.last().second;
+  const double gap = double(start(last) + size(last) - start(first) - total) / double(rects.size() - 1);
+  QHash<qint32, QRect> targets;
+  double at = double(start(first));
+  for (const auto& [h, r] : rects) {
+    QRect t = r;
+    const qint32 place = qint32(std::llround(at));
+    if (across) t.moveLeft(place);
+    else t.moveTop(place);
+    if (t != r) targets.insert(h, t);
+    at += double(size(r)) + gap;
+  }
+  return targets.isEmpty() || moveTo(dgm, targets, text, err);
+}
+
+bool DiagramOps::restack(qint32 dgm, const QList<qint32>& symbols, bool toFront, const QString& text, Error* err) {
+  OpenDiagram* d = diagram(dgm, err);
+  if (!d || !writable(d, err)) return false;
+  for (qint32 h : symbols)
+    if (!symbolOf(d, h, err)) return false;
+  bool moved = false;
+  if (!recorded(dgm, text, [&](Error*) {
+        moved = state().diagram(dgm)->document.restack(symbols, toFront);
+        return true;
+      }, err))
+    return false;
+  if (!moved) return true;
+  for (qint32 h : symbols)
+    if ((d = state().diagram(dgm))) symbolEvent(d, h & 0xFFFF, 0, kSymEventTransformed);
+  changedAll(dgm);
+  return true;
+}
+
+namespace {
+const QString kShowGrid = QStringLiteral("ShowGrid");
+const QString kSnapToGrid = QStringLiteral("SnapToGrid");
+
+bool viewFlag(qint32 dgm, const QString& name) {
+  const OpenDiagram* d = state().diagram(dgm);
+  return d && d->view.value(name).toBool();
+}
+
+void setViewFlag(qint32 dgm, const QString& name, bool on) {
+  OpenDiagram* d = state().diagram(dgm);
+  if (!d || d->view.value(name).toBool() == on) return;
+  d->view.insert(name, on);
+  DiagramOps::changedAll(dgm);
+}
+}  // namespace
+
+bool DiagramOps::gridShown(qint32 dgm) { return viewFlag(dgm, kShowGrid); }
+bool DiagramOps::snapsToGrid(qint32 dgm) { return viewFlag(dgm, kSnapToGrid); }
+void DiagramOps::setGridShown(qint32 dgm, bool shown) { setViewFlag(dgm, kShowGrid, shown); }
+void DiagramOps::setSnapToGrid(qint32 dgm, bool snap) { setViewFlag(dgm, kSnapToGrid, snap); }
+
+QPoint DiagramOps::snapped(const QPoint& point) {
+  auto near = [](qint32 v) {
+    const qint64 g = kGridSize;
+    const qint64 q = (qint64(v) + (v >= 0 ? g / 2 : -g / 2)) / g;
+    return qint32(q * g);
+  };
+  return QPoint(near(point.x()), near(point.y()));
 }
 
 }  // namespace qx::engine

@@ -81,6 +81,34 @@ class DiagramOps {
   // default style the user gave its type); set by the engine's call surfaces, none before.
   using NewSymbolStyler = void (*)(DiagramSymbol& symbol);
   static void setNewSymbolStyler(NewSymbolStyler styler);
+  // Runs a change of the diagram as one undo step named text: the observers (the window) get
+  // it through changeRecorded, unless a larger recorded change already holds it. A refusal
+  // half-way is taken back whole.
+  static bool recorded(qint32 dgm, const QString& text, const std::function<bool(Error*)>& change, Error* err = nullptr);
+
+  // Arranging the selected nodes (lines in the list are left to follow them), each one undo
+  // step named text. Edges go to the outermost edge of the nodes, centres to the centre of
+  // the box around them. InvalidValue with fewer than two nodes.
+  enum class Alignment { Left, Centre, Right, Top, Middle, Bottom };
+  static bool align(qint32 dgm, const QList<qint32>& symbols, Alignment how, const QString& text, Error* err = nullptr);
+  // Equal gaps between the nodes along the direction they spread most in; the first and the
+  // last stay. InvalidValue with fewer than three nodes.
+  static bool distribute(qint32 dgm, const QList<qint32>& symbols, const QString& text, Error* err = nullptr);
+  // The symbols drawn over (front) or under (back) all others, keeping their order among
+  // themselves. Nothing is recorded when none of them moves.
+  static bool restack(qint32 dgm, const QList<qint32>& symbols, bool toFront, const QString& text, Error* err = nullptr);
+  // The nodes among the symbols, in the order given.
+  static QList<qint32> nodesAmong(qint32 dgm, const QList<qint32>& symbols);
+
+  // The grid of a diagram's view: shown or not, and whether moved, resized and drawn nodes
+  // snap to it; kept with the open diagram's view parameters. Observers hear diagramReset.
+  static constexpr qint32 kGridSize = 20;
+  static bool gridShown(qint32 dgm);
+  static bool snapsToGrid(qint32 dgm);
+  static void setGridShown(qint32 dgm, bool shown);
+  static void setSnapToGrid(qint32 dgm, bool snap);
+  // The grid point nearest to a point.
+  static QPoint snapped(const QPoint& point);
 
   // Selection (windowed diagrams report each change to the shell).
   static bool select(qint32 dgm, qint32 symbol, bool selected, Error* err = nullptr);

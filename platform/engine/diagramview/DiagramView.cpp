@@ -20,6 +20,7 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <memory>
 
 namespace qx::engine {
@@ -232,7 +233,13 @@ void DiagramView::symbolsChanged(const QList<qint32>& handles) {
     added = added || !items_.contains(h & 0xFFFF);
     sync(h & 0xFFFF);
   }
-  if (added || items_.size() != before) restack();
+  // A symbol put back at another place of the drawing order (undo of a restack) restacks too.
+  const OpenDiagram* d = diagram();
+  const bool reordered = d && std::any_of(handles.cbegin(), handles.cend(), [&](qint32 h) {
+    const DiagramItem* item = items_.value(h & 0xFFFF);
+    return item && item->zValue() != qreal(d->document.zOrderOf(h));
+  });
+  if (added || reordered || items_.size() != before) restack();
   placeLabels();
   updateSelectionMarks();
   const QRectF content = scene_->itemsBoundingRect();
@@ -478,8 +485,12 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
       const QList<qint32> selection = d->selection;
       for (qint32 h : selection)
         if (DiagramItem* item = items_.value(h)) item->setPos(0, 0);
-      if (delta.manhattanLength() >= kDragThreshold)
-        record(tr("Move"), [&](Error* e) { return DiagramOps::moveBy(dgm, selection, delta.toPoint(), e); });
+      // On a snapping grid the symbol taken by the mouse lands on a grid point; the others keep their distance to it.
+      QPointF step = delta;
+      if (const DiagramItem* held = items_.value(pressSymbol_); held && !held->isLine())
+        step = onGrid(held->rect().topLeft() + delta) - held->rect().topLeft();
+      if (delta.manhattanLength() >= kDragThreshold && !step.isNull())
+        record(tr("Move"), [&](Error* e) { return DiagramOps::moveBy(dgm, selection, step.toPoint(), e); });
       break;
     }
     case Drag::Resize: {
@@ -492,7 +503,9 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
         case 2: r.setBottomRight(r.bottomRight() + delta); break;
         default: r.setBottomLeft(r.bottomLeft() + delta); break;
       }
-      const QRect target = r.normalized().toRect();
+      r = r.normalized();
+      const QRect target = QRectF(onGrid(r.topLeft()), onGrid(r.bottomRight())).toRect();
+      if (target.isEmpty()) break;
       const qint32 symbol = pressSymbol_;
       record(tr("Resize"), [&](Error* e) { return DiagramOps::setRect(dgm, symbol, target, e); });
       break;
@@ -510,8 +523,8 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
     }
     case Drag::DrawNode: {
       const qint32 type = d->drawTool;
-      QRect r = QRectF(pressScene_, currentScene_).normalized().toRect();
-      if (r.width() < 8 && r.height() < 8) r = QRect(pressScene_.toPoint(), QSize(0, 0));  // the type's own size there
+      QRect r = QRectF(onGrid(pressScene_), onGrid(currentScene_)).normalized().toRect();
+      if (r.width() < 8 && r.height() < 8) r = QRect(onGrid(pressScene_).toPoint(), QSize(0, 0));  // the type's own size there
       qint32 made = 0;
       record(tr("Draw"), [&](Error* e) {
         made = DiagramOps::createSymbol(dgm, type, DiagramOps::newSymbolName(dgm, type), r, e);
@@ -719,6 +732,25 @@ void DiagramView::paintEvent(QPaintEvent* event) {
     drawnSignalPending_ = false;
     emit DiagramDrawn();
   }
+}
+
+QPointF DiagramView::onGrid(const QPointF& p) const {
+  return diagram_ && DiagramOps::snapsToGrid(diagram_) ? QPointF(DiagramOps::snapped(p.toPoint())) : p;
+}
+
+void DiagramView::drawBackground(QPainter* p, const QRectF& rect) {
+  QGraphicsView::drawBackground(p, rect);
+  if (!diagram_ || !DiagramOps::gridShown(diagram_)) return;
+  const qreal g = DiagramOps::kGridSize;
+  // Too dense to help below 4 pixels between the lines.
+  if (g * transform().m11() < 4) return;
+  p->save();
+  p->setPen(QPen(QColor(220, 224, 232), 0));
+  QList<QLineF> lines;
+  for (qreal x = std::floor(rect.left() / g) * g; x <= rect.right(); x += g) lines << QLineF(x, rect.top(), x, rect.bottom());
+  for (qreal y = std::floor(rect.top() / g) * g; y <= rect.bottom(); y += g) lines << QLineF(rect.left(), y, rect.right(), y);
+  p->drawLines(lines);
+  p->restore();
 }
 
 void DiagramView::drawForeground(QPainter* p, const QRectF&) {

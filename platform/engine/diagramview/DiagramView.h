@@ -125,6 +125,8 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void drawForeground(QPainter* painter, const QRectF& rect) override;
+  // The diagram's grid, when it is shown (DiagramOps::gridShown).
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
   void focusInEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
@@ -146,6 +148,8 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   void showNameInWindowCaption();
   void sync(qint32 handle);
   void restack();
+  // A point moved onto the grid when the diagram snaps to it (DiagramOps::snapsToGrid).
+  QPointF onGrid(const QPointF& scenePoint) const;
   // Puts the names the diagram's label layout places where it places them, as in the exports.
   void placeLabels();
   void updateSelectionMarks();

@@ -47,6 +47,14 @@ EngineDialogs::Answer EngineDialogs::saveFile(const QString&, const QString&, co
   return Answer::Cancel;
 }
 
+EngineDialogs::Answer EngineDialogs::choosePrinter(QPrinter*) { return Answer::Cancel; }
+
+EngineDialogs::Answer EngineDialogs::pageSetup(QPrinter*) { return Answer::Cancel; }
+
+EngineDialogs::Answer EngineDialogs::printPreview(QPrinter*, const std::function<void(QPrinter*)>&) {
+  return Answer::Cancel;
+}
+
 qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled) {
   EngineDialogs::Pen pen{startStyle, startColour, startColourEnabled};

@@ -4,7 +4,10 @@
 // as a user who cancels, and tests install scripted ones.
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QPrinter;
 
 namespace qx::engine {
 
@@ -38,6 +41,13 @@ class EngineDialogs {
   // A file to write: Ok with *path set to the chosen file (defaultSuffix added to a name
   // without one), or Cancel (the quiet answer). filter: "Description (*.ext)".
   virtual Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path);
+  // Printing through Qt's print support; the quiet answer of each is Cancel. The print
+  // dialog: Ok with the printer chosen and set up. The page set-up: Ok with the printer's
+  // page layout changed. The print preview, drawn by paint whenever it asks: Ok when it
+  // closed after printing.
+  virtual Answer choosePrinter(QPrinter* printer);
+  virtual Answer pageSetup(QPrinter* printer);
+  virtual Answer printPreview(QPrinter* printer, const std::function<void(QPrinter*)>& paint);
 };
 
 // Installs the dialogs (null: the quiet ones); returns those installed before.

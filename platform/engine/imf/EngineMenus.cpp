@@ -5,16 +5,21 @@
 #include "platform/engine/diagram/DiagramServices.h"
 #include "platform/engine/diagram/DiagramServicesImpl.h"
 #include "platform/engine/diagramview/DiagramView.h"
+#include "platform/engine/imf/DiagramPrinting.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
 #include "platform/engine/MetamodelLoader.h"
 
+#include "platform/ui/PromptDialogs.h"
+#include "platform/win/MessageBox.h"
+
 #include <QClipboard>
+#include <QSet>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QUndoStack>
 #include <QXmlStreamWriter>
-
-#include <QCoreApplication>
 
 namespace qx::engine {
 
@@ -84,6 +89,143 @@ qint32 closeEncyclopedia() {
   if (args.value(0).toInt() != 0) return IME_OK;
   s.closeEncyclopedia();
   return IME_OK;
+}
+
+// ---- arranging, printing and managing diagrams ---------------------------------------------
+// The needs of their state rules beyond the common ones: "nodes2" and "nodes3" (that many
+// nodes selected at least), "single" (exactly one symbol selected); and why a rule fails.
+
+qsizetype selectedNodesNeeded(const QString& need) {
+  if (need == QLatin1String("nodes2")) return 2;
+  if (need == QLatin1String("nodes3")) return 3;
+  return 0;
+}
+
+bool enoughNodes(const OpenDiagram* d, qsizetype least) {
+  return d && DiagramOps::nodesAmong(d->handle, d->selection).size() >= least;
+}
+
+QString reasonOf(const QString& need) {
+  static const QHash<QString, QString> reasons{
+      {QStringLiteral("encyclopedia"), QStringLiteral("Open an encyclopedia first.")},
+      {QStringLiteral("writable"), QStringLiteral("The workspace is read-only.")},
+      {QStringLiteral("diagram"), QStringLiteral("Open a diagram first.")},
+      {QStringLiteral("selection"), QStringLiteral("Select a symbol of the diagram first.")},
+      {QStringLiteral("nodes2"), QStringLiteral("Select at least two symbols of the diagram.")},
+      {QStringLiteral("nodes3"), QStringLiteral("Select at least three symbols of the diagram.")},
+      {QStringLiteral("single"), QStringLiteral("Select exactly one symbol of the diagram.")},
+      {QStringLiteral("undo"), QStringLiteral("There is nothing to undo in this diagram.")},
+      {QStringLiteral("redo"), QStringLiteral("There is nothing to redo in this diagram.")},
+      {QStringLiteral("paste"), QStringLiteral("Copy symbols of a diagram of this type first.")},
+  };
+  return reasons.value(need, QStringLiteral("Not available now."));
+}
+
+// A refusal of the engine told to the user, who chose the command.
+qint32 told(const QString& caption, const Error& e) {
+  qx::win::MsgBox(e.message, qx::win::vbExclamation, caption);
+  return IME_OK;
+}
+
+qint32 arrange(const QString& caption, const std::function<bool(qint32, const QList<qint32>&, Error*)>& change) {
+  const qint32 h = state().currentDiagram();
+  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
+  if (!d) return IME_NOPERMISSION;
+  Error e;
+  return change(h, d->selection, &e) ? IME_OK : told(caption, e);
+}
+
+// Renames the one selected symbol with the name the user types.
+qint32 renameSelected() {
+  const qint32 h = state().currentDiagram();
+  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
+  const DiagramSymbol* s = d && d->selection.size() == 1 ? d->document.symbol(d->selection.first()) : nullptr;
+  if (!s) return IME_NOPERMISSION;
+  const qint32 symbol = s->handle;
+  const MetaType* t = metamodel() ? metamodel()->type(kSymbolClass, s->type()) : nullptr;
+  qx::ui::PromptRequest ask;
+  ask.caption = QStringLiteral("Rename");
+  ask.prompt = QStringLiteral("New name of the %1:").arg(t ? t->name : QStringLiteral("symbol"));
+  ask.initial = s->record.item.name;
+  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(ask);
+  const QString name = answer.text.trimmed();
+  if (!answer.confirmed || name == ask.initial) return IME_OK;
+  Error e;
+  if (!DiagramOps::recorded(h, QStringLiteral("Rename"), [&](Error* err) { return DiagramOps::rename(h, symbol, name, err); }, &e))
+    return told(ask.caption, e);
+  return IME_OK;
+}
+
+// Deletes the current diagram from the encyclopedia once the user agrees.
+qint32 deleteCurrentDiagram() {
+  const qint32 h = state().currentDiagram();
+  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
+  if (!d) return IME_NOPERMISSION;
+  const QString caption = QStringLiteral("Delete Diagram");
+  const QString name = d->document.record().item.name;
+  if (qx::win::MsgBox(QStringLiteral("Delete the diagram \"%1\" with its symbols from the encyclopedia?").arg(name),
+                      qx::win::vbYesNo | qx::win::vbQuestion | qx::win::vbDefaultButton2, caption) != qx::win::vbYes)
+    return IME_OK;
+  const qint32 rc = diagramarea::remove(h);
+  if (rc != IME_OK)
+    qx::win::MsgBox(QStringLiteral("The diagram \"%1\" could not be deleted: it is in use or locked.").arg(name),
+                    qx::win::vbExclamation, caption);
+  return IME_OK;
+}
+
+// Runs a command of this block; kNotThisBlock for other commands.
+constexpr qint32 kNotThisBlock = -1;
+
+bool isDiagramCommand(qint32 command) {
+  static const QSet<qint32> commands{290, 291, 292, 293, 294, 295, kCommandDistribute, kCommandBringToFront,
+                                     kCommandSendToBack, kCommandShowGrid, kCommandSnapToGrid, kCommandPrint,
+                                     kCommandPrintPreview, kCommandPrintSetup, kCommandPageSetup,
+                                     kCommandDeleteDiagram, kCommandRename};
+  return commands.contains(command);
+}
+
+qint32 runDiagramCommand(qint32 command) {
+  using A = DiagramOps::Alignment;
+  static const QHash<qint32, std::pair<A, const char*>> alignments{
+      {290, {A::Left, "Align Left"}}, {291, {A::Centre, "Align Centre"}}, {292, {A::Right, "Align Right"}},
+      {293, {A::Top, "Align Top"}},   {294, {A::Middle, "Align Middle"}}, {295, {A::Bottom, "Align Bottom"}}};
+  if (const auto it = alignments.constFind(command); it != alignments.cend()) {
+    const QString caption = QLatin1String(it->second);
+    const A how = it->first;
+    return arrange(caption, [&](qint32 h, const QList<qint32>& selection, Error* e) {
+      return DiagramOps::align(h, selection, how, caption, e);
+    });
+  }
+  const qint32 current = state().currentDiagram();
+  switch (command) {
+    case kCommandDistribute:
+      return arrange(QStringLiteral("Distribute Evenly"), [](qint32 h, const QList<qint32>& selection, Error* e) {
+        return DiagramOps::distribute(h, selection, QStringLiteral("Distribute Evenly"), e);
+      });
+    case kCommandBringToFront:
+    case kCommandSendToBack: {
+      const bool front = command == kCommandBringToFront;
+      const QString caption = front ? QStringLiteral("Bring to Front") : QStringLiteral("Send to Back");
+      return arrange(caption, [&](qint32 h, const QList<qint32>& selection, Error* e) {
+        return DiagramOps::restack(h, selection, front, caption, e);
+      });
+    }
+    case kCommandShowGrid:
+      DiagramOps::setGridShown(current, !DiagramOps::gridShown(current));
+      EngineMenus::instance().updateStates();
+      return IME_OK;
+    case kCommandSnapToGrid:
+      DiagramOps::setSnapToGrid(current, !DiagramOps::snapsToGrid(current));
+      EngineMenus::instance().updateStates();
+      return IME_OK;
+    case kCommandPrint: return printDiagram(current);
+    case kCommandPrintPreview: return previewDiagram(current);
+    case kCommandPrintSetup:
+    case kCommandPageSetup: return setUpDiagramPage(current);
+    case kCommandDeleteDiagram: return deleteCurrentDiagram();
+    case kCommandRename: return renameSelected();
+    default: return kNotThisBlock;
+  }
 }
 
 }  // namespace
@@ -186,23 +328,24 @@ bool EngineMenus::ownsCommand(qint32 command) const {
          command == kCommandOpenEncyclopedia;
 }
 
-bool EngineMenus::ruleHolds(const QStringList& rule) const {
+QString EngineMenus::unmetNeed(const QStringList& rule) const {
   Encyclopedia* e = ency();
+  const OpenDiagram* d = state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr;
   for (const QString& need : rule) {
-    if (need == QLatin1String("encyclopedia") && !e) return false;
-    if (need == QLatin1String("writable") && !(e && e->isWorkspaceWritable())) return false;
-    if (need == QLatin1String("diagram") || need == QLatin1String("selection")) {
-      const OpenDiagram* d = state().currentDiagram() ? state().diagram(state().currentDiagram()) : nullptr;
-      if (!d) return false;
-      if (need == QLatin1String("selection") && d->selection.isEmpty()) return false;
-    }
-    if (!diagramEditRuleHolds(need)) return false;
+    if (need == QLatin1String("encyclopedia") && !e) return need;
+    if (need == QLatin1String("writable") && !(e && e->isWorkspaceWritable())) return need;
+    if (need == QLatin1String("diagram") && !d) return need;
+    if (need == QLatin1String("selection") && (!d || d->selection.isEmpty())) return need;
+    if (const qsizetype least = selectedNodesNeeded(need); least && !enoughNodes(d, least)) return need;
+    if (need == QLatin1String("single") && (!d || d->selection.size() != 1)) return need;
+    if (!diagramEditRuleHolds(need)) return need;
   }
-  return true;
+  return QString();
 }
 
 bool EngineMenus::carriesOut(qint32 command) const {
   return handlers_.contains(command) || editDialogTypes_.contains(command) || DiagramOps::isDrawCommand(command) ||
+         isDiagramEditCommand(command) || isDiagramCommand(command) ||
          command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
          command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
          command == kCommandRedraw;
@@ -211,6 +354,25 @@ bool EngineMenus::carriesOut(qint32 command) const {
 qint32 EngineMenus::commandState(qint32 command) const {
   if (!ownsCommand(command)) return kCommandShown | kCommandEnabled;
   return kCommandShown | (carriesOut(command) && ruleHolds(rules_.value(command)) ? kCommandEnabled : 0);
+}
+
+QString EngineMenus::disabledReason(qint32 command) const {
+  if (!ownsCommand(command)) return QString();
+  const QString need = unmetNeed(rules_.value(command));
+  return need.isEmpty() ? QString() : reasonOf(need);
+}
+
+bool EngineMenus::isChecked(qint32 command) const {
+  const qint32 h = state().currentDiagram();
+  if (!h || !state().diagram(h)) return false;
+  if (command == kCommandShowGrid) return DiagramOps::gridShown(h);
+  if (command == kCommandSnapToGrid) return DiagramOps::snapsToGrid(h);
+  return false;
+}
+
+void EngineMenus::selectionChanged(qint32 handle) {
+  const qint32 current = state().currentDiagram();
+  if (current && state().diagram(handle) == state().diagram(current)) updateStates();
 }
 
 qint32 EngineMenus::menuState(HMENU menu, qint32 command) const {
@@ -248,6 +410,7 @@ qint32 EngineMenus::execute(qint32 command) {
     checkDrawTool(command);
     return IME_OK;
   }
+  if (const qint32 rc = runDiagramCommand(command); rc != kNotThisBlock) return rc;
   if (command == kCommandLayoutDiagram) return layoutCurrentDiagram();
   if (command == kCommandCloseEncyclopedia) return closeEncyclopedia();
   if (command == kCommandSaveDiagram || command == kCommandSaveAll) return saveDiagrams(command == kCommandSaveAll);
@@ -279,6 +442,12 @@ void EngineMenus::updateStates() {
         const UINT change = MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, UINT(pos), change);
         state().callHost(QStringLiteral("EnableMenuProc"), {qint32(menu), pos, qint32(change)});
+      }
+      // Toggles show whether they are on (the draw tools are checked as they are chosen).
+      if (const bool checked = isChecked(qint32(id)); checked != bool(flags & MF_CHECKED) && !DiagramOps::isDrawCommand(qint32(id))) {
+        const UINT change = checked ? MF_CHECKED : MF_UNCHECKED;
+        CheckMenuItem(menu, id, change);
+        state().callHost(QStringLiteral("CheckMenuProc"), {qint32(menu), qint32(id), qint32(change)});
       }
     }
   }

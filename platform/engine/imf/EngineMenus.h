@@ -46,6 +46,20 @@ inline constexpr qint32 kCommandSelectAll = 82;
 // end of the diagram editing commands
 inline constexpr qint32 kFirstEditDialogCommand = 600;
 inline constexpr qint32 kLastEditDialogCommand = 699;
+// Arranging, printing and managing diagrams (the current diagram and its selection).
+inline constexpr qint32 kCommandAlignLeft = 290;     // .. 295: centre, right, top, middle, bottom
+inline constexpr qint32 kCommandAlignBottom = 295;
+inline constexpr qint32 kCommandDistribute = 397;
+inline constexpr qint32 kCommandBringToFront = 87;
+inline constexpr qint32 kCommandSendToBack = 96;
+inline constexpr qint32 kCommandShowGrid = 128;
+inline constexpr qint32 kCommandSnapToGrid = 399;
+inline constexpr qint32 kCommandPrint = 6;
+inline constexpr qint32 kCommandPrintPreview = 5;
+inline constexpr qint32 kCommandPrintSetup = 149;
+inline constexpr qint32 kCommandPageSetup = 67;
+inline constexpr qint32 kCommandDeleteDiagram = 146;
+inline constexpr qint32 kCommandRename = 113;
 // Flag of the shell's append callback: the item belongs to the draw popups of the active
 // diagram type (not a flag of the menu itself).
 inline constexpr qint32 kDrawPopupItem = 0x10000;
@@ -78,6 +92,10 @@ class EngineMenus : public EngineStateListener {
   // The QueryCommandState bits of a command id.
   qint32 commandState(qint32 command) const;
   bool isEnabled(qint32 command) const { return commandState(command) & kCommandEnabled; }
+  // Why a command of the engine is disabled now ("" while it is enabled or not the engine's).
+  QString disabledReason(qint32 command) const;
+  // Whether a toggle command (the grid shown, snapping to it) is on for the current diagram.
+  bool isChecked(qint32 command) const;
   // GetMenuState of the engine's main menu by command: -1 when not there, 1 when grayed.
   qint32 menuState(qx::win::HMENU menu, qint32 command) const;
 
@@ -89,8 +107,8 @@ class EngineMenus : public EngineStateListener {
   // state rule ("diagram", "writable diagram", ...) for commands the menus do not name.
   void setHandler(qint32 command, Handler handler, const QString& rule = {});
 
-  // Re-reads the enabled state of every engine command and reports each change
-  // (EnableMenuProc); the shell then asks the command states again.
+  // Re-reads the enabled and checked state of every engine command and reports each change
+  // (EnableMenuProc, CheckMenuProc); the shell then asks the command states again.
   void updateStates();
   // Refills the Edit Dialogs popup (commands 600 to 699: one per creatable definition type).
   void updateEditDialogs();
@@ -132,12 +150,16 @@ class EngineMenus : public EngineStateListener {
   void workspaceChanged() override { updateStates(); }
   void diagramOpened(qint32 handle) override;
   void diagramClosed(qint32) override { updateStates(); }
+  // The current diagram's selection decides what arranging and renaming can work on.
+  void selectionChanged(qint32 handle) override;
 
  private:
   EngineMenus();
   qx::win::HMENU buildPopup(int id, const QList<MetaMenuItem>& items);
   void fillEditDialogs(qx::win::HMENU menu);
-  bool ruleHolds(const QStringList& rule) const;
+  bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
+  // The first need of the rule that does not hold now; "" when all hold.
+  QString unmetNeed(const QStringList& rule) const;
   void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text, qint32 reportFlags = 0);
   void setDrawRules(qint32 diagramType, const QList<qint32>& commands);
   // The main menu's popup reported after it was put in at the position.

@@ -15,7 +15,11 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -280,6 +284,25 @@ EngineDialogs::Answer WindowedEngineDialogs::saveFile(const QString& title, cons
     return Answer::Cancel;
   *path = dialog.selectedFiles().first();
   return Answer::Ok;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::choosePrinter(QPrinter* printer) {
+  QPrintDialog dialog(printer, ownerOf(0));
+  dialog.setObjectName(QStringLiteral("frmPrint"));
+  return qx::ui::showModal(&dialog, ownerOf(0)) == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::pageSetup(QPrinter* printer) {
+  QPageSetupDialog dialog(printer, ownerOf(0));
+  dialog.setObjectName(QStringLiteral("frmPageSetup"));
+  return qx::ui::showModal(&dialog, ownerOf(0)) == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::printPreview(QPrinter* printer, const std::function<void(QPrinter*)>& paint) {
+  QPrintPreviewDialog dialog(printer, ownerOf(0));
+  dialog.setObjectName(QStringLiteral("frmPrintPreview"));
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
+  return qx::ui::showModal(&dialog, ownerOf(0)) == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
 }
 
 }  // namespace qx::engine

@@ -1,0 +1,416 @@
+// The engine's commands that arrange, print and manage the current diagram, run as the shell
+// runs them (ExecuteCommand of the services engine) against a copy of the sample: what each
+// does to the diagram, that each change is one undo step, the states and reasons the shell
+// reads, and the questions and dialogs the user answers.
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/imf/EngineDialogs.h"
+#include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/generated/ImfEngine.h"
+#include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/ui/PromptDialogs.h"
+#include "platform/win/Menus.h"
+#include "platform/win/MessageBox.h"
+
+#include "testsupport/SampleEncyclopedia.h"
+#include "testsupport/TestEnvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace qx::engine;
+using qx::com::makePtr;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+constexpr qint32 kProcess = 1, kTask = 23, kFlow = 35;
+
+// Keeps the undo steps an engine command hands to the diagram's window.
+class UndoSteps : public DiagramObserver {
+ public:
+  void changeRecorded(const QString& text, DiagramChange&& change) override { steps.append({text, std::move(change)}); }
+  QList<std::pair<QString, DiagramChange>> steps;
+};
+
+// The print dialogs as a user answers them: a PDF file of the test's folder, a landscape page.
+class PrintDialogs : public EngineDialogs {
+ public:
+  Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
+  Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
+  Answer saveFile(const QString&, const QString&, const QString&, QString* path) override {
+    if (pdf.isEmpty()) return Answer::Cancel;
+    *path = pdf;
+    return Answer::Ok;
+  }
+  Answer choosePrinter(QPrinter* printer) override {
+    if (pdf.isEmpty()) return Answer::Cancel;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    return Answer::Ok;
+  }
+  Answer pageSetup(QPrinter* printer) override {
+    printer->setPageOrientation(QPageLayout::Landscape);
+    return Answer::Ok;
+  }
+  Answer printPreview(QPrinter* printer, const std::function<void(QPrinter*)>& paint) override {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    paint(printer);
+    ++previews;
+    return Answer::Cancel;
+  }
+  QString pdf;
+  int previews = 0;
+};
+
+class DiagramCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state().setHost(&host_);
+    ASSERT_TRUE(qx::test::openSampleCopy("Sample.qxe"));
+    host_.answer("OpenDiagramWindowCallback", [this](QVariantList& args) {
+      args[0] = ++window_;
+      return QVariant(0);
+    });
+    menus().build();
+    QVariantList create{"Arranged", kProcess, 0};
+    ASSERT_EQ(qx::com::call(imf_, "QXCreateDiagram", create).toInt(), IME_OK);
+    dgm_ = create[2].toInt();
+    state().setCurrentDiagram(dgm_);
+    DiagramOps::addObserver(dgm_, &undo_);
+    qx::win::MessageBoxService::reset();
+    qx::ui::PromptService::reset();
+  }
+  void TearDown() override {
+    if (state().diagram(dgm_)) DiagramOps::removeObserver(dgm_, &undo_);
+    setEngineDialogs(nullptr);
+    menus().destroy();
+    state().reset();
+    qx::win::MessageBoxService::reset();
+    qx::ui::PromptService::reset();
+  }
+
+  static EngineState& state() { return EngineState::instance(); }
+  static EngineMenus& menus() { return EngineMenus::instance(); }
+  qint32 run(qint32 command) { return qx::com::call(services_, "ExecuteCommand", {command}).toInt(); }
+  qint32 node(const QRect& r, const QString& name = {}) {
+    Error e;
+    const qint32 h = DiagramOps::createSymbol(dgm_, kTask, name.isEmpty() ? QStringLiteral("Task %1").arg(r.x()) : name, r, &e);
+    EXPECT_NE(h, 0) << e.message.toStdString();
+    return h;
+  }
+  QRect rect(qint32 symbol) const { return symbolRect(state().diagram(dgm_)->document.symbol(symbol)->data); }
+  QList<qint32> order() const {
+    QList<qint32> out;
+    for (const DiagramSymbol& s : state().diagram(dgm_)->document.symbols()) out << s.handle;
+    return out;
+  }
+  void undoLast() {
+    ASSERT_FALSE(undo_.steps.isEmpty());
+    DiagramOps::applyChange(dgm_, undo_.steps.last().second, true);
+  }
+
+  RecordingEngineHost host_;
+  qint32 window_ = 7000;
+  qint32 dgm_ = 0;
+  UndoSteps undo_;
+  qx::com::Ptr<ImfEngine> imf_ = makePtr<ImfEngine>();
+  qx::com::Ptr<ServicesEngine> services_ = makePtr<ServicesEngine>();
+};
+
+}  // namespace
+
+// Each alignment moves every selected node to the outermost edge (or the common centre) in one
+// undo step named after the command; lines in the selection stay where their nodes put them.
+TEST_F(DiagramCommandsTest, AlignmentsLineUpTheSelectedNodesInOneUndoStep) {
+  const struct {
+    qint32 command;
+    const char* text;
+    QList<QRect> expected;
+  } cases[] = {
+      {290, "Align Left", {{40, 40, 100, 60}, {40, 200, 140, 40}, {40, 100, 60, 80}}},
+      {291, "Align Centre", {{100, 40, 100, 60}, {80, 200, 140, 40}, {120, 100, 60, 80}}},
+      {292, "Align Right", {{160, 40, 100, 60}, {120, 200, 140, 40}, {200, 100, 60, 80}}},
+      {293, "Align Top", {{40, 40, 100, 60}, {120, 40, 140, 40}, {200, 40, 60, 80}}},
+      {294, "Align Middle", {{40, 110, 100, 60}, {120, 120, 140, 40}, {200, 100, 60, 80}}},
+      {295, "Align Bottom", {{40, 180, 100, 60}, {120, 200, 140, 40}, {200, 160, 60, 80}}},
+  };
+  const QList<QRect> start{{40, 40, 100, 60}, {120, 200, 140, 40}, {200, 100, 60, 80}};
+  QList<qint32> nodes;
+  for (const QRect& r : start) nodes << node(r);
+  Error e;
+  const qint32 flow = DiagramOps::createLine(dgm_, kFlow, QString(), nodes[0], nodes[1], &e);
+  ASSERT_NE(flow, 0) << e.message.toStdString();
+  DiagramOps::setSelection(dgm_, nodes + QList<qint32>{flow});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    undo_.steps.clear();
+    ASSERT_EQ(run(c.command), IME_OK);
+    for (int i = 0; i < nodes.size(); ++i) EXPECT_EQ(rect(nodes[i]), c.expected[i]) << i;
+    ASSERT_EQ(undo_.steps.size(), 1);
+    EXPECT_EQ(undo_.steps.first().first, QLatin1String(c.text));
+    // The line followed its nodes, within the same step.
+    const QList<LinePoint>& points = state().diagram(dgm_)->document.symbol(flow)->points;
+    EXPECT_EQ(QPoint(points.first().x, points.first().y), c.expected[0].center());
+    undoLast();
+    for (int i = 0; i < nodes.size(); ++i) EXPECT_EQ(rect(nodes[i]), start[i]) << i;
+  }
+}
+
+// Distribute keeps the outer nodes and leaves equal gaps between all, along the direction they
+// spread most in, whatever the order they were selected in.
+TEST_F(DiagramCommandsTest, DistributeLeavesEqualGapsAlongTheWiderSpread) {
+  const qint32 a = node({300, 50, 100, 40}), b = node({0, 60, 50, 40}), c = node({120, 70, 60, 40}), d = node({520, 40, 80, 40});
+  DiagramOps::setSelection(dgm_, {a, b, c, d});
+  ASSERT_EQ(run(kCommandDistribute), IME_OK);
+  // Widths 50 + 60 + 100 + 80 in a span of 600: gaps of 310 / 3.
+  EXPECT_EQ(rect(b), QRect(0, 60, 50, 40));
+  EXPECT_EQ(rect(c).x(), 50 + 103);
+  EXPECT_EQ(rect(a).x(), qRound(50 + 60 + 2 * 310.0 / 3));
+  EXPECT_EQ(rect(d), QRect(520, 40, 80, 40));
+  EXPECT_EQ(rect(c).y(), 70);  // only along the spread
+  EXPECT_EQ(undo_.steps.size(), 1);
+
+  // A column spreads downwards.
+  const qint32 top = node({700, 0, 40, 40}), mid = node({705, 50, 40, 40}), low = node({710, 400, 40, 40});
+  DiagramOps::setSelection(dgm_, {low, top, mid});
+  ASSERT_EQ(run(kCommandDistribute), IME_OK);
+  EXPECT_EQ(rect(mid), QRect(705, 200, 40, 40));
+}
+
+// The states the shell reads follow the current diagram and its selection (lines do not count
+// as symbols to align); a disabled command says why, and a change of the selection is told to
+// the shell's menus at once.
+TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
+  const qint32 a = node({40, 40, 80, 40}), b = node({200, 40, 80, 40}), c = node({400, 40, 80, 40});
+  Error e;
+  const qint32 flow = DiagramOps::createLine(dgm_, kFlow, QString(), a, b, &e);
+  const struct {
+    QList<qint32> selection;
+    bool align, distribute, front, rename;
+  } cases[] = {
+      {{}, false, false, false, false},
+      {{a}, false, false, true, true},
+      {{a, flow}, false, false, true, false},
+      {{a, b}, true, false, true, false},
+      {{a, b, c}, true, true, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.selection.size());
+    DiagramOps::setSelection(dgm_, k.selection);
+    EXPECT_EQ(menus().isEnabled(290), k.align);
+    EXPECT_EQ(menus().isEnabled(kCommandDistribute), k.distribute);
+    EXPECT_EQ(menus().isEnabled(kCommandBringToFront), k.front);
+    EXPECT_EQ(menus().isEnabled(kCommandRename), k.rename);
+    EXPECT_EQ(menus().disabledReason(290).isEmpty(), k.align);
+    EXPECT_EQ(menus().isEnabled(kCommandPrint), true);
+  }
+  DiagramOps::setSelection(dgm_, {a});
+  EXPECT_EQ(menus().disabledReason(290), "Select at least two symbols of the diagram.");
+  EXPECT_EQ(menus().disabledReason(kCommandDistribute), "Select at least three symbols of the diagram.");
+  EXPECT_EQ(run(290), IME_NOPERMISSION);
+  // Selecting a second node enables the alignments in the engine's menus, told to the shell.
+  host_.clear();
+  DiagramOps::setSelection(dgm_, {a, b});
+  qsizetype enabled = 0;
+  for (const auto& call : host_.calls())
+    if (call.member == "EnableMenuProc" && (call.arguments.value(2).toInt() & qx::win::MF_GRAYED) == 0) ++enabled;
+  EXPECT_EQ(enabled, 6);  // the six alignments of the Diagram popup
+  // Without a current diagram every command of the block is off, with the reason.
+  state().setCurrentDiagram(0);
+  for (qint32 command : {290, 397, 87, 96, 128, 399, 6, 5, 149, 67, 146, 113}) {
+    EXPECT_FALSE(menus().isEnabled(command)) << command;
+    EXPECT_EQ(menus().disabledReason(command), "Open a diagram first.") << command;
+  }
+}
+
+// Front and back move the selected symbols past all others, keeping their own order; undo puts
+// each back where it stood, and a save stores the new order.
+TEST_F(DiagramCommandsTest, FrontAndBackRestackTheSelectionAsOneStep) {
+  QList<qint32> s;
+  for (int i = 0; i < 5; ++i) s << node({40 + 100 * i, 40, 60, 40});
+  DiagramOps::setSelection(dgm_, {s[3], s[1]});
+  ASSERT_EQ(run(kCommandBringToFront), IME_OK);
+  EXPECT_EQ(order(), (QList<qint32>{s[0], s[2], s[4], s[1], s[3]}));
+  ASSERT_EQ(undo_.steps.size(), 1);
+  EXPECT_EQ(undo_.steps.first().first, "Bring to Front");
+  undoLast();
+  EXPECT_EQ(order(), s);
+  DiagramOps::applyChange(dgm_, undo_.steps.last().second, false);  // redo
+  EXPECT_EQ(order(), (QList<qint32>{s[0], s[2], s[4], s[1], s[3]}));
+
+  undo_.steps.clear();
+  DiagramOps::setSelection(dgm_, {s[4], s[3]});
+  ASSERT_EQ(run(kCommandSendToBack), IME_OK);
+  EXPECT_EQ(order(), (QList<qint32>{s[4], s[3], s[0], s[2], s[1]}));
+  undoLast();
+  EXPECT_EQ(order(), (QList<qint32>{s[0], s[2], s[4], s[1], s[3]}));
+
+  // Already at the back: nothing to undo.
+  undo_.steps.clear();
+  DiagramOps::setSelection(dgm_, {s[0]});
+  ASSERT_EQ(run(kCommandSendToBack), IME_OK);
+  EXPECT_TRUE(undo_.steps.isEmpty());
+
+  qint32 id = 0;
+  Error e;
+  ASSERT_TRUE(state().saveDiagram(dgm_, &id, &e)) << e.message.toStdString();
+  ModelStore& store = state().encyclopedia()->store();
+  const DiagramDocument& doc = state().diagram(dgm_)->document;
+  QList<qint32> ids;
+  for (const DiagramSymbol& sym : doc.symbols()) ids << sym.ddId();
+  DiagramDocument reread;
+  ASSERT_TRUE(reread.load(store, id, &e));
+  QList<qint32> rereadIds;
+  for (const DiagramSymbol& sym : reread.symbols()) rereadIds << sym.ddId();
+  EXPECT_EQ(rereadIds, ids);
+}
+
+// Grid and snapping are toggles of the diagram's view: checked in the engine's menus while
+// on, each diagram with its own, and snapped points land on the grid.
+TEST_F(DiagramCommandsTest, GridAndSnapAreTogglesKeptPerDiagram) {
+  host_.clear();
+  ASSERT_EQ(run(kCommandShowGrid), IME_OK);
+  ASSERT_EQ(run(kCommandSnapToGrid), IME_OK);
+  EXPECT_TRUE(DiagramOps::gridShown(dgm_));
+  EXPECT_TRUE(DiagramOps::snapsToGrid(dgm_));
+  EXPECT_TRUE(menus().isChecked(kCommandShowGrid));
+  QList<qint32> checked;
+  for (const auto& call : host_.calls())
+    if (call.member == "CheckMenuProc" && (call.arguments.value(2).toInt() & qx::win::MF_CHECKED)) checked << call.arguments.value(1).toInt();
+  EXPECT_TRUE(checked.contains(kCommandShowGrid));
+  EXPECT_TRUE(checked.contains(kCommandSnapToGrid));
+
+  QVariantList other{"Other", kProcess, 0};
+  ASSERT_EQ(qx::com::call(imf_, "QXCreateDiagram", other).toInt(), IME_OK);
+  state().setCurrentDiagram(other[2].toInt());
+  EXPECT_FALSE(menus().isChecked(kCommandShowGrid));
+  state().setCurrentDiagram(dgm_);
+  ASSERT_EQ(run(kCommandShowGrid), IME_OK);
+  EXPECT_FALSE(DiagramOps::gridShown(dgm_));
+  EXPECT_TRUE(DiagramOps::snapsToGrid(dgm_));
+
+  const struct {
+    QPoint in, out;
+  } points[] = {{{0, 0}, {0, 0}}, {{9, 11}, {0, 20}}, {{-9, -11}, {0, -20}}, {{31, 49}, {40, 40}}};
+  for (const auto& p : points) EXPECT_EQ(DiagramOps::snapped(p.in), p.out) << p.in.x() << "," << p.in.y();
+}
+
+// Print writes the diagram to the PDF file the user chooses (no printer here, or the print
+// dialog's file); a cancel writes nothing. Page set-up keeps a landscape page with the
+// diagram's view, which the next print uses; the preview draws the same page.
+TEST_F(DiagramCommandsTest, PrintPreviewAndPageSetupGoThroughQtsPrintSupport) {
+  node({40, 40, 120, 60}, "Printed task");
+  auto dialogs = std::make_shared<PrintDialogs>();
+  setEngineDialogs(dialogs);
+  const QString pdf = qx::test::testRoot() + "/diagram.pdf";
+
+  ASSERT_EQ(run(kCommandPrint), IME_OK);  // cancelled: no file chosen
+  EXPECT_FALSE(QFile::exists(pdf));
+
+  dialogs->pdf = pdf;
+  ASSERT_EQ(run(kCommandPrint), IME_OK);
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray portrait = file.readAll();
+  file.close();
+  EXPECT_TRUE(portrait.startsWith("%PDF"));
+  EXPECT_GT(portrait.size(), 1000);
+  QString status;
+  for (const auto& call : host_.calls())
+    if (call.member == "StatusTextCallback") status = call.arguments.value(1).toString();
+  EXPECT_TRUE(status.contains(pdf)) << status.toStdString();
+
+  ASSERT_EQ(run(kCommandPageSetup), IME_OK);
+  EXPECT_EQ(state().diagram(dgm_)->view.value("PageLayout").value<QPageLayout>().orientation(), QPageLayout::Landscape);
+  QFile::remove(pdf);
+  ASSERT_EQ(run(kCommandPrint), IME_OK);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray landscape = file.readAll();
+  file.close();
+  // The page box turned.
+  const auto pageBox = [](const QByteArray& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])").match(QString::fromLatin1(pdf));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+  };
+  const QSizeF upright = pageBox(portrait), turned = pageBox(landscape);
+  ASSERT_TRUE(upright.isValid() && turned.isValid());
+  EXPECT_LT(upright.width(), upright.height());
+  EXPECT_EQ(turned, upright.transposed());
+
+  QFile::remove(pdf);
+  ASSERT_EQ(run(kCommandPrintPreview), IME_OK);
+  EXPECT_EQ(dialogs->previews, 1);
+  EXPECT_GT(QFileInfo(pdf).size(), 1000);
+
+  // The symbol is on the page: an empty diagram prints far less.
+  QVariantList empty{"Empty", kProcess, 0};
+  ASSERT_EQ(qx::com::call(imf_, "QXCreateDiagram", empty).toInt(), IME_OK);
+  state().setCurrentDiagram(empty[2].toInt());
+  dialogs->pdf = qx::test::testRoot() + "/empty.pdf";
+  ASSERT_EQ(run(kCommandPrint), IME_OK);
+  EXPECT_GT(portrait.size(), QFileInfo(dialogs->pdf).size() + 1000);
+}
+
+// Rename asks for the new name of the one selected symbol and makes it one undo step; a cancel
+// or the same name changes nothing, and a name the store refuses is told to the user.
+TEST_F(DiagramCommandsTest, RenameAsksForTheNameOfTheSelectedSymbol) {
+  const qint32 a = node({40, 40, 120, 60}, "Old name");
+  DiagramOps::setSelection(dgm_, {a});
+  auto name = [&] { return state().diagram(dgm_)->document.symbol(a)->record.item.name; };
+
+  qx::ui::PromptService::queueCancel();
+  ASSERT_EQ(run(kCommandRename), IME_OK);
+  EXPECT_EQ(name(), "Old name");
+  ASSERT_EQ(qx::ui::PromptService::recorded().size(), 1);
+  EXPECT_EQ(qx::ui::PromptService::recorded().first().request.initial, "Old name");
+
+  qx::ui::PromptService::queueTyped("  New name ");
+  ASSERT_EQ(run(kCommandRename), IME_OK);
+  EXPECT_EQ(name(), "New name");
+  ASSERT_EQ(undo_.steps.size(), 1);
+  EXPECT_EQ(undo_.steps.first().first, "Rename");
+  undoLast();
+  EXPECT_EQ(name(), "Old name");
+
+  qx::ui::PromptService::queueTyped(QString(300, u'x'));
+  ASSERT_EQ(run(kCommandRename), IME_OK);
+  EXPECT_EQ(name(), "Old name");
+  ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
+  EXPECT_FALSE(qx::win::MessageBoxService::recorded().first().request.text.isEmpty());
+}
+
+// Delete Diagram asks first (No is the default answer); Yes takes the stored diagram out of the
+// encyclopedia, closes it and tells the shell.
+TEST_F(DiagramCommandsTest, DeleteDiagramAsksAndDeletesTheStoredDiagram) {
+  node({40, 40, 120, 60});
+  qint32 id = 0;
+  Error e;
+  ASSERT_TRUE(state().saveDiagram(dgm_, &id, &e)) << e.message.toStdString();
+  ModelStore& store = state().encyclopedia()->store();
+
+  ASSERT_EQ(run(kCommandDeleteDiagram), IME_OK);  // the default answer keeps it
+  ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().first().request.text.contains("Arranged"));
+  EXPECT_TRUE(state().diagram(dgm_));
+  EXPECT_TRUE(store.exists(id));
+
+  qx::win::MessageBoxService::queueAnswer(qx::win::vbYes);
+  host_.clear();
+  DiagramOps::removeObserver(dgm_, &undo_);
+  ASSERT_EQ(run(kCommandDeleteDiagram), IME_OK);
+  EXPECT_FALSE(state().diagram(dgm_));
+  EXPECT_FALSE(store.exists(id));
+  EXPECT_TRUE(host_.members().contains("AdjustForDeletedObject"));
+  EXPECT_FALSE(menus().isEnabled(kCommandDeleteDiagram));
+}
