@@ -30,12 +30,9 @@
 namespace qx::main::test {
 namespace {
 
-// The commands of the other parts of the edit work that are not carried out yet: the Edit
-// commands, arranging and printing the diagram, new, delete and rename, the modes and the style
-// of a symbol type, verify and assert. Each is let through here until it is built.
-const std::set<QString> kPendingCommands = {
-    "QXIDM_83", "QXIDM_84", "QXIDM_85", "QXIDM_86",  // cut, copy, paste, delete
-};
+// Commands being built elsewhere that are let through here until they are carried out; empty
+// when every command of the bars is built.
+const std::set<QString> kPendingCommands = {};
 
 // Commands of this part that still show no outcome here, each to be made to work or to say why
 // it is off: a layer of the explorer's tree, the named text styles, the planning tool's
