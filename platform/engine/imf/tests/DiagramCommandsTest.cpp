@@ -45,7 +45,7 @@ class UndoSteps : public DiagramObserver {
 class PrintDialogs : public EngineDialogs {
  public:
   Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
-  Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
   Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
   Answer saveFile(const QString&, const QString&, const QString&, QString* path) override {
     if (pdf.isEmpty()) return Answer::Cancel;
