@@ -51,7 +51,7 @@ class ChosenFile : public qx::engine::EngineDialogs {
  public:
   explicit ChosenFile(QString path) : path_(std::move(path)) {}
   Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
-  Answer newDefinitionName(qint32, QString*) override { return Answer::Cancel; }
+  Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
   Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
   Answer saveFile(const QString&, const QString&, const QString&, QString* path) override {
     *path = path_;
