@@ -7,6 +7,9 @@
 #include "main/browser/FBrowserTabConfig.h"
 #include "testsupport/ChildCase.h"
 
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
 namespace qx::main::test {
 namespace {
 
