@@ -65,14 +65,14 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     found = MainTool(QStringLiteral("QXIDM_") + text);
     tool = found.get();
   }
-  if (kind == kQueryCommand && tool) {
+  // (Asked without a tool, as the explorers' pop-ups ask for the entries the tree carries out
+  // itself, the engine's word stands as it is.)
+  if (kind == kQueryCommand && tool && !found) {
     // Off when its click ends in the engine, which does not carry it out, or in an outside
     // component that is not installed; the engine's word does not concern the shell's own.
     // (A tool that hands another number to the engine, a draw tool's, is not judged by this one.)
     if (result == kEngineNotAvailable && shellCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) result = 0;
     if (result != kEngineNotAvailable && !shellCalls().MissingComponentOfTool(tool).isEmpty())
-      result = kEngineNotAvailable;
-    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
       result = kEngineNotAvailable;
     if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
   }

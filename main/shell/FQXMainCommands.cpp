@@ -267,6 +267,7 @@ void FQXMain::dispatchByKind(CommandClick& click) {
     if (handlers.IsEditCommand(atb, tool)) return handlers.RunEditCommand(atb, tool);
     if (handlers.IsBrowserCommandID(command)) return handlers.RunBrowserCommand(command);
     if (handlers.IsSearchContextTool(name)) return handlers.RunSearch(atb, tool);
+    return handlers.ExecuteMenuCommand(command);
   } else if (name.startsWith(u"COLOR_")) {
     handlers.RunColorCommand(atb, tool);
     return;

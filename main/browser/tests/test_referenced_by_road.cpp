@@ -18,6 +18,7 @@
 #include "main/tests/RealMainWindowFixture.h"
 #include "main/startup/StartApplication.h"
 
+#include "platform/ui/ModalDialogs.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
@@ -125,12 +126,10 @@ TEST_F(RefByRoadTest, ReferencedByPaneListsOpensAndTheNewItemDialogCreates) {
 
   // The new-object command: pick a diagram type, OK: a new diagram window opens.
   QString picked;
-  QTimer user;
-  user.setInterval(10);
-  QObject::connect(&user, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<FNewRequested*>(QApplication::activeModalWidget());
+  // The dialog is shown through the program's modal-dialog road, which hands it to the test.
+  qx::ui::onNextModalDialog([&](QDialog* shown) {
+    auto* dialog = qobject_cast<FNewRequested*>(shown);
     if (!dialog) return;
-    user.stop();
     auto* list = dialog->menuWidget()->findChild<QListWidget*>();
     if (!list || list->count() == 0) {
       dialog->CancelButton_Click();
@@ -141,7 +140,6 @@ TEST_F(RefByRoadTest, ReferencedByPaneListsOpensAndTheNewItemDialogCreates) {
     saveShot(dialog, "new-item-dialog.png");
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
   });
-  user.start();
   // The program's own services: its dialog and its timed open.
   const auto recording = setMainWindowServices(std::make_shared<ProgramMainWindowServices>());
   const auto quiet = qx::engine::setEngineDialogs(std::make_shared<NamingDialogs>());
