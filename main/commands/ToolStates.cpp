@@ -74,6 +74,8 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     if (result == kEngineNotAvailable && shellCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) result = 0;
     if (result != kEngineNotAvailable && !shellCalls().MissingComponentOfTool(tool).isEmpty())
       result = kEngineNotAvailable;
+    if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))
+      result = kEngineNotAvailable;
     if (result == kEngineNotAvailable) flags &= ~kCommandStateEnabled;
   }
   if (!readOnlyRules || !tool || !workspaceToolCalls().IsWorkspaceReadOnly()) return result;

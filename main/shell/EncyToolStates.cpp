@@ -45,7 +45,8 @@ void followEngineCommands() {
     const qint32 menuState = qx::com::call(s.gServicesEngine, "GetEngineMenuState",
                                            {s.gEngineMainMenu, tool->toolID(), 0})
                                  .toInt();
-    if (menuState != -1 || main->EngineCommandOf(tool.get()) != 0 || !FQXMain::MissingComponentOf(tool->name()).isEmpty())
+    if (menuState != -1 || main->EngineCommandOf(tool.get()) != 0 || !FQXMain::MissingComponentOf(tool->name()).isEmpty() ||
+        (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID())))
       toolCalls().EnableTool(tool->name(), true);
   }
 }

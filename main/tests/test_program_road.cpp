@@ -603,8 +603,9 @@ TEST_F(ProgramRoadTest, DISABLED_ARunWithEveryPaneOpenEnds) {
   QMainWindow* window = startWithSample();
   ASSERT_NE(window, nullptr);
   ASSERT_NE(shownExplorerTree(), nullptr);
+  // (The engine's output window is off in this build, with its reason: the command walk checks it.)
   const QStringList panes = {"Classic Explorer", "Views Explorer", "Properties", "Referenced By", "Preview",
-                             "Picture Browser", "Output Window"};
+                             "Picture Browser"};
   QStringList missing;
   for (const QString& pane : panes) {
     QAction* a = menuAction(window, "View", pane);
