@@ -76,7 +76,7 @@ qint32 BrowserCommandCodeOfTool(qint32 id) {
 }
 
 bool IsBrowserCommandCarriedOut(qint32 id) {
-  static const QList<qint32> carried{7, 8, 11, 12, 19, 31, 39};
+  static const QList<qint32> carried{7, 8, 11, 12, 19, 20, 31, 39};
   return carried.contains(BrowserCommandCodeOfTool(id));
 }
 

@@ -49,7 +49,8 @@ bool IsBrowserCommandID(qint32 id);
 // for numbers that are no browser command tool).
 qint32 BrowserCommandCodeOfTool(qint32 id);
 // Whether the classic explorer's tree carries out the tool's browser command: the codes its
-// popup offers (open read-only, properties, refresh, expand all, show node, configure tabs,
+// popup offers (open read-only, properties, refresh, expand all, show node, referenced by,
+// configure tabs,
 // the third switch); it ignores the others.
 bool IsBrowserCommandCarriedOut(qint32 id);
 // Sends the tool's browser command code to the classic explorer's pane when the classic

@@ -627,7 +627,7 @@ TEST_F(ProgramRoadTest, DISABLED_ARunWithEveryPaneOpenEnds) {
 }
 
 // The way out after every pane was opened, a hundred times: each run ends normally (a window
-// deleted twice on the way out ended runs with a crash), two runs at a time.
+// deleted twice on the way out ended runs with a crash).
 TEST_F(ProgramRoadTest, ARunWithEveryPaneOpenEndsWithoutACrashAHundredTimes) {
   // AddressSanitizer stops a run at the first window deleted twice, so under it fewer runs say
   // as much as a hundred without it.
@@ -642,13 +642,12 @@ TEST_F(ProgramRoadTest, ARunWithEveryPaneOpenEndsWithoutACrashAHundredTimes) {
 #else
   constexpr int kRuns = 100;
 #endif
-  for (int run = 0; run < kRuns; run += 2) {
-    qx::test::ChildCase first("ProgramRoadTest.DISABLED_ARunWithEveryPaneOpenEnds");
-    qx::test::ChildCase second("ProgramRoadTest.DISABLED_ARunWithEveryPaneOpenEnds");
-    ASSERT_TRUE(first.started() && second.started());
-    const int firstCode = first.finish(), secondCode = second.finish();
-    ASSERT_EQ(firstCode, 0) << "run " << run << ":\n" << first.errors().right(4000).toStdString();
-    ASSERT_EQ(secondCode, 0) << "run " << run + 1 << ":\n" << second.errors().right(4000).toStdString();
+  // One run at a time: two programs of one user at once would meet as a first and a later start.
+  for (int run = 0; run < kRuns; ++run) {
+    qx::test::ChildCase child("ProgramRoadTest.DISABLED_ARunWithEveryPaneOpenEnds");
+    ASSERT_TRUE(child.started());
+    const int code = child.finish();
+    ASSERT_EQ(code, 0) << "run " << run << ":\n" << child.errors().right(4000).toStdString();
   }
 }
 
