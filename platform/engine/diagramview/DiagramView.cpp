@@ -86,6 +86,9 @@ DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
 }
 
 DiagramView::~DiagramView() {
+  // The undo stack is a child, cleared as QWidget deletes it after this view is gone: its
+  // index signal must not reach this view then.
+  QObject::disconnect(undo_, nullptr, this, nullptr);
   if (diagram_) DiagramOps::removeObserver(diagram_, this);
   scene_->clear();
   items_.clear();
