@@ -53,6 +53,13 @@ void settle(int ms = 120) {
 
 class ProgramModesTest : public RealMainWindowTest {
  protected:
+  void TearDown() override {
+    // The properties form the commands made has no owner here (the program's way out releases
+    // it): it goes with the test.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (FormClassOf(w).startsWith(u"FDetail")) delete w;
+    RealMainWindowTest::TearDown();
+  }
   void SetUp() override {
     RealMainWindowTest::SetUp();
     ASSERT_TRUE(qx::test::openSampleCopy("SampleModes.qxe"));
