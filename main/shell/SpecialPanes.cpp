@@ -248,8 +248,8 @@ void OpenPreviewPane() {
     qx::ui::DockingPane& pane = lastPaneOfType(PaneTypePreview);
     pane.setTitle(LocalString(533));
     dock.ShowPane(pane.Id());
-    // The new pane shows what is selected now, at the next tick, rather than waiting for the
-    // selection to change.
+    // Marks the current selection pending, so the new pane draws it on the main window's next
+    // timer pass instead of staying blank until the selection changes.
     if (s.gPendingSelection.Id > 0) s.gPendingSelection.SelectionPending = true;
   });
 }
