@@ -110,37 +110,6 @@ inline QByteArray fileHash(const QString& path) {
   return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-inline QString plain(QString text) { return text.section(u'\t', 0, 0).remove(u'&'); }
-
-// The action at a path of the menu bar's menus, by the texts shown (without "&" and shortcut):
-// {"Diagram", "Align", "Align Left"}; null when there is none.
-inline QAction* menuItem(QMainWindow* window, const QStringList& path) {
-  QList<QAction*> actions = window->menuBar()->actions();
-  QAction* found = nullptr;
-  for (const QString& text : path) {
-    found = nullptr;
-    for (QAction* a : actions)
-      if (plain(a->text()) == text) found = a;
-    if (!found) return nullptr;
-    if (QMenu* menu = found->menu()) {
-      emit menu->aboutToShow();  // popups are brought up to date as they open
-      actions = menu->actions();
-    }
-  }
-  return found;
-}
-
-// The action of a menu of the menu bar, by the texts shown (without "&" and shortcut).
-inline QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text) {
-  for (QAction* top : window->menuBar()->actions()) {
-    if (plain(top->text()) != menuTitle || !top->menu()) continue;
-    emit top->menu()->aboutToShow();  // popups are brought up to date as they open
-    for (QAction* a : top->menu()->actions())
-      if (plain(a->text()) == text) return a;
-  }
-  return nullptr;
-}
-
 inline std::string menuDump(QMainWindow* window) {
   std::string out;
   for (QAction* top : window->menuBar()->actions()) {
@@ -156,13 +125,6 @@ inline std::string menuDump(QMainWindow* window) {
 inline void saveShot(QWidget* w, const QString& name) {
   const QByteArray folder = qgetenv("QX_SCREENSHOTS");
   if (!folder.isEmpty()) qx::ui::saveScreenshot(w, QString::fromLocal8Bit(folder) + u'/' + name);
-}
-
-inline void settle(int ms = 50) {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(ms / 5);
-  }
 }
 
 class ProgramFixture : public ProgramRunTest {

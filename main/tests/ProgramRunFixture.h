@@ -12,15 +12,58 @@
 #include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 
 namespace qx::main::test {
+
+inline QString plain(QString text) { return text.section(u'\t', 0, 0).remove(u'&'); }
+
+// The action at a path of the menu bar's menus, by the texts shown (without "&" and shortcut):
+// {"Diagram", "Align", "Align Left"}; null when there is none.
+inline QAction* menuItem(QMainWindow* window, const QStringList& path) {
+  QList<QAction*> actions = window->menuBar()->actions();
+  QAction* found = nullptr;
+  for (const QString& text : path) {
+    found = nullptr;
+    for (QAction* a : actions)
+      if (plain(a->text()) == text) found = a;
+    if (!found) return nullptr;
+    if (QMenu* menu = found->menu()) {
+      emit menu->aboutToShow();  // popups are brought up to date as they open
+      actions = menu->actions();
+    }
+  }
+  return found;
+}
+
+// The action of a menu of the menu bar, by the texts shown (without "&" and shortcut).
+inline QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text) {
+  for (QAction* top : window->menuBar()->actions()) {
+    if (plain(top->text()) != menuTitle || !top->menu()) continue;
+    emit top->menu()->aboutToShow();  // popups are brought up to date as they open
+    for (QAction* a : top->menu()->actions())
+      if (plain(a->text()) == text) return a;
+  }
+  return nullptr;
+}
+
+inline void settle(int ms = 50) {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(ms / 5);
+  }
+}
 
 class ProgramRunTest : public ::testing::Test {
  protected:

@@ -2,12 +2,16 @@
 // diagram opened from the explorer, symbols selected in its window, and the commands of the
 // Diagram, Edit, View and File menus carried out by the engine. Each outcome is read on screen
 // and, after a save, from the encyclopedia's file.
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
 #include "main/tests/ProgramFixture.h"
 
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagramview/DiagramItem.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/PromptDialogs.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -57,6 +61,57 @@ class ProgramArrangeTest : public ProgramFixture {
     return 0;
   }
 
+  // The program started with the sample, a diagram with nodes opened from the explorer with a
+  // double-click and maximised; its view, or null with a failure recorded.
+  engine::DiagramView* openDiagram() {
+    scriptOpen(sample, kPassword);
+    const EntryOutcome start = Main({});
+    EXPECT_FALSE(start.endNow) << "exit code " << start.exitCode;
+    QMainWindow* window = mainWindow();
+    if (!window) return nullptr;
+    window->resize(1400, 900);
+    window->show();
+    settle();
+    const qint32 diagramId = diagramWithNodes();
+    EXPECT_NE(diagramId, 0) << "the sample has no diagram with three nodes";
+    engine::QXTreeBrowser* tree = explorerTree();
+    if (!tree) {
+      QAction* classic = menuAction(window, "View", "Classic Explorer");
+      if (!classic) return nullptr;
+      classic->trigger();
+      settle(200);
+      tree = explorerTree();
+    }
+    if (!tree || !diagramId) return nullptr;
+    diagramName = readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(diagramId));
+    const QModelIndex item = findItem(tree, 1, diagramName);
+    EXPECT_TRUE(item.isValid()) << diagramName.toStdString();
+    if (!item.isValid()) return nullptr;
+    tree->view()->scrollTo(item);
+    const QPoint at = tree->view()->visualRect(item).center();
+    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    settle(300);
+    QMdiSubWindow* diagramWindow = window->findChild<QMdiArea*>()->activeSubWindow();
+    if (!diagramWindow) return nullptr;
+    diagramWindow->showMaximized();
+    settle(100);
+    return diagramWindow->findChild<engine::DiagramView*>();
+  }
+
+  // A tool of the main command bars clicked as the user's click reaches it; false when the tool
+  // is missing or off.
+  bool clickTool(qint32 command) {
+    const qx::com::Ptr<QXToolbarTool> tool =
+        state().gMainForm->ATB()->Tools()->item(QStringLiteral("QXIDM_") + QString::number(command));
+    if (!tool || !tool->Enabled()) return false;
+    tool->Control()->Execute();
+    settle(100);
+    return true;
+  }
+
+  QString diagramName;
+
   // A left click on a symbol of the diagram window (with Ctrl: added to the selection; without,
   // a click on an empty spot first, so that it alone is selected).
   static void click(engine::DiagramView* view, qint32 symbol, Qt::KeyboardModifiers keys = {}) {
@@ -73,41 +128,9 @@ class ProgramArrangeTest : public ProgramFixture {
 };
 
 TEST_F(ProgramArrangeTest, AlignRestackRenameGridAndPrintFromTheMenus) {
-  scriptOpen(sample, kPassword);
-  const EntryOutcome start = Main({});
-  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
-  QMainWindow* window = mainWindow();
-  ASSERT_NE(window, nullptr);
-  window->resize(1400, 900);
-  window->show();
-  settle();
-
-  // A diagram with nodes, opened from the explorer with a double-click.
-  const qint32 diagramId = diagramWithNodes();
-  ASSERT_NE(diagramId, 0) << "the sample has no diagram with three nodes";
-  engine::QXTreeBrowser* tree = explorerTree();
-  if (!tree) {
-    QAction* classic = menuAction(window, "View", "Classic Explorer");
-    ASSERT_NE(classic, nullptr) << menuDump(window);
-    classic->trigger();
-    settle(200);
-    tree = explorerTree();
-  }
-  ASSERT_NE(tree, nullptr);
-  const QString diagramName = readStore(sample, QStringLiteral("SELECT Name FROM Entity WHERE ddId = %1").arg(diagramId));
-  const QModelIndex item = findItem(tree, 1, diagramName);
-  ASSERT_TRUE(item.isValid()) << diagramName.toStdString();
-  tree->view()->scrollTo(item);
-  const QPoint at = tree->view()->visualRect(item).center();
-  QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-  settle(300);
-  QMdiSubWindow* diagramWindow = window->findChild<QMdiArea*>()->activeSubWindow();
-  ASSERT_NE(diagramWindow, nullptr);
-  diagramWindow->showMaximized();
-  settle(100);
-  engine::DiagramView* view = diagramWindow->findChild<engine::DiagramView*>();
+  engine::DiagramView* view = openDiagram();
   ASSERT_NE(view, nullptr);
+  QMainWindow* window = mainWindow();
   const engine::DiagramDocument& document = view->diagram()->document;
   // Two nodes a click on their middle selects (not a lane around them), at different left edges.
   auto left = [&](qint32 h) { return engine::symbolRect(document.symbol(h)->data).left(); };
@@ -228,6 +251,110 @@ TEST_F(ProgramArrangeTest, AlignRestackRenameGridAndPrintFromTheMenus) {
   const QByteArray page = pdfContents(bytes);
   EXPECT_TRUE(page.contains(" re") || page.contains(" l\n") || page.contains(" c\n"));
   EXPECT_TRUE(page.contains("Tj") || page.contains("TJ")) << "no text on the printed page";
+}
+
+// The zoom, selection, size and stacking tools on the open diagram, each clicked as a user does.
+TEST_F(ProgramArrangeTest, ZoomSelectSameSizeAndStackStepByStepFromTheTools) {
+  engine::DiagramView* view = openDiagram();
+  ASSERT_NE(view, nullptr);
+  const engine::DiagramDocument& document = view->diagram()->document;
+  const qint32 dgm = view->diagramHandle();
+  QList<qint32> nodes, lines;
+  for (const engine::DiagramSymbol& s : document.symbols())
+    (s.isLine() ? lines : nodes) << s.handle;
+  ASSERT_GE(nodes.size(), 3);
+
+  // Zoom: in and out by the steps of the zoom list, the whole diagram, actual size, typed.
+  struct ZoomCase {
+    qint32 command;
+    qint32 expected;  // 0: the zoom that fits the whole diagram
+  };
+  const ZoomCase zooms[] = {{66, 100}, {62, 150}, {267, 200}, {63, 150}, {268, 100}, {71, 0}, {66, 100}, {271, 0}};
+  for (const ZoomCase& c : zooms) {
+    ASSERT_TRUE(clickTool(c.command)) << c.command;
+    EXPECT_EQ(view->zoom(), c.expected ? c.expected : view->fittedZoom(engine::DiagramView::Fit::Page)) << c.command;
+  }
+  qx::ui::PromptService::setPresenter(qx::ui::showPromptDialog);  // offscreen the program answers prompts itself
+  for (const QString& typed : {QStringLiteral("250"), QStringLiteral("5000"), QStringLiteral("much")}) {
+    script[QStringLiteral("dlgPromptInput")] = [&](QDialog* d) {
+      d->findChild<QLineEdit*>("txtInput")->setText(typed);
+      d->findChild<QAbstractButton*>("cmdOK")->click();
+    };
+    messages.clear();
+    ASSERT_TRUE(clickTool(75));
+    EXPECT_EQ(view->zoom(), 250) << typed.toStdString();
+    EXPECT_EQ(messages.size(), typed == "250" ? 0 : 1) << typed.toStdString() << " says why it is refused";
+  }
+  qx::ui::PromptService::setPresenter({});
+  clickTool(66);
+
+  // Selection: all symbols, all lines, the rest, none; "none" is off once nothing is selected.
+  auto selected = [&] {
+    QList<qint32> s = view->diagram()->selection;
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  auto sortedOf = [](QList<qint32> s) {
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  ASSERT_TRUE(clickTool(29));
+  EXPECT_EQ(selected(), sortedOf(nodes));
+  ASSERT_TRUE(clickTool(555));
+  EXPECT_EQ(selected(), sortedOf(lines));
+  ASSERT_TRUE(clickTool(552));
+  EXPECT_EQ(selected(), sortedOf(lines));
+  ASSERT_TRUE(clickTool(100));
+  EXPECT_TRUE(selected().isEmpty());
+  settle(200);
+  const auto none = state().gMainForm->ATB()->Tools()->item(QStringLiteral("QXIDM_556"));
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->Enabled());
+  EXPECT_FALSE(none->DisabledReason().isEmpty());
+
+  // Same width, height and size: the first selected node is the model; one undo step each.
+  engine::DiagramOps::setSelection(dgm, {nodes[0]});
+  settle(200);
+  const auto sameSize = state().gMainForm->ATB()->Tools()->item(QStringLiteral("QXIDM_396"));
+  ASSERT_TRUE(sameSize);
+  EXPECT_FALSE(sameSize->Enabled()) << "one node cannot be made the size of another";
+  EXPECT_FALSE(sameSize->DisabledReason().isEmpty());
+  auto rect = [&](qint32 h) { return engine::symbolRect(document.symbol(h)->data); };
+  // Make the two different first, then match them.
+  {
+    engine::Error e;
+    QRect wide = rect(nodes[1]);
+    wide.setWidth(rect(nodes[0]).width() + 40);
+    wide.setHeight(rect(nodes[0]).height() + 30);
+    ASSERT_TRUE(engine::DiagramOps::setRect(dgm, nodes[1], wide, &e)) << e.message.toStdString();
+  }
+  const QPoint centre = rect(nodes[1]).center();
+  engine::DiagramOps::setSelection(dgm, {nodes[0], nodes[1]});
+  settle(200);
+  const int steps = view->undoStack()->count();
+  ASSERT_TRUE(clickTool(394));
+  EXPECT_EQ(rect(nodes[1]).width(), rect(nodes[0]).width());
+  EXPECT_NE(rect(nodes[1]).height(), rect(nodes[0]).height());
+  ASSERT_TRUE(clickTool(396));
+  EXPECT_EQ(rect(nodes[1]).size(), rect(nodes[0]).size());
+  EXPECT_LE((rect(nodes[1]).center() - centre).manhattanLength(), 2) << "the node keeps its centre";
+  EXPECT_EQ(view->undoStack()->count(), steps + 2);
+  EXPECT_EQ(view->undoStack()->undoText(), "Same Size");
+  EXPECT_EQ(view->item(nodes[1])->rect().size(), view->item(nodes[0])->rect().size()) << "shown as stored";
+
+  // One step forward and back in the drawing order, past the next symbol only.
+  engine::DiagramOps::setSelection(dgm, {nodes[2]});
+  settle(200);
+  ASSERT_TRUE(clickTool(96));
+  EXPECT_EQ(document.zOrderOf(nodes[2]), 0);
+  ASSERT_TRUE(clickTool(101));
+  EXPECT_EQ(document.zOrderOf(nodes[2]), 1);
+  ASSERT_TRUE(clickTool(101));
+  EXPECT_EQ(document.zOrderOf(nodes[2]), 2);
+  ASSERT_TRUE(clickTool(194));
+  EXPECT_EQ(document.zOrderOf(nodes[2]), 1);
+  EXPECT_EQ(view->undoStack()->undoText(), "Send Backward");
+  saveShot(mainWindow(), "arrange-3-steps.png");
 }
 
 }  // namespace

@@ -67,15 +67,6 @@ int readCount(const QString& file, const QString& sql) {
   return value;
 }
 
-QString plain(QString text) { return text.section(u'\t', 0, 0).remove(u'&'); }
-
-void settle(int ms = 50) {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(ms / 5);
-  }
-}
-
 class ProgramEditTest : public ProgramRunTest {
  protected:
   ProgramEditTest() : ProgramRunTest(QX_PROGRAM, QX_SAMPLE) {}

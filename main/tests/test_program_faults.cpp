@@ -11,6 +11,7 @@
 #include "main/shell/FQXMain.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
+#include "main/tests/ProgramRunFixture.h"
 
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/ui/ModalDialogs.h"
@@ -40,15 +41,6 @@ namespace qx::main::test {
 namespace {
 
 const QString kPassword = QStringLiteral("faults-password");
-
-QString plain(QString text) { return text.section(u'\t', 0, 0).remove(u'&'); }
-
-void settle(int ms = 50) {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(ms / 5);
-  }
-}
 
 // What the program writes to the standard error stream through Qt's messages, while it lives.
 QStringList& warnings() {
@@ -124,16 +116,6 @@ class ProgramFaultsTest : public ::testing::Test {
     window->show();
     settle();
     return window;
-  }
-
-  static QAction* menuAction(QMainWindow* window, const QString& menuTitle, const QString& text) {
-    for (QAction* top : window->menuBar()->actions()) {
-      if (plain(top->text()) != menuTitle || !top->menu()) continue;
-      emit top->menu()->aboutToShow();
-      for (QAction* a : top->menu()->actions())
-        if (plain(a->text()) == text) return a;
-    }
-    return nullptr;
   }
 
   static void exitProgram(QMainWindow* window) {

@@ -295,15 +295,31 @@ qint32 DiagramDocument::zOrderOf(qint32 handle) const {
   return byHandle_.value(handle & 0xFFFF, -1);
 }
 
-bool DiagramDocument::restack(const QList<qint32>& handles, bool toFront) {
+bool DiagramDocument::restack(const QList<qint32>& handles, bool toFront, bool oneStep) {
   QSet<qint32> moving;
   for (qint32 h : handles)
     if (symbol(h)) moving.insert(h & 0xFFFF);
-  // The new order by position: the others, with the moving ones after (front) or before them.
-  std::vector<size_t> kept, moved;
-  for (size_t z = 0; z < symbols_.size(); ++z) (moving.contains(symbols_[z].handle) ? moved : kept).push_back(z);
-  std::vector<size_t> order = toFront ? kept : moved;
-  for (size_t z : toFront ? moved : kept) order.push_back(z);
+  std::vector<size_t> order;
+  if (oneStep) {
+    // Each moving symbol passes the one symbol next to it that stays; walked from the side it
+    // moves to, so that neighbours moving together keep their order.
+    order.resize(symbols_.size());
+    for (size_t z = 0; z < order.size(); ++z) order[z] = z;
+    auto moves = [&](size_t z) { return moving.contains(symbols_[order[z]].handle); };
+    if (toFront) {
+      for (size_t z = order.size() > 1 ? order.size() - 1 : 0; z-- > 0;)
+        if (moves(z) && !moves(z + 1)) std::swap(order[z], order[z + 1]);
+    } else {
+      for (size_t z = 1; z < order.size(); ++z)
+        if (moves(z) && !moves(z - 1)) std::swap(order[z], order[z - 1]);
+    }
+  } else {
+    // The others, with the moving ones after (front) or before them.
+    std::vector<size_t> kept, moved;
+    for (size_t z = 0; z < symbols_.size(); ++z) (moving.contains(symbols_[z].handle) ? moved : kept).push_back(z);
+    order = toFront ? kept : moved;
+    for (size_t z : toFront ? moved : kept) order.push_back(z);
+  }
   bool changed = false;
   for (size_t z = 0; z < order.size() && !changed; ++z) changed = order[z] != z;
   if (!changed) return false;

@@ -125,9 +125,10 @@ class DiagramDocument {
   void markSymbolChanged(qint32 handle);
   // Position of a symbol in the drawing order, -1 when absent.
   qint32 zOrderOf(qint32 handle) const;
-  // Moves the symbols to the front (drawn last) or the back of the drawing order, keeping
-  // their order among themselves; recorded for undo. False when none of them moved.
-  bool restack(const QList<qint32>& handles, bool toFront);
+  // Moves the symbols to the front (drawn last) or the back of the drawing order, or with
+  // oneStep past the next symbol that stays, keeping their order among themselves; recorded
+  // for undo. False when none of them moved.
+  bool restack(const QList<qint32>& handles, bool toFront, bool oneStep = false);
 
   // Moves the ends of the lines connected to the node onto its centre (after a move or a
   // resize); the handles of the lines changed go to *lines.

@@ -671,14 +671,29 @@ bool DiagramOps::distribute(qint32 dgm, const QList<qint32>& symbols, const QStr
   return targets.isEmpty() || moveTo(dgm, targets, text, err);
 }
 
-bool DiagramOps::restack(qint32 dgm, const QList<qint32>& symbols, bool toFront, const QString& text, Error* err) {
+bool DiagramOps::matchSize(qint32 dgm, const QList<qint32>& symbols, bool width, bool height, const QString& text,
+                           Error* err) {
+  QList<std::pair<qint32, QRect>> rects;
+  if (!nodeRects(dgm, symbols, 2, &rects, err)) return false;
+  const QSize model = rects.first().second.size();
+  QHash<qint32, QRect> targets;
+  for (const auto& [h, r] : rects) {
+    QRect t(QPoint(), QSize(width ? model.width() : r.width(), height ? model.height() : r.height()));
+    t.moveCenter(r.center());
+    if (t != r) targets.insert(h, t);
+  }
+  return targets.isEmpty() || moveTo(dgm, targets, text, err);
+}
+
+bool DiagramOps::restack(qint32 dgm, const QList<qint32>& symbols, bool toFront, const QString& text, Error* err,
+                         bool oneStep) {
   OpenDiagram* d = diagram(dgm, err);
   if (!d || !writable(d, err)) return false;
   for (qint32 h : symbols)
     if (!symbolOf(d, h, err)) return false;
   bool moved = false;
   if (!recorded(dgm, text, [&](Error*) {
-        moved = state().diagram(dgm)->document.restack(symbols, toFront);
+        moved = state().diagram(dgm)->document.restack(symbols, toFront, oneStep);
         return true;
       }, err))
     return false;

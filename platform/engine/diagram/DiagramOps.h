@@ -94,9 +94,15 @@ class DiagramOps {
   // Equal gaps between the nodes along the direction they spread most in; the first and the
   // last stay. InvalidValue with fewer than three nodes.
   static bool distribute(qint32 dgm, const QList<qint32>& symbols, const QString& text, Error* err = nullptr);
-  // The symbols drawn over (front) or under (back) all others, keeping their order among
-  // themselves. Nothing is recorded when none of them moves.
-  static bool restack(qint32 dgm, const QList<qint32>& symbols, bool toFront, const QString& text, Error* err = nullptr);
+  // The symbols drawn over (front) or under (back) all others, or with oneStep over or under
+  // the next symbol, keeping their order among themselves. Nothing is recorded when none of
+  // them moves.
+  static bool restack(qint32 dgm, const QList<qint32>& symbols, bool toFront, const QString& text, Error* err = nullptr,
+                      bool oneStep = false);
+  // The selected nodes given the width, the height or both of the first of them, each keeping
+  // its centre; InvalidValue with fewer than two nodes.
+  static bool matchSize(qint32 dgm, const QList<qint32>& symbols, bool width, bool height, const QString& text,
+                        Error* err = nullptr);
   // The nodes among the symbols, in the order given.
   static QList<qint32> nodesAmong(qint32 dgm, const QList<qint32>& symbols);
 

@@ -20,6 +20,7 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -306,6 +307,24 @@ void DiagramView::drawToolChanged() { updateCursor(); }
 void DiagramView::updateCursor() {
   OpenDiagram* d = diagram();
   viewport()->setCursor(d && d->drawTool ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+qint32 DiagramView::fittedZoom(Fit fit) const {
+  constexpr qreal kFitMargin = 8;  // pixels left free around what is fitted
+  QRectF area = scene() ? scene()->itemsBoundingRect() : QRectF();
+  if (fit == Fit::Selection) {
+    QRectF selected;
+    if (const OpenDiagram* d = diagram())
+      for (const qint32 symbol : d->selection)
+        if (const DiagramItem* it = item(symbol)) selected |= it->sceneBoundingRect();
+    if (!selected.isEmpty()) area = selected;
+  }
+  if (area.isEmpty()) return 100;
+  const QSizeF room = QSizeF(viewport()->size()) - QSizeF(2 * kFitMargin, 2 * kFitMargin);
+  const qreal byWidth = room.width() / area.width();
+  const qreal byHeight = room.height() / area.height();
+  const qreal scale = fit == Fit::Width ? byWidth : fit == Fit::Height ? byHeight : std::min(byWidth, byHeight);
+  return std::clamp(qint32(std::floor(scale * 100)), 10, 1000);
 }
 
 bool DiagramView::setZoom(qint32 percent) {

@@ -61,6 +61,10 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   // Zoom in percent, 10 .. 1000; the shell hears DiagramViewChanged.
   qint32 zoom() const { return zoom_; }
   bool setZoom(qint32 percent);
+  // The zoom that fits the whole drawing, its width, its height or the selected symbols (the
+  // whole drawing when none is selected) into the window, within 10 .. 1000.
+  enum class Fit { Page, Width, Height, Selection };
+  qint32 fittedZoom(Fit fit) const;
 
   QUndoStack* undoStack() const { return undo_; }
   void undo();

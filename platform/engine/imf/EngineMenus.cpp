@@ -173,14 +173,102 @@ qint32 deleteCurrentDiagram() {
   return IME_OK;
 }
 
+// The zoom of the current diagram's view, changed by the command.
+qint32 zoomView(qint32 command) {
+  using Fit = DiagramView::Fit;
+  DiagramView* view = DiagramView::ofDiagram(state().currentDiagram());
+  if (!view) return IME_NOPERMISSION;
+  constexpr qint32 steps[] = {10, 25, 50, 75, 100, 150, 200, 300, 400, 600, 800, 1000};
+  const qint32 now = view->zoom();
+  qint32 percent = now;
+  switch (command) {
+    case kCommandZoomIn:
+    case kCommandZoomInToolbar:
+      for (const qint32 s : steps)
+        if (s > now) {
+          percent = s;
+          break;
+        }
+      break;
+    case kCommandZoomOut:
+    case kCommandZoomOutToolbar:
+      for (const qint32 s : steps)
+        if (s < now) percent = s;
+      break;
+    case kCommandActualSize: percent = 100; break;
+    case kCommandWholeDiagram:
+    case kCommandFitToWindow: percent = view->fittedZoom(Fit::Page); break;
+    case kCommandZoomToSelection: percent = view->fittedZoom(Fit::Selection); break;
+    default: {
+      qx::ui::PromptRequest ask;
+      ask.caption = QStringLiteral("Zoom");
+      ask.prompt = QStringLiteral("Zoom in percent (10 to 1000):");
+      ask.initial = QString::number(now);
+      const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(ask);
+      if (!answer.confirmed) return IME_OK;
+      bool number = false;
+      percent = answer.text.trimmed().remove(u'%').toInt(&number);
+      if (!number || percent < 10 || percent > 1000) {
+        qx::win::MsgBox(QStringLiteral("Type a zoom from 10 to 1000 percent."), qx::win::vbExclamation, ask.caption);
+        return IME_OK;
+      }
+    }
+  }
+  if (percent != now) view->setZoom(percent);
+  return IME_OK;
+}
+
+// The symbols the selection command selects in the current diagram.
+qint32 selectInDiagram(qint32 command) {
+  const qint32 h = state().currentDiagram();
+  const OpenDiagram* d = h ? state().diagram(h) : nullptr;
+  if (!d) return IME_NOPERMISSION;
+  const DiagramDocument& doc = d->document;
+  QSet<qint32> types, selectedIds;
+  for (const qint32 s : d->selection)
+    if (const DiagramSymbol* symbol = doc.symbol(s)) {
+      types.insert(symbol->type());
+      selectedIds.insert(symbol->ddId());
+    }
+  // The nodes at the other ends of the lines that touch a selected node.
+  QSet<qint32> connected;
+  for (const DiagramSymbol& s : doc.symbols())
+    if (s.isLine()) {
+      if (selectedIds.contains(s.fromSymbol) && s.toSymbol) connected.insert(s.toSymbol);
+      if (selectedIds.contains(s.toSymbol) && s.fromSymbol) connected.insert(s.fromSymbol);
+    }
+  QList<qint32> wanted;
+  for (const DiagramSymbol& s : doc.symbols()) {
+    const bool selected = d->selection.contains(s.handle);
+    bool take = false;
+    switch (command) {
+      case kCommandSelectAllSymbols:
+      case kCommandSelectSymbols: take = !s.isLine(); break;
+      case kCommandSelectAllLines:
+      case kCommandSelectSymbols + 1: take = s.isLine(); break;
+      case kCommandSelectSymbols + 2: take = types.contains(s.type()); break;
+      case kCommandSelectSymbols + 3: take = selected || connected.contains(s.ddId()); break;
+      case kCommandSelectSymbols + 4: take = !selected; break;
+      default: take = false; break;  // clear the selection, select none
+    }
+    if (take) wanted << s.handle;
+  }
+  DiagramOps::setSelection(h, wanted);
+  return IME_OK;
+}
+
 // Runs a command of this block; kNotThisBlock for other commands.
 constexpr qint32 kNotThisBlock = -1;
 
 bool isDiagramCommand(qint32 command) {
-  static const QSet<qint32> commands{290, 291, 292, 293, 294, 295, kCommandDistribute, kCommandBringToFront,
-                                     kCommandSendToBack, kCommandShowGrid, kCommandSnapToGrid, kCommandPrint,
-                                     kCommandPrintPreview, kCommandPrintSetup, kCommandPageSetup,
-                                     kCommandDeleteDiagram, kCommandRename};
+  static const QSet<qint32> commands{
+      290, 291, 292, 293, 294, 295, kCommandDistribute, kCommandBringToFront, kCommandSendToBack, kCommandShowGrid,
+      kCommandSnapToGrid, kCommandPrint, kCommandPrintPreview, kCommandPrintSetup, kCommandPageSetup,
+      kCommandDeleteDiagram, kCommandRename, kCommandBringForward, kCommandSendBackward, kCommandSameWidth,
+      kCommandSameHeight, kCommandSameSize, kCommandZoomIn, kCommandZoomOut, kCommandZoomInToolbar,
+      kCommandZoomOutToolbar, kCommandActualSize, kCommandWholeDiagram, kCommandFitToWindow,
+      kCommandZoomToSelection, kCommandZoomDialog, kCommandZoomDialogToolbar, kCommandSelectAllSymbols,
+      kCommandSelectAllLines, kCommandClearSelection, 551, 552, 553, 554, 555, 556};
   return commands.contains(command);
 }
 
@@ -203,13 +291,50 @@ qint32 runDiagramCommand(qint32 command) {
         return DiagramOps::distribute(h, selection, QStringLiteral("Distribute Evenly"), e);
       });
     case kCommandBringToFront:
-    case kCommandSendToBack: {
-      const bool front = command == kCommandBringToFront;
-      const QString caption = front ? QStringLiteral("Bring to Front") : QStringLiteral("Send to Back");
+    case kCommandSendToBack:
+    case kCommandBringForward:
+    case kCommandSendBackward: {
+      const bool front = command == kCommandBringToFront || command == kCommandBringForward;
+      const bool oneStep = command == kCommandBringForward || command == kCommandSendBackward;
+      static const QHash<qint32, QString> captions{{kCommandBringToFront, QStringLiteral("Bring to Front")},
+                                                   {kCommandSendToBack, QStringLiteral("Send to Back")},
+                                                   {kCommandBringForward, QStringLiteral("Bring Forward")},
+                                                   {kCommandSendBackward, QStringLiteral("Send Backward")}};
+      const QString caption = captions.value(command);
       return arrange(caption, [&](qint32 h, const QList<qint32>& selection, Error* e) {
-        return DiagramOps::restack(h, selection, front, caption, e);
+        return DiagramOps::restack(h, selection, front, caption, e, oneStep);
       });
     }
+    case kCommandSameWidth:
+    case kCommandSameHeight:
+    case kCommandSameSize: {
+      const bool width = command != kCommandSameHeight, height = command != kCommandSameWidth;
+      const QString caption = command == kCommandSameWidth    ? QStringLiteral("Same Width")
+                              : command == kCommandSameHeight ? QStringLiteral("Same Height")
+                                                              : QStringLiteral("Same Size");
+      return arrange(caption, [&](qint32 h, const QList<qint32>& selection, Error* e) {
+        return DiagramOps::matchSize(h, selection, width, height, caption, e);
+      });
+    }
+    case kCommandZoomIn:
+    case kCommandZoomOut:
+    case kCommandZoomInToolbar:
+    case kCommandZoomOutToolbar:
+    case kCommandActualSize:
+    case kCommandWholeDiagram:
+    case kCommandFitToWindow:
+    case kCommandZoomToSelection:
+    case kCommandZoomDialog:
+    case kCommandZoomDialogToolbar: return zoomView(command);
+    case kCommandSelectAllSymbols:
+    case kCommandSelectAllLines:
+    case kCommandClearSelection:
+    case 551:
+    case 552:
+    case 553:
+    case 554:
+    case 555:
+    case 556: return selectInDiagram(command);
     case kCommandShowGrid:
       DiagramOps::setGridShown(current, !DiagramOps::gridShown(current));
       EngineMenus::instance().updateStates();

@@ -60,6 +60,29 @@ inline constexpr qint32 kCommandPrintSetup = 149;
 inline constexpr qint32 kCommandPageSetup = 67;
 inline constexpr qint32 kCommandDeleteDiagram = 146;
 inline constexpr qint32 kCommandRename = 113;
+inline constexpr qint32 kCommandBringForward = 101;
+inline constexpr qint32 kCommandSendBackward = 194;
+inline constexpr qint32 kCommandSameWidth = 394;
+inline constexpr qint32 kCommandSameHeight = 395;
+inline constexpr qint32 kCommandSameSize = 396;
+// The view of the current diagram: zoom in and out (each twice in the shipped toolbar file),
+// actual size, the whole diagram, the selection, a zoom the user types.
+inline constexpr qint32 kCommandZoomIn = 62;
+inline constexpr qint32 kCommandZoomOut = 63;
+inline constexpr qint32 kCommandZoomInToolbar = 267;
+inline constexpr qint32 kCommandZoomOutToolbar = 268;
+inline constexpr qint32 kCommandActualSize = 66;
+inline constexpr qint32 kCommandWholeDiagram = 71;
+inline constexpr qint32 kCommandFitToWindow = 271;
+inline constexpr qint32 kCommandZoomToSelection = 186;
+inline constexpr qint32 kCommandZoomDialog = 75;
+inline constexpr qint32 kCommandZoomDialogToolbar = 64;
+// Selecting in the current diagram.
+inline constexpr qint32 kCommandSelectAllSymbols = 29;
+inline constexpr qint32 kCommandSelectAllLines = 30;
+inline constexpr qint32 kCommandClearSelection = 100;
+inline constexpr qint32 kCommandSelectSymbols = 551;  // .. 556: symbols, lines, same type,
+inline constexpr qint32 kCommandSelectNone = 556;     // connected symbols, invert, none
 // Flag of the shell's append callback: the item belongs to the draw popups of the active
 // diagram type (not a flag of the menu itself).
 inline constexpr qint32 kDrawPopupItem = 0x10000;

@@ -225,10 +225,10 @@ TEST_F(DiagramCommandsTest, StatesAndReasonsFollowTheSelection) {
   qsizetype enabled = 0;
   for (const auto& call : host_.calls())
     if (call.member == "EnableMenuProc" && (call.arguments.value(2).toInt() & qx::win::MF_GRAYED) == 0) ++enabled;
-  EXPECT_EQ(enabled, 6);  // the six alignments of the Diagram popup
+  EXPECT_EQ(enabled, 9);  // the six alignments and the three same-size commands of the Diagram popup
   // Without a current diagram every command of the block is off, with the reason.
   state().setCurrentDiagram(0);
-  for (qint32 command : {290, 397, 87, 96, 128, 399, 6, 5, 149, 67, 146, 113}) {
+  for (qint32 command : {290, 397, 87, 96, 101, 194, 394, 128, 399, 6, 5, 149, 67, 146, 113, 62, 71, 75, 29, 551, 555}) {
     EXPECT_FALSE(menus().isEnabled(command)) << command;
     EXPECT_EQ(menus().disabledReason(command), "Open a diagram first.") << command;
   }
@@ -274,6 +274,81 @@ TEST_F(DiagramCommandsTest, FrontAndBackRestackTheSelectionAsOneStep) {
   QList<qint32> rereadIds;
   for (const DiagramSymbol& sym : reread.symbols()) rereadIds << sym.ddId();
   EXPECT_EQ(rereadIds, ids);
+}
+
+// Forward and backward move each selected symbol past the one next symbol that stays; selected
+// neighbours move together in their order; at the edge nothing moves and nothing is recorded.
+TEST_F(DiagramCommandsTest, ForwardAndBackwardMoveTheSelectionOneStep) {
+  QList<qint32> s;
+  for (int i = 0; i < 5; ++i) s << node({40 + 100 * i, 40, 60, 40});
+  struct Case {
+    QList<int> selected;
+    qint32 command;
+    QList<int> expected;  // the order afterwards, by index into s; empty: unchanged, no step
+  };
+  const Case cases[] = {
+      {{1}, kCommandBringForward, {0, 2, 1, 3, 4}},
+      {{1, 2}, kCommandBringForward, {0, 3, 1, 2, 4}},
+      {{0, 3}, kCommandBringForward, {1, 0, 2, 4, 3}},
+      {{4}, kCommandBringForward, {}},
+      {{3}, kCommandSendBackward, {0, 1, 3, 2, 4}},
+      {{2, 3}, kCommandSendBackward, {0, 2, 3, 1, 4}},
+      {{0}, kCommandSendBackward, {}},
+      {{0, 1}, kCommandSendBackward, {}},
+  };
+  for (const Case& c : cases) {
+    undo_.steps.clear();
+    QList<qint32> chosen;
+    for (int i : c.selected) chosen << s[i];
+    DiagramOps::setSelection(dgm_, chosen);
+    ASSERT_EQ(run(c.command), IME_OK);
+    QList<qint32> expected;
+    for (int i : c.expected) expected << s[i];
+    if (expected.isEmpty()) {
+      EXPECT_EQ(order(), s) << c.command;
+      EXPECT_TRUE(undo_.steps.isEmpty()) << c.command;
+      continue;
+    }
+    EXPECT_EQ(order(), expected) << c.command << " of " << c.selected.size();
+    ASSERT_EQ(undo_.steps.size(), 1);
+    undoLast();
+    EXPECT_EQ(order(), s);
+  }
+}
+
+// The selection commands: every node, every line, the same types, the nodes joined to the
+// selection by a line, the rest, none.
+TEST_F(DiagramCommandsTest, SelectionCommandsChooseByKindTypeAndConnection) {
+  const qint32 a = node({40, 40, 60, 40}), b = node({240, 40, 60, 40}), c = node({440, 40, 60, 40});
+  Error e;
+  const qint32 line = DiagramOps::createLine(dgm_, kFlow, QString(), a, b, &e);
+  ASSERT_NE(line, 0) << e.message.toStdString();
+  auto selection = [&] {
+    QList<qint32> out = state().diagram(dgm_)->selection;
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto sorted = [](QList<qint32> l) {
+    std::sort(l.begin(), l.end());
+    return l;
+  };
+  struct Case {
+    QList<qint32> before;
+    qint32 command;
+    QList<qint32> after;
+  };
+  const Case cases[] = {
+      {{}, kCommandSelectAllSymbols, {a, b, c}}, {{a}, kCommandSelectAllLines, {line}},
+      {{}, 551, {a, b, c}},                      {{}, 552, {line}},
+      {{a}, 553, {a, b, c}},                     {{a}, 554, {a, b}},
+      {{a, line}, 555, {b, c}},                  {{a, b}, 556, {}},
+      {{a, b}, kCommandClearSelection, {}},
+  };
+  for (const Case& k : cases) {
+    DiagramOps::setSelection(dgm_, k.before);
+    ASSERT_EQ(run(k.command), IME_OK) << k.command;
+    EXPECT_EQ(selection(), sorted(k.after)) << k.command;
+  }
 }
 
 // Grid and snapping are toggles of the diagram's view: checked in the engine's menus while

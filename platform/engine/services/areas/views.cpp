@@ -22,11 +22,7 @@ using namespace services;
 namespace {
 
 const QString kViewPercentage = QStringLiteral("ViewPercentage");
-constexpr qint32 kLowestZoom = 10;
-constexpr qint32 kHighestZoom = 1000;
-constexpr qreal kFitMargin = 8;  // pixels left free around what is fitted
-
-enum class Fit { Page, Width, Height, Selection };
+using Fit = DiagramView::Fit;
 
 // The zoom modes by the names the shell's zoom combo lists.
 bool fitOfName(const QString& name, Fit* fit) {
@@ -40,23 +36,6 @@ bool fitOfName(const QString& name, Fit* fit) {
       return true;
     }
   return false;
-}
-
-qint32 fittedZoom(DiagramView* view, Fit fit) {
-  QRectF area = view->scene() ? view->scene()->itemsBoundingRect() : QRectF();
-  if (fit == Fit::Selection) {
-    QRectF selected;
-    if (const OpenDiagram* d = view->diagram())
-      for (const qint32 symbol : d->selection)
-        if (const DiagramItem* item = view->item(symbol)) selected |= item->sceneBoundingRect();
-    if (!selected.isEmpty()) area = selected;
-  }
-  if (area.isEmpty()) return 100;
-  const QSizeF room = QSizeF(view->viewport()->size()) - QSizeF(2 * kFitMargin, 2 * kFitMargin);
-  const qreal byWidth = room.width() / area.width();
-  const qreal byHeight = room.height() / area.height();
-  const qreal scale = fit == Fit::Width ? byWidth : fit == Fit::Height ? byHeight : std::min(byWidth, byHeight);
-  return std::clamp(qint32(std::floor(scale * 100)), kLowestZoom, kHighestZoom);
 }
 
 }  // namespace
@@ -77,7 +56,7 @@ qint32 ServicesEngine::impl_SetDiagramViewParams(qint32 hDgm, const QString& par
   Fit fit;
   qint32 percent = 0;
   if (fitOfName(value, &fit)) {
-    percent = fittedZoom(view, fit);
+    percent = view->fittedZoom(fit);
   } else {
     bool number = false;
     percent = value.trimmed().toInt(&number);
