@@ -554,14 +554,15 @@ TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
   while (QApplication::focusWidget() != &elsewhere && !moved.hasExpired());
   EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
   click(QStringLiteral("QXIDM_85"));
-  EXPECT_TRUE(calls().isEmpty());
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u'|').toStdString();
   EXPECT_FALSE(log().contains(QStringLiteral("Paste command - no known form")));
 
   // Another kind of window, focus not in a generic child: the log line.
   QWidget other;
   form->setActiveDiagramForm(&other);
+  calls().clear();
   click(QStringLiteral("QXIDM_83"));
-  EXPECT_TRUE(calls().isEmpty());
+  EXPECT_TRUE(calls().isEmpty()) << calls().join(u'|').toStdString();
   EXPECT_TRUE(log().contains(QStringLiteral("Cut command - no known form")));
   form->setActiveDiagramForm(nullptr);
 }
