@@ -131,6 +131,7 @@ TEST_F(HistoryFilterTest, WhenSet2TurnsAPeriodBackFromTodayIntoAWhenFilter) {
       {{2024, 3, 10}, 0, 0, 14, 5, "2024/02/25 00:00:00", "2024/03/10 23:59:59"},
       {{2024, 3, 10}, 2, 5, 0, 5, "2021/10/10 00:00:00", "2024/03/10 23:59:59"},
       {{2024, 3, 10}, -1, 5, -1, 5, "2023/10/10 00:00:00", "2024/03/10 23:59:59"},
+      {{2024, 3, 31}, 0, 1, 1, 5, "2024/02/28 00:00:00", "2024/03/31 23:59:59"},
       {{2024, 3, 31}, 0, 1, 13, 5, "2024/02/16 00:00:00", "2024/03/31 23:59:59"},
       {{2024, 3, 31}, 1, 1, 0, 5, "2023/02/28 00:00:00", "2024/03/31 23:59:59"},
       {{2024, 3, 31}, 0, 0, 7, 2, "", ""},
@@ -205,7 +206,10 @@ TEST_F(HistoryFilterTest, ContextAndWhyFollowTheActiveChangeRequest) {
   EXPECT_EQ(call(filter, "ContextSetSpecificID", {0}).toString(), QString());
   EXPECT_EQ(attr("Context", "SelectedItem") + u'|' + attr("Context", "ID"), QStringLiteral("1|-1"));
   EXPECT_EQ(get(filter, "CONTEXT").toInt(), 1);
+  EXPECT_EQ(qx::com::ptrCast<HistoryFilter>(filter)->selectedItemId(), -1);
   qx::com::ptrCast<HistoryFilter>(filter)->SetSelectedItemID(42);
+  call(filter, "ContextSet", {0});  // keeps the stored item
+  EXPECT_EQ(attr("Context", "SelectedItem") + attr("Context", "ID"), QString());
   call(filter, "ContextSet", {1});
   EXPECT_EQ(attr("Context", "ID"), QStringLiteral("42"));
   // The active change request without one: the flag only.
