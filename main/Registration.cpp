@@ -48,13 +48,14 @@ QStringList registerProgram(const QString& executable) {
   QStringList failures;
   // The automation server is the program itself; its command is just the executable, so
   // that the folder is everything up to the last separator.
-  // Its creatable classes (the output window class among them) are served by the process that
-  // owns the bus name of the Application.
+  // Its creatable classes (the output window and history filter classes among them) are served
+  // by the process that owns the bus name of the Application.
   const std::pair<QString, QUuid> classes[] = {
       {QStringLiteral("QXModeler.Application"), QUuid()},
       {QStringLiteral("QXModeler.QXUI"), QUuid()},
       {QStringLiteral("QXModeler.Dizuv"), QUuid()},
       {QStringLiteral("QXModeler.QXDisplay"), QUuid(QStringLiteral("{F1D890E1-2984-11D3-A9A4-004095D1A003}"))},
+      {QStringLiteral("QXModeler.HistoryFilter"), QUuid(QStringLiteral("{C4069CF3-F743-4186-936F-BCE2571BB36A}"))},
   };
   for (const auto& [progId, clsid] : classes)
     if (const LSTATUS st = registerLocalServer(progId, executable, clsid, QStringLiteral("QXModeler.Application"));

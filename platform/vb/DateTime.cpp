@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace qx::vb {
 
@@ -68,13 +69,27 @@ QDateTime dateFromSerialNumber(double serial) {
   return makeDate(dt.date(), dt.time(), 6);
 }
 
+namespace {
+std::function<QDateTime()>& clockFunction() {
+  static std::function<QDateTime()> clock;
+  return clock;
+}
+
+QDateTime clockNow() {
+  const auto& clock = clockFunction();
+  return clock ? clock() : QDateTime::currentDateTime();
+}
+}  // namespace
+
+void setClockForTesting(std::function<QDateTime()> clock) { clockFunction() = std::move(clock); }
+
 QDateTime Now() {
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = clockNow();
   const QTime t = now.time();
   return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
-QDateTime Date() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
+QDateTime Date() { return QDateTime(clockNow().date(), QTime(0, 0)); }
 
 QDateTime Time() {
   const QTime t = QTime::currentTime();

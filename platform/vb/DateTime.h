@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace qx::vb {
 
 // CDbl(date): days since 12/30/1899 plus the time as a fraction of a day; before that day
@@ -16,6 +18,10 @@ QDateTime dateFromSerialNumber(double serial);
 
 QDateTime Now();   // the local date and time, whole seconds
 QDateTime Date();  // today at midnight
+
+// Replaces the clock behind Now and Date (tests get fixed, known dates); an empty function
+// restores the system clock.
+void setClockForTesting(std::function<QDateTime()> clock);
 QDateTime Time();  // the local time of day on the zero date, whole seconds
 double Timer();    // seconds since midnight, with fractions
 

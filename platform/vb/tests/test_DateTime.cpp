@@ -148,3 +148,12 @@ TEST(VbClock, NowDateTimeAndTimer) {
   const double timeSeconds = time.time().msecsSinceStartOfDay() / 1000.0;
   EXPECT_TRUE(qAbs(timer - timeSeconds) < 2 || timer < 2);
 }
+
+TEST(VbClock, ATestClockDrivesNowAndDateUntilItIsRemoved) {
+  setClockForTesting([] { return QDateTime(QDate(2024, 3, 31), QTime(13, 4, 5, 678)); });
+  const QDateTime now = Now(), today = Date();
+  setClockForTesting({});
+  EXPECT_EQ(now, dt(2024, 3, 31, 13, 4, 5));
+  EXPECT_EQ(today, dt(2024, 3, 31));
+  EXPECT_LE(qAbs(Now().secsTo(QDateTime::currentDateTime())), 2);
+}

@@ -1,0 +1,95 @@
+// HistoryFilter in the program: created by ProgID through the program's own class
+// registrations, over the real main window, services and IMF engines and a copy of the sample
+// encyclopedia with two new workspaces side by side.
+#include "main/history/HistoryFilterTemplate.h"
+#include "main/imf/IQXImf.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/ObjectModelState.h"
+#include "main/startup/ProgramCommandHandlers.h"
+#include "main/tests/RealMainWindowFixture.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/EngineState.h"
+#include "platform/xml/Document.h"
+#include "testsupport/SampleEncyclopedia.h"
+
+#include <gtest/gtest.h>
+
+namespace qx::main::test {
+namespace {
+
+using qx::com::call;
+using qx::com::get;
+using qx::com::put;
+
+class HistoryRoadTest : public RealMainWindowTest {
+ protected:
+  void SetUp() override {
+    RealMainWindowTest::SetUp();
+    state().gWorkspacesOn = true;
+    state().gAppRunning = true;
+    setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
+    ASSERT_TRUE(qx::test::openSampleCopy("SampleHistory.qxe"));
+    ency = qx::com::makePtr<Encyclopedia>();
+    ency->InitEncyclopedia();
+    objectModelState().gEncyclopedia = ency;
+    objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
+  }
+  void releaseNeighbours() override {
+    setCommandHandlers(nullptr);
+    objectModelState().gApplication.reset();
+    objectModelState().gEncyclopedia.reset();
+    qx::engine::EngineState::instance().reset();
+  }
+  QString attr(const qx::com::Ptr<qx::com::Object>& filter, const QString& name, const QString& attribute) {
+    qx::xml::Document document = qx::xml::Document::create();
+    if (!document.loadXML(get(filter, "xml").toString())) return QStringLiteral("<no document>");
+    return document.selectSingleNode(QStringLiteral("//Filter[@Name='%1']").arg(name)).getAttribute(attribute);
+  }
+
+  qx::com::Ptr<Encyclopedia> ency;
+};
+
+TEST_F(HistoryRoadTest, AClientsFilterReadsTheOpenEncyclopediasWorkspacesTypesAndChangeRequest) {
+  const qx::com::Ptr<qx::com::Object> filter = qx::com::createObject(QStringLiteral("QXModeler.HistoryFilter"));
+  EXPECT_EQ(get(filter, "xml").toString(), WriteHistoryFilterTemplate());
+
+  // Two workspaces made from the current one: a query between them runs from the current one.
+  ASSERT_TRUE(ency->IsEncyWorkspaceEnabled());
+  const qint32 parent = ency->GetWorkspaceID();
+  qint32 first = 0, second = 0;
+  ASSERT_EQ(ency->CreateWorkspace(parent, QStringLiteral("History A"), QStringLiteral("ALICE"), QString(), first), 0);
+  ASSERT_EQ(ency->CreateWorkspace(parent, QStringLiteral("History B"), QStringLiteral("ALICE"), QString(), second), 0);
+  call(filter, "WhereSet", {2, QString::number(first), QString::number(second)});
+  EXPECT_EQ(get(filter, "Where").toInt(), 2);
+  EXPECT_EQ(get(filter, "WhereFrom").toString(), QString::number(parent)) << ency->GetWorkspaceTree().toStdString();
+  EXPECT_EQ(get(filter, "WhereTo").toString(), QString::number(first));
+  EXPECT_EQ(get(filter, "WhereTo2").toString(), QString::number(second));
+
+  // A type by its name, as the IMF engine knows it.
+  put(filter, "MajorType", "Symbol");
+  QString typeName;
+  qint32 typeId = 0;
+  const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
+  ASSERT_EQ(imf->QXGetSupportedTypeName(2, 1, typeName, 200), 0);
+  ASSERT_EQ(imf->QXGetTypeId2(2, typeName, 65535, typeId), 0);
+  ASSERT_NE(typeId, 0) << typeName.toStdString();
+  put(filter, "MinorType", typeName);
+  EXPECT_EQ(get(filter, "MajorType").toInt(), 2);
+  EXPECT_EQ(get(filter, "MinorType").toInt(), typeId) << typeName.toStdString();
+
+  // The active change request of the services engine becomes the filter's.
+  QVariant rc = 0;
+  call(state().gServicesEngine, "SetActiveCR", {QStringLiteral("CR-7"), qx::com::byRef(rc)});
+  EXPECT_EQ(call(filter, "ContextSet", {2}).toString(), LocalString(649));
+  EXPECT_EQ(get(filter, "Why").toString(), QStringLiteral("CR-7"));
+  EXPECT_EQ(call(filter, "WhySet", {"CR-8"}).toString(), LocalString(648));
+  EXPECT_EQ(get(filter, "CONTEXT").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace qx::main::test
