@@ -167,6 +167,7 @@ TEST_F(ProgramTest, RegistrationWritesTheInstallation) {
   EXPECT_EQ(registered(kImfEngineClassId), bin + "/libqxengine.so");
   EXPECT_EQ(registered(kServicesEngineClassId), bin + "/libqxengine.so");
   EXPECT_EQ(qx::win::registeredComServer("QXDUtils.Utils"), bin + "/libQXDUtils.so");
+  EXPECT_EQ(qx::win::registeredComServer("QXOSLCConsumer.ConsumerExport"), bin + "/libQXOSLCConsumer.so");
   EXPECT_TRUE(QFileInfo::exists(fullMarkerFile(bin)));
   EXPECT_FALSE(QFileInfo::exists(quietMarkerFile(bin)));
 }
