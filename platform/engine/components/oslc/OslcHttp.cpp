@@ -71,6 +71,7 @@ HttpAnswer HttpClient::get(const QUrl& url) {
   QEventLoop loop;
   QString failure;
   bool askedOnce = false;
+  int asks = 0;  // a provider that refuses every answer is not asked forever
   auto fail = [&](const QString& reason) {
     if (failure.isEmpty()) failure = reason;
     reply->abort();
@@ -105,6 +106,7 @@ HttpAnswer HttpClient::get(const QUrl& url) {
           authenticator->setPassword(known->password);
           return;
         }
+        if (++asks > 3) return;
         CredentialRequest ask;
         ask.site = origin(at);
         ask.realm = authenticator->realm();

@@ -23,22 +23,22 @@ OslcCapability capability(const RdfGraph& graph, const QString& id, const QStrin
   if (const RdfResource* r = graph.find(id)) {
     c.title = title(*r);
     c.url = r->link(ns::oslc + addressProperty);
-    c.resourceTypes = r->links.values(ns::oslc + QStringLiteral("resourceType"));
+    c.resourceTypes = r->linksOf(ns::oslc + QStringLiteral("resourceType"));
   }
   return c;
 }
 
 void readServices(const RdfGraph& graph, const RdfResource& provider, QList<OslcService>* services) {
-  for (const QString& serviceId : provider.links.values(ns::oslc + QStringLiteral("service"))) {
+  for (const QString& serviceId : provider.linksOf(ns::oslc + QStringLiteral("service"))) {
     const RdfResource* service = graph.find(serviceId);
     if (!service) continue;
     OslcService s;
     s.domain = domainAbbreviation(service->link(ns::oslc + QStringLiteral("domain")));
     if (s.domain.isEmpty()) continue;
     s.provider = title(provider);
-    for (const QString& q : service->links.values(ns::oslc + QStringLiteral("queryCapability")))
+    for (const QString& q : service->linksOf(ns::oslc + QStringLiteral("queryCapability")))
       if (OslcCapability c = capability(graph, q, QStringLiteral("queryBase")); !c.url.isEmpty()) s.queries.append(c);
-    for (const QString& f : service->links.values(ns::oslc + QStringLiteral("creationFactory")))
+    for (const QString& f : service->linksOf(ns::oslc + QStringLiteral("creationFactory")))
       if (OslcCapability c = capability(graph, f, QStringLiteral("creation")); !c.url.isEmpty()) s.factories.append(c);
     services->append(s);
   }
@@ -127,9 +127,9 @@ bool Providers::discover(const QString& catalog, QString* catalogTitle, QList<Os
     return false;
   }
   if (catalogTitle) *catalogTitle = title(*catalogs.first());
-  for (const QString& providerId : catalogs.first()->links.values(ns::oslc + QStringLiteral("serviceProvider"))) {
+  for (const QString& providerId : catalogs.first()->linksOf(ns::oslc + QStringLiteral("serviceProvider"))) {
     const RdfResource* inline_ = graph.find(providerId);
-    if (inline_ && inline_->links.contains(ns::oslc + QStringLiteral("service"))) {
+    if (inline_ && inline_->hasLink(ns::oslc + QStringLiteral("service"))) {
       readServices(graph, *inline_, services);
       continue;
     }
@@ -201,7 +201,7 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
   if (!graph.read(answer.body, answer.url, reason)) return false;
   // The members are the objects of rdfs:member of any resource of the answer.
   for (const RdfResource& r : graph.resources())
-    for (const QString& member : r.links.values(ns::rdfs + QStringLiteral("member"))) {
+    for (const QString& member : r.linksOf(ns::rdfs + QStringLiteral("member"))) {
       const RdfResource* m = graph.find(member);
       results->append(QueryResult{member, m ? title(*m) : member});
     }

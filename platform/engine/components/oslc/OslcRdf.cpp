@@ -15,16 +15,36 @@ struct RdfParse {
 
   static QString uri(const Node& n) { return n.namespaceURI() + n.baseName(); }
 
-  QString rdfAttribute(const Node& element, const QString& name) const {
+  // The rdf: attributes of an element, read in one pass (null when absent).
+  struct RdfAttributes {
+    QString about, resource, nodeID, parseType;
+  };
+  static RdfAttributes rdfAttributes(const Node& element) {
+    RdfAttributes out;
     const qx::xml::NamedNodeMap attributes = element.attributes();
     for (int i = 0; i < attributes.length(); ++i) {
       const Node a = attributes.item(i);
-      if (a.namespaceURI() == ns::rdf && a.baseName() == name) return a.nodeValue();
+      if (a.namespaceURI() != ns::rdf) continue;
+      const QString name = a.baseName();
+      if (name == u"about") out.about = a.nodeValue();
+      else if (name == u"resource") out.resource = a.nodeValue();
+      else if (name == u"nodeID") out.nodeID = a.nodeValue();
+      else if (name == u"parseType") out.parseType = a.nodeValue();
     }
-    return {};
+    return out;
   }
 
-  QString resolve(const QString& reference) const { return base.resolved(QUrl(reference)).toString(); }
+  // An absolute reference (one with a scheme) is taken as it is; others are resolved.
+  static bool hasScheme(const QString& reference) {
+    for (const QChar c : reference) {
+      if (c == u':') return true;
+      if (!c.isLetterOrNumber() && c != u'+' && c != u'-' && c != u'.') return false;
+    }
+    return false;
+  }
+  QString resolve(const QString& reference) const {
+    return hasScheme(reference) ? reference : base.resolved(QUrl(reference)).toString();
+  }
 
   RdfResource& resource(const QString& id) {
     auto it = graph.m_index.constFind(id);
@@ -42,47 +62,48 @@ struct RdfParse {
   }
 
   QString nodeId(const Node& element) {
-    const QString about = rdfAttribute(element, QStringLiteral("about"));
-    if (!about.isNull()) return resolve(about);
-    const QString nodeId = rdfAttribute(element, QStringLiteral("nodeID"));
-    if (!nodeId.isNull()) return QStringLiteral("_:") + nodeId;
+    const RdfAttributes a = rdfAttributes(element);
+    if (!a.about.isNull()) return resolve(a.about);
+    if (!a.nodeID.isNull()) return QStringLiteral("_:") + a.nodeID;
     return QStringLiteral("_:b%1").arg(++blank);
   }
 
   // A node element: its id after its properties are read.
   QString node(const Node& element) {
     const QString id = nodeId(element);
-    if (uri(element) != ns::rdf + QStringLiteral("Description")) resource(id).types.append(uri(element));
+    static const QString description = ns::rdf + QStringLiteral("Description");
+    if (const QString type = uri(element); type != description) resource(id).types.append(type);
     properties(id, element);
     return id;
   }
 
   void properties(const QString& id, const Node& element) {
+    static const QString rdfType = ns::rdf + QStringLiteral("type");
     for (const Node& p : elements(element)) {
       const QString property = uri(p);
-      const QString target = rdfAttribute(p, QStringLiteral("resource"));
-      if (!target.isNull()) {
-        const QString object = resolve(target);
-        if (property == ns::rdf + QStringLiteral("type")) resource(id).types.append(object);
-        else resource(id).links.insert(property, object);
+      const RdfAttributes a = rdfAttributes(p);
+      if (!a.resource.isNull()) {
+        const QString object = resolve(a.resource);
+        if (property == rdfType) resource(id).types.append(object);
+        else resource(id).links.append({property, object});
         continue;
       }
-      if (rdfAttribute(p, QStringLiteral("parseType")) == u"Resource") {
+      if (a.parseType == u"Resource") {
         const QString inner = QStringLiteral("_:b%1").arg(++blank);
         resource(inner);
         properties(inner, p);
-        resource(id).links.insert(property, inner);
+        resource(id).links.append({property, inner});
         continue;
       }
       const QList<Node> nested = elements(p);
       if (!nested.isEmpty()) {
         for (const Node& n : nested) {
           const QString object = node(n);
-          resource(id).links.insert(property, object);
+          resource(id).links.append({property, object});
         }
         continue;
       }
-      resource(id).literals.insert(property, p.text());
+      resource(id).literals.append({property, p.text()});
     }
   }
 };

@@ -7,10 +7,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <utility>
 
 namespace qx::oslc {
 
@@ -24,12 +25,26 @@ inline const QString dcterms = QStringLiteral("http://purl.org/dc/terms/");
 struct RdfResource {
   QString id;  // its URI, or "_:n" for a blank node
   QStringList types;
-  QMultiHash<QString, QString> links;     // property URI -> resource id
-  QMultiHash<QString, QString> literals;  // property URI -> text
+  QList<std::pair<QString, QString>> links;     // property URI, resource id
+  QList<std::pair<QString, QString>> literals;  // property URI, text
 
-  QString literal(const QString& property) const { return literals.value(property); }
-  QString link(const QString& property) const { return links.value(property); }
+  QString literal(const QString& property) const { return first(literals, property); }
+  QString link(const QString& property) const { return first(links, property); }
+  QStringList linksOf(const QString& property) const {
+    QStringList out;
+    for (const auto& [p, o] : links)
+      if (p == property) out.append(o);
+    return out;
+  }
+  bool hasLink(const QString& property) const { return !link(property).isNull(); }
   bool hasType(const QString& type) const { return types.contains(type); }
+
+ private:
+  static QString first(const QList<std::pair<QString, QString>>& list, const QString& property) {
+    for (const auto& [p, o] : list)
+      if (p == property) return o;
+    return {};
+  }
 };
 
 class RdfGraph {

@@ -203,6 +203,13 @@ TEST_F(OslcConsumerTest, CredentialsAreKeptForTheSessionOnlyAndNeverWritten) {
   EXPECT_NE(configure(provider.catalogUrl().toString()), QString());
   EXPECT_EQ(script->credentialAsks, 2);
 
+  // A wrong password is asked for again a few times, then the request fails with a reason.
+  script->user = QStringLiteral("ann");
+  script->password = QStringLiteral("wrong");
+  EXPECT_TRUE(configure(provider.catalogUrl().toString()).contains(QStringLiteral("password")));
+  EXPECT_GE(script->credentialAsks, 3);
+  EXPECT_LE(script->credentialAsks, 5);
+
   call(consumer, "WriteRecentLinkList", {QDir::home().filePath(QStringLiteral("recent.xml"))});
   int files = 0;
   for (QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
