@@ -40,7 +40,7 @@ QString removeFile(const QString& path) {
 
 QStringList serverLibraryNames() {
   return {QStringLiteral("libQXDUtils.so"), QStringLiteral("libQXUtils.so"), QStringLiteral("libQXXRes.so"),
-          QStringLiteral("libqxengine.so")};
+          QStringLiteral("libqxengine.so"), QStringLiteral("libQXOSLCConsumer.so")};
 }
 
 QStringList registerProgram(const QString& executable) {

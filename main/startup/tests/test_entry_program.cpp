@@ -167,6 +167,11 @@ TEST_F(ProgramTest, RegistrationWritesTheInstallation) {
   EXPECT_EQ(registered(kImfEngineClassId), bin + "/libqxengine.so");
   EXPECT_EQ(registered(kServicesEngineClassId), bin + "/libqxengine.so");
   EXPECT_EQ(qx::win::registeredComServer("QXDUtils.Utils"), bin + "/libQXDUtils.so");
+  EXPECT_EQ(qx::win::registeredComServer("QXOSLCConsumer.ConsumerExport"), bin + "/libQXOSLCConsumer.so");
+  // The lifecycle-link consumer comes from its registration, as the program creates it.
+  const auto consumer = qx::com::tryCreateObject(QStringLiteral("QXOSLCConsumer.ConsumerExport"));
+  ASSERT_TRUE(consumer);
+  EXPECT_FALSE(qx::com::call(consumer, "CheckIfAnyProviderConfigured").toBool());
   EXPECT_TRUE(QFileInfo::exists(fullMarkerFile(bin)));
   EXPECT_FALSE(QFileInfo::exists(quietMarkerFile(bin)));
 }

@@ -1,0 +1,114 @@
+#pragma once
+// QXOSLCConsumer.ConsumerExport: the lifecycle-link consumer that the shell calls by member
+// name. It keeps the provider configuration (OslcProviders.h), the session's credentials (in
+// memory only, OslcHttp.h) and the recent-links list, whose file the caller names.
+//
+// Every member answers; none raises to its caller. A member whose work this version does not
+// do answers False (or 0 / "") and gives the reason: in its error-text argument when it has
+// one, else in a message to the user for a command (hovers stay silent).
+#include "platform/com/Object.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace qx::oslc {
+
+class HttpClient;
+class Providers;
+struct HttpLimits;
+
+struct RecentLink {
+  QString title;
+  QString domain;
+  QString url;
+};
+
+class ConsumerExport : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(bool bGCEnabled READ bGCEnabled)
+  Q_PROPERTY(QString sConfigurationContextTitle READ sConfigurationContextTitle)
+
+ public:
+  explicit ConsumerExport(QObject* parent = nullptr);
+  ~ConsumerExport() override;
+
+  // Providers and session.
+  Q_INVOKABLE void OpenOSLCConfigureForm();
+  Q_INVOKABLE bool CheckIfAmProviderPresent();
+  Q_INVOKABLE bool CheckIfCMProviderPresent();
+  Q_INVOKABLE bool CheckIfRMProviderPresent();
+  Q_INVOKABLE bool CheckIfGCProviderPresent();
+  Q_INVOKABLE bool CheckIfAnyProviderConfigured();
+  bool bGCEnabled() const { return false; }
+  QString sConfigurationContextTitle() const { return {}; }
+  Q_INVOKABLE void ReadproviderconfigurationFile();
+  Q_INVOKABLE bool ReadRecentLinkList(const QString& path);
+  Q_INVOKABLE void WriteRecentLinkList(const QString& path);
+  Q_INVOKABLE void ClearSessionInformation();
+  Q_INVOKABLE qint32 GetRecentOSLCLinkCount();
+  Q_INVOKABLE bool GetRecentOSLCTitleAtIndex(qint32 index, QVariant& title, QVariant& domain);
+
+  // Change requests and global configuration.
+  Q_INVOKABLE bool ConfigureOSLCCM();
+  Q_INVOKABLE qint32 GetOSLCConfiguredCRCount();
+  Q_INVOKABLE QString GetOSLCCRAtIndex(qint32 index);
+  Q_INVOKABLE bool SetOSLCCMDefinitionURLForCR(const QString& cr, QVariant& text1, QVariant& text2, QVariant& text3);
+  Q_INVOKABLE bool SelectGCContext();
+
+  // Links on diagrams and symbols.
+  Q_INVOKABLE bool CreateDiagramAMOSLCLink(qint32 diagram);
+  Q_INVOKABLE bool CreateDiagramRMOSLCLink(qint32 diagram);
+  Q_INVOKABLE bool CreateDiagramCMOSLCLink(qint32 diagram);
+  Q_INVOKABLE bool ShowDiagramIncomingLinks(qint32 diagram);
+  Q_INVOKABLE bool CreateSymbolAMOSLCLink(qint32 diagram, qint32 symbol);
+  Q_INVOKABLE bool CreateSymbolCMOSLCLink(qint32 diagram, qint32 symbol);
+  Q_INVOKABLE bool CreateSymbolRMOSLCLink(qint32 diagram, qint32 symbol);
+  Q_INVOKABLE bool CreateSymbolAMOSLCLinkForMultipleSel(qint32 diagram, qint32 symbol, QVariant& context, QVariant& error);
+  Q_INVOKABLE bool CreateSymbolCMOSLCLinkForMultipleSel(qint32 diagram, qint32 symbol, QVariant& context, QVariant& error);
+  Q_INVOKABLE bool CreateSymbolRMOSLCLinkForMultipleSel(qint32 diagram, qint32 symbol, QVariant& context, QVariant& error);
+  Q_INVOKABLE QString GetLinkName(const QVariant& context);
+  Q_INVOKABLE bool ShowSymbolIncomingLinks(qint32 diagram, qint32 symbol);
+  Q_INVOKABLE bool PerformOSLCUnlinkForSymbol(qint32 diagram, qint32 symbol);
+  Q_INVOKABLE bool PerformOSLCUnlinkForDiagram(qint32 diagram);
+  Q_INVOKABLE bool CreateOSLCLinkFromRecent(qint32 diagram, qint32 index, QVariant& error);
+  Q_INVOKABLE bool CreateSymbolOSLC(qint32 diagram, qint32 symbol, qint32 index, QVariant& error);
+
+  // Links on explorer items.
+  Q_INVOKABLE bool CreateAMOSLCLink(qint32 key, qint32 ddId);
+  Q_INVOKABLE bool CreateRMOSLCLink(qint32 key, qint32 ddId);
+  Q_INVOKABLE bool CreateCMOSLCLink(qint32 key, qint32 ddId);
+  Q_INVOKABLE bool CreateAMOSLCLinkForMultipeSel(qint32 key, qint32 ddId, QVariant& context, QVariant& error);
+  Q_INVOKABLE bool CreateRMOSLCLinkForMultipeSel(qint32 key, qint32 ddId, QVariant& context, QVariant& error);
+  Q_INVOKABLE bool CreateCMOSLCLinkForMultipeSel(qint32 key, qint32 ddId, QVariant& context, QVariant& error);
+  Q_INVOKABLE bool CreateOSLCLinkFromRecentForDDID(qint32 key, qint32 ddId, qint32 index, QVariant& error);
+  Q_INVOKABLE bool PerformOSLCUnlinkForExplorer(const QVariant& identifier);
+  Q_INVOKABLE void ShowIncomingLinks(qint32 first, qint32 third);
+
+  // Hovers.
+  Q_INVOKABLE bool ShowOSLCLink(qint32 diagram, qint32 symbol, qint32 x, qint32 y);
+  Q_INVOKABLE bool ShowOSLCLinkForIdentifer(const QVariant& identifier, qint32 x, qint32 y);
+  Q_INVOKABLE bool ShowOSLCLinkForExplorerIdentifier(const QVariant& identifier, qint32 x, qint32 y);
+  Q_INVOKABLE bool ShowOSLCLinkForCRObjectHistory(const QString& text1, const QString& text2, const QString& text3,
+                                                  qint32 x, qint32 y);
+
+  // For the program's own tests and tools: the limits of every request.
+  void setLimits(const HttpLimits& limits);
+  const QList<RecentLink>& recentLinks() const { return m_recent; }
+  // The reason of the last failure ("" after a success).
+  QString lastReason() const { return m_reason; }
+
+ private:
+  bool notBuilt(const char* member, QVariant* error = nullptr);
+  bool hasDomain(const QString& domain);
+
+  std::unique_ptr<HttpClient> m_http;
+  std::unique_ptr<Providers> m_providers;
+  bool m_configurationRead = false;
+  QList<RecentLink> m_recent;
+  QString m_reason;
+};
+
+}  // namespace qx::oslc

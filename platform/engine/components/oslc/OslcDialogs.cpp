@@ -1,0 +1,103 @@
+#include "platform/engine/components/oslc/OslcDialogs.h"
+
+#include "platform/win/MessageBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qx::oslc {
+namespace {
+
+class WindowedOslcDialogs : public OslcDialogs {
+ public:
+  bool askCredentials(CredentialRequest& request) override {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Log in to %1").arg(request.site));
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(request.realm.toHtmlEscaped()));
+    auto* user = new QLineEdit;
+    auto* password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Name:"), user);
+    form->addRow(QStringLiteral("Password:"), password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    request.user = user->text();
+    request.password = password->text();
+    return true;
+  }
+
+  void configureProviders(ProviderForm& providers) override {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("OSLC Providers"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget;
+    auto* url = new QLineEdit;
+    url->setPlaceholderText(QStringLiteral("Catalog URL"));
+    auto* status = new QLabel;
+    status->setWordWrap(true);
+    auto* add = new QPushButton(QStringLiteral("Add"));
+    auto* remove = new QPushButton(QStringLiteral("Remove"));
+    auto* test = new QPushButton(QStringLiteral("Test"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(url, 1);
+    row->addWidget(add);
+    row->addWidget(remove);
+    row->addWidget(test);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
+    layout->addWidget(list);
+    layout->addLayout(row);
+    layout->addWidget(status);
+    layout->addWidget(close);
+    auto refill = [&] {
+      list->clear();
+      list->addItems(providers.catalogs());
+    };
+    auto show = [&](const QString& reason, const QString& done) { status->setText(reason.isEmpty() ? done : reason); };
+    QObject::connect(list, &QListWidget::currentTextChanged, url, &QLineEdit::setText);
+    QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
+      show(providers.addCatalog(url->text().trimmed()), QStringLiteral("Added."));
+      refill();
+    });
+    QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+      show(providers.removeCatalog(url->text().trimmed()), QStringLiteral("Removed."));
+      refill();
+    });
+    QObject::connect(test, &QPushButton::clicked, &dialog,
+                     [&] { show(providers.testCatalog(url->text().trimmed()), QStringLiteral("The provider answers.")); });
+    QObject::connect(close, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    refill();
+    dialog.exec();
+  }
+};
+
+std::unique_ptr<OslcDialogs>& installed() {
+  static std::unique_ptr<OslcDialogs> dialogs;
+  return dialogs;
+}
+
+}  // namespace
+
+OslcDialogs& dialogs() {
+  if (installed()) return *installed();
+  static QuietOslcDialogs quiet;
+  static WindowedOslcDialogs windowed;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) && qx::win::MessageBoxService::hasPresenter())
+    return windowed;
+  return quiet;
+}
+
+void installDialogs(std::unique_ptr<OslcDialogs> dialogs) { installed() = std::move(dialogs); }
+
+}  // namespace qx::oslc

@@ -1,0 +1,49 @@
+#pragma once
+// What the consumer asks of the user, behind one seam: a name and password for a provider, the
+// provider configuration form and the pick of a resource. In a program that shows windows
+// (a message-box presenter is installed) Qt windows answer; otherwise (tests, quiet runs) the
+// quiet answers cancel, unless a test installs its own.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace qx::oslc {
+
+struct CredentialRequest {
+  QString site;      // scheme://host:port
+  QString realm;
+  QString user;      // out
+  QString password;  // out
+};
+
+// What the configuration form works on.
+class ProviderForm {
+ public:
+  virtual ~ProviderForm() = default;
+  virtual QStringList catalogs() const = 0;
+  // Each answers "" on success, else the reason.
+  virtual QString addCatalog(const QString& url) = 0;
+  virtual QString removeCatalog(const QString& url) = 0;
+  virtual QString testCatalog(const QString& url) = 0;
+};
+
+class OslcDialogs {
+ public:
+  virtual ~OslcDialogs() = default;
+  virtual bool askCredentials(CredentialRequest& request) = 0;
+  virtual void configureProviders(ProviderForm& form) = 0;
+};
+
+class QuietOslcDialogs : public OslcDialogs {
+ public:
+  bool askCredentials(CredentialRequest&) override { return false; }
+  void configureProviders(ProviderForm&) override {}
+};
+
+// The dialogs in use; installDialogs(nullptr) goes back to the default choice.
+OslcDialogs& dialogs();
+void installDialogs(std::unique_ptr<OslcDialogs> dialogs);
+
+}  // namespace qx::oslc

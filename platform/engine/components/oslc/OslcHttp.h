@@ -1,0 +1,67 @@
+#pragma once
+// The consumer's HTTP road to OSLC providers. Every answer is outside input, so:
+// - only http and https URLs are fetched (redirects no less safe than the request);
+// - TLS errors are never ignored;
+// - each request has a time-out and a size limit, and waits with the event loop running (timers
+//   keep ticking and windows repaint; user input waits);
+// - on 401 the user is asked for a name and password (OslcDialogs), which are kept in memory
+//   for the session only (clearSession drops them), never written anywhere;
+// - Basic authentication is refused over plain http except to the loopback address.
+// A failure gives ok false and a reason for the user; it never raises.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace qx::oslc {
+
+struct HttpLimits {
+  int timeoutMs = 30000;
+  qint64 maxBytes = 16 * 1024 * 1024;
+};
+
+struct HttpAnswer {
+  bool ok = false;
+  int status = 0;
+  QByteArray body;
+  QUrl url;        // where the answer came from (after redirects)
+  QString reason;  // why it failed
+};
+
+// True when the URL may be fetched at all (http or https with a host).
+bool isFetchableUrl(const QUrl& url);
+// True when Basic credentials may be sent to the URL: https, or plain http to loopback.
+bool mayUseBasic(const QUrl& url);
+
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+
+  void setLimits(const HttpLimits& limits) { m_limits = limits; }
+  const HttpLimits& limits() const { return m_limits; }
+
+  // GET with the OSLC headers (OSLC-Core-Version 2.0, Accept application/rdf+xml); ok only
+  // for a 2xx answer within the limits.
+  HttpAnswer get(const QUrl& url);
+
+  // Forgets every credential of the session.
+  void clearSession();
+
+ private:
+  struct Credential {
+    QString user;
+    QString password;
+  };
+  QNetworkAccessManager& manager();
+
+  HttpLimits m_limits;
+  std::unique_ptr<QNetworkAccessManager> m_manager;
+  QHash<QString, Credential> m_credentials;  // by origin and realm
+};
+
+}  // namespace qx::oslc

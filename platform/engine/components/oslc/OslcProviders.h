@@ -1,0 +1,73 @@
+#pragma once
+// The configured OSLC providers and their discovery. The configuration lives in a file of the
+// user's configuration folder (catalog addresses and the domains found there; never a
+// credential). Discovery reads a catalog, its service providers and their services by
+// oslc:domain, with the query capabilities and creation factories of each.
+#include "platform/engine/components/oslc/OslcHttp.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qx::oslc {
+
+// The domains by their abbreviations "AM", "CM", "RM", "GC"; "" for another URI.
+QString domainAbbreviation(const QString& domainUri);
+
+struct OslcCapability {
+  QString title;
+  QString url;  // query base or creation address
+  QStringList resourceTypes;
+};
+
+struct OslcService {
+  QString domain;  // abbreviation
+  QString provider;  // the service provider's title
+  QList<OslcCapability> queries;
+  QList<OslcCapability> factories;
+};
+
+struct ProviderEntry {
+  QString catalog;
+  QString title;
+  QStringList domains;  // abbreviations found at the last discovery
+};
+
+struct QueryResult {
+  QString url;
+  QString title;
+};
+
+class Providers {
+ public:
+  explicit Providers(HttpClient& http) : m_http(http) {}
+
+  // The configuration file ("" when the user's folder is unknown).
+  static QString configurationFile();
+  // Reads the file; a missing file is an empty configuration. False with a reason when the
+  // file cannot be read.
+  bool load(QString* reason = nullptr);
+  bool save(QString* reason = nullptr) const;
+
+  const QList<ProviderEntry>& entries() const { return m_entries; }
+  bool hasDomain(const QString& domain) const;
+
+  // Reads the catalog and its service providers; false with a reason when that fails.
+  bool discover(const QString& catalog, QString* title, QList<OslcService>* services, QString* reason);
+  // Adds (or refreshes) a catalog after a successful discovery, and saves.
+  QString add(const QString& catalog);
+  QString remove(const QString& catalog);
+
+  // The services of one domain over every configured catalog; false with a reason when a
+  // catalog fails.
+  bool servicesOf(const QString& domain, QList<OslcService>* services, QString* reason);
+  // Runs a query capability (oslc.where and oslc.searchTerms as given, either may be empty).
+  bool query(const OslcCapability& capability, const QString& where, const QString& searchTerms,
+             QList<QueryResult>* results, QString* reason);
+
+ private:
+  HttpClient& m_http;
+  QList<ProviderEntry> m_entries;
+};
+
+}  // namespace qx::oslc

@@ -1,0 +1,148 @@
+#include "platform/engine/components/oslc/OslcRdf.h"
+
+#include "platform/xml/Document.h"
+#include "platform/xml/NamedNodeMap.h"
+
+namespace qx::oslc {
+
+using qx::xml::Node;
+using qx::xml::NodeType;
+
+struct RdfParse {
+  RdfGraph& graph;
+  QUrl base;
+  int blank = 0;
+
+  static QString uri(const Node& n) { return n.namespaceURI() + n.baseName(); }
+
+  // The rdf: attributes of an element, read in one pass (null when absent).
+  struct RdfAttributes {
+    QString about, resource, nodeID, parseType;
+  };
+  static RdfAttributes rdfAttributes(const Node& element) {
+    RdfAttributes out;
+    const qx::xml::NamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.length(); ++i) {
+      const Node a = attributes.item(i);
+      if (a.namespaceURI() != ns::rdf) continue;
+      const QString name = a.baseName();
+      if (name == u"about") out.about = a.nodeValue();
+      else if (name == u"resource") out.resource = a.nodeValue();
+      else if (name == u"nodeID") out.nodeID = a.nodeValue();
+      else if (name == u"parseType") out.parseType = a.nodeValue();
+    }
+    return out;
+  }
+
+  // An absolute reference (one with a scheme) is taken as it is; others are resolved.
+  static bool hasScheme(const QString& reference) {
+    for (const QChar c : reference) {
+      if (c == u':') return true;
+      if (!c.isLetterOrNumber() && c != u'+' && c != u'-' && c != u'.') return false;
+    }
+    return false;
+  }
+  QString resolve(const QString& reference) const {
+    return hasScheme(reference) ? reference : base.resolved(QUrl(reference)).toString();
+  }
+
+  RdfResource& resource(const QString& id) {
+    auto it = graph.m_index.constFind(id);
+    if (it != graph.m_index.constEnd()) return graph.m_resources[*it];
+    graph.m_index.insert(id, graph.m_resources.size());
+    graph.m_resources.append(RdfResource{id, {}, {}, {}});
+    return graph.m_resources.last();
+  }
+
+  static QList<Node> elements(const Node& parent) {
+    QList<Node> out;
+    for (Node c = parent.firstChild(); c; c = c.nextSibling())
+      if (c.nodeType() == NodeType::Element) out.append(c);
+    return out;
+  }
+
+  QString nodeId(const Node& element) {
+    const RdfAttributes a = rdfAttributes(element);
+    if (!a.about.isNull()) return resolve(a.about);
+    if (!a.nodeID.isNull()) return QStringLiteral("_:") + a.nodeID;
+    return QStringLiteral("_:b%1").arg(++blank);
+  }
+
+  // A node element: its id after its properties are read.
+  QString node(const Node& element) {
+    const QString id = nodeId(element);
+    static const QString description = ns::rdf + QStringLiteral("Description");
+    if (const QString type = uri(element); type != description) resource(id).types.append(type);
+    properties(id, element);
+    return id;
+  }
+
+  void properties(const QString& id, const Node& element) {
+    static const QString rdfType = ns::rdf + QStringLiteral("type");
+    for (const Node& p : elements(element)) {
+      const QString property = uri(p);
+      const RdfAttributes a = rdfAttributes(p);
+      if (!a.resource.isNull()) {
+        const QString object = resolve(a.resource);
+        if (property == rdfType) resource(id).types.append(object);
+        else resource(id).links.append({property, object});
+        continue;
+      }
+      if (a.parseType == u"Resource") {
+        const QString inner = QStringLiteral("_:b%1").arg(++blank);
+        resource(inner);
+        properties(inner, p);
+        resource(id).links.append({property, inner});
+        continue;
+      }
+      const QList<Node> nested = elements(p);
+      if (!nested.isEmpty()) {
+        for (const Node& n : nested) {
+          const QString object = node(n);
+          resource(id).links.append({property, object});
+        }
+        continue;
+      }
+      resource(id).literals.append({property, p.text()});
+    }
+  }
+};
+
+bool RdfGraph::read(const QByteArray& data, const QUrl& base, QString* reason) {
+  m_resources.clear();
+  m_index.clear();
+  auto failed = [&](const QString& why) {
+    if (reason) *reason = why;
+    m_resources.clear();
+    m_index.clear();
+    return false;
+  };
+  qx::xml::Document document = qx::xml::Document::create();
+  document.setValidateOnParse(false);
+  if (!document.loadXML(QString::fromUtf8(data)))
+    return failed(QStringLiteral("The answer of %1 is no well-formed XML: %2")
+                      .arg(base.toDisplayString(), document.parseError().reason.trimmed()));
+  if (document.doctype())
+    return failed(QStringLiteral("The answer of %1 has a document type declaration, which is not accepted.")
+                      .arg(base.toDisplayString()));
+  const Node root = document.documentElement();
+  if (!root || RdfParse::uri(root) != ns::rdf + QStringLiteral("RDF"))
+    return failed(QStringLiteral("The answer of %1 is no RDF/XML document.").arg(base.toDisplayString()));
+  RdfParse parse{*this, base};
+  for (const Node& n : RdfParse::elements(root)) parse.node(n);
+  return true;
+}
+
+const RdfResource* RdfGraph::find(const QString& id) const {
+  auto it = m_index.constFind(id);
+  return it == m_index.constEnd() ? nullptr : &m_resources[*it];
+}
+
+QList<const RdfResource*> RdfGraph::ofType(const QString& type) const {
+  QList<const RdfResource*> out;
+  for (const RdfResource& r : m_resources)
+    if (r.hasType(type)) out.append(&r);
+  return out;
+}
+
+}  // namespace qx::oslc

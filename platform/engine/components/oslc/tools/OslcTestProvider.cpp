@@ -1,0 +1,202 @@
+#include "platform/engine/components/oslc/tools/OslcTestProvider.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+namespace qx::oslc {
+namespace {
+
+const QByteArray kRdfHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
+    " xmlns:rdfs=\"http://www.w3.org/2000/01/rdf-schema#\""
+    " xmlns:dcterms=\"http://purl.org/dc/terms/\""
+    " xmlns:oslc=\"http://open-services.net/ns/core#\">\n";
+const QByteArray kRdfTail = "</rdf:RDF>\n";
+
+QByteArray escaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
+
+QString domainUri(const QString& domain) {
+  if (domain == u"AM") return QStringLiteral("http://open-services.net/ns/am#");
+  if (domain == u"CM") return QStringLiteral("http://open-services.net/ns/cm#");
+  return QStringLiteral("http://open-services.net/ns/rm#");
+}
+
+const QStringList kDomains = {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")};
+
+}  // namespace
+
+OslcTestProvider::OslcTestProvider() : m_server(std::make_unique<QHttpServer>()) {
+  m_server->route("/oslc/<arg>", [this](const QString& name, const QHttpServerRequest& request) {
+    return answer(name, request);
+  });
+}
+
+OslcTestProvider::~OslcTestProvider() = default;
+
+bool OslcTestProvider::start(quint16 port) {
+  m_port = m_server->listen(QHostAddress::LocalHost, port);
+  return m_port != 0;
+}
+
+QUrl OslcTestProvider::url(const QString& path) const {
+  return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+}
+
+QString OslcTestProvider::addResource(const QString& domain, const QString& title) {
+  const QString u = url(QStringLiteral("/oslc/resource-%1-%2").arg(domain.toLower()).arg(++m_next)).toString();
+  m_resources.insert(u, Resource{domain, title, {}});
+  return u;
+}
+
+void OslcTestProvider::addReference(const QString& resourceUrl, const QString& uri) {
+  auto it = m_resources.find(resourceUrl);
+  if (it != m_resources.end()) it->references.append(uri);
+}
+
+void OslcTestProvider::setCredentials(const QString& user, const QString& password) {
+  m_authorization = user.isEmpty() ? QByteArray() : "Basic " + (user + u':' + password).toUtf8().toBase64();
+}
+
+QHttpServerResponse OslcTestProvider::answer(const QString& name, const QHttpServerRequest& request) {
+  Request r;
+  r.path = request.url().path();
+  r.query = request.query().toString(QUrl::FullyDecoded);
+  r.oslcVersion = request.value("OSLC-Core-Version");
+  r.accept = request.value("Accept");
+  const QByteArray authorization = request.value("Authorization");
+  r.authorized = !authorization.isEmpty();
+  m_journal.append(r);
+
+  const QByteArray rdf = "application/rdf+xml";
+  if (!m_authorization.isEmpty() && authorization != m_authorization) {
+    QHttpServerResponse denied(QByteArray("text/plain"), QByteArray("login needed"),
+                               QHttpServerResponse::StatusCode::Unauthorized);
+    denied.setHeader("WWW-Authenticate", "Basic realm=\"qx-oslc\"");
+    return denied;
+  }
+  switch (m_failure) {
+    case Failure::None: break;
+    case Failure::Unauthorized: {
+      QHttpServerResponse denied(QByteArray("text/plain"), QByteArray("login needed"),
+                                 QHttpServerResponse::StatusCode::Unauthorized);
+      denied.setHeader("WWW-Authenticate", "Basic realm=\"qx-oslc\"");
+      return denied;
+    }
+    case Failure::ServerError:
+      return QHttpServerResponse(QByteArray("text/plain"), QByteArray("broken"),
+                                 QHttpServerResponse::StatusCode::InternalServerError);
+    case Failure::Malformed:
+      return QHttpServerResponse(rdf, kRdfHead + "<oslc:ServiceProviderCatalog rdf:about=\"x\">");
+    case Failure::EntityExpansion: {
+      QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE rdf:RDF [\n<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n";
+      QByteArray previous = "a";
+      for (int level = 1; level <= 9; ++level) {
+        const QByteArray entity = "e" + QByteArray::number(level);
+        QByteArray text;
+        for (int i = 0; i < 10; ++i) text += "&" + previous + ";";
+        doc += "<!ENTITY " + entity + " \"" + text + "\">\n";
+        previous = entity;
+      }
+      doc += "]>\n" + kRdfHead.mid(kRdfHead.indexOf("<rdf:RDF")) +
+             "<oslc:ServiceProviderCatalog rdf:about=\"x\"><dcterms:title>&" + previous +
+             ";</dcterms:title></oslc:ServiceProviderCatalog>" + kRdfTail;
+      return QHttpServerResponse(rdf, doc);
+    }
+    case Failure::Oversize: {
+      QByteArray doc = kRdfHead + "<rdf:Description rdf:about=\"x\"><dcterms:description>";
+      doc += QByteArray(m_oversize, 'x');
+      doc += "</dcterms:description></rdf:Description>" + kRdfTail;
+      return QHttpServerResponse(rdf, doc);
+    }
+  }
+
+  if (name == u"catalog") return QHttpServerResponse(rdf, catalog());
+  for (const QString& domain : kDomains) {
+    if (name == QStringLiteral("provider-") + domain.toLower()) return QHttpServerResponse(rdf, provider(domain));
+    if (name == QStringLiteral("query-") + domain.toLower())
+      return QHttpServerResponse(rdf, query(domain, request.query().queryItemValue(QStringLiteral("oslc.where"), QUrl::FullyDecoded),
+                                            request.query().queryItemValue(QStringLiteral("oslc.searchTerms"), QUrl::FullyDecoded)));
+  }
+  const QString full = url(r.path).toString();
+  if (m_resources.contains(full)) return QHttpServerResponse(rdf, resource(full));
+  return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+}
+
+QByteArray OslcTestProvider::catalog() const {
+  QByteArray doc = kRdfHead + "<oslc:ServiceProviderCatalog rdf:about=\"" + catalogUrl().toEncoded() +
+                   "\">\n<dcterms:title>Loopback lifecycle tools</dcterms:title>\n";
+  for (const QString& domain : kDomains)
+    doc += "<oslc:serviceProvider rdf:resource=\"" + url(QStringLiteral("/oslc/provider-") + domain.toLower()).toEncoded() +
+           "\"/>\n";
+  return doc + "</oslc:ServiceProviderCatalog>\n" + kRdfTail;
+}
+
+QByteArray OslcTestProvider::provider(const QString& domain) const {
+  const QByteArray d = domain.toLower().toUtf8();
+  return kRdfHead + "<oslc:ServiceProvider rdf:about=\"/oslc/provider-" + d + "\">\n<dcterms:title>" +
+         domain.toUtf8() + " tool</dcterms:title>\n<oslc:service><oslc:Service>\n<oslc:domain rdf:resource=\"" +
+         domainUri(domain).toUtf8() +
+         "\"/>\n<oslc:queryCapability><oslc:QueryCapability>\n<dcterms:title>" + domain.toUtf8() +
+         " query</dcterms:title>\n<oslc:queryBase rdf:resource=\"/oslc/query-" + d +
+         "\"/>\n</oslc:QueryCapability></oslc:queryCapability>\n"
+         "<oslc:creationFactory rdf:parseType=\"Resource\">\n<dcterms:title>" +
+         domain.toUtf8() + " creation</dcterms:title>\n<oslc:creation rdf:resource=\"/oslc/create-" + d +
+         "\"/>\n</oslc:creationFactory>\n</oslc:Service></oslc:service>\n</oslc:ServiceProvider>\n" + kRdfTail;
+}
+
+QByteArray OslcTestProvider::query(const QString& domain, const QString& where, const QString& terms) const {
+  // oslc.where: only dcterms:references=<uri> is understood.
+  QString reference;
+  if (!where.isEmpty()) {
+    const QString prefix = QStringLiteral("dcterms:references=<");
+    if (!where.startsWith(prefix) || !where.endsWith(u'>')) return kRdfHead + kRdfTail;
+    reference = where.mid(prefix.size(), where.size() - prefix.size() - 1);
+  }
+  const QByteArray base = url(QStringLiteral("/oslc/query-") + domain.toLower()).toEncoded();
+  QByteArray doc = kRdfHead + "<rdf:Description rdf:about=\"" + base + "\">\n";
+  for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
+    if (it->domain != domain) continue;
+    if (!terms.isEmpty() && !it->title.contains(terms, Qt::CaseInsensitive)) continue;
+    if (!reference.isEmpty() && !it->references.contains(reference)) continue;
+    doc += "<rdfs:member><rdf:Description rdf:about=\"" + escaped(it.key()) + "\"><dcterms:title>" +
+           escaped(it->title) + "</dcterms:title></rdf:Description></rdfs:member>\n";
+  }
+  return doc + "</rdf:Description>\n<oslc:ResponseInfo rdf:about=\"" + base + "\"/>\n" + kRdfTail;
+}
+
+QByteArray OslcTestProvider::resource(const QString& u) const {
+  const Resource& r = m_resources[u];
+  QByteArray doc = kRdfHead + "<rdf:Description rdf:about=\"" + escaped(u) + "\">\n<dcterms:title>" +
+                   escaped(r.title) + "</dcterms:title>\n";
+  for (const QString& ref : r.references) doc += "<dcterms:references rdf:resource=\"" + escaped(ref) + "\"/>\n";
+  return doc + "</rdf:Description>\n" + kRdfTail;
+}
+
+SilentServer::SilentServer() : m_server(std::make_unique<QTcpServer>()) {
+  m_server->listen(QHostAddress::LocalHost, 0);
+  // Connections are taken and kept open, and never answered.
+  QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] {
+    while (QTcpSocket* s = m_server->nextPendingConnection()) s->setParent(m_server.get());
+  });
+}
+
+SilentServer::~SilentServer() = default;
+
+QUrl SilentServer::url() const {
+  return QUrl(QStringLiteral("http://127.0.0.1:%1/oslc/catalog").arg(m_server->serverPort()));
+}
+
+QUrl closedLoopbackUrl() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return QUrl(QStringLiteral("http://127.0.0.1:%1/oslc/catalog").arg(port));
+}
+
+}  // namespace qx::oslc

@@ -1,0 +1,95 @@
+#pragma once
+// A small OSLC provider on 127.0.0.1 (a free port): a service provider catalog with AM, CM
+// and RM service providers, each with a query capability (oslc.where on dcterms:references,
+// oslc.searchTerms on the title) and a creation factory, RDF/XML resources, a journal of the
+// requests it got, optional Basic authentication and scripted failures. For the consumer's
+// tests and for people who want to try the consumer against something real.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponse;
+class QTcpServer;
+
+namespace qx::oslc {
+
+class OslcTestProvider {
+ public:
+  enum class Failure { None, Unauthorized, ServerError, Malformed, EntityExpansion, Oversize };
+
+  struct Request {
+    QString path;
+    QString query;  // decoded
+    QByteArray oslcVersion;
+    QByteArray accept;
+    bool authorized = false;  // carried an Authorization header
+  };
+
+  OslcTestProvider();
+  ~OslcTestProvider();
+
+  // Listens on 127.0.0.1; false when no port could be had.
+  bool start(quint16 port = 0);
+  quint16 port() const { return m_port; }
+  QUrl url(const QString& path) const;
+  QUrl catalogUrl() const { return url(QStringLiteral("/oslc/catalog")); }
+
+  // Resources of a domain ("AM", "CM", "RM"); returns the new resource's URL.
+  QString addResource(const QString& domain, const QString& title);
+  // The resource names the given URI through dcterms:references (a back-reference).
+  void addReference(const QString& resourceUrl, const QString& uri);
+
+  void setFailure(Failure failure) { m_failure = failure; }
+  // With a user set, every request needs Basic authentication with these credentials.
+  void setCredentials(const QString& user, const QString& password);
+  // The size of the padding of an oversize answer.
+  void setOversize(qint64 bytes) { m_oversize = bytes; }
+
+  QList<Request> journal() const { return m_journal; }
+  void clearJournal() { m_journal.clear(); }
+
+ private:
+  struct Resource {
+    QString domain;
+    QString title;
+    QStringList references;
+  };
+  QHttpServerResponse answer(const QString& name, const QHttpServerRequest& request);
+  QByteArray catalog() const;
+  QByteArray provider(const QString& domain) const;
+  QByteArray query(const QString& domain, const QString& where, const QString& terms) const;
+  QByteArray resource(const QString& url) const;
+
+  std::unique_ptr<QHttpServer> m_server;
+  quint16 m_port = 0;
+  QMap<QString, Resource> m_resources;  // by URL
+  int m_next = 0;
+  Failure m_failure = Failure::None;
+  QByteArray m_authorization;
+  qint64 m_oversize = 4 * 1024 * 1024;
+  QList<Request> m_journal;
+};
+
+// A port on 127.0.0.1 that accepts connections and never answers.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  QUrl url() const;
+
+ private:
+  std::unique_ptr<QTcpServer> m_server;
+};
+
+// The URL of a port on 127.0.0.1 where nothing listens.
+QUrl closedLoopbackUrl();
+
+}  // namespace qx::oslc
