@@ -10,13 +10,9 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
-#include "main/macros/MacroExecution.h"
 #include "main/macros/MacroRunner.h"
-#include "main/macros/MacroState.h"
-#include "main/macros/ProgramMacroHost.h"
 #include "main/macros/tests/MacroFakes.h"
 #include "main/objectmodel/ImfCall.h"
-#include "main/objectmodel/QXUI.h"
 #include "main/shell/FQXMain.h"
 #include "main/shell/tests/MainWindowFixture.h"
 
@@ -24,7 +20,6 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
-#include "platform/vba/ProjectFile.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/SampleEncyclopedia.h"
 
@@ -50,22 +45,8 @@ class AnalyticRunTest : public MainWindowTest {
     MainWindowTest::SetUp();
     services = qx::com::makePtr<qx::engine::RecordingServicesEngine>();
     state().gServicesEngine = services;
-    macros::test::answerCommandStates(*services, &refused);
-    macros::installProgramMacroHost();
-    macroState().gHostContainer = {};
-    qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
-    macros::hostContainer()->bBlockAutoMacros = true;
-    const QString path = installFolder() + QStringLiteral("/Tools.mac");
-    qx::vba::ProjectData data;
-    data.name = QStringLiteral("Tools");
-    data.modules << qx::vba::ModuleData{QStringLiteral("Main"), 0, kCode};
-    data.modules << qx::vba::ModuleData{LocalString(55952), 0,
-                                        QStringLiteral("Public Sub ") + LocalString(55953) + QStringLiteral("()\nEnd Sub\n")};
-    qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
-             path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
+    macros::test::prepareMacroProject(*services, &refused, installFolder() + QStringLiteral("/Tools.mac"),
+                                      QStringLiteral("Tools"), {qx::vba::ModuleData{QStringLiteral("Main"), 0, kCode}});
     loadWindow();
     form->LoadVBA();
     ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString();
@@ -174,7 +155,9 @@ TEST_F(AnalyticRunTest, AMacroThatDoesNotValidateRunsNothing) {
       const QString expected = LocalString(552) + kCrLf + name + kCrLf + QString::fromLatin1(c.text);
       EXPECT_EQ(state().g_sHMErrText, expected);
       EXPECT_EQ(boxTexts(), show ? QStringList{expected} : QStringList{});
-      if (show) EXPECT_EQ(MessageBoxService::recorded().value(0).request.title, ProductTitle());
+      if (show) {
+        EXPECT_EQ(MessageBoxService::recorded().value(0).request.title, ProductTitle());
+      }
     }
   }
 }
