@@ -6,6 +6,7 @@
 #include "main/heatmaps/HeatMapDefinitions.h"
 #include "main/heatmaps/HeatMapLog.h"
 #include "main/heatmaps/modHeatMap.h"
+#include "main/heatmaps/tests/HeatMapTestSupport.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -68,19 +69,9 @@ class AnalyticRunTest : public MainWindowTest {
     MainWindowTest::TearDown();
   }
 
-  static qint32 define(const QString& name, qint32 type, const std::map<QString, QString>& properties) {
-    QVariantList create{name, type, 0};
-    EXPECT_EQ(ImfCall("QXCreateDefinition", create), 0) << name.toStdString();
-    const qint32 handle = create[2].toInt();
-    for (const auto& [property, value] : properties) EXPECT_EQ(SetAttribute(handle, property, value), 0);
-    qint32 id = 0;
-    EXPECT_EQ(SaveDefinition(handle, &id), 0);
-    CloseDefinition(handle);
-    return id;
-  }
   static qint32 analytic(const QString& name, const QString& function, const QString& parameters = {}) {
-    return define(name, kAnalyticType,
-                  {{"Project", "Tools"}, {"Module", "Main"}, {"Function", function}, {"Parameters", parameters}});
+    return defineSaved(name, kAnalyticType,
+                       {{"Project", "Tools"}, {"Module", "Main"}, {"Function", function}, {"Parameters", parameters}});
   }
   // Macro runs the main log tells of since the test began.
   static qsizetype runs() { return log().count(QStringLiteral("VBA - Executed : ")); }
@@ -101,8 +92,8 @@ class AnalyticRunTest : public MainWindowTest {
 
 TEST_F(AnalyticRunTest, TheMacroGetsTheDefaultValuesOrNothing) {
   const qint32 scored = analytic("Scored", "Score", "Limit\r\nScope\r\nNote");
-  define("Scored.Limit", kAnalyticParameterType, {{"Default Value", "12"}});
-  define("Scored.Scope", kAnalyticParameterType, {{"Default Value", "Sales"}});
+  defineSaved("Scored.Limit", kAnalyticParameterType, {{"Default Value", "12"}});
+  defineSaved("Scored.Scope", kAnalyticParameterType, {{"Default Value", "Sales"}});
   HeatMapState& hm = heatMapState();
 
   const qsizetype before = runs();
@@ -147,7 +138,7 @@ TEST_F(AnalyticRunTest, AMacroThatDoesNotValidateRunsNothing) {
       SCOPED_TRACE(testing::Message() << c.project << "." << c.module << "." << c.function << (show ? " shown" : ""));
       MessageBoxService::reset();
       const QString name = QString::fromLatin1(c.project) + "." + c.module + "." + c.function;
-      const qint32 id = define(QStringLiteral("Unvalidated %1").arg(++made), kAnalyticType,
+      const qint32 id = defineSaved(QStringLiteral("Unvalidated %1").arg(++made), kAnalyticType,
                                {{"Project", c.project}, {"Module", c.module}, {"Function", c.function}});
       const qsizetype before = runs();
       EXPECT_EQ(lAnalyticRun(id), -1);

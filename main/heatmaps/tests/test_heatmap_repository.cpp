@@ -9,6 +9,7 @@
 #include "main/heatmaps/HeatMapDefinitions.h"
 #include "main/heatmaps/HeatMapLog.h"
 #include "main/heatmaps/modHeatMap.h"
+#include "main/heatmaps/tests/HeatMapTestSupport.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -31,7 +32,6 @@ using namespace qx::main::heatmaps;
 using qx::engine::FaultInjector;
 
 const QString kCrLf = QStringLiteral("\r\n");
-using Properties = std::map<QString, QString>;
 
 class HeatMapRepositoryTest : public DiagramEngineTest {
  protected:
@@ -50,18 +50,6 @@ class HeatMapRepositoryTest : public DiagramEngineTest {
     DiagramEngineTest::TearDown();
   }
 
-  // A definition saved with its properties; its id.
-  static qint32 define(const QString& name, qint32 type, const Properties& properties) {
-    QVariantList create{name, type, 0};
-    EXPECT_EQ(ImfCall("QXCreateDefinition", create), 0) << name.toStdString();
-    const qint32 handle = create[2].toInt();
-    for (const auto& [property, value] : properties)
-      EXPECT_EQ(SetAttribute(handle, property, value), 0) << property.toStdString();
-    qint32 id = 0;
-    EXPECT_EQ(SaveDefinition(handle, &id), 0);
-    CloseDefinition(handle);
-    return id;
-  }
   static QString attribute(qint32 id, const QString& name) {
     qint32 handle = -1;
     OpenLockDefinition(false, id, &handle);
@@ -93,7 +81,7 @@ TEST_F(HeatMapRepositoryTest, DepictionsAreReadFromTheAnalytic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.analytic);
-    define(QString::fromLatin1(c.analytic), kAnalyticType, c.properties);
+    defineSaved(QString::fromLatin1(c.analytic), kAnalyticType, c.properties);
     Depictions depictions;
     EXPECT_EQ(ReadAnalyticDepiction(QString::fromLatin1(c.analytic), depictions), c.mask);
     ASSERT_TRUE(depictions);
@@ -105,16 +93,16 @@ TEST_F(HeatMapRepositoryTest, DepictionsAreReadFromTheAnalytic) {
   EXPECT_EQ(GetDepictionValue(2, none), "");
   // A key the collection holds already: the read fails, what it added before stays.
   Depictions filled = QMap<QString, QString>{{"2", "old"}};
-  define("Both", kAnalyticType, {{"Icon File to use", "a.ico"}, {"Fill Color", "7"}});
+  defineSaved("Both", kAnalyticType, {{"Icon File to use", "a.ico"}, {"Fill Color", "7"}});
   EXPECT_EQ(ReadAnalyticDepiction("Both", filled), 0);
   EXPECT_EQ(filled->value("1"), "a.ico");
   EXPECT_EQ(filled->value("2"), "old");
 }
 
 TEST_F(HeatMapRepositoryTest, ReportBasedAnalyticsAreTheOnesMarkedSo) {
-  define("By Report", kAnalyticType, {{"Analytic Type", "Report-based"}});
-  define("By Macro", kAnalyticType, {{"Analytic Type", "Macro"}});
-  define("Untyped", kAnalyticType, {});
+  defineSaved("By Report", kAnalyticType, {{"Analytic Type", "Report-based"}});
+  defineSaved("By Macro", kAnalyticType, {{"Analytic Type", "Macro"}});
+  defineSaved("Untyped", kAnalyticType, {});
   EXPECT_TRUE(IsReportBasedAnalyticDef("By Report"));
   EXPECT_FALSE(IsReportBasedAnalyticDef("By Macro"));
   EXPECT_FALSE(IsReportBasedAnalyticDef("Untyped"));
@@ -129,12 +117,12 @@ TEST_F(HeatMapRepositoryTest, ReportBasedAnalyticsAreTheOnesMarkedSo) {
 }
 
 TEST_F(HeatMapRepositoryTest, ParametersAreReadInListOrderUnderBothNamings) {
-  const qint32 cost = define("Cost", kAnalyticType, {{"Parameters", "Alpha\r\nBeta\r\nGamma"}});
+  const qint32 cost = defineSaved("Cost", kAnalyticType, {{"Parameters", "Alpha\r\nBeta\r\nGamma"}});
   // Alpha as parameters are created now (the analytic's name unquoted), Beta as earlier
   // releases named them; Gamma has no definition.
-  define(AnalyticParameterName("Cost", "Alpha"), kAnalyticParameterType,
+  defineSaved(AnalyticParameterName("Cost", "Alpha"), kAnalyticParameterType,
          {{"Parameter Type", "Number"}, {"Default Value", "12"}});
-  define("\"Cost\".Beta", kAnalyticParameterType, {{"Parameter Type", "Text"}, {"Default Value", "b"}});
+  defineSaved("\"Cost\".Beta", kAnalyticParameterType, {{"Parameter Type", "Text"}, {"Default Value", "b"}});
   ASSERT_EQ(AnalyticParameterName("Cost", "Alpha"), "Cost.Alpha");
 
   ASSERT_EQ(ParseAnalyticParameters(cost), 0);
@@ -148,7 +136,7 @@ TEST_F(HeatMapRepositoryTest, ParametersAreReadInListOrderUnderBothNamings) {
   EXPECT_TRUE(log.contains("g_lAnalParmCnt - 3"));
 
   // No parameters: the count is 0 and the table is left as it was.
-  const qint32 bare = define("Bare", kAnalyticType, {});
+  const qint32 bare = defineSaved("Bare", kAnalyticType, {});
   ASSERT_EQ(ParseAnalyticParameters(bare), 0);
   EXPECT_EQ(hm.g_lAnalParmCnt, 0);
   EXPECT_EQ(hm.g_AnalParams.size(), 3);
@@ -188,9 +176,9 @@ TEST_F(HeatMapRepositoryTest, TheDepictionParameterFollowsTheDepiction) {
     const QString name = QString::fromLatin1(c.analytic);
     Properties properties = c.depiction;
     properties["Parameters"] = QString::fromLatin1(c.list);
-    qint32 id = define(name, kAnalyticType, properties);
+    qint32 id = defineSaved(name, kAnalyticType, properties);
     for (const QString& p : c.existing)
-      define(AnalyticParameterName(name, p), kAnalyticParameterType, {{"Default Value", "before"}});
+      defineSaved(AnalyticParameterName(name, p), kAnalyticParameterType, {{"Default Value", "before"}});
 
     qint32 handle = -1;
     OpenLockDefinition(true, id, &handle);
@@ -296,7 +284,7 @@ TEST_F(HeatMapRepositoryTest, FiltersAndLegendRowsLookAtTheCurrentDiagram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const qint32 id = define(QString::fromLatin1(c.name), kHeatMapType, c.filter);
+    const qint32 id = defineSaved(QString::fromLatin1(c.name), kHeatMapType, c.filter);
     qint32 handle = -1;
     OpenLockDefinition(false, id, &handle);
     EXPECT_EQ(MatchesDiagramFilter(handle), c.matches);
@@ -304,7 +292,7 @@ TEST_F(HeatMapRepositoryTest, FiltersAndLegendRowsLookAtTheCurrentDiagram) {
   }
 
   // A legend row names its analytic in field 24, the symbol's Description.
-  const qint32 analytic = define("Lifecycle Check", kAnalyticType, {});
+  const qint32 analytic = defineSaved("Lifecycle Check", kAnalyticType, {});
   qx::com::Ptr<Symbol> legend = dgm->CreateSymbol(QString(), 1).ptr<Symbol>();
   ASSERT_TRUE(legend);
   legend->SetProperty("LegendFromHeatMap", "Yes");
@@ -314,7 +302,7 @@ TEST_F(HeatMapRepositoryTest, FiltersAndLegendRowsLookAtTheCurrentDiagram) {
   ASSERT_TRUE(other);
   other->SetProperty("Description", "By Macro");
   EXPECT_EQ(other->GetField(24), "By Macro");
-  const qint32 unlisted = define("By Macro", kAnalyticType, {});
+  const qint32 unlisted = defineSaved("By Macro", kAnalyticType, {});
 
   AssocCollection empty;
   QString text;
