@@ -2,13 +2,20 @@
 // A small fake of the macro host (host, projects, modules, procedures, storages and the
 // editor's export road) with faults to switch on, and a macro runner that records its calls.
 #include "main/commands/ToolStates.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/macros/MacroProject.h"
 #include "main/macros/MacroRunner.h"
+#include "main/macros/MacroState.h"
+#include "main/macros/ProgramMacroHost.h"
+#include "main/objectmodel/QXUI.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Object.h"
 #include "platform/engine/imf/generated/RecordingServicesEngine.h"
+#include "platform/vba/ProjectFile.h"
 
 #include <QFile>
 #include <QPointer>
@@ -27,6 +34,29 @@ inline void answerCommandStates(qx::engine::RecordingServicesEngine& services, c
       a[2] = kCommandStateShown | kCommandStateEnabled;
     return 0;
   });
+}
+
+// Macros run in the program's macro host (with its runner) as the main window's start opens
+// it: command states answered (answerCommandStates), QXUI served by the test process, the
+// auto macros blocked, and the project file written with its modules and named in the settings
+// as a temporary auto-loaded active project, macros enabled. The caller loads the window.
+inline void prepareMacroProject(qx::engine::RecordingServicesEngine& services, const QStringList* refused,
+                                const QString& path, const QString& name, const QList<qx::vba::ModuleData>& modules) {
+  answerCommandStates(services, refused);
+  installProgramMacroHost();  // with the program's runner: the procedures get their tools
+  macroState().gHostContainer = {};
+  // The program serves QXUI; here the test process does.
+  qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
+  // The project's start-up macro stays out of the runs the tests count.
+  hostContainer()->bBlockAutoMacros = true;
+  qx::vba::ProjectData data;
+  data.name = name;
+  data.modules = modules;
+  qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
+           path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));  // macros enabled
+  WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
 }
 
 using qx::com::ObjectRef;

@@ -76,24 +76,12 @@ class MacroExecutionTest : public MainWindowTest {
     MainWindowTest::SetUp();
     services = makePtr<RecordingServicesEngine>();
     state().gServicesEngine = services;
-    macros::test::answerCommandStates(*services, &refused);
-    installProgramMacroHost();  // with the program's runner: the procedures get their tools
-    macroState().gHostContainer = {};
-    // The program serves QXUI; here the test process does.
-    qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
-    // The project's start-up macro stays out of the runs the tests count.
-    hostContainer()->bBlockAutoMacros = true;
     path = installFolder() + QStringLiteral("/Tools.mac");
-    qx::vba::ProjectData data;
-    data.name = QStringLiteral("Tools");
-    data.modules << qx::vba::ModuleData{QStringLiteral("Main"), 0, kCode};
-    data.modules << qx::vba::ModuleData{LocalString(55952), 0,
-                                        QStringLiteral("Public Sub ") + LocalString(55953) + QStringLiteral("()\nEnd Sub\n")};
-    qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
-             path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));  // macros enabled
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
+    macros::test::prepareMacroProject(
+        *services, &refused, path, QStringLiteral("Tools"),
+        {qx::vba::ModuleData{QStringLiteral("Main"), 0, kCode},
+         qx::vba::ModuleData{LocalString(55952), 0,
+                             QStringLiteral("Public Sub ") + LocalString(55953) + QStringLiteral("()\nEnd Sub\n")}});
     loadWindow();
     form->LoadVBA();
     ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString() << log().toStdString();

@@ -355,23 +355,11 @@ class ExplorerMacroRoadTest : public SelectionRoadTest {
  protected:
   void SetUp() override {
     SelectionRoadTest::SetUp();
-    macros::test::answerCommandStates(*services, &refused);
-    macros::installProgramMacroHost();
-    macroState().gHostContainer = {};
-    qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
-    macros::hostContainer()->bBlockAutoMacros = true;
-    const QString path = installFolder() + QStringLiteral("/ExplorerMacros.mac");
-    qx::vba::ProjectData data;
-    data.name = QStringLiteral("ExplorerMacros");
-    data.modules << qx::vba::ModuleData{
-        QStringLiteral("Main"), 0,
-        QStringLiteral("Public Sub Mark(id)\n  MsgBox \"Mark \" & id\nEnd Sub\n"
-                       "Public Sub Count(id)\n  MsgBox \"Count \" & id\nEnd Sub\n")};
-    qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
-             path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));
-    WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
+    macros::test::prepareMacroProject(
+        *services, &refused, installFolder() + QStringLiteral("/ExplorerMacros.mac"), QStringLiteral("ExplorerMacros"),
+        {qx::vba::ModuleData{QStringLiteral("Main"), 0,
+                             QStringLiteral("Public Sub Mark(id)\n  MsgBox \"Mark \" & id\nEnd Sub\n"
+                                            "Public Sub Count(id)\n  MsgBox \"Count \" & id\nEnd Sub\n")}});
     loadWindow();
     form->show();
     QApplication::processEvents();

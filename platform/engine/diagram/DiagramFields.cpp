@@ -183,6 +183,7 @@ bool symbolFieldText(const DiagramDocument& doc, const DiagramSymbol& s, const M
     case kSymFldDescSize: *text = pair(d.descCx, d.descCy); return true;
     case kSymFldDescLoc: *text = pair(d.descX, d.descY); return true;
     case kSymFldName: *text = item.name; return true;
+    case kSymFldDescription: *text = s.record.properties.value(QStringLiteral("Description")); return true;
     case kSymFldOrder: *text = QString::number(doc.zOrderOf(s.handle)); return true;
     case kSymFldUpdateDate:
     case kSymFldUpdateDateIntl: *text = item.updateDate; return true;
@@ -302,6 +303,15 @@ bool setSymbolFieldText(DiagramSymbol& s, qint32 field, const QString& text, Err
         return false;  // its type requires a name
       s.record.item.name = text;
       return true;
+    case kSymFldDescription: {
+      const QString description = QStringLiteral("Description");
+      if (Encyclopedia* e = EngineState::instance().encyclopedia()) {
+        const MetaProperty* p = e->store().metamodel().property(kSymbolClass, s.type(), description);
+        if (p && !e->store().checkValue(*p, text, err)) return false;
+      }
+      s.record.properties.set(description, text);
+      return true;
+    }
     case kSymFldType: case kSymFldNature: case kSymFldOrder: case kSymFldUpdateDate: case kSymFldAuditId:
     case kSymFldDdIdentity: case kSymFldUpdateDateIntl: case kSymFldUpdateTimeIntl: case kSymFldMajorType:
     case kSymFldMajorTypeNumber: case kSymFldTypeName: case kSymFldStartLoc: case kSymFldEndLoc:

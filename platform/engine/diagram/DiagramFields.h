@@ -23,6 +23,8 @@ enum SymbolFieldId : qint32 {
   kSymFldFromArrowFlag = 8, kSymFldToCardinalityFlags = 9, kSymFldToArrowFlag = 10, kSymFldToTunnelFlag = 11,
   kSymFldPenStyle = 12, kSymFldFontName = 14, kSymFldFontHeight = 15, kSymFldFontFlags = 16, kSymFldTextFlags = 18,
   kSymFldNameSize = 19, kSymFldNameLoc = 20, kSymFldDescSize = 21, kSymFldDescLoc = 22, kSymFldName = 23,
+  // The symbol's property "Description" (a heat-map legend row keeps its analytic's name there).
+  kSymFldDescription = 24,
   kSymFldOrder = 33, kSymFldUpdateDate = 40, kSymFldAuditId = 41, kSymFldDdIdentity = 42, kSymFldUpdateDateIntl = 43,
   kSymFldUpdateTimeIntl = 44, kSymFldLineStyle = 51, kSymFldMajorType = 79, kSymFldMajorTypeNumber = 80,
   kSymFldTypeName = 81, kSymFldFromCardNumber = 83, kSymFldToCardNumber = 85, kSymFldHasFromArrow = 86,
