@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -170,7 +171,14 @@ TEST_F(ProgramFaultsTest, AnOrdinaryStartIsQuietAndTheCaptionHasNoDanglingSepara
     EXPECT_FALSE(line.contains("docking layout")) << line.toStdString();
     EXPECT_FALSE(line.contains("dropped")) << line.toStdString();
   }
-  QAction* close = menuAction(window, "File", "Close Encyclopedia");
+  // The tools follow the open encyclopedia at the main window's next ticks, later on a loaded
+  // machine.
+  QAction* close = nullptr;
+  QDeadlineTimer ready(10000);
+  do {
+    settle();
+    close = menuAction(window, "File", "Close Encyclopedia");
+  } while (!(close && close->isEnabled()) && !ready.hasExpired());
   ASSERT_TRUE(close && close->isEnabled());
   close->trigger();
   settle(200);
