@@ -1,13 +1,22 @@
 // The reduced shell qxmodelercd as its users meet it: started from a program folder that holds no
 // engine library, on a private session bus, reached by automation clients by member name, and
 // ended by one of them. Its caption table and variants run in this process.
+#include "reduced/ReducedApplication.h"
 #include "reduced/ReducedShell.h"
+#include "reduced/ReducedState.h"
 
+#include "main/commandbars/DockServices.h"
+#include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/menus/CommandConfig.h"
+#include "main/shell/MainWindowServices.h"
+#include "main/startup/MainWindowHost.h"
 #include "main/startup/PreviousInstance.h"
+#include "main/startup/StartApplication.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
@@ -15,6 +24,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/remote/Endpoint.h"
 #include "platform/com/remote/tests/PrivateBus.h"
+#include "platform/win/MessageBox.h"
 
 #include "testsupport/TestEnvironment.h"
 
@@ -242,6 +252,106 @@ TEST_F(ReducedCaptions, TheReducedTableAddsOneToolAndKeepsTheOthers) {
   // The main program's table has no such row.
   EXPECT_EQ(GetToolCaption("QXIDM_231", false), QString());
   EXPECT_EQ(shellVariant(), ShellVariant::Main);
+}
+
+}  // namespace
+
+namespace {
+
+// The reduced start-up in this process, up to its main window: a host that cannot make one
+// stops it there (message 20, the main Application released, result 1), after the settings and
+// the options have been read.
+class ReducedStartup : public MainTest {
+ protected:
+  struct FailingHost : MainWindowHost {
+    void CreateMainForm() override { qx::com::raiseError(qx::com::ObjectVariableNotSet); }
+    void UnloadMainForm() override {}
+    void ShowSplash() override {}
+    void UnloadSplash() override {}
+  };
+
+  void SetUp() override {
+    MainTest::SetUp();
+    if (bus.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed: no private session bus";
+    setInstanceBusAddress(bus.address());
+    reduced::InstallReducedServices();
+    setMainWindowHost(std::make_shared<FailingHost>());
+  }
+  void TearDown() override {
+    ReleaseInstanceName();
+    setInstanceBusAddress({});
+    setMainWindowHost(nullptr);
+    setMainWindowServices(nullptr);
+    setCommandHandlers(nullptr);
+    setDockServices(nullptr);
+    reduced::reducedState().gApplication = nullptr;
+    setShellVariant(ShellVariant::Main);
+    MainTest::TearDown();
+  }
+
+  // Start-up with this command line; the texts of the boxes it showed.
+  QStringList startWith(const QStringList& arguments, qint32 expected = 1) {
+    BuildWorkingCommandLine(arguments);
+    EXPECT_EQ(reduced::StartApplication(), expected);
+    QStringList texts;
+    for (const qx::win::MessageBoxRecord& r : qx::win::MessageBoxService::recorded()) texts << r.request.text;
+    return texts;
+  }
+
+  qx::com::remote::test::PrivateBus bus;
+};
+
+TEST_F(ReducedStartup, TheOptionsAndSettingsAreReadAndAMissingMainWindowStopsTheStart) {
+  const QStringList said = startWith({"-ExportMacro", "-QAReporting", "-WSOff", "-macrogen", "-ddlgen", "-lsexport",
+                                      "exp", "-lsimport", "imp"});
+  const ProgramState& s = state();
+  EXPECT_TRUE(s.gCommandLine.contains("-QAReporting"));
+  EXPECT_FALSE(s.gCommandLine.contains("-ExportMacro"));
+  EXPECT_TRUE(s.gQAReporting);
+  EXPECT_FALSE(s.gWorkspacesOn);
+  EXPECT_TRUE(s.gMacroGen);
+  EXPECT_FALSE(s.gDDLGen);
+  EXPECT_TRUE(s.gLSExport);
+  EXPECT_FALSE(s.gLSImport);
+  EXPECT_EQ(s.gLSProfile, "exp");
+  EXPECT_TRUE(s.gCommandLine.contains("-lsimport"));
+  // The settings' defaults.
+  EXPECT_EQ(s.gInitialWindowPos.windowState, 2);
+  EXPECT_EQ(s.gMaxSymbolSelectStyle, 50);
+  EXPECT_FALSE(s.gBPMNTempFolder.isEmpty());
+  // The trapped error is said first, then the main window's failure.
+  EXPECT_EQ(said, (QStringList{LocalString(336), LocalString(55022) + LocalString(338) + "\r\n" + LocalString(22),
+                               LocalString(20)}));
+  EXPECT_FALSE(reduced::reducedState().gApplication);
+  EXPECT_FALSE(s.gStartupDone);
+}
+
+TEST_F(ReducedStartup, ExtraOptionsOfTheSettingsActAsTypedOnesAndThePasswordIsNotKept) {
+  setShellVariant(ShellVariant::Main);  // the test writes the setting; the reduced shell writes none
+  WriteIni(MainSection(), LocalString(56317), "-ToolCheck");
+  setShellVariant(ShellVariant::Reduced);
+  startWith({"-lsuser", "planner", "-lspassword", "s3cret"});
+  EXPECT_TRUE(state().gToolCheck);
+  EXPECT_EQ(state().gLSUser, "planner");
+  EXPECT_TRUE(state().gLSPassword.isEmpty());
+  EXPECT_FALSE(state().gCommandLine.contains("s3cret"));
+}
+
+TEST_F(ReducedStartup, ASecondInstanceOnTheBusStopsWithMessage335) {
+  // Another process holds the reduced shell's name on the bus.
+  QDBusConnection other = bus.connect();
+  ASSERT_TRUE(other.registerService(QString::fromLatin1(kReducedInstanceBusName)));
+  const QStringList said = startWith({}, 2);
+  EXPECT_EQ(said, QStringList{LocalString(335) + LocalString(55022)});
+}
+
+TEST_F(ReducedStartup, TheStringTablesOfADevelopmentTreeAreFoundBesideIt) {
+  // A program folder below a folder named QXModeler (any case) takes the sibling win32/bin.
+  const QString tree = qx::test::testRoot() + "/src/QXModeler";
+  QDir().mkpath(tree + "/x64/bin");
+  QDir().mkpath(qx::test::testRoot() + "/src/win32/bin/data/strings");
+  EXPECT_EQ(StringTableFolder(tree + "/x64/bin"), qx::test::testRoot() + "/src/win32/bin");
+  EXPECT_EQ(StringTableFolder(qx::test::testRoot() + "/elsewhere"), qx::test::testRoot() + "/elsewhere");
 }
 
 }  // namespace
