@@ -1,9 +1,6 @@
 #include "reduced/ReducedApplication.h"
 #include "reduced/ReducedState.h"
 
-#include "main/commandbars/QXToolBarExtension.h"
-#include "main/commandbars/QXToolBarExtensions.h"
-#include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppPath.h"
@@ -14,6 +11,7 @@
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/Statline.h"
 #include "main/infrastructure/TextHelpers.h"
+#include "main/objectmodel/MenuToolStates.h"
 
 #include "platform/com/ComError.h"
 #include "platform/ui/Pointer.h"
@@ -32,16 +30,6 @@ constexpr qint32 kItemQAReporting = 500;
 constexpr qint32 kItemCommandLine = 7778;
 constexpr qint32 kItemWorkspaces = 7781;
 constexpr qint32 kHelpCommand = 173;
-
-bool isMacroOrExtension(const QString& id) {
-  return id.startsWith(QLatin1String("MAC_")) || id.startsWith(QLatin1String("EXT_"));
-}
-
-QXToolbar& mainToolbar() {
-  QXToolbar* atb = shellCalls().MainToolbar();
-  if (!atb) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("Application"));
-  return *atb;
-}
 
 QString key(const Application* app) { return QString::number(app->identity()); }
 
@@ -146,41 +134,18 @@ qint32 Application::InsertPopupMenuItemInMenuEx(const QString&, const QString&, 
 qint32 Application::SetSeparatorBefore(const QString&, const QString&, const QVariant&) { return 0; }
 
 // Tool states as the main program's Application marks them.
-bool Application::ShowMenu(const QString& v_strMenuID, bool v_blnVisible) {
-  const qx::com::Ptr<QXToolbarTool> tool = MainTool(v_strMenuID);
-  if (!tool) return false;
-  ShowTool(shellCalls().MainToolbar(), tool.get(), v_blnVisible);
-  if (isMacroOrExtension(v_strMenuID) || v_strMenuID == QLatin1String("id_ShowFramework"))
-    EnableTool(tool.get(), v_blnVisible);
-  return true;
-}
-
+bool Application::ShowMenu(const QString& v_strMenuID, bool v_blnVisible) { return ShowMenuTool(v_strMenuID, v_blnVisible); }
 bool Application::EnableMenu(const QString& v_strMenuID, bool v_blnEnabled) {
-  if (!isMacroOrExtension(v_strMenuID)) return false;
-  const qx::com::Ptr<QXToolbarTool> tool = MainTool(v_strMenuID);
-  if (!tool) return false;
-  EnableTool(tool.get(), v_blnEnabled);
-  return true;
+  return EnableMenuTool(v_strMenuID, v_blnEnabled);
 }
-
 bool Application::CheckMenu(const QString& v_strMenuID, bool v_blnChecked) {
-  if (!isMacroOrExtension(v_strMenuID)) return false;
-  const qx::com::Ptr<QXToolbarTool> tool = MainTool(v_strMenuID);
-  if (!tool) return false;
-  CheckTool(tool.get(), v_blnChecked);
-  return true;
+  return CheckMenuTool(v_strMenuID, v_blnChecked);
 }
-
-bool Application::CheckMenuIsChecked(const QString& v_strMenuID) {
-  if (!isMacroOrExtension(v_strMenuID)) return false;
-  const qx::com::Ptr<QXToolbarTool> tool = MainTool(v_strMenuID);
-  return tool && tool->Checked();
-}
+bool Application::CheckMenuIsChecked(const QString& v_strMenuID) { return MenuToolIsChecked(v_strMenuID); }
 
 qx::com::ObjectRef Application::GetToolBarExtensionTool(const QString& v_strExtensionGUID,
                                                         const QVariant& v_lngExtensionToolID) {
-  return qx::com::ObjectRef(
-      mainToolbar().ExtensionTools()->ItemByExtensionID(v_strExtensionGUID, qx::vb::CLng(v_lngExtensionToolID)));
+  return ExtensionToolOf(v_strExtensionGUID, v_lngExtensionToolID);
 }
 
 QString Application::GetToolBarExtensionToolName(const QString& v_strExtensionGUID,

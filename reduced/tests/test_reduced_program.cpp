@@ -13,6 +13,7 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellVariant.h"
 #include "main/menus/CommandConfig.h"
+#include "main/shell/CommandRouting.h"
 #include "main/shell/MainWindowServices.h"
 #include "main/startup/MainWindowHost.h"
 #include "main/startup/PreviousInstance.h"
@@ -343,6 +344,23 @@ TEST_F(ReducedStartup, ASecondInstanceOnTheBusStopsWithMessage335) {
   ASSERT_TRUE(other.registerService(QString::fromLatin1(kReducedInstanceBusName)));
   const QStringList said = startWith({}, 2);
   EXPECT_EQ(said, QStringList{LocalString(335) + LocalString(55022)});
+}
+
+// The generic command routine of the reduced shell runs no engine command and opens no help.
+TEST_F(ReducedStartup, CommandsReachNoEngineAndAHelpContextHandedInIsSilent) {
+  ProgramState& s = state();
+  s.gStartupDone = false;
+  qint32 command = 100;
+  EXPECT_NO_THROW(ExecuteMenuCommand(command));  // before start-up has ended: nothing
+  s.gStartupDone = true;
+  EXPECT_NO_THROW(ExecuteMenuCommand(command));  // no services engine to run it
+  for (const qint32 context : {42, 0}) {
+    s.gHelpContext = context;
+    command = 173;
+    EXPECT_NO_THROW(ExecuteMenuCommand(command)) << context;
+    EXPECT_EQ(s.gHelpContext, 0);
+  }
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }
 
 TEST_F(ReducedStartup, TheStringTablesOfADevelopmentTreeAreFoundBesideIt) {
