@@ -5,6 +5,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ShellCalls.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellVariant.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -16,6 +17,9 @@
 
 namespace qx::main {
 namespace {
+
+// What GetCommandState answers in the reduced shell (no caller reads it).
+constexpr qint32 kReducedCommandState = 15;
 
 // The commands of the macro host: asked of the engine only while the host runs.
 bool isMacroHostCommand(const QString& key) {
@@ -54,6 +58,8 @@ qx::com::Ptr<QXToolbarTool> MainTool(const QString& name) {
 }
 
 qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolbarTool* tool) {
+  // The reduced shell has no engine to ask: the flags stay as the caller passed them.
+  if (reducedShell()) return kReducedCommandState;
   ProgramState& s = state();
   QVariantList args{kind, text, flags};
   qint32 result = qx::com::call(s.gServicesEngine, "QueryCommandState", args).toInt();

@@ -1,4 +1,5 @@
 #include "main/infrastructure/CommandLine.h"
+#include "main/infrastructure/ShellVariant.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CredentialScrub.h"
@@ -282,10 +283,13 @@ void ReadCommandLineOptions() {
       s.gEncyclopediaOption == s.commandLineCredentials.encyclopediaInLine)
     s.gEncyclopediaOption = s.commandLineCredentials.encyclopedia;
   s.gWorkspaceIDOption = qx::vb::CInt(qx::vb::Val(GetOptionValue(QStringLiteral("-WorkspaceID"), true)));
-  const QString oracleSwitch =
-      qx::vb::CStr(qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadSetting",
-                                 {QString(), MainSection(), LocalString(56476), QStringLiteral("F")}));
-  if (oracleSwitch == u"T") s.gOracle2 = true;
+  // Only the options switch the reduced shell's Oracle flag on.
+  if (!reducedShell()) {
+    const QString oracleSwitch =
+        qx::vb::CStr(qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_ReadSetting",
+                                   {QString(), MainSection(), LocalString(56476), QStringLiteral("F")}));
+    if (oracleSwitch == u"T") s.gOracle2 = true;
+  }
   if (HasOption(QStringLiteral("-nomsg"), true)) s.gNoEngineMessages = true;
   if (HasOption(QStringLiteral("-timing"))) s.gTiming = true;
   if (HasOption(QStringLiteral("-batchfile"))) s.gRunBatchFile = true;
@@ -319,7 +323,8 @@ void ReadCommandLineOptions() {
   if (credentials.userGiven) {
     s.gLSUser = credentials.user;
     s.gLSAutomation = true;
-    if (credentials.passwordGiven) s.gLSPassword = credentials.password;
+    // The reduced shell runs no planning tool: it keeps no password.
+    if (credentials.passwordGiven && !reducedShell()) s.gLSPassword = credentials.password;
   }
   credentials = CommandLineCredentials{};
   s.gUniformSelection = !HasOption(QStringLiteral("-NoUniform"));

@@ -1,4 +1,5 @@
 #include "main/infrastructure/Logging.h"
+#include "main/infrastructure/ShellVariant.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
@@ -71,6 +72,8 @@ void appendLine(const QString& folder, const QString& line) {
 }  // namespace
 
 void WriteLog(QString (*make)(void* context), void* context) {
+  // The reduced shell keeps no log.
+  if (reducedShell()) return;
   const LogSwitch logSwitch = readLogSwitch();
   TimingState& timing = state().timing;
   if (!timing.processClockStarted) {
@@ -97,6 +100,7 @@ void WriteLog(const QString& message) {
 }
 
 void WriteLogLine(const QString& message) {
+  if (reducedShell()) return;
   try {
     QString folder = GetAppPath();
     const LogSwitch logSwitch = readLogSwitch();

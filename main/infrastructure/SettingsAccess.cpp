@@ -1,4 +1,5 @@
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/ShellVariant.h"
 
 #include "main/infrastructure/AppObjects.h"
 
@@ -29,6 +30,8 @@ bool GetIniBool(const QString& section, const QString& key, const QString& defau
 }
 
 void WriteIni(const QString& section, const QString& key, const QString& value) {
+  // The reduced shell stores no setting.
+  if (reducedShell()) return;
   qx::com::call(QXDUtilsVBObject(), "QXDUtilsVB_WriteSetting", {section, key, value, QString()});
 }
 

@@ -1,4 +1,5 @@
 #include "main/infrastructure/StartupSettings.h"
+#include "main/infrastructure/ShellVariant.h"
 
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/Logging.h"
@@ -84,16 +85,19 @@ void LoadSettings() {
   s.gInitialWindowPos.windowState = getIni32(kInitial, QStringLiteral("WindowState"), QStringLiteral("2"));
   s.gLastMacroPath = GetIni(kMacros, QStringLiteral("LastMacroPath"));
   s.gOpenMacrosReadOnly = GetIniBool(kMacros, QStringLiteral("OpenReadOnly"), QStringLiteral("T"));
-  {
+  // The reduced shell has no macro host and no tips: it reads neither's settings.
+  if (!reducedShell()) {
     const bool runTemporary = GetIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"), QStringLiteral("T"));
     const bool runPermanent = GetIniBool(kMacros, QStringLiteral("RunPermanentAutoMacros"), QStringLiteral("T"));
     const bool block = GetIniBool(kMacros, QStringLiteral("BlockAutoMacros"), QStringLiteral("F"));
     autoMacroSwitches().SetAutoMacroSwitches(runTemporary, runPermanent, block);
   }
   s.gMaxSymbolSelectStyle = getIni32(QStringLiteral("Toolbox"), QStringLiteral("MaxSymbolSelectStyle"), QStringLiteral("50"));
-  s.gQTEnabled = GetIniBool(main, QStringLiteral("QTEnabled"), QStringLiteral("T"));
-  if (const TipCheckBoxSetter& setter = tipCheckBoxSetter()) setter(s.gQTEnabled ? 1 : 0);
-  s.gQTNextLine = getIni32(main, QStringLiteral("QTNextLine"), QStringLiteral("1"));
+  if (!reducedShell()) {
+    s.gQTEnabled = GetIniBool(main, QStringLiteral("QTEnabled"), QStringLiteral("T"));
+    if (const TipCheckBoxSetter& setter = tipCheckBoxSetter()) setter(s.gQTEnabled ? 1 : 0);
+    s.gQTNextLine = getIni32(main, QStringLiteral("QTNextLine"), QStringLiteral("1"));
+  }
   s.gIncludeJPEGinKestor = GetIniBool(main, QStringLiteral("IncludeJPEGinKestor"), QStringLiteral("Y"));
   s.gBPMNTempFolder = GetIni(QStringLiteral("QX BPMN"), QStringLiteral("BPMNTempFolder"));
   if (s.gBPMNTempFolder.isEmpty())
@@ -111,8 +115,8 @@ void SaveSettings() {
   WriteIni(kInitial, QStringLiteral("Width"), QString::number(s.gInitialWindowPos.width));
   WriteIni(kInitial, QStringLiteral("Height"), QString::number(s.gInitialWindowPos.height));
   WriteIni(kInitial, QStringLiteral("WindowState"), QString::number(s.gInitialWindowPos.windowState));
-  WriteIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"),
-               autoMacroSwitches().RunTemporaryAutoMacros());
+  if (!reducedShell())
+    WriteIniBool(kMacros, QStringLiteral("RunTemporaryAutoMacros"), autoMacroSwitches().RunTemporaryAutoMacros());
   WriteIniBool(kMacros, QStringLiteral("OpenReadOnly"), s.gOpenMacrosReadOnly);
   WriteIni(kMacros, QStringLiteral("LastMacroPath"), s.gLastMacroPath);
   WriteIni(main, QStringLiteral("XML_Encoding"), QStringLiteral("Unicode"));

@@ -1,4 +1,5 @@
 #include "main/infrastructure/Timing.h"
+#include "main/infrastructure/ShellVariant.h"
 
 #include "main/infrastructure/EngineCallbacks.h"
 #include "main/infrastructure/Logging.h"
@@ -82,6 +83,8 @@ void ReportTiming(const QString& message) {
 }
 
 void TraceCommand(const QString& message, qint32 level) {
+  // The reduced shell traces nothing.
+  if (reducedShell()) return;
   WriteLog(message);
   engineCallbacks().WriteTraceLog(message.toUtf8(), level);
   if (const RollingLogHook& hook = rollingLogHook())

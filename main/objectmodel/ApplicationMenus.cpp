@@ -3,6 +3,7 @@
 // items go to the macro host's menu routines; extension tools are found in the toolbar's
 // extension records; ExecuteMenubyName runs a tool as a click on it.
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/MenuToolStates.h"
 
 #include "main/commandbars/QXToolBarExtension.h"
 #include "main/commandbars/QXToolBarExtensions.h"
@@ -42,37 +43,49 @@ QXToolbar& mainToolbar() {
 
 // ---- tool states ----------------------------------------------------------------------------
 
-bool Application::ShowMenu(const QString& v_strMenuID, bool v_blnVisible) {
-  const qx::com::Ptr<QXToolbarTool> tool = toolById(v_strMenuID);
+bool ShowMenuTool(const QString& id, bool visible) {
+  const qx::com::Ptr<QXToolbarTool> tool = toolById(id);
   if (!tool) return false;
-  ShowTool(MainToolbar(), tool.get(), v_blnVisible);
+  ShowTool(MainToolbar(), tool.get(), visible);
   // Showing a macro or add-in tool (or the framework tool) also enables it; hiding disables it.
-  if (isMacroOrExtension(v_strMenuID) || v_strMenuID == QLatin1String("id_ShowFramework"))
-    EnableTool(tool.get(), v_blnVisible);
+  if (isMacroOrExtension(id) || id == QLatin1String("id_ShowFramework")) EnableTool(tool.get(), visible);
   return true;
 }
 
-bool Application::EnableMenu(const QString& v_strMenuID, bool v_blnEnabled) {
-  if (!isMacroOrExtension(v_strMenuID)) return false;
-  const qx::com::Ptr<QXToolbarTool> tool = toolById(v_strMenuID);
+bool EnableMenuTool(const QString& id, bool enabled) {
+  if (!isMacroOrExtension(id)) return false;
+  const qx::com::Ptr<QXToolbarTool> tool = toolById(id);
   if (!tool) return false;
-  EnableTool(tool.get(), v_blnEnabled);
+  EnableTool(tool.get(), enabled);
   return true;
 }
 
-bool Application::CheckMenu(const QString& v_strMenuID, bool v_blnChecked) {
-  if (!isMacroOrExtension(v_strMenuID)) return false;
-  const qx::com::Ptr<QXToolbarTool> tool = toolById(v_strMenuID);
+bool CheckMenuTool(const QString& id, bool checked) {
+  if (!isMacroOrExtension(id)) return false;
+  const qx::com::Ptr<QXToolbarTool> tool = toolById(id);
   if (!tool) return false;
-  CheckTool(tool.get(), v_blnChecked);
+  CheckTool(tool.get(), checked);
   return true;
 }
 
-bool Application::CheckMenuIsChecked(const QString& v_strMenuID) {
-  if (!isMacroOrExtension(v_strMenuID)) return false;
-  const qx::com::Ptr<QXToolbarTool> tool = toolById(v_strMenuID);
+bool MenuToolIsChecked(const QString& id) {
+  if (!isMacroOrExtension(id)) return false;
+  const qx::com::Ptr<QXToolbarTool> tool = toolById(id);
   return tool && tool->Checked();
 }
+
+qx::com::ObjectRef ExtensionToolOf(const QString& extensionGuid, const QVariant& toolId) {
+  return qx::com::ObjectRef(mainToolbar().ExtensionTools()->ItemByExtensionID(extensionGuid, qx::vb::CLng(toolId)));
+}
+
+bool Application::ShowMenu(const QString& v_strMenuID, bool v_blnVisible) { return ShowMenuTool(v_strMenuID, v_blnVisible); }
+bool Application::EnableMenu(const QString& v_strMenuID, bool v_blnEnabled) {
+  return EnableMenuTool(v_strMenuID, v_blnEnabled);
+}
+bool Application::CheckMenu(const QString& v_strMenuID, bool v_blnChecked) {
+  return CheckMenuTool(v_strMenuID, v_blnChecked);
+}
+bool Application::CheckMenuIsChecked(const QString& v_strMenuID) { return MenuToolIsChecked(v_strMenuID); }
 
 // ---- macro items ------------------------------------------------------------------------------
 
@@ -150,8 +163,7 @@ void Application::RegisterExtensionMacroEventHandler(const QString& v_strExtensi
 
 qx::com::ObjectRef Application::GetToolBarExtensionTool(const QString& v_strExtensionGUID,
                                                         const QVariant& v_lngExtensionToolID) {
-  return qx::com::ObjectRef(
-      mainToolbar().ExtensionTools()->ItemByExtensionID(v_strExtensionGUID, qx::vb::CLng(v_lngExtensionToolID)));
+  return ExtensionToolOf(v_strExtensionGUID, v_lngExtensionToolID);
 }
 
 QString Application::GetToolBarExtensionToolName(const QString& v_strExtensionGUID,

@@ -8,6 +8,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/Statline.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -94,7 +95,8 @@ void showHelp() {
         const QString name = tool->name();
         s.gHelpContext = name.startsWith(QLatin1String("MAC_")) ? tool->HelpContextID() : tool->toolID();
         s.gHelpToolName = name;
-        s.gHelpToolCaption = toolCalls().GetToolCaption(name, true);
+        // The reduced shell's help text stays empty.
+        if (!reducedShell()) s.gHelpToolCaption = toolCalls().GetToolCaption(name, true);
       }
     m = HelpModifiers{};
     const Qt::KeyboardModifiers held = HeldModifiers();
@@ -124,7 +126,8 @@ void showHelp() {
       inform(346, s.gHelpToolCaption);
     else
       QApplication::beep();
-  } else {
+  } else if (!reducedShell()) {
+    // The reduced shell has no help file.
     const qint32 context = s.gHelpContext;
     helpCalls().QXWinHelp(mainHandle(), QString(), context ? kHelpContextCommand : 0, context);
   }
@@ -150,6 +153,11 @@ void ExecuteMenuCommand(qint32& commandId) {
   }
   if (commandId == kHelpCommand) {
     showHelp();
+    return;
+  }
+  // The reduced shell has no engine: no other command runs.
+  if (reducedShell()) {
+    const NoMinimiseBox guard;
     return;
   }
   const bool openBefore = encyclopediaOpen();

@@ -1,6 +1,7 @@
 #include "main/startup/PreviousInstance.h"
 
 #include "main/infrastructure/Logging.h"
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/AutomationServer.h"
 #include "main/startup/HandOver.h"
@@ -67,6 +68,8 @@ QDBusConnection bus() {
 
 }  // namespace
 
+const char* instanceBusName() { return reducedShell() ? kReducedInstanceBusName : kInstanceBusName; }
+
 InstanceCheck CheckPreviousInstance(const QString& commandLine, bool handOver) {
   QDBusConnection connection = bus();
   if (!connection.isConnected()) {
@@ -74,7 +77,7 @@ InstanceCheck CheckPreviousInstance(const QString& commandLine, bool handOver) {
                  .arg(connection.lastError().message()));
     return InstanceCheck::Skipped;
   }
-  const QString name = QString::fromLatin1(kInstanceBusName);
+  const QString name = QString::fromLatin1(instanceBusName());
   const QString path = QString::fromLatin1(kInstancePath);
   // The object is in place before the name is taken, so a hand-over always finds it.
   auto* service = new InstanceService;
@@ -117,7 +120,7 @@ void ReleaseInstanceName() {
   StopAutomationServer();
   if (s.service) {
     QDBusConnection connection = bus();
-    connection.interface()->unregisterService(QString::fromLatin1(kInstanceBusName));
+    connection.interface()->unregisterService(QString::fromLatin1(instanceBusName()));
     connection.unregisterObject(QString::fromLatin1(kInstancePath));
     delete s.service;
     s.service = nullptr;

@@ -14,6 +14,10 @@
 namespace qx::main {
 
 inline constexpr const char* kInstanceBusName = "QXModeler.Application";
+// The reduced shell's own name: it never meets the main program's instance.
+inline constexpr const char* kReducedInstanceBusName = "QXModelerCD.Application";
+// The name this process checks and owns (ShellVariant.h).
+const char* instanceBusName();
 inline constexpr const char* kInstancePath = "/Instance";
 inline constexpr const char* kInstanceInterface = "QXModeler.Instance";
 

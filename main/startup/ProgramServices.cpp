@@ -29,11 +29,9 @@
 
 namespace qx::main {
 
-namespace {
-
 // Message boxes are dialogs on a display. Offscreen nobody can answer one: its text goes to
 // the standard error stream and its default button answers.
-void installMessageBoxes() {
+void InstallMessageBoxes() {
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     qx::win::installMessageBoxDialog();
     qx::ui::installPromptDialogs();
@@ -52,8 +50,6 @@ void installMessageBoxes() {
   });
 }
 
-}  // namespace
-
 void ChooseWindowSystem() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -61,7 +57,7 @@ void ChooseWindowSystem() {
 }
 
 void InstallProgramServices() {
-  installMessageBoxes();
+  InstallMessageBoxes();
   setEngineCalls(std::make_shared<ProgramEngineCalls>());
   qx::main::macros::installProgramMacroHost();
   setMainWindowHost(std::make_shared<ProgramMainWindowHost>());

@@ -9,6 +9,10 @@ namespace qx::main {
 // application object exists.
 void ChooseWindowSystem();
 
+// The message boxes of the window system in use (offscreen: their text on the standard error
+// stream, the default button answering). Part of InstallProgramServices.
+void InstallMessageBoxes();
+
 // After the application object exists and before Main: the message boxes of the window system
 // in use and the program's services, handlers and neighbours.
 void InstallProgramServices();
