@@ -406,6 +406,14 @@ TEST_F(EngineTest, ServicesMembers) {
       services);
 }
 
+// Without an encyclopedia the history query answers its code and an empty document.
+TEST_F(EngineTest, HistoryQueryWithoutAnEncyclopedia) {
+  EngineState::instance().closeEncyclopedia();
+  run({{"GetHistoryAsXML", {"<Filters/>", "x", 5}, IME_ENCYOPENFAILED, {{1, ""}, {2, IME_ENCYOPENFAILED}}},
+       {"QueryObjectHistory", {"<Filters/>", "x", 5}, IME_ENCYOPENFAILED, {{1, ""}, {2, IME_ENCYOPENFAILED}}}},
+      qx::com::createObject(QLatin1String(kServicesClass)));
+}
+
 // Every built services member has a case above.
 TEST(ServicesMembersTable, CoversEveryBuiltMember) {
   QSet<QString> covered = {"SetOpenDiagramWindowCallback", "SetFindWindowCallback", "SetStatusTextCallback",
