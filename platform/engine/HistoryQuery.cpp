@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
+#include <climits>
+
 namespace qx::engine {
 namespace {
 
@@ -112,8 +114,9 @@ QString changeKindText(const QString& kind) {
   return kind;
 }
 
-}  // namespace
-
+// Reads a filter document into a selection. *none is set when the filter can select no row
+// at all (an active-change-request context with none active, a current workspace outside the
+// named ones).
 bool readHistoryFilter(Encyclopedia& ency, const QString& filterXml, HistorySelection* selection, bool* none, Error* err) {
   Filters f;
   if (!f.read(filterXml, err)) return false;
@@ -198,6 +201,8 @@ bool readHistoryFilter(Encyclopedia& ency, const QString& filterXml, HistorySele
   *selection = s;
   return true;
 }
+
+}  // namespace
 
 bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Error* err) {
   xml->clear();

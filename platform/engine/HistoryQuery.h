@@ -55,15 +55,10 @@ inline constexpr char kChangeRequestLink[] = "ChangeRequestLink";
 inline constexpr char kChangeRequestId[] = "ChangeRequestID";
 }  // namespace historyxml
 
-// Reads a filter document into a selection for the encyclopedia (its current workspace,
-// workspace tree, active change request and the engine clock). *none is set when the filter
-// can select no row at all (an active-change-request context with none active, a current
-// workspace outside the named ones). False with InvalidValue and the reason when the document
-// does not parse or holds a value of the wrong kind.
-bool readHistoryFilter(Encyclopedia& ency, const QString& filterXml, HistorySelection* selection, bool* none,
-                       Error* err = nullptr);
-
-// The history XML of the rows a filter document selects. On failure *xml is empty.
+// The history XML of the rows a filter document selects in the encyclopedia (its current
+// workspace, workspace tree, active change request and the engine clock's now). False with
+// InvalidValue and the reason when the document does not parse or holds a value of the wrong
+// kind; *xml is then empty.
 bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Error* err = nullptr);
 
 }  // namespace qx::engine
