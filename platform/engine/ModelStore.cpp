@@ -942,6 +942,54 @@ QList<HistoryEntry> ModelStore::allHistory(Error* err) {
   return out;
 }
 
+bool ModelStore::visitHistory(const HistorySelection& selection, const std::function<bool(const HistoryEntry&)>& visit,
+                              Error* err) {
+  // The WHERE clause is made of constant fragments; the values go in as parameters.
+  QString where = QStringLiteral("1 = 1");
+  QList<SqlValue> values;
+  const auto add = [&](const char* fragment, std::initializer_list<SqlValue> bound) {
+    where += QStringLiteral(" AND ") + QLatin1String(fragment);
+    values << QList<SqlValue>(bound);
+  };
+  if (selection.itemClass) add("h.Class = ?", {selection.itemClass});
+  if (selection.type) add("h.Type = ?", {selection.type});
+  if (selection.ddId) add("h.ddId = ?", {selection.ddId});
+  if (!selection.guid.isEmpty())
+    add("h.GUID IN (?, ?, ?)", {selection.guid, selection.guid.toUpper(), selection.guid.toLower()});
+  if (!selection.firstChangeRequest.isEmpty()) add("h.CR1 = ?", {selection.firstChangeRequest});
+  if (!selection.changeRequest.isEmpty())
+    add("(h.CR1 = ? OR h.CR2 = ? OR h.CR3 = ?)", {selection.changeRequest, selection.changeRequest, selection.changeRequest});
+  if (!selection.from.isEmpty()) add("h.Date >= ?", {selection.from});
+  if (!selection.to.isEmpty()) add("h.Date <= ?", {selection.to});
+  if (!selection.workspaces.isEmpty()) {
+    QString marks;
+    for (qint32 id : selection.workspaces) {
+      marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+      values << id;
+    }
+    where += QStringLiteral(" AND h.WID IN (") + marks + QLatin1Char(')');
+  }
+  // A row is current while its item is still at that version in its workspace.
+  static const QString current = QStringLiteral(
+      "(h.ChangeKind <> 'D' AND EXISTS (SELECT 1 FROM Entity e WHERE e.ddId = h.ddId AND e.WID = h.WID "
+      "AND e.Version = h.Version))");
+  if (selection.dataSet == HistorySelection::DataSet::Current) where += QStringLiteral(" AND ") + current;
+  if (selection.dataSet == HistorySelection::DataSet::Past) where += QStringLiteral(" AND NOT ") + current;
+
+  const NamePattern name(selection.namePattern);
+  SqlQuery q = connection().query(
+      QStringLiteral("SELECT h.HistId, h.ddId, h.WID, h.Class, h.Type, h.Name, h.GUID, h.Version, h.ChangeKind, h.Date, "
+                     "h.AuditId, h.CR1, h.CR2, h.CR3, '' FROM History h WHERE ") +
+          where + QStringLiteral(" ORDER BY h.Date DESC, h.HistId DESC"),
+      values);
+  while (q.next()) {
+    const HistoryEntry h = historyFromRow(q);
+    if (name.matches(h.name) && !visit(h)) return true;
+  }
+  if (q.failed()) return fail(err, q.error());
+  return true;
+}
+
 QString ModelStore::metric(qint32 ddId, qint32 metricId, Error* err) {
   ItemRecord r;
   if (!read(ddId, &r, err)) return QString();

@@ -168,6 +168,11 @@ class ModelStore {
   // History rows of the item with that GUID (compared without case) in one workspace, oldest
   // first.
   QList<HistoryEntry> historyByGuid(qint32 workspaceId, const QString& guid, Error* err = nullptr);
+  // The history rows of every workspace that the selection picks, newest first (by date, then
+  // the later row first), handed to visit one at a time as they are read (visit returns false
+  // to stop early). The memo is not read. Every value of the selection is a bound parameter.
+  bool visitHistory(const HistorySelection& selection, const std::function<bool(const HistoryEntry&)>& visit,
+                    Error* err = nullptr);
   // A metric of an item as text ("" for metrics the store has no data for).
   QString metric(qint32 ddId, qint32 metricId, Error* err = nullptr);
 

@@ -61,4 +61,29 @@ void PropertyBag::load(const QString& name, const QString& value, qint32 seq) {
   nextSeq_ = std::max(nextSeq_, seq + 1);
 }
 
+NamePattern::NamePattern(const QString& pattern) : any_(pattern.isEmpty()) {
+  const QString folded = pattern.toCaseFolded();
+  wildcard_ = folded.contains(QLatin1Char('*'));
+  parts_ = wildcard_ ? folded.split(QLatin1Char('*')) : QList<QString>{folded};
+}
+
+bool NamePattern::matches(const QString& name) const {
+  if (any_) return true;
+  const QString folded = name.toCaseFolded();
+  if (!wildcard_) return folded == parts_.front();
+  // The first run starts the name, the last one ends it, the runs between follow in order.
+  const QString& head = parts_.front();
+  const QString& tail = parts_.back();
+  if (folded.size() < head.size() + tail.size() || !folded.startsWith(head) || !folded.endsWith(tail)) return false;
+  qsizetype at = head.size();
+  const qsizetype end = folded.size() - tail.size();
+  for (qsizetype i = 1; i + 1 < parts_.size(); ++i) {
+    if (parts_[i].isEmpty()) continue;
+    const qsizetype found = folded.indexOf(parts_[i], at);
+    if (found < 0 || found + parts_[i].size() > end) return false;
+    at = found + parts_[i].size();
+  }
+  return true;
+}
+
 }  // namespace qx::engine

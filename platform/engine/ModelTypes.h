@@ -166,4 +166,35 @@ struct ChangeRequest {
   QString cr1, cr2, cr3;
 };
 
+// A name pattern of finds and queries: "*" stands for any run of characters, every other
+// character for itself, compared ignoring case (the folding of the store's name keys); a
+// pattern without "*" matches the whole name, and "" matches every name. Made once, matched
+// against many names.
+class NamePattern {
+ public:
+  explicit NamePattern(const QString& pattern);
+  bool matches(const QString& name) const;
+
+ private:
+  bool any_ = true;       // "": every name
+  bool wildcard_ = false;
+  QList<QString> parts_;  // folded runs between the asterisks (the whole name without one)
+};
+
+// Which history rows a query selects; every part left at its default selects all rows.
+struct HistorySelection {
+  QString namePattern;         // a NamePattern
+  qint32 itemClass = 0;        // 0: every class
+  qint32 type = 0;             // 0: every type
+  qint32 ddId = 0;             // one item by id (0: any)
+  QString guid;                // one item by GUID, ignoring case ("": any)
+  QString firstChangeRequest;  // rows whose first change-request text is this ("": any)
+  QString changeRequest;       // rows with this text in any change-request column ("": any)
+  QString from, to;            // dates as stored ("yyyy-MM-dd HH:mm:ss"), both ends included
+  QList<qint32> workspaces;    // rows of these workspaces (empty: of every workspace)
+  // Current: the rows that describe what a workspace holds now (the row of an item's present
+  // version, not a deletion); Past: the others (earlier versions and deletions).
+  enum class DataSet { All, Current, Past } dataSet = DataSet::All;
+};
+
 }  // namespace qx::engine

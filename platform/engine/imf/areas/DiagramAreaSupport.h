@@ -8,8 +8,6 @@
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
 
-#include <QRegularExpression>
-
 namespace qx::engine::diagramarea {
 
 inline EngineState& state() { return EngineState::instance(); }
@@ -38,14 +36,7 @@ inline qint32 symbolResult(const Error& e, qint32 failed = IME_ERROR) { return i
 
 // Names in find calls: "*" stands for any run of characters, other characters for
 // themselves, ignoring case; "" matches every name.
-inline bool nameMatches(const QString& pattern, const QString& name) {
-  if (pattern.isEmpty()) return true;
-  if (!pattern.contains(QLatin1Char('*'))) return pattern.compare(name, Qt::CaseInsensitive) == 0;
-  QString rx;
-  for (const QString& part : pattern.split(QLatin1Char('*'))) rx += QRegularExpression::escape(part) + QStringLiteral(".*");
-  rx.chop(2);
-  return QRegularExpression(QRegularExpression::anchoredPattern(rx), QRegularExpression::CaseInsensitiveOption).match(name).hasMatch();
-}
+inline bool nameMatches(const QString& pattern, const QString& name) { return NamePattern(pattern).matches(name); }
 
 // Diagram members shared by the windowed and the DGX forms (diagrams.cpp).
 qint32 getField(qint32 handle, qint32 field, QString& value, qint32 max);

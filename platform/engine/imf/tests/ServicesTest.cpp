@@ -351,6 +351,13 @@ QList<Case> servicesCases(const QString& folder) {
       {"SetActiveCRData2", {"Second", 5}, 0},
       {"SetActiveCRData3", {"Third", 5}, 0},
       {"GetActiveCR", {""}, 0, {{0, "CR-17"}}},
+      // One history query under two names: records of the rows the filter selects, or nothing.
+      {"GetHistoryAsXML", {"<Filters><Filter Name='Name' Value='customer'/></Filters>", "", 5}, 0,
+       {{1, "~<Column Name=\"ID\" Value=\"43\" InternalValue=\"43\"/>"}, {2, 0}}},
+      {"QueryObjectHistory", {"<Filters><Filter Name='Context' ID='43'/></Filters>", "", 5}, 0,
+       {{1, "~<Column Name=\"Workspace\" Value=\"Master\" InternalValue=\"1\"/>"}, {2, 0}}},
+      {"QueryObjectHistory", {"<Filters><Filter Name='Class' Value='x'/></Filters>", "x", 5}, IME_INVALIDVALUE,
+       {{1, ""}, {2, IME_INVALIDVALUE}}},
       {"ValidConnections", {41, 0, 0, 0, 0, 0}, 0, {{2, 40}, {3, 40}}},
       {"ValidConnections", {41, 99, 5, 5, 5, 5}, 1},
       {"GetDrawMenuXML", {70, "", 5}, 0, {{1, "~<QXDrawCommand Id="}, {2, 0}}},
@@ -397,6 +404,14 @@ TEST_F(EngineTest, ServicesMembers) {
        {"OpenEncyclopediaXml", {request({{"ConnectString", qx::test::testRoot() + "/none.qxe"}, {"bUseADO", "FALSE"}}), ""}, 0,
         {{1, "~101"}}}},
       services);
+}
+
+// Without an encyclopedia the history query answers its code and an empty document.
+TEST_F(EngineTest, HistoryQueryWithoutAnEncyclopedia) {
+  EngineState::instance().closeEncyclopedia();
+  run({{"GetHistoryAsXML", {"<Filters/>", "x", 5}, IME_ENCYOPENFAILED, {{1, ""}, {2, IME_ENCYOPENFAILED}}},
+       {"QueryObjectHistory", {"<Filters/>", "x", 5}, IME_ENCYOPENFAILED, {{1, ""}, {2, IME_ENCYOPENFAILED}}}},
+      qx::com::createObject(QLatin1String(kServicesClass)));
 }
 
 // Every built services member has a case above.

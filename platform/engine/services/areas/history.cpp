@@ -1,4 +1,6 @@
-// The services engine: the active change request, written into the history of changes.
+// The services engine: the history of changes (queried by a filter document) and the active
+// change request written into it.
+#include "platform/engine/HistoryQuery.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/engine/services/ServicesSupport.h"
 
@@ -18,6 +20,22 @@ qint32 setRequest(int part, const QString& text, qint32& rc) {
 }
 
 }  // namespace
+
+// One operation under two names: the rows a filter document selects as history XML (the
+// document and its answer are described in HistoryQuery.h). rc 0 with the document; a filter
+// that does not parse or holds a value of the wrong kind answers IME_INVALIDVALUE and "".
+qint32 ServicesEngine::impl_GetHistoryAsXML(const QString& filterXml, QString& historyXml, qint32& rc) {
+  historyXml.clear();
+  Encyclopedia* e = ency();
+  if (!e) return rc = kNoEncyclopedia;
+  Error err;
+  rc = qx::engine::historyXml(*e, filterXml, &historyXml, &err) ? 0 : code(err);
+  return rc;
+}
+
+qint32 ServicesEngine::impl_QueryObjectHistory(const QString& filterXml, QString& historyXml, qint32& rc) {
+  return impl_GetHistoryAsXML(filterXml, historyXml, rc);
+}
 
 qint32 ServicesEngine::impl_GetActiveCR(QString& cr) {
   cr = session().changeRequest.cr1;

@@ -1,0 +1,264 @@
+#include "platform/engine/HistoryQuery.h"
+
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineClock.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/Node.h"
+#include "platform/xml/NodeList.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamWriter>
+
+#include <climits>
+
+namespace qx::engine {
+namespace {
+
+// The longest name pattern a filter may hold: room for asterisks around every character of
+// the longest name.
+constexpr qsizetype kMaxPatternLength = 2 * kMaxItemNameLength + 1;
+
+const QString kStoredDate = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+bool bad(Error* err, const QString& why) { return fail(err, ErrorCode::InvalidValue, QStringLiteral("History filter: ") + why); }
+
+// The first Filter element of each name, and its attributes as texts ("" when absent).
+class Filters {
+ public:
+  bool read(const QString& text, Error* err) {
+    if (text.trimmed().isEmpty()) return bad(err, QStringLiteral("the document is empty."));
+    qx::xml::Document doc = qx::xml::Document::create();
+    if (!doc.loadXML(text)) return bad(err, QStringLiteral("the document does not parse: ") + doc.parseError().reason);
+    const qx::xml::Node root = doc.documentElement();
+    if (root.nodeName() != QLatin1String("Filters")) return bad(err, QStringLiteral("the root element is not \"Filters\"."));
+    const qx::xml::NodeList all = root.getElementsByTagName(QStringLiteral("Filter"));
+    for (const qx::xml::Node& f : all) {
+      const QString name = f.getAttribute(QStringLiteral("Name"));
+      if (!filters_.contains(name)) filters_.insert(name, f);
+    }
+    return true;
+  }
+
+  QString value(const char* filter, const char* attribute) const {
+    const qx::xml::Node f = filters_.value(QLatin1String(filter));
+    return f.isNull() ? QString() : f.getAttribute(QLatin1String(attribute)).trimmed();
+  }
+
+  // A whole number, or `empty` for an empty value; false with the reason for anything else.
+  bool number(const char* filter, const char* attribute, qint64 empty, qint64* out, Error* err) const {
+    const QString text = value(filter, attribute);
+    if (text.isEmpty()) {
+      *out = empty;
+      return true;
+    }
+    bool ok = false;
+    *out = text.toLongLong(&ok);
+    if (!ok || *out < INT_MIN || *out > INT_MAX)
+      return bad(err, QStringLiteral("%1 %2 is not a whole number: \"%3\".")
+                          .arg(QLatin1String(filter), QLatin1String(attribute), text.left(40)));
+    return true;
+  }
+
+ private:
+  QHash<QString, qx::xml::Node> filters_;
+};
+
+// A FromDate or ToDate text as a stored date; a date alone is the start or the end of its day.
+bool storedDate(const QString& text, bool end, QString* out, Error* err) {
+  static const char* const withTime[] = {"yyyy/MM/dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy/M/d H:m:s"};
+  static const char* const dateOnly[] = {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"};
+  for (const char* f : withTime) {
+    const QDateTime t = QDateTime::fromString(text, QLatin1String(f));
+    if (t.isValid()) {
+      *out = t.toString(kStoredDate);
+      return true;
+    }
+  }
+  for (const char* f : dateOnly) {
+    const QDate d = QDate::fromString(text, QLatin1String(f));
+    if (d.isValid()) {
+      *out = d.toString(QStringLiteral("yyyy-MM-dd")) + (end ? QStringLiteral(" 23:59:59") : QStringLiteral(" 00:00:00"));
+      return true;
+    }
+  }
+  return bad(err, QStringLiteral("\"%1\" is not a date.").arg(text.left(40)));
+}
+
+// The workspaces from `from` down the parent chain to `to` (both included); `from` and `to`
+// alone when `to` is not below `from`.
+QList<qint32> range(const QHash<qint32, qint32>& parents, qint32 from, qint32 to) {
+  QList<qint32> path;
+  for (qint32 at = to; at && path.size() <= parents.size(); at = parents.value(at)) {
+    path << at;
+    if (at == from) return path;
+  }
+  return {from, to};
+}
+
+QString className(qint32 itemClass) {
+  switch (itemClass) {
+    case kDiagramClass: return QStringLiteral("Diagram");
+    case kSymbolClass: return QStringLiteral("Symbol");
+    case kDefinitionClass: return QStringLiteral("Definition");
+    default: return QString::number(itemClass);
+  }
+}
+
+QString changeKindText(const QString& kind) {
+  if (kind == QLatin1String("A")) return QStringLiteral("Added");
+  if (kind == QLatin1String("C")) return QStringLiteral("Changed");
+  if (kind == QLatin1String("D")) return QStringLiteral("Deleted");
+  return kind;
+}
+
+// Reads a filter document into a selection. *none is set when the filter can select no row
+// at all (an active-change-request context with none active, a current workspace outside the
+// named ones).
+bool readHistoryFilter(Encyclopedia& ency, const QString& filterXml, HistorySelection* selection, bool* none, Error* err) {
+  Filters f;
+  if (!f.read(filterXml, err)) return false;
+  HistorySelection s;
+  *none = false;
+
+  s.namePattern = f.value("Name", "Value");
+  if (s.namePattern.size() > kMaxPatternLength)
+    return bad(err, QStringLiteral("the name pattern is longer than %1 characters.").arg(kMaxPatternLength));
+
+  qint64 n = 0;
+  if (!f.number("Class", "Value", 0, &n, err)) return false;
+  if (n < 0 || n > kDefinitionClass) return bad(err, QStringLiteral("there is no class %1.").arg(n));
+  s.itemClass = qint32(n);
+  if (!f.number("Type", "Value", 0, &n, err)) return false;
+  if (n < 0) return bad(err, QStringLiteral("there is no type %1.").arg(n));
+  s.type = qint32(n);
+
+  if (!f.number("Context", "SelectedItem", 0, &n, err)) return false;
+  if (!f.number("Context", "ID", 0, &n, err)) return false;
+  s.ddId = qint32(n);
+  s.guid = f.value("Context", "GUID");
+  if (!f.number("Context", "ActiveCR", 0, &n, err)) return false;
+  if (n) {
+    s.firstChangeRequest = ency.changeRequest().cr1;
+    if (s.firstChangeRequest.isEmpty()) *none = true;
+  }
+
+  const QString within = f.value("When", "WithinLast");
+  if (!within.isEmpty()) {
+    static const QRegularExpression period(QStringLiteral("^(\\d{1,3})-(\\d{1,3})-(\\d{1,5})$"));
+    const QRegularExpressionMatch m = period.match(within);
+    if (!m.hasMatch()) return bad(err, QStringLiteral("WithinLast \"%1\" is not \"yy-mm-dd\".").arg(within.left(40)));
+    s.from = now()
+                 .addYears(-m.captured(1).toInt())
+                 .addMonths(-m.captured(2).toInt())
+                 .addDays(-m.captured(3).toInt())
+                 .toString(kStoredDate);
+  }
+  QString date;
+  const QString fromText = f.value("When", "FromDate");
+  if (!fromText.isEmpty()) {
+    if (!storedDate(fromText, false, &date, err)) return false;
+    s.from = qMax(s.from, date);
+  }
+  const QString toText = f.value("When", "ToDate");
+  if (!toText.isEmpty()) {
+    if (!storedDate(toText, true, &date, err)) return false;
+    s.to = date;
+  }
+
+  s.changeRequest = f.value("Why", "ChangeRequest");
+
+  qint64 current = 0, from = 0, to = 0, to2 = 0;
+  if (!f.number("Where", "CurrentWorkspace", 0, &current, err) || !f.number("Where", "FromWorkspace", 0, &from, err) ||
+      !f.number("Where", "ToWorkspace", 0, &to, err) || !f.number("Where", "ToWorkspace2", 0, &to2, err))
+    return false;
+  if (from || to || to2) {
+    QHash<qint32, qint32> parents;
+    Error e;
+    for (const Workspace& w : ency.workspaces(&e)) parents.insert(w.id, w.parentId);
+    if (e.code != ErrorCode::None) return fail(err, e);
+    QList<qint32> ids;
+    for (qint64 end : {to, to2}) {
+      if (!end) continue;
+      for (qint32 id : from ? range(parents, qint32(from), qint32(end)) : QList<qint32>{qint32(end)})
+        if (!ids.contains(id)) ids << id;
+    }
+    if (ids.isEmpty()) ids << qint32(from);
+    s.workspaces = ids;
+  }
+  if (current) {
+    const qint32 here = ency.currentWorkspace();
+    if (!s.workspaces.isEmpty() && !s.workspaces.contains(here)) *none = true;
+    s.workspaces = {here};
+  }
+
+  if (!f.number("DataSet", "Value", 0, &n, err)) return false;
+  if (n < 0 || n > 2) return bad(err, QStringLiteral("there is no data set %1.").arg(n));
+  s.dataSet = HistorySelection::DataSet(n);
+
+  *selection = s;
+  return true;
+}
+
+}  // namespace
+
+bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Error* err) {
+  xml->clear();
+  HistorySelection selection;
+  bool none = false;
+  if (!readHistoryFilter(ency, filterXml, &selection, &none, err)) return false;
+
+  QHash<qint32, QString> workspaceNames;
+  Error e;
+  for (const Workspace& w : ency.workspaces(&e)) workspaceNames.insert(w.id, w.name);
+  if (e.code != ErrorCode::None) return fail(err, e);
+  const Metamodel& meta = ency.metamodel();
+  QHash<qint64, QString> typeNames;
+  const auto typeName = [&](qint32 itemClass, qint32 type) -> const QString& {
+    const qint64 key = (qint64(itemClass) << 32) | quint32(type);
+    auto it = typeNames.find(key);
+    if (it == typeNames.end()) {
+      const MetaType* t = meta.type(itemClass, type);
+      it = typeNames.insert(key, t ? t->name : QString::number(type));
+    }
+    return *it;
+  };
+
+  QString out;
+  QXmlStreamWriter w(&out);
+  w.writeStartElement(QLatin1String(historyxml::kRoot));
+  const auto column = [&w](const char* name, const QString& value, const QString& internal) {
+    w.writeStartElement(QLatin1String(historyxml::kColumn));
+    w.writeAttribute(QLatin1String(historyxml::kName), QLatin1String(name));
+    w.writeAttribute(QLatin1String(historyxml::kValue), value);
+    w.writeAttribute(QLatin1String(historyxml::kInternalValue), internal);
+    w.writeEndElement();
+  };
+  const auto plain = [&column](const char* name, const QString& value) { column(name, value, value); };
+  const auto record = [&](const HistoryEntry& h) {
+    w.writeStartElement(QLatin1String(historyxml::kRecord));
+    plain(historyxml::kId, QString::number(h.ddId));
+    column(historyxml::kClass, className(h.itemClass), QString::number(h.itemClass));
+    column(historyxml::kType, typeName(h.itemClass, h.type), QString::number(h.type));
+    plain(historyxml::kItemName, h.name);
+    column(historyxml::kWorkspace, workspaceNames.value(h.workspaceId), QString::number(h.workspaceId));
+    plain(historyxml::kGuid, h.guid);
+    plain(historyxml::kVersion, QString::number(h.version));
+    column(historyxml::kChangeKind, changeKindText(h.changeKind), h.changeKind);
+    plain(historyxml::kDate, h.date);
+    plain(historyxml::kAuditId, h.auditId);
+    plain(historyxml::kChangeRequestName, h.cr1);
+    plain(historyxml::kChangeRequestLink, h.cr2);
+    plain(historyxml::kChangeRequestId, h.cr3);
+    w.writeEndElement();
+    return true;
+  };
+  if (!none && !ency.store().visitHistory(selection, record, err)) return false;
+  w.writeEndElement();
+  *xml = out;
+  return true;
+}
+
+}  // namespace qx::engine

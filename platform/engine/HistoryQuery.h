@@ -1,0 +1,64 @@
+#pragma once
+// The object-history query: a filter document in, history XML out.
+//
+// The filter document is a "Filters" root with "Filter" elements, each named by its Name
+// attribute; the first Filter of a name counts, and an empty or missing value sets no bound:
+//   Name     Value: a name pattern ("*" any run, other characters literal, ignoring case)
+//   Class    Value: 1, 2 or 3;  Type  Value: the type number within the class (0: any)
+//   Context  ID: one item by id, GUID: one item by GUID (each applies when it is given);
+//            ActiveCR: rows written under the encyclopedia's active change request (none
+//            active: no rows). SelectedItem only says that ID names the selected item.
+//   When     WithinLast "yy-mm-dd": back from the engine clock's now, by calendar years,
+//            months and days; FromDate, ToDate: "yyyy/mm/dd hh:mm:ss" (or "yyyy-mm-dd ...";
+//            a date alone is the whole day), both ends included
+//   Why      ChangeRequest: rows with that text in any of the three change-request columns
+//   Where    CurrentWorkspace non-zero: the current workspace only. FromWorkspace,
+//            ToWorkspace, ToWorkspace2: the workspaces from the first down the parent chain to
+//            each of the others (both ends; a workspace not below the first counts alone)
+//   DataSet  Value: 0 all rows, 1 the rows that describe what the workspaces hold now (the
+//            present version of each living item), 2 the others (earlier versions, deletions)
+// Flags and numbers must read as whole numbers; anything else fails and answers nothing.
+//
+// The answer: a "History" root holding one "Record" per row, newest first; each record has
+// "Column" elements with the field's Name, its display Value and its raw InternalValue.
+#include "platform/engine/EngineError.h"
+#include "platform/engine/ModelTypes.h"
+
+#include <QString>
+
+namespace qx::engine {
+
+class Encyclopedia;
+
+// The element and field names of the history XML: the shell reads them by these texts.
+namespace historyxml {
+inline constexpr char kRoot[] = "History";
+inline constexpr char kRecord[] = "Record";
+inline constexpr char kColumn[] = "Column";
+inline constexpr char kName[] = "Name";
+inline constexpr char kValue[] = "Value";
+inline constexpr char kInternalValue[] = "InternalValue";
+// Fields, in the order of a record.
+inline constexpr char kId[] = "ID";
+inline constexpr char kClass[] = "Class";
+inline constexpr char kType[] = "Type";
+inline constexpr char kItemName[] = "Name";
+inline constexpr char kWorkspace[] = "Workspace";
+inline constexpr char kGuid[] = "QXGUID";
+inline constexpr char kVersion[] = "Version";
+inline constexpr char kChangeKind[] = "ChangeKind";
+inline constexpr char kDate[] = "Date";
+inline constexpr char kAuditId[] = "AuditID";
+// The three change-request texts (the active request's first, second and third text).
+inline constexpr char kChangeRequestName[] = "ChangeRequestName";
+inline constexpr char kChangeRequestLink[] = "ChangeRequestLink";
+inline constexpr char kChangeRequestId[] = "ChangeRequestID";
+}  // namespace historyxml
+
+// The history XML of the rows a filter document selects in the encyclopedia (its current
+// workspace, workspace tree, active change request and the engine clock's now). False with
+// InvalidValue and the reason when the document does not parse or holds a value of the wrong
+// kind; *xml is then empty.
+bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Error* err = nullptr);
+
+}  // namespace qx::engine
