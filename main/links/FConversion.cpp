@@ -107,11 +107,14 @@ void FConversion::load() {
   window->setFixedSize(qx::ui::pixelsX(6330), qx::ui::pixelsY(2505));
   for (int row = 0; row < kRows; ++row) {
     m_lblResults[row] = new QLabel(window);
+    m_lblResults[row]->setObjectName(QStringLiteral("lblResults%1").arg(row));
     qx::ui::setTwipsGeometry(m_lblResults[row], 120, 120 + 240 * row, 1450, 255);
     m_lblTasks[row] = new QLabel(window);
+    m_lblTasks[row]->setObjectName(QStringLiteral("lblTasks%1").arg(row));
     qx::ui::setTwipsGeometry(m_lblTasks[row], 1680, 120 + 240 * row, 4575, 255);
   }
   m_btnClose = new QPushButton(QStringLiteral("Close"), window);
+  m_btnClose->setObjectName(QStringLiteral("btnClose"));
   qx::ui::setTwipsGeometry(m_btnClose, 5050, 2040, 1095, 350);
   QObject::connect(m_btnClose, &QPushButton::clicked, this, [this] { btnClose_Click(); });
   m_timer = new qx::ui::Timer(this);

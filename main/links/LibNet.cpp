@@ -190,8 +190,9 @@ QString LibNetCalls::WriteMetaModelCacheFile() {
 
 qint32 LibNetCalls::SetMetaModelCacheFile(const QString& path) {
   QVariant status = qint32(0);
-  qx::com::call(EnsureServicesEngine(), "SetMetaModelCacheFile", {path, qx::com::byRef(status)});
-  return status.toInt();
+  const qint32 rc = qx::com::call(EnsureServicesEngine(), "SetMetaModelCacheFile", {path, qx::com::byRef(status)}).toInt();
+  // A call the engine refused has handed nothing over, whatever the status says.
+  return rc != 0 ? rc : status.toInt();
 }
 
 bool LibNetCalls::IsEncyWorkspaceEnabled() { return requireApplicationEncyclopedia().IsEncyWorkspaceEnabled(); }

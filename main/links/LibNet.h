@@ -31,7 +31,8 @@ class LibNetCalls {
   virtual qint32 QXADOIO_ExecuteSQL(qint32 controlBlock, const QByteArray& sql);
   virtual qint32 QXADOIO_Oracle_InsertPropertiesXML(qint32 controlBlock);
   // The metamodel cache file written by the open encyclopedia's MetaModel ("" when not
-  // written), and the services engine's status after it was handed the file.
+  // written), and the services engine's status after it was handed the file (its result code
+  // when it refused the call).
   virtual QString WriteMetaModelCacheFile();
   virtual qint32 SetMetaModelCacheFile(const QString& path);
   // Encyclopedia.IsEncyWorkspaceEnabled of the open encyclopedia.
