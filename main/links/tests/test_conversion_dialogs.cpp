@@ -252,5 +252,22 @@ TEST_F(ConversionDialogsTest, AWindowManagerCloseAfterTheRunEndsTheOpenersWait) 
   EXPECT_EQ(oracle.stateAtRunEnd, QStringLiteral("2"));
 }
 
+TEST_F(ConversionDialogsTest, TheOpenOfANewRepositoryReadsTheStatusBitsThroughThisModule) {
+  // The program installed its checks at start; they read the open repository's status word.
+  const std::shared_ptr<EncyStatusChecks> installed = setEncyStatusChecks(nullptr);
+  setEncyStatusChecks(installed);
+  ASSERT_TRUE(installed);
+  struct Case {
+    const char* word;
+    bool bit4, bit1;
+  };
+  for (const Case& c : {Case{"5", true, true}, Case{"4", true, false}, Case{"0", false, false}}) {
+    SCOPED_TRACE(c.word);
+    ASSERT_TRUE(ency().setProperty(QStringLiteral("StatusWord"), QString::fromLatin1(c.word)));
+    EXPECT_EQ(installed->IsEncyStatusBit4Set(), c.bit4);
+    EXPECT_EQ(installed->IsEncyStatusBit1Set(), c.bit1);
+  }
+}
+
 }  // namespace
 }  // namespace qx::main::test
