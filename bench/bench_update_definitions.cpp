@@ -7,6 +7,7 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchItems.h"
 #include "bench/BenchSmoke.h"
+#include "bench/BenchSqlite.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/libs/qxdesign.h"
@@ -25,6 +26,9 @@
 #include <vector>
 
 using namespace qx::engine;
+using qx::bench::bindText;
+using qx::bench::columnText;
+using qx::bench::step;
 
 namespace {
 
@@ -74,18 +78,6 @@ qint64 updateOnce() {
   return ok ? spent : -1;
 }
 
-void bindText(sqlite3_stmt* s, int i, const QString& t) { sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT); }
-
-QString column(sqlite3_stmt* s, int i) {
-  return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(s, i)), sqlite3_column_bytes16(s, i) / 2);
-}
-
-bool step(sqlite3_stmt* s) {
-  const bool ok = sqlite3_step(s) == SQLITE_DONE;
-  sqlite3_reset(s);
-  return ok;
-}
-
 qint64 plainOnce() {
   const QString path = filled(QStringLiteral("plain.qxe"));
   sqlite3* db = nullptr;
@@ -114,7 +106,7 @@ qint64 plainOnce() {
   QHash<qint32, QString> memos;
   while (sqlite3_step(properties) == SQLITE_ROW)
     memos[sqlite3_column_int(properties, 0)] +=
-        QStringLiteral("[[[") + column(properties, 1) + QStringLiteral("]]]\r\n") + column(properties, 2) + QStringLiteral("\r\n");
+        QStringLiteral("[[[") + columnText(properties, 1) + QStringLiteral("]]]\r\n") + columnText(properties, 2) + QStringLiteral("\r\n");
   const QDateTime now = QDateTime::currentDateTime();
   const QString date = now.toString(QStringLiteral("yyyyMMdd")), time = now.toString(QStringLiteral("HHmmss")),
                 full = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -128,8 +120,8 @@ qint64 plainOnce() {
     ok = step(entity) && sqlite3_changes(db) == 1;
     sqlite3_bind_int(history, 1, id);
     sqlite3_bind_int(history, 2, sqlite3_column_int(items, 1));
-    bindText(history, 3, column(items, 2));
-    bindText(history, 4, column(items, 3));
+    bindText(history, 3, columnText(items, 2));
+    bindText(history, 4, columnText(items, 3));
     sqlite3_bind_int(history, 5, version + 1);
     bindText(history, 6, full);
     bindText(history, 7, memos.value(id));

@@ -13,6 +13,8 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowHandles.h"
 
+#include <QScreen>
+
 namespace qx::main::test {
 namespace {
 
@@ -52,6 +54,13 @@ class HookedDesign : public QxdesignCalls {
     return rc;
   }
 };
+
+// The whole screen, beside the fixture's shots of single windows, when shots are asked for.
+void saveScreen(const QString& name) {
+  const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+  if (!folder.isEmpty())
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + u'/' + name);
+}
 
 QWidget* dialogWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -151,6 +160,7 @@ TEST_F(ConversionDialogsTest, AllStepsSucceedAndTheRepositoryIsConvertedWhenTheR
   hook = {QStringLiteral("ADO_SetLibNetEncySchema"), [&] {
             busyWhileRunning = state().gHoldBackUI;
             saveShot(dialogWindow(), QStringLiteral("libnet-conversion-running.png"));
+            saveScreen(QStringLiteral("libnet-conversion-screen.png"));
             // A tool clicked while the steps run is answered with a beep and does nothing.
             menuAction(mainWindow(), "File", "Open Encyclopedia...")->trigger();
           }};

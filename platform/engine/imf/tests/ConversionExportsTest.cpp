@@ -4,7 +4,6 @@
 
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/FileStore.h"
-#include "platform/win/Library.h"
 
 #include <QXmlStreamReader>
 
@@ -12,15 +11,6 @@ using namespace qx::engine;
 using namespace qx::engine::test;
 
 namespace {
-
-template <class F>
-F proc(const char* name) {
-  const qx::win::HMODULE module = qx::win::LoadLibrary(QStringLiteral("qxdesign.dll"));
-  EXPECT_NE(module, 0u);
-  auto p = reinterpret_cast<F>(qx::win::GetProcAddress(module, name));
-  EXPECT_NE(p, nullptr) << name;
-  return p;
-}
 
 // Each definition's id, version and history count.
 QList<QList<qint32>> definitionState(ModelStore& store) {
@@ -37,7 +27,7 @@ QList<QList<qint32>> definitionState(ModelStore& store) {
 TEST_F(EngineTest, UpdateAllDefinitionsSavesEveryDefinitionOrNone) {
   for (const char* name : {"bUpdateAllDefinition", "bUpdateAllDefinitionWorkSpace"}) {
     SCOPED_TRACE(name);
-    auto update = proc<int32_t (*)(int32_t, int32_t)>(name);
+    auto update = qxdesignFunction<int32_t (*)(int32_t, int32_t)>(name);
     const QList<QList<qint32>> before = definitionState(store());
     ASSERT_GT(before.size(), 4);
 
@@ -59,7 +49,7 @@ TEST_F(EngineTest, UpdateAllDefinitionsSavesEveryDefinitionOrNone) {
 }
 
 TEST_F(EngineTest, ZWReaderSaveSVGStoresAWholePictureOfEveryDiagram) {
-  auto save = proc<int32_t (*)()>("bZWReaderSaveSVG");
+  auto save = qxdesignFunction<int32_t (*)()>("bZWReaderSaveSVG");
   EXPECT_NE(save(), 0);
   FileStore& files = EngineState::instance().encyclopedia()->files();
   const QList<qint32> diagrams = store().find(ItemFilter{kDiagramClass, 0, {}, 0});
