@@ -55,6 +55,10 @@ class ConversionWindow : public QWidget {
   explicit ConversionWindow(FConversion& owner) : QWidget(nullptr, Qt::Dialog), m_owner(&owner) {
     setProperty(qx::ui::kWindowClassProperty, QStringLiteral("FConversion"));
   }
+  // A window destroyed without a close still gives the dialog its result.
+  ~ConversionWindow() override {
+    if (m_owner) m_owner->finish();
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {

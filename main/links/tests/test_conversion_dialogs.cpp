@@ -86,7 +86,7 @@ QStringList rows(std::initializer_list<qint32> ids) {
   return out;
 }
 
-enum class AfterRun { Button, WindowManager, Nothing };
+enum class AfterRun { Button, WindowManager, Destroy, Nothing };
 
 struct Outcome {
   bool ok = false;
@@ -143,6 +143,7 @@ class ConversionDialogsTest : public ProgramFixture {
       if (!o.shownAfterRun) return;
       if (after == AfterRun::Button) window->findChild<QPushButton*>("btnClose")->click();
       if (after == AfterRun::WindowManager) window->close();
+      if (after == AfterRun::Destroy) delete window;
     });
     driver.start(5);
     Encyclopedia& e = requireApplicationEncyclopedia();
@@ -253,6 +254,11 @@ TEST_F(ConversionDialogsTest, AWindowManagerCloseAfterTheRunEndsTheOpenersWait) 
   EXPECT_TRUE(o.ok);
   EXPECT_EQ(o.message, QString());
   EXPECT_EQ(o.stateAtRunEnd, QStringLiteral("2"));
+
+  // A window destroyed by other means ends the wait with the run's result too.
+  const Outcome gone = convert(false, AfterRun::Destroy);
+  EXPECT_TRUE(gone.ok);
+  EXPECT_EQ(gone.message, QString());
 
   // The Oracle entity-XML dialog: four steps, three empty rows.
   const Outcome oracle = convert(true, AfterRun::Button);
