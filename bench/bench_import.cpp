@@ -8,6 +8,7 @@
 // processor time (the commit's wait for the disk is not counted on either side).
 #include "bench/BenchClock.h"
 #include "bench/BenchSmoke.h"
+#include "bench/BenchSqlite.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ImfCodes.h"
@@ -28,6 +29,8 @@
 #include <vector>
 
 using namespace qx::engine;
+using qx::bench::bindText;
+using qx::bench::step;
 
 namespace {
 
@@ -98,14 +101,6 @@ qint64 importOnce() {
     return -1;
   }
   return spent;
-}
-
-void bindText(sqlite3_stmt* s, int i, const QString& t) { sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT); }
-
-bool step(sqlite3_stmt* s) {
-  const bool ok = sqlite3_step(s) == SQLITE_DONE;
-  sqlite3_reset(s);
-  return ok;
 }
 
 // The same rows through SQLite directly, timed from the first statement to the commit.

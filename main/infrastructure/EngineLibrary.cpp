@@ -36,4 +36,9 @@ QFunctionPointer DbioLibraryFunction(const char* name) {
   return libraryFunction(library, QStringLiteral("qxdbio"), name);
 }
 
+QFunctionPointer AdoioLibraryFunction(const char* name) {
+  static qx::win::HMODULE library = 0;
+  return libraryFunction(library, QStringLiteral("qxadoio"), name);
+}
+
 }  // namespace qx::main

@@ -1,7 +1,8 @@
 #pragma once
 // The engine library qxdesign, bound the way the program declares its functions: by name, at
-// the first call. The edit-state library qxedit is bound the same way. A library that cannot be loaded raises 53 (file not found), a function it
-// does not export raises 453 (no such entry point). Once loaded, the library stays for the run.
+// the first call. The edit-state library qxedit, the database library qxdbio and the
+// conversion library qxadoio are bound the same way. A library that cannot be loaded raises 53
+// (file not found), a function it does not export raises 453 (no such entry point). Once loaded, the library stays for the run.
 #include <QtGlobal>
 
 namespace qx::main {
@@ -21,6 +22,14 @@ QFunctionPointer DbioLibraryFunction(const char* name);
 template <class F>
 F dbioLibraryFunction(const char* name) {
   return reinterpret_cast<F>(DbioLibraryFunction(name));
+}
+
+// The repository-status and conversion library qxadoio, bound the same way.
+QFunctionPointer AdoioLibraryFunction(const char* name);
+
+template <class F>
+F adoioLibraryFunction(const char* name) {
+  return reinterpret_cast<F>(AdoioLibraryFunction(name));
 }
 
 template <class F>

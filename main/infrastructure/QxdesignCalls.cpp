@@ -358,6 +358,16 @@ qint16 QxdesignCalls::IsCompleteDisplayModeReIndexNeeded() {
   return engineLibraryFunction<qint16 (*)()>("IsCompleteDisplayModeReIndexNeeded")();
 }
 
+qint32 QxdesignCalls::bUpdateAllDefinition(qint32 reserved1, qint32 reserved2) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32)>("bUpdateAllDefinition")(reserved1, reserved2);
+}
+
+qint32 QxdesignCalls::bUpdateAllDefinitionWorkSpace(qint32 reserved1, qint32 reserved2) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32)>("bUpdateAllDefinitionWorkSpace")(reserved1, reserved2);
+}
+
+qint32 QxdesignCalls::bZWReaderSaveSVG() { return engineLibraryFunction<qint32 (*)()>("bZWReaderSaveSVG")(); }
+
 std::shared_ptr<QxdesignCalls> setQxdesignCalls(std::shared_ptr<QxdesignCalls> calls) {
   return std::exchange(installed(), std::move(calls));
 }

@@ -164,6 +164,11 @@ class QxdesignCalls {
   // The display-mode index the export and import warn about (non-zero: yes).
   virtual qint16 IsThereADisplayModeIndex();
   virtual qint16 IsCompleteDisplayModeReIndexNeeded();
+  // The repository conversions: every definition (or those of the current workspace) saved
+  // again, and an SVG picture of every diagram stored in the encyclopedia; non-zero on success.
+  virtual qint32 bUpdateAllDefinition(qint32 reserved1, qint32 reserved2);
+  virtual qint32 bUpdateAllDefinitionWorkSpace(qint32 reserved1, qint32 reserved2);
+  virtual qint32 bZWReaderSaveSVG();
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -124,8 +124,10 @@ bool runConversion(const QString& dialogName, QString& strMessage) {
   qx::com::Ptr<qx::com::Object> dialog = qx::com::createObject(dialogName);
   qx::com::call(dialog, "Show", {0});
   // Timers, window messages and automation calls (into this object too) are served while the
-  // dialog runs its steps on its own timer.
-  while (qx::com::get(dialog, "lResult").toInt() == 0)
+  // dialog runs its steps on its own timer. The wait ends with a result, or when the dialog's
+  // window is closed or gone without one (a dialog that tells whether it is shown).
+  const bool tellsShown = qx::com::hasMember(dialog.get(), "Visible");
+  while (qx::com::get(dialog, "lResult").toInt() == 0 && (!tellsShown || qx::com::get(dialog, "Visible").toBool()))
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   strMessage = qx::com::get(dialog, "strMessage").toString();
   return qx::com::get(dialog, "lResult").toInt() == 1;

@@ -6,6 +6,7 @@
 #include "main/commands/SearchHistory.h"
 #include "main/commands/SymbolStyleHandlers.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/links/LibNet.h"
 #include "main/macros/ProgramMacroHost.h"
 #include "main/startup/CloseSignals.h"
 #include "main/startup/MainWindowHost.h"
@@ -72,6 +73,8 @@ void InstallProgramServices() {
   setActiveChildToolRefresh(&RefreshActiveChildTools);
   InstallSearchHistory();
   InstallSymbolStyleHandlers();
+  // The open of a new repository asks the conversion module for its status bits.
+  InstallEncyStatusChecks();
   // A logout or `kill` closes the program through its normal shutdown.
   InstallCloseSignals();
 }

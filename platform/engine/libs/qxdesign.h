@@ -203,6 +203,17 @@ int32_t QXS_DgmDrop(int32_t hDgm, const char* dropList, const int32_t* point);
 // handle does nothing.
 void EmptySelectHWND(int32_t hDgm);
 
+// ---- repository conversions (qxdesign_conversions.cpp) ---------------------------------------
+// Saves every definition again (the workspace form: those of the current workspace; with
+// workspaces off the session's workspace holds them all) in one transaction, all or none, with
+// a history row for each as any save writes. The two arguments are kept for the callers' shape
+// and not read. Non-zero on success, 0 without an open, writable encyclopedia or on a failure.
+int32_t bUpdateAllDefinition(int32_t reserved1, int32_t reserved2);
+int32_t bUpdateAllDefinitionWorkSpace(int32_t reserved1, int32_t reserved2);
+// Stores an SVG picture of every diagram among the encyclopedia's files ("ZWReader\<id>.svg",
+// drawn as the diagram control exports SVG), all or none. Non-zero on success.
+int32_t bZWReaderSaveSVG();
+
 // ---- metamodel queries ------------------------------------------------------------------------
 void bReportInitialFieldInfoInner(int32_t report);
 int32_t GetXControlIndexToPropNum(int32_t itemClass, int32_t type, int32_t controlIndex, int32_t* propertyNumber,

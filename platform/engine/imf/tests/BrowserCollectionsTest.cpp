@@ -11,15 +11,6 @@ using namespace qx::engine::test;
 
 namespace {
 
-template <class F>
-F proc(const char* name) {
-  const qx::win::HMODULE module = qx::win::LoadLibrary(QStringLiteral("qxdesign.dll"));
-  EXPECT_NE(module, 0u);
-  auto p = reinterpret_cast<F>(qx::win::GetProcAddress(module, name));
-  EXPECT_NE(p, nullptr) << name;
-  return p;
-}
-
 struct Node {
   int32_t kind, major, minor;
   QString name;
@@ -28,9 +19,9 @@ struct Node {
 
 // Every node below a tree handle, depth first, walked four levels deep.
 QList<Node> walk(int32_t handle) {
-  auto first = proc<int32_t (*)(int32_t)>("Slct5GetFirstChild");
-  auto next = proc<int32_t (*)(int32_t)>("Slct5GetNext");
-  auto data = proc<int32_t (*)(int32_t, int32_t*, int32_t*, int32_t*, char*, int32_t)>("Slct5GetNodeData");
+  auto first = qxdesignFunction<int32_t (*)(int32_t)>("Slct5GetFirstChild");
+  auto next = qxdesignFunction<int32_t (*)(int32_t)>("Slct5GetNext");
+  auto data = qxdesignFunction<int32_t (*)(int32_t, int32_t*, int32_t*, int32_t*, char*, int32_t)>("Slct5GetNodeData");
   QList<Node> nodes;
   std::function<void(int32_t, int)> visit = [&](int32_t parent, int depth) {
     if (depth > 4) return;
@@ -51,8 +42,8 @@ QList<Node> walk(int32_t handle) {
 }  // namespace
 
 TEST_F(EngineTest, Slct5CollectionsFollowTheStoredCollections) {
-  auto getData = proc<int32_t (*)(int32_t, const char**, const char**)>("Slct5GetCollectionData");
-  auto hasDiagrams = proc<int32_t (*)(int32_t)>("Slct5CollectionHasDiagrams");
+  auto getData = qxdesignFunction<int32_t (*)(int32_t, const char**, const char**)>("Slct5GetCollectionData");
+  auto hasDiagrams = qxdesignFunction<int32_t (*)(int32_t)>("Slct5CollectionHasDiagrams");
   const auto stored = EngineState::instance().encyclopedia()->collections();
   ASSERT_GE(stored.size(), 2);
   for (int32_t i = 0; i < stored.size(); ++i) {
@@ -70,8 +61,8 @@ TEST_F(EngineTest, Slct5CollectionsFollowTheStoredCollections) {
 }
 
 TEST_F(EngineTest, Slct5TreesHoldTheCollectionTypesAtDepthTwo) {
-  auto start = proc<int32_t (*)(int32_t)>("StartSlct5Collection");
-  auto data = proc<int32_t (*)(int32_t, int32_t*, int32_t*, int32_t*, char*, int32_t)>("Slct5GetNodeData");
+  auto start = qxdesignFunction<int32_t (*)(int32_t)>("StartSlct5Collection");
+  auto data = qxdesignFunction<int32_t (*)(int32_t, int32_t*, int32_t*, int32_t*, char*, int32_t)>("Slct5GetNodeData");
   const auto stored = EngineState::instance().encyclopedia()->collections();
   for (int32_t i = 0; i < stored.size(); ++i) {
     const int32_t root = start(i);
@@ -103,14 +94,14 @@ TEST_F(EngineTest, Slct5TreesHoldTheCollectionTypesAtDepthTwo) {
   EXPECT_EQ(data(first, &kind, nullptr, nullptr, nullptr, 0), -1);
   EXPECT_EQ(data(again, &kind, nullptr, nullptr, nullptr, 0), 0);
   EXPECT_EQ(start(int32_t(stored.size())), 0);
-  EXPECT_EQ(proc<int32_t (*)(int32_t)>("Slct5GetFirstChild")(12345), 0);
+  EXPECT_EQ(qxdesignFunction<int32_t (*)(int32_t)>("Slct5GetFirstChild")(12345), 0);
 }
 
 // The encyclopedia's own tab file: asked for, and handed over through a private temporary file
 // (a copy of the default file while none is stored).
 TEST_F(EngineTest, EncyBrowserTabsFileIsCopiedToATemporaryFile) {
-  auto exists = proc<int32_t (*)()>("Slct5DoesEncyBrowserTabsFileExist");
-  auto copy = proc<void (*)(char*, int32_t, const char*)>("Slct5CreateEncyBrowserTabsTempFile");
+  auto exists = qxdesignFunction<int32_t (*)()>("Slct5DoesEncyBrowserTabsFileExist");
+  auto copy = qxdesignFunction<void (*)(char*, int32_t, const char*)>("Slct5CreateEncyBrowserTabsTempFile");
   const QString defaults = qx::test::testRoot() + "/BrowserTabsDefault.xml";
   qx::test::writeTextFile(defaults, "<BrowserTabs/>");
   const QByteArray stored = "<BrowserTabs><BrowserTab Name=\"Stored\"/></BrowserTabs>";
@@ -149,11 +140,11 @@ TEST_F(EngineTest, EncyBrowserTabsFileIsCopiedToATemporaryFile) {
 // tab) are those the browser trees read, at the positions where the tab strip lists them; once
 // they are gone the stored ones are read again.
 TEST_F(EngineTest, AdditionalCollectionsAreTheCollectionsTheBrowserTreesRead) {
-  auto start = proc<int32_t (*)(char*, char*, int16_t, int16_t, int32_t)>("AdditionalCollectionStart");
-  auto definition = proc<int32_t (*)(int32_t, int16_t)>("AdditionalCollectionDefinition");
-  auto end = proc<int32_t (*)(int32_t)>("AdditionalCollectionEnd");
-  auto destroy = proc<int32_t (*)(int32_t)>("AdditionalCollectionDestroy");
-  auto getData = proc<int32_t (*)(int32_t, const char**, const char**)>("Slct5GetCollectionData");
+  auto start = qxdesignFunction<int32_t (*)(char*, char*, int16_t, int16_t, int32_t)>("AdditionalCollectionStart");
+  auto definition = qxdesignFunction<int32_t (*)(int32_t, int16_t)>("AdditionalCollectionDefinition");
+  auto end = qxdesignFunction<int32_t (*)(int32_t)>("AdditionalCollectionEnd");
+  auto destroy = qxdesignFunction<int32_t (*)(int32_t)>("AdditionalCollectionDestroy");
+  auto getData = qxdesignFunction<int32_t (*)(int32_t, const char**, const char**)>("Slct5GetCollectionData");
   Encyclopedia* ency = EngineState::instance().encyclopedia();
   const auto stored = ency->collections();
   const int32_t count = int32_t(stored.size()) + 2;

@@ -26,6 +26,7 @@
 #include "platform/engine/imf/generated/ImfMembers.h"
 #include "platform/engine/imf/Login.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/win/Library.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QDir>
@@ -40,6 +41,16 @@ inline void PrintTo(const QVariant& v, std::ostream* os) { *os << v.toString().t
 namespace qx::engine::test {
 
 inline const QString kSamplePassword = QStringLiteral("sample-password-1");
+
+// A function of the engine library qxdesign, loaded by name as its callers load it.
+template <class F>
+F qxdesignFunction(const char* name) {
+  const qx::win::HMODULE module = qx::win::LoadLibrary(QStringLiteral("qxdesign.dll"));
+  EXPECT_NE(module, 0u);
+  auto p = reinterpret_cast<F>(qx::win::GetProcAddress(module, name));
+  EXPECT_NE(p, nullptr) << name;
+  return p;
+}
 
 // One call by name: arguments, the expected result code, expected outputs by position, and
 // outputs to keep under a placeholder name for later cases.
