@@ -10,6 +10,7 @@
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/areas/DiagramAreaSupport.h"
 #include "platform/engine/MetamodelLoader.h"
+#include "platform/engine/services/NamedReports.h"
 
 #include "platform/ui/PromptDialogs.h"
 #include "platform/win/MessageBox.h"
@@ -252,6 +253,7 @@ HMENU EngineMenus::buildPopup(int id, const QList<MetaMenuItem>& items) {
         const HMENU sub = buildPopup(item.id, items);  // its items are reported before it
         popups_.insert(item.name.toCaseFolded(), sub);
         if (item.name == QLatin1String("EditDialogs")) fillEditDialogs(sub);
+        if (item.name == QLatin1String("Reports")) fillReports(sub);
         append(menu, MF_POPUP, sub, captionOf(item));
         break;
       }
@@ -284,6 +286,7 @@ HMENU EngineMenus::build() {
         setDrawPopup(sub, false);
       } else {
         sub = buildPopup(item.id, items);
+        if (item.name == QLatin1String("Reports")) fillReports(sub);
       }
       popups_.insert(item.name.toCaseFolded(), sub);
       insertTop(GetMenuItemCount(main_), sub, captionOf(item));
@@ -315,6 +318,7 @@ void EngineMenus::destroy() {
   popups_.clear();
   rules_.clear();
   editDialogTypes_.clear();
+  reportNames_.clear();
   drawMenuType_ = 0;
 }
 
@@ -344,7 +348,8 @@ QString EngineMenus::unmetNeed(const QStringList& rule) const {
 }
 
 bool EngineMenus::carriesOut(qint32 command) const {
-  return handlers_.contains(command) || editDialogTypes_.contains(command) || DiagramOps::isDrawCommand(command) ||
+  return handlers_.contains(command) || editDialogTypes_.contains(command) || reportNames_.contains(command) ||
+         DiagramOps::isDrawCommand(command) ||
          isDiagramEditCommand(command) || isDiagramCommand(command) ||
          command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
          command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
@@ -405,6 +410,7 @@ qint32 EngineMenus::execute(qint32 command) {
   }
   if (isDiagramEditCommand(command)) return runDiagramEditCommand(command);
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
+  if (reportNames_.contains(command)) return runReport(reportNames_.value(command));
   if (DiagramOps::isDrawCommand(command)) {
     if (!DiagramOps::executeDrawCommand(command)) return IME_INVALIDVALUE;
     checkDrawTool(command);
@@ -453,15 +459,75 @@ void EngineMenus::updateStates() {
   }
 }
 
-void EngineMenus::updateEditDialogs() {
-  const HMENU menu = popup(QStringLiteral("EditDialogs"));
-  if (!menu) return;
+void EngineMenus::clearPopup(HMENU menu) {
   while (GetMenuItemCount(menu) > 0) {
     state().callHost(QStringLiteral("DeleteMenuProc"), {qint32(menu), 0, qint32(MF_BYPOSITION)});
     DeleteMenu(menu, 0, MF_BYPOSITION);
   }
+}
+
+void EngineMenus::updateEditDialogs() {
+  const HMENU menu = popup(QStringLiteral("EditDialogs"));
+  if (!menu) return;
+  clearPopup(menu);
   fillEditDialogs(menu);
   updateStates();
+}
+
+void EngineMenus::updateReports() {
+  if (const HMENU menu = popup(QStringLiteral("Reports"))) {
+    clearPopup(menu);
+    fillReports(menu);
+  }
+  updateStates();
+}
+
+void EngineMenus::fillReports(HMENU menu) {
+  for (qint32 id : reportNames_.keys()) rules_.remove(id);
+  reportNames_.clear();
+  Encyclopedia* e = ency();
+  if (!e) return;
+  QList<NamedReport> reports;
+  listNamedReports(*e, QString(), &reports);
+  qint32 command = kFirstReportCommand;
+  for (const NamedReport& report : std::as_const(reports)) {
+    if (command > kLastReportCommand) break;
+    reportNames_.insert(command, report.name);
+    rules_.insert(command, {QStringLiteral("encyclopedia")});
+    // A name is the item's text: an ampersand in it is no accelerator.
+    append(menu, MF_STRING, UINT(command), QString(report.name).replace(u'&', QStringLiteral("&&")));
+    ++command;
+  }
+}
+
+qint32 EngineMenus::runReport(const QString& name) {
+  Encyclopedia* e = ency();
+  if (!e) return IME_NOPERMISSION;
+  auto status = [](const QString& text) { state().callHost(QStringLiteral("StatusTextCallback"), {1, text}); };
+  NamedReport report;
+  QString document;
+  qint32 rc = findNamedReport(*e, QString(), name, &report);
+  if (rc == IME_OK) rc = runNamedReport(*e, report, QString(), &document);
+  switch (rc) {
+    case IME_OK:
+      state().callHost(QStringLiteral("ShowReportWindow"), {report.name, document});
+      return IME_OK;
+    case IME_EMPTYREPORT:
+      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" lists nothing here (does it need a selected symbol?).")
+                 .arg(name));
+      return IME_OK;
+    case IME_NOSUCHREPORT:
+      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" is no longer there.").arg(name));
+      updateReports();
+      return IME_OK;
+    case IME_BADPARSE:
+    case IME_INVALIDREPORT:
+      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" has a query this engine cannot run.").arg(name));
+      return IME_OK;
+    default:
+      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" could not be read from the encyclopedia.").arg(name));
+      return IME_OK;
+  }
 }
 
 void EngineMenus::diagramOpened(qint32 handle) {

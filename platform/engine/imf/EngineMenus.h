@@ -46,6 +46,9 @@ inline constexpr qint32 kCommandSelectAll = 82;
 // end of the diagram editing commands
 inline constexpr qint32 kFirstEditDialogCommand = 600;
 inline constexpr qint32 kLastEditDialogCommand = 699;
+// The Reports popup: one command per named report of the open encyclopedia.
+inline constexpr qint32 kFirstReportCommand = 4200;
+inline constexpr qint32 kLastReportCommand = 4299;
 // Arranging, printing and managing diagrams (the current diagram and its selection).
 inline constexpr qint32 kCommandAlignLeft = 290;     // .. 295: centre, right, top, middle, bottom
 inline constexpr qint32 kCommandAlignBottom = 295;
@@ -112,6 +115,11 @@ class EngineMenus : public EngineStateListener {
   void updateStates();
   // Refills the Edit Dialogs popup (commands 600 to 699: one per creatable definition type).
   void updateEditDialogs();
+  // Refills the Reports popup (commands 4200 to 4299: one per named report of the open
+  // encyclopedia and its reports folder, by name). A report command runs its report and
+  // shows the document in a report window of the shell (ShowReportWindow(caption, document));
+  // a report that lists nothing, or fails, says so on the status line.
+  void updateReports();
   // The Draw popup of the main menu follows the open diagram's type: on a change of type the
   // current popup is taken out of the main menu (RemoveMenuProc with kKeepItemsFlag, before
   // the change; a popup the shell keeps is never destroyed here). The shell is asked for a
@@ -144,10 +152,10 @@ class EngineMenus : public EngineStateListener {
   void reset();
 
   // EngineStateListener: command states follow the session.
-  void encyclopediaOpened() override { updateStates(); }
+  void encyclopediaOpened() override { updateReports(); }
   void encyclopediaClosing() override;
-  void encyclopediaClosed() override { updateStates(); }
-  void workspaceChanged() override { updateStates(); }
+  void encyclopediaClosed() override { updateReports(); }
+  void workspaceChanged() override { updateReports(); }
   void diagramOpened(qint32 handle) override;
   void diagramClosed(qint32) override { updateStates(); }
   // The current diagram's selection decides what arranging and renaming can work on.
@@ -157,6 +165,10 @@ class EngineMenus : public EngineStateListener {
   EngineMenus();
   qx::win::HMENU buildPopup(int id, const QList<MetaMenuItem>& items);
   void fillEditDialogs(qx::win::HMENU menu);
+  void fillReports(qx::win::HMENU menu);
+  // Deletes every item of a popup (each reported before it goes).
+  void clearPopup(qx::win::HMENU menu);
+  qint32 runReport(const QString& name);
   bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
   // The first need of the rule that does not hold now; "" when all hold.
   QString unmetNeed(const QStringList& rule) const;
@@ -190,6 +202,7 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
+  QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
   HandleTable<QString> xmlHandles_{kEngineHandleBase + 0x0F000000};  // diagram-type XML handed to the shell
 };
 
