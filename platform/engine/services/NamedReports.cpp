@@ -170,7 +170,8 @@ qint32 findNamedReport(Encyclopedia& ency, const QString& reportFile, const QStr
   return IME_NOSUCHREPORT;
 }
 
-qint32 runNamedReport(Encyclopedia& ency, const NamedReport& report, const QString& defines, QString* document) {
+qint32 runNamedReport(Encyclopedia& ency, const NamedReport& report, const QString& defines, QString* document,
+                      const ReportSink& sink) {
   ReportContext context;
   EngineState& state = EngineState::instance();
   if (const OpenDiagram* open = state.diagram(state.currentDiagram())) {
@@ -179,7 +180,7 @@ qint32 runNamedReport(Encyclopedia& ency, const NamedReport& report, const QStri
       if (const DiagramSymbol* symbol = open->document.symbol(handle))
         context.selectedIds << (symbol->definitionId ? symbol->definitionId : symbol->ddId());
   }
-  return runReportQuery(ency, report.query, defines, report.name, context, document);
+  return runReportQuery(ency, report.query, defines, report.name, context, document, sink);
 }
 
 QString reportListDocument(const QList<NamedReport>& reports) {

@@ -43,8 +43,9 @@ qint32 listNamedReports(Encyclopedia& ency, const QString& reportFile, QList<Nam
 qint32 findNamedReport(Encyclopedia& ency, const QString& reportFile, const QString& name, NamedReport* report);
 // Runs a report with what the engine's state gives it: the current diagram, and as the
 // selected items the definitions the current diagram's selected symbols depict (a symbol that
-// depicts none stands for itself). The codes of runReportQuery.
-qint32 runNamedReport(Encyclopedia& ency, const NamedReport& report, const QString& defines, QString* document);
+// depicts none stands for itself). The codes of runReportQuery (and its sink).
+qint32 runNamedReport(Encyclopedia& ency, const NamedReport& report, const QString& defines, QString* document,
+                      const ReportSink& sink = {});
 // <QXReportList><QXReport Name Description Source/>...</QXReportList>
 QString reportListDocument(const QList<NamedReport>& reports);
 // The folder of report files beside the encyclopedia's file ("" for a server encyclopedia).

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qx::engine {
 namespace {
@@ -396,8 +398,9 @@ void prepare(Level& level, qint32* nextNumber) {
 // and the properties of an item for all the columns and conditions that name them.
 class DocumentWriter {
  public:
-  DocumentWriter(Encyclopedia& ency, Level& top, const QString& reportName, bool header = false)
-      : ency_(ency), top_(top) {
+  DocumentWriter(Encyclopedia& ency, Level& top, const QString& reportName, bool header = false,
+                 const ReportSink* sink = nullptr)
+      : ency_(ency), top_(top), sink_(sink && *sink ? sink : nullptr) {
     qint32 next = 1;
     prepare(top_, &next);
     out_ += QStringView(u"<QXReport><QXReportDefinition Name=\"");
@@ -419,8 +422,12 @@ class DocumentWriter {
     bool wrote = false;
     if (!write(top_, item, QString(), record, &wrote)) return false;
     if (wrote) ++items_;
+    if (sink_ && out_.size() >= kSlice && !flush()) return false;
     return true;
   }
+
+  // Whether a sink refused a slice.
+  bool sinkFailed() const { return sinkFailed_; }
 
   qsizetype items() const { return items_; }
   // Whether a column or condition of the top level names a property (read with the item's
@@ -439,8 +446,13 @@ class DocumentWriter {
     return valueOf(item, source, QString(), none, unread, &ok);
   }
 
+  // The document (empty when a sink took it: its last slice goes there now).
   QString finish() {
     out_ += QStringView(u"</QXLevel></QXReport>");
+    if (sink_) {
+      flush();
+      return QString();
+    }
     return std::move(out_);
   }
 
@@ -596,8 +608,21 @@ class DocumentWriter {
     return *relationNames_.insert(relationType, t && !t->name.isEmpty() ? t->name : QString::number(relationType));
   }
 
+  // Hands what is written to the sink; the buffer keeps its room for the next slice.
+  bool flush() {
+    if (!(*sink_)(out_)) {
+      sinkFailed_ = true;
+      return false;
+    }
+    out_.truncate(0);
+    return true;
+  }
+
+  static constexpr qsizetype kSlice = 1 << 16;
   Encyclopedia& ency_;
   Level& top_;
+  const ReportSink* sink_ = nullptr;
+  bool sinkFailed_ = false;
   QHash<quint64, QString> typeNames_;
   QHash<qint32, QString> relationNames_;
   QString out_;
@@ -616,22 +641,33 @@ QSet<qint32> currentItems(Encyclopedia& ency, qint32 diagramId, Error* err) {
   return ids;
 }
 
-// Whether item a sorts before item b by the standard columns given, each compared as text
-// ignoring case (Identity as a number); a stable sort keeps the store's order among equals.
-bool before(const Item& a, const Item& b, const QList<Source>& keys, DocumentWriter& writer) {
-  for (const Source& key : keys) {
-    if (key.kind == Source::Identity) {
-      if (a.ddId != b.ddId) return a.ddId < b.ddId;
-      continue;
-    }
-    const int c = writer.standardValue(a, key).compare(writer.standardValue(b, key), Qt::CaseInsensitive);
-    if (c) return c < 0;
+// The sort key of an item: the standard columns given, each folded for comparing without
+// regard to case (Identity as a number of fixed width), joined by a character that sorts before
+// any text; keys compared as they are order the items as the columns do.
+QString sortKey(const Item& item, const QList<Source>& keys, DocumentWriter& writer) {
+  QString key;
+  for (const Source& source : keys) {
+    if (source.kind == Source::Identity) key += QStringLiteral("%1").arg(item.ddId, 11, 10, QLatin1Char('0'));
+    else key += writer.standardValue(item, source).toCaseFolded();
+    key += QChar(1);
   }
-  return false;
+  return key;
+}
+
+// Sorts pointers to items by their sort keys, made once per item; a stable sort keeps the
+// store's order among equals.
+template <class T>
+void sortByKeys(std::vector<const T*>& items, const QList<Source>& keys, DocumentWriter& writer,
+                const Item& (*itemOf)(const T&)) {
+  std::vector<std::pair<QString, const T*>> keyed;
+  keyed.reserve(items.size());
+  for (const T* item : items) keyed.emplace_back(sortKey(itemOf(*item), keys, writer), item);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
 }
 
 qint32 run(Encyclopedia& ency, Level& top, const QString& reportName, const ReportContext& context, bool header,
-           QString* out) {
+           QString* out, const ReportSink* sink = nullptr) {
   const Report& r = top.report;
   QList<qint32> classes = r.classes.values();
   std::sort(classes.begin(), classes.end());
@@ -646,27 +682,30 @@ qint32 run(Encyclopedia& ency, Level& top, const QString& reportName, const Repo
   // when it counts, and the other conditions are checked here as the items are read.
   std::optional<Wildcard> exactCase;
   if (!r.namePattern.isEmpty() && !r.ignoreCase) exactCase.emplace(r.namePattern, false);
-  DocumentWriter writer(ency, top, reportName, header);
+  DocumentWriter writer(ency, top, reportName, header, sink);
+  const auto failed = [&writer] { return writer.sinkFailed() ? IME_UNABLETOWRITEOUTPUT : IME_ERROR; };
   const auto wanted = [&](const Item& item) {
     return (!r.currentOnly || current.contains(item.ddId)) && (!r.selectedOnly || selected.contains(item.ddId)) &&
            (!exactCase || exactCase->matches(item.name));
   };
   if (writer.readsProperties()) {
-    // The items with their properties, in two reads per class however many items.
-    QList<ItemRecord> records;
+    // The items with their properties, in two reads per class however many items; a sort
+    // moves pointers to them, not the records.
+    std::vector<QList<ItemRecord>> reads;  // each list's items stay where they are
+    reads.reserve(size_t(classes.size()));
+    std::vector<const ItemRecord*> records;
     for (qint32 itemClass : classes) {
       ItemFilter filter{itemClass, r.typeNumber, r.namePattern, 0};
-      QList<ItemRecord> read;
+      QList<ItemRecord>& read = reads.emplace_back();
       if (!ency.store().readAll(filter, &read, &err)) return IME_ERROR;
-      for (ItemRecord& record : read)
-        if (wanted(record.item)) records.append(std::move(record));
+      records.reserve(records.size() + size_t(read.size()));
+      for (const ItemRecord& record : std::as_const(read))
+        if (wanted(record.item)) records.push_back(&record);
     }
     if (!top.orderBy.isEmpty())
-      std::stable_sort(records.begin(), records.end(), [&](const ItemRecord& a, const ItemRecord& b) {
-        return before(a.item, b.item, top.orderBy, writer);
-      });
-    for (const ItemRecord& record : std::as_const(records))
-      if (!writer.add(record.item, &record)) return IME_ERROR;
+      sortByKeys<ItemRecord>(records, top.orderBy, writer, [](const ItemRecord& r) -> const Item& { return r.item; });
+    for (const ItemRecord* record : records)
+      if (!writer.add(record->item, record)) return failed();
   } else {
     const bool sorted = !top.orderBy.isEmpty();
     QList<Item> held;  // a sorted report's items, written once all are read
@@ -682,18 +721,20 @@ qint32 run(Encyclopedia& ency, Level& top, const QString& reportName, const Repo
         readFailed = !writer.add(item);
         return !readFailed;
       }, &err);
-      if (!ok || readFailed) return IME_ERROR;
+      if (!ok || readFailed) return failed();
     }
     if (sorted) {
-      std::stable_sort(held.begin(), held.end(),
-                       [&](const Item& a, const Item& b) { return before(a, b, top.orderBy, writer); });
-      for (const Item& item : std::as_const(held))
-        if (!writer.add(item)) return IME_ERROR;
+      std::vector<const Item*> items;
+      items.reserve(size_t(held.size()));
+      for (const Item& item : std::as_const(held)) items.push_back(&item);
+      sortByKeys<Item>(items, top.orderBy, writer, [](const Item& i) -> const Item& { return i; });
+      for (const Item* item : items)
+        if (!writer.add(*item)) return failed();
     }
   }
   if (!writer.items()) return IME_EMPTYREPORT;
   *out = writer.finish();
-  return IME_OK;
+  return writer.sinkFailed() ? IME_UNABLETOWRITEOUTPUT : IME_OK;
 }
 
 QString substituteDefines(QString script, const QString& defines) {
@@ -744,10 +785,10 @@ qint32 runReportScript(Encyclopedia& ency, const QString& script, const QString&
 }
 
 qint32 runReportQuery(Encyclopedia& ency, const ReportQuery& query, const QString& defines, const QString& reportName,
-                      const ReportContext& context, QString* document) {
+                      const ReportContext& context, QString* document, const ReportSink& sink) {
   Level top;
   if (const qint32 rc = levelOf(query, defines, true, &top)) return rc;
-  return run(ency, top, reportName, context, true, document);
+  return run(ency, top, reportName, context, true, document, &sink);
 }
 
 qint32 runSimpleSearch(Encyclopedia& ency, const QString& text, qint32 classFilter, QString* document) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace qx::engine {
@@ -55,10 +56,15 @@ struct ReportContext {
   QList<qint32> selectedIds;
 };
 
+// Where a long document goes as it is written: each slice in order; false stops the run.
+using ReportSink = std::function<bool(QStringView)>;
+
 // Runs a named report: the codes of runReportScript (IME_INVALIDREPORT also for an order by a
 // column that is not a standard one). The document names the report and carries it as its
-// header's name.
+// header's name. With a sink the document goes to it in slices instead (*document stays
+// empty; IME_UNABLETOWRITEOUTPUT when the sink refuses a slice); a run that fails may have
+// handed it a part already.
 qint32 runReportQuery(Encyclopedia& ency, const ReportQuery& query, const QString& defines, const QString& reportName,
-                      const ReportContext& context, QString* document);
+                      const ReportContext& context, QString* document, const ReportSink& sink = {});
 
 }  // namespace qx::engine

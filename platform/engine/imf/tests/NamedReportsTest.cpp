@@ -115,6 +115,23 @@ TEST_F(NamedReportsTest, LevelsSortAndWalk) {
   }
 }
 
+TEST_F(NamedReportsTest, ASinkTakesTheSameDocumentInSlices) {
+  ReportQuery diagrams = query("TABULAR 1 { SELECT \"Name\", \"Description\" }", {"Name"});
+  diagrams.subReports.push_back(sub(ReportWalk::Symbols, "TABULAR 2 { SELECT \"Name\" LEGEND \"Symbol\" }"));
+  QString whole;
+  ASSERT_EQ(runReportQuery(*ency, diagrams, {}, "R", {}, &whole), IME_OK);
+  QString sliced, none = "kept";
+  const ReportSink collect = [&](QStringView slice) {
+    sliced += slice;
+    return true;
+  };
+  ASSERT_EQ(runReportQuery(*ency, diagrams, {}, "R", {}, &none, collect), IME_OK);
+  EXPECT_EQ(sliced, whole);
+  EXPECT_TRUE(none.isEmpty());
+  const ReportSink refuse = [](QStringView) { return false; };
+  EXPECT_EQ(runReportQuery(*ency, diagrams, {}, "R", {}, &none, refuse), IME_UNABLETOWRITEOUTPUT);
+}
+
 TEST_F(NamedReportsTest, QueriesTheEngineCannotRunAnswerCodes) {
   ReportQuery walkingTop = query("TABULAR 1 { SELECT \"Name\" }");
   walkingTop.walk = ReportWalk::Symbols;

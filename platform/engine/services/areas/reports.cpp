@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+
 namespace qx::engine {
 
 using namespace services;
@@ -69,12 +70,15 @@ qint32 ServicesEngine::impl_ExecuteReport(const QString& outFile, const QString&
   if (outFile.isEmpty() || out.isDir() || !out.absoluteDir().exists()) return IME_INVALIDOUTPUTFILE;
   NamedReport report;
   if (const qint32 rc = findNamedReport(*e, reportFile, reportName, &report)) return rc;
-  QString document;
-  if (const qint32 rc = runNamedReport(*e, report, defines, &document)) return rc;
+  // The document goes to the file as UTF-8 while it is written (a long report is never held
+  // whole); the file is replaced only when the run succeeds.
   QSaveFile file(outFile);
-  if (!file.open(QIODevice::WriteOnly) || file.write(document.toUtf8()) < 0 || !file.commit())
-    return IME_UNABLETOWRITEOUTPUT;
-  return IME_OK;
+  if (!file.open(QIODevice::WriteOnly)) return IME_UNABLETOWRITEOUTPUT;
+  QString unused;
+  const qint32 rc = runNamedReport(*e, report, defines, &unused,
+                                   [&file](QStringView slice) { return file.write(slice.toUtf8()) >= 0; });
+  if (rc) return rc;
+  return file.commit() ? IME_OK : IME_UNABLETOWRITEOUTPUT;
 }
 
 // The details of a named report: its report document as a run gives it.
