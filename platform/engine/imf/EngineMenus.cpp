@@ -10,7 +10,6 @@
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/areas/DiagramAreaSupport.h"
 #include "platform/engine/MetamodelLoader.h"
-#include "platform/engine/services/NamedReports.h"
 
 #include "platform/ui/PromptDialogs.h"
 #include "platform/win/MessageBox.h"
@@ -410,7 +409,8 @@ qint32 EngineMenus::execute(qint32 command) {
   }
   if (isDiagramEditCommand(command)) return runDiagramEditCommand(command);
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
-  if (reportNames_.contains(command)) return runReport(reportNames_.value(command));
+  if (reportNames_.contains(command))
+    return reportSource_.run ? reportSource_.run(reportNames_.value(command)) : IME_NOTAVAILABLE;
   if (DiagramOps::isDrawCommand(command)) {
     if (!DiagramOps::executeDrawCommand(command)) return IME_INVALIDVALUE;
     checkDrawTool(command);
@@ -485,48 +485,15 @@ void EngineMenus::updateReports() {
 void EngineMenus::fillReports(HMENU menu) {
   for (qint32 id : reportNames_.keys()) rules_.remove(id);
   reportNames_.clear();
-  Encyclopedia* e = ency();
-  if (!e) return;
-  QList<NamedReport> reports;
-  listNamedReports(*e, QString(), &reports);
+  if (!ency() || !reportSource_.names) return;
   qint32 command = kFirstReportCommand;
-  for (const NamedReport& report : std::as_const(reports)) {
+  for (const QString& name : reportSource_.names()) {
     if (command > kLastReportCommand) break;
-    reportNames_.insert(command, report.name);
+    reportNames_.insert(command, name);
     rules_.insert(command, {QStringLiteral("encyclopedia")});
     // A name is the item's text: an ampersand in it is no accelerator.
-    append(menu, MF_STRING, UINT(command), QString(report.name).replace(u'&', QStringLiteral("&&")));
+    append(menu, MF_STRING, UINT(command), QString(name).replace(u'&', QStringLiteral("&&")));
     ++command;
-  }
-}
-
-qint32 EngineMenus::runReport(const QString& name) {
-  Encyclopedia* e = ency();
-  if (!e) return IME_NOPERMISSION;
-  auto status = [](const QString& text) { state().callHost(QStringLiteral("StatusTextCallback"), {1, text}); };
-  NamedReport report;
-  QString document;
-  qint32 rc = findNamedReport(*e, QString(), name, &report);
-  if (rc == IME_OK) rc = runNamedReport(*e, report, QString(), &document);
-  switch (rc) {
-    case IME_OK:
-      state().callHost(QStringLiteral("ShowReportWindow"), {report.name, document});
-      return IME_OK;
-    case IME_EMPTYREPORT:
-      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" lists nothing here (does it need a selected symbol?).")
-                 .arg(name));
-      return IME_OK;
-    case IME_NOSUCHREPORT:
-      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" is no longer there.").arg(name));
-      updateReports();
-      return IME_OK;
-    case IME_BADPARSE:
-    case IME_INVALIDREPORT:
-      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" has a query this engine cannot run.").arg(name));
-      return IME_OK;
-    default:
-      status(QCoreApplication::translate("EngineMenus", "The report \"%1\" could not be read from the encyclopedia.").arg(name));
-      return IME_OK;
   }
 }
 

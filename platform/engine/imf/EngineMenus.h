@@ -115,11 +115,17 @@ class EngineMenus : public EngineStateListener {
   void updateStates();
   // Refills the Edit Dialogs popup (commands 600 to 699: one per creatable definition type).
   void updateEditDialogs();
-  // Refills the Reports popup (commands 4200 to 4299: one per named report of the open
-  // encyclopedia and its reports folder, by name). A report command runs its report and
-  // shows the document in a report window of the shell (ShowReportWindow(caption, document));
-  // a report that lists nothing, or fails, says so on the status line.
+  // Refills the Reports popup (commands 4200 to 4299: one per named report the report source
+  // lists, by name); a report command hands its name to the source's run.
   void updateReports();
+  // The named reports the Reports popup lists and the run of one of them by name (the
+  // services engine sets them before it builds the menus); without a source the popup stays
+  // empty.
+  struct ReportSource {
+    std::function<QStringList()> names;
+    std::function<qint32(const QString&)> run;
+  };
+  void setReportSource(ReportSource source) { reportSource_ = std::move(source); }
   // The Draw popup of the main menu follows the open diagram's type: on a change of type the
   // current popup is taken out of the main menu (RemoveMenuProc with kKeepItemsFlag, before
   // the change; a popup the shell keeps is never destroyed here). The shell is asked for a
@@ -168,7 +174,6 @@ class EngineMenus : public EngineStateListener {
   void fillReports(qx::win::HMENU menu);
   // Deletes every item of a popup (each reported before it goes).
   void clearPopup(qx::win::HMENU menu);
-  qint32 runReport(const QString& name);
   bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
   // The first need of the rule that does not hold now; "" when all hold.
   QString unmetNeed(const QStringList& rule) const;
@@ -203,6 +208,7 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
+  ReportSource reportSource_;
   HandleTable<QString> xmlHandles_{kEngineHandleBase + 0x0F000000};  // diagram-type XML handed to the shell
 };
 

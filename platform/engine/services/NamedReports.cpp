@@ -5,7 +5,9 @@
 #include "platform/engine/ImfCodes.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/imf/EngineMenus.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +74,39 @@ bool readDefinition(QXmlStreamReader& xml, QList<NamedReport>* reports, QString*
   if (!readLevel(xml, &report.query, 0, error)) return false;
   reports->append(std::move(report));
   return true;
+}
+
+// Runs a report of the Reports menu: its window, or a word on the status line.
+qint32 runFromMenu(const QString& name) {
+  EngineState& state = EngineState::instance();
+  Encyclopedia* e = state.encyclopedia();
+  if (!e) return IME_NOPERMISSION;
+  auto status = [&state](const QString& text) { state.callHost(QStringLiteral("StatusTextCallback"), {1, text}); };
+  NamedReport report;
+  QString document;
+  qint32 rc = findNamedReport(*e, QString(), name, &report);
+  if (rc == IME_OK) rc = runNamedReport(*e, report, QString(), &document);
+  switch (rc) {
+    case IME_OK:
+      state.callHost(QStringLiteral("ShowReportWindow"), {report.name, document});
+      break;
+    case IME_EMPTYREPORT:
+      status(QCoreApplication::translate("NamedReports", "The report \"%1\" lists nothing here (does it need a selected symbol?).")
+                 .arg(name));
+      break;
+    case IME_NOSUCHREPORT:
+      status(QCoreApplication::translate("NamedReports", "The report \"%1\" is no longer there.").arg(name));
+      EngineMenus::instance().updateReports();
+      break;
+    case IME_BADPARSE:
+    case IME_INVALIDREPORT:
+      status(QCoreApplication::translate("NamedReports", "The report \"%1\" has a query this engine cannot run.").arg(name));
+      break;
+    default:
+      status(QCoreApplication::translate("NamedReports", "The report \"%1\" could not be read from the encyclopedia.").arg(name));
+      break;
+  }
+  return IME_OK;
 }
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -181,6 +216,19 @@ qint32 runNamedReport(Encyclopedia& ency, const NamedReport& report, const QStri
         context.selectedIds << (symbol->definitionId ? symbol->definitionId : symbol->ddId());
   }
   return runReportQuery(ency, report.query, defines, report.name, context, document, sink);
+}
+
+void installReportsMenu() {
+  EngineMenus::ReportSource source;
+  source.names = [] {
+    QStringList names;
+    QList<NamedReport> reports;
+    if (Encyclopedia* e = EngineState::instance().encyclopedia()) listNamedReports(*e, QString(), &reports);
+    for (const NamedReport& r : std::as_const(reports)) names << r.name;
+    return names;
+  };
+  source.run = runFromMenu;
+  EngineMenus::instance().setReportSource(std::move(source));
 }
 
 QString reportListDocument(const QList<NamedReport>& reports) {

@@ -51,4 +51,10 @@ QString reportListDocument(const QList<NamedReport>& reports);
 // The folder of report files beside the encyclopedia's file ("" for a server encyclopedia).
 QString reportsFolder(const Encyclopedia& ency);
 
+// Makes the named reports of the open encyclopedia the engine menus' report source: the
+// Reports popup lists them, and a report run from it is shown in a report window of the shell
+// (ShowReportWindow(caption, document)); one that lists nothing, or fails, says so on the
+// status line.
+void installReportsMenu();
+
 }  // namespace qx::engine
