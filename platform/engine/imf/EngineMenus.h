@@ -1,7 +1,7 @@
 #pragma once
 // The engine's own menus and command states. The menus come from the metamodel (the open
 // encyclopedia's, or the program's default one): a main menu of popups (File, Edit, View,
-// Draw, Tools, Window, Help, Edit Dialogs, Recent External Links) and the context popups
+// Draw, Tools, Window, Help, Edit Dialogs, Recent External Links, Reports) and the context popups
 // SYMCONTEXT and DGMCONTEXT. They live in the menu table of platform/win, where the shell
 // reads them, and every change is reported to the shell through its menu callbacks
 // (InsertMenuProc, AppendMenuProc, EnableMenuProc, ...): inserts, appends and state changes
