@@ -377,6 +377,7 @@ HMENU EngineMenus::buildPopup(int id, const QList<MetaMenuItem>& items) {
         const HMENU sub = buildPopup(item.id, items);  // its items are reported before it
         popups_.insert(item.name.toCaseFolded(), sub);
         if (item.name == QLatin1String("EditDialogs")) fillEditDialogs(sub);
+        if (item.name == QLatin1String("Reports")) fillReports(sub);
         append(menu, MF_POPUP, sub, captionOf(item));
         break;
       }
@@ -409,6 +410,7 @@ HMENU EngineMenus::build() {
         setDrawPopup(sub, false);
       } else {
         sub = buildPopup(item.id, items);
+        if (item.name == QLatin1String("Reports")) fillReports(sub);
       }
       popups_.insert(item.name.toCaseFolded(), sub);
       insertTop(GetMenuItemCount(main_), sub, captionOf(item));
@@ -440,6 +442,7 @@ void EngineMenus::destroy() {
   popups_.clear();
   rules_.clear();
   editDialogTypes_.clear();
+  reportNames_.clear();
   drawMenuType_ = 0;
 }
 
@@ -469,7 +472,8 @@ QString EngineMenus::unmetNeed(const QStringList& rule) const {
 }
 
 bool EngineMenus::carriesOut(qint32 command) const {
-  return handlers_.contains(command) || editDialogTypes_.contains(command) || DiagramOps::isDrawCommand(command) ||
+  return handlers_.contains(command) || editDialogTypes_.contains(command) || reportNames_.contains(command) ||
+         DiagramOps::isDrawCommand(command) ||
          isDiagramEditCommand(command) || isDiagramCommand(command) ||
          command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
          command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
@@ -530,6 +534,8 @@ qint32 EngineMenus::execute(qint32 command) {
   }
   if (isDiagramEditCommand(command)) return runDiagramEditCommand(command);
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
+  if (reportNames_.contains(command))
+    return reportSource_.run ? reportSource_.run(reportNames_.value(command)) : IME_NOTAVAILABLE;
   if (DiagramOps::isDrawCommand(command)) {
     if (!DiagramOps::executeDrawCommand(command)) return IME_INVALIDVALUE;
     checkDrawTool(command);
@@ -578,15 +584,42 @@ void EngineMenus::updateStates() {
   }
 }
 
-void EngineMenus::updateEditDialogs() {
-  const HMENU menu = popup(QStringLiteral("EditDialogs"));
-  if (!menu) return;
+void EngineMenus::clearPopup(HMENU menu) {
   while (GetMenuItemCount(menu) > 0) {
     state().callHost(QStringLiteral("DeleteMenuProc"), {qint32(menu), 0, qint32(MF_BYPOSITION)});
     DeleteMenu(menu, 0, MF_BYPOSITION);
   }
+}
+
+void EngineMenus::updateEditDialogs() {
+  const HMENU menu = popup(QStringLiteral("EditDialogs"));
+  if (!menu) return;
+  clearPopup(menu);
   fillEditDialogs(menu);
   updateStates();
+}
+
+void EngineMenus::updateReports() {
+  if (const HMENU menu = popup(QStringLiteral("Reports"))) {
+    clearPopup(menu);
+    fillReports(menu);
+  }
+  updateStates();
+}
+
+void EngineMenus::fillReports(HMENU menu) {
+  for (qint32 id : reportNames_.keys()) rules_.remove(id);
+  reportNames_.clear();
+  if (!ency() || !reportSource_.names) return;
+  qint32 command = kFirstReportCommand;
+  for (const QString& name : reportSource_.names()) {
+    if (command > kLastReportCommand) break;
+    reportNames_.insert(command, name);
+    rules_.insert(command, {QStringLiteral("encyclopedia")});
+    // A name is the item's text: an ampersand in it is no accelerator.
+    append(menu, MF_STRING, UINT(command), QString(name).replace(u'&', QStringLiteral("&&")));
+    ++command;
+  }
 }
 
 void EngineMenus::diagramOpened(qint32 handle) {

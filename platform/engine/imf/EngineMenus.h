@@ -1,7 +1,7 @@
 #pragma once
 // The engine's own menus and command states. The menus come from the metamodel (the open
 // encyclopedia's, or the program's default one): a main menu of popups (File, Edit, View,
-// Draw, Tools, Window, Help, Edit Dialogs, Recent External Links) and the context popups
+// Draw, Tools, Window, Help, Edit Dialogs, Recent External Links, Reports) and the context popups
 // SYMCONTEXT and DGMCONTEXT. They live in the menu table of platform/win, where the shell
 // reads them, and every change is reported to the shell through its menu callbacks
 // (InsertMenuProc, AppendMenuProc, EnableMenuProc, ...): inserts, appends and state changes
@@ -46,6 +46,9 @@ inline constexpr qint32 kCommandSelectAll = 82;
 // end of the diagram editing commands
 inline constexpr qint32 kFirstEditDialogCommand = 600;
 inline constexpr qint32 kLastEditDialogCommand = 699;
+// The Reports popup: one command per named report of the open encyclopedia.
+inline constexpr qint32 kFirstReportCommand = 4200;
+inline constexpr qint32 kLastReportCommand = 4299;
 // Arranging, printing and managing diagrams (the current diagram and its selection).
 inline constexpr qint32 kCommandAlignLeft = 290;     // .. 295: centre, right, top, middle, bottom
 inline constexpr qint32 kCommandAlignBottom = 295;
@@ -135,6 +138,17 @@ class EngineMenus : public EngineStateListener {
   void updateStates();
   // Refills the Edit Dialogs popup (commands 600 to 699: one per creatable definition type).
   void updateEditDialogs();
+  // Refills the Reports popup (commands 4200 to 4299: one per named report the report source
+  // lists, by name); a report command hands its name to the source's run.
+  void updateReports();
+  // The named reports the Reports popup lists and the run of one of them by name (the
+  // services engine sets them before it builds the menus); without a source the popup stays
+  // empty.
+  struct ReportSource {
+    std::function<QStringList()> names;
+    std::function<qint32(const QString&)> run;
+  };
+  void setReportSource(ReportSource source) { reportSource_ = std::move(source); }
   // The Draw popup of the main menu follows the open diagram's type: on a change of type the
   // current popup is taken out of the main menu (RemoveMenuProc with kKeepItemsFlag, before
   // the change; a popup the shell keeps is never destroyed here). The shell is asked for a
@@ -167,10 +181,10 @@ class EngineMenus : public EngineStateListener {
   void reset();
 
   // EngineStateListener: command states follow the session.
-  void encyclopediaOpened() override { updateStates(); }
+  void encyclopediaOpened() override { updateReports(); }
   void encyclopediaClosing() override;
-  void encyclopediaClosed() override { updateStates(); }
-  void workspaceChanged() override { updateStates(); }
+  void encyclopediaClosed() override { updateReports(); }
+  void workspaceChanged() override { updateReports(); }
   void diagramOpened(qint32 handle) override;
   void diagramClosed(qint32) override { updateStates(); }
   // The current diagram's selection decides what arranging and renaming can work on.
@@ -180,6 +194,9 @@ class EngineMenus : public EngineStateListener {
   EngineMenus();
   qx::win::HMENU buildPopup(int id, const QList<MetaMenuItem>& items);
   void fillEditDialogs(qx::win::HMENU menu);
+  void fillReports(qx::win::HMENU menu);
+  // Deletes every item of a popup (each reported before it goes).
+  void clearPopup(qx::win::HMENU menu);
   bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
   // The first need of the rule that does not hold now; "" when all hold.
   QString unmetNeed(const QStringList& rule) const;
@@ -213,6 +230,8 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, QStringList> rules_;          // command -> what it needs
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
+  QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
+  ReportSource reportSource_;
   HandleTable<QString> xmlHandles_{kEngineHandleBase + 0x0F000000};  // diagram-type XML handed to the shell
 };
 

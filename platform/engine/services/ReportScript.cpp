@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qx::engine {
 namespace {
@@ -99,6 +101,7 @@ struct Report {
   QList<Column> columns;
   QSet<qint32> classes;  // empty: every class
   bool currentOnly = false;
+  bool selectedOnly = false;
   qint32 typeNumber = 0;
   QString namePattern;
   QList<Condition> conditions;
@@ -177,11 +180,12 @@ Parse parseWhere(Tokens& t, Report* r) {
     } while (t.takePunct(','));
     return Parse::Ok;
   }
-  if (t.isWord("Current")) {
+  if (t.isWord("Current") || t.isWord("Selected")) {
+    bool& flag = t.isWord("Current") ? r->currentOnly : r->selectedOnly;
     t.take();
     if (!t.takePunct('=') || t.peek().kind != Token::Word) return Parse::Bad;
     const QString v = t.take().text;
-    if (v.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0) r->currentOnly = true;
+    if (v.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0) flag = true;
     else if (v.compare(QLatin1String("F"), Qt::CaseInsensitive) != 0) return Parse::Invalid;
     return Parse::Ok;
   }
@@ -298,13 +302,14 @@ bool sameText(const QString& a, const QString& b, bool ignoreCase) {
 // ---- the document -------------------------------------------------------------------------
 
 // What a column (or condition field) reads: a standard column from the item's own record, or
-// a property (a FIELD alias through its source property, any other name as itself).
+// a property (a FIELD alias through its source property, any other name as itself). In a
+// sub-report that walks relations, "Relation" is the name of the relation walked.
 struct Source {
-  enum Kind { Name, Identity, Audit, UpdateDate, Type, Class, Property } kind = Property;
+  enum Kind { Name, Identity, Audit, UpdateDate, Type, Class, Relation, Property } kind = Property;
   QString property;
 };
 
-Source sourceOf(const Report& r, const QString& column) {
+Source sourceOf(const Report& r, const QString& column, bool relationWalk = false) {
   const QString key = foldName(column);
   if (key == QLatin1String("name")) return {Source::Name, {}};
   if (key == QLatin1String("identity")) return {Source::Identity, {}};
@@ -312,6 +317,7 @@ Source sourceOf(const Report& r, const QString& column) {
   if (key == QLatin1String("update date")) return {Source::UpdateDate, {}};
   if (key == QLatin1String("type")) return {Source::Type, {}};
   if (key == QLatin1String("class")) return {Source::Class, {}};
+  if (relationWalk && key == QLatin1String("relation")) return {Source::Relation, {}};
   return {Source::Property, r.fieldSources.value(key, column)};
 }
 
@@ -351,42 +357,136 @@ void appendNumber(QString& out, qint64 n) {
   out += QStringView(digits + at, std::size(digits) - at);
 }
 
-// Writes the report document of one run into one buffer as the items pass: the schema first,
-// then one QXItem per item. Values are read once per run where they can be: type names, and
-// the properties of an item for all the columns and conditions that name them.
+// A level of a run: the parsed script, how its items are reached from the level above, and
+// what the writer prepares once per run (the sources of its columns and conditions, the
+// patterns of its conditions, the start of each column's property element).
+struct Level {
+  Report report;
+  ReportWalk walk = ReportWalk::None;
+  qint32 number = 1;
+  QList<Source> orderBy;
+  QList<Source> conditionSources, columnSources;
+  QList<std::optional<Wildcard>> patterns;
+  std::optional<Wildcard> namePattern;  // sub-levels: the store does not narrow their items
+  QStringList columnHeads;
+  std::vector<Level> children;
+};
+
+// Prepares a level and its sub-levels, numbering them in the order the schema lists them.
+void prepare(Level& level, qint32* nextNumber) {
+  const Report& r = level.report;
+  const bool relationWalk = level.walk == ReportWalk::Relations;
+  level.number = (*nextNumber)++;
+  for (const Condition& c : r.conditions) {
+    level.conditionSources << sourceOf(r, c.field, relationWalk);
+    level.patterns << (c.kind == Condition::Like ? std::optional<Wildcard>(Wildcard(c.value, r.ignoreCase)) : std::nullopt);
+  }
+  for (const Column& c : r.columns) {
+    level.columnSources << sourceOf(r, c.name, relationWalk);
+    QString head = QStringLiteral("<QXProperty QXPrpName=\"");
+    appendEscaped(head, c.caption);
+    head += QStringView(u"\" QXPrpValue=\"");
+    level.columnHeads << head;
+  }
+  if (level.walk != ReportWalk::None && !r.namePattern.isEmpty()) level.namePattern.emplace(r.namePattern, r.ignoreCase);
+  for (Level& child : level.children) prepare(child, nextNumber);
+}
+
+// Writes the report document of one run into one buffer as the items pass: the schema of every
+// level first, then one QXItem per item of the top level, each with the nested levels of its
+// sub-reports. Values are read once per run where they can be: type names and relation names,
+// and the properties of an item for all the columns and conditions that name them.
 class DocumentWriter {
  public:
-  DocumentWriter(Encyclopedia& ency, const Report& r, const QString& reportName) : ency_(ency), report_(r) {
-    for (const Condition& c : r.conditions) {
-      conditionSources_ << sourceOf(r, c.field);
-      patterns_ << (c.kind == Condition::Like ? std::optional<Wildcard>(Wildcard(c.value, r.ignoreCase)) : std::nullopt);
-    }
+  DocumentWriter(Encyclopedia& ency, Level& top, const QString& reportName, bool header = false,
+                 const ReportSink* sink = nullptr)
+      : ency_(ency), top_(top), sink_(sink && *sink ? sink : nullptr) {
+    qint32 next = 1;
+    prepare(top_, &next);
     out_ += QStringView(u"<QXReport><QXReportDefinition Name=\"");
     appendEscaped(out_, reportName);
-    out_ += QStringView(u"\"><QXSchema><QXSchemaLevel Number=\"1\">");
-    for (const Column& c : r.columns) {
-      columnSources_ << sourceOf(r, c.name);
+    out_ += QStringView(u"\"><QXSchema>");
+    writeSchema(top_);
+    out_ += QStringView(u"</QXSchema></QXReportDefinition>");
+    if (header) {
+      out_ += QStringView(u"<QXReportHeader Name=\"");
+      appendEscaped(out_, reportName);
+      out_ += QStringView(u"\"/>");
+    }
+    out_ += QStringView(u"<QXLevel Number=\"1\">");
+  }
+
+  // Writes an item of the top level when its conditions hold (with its properties when they
+  // were read with it). False when a read failed.
+  bool add(const Item& item, const ItemRecord* record = nullptr) {
+    bool wrote = false;
+    if (!write(top_, item, QString(), record, &wrote)) return false;
+    if (wrote) ++items_;
+    if (sink_ && out_.size() >= kSlice && !flush()) return false;
+    return true;
+  }
+
+  // Whether a sink refused a slice.
+  bool sinkFailed() const { return sinkFailed_; }
+
+  qsizetype items() const { return items_; }
+  // Whether a column or condition of the top level names a property (read with the item's
+  // whole record); else the columns of a listing are all it reads.
+  bool readsProperties() const {
+    const auto isProperty = [](const Source& s) { return s.kind == Source::Property; };
+    return std::any_of(top_.columnSources.cbegin(), top_.columnSources.cend(), isProperty) ||
+           std::any_of(top_.conditionSources.cbegin(), top_.conditionSources.cend(), isProperty);
+  }
+
+  // The text of a standard column, for sorting.
+  QString standardValue(const Item& item, const Source& source) {
+    const ItemRecord* none = nullptr;
+    std::optional<ItemRecord> unread;
+    bool ok = true;
+    return valueOf(item, source, QString(), none, unread, &ok);
+  }
+
+  // The document (empty when a sink took it: its last slice goes there now).
+  QString finish() {
+    out_ += QStringView(u"</QXLevel></QXReport>");
+    if (sink_) {
+      flush();
+      return QString();
+    }
+    return std::move(out_);
+  }
+
+ private:
+  void writeSchema(const Level& level) {
+    out_ += QStringView(u"<QXSchemaLevel Number=\"");
+    appendNumber(out_, level.number);
+    out_ += QStringView(u"\">");
+    for (const Column& c : level.report.columns) {
       out_ += QStringView(u"<QXColumn Name=\"");
       appendEscaped(out_, c.caption);
       out_ += QStringView(u"\"/>");
-      // What every item's property of this column starts with.
-      QString head = QStringLiteral("<QXProperty QXPrpName=\"");
-      appendEscaped(head, c.caption);
-      head += QStringView(u"\" QXPrpValue=\"");
-      columnHeads_ << head;
     }
-    out_ += QStringView(u"</QXSchemaLevel></QXSchema></QXReportDefinition><QXLevel Number=\"1\">");
+    out_ += QStringView(u"</QXSchemaLevel>");
+    for (const Level& child : level.children) writeSchema(child);
   }
 
-  // Writes the item when the conditions hold. False when a property read failed.
-  bool add(const Item& item) {
+  // Whether a sub-level takes the item: its class, type and name conditions (the store
+  // narrowed the top level by them already).
+  static bool takes(const Level& level, const Item& item) {
+    const Report& r = level.report;
+    if (!r.classes.isEmpty() && !r.classes.contains(item.itemClass)) return false;
+    if (r.typeNumber && r.typeNumber != item.type) return false;
+    return !level.namePattern || level.namePattern->matches(item.name);
+  }
+
+  bool write(const Level& level, const Item& item, const QString& relation, const ItemRecord* record, bool* wrote) {
     bool ok = true;
-    record_.reset();
-    for (qsizetype i = 0; i < report_.conditions.size(); ++i) {
-      const Condition& c = report_.conditions.at(i);
-      const QString v = valueOf(item, conditionSources_.at(i), &ok);
+    std::optional<ItemRecord> read;  // the item's properties, once read (when not given)
+    for (qsizetype i = 0; i < level.report.conditions.size(); ++i) {
+      const Condition& c = level.report.conditions.at(i);
+      const QString v = valueOf(item, level.conditionSources.at(i), relation, record, read, &ok);
       if (!ok) return false;
-      const bool pass = patterns_.at(i) ? patterns_.at(i)->matches(v) : sameText(c.value, v, report_.ignoreCase);
+      const bool pass = level.patterns.at(i) ? level.patterns.at(i)->matches(v) : sameText(c.value, v, level.report.ignoreCase);
       if (!pass) return true;
     }
     const qsizetype mark = out_.size();
@@ -397,9 +497,9 @@ class DocumentWriter {
     out_ += QStringView(u"\" Type=\"");
     appendNumber(out_, item.type);
     out_ += QStringView(u"\">");
-    for (qsizetype c = 0; c < columnSources_.size(); ++c) {
-      out_ += columnHeads_.at(c);
-      const Source& source = columnSources_.at(c);
+    for (qsizetype c = 0; c < level.columnSources.size(); ++c) {
+      out_ += level.columnHeads.at(c);
+      const Source& source = level.columnSources.at(c);
       switch (source.kind) {
         case Source::Name: appendEscaped(out_, item.name); break;
         case Source::Identity: appendNumber(out_, item.ddId); break;
@@ -407,7 +507,8 @@ class DocumentWriter {
         case Source::UpdateDate: appendEscaped(out_, item.updateDate); break;
         case Source::Type: appendEscaped(out_, typeName(item)); break;
         case Source::Class: appendEscaped(out_, classWord(item.itemClass)); break;
-        case Source::Property: appendEscaped(out_, valueOf(item, source, &ok)); break;
+        case Source::Relation: appendEscaped(out_, relation); break;
+        case Source::Property: appendEscaped(out_, valueOf(item, source, relation, record, read, &ok)); break;
       }
       if (!ok) {
         out_.truncate(mark);
@@ -415,28 +516,56 @@ class DocumentWriter {
       }
       out_ += QStringView(u"\"/>");
     }
+    for (const Level& child : level.children)
+      if (!writeChildren(child, item.ddId)) {
+        out_.truncate(mark);
+        return false;
+      }
     out_ += QStringView(u"</QXItem>");
-    ++items_;
+    *wrote = true;
     return true;
   }
 
-  qsizetype items() const { return items_; }
-  // Whether a column or condition names a property (read with the item's whole record);
-  // else the columns of a listing are all it reads.
-  bool readsProperties() const {
-    const auto isProperty = [](const Source& s) { return s.kind == Source::Property; };
-    return std::any_of(columnSources_.cbegin(), columnSources_.cend(), isProperty) ||
-           std::any_of(conditionSources_.cbegin(), conditionSources_.cend(), isProperty);
+  // The nested level of a sub-report under the item with id parentId; nothing when it lists
+  // no item.
+  bool writeChildren(const Level& level, qint32 parentId) {
+    QList<std::pair<qint32, QString>> reached;  // id, relation name
+    Error err;
+    ModelStore& store = ency_.store();
+    if (level.walk == ReportWalk::Symbols) {
+      for (qint32 id : store.symbolsOf(parentId, &err)) reached.append({id, QString()});
+    } else if (level.walk == ReportWalk::Relations) {
+      qint32 type = 0, id = 0;
+      while (store.nextRelation(parentId, type, id, &type, &id, &err)) reached.append({id, relationName(type)});
+    }
+    if (err.code != ErrorCode::None) return false;
+    const qsizetype mark = out_.size();
+    out_ += QStringView(u"<QXLevel Number=\"");
+    appendNumber(out_, level.number);
+    out_ += QStringView(u"\">");
+    bool any = false;
+    for (const auto& [id, relation] : reached) {
+      Item item;
+      if (!store.read(id, &item, &err)) {
+        if (err.code == ErrorCode::NoSuchItem) continue;  // a relation to an item of another workspace
+        return false;
+      }
+      if (!takes(level, item)) continue;
+      bool wrote = false;
+      if (!write(level, item, relation, nullptr, &wrote)) return false;
+      any = any || wrote;
+    }
+    if (!any) {
+      out_.truncate(mark);
+      return true;
+    }
+    out_ += QStringView(u"</QXLevel>");
+    return true;
   }
 
-  QString finish() {
-    out_ += QStringView(u"</QXLevel></QXReport>");
-    return std::move(out_);
-  }
-
- private:
   // False in *ok when a property read failed.
-  QString valueOf(const Item& item, const Source& source, bool* ok) {
+  QString valueOf(const Item& item, const Source& source, const QString& relation, const ItemRecord*& record,
+                  std::optional<ItemRecord>& read, bool* ok) {
     switch (source.kind) {
       case Source::Name: return item.name;
       case Source::Identity: return QString::number(item.ddId);
@@ -444,21 +573,23 @@ class DocumentWriter {
       case Source::UpdateDate: return item.updateDate;
       case Source::Type: return typeName(item);
       case Source::Class: return classWord(item.itemClass);
+      case Source::Relation: return relation;
       case Source::Property: break;
     }
-    if (!record_) {
-      ItemRecord record;
-      record.item = item;
+    if (!record) {
+      ItemRecord fresh;
+      fresh.item = item;
       Error err;
-      if (!ency_.store().readProperties(item.ddId, &record.properties, &err)) {
+      if (!ency_.store().readProperties(item.ddId, &fresh.properties, &err)) {
         *ok = false;
         return {};
       }
-      record_ = std::move(record);
+      read = std::move(fresh);
+      record = &*read;
     }
     QString value;
     Error err;
-    if (!ency_.store().propertyValue(*record_, source.property, &value, &err)) return {};
+    if (!ency_.store().propertyValue(*record, source.property, &value, &err)) return {};
     return value;
   }
 
@@ -470,13 +601,30 @@ class DocumentWriter {
     return *typeNames_.insert(key, type ? type->name : QString::number(item.type));
   }
 
+  const QString& relationName(qint32 relationType) {
+    auto found = relationNames_.constFind(relationType);
+    if (found != relationNames_.cend()) return *found;
+    const MetaRelationType* t = ency_.metamodel().relationType(relationType);
+    return *relationNames_.insert(relationType, t && !t->name.isEmpty() ? t->name : QString::number(relationType));
+  }
+
+  // Hands what is written to the sink; the buffer keeps its room for the next slice.
+  bool flush() {
+    if (!(*sink_)(out_)) {
+      sinkFailed_ = true;
+      return false;
+    }
+    out_.truncate(0);
+    return true;
+  }
+
+  static constexpr qsizetype kSlice = 1 << 16;
   Encyclopedia& ency_;
-  const Report& report_;
-  QList<Source> conditionSources_, columnSources_;
-  QList<std::optional<Wildcard>> patterns_;
-  QStringList columnHeads_;
+  Level& top_;
+  const ReportSink* sink_ = nullptr;
+  bool sinkFailed_ = false;
   QHash<quint64, QString> typeNames_;
-  std::optional<ItemRecord> record_;  // the current item's properties, once read
+  QHash<qint32, QString> relationNames_;
   QString out_;
   qsizetype items_ = 0;
 };
@@ -493,36 +641,100 @@ QSet<qint32> currentItems(Encyclopedia& ency, qint32 diagramId, Error* err) {
   return ids;
 }
 
-qint32 run(Encyclopedia& ency, const Report& r, const QString& reportName, qint32 currentDiagramId, QString* out) {
+// The sort key of an item: the standard columns given, each folded for comparing without
+// regard to case (Identity as a number of fixed width), joined by a character that sorts before
+// any text; keys compared as they are order the items as the columns do.
+QString sortKey(const Item& item, const QList<Source>& keys, DocumentWriter& writer) {
+  QString key;
+  for (const Source& source : keys) {
+    if (source.kind == Source::Identity) key += QStringLiteral("%1").arg(item.ddId, 11, 10, QLatin1Char('0'));
+    else key += writer.standardValue(item, source).toCaseFolded();
+    key += QChar(1);
+  }
+  return key;
+}
+
+// Sorts pointers to items by their sort keys, made once per item; a stable sort keeps the
+// store's order among equals.
+template <class T>
+void sortByKeys(std::vector<const T*>& items, const QList<Source>& keys, DocumentWriter& writer,
+                const Item& (*itemOf)(const T&)) {
+  std::vector<std::pair<QString, const T*>> keyed;
+  keyed.reserve(items.size());
+  for (const T* item : items) keyed.emplace_back(sortKey(itemOf(*item), keys, writer), item);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
+}
+
+qint32 run(Encyclopedia& ency, Level& top, const QString& reportName, const ReportContext& context, bool header,
+           QString* out, const ReportSink* sink = nullptr) {
+  const Report& r = top.report;
   QList<qint32> classes = r.classes.values();
   std::sort(classes.begin(), classes.end());
   // Every class: one pass over the store rather than one per class.
   if (classes.isEmpty() || classes.size() == 3) classes = {0};
   Error err;
-  const QSet<qint32> current = r.currentOnly ? currentItems(ency, currentDiagramId, &err) : QSet<qint32>();
+  const QSet<qint32> current = r.currentOnly ? currentItems(ency, context.currentDiagramId, &err) : QSet<qint32>();
   if (err.code != ErrorCode::None) return IME_ERROR;
+  const QSet<qint32> selected(context.selectedIds.cbegin(), context.selectedIds.cend());
 
   // The store narrows by class, type and name (folded, bound as a LIKE pattern); letter case,
   // when it counts, and the other conditions are checked here as the items are read.
   std::optional<Wildcard> exactCase;
   if (!r.namePattern.isEmpty() && !r.ignoreCase) exactCase.emplace(r.namePattern, false);
-  DocumentWriter writer(ency, r, reportName);
-  const ModelStore::ItemColumns columns = writer.readsProperties() ? ModelStore::ItemColumns::All : ModelStore::ItemColumns::Listing;
-  bool readFailed = false;
-  for (qint32 itemClass : classes) {
-    ItemFilter filter{itemClass, r.typeNumber, {}, 0};
-    if (!r.namePattern.isEmpty()) filter.name = r.namePattern;
-    const bool ok = ency.store().visitItems(filter, columns, [&](const Item& item) {
-      if (r.currentOnly && !current.contains(item.ddId)) return true;
-      if (exactCase && !exactCase->matches(item.name)) return true;
-      readFailed = !writer.add(item);
-      return !readFailed;
-    }, &err);
-    if (!ok || readFailed) return IME_ERROR;
+  DocumentWriter writer(ency, top, reportName, header, sink);
+  const auto failed = [&writer] { return writer.sinkFailed() ? IME_UNABLETOWRITEOUTPUT : IME_ERROR; };
+  const auto wanted = [&](const Item& item) {
+    return (!r.currentOnly || current.contains(item.ddId)) && (!r.selectedOnly || selected.contains(item.ddId)) &&
+           (!exactCase || exactCase->matches(item.name));
+  };
+  if (writer.readsProperties()) {
+    // The items with their properties, in two reads per class however many items; a sort
+    // moves pointers to them, not the records.
+    std::vector<QList<ItemRecord>> reads;  // each list's items stay where they are
+    reads.reserve(size_t(classes.size()));
+    std::vector<const ItemRecord*> records;
+    for (qint32 itemClass : classes) {
+      ItemFilter filter{itemClass, r.typeNumber, r.namePattern, 0};
+      QList<ItemRecord>& read = reads.emplace_back();
+      if (!ency.store().readAll(filter, &read, &err)) return IME_ERROR;
+      records.reserve(records.size() + size_t(read.size()));
+      for (const ItemRecord& record : std::as_const(read))
+        if (wanted(record.item)) records.push_back(&record);
+    }
+    if (!top.orderBy.isEmpty())
+      sortByKeys<ItemRecord>(records, top.orderBy, writer, [](const ItemRecord& r) -> const Item& { return r.item; });
+    for (const ItemRecord* record : records)
+      if (!writer.add(record->item, record)) return failed();
+  } else {
+    const bool sorted = !top.orderBy.isEmpty();
+    QList<Item> held;  // a sorted report's items, written once all are read
+    bool readFailed = false;
+    for (qint32 itemClass : classes) {
+      ItemFilter filter{itemClass, r.typeNumber, r.namePattern, 0};
+      const bool ok = ency.store().visitItems(filter, ModelStore::ItemColumns::Listing, [&](const Item& item) {
+        if (!wanted(item)) return true;
+        if (sorted) {
+          held.append(item);
+          return true;
+        }
+        readFailed = !writer.add(item);
+        return !readFailed;
+      }, &err);
+      if (!ok || readFailed) return failed();
+    }
+    if (sorted) {
+      std::vector<const Item*> items;
+      items.reserve(size_t(held.size()));
+      for (const Item& item : std::as_const(held)) items.push_back(&item);
+      sortByKeys<Item>(items, top.orderBy, writer, [](const Item& i) -> const Item& { return i; });
+      for (const Item* item : items)
+        if (!writer.add(*item)) return failed();
+    }
   }
   if (!writer.items()) return IME_EMPTYREPORT;
   *out = writer.finish();
-  return IME_OK;
+  return writer.sinkFailed() ? IME_UNABLETOWRITEOUTPUT : IME_OK;
 }
 
 QString substituteDefines(QString script, const QString& defines) {
@@ -534,21 +746,54 @@ QString substituteDefines(QString script, const QString& defines) {
   return script;
 }
 
-}  // namespace
-
-qint32 runReportScript(Encyclopedia& ency, const QString& script, const QString& defines, qint32 currentDiagramId,
-                       QString* document) {
-  Report report;
-  switch (parse(substituteDefines(script, defines), &report)) {
+qint32 parseCode(Parse p) {
+  switch (p) {
     case Parse::Bad: return IME_BADPARSE;
     case Parse::Invalid: return IME_INVALIDREPORT;
     case Parse::Ok: break;
   }
-  return run(ency, report, QStringLiteral("QXReportString"), currentDiagramId, document);
+  return IME_OK;
+}
+
+// The levels of a named report, parsed; the codes of a script that does not parse.
+qint32 levelOf(const ReportQuery& query, const QString& defines, bool top, Level* level) {
+  if (const qint32 rc = parseCode(parse(substituteDefines(query.script, defines), &level->report))) return rc;
+  level->walk = query.walk;
+  if (top == (query.walk != ReportWalk::None)) return IME_INVALIDREPORT;  // only sub-reports walk
+  for (const QString& column : query.orderBy) {
+    const Source source = sourceOf(level->report, column);
+    if (source.kind == Source::Property) return IME_INVALIDREPORT;  // sorting reads no properties
+    level->orderBy << source;
+  }
+  for (const ReportQuery& sub : query.subReports) {
+    Level child;
+    if (const qint32 rc = levelOf(sub, defines, false, &child)) return rc;
+    level->children.push_back(std::move(child));
+  }
+  return IME_OK;
+}
+
+}  // namespace
+
+qint32 runReportScript(Encyclopedia& ency, const QString& script, const QString& defines, qint32 currentDiagramId,
+                       QString* document) {
+  Level top;
+  if (const qint32 rc = parseCode(parse(substituteDefines(script, defines), &top.report))) return rc;
+  ReportContext context;
+  context.currentDiagramId = currentDiagramId;
+  return run(ency, top, QStringLiteral("QXReportString"), context, false, document);
+}
+
+qint32 runReportQuery(Encyclopedia& ency, const ReportQuery& query, const QString& defines, const QString& reportName,
+                      const ReportContext& context, QString* document, const ReportSink& sink) {
+  Level top;
+  if (const qint32 rc = levelOf(query, defines, true, &top)) return rc;
+  return run(ency, top, reportName, context, true, document, &sink);
 }
 
 qint32 runSimpleSearch(Encyclopedia& ency, const QString& text, qint32 classFilter, QString* document) {
-  Report report;
+  Level top;
+  Report& report = top.report;
   report.ignoreCase = true;
   switch (classFilter) {
     case 1: report.classes = {kDiagramClass, kSymbolClass}; break;
@@ -560,7 +805,7 @@ qint32 runSimpleSearch(Encyclopedia& ency, const QString& text, qint32 classFilt
   if (!text.isEmpty()) report.namePattern = QLatin1Char('*') + text + QLatin1Char('*');
   for (const char* name : {"Name", "Identity", "Audit", "Update Date", "Type", "Class"})
     report.columns << Column{QString::fromLatin1(name), QString::fromLatin1(name)};
-  return run(ency, report, QStringLiteral("QXSimpleSearch"), 0, document);
+  return run(ency, top, QStringLiteral("QXSimpleSearch"), ReportContext(), false, document);
 }
 
 }  // namespace qx::engine

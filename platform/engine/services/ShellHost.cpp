@@ -49,9 +49,22 @@ QVariant ShellHost::showOutputWindow(const QString& caption, const QString& text
   }
 }
 
+QVariant ShellHost::showReportWindow(const QString& caption, const QString& document) {
+  try {
+    const qx::com::Ptr<qx::com::Object> display = qx::com::tryCreateObject(QStringLiteral("QXModeler.QXDisplay"));
+    if (!display) return QVariant();
+    const QVariant loaded = qx::com::call(display, "LoadGridFromReportXML", {document, false, caption, QString()});
+    return loaded.toBool() ? QVariant(0) : QVariant();
+  } catch (const qx::com::ComError& e) {
+    qCWarning(lcShell, "The report window failed: %s", qPrintable(e.description()));
+    return QVariant();
+  }
+}
+
 QVariant ShellHost::call(const QString& member, QVariantList& args) {
   auto arg = [&](int i) { return args.value(i).toInt(); };
   if (member == QLatin1String("ShowOutputWindow")) return showOutputWindow(args.value(0).toString(), args.value(1).toString());
+  if (member == QLatin1String("ShowReportWindow")) return showReportWindow(args.value(0).toString(), args.value(1).toString());
   if (member == QLatin1String("OpenDiagramWindowCallback")) {
     if (!openDiagramWindow) return callShell(QStringLiteral("CreateDiagramWindow"), args);
     qint32 hwnd = arg(0);

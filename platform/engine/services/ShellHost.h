@@ -6,6 +6,8 @@
 // class the calls answer nothing; errors the shell raises are logged and answer nothing.
 // ShowOutputWindow (caption, text) shows a text in a new output window of the shell (its
 // class QXModeler.QXDisplay, made by ProgID), for the reports of the engine's checks.
+// ShowReportWindow (caption, report document) shows a report in a new grid window of the
+// same class (LoadGridFromReportXML), for the engine's named reports.
 #include "platform/engine/EngineHost.h"
 #include "platform/com/Object.h"
 
@@ -35,6 +37,7 @@ class ShellHost : public EngineHost {
  private:
   QVariant callShell(const QString& member, QVariantList& args);
   QVariant showOutputWindow(const QString& caption, const QString& text);
+  QVariant showReportWindow(const QString& caption, const QString& document);
   qx::com::Ptr<qx::com::Object> qxui_;
 };
 

@@ -303,8 +303,9 @@ QList<Case> servicesCases(const QString& folder) {
       {"GetSymbolPropertyAsXML", {-1, 4242, 1, "Name", "x", 0}, IME_DIAGBADHANDLE, {{4, ""}}},
       {"GetSymbolStyle", {4242, 1, "x", 0}, IME_DIAGBADHANDLE, {{2, ""}, {3, IME_DIAGBADHANDLE}}},
       {"FreeIOAllocatedBSTR", {"text"}, 0, {{0, ""}}},
-      // Reports: the subset's scripts run; the Ex forms empty the result first; named reports
-      // and report files are not kept here.
+      // Reports: the subset's scripts run; the Ex forms empty the result first; the sample's
+      // named reports are listed, detailed and run; a report file that is not there is not
+      // found.
       {"ExecuteSimpleSearch", {"left", "zz-no-such-name", 2}, IME_EMPTYREPORT, {{0, ""}}},
       {"ExecuteSimpleSearch", {"", "a", 0}, 0, {{0, "~<QXItem DDID="}}},
       {"ExecuteReportString", {"", "TABULAR 1 { SELECT \"Name\" WHERE CLASS = Diagram }"}, 0, {{0, "~QXSchema"}}},
@@ -314,9 +315,16 @@ QList<Case> servicesCases(const QString& folder) {
       {"ExecuteReportStringEx2", {"left", "TABULAR 1 { SELECT \"Name\" }", "", "style.xsl"}, IME_INVALIDREPORT, {{0, ""}}},
       {"GetReportStringDetails", {"", "TABULAR 1 { SELECT \"Type\" WHERE CLASS = Diagram }", ""}, 0, {{0, "~QXColumn Name=\"Type\""}}},
       {"GetReportStringDetails2", {"", "TABULAR 1 { SELECT \"Name\" WHERE CLASS = Widget }", ""}, IME_INVALIDREPORT},
-      {"ExecuteReport", {folder + "/out.xml", folder + "/reports.rpt", "Anything", true, "", ""}, IME_NOSUCHREPORT},
-      {"GetReportDetails", {"", folder + "/reports.rpt", "Anything", ""}, IME_NOSUCHREPORT},
-      {"GetReportList", {"", folder + "/reports.rpt"}, IME_NOSUCHREPORT},
+      {"ExecuteReport", {folder + "/out.xml", folder + "/reports.qxr", "Anything", true, "", ""}, IME_FILENOTFOUND},
+      {"GetReportDetails", {"", folder + "/reports.qxr", "Anything", ""}, IME_FILENOTFOUND},
+      {"GetReportList", {"", folder + "/reports.qxr"}, IME_FILENOTFOUND},
+      {"GetReportList", {"", ""}, 0, {{0, "~<QXReport Name=\"Diagrams and Their Symbols\""}}},
+      {"GetReportDetails", {"", "", "items by type", ""}, 0, {{0, "~<QXReportHeader Name=\"Items by Type\"/>"}}},
+      {"GetReportDetails", {"left", "", "Anything", ""}, IME_NOSUCHREPORT, {{0, "left"}}},
+      {"ExecuteReport", {folder + "/out.xml", "", "Diagrams and Their Symbols", true, "", ""}, 0},
+      {"ExecuteReport", {folder + "/out.xml", "", "Diagrams and Their Symbols", true, "", "style.xsl"}, IME_INVALIDREPORT},
+      {"ExecuteReport", {folder + "/no-such-folder/out.xml", "", "Items by Type", true, "", ""}, IME_INVALIDOUTPUTFILE},
+      {"ExecuteReport", {folder + "/out.xml", "", "Relations of the Selected Item", true, "", ""}, IME_EMPTYREPORT},
       {"EditInternalReportExt", {0, 1, 0, "\tWHERE a\r\n", "", 32768}, 1, {{4, "\tWHERE a\r\n\tWHERE b\r\n"}}},
       {"EditInternalReportExt", {0, 1, 0, "cancel", "kept", 32768}, 0, {{4, "kept"}}},
       {"SetProperty", {"LogHistoryEntity", "Yes", 5}, 0, {{2, 0}}},

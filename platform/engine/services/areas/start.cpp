@@ -2,6 +2,7 @@
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
+#include "platform/engine/services/NamedReports.h"
 #include "platform/engine/services/ServicesSupport.h"
 #include "platform/engine/services/ShellHost.h"
 #include "platform/engine/components/WindowedConnectionDialogs.h"
@@ -73,6 +74,7 @@ qint32 ServicesEngine::impl_QXObjStart(qint32 hwndMain, qint32 hwndFrame, const 
   if (!state().host()) state().setHost(&ShellHost::instance());
   session().frameWindow = hwndMain;
   installWindowedDialogs(hwndMain);
+  installReportsMenu();
   hMainMenu = qint32(EngineMenus::instance().build());
   servicesState().started = true;
   return hMainMenu ? 0 : 2;
