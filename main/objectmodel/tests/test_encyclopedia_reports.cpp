@@ -135,7 +135,9 @@ TEST_F(EncyclopediaReportsTest, OutputWindowAndPublisher) {
   const std::shared_ptr<ReportDisplayCalls> previous = setReportDisplayCalls(std::make_shared<RecordingReportDisplay>());
   ency->DeepDeleteReportXML("r.xml", true, false);
   setReportDisplayCalls(previous);
-  // Without the publisher the creation error reaches the caller.
+  // Without the publisher (an installation without its library) the creation error reaches
+  // the caller.
+  qx::com::unregisterClass("QXHtml.clsHtml");
   EXPECT_THROW(ency->ExecuteQXHTML(1), qx::com::ComError);
   qx::com::registerClass<FakePublisher>("QXHtml.clsHtml");
   ency->ExecuteQXHTML(2);

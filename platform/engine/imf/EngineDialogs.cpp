@@ -47,6 +47,8 @@ EngineDialogs::Answer EngineDialogs::saveFile(const QString&, const QString&, co
   return Answer::Cancel;
 }
 
+EngineDialogs::Answer EngineDialogs::chooseFolder(const QString&, QString*) { return Answer::Cancel; }
+
 EngineDialogs::Answer EngineDialogs::choosePrinter(QPrinter*) { return Answer::Cancel; }
 
 EngineDialogs::Answer EngineDialogs::pageSetup(QPrinter*) { return Answer::Cancel; }

@@ -41,6 +41,9 @@ class EngineDialogs {
   // A file to write: Ok with *path set to the chosen file (defaultSuffix added to a name
   // without one), or Cancel (the quiet answer). filter: "Description (*.ext)".
   virtual Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path);
+  // An existing folder to write into: Ok with *path set to the chosen folder, or Cancel (the
+  // quiet answer).
+  virtual Answer chooseFolder(const QString& title, QString* path);
   // Printing through Qt's print support; the quiet answer of each is Cancel. The print
   // dialog: Ok with the printer chosen and set up. The page set-up: Ok with the printer's
   // page layout changed. The print preview, drawn by paint whenever it asks: Ok when it

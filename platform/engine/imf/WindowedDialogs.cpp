@@ -286,6 +286,18 @@ EngineDialogs::Answer WindowedEngineDialogs::saveFile(const QString& title, cons
   return Answer::Ok;
 }
 
+EngineDialogs::Answer WindowedEngineDialogs::chooseFolder(const QString& title, QString* path) {
+  QFileDialog dialog(ownerOf(0), title);
+  qx::ui::setUpFileDialog(&dialog);
+  dialog.setObjectName(QStringLiteral("frmChooseFolder"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (qx::ui::showModal(&dialog, ownerOf(0)) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return Answer::Cancel;
+  *path = dialog.selectedFiles().first();
+  return Answer::Ok;
+}
+
 EngineDialogs::Answer WindowedEngineDialogs::choosePrinter(QPrinter* printer) {
   QPrintDialog dialog(printer, ownerOf(0));
   dialog.setObjectName(QStringLiteral("frmPrint"));

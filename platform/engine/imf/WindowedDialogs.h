@@ -13,6 +13,7 @@
 // Report editor ("frmReportQuery"): "txtQuery" (the query, at most the length asked for),
 // "cmdOK", "cmdCancel".
 // Save-file question ("frmSaveFile"): a file dialog that asks before replacing a file.
+// Folder choice ("frmChooseFolder"): a file dialog of existing folders.
 // Printing: the print dialog ("frmPrint"), the page set-up ("frmPageSetup") and the print
 // preview ("frmPrintPreview"), Qt's own.
 #include "platform/engine/imf/EngineDialogs.h"
@@ -27,6 +28,7 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
   Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override;
   Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path) override;
+  Answer chooseFolder(const QString& title, QString* path) override;
   Answer choosePrinter(QPrinter* printer) override;
   Answer pageSetup(QPrinter* printer) override;
   Answer printPreview(QPrinter* printer, const std::function<void(QPrinter*)>& paint) override;
