@@ -147,16 +147,14 @@ void UpdateEncyclopediaToolStates() {
 }
 
 void LoadServerLibraries() {
-  // The libraries stay loaded for the whole run.
+  // The libraries stay loaded for the whole run: a QLibrary going out of scope does not unload
+  // what it loaded.
   static const char* const kLibraries[] = {"libQXDUtils.so", "libQXUtils.so", "libQXXRes.so"};
   const QDir folder(QCoreApplication::applicationDirPath());
   for (const char* name : kLibraries) {
     const QString path = folder.filePath(QString::fromLatin1(name));
-    auto* library = new QLibrary(path);
-    if (library->load())
-      qx::com::libraryLoaded(QFileInfo(path).canonicalFilePath());
-    else
-      delete library;
+    QLibrary library(path);
+    if (library.load()) qx::com::libraryLoaded(QFileInfo(path).canonicalFilePath());
   }
 }
 
