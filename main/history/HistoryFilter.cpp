@@ -398,6 +398,8 @@ std::pair<qint32, QString> currentError() {
     return {qx::com::E_FAIL, e.message()};
   } catch (const std::exception& e) {
     return {qx::com::E_FAIL, QString::fromLocal8Bit(e.what())};
+  } catch (...) {
+    return {qx::com::E_FAIL, qx::com::standardDescription(qx::com::E_FAIL)};
   }
 }
 
