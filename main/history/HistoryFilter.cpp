@@ -2,23 +2,28 @@
 
 #include "main/history/HistoryFilterTemplate.h"
 #include "main/imf/IQXImf.h"
+#include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/infrastructure/WorkspaceXml.h"
 #include "main/objectmodel/ObjectModelState.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/DateTime.h"
 #include "platform/xml/Error.h"
 #include "platform/xml/NamedNodeMap.h"
+#include "platform/xml/NodeList.h"
 
 #include <QFile>
 
 #include <exception>
+#include <utility>
 
 namespace qx::main {
 namespace {
@@ -374,14 +379,230 @@ void HistoryFilter::WriteHistoryLog(const QString& text) const {
 
 // ---- queries
 
-QString HistoryFilter::GetHistoryAsXML(bool) {
-  qx::com::raiseError(qx::com::E_NOTIMPL, QStringLiteral("The object history query is not available."),
-                      QStringLiteral("HistoryFilter.GetHistoryAsXML"));
+namespace {
+
+// The class of the property-history reader, created anew for each read.
+constexpr char kPropertyHistoryReaderClass[] = "{5506F481-61D7-4D41-94E4-347C4DE4F911}";
+
+const QString kProperty = QStringLiteral("QXProperty");
+const QString kPropertyName = QStringLiteral("QXPrpName");
+const QString kPropertyValue = QStringLiteral("QXPrpValue");
+
+// The number and description of the error being handled.
+std::pair<qint32, QString> currentError() {
+  try {
+    throw;
+  } catch (const qx::com::ComError& e) {
+    return {e.number(), e.description()};
+  } catch (const qx::xml::Error& e) {
+    return {qx::com::E_FAIL, e.message()};
+  } catch (const std::exception& e) {
+    return {qx::com::E_FAIL, QString::fromLocal8Bit(e.what())};
+  } catch (...) {
+    return {qx::com::E_FAIL, qx::com::standardDescription(qx::com::E_FAIL)};
+  }
 }
 
-QString HistoryFilter::GetHistoryRecordAsXML(const QString&, const QString&, const QString&) {
-  qx::com::raiseError(qx::com::E_NOTIMPL, QStringLiteral("The object history query is not available."),
-                      QStringLiteral("HistoryFilter.GetHistoryRecordAsXML"));
+// Every Column element of the engine's answer as a QXProperty element: its Name, and the first
+// of its Value and InternalValue attributes; its other attributes are dropped, its children kept.
+QString renameStylesheet() {
+  const QString column = LocalString(kHistoryColumnName);
+  const QString name = LocalString(kHistoryNameName);
+  const QString value = LocalString(kHistoryValueName);
+  const QString internalValue = LocalString(kHistoryInternalValueName);
+  return QStringLiteral(
+             "<?xml version='1.0' encoding='UTF-8'?>"
+             "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+             "<xsl:template match='@* | node()'><xsl:copy><xsl:apply-templates select='@* | node()'/></xsl:copy>"
+             "</xsl:template>"
+             "<xsl:template match='%1'><QXProperty>"
+             "<xsl:attribute name='QXPrpName'><xsl:value-of select='@%2'/></xsl:attribute>"
+             "<xsl:attribute name='QXPrpValue'><xsl:value-of select='@%3|@%4'/></xsl:attribute>"
+             "<xsl:apply-templates select='node()'/></QXProperty></xsl:template>"
+             "</xsl:stylesheet>")
+      .arg(column, name, value, internalValue);
+}
+
+}  // namespace
+
+void HistoryFilter::WriteErrorLog(const QString& member, const QString& suffix) const {
+  const auto [number, description] = currentError();
+  WriteHistoryLog(QStringLiteral("%1: (%2) %3%4").arg(member).arg(number).arg(description, suffix));
+}
+
+QString HistoryFilter::EscapeXMLText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  // One pass gives what the five replacements in turn give: the entities put in are never
+  // scanned again, and removing control characters cannot form a new entity.
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'&') out += QStringLiteral("&amp;");
+    else if (u == u'>') out += QStringLiteral("&gt;");
+    else if (u == u'<') out += QStringLiteral("&lt;");
+    else if (u == u'"') out += QStringLiteral("&quot;");
+    else if (u < 32 && u != 10 && u != 13) continue;
+    else out += c;
+  }
+  return out;
+}
+
+QString HistoryFilter::RenameNodes(const QString& xml) const {
+  try {
+    qx::xml::Document source = qx::xml::Document::create();
+    source.loadXML(xml);  // an answer that does not parse stays empty and fails below
+    qx::xml::Document stylesheet = qx::xml::Document::create();
+    stylesheet.loadXML(renameStylesheet());
+    qx::xml::Document result = qx::xml::Document::create();
+    source.transformNodeToObject(stylesheet, result);
+    return result.xml();
+  } catch (...) {
+    WriteErrorLog(QStringLiteral("RenameNodes"));
+  }
+  return {};
+}
+
+QString HistoryFilter::GetWorkspaceName(const QString& workspaceId) {
+  try {
+    if (m_workspaceTree.isNull()) {
+      qx::xml::Document tree = GetWorkspaceTreeDocument();
+      if (tree.isNull())
+        qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
+      tree.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
+      m_workspaceTree = tree;
+    }
+    const qx::xml::Node workspace = m_workspaceTree.firstChild().selectSingleNode(
+        QStringLiteral("//Workspace[@ID='%1']").arg(workspaceId));
+    if (workspace.isNull() || !workspace.hasAttribute(QStringLiteral("Name")))
+      qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
+    return workspace.getAttribute(QStringLiteral("Name"));
+  } catch (...) {
+    WriteErrorLog(QStringLiteral("GetWorkspaceName"), QStringLiteral("\tWorkspace=") + workspaceId);
+  }
+  return {};
+}
+
+QString HistoryFilter::FormatHistoryRecord(const QString& workspaceId, const QString& guid, const QString& version,
+                                           const QString& name, const QString& memo) const {
+  if (memo.isEmpty()) return {};
+  try {
+    qx::xml::Document document = qx::xml::Document::create();
+    qx::xml::Node root = document.appendChild(document.createElement(QStringLiteral("ROOT")));
+    root.setAttribute(QStringLiteral("WorkspaceID"), workspaceId);
+    root.setAttribute(QStringLiteral("GUID"), guid);
+    root.setAttribute(QStringLiteral("Version"), version);
+    root.setAttribute(QStringLiteral("Name"), name);
+    const qx::com::Ptr<qx::com::Object> utilities = QXUtilitiesObject();
+    QVariant position = 1;
+    bool more = true;
+    while (more) {
+      QVariant property = QString(), value = QString();
+      more = qx::vb::CBool(qx::com::call(utilities, "QXUtil_GetNextProperty",
+                                         {memo, qx::com::byRef(position), qx::com::byRef(property),
+                                          qx::com::byRef(value)}));
+      try {
+        const QString key = qx::vb::CStr(property);
+        if (key.isEmpty()) continue;
+        // Escaped here and once more when the document is written: readers of this XML have
+        // always received the entity texts (an ampersand reads as "&amp;"), so it stays so.
+        qx::xml::Node element = root.appendChild(document.createElement(kProperty));
+        element.setAttribute(kPropertyName, EscapeXMLText(key));
+        element.setAttribute(kPropertyValue, EscapeXMLText(qx::vb::CStr(value)));
+      } catch (const std::exception&) {
+        // This property is left out; the others still come.
+      }
+    }
+    return root.xml();
+  } catch (...) {
+    WriteErrorLog(QStringLiteral("FormatHistoryRecord"), QStringLiteral("\r\n") + memo);
+  }
+  return {};
+}
+
+QString HistoryFilter::GetHistoryRecordAsXML(const QString& strWorkspaceID, const QString& strObjectGUID,
+                                             const QString& strVersion) {
+  try {
+    WriteHistoryLog(QStringLiteral("GetHistoryRecordAsXML: GUID=%1\tWorkspace=%2\tVersion=%3")
+                        .arg(strObjectGUID, strWorkspaceID, strVersion));
+    const QString workspaceId = strWorkspaceID.isEmpty() ? QStringLiteral("0") : strWorkspaceID;
+    const qx::com::Ptr<qx::com::Object> reader =
+        qx::com::createObject(QString::fromLatin1(kPropertyHistoryReaderClass));
+    const qint32 controlBlock = dbioLibraryFunction<qint32 (*)()>("QXDBIO_GetControlBlock")();
+    QVariant version = qx::vb::CLng(QVariant(strVersion));
+    QVariant workspace = qx::vb::CLng(QVariant(workspaceId));
+    QVariant name = QString(), memo = QString(), itemClass = 0, itemType = 0;
+    const qint32 rc = qx::vb::CLng(qx::com::call(
+        reader, "PropertyHistoryVersion",
+        {QVariant(controlBlock), QString(), qx::com::byRef(workspace), 0, strObjectGUID, qx::com::byRef(version),
+         qx::com::byRef(name), qx::com::byRef(memo), qx::com::byRef(itemClass), qx::com::byRef(itemType)}));
+    if (rc != 0)
+      return FormatHistoryRecord(workspaceId, strObjectGUID, strVersion, qx::vb::CStr(name), qx::vb::CStr(memo));
+    WriteHistoryLog(QStringLiteral("PropertyHistoryVersion: Returned %1").arg(rc));
+  } catch (...) {
+    WriteErrorLog(QStringLiteral("GetHistoryRecordAsXML"));
+  }
+  return {};
+}
+
+QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
+  try {
+    const QString filterXml = xml();
+    WriteHistoryLog(QStringLiteral("GetHistoryAsXML: Filter\r\n") + filterXml);
+    QVariant history = QString();
+    QVariant rc = 0;
+    qx::com::call(state().gServicesEngine, "QueryObjectHistory",
+                  {filterXml, qx::com::byRef(history), qx::com::byRef(rc)});
+    const QString renamed = RenameNodes(qx::vb::CStr(history));
+    if (!bIncludeProperties) return renamed;
+
+    qx::xml::Document document = qx::xml::Document::create();
+    document.loadXML(renamed);
+    // Kept from record to record: a record without one of them reuses the one before.
+    QString guid, workspaceId, version;
+    const QString guidField = LocalString(kHistoryGuidField);
+    const QString workspaceField = LocalString(kHistoryWorkspaceField);
+    const QString versionField = LocalString(kHistoryVersionField);
+    const qx::xml::NodeList records = document.documentElement().childNodes();
+    for (qint32 i = 0; i < records.length(); ++i) {
+      qx::xml::Node record = records.item(i);
+      const qx::xml::NodeList properties = record.childNodes();
+      for (qint32 j = 0; j < properties.length(); ++j) {
+        const qx::xml::Node property = properties.item(j);
+        if (!property.hasAttribute(kPropertyName))
+          qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
+        const QString field = property.getAttribute(kPropertyName);
+        if (field == guidField) guid = property.getAttribute(kPropertyValue);
+        else if (field == workspaceField) workspaceId = property.getAttribute(kPropertyValue);
+        else if (field == versionField) version = property.getAttribute(kPropertyValue);
+      }
+      if (!workspaceId.isEmpty()) {
+        qx::xml::Node name = record.appendChild(document.createElement(kProperty));
+        name.setAttribute(kPropertyName, QStringLiteral("WorkspaceName"));
+        name.setAttribute(kPropertyValue, EscapeXMLText(GetWorkspaceName(workspaceId)));
+      }
+      const QString recordXml = GetHistoryRecordAsXML(workspaceId, guid, version);
+      if (recordXml.isEmpty()) continue;
+      qx::xml::Document recordDocument = qx::xml::Document::create();
+      if (recordDocument.loadXML(recordXml)) {
+        // childNodes is a snapshot, so every child arrives, in order, while they move.
+        const qx::xml::NodeList children = recordDocument.documentElement().childNodes();
+        for (qint32 k = 0; k < children.length(); ++k) {
+          const qx::xml::Node child = children.item(k);
+          if (child.nodeType() == qx::xml::NodeType::Element) record.appendChild(child);
+        }
+      } else {
+        const qx::xml::ParseError error = recordDocument.parseError();
+        WriteHistoryLog(QStringLiteral("Error:") + error.reason);
+        WriteHistoryLog(QStringLiteral("Line:%1").arg(error.line));
+        WriteHistoryLog(QStringLiteral("LinePos:%1").arg(error.linepos));
+        WriteHistoryLog(recordXml);
+      }
+    }
+    return document.xml();
+  } catch (...) {
+    WriteErrorLog(QStringLiteral("GetHistoryAsXML"));
+  }
+  return {};
 }
 
 }  // namespace qx::main

@@ -8,7 +8,8 @@
 // Every member looks its filter element up anew by name (the first match) and only replaces
 // attribute texts; a filter or attribute missing from the document (after xml was given other
 // text) raises 91 until xml gets a valid document or Init runs. Failures of the string table,
-// the XML library, the application or the engines reach the caller as errors.
+// the XML library, the application or the engines reach the caller as errors, except in the
+// two history queries, which log them and answer "".
 //
 // The diagnostic log HistoryAPI.log: while Logging is on, each line written is appended as
 // "date TAB text CR LF" (the date in the general date form); a failure to write is ignored.
@@ -115,8 +116,13 @@ class HistoryFilter : public qx::com::Object {
   bool Logging() const;
   void setLogFile(const QString& path);  // "" keeps the path
   QString LogFile() const;
-  // The history queries, which this build does not carry out: they raise an error that says so.
+  // The history XML of the filter document from the services engine, every Column element
+  // turned into QXProperty QXPrpName/QXPrpValue; with properties, each record also gets its
+  // workspace name and the stored properties of its version. "" after any failure (logged).
   Q_INVOKABLE QString GetHistoryAsXML(bool bIncludeProperties);
+  // The stored name and properties of one version: a ROOT element with WorkspaceID, GUID,
+  // Version and Name, and one QXProperty per property in memo order; "" when nothing was read
+  // or on failure (logged). An empty workspace id means workspace 0.
   Q_INVOKABLE QString GetHistoryRecordAsXML(const QString& strWorkspaceID, const QString& strObjectGUID,
                                             const QString& strVersion);
 
@@ -126,12 +132,22 @@ class HistoryFilter : public qx::com::Object {
   qint32 selectedItemId() const { return m_selectedItemId; }
   // Appends one line to the log while logging is on; never fails.
   void WriteHistoryLog(const QString& text) const;
+  // "&", ">", "<" and the double quote as entities, control characters other than CR and LF
+  // removed; the apostrophe stays.
+  static QString EscapeXMLText(const QString& text);
 
  private:
   void LoadFilterXML(const QString& text);
   QString ContextSetInner(qint32 context, qint32 itemId);
   // The open encyclopedia's workspace tree, or an empty handle when it gives none.
   qx::xml::Document GetWorkspaceTreeDocument() const;
+  QString FormatHistoryRecord(const QString& workspaceId, const QString& guid, const QString& version,
+                              const QString& name, const QString& memo) const;
+  QString RenameNodes(const QString& xml) const;
+  // The workspace's name from the tree, read once per object and kept; "" when unknown.
+  QString GetWorkspaceName(const QString& workspaceId);
+  // Writes "<member>: (number) description" for the error being handled.
+  void WriteErrorLog(const QString& member, const QString& suffix = {}) const;
 
   // The first Filter element of that filter name, and its attributes; 91 when missing.
   qx::xml::Node filterElement(qint32 filterNameId) const;
@@ -140,6 +156,7 @@ class HistoryFilter : public qx::com::Object {
   static qx::xml::Node attributeNode(const qx::xml::Node& element, qint32 attributeId);
 
   qx::xml::Document m_document;
+  qx::xml::Document m_workspaceTree;  // cache of GetWorkspaceName
   qint32 m_selectedItemId = 0;
   bool m_logging = false;
   QString m_logFile;

@@ -38,6 +38,15 @@ inline constexpr qint32 kHistoryToWorkspaceName = 56357;
 inline constexpr qint32 kHistoryToWorkspace2Name = 56445;
 inline constexpr qint32 kHistoryDataSetName = 56446;  // "DataSet" filter (two elements carry it)
 
+// The names of the services engine's history XML: each record holds one "Column" per field,
+// with the field's Name, its display Value and its raw InternalValue; the three fields the
+// query reads by name.
+inline constexpr qint32 kHistoryRecordName = 56344;   // "Record"
+inline constexpr qint32 kHistoryColumnName = 56336;   // "Column"
+inline constexpr qint32 kHistoryWorkspaceField = 56368;  // "Workspace"
+inline constexpr qint32 kHistoryVersionField = 56375;    // "Version"
+inline constexpr qint32 kHistoryGuidField = 56379;       // "QXGUID"
+
 // A new, empty document as the filter code uses it: synchronous loading, XPath selection.
 qx::xml::Document NewHistoryFilterDocument();
 

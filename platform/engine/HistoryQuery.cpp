@@ -229,11 +229,12 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
   QString out;
   QXmlStreamWriter w(&out);
   w.writeStartElement(QLatin1String(historyxml::kRoot));
-  const auto column = [&w](const char* name, const QString& value, const QString& internal) {
+  const auto column = [&w](const char* name, const QString& value, const QString& internal, bool internalFirst = false) {
     w.writeStartElement(QLatin1String(historyxml::kColumn));
     w.writeAttribute(QLatin1String(historyxml::kName), QLatin1String(name));
+    if (internalFirst) w.writeAttribute(QLatin1String(historyxml::kInternalValue), internal);
     w.writeAttribute(QLatin1String(historyxml::kValue), value);
-    w.writeAttribute(QLatin1String(historyxml::kInternalValue), internal);
+    if (!internalFirst) w.writeAttribute(QLatin1String(historyxml::kInternalValue), internal);
     w.writeEndElement();
   };
   const auto plain = [&column](const char* name, const QString& value) { column(name, value, value); };
@@ -243,7 +244,7 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
     column(historyxml::kClass, className(h.itemClass), QString::number(h.itemClass));
     column(historyxml::kType, typeName(h.itemClass, h.type), QString::number(h.type));
     plain(historyxml::kItemName, h.name);
-    column(historyxml::kWorkspace, workspaceNames.value(h.workspaceId), QString::number(h.workspaceId));
+    column(historyxml::kWorkspace, workspaceNames.value(h.workspaceId), QString::number(h.workspaceId), true);
     plain(historyxml::kGuid, h.guid);
     plain(historyxml::kVersion, QString::number(h.version));
     column(historyxml::kChangeKind, changeKindText(h.changeKind), h.changeKind);

@@ -20,7 +20,9 @@
 // Flags and numbers must read as whole numbers; anything else fails and answers nothing.
 //
 // The answer: a "History" root holding one "Record" per row, newest first; each record has
-// "Column" elements with the field's Name, its display Value and its raw InternalValue.
+// "Column" elements with the field's Name, its display Value and its raw InternalValue. The
+// Workspace column writes its raw id before its name: readers that take the first of the two
+// value attributes (the shell's history filter) look the workspace up by that id.
 #include "platform/engine/EngineError.h"
 #include "platform/engine/ModelTypes.h"
 

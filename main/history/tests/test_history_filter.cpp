@@ -301,9 +301,9 @@ TEST_F(HistoryFilterTest, ClientsCreateItByProgIdAndClassIdAndReachThePublishedM
   for (const QString& member : readable) values << get(filter, member).toString();
   EXPECT_EQ(values, (QStringList{get(filter, "xml").toString(), "n", "1", "2", "cr", "5", "2024/01/01", "2024/01/01",
                                  "1", "", "", "0", "1", "", "false", "x.log"}));
-  // The queries are not carried out here and say so.
-  EXPECT_NE(errorOf([&] { call(filter, "GetHistoryAsXML", {true}); }), 0);
-  EXPECT_NE(errorOf([&] { call(filter, "GetHistoryRecordAsXML", {"1", "g", "2"}); }), 0);
+  // The queries never raise: without an engine that answers they give "".
+  EXPECT_EQ(call(filter, "GetHistoryAsXML", {true}).toString(), QString());
+  EXPECT_EQ(call(filter, "GetHistoryRecordAsXML", {"1", "g", "2"}).toString(), QString());
   // The selected item is the program's business only.
   EXPECT_FALSE(qx::com::hasMember(filter.get(), "SetSelectedItemID"));
   EXPECT_EQ(errorOf([&] { call(filter, "SetSelectedItemID", {5}); }), qx::com::DISP_E_MEMBERNOTFOUND);

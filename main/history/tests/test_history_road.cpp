@@ -13,9 +13,15 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/EngineClock.h"
 #include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 #include "testsupport/SampleEncyclopedia.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,7 @@ class HistoryRoadTest : public RealMainWindowTest {
     objectModelState().gApplication.reset();
     objectModelState().gEncyclopedia.reset();
     qx::engine::EngineState::instance().reset();
+    qx::engine::setClockForTesting({});
   }
   QString attr(const qx::com::Ptr<qx::com::Object>& filter, const QString& name, const QString& attribute) {
     qx::xml::Document document = qx::xml::Document::create();
@@ -89,6 +96,60 @@ TEST_F(HistoryRoadTest, AClientsFilterReadsTheOpenEncyclopediasWorkspacesTypesAn
   EXPECT_EQ(get(filter, "Why").toString(), QStringLiteral("CR-7"));
   EXPECT_EQ(call(filter, "WhySet", {"CR-8"}).toString(), LocalString(648));
   EXPECT_EQ(get(filter, "CONTEXT").toInt(), 0);
+}
+
+TEST_F(HistoryRoadTest, AClientsHistoryQueryAnswersFromTheRepository) {
+  qx::engine::setClockForTesting([] { return QDateTime(QDate(2030, 5, 6), QTime(7, 8, 9)); });
+  qx::engine::ModelStore& store = qx::engine::EngineState::instance().encyclopedia()->store();
+  const qint32 id = store.findNext(qx::engine::ItemFilter{qx::engine::kDiagramClass, 0, {}, 0}, 0);
+  ASSERT_NE(id, 0);
+  qx::engine::ItemRecord rec;
+  ASSERT_TRUE(store.read(id, &rec));
+  rec.item.name = QStringLiteral("History road");
+  rec.properties.set(QStringLiteral("Description"), QStringLiteral("one & two"));
+  ASSERT_TRUE(store.save(rec));
+  const QList<qx::engine::HistoryEntry> rows = store.history(id);
+  ASSERT_FALSE(rows.isEmpty());
+
+  const qx::com::Ptr<qx::com::Object> filter = qx::com::createObject(QStringLiteral("QXModeler.HistoryFilter"));
+  call(filter, "ContextSetSpecificID", {id});
+  qx::xml::Document answer = qx::xml::Document::create();
+  ASSERT_TRUE(answer.loadXML(call(filter, "GetHistoryAsXML", {false}).toString()));
+  EXPECT_EQ(answer.documentElement().childNodes().length(), rows.size());
+  EXPECT_EQ(answer.selectNodes(QStringLiteral("//Column")).length(), 0);
+  EXPECT_EQ(answer.selectSingleNode(QStringLiteral("/*/*[1]/QXProperty[@QXPrpName='QXGUID']")).getAttribute(
+                QStringLiteral("QXPrpValue")),
+            rows.first().guid);
+
+  // The stored name and properties of the newest version (the store lists the oldest first),
+  // read by the property-history reader.
+  const QString guid = rows.last().guid;
+  const QString version = QString::number(rows.last().version);
+  ASSERT_TRUE(answer.loadXML(call(filter, "GetHistoryRecordAsXML", {"", guid, version}).toString()));
+  EXPECT_EQ(answer.documentElement().getAttribute(QStringLiteral("Name")), QStringLiteral("History road"));
+  EXPECT_EQ(answer.documentElement().getAttribute(QStringLiteral("WorkspaceID")), QStringLiteral("0"));
+  EXPECT_EQ(answer.selectSingleNode(QStringLiteral("//QXProperty[@QXPrpName='Description']"))
+                .getAttribute(QStringLiteral("QXPrpValue")),
+            QStringLiteral("one &amp; two"));
+
+  // With properties: each record gains its workspace name and its stored properties, and the
+  // log holds no failure.
+  QTemporaryDir dir;
+  const QString logFile = dir.filePath(QStringLiteral("HistoryAPI.log"));
+  put(filter, "LogFile", logFile);
+  put(filter, "Logging", true);
+  ASSERT_TRUE(answer.loadXML(call(filter, "GetHistoryAsXML", {true}).toString()));
+  const qx::xml::Node newest = answer.documentElement().firstChild();
+  ASSERT_FALSE(newest.isNull());
+  const auto property = [&newest](const char* name) {
+    const qx::xml::Node p = newest.selectSingleNode(QStringLiteral("QXProperty[@QXPrpName='%1']").arg(QLatin1String(name)));
+    return p.isNull() ? QStringLiteral("<none>") : p.getAttribute(QStringLiteral("QXPrpValue"));
+  };
+  EXPECT_EQ(property("WorkspaceName"), ency->GetWorkspaceName()) << newest.xml().toStdString();
+  EXPECT_EQ(property("Description"), QStringLiteral("one &amp; two")) << newest.xml().toStdString();
+  QFile log(logFile);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(log.readAll().contains(": (")) << logFile.toStdString();
 }
 
 }  // namespace

@@ -363,7 +363,7 @@ QList<Case> servicesCases(const QString& folder) {
       {"GetHistoryAsXML", {"<Filters><Filter Name='Name' Value='customer'/></Filters>", "", 5}, 0,
        {{1, "~<Column Name=\"ID\" Value=\"43\" InternalValue=\"43\"/>"}, {2, 0}}},
       {"QueryObjectHistory", {"<Filters><Filter Name='Context' ID='43'/></Filters>", "", 5}, 0,
-       {{1, "~<Column Name=\"Workspace\" Value=\"Master\" InternalValue=\"1\"/>"}, {2, 0}}},
+       {{1, "~<Column Name=\"Workspace\" InternalValue=\"1\" Value=\"Master\"/>"}, {2, 0}}},
       {"QueryObjectHistory", {"<Filters><Filter Name='Class' Value='x'/></Filters>", "x", 5}, IME_INVALIDVALUE,
        {{1, ""}, {2, IME_INVALIDVALUE}}},
       {"ValidConnections", {41, 0, 0, 0, 0, 0}, 0, {{2, 40}, {3, 40}}},
