@@ -38,6 +38,15 @@ class WorkspaceLookup : public qx::com::Object {
   Q_INVOKABLE void SelectWorkspaces(const QString& AuditID, const QString& Connection, qint32 reserved,
                                     const QVariant& ddId, qint32 mode, qint32 maxItems, const QString& prompt,
                                     QVariant& Items, qint32& Flags);
+  // The history search's To workspace: the workspace FromId (a number; 0 the top one) and the
+  // workspaces below it, offered in the same dialog, for the user to check. Items receives
+  // the ids checked, in tree order (possibly none or several: the caller decides what it
+  // accepts). Result: 0 the user confirmed; 1 cancelled (or a quiet run); 2 nothing to choose
+  // (FromId unknown, or the workspaces cannot be read). mode and maxItems are the caller's
+  // and change nothing here.
+  Q_INVOKABLE qint32 SelectWorkspacesBelow(const QString& AuditID, const QString& Connection, qint32 reserved,
+                                           const QVariant& FromId, qint32 mode, qint32 maxItems,
+                                           const QString& prompt, QVariant& Items);
 };
 
 }  // namespace qx::engine

@@ -1,0 +1,168 @@
+// The task panel's model (groups by id, their states, the layout it makes without a view) and
+// its view (captions that expand and collapse, hosted controls placed where the model says).
+#include "platform/ui/taskpanel/TaskPanel.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qx::ui;
+
+namespace {
+
+TaskPanelMetrics metrics() {
+  TaskPanelMetrics m;
+  m.margin = 10;
+  m.captionHeight = 20;
+  m.bodyPadding = 5;
+  m.itemSpacing = 2;
+  m.textItemHeight = 15;
+  return m;
+}
+
+TEST(TaskPanelModel, GroupsAreFoundByTheirIdTheFirstOfTwoAndItemsByPositionOrId) {
+  TaskPanel panel;
+  panel.addGroup(3, QStringLiteral("Three"));
+  TaskPanelGroup& first7 = panel.addGroup(7, QStringLiteral("Seven"));
+  panel.addGroup(7, QStringLiteral("Seven again"));
+  EXPECT_EQ(panel.groupCount(), 3);
+  EXPECT_EQ(panel.findGroup(7), &first7);
+  EXPECT_EQ(panel.findGroup(3)->caption(), QStringLiteral("Three"));
+  EXPECT_EQ(panel.findGroup(9), nullptr);
+  EXPECT_EQ(panel.group(3), nullptr);
+  EXPECT_EQ(panel.group(-1), nullptr);
+
+  TaskPanelItem& text = first7.addItem(4, QStringLiteral("Label"), TaskPanelItemType::Text);
+  QLineEdit edit;
+  TaskPanelItem& hosted = first7.addControlItem(5, &edit);
+  EXPECT_EQ(first7.item(0), &text);
+  EXPECT_EQ(first7.findItem(5), &hosted);
+  EXPECT_EQ(hosted.type(), TaskPanelItemType::Control);
+  EXPECT_EQ(hosted.control(), &edit);
+  EXPECT_EQ(first7.item(2), nullptr);
+  hosted.setBackColor(QColor(1, 2, 3));
+  EXPECT_EQ(hosted.backColor(), QColor(1, 2, 3));
+  panel.clear();
+  EXPECT_EQ(panel.groupCount(), 0);
+}
+
+TEST(TaskPanelModel, AGroupThatCannotCollapseReadsExpanded) {
+  TaskPanel panel;
+  TaskPanelGroup& g = panel.addGroup(0, QStringLiteral("G"));
+  EXPECT_TRUE(g.expanded() && g.enabled() && g.visible() && g.canCollapse());
+  g.setExpanded(false);
+  EXPECT_FALSE(g.expanded());
+  g.setCanCollapse(false);
+  EXPECT_TRUE(g.expanded());
+  g.setCanCollapse(true);
+  EXPECT_FALSE(g.expanded());
+}
+
+// Three groups of one text item and one control 30 high, at content width 200: what each
+// state leaves of each group.
+TEST(TaskPanelModel, TheLayoutStacksVisibleGroupsAndOpensOnlyExpandedOnes) {
+  struct Case {
+    const char* name;
+    bool visible[3];
+    bool expanded[3];
+    int tops[3];  // -1: hidden
+    int contentHeight;
+  };
+  // An open group: caption 20 + body 5 + 15 + 2 + 30 + 5 = 77; a closed one 20; margins 10.
+  const Case cases[] = {
+      {"all open", {true, true, true}, {true, true, true}, {10, 97, 184}, 271},
+      {"middle closed", {true, true, true}, {true, false, true}, {10, 97, 127}, 214},
+      {"first hidden", {false, true, true}, {true, true, true}, {-1, 10, 97}, 184},
+      {"all closed", {true, true, true}, {false, false, false}, {10, 40, 70}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskPanel panel;
+    panel.setMetrics(metrics());
+    panel.move(0, 0, 200, 400);
+    QWidget controls[3];
+    for (int i = 0; i < 3; ++i) {
+      controls[i].resize(50, 30);
+      TaskPanelGroup& g = panel.addGroup(i, QString::number(i));
+      g.addItem(0, QStringLiteral("text"), TaskPanelItemType::Text);
+      g.addControlItem(0, &controls[i]);
+      g.setVisible(c.visible[i]);
+      g.setExpanded(c.expanded[i]);
+    }
+    QSignalSpy laidOut(&panel, &TaskPanel::layoutChanged);
+    panel.reposition();
+    EXPECT_EQ(laidOut.count(), 1);
+    for (int i = 0; i < 3; ++i) {
+      const TaskPanelGroup* g = panel.group(i);
+      EXPECT_EQ(g->rect().isEmpty() ? -1 : g->rect().top(), c.tops[i]) << i;
+      EXPECT_EQ(g->bodyRect().isEmpty(), !(c.visible[i] && c.expanded[i])) << i;
+      if (!g->bodyRect().isEmpty()) {
+        // The control fills the body's width inside the padding and keeps its height.
+        EXPECT_EQ(g->item(1)->rect(), QRect(5, 22, 170, 30)) << i;
+        EXPECT_EQ(controls[i].size(), QSize(170, 30)) << i;
+      }
+    }
+    EXPECT_EQ(panel.contentHeight(), c.contentHeight);
+  }
+}
+
+TEST(TaskPanelModel, AHiddenItemTakesNoRoom) {
+  TaskPanel panel;
+  panel.setMetrics(metrics());
+  TaskPanelGroup& g = panel.addGroup(0, QStringLiteral("G"));
+  TaskPanelItem& a = g.addItem(0, QStringLiteral("a"), TaskPanelItemType::Text);
+  TaskPanelItem& b = g.addItem(0, QStringLiteral("b"), TaskPanelItemType::Text);
+  a.setVisible(false);
+  EXPECT_TRUE(a.rect().isEmpty());
+  EXPECT_EQ(b.rect().top(), 5);
+  EXPECT_EQ(g.bodyRect().height(), 25);
+}
+
+TEST(TaskPanelView, ACaptionClickCollapsesAndTheHostedControlFollowsTheModel) {
+  QWidget form;
+  form.resize(300, 400);
+  TaskPanel panel;
+  auto* edit = new QLineEdit(&form);
+  edit->resize(80, 24);
+  TaskPanelGroup& open = panel.addGroup(0, QStringLiteral("Open"));
+  open.addItem(0, QStringLiteral("Name:"), TaskPanelItemType::Text);
+  open.addControlItem(0, edit);
+  TaskPanelGroup& fixed = panel.addGroup(1, QStringLiteral("Fixed"));
+  fixed.addItem(0, QStringLiteral("stays"), TaskPanelItemType::Text);
+  fixed.setCanCollapse(false);
+  auto* view = new TaskPanelView(&panel, &form);
+  panel.move(0, 0, 300, 400);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(view->geometry(), QRect(0, 0, 300, 400));
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->mapTo(view->widget(), QPoint(0, 0)), open.bodyRect().topLeft() + open.item(1)->rect().topLeft());
+  EXPECT_EQ(edit->width(), open.item(1)->rect().width());
+
+  QSignalSpy toggled(&panel, &TaskPanel::groupExpandedChanged);
+  QTest::mouseClick(view->captionWidget(0), Qt::LeftButton);
+  EXPECT_FALSE(open.expanded());
+  EXPECT_FALSE(edit->isVisible());
+  EXPECT_EQ(toggled.count(), 1);
+  QTest::mouseClick(view->captionWidget(1), Qt::LeftButton);
+  EXPECT_TRUE(fixed.expanded());
+  // A disabled group ignores the click; its hosted control keeps its own enabled state.
+  open.setExpanded(true);
+  open.setEnabled(false);
+  QTest::mouseClick(view->captionWidget(0), Qt::LeftButton);
+  EXPECT_TRUE(open.expanded());
+  EXPECT_FALSE(edit->isEnabled());
+  EXPECT_FALSE(edit->testAttribute(Qt::WA_ForceDisabled));
+  open.setEnabled(true);
+  EXPECT_TRUE(edit->isEnabled());
+  EXPECT_EQ(toggled.count(), 1);
+  // The view leaves the control to its owner.
+  delete view;
+  EXPECT_EQ(edit->parentWidget(), nullptr);
+  delete edit;
+}
+
+}  // namespace
