@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QToolButton>
+#include <QPushButton>
 
 namespace qx::ui {
 
@@ -199,7 +199,7 @@ void TaskPanel::reposition() {
 // ---- the view
 
 struct TaskPanelView::Shown {
-  QToolButton* caption = nullptr;
+  QPushButton* caption = nullptr;
   QWidget* body = nullptr;
   std::vector<QWidget*> items;  // one per item: a label, or the hosted control
 };
@@ -269,18 +269,17 @@ void TaskPanelView::rebuild() {
   for (int g = 0; g < m_panel->groupCount(); ++g) {
     TaskPanelGroup* group = m_panel->group(g);
     auto shown = std::make_unique<Shown>();
-    shown->caption = new QToolButton(m_content);
+    shown->caption = new QPushButton(m_content);
     shown->caption->setObjectName(QStringLiteral("TaskPanelGroup%1").arg(g));
-    shown->caption->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    shown->caption->setAutoRaise(false);
+    shown->caption->setFlat(true);
     QFont bold = shown->caption->font();
     bold.setBold(true);
     shown->caption->setFont(bold);
-    shown->caption->setStyleSheet(QStringLiteral("QToolButton{text-align:left;padding-left:6px;"
+    shown->caption->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding-left:6px;"
                                                  "background:#3D5A9E;color:white;border:none}"
-                                                 "QToolButton:disabled{background:#8E9CBE;color:#D8DDE8}"));
+                                                 "QPushButton:disabled{background:#8E9CBE;color:#D8DDE8}"));
     const QPointer<TaskPanel> panel = m_panel;
-    connect(shown->caption, &QToolButton::clicked, this, [panel, g] {
+    connect(shown->caption, &QPushButton::clicked, this, [panel, g] {
       if (!panel) return;
       TaskPanelGroup* clicked = panel->group(g);
       if (!clicked || !clicked->enabled() || !clicked->canCollapse()) return;
@@ -342,8 +341,10 @@ void TaskPanelView::applyLayout() {
         label->setText(item->caption());
         label->setEnabled(item->enabled());
       }
-      w->setGeometry(item->rect());
-      w->setVisible(bodyShown && item->visible());
+      // A hidden item keeps its size (a hosted control's height is its item's height).
+      const bool shown = bodyShown && item->visible();
+      if (shown) w->setGeometry(item->rect());
+      w->setVisible(shown);
     }
     QPalette pal = s.body->palette();
     pal.setColor(QPalette::Window, back);

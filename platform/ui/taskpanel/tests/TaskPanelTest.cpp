@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +148,11 @@ TEST(TaskPanelView, ACaptionClickCollapsesAndTheHostedControlFollowsTheModel) {
   EXPECT_EQ(toggled.count(), 1);
   QTest::mouseClick(view->captionWidget(1), Qt::LeftButton);
   EXPECT_TRUE(fixed.expanded());
+  // Opened again, the control comes back at its own height.
+  QTest::mouseClick(view->captionWidget(0), Qt::LeftButton);
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->height(), 24);
+  open.setExpanded(false);
   // A disabled group ignores the click; its hosted control keeps its own enabled state.
   open.setExpanded(true);
   open.setEnabled(false);
@@ -158,7 +162,7 @@ TEST(TaskPanelView, ACaptionClickCollapsesAndTheHostedControlFollowsTheModel) {
   EXPECT_FALSE(edit->testAttribute(Qt::WA_ForceDisabled));
   open.setEnabled(true);
   EXPECT_TRUE(edit->isEnabled());
-  EXPECT_EQ(toggled.count(), 1);
+  EXPECT_EQ(toggled.count(), 2);
   // The view leaves the control to its owner.
   delete view;
   EXPECT_EQ(edit->parentWidget(), nullptr);
