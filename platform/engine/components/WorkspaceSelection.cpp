@@ -66,9 +66,9 @@ QList<qint32> askUser(const QString& title, const QString& prompt, const QList<W
   layout->addWidget(buttons);
   QWidget* owner = qx::ui::windowFromHandle(qx::ui::HWND(EngineSession::instance().frameWindow));
   QList<qint32> chosen;
-  const bool ok = qx::ui::showModal(&dialog, owner) == QDialog::Accepted;
-  if (accepted) *accepted = ok;
-  if (!ok) return chosen;
+  const bool confirmed = qx::ui::showModal(&dialog, owner) == QDialog::Accepted;
+  if (accepted) *accepted = confirmed;
+  if (!confirmed) return chosen;
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
     if ((*it)->checkState(0) == Qt::Checked) chosen << (*it)->data(0, Qt::UserRole).toInt();
   return chosen;
