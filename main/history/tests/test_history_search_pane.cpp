@@ -265,6 +265,14 @@ TEST_F(SearchPaneTest, TheClassListFillsSortedTypesAndTheSearchWritesClassAndTyp
   EXPECT_EQ(cls->currentIndex(), 2);
   EXPECT_EQ(type->currentText(), names[0]);
 
+  // Class 2 (symbols) has no entry of its own: it shows as any class.
+  filter->setMajorType(2);
+  pane->UpdateControls();
+  EXPECT_EQ(cls->currentIndex(), 0);
+  EXPECT_EQ(type->count(), 1);
+
+  cls->setCurrentIndex(2);
+  type->setCurrentIndex(1);
   cls->setCurrentIndex(0);
   child<QPushButton>("cmdSearch")->click();
   EXPECT_EQ(filter->MajorType().toInt(), 0);
