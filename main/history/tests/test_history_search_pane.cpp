@@ -4,7 +4,7 @@
 // user would.
 #include "main/history/HistoryFilter.h"
 #include "main/history/HistoryFilterTemplate.h"
-#include "main/history/ObjectHistorySearchPane.h"
+#include "main/history/frmObjectHistorySearchPane.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/metamodel/MetaCalls.h"

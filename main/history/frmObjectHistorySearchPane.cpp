@@ -1,4 +1,4 @@
-#include "main/history/ObjectHistorySearchPane.h"
+#include "main/history/frmObjectHistorySearchPane.h"
 
 #include "main/history/HistoryFilterTemplate.h"
 #include "main/infrastructure/AppObjects.h"
@@ -70,8 +70,10 @@ const QString kChangeConfig = QStringLiteral("ChangeConfig");
 using qx::ui::setTwipsGeometry;
 using qx::ui::TaskPanelItemType;
 
-QWidget* newPanel(const char* name, double width, double height) {
-  auto* panel = new QWidget;
+// A panel of the form; the task panel's view takes it in.
+QWidget* newPanel(QWidget* form, const char* name, double width, double height) {
+  auto* panel = new QWidget(form);
+  panel->hide();
   panel->setObjectName(QLatin1String(name));
   panel->setAutoFillBackground(true);
   panel->resize(qx::ui::pixelsX(width), qx::ui::pixelsY(height));
@@ -140,7 +142,7 @@ void frmObjectHistorySearchPane::buildControls() {
   cboType2->setObjectName(QStringLiteral("cboType2"));
   cboType2->hide();
 
-  panelSearch = newPanel("panelSearch", 3135, 495);
+  panelSearch = newPanel(this, "panelSearch", 3135, 495);
   cmdSearch = new QPushButton(QStringLiteral("Search"), panelSearch);
   cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
   setTwipsGeometry(cmdSearch, 1560, 60, 1485, 375);
@@ -148,7 +150,7 @@ void frmObjectHistorySearchPane::buildControls() {
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
   cmdCancel->setEnabled(false);
 
-  panelModified = newPanel("panelModified", 3195, 2475);
+  panelModified = newPanel(this, "panelModified", 3195, 2475);
   for (int i = 0; i < 6; ++i) {
     optWhen[i] = new QRadioButton(panelModified);
     optWhen[i]->setObjectName(QStringLiteral("optWhen%1").arg(i));
@@ -173,7 +175,7 @@ void frmObjectHistorySearchPane::buildControls() {
   txtWhy->setObjectName(QStringLiteral("txtWhy"));
   txtWhy->resize(qx::ui::pixelsX(3435), qx::ui::pixelsY(375));
 
-  panelWorkspace = newPanel("panelWorkspace", 3195, 1605);
+  panelWorkspace = newPanel(this, "panelWorkspace", 3195, 1605);
   for (int i = 0; i < 3; ++i) {
     optWhere[i] = new QRadioButton(panelWorkspace);
     optWhere[i]->setObjectName(QStringLiteral("optWhere%1").arg(i));
@@ -201,7 +203,7 @@ void frmObjectHistorySearchPane::buildControls() {
   setTwipsGeometry(cmdWhereTo, 2790, 1245, 375, 255);
   cmdWhereTo->setEnabled(false);
 
-  panelContext = newPanel("panelContext", 3195, 855);
+  panelContext = newPanel(this, "panelContext", 3195, 855);
   for (int i = 0; i < 3; ++i) {
     optContext[i] = new QRadioButton(panelContext);
     optContext[i]->setObjectName(QStringLiteral("optContext%1").arg(i));
