@@ -512,9 +512,10 @@ void QXToolbar::onCustomizePopupBuilt(CommandBar* popup) {
     kitCustomize->setVisible(false);
     if (CommandBarControl* customize = catalogue->Find(qx::ui::ControlAny, kCustomizeToolId)) {
       customize->setBeginGroup(true);
+      // The reduced shell's entry is enabled as well (its copy in the popup takes the state).
+      if (reducedShell()) customize->setEnabled(true);
       customize->Copy(popup);
       customize->setVisible(true);
-      if (reducedShell()) customize->setEnabled(true);
     }
   } else if (state().gQAReporting) {
     ShowMessage(QStringLiteral("The Customize tool of the command bars was not found"));

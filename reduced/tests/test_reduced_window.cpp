@@ -154,15 +154,17 @@ TEST_F(ReducedWindowTest, AMissingOrBrokenToolbarFileEndsTheProgramWithItsMessag
   EXPECT_EQ(messages(), QStringList{LocalString(134) + "\r\n" + definitionFile() + "\r\n" + LocalString(135)});
   EXPECT_EQ(shell->programEnds, 1);
 
-  // A definition file that is no toolbar file: 317 and 319.
-  qx::win::MessageBoxService::reset();
-  writeFile(definitionFile(), "<QXToolbar><QXBand");
-  EXPECT_TRUE(loadReduced()->loadEnded());
-  EXPECT_EQ(messages(), QStringList{LocalString(317) + LocalString(319)});
-
-  // A user file that loads, then an error of the steps after the load: 317, 318 and its path.
+  // Built from the definition file, then an error of the tool states: 317 and 319.
   qx::win::MessageBoxService::reset();
   writeFile(definitionFile(), shipped);
+  neighbours->failing << "SetInitialToolStates";
+  EXPECT_TRUE(loadReduced()->loadEnded());
+  EXPECT_EQ(messages(), QStringList{LocalString(317) + LocalString(319)});
+  EXPECT_FALSE(neighbours->journal.contains("InitSearchTools"));
+
+  // From the user's file: 317, 318 and its path.
+  qx::win::MessageBoxService::reset();
+  neighbours->failing.clear();
   ReducedMainWindow* window = loadReduced();
   ASSERT_FALSE(window->loadEnded());
   window->ATB()->Save(reduced::GetUserToolbarFile(), window->Dock()->GetState());
@@ -438,14 +440,15 @@ TEST_F(ReducedToolbarTest, TheShippedFileLoadsWithItsColourToolsAsPlainTools) {
   const struct {
     const char* name;
     qint32 id;
-  } colours[] = {{"COLOR_PEN", 60200}, {"COLOR_FILL", 0}, {"COLOR_FONT", 0}};
+    const char* caption;  // the file's
+  } colours[] = {{"COLOR_PEN", 60200, "Line Colour"}, {"COLOR_FILL", 0, "Fill Colour"}, {"COLOR_FONT", 0, "Font Colour"}};
   for (const auto& c : colours) {
     const Ptr<QXToolbarTool> tool = tools()->item(c.name);
     ASSERT_TRUE(tool) << c.name;
     if (c.id) {
       EXPECT_EQ(tool->toolID(), c.id);
     }
-    EXPECT_EQ(tool->Caption(), toolCalls().GetToolCaption(c.name, false)) << c.name;
+    EXPECT_EQ(tool->Caption(), c.caption) << c.name;
     EXPECT_FALSE(bands()->find(c.name)) << c.name << ": no colour popup";
   }
 }
