@@ -3,7 +3,8 @@
 // and interface ids of its own): the automation root without encyclopedia, engine or macro
 // host. Its gate CheckRunning always fails (the program never runs an engine), the macro and
 // menu-insertion members do nothing and answer 0, and no client ever hears an event: the event
-// interface is declared and never raised, the shutdown included.
+// interface is declared, and only ShutDown is raised, by the main window's unload on the
+// program's own main instance, which no client holds.
 //
 // Each instance a client creates is a client instance (reducedState().clientInstances, by its
 // identity number); the program's own main instance, made while gCreatingMainApplication is
@@ -85,7 +86,8 @@ class Application : public qx::com::Object {
   Q_INVOKABLE void InvokeQXHelp(qint32& lngHelpID);
 
  signals:
-  // The main program's events, declared for clients that connect to them; never raised.
+  // The main program's events, declared for clients that connect to them; only ShutDown is
+  // raised (see above).
   void MainMenuUpdate();
   void ToolsMenuUpdate();
   void MethodMenuUpdate();

@@ -1,5 +1,7 @@
 #include "reduced/ReducedShell.h"
 #include "reduced/ReducedApplication.h"
+#include "reduced/ReducedMainWindow.h"
+#include "reduced/ReducedMenus.h"
 #include "reduced/ReducedState.h"
 
 #include "main/commandbars/DockServices.h"
@@ -70,6 +72,7 @@ class ReducedEngineCalls : public EngineCalls {
   QString GetToolCaption(const QString& toolName, bool usEnglish) override {
     return reduced::GetToolCaption(toolName, usEnglish);
   }
+  QString GetUserToolbarFile() override { return reduced::GetUserToolbarFile(); }
 };
 
 // The main window's neighbours of the reduced shell: the encyclopedia tool states, closing the
@@ -88,11 +91,19 @@ class ReducedMainWindowServices : public MainWindowServices {
     return false;
   }
   void EndMain() override { reduced::EndMain(); }
+  void ApplyPendingToolUpdates() override { reduced::ApplyPendingToolUpdates(); }
+  void InitSearchTools(QXToolbar* toolbar) override { reduced::InitSearchTools(toolbar); }
 };
 
-// The main window of the shared shell, without splash window.
+// The reduced main window, without splash window.
 class ReducedMainWindowHost : public ProgramMainWindowHost {
  public:
+  void CreateMainForm() override {
+    // The window deletes itself when it closes; until then the program's window list owns it.
+    auto* form = new ReducedMainWindow;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    state().gMainForm = form;
+  }
   void ShowSplash() override {}
   void UnloadSplash() override {}
 };

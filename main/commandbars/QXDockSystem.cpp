@@ -1,4 +1,5 @@
 #include "main/commandbars/QXDockSystem.h"
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/PaneInterfaces.h"
 #include "main/infrastructure/ObjectModelAccess.h"
 
@@ -268,6 +269,7 @@ qint16 QXDockSystem::GetSpecialPanesCount() {
 }
 
 void QXDockSystem::SaveSpecialPanesState(bool saveActive) {
+  if (reducedShell()) return;  // the reduced shell has no special panes
   try {
     qint32 explorers = 0;
     qint32 frameworks = 0;
@@ -319,7 +321,7 @@ void QXDockSystem::refreshAfterRestore() {
 }
 
 void QXDockSystem::LoadSpecialPanesState(qint16 mode) {
-  if (state().gMinimalStart) return;
+  if (state().gMinimalStart || reducedShell()) return;
   try {
     const QString activeText = GetIni(uiSection(), QStringLiteral("ActivePane"), QStringLiteral("F"));
     const bool hasActive = activeText != u"F";
@@ -482,7 +484,7 @@ bool QXDockSystem::IsPaneDisplayingContent(qint32 paneId) {
   return pane && pane->Handle() != 0;
 }
 
-bool QXDockSystem::IsActivePane() { return m_control && m_control->activePane(); }
+bool QXDockSystem::IsActivePane() { return !reducedShell() && m_control && m_control->activePane(); }
 
 qint32 QXDockSystem::CountPanesByType(qint32 paneType) {
   qint32 count = 0;
@@ -720,8 +722,9 @@ void QXDockSystem::AttachPane(qint32 paneId, qint32 targetPaneId) {
   if (pane && target) qx::com::ignoreComError([&] { m_control->attachPane(pane, target); });
 }
 
+// The reduced shell leaves its panes to the user: the pane commands below do nothing there.
 void QXDockSystem::AutoHideAllPanes(bool hide) {
-  if (!m_control) return;
+  if (!m_control || reducedShell()) return;
   const QList<DockingPane*> panes = m_control->panes();
   for (DockingPane* pane : panes) {
     if (!pane->control()) continue;
@@ -733,15 +736,17 @@ void QXDockSystem::AutoHideAllPanes(bool hide) {
 }
 
 void QXDockSystem::CloseActivePane() {
+  if (reducedShell()) return;
   if (m_control && m_control->activePane()) DestroyPaneByPane(m_control->activePane());
 }
 
 void QXDockSystem::HideActivePane() {
+  if (reducedShell()) return;
   if (m_control && m_control->activePane()) m_control->activePane()->Hide();
 }
 
 void QXDockSystem::FloatActivePane() {
-  if (!m_control) return;
+  if (!m_control || reducedShell()) return;
   DockingPane* pane = m_control->activePane();
   if (!pane || pane->Closed()) return;
   // Left 700, top 250, right 950, bottom 430.
@@ -749,7 +754,7 @@ void QXDockSystem::FloatActivePane() {
 }
 
 void QXDockSystem::HideWorkspace() {
-  if (!m_control) return;
+  if (!m_control || reducedShell()) return;
   try {
     qx::ui::DockingOptions* options = m_control->options();
     const bool hidden = !options->HideClient();
@@ -762,7 +767,7 @@ void QXDockSystem::HideWorkspace() {
 // ---- destroying panes -----------------------------------------------------------------------
 
 void QXDockSystem::DestroyPaneByPane(DockingPane* paneArg) {
-  if (!paneArg || !m_control) return;
+  if (!paneArg || !m_control || reducedShell()) return;
   Ptr<DockingPane> pane(paneArg);
   const qint32 id = pane->Id();
   if (QWidget* form = formById(id)) {
@@ -807,6 +812,7 @@ void QXDockSystem::DestroyPaneByID(qint32 paneId) {
 }
 
 void QXDockSystem::DestroyPaneByhWnd(qint32 hWnd) {
+  if (reducedShell()) return;
   if (DockingPane* pane = paneForWindow(WindowKey(hWnd))) DestroyPaneByPane(pane);
 }
 
@@ -939,7 +945,7 @@ void QXDockSystem::Resize() {
     });
   }
   qx::com::ignoreComError([&] { refreshControl(2); });
-  if (state().bDVMOpen)
+  if (state().bDVMOpen && !reducedShell())
     qx::com::ignoreComError([] {
       if (QWidget* host = state().g_frmHMHost.data()) paneOf<ChildFramesHost>(host).ResizeChildFrames();
     });

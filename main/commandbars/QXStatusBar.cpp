@@ -1,6 +1,7 @@
 #include "main/commandbars/QXStatusBar.h"
 
 #include "main/commandbars/DockServices.h"
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -55,7 +56,8 @@ QXStatusBar::QXStatusBar(qx::ui::CommandBars* commandBars, QWidget* progressBar,
   pane->setVisible(false);
 
   pane = bar->AddPane(PaneCancel);
-  const QString cancel = LocalString(kStringCancel);
+  // The reduced shell's button reads "Cancel" in every language.
+  const QString cancel = reducedShell() ? QStringLiteral("Cancel") : LocalString(kStringCancel);
   pane->setText(cancel);
   if (cancelButton) {
     pane->setHandle(qint32(qx::ui::handleOf(cancelButton)));

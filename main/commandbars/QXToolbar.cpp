@@ -1,5 +1,6 @@
 #include "main/commandbars/QXToolbar.h"
 
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/AppPath.h"
 #include "main/infrastructure/ToolCalls.h"
@@ -110,8 +111,9 @@ QVariant pictureOf(const QImage& image) {
   return qx::com::call(QXUtilitiesObject(), "QX_Util_PictureFromByteArray", {bytes});
 }
 
-// Whether a window handle belongs to a diagram window.
+// Whether a window handle belongs to a diagram window (the reduced shell has none).
 bool IsDiagramWindowHandle(qint32 handle) {
+  if (reducedShell()) return false;
   const QString windowClass = qx::ui::windowClassName(qx::ui::HWND(handle));
   return windowClass == QLatin1String("FQXDgmWnd") || windowClass == QLatin1String("FQXDgmWnd2");
 }
@@ -479,7 +481,7 @@ void QXToolbar::onTrackingModeChanged(CommandBar* bar, bool mode) {
     return;
   }
   ReadTextsFromTrackedBar();
-  if (m_trackedToolName == QLatin1String(kWorkReferenceTool)) windowCalls().OSLCCR2_Change();
+  if (!reducedShell() && m_trackedToolName == QLatin1String(kWorkReferenceTool)) windowCalls().OSLCCR2_Change();
 }
 
 void QXToolbar::ReadTextsFromTrackedBar() {
@@ -510,6 +512,8 @@ void QXToolbar::onCustomizePopupBuilt(CommandBar* popup) {
     kitCustomize->setVisible(false);
     if (CommandBarControl* customize = catalogue->Find(qx::ui::ControlAny, kCustomizeToolId)) {
       customize->setBeginGroup(true);
+      // The reduced shell's entry is enabled as well (its copy in the popup takes the state).
+      if (reducedShell()) customize->setEnabled(true);
       customize->Copy(popup);
       customize->setVisible(true);
     }
@@ -549,6 +553,9 @@ QXToolbarTool* QXToolbar::AddColorPicker(qint32 toolID, const QString& toolName,
     if (Ptr<QXToolbarTool> existing = Tools()->item(toolName)) return existing.get();
   } catch (const ComError&) {
   }
+  // The reduced shell builds no colour popup: the tool stays a plain one of that id, name and
+  // caption, so that the toolbar files that hold colour pickers still load.
+  if (reducedShell()) return Tools()->AddWithCaption(toolID, toolName, caption, 0).get();
   Ptr<QXToolbarTool> picker = Tools()->AddWithCaption(toolID, toolName, caption, 6);
   if (!picker) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, toolName);
   QXToolbarBand* band = Bands()->Add(toolName, 2, toolID, 5);

@@ -1,10 +1,12 @@
 #include "main/commandbars/QXToolbarBand.h"
 
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 
+#include "platform/com/Err.h"
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/commandbars/CommandBar.h"
@@ -121,7 +123,12 @@ void QXToolbarBand::setCustomizable(bool on) {
 
 bool QXToolbarBand::Closeable() const { return m_bar ? m_bar->Closeable() : false; }
 void QXToolbarBand::setCloseable(bool on) {
-  if (m_bar) m_bar->setCloseable(on);
+  if (!m_bar) return;
+  // The reduced shell ignores a command bar that refuses the setting.
+  if (reducedShell())
+    qx::com::ignoreComError([&] { m_bar->setCloseable(on); });
+  else
+    m_bar->setCloseable(on);
 }
 
 QString QXToolbarBand::Caption() const { return m_bar ? m_bar->Title() : m_bandName; }
@@ -179,7 +186,10 @@ void QXToolbarBand::ReplaceTools(QXToolbarBand* other) {
     Ptr<QXToolbarTool> old = theirs->itemAt(i);
     if (!old) continue;
     const qint32 id = old->toolID();
-    if (std::find(std::begin(kNotReplacedIds), std::end(kNotReplacedIds), id) != std::end(kNotReplacedIds)) continue;
+    // The reduced shell copies those too.
+    if (!reducedShell() &&
+        std::find(std::begin(kNotReplacedIds), std::end(kNotReplacedIds), id) != std::end(kNotReplacedIds))
+      continue;
     Ptr<QXToolbarTool> added = mine->add(id, old->name(), !old->SubBandName().isEmpty(), false, false, -1);
     // A tool the main collection lacks was reported by the adding; the others still come.
     if (!added) continue;
@@ -189,6 +199,15 @@ void QXToolbarBand::ReplaceTools(QXToolbarBand* other) {
 }
 
 void QXToolbarBand::UncheckAll(qint32 reserved, bool firstOnly, qint32 mode, QVariant& collected) {
+  // In the reduced shell an error ends the whole walk quietly.
+  if (reducedShell() && !qx::com::toPtr<qx::com::Collection>(collected)) {
+    qx::com::ignoreComError([&] { uncheckAll(reserved, firstOnly, mode, collected); });
+    return;
+  }
+  uncheckAll(reserved, firstOnly, mode, collected);
+}
+
+void QXToolbarBand::uncheckAll(qint32 reserved, bool firstOnly, qint32 mode, QVariant& collected) {
   Ptr<qx::com::Collection> list = qx::com::toPtr<qx::com::Collection>(collected);
   const bool outermost = !list;
   if (outermost) {

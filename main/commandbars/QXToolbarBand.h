@@ -95,6 +95,7 @@ class QXToolbarBand : public qx::com::Object {
   QXToolbar* toolbar() const { return m_toolbar.get(); }
 
  private:
+  void uncheckAll(qint32 reserved, bool firstOnly, qint32 mode, QVariant& collected);
   qx::com::Ptr<qx::ui::CommandBar> m_bar;
   mutable qx::com::Ptr<QXToolbarTools> m_tools;
   QString m_bandName;

@@ -1,5 +1,6 @@
 #include "main/commandbars/QXToolbarBands.h"
 
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/MessageBoxes.h"
@@ -9,6 +10,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commandbars/ToolCheckHooks.h"
 
+#include "platform/com/Err.h"
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
@@ -179,6 +181,16 @@ QXToolbarBand* QXToolbarBands::AddFromFile(const QString& name, const QString& c
 void QXToolbarBands::Remove(const QVariant& index, bool deleteBar) {
   Ptr<QXToolbarBand> band(lookup(index));
   if (!band) return;
+  // In the reduced shell an error after the look-up ends the removal quietly.
+  if (reducedShell()) {
+    qx::com::ignoreComError([&] { removeBand(band.get(), deleteBar); });
+    return;
+  }
+  removeBand(band.get(), deleteBar);
+}
+
+void QXToolbarBands::removeBand(QXToolbarBand* bandArg, bool deleteBar) {
+  Ptr<QXToolbarBand> band(bandArg);
   const auto removeFromCollection = [&] {
     const QVariantList items = m_bands->items();
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -193,7 +205,12 @@ void QXToolbarBands::Remove(const QVariant& index, bool deleteBar) {
   } else if (deleteBar) {
     removeFromCollection();
   }
-  if (deleteBar && band->Band()) band->Band()->Delete();
+  if (deleteBar && band->Band()) {
+    if (reducedShell())
+      qx::com::ignoreComError([&] { band->Band()->Delete(); });
+    else
+      band->Band()->Delete();
+  }
 }
 
 void QXToolbarBands::ConfigureDefaultBandLayout() {

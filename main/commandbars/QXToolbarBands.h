@@ -69,6 +69,7 @@ class QXToolbarBands : public qx::com::Object {
   qx::ui::CommandBars* commandBars() const { return m_commandBars.get(); }
 
  private:
+  void removeBand(QXToolbarBand* band, bool deleteBar);
   // The catalogue's pop-up control (type 3 or 4) whose Parameter is the name; null when none.
   qx::ui::CommandBarControl* popupControl(const QString& name) const;
   qx::com::Ptr<QXToolbarBand> newBand() const;

@@ -1,5 +1,6 @@
 #include "main/commandbars/QXToolbarTool.h"
 
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/commandbars/QXToolbar.h"
@@ -8,6 +9,7 @@
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/commandbars/ToolCheckHooks.h"
 
+#include "platform/com/Err.h"
 #include "platform/com/ComError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/com/Variant.h"
@@ -182,7 +184,11 @@ void QXToolbarTool::setChecked(bool on) { control()->setChecked(on); }
 
 void QXToolbarTool::Checked2(const QVariant& value, bool propagate) {
   if (propagate && !m_isMain) {
-    requireMainTool()->Checked2(value, false);
+    // The reduced shell skips a name its main collection lacks.
+    if (reducedShell())
+      qx::com::ignoreComError([&] { requireMainTool()->Checked2(value, false); });
+    else
+      requireMainTool()->Checked2(value, false);
     return;
   }
   control()->setChecked(qx::vb::CBool(value));

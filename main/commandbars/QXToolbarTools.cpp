@@ -1,5 +1,6 @@
 #include "main/commandbars/QXToolbarTools.h"
 
+#include "main/infrastructure/ShellVariant.h"
 #include "main/infrastructure/MessageBoxes.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ToolCalls.h"
@@ -156,16 +157,25 @@ void QXToolbarTools::Insert(qint32 position, QXToolbarTool* tool) {
 Ptr<QXToolbarTool> QXToolbarTools::addTool(qint32 toolID, const QString& name, const QString& caption, qint32 kind,
                                            qint32 position, bool loadPicture) {
   if (m_isMain) return addToMain(toolID, name, caption, kind, loadPicture);
-  return addToBand(toolID, name, position);
+  return addToBand(toolID, name, caption, position);
 }
 
-Ptr<QXToolbarTool> QXToolbarTools::addToBand(qint32 toolID, const QString& name, qint32 position) {
+Ptr<QXToolbarTool> QXToolbarTools::addToBand(qint32 toolID, const QString& name, const QString& caption,
+                                             qint32 position) {
   Ptr<QXToolbarTool> main;
   if (QXToolbar* tb = m_toolbar.get()) main = tb->Tools()->item(name);
   if (!main) {
-    if (state().gQAReporting)
+    if (reducedShell()) {
+      // The reduced shell names id and caption, and keeps quiet about its three tools of the
+      // add-in and window lists.
+      if (state().gQAReporting && toolID != 9400 && toolID != 9401 && toolID != 9148)
+        ShowMessage(QStringLiteral("Toolbar Error - Missing tool from main tools collection - '") + name +
+                    QStringLiteral("' id=") + QString::number(toolID) + QStringLiteral(" caption='") + caption +
+                    QStringLiteral("'"));
+    } else if (state().gQAReporting) {
       ShowMessage(QStringLiteral("Toolbar Error - Missing tool from main tools collection - '") + name +
                   QStringLiteral("'"));
+    }
     return {};
   }
   if (!m_bandBar) throw ComError(qx::com::ObjectVariableNotSet);

@@ -94,7 +94,7 @@ class QXToolbarTools : public qx::com::Object {
   // The common adding routine behind Add, AddWithCaption and Insert.
   qx::com::Ptr<QXToolbarTool> addTool(qint32 toolID, const QString& name, const QString& caption, qint32 kind,
                                       qint32 position, bool loadPicture);
-  qx::com::Ptr<QXToolbarTool> addToBand(qint32 toolID, const QString& name, qint32 position);
+  qx::com::Ptr<QXToolbarTool> addToBand(qint32 toolID, const QString& name, const QString& caption, qint32 position);
   qx::com::Ptr<QXToolbarTool> addToMain(qint32 toolID, const QString& name, const QString& caption, qint32 kind,
                                         bool loadPicture);
   // The band bar's control for an index (name or 0-based position); null when none.

@@ -159,7 +159,7 @@ void forgetDrawToolKey(const QString& toolName) {
 
 }  // namespace
 
-void ProcessMenuTimer() {
+void ProcessMenuTimer(void (*pass)()) {
   ProgramState& s = state();
   if (s.gMenuUpdateBusy || s.gEngineInDiagramLogic) return;
   if (s.gMenusDirty) {
@@ -169,7 +169,7 @@ void ProcessMenuTimer() {
   } else if (s.gMenusDelayed) {
     s.gMenusDelayed = false;
   } else if (s.gMenusDue) {
-    ApplyPendingToolUpdates();
+    pass();
   }
 }
 

@@ -22,8 +22,9 @@ namespace qx::main {
 
 class QXToolbar;
 
-void ProcessMenuTimer();
 void ApplyPendingToolUpdates();
+// pass: the update pass the tick runs (a shell variant's own).
+void ProcessMenuTimer(void (*pass)() = ApplyPendingToolUpdates);
 // After an encyclopedia or workspace opened: tools with a read-only rule that the engine's
 // menu lists and does not gray are marked for enabling and showing, and every tool is marked
 // for verification with the engine.

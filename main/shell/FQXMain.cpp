@@ -89,15 +89,6 @@ constexpr qint32 kCancelPane = 6;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// True when the machine's CEPDisable value is 1.
-bool usageReportDisabledForMachine() {
-  const QVariant value =
-      QueryRegistryValue(qx::win::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Vantorin"), QStringLiteral("CEPDisable"));
-  bool ok = false;
-  const double number = value.toString().trimmed().toDouble(&ok);
-  return ok && number == 1;
-}
-
 // A setting of the "Wizard" section, at most 255 characters; "" when absent.
 QString wizardSetting(const QString& key) {
   QVariant value = QString();
@@ -106,6 +97,14 @@ QString wizardSetting(const QString& key) {
 }
 
 }  // namespace
+
+bool FQXMain::usageReportDisabledForMachine() {
+  const QVariant value =
+      QueryRegistryValue(qx::win::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Vantorin"), QStringLiteral("CEPDisable"));
+  bool ok = false;
+  const double number = value.toString().trimmed().toDouble(&ok);
+  return ok && number == 1;
+}
 
 FQXMain::FQXMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("FQXMain"));
@@ -177,36 +176,9 @@ void FQXMain::Load() {
   m_menuTimer->start();
   if (s.gMinimalStart) m_doNotSaveToolbar = true;
 
-  m_atb = qx::com::makePtr<QXToolbar>(m_commandBar.get());
-  m_dock = qx::com::makePtr<QXDockSystem>(this, m_commandBar.get(), m_imageMan.get());
-  m_statusbar = qx::com::makePtr<QXStatusBar>(m_commandBar.get(), m_progressBar, m_btnCancel);
+  CreateToolbarObjects();
   connect(m_statusbar.get(), &QXStatusBar::Click, this,
           [this](qint32 pane) { runGuarded("Statusbar_Click", [&] { Statusbar_Click(pane); }); });
-  connect(m_statusbar.get(), &QXStatusBar::DblClick, this, [this](qint32 pane) { Statusbar_DblClick(pane); });
-  qx::main::setStatusBar(m_statusbar.get());
-  m_atb->setImageManager(m_imageMan.get());
-  using qx::com::ObjectRef;
-  qx::com::connectEvent(m_atb.get(), &QXToolbar::BandHide, this,
-                        [this](ObjectRef band) { ATB_BandHide(band.as<QXToolbarBand>()); });
-  qx::com::connectEvent(m_atb.get(), &QXToolbar::BandShow, this,
-                        [this](ObjectRef band) { ATB_BandShow(band.as<QXToolbarBand>()); });
-  qx::com::connectEvent(m_atb.get(), &QXToolbar::PopupBandOpen, this,
-                        [this](ObjectRef band) { ATB_PopupBandOpen(band.as<QXToolbarBand>()); });
-  // A command's error ends at the event boundary (the dispatcher has already cleared its busy
-  // flag); it is logged, and the status line says which command failed and why, so that a
-  // command with nothing to work on does not fail silently.
-  qx::com::connectEvent(m_atb.get(), &QXToolbar::Click, this, [this](ObjectRef tool) {
-    QXToolbarTool* clicked = tool.as<QXToolbarTool>();
-    try {
-      ATB_Click(clicked);
-    } catch (const ComError& e) {
-      WriteLog(QStringLiteral("FQXMain ATB_Click - error %1: %2").arg(e.number()).arg(e.description()));
-      tellCommandFailed(clicked, e.description(), e.number());
-    } catch (const std::exception& e) {
-      WriteLog(QStringLiteral("FQXMain ATB_Click - error: %1").arg(QString::fromLocal8Bit(e.what())));
-      tellCommandFailed(clicked, QString::fromLocal8Bit(e.what()), 0);
-    }
-  });
 
   const QString definition = definitionFile();
   m_dock->Init(m_dockingPane.data());
@@ -253,6 +225,38 @@ void FQXMain::Load() {
     return;
   }
   s.gMenusDirty = true;
+}
+
+void FQXMain::CreateToolbarObjects() {
+  m_atb = qx::com::makePtr<QXToolbar>(m_commandBar.get());
+  m_dock = qx::com::makePtr<QXDockSystem>(this, m_commandBar.get(), m_imageMan.get());
+  m_statusbar = qx::com::makePtr<QXStatusBar>(m_commandBar.get(), m_progressBar, m_btnCancel);
+  connect(m_statusbar.get(), &QXStatusBar::DblClick, this, [this](qint32 pane) { Statusbar_DblClick(pane); });
+  qx::main::setStatusBar(m_statusbar.get());
+  m_atb->setImageManager(m_imageMan.get());
+  using qx::com::ObjectRef;
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::BandHide, this,
+                        [this](ObjectRef band) { ATB_BandHide(band.as<QXToolbarBand>()); });
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::BandShow, this,
+                        [this](ObjectRef band) { ATB_BandShow(band.as<QXToolbarBand>()); });
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::PopupBandOpen, this,
+                        [this](ObjectRef band) { ATB_PopupBandOpen(band.as<QXToolbarBand>()); });
+  // A command's error ends at the event boundary (the dispatcher has already cleared its busy
+  // flag); it is logged, and the status line says which command failed and why, so that a
+  // command with nothing to work on does not fail silently.
+  qx::com::connectEvent(m_atb.get(), &QXToolbar::Click, this, [this](ObjectRef tool) {
+    QXToolbarTool* clicked = tool.as<QXToolbarTool>();
+    try {
+      ATB_Click(clicked);
+    } catch (const ComError& e) {
+      WriteLog(QStringLiteral("FQXMain ATB_Click - error %1: %2").arg(e.number()).arg(e.description()));
+      tellCommandFailed(clicked, e.description(), e.number());
+    } catch (const std::exception& e) {
+      WriteLog(QStringLiteral("FQXMain ATB_Click - error: %1").arg(QString::fromLocal8Bit(e.what())));
+      tellCommandFailed(clicked, QString::fromLocal8Bit(e.what()), 0);
+    }
+  });
+
 }
 
 void FQXMain::prepareCommandBars() {

@@ -114,12 +114,12 @@ class FQXMain : public QMainWindow {
   // path / 135) or an error of the toolbar load or the steps after it (message 317 with 318 and
   // the user file, or 319) ends the program (EngineCalls::EndProgram); an error restoring the
   // docking layout is ignored.
-  void Load();
+  virtual void Load();
   // True when the load ended the program.
   bool loadEnded() const { return m_loadEnded; }
   // The end of start-up: the encyclopedia's tool states, drawing on again, the menu events to
   // the automation clients.
-  void DoneLoading();
+  virtual void DoneLoading();
   // The caption becomes the text of string 55022.
   void FQXMain1_ConfigureForLocalisation();
 
@@ -145,15 +145,15 @@ class FQXMain : public QMainWindow {
 
   // ---- the two stages of a close (closeEvent runs them in turn)
   // Setting Cancel refuses the close. The close mode is not looked at.
-  void MDIForm_QueryUnload(qint16& Cancel, qint16 UnloadMode);
+  virtual void MDIForm_QueryUnload(qint16& Cancel, qint16 UnloadMode);
   // Runs to its end; hands over to EndMain.
-  void MDIForm_Unload(qint16& Cancel);
+  virtual void MDIForm_Unload(qint16& Cancel);
 
   // ---- events of the toolbar system and the controls
-  void ATB_BandHide(QXToolbarBand* Band);
-  void ATB_BandShow(QXToolbarBand* Band);
-  void ATB_PopupBandOpen(QXToolbarBand* Band);
-  void btnCancel_Click();
+  virtual void ATB_BandHide(QXToolbarBand* Band);
+  virtual void ATB_BandShow(QXToolbarBand* Band);
+  virtual void ATB_PopupBandOpen(QXToolbarBand* Band);
+  virtual void btnCancel_Click();
 
   // ---- commands
   // The dispatcher of every executed tool (the toolbar system's Click, the menu timer's pending
@@ -163,7 +163,7 @@ class FQXMain : public QMainWindow {
   // out by its name (the window's own commands) or by the kind of tool, and the focus goes back
   // to the diagram window. An error of the command is passed on, after the busy flag is cleared
   // and the return trace written.
-  void ATB_Click(QXToolbarTool* Tool);
+  virtual void ATB_Click(QXToolbarTool* Tool);
   // The engine command a click on the tool ends in (the generic command routine hands it to
   // the engine); 0 for a tool the window, a routine or a command handler carries out.
   qint32 EngineCommandOf(QXToolbarTool* tool);
@@ -203,7 +203,7 @@ class FQXMain : public QMainWindow {
   // pending tool updates, the pending selection and referenced-by refreshes, the deferred and
   // requested explorer opens, the properties pane, closing the explorers, dropped items, the
   // help countdown and the macro editor.
-  void MenuTimer_Timer();
+  virtual void MenuTimer_Timer();
   // One tick as soon as the event loop runs, beside the periodic ones: a close asked for during
   // start-up is then carried out at once rather than a tick period later.
   void TickSoon();
@@ -215,14 +215,14 @@ class FQXMain : public QMainWindow {
   void MDIChild_ActivateDeactivateTests();
   // The re-open timer's tick (ReopenEncy, switched on by the property-set import): re-opens
   // the open encyclopedia once, keeping the last-encyclopedia setting as it was.
-  void ReopenEncy_Timer();
+  virtual void ReopenEncy_Timer();
 
   // ---- services of the main window
   // Unloads a diagram window or generic MDI child (other forms are ignored) and gives the focus
   // to the next child or the main window.
-  void CloseMDIChild(QWidget* form);
+  virtual void CloseMDIChild(QWidget* form);
   // The new-object dialog for a kind of object; the chosen item is opened.
-  void NewFormRequested(qint32 kind);
+  virtual void NewFormRequested(qint32 kind);
   // The new-object dialog alone: the class and type the user chose (false: cancelled, or
   // nothing to offer).
   bool ChooseNewItemType(qint32 kind, qint32& itemClass, qint32& type);
@@ -248,14 +248,22 @@ class FQXMain : public QMainWindow {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
- private:
+ // What a variant of the window (the reduced shell's) builds on.
+ protected:
+  // Makes ATB, Dock and Statusbar on the window's controls and connects the toolbar system's
+  // events to the handlers (Load's second step).
+  void CreateToolbarObjects();
+  // The activation event.
+  virtual void MDIForm_Activate();
+  // True when the machine's CEPDisable value is 1.
+  static bool usageReportDisabledForMachine();
+
   void LoadToolbarFile();
   QString definitionFile() const;
   // Loading steps 14 to 16: tool states, localisation, combos, work reference, band captions.
   void prepareCommandBars();
   void applySavedPosition();
   void ShowLoadError();
-  void MDIForm_Activate();
   void MDIForm_Resize();
   qint32 currentWindowState() const;
   void CloseMacroProjects(qint16& Cancel, bool remove, bool ask);

@@ -152,6 +152,7 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   // Logging asked for twice, and a setting that the run must not write back.
   WriteIni(MainSection(), "Log", "Y," + qx::test::testRoot() + "/logs");
   const auto before = treeOf(qx::test::testRoot(), folder);
+  const auto programBefore = treeOf(folder, folder + "/-");
 
   start(first, {"-log", "-ExportMacro", "-QAReporting", "-WSOff", "-lsuser", "planner", "-lspassword", "s3cret"});
   ASSERT_TRUE(waitForName()) << first.readAll().toStdString();
@@ -213,6 +214,8 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   EXPECT_EQ(after.keys(), before.keys());
   for (auto it = before.begin(); it != before.end(); ++it)
     EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+  // Nor in the program folder: no user toolbar file, no report of the tool check.
+  EXPECT_EQ(treeOf(folder, folder + "/-"), programBefore);
 }
 
 TEST_F(ReducedProgram, ClientInstancesComeAndGo) {

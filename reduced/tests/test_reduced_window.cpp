@@ -1,0 +1,533 @@
+// The reduced shell's main window offscreen, in a program folder with the shipped toolbar
+// definition: loading and placing, the load failures, clicks that open the Customize dialog,
+// the edit-dialogs popup, closing; the reduced pending-update pass and search tools; and the
+// reduced forms of the command bars, docking and status bar.
+#include "reduced/ReducedMainWindow.h"
+#include "reduced/ReducedMenus.h"
+
+#include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXStatusBar.h"
+#include "main/commandbars/tests/ToolbarFixture.h"
+#include "main/commands/ToolStates.h"
+#include "main/infrastructure/AppPath.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/ShellVariant.h"
+#include "main/shell/tests/MainWindowFixture.h"
+#include "main/startup/MainWindowPhase.h"
+
+#include "platform/com/ComError.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/commandbars/CommandBarControl.h"
+#include "platform/ui/commandbars/CommandBarControls.h"
+#include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/commandbars/CommandBarsFrame.h"
+#include "platform/ui/commandbars/CustomizeDialog.h"
+#include "platform/ui/commandbars/StatusBar.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qx::main;
+using namespace qx::main::test;
+using qx::com::Ptr;
+using qx::main::reduced::ReducedMainWindow;
+
+namespace {
+
+// The reduced window's user toolbar file lies in its program folder.
+class ReducedShellEngine : public ShellEngine {
+ public:
+  QString GetUserToolbarFile() override { return reduced::GetUserToolbarFile(); }
+};
+
+class ReducedWindowTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    shell = std::make_shared<ReducedShellEngine>();
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    qx::ui::clearModalHandlers();
+    setMainWindowHost(nullptr);
+    MainWindowTest::TearDown();
+  }
+  ReducedMainWindow* makeReduced() {
+    delete form.data();
+    auto* window = new ReducedMainWindow;
+    form = window;
+    state().gMainForm = window;
+    return window;
+  }
+  ReducedMainWindow* loadReduced() {
+    ReducedMainWindow* window = makeReduced();
+    window->Load();
+    return window;
+  }
+  static void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  static QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Every file of the program folder with its bytes.
+  static QMap<QString, QByteArray> programFolder() {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(installFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      if (!path.endsWith(".log") && !path.contains("/registry/")) files.insert(path, readBytes(path));
+    }
+    return files;
+  }
+};
+
+// ---- loading ---------------------------------------------------------------------------------
+
+TEST_F(ReducedWindowTest, LoadsTheShippedFileAndPlacesOrCentresItself) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const qint32 screenWidth = qint32(qx::ui::twipsX(screen.width()));
+  const struct {
+    WindowPlacement saved;
+    bool applied;
+  } cases[] = {
+      {{300, 450, 9000, 6000, 0}, true},         {{300, 450, 1000, 6000, 0}, false},
+      {{300, 450, 9000, 1000, 0}, false},        {{-15, 450, 9000, 6000, 0}, false},
+      {{300, -15, 9000, 6000, 0}, false},        {{screenWidth, 450, 9000, 6000, 0}, false},
+  };
+  for (const auto& c : cases) {
+    state().gInitialWindowPos = c.saved;
+    ReducedMainWindow* window = makeReduced();
+    const QSize before = window->size();
+    neighbours->journal.clear();
+    window->Load();
+    const QString label = QStringLiteral("%1,%2 %3x%4").arg(c.saved.left).arg(c.saved.top).arg(c.saved.width).arg(c.saved.height);
+    ASSERT_FALSE(window->loadEnded()) << messages().join("\n").toStdString();
+    if (c.applied) {
+      EXPECT_EQ(window->pos(), QPoint(qx::ui::pixelsX(c.saved.left), qx::ui::pixelsY(c.saved.top))) << label.toStdString();
+    } else {
+      const qint64 left = qRound64(qx::ui::twipsX(screen.width()) - qx::ui::twipsX(before.width())) / 2;
+      EXPECT_EQ(window->size(), before) << label.toStdString();
+      EXPECT_EQ(window->pos().x(), qx::ui::pixelsX(double(left))) << label.toStdString();
+    }
+  }
+  EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+  // Its own steps: no combos filled, no localisation, no macro tool renumbering.
+  EXPECT_EQ(neighbours->journal, QStringList({"ResetDrawMenus", "HideBandTools 0", "SetInitialToolStates 0", "InitSearchTools"}));
+  EXPECT_TRUE(state().gMenusDirty);
+  EXPECT_TRUE(form->MenuTimer()->isActive());
+  // The colour tools of the shipped file are there.
+  EXPECT_TRUE(form->ATB()->Tools()->item("COLOR_PEN"));
+
+  state().gInitialWindowPos = {300, 450, 9000, 6000, 2};
+  ReducedMainWindow* window = loadReduced();
+  window->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+  saveShot(window, "reduced-main-window.png");
+}
+
+TEST_F(ReducedWindowTest, AMissingOrBrokenToolbarFileEndsTheProgramWithItsMessage) {
+  // No definition file: 134, its path, 135.
+  const QByteArray shipped = readBytes(definitionFile());
+  QFile::remove(definitionFile());
+  EXPECT_TRUE(loadReduced()->loadEnded());
+  EXPECT_EQ(messages(), QStringList{LocalString(134) + "\r\n" + definitionFile() + "\r\n" + LocalString(135)});
+  EXPECT_EQ(shell->programEnds, 1);
+
+  // Built from the definition file, then an error of the tool states: 317 and 319.
+  qx::win::MessageBoxService::reset();
+  writeFile(definitionFile(), shipped);
+  neighbours->failing << "SetInitialToolStates";
+  EXPECT_TRUE(loadReduced()->loadEnded());
+  EXPECT_EQ(messages(), QStringList{LocalString(317) + LocalString(319)});
+  EXPECT_FALSE(neighbours->journal.contains("InitSearchTools"));
+
+  // From the user's file: 317, 318 and its path.
+  qx::win::MessageBoxService::reset();
+  neighbours->failing.clear();
+  ReducedMainWindow* window = loadReduced();
+  ASSERT_FALSE(window->loadEnded());
+  window->ATB()->Save(reduced::GetUserToolbarFile(), window->Dock()->GetState());
+  neighbours->failing << "HideBandTools";
+  window = loadReduced();
+  EXPECT_TRUE(window->ATB()->IsUserTBFile());
+  EXPECT_TRUE(window->loadEnded());
+  EXPECT_EQ(messages(), QStringList{LocalString(317) + LocalString(318) + "\r\n\r\n" + reduced::GetUserToolbarFile()});
+  EXPECT_EQ(reduced::GetUserToolbarFile(), GetAppPath() + "/" + LocalString(55905) + LocalString(55906));
+}
+
+TEST_F(ReducedWindowTest, TheMachineWideSwitchTurnsTheUsageReportOff) {
+  for (const bool off : {false, true}) {
+    qx::win::HKEY key = 0;
+    ASSERT_EQ(qx::win::RegCreateKeyEx(qx::win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Vantorin", 0, QString(), 0,
+                                      qx::win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
+    qx::win::RegSetValueEx(key, "CEPDisable", qx::win::REG_DWORD, qx::win::regDwordData(off ? 1 : 0));
+    qx::win::RegCloseKey(key);
+    EXPECT_EQ(loadReduced()->CEPDisabled(), off);
+  }
+}
+
+// ---- clicks ----------------------------------------------------------------------------------
+
+// The first visible button of a command bar on the window, and its control's tool name.
+QToolButton* someToolButton(FQXMain* window) {
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+    if (!bar->isVisible()) continue;
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+      if (button->isVisible() && button->isEnabled() && button->defaultAction() &&
+          !button->defaultAction()->isSeparator())
+        return button;
+  }
+  return nullptr;
+}
+
+TEST_F(ReducedWindowTest, AClickOpensTheCustomizeDialogOnlyAfterStartUpAndWhileNothingRuns) {
+  ReducedMainWindow* window = loadReduced();
+  ASSERT_FALSE(window->loadEnded());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QToolButton* button = someToolButton(window);
+  ASSERT_TRUE(button);
+  ProgramState& s = state();
+
+  // Any dialog shown is noted and closed.
+  QStringList opened;
+  const auto noteDialog = [&opened](QDialog* d) {
+    opened << d->metaObject()->className();
+    d->reject();
+  };
+
+  // Before start-up has finished: nothing.
+  s.gStartupDone = false;
+  qx::ui::onNextModalDialog(noteDialog);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(window->beeps(), 0);
+  qx::ui::clearModalHandlers();
+
+  // While busy: a beep, no dialog.
+  s.gStartupDone = true;
+  s.gHoldBackUI = true;
+  qx::ui::onNextModalDialog(noteDialog);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(window->beeps(), 1);
+  EXPECT_TRUE(s.gHoldBackUI);
+  qx::ui::clearModalHandlers();
+
+  // Otherwise the Customize dialog, a window of its own, until the user closes it.
+  s.gHoldBackUI = false;
+  QString title;
+  bool foundAmongWindows = false;
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !foundAmongWindows) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w == d && w->isVisible() && qobject_cast<qx::ui::CustomizeDialog*>(w)) foundAmongWindows = true;
+      if (!foundAmongWindows) QTest::qWait(20);
+    }
+    title = d->windowTitle();
+    saveShot(d, "reduced-customize-dialog.png");
+    d->reject();
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(foundAmongWindows);
+  EXPECT_EQ(title, "Customize");
+  EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
+  EXPECT_FALSE(s.gHoldBackUI);
+  EXPECT_EQ(window->beeps(), 1);
+}
+
+// ---- popups, bands, Cancel ------------------------------------------------------------------
+
+TEST_F(ReducedWindowTest, TheEditDialogsPopupLosesItsEntries600To699AndGetsNoneBack) {
+  ReducedMainWindow* window = loadReduced();
+  QXToolbar* atb = window->ATB();
+  QXToolbarBand* band = atb->Bands()->find("id_EditDialogs");
+  ASSERT_TRUE(band);
+  band->Tools()->RemoveAll();
+  const QStringList names = {"QXIDM_599", "QXIDM_600", "QXIDM_650", "QXIDM_699", "QXIDM_700"};
+  for (const QString& name : names) {
+    const Ptr<QXToolbarTool> tool = atb->Tools()->AddWithCaption(name.mid(6).toInt() + 70000, name, name, 0);
+    ASSERT_TRUE(tool);
+    band->Tools()->Insert(-1, tool.get());
+  }
+  neighbours->journal.clear();
+  window->ATB_PopupBandOpen(band);
+  for (const QString& name : names) {
+    const bool kept = name == "QXIDM_599" || name == "QXIDM_700";
+    EXPECT_EQ(bool(atb->Tools()->item(name)), kept) << name.toStdString();
+    EXPECT_EQ(bool(band->Tools()->item(name)), kept) << name.toStdString();
+  }
+  EXPECT_EQ(neighbours->journal, QStringList({"ApplyPendingToolUpdates", "RefreshPopupBandTools id_EditDialogs 0"}));
+  EXPECT_FALSE(state().gMenuUpdateBusy);
+
+  // The Draw band's events follow the toolbox flag; a hide before the draw bands exist does not.
+  QXToolbarBand* draw = atb->Bands()->find("Draw");
+  ASSERT_TRUE(draw);
+  state().gShowDrawToolbox = true;
+  state().gDrawBandsCreated = false;
+  window->ATB_BandHide(draw);
+  EXPECT_TRUE(state().gShowDrawToolbox);
+  state().gDrawBandsCreated = true;
+  window->ATB_BandHide(draw);
+  EXPECT_FALSE(state().gShowDrawToolbox);
+  window->ATB_BandShow(draw);
+  EXPECT_TRUE(state().gShowDrawToolbox);
+
+  window->btnCancel_Click();
+  EXPECT_TRUE(state().gCancelRequested);
+}
+
+// ---- closing ---------------------------------------------------------------------------------
+
+TEST_F(ReducedWindowTest, ACloseIsRefusedDuringStartUpDeferredWhileBusyAndNeverWritesTheToolbarFile) {
+  ProgramState& s = state();
+  // During start-up: refused and recorded.
+  ReducedMainWindow* window = loadReduced();
+  s.gStartupDone = false;
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(s.gShutdownDuringStartup);
+  EXPECT_TRUE(log().contains("QueryUnload - shutdown request during startup"));
+
+  // While busy: refused, then carried out by the next tick.
+  setMainWindowHost(std::make_shared<ProgramMainWindowHost>());
+  s.gStartupDone = true;
+  s.gHoldBackUI = true;
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(s.gShutdownRequested);
+  EXPECT_FALSE(neighbours->journal.contains("EndMain"));
+  s.gHoldBackUI = false;
+  window->MenuTimer_Timer();
+  EXPECT_FALSE(s.gShutdownRequested);
+  EXPECT_TRUE(neighbours->journal.contains("EndMain"));
+
+  // A normal close, with and without the tool check: the user toolbar file and the program
+  // folder stay as they were; only the tool check names its report file.
+  for (const bool toolCheck : {false, true}) {
+    loadReduced();
+    form->ATB()->Save(reduced::GetUserToolbarFile(), form->Dock()->GetState());
+    window = loadReduced();
+    ASSERT_TRUE(window->ATB()->IsUserTBFile() || toolCheck);
+    s.gToolCheck = toolCheck;
+    const auto before = programFolder();
+    neighbours->journal.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(programFolder(), before);
+    EXPECT_TRUE(window->bGetDoNotSaveToolbar());
+    EXPECT_EQ(neighbours->journal.contains("FinishToolCheck " + GetAppPath() + "/QARepTBF.TBF"), toolCheck);
+    EXPECT_EQ(neighbours->only({"CloseAllWindows", "EndMain"}), QStringList({"CloseAllWindows 0 1", "EndMain"}));
+    s.gToolCheck = false;
+  }
+}
+
+// ---- the reduced pending-update pass -----------------------------------------------------------
+
+TEST_F(ReducedWindowTest, ThePendingUpdatePassLeavesEveryNonMacroToolItTurnedOnDisabledAndHidden) {
+  ReducedMainWindow* window = loadReduced();
+  QXToolbar* atb = window->ATB();
+  setShellVariant(ShellVariant::Reduced);  // nothing answers the state query
+  const struct {
+    const char* name;
+    qint32 id;
+    qint32 flags;
+    bool enabled, visible, checked;
+    qint32 after;
+  } cases[] = {
+      {"QXIDM_91001", 91001, 0x4, false, false, false, 0},
+      {"QXIDM_91002", 91002, 0x10, false, false, false, 0},
+      {"QXIDM_91003", 91003, 0x400, false, false, true, 0},
+      {"QXIDM_91004", 91004, 0x20, false, false, false, 0},
+      {"MAC_Module1.Run", 31000, 0x4, true, true, false, 0},
+      {"QXIDM_91006", 91006, 0x2 | 0x400, false, false, true, 0},
+      {"QXIDM_91007", 91007, 0x8, true, false, false, 0},
+      {"QXIDM_91008", 91008, 0x1 | 0x100 | 0x800, true, true, false, 0x101},
+  };
+  for (const auto& c : cases) {
+    const Ptr<QXToolbarTool> tool = atb->Tools()->AddWithCaption(c.id, c.name, c.name, 0);
+    ASSERT_TRUE(tool) << c.name;
+    tool->setEnabled(true);
+    tool->setVisible(true);
+    tool->setChecked(false);
+    tool->setUpdateFlags(c.flags);
+  }
+  // Nothing pending: the tools keep their marks, the flags are cleared.
+  state().gMenusDirty = false;
+  state().gMenusDue = false;
+  state().gMenusDelayed = true;
+  reduced::ApplyPendingToolUpdates();
+  EXPECT_EQ(atb->Tools()->item("QXIDM_91001")->UpdateFlags(), 0x4);
+  EXPECT_FALSE(state().gMenusDelayed);
+  EXPECT_FALSE(state().gMenuUpdateBusy);
+
+  state().gMenusDue = true;
+  reduced::ApplyPendingToolUpdates();
+  for (const auto& c : cases) {
+    const Ptr<QXToolbarTool> tool = atb->Tools()->item(c.name);
+    ASSERT_TRUE(tool) << c.name;
+    EXPECT_EQ(tool->Enabled(), c.enabled) << c.name;
+    EXPECT_EQ(tool->Visible(), c.visible) << c.name;
+    EXPECT_EQ(tool->Checked(), c.checked) << c.name;
+    EXPECT_EQ(tool->UpdateFlags(), c.after) << c.name;
+  }
+  EXPECT_FALSE(state().gMenusDue || state().gMenusDirty || state().gMenuUpdateBusy);
+  EXPECT_TRUE(atb->Tools()->item("QXIDM_500")->Enabled());
+
+  // The state query answers 15 and leaves the flags as given.
+  qint32 flags = 0x60;
+  EXPECT_EQ(GetCommandState(kQueryCommand, "100", flags, nullptr), 15);
+  EXPECT_EQ(flags, 0x60);
+  setShellVariant(ShellVariant::Main);
+}
+
+TEST_F(ReducedWindowTest, TheSearchToolsGetThePromptAndNoHistory) {
+  ReducedMainWindow* window = loadReduced();
+  QXToolbar* atb = window->ATB();
+  const Ptr<QXToolbarTool> search = atb->Tools()->item("QXIDM_10036");
+  ASSERT_TRUE(search);
+  search->setText("typed");
+  search->CBListAddItemAtTop("earlier");
+  search->setIgnoreControlText(true);
+  reduced::InitSearchTools(atb);
+  EXPECT_EQ(search->Text(), LocalString(546));
+  EXPECT_EQ(search->ToolTipText(), LocalString(546));
+  EXPECT_EQ(search->CBListCount(), 0);
+  EXPECT_FALSE(search->IgnoreControlText());
+  // Without the search combo nothing happens and nothing is raised.
+  atb->Tools()->Remove("QXIDM_10036");
+  EXPECT_NO_THROW(reduced::InitSearchTools(atb));
+}
+
+// ---- the reduced command bars, docking and status bar -------------------------------------------
+
+class ReducedToolbarTest : public ToolbarTest {
+ protected:
+  void SetUp() override {
+    ToolbarTest::SetUp();
+    setShellVariant(ShellVariant::Reduced);
+  }
+  void TearDown() override {
+    setShellVariant(ShellVariant::Main);
+    ToolbarTest::TearDown();
+  }
+};
+
+TEST_F(ReducedToolbarTest, TheShippedFileLoadsWithItsColourToolsAsPlainTools) {
+  state().gQAReporting = true;
+  atb->Load(binFolder() + "/qxmodeler.tbf", QString());
+  EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+  const struct {
+    const char* name;
+    qint32 id;
+    const char* caption;  // the file's
+  } colours[] = {{"COLOR_PEN", 60200, "Line Colour"}, {"COLOR_FILL", 0, "Fill Colour"}, {"COLOR_FONT", 0, "Font Colour"}};
+  for (const auto& c : colours) {
+    const Ptr<QXToolbarTool> tool = tools()->item(c.name);
+    ASSERT_TRUE(tool) << c.name;
+    if (c.id) {
+      EXPECT_EQ(tool->toolID(), c.id);
+    }
+    EXPECT_EQ(tool->Caption(), c.caption) << c.name;
+    EXPECT_FALSE(bands()->find(c.name)) << c.name << ": no colour popup";
+  }
+}
+
+TEST_F(ReducedToolbarTest, TheVariantsOfBandsToolsPopupsPanesAndStatusBar) {
+  // ReplaceTools copies 9400 and 9401 as well.
+  mainTool(9400, "QXIDM_9400");
+  mainTool(9401, "QXIDM_9401");
+  mainTool(101, "QXIDM_101");
+  QXToolbarBand* from = toolbarBand("From", {"QXIDM_9400", "QXIDM_101", "QXIDM_9401"});
+  QXToolbarBand* to = toolbarBand("To", {});
+  to->ReplaceTools(from);
+  EXPECT_EQ(to->Tools()->Count(), 3);
+  EXPECT_TRUE(to->Tools()->item("QXIDM_9400") && to->Tools()->item("QXIDM_9401"));
+
+  // A tool missing from the main collection: reported with id and caption, but not 9148, 9400
+  // or 9401.
+  state().gQAReporting = true;
+  tools()->Remove("QXIDM_9400");
+  const struct {
+    qint32 id;
+    const char* name;
+    bool reported;
+  } missing[] = {{777, "QXIDM_777", true}, {9148, "QXIDM_9148", false}, {9400, "QXIDM_9400", false},
+                 {9401, "QXIDM_9401", false}};
+  for (const auto& m : missing) {
+    qx::win::MessageBoxService::reset();
+    to->Tools()->Add(m.id, m.name);
+    EXPECT_EQ(messages(), m.reported ? QStringList{QStringLiteral("Toolbar Error - Missing tool from main tools "
+                                                                  "collection - '%1' id=%2 caption=''")
+                                                       .arg(m.name)
+                                                       .arg(m.id)}
+                                     : QStringList())
+        << m.name;
+  }
+
+  // The toolbar popup: the reset entry, and the program's Customize entry visible and enabled
+  // in place of the kit's.
+  qx::win::MessageBoxService::reset();
+  bars->DesignerControls()->Add(qx::ui::ControlButton, qx::ui::CustomizeCommandId, "Customize")->setVisible(false);
+  mainTool(10008, "QXIDM_10008", 0, "&Customize...");
+  mainTool(10009, "QXIDM_10009", 0, "&Reset Toolbars");
+  bars->DesignerControls()->Find(qx::ui::ControlAny, 10008)->setEnabled(false);
+  Ptr<qx::ui::CommandBar> popup = bars->buildToolbarPopup(bars->ActiveMenuBar());
+  QStringList entries;
+  for (const auto& c : popup->controls())
+    if (c->Id() != 0)
+      entries << QStringLiteral("%1%2%3").arg(c->Id()).arg(c->Visible() ? "" : " hidden").arg(c->Enabled() ? "" : " disabled");
+  EXPECT_EQ(entries, (QStringList{"35001 hidden", "10009", "10008"}));
+  Ptr<qx::ui::CommandBar> bare = bars->createPopupBar("Toolbars");
+  emit bars->CustomizePopupBuilt(qx::com::ObjectRef(Ptr<qx::ui::CommandBar>(bars->ActiveMenuBar())),
+                                 qx::com::ObjectRef(bare));
+  ASSERT_EQ(bare->Controls()->Count(), 1);
+  EXPECT_EQ(bare->Controls()->Item(1)->Id(), 10009);
+  EXPECT_EQ(messages().size(), 1);
+
+  // The status bar's Cancel pane, whatever the language.
+  QPushButton cancel;
+  QProgressBar progress;
+  auto statusBar = qx::com::makePtr<QXStatusBar>(bars.get(), &progress, &cancel);
+  ASSERT_TRUE(statusBar->statusBar()->FindPane(6));
+  EXPECT_EQ(statusBar->statusBar()->FindPane(6)->Text(), " Cancel ");
+  EXPECT_EQ(cancel.text(), "Cancel");
+}
+
+TEST_F(ReducedWindowTest, NoPaneIsActiveAndThePaneCommandsLeaveThePanesAlone) {
+  ReducedMainWindow* window = loadReduced();
+  setShellVariant(ShellVariant::Reduced);
+  QXDockSystem* dock = window->Dock();
+  const QString layout = dock->GetState();
+  EXPECT_FALSE(dock->IsActivePane());
+  dock->AutoHideAllPanes(true);
+  dock->CloseActivePane();
+  dock->HideActivePane();
+  dock->FloatActivePane();
+  dock->HideWorkspace();
+  dock->DestroyPaneByID(1);
+  EXPECT_EQ(dock->GetState(), layout);
+  setShellVariant(ShellVariant::Main);
+}
+
+}  // namespace
