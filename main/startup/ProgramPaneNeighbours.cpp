@@ -7,6 +7,7 @@
 #include "main/browser/FViewBrowser.h"
 #include "main/display/frmDgmPreview.h"
 #include "main/display/frmPropCompare.h"
+#include "main/links/OSLCUpdate.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
 
@@ -26,6 +27,8 @@ QWidget* loaded() {
 }
 
 }  // namespace
+
+void ProgramPaneNeighbours::RefreshOSLCProviderFlags() { oslc::RefreshOSLCProviderFlags(); }
 
 QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FBrowse") return loaded<FBrowse>();
