@@ -12,7 +12,6 @@
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/links/OSLCUpdate.h"
-#include "main/menus/PendingToolUpdates.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -28,7 +27,9 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/components/oslc/ConsumerExport.h"
 #include "platform/engine/components/oslc/OslcProviders.h"
+#include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/EngineSession.h"
+#include "platform/win/Menus.h"
 #include "platform/win/MessageBox.h"
 
 #include <QApplication>
@@ -153,13 +154,18 @@ class OSLCRoadTest : public RealMainWindowTest {
     qx::com::registerClass(kProgId, [] { return qx::com::Ptr<qx::com::Object>(qx::com::makePtr<ScriptedConsumer>()); });
   }
   QXToolbar* atb() { return MainToolbar(); }
-  // A tool of that caption is shown in the recent links band (the mirror hides the tools of
-  // deleted entries; the pending tool updates are applied first).
+  // A tool of that caption is in the recent links band (the mirror of the engine's entry).
   bool inRecentBand(const QString& title) {
-    ApplyPendingToolUpdates();
     const QString name = GetToolNameByCaption(atb(), FindMenuBandIndex(atb(), "id_RecentExternalLinks"), title);
     QXToolbarBand* recent = band(QStringLiteral("id_RecentExternalLinks"));
-    return !name.isEmpty() && recent && ToolExists(recent->Tools(), name) && recent->Tools()->item(name)->Visible();
+    return !name.isEmpty() && recent && ToolExists(recent->Tools(), name);
+  }
+  // The engine's entries were deleted: its popup is empty, and the mirror hides the entry's tool.
+  bool entryDeleted(const QString& title) {
+    const QString name = GetToolNameByCaption(atb(), FindMenuBandIndex(atb(), "id_RecentExternalLinks"), title);
+    const qx::com::Ptr<QXToolbarTool> tool = atb()->Tools()->item(name);
+    return qx::win::GetMenuItemCount(qx::engine::EngineMenus::instance().popup("RecentExternalLinks")) == 0 &&
+           (!tool || (tool->UpdateFlags() & kToolHidePending));
   }
   QXToolbarBand* band(const QString& name) { return atb()->Bands()->find(name); }
   QStringList comboItems() {
@@ -306,7 +312,7 @@ TEST_F(OSLCRoadTest, RecentLinksMenuShowsEntriesWithTheirDomainsBitmaps) {
   // An empty list empties the menu and adds nothing; the band is left as it was.
   script().recent.clear();
   oslc::BuildRecentOSLCLinksMenu();
-  EXPECT_FALSE(inRecentBand("Order model"));
+  EXPECT_TRUE(entryDeleted("Order model"));
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
 }
 
@@ -440,7 +446,7 @@ TEST_F(OSLCRoadTest, TheRealConsumerBringsTheBandAndRecentLinksWithTheOpen) {
   QFile::remove(recentFile);
   notificationShell().SaveOSLCSession();
   EXPECT_TRUE(QFileInfo::exists(recentFile));
-  EXPECT_FALSE(inRecentBand("Defect 7"));
+  EXPECT_TRUE(entryDeleted("Defect 7"));
   QFile::remove(config);
 }
 
