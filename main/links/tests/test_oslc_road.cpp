@@ -13,6 +13,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/LodestarIntegration.h"
@@ -360,9 +361,37 @@ TEST_F(OSLCRoadTest, WorkReferenceListFollowsTheConsumersChangeRequests) {
     if (c.requests.isEmpty() && c.configured) EXPECT_TRUE(script().log.contains("GetOSLCCRAtIndex -1"));
   }
 
+  // The three texts reach the services engine in order, and the caption is refreshed.
+  auto& journal = qx::engine::EngineState::instance().journal();
+  journal.clear();
+  journal.setEnabled(true);
+  script().gcEnabled = true;
+  script().gcTitle = QStringLiteral("Stream 9");
+  commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {QStringLiteral("D-4")});
+  QStringList passed;
+  for (const qx::engine::JournalEntry& e : journal.entries())
+    if (e.call.startsWith("SetActiveCR")) passed << e.call + " " + e.arguments.value(0).toString();
+  EXPECT_EQ(passed, (QStringList{"SetActiveCR D-4", "SetActiveCRData2 https://cm.example/D-4", "SetActiveCRData3 urn:D-4"}));
+  EXPECT_TRUE(form->windowTitle().contains(": Stream 9")) << form->windowTitle().toStdString();
+
   // The empty entry clears all three texts.
   commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {QString()});
   EXPECT_EQ(QStringList({cr.cr1, cr.cr2, cr.cr3}), QStringList({"", "", ""}));
+
+  // Plain-text references: the text itself, the consumer not asked.
+  ASSERT_TRUE(qx::test::openSampleCopy("SampleOSLCPlain.qxe"));
+  const qx::com::Ptr<Encyclopedia> ency = qx::com::makePtr<Encyclopedia>();
+  ency->InitEncyclopedia();
+  objectModelState().gEncyclopedia = ency;
+  if (ency->IsCRRefPlainText()) {
+    script().log.clear();
+    commandHandlers().RunRoutine(QStringLiteral("SetActiveChangeRequest"), {QStringLiteral("P-1")});
+    EXPECT_EQ(QStringList({cr.cr1, cr.cr2, cr.cr3}), QStringList({"P-1", "", ""}));
+    EXPECT_TRUE(script().log.filter("SetOSLCCMDefinitionURLForCR").isEmpty());
+  } else {
+    ADD_FAILURE() << "the sample keeps change-request references as plain text";
+  }
+  objectModelState().gEncyclopedia.reset();
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
 }
 
