@@ -310,6 +310,19 @@ TEST_F(OSLCRoadTest, RecentLinksMenuShowsEntriesWithTheirDomainsBitmaps) {
   EXPECT_EQ(items, (QStringList{"Order model|AM|architecture-link.bmp", "Defect 12|CM|defect-link.bmp",
                                 "Lower case|am|", "Login need|RM|"}));
 
+  // Choosing the second entry hands its position to the shell.
+  auto& journal = qx::engine::EngineState::instance().journal();
+  journal.clear();
+  journal.setEnabled(true);
+  qx::engine::EngineMenus::instance().execute(qx::engine::kFirstRecentLinkCommand + 1);
+  journal.setEnabled(false);
+  QStringList told;
+  for (const qx::engine::JournalEntry& e : journal.entries())
+    if (e.hostCall && e.call == u"CreateRecentOSLCMenuTitleAtIndex")
+      told << QStringLiteral("%1,%2").arg(e.arguments.value(0).toInt()).arg(e.arguments.value(1).toInt());
+  EXPECT_EQ(told, QStringList{"1,1"});
+  qx::win::MessageBoxService::reset();  // the link itself is not this test's
+
   // An empty list empties the menu and adds nothing; the band is left as it was.
   script().recent.clear();
   oslc::BuildRecentOSLCLinksMenu();
