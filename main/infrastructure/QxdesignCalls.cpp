@@ -368,6 +368,31 @@ qint32 QxdesignCalls::bUpdateAllDefinitionWorkSpace(qint32 reserved1, qint32 res
 
 qint32 QxdesignCalls::bZWReaderSaveSVG() { return engineLibraryFunction<qint32 (*)()>("bZWReaderSaveSVG")(); }
 
+namespace {
+void flagCall(const char* name, qint32 flag) { engineLibraryFunction<void (*)(qint32)>(name)(flag); }
+}  // namespace
+
+void QxdesignCalls::SetFlagForOSLCAMProvider(qint32 flag) { flagCall("SetFlagForOSLCAMProvider", flag); }
+void QxdesignCalls::SetFlagForOSLCCMProvider(qint32 flag) { flagCall("SetFlagForOSLCCMProvider", flag); }
+void QxdesignCalls::SetFlagForOSLCRMProvider(qint32 flag) { flagCall("SetFlagForOSLCRMProvider", flag); }
+void QxdesignCalls::SetFlagForOSLCGCProvider(qint32 flag) { flagCall("SetFlagForOSLCGCProvider", flag); }
+void QxdesignCalls::SetFlagForOSLCAnyProvider(qint32 flag) { flagCall("SetFlagForOSLCAnyProvider", flag); }
+void QxdesignCalls::SetFlagForOSLCGCEnabled(qint32 flag) { flagCall("SetFlagForOSLCGCEnabled", flag); }
+
+void QxdesignCalls::DeleteOSLCMenuEntry() { engineLibraryFunction<void (*)()>("DeleteOSLCMenuEntry")(); }
+
+void QxdesignCalls::AddOSLCMenuEntry(const QByteArray& caption) {
+  engineLibraryFunction<void (*)(const char*)>("AddOSLCMenuEntry")(caption.constData());
+}
+
+void QxdesignCalls::InvalidateOSLCSelectedEntity(qint32 hDgm, qint32 symbolFlag) {
+  engineLibraryFunction<void (*)(qint32, qint32)>("InvalidateOSLCSelectedEntity")(hDgm, symbolFlag);
+}
+
+void QxdesignCalls::RemoveOSLCLinkForDiagramSymbol(qint32 hDgm, qint32 symbolFlag) {
+  engineLibraryFunction<void (*)(qint32, qint32)>("RemoveOSLCLinkForDiagramSymbol")(hDgm, symbolFlag);
+}
+
 std::shared_ptr<QxdesignCalls> setQxdesignCalls(std::shared_ptr<QxdesignCalls> calls) {
   return std::exchange(installed(), std::move(calls));
 }

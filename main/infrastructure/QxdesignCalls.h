@@ -169,6 +169,19 @@ class QxdesignCalls {
   virtual qint32 bUpdateAllDefinition(qint32 reserved1, qint32 reserved2);
   virtual qint32 bUpdateAllDefinitionWorkSpace(qint32 reserved1, qint32 reserved2);
   virtual qint32 bZWReaderSaveSVG();
+  // The lifecycle-link flags (1 yes, 0 no), the Recent External Links menu (emptied, one entry
+  // added; the caption goes over as ANSI) and the redraw of link marks (symbolFlag 0 the
+  // diagram, -1 its selected symbols).
+  virtual void SetFlagForOSLCAMProvider(qint32 flag);
+  virtual void SetFlagForOSLCCMProvider(qint32 flag);
+  virtual void SetFlagForOSLCRMProvider(qint32 flag);
+  virtual void SetFlagForOSLCGCProvider(qint32 flag);
+  virtual void SetFlagForOSLCAnyProvider(qint32 flag);
+  virtual void SetFlagForOSLCGCEnabled(qint32 flag);
+  virtual void DeleteOSLCMenuEntry();
+  virtual void AddOSLCMenuEntry(const QByteArray& caption);
+  virtual void InvalidateOSLCSelectedEntity(qint32 hDgm, qint32 symbolFlag);
+  virtual void RemoveOSLCLinkForDiagramSymbol(qint32 hDgm, qint32 symbolFlag);
 };
 
 // The installed binding, or the library itself when none is installed.

@@ -1,7 +1,7 @@
 // The program's NotificationShell (main/objectmodel/NotificationShell.h): what the Application
 // event raisers and QXUI's notifications need of the main window and the main module. The
 // modules that are not built yet (the draw-menu parts of the command handlers, the metamodel's connection-tuple cache,
-// the matrix browser, the heat-map manager, the OSLC session) do
+// the matrix browser, the heat-map manager) do
 // nothing here until they are.
 #include "main/objectmodel/NotificationShell.h"
 
@@ -13,6 +13,7 @@
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/WorkspaceXml.h"
+#include "main/links/OSLCUpdate.h"
 #include "main/menus/DrawMenuCache.h"
 #include "main/menus/MenuPrc.h"
 #include "main/menus/PendingToolUpdates.h"
@@ -35,6 +36,8 @@ namespace {
 class ProgramNotificationShell : public NotificationShell {
  public:
   void UpdateMainCaption() override { qx::main::UpdateMainCaption(); }
+  void LoadOSLCSession() override { oslc::LoadOSLCSession(); }
+  void SaveOSLCSession() override { oslc::SaveOSLCSession(); }
   bool CloseAllWindows(bool saveSpecialPanes, bool saveActivePane) override {
     return qx::main::CloseAllWindows(saveSpecialPanes, saveActivePane);
   }

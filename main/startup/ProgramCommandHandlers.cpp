@@ -8,6 +8,7 @@
 #include "main/commands/PenCommands.h"
 #include "main/commands/NamedStyleCommands.h"
 #include "main/commands/SymbolStyleToolbar.h"
+#include "main/links/OSLCUpdate.h"
 #include "main/menus/MenuPrc.h"
 #include "main/commands/ExtensionToolCommand.h"
 #include "main/commands/ZoomTools.h"
@@ -111,6 +112,13 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ShowLodestarIntegration(qx::vb::CBool(a.value(0, true)), qx::vb::CLng(a.value(1, 0)), qx::vb::CBool(a.value(2, false)));
        }},
       {QStringLiteral("OpenURL"), [](const QVariantList& a) { OpenURL(qx::vb::CStr(a.value(0))); }},
+      // Lifecycle links (OSLCUpdate.h): providers, change management, global configuration and
+      // the active change request of the work-reference lists.
+      {QStringLiteral("ConfigureOSLCProviders"), [](const QVariantList&) { oslc::ConfigureOSLCProviders(); }},
+      {QStringLiteral("ConfigureOSLCChangeManagement"), [](const QVariantList&) { oslc::ConfigureOSLCChangeManagement(); }},
+      {QStringLiteral("SelectOSLCGlobalConfiguration"), [](const QVariantList&) { oslc::SelectOSLCGlobalConfiguration(); }},
+      {QStringLiteral("SetActiveChangeRequest"),
+       [](const QVariantList& a) { oslc::SetActiveChangeRequest(qx::vb::CStr(a.value(0))); }},
       // Files dropped on the main window or the browser's tab strip: paths, collision flag,
       // from file, validate.
       {QStringLiteral("ImportDroppedXmlFiles"),

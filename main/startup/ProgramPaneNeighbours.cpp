@@ -8,6 +8,7 @@
 #include "main/display/frmDgmPreview.h"
 #include "main/display/frmPropCompare.h"
 #include "main/history/HistoryPaneCalls.h"
+#include "main/links/OSLCUpdate.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
 
@@ -27,6 +28,8 @@ QWidget* loaded() {
 }
 
 }  // namespace
+
+void ProgramPaneNeighbours::RefreshOSLCProviderFlags() { oslc::RefreshOSLCProviderFlags(); }
 
 QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FBrowse") return loaded<FBrowse>();

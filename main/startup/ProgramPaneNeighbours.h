@@ -13,6 +13,8 @@ namespace qx::main {
 
 class ProgramPaneNeighbours : public PaneNeighbours {
  public:
+  // The engine's lifecycle-link flags from the consumer (OSLCUpdate.h).
+  void RefreshOSLCProviderFlags() override;
   QWidget* NewForm(const QString& formClass) override;
   // QXUI.ShowGeneric: the hosted control, null when a window of that title was brought forward.
   QWidget* ShowGeneric(const QString& title, const QString& controlProgId) override;

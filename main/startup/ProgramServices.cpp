@@ -7,6 +7,7 @@
 #include "main/commands/SymbolStyleHandlers.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/links/LibNet.h"
+#include "main/links/OSLCUpdate.h"
 #include "main/macros/ProgramMacroHost.h"
 #include "main/startup/CloseSignals.h"
 #include "main/startup/MainWindowHost.h"
@@ -20,6 +21,7 @@
 #include "main/startup/ProgramQXUIServiceCalls.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/startup/StartApplication.h"
+#include "main/shell/LodestarIntegration.h"
 
 #include "platform/ui/PromptDialogs.h"
 #include "platform/win/MessageBox.h"
@@ -77,6 +79,8 @@ void InstallProgramServices() {
   InstallSymbolStyleHandlers();
   // The open of a new repository asks the conversion module for its status bits.
   InstallEncyStatusChecks();
+  // One lifecycle-link consumer: the caption and the planning-tool components use the facade's.
+  setOSLCConsumerProvider([] { return oslc::EnsureOSLCConsumer(); });
   // A logout or `kill` closes the program through its normal shutdown.
   InstallCloseSignals();
 }

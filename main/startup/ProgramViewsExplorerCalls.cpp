@@ -1,5 +1,6 @@
 #include "main/startup/ProgramViewsExplorerCalls.h"
 
+#include "main/links/OSLCUpdate.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/shell/SpecialPanes.h"
 #include "main/startup/BrowserActions.h"
@@ -47,6 +48,17 @@ void ProgramViewsExplorerCalls::RunExplorerMacro(const QVariant& selection, bool
 
 void ProgramViewsExplorerCalls::ExportCSVForSelectedItems(const QVariant& selection, bool& result) {
   ExportSelectionToCsv(selection, result);
+}
+
+bool ProgramViewsExplorerCalls::IsOSLCCMProviderPresent() { return oslc::IsOSLCCMProviderPresent(); }
+bool ProgramViewsExplorerCalls::IsOSLCAMProviderPresent() { return oslc::IsOSLCAMProviderPresent(); }
+bool ProgramViewsExplorerCalls::IsOSLCRMProviderPresent() { return oslc::IsOSLCRMProviderPresent(); }
+bool ProgramViewsExplorerCalls::IsAnyOSLCProviderConfigured() { return oslc::IsAnyOSLCProviderConfigured(); }
+qint32 ProgramViewsExplorerCalls::RecentOSLCLinkCount() { return oslc::RecentOSLCLinkCount(); }
+
+void ProgramViewsExplorerCalls::GetRecentOSLCLinkItem(qint32 index, QString& title, QString& domain,
+                                                      QString& bitmapFile) {
+  oslc::GetRecentOSLCLinkItem(index, title, domain, bitmapFile);
 }
 
 }  // namespace qx::main

@@ -1,8 +1,9 @@
 #pragma once
 // The main module's part of the views explorer's seam (ViewsExplorerCalls.h): the view-browser
 // item operations, the pane selection, the referenced-by pane, the planning-tool exchange and
-// the selection commands (SelectionCommands.h). The asset packages and lifecycle links keep the
-// seam's own answers until their modules take them over.
+// the selection commands (SelectionCommands.h), the lifecycle-link providers and recent links.
+// The asset packages and the lifecycle-link commands keep the seam's own answers until their
+// modules take them over.
 //
 //   setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
 #include "main/browser/ViewsExplorerCalls.h"
@@ -22,6 +23,13 @@ class ProgramViewsExplorerCalls : public ViewsExplorerCalls {
   void AssertRelsForSelectedItems(const QVariant& selection, bool& result) override;
   void RunExplorerMacro(const QVariant& selection, bool& result) override;
   void ExportCSVForSelectedItems(const QVariant& selection, bool& result) override;
+  // Lifecycle links (OSLCUpdate.h): the providers present and the recent links.
+  bool IsOSLCCMProviderPresent() override;
+  bool IsOSLCAMProviderPresent() override;
+  bool IsOSLCRMProviderPresent() override;
+  bool IsAnyOSLCProviderConfigured() override;
+  qint32 RecentOSLCLinkCount() override;
+  void GetRecentOSLCLinkItem(qint32 index, QString& title, QString& domain, QString& bitmapFile) override;
 };
 
 }  // namespace qx::main

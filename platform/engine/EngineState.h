@@ -84,6 +84,10 @@ struct EngineSwitches {
   bool bidirectional = false;
   bool readOnlyVersion = false;
   qint32 imfMode = 0;
+  // The lifecycle-link flags the shell sets (qxdesign SetFlagForOSLC...): which providers the
+  // consumer has, and whether global configuration is on; 1 yes, 0 no.
+  qint32 oslcAMProvider = 0, oslcCMProvider = 0, oslcRMProvider = 0, oslcGCProvider = 0, oslcAnyProvider = 0;
+  qint32 oslcGCEnabled = 0;
 };
 
 // Parts of the engine that follow state changes made on any road (menus, the diagram

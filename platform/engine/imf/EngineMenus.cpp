@@ -443,6 +443,7 @@ void EngineMenus::destroy() {
   rules_.clear();
   editDialogTypes_.clear();
   reportNames_.clear();
+  recentLinks_ = 0;
   drawMenuType_ = 0;
 }
 
@@ -473,6 +474,7 @@ QString EngineMenus::unmetNeed(const QStringList& rule) const {
 
 bool EngineMenus::carriesOut(qint32 command) const {
   return handlers_.contains(command) || editDialogTypes_.contains(command) || reportNames_.contains(command) ||
+         isRecentLinkCommand(command) ||
          DiagramOps::isDrawCommand(command) ||
          isDiagramEditCommand(command) || isDiagramCommand(command) ||
          command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
@@ -534,6 +536,11 @@ qint32 EngineMenus::execute(qint32 command) {
   }
   if (isDiagramEditCommand(command)) return runDiagramEditCommand(command);
   if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
+  if (isRecentLinkCommand(command)) {
+    // The link is made for the current diagram (a context other than 0).
+    state().callHost(QStringLiteral("CreateRecentOSLCMenuTitleAtIndex"), {1, command - kFirstRecentLinkCommand});
+    return IME_OK;
+  }
   if (reportNames_.contains(command))
     return reportSource_.run ? reportSource_.run(reportNames_.value(command)) : IME_NOTAVAILABLE;
   if (DiagramOps::isDrawCommand(command)) {
@@ -605,6 +612,28 @@ void EngineMenus::updateReports() {
     fillReports(menu);
   }
   updateStates();
+}
+
+bool EngineMenus::isRecentLinkCommand(qint32 command) const {
+  return command >= kFirstRecentLinkCommand && command < kFirstRecentLinkCommand + recentLinks_;
+}
+
+void EngineMenus::clearRecentLinks() {
+  for (qint32 id = kFirstRecentLinkCommand; id < kFirstRecentLinkCommand + recentLinks_; ++id) rules_.remove(id);
+  recentLinks_ = 0;
+  if (const HMENU menu = popup(QStringLiteral("RecentExternalLinks"))) clearPopup(menu);
+}
+
+bool EngineMenus::addRecentLink(const QString& caption) {
+  const HMENU menu = popup(QStringLiteral("RecentExternalLinks"));
+  const qint32 command = kFirstRecentLinkCommand + recentLinks_;
+  if (!menu || command > kLastRecentLinkCommand) return false;
+  ++recentLinks_;
+  // Listed while an encyclopedia is open; the link itself goes to the active diagram.
+  rules_.insert(command, {QStringLiteral("encyclopedia")});
+  // A title is the item's text: an ampersand in it is no accelerator.
+  append(menu, MF_STRING, UINT(command), QString(caption).replace(u'&', QStringLiteral("&&")));
+  return true;
 }
 
 void EngineMenus::fillReports(HMENU menu) {

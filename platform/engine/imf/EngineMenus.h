@@ -49,6 +49,10 @@ inline constexpr qint32 kLastEditDialogCommand = 699;
 // The Reports popup: one command per named report of the open encyclopedia.
 inline constexpr qint32 kFirstReportCommand = 4200;
 inline constexpr qint32 kLastReportCommand = 4299;
+// The Recent External Links popup: one command per recent lifecycle link the shell lists, by
+// position; choosing one hands the position to the shell (CreateRecentOSLCMenuTitleAtIndex).
+inline constexpr qint32 kFirstRecentLinkCommand = 4300;
+inline constexpr qint32 kLastRecentLinkCommand = 4349;
 // Arranging, printing and managing diagrams (the current diagram and its selection).
 inline constexpr qint32 kCommandAlignLeft = 290;     // .. 295: centre, right, top, middle, bottom
 inline constexpr qint32 kCommandAlignBottom = 295;
@@ -141,6 +145,11 @@ class EngineMenus : public EngineStateListener {
   // Refills the Reports popup (commands 4200 to 4299: one per named report the report source
   // lists, by name); a report command hands its name to the source's run.
   void updateReports();
+  // The Recent External Links popup: emptied (each item reported before it goes), and one
+  // entry appended with that caption (reported after); false when there is no such popup or
+  // it is full.
+  void clearRecentLinks();
+  bool addRecentLink(const QString& caption);
   // The named reports the Reports popup lists and the run of one of them by name (the
   // services engine sets them before it builds the menus); without a source the popup stays
   // empty.
@@ -198,6 +207,7 @@ class EngineMenus : public EngineStateListener {
   // Deletes every item of a popup (each reported before it goes).
   void clearPopup(qx::win::HMENU menu);
   bool ruleHolds(const QStringList& rule) const { return unmetNeed(rule).isEmpty(); }
+  bool isRecentLinkCommand(qint32 command) const;
   // The first need of the rule that does not hold now; "" when all hold.
   QString unmetNeed(const QStringList& rule) const;
   void append(qx::win::HMENU menu, qx::win::UINT flags, qx::win::UINT id, const QString& text, qint32 reportFlags = 0);
@@ -231,6 +241,7 @@ class EngineMenus : public EngineStateListener {
   QHash<qint32, Handler> handlers_;
   QHash<qint32, qint32> editDialogTypes_;     // command 600.. -> definition type
   QHash<qint32, QString> reportNames_;         // command 4200.. -> report name
+  qint32 recentLinks_ = 0;                     // entries of the recent links popup (4300..)
   ReportSource reportSource_;
   HandleTable<QString> xmlHandles_{kEngineHandleBase + 0x0F000000};  // diagram-type XML handed to the shell
 };

@@ -214,6 +214,25 @@ int32_t bUpdateAllDefinitionWorkSpace(int32_t reserved1, int32_t reserved2);
 // drawn as the diagram control exports SVG), all or none. Non-zero on success.
 int32_t bZWReaderSaveSVG();
 
+// ---- lifecycle links (qxdesign_oslc.cpp) ---------------------------------------------------
+// The flags of the lifecycle-link providers the shell's consumer has (1 yes, 0 no; any other
+// value counts as 1), kept in the session.
+void SetFlagForOSLCAMProvider(int32_t flag);
+void SetFlagForOSLCCMProvider(int32_t flag);
+void SetFlagForOSLCRMProvider(int32_t flag);
+void SetFlagForOSLCGCProvider(int32_t flag);
+void SetFlagForOSLCAnyProvider(int32_t flag);
+void SetFlagForOSLCGCEnabled(int32_t flag);
+// Empties the Recent External Links popup; appends one entry with that caption (ANSI). Each
+// change reaches the shell through its menu callbacks; choosing an entry calls the shell's
+// CreateRecentOSLCMenuTitleAtIndex with the entry's position.
+void DeleteOSLCMenuEntry();
+void AddOSLCMenuEntry(const char* caption);
+// The link marks of the diagram hDgm changed: symbolFlag 0 the diagram, -1 its selected
+// symbols; they are drawn again. A bad handle does nothing.
+void InvalidateOSLCSelectedEntity(int32_t hDgm, int32_t symbolFlag);
+void RemoveOSLCLinkForDiagramSymbol(int32_t hDgm, int32_t symbolFlag);
+
 // ---- metamodel queries ------------------------------------------------------------------------
 void bReportInitialFieldInfoInner(int32_t report);
 int32_t GetXControlIndexToPropNum(int32_t itemClass, int32_t type, int32_t controlIndex, int32_t* propertyNumber,

@@ -1,0 +1,353 @@
+#include "main/links/OSLCUpdate.h"
+
+#include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
+#include "main/commands/Menusubs.h"
+#include "main/commands/ToolStates.h"
+#include "main/infrastructure/AppObjects.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/WindowCalls.h"
+#include "main/menus/MenuPrc.h"
+#include "main/menus/PendingToolUpdates.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/Encyclopedia.h"
+#include "main/objectmodel/NotificationShell.h"
+#include "main/objectmodel/ObjectModelState.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/vb/Conversions.h"
+#include "platform/win/MessageBox.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace qx::main::oslc {
+namespace {
+
+const QString kConsumerProgId = QStringLiteral("QXOSLCConsumer.ConsumerExport");
+const QString kRecentLinksBand = QStringLiteral("id_RecentExternalLinks");
+const QString kChangeBand = QStringLiteral("id_OSLCCMMangament");
+const QString kChangeCombo = QStringLiteral("QXIDM_10053");
+// File-location kinds of QX_File_GetFolderLocation: the install folder, the product's folder
+// in the user's local application data.
+constexpr qint32 kInstallFolder = 260;
+constexpr qint32 kLocalAppDataFolder = 267;
+constexpr qint32 kRecentLinksFolderText = 56462;
+constexpr qint32 kRecentLinksFileText = 56163;
+
+qx::com::Ptr<qx::com::Object>& consumerSlot() {
+  static qx::com::Ptr<qx::com::Object> consumer;
+  return consumer;
+}
+
+QString& imagesFolder() {
+  static QString folder;
+  return folder;
+}
+
+// The facade's error convention: the error ends the operation; its description is shown in a
+// plain box outside the quiet mode, with `prefix` before it.
+void report(const QString& description, const QString& prefix = {}) {
+  if (description.isEmpty() || state().gQuietMode) return;
+  qx::win::MsgBox(prefix + description, qx::win::vbOKOnly);
+}
+
+template <class F>
+void guarded(F&& f, const QString& prefix = {}) {
+  try {
+    f();
+  } catch (const qx::com::ComError& e) {
+    report(e.description(), prefix);
+  } catch (const std::exception& e) {
+    report(QString::fromLocal8Bit(e.what()), prefix);
+  }
+}
+
+QString folderLocation(qint32 kind, qint32 window, bool addSlash) {
+  QString folder = qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {window, kind, false}));
+  if (addSlash) folder = qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_AddSlashIfNeeded", {folder}));
+  return folder;
+}
+
+bool consumerAnswer(const qx::com::Ptr<qx::com::Object>& consumer, const char* member) {
+  return qx::vb::CBool(qx::com::call(consumer, member));
+}
+
+bool presence(const char* member) {
+  bool present = false;
+  guarded([&] {
+    if (const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer()) present = consumerAnswer(consumer, member);
+  });
+  return present;
+}
+
+void updateChangeManagementMenu(bool show, bool reset) { UpdateChangeManagementMenu(show, reset); }
+
+QXToolbarBand* band(const QString& name) {
+  QXToolbar* atb = MainToolbar();
+  return atb ? atb->Bands()->find(name) : nullptr;
+}
+
+void callServices(const char* member, const QString& text) {
+  QVariant rc;
+  qx::com::call(EnsureServicesEngine(), member, {text, qx::com::byRef(rc)});
+}
+
+bool plainTextReferences() {
+  const qx::com::Ptr<Encyclopedia> ency = objectModelState().gEncyclopedia;
+  return ency && ency->IsCRRefPlainText();
+}
+
+}  // namespace
+
+// ---- the consumer and its session
+
+qx::com::Ptr<qx::com::Object> EnsureOSLCConsumer() {
+  guarded(
+      [] {
+        // "images" and the separator of the folder's own form.
+        const QString images = folderLocation(kInstallFolder, windowCalls().MainWindowHandle(), true) + QStringLiteral("images");
+        imagesFolder() = qx::vb::CStr(qx::com::call(FileUtilsObject(), "QX_File_AddSlashIfNeeded", {images}));
+        if (!consumerSlot()) consumerSlot() = qx::com::createObject(kConsumerProgId);
+      },
+      QStringLiteral("Failed to create QXOSLCConsumer object: "));
+  return consumerSlot();
+}
+
+qx::com::Ptr<qx::com::Object> OSLCConsumer() { return consumerSlot(); }
+
+void LoadOSLCSession() {
+  guarded([] {
+    consumerSlot() = {};  // the old consumer goes before the new one is made
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    qx::com::call(consumer, "ReadproviderconfigurationFile");
+    if (IsOSLCCMProviderPresent()) {
+      updateChangeManagementMenu(true, true);
+      // A session with a change-management provider brings its band forward.
+      if (QXToolbarBand* b = band(kChangeBand)) b->setVisible(true);
+    } else {
+      updateChangeManagementMenu(false, false);
+    }
+    const QString path = GetRecentOSLCLinksFile();
+    if (path.size() > 1) {
+      qx::com::call(consumer, "ReadRecentLinkList", {path});
+      BuildRecentOSLCLinksMenu();
+    }
+    notificationShell().UpdateMainCaption();
+  });
+}
+
+void SaveOSLCSession() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    const QString path = GetRecentOSLCLinksFile();
+    if (path.size() > 1 && consumer) qx::com::call(consumer, "WriteRecentLinkList", {path});
+    qxdesign().DeleteOSLCMenuEntry();
+    if (consumer) qx::com::call(consumer, "ClearSessionInformation");
+  });
+}
+
+QString GetRecentOSLCLinksFile() {
+  QString path;
+  guarded([&] {
+    path = folderLocation(kLocalAppDataFolder, 0, false) + LocalString(kRecentLinksFolderText) +
+           LocalString(kRecentLinksFileText);
+  });
+  return path;
+}
+
+// ---- providers
+
+void ConfigureOSLCProviders() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    qx::com::call(consumer, "OpenOSLCConfigureForm");
+    RefreshOSLCProviderFlags();
+  });
+}
+
+void RefreshOSLCProviderFlags() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    bool am = false, cm = false, rm = false, gc = false, any = false, gcEnabled = false;
+    if (consumer) {
+      am = consumerAnswer(consumer, "CheckIfAmProviderPresent");
+      cm = consumerAnswer(consumer, "CheckIfCMProviderPresent");
+      rm = consumerAnswer(consumer, "CheckIfRMProviderPresent");
+      gc = consumerAnswer(consumer, "CheckIfGCProviderPresent");
+      any = consumerAnswer(consumer, "CheckIfAnyProviderConfigured");
+      gcEnabled = qx::vb::CBool(qx::com::get(consumer, "bGCEnabled"));
+    }
+    QxdesignCalls& engine = qxdesign();
+    engine.SetFlagForOSLCAMProvider(am ? 1 : 0);
+    updateChangeManagementMenu(cm, false);
+    engine.SetFlagForOSLCCMProvider(cm ? 1 : 0);
+    engine.SetFlagForOSLCRMProvider(rm ? 1 : 0);
+    engine.SetFlagForOSLCGCProvider(gc ? 1 : 0);
+    engine.SetFlagForOSLCAnyProvider(any ? 1 : 0);
+    engine.SetFlagForOSLCGCEnabled(gcEnabled ? 1 : 0);
+  });
+}
+
+bool IsOSLCAMProviderPresent() { return presence("CheckIfAmProviderPresent"); }
+bool IsOSLCCMProviderPresent() { return presence("CheckIfCMProviderPresent"); }
+bool IsOSLCRMProviderPresent() { return presence("CheckIfRMProviderPresent"); }
+bool IsAnyOSLCProviderConfigured() { return presence("CheckIfAnyProviderConfigured"); }
+
+// ---- recent links
+
+qint32 RecentOSLCLinkCount() {
+  qint32 count = 0;
+  guarded([&] {
+    if (const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer())
+      count = qx::vb::CLng(qx::com::call(consumer, "GetRecentOSLCLinkCount"));
+  });
+  return count;
+}
+
+bool GetRecentOSLCLinkItem(qint32 index, QString& title, QString& domain, QString& bitmap) {
+  bool found = false;
+  guarded([&] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    QVariant t = title, d = domain;
+    found = qx::vb::CBool(
+        qx::com::call(consumer, "GetRecentOSLCTitleAtIndex", {index, qx::com::byRef(t), qx::com::byRef(d)}));
+    title = qx::vb::CStr(t);
+    domain = qx::vb::CStr(d);
+    if (found) {
+      bitmap = GetOSLCLinkBitmapFile(domain);
+      if (!QFileInfo::exists(bitmap)) bitmap.clear();
+    }
+  });
+  return found;
+}
+
+QString GetOSLCLinkBitmapFile(const QString& domain) {
+  QString file;
+  if (domain == u"AM") file = QStringLiteral("architecture-link.bmp");
+  else if (domain == u"CM") file = QStringLiteral("defect-link.bmp");
+  else if (domain == u"RM") file = QStringLiteral("requirements-link.bmp");
+  return file.isEmpty() ? QString() : imagesFolder() + file;
+}
+
+void BuildRecentOSLCLinksMenu() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    QxdesignCalls& engine = qxdesign();
+    engine.DeleteOSLCMenuEntry();
+    const qint32 count = qx::vb::CLng(qx::com::call(consumer, "GetRecentOSLCLinkCount"));
+    QXToolbar* atb = MainToolbar();
+    const qint32 bandIndex = atb ? FindMenuBandIndex(atb, kRecentLinksBand) : -1;
+    for (qint32 i = 0; i < count; ++i) {
+      QVariant t, d;
+      if (!qx::vb::CBool(qx::com::call(consumer, "GetRecentOSLCTitleAtIndex", {i, qx::com::byRef(t), qx::com::byRef(d)})))
+        continue;
+      const QString title = qx::vb::CStr(t);
+      engine.AddOSLCMenuEntry(title.toLocal8Bit());
+      if (bandIndex <= -1) continue;
+      const QString name = GetToolNameByCaption(atb, bandIndex, title);
+      if (name.isEmpty()) continue;
+      QXToolbarBand* b = atb->Bands()->Item(bandIndex);
+      b->setVisible(true);
+      if (!ToolExists(b->Tools(), name)) continue;
+      const qx::com::Ptr<QXToolbarTool> tool = b->Tools()->item(name);
+      tool->ClearPicture();
+      const QString path = GetOSLCLinkBitmapFile(qx::vb::CStr(d));
+      if (!path.isEmpty() && QFileInfo::exists(path)) tool->SetPicture(path);
+    }
+  });
+}
+
+void RefreshBrowserForOSLC() {
+  guarded([] {
+    if (const qx::com::Ptr<Application> app = objectModelState().gApplication) app->BrowserRefresh();
+  });
+}
+
+// ---- change requests and global configuration
+
+void ConfigureOSLCChangeManagement() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    const bool ok = consumerAnswer(consumer, "ConfigureOSLCCM");
+    const qint64 count = qx::com::call(consumer, "GetOSLCConfiguredCRCount").toLongLong();
+    qx::com::Ptr<QXToolbarTool> tool = MainTool(kChangeCombo);
+    if (!tool) return;
+    if (ok) {
+      tool->setEnabled(true);
+      tool->CBListClear();
+      tool->CBListAddItem(QString());
+      for (qint64 i = 0; i < count; ++i) {
+        const QString text = qx::vb::CStr(qx::com::call(consumer, "GetOSLCCRAtIndex", {qint32(i)}));
+        if (text.size() > 1) tool->CBListAddItemAtTop(text);
+      }
+      const QString top = qx::vb::CStr(qx::com::call(consumer, "GetOSLCCRAtIndex", {qint32(count - 1)}));
+      if (top.size() > 1) {
+        tool->setCBListIndex(1);
+        const QString selected = tool->CBListItem(tool->CBListIndex() - 1);
+        tool->setToolTipText(selected);
+        SetActiveChangeRequest(selected);
+        tool = MainTool(kChangeCombo);
+        if (!tool) return;
+      }
+    }
+    if (count == 0) tool->setEnabled(false);
+  });
+}
+
+void GetOSLCChangeRequestInfo(const QString& changeRequest, QString& text1, QString& text2, QString& text3) {
+  guarded([&] {
+    if (plainTextReferences()) {
+      text1 = changeRequest;
+      text2.clear();
+      text3.clear();
+      return;
+    }
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    QVariant t1 = text1, t2 = text2, t3 = text3;
+    qx::com::call(consumer, "SetOSLCCMDefinitionURLForCR",
+                  {changeRequest, qx::com::byRef(t1), qx::com::byRef(t2), qx::com::byRef(t3)});
+    text1 = qx::vb::CStr(t1);
+    text2 = qx::vb::CStr(t2);
+    text3 = qx::vb::CStr(t3);
+  });
+}
+
+void SetActiveChangeRequest(const QString& changeRequest) {
+  guarded([&] {
+    QString text1, text2, text3;
+    if (!changeRequest.isEmpty()) GetOSLCChangeRequestInfo(changeRequest, text1, text2, text3);
+    callServices("SetActiveCR", text1);
+    callServices("SetActiveCRData2", text2);
+    callServices("SetActiveCRData3", text3);
+    UpdateReadOnlyToolStates();
+    state().gMenusDirty = true;
+    ApplyPendingToolUpdates();
+    notificationShell().UpdateMainCaption();
+  });
+}
+
+void SelectOSLCGlobalConfiguration() {
+  guarded([] {
+    const qx::com::Ptr<qx::com::Object> consumer = EnsureOSLCConsumer();
+    if (!consumer) return;
+    if (consumerAnswer(consumer, "SelectGCContext")) notificationShell().UpdateMainCaption();
+  });
+}
+
+}  // namespace qx::main::oslc
