@@ -5,6 +5,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/engine/components/oslc/ConsumerExport.h"
 #include "platform/engine/components/oslc/OslcPreview.h"
+#include "platform/engine/components/oslc/OslcProviders.h"
 #include "platform/engine/components/oslc/tools/OslcTestProvider.h"
 #include "platform/win/MessageBox.h"
 
@@ -13,6 +14,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
@@ -161,6 +165,38 @@ TEST_F(OslcPreviewTest, AHeldAnswerBlocksNothingAndComesTooLateOnceTheMouseHasLe
   qApp->removeEventFilter(&shown);
   EXPECT_EQ(shown.count, 0);
   EXPECT_FALSE(window());
+}
+
+// In the program (a message-box presenter installed) the pick is a Qt dialog over the provider's
+// change requests, several at once.
+TEST_F(OslcPreviewTest, TheProgramsPickerChoosesSeveralChangeRequests) {
+  qx::win::MessageBoxService::setPresenter([](const qx::win::MessageBoxRequest&) { return 1; });
+  for (const char* title : {"Brake fault", "<b>Door</b> squeak", "Slow start"})
+    provider.addResource(QStringLiteral("CM"), QString::fromLatin1(title));
+  ASSERT_EQ(typed().providers().add(provider.catalogUrl().toString()), QString());
+  typed().setSessionKey(QStringLiteral("/data/one.qxe"), QStringLiteral("ANN"));
+  QStringList offered;
+  // The dialog comes after the provider's answers: look for it until it is there.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    answer.stop();
+    auto* list = dialog->findChild<QListWidget*>();
+    ASSERT_TRUE(list);
+    for (int i = 0; i < list->count(); ++i) offered.append(list->item(i)->text());
+    list->item(0)->setSelected(true);
+    list->item(2)->setSelected(true);
+    if (const char* shot = getenv("QX_OSLC_PICKER_SHOT")) dialog->grab().save(QString::fromLocal8Bit(shot));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  answer.start(20);
+  const bool chosen = call(consumer, "ConfigureOSLCCM").toBool();
+  qx::win::MessageBoxService::setPresenter({});
+  EXPECT_TRUE(chosen) << typed().lastReason().toStdString();
+  EXPECT_EQ(offered, QStringList({"CM-1: Brake fault", "CM-2: <b>Door</b> squeak", "CM-3: Slow start"}));
+  EXPECT_EQ(call(consumer, "GetOSLCConfiguredCRCount").toInt(), 2);
+  EXPECT_EQ(call(consumer, "GetOSLCCRAtIndex", {1}).toString(), QStringLiteral("CM-3: Slow start"));
 }
 
 TEST_F(OslcPreviewTest, ItemHoversAnswerFalseWithoutAWindowOrAMessage) {
