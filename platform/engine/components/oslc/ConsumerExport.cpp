@@ -2,7 +2,9 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/engine/components/oslc/OslcDialogs.h"
+#include "platform/com/Dispatch.h"
 #include "platform/engine/components/oslc/OslcHttp.h"
+#include "platform/engine/components/oslc/OslcPreview.h"
 #include "platform/engine/components/oslc/OslcProviders.h"
 #include "platform/win/MessageBox.h"
 #include "platform/xml/Document.h"
@@ -14,6 +16,22 @@ namespace qx::oslc {
 namespace {
 
 constexpr qsizetype kMaxRecentLinks = 10;
+constexpr const char* kImfEngineClass = "{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}";
+
+// A text result of the IMF engine ("" when the engine is not there or fails).
+QString imfText(const char* member, int max) {
+  try {
+    const qx::com::Ptr<qx::com::Object> imf = qx::com::tryCreateObject(QString::fromLatin1(kImfEngineClass));
+    if (!imf) return {};
+    QVariantList args{QString(max, u' '), max};
+    if (qx::com::call(imf, member, args).toInt() != 0) return {};
+    QString text = args.value(0).toString();
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+    return text.trimmed();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 // The configuration form's view of the providers.
 class ProvidersForm : public ProviderForm {
@@ -39,9 +57,21 @@ class ProvidersForm : public ProviderForm {
 }  // namespace
 
 ConsumerExport::ConsumerExport(QObject* parent)
-    : qx::com::Object(parent), m_http(std::make_unique<HttpClient>()), m_providers(std::make_unique<Providers>(*m_http)) {}
+    : qx::com::Object(parent),
+      m_http(std::make_unique<HttpClient>()),
+      m_providers(std::make_unique<Providers>(*m_http)),
+      m_previews(std::make_unique<LinkPreviews>(*m_http)) {}
 
-ConsumerExport::~ConsumerExport() = default;
+ConsumerExport::~ConsumerExport() {
+  // The previews' requests end before the client they run on.
+  m_previews.reset();
+}
+
+bool ConsumerExport::fail(const QString& reason) {
+  m_reason = reason;
+  qx::win::MsgBox(reason, qx::win::vbOKOnly);
+  return false;
+}
 
 void ConsumerExport::setLimits(const HttpLimits& limits) { m_http->setLimits(limits); }
 
@@ -111,7 +141,14 @@ void ConsumerExport::WriteRecentLinkList(const QString& path) {
   if (!document.save(path, &m_reason)) qx::win::MsgBox(m_reason, qx::win::vbOKOnly);
 }
 
-void ConsumerExport::ClearSessionInformation() { m_http->clearSession(); }
+void ConsumerExport::ClearSessionInformation() {
+  m_http->clearSession();  // credentials and the configuration context
+  m_providers->forgetDiscovery();
+  m_previews->clear();
+  m_gcTitle.clear();
+  m_changeRequestsLoaded = false;  // read again from their file at the next use
+  m_changeRequests.clear();
+}
 
 qint32 ConsumerExport::GetRecentOSLCLinkCount() { return qint32(m_recent.size()); }
 
@@ -124,16 +161,166 @@ bool ConsumerExport::GetRecentOSLCTitleAtIndex(qint32 index, QVariant& title, QV
 
 // Change requests and global configuration.
 
-bool ConsumerExport::ConfigureOSLCCM() { return notBuilt("ConfigureOSLCCM"); }
-qint32 ConsumerExport::GetOSLCConfiguredCRCount() { return 0; }
-QString ConsumerExport::GetOSLCCRAtIndex(qint32) { return {}; }
-bool ConsumerExport::SetOSLCCMDefinitionURLForCR(const QString&, QVariant& text1, QVariant& text2, QVariant& text3) {
+void ConsumerExport::setSessionKey(const QString& encyclopedia, const QString& user) {
+  m_keySet = true;
+  m_key = {encyclopedia, user};
+}
+
+std::pair<QString, QString> ConsumerExport::sessionKey() const {
+  if (m_keySet) return m_key;
+  return {imfText("QXGetEncyclopediaPath", 260), imfText("QXGetCurrentAuditId", 32)};
+}
+
+QString ConsumerExport::changeRequestFile() {
+  const QString providers = Providers::configurationFile();
+  return providers.isEmpty() ? QString() : QFileInfo(providers).dir().filePath(QStringLiteral("OSLCChangeRequests.xml"));
+}
+
+namespace {
+
+using ChoiceMap = QList<std::pair<std::pair<QString, QString>, QList<ChangeRequest>>>;
+
+// Every user's and encyclopedia's choice in the file; an unreadable file gives a reason.
+bool readChoices(const QString& path, ChoiceMap* choices, QString* reason) {
+  if (path.isEmpty() || !QFileInfo::exists(path)) return true;
+  qx::xml::Document document = qx::xml::Document::create();
+  if (!document.load(path)) {
+    *reason = QStringLiteral("%1 cannot be read: %2").arg(path, document.parseError().reason);
+    return false;
+  }
+  for (const qx::xml::Node& c : document.selectNodes(QStringLiteral("/OSLCChangeRequests/Choice"))) {
+    QList<ChangeRequest> list;
+    for (const qx::xml::Node& r : c.selectNodes(QStringLiteral("ChangeRequest"))) {
+      ChangeRequest cr{r.getAttribute(QStringLiteral("identifier")), r.getAttribute(QStringLiteral("url")),
+                       r.getAttribute(QStringLiteral("title"))};
+      if (isFetchableUrl(QUrl(cr.url))) list.append(cr);
+    }
+    choices->append({{c.getAttribute(QStringLiteral("encyclopedia")), c.getAttribute(QStringLiteral("user"))}, list});
+  }
+  return true;
+}
+
+}  // namespace
+
+const QList<ChangeRequest>& ConsumerExport::changeRequests() {
+  const auto key = sessionKey();
+  if (m_changeRequestsLoaded && key == m_loadedKey) return m_changeRequests;
+  m_changeRequestsLoaded = true;
+  m_loadedKey = key;
+  m_changeRequests.clear();
+  ChoiceMap choices;
+  QString reason;
+  if (!readChoices(changeRequestFile(), &choices, &reason)) m_reason = reason;
+  for (const auto& [k, list] : choices)
+    if (k == key) m_changeRequests = list;
+  return m_changeRequests;
+}
+
+bool ConsumerExport::saveChangeRequests(QString* reason) {
+  const QString path = changeRequestFile();
+  if (path.isEmpty()) {
+    *reason = QStringLiteral("The user's configuration folder is unknown.");
+    return false;
+  }
+  ChoiceMap choices;
+  if (!readChoices(path, &choices, reason)) return false;
+  choices.removeIf([&](const auto& c) { return c.first == m_loadedKey; });
+  choices.append({m_loadedKey, m_changeRequests});
+  qx::xml::Document document = qx::xml::Document::create();
+  qx::xml::Node root = document.createElement(QStringLiteral("OSLCChangeRequests"));
+  document.appendChild(root);
+  for (const auto& [key, list] : choices) {
+    qx::xml::Node c = document.createElement(QStringLiteral("Choice"));
+    c.setAttribute(QStringLiteral("encyclopedia"), key.first);
+    c.setAttribute(QStringLiteral("user"), key.second);
+    for (const ChangeRequest& cr : list) {
+      qx::xml::Node r = document.createElement(QStringLiteral("ChangeRequest"));
+      r.setAttribute(QStringLiteral("identifier"), cr.identifier);
+      r.setAttribute(QStringLiteral("url"), cr.url);
+      r.setAttribute(QStringLiteral("title"), cr.title);
+      c.appendChild(r);
+    }
+    root.appendChild(c);
+  }
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return document.save(path, reason);
+}
+
+bool ConsumerExport::ConfigureOSLCCM() {
+  if (!hasDomain(QStringLiteral("CM"))) return fail(QStringLiteral("No change management provider is configured."));
+  QList<QueryResult> found;
+  QString reason;
+  if (!m_providers->queryAll(QStringLiteral("CM"), &found, &reason)) return fail(reason);
+  const QList<ChangeRequest>& current = changeRequests();
+  PickRequest pick;
+  pick.caption = QStringLiteral("Change Requests");
+  pick.multiple = true;
+  for (const QueryResult& r : found) {
+    pick.titles.append(ChangeRequest{r.identifier, r.url, r.title}.text());
+    if (std::any_of(current.begin(), current.end(), [&](const ChangeRequest& c) { return c.url == r.url; }))
+      pick.selected.append(int(pick.titles.size() - 1));
+  }
+  if (!dialogs().pick(pick)) return false;  // cancelled: the list stays as it is
+  QList<ChangeRequest> chosen;
+  for (int i : pick.selected)
+    if (i >= 0 && i < found.size()) chosen.append(ChangeRequest{found[i].identifier, found[i].url, found[i].title});
+  m_changeRequests = chosen;
+  if (!saveChangeRequests(&reason)) fail(reason);  // kept for the session all the same
+  m_reason.clear();
+  return true;
+}
+
+qint32 ConsumerExport::GetOSLCConfiguredCRCount() { return qint32(changeRequests().size()); }
+
+QString ConsumerExport::GetOSLCCRAtIndex(qint32 index) {
+  const QList<ChangeRequest>& list = changeRequests();
+  if (index < 0 || index >= list.size()) return {};  // no change request: at most one character
+  return list[index].text();
+}
+
+bool ConsumerExport::SetOSLCCMDefinitionURLForCR(const QString& cr, QVariant& text1, QVariant& text2, QVariant& text3) {
+  for (const ChangeRequest& c : changeRequests())
+    if (c.text() == cr) {
+      text1 = c.identifier.isEmpty() ? c.title : c.identifier;
+      text2 = c.url;
+      text3 = c.title;
+      return true;
+    }
+  // Not one of the chosen change requests: nothing is made up for it.
   text1 = QString();
   text2 = QString();
   text3 = QString();
-  return notBuilt("SetOSLCCMDefinitionURLForCR");
+  m_reason = QStringLiteral("%1 is not one of the chosen change requests.").arg(cr);
+  return false;
 }
-bool ConsumerExport::SelectGCContext() { return notBuilt("SelectGCContext"); }
+
+bool ConsumerExport::SelectGCContext() {
+  if (!hasDomain(QStringLiteral("GC"))) return fail(QStringLiteral("No global configuration provider is configured."));
+  QList<QueryResult> found;
+  QString reason;
+  // The configurations are listed outside any configuration context.
+  const QString context = m_http->configurationContext();
+  m_http->setConfigurationContext({});
+  const bool listed = m_providers->queryAll(QStringLiteral("GC"), &found, &reason);
+  m_http->setConfigurationContext(context);
+  if (!listed) return fail(reason);
+  PickRequest pick;
+  pick.caption = QStringLiteral("Global Configuration");
+  for (const QueryResult& r : found) {
+    pick.titles.append(r.title);
+    if (r.url == context) pick.selected.append(int(pick.titles.size() - 1));
+  }
+  if (!dialogs().pick(pick) || pick.selected.isEmpty()) return false;
+  const int i = pick.selected.first();
+  if (i < 0 || i >= found.size()) return false;
+  m_http->setConfigurationContext(found[i].url);
+  m_gcTitle = found[i].title;
+  m_reason.clear();
+  return true;
+}
+
+bool ConsumerExport::bGCEnabled() const { return !m_http->configurationContext().isEmpty(); }
+QString ConsumerExport::sConfigurationContextTitle() const { return bGCEnabled() ? m_gcTitle : QString(); }
 
 // Links on diagrams and symbols.
 
@@ -192,15 +379,35 @@ void ConsumerExport::ShowIncomingLinks(qint32, qint32) { notBuilt("ShowIncomingL
 
 // Hovers.
 
-bool ConsumerExport::ShowOSLCLink(qint32, qint32, qint32, qint32) { return notBuilt("ShowOSLCLink"); }
+bool ConsumerExport::showPreview(const QStringList& urls, const QPoint& at) { return m_previews->show(urls, at); }
+
+// The links of diagrams, symbols and explorer items are kept by item GUID, which the engine
+// does not give for an item id yet: these hovers find no links and show nothing.
+bool ConsumerExport::noItemLinks(const char* member) {
+  m_reason = QStringLiteral("%1: the links of an item cannot be found: the engine gives no GUID for an item id.")
+                 .arg(QLatin1String(member));
+  return false;
+}
+
+bool ConsumerExport::ShowOSLCLink(qint32, qint32, qint32, qint32) { return noItemLinks("ShowOSLCLink"); }
 bool ConsumerExport::ShowOSLCLinkForIdentifer(const QVariant&, qint32, qint32) {
-  return notBuilt("ShowOSLCLinkForIdentifer");
+  return noItemLinks("ShowOSLCLinkForIdentifer");
 }
 bool ConsumerExport::ShowOSLCLinkForExplorerIdentifier(const QVariant&, qint32, qint32) {
-  return notBuilt("ShowOSLCLinkForExplorerIdentifier");
+  return noItemLinks("ShowOSLCLinkForExplorerIdentifier");
 }
-bool ConsumerExport::ShowOSLCLinkForCRObjectHistory(const QString&, const QString&, const QString&, qint32, qint32) {
-  return notBuilt("ShowOSLCLinkForCRObjectHistory");
+
+// The history keeps the three texts of the active change request: text 2 is its address (see
+// SetOSLCCMDefinitionURLForCR); a change request known only by its identifier is looked up
+// among the chosen ones.
+bool ConsumerExport::ShowOSLCLinkForCRObjectHistory(const QString& text1, const QString& text2, const QString&,
+                                                    qint32 x, qint32 y) {
+  QString url = isFetchableUrl(QUrl(text2)) ? text2 : QString();
+  if (url.isEmpty() && !text1.trimmed().isEmpty())
+    for (const ChangeRequest& c : changeRequests())
+      if (c.identifier == text1 || c.text() == text1) url = c.url;
+  if (url.isEmpty()) return false;
+  return showPreview({url}, QPoint(x, y));
 }
 
 }  // namespace qx::oslc

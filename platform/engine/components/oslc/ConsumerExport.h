@@ -1,7 +1,13 @@
 #pragma once
 // QXOSLCConsumer.ConsumerExport: the lifecycle-link consumer that the shell calls by member
 // name. It keeps the provider configuration (OslcProviders.h), the session's credentials (in
-// memory only, OslcHttp.h) and the recent-links list, whose file the caller names.
+// memory only, OslcHttp.h), the recent-links list, whose file the caller names, the change
+// requests chosen per user and encyclopedia (a file beside the provider configuration), the
+// chosen global configuration (for the session) and the link previews (OslcPreview.h).
+//
+// A change request's text is "<identifier>: <title>" (the title alone when the provider gives
+// no identifier); SetOSLCCMDefinitionURLForCR gives text 1 the identifier, text 2 the resource's
+// address and text 3 its title.
 //
 // Every member answers; none raises to its caller. A member whose work this version does not
 // do answers False (or 0 / "") and gives the reason: in its error-text argument when it has
@@ -9,14 +15,17 @@
 #include "platform/com/Object.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 namespace qx::oslc {
 
 class HttpClient;
+class LinkPreviews;
 class Providers;
 struct HttpLimits;
 
@@ -24,6 +33,13 @@ struct RecentLink {
   QString title;
   QString domain;
   QString url;
+};
+
+struct ChangeRequest {
+  QString identifier;
+  QString url;
+  QString title;
+  QString text() const { return identifier.isEmpty() ? title : identifier + QStringLiteral(": ") + title; }
 };
 
 class ConsumerExport : public qx::com::Object {
@@ -42,8 +58,8 @@ class ConsumerExport : public qx::com::Object {
   Q_INVOKABLE bool CheckIfRMProviderPresent();
   Q_INVOKABLE bool CheckIfGCProviderPresent();
   Q_INVOKABLE bool CheckIfAnyProviderConfigured();
-  bool bGCEnabled() const { return false; }
-  QString sConfigurationContextTitle() const { return {}; }
+  bool bGCEnabled() const;
+  QString sConfigurationContextTitle() const;
   Q_INVOKABLE void ReadproviderconfigurationFile();
   Q_INVOKABLE bool ReadRecentLinkList(const QString& path);
   Q_INVOKABLE void WriteRecentLinkList(const QString& path);
@@ -97,18 +113,39 @@ class ConsumerExport : public qx::com::Object {
   // For the program's own tests and tools: the limits of every request.
   void setLimits(const HttpLimits& limits);
   const QList<RecentLink>& recentLinks() const { return m_recent; }
+  Providers& providers() { return *m_providers; }
+  // The encyclopedia and user whose change requests are kept; unless set, asked of the IMF
+  // engine at each use.
+  void setSessionKey(const QString& encyclopedia, const QString& user);
+  // The change requests' file (beside the provider configuration; "" when the folder is unknown).
+  static QString changeRequestFile();
+  // The preview of these resources at a screen point (what the ShowOSLCLink members show).
+  bool showPreview(const QStringList& urls, const QPoint& at);
+  LinkPreviews& previews() { return *m_previews; }
   // The reason of the last failure ("" after a success).
   QString lastReason() const { return m_reason; }
 
  private:
   bool notBuilt(const char* member, QVariant* error = nullptr);
+  bool noItemLinks(const char* member);
   bool hasDomain(const QString& domain);
+  bool fail(const QString& reason);
+  std::pair<QString, QString> sessionKey() const;
+  const QList<ChangeRequest>& changeRequests();
+  bool saveChangeRequests(QString* reason);
 
   std::unique_ptr<HttpClient> m_http;
   std::unique_ptr<Providers> m_providers;
   bool m_configurationRead = false;
   QList<RecentLink> m_recent;
   QString m_reason;
+  std::unique_ptr<LinkPreviews> m_previews;
+  bool m_keySet = false;
+  std::pair<QString, QString> m_key;          // as set for tests and tools
+  std::pair<QString, QString> m_loadedKey;    // whose change requests m_changeRequests holds
+  bool m_changeRequestsLoaded = false;
+  QList<ChangeRequest> m_changeRequests;
+  QString m_gcTitle;
 };
 
 }  // namespace qx::oslc

@@ -80,6 +80,30 @@ class WindowedOslcDialogs : public OslcDialogs {
     refill();
     dialog.exec();
   }
+
+  bool pick(PickRequest& request) override {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(request.caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget;
+    list->setSelectionMode(request.multiple ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    for (const QString& title : request.titles) list->addItem(title);  // items show plain text
+    for (int i : request.selected)
+      if (QListWidgetItem* item = list->item(i)) item->setSelected(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, [&] {
+      if (!request.multiple) dialog.accept();
+    });
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    request.selected.clear();
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->isSelected()) request.selected.append(i);
+    return true;
+  }
 };
 
 std::unique_ptr<OslcDialogs>& installed() {

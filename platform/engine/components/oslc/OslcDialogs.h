@@ -1,13 +1,14 @@
 #pragma once
 // What the consumer asks of the user, behind one seam: a name and password for a provider, the
-// provider configuration form and the pick of a resource. In a program that shows windows
-// (a message-box presenter is installed) Qt windows answer; otherwise (tests, quiet runs) the
-// quiet answers cancel, unless a test installs its own.
+// provider configuration form and the pick of resources (change requests, a configuration). In
+// a program that shows windows (a message-box presenter is installed) Qt windows answer;
+// otherwise (tests, quiet runs) the quiet answers cancel, unless a test installs its own.
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace qx::oslc {
 
@@ -29,11 +30,22 @@ class ProviderForm {
   virtual QString testCatalog(const QString& url) = 0;
 };
 
+// A choice among resources: their titles as the provider gives them (shown as plain text).
+struct PickRequest {
+  QString caption;
+  QStringList titles;
+  bool multiple = false;
+  QList<int> selected;  // in: chosen before; out: the indexes chosen, in list order
+};
+
 class OslcDialogs {
  public:
   virtual ~OslcDialogs() = default;
   virtual bool askCredentials(CredentialRequest& request) = 0;
   virtual void configureProviders(ProviderForm& form) = 0;
+  // False when the user cancels; true with request.selected (possibly empty) otherwise.
+  // (By default the user cancels.)
+  virtual bool pick(PickRequest&) { return false; }
 };
 
 class QuietOslcDialogs : public OslcDialogs {

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 namespace qx::oslc {
@@ -36,107 +37,58 @@ bool mayUseBasic(const QUrl& url) {
   return url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 || isLoopback(url);
 }
 
-HttpClient::HttpClient() = default;
-HttpClient::~HttpClient() = default;
-
-QNetworkAccessManager& HttpClient::manager() {
-  if (!m_manager) {
-    m_manager = std::make_unique<QNetworkAccessManager>();
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+// One request under way: its reply, its deadline and what went wrong so far. It belongs to the
+// reply (destroyed with it) and hands the answer to done exactly once.
+class HttpClient::Fetch : public QObject {
+ public:
+  Fetch(HttpClient& client, QNetworkReply* reply, const QUrl& url, bool mayAsk)
+      : QObject(reply), client(client), reply(reply), url(url), mayAsk(mayAsk) {}
+  ~Fetch() override {
+    client.m_fetches.remove(reply);
+    if (!delivered && done) {
+      HttpAnswer answer;
+      answer.url = url;
+      answer.reason = QStringLiteral("The request to %1 was cancelled.").arg(url.toDisplayString());
+      done(answer);
+    }
   }
-  return *m_manager;
-}
 
-void HttpClient::clearSession() {
-  m_credentials.clear();
-  // The manager keeps its own cache of credentials and connections: a new one starts clean.
-  m_manager.reset();
-}
-
-HttpAnswer HttpClient::get(const QUrl& url) {
-  HttpAnswer answer;
-  answer.url = url;
-  if (!isFetchableUrl(url)) {
-    answer.reason = QStringLiteral("Only http and https addresses can be used: %1").arg(url.toDisplayString());
-    return answer;
-  }
-  QNetworkRequest request(url);
-  request.setRawHeader("OSLC-Core-Version", "2.0");
-  request.setRawHeader("Accept", "application/rdf+xml");
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setTransferTimeout(m_limits.timeoutMs);
-
-  QNetworkAccessManager& nam = manager();
-  QNetworkReply* reply = nam.get(request);
-  QEventLoop loop;
-  QString failure;
-  bool askedOnce = false;
-  int asks = 0;  // a provider that refuses every answer is not asked forever
-  auto fail = [&](const QString& reason) {
+  void fail(const QString& reason) {
     if (failure.isEmpty()) failure = reason;
     reply->abort();
-  };
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  auto checkSize = [&] {
-    if (reply->bytesAvailable() > m_limits.maxBytes)
-      fail(QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(m_limits.maxBytes));
-  };
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, checkSize);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
-      fail(QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(m_limits.maxBytes));
-  });
-  const QMetaObject::Connection auth = QObject::connect(
-      &nam, &QNetworkAccessManager::authenticationRequired, &loop,
-      [&](QNetworkReply* r, QAuthenticator* authenticator) {
-        if (r != reply) return;
-        const QUrl at = r->url();
-        const QByteArray scheme = r->rawHeader("WWW-Authenticate").trimmed().split(' ').value(0).toLower();
-        if (scheme == "basic" && !mayUseBasic(at)) {
-          failure = QStringLiteral("%1 asks for a password over an unencrypted connection; it is not sent.")
-                        .arg(origin(at));
-          return;  // no credentials: the request ends with the provider's 401
-        }
-        const QString key = origin(at) + u'\n' + authenticator->realm();
-        auto known = m_credentials.constFind(key);
-        if (known != m_credentials.constEnd() && !askedOnce) {
-          askedOnce = true;
-          authenticator->setUser(known->user);
-          authenticator->setPassword(known->password);
-          return;
-        }
-        if (++asks > 3) return;
-        CredentialRequest ask;
-        ask.site = origin(at);
-        ask.realm = authenticator->realm();
-        if (!dialogs().askCredentials(ask)) return;
-        askedOnce = true;
-        m_credentials.insert(key, Credential{ask.user, ask.password});
-        authenticator->setUser(ask.user);
-        authenticator->setPassword(ask.password);
-      });
-  // The transfer time-out covers a stalled transfer; this one covers the whole request.
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-    fail(QStringLiteral("%1 did not answer within %2 ms.").arg(url.toDisplayString()).arg(m_limits.timeoutMs));
-  });
-  deadline.start(m_limits.timeoutMs);
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  deadline.stop();
-  QObject::disconnect(auth);
+  }
+  void tooLarge() {
+    fail(QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(client.m_limits.maxBytes));
+  }
+  void finish();
 
+  HttpClient& client;
+  QNetworkReply* reply;
+  QUrl url;
+  bool mayAsk;
+  bool askedOnce = false;
+  int asks = 0;  // a provider that refuses every answer is not asked forever
+  bool delivered = false;
+  QString failure;
+  QTimer deadline;
+  std::function<void(const HttpAnswer&)> done;
+};
+
+void HttpClient::Fetch::finish() {
+  deadline.stop();
+  HttpAnswer answer;
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   answer.url = reply->url();
+  const qint64 maxBytes = client.m_limits.maxBytes;
   if (failure.isEmpty() && reply->error() == QNetworkReply::NoError) {
     answer.body = reply->readAll();
-    if (answer.body.size() > m_limits.maxBytes)
-      failure = QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(m_limits.maxBytes);
+    if (answer.body.size() > maxBytes)
+      failure = QStringLiteral("The answer of %1 is larger than %2 bytes.").arg(url.toDisplayString()).arg(maxBytes);
   }
+  const int timeoutMs = client.m_limits.timeoutMs;
   if (failure.isEmpty()) {
     if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-      failure = QStringLiteral("%1 did not answer within %2 ms.").arg(url.toDisplayString()).arg(m_limits.timeoutMs);
+      failure = QStringLiteral("%1 did not answer within %2 ms.").arg(url.toDisplayString()).arg(timeoutMs);
     else if (answer.status == 401 || reply->error() == QNetworkReply::AuthenticationRequiredError)
       failure = QStringLiteral("%1 refused the request: a valid name and password are needed.").arg(url.toDisplayString());
     else if (answer.status >= 300 || (answer.status == 0 && reply->error() != QNetworkReply::NoError))
@@ -148,14 +100,130 @@ HttpAnswer HttpClient::get(const QUrl& url) {
     else if (reply->error() != QNetworkReply::NoError)
       failure = QStringLiteral("%1: %2").arg(url.toDisplayString(), reply->errorString());
   }
-  reply->deleteLater();
   if (!failure.isEmpty()) {
     answer.body.clear();
     answer.reason = failure;
-    return answer;
+  } else {
+    answer.ok = true;
   }
-  answer.ok = true;
+  delivered = true;
+  reply->deleteLater();
+  if (done) done(answer);
+}
+
+HttpClient::HttpClient() = default;
+HttpClient::~HttpClient() { m_manager.reset(); }
+
+QNetworkAccessManager& HttpClient::manager() {
+  if (!m_manager) {
+    m_manager = std::make_unique<QNetworkAccessManager>();
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    QObject::connect(m_manager.get(), &QNetworkAccessManager::authenticationRequired, m_manager.get(),
+                     [this](QNetworkReply* r, QAuthenticator* authenticator) {
+                       if (Fetch* f = m_fetches.value(r)) authenticate(*f, authenticator);
+                     });
+  }
+  return *m_manager;
+}
+
+void HttpClient::authenticate(Fetch& f, QAuthenticator* authenticator) {
+  const QUrl at = f.reply->url();
+  const QByteArray scheme = f.reply->rawHeader("WWW-Authenticate").trimmed().split(' ').value(0).toLower();
+  if (scheme == "basic" && !mayUseBasic(at)) {
+    f.failure = QStringLiteral("%1 asks for a password over an unencrypted connection; it is not sent.").arg(origin(at));
+    return;  // no credentials: the request ends with the provider's 401
+  }
+  const QString key = origin(at) + u'\n' + authenticator->realm();
+  auto known = m_credentials.constFind(key);
+  if (known != m_credentials.constEnd() && !f.askedOnce) {
+    f.askedOnce = true;
+    authenticator->setUser(known->user);
+    authenticator->setPassword(known->password);
+    return;
+  }
+  if (!f.mayAsk || ++f.asks > 3) return;
+  CredentialRequest ask;
+  ask.site = origin(at);
+  ask.realm = authenticator->realm();
+  if (!dialogs().askCredentials(ask)) return;
+  f.askedOnce = true;
+  m_credentials.insert(key, Credential{ask.user, ask.password});
+  authenticator->setUser(ask.user);
+  authenticator->setPassword(ask.password);
+}
+
+void HttpClient::clearSession() {
+  m_credentials.clear();
+  m_configurationContext.clear();
+  // The manager keeps its own cache of credentials and connections: a new one starts clean.
+  m_manager.reset();
+}
+
+HttpClient::Fetch* HttpClient::start(const QUrl& url, const QByteArray& accept, bool mayAsk) {
+  QNetworkRequest request(url);
+  request.setRawHeader("OSLC-Core-Version", "2.0");
+  request.setRawHeader("Accept", accept);
+  if (!m_configurationContext.isEmpty()) request.setRawHeader("Configuration-Context", m_configurationContext.toUtf8());
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setTransferTimeout(m_limits.timeoutMs);
+
+  QNetworkReply* reply = manager().get(request);
+  auto* f = new Fetch(*this, reply, url, mayAsk);
+  m_fetches.insert(reply, f);
+  QObject::connect(reply, &QNetworkReply::finished, f, [f] { f->finish(); });
+  QObject::connect(reply, &QNetworkReply::readyRead, f, [f] {
+    if (f->reply->bytesAvailable() > f->client.m_limits.maxBytes) f->tooLarge();
+  });
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, f, [f] {
+    const QVariant length = f->reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > f->client.m_limits.maxBytes) f->tooLarge();
+  });
+  // The transfer time-out covers a stalled transfer; this one covers the whole request.
+  f->deadline.setSingleShot(true);
+  QObject::connect(&f->deadline, &QTimer::timeout, f, [f] {
+    f->fail(QStringLiteral("%1 did not answer within %2 ms.").arg(f->url.toDisplayString()).arg(f->client.m_limits.timeoutMs));
+  });
+  f->deadline.start(m_limits.timeoutMs);
+  return f;
+}
+
+namespace {
+HttpAnswer refused(const QUrl& url) {
+  HttpAnswer answer;
+  answer.url = url;
+  answer.reason = QStringLiteral("Only http and https addresses can be used: %1").arg(url.toDisplayString());
   return answer;
+}
+}  // namespace
+
+HttpAnswer HttpClient::get(const QUrl& url, const QByteArray& accept) {
+  if (!isFetchableUrl(url)) return refused(url);
+  HttpAnswer answer;
+  bool finished = false;
+  QEventLoop loop;
+  Fetch* f = start(url, accept, true);
+  f->done = [&](const HttpAnswer& a) {
+    answer = a;
+    finished = true;
+    loop.quit();
+  };
+  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return answer;
+}
+
+void HttpClient::getLater(const QUrl& url, const QByteArray& accept, QObject* context,
+                          std::function<void(const HttpAnswer&)> done) {
+  QPointer<QObject> guard(context);
+  auto deliver = [guard, done = std::move(done)](const HttpAnswer& a) {
+    if (!guard) return;
+    // Always later, never inside the caller's own call.
+    QMetaObject::invokeMethod(guard.data(), [guard, done, a] { if (guard) done(a); }, Qt::QueuedConnection);
+  };
+  if (!isFetchableUrl(url)) {
+    deliver(refused(url));
+    return;
+  }
+  start(url, accept, false)->done = std::move(deliver);
 }
 
 }  // namespace qx::oslc

@@ -6,16 +6,21 @@
 //   keep ticking and windows repaint; user input waits);
 // - on 401 the user is asked for a name and password (OslcDialogs), which are kept in memory
 //   for the session only (clearSession drops them), never written anywhere;
-// - Basic authentication is refused over plain http except to the loopback address.
+// - Basic authentication is refused over plain http except to the loopback address;
+// - a chosen global configuration goes as the Configuration-Context header on every request.
 // A failure gives ok false and a reason for the user; it never raises.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QAuthenticator;
+class QObject;
 
 namespace qx::oslc {
 
@@ -45,11 +50,18 @@ class HttpClient {
   void setLimits(const HttpLimits& limits) { m_limits = limits; }
   const HttpLimits& limits() const { return m_limits; }
 
-  // GET with the OSLC headers (OSLC-Core-Version 2.0, Accept application/rdf+xml); ok only
-  // for a 2xx answer within the limits.
-  HttpAnswer get(const QUrl& url);
+  // GET with the OSLC headers (OSLC-Core-Version 2.0, Accept as given); ok only for a 2xx
+  // answer within the limits. Waits with the event loop running; asks for credentials on 401.
+  HttpAnswer get(const QUrl& url, const QByteArray& accept = "application/rdf+xml");
+  // The same without waiting: done runs later with the answer, unless context is gone first.
+  // Never asks the user: only credentials already known this session are sent.
+  void getLater(const QUrl& url, const QByteArray& accept, QObject* context, std::function<void(const HttpAnswer&)> done);
 
-  // Forgets every credential of the session.
+  // The Configuration-Context header of every later request ("" for none).
+  void setConfigurationContext(const QString& uri) { m_configurationContext = uri; }
+  QString configurationContext() const { return m_configurationContext; }
+
+  // Forgets every credential of the session; requests under way end unanswered.
   void clearSession();
 
  private:
@@ -57,11 +69,16 @@ class HttpClient {
     QString user;
     QString password;
   };
+  class Fetch;
   QNetworkAccessManager& manager();
+  Fetch* start(const QUrl& url, const QByteArray& accept, bool mayAsk);
+  void authenticate(Fetch& fetch, QAuthenticator* authenticator);
 
   HttpLimits m_limits;
+  QHash<QNetworkReply*, Fetch*> m_fetches;
   std::unique_ptr<QNetworkAccessManager> m_manager;
   QHash<QString, Credential> m_credentials;  // by origin and realm
+  QString m_configurationContext;
 };
 
 }  // namespace qx::oslc

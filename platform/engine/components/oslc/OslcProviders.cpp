@@ -152,6 +152,7 @@ QString Providers::add(const QString& catalog) {
   QString reason;
   if (!isFetchableUrl(QUrl(catalog))) return QStringLiteral("Only http and https addresses can be used: %1").arg(catalog);
   if (!discover(catalog, &title, &services, &reason)) return reason;
+  m_discovered.insert(catalog, services);
   ProviderEntry entry{catalog, title, {}};
   for (const OslcService& s : services)
     if (!entry.domains.contains(s.domain)) entry.domains.append(s.domain);
@@ -169,6 +170,7 @@ QString Providers::add(const QString& catalog) {
 QString Providers::remove(const QString& catalog) {
   const qsizetype before = m_entries.size();
   m_entries.removeIf([&](const ProviderEntry& e) { return e.catalog == catalog; });
+  m_discovered.remove(catalog);
   if (m_entries.size() == before) return QStringLiteral("%1 is not configured.").arg(catalog);
   QString reason;
   return save(&reason) ? QString() : reason;
@@ -177,9 +179,13 @@ QString Providers::remove(const QString& catalog) {
 bool Providers::servicesOf(const QString& domain, QList<OslcService>* services, QString* reason) {
   for (const ProviderEntry& e : m_entries) {
     if (!e.domains.contains(domain)) continue;
-    QList<OslcService> all;
-    if (!discover(e.catalog, nullptr, &all, reason)) return false;
-    for (const OslcService& s : all)
+    auto known = m_discovered.constFind(e.catalog);
+    if (known == m_discovered.constEnd()) {
+      QList<OslcService> all;
+      if (!discover(e.catalog, nullptr, &all, reason)) return false;
+      known = m_discovered.insert(e.catalog, all);
+    }
+    for (const OslcService& s : *known)
       if (s.domain == domain) services->append(s);
   }
   return true;
@@ -203,8 +209,35 @@ bool Providers::query(const OslcCapability& capability, const QString& where, co
   for (const RdfResource& r : graph.resources())
     for (const QString& member : r.linksOf(ns::rdfs + QStringLiteral("member"))) {
       const RdfResource* m = graph.find(member);
-      results->append(QueryResult{member, m ? title(*m) : member});
+      results->append(QueryResult{member, m ? title(*m) : member,
+                                  m ? m->literal(ns::dcterms + QStringLiteral("identifier")) : QString()});
     }
+  return true;
+}
+
+bool Providers::queryAll(const QString& domain, QList<QueryResult>* results, QString* reason) {
+  QList<OslcService> services;
+  if (!servicesOf(domain, &services, reason)) return false;
+  for (const OslcService& s : services)
+    for (const OslcCapability& q : s.queries)
+      if (!query(q, {}, {}, results, reason)) return false;
+  return true;
+}
+
+bool readCompact(const HttpAnswer& answer, CompactResource* compact, QString* reason) {
+  RdfGraph graph;
+  if (!graph.read(answer.body, answer.url, reason)) return false;
+  const QList<const RdfResource*> found = graph.ofType(ns::oslc + QStringLiteral("Compact"));
+  if (found.isEmpty()) {
+    *reason = QStringLiteral("%1 gives no compact representation.").arg(answer.url.toDisplayString());
+    return false;
+  }
+  const RdfResource& c = *found.first();
+  compact->url = answer.url.toString();
+  compact->title = c.literal(ns::dcterms + QStringLiteral("title"));
+  compact->shortTitle = c.literal(ns::oslc + QStringLiteral("shortTitle"));
+  compact->icon = c.link(ns::oslc + QStringLiteral("icon"));
+  if (compact->title.isEmpty()) compact->title = compact->url;
   return true;
 }
 

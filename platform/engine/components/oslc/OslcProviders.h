@@ -5,6 +5,7 @@
 // oslc:domain, with the query capabilities and creation factories of each.
 #include "platform/engine/components/oslc/OslcHttp.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,15 @@ struct ProviderEntry {
 struct QueryResult {
   QString url;
   QString title;
+  QString identifier;  // dcterms:identifier, "" when the provider gives none
+};
+
+// A resource's compact representation (what a preview shows of it).
+struct CompactResource {
+  QString url;
+  QString title;
+  QString shortTitle;
+  QString icon;  // an address, "" for none
 };
 
 class Providers {
@@ -59,8 +69,11 @@ class Providers {
   QString remove(const QString& catalog);
 
   // The services of one domain over every configured catalog; false with a reason when a
-  // catalog fails.
+  // catalog fails. Discovery is done once a session per catalog (forgetDiscovery starts again).
   bool servicesOf(const QString& domain, QList<OslcService>* services, QString* reason);
+  void forgetDiscovery() { m_discovered.clear(); }
+  // Every member of the domain's query capabilities, in the providers' order.
+  bool queryAll(const QString& domain, QList<QueryResult>* results, QString* reason);
   // Runs a query capability (oslc.where and oslc.searchTerms as given, either may be empty).
   bool query(const OslcCapability& capability, const QString& where, const QString& searchTerms,
              QList<QueryResult>* results, QString* reason);
@@ -68,6 +81,12 @@ class Providers {
  private:
   HttpClient& m_http;
   QList<ProviderEntry> m_entries;
+  QHash<QString, QList<OslcService>> m_discovered;  // by catalog
 };
+
+// The accepted media type of compact representations.
+inline constexpr const char* kCompactMediaType = "application/x-oslc-compact+xml";
+// Reads a compact representation; false with a reason when the answer holds none.
+bool readCompact(const HttpAnswer& answer, CompactResource* compact, QString* reason);
 
 }  // namespace qx::oslc

@@ -33,6 +33,13 @@ struct ScriptedDialogs : OslcDialogs {
   QString user;
   QString password;
   int credentialAsks = 0;
+  // Answers a pick; unset, the user cancels.
+  std::function<bool(PickRequest&)> picker;
+  QList<PickRequest> picks;
+  bool pick(PickRequest& request) override {
+    picks.append(request);
+    return picker ? picker(request) : false;
+  }
   bool askCredentials(CredentialRequest& request) override {
     ++credentialAsks;
     if (user.isEmpty()) return false;
@@ -271,6 +278,136 @@ TEST_F(OslcConsumerTest, RecentListRoundTripsThroughItsFile) {
   EXPECT_EQ(domain.toString(), QStringLiteral("CM"));
   EXPECT_FALSE(call(other, "GetRecentOSLCTitleAtIndex", {2, byRef(title), byRef(domain)}).toBool());
   EXPECT_FALSE(call(other, "ReadRecentLinkList", {QStringLiteral("x")}).toBool());
+}
+
+// Answers a pick with the given indexes.
+std::function<bool(PickRequest&)> choose(QList<int> indexes) {
+  return [indexes](PickRequest& r) {
+    r.selected = indexes;
+    return true;
+  };
+}
+
+QStringList crTexts(const qx::com::Ptr<qx::com::Object>& consumer) {
+  QStringList out;
+  const int count = call(consumer, "GetOSLCConfiguredCRCount").toInt();
+  for (int i = 0; i < count; ++i) out.append(call(consumer, "GetOSLCCRAtIndex", {i}).toString());
+  return out;
+}
+
+TEST_F(OslcConsumerTest, ChangeRequestsAreChosenAndKeptPerUserAndEncyclopedia) {
+  QStringList urls;
+  for (const char* title : {"Brake fault", "Door squeak", "Slow start", "Mirror loose"})
+    urls.append(provider.addResource(QStringLiteral("CM"), QString::fromLatin1(title)));
+  provider.addResource(QStringLiteral("RM"), QStringLiteral("Not a change request"));
+  ASSERT_EQ(configure(provider.catalogUrl().toString()), QString());
+  typed().setSessionKey(QStringLiteral("/data/one.qxe"), QStringLiteral("ANN"));
+
+  // Nothing chosen yet: no change request, and a text of at most one character for -1.
+  EXPECT_EQ(call(consumer, "GetOSLCConfiguredCRCount").toInt(), 0);
+  EXPECT_LE(call(consumer, "GetOSLCCRAtIndex", {-1}).toString().size(), 1);
+
+  // Three chosen of the four offered (several at once), in the provider's order.
+  script->picker = choose({0, 1, 3});
+  ASSERT_TRUE(call(consumer, "ConfigureOSLCCM").toBool()) << typed().lastReason().toStdString();
+  ASSERT_EQ(script->picks.size(), 1);
+  EXPECT_TRUE(script->picks[0].multiple);
+  EXPECT_EQ(script->picks[0].titles, QStringList({"CM-1: Brake fault", "CM-2: Door squeak", "CM-3: Slow start",
+                                                  "CM-4: Mirror loose"}));
+  const QStringList chosen = {"CM-1: Brake fault", "CM-2: Door squeak", "CM-4: Mirror loose"};
+  EXPECT_EQ(crTexts(consumer), chosen);
+  for (int outside : {-1, 3, 1000}) EXPECT_LE(call(consumer, "GetOSLCCRAtIndex", {outside}).toString().size(), 1) << outside;
+
+  // The three texts for the engine: identifier, address, title.
+  QVariant t1, t2, t3;
+  EXPECT_TRUE(call(consumer, "SetOSLCCMDefinitionURLForCR", {chosen[2], byRef(t1), byRef(t2), byRef(t3)}).toBool());
+  EXPECT_EQ(t1.toString(), QStringLiteral("CM-4"));
+  EXPECT_EQ(t2.toString(), urls[3]);
+  EXPECT_EQ(t3.toString(), QStringLiteral("Mirror loose"));
+  EXPECT_FALSE(call(consumer, "SetOSLCCMDefinitionURLForCR", {"CM-3: Slow start", byRef(t1), byRef(t2), byRef(t3)}).toBool());
+  EXPECT_EQ(t2.toString(), QString());
+
+  // The choice is there for a new consumer of the same user and encyclopedia, not of another.
+  auto again = qx::com::createObject("QXOSLCConsumer.ConsumerExport");
+  qobject_cast<ConsumerExport*>(again.get())->setSessionKey(QStringLiteral("/data/one.qxe"), QStringLiteral("ANN"));
+  EXPECT_EQ(crTexts(again), chosen);
+  auto other = qx::com::createObject("QXOSLCConsumer.ConsumerExport");
+  qobject_cast<ConsumerExport*>(other.get())->setSessionKey(QStringLiteral("/data/two.qxe"), QStringLiteral("ANN"));
+  EXPECT_EQ(crTexts(other), QStringList());
+
+  // The next pick starts from the current choice; a cancel changes nothing; none chosen empties it.
+  script->picker = nullptr;
+  EXPECT_FALSE(call(consumer, "ConfigureOSLCCM").toBool());
+  EXPECT_EQ(script->picks.last().selected, QList<int>({0, 1, 3}));
+  EXPECT_EQ(crTexts(consumer), chosen);
+  script->picker = choose({});
+  EXPECT_TRUE(call(consumer, "ConfigureOSLCCM").toBool());
+  EXPECT_EQ(call(consumer, "GetOSLCConfiguredCRCount").toInt(), 0);
+  EXPECT_EQ(crTexts(again), chosen);  // a consumer made before reads its file only once a session
+  call(again, "ClearSessionInformation");
+  EXPECT_EQ(crTexts(again), QStringList());
+}
+
+TEST_F(OslcConsumerTest, ChangeRequestsAndConfigurationsWithoutTheirProviderTellTheUser) {
+  EXPECT_FALSE(call(consumer, "ConfigureOSLCCM").toBool());
+  EXPECT_FALSE(call(consumer, "SelectGCContext").toBool());
+  EXPECT_EQ(qx::win::MessageBoxService::recorded().size(), 2);
+  EXPECT_TRUE(script->picks.isEmpty());
+}
+
+TEST_F(OslcConsumerTest, TheChosenConfigurationGoesWithEveryLaterRequest) {
+  const QString a = provider.addConfiguration(QStringLiteral("Baseline A"));
+  const QString b = provider.addConfiguration(QStringLiteral("Stream B"));
+  provider.addResource(QStringLiteral("AM"), QStringLiteral("A model"), a);
+  provider.addResource(QStringLiteral("AM"), QStringLiteral("B model"), b);
+  provider.addResource(QStringLiteral("AM"), QStringLiteral("Shared model"));
+  ASSERT_EQ(configure(provider.catalogUrl().toString()), QString());
+  EXPECT_TRUE(call(consumer, "CheckIfGCProviderPresent").toBool());
+  auto amTitles = [&] {
+    QList<QueryResult> results;
+    QString reason;
+    EXPECT_TRUE(typed().providers().queryAll(QStringLiteral("AM"), &results, &reason)) << reason.toStdString();
+    QStringList titles;
+    for (const QueryResult& r : results) titles.append(r.title);
+    titles.sort();
+    return titles;
+  };
+  EXPECT_EQ(amTitles(), QStringList({"A model", "B model", "Shared model"}));
+
+  // Cancelled, or nothing chosen: False, and nothing changes.
+  for (auto picker : {std::function<bool(PickRequest&)>(), choose({})}) {
+    script->picker = picker;
+    EXPECT_FALSE(call(consumer, "SelectGCContext").toBool());
+    EXPECT_FALSE(qx::com::get(consumer, "bGCEnabled").toBool());
+    EXPECT_EQ(qx::com::get(consumer, "sConfigurationContextTitle").toString(), QString());
+  }
+  EXPECT_EQ(script->picks.last().titles, QStringList({"Baseline A", "Stream B"}));
+  EXPECT_FALSE(script->picks.last().multiple);
+
+  script->picker = choose({1});
+  ASSERT_TRUE(call(consumer, "SelectGCContext").toBool()) << typed().lastReason().toStdString();
+  EXPECT_TRUE(qx::com::get(consumer, "bGCEnabled").toBool());
+  EXPECT_EQ(qx::com::get(consumer, "sConfigurationContextTitle").toString(), QStringLiteral("Stream B"));
+  provider.clearJournal();
+  EXPECT_EQ(amTitles(), QStringList({"B model", "Shared model"}));
+  ASSERT_FALSE(provider.journal().isEmpty());
+  EXPECT_EQ(provider.journal().last().path, QStringLiteral("/oslc/query-am"));
+  EXPECT_EQ(provider.journal().last().configurationContext, b.toUtf8());
+
+  // Choosing again offers the current one; the list of configurations is asked outside any context.
+  provider.clearJournal();
+  script->picker = choose({0});
+  ASSERT_TRUE(call(consumer, "SelectGCContext").toBool());
+  EXPECT_EQ(script->picks.last().selected, QList<int>({1}));
+  EXPECT_EQ(provider.journal().last().configurationContext, QByteArray());
+  EXPECT_EQ(amTitles(), QStringList({"A model", "Shared model"}));
+
+  // A new session starts without a configuration.
+  call(consumer, "ClearSessionInformation");
+  EXPECT_FALSE(qx::com::get(consumer, "bGCEnabled").toBool());
+  provider.clearJournal();
+  EXPECT_EQ(amTitles(), QStringList({"A model", "B model", "Shared model"}));
+  EXPECT_EQ(provider.journal().last().configurationContext, QByteArray());
 }
 
 // Every member of the consumer's interface answers by its exact name; the members that take an

@@ -1,5 +1,7 @@
 #include "platform/engine/components/oslc/tools/OslcTestProvider.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -23,10 +25,9 @@ QByteArray escaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); 
 QString domainUri(const QString& domain) {
   if (domain == u"AM") return QStringLiteral("http://open-services.net/ns/am#");
   if (domain == u"CM") return QStringLiteral("http://open-services.net/ns/cm#");
+  if (domain == u"GC") return QStringLiteral("http://open-services.net/ns/config#");
   return QStringLiteral("http://open-services.net/ns/rm#");
 }
-
-const QStringList kDomains = {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")};
 
 }  // namespace
 
@@ -47,10 +48,23 @@ QUrl OslcTestProvider::url(const QString& path) const {
   return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
 }
 
-QString OslcTestProvider::addResource(const QString& domain, const QString& title) {
-  const QString u = url(QStringLiteral("/oslc/resource-%1-%2").arg(domain.toLower()).arg(++m_next)).toString();
-  m_resources.insert(u, Resource{domain, title, {}});
+QString OslcTestProvider::addResource(const QString& domain, const QString& title, const QString& configuration) {
+  const int n = ++m_next;
+  const QString u = url(QStringLiteral("/oslc/resource-%1-%2").arg(domain.toLower()).arg(n)).toString();
+  m_resources.insert(u, Resource{domain, title, {}, QStringLiteral("%1-%2").arg(domain).arg(n), configuration});
   return u;
+}
+
+QString OslcTestProvider::addConfiguration(const QString& title) {
+  const QString u = url(QStringLiteral("/oslc/configuration-%1").arg(++m_next)).toString();
+  m_configurations.insert(u, title);
+  return u;
+}
+
+QStringList OslcTestProvider::domains() const {
+  QStringList out = {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")};
+  if (!m_configurations.isEmpty()) out.append(QStringLiteral("GC"));
+  return out;
 }
 
 void OslcTestProvider::addReference(const QString& resourceUrl, const QString& uri) {
@@ -70,6 +84,7 @@ QHttpServerResponse OslcTestProvider::answer(const QString& name, const QHttpSer
   r.accept = request.value("Accept");
   const QByteArray authorization = request.value("Authorization");
   r.authorized = !authorization.isEmpty();
+  r.configurationContext = request.value("Configuration-Context");
   m_journal.append(r);
 
   const QByteArray rdf = "application/rdf+xml";
@@ -116,13 +131,19 @@ QHttpServerResponse OslcTestProvider::answer(const QString& name, const QHttpSer
   }
 
   if (name == u"catalog") return QHttpServerResponse(rdf, catalog());
-  for (const QString& domain : kDomains) {
+  if (name == u"icon" && !m_icon.isEmpty()) return QHttpServerResponse(QByteArray("image/png"), m_icon);
+  for (const QString& domain : domains()) {
     if (name == QStringLiteral("provider-") + domain.toLower()) return QHttpServerResponse(rdf, provider(domain));
     if (name == QStringLiteral("query-") + domain.toLower())
       return QHttpServerResponse(rdf, query(domain, request.query().queryItemValue(QStringLiteral("oslc.where"), QUrl::FullyDecoded),
-                                            request.query().queryItemValue(QStringLiteral("oslc.searchTerms"), QUrl::FullyDecoded)));
+                                            request.query().queryItemValue(QStringLiteral("oslc.searchTerms"), QUrl::FullyDecoded),
+                                            QString::fromUtf8(r.configurationContext)));
   }
   const QString full = url(r.path).toString();
+  if (m_resources.contains(full) && r.accept.contains("application/x-oslc-compact+xml")) {
+    while (m_hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return QHttpServerResponse(QByteArray("application/x-oslc-compact+xml"), compact(full));
+  }
   if (m_resources.contains(full)) return QHttpServerResponse(rdf, resource(full));
   return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
 }
@@ -130,7 +151,7 @@ QHttpServerResponse OslcTestProvider::answer(const QString& name, const QHttpSer
 QByteArray OslcTestProvider::catalog() const {
   QByteArray doc = kRdfHead + "<oslc:ServiceProviderCatalog rdf:about=\"" + catalogUrl().toEncoded() +
                    "\">\n<dcterms:title>Loopback lifecycle tools</dcterms:title>\n";
-  for (const QString& domain : kDomains)
+  for (const QString& domain : domains())
     doc += "<oslc:serviceProvider rdf:resource=\"" + url(QStringLiteral("/oslc/provider-") + domain.toLower()).toEncoded() +
            "\"/>\n";
   return doc + "</oslc:ServiceProviderCatalog>\n" + kRdfTail;
@@ -149,7 +170,8 @@ QByteArray OslcTestProvider::provider(const QString& domain) const {
          "\"/>\n</oslc:creationFactory>\n</oslc:Service></oslc:service>\n</oslc:ServiceProvider>\n" + kRdfTail;
 }
 
-QByteArray OslcTestProvider::query(const QString& domain, const QString& where, const QString& terms) const {
+QByteArray OslcTestProvider::query(const QString& domain, const QString& where, const QString& terms,
+                                   const QString& context) const {
   // oslc.where: only dcterms:references=<uri> is understood.
   QString reference;
   if (!where.isEmpty()) {
@@ -159,12 +181,20 @@ QByteArray OslcTestProvider::query(const QString& domain, const QString& where, 
   }
   const QByteArray base = url(QStringLiteral("/oslc/query-") + domain.toLower()).toEncoded();
   QByteArray doc = kRdfHead + "<rdf:Description rdf:about=\"" + base + "\">\n";
+  if (domain == u"GC") {
+    for (auto it = m_configurations.constBegin(); it != m_configurations.constEnd(); ++it)
+      doc += "<rdfs:member><rdf:Description rdf:about=\"" + escaped(it.key()) + "\"><dcterms:title>" +
+             escaped(it.value()) + "</dcterms:title></rdf:Description></rdfs:member>\n";
+  }
   for (auto it = m_resources.constBegin(); it != m_resources.constEnd(); ++it) {
     if (it->domain != domain) continue;
     if (!terms.isEmpty() && !it->title.contains(terms, Qt::CaseInsensitive)) continue;
     if (!reference.isEmpty() && !it->references.contains(reference)) continue;
+    // Without a context every configuration answers; in one, only its own resources and shared ones.
+    if (!context.isEmpty() && !it->configuration.isEmpty() && it->configuration != context) continue;
     doc += "<rdfs:member><rdf:Description rdf:about=\"" + escaped(it.key()) + "\"><dcterms:title>" +
-           escaped(it->title) + "</dcterms:title></rdf:Description></rdfs:member>\n";
+           escaped(it->title) + "</dcterms:title><dcterms:identifier>" + escaped(it->identifier) +
+           "</dcterms:identifier></rdf:Description></rdfs:member>\n";
   }
   return doc + "</rdf:Description>\n<oslc:ResponseInfo rdf:about=\"" + base + "\"/>\n" + kRdfTail;
 }
@@ -172,9 +202,19 @@ QByteArray OslcTestProvider::query(const QString& domain, const QString& where, 
 QByteArray OslcTestProvider::resource(const QString& u) const {
   const Resource& r = m_resources[u];
   QByteArray doc = kRdfHead + "<rdf:Description rdf:about=\"" + escaped(u) + "\">\n<dcterms:title>" +
-                   escaped(r.title) + "</dcterms:title>\n";
+                   escaped(r.title) + "</dcterms:title>\n<dcterms:identifier>" + escaped(r.identifier) +
+                   "</dcterms:identifier>\n";
   for (const QString& ref : r.references) doc += "<dcterms:references rdf:resource=\"" + escaped(ref) + "\"/>\n";
   return doc + "</rdf:Description>\n" + kRdfTail;
+}
+
+QByteArray OslcTestProvider::compact(const QString& u) const {
+  const Resource& r = m_resources[u];
+  QByteArray doc = kRdfHead + "<oslc:Compact rdf:about=\"" + escaped(u) + "\">\n<dcterms:title>" + escaped(r.title) +
+                   "</dcterms:title>\n<oslc:shortTitle>" + escaped(r.identifier) + "</oslc:shortTitle>\n";
+  const QString icon = !m_iconUrl.isEmpty() ? m_iconUrl : m_icon.isEmpty() ? QString() : url(QStringLiteral("/oslc/icon")).toString();
+  if (!icon.isEmpty()) doc += "<oslc:icon rdf:resource=\"" + escaped(icon) + "\"/>\n";
+  return doc + "</oslc:Compact>\n" + kRdfTail;
 }
 
 SilentServer::SilentServer() : m_server(std::make_unique<QTcpServer>()) {

@@ -1,9 +1,12 @@
 #pragma once
 // A small OSLC provider on 127.0.0.1 (a free port): a service provider catalog with AM, CM
 // and RM service providers, each with a query capability (oslc.where on dcterms:references,
-// oslc.searchTerms on the title) and a creation factory, RDF/XML resources, a journal of the
-// requests it got, optional Basic authentication and scripted failures. For the consumer's
-// tests and for people who want to try the consumer against something real.
+// oslc.searchTerms on the title) and a creation factory, RDF/XML resources with identifiers and
+// compact representations, a global-configuration provider once a configuration is added
+// (resources of a configuration answer only in its context, given by the Configuration-Context
+// header), a journal of the requests it got, optional Basic authentication and scripted
+// failures. For the consumer's tests and for people who want to try the consumer against
+// something real.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -31,6 +34,7 @@ class OslcTestProvider {
     QByteArray oslcVersion;
     QByteArray accept;
     bool authorized = false;  // carried an Authorization header
+    QByteArray configurationContext;
   };
 
   OslcTestProvider();
@@ -42,8 +46,18 @@ class OslcTestProvider {
   QUrl url(const QString& path) const;
   QUrl catalogUrl() const { return url(QStringLiteral("/oslc/catalog")); }
 
-  // Resources of a domain ("AM", "CM", "RM"); returns the new resource's URL.
-  QString addResource(const QString& domain, const QString& title);
+  // Resources of a domain ("AM", "CM", "RM"), of one configuration or of all; returns the new
+  // resource's URL. Its identifier is the domain and a number ("CM-4").
+  QString addResource(const QString& domain, const QString& title, const QString& configuration = {});
+  // A configuration of the global-configuration provider; returns its URL.
+  QString addConfiguration(const QString& title);
+  // The icon of the compact representations: served at /oslc/icon, or named at another address.
+  void setIcon(const QByteArray& png) { m_icon = png; }
+  void setIconUrl(const QString& url) { m_iconUrl = url; }
+  // While held, compact representations are answered only after release() (the provider keeps
+  // serving the event loop meanwhile).
+  void holdCompact(bool hold) { m_hold = hold; }
+  void release() { m_hold = false; }
   // The resource names the given URI through dcterms:references (a back-reference).
   void addReference(const QString& resourceUrl, const QString& uri);
 
@@ -61,12 +75,16 @@ class OslcTestProvider {
     QString domain;
     QString title;
     QStringList references;
+    QString identifier;
+    QString configuration;
   };
   QHttpServerResponse answer(const QString& name, const QHttpServerRequest& request);
   QByteArray catalog() const;
   QByteArray provider(const QString& domain) const;
-  QByteArray query(const QString& domain, const QString& where, const QString& terms) const;
+  QByteArray query(const QString& domain, const QString& where, const QString& terms, const QString& context) const;
   QByteArray resource(const QString& url) const;
+  QByteArray compact(const QString& url) const;
+  QStringList domains() const;
 
   std::unique_ptr<QHttpServer> m_server;
   quint16 m_port = 0;
@@ -76,6 +94,10 @@ class OslcTestProvider {
   QByteArray m_authorization;
   qint64 m_oversize = 4 * 1024 * 1024;
   QList<Request> m_journal;
+  QMap<QString, QString> m_configurations;  // URL -> title
+  QByteArray m_icon;
+  QString m_iconUrl;
+  bool m_hold = false;
 };
 
 // A port on 127.0.0.1 that accepts connections and never answers.

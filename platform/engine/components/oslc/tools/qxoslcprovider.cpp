@@ -1,5 +1,6 @@
-// qxoslcprovider [port]: runs the loopback OSLC provider with a few resources per domain and
-// prints its catalog address, to try the consumer against.
+// qxoslcprovider [port]: runs the loopback OSLC provider with a few resources per domain, two
+// global configurations whose AM resources differ, and prints its catalog address, to try the
+// consumer against.
 #include "platform/engine/components/oslc/tools/OslcTestProvider.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   }
   for (const QString& domain : {QStringLiteral("AM"), QStringLiteral("CM"), QStringLiteral("RM")})
     for (int i = 1; i <= 3; ++i) provider.addResource(domain, QStringLiteral("%1 item %2").arg(domain).arg(i));
+  for (const QString& name : {QStringLiteral("Baseline A"), QStringLiteral("Stream B")}) {
+    const QString configuration = provider.addConfiguration(name);
+    provider.addResource(QStringLiteral("AM"), QStringLiteral("%1 model").arg(name), configuration);
+  }
   out << provider.catalogUrl().toString() << "\n";
   out.flush();
   return app.exec();
