@@ -60,7 +60,7 @@ void DisplayCalls::WriteStatusLine(const QString& text) {
   application->WriteStatusLine(shown);
 }
 
-// The history module's caption routines are not part of the program yet: until they are, a
+// The program installs the history module's captions (ProgramDisplayCalls); without them a
 // header row shows the bare value.
 QString DisplayCalls::OptionButtonColumnCaption(qint32 value) { return QString::number(value); }
 QString DisplayCalls::MergeChangeColumnCaption(qint32 value) { return QString::number(value); }

@@ -7,6 +7,7 @@
 #include "main/browser/FViewBrowser.h"
 #include "main/display/frmDgmPreview.h"
 #include "main/display/frmPropCompare.h"
+#include "main/history/HistoryPaneCalls.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
 
@@ -44,5 +45,7 @@ QWidget* ProgramPaneNeighbours::ShowGeneric(const QString& title, const QString&
   const qx::com::ObjectRef control = qx::com::makePtr<QXUI>()->ShowGeneric(t, progId);
   return qobject_cast<QWidget*>(control.get());
 }
+
+void ProgramPaneNeighbours::NotifyHistoryPaneSelection(qint32 id) { qx::main::NotifyHistoryPaneSelection(id); }
 
 }  // namespace qx::main

@@ -16,6 +16,8 @@ class ProgramPaneNeighbours : public PaneNeighbours {
   QWidget* NewForm(const QString& formClass) override;
   // QXUI.ShowGeneric: the hosted control, null when a window of that title was brought forward.
   QWidget* ShowGeneric(const QString& title, const QString& controlProgId) override;
+  // The history module's own routine: the last docked object-history pane is told.
+  void NotifyHistoryPaneSelection(qint32 id) override;
 };
 
 }  // namespace qx::main

@@ -13,6 +13,7 @@
 #include "main/startup/MainWindowPhase.h"
 #include "main/startup/ProgramBrowserCalls.h"
 #include "main/startup/ProgramCommandHandlers.h"
+#include "main/startup/ProgramDisplayCalls.h"
 #include "main/startup/ProgramDockServices.h"
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
@@ -70,6 +71,7 @@ void InstallProgramServices() {
   setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
   setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
   setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
+  setDisplayCalls(std::make_shared<ProgramDisplayCalls>());
   setActiveChildToolRefresh(&RefreshActiveChildTools);
   InstallSearchHistory();
   InstallSymbolStyleHandlers();
