@@ -30,6 +30,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QLocale>
 #include <QMainWindow>
 
@@ -44,6 +45,8 @@ constexpr qint32 kAlternateRowColour = 255 | (248 << 8) | (231 << 16);
 constexpr qint32 kLinkColour = 0xFF0000;  // blue, as an OLE colour
 constexpr qint32 kDataTypeDate = 7;
 constexpr qint32 kDataTypeLong = 3;
+constexpr qint32 kInnerPaneId = 1;
+constexpr int kInnerPaneWidth = 250;  // and height, in pixels
 
 // The caption and the description of a column key, by the key's string id.
 struct ColumnText {
@@ -188,7 +191,7 @@ void frmObjectHistory::Form_Load() {
     if (auto* p = qobject_cast<qx::ui::DockingPane*>(pane.get()); p && m_frmHistorySearch)
       p->setHandle(qint32(qx::ui::handleOf(m_frmHistorySearch)));
   });
-  qx::ui::DockingPane* inner = m_dock->createPane(1, 250, 250, qx::ui::DockSide::Left);
+  qx::ui::DockingPane* inner = m_dock->createPane(kInnerPaneId, kInnerPaneWidth, kInnerPaneWidth, qx::ui::DockSide::Left);
   inner->setTitle(LocalString(651));
   m_barsHost->setVisible(true);
 
@@ -278,8 +281,23 @@ void frmObjectHistory::SelectedItemChanged(qint32 id) {
 void frmObjectHistory::ResizeDockingPane() {
   if (!m_dock) return;
   m_dock->RecalcLayout();
+  // The inner pane gets its width once the pane has a size of its own: before that the main
+  // window's layout would squeeze it to its smallest.
+  if (!m_innerSized && isVisible() && width() > kInnerPaneWidth) {
+    if (qx::ui::DockingPane* inner = m_dock->paneById(kInnerPaneId)) {
+      if (QDockWidget* dock = qx::ui::DockingView::of(m_dock)->dockWidgetOf(inner)) {
+        m_barsHost->resizeDocks({dock}, {kInnerPaneWidth}, Qt::Horizontal);
+        m_innerSized = true;
+      }
+    }
+  }
   if (m_frmHistorySearch) m_frmHistorySearch->ResizePane();
   m_dock->RedrawPanes();
+}
+
+void frmObjectHistory::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ResizeDockingPane();
 }
 
 void frmObjectHistory::resizeEvent(QResizeEvent* event) {

@@ -142,6 +142,7 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Form_Load();
@@ -166,6 +167,7 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   bool m_historyEntity = false;
   bool m_mergeMode = false;
   bool m_unloaded = false;
+  bool m_innerSized = false;
   QString m_decimalSeparator;
   QString m_listSeparator;
   std::function<void(qint32)> m_fillObserver;
