@@ -28,6 +28,7 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/engine/EngineState.h"
+#include "platform/xml/NodeList.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/docking/DockingControl.h"
 #include "platform/ui/docking/DockingView.h"
@@ -266,6 +267,149 @@ TEST_F(HistoryPaneTest, TheFillConvertsValuesDrawsLinksAndSurvivesBadRecordsAndB
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(watch.isNull());
   EXPECT_FALSE(state().gObjectHistoryPaneOpen);
+}
+
+// Writes a layout of the default's kind with the given column elements (key, type, sort,
+// visible, width) in place of the default's.
+void writeLayout(const QList<QStringList>& columns) {
+  qx::xml::Document document = qx::xml::Document::create();
+  ASSERT_TRUE(document.loadXML(LoadObjectHistoryColumns()));
+  const QString column = LocalString(56336);
+  const qx::xml::NodeList old = document.selectNodes(QStringLiteral("//") + column);
+  for (qint32 i = 0; i < old.length(); ++i) old.item(i).parentNode().removeChild(old.item(i));
+  for (const QStringList& c : columns) {
+    qx::xml::Node element = document.documentElement().appendChild(document.createElement(column));
+    element.setAttribute(LocalString(kLayoutWidthName), c[4]);
+    element.setAttribute(LocalString(kLayoutVisibleName), c[3]);
+    element.setAttribute(LocalString(kLayoutSortName), c[2]);
+    element.setAttribute(LocalString(56332), c[1]);
+    element.setAttribute(LocalString(56337), c[0]);
+  }
+  SaveObjectHistoryColumns(document);
+}
+
+// The keys of the layout file's column elements, in document order.
+QStringList fileKeys() {
+  qx::xml::Document document = qx::xml::Document::create();
+  if (!document.load(ObjectHistoryColumnsFile())) return {QStringLiteral("<no file>")};
+  const qx::xml::NodeList columns = document.selectNodes(QStringLiteral("//") + LocalString(56336));
+  QStringList keys;
+  for (qint32 i = 0; i < columns.length(); ++i)
+    keys << columns.item(i).getAttribute(LocalString(56337)) + u'/' +
+                columns.item(i).getAttribute(LocalString(kLayoutVisibleName)) + u'/' +
+                columns.item(i).getAttribute(LocalString(kLayoutWidthName));
+  return keys;
+}
+
+TEST_F(HistoryPaneTest, TheColumnsFollowTheUsersLayoutAndGoBackToItWhenThePaneCloses) {
+  const QString date = LocalString(56366), version = LocalString(56375), link = LocalString(56440);
+  writeLayout({{date, QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1500.5")},
+               {version, QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("800")},
+               {QString(), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("900")},
+               {link, QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("700")}});
+  frmObjectHistory* pane = openPane();
+  ASSERT_NE(pane, nullptr);
+  vsfGroup* grid = pane->grid();
+  ASSERT_EQ(grid->Cols(), 5);
+  EXPECT_EQ(grid->ColKey(0), LocalString(56346));
+  EXPECT_TRUE(grid->ColHidden(0));
+  struct Expected {
+    QString key, caption;
+    qint32 type;
+    QString format;
+    qint16 alignment;
+    qint32 sort, width;
+  };
+  vsfGroup fresh;
+  fresh.setCols(5);
+  const QString defaultKey = fresh.ColKey(3);
+  // The date column: its format, left header and descending sort; a type-3 column: left header
+  // only; an empty key keeps the grid's own; a key in neither table is its own caption.
+  const QList<Expected> expected = {
+      {date, LocalString(641), 7, QStringLiteral("General Date"), 1, 2, 1500},
+      {version, LocalString(701), 3, QString(), 1, 0, 800},
+      {defaultKey, QString(), 8, QString(), grid->FixedAlignment(3), 0, 900},
+      {link, link, 8, QString(), grid->FixedAlignment(4), 0, 700}};
+  for (int i = 0; i < expected.size(); ++i) {
+    const qint32 col = i + 1;
+    const Expected& e = expected[i];
+    EXPECT_EQ(grid->ColKey(col), e.key) << col;
+    EXPECT_EQ(grid->TextMatrix(0, col), e.caption) << col;
+    EXPECT_EQ(grid->ColDataType(col), e.type) << col;
+    EXPECT_EQ(grid->ColFormat(col), e.format) << col;
+    EXPECT_EQ(grid->FixedAlignment(col), e.alignment) << col;
+    EXPECT_EQ(grid->ColSort(col), e.sort) << col;
+    EXPECT_EQ(grid->colWidth(col), e.width) << col;
+  }
+  EXPECT_EQ(HistoryColumnDescription(date), LocalString(709));
+  EXPECT_EQ(HistoryColumnDescription(link), link);
+
+  // The user hides the version column, widens the link column and moves it to the front.
+  grid->put_ColHidden(2, true);
+  grid->put_colWidth(4, 2222);
+  grid->ColPosition(4, 1);
+  QPointer<frmObjectHistory> watch(pane);
+  pane->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watch.isNull());
+  EXPECT_FALSE(state().gObjectHistoryPaneOpen);
+  // The empty-key element stays in front; the grid's columns follow in grid order.
+  EXPECT_EQ(fileKeys(), QStringList({QStringLiteral("/1/900"), link + QStringLiteral("/1/2222"),
+                                     date + QStringLiteral("/1/1500"), version + QStringLiteral("/0/800")}));
+}
+
+TEST_F(HistoryPaneTest, ALayoutThatHidesEveryColumnKeepsTheLastOneShown) {
+  writeLayout({{LocalString(56337), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("900")},
+               {LocalString(56358), QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("900")}});
+  frmObjectHistory* pane = openPane();
+  ASSERT_NE(pane, nullptr);
+  vsfGroup* grid = pane->grid();
+  ASSERT_EQ(grid->Cols(), 3);
+  EXPECT_TRUE(grid->ColHidden(1));
+  EXPECT_FALSE(grid->ColHidden(2));
+}
+
+TEST_F(HistoryPaneTest, ALayoutFileThatDoesNotLoadGivesWayToTheDefault) {
+  QFile file(ObjectHistoryColumnsFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<broken");
+  file.close();
+  frmObjectHistory* pane = openPane();
+  ASSERT_NE(pane, nullptr);
+  // The file does not load, so the default layout stands in for it.
+  EXPECT_GT(pane->grid()->Cols(), 1);
+}
+
+TEST(HistoryActivity, TheFirstRecordTellsWhatAWorkingCopyDid) {
+  const HistoryNames names{QStringLiteral("Record"), QStringLiteral("RecordNumber"), QStringLiteral("Class"),
+                           QStringLiteral("Column"), QStringLiteral("Name"), QStringLiteral("InternalValue"),
+                           QStringLiteral("Type"), QStringLiteral("Workspace"), QStringLiteral("ChangeKind"),
+                           QStringLiteral("Value"), QString(), QString(), QStringLiteral("MergeCount")};
+  struct Case {
+    QString records;
+    bool first, second, third;
+  };
+  const auto record = [](const char* kind, const char* count) {
+    return QStringLiteral("<Record><Column Name='ChangeKind' InternalValue='%1'/><Column Name='MergeCount' InternalValue='%2'/></Record>")
+        .arg(QLatin1String(kind), QLatin1String(count));
+  };
+  const QList<Case> cases = {
+      {QString(), false, false, false},
+      {record("C", "0"), true, false, false},
+      {record("A", "2.7"), false, true, false},
+      {record(" D ", "1") + record("C", "0"), false, false, true},
+      {record("D", "0.4"), false, false, false},
+      {record("C", "x"), true, false, false},
+  };
+  for (const Case& c : cases) {
+    qx::xml::Document document = qx::xml::Document::create();
+    ASSERT_TRUE(document.loadXML(QStringLiteral("<History>") + c.records + QStringLiteral("</History>")));
+    bool first = true, second = true, third = true;
+    MergeModeActivityTest(names, document.selectNodes(QStringLiteral("//Record")), first, second, third);
+    EXPECT_EQ(first, c.first) << c.records.toStdString();
+    EXPECT_EQ(second, c.second) << c.records.toStdString();
+    EXPECT_EQ(third, c.third) << c.records.toStdString();
+  }
 }
 
 }  // namespace
