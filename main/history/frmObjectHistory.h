@@ -21,6 +21,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QMainWindow;
 
 namespace qx::ui {
