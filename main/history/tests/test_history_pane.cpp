@@ -253,6 +253,15 @@ TEST_F(HistoryPaneTest, TheFillConvertsValuesDrawsLinksAndSurvivesBadRecordsAndB
   pane->Update(QString());
   EXPECT_EQ(grid->rows(), 3);
 
+  // QXUI.UpdateHistory reaches the open pane: a filter as Filters XML, then the same again.
+  services->answer = QStringLiteral("<History>") + record.arg(withClass, QStringLiteral("1"), QString()) +
+                     QStringLiteral("</History>");
+  pane->setFillObserver({});
+  const int asked = services->asked;
+  qx::com::makePtr<QXUI>()->UpdateHistory(QString());
+  EXPECT_EQ(services->asked, asked + 1);
+  EXPECT_EQ(grid->rows(), 2);
+
   // A close during the fill is refused and carried out once the fill ends.
   QPointer<frmObjectHistory> watch(pane);
   pane->setFillObserver([this, pane](qint32 row) {
