@@ -8,6 +8,7 @@
 #include "main/display/frmDgmPreview.h"
 #include "main/display/frmPropCompare.h"
 #include "main/history/HistoryPaneCalls.h"
+#include "main/history/frmObjectHistory.h"
 #include "main/links/OSLCUpdate.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/shell/FGenericMDI.h"
@@ -40,6 +41,7 @@ QWidget* ProgramPaneNeighbours::NewForm(const QString& formClass) {
   if (formClass == u"FViewBrowser") return NewViewsExplorerForm();
   if (formClass == u"frmDgmPreview") return NewPreviewForm();
   if (formClass == u"frmPropCompare") return new frmPropCompare;  // it loads in StartGrid
+  if (formClass == u"frmObjectHistory") return new frmObjectHistory;
   return PaneNeighbours::NewForm(formClass);
 }
 

@@ -240,6 +240,7 @@ QVariant Grid::Cell(qint32 setting, const QVariant& row1, const QVariant& col1, 
     case CellForeColor: return cell.fore;
     case CellFontBold: return cell.bold;
     case CellFontItalic: return cell.italic;
+    case CellFontUnderline: return cell.underline;
     case CellTextDisplay: return shownText(a, b);
     case CellData: return cell.data;
     default: throw ComError(kInvalidValue, QStringLiteral("Unknown cell setting %1.").arg(setting));
@@ -264,7 +265,8 @@ void Grid::applyCell(qint32 setting, int r1, int c1, int r2, int c2, const QVari
       break;
     }
     case CellFontBold:
-    case CellFontItalic: flag = value.toBool(); break;
+    case CellFontItalic:
+    case CellFontUnderline: flag = value.toBool(); break;
     case CellData: break;
     case CellTextDisplay: throw ComError(kInvalidValue, QStringLiteral("The shown text of a cell is read only."));
     default: throw ComError(kInvalidValue, QStringLiteral("Unknown cell setting %1.").arg(setting));
@@ -279,6 +281,7 @@ void Grid::applyCell(qint32 setting, int r1, int c1, int r2, int c2, const QVari
         case CellForeColor: cell.fore = number; break;
         case CellFontBold: cell.bold = flag; break;
         case CellFontItalic: cell.italic = flag; break;
+        case CellFontUnderline: cell.underline = flag; break;
         case CellData: cell.data = value; break;
       }
     }
@@ -340,6 +343,7 @@ qint32 Grid::cellBackColor(int row, int col) const {
 qint32 Grid::cellForeColor(int row, int col) const { return m_rows[row].cells[col].fore; }
 bool Grid::cellItalic(int row, int col) const { return m_rows[row].cells[col].italic; }
 bool Grid::cellBold(int row, int col) const { return m_rows[row].cells[col].bold; }
+bool Grid::cellUnderline(int row, int col) const { return m_rows[row].cells[col].underline; }
 
 bool Grid::inSelection(int row, int col) const {
   if (row < m_fixedRows || col < m_fixedCols) return false;

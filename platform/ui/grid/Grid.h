@@ -8,7 +8,7 @@
 // byte; -1 or a system colour, top bit set, is the default).
 //
 // Cell settings (Cell and put_Cell): CellText 0, CellAlignment 2, CellBackColor 6,
-// CellForeColor 7, CellFontBold 12, CellFontItalic 13, CellTextDisplay 19 (the text as
+// CellForeColor 7, CellFontBold 12, CellFontItalic 13, CellFontUnderline 15, CellTextDisplay 19 (the text as
 // shown, read only), CellData 20 (a value kept with the cell and not shown).
 // Sort codes (Sort and ColSort): 0 none, 1/2 generic ascending/descending (numbers compare
 // as numbers, other texts without case), 3/4 numeric, 5/6 text without case, 7/8 text with
@@ -41,6 +41,7 @@ enum GridCellSetting : qint32 {
   CellForeColor = 7,
   CellFontBold = 12,
   CellFontItalic = 13,
+  CellFontUnderline = 15,
   CellTextDisplay = 19,
   CellData = 20,
 };
@@ -269,6 +270,7 @@ class Grid : public qx::com::Object {
   qint32 cellForeColor(int row, int col) const;
   bool cellItalic(int row, int col) const;
   bool cellBold(int row, int col) const;
+  bool cellUnderline(int row, int col) const;
   qint32 cellAlignment(int row, int col) const;  // the cell's own, or its column's
   bool inSelection(int row, int col) const;
   bool rowShown(int row) const;  // neither hidden nor collapsed away
@@ -316,7 +318,7 @@ class Grid : public qx::com::Object {
     QVariant data;
     qint32 back = -1, fore = -1;
     qint8 alignment = -1;
-    bool italic = false, bold = false;
+    bool italic = false, bold = false, underline = false;
   };
   struct RowItem {
     QList<CellItem> cells;

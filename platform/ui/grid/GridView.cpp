@@ -100,10 +100,11 @@ class GridTableModel : public QAbstractTableModel {
         return own.isValid() ? QVariant(own) : QVariant();
       }
       case Qt::FontRole: {
-        if (!m_grid->cellItalic(r, c) && !m_grid->cellBold(r, c)) return {};
+        if (!m_grid->cellItalic(r, c) && !m_grid->cellBold(r, c) && !m_grid->cellUnderline(r, c)) return {};
         QFont f = m_grid->qfont();
         f.setItalic(m_grid->cellItalic(r, c));
         f.setBold(m_grid->cellBold(r, c));
+        f.setUnderline(m_grid->cellUnderline(r, c));
         return f;
       }
       case Qt::ToolTipRole:

@@ -82,6 +82,11 @@ TEST(GridModel, CellSettingsCoverTheRangeFromEitherCorner) {
   g->put_Cell(CellForeColor, 1, 1, 2, 1, 0x0000FF);
   EXPECT_TRUE(g->cellItalic(1, 1));
   EXPECT_FALSE(g->cellItalic(2, 1));
+  // Underline, by its setting number as callers by name give it.
+  qx::com::put(g.get(), "Cell", true, {15, 2, 2, 3, 2});
+  EXPECT_TRUE(g->Cell(CellFontUnderline, 3, 2).toBool());
+  EXPECT_FALSE(g->cellUnderline(1, 2));
+  EXPECT_FALSE(g->cellItalic(2, 2));
   EXPECT_EQ(g->cellForeColor(2, 1), 0x0000FF);
   EXPECT_EQ(g->cellForeColor(3, 1), -1);
   // Alignment: the cell's own over the column's.

@@ -1,0 +1,178 @@
+#pragma once
+// frmObjectHistory: the object-history pane, docked in the main window as pane type 11. A
+// toolbar of fourteen controls across its top, the search pane (frmObjectHistorySearchPane) in
+// one inner docking pane on the left, and the grouping grid (vsfGroup) with one row per history
+// record that the services engine answers for the pane's filter. The grid's columns come from
+// the user's column layout (LoadObjectHistoryColumns) and go back to it when the pane unloads.
+//
+// The object model reaches the pane through ObjectHistoryPane (Redraw, Update, MergeMode), the
+// selection through HistorySelectionPane; the docking system asks QueryUnload by name.
+#include "main/history/HistoryFilter.h"
+#include "main/history/HistoryPaneCalls.h"
+#include "main/history/frmObjectHistorySearchPane.h"
+#include "main/objectmodel/ObjectHistoryPane.h"
+
+#include "platform/com/Object.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QMainWindow;
+
+namespace qx::ui {
+class CommandBars;
+class CommandBarControl;
+class DockingControl;
+}  // namespace qx::ui
+
+namespace qx::main {
+
+class frmObjectHistorySearchPane;
+class vsfGroup;
+
+// The element, attribute and column names of the history XML and of the column layout, read
+// from the string table once when the pane loads.
+struct HistoryNames {
+  QString record;         // 56344: a history record
+  QString recordNumber;   // 56346: the hidden record-number column and attribute
+  QString className;      // 56363: "Class"
+  QString column;         // 56336: a property element, a layout column element
+  QString name;           // 56337: the name attribute
+  QString internalValue;  // 56333: the raw-value attribute
+  QString type;           // 56332: "Type", the layout's data-type attribute
+  QString workspace;      // 56368
+  QString changeKind;     // 56367
+  QString value;          // 56334: the display-value attribute
+  QString mergeOption;    // 56443
+  QString mergeSide;      // 56447
+  QString mergeCount;     // 56452
+  QString id;             // 56358: "ID"
+  QString mergeChange0;   // 56448
+  QString mergeChange1;   // 56449
+  QString progress;       // 650
+  QString crLink;         // 56440: the change-request link property
+  QString crName;         // 56369: the column drawn as a link
+  QString crId;           // 56441
+  QString guid;           // 56379
+  static HistoryNames load();
+};
+
+// The header caption and the description of a column key: the text of the first table row
+// whose key text equals it, else the key itself.
+QString HistoryColumnCaption(const QString& key);
+QString HistoryColumnDescription(const QString& key);
+
+// What a working copy did to an object, from the first record of the list: deleted and counted
+// (third), changed and not counted (first), changed and counted (second); all false for none.
+void MergeModeActivityTest(const HistoryNames& names, const qx::xml::NodeList& records, bool& first, bool& second,
+                           bool& third);
+
+class frmObjectHistory : public QWidget, public ObjectHistoryPane, public HistorySelectionPane {
+  Q_OBJECT
+  Q_PROPERTY(bool MergeMode READ MergeMode)
+
+ public:
+  // Toolbar control ids.
+  enum Command : qint32 {
+    CmdVersionProperties = 10047,
+    CmdOpen = 164,
+    CmdRefresh = 10007,
+    CmdExport = 157,
+    CmdPrint = 72,
+    CmdCompare = 378,
+    CmdCompareVersions = 33146,
+    CmdCompareEntity = 33147,
+    CmdMergeInclude = 10062,
+    CmdMergeExclude = 10061,
+    CmdMergeRun = 10060,
+    CmdMergeToggle = 10063,
+    CmdFilterBySelection = 10053,
+    CmdFilterExclude = 10054,
+    CmdFilterRemove = 10055,
+    CmdStatusLabel = 191519
+  };
+
+  // Makes and loads the pane over the application's open encyclopedia. A failing load step
+  // shows text 519 and leaves the pane with what was built.
+  explicit frmObjectHistory(QWidget* parent = nullptr);
+  ~frmObjectHistory() override;
+
+  // ---- ObjectHistoryPane
+  void Redraw() override { ResizeDockingPane(); }
+  bool MergeMode() override { return m_mergeMode; }
+  // Applies the Filters XML (when not empty) and reloads the history.
+  void Update(const QString& filter) override;
+  // Workspace merge is not offered by this pane yet: merge mode stays off.
+  void MergeInit2(qint32 first, qint32 second, const QString& text, bool flag, qint16 number) override;
+  void ActiveCRChanged(const QString& crId) override;
+  // ---- HistorySelectionPane
+  void SelectedItemChanged(qint32 id) override;
+
+  Q_INVOKABLE void ResizeDockingPane();
+  Q_INVOKABLE void QueryUnload(QVariant& Cancel, QVariant& UnloadMode);
+  void MergeModeActivityTest(const qx::xml::NodeList& records, bool& first, bool& second, bool& third) const {
+    qx::main::MergeModeActivityTest(m_names, records, first, second, third);
+  }
+
+  // ---- for the program's own code and tests
+  vsfGroup* grid() const { return VSFlexGrid1; }
+  frmObjectHistorySearchPane* searchPane() const { return m_frmHistorySearch; }
+  qx::ui::CommandBars* commandBars() const { return m_bars.get(); }
+  qx::ui::DockingControl* dockingPaneManager() const { return m_dock; }
+  const HistoryNames& names() const { return m_names; }
+  const qx::xml::Document& historyDocument() const { return m_history; }
+  const qx::xml::Document& layoutDocument() const { return m_layout; }
+  bool loading() const { return m_loading; }
+  bool historyEntity() const { return m_historyEntity; }
+  HistoryFilter& GetHistoryFilter();
+  void LoadHistoryView();
+  void LoadWorkspaceTree();
+  void LoadGridColumns();
+  QString SaveGridColumns();
+  // Opens the object of a grid row: a diagram's window, a definition's editor, or text 524.
+  void OpenHistoryObject(qint32 row);
+  void CommandBars_Execute(qint32 id);
+  // Called once for each record the fill writes (tests cancel or close from here).
+  void setFillObserver(std::function<void(qint32 row)> observer) { m_fillObserver = std::move(observer); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Form_Load();
+  void buildToolbar();
+  void fillGrid();
+  QString convertValue(const QString& property, qint32 majorClass, const QString& raw);
+  qx::ui::CommandBarControl* statusLabel() const;
+  void UpdatePaneCommandStates();
+
+  HistoryNames m_names;
+  QMainWindow* m_barsHost = nullptr;
+  qx::com::Ptr<qx::ui::CommandBars> m_bars;
+  qx::ui::DockingControl* m_dock = nullptr;
+  vsfGroup* VSFlexGrid1 = nullptr;
+  QPointer<frmObjectHistorySearchPane> m_frmHistorySearch;
+  qx::com::Ptr<HistoryFilter> m_filter;
+  qx::xml::Document m_history;
+  qx::xml::Document m_wsTree;
+  qx::xml::Document m_layout;
+  bool m_loading = false;
+  bool m_closeRequested = false;
+  bool m_historyEntity = false;
+  bool m_mergeMode = false;
+  bool m_unloaded = false;
+  bool m_innerSized = false;
+  QString m_decimalSeparator;
+  QString m_listSeparator;
+  std::function<void(qint32)> m_fillObserver;
+};
+
+}  // namespace qx::main
