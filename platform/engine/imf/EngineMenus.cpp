@@ -551,6 +551,10 @@ qint32 EngineMenus::execute(qint32 command) {
                      {1, QCoreApplication::translate("EngineMenus", "The diagram is drawn again.")});
     return IME_OK;
   }
+  if (command == kCommandShowAnalyticDepiction) {
+    DiagramOps::changedAll(state().currentDiagram());
+    return IME_OK;
+  }
   return IME_NOTAVAILABLE;
 }
 
