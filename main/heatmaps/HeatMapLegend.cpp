@@ -18,6 +18,7 @@
 
 #include "platform/gfx/DeviceContext.h"
 #include "platform/gfx/GdiObjects.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Strings.h"
 
@@ -114,7 +115,7 @@ void deleteFromCurrentDiagram(const qx::com::Ptr<Symbol>& symbol) {
 
 // The height of "Legend" in the frame's font on the active diagram window's screen; 0 when it
 // cannot be measured.
-qint32 measuredTitleHeight(Symbol& frame) {
+qint32 measuredTitleHeight(Symbol& frame, qint32 diagramHandle) {
   const QByteArray face = frame.GetFontFace(0).toLocal8Bit();
   const qint32 height = frame.GetFontHeight(0);
   const qint32 flags = frame.GetFontFlags(0);
@@ -123,7 +124,9 @@ qint32 measuredTitleHeight(Symbol& frame) {
   const auto deleteFont = qScopeGuard([font] {
     if (font) qx::gfx::deleteObject(qx::gfx::Handle(font));
   });
+  // The active diagram window, else the diagram's own control (its handle is the diagram's).
   QWidget* window = qxuiServiceCalls().ActiveDiagramForm();
+  if (!window && diagramHandle) window = qx::ui::windowFromHandle(qx::ui::HWND(diagramHandle));
   const qx::gfx::Handle dc = window ? qx::gfx::createWindowDC(window) : 0;
   const auto deleteDc = qScopeGuard([dc] {
     if (dc) qx::gfx::deleteDC(dc);
@@ -175,7 +178,7 @@ void CreateHeatMapLegend(Diagram& diagram, const QString& analyticName, const De
         frame->setXPos(rightMost->XPos() + frame->XSize() + kFrameGap);
       }
     }
-    const qint32 titleHeight = measuredTitleHeight(*frame) + kTitleMargin;
+    const qint32 titleHeight = measuredTitleHeight(*frame, diagram.Handle()) + kTitleMargin;
     if (frame->YSize() < titleHeight || created) frame->setYSize(titleHeight);
     FillHeatMapLegend(diagram, frame, depictions, analyticName, mask);
   } catch (const std::exception& e) {

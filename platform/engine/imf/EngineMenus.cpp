@@ -477,7 +477,7 @@ bool EngineMenus::carriesOut(qint32 command) const {
          isDiagramEditCommand(command) || isDiagramCommand(command) ||
          command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
          command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
-         command == kCommandRedraw;
+         command == kCommandRedraw || command == kCommandShowAnalyticDepiction;
 }
 
 qint32 EngineMenus::commandState(qint32 command) const {

@@ -479,7 +479,9 @@ TEST_F(DiagramDrawingTest, FontFieldsTakeHexAndDecimalText) {
     SCOPED_TRACE(c.text);
     qint32 value = 0;
     EXPECT_EQ(parseFontNumberField(c.text, &value), c.ok);
-    if (c.ok) EXPECT_EQ(value, c.value);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value);
+    }
   }
   DiagramSymbol s;
   Error err;
