@@ -9,7 +9,6 @@
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/infrastructure/WrapperOf.h"
-#include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -69,10 +68,11 @@ void logFailure(const std::exception& e, const char* routine) {
 
 qint32 roundHalfEven(double value) { return qx::vb::CLng(value); }
 
+// The open encyclopedia, as the Application object answers it.
 Encyclopedia& encyclopedia() {
-  const qx::com::Ptr<Application>& app = objectModelState().gApplication;
-  if (!app) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-  return wrapperOf<Encyclopedia>(app->encyclopedia());
+  const qx::com::Ptr<Encyclopedia>& ency = objectModelState().gEncyclopedia;
+  if (!ency) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+  return *ency;
 }
 
 qx::com::Ptr<Diagram> currentDiagram() {
