@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 
 namespace qx::main::heatmaps {
 namespace {
@@ -150,10 +151,16 @@ void CreateHeatMapLegend(Diagram& diagram, const QString& analyticName, const De
       FillHeatMapLegend(diagram, frame, depictions, analyticName, mask);
       return;
     }
-    const qx::com::Ptr<QXObjects> all = listOf(diagram.GetAllSymbols());
-    for (qint32 i = 0; !frame && all->IsMoreThan(i); ++i) {
-      qx::com::Ptr<Symbol> symbol = symbolOf(all->Item(i + 1));
-      if (symbol->QXType() == kLegendFrameType && symbol->GetProperty(kLegendProperty) == kYes) frame = symbol;
+    // The symbols read once: the frame is looked for among them, and when none is found the
+    // new frame is placed after them.
+    QList<qx::com::Ptr<Symbol>> symbols;
+    {
+      const qx::com::Ptr<QXObjects> all = listOf(diagram.GetAllSymbols());
+      for (qint32 i = 0; !frame && all->IsMoreThan(i); ++i) {
+        qx::com::Ptr<Symbol> symbol = symbolOf(all->Item(i + 1));
+        if (symbol->QXType() == kLegendFrameType && symbol->GetProperty(kLegendProperty) == kYes) frame = symbol;
+        symbols.append(std::move(symbol));
+      }
     }
     const bool created = !frame;
     if (created) {
@@ -163,15 +170,29 @@ void CreateHeatMapLegend(Diagram& diagram, const QString& analyticName, const De
       frame->setXSize(kFrameWidth);
       frame->setYSize(kFrameHeight);
       // Right of the right-most symbol at a positive XPos, its top at that symbol's middle.
-      qx::com::Ptr<Symbol> rightMost;
-      qint32 greatest = 0;
-      for (const QVariant& item : allSymbols(diagram)->NewEnum()) {
-        const qx::com::Ptr<Symbol> symbol = symbolOf(qx::com::toObjectRef(item));
-        const qint32 x = symbol->XPos();
-        if (x > greatest) {
-          greatest = x;
-          rightMost = symbol;
+      const auto rightMostOf = [](const QList<qx::com::Ptr<Symbol>>& list) {
+        qx::com::Ptr<Symbol> rightMost;
+        qint32 greatest = 0;
+        for (const qx::com::Ptr<Symbol>& symbol : list) {
+          const qint32 x = symbol->XPos();
+          if (x > greatest) {
+            greatest = x;
+            rightMost = symbol;
+          }
         }
+        return std::pair(rightMost, greatest);
+      };
+      // The new frame is among the diagram's symbols now: right of all the others it is the
+      // right-most; level with the right-most of them, their order decides, so the diagram's
+      // symbols are read again in it.
+      auto [rightMost, greatest] = rightMostOf(symbols);
+      const qint32 frameX = frame->XPos();
+      if (frameX > greatest)
+        rightMost = frame;
+      else if (frameX == greatest && greatest > 0) {
+        QList<qx::com::Ptr<Symbol>> again;
+        for (const QVariant& item : allSymbols(diagram)->NewEnum()) again.append(symbolOf(qx::com::toObjectRef(item)));
+        rightMost = rightMostOf(again).first;
       }
       if (rightMost) {
         frame->setYPos(roundHalfEven(rightMost->YPos() - rightMost->YSize() / 2.0));
