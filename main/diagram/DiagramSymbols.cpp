@@ -113,7 +113,7 @@ qx::com::ObjectRef Diagram::CreateSymbol(const QString& name, qint32 QXType) {
   if (QXType > maxArgs[1].toInt())
     RaiseError(QXERR_INVALIDTYPE, procedure("CreateSymbol"), LocalString(kInvalidTypeText));
   checkValid("CreateSymbol");
-  if (ReadOnly() && !state().gHeatMapManagerLoaded)
+  if (ReadOnly() && !state().gHMManagerLoaded)
     RaiseError(QXERR_OPENEDASREADONLY, procedure("CreateSymbol"), LocalString(kReadOnlyText));
   if (isVoxType(0)) RaiseError(QXERR_INVALIDOBJECT, procedure("CreateSymbol"), LocalString(kVoxNotSupportedText));
   if (!isOpen()) RaiseError(QXERR_DIAGRAMNOTOPEN, procedure("CreateSymbol"), LocalString(kNotOpenText));

@@ -135,7 +135,6 @@ struct ProgramState {
   QString gCommandLine;        // the working command line
   bool gQuietMode = false;     // no user interface
   bool gAppLogging = false;    // logging forced on
-  bool gHeatMapManagerLoaded = false;  // the heat-map manager add-in is loaded
   QString gQXZWProfilePath;    // quiet mode: profile path handed to the settings store
   QString gFolderGUID;         // quiet mode: folder GUID handed to the settings store
   qint32 gNextMacroToolId = 0; // next free macro tool id (start-up: 31000)

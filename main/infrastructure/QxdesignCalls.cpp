@@ -301,6 +301,18 @@ qint32 QxdesignCalls::QXS_DgmDrop(qint32 hDgm, const QByteArray& dropList, const
       hDgm, dropList.constData(), point);
 }
 
+qint32 QxdesignCalls::hCreateNewFontInner(const QByteArray& face, qint32 height, qint32 flags, qint32& out,
+                                          qint32 reserved) {
+  using Fn = qint32 (*)(const char*, qint32, qint32, qint32*, qint32);
+  return engineLibraryFunction<Fn>("hCreateNewFontInner")(face.constData(), height, flags, &out, reserved);
+}
+
+qint32 QxdesignCalls::iGetTextExtentXY(qint32 dc, qint32 font, const QByteArray& text, qint32 length, qint32& width,
+                                       qint32& height) {
+  using Fn = qint32 (*)(qint32, qint32, const char*, qint32, qint32*, qint32*);
+  return engineLibraryFunction<Fn>("iGetTextExtentXY")(dc, font, text.constData(), length, &width, &height);
+}
+
 void QxdesignCalls::EmptySelectHWND(qint32 hDgm) {
   engineLibraryFunction<void (*)(qint32)>("EmptySelectHWND")(hDgm);
 }

@@ -103,6 +103,13 @@ class QxdesignCalls {
   // high when singleLineHeight is not 0. Non-zero when the four values were written.
   virtual qint32 GetSymNameTextRectWhenInsideSymbol(qint32 hDgm, qint32 hSym, qint32* left, qint32* top,
                                                     qint32* right, qint32* bottom, qint16 singleLineHeight);
+  // A font of the gfx layer from face, height in tenths of a point and flags (2 bold, 4 italic,
+  // 8 underline, 16 strikethrough); 0 when none was made. Deleted with qx::gfx::deleteObject.
+  virtual qint32 hCreateNewFontInner(const QByteArray& face, qint32 height, qint32 flags, qint32& out, qint32 reserved);
+  // The extent of the first `length` characters of the text in the font on the device
+  // context; non-zero when width and height were written.
+  virtual qint32 iGetTextExtentXY(qint32 dc, qint32 font, const QByteArray& text, qint32 length, qint32& width,
+                                  qint32& height);
   // Diagram windows, drops and representational consistency: a stored diagram opened in a
   // window (mode 1 read-only), objects dropped by drop list at a point (x, y; (-1, -1) none),
   // the refresh of the symbols that depict definitions, the initialise event and the list of

@@ -80,11 +80,13 @@ QString MetaItem::ClassName() const { return MajorTypeName(m_lngClass); }
 // ---- initialisation ---------------------------------------------------------------------
 
 void MetaItem::ReadTypeFlags() {
-  m_colMetaProperties = qx::com::makePtr<QXCollection>();
-  m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
-  m_colSupportedEmbeddedMetaItems = qx::com::makePtr<QXCollection>();
-  m_colMetaPages = qx::com::makePtr<QXCollection>();
-  m_colMetaGroups = qx::com::makePtr<QXCollection>();
+  // The collections are made when first asked for: a metamodel class reads every one of its
+  // types at once, and most types are never asked for theirs.
+  m_colMetaProperties.reset();
+  m_colSupportedMetaItems.reset();
+  m_colSupportedEmbeddedMetaItems.reset();
+  m_colMetaPages.reset();
+  m_colMetaGroups.reset();
   m_blnPropertiesLoaded = m_blnSupportedLoaded = m_blnEmbeddedLoaded = false;
   m_blnPagesLoaded = m_blnGroupsLoaded = false;
 
@@ -213,6 +215,7 @@ qx::com::Ptr<QXCollection> MetaItem::SupportedMetaItems() {
       }
     }
   }
+  if (!m_colSupportedMetaItems) m_colSupportedMetaItems = qx::com::makePtr<QXCollection>();
   m_blnSupportedLoaded = true;
   return m_colSupportedMetaItems;
 }
@@ -232,6 +235,7 @@ qx::com::Ptr<QXCollection> MetaItem::SupportedEmbeddedMetaItems() {
       m_colSupportedEmbeddedMetaItems->add(qx::com::ObjectRef(item), item->TypeName());
     }
   }
+  if (!m_colSupportedEmbeddedMetaItems) m_colSupportedEmbeddedMetaItems = qx::com::makePtr<QXCollection>();
   m_blnEmbeddedLoaded = true;
   return m_colSupportedEmbeddedMetaItems;
 }

@@ -292,6 +292,7 @@ ClassRegistration::ClassRegistration(const char* progId, Factory factory, const 
       }
       e->libraryPath = r.lastServerPath;
       r.statics.append(e);
+      ++r.generation;  // what the registry knows of the class changed: its server
     }
   }
 }

@@ -48,6 +48,23 @@ Handle createImageDC(const QImage& image) {
   return h;
 }
 
+Handle createWindowDC(const QPaintDevice* window) {
+  if (!window) return 0;
+  auto dc = std::make_shared<DeviceContextObject>();
+  dc->target = DeviceContextObject::Target::Window;
+  dc->image = QImage(1, 1, QImage::Format_ARGB32);
+  constexpr double kInchesPerMetre = 1 / 0.0254;
+  dc->image.setDotsPerMeterX(qRound(window->logicalDpiX() * kInchesPerMetre));
+  dc->image.setDotsPerMeterY(qRound(window->logicalDpiY() * kInchesPerMetre));
+  dc->dpiX = window->logicalDpiX();
+  dc->dpiY = window->logicalDpiY();
+  const Handle h = table::insert(dc);
+  selectObject(h, stockObject(StockObject::BlackPen));
+  selectObject(h, stockObject(StockObject::WhiteBrush));
+  selectObject(h, stockObject(StockObject::DefaultFont));
+  return h;
+}
+
 std::optional<QImage> dcImage(Handle dc) {
   auto d = findDC(dc);
   if (!d || d->target != DeviceContextObject::Target::Image) return std::nullopt;

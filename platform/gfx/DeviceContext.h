@@ -1,13 +1,15 @@
 #pragma once
 // Device contexts: handles to drawing targets that carry the selected pen, brush and font
 // and the text colours, as the callers' drawing model expects. A target is an image
-// (createImageDC) or a recording that becomes a metafile (createMetafileDC, Metafile.h).
+// (createImageDC), a recording that becomes a metafile (createMetafileDC, Metafile.h) or a
+// window's screen, for measuring text (createWindowDC).
 // Drawing itself goes through a Surface (Surface.h) or the text functions (TextOutput.h).
 #include "platform/gfx/ColourRef.h"
 #include "platform/gfx/GdiObjects.h"
 #include "platform/gfx/GfxObjectTable.h"
 
 #include <QImage>
+#include <QPaintDevice>
 
 #include <optional>
 
@@ -22,6 +24,11 @@ constexpr ColourRef InvalidColour = 0xFFFFFFFFu;
 // formats a painter cannot draw on (indexed, monochrome) are converted to 32-bit ARGB.
 // Selected at first: the black pen, the white brush and the default font.
 Handle createImageDC(const QImage& image);
+// A context of a window's screen: text is measured at the window's logical resolution, as
+// the window shows it; nothing is drawn through it (a window draws in its own paint event).
+// A null window gives 0. The window is not referred to after the call.
+Handle createWindowDC(const QPaintDevice* window);
+
 // The image drawn so far; none for other contexts and stale handles.
 std::optional<QImage> dcImage(Handle dc);
 // Deletes any device context; a recording is discarded. False for other handles.

@@ -12,10 +12,10 @@
 namespace qx::gfx {
 
 struct DeviceContextObject : GfxObject {
-  enum class Target { Image, Recording };
+  enum class Target { Image, Recording, Window };
   Target target = Target::Image;
 
-  QImage image;  // Target::Image
+  QImage image;  // Target::Image; Target::Window: a one-pixel image at the window's resolution
 
   // Target::Recording
   QList<MetafileRecord> records;

@@ -14,6 +14,8 @@ Surface::Surface(Handle dc, RecordType type) : dc_(table::findAs<DeviceContextOb
     ++dc_->depth;
     return;
   }
+  // A window's context measures only.
+  if (dc_->target == DeviceContextObject::Target::Window) return;
   auto painter = std::make_unique<QPainter>();
   bool begun = false;
   if (dc_->target == DeviceContextObject::Target::Image) {

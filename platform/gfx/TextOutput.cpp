@@ -35,7 +35,7 @@ bool textOut(Handle dc, int x, int y, const QString& text) {
 std::optional<QSize> textExtent(Handle dc, const QString& text) {
   auto d = table::findAs<DeviceContextObject>(dc);
   if (!d) return std::nullopt;
-  const QPaintDevice* device = d->target == DeviceContextObject::Target::Image ? &d->image : nullptr;
+  const QPaintDevice* device = d->target == DeviceContextObject::Target::Recording ? nullptr : &d->image;
   const QFontMetrics metrics(selectedFont(*d), device);
   return QSize(metrics.horizontalAdvance(text), metrics.height());
 }

@@ -117,7 +117,7 @@ class SymbolMembersTest : public SymbolTest {
   }
   void TearDown() override {
     setQxdesignCalls(nullptr);
-    state().gHeatMapManagerLoaded = false;
+    state().gHMManagerLoaded = false;
     state().gServicesEngine.reset();
     SymbolTest::TearDown();
   }
@@ -194,7 +194,7 @@ TEST_F(SymbolMembersTest, CreateSymbolChecksInOrder) {
   };
   for (const Row& row : rows) {
     diagramFields[12] = QStringLiteral("F");
-    state().gHeatMapManagerLoaded = row.heatMap;
+    state().gHMManagerLoaded = row.heatMap;
     dgm = row.diagram();
     qx::com::ObjectRef made;
     const Raised r = raisedBy([&] { made = dgm->CreateSymbol(QStringLiteral("New"), row.type); });
@@ -207,7 +207,7 @@ TEST_F(SymbolMembersTest, CreateSymbolChecksInOrder) {
     EXPECT_EQ(dgm->FindSymbolByHandle(createdSymbolHandle).get(), made.get()) << row.what;
     EXPECT_TRUE(dgm->isModified()) << row.what;
   }
-  state().gHeatMapManagerLoaded = false;
+  state().gHMManagerLoaded = false;
   dgm = bound(kOpenDiagram);
   createSymbolResult = 30;
   const Raised r = raisedBy([&] { dgm->CreateSymbol(QStringLiteral("New"), 7); });

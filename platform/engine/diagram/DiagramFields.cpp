@@ -4,6 +4,8 @@
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
 
+#include <cmath>
+
 namespace qx::engine {
 
 namespace {
@@ -68,6 +70,16 @@ bool parseHexField(const QString& text, qint32* value) {
   const quint32 v = t.toUInt(&ok, 16);
   if (!ok) return false;
   *value = qint32(v);
+  return true;
+}
+
+bool parseFontNumberField(const QString& text, qint32* value) {
+  const QString t = text.trimmed();
+  if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) return parseHexField(t, value);
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v) || v < -32768 || v > 65535) return false;
+  *value = qint32(std::lround(v));
   return true;
 }
 
@@ -180,7 +192,10 @@ bool symbolFieldText(const DiagramDocument& doc, const DiagramSymbol& s, const M
       *text = field == kSymFldNameSize ? pair(r.width(), r.height()) : pair(r.x() + r.width(), r.y() + r.height());
       return true;
     }
-    case kSymFldDescSize: *text = pair(d.descCx, d.descCy); return true;
+    case kSymFldDescSize:
+      // A symbol without a rectangle of its own for the description gives its own size.
+      *text = d.descCx == 0 && d.descCy == 0 ? pair(d.cx, d.cy) : pair(d.descCx, d.descCy);
+      return true;
     case kSymFldDescLoc: *text = pair(d.descX, d.descY); return true;
     case kSymFldName: *text = item.name; return true;
     case kSymFldDescription: *text = s.record.properties.value(QStringLiteral("Description")); return true;
@@ -324,7 +339,7 @@ bool setSymbolFieldText(DiagramSymbol& s, qint32 field, const QString& text, Err
           return true;
         }
         qint32 v = 0;
-        if (!parseHexField(text, &v)) return badValue(err, field, text);
+        if (!parseFontNumberField(text, &v)) return badValue(err, field, text);
         // Heights and flags are 16-bit words: 0xFFFF is -1.
         if (part == 1) f->height = qint16(quint16(v));
         else f->flags = v & 0xFFFF;

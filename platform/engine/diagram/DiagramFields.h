@@ -44,6 +44,10 @@ QString hexField(qint32 value);
 QString hexWordField(qint32 value);
 // Reads hex with "0x", "0X" or no prefix; false for anything else.
 bool parseHexField(const QString& text, qint32* value);
+// A font height or flags field: "0x" hex as the object model writes it, else a decimal
+// number (a height in tenths of a point may carry a decimal point), rounded; false for
+// anything else or a value outside 16 bits.
+bool parseFontNumberField(const QString& text, qint32* value);
 bool isTrueFieldText(const QString& text);
 
 // The field of an open diagram. Unknown numbers below 50 read as stored ("" when unset);

@@ -1,10 +1,16 @@
 #include "platform/engine/diagram/DiagramPainter.h"
 
 #include "platform/engine/diagram/DiagramFields.h"
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/gfx/ShownText.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -333,9 +339,17 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
     case SymbolShape::Line:
     case SymbolShape::Rectangle: p.drawRect(r); break;
   }
+  QImage picture;
+  const QRectF pictured = depictionRect(s, &picture);
+  if (!pictured.isEmpty()) p.drawImage(pictured, picture);
   const QString text = qx::gfx::shownText(s.record.item.name);
   if (text.isEmpty()) return;
-  const QRectF label = labelAt ? *labelAt : labelRect(s, look);
+  QRectF label = labelAt ? *labelAt : labelRect(s, look);
+  // A name inside the symbol keeps clear of a picture on its left or right edge.
+  if (!labelAt && !pictured.isEmpty() && label.intersects(pictured)) {
+    if (pictured.center().x() < r.center().x()) label.setLeft(std::max(label.left(), pictured.right() + 4));
+    else if (pictured.center().x() > r.center().x()) label.setRight(std::min(label.right(), pictured.left() - 4));
+  }
   if (look.font.pointSizeF() * 96.0 / 72.0 * detail < 4) return greekedText(p, text, look.font, look.textColour, label);
   p.setPen(look.textColour);
   p.setFont(look.font);
@@ -371,6 +385,74 @@ void DiagramPainter::paintNode(QPainter& p, const DiagramSymbol& s, const Symbol
                       int(look.textAlign) | Qt::TextWordWrap;
     p.drawText(label, align, text);
   }
+}
+
+namespace {
+
+// Pictures larger than this are not read (a depiction is an icon).
+constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
+constexpr int kMaxPictureAllocationMb = 64;
+constexpr qreal kMaxPictureSide = 32;
+constexpr qreal kPictureMargin = 3;
+
+QImage decodePicture(const QByteArray& data) {
+  if (data.isEmpty() || data.size() > kMaxPictureBytes) return {};
+  QBuffer buffer;
+  buffer.setData(data);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(kMaxPictureAllocationMb);
+  return reader.read();
+}
+
+}  // namespace
+
+QImage DiagramPainter::depictionPicture(const QString& value) const {
+  const QString name = value.trimmed();
+  if (name.isEmpty()) return {};
+  if (const auto it = pictures_.constFind(name); it != pictures_.cend()) return *it;
+  QImage image;
+  QByteArray data;
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  if (ency && ency->files().read(name, &data)) {
+    image = decodePicture(data);
+  } else {
+    const QFileInfo info(name);
+    if (info.isAbsolute() && info.isFile() && info.size() <= kMaxPictureBytes) {
+      QFile file(info.filePath());
+      if (file.open(QIODevice::ReadOnly)) image = decodePicture(file.read(kMaxPictureBytes + 1));
+    }
+  }
+  pictures_.insert(name, image);
+  return image;
+}
+
+QRectF DiagramPainter::depictionRect(const DiagramSymbol& s, QImage* picture) const {
+  if (s.isLine()) return {};
+  const QString value = s.record.properties.value(QStringLiteral("SymDepiction"));
+  if (value.trimmed().isEmpty()) return {};
+  const QImage image = depictionPicture(value);
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
+  const QRectF box = QRectF(symbolRect(s.data)).adjusted(kPictureMargin, kPictureMargin, -kPictureMargin, -kPictureMargin);
+  if (box.width() < 1 || box.height() < 1) return {};
+  // Never larger than the icon itself, the box or 32 units; the proportions kept.
+  const qreal scale = std::min({1.0, kMaxPictureSide / std::max(image.width(), image.height()),
+                                box.width() / image.width(), box.height() / image.height()});
+  const QSizeF size(image.width() * scale, image.height() * scale);
+  const QString edge = s.record.properties.value(QStringLiteral("SymDepictionEdge")).trimmed().toLower();
+  const QString align = s.record.properties.value(QStringLiteral("SymDepictionAlign")).trimmed().toLower();
+  const bool vertical = edge == u"top" || edge == u"bottom";
+  // Along the edge: the centre, or its near (left, top) or far (right, bottom) end.
+  const qreal room = vertical ? box.width() - size.width() : box.height() - size.height();
+  const qreal along = align == u"left" || align == u"top" || align == u"near"      ? 0
+                      : align == u"right" || align == u"bottom" || align == u"far" ? room
+                                                                                  : room / 2;
+  QPointF at;
+  if (edge == u"right") at = QPointF(box.right() - size.width(), box.top() + along);
+  else if (edge == u"top") at = QPointF(box.left() + along, box.top());
+  else if (edge == u"bottom") at = QPointF(box.left() + along, box.bottom() - size.height());
+  else at = QPointF(box.left(), box.top() + along);
+  if (picture) *picture = image;
+  return QRectF(at, size);
 }
 
 QPolygonF DiagramPainter::linePolygon(const DiagramDocument& doc, const DiagramSymbol& line) const {

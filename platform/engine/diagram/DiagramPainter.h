@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QHash>
 #include <QFont>
+#include <QImage>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
@@ -93,9 +94,19 @@ class DiagramPainter {
   // The size of a name set in the font, wrapped at width.
   static QSizeF textSize(const QString& name, const QFont& font, qreal width);
 
+  // The picture a symbol's property "SymDepiction" names: a file of the open encyclopedia's
+  // file store, else a picture file of that path; a null image when neither can be read (the
+  // symbol then shows none). Read once per painter.
+  QImage depictionPicture(const QString& value) const;
+  // Where the symbol's depiction picture goes inside its box ("SymDepictionEdge" Left, Right,
+  // Top or Bottom, "SymDepictionAlign" Center, or the near or far end of that edge); an
+  // empty rect when the symbol has none or it cannot be read.
+  QRectF depictionRect(const DiagramSymbol& symbol, QImage* picture = nullptr) const;
+
  private:
   const Metamodel& metamodel_;
   mutable QHash<QString, QFont> fonts_;  // fonts by face, height and flags
+  mutable QHash<QString, QImage> pictures_;  // depiction pictures by the value naming them
 };
 
 // A symbol's text flags (SymbolData::textStyle) as one alignment: 1 left, 2 centre, 4 right,

@@ -479,7 +479,7 @@ bool EngineMenus::carriesOut(qint32 command) const {
          isDiagramEditCommand(command) || isDiagramCommand(command) ||
          command == kCommandAbout || command == kCommandOpenEncyclopedia || command == kCommandLayoutDiagram ||
          command == kCommandCloseEncyclopedia || command == kCommandSaveDiagram || command == kCommandSaveAll ||
-         command == kCommandRedraw;
+         command == kCommandRedraw || command == kCommandShowAnalyticDepiction;
 }
 
 qint32 EngineMenus::commandState(qint32 command) const {
@@ -556,6 +556,10 @@ qint32 EngineMenus::execute(qint32 command) {
     DiagramOps::changedAll(state().currentDiagram());
     state().callHost(QStringLiteral("StatusTextCallback"),
                      {1, QCoreApplication::translate("EngineMenus", "The diagram is drawn again.")});
+    return IME_OK;
+  }
+  if (command == kCommandShowAnalyticDepiction) {
+    DiagramOps::changedAll(state().currentDiagram());
     return IME_OK;
   }
   return IME_NOTAVAILABLE;

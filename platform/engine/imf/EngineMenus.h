@@ -32,6 +32,8 @@ inline constexpr qint32 kCommandAbout = 1;
 inline constexpr qint32 kCommandOpenEncyclopedia = 164;
 inline constexpr qint32 kCommandLayoutDiagram = 77;
 inline constexpr qint32 kCommandRedraw = 310;
+// Shows the depictions analytics left on the active diagram: the diagram is drawn again.
+inline constexpr qint32 kCommandShowAnalyticDepiction = 308;
 inline constexpr qint32 kCommandSaveDiagram = 157;
 inline constexpr qint32 kCommandSaveAll = 328;
 inline constexpr qint32 kCommandCloseEncyclopedia = 155;

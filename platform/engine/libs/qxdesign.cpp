@@ -16,6 +16,8 @@
 #include "platform/engine/MetamodelLoader.h"
 #include "platform/engine/imf/EngineSession.h"
 #include "platform/win/MessageBox.h"
+#include "platform/gfx/DeviceContext.h"
+#include "platform/gfx/TextOutput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -476,6 +478,35 @@ int32_t GetSymNameTextRectWhenInsideSymbol(int32_t hDgm, int32_t hSym, int32_t* 
   *top = rect.top();
   *right = rect.left() + rect.width();
   *bottom = rect.top() + rect.height();
+  return 1;
+}
+
+int32_t hCreateNewFontInner(const char* face, int32_t height, int32_t flags, int32_t* out, int32_t reserved) {
+  Q_UNUSED(out);
+  Q_UNUSED(reserved);
+  constexpr int kPointsPerInch = 72, kScreenDpi = 96;
+  qx::gfx::LogFont font;
+  font.faceName = in(face);
+  // A character height in pixels of the screen: tenths of a point, negative as the em height.
+  font.height = height > 0 ? -qRound(height / 10.0 * kScreenDpi / kPointsPerInch) : 0;
+  font.weight = (flags & 2) ? 700 : 400;
+  font.italic = flags & 4;
+  font.underline = flags & 8;
+  font.strikeOut = flags & 16;
+  return int32_t(qx::gfx::createFont(font));
+}
+
+int32_t iGetTextExtentXY(int32_t dc, int32_t font, const char* text, int32_t length, int32_t* width, int32_t* height) {
+  if (!width || !height || qx::gfx::objectType(qx::gfx::Handle(font)) != qx::gfx::ObjectType::Font) return 0;
+  const QByteArray bytes(text ? text : "", text ? qsizetype(std::strlen(text)) : 0);
+  const QString measured = QString::fromUtf8(bytes.left(std::max(0, length)));
+  const qx::gfx::Handle previous = qx::gfx::selectObject(qx::gfx::Handle(dc), qx::gfx::Handle(font));
+  if (!previous) return 0;
+  const std::optional<QSize> size = qx::gfx::textExtent(qx::gfx::Handle(dc), measured);
+  qx::gfx::selectObject(qx::gfx::Handle(dc), previous);
+  if (!size) return 0;
+  *width = size->width();
+  *height = size->height();
   return 1;
 }
 

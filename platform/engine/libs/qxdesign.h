@@ -72,6 +72,14 @@ void ReleaseDiagramTypeXML(int32_t xml);
 // diagram or symbol handle that is not open.
 int32_t GetSymNameTextRectWhenInsideSymbol(int32_t hDgm, int32_t hSym, int32_t* left, int32_t* top, int32_t* right,
                                            int32_t* bottom, int16_t singleLineHeight);
+// A font of the gfx layer: face, height in tenths of a point and the flags 2 bold, 4 italic,
+// 8 underline, 16 strikethrough (other bits ignored); deleted with qx::gfx::deleteObject.
+// out and reserved are not used. 0 when it cannot be made.
+int32_t hCreateNewFontInner(const char* face, int32_t height, int32_t flags, int32_t* out, int32_t reserved);
+// The width and height of the first `length` characters of the text in the font, measured on
+// the device context (a window's context measures as that window shows text). 1 when
+// written; 0, with both untouched, for a context or font that is not valid.
+int32_t iGetTextExtentXY(int32_t dc, int32_t font, const char* text, int32_t length, int32_t* width, int32_t* height);
 // Opens a stored diagram in a window (mode 0 for editing, 1 read-only); the window's diagram
 // handle in *handle. The IMF engine's result codes (61 when another session holds it).
 int32_t OpenDiagramExt(int32_t* ddId, int32_t* handle, int32_t mode);

@@ -284,6 +284,33 @@ TEST(GfxText, MeasuresAndDrawsWithTheSelectedFontAndColours) {
   gfx::deleteDC(dc);
 }
 
+// A window's context measures text at the window's resolution and draws nothing.
+TEST(GfxText, WindowContextsMeasureAtTheWindowsResolution) {
+  EXPECT_EQ(gfx::createWindowDC(nullptr), 0u);
+  QImage screen(10, 10, QImage::Format_ARGB32);
+  screen.setDotsPerMeterX(qRound(120 / 0.0254));
+  screen.setDotsPerMeterY(qRound(120 / 0.0254));
+  const gfx::Handle normal = gfx::createWindowDC(&screen);
+  ASSERT_NE(normal, 0u);
+  gfx::LogFont lf;
+  lf.faceName = "DejaVu Sans";
+  lf.height = -12;  // pixels: the same at any resolution
+  const gfx::Handle pixels = gfx::createFont(lf);
+  gfx::selectObject(normal, pixels);
+  const auto a = gfx::textExtent(normal, "Legend");
+  ASSERT_TRUE(a);
+  EXPECT_GT(a->width(), 20);
+  EXPECT_GT(a->height(), 10);
+  // The same measure as an image context of that resolution.
+  const gfx::Handle image = gfx::createImageDC(screen);
+  gfx::selectObject(image, pixels);
+  EXPECT_EQ(gfx::textExtent(image, "Legend"), a);
+  EXPECT_FALSE(gfx::textOut(normal, 0, 0, "Legend"));
+  EXPECT_FALSE(gfx::dcImage(normal));
+  for (gfx::Handle dc : {normal, image}) EXPECT_TRUE(gfx::deleteDC(dc));
+  EXPECT_TRUE(gfx::deleteObject(pixels));
+}
+
 // Model text as shown: short text as it is, long text cut with "…" (a character outside the
 // basic plane kept whole), tool tips of text that looks like markup escaped, others as they are.
 TEST(GfxShownText, CutsLongTextAndKeepsMarkupAsText) {

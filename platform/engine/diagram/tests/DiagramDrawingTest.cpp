@@ -1,6 +1,7 @@
 // Pictures of diagrams (PNG, BMP, JPEG, SVG, recorded pictures) and Graphviz placement and
 // routing, on the sample encyclopedia's diagrams.
 #include "platform/engine/diagram/DiagramExport.h"
+#include "platform/engine/diagram/DiagramFields.h"
 #include "platform/engine/diagram/DiagramLayout.h"
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagram/DiagramPainter.h"
@@ -402,4 +403,100 @@ TEST_F(DiagramDrawingTest, SavingADiagramStoresItsPictureUnderItsDgxName) {
   EXPECT_EQ(files.info(stored)->version, 2);
   ItemRecord definition;
   EXPECT_FALSE(store.propertyValue(definition, "DGX File Name", nullptr)) << "only diagrams have it";
+}
+
+// A legend row's depiction picture: from the file store, else from a picture file, at the edge
+// and alignment its properties name; drawn on screen and in the SVG export; a picture that
+// cannot be read draws nothing and leaves the rest of the symbol as it was.
+TEST_F(DiagramDrawingTest, DepictionPicturesAreDrawnAtTheirEdge) {
+  const qint32 h = open("Order to Cash", kProcess);
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(QColor(200, 0, 200));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  icon.save(&buffer, "PNG");
+  ASSERT_TRUE(state().encyclopedia()->files().write("flag.png", png));
+  ASSERT_TRUE(icon.save(file("flag-file.png")));
+  QFile broken(file("broken.png"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a picture");
+  broken.close();
+
+  Error err;
+  DiagramSymbol* row = doc(h).addSymbol(state().encyclopedia()->store(), 1, "Flagged", &err);
+  ASSERT_TRUE(row) << err.message.toStdString();
+  setSymbolRect(row->data, QRect(100, 100, 200, 24));
+  const DiagramPainter painter(mm());
+  struct Case {
+    const char* name;
+    QString value, edge, align;
+    QRectF at;  // empty: nothing drawn
+  };
+  const Case cases[] = {
+      {"stored, left, centre", "flag.png", "Left", "Center", QRectF(103, 104, 16, 16)},
+      {"picture file, right, centre", file("flag-file.png"), "Right", "Center", QRectF(281, 104, 16, 16)},
+      {"stored, top, near", "flag.png", "Top", "Left", QRectF(103, 103, 16, 16)},
+      {"stored, bottom, far", "flag.png", "Bottom", "Right", QRectF(281, 105, 16, 16)},
+      {"not stored, no file", "nowhere.png", "Left", "Center", QRectF()},
+      {"not a picture", file("broken.png"), "Left", "Center", QRectF()},
+      {"relative path", "flag-file.png", "Left", "Center", QRectF()},
+      {"none", "", "Left", "Center", QRectF()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row->record.properties.set("SymDepiction", c.value);
+    row->record.properties.set("SymDepictionEdge", c.edge);
+    row->record.properties.set("SymDepictionAlign", c.align);
+    EXPECT_EQ(painter.depictionRect(*row), c.at);
+    QImage drawn(400, 200, QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    QPainter p(&drawn);
+    painter.paintSymbol(p, doc(h), *row);
+    p.end();
+    const bool shown = drawn.pixelColor(QPointF(c.at.center()).toPoint()) == QColor(200, 0, 200);
+    EXPECT_EQ(shown, !c.at.isEmpty());
+    const QByteArray svg = DiagramExport(doc(h), mm()).svg();
+    EXPECT_EQ(svg.contains("<image"), !c.at.isEmpty());
+    EXPECT_TRUE(svg.contains("Flagged")) << "the name is drawn either way";
+  }
+}
+
+// Font heights and flags take the object model's "0x" hex and the decimal text of the heat-map
+// legend (a height in tenths of a point, perhaps with a decimal point, rounded).
+TEST_F(DiagramDrawingTest, FontFieldsTakeHexAndDecimalText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    qint32 value;
+  };
+  const Case cases[] = {
+      {"0x0078", true, 120}, {"0XFFFF", true, 65535}, {"120", true, 120}, {"82.5", true, 83},
+      {" 66 ", true, 66},    {"1e2", true, 100},      {"abc", false, 0},  {"", false, 0},
+      {"99999", false, 0},   {"nan", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    qint32 value = 0;
+    EXPECT_EQ(parseFontNumberField(c.text, &value), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+  DiagramSymbol s;
+  Error err;
+  ASSERT_TRUE(setSymbolFieldText(s, kSymFldFontHeight, "120", &err));
+  ASSERT_TRUE(setSymbolFieldText(s, kSymFldFontFlags, "66", &err));
+  EXPECT_EQ(s.data.allFont.height, 120);
+  EXPECT_EQ(s.data.allFont.flags, 66);
+  EXPECT_FALSE(setSymbolFieldText(s, kSymFldFontHeight, "tall", &err));
+  EXPECT_EQ(s.data.allFont.height, 120) << "a bad value changes nothing";
+  // The description size falls back to the symbol's own size until one is set.
+  setSymbolRect(s.data, QRect(0, 0, 200, 24));
+  QString text;
+  ASSERT_TRUE(symbolFieldText(DiagramDocument(), s, mm(), kSymFldDescSize, &text, &err));
+  EXPECT_EQ(text, "200 24");
+  ASSERT_TRUE(setSymbolFieldText(s, kSymFldDescSize, "20 60", &err));
+  ASSERT_TRUE(symbolFieldText(DiagramDocument(), s, mm(), kSymFldDescSize, &text, &err));
+  EXPECT_EQ(text, "20 60");
 }
