@@ -29,6 +29,9 @@ constexpr double kActivityHeight = 3000;  // twips
 frmHMHost::frmHMHost(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmHMHost"));
   setProperty(qx::ui::kWindowClassProperty, QStringLiteral("frmHMHost"));
+  // Unloading the pane's form closes it: the host goes, and the manager and activity forms
+  // with it.
+  setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   m_inner = new QMainWindow(this);
