@@ -15,6 +15,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/objectmodel/NotificationShell.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/tests/RealMainWindowFixture.h"
 
@@ -101,6 +102,21 @@ TEST_F(HeatMapPaneTest, TheCommandDocksTheManagerOnceThenShowsOrHidesItAndCloseC
   EXPECT_FALSE(manager());
   EXPECT_FALSE(state().gHMManagerLoaded);
   EXPECT_TRUE(heatMapManagerState().bActClosed);
+}
+
+TEST_F(HeatMapPaneTest, ClosingTheEncyclopediaClosesTheManager) {
+  clickManagerCommand();
+  ASSERT_TRUE(state().bDVMOpen);
+  // What the automation class's EncyClose calls.
+  notificationShell().CloseHeatMapManager();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(state().bDVMOpen);
+  EXPECT_FALSE(state().g_frmHMHost);
+  // Opened again, it docks a fresh host.
+  clickManagerCommand();
+  EXPECT_TRUE(state().bDVMOpen);
+  EXPECT_TRUE(state().g_frmHMHost);
+  EXPECT_EQ(heatMapPane()->window(), state().g_frmHMHost.data());
 }
 
 TEST_F(HeatMapPaneTest, TheToolbarHoldsTheSevenCommandsInOrderAndThePopupIsBuiltAnew) {
