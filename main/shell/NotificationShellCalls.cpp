@@ -4,6 +4,7 @@
 // the matrix browser, the heat-map manager) do
 // nothing here until they are.
 #include "main/objectmodel/NotificationShell.h"
+#include "main/heatmaps/HeatMapManager.h"
 
 #include "main/commands/SymbolStyleToolbar.h"
 #include "main/commands/ToolStates.h"
@@ -44,6 +45,7 @@ class ProgramNotificationShell : public NotificationShell {
   void CloseClassicExplorer() override { qx::main::CloseClassicExplorer(); }
   void ClosePropertiesPane() override { qx::main::ClosePropertiesPane(); }
   void CloseReferencedByPane() override { qx::main::CloseReferencedByPane(); }
+  void CloseHeatMapManager() override { qx::main::heatmaps::CloseHeatMapManager(); }
   void ClearPanesForDeletedObject() override { qx::main::ClearPanesForDeletedObject(); }
   void RefreshAllBrowsers() override { qx::main::RefreshAllBrowsers(); }
   void UpdateTool10048State() override { qx::main::UpdateTool10048State(); }

@@ -1,4 +1,6 @@
 #include "main/startup/MainWindowPhase.h"
+#include "main/heatmaps/HeatMapLog.h"
+#include "main/heatmaps/HeatMapManager.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "main/shell/CloseWindows.h"
@@ -85,6 +87,10 @@ void ProgramMainWindowServices::LoadReportsMenu() { qx::com::makePtr<QXUI>()->Lo
 
 // The tick's steps for the main module's panes and the drop handling.
 void ProgramMainWindowServices::ProcessPendingSelection() { qx::main::ProcessPendingSelection(); }
+QObject* ProgramMainWindowServices::HeatMapManager() {
+  return qx::main::heatmaps::heatMapManagerState().gHMManagerForm.data();
+}
+void ProgramMainWindowServices::WriteHeatMapLog(const QString& text) { qx::main::heatmaps::AppendHeatMapLogLine(text); }
 void ProgramMainWindowServices::SetSelectionPending() { state().gPendingSelection.SelectionPending = true; }
 void ProgramMainWindowServices::ProcessPendingRefBy() { qx::main::ProcessPendingRefBy(); }
 void ProgramMainWindowServices::OpenClassicExplorer(qint32 hwnd) { qx::main::OpenClassicExplorer(hwnd != 0); }

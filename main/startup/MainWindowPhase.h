@@ -33,6 +33,9 @@ class ProgramMainWindowServices : public MainWindowServices {
   void EndMain() override;
   void ProcessPendingSelection() override;
   void SetSelectionPending() override;
+  // The heat-map manager form while it is loaded, and its log HMLog.txt.
+  QObject* HeatMapManager() override;
+  void WriteHeatMapLog(const QString& text) override;
   void ProcessPendingRefBy() override;
   void OpenClassicExplorer(qint32 hwnd) override;
   void OpenViewsExplorer(qint32 hwnd) override;

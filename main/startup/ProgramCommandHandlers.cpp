@@ -2,6 +2,8 @@
 
 #include "main/startup/BrowserActions.h"
 
+#include "main/heatmaps/HeatMapManager.h"
+
 #include "main/commands/BrowserCommands.h"
 #include "main/commands/EditCommands.h"
 #include "main/commands/ColorCommands.h"
@@ -128,6 +130,8 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
          ImportDroppedXmlFiles(paths, qx::vb::CLng(a.value(1, 1)), qx::vb::CBool(a.value(2, true)),
                                qx::vb::CBool(a.value(3, true)));
        }},
+      {QStringLiteral("LoadHeatMapManager"), [](const QVariantList&) { heatmaps::LoadHeatMapManager(); }},
+      {QStringLiteral("FocusHeatMapManager"), [](const QVariantList&) { heatmaps::FocusHeatMapManager(); }},
       {QStringLiteral("ShowFeedbackDialog"), [](const QVariantList&) { ShowFeedbackDialog(); }},
       {QStringLiteral("CloseAllChildWindows"), [](const QVariantList&) { CloseAllChildWindows(); }},
       {QStringLiteral("ChangeDetailForPendingSelection"), [](const QVariantList&) { ChangeDetailForPendingSelection(); }},

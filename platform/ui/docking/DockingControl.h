@@ -76,6 +76,9 @@ class DockingObserver {
   virtual void dockingCapture() = 0;
   // The control is going away.
   virtual void dockingDestroyed() = 0;
+  // The program set the preferred size of a group (DockingPane::setSize): lay the sizes out
+  // again, as they are in the layout, without taking the view's sizes back first.
+  virtual void dockingSizesSet() {}
 };
 
 class DockingControl : public qx::com::Object {

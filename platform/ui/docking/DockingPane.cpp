@@ -46,6 +46,15 @@ void DockingPane::setIconId(int iconId) {
   changed();
 }
 
+void DockingPane::setSize(int width, int height) {
+  if (!m_group || !m_control) return;
+  if (width > 0) m_group->size.setWidth(width);
+  if (height > 0) m_group->size.setHeight(height);
+  if (DockingObserver* observer = m_control->observer()) observer->dockingSizesSet();
+}
+
+QSize DockingPane::size() const { return m_group ? m_group->size : QSize(); }
+
 void DockingPane::setOptions(int options) {
   if (options == m_options) return;
   m_options = options;

@@ -92,6 +92,12 @@ class DockingPane : public qx::com::Object {
   bool Floating() const;
   qx::com::ObjectRef MaxTrackSize() const { return qx::com::ObjectRef(m_maxTrackSize.get()); }
 
+  // Sets the preferred size of the pane's tab group, in pixels (a side of 0 keeps its value);
+  // a docked group takes it in the view at once. Nothing for a pane no longer in the layout.
+  void setSize(int width, int height);
+  // The preferred size of the pane's tab group in pixels (empty once destroyed).
+  QSize size() const;
+
   // Auto-hides the pane into the side bar of its edge, as the user's pin button does.
   Q_INVOKABLE void Hide();
   // Asks (Action 2, which may cancel) and closes the pane (Action 3), as its close button does.

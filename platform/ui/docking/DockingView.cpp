@@ -285,6 +285,17 @@ void DockingView::dockingRefresh() { sync(); }
 
 void DockingView::dockingCapture() { capture(); }
 
+void DockingView::dockingSizesSet() {
+  if (m_syncing || !m_window || !m_control) return;
+  // Groups not placed yet take their sizes when they are; the placed ones take them now.
+  if (structure() != m_placed) return;
+  for (const auto& f : m_control->layout().frames())
+    if (!f->floating) {
+      const bool leftRight = f->side == DockSide::Left || f->side == DockSide::Right;
+      applySizes(f->node.get(), leftRight ? Qt::Horizontal : Qt::Vertical, true);
+    }
+}
+
 void DockingView::dockingDestroyed() {
   // Not now: the control may be going with the window.
   m_control = nullptr;

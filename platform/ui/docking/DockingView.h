@@ -80,6 +80,7 @@ class DockingView : public QObject, public DockingObserver {
   // DockingObserver
   void dockingChanged() override;
   void dockingRefresh() override;
+  void dockingSizesSet() override;
   void dockingCapture() override;
   void dockingDestroyed() override;
 

@@ -344,3 +344,52 @@ TEST(DockingView, ALayoutSavedFromOneWindowLoadsIntoAnother) {
 }
 
 }  // namespace
+
+// A docking control inside a form (a QMainWindow made a plain widget): two panes stacked, the
+// upper without close button, auto-hide, float and caption; sizes set in pixels reach the
+// view once placed, and a pane no longer in the layout ignores them.
+TEST(DockingView, PaneSizesSetInPixelsInsideAForm) {
+  QWidget form;
+  form.resize(300, 600);
+  auto* inner = new QMainWindow(&form);
+  inner->setWindowFlags(Qt::Widget);
+  inner->setCentralWidget(new QWidget);
+  inner->setGeometry(form.rect());
+  DockingControl* control = DockingView::install(inner);
+  control->options()->setHideClient(true);
+  auto* upper = new QPlainTextEdit(QStringLiteral("manager"));
+  auto* lower = new QPlainTextEdit(QStringLiteral("activity"));
+  DockingPane* top = control->createPane(1, 300, 400, DockSide::Top);
+  top->setOptions(DockingPane::NoCloseButton | DockingPane::NoAutoHide | DockingPane::NoFloat | DockingPane::NoCaption);
+  top->setHandle(int(handleOf(upper)));
+  DockingPane* bottom = control->createPane(2, 300, 200, DockSide::Bottom);
+  bottom->setOptions(DockingPane::NoCloseButton | DockingPane::NoFloat);
+  bottom->setHandle(int(handleOf(lower)));
+  form.show();
+  control->refresh();
+  QApplication::processEvents();
+  EXPECT_FALSE(inner->isWindow());
+  EXPECT_FALSE(inner->centralWidget()->isVisible()) << "the panes take the whole form";
+
+  top->setSize(0, 250);
+  EXPECT_EQ(top->size(), QSize(300, 250)) << "a side of 0 keeps its value";
+  top->setSize(280, 0);
+  EXPECT_EQ(top->size(), QSize(280, 250));
+
+  // The view shares the form's height in the ratio of the sizes set, either way round.
+  for (const bool upperLarger : {true, false}) {
+    top->setSize(0, upperLarger ? 450 : 100);
+    bottom->setSize(0, upperLarger ? 100 : 450);
+    QApplication::processEvents();
+    const int large = upperLarger ? upper->height() : lower->height();
+    const int small = upperLarger ? lower->height() : upper->height();
+    EXPECT_GT(large, 2 * small) << upperLarger << " " << upper->height() << " " << lower->height();
+  }
+
+  const qx::com::Ptr<DockingPane> kept(bottom);
+  control->destroyPane(bottom);
+  kept->setSize(100, 100);
+  EXPECT_TRUE(kept->size().isEmpty()) << "a destroyed pane keeps no size";
+  delete upper;
+  delete lower;
+}

@@ -1,0 +1,60 @@
+#include "main/heatmaps/HeatMapManager.h"
+
+#include "main/heatmaps/HeatMapLog.h"
+#include "main/heatmaps/frmHMHost.h"
+
+#include "main/commandbars/QXDockSystem.h"
+#include "main/display/DisplayCalls.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/ProgramState.h"
+
+#include "platform/com/ComError.h"
+
+namespace qx::main::heatmaps {
+namespace {
+
+void showOrHide(QXDockSystem& dock) {
+  const qint32 id = dock.FindLastPaneByType(kHeatMapPaneType);
+  if (!state().g_bHMPaneHide)
+    dock.ShowPane(id);
+  else
+    dock.HidePane(id);
+}
+
+}  // namespace
+
+HeatMapManagerState& heatMapManagerState() {
+  static HeatMapManagerState s;
+  return s;
+}
+
+void LoadHeatMapManager() {
+  QXDockSystem& dock = *displayCalls().Dock();
+  auto* host = new frmHMHost;
+  state().g_frmHMHost = host;
+  WriteHeatMapLog(QStringLiteral("Loaded HMMgr"));
+  dock.Dock(host, QXDOCKState_Right, kHeatMapPaneType, LocalString(kHeatMapPaneCaption), nullptr, true, true, 0);
+  state().bDVMOpen = true;
+  WriteHeatMapLog(QStringLiteral("Showing the pane"));
+  showOrHide(dock);
+}
+
+void FocusHeatMapManager() {
+  WriteHeatMapLog(QStringLiteral("Already open, setting focus"));
+  showOrHide(*displayCalls().Dock());
+}
+
+void CloseHeatMapManager() {
+  try {
+    QXDockSystem& dock = *displayCalls().Dock();
+    const qint32 id = dock.FindLastPaneByType(kHeatMapPaneType);
+    WriteHeatMapLog(QStringLiteral("Closing DVM"));
+    dock.ClosePane(id);
+    dock.DestroyPaneByID(id);
+    state().bDVMOpen = false;
+    state().g_bHMPaneHide = false;
+  } catch (const qx::com::ComError&) {
+  }
+}
+
+}  // namespace qx::main::heatmaps

@@ -1,0 +1,101 @@
+#pragma once
+// The heat-map manager form (frmHMMgr): the toolbar "First" with the seven manager commands
+// (and the same commands in a context popup), the enable rules over the form's three flags, the
+// dispatch of a command to its handler, and the writers of the activity pane. The task panel of
+// heat maps, the results grids and the handlers' work are filled in by the manager's later
+// parts; until a handler exists (HandlerAvailable), its command stays disabled.
+#include "platform/com/Object.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QMainWindow;
+class QPlainTextEdit;
+
+namespace qx::ui {
+class CommandBar;
+class CommandBarControl;
+class CommandBars;
+class ImageManager;
+class TaskPanel;
+class TaskPanelView;
+}  // namespace qx::ui
+
+namespace qx::main::heatmaps {
+
+// Column widths of a results grid of the given width (twips): unit u = width / columns; column
+// 0 gets u, column 1 3u, columns 2, 3, 5 and 6 min(u, 300); column 4 keeps its width (-1).
+QList<qint32> ResultsGridColumnWidths(qint32 widthTwips, qint32 columns);
+
+class frmHMMgr : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The command ids, in the toolbar's order.
+  enum Command : qint32 { CmdApply = 1, CmdReopen = 2, CmdRefresh = 3, CmdLegendRefresh = 8, CmdWizard = 4,
+                          CmdWizardEdit = 6, CmdRemove = 5 };
+  static const QList<qint32>& commandOrder();
+
+  explicit frmHMMgr(QWidget* parent = nullptr);
+  ~frmHMMgr() override;
+
+  // Writes the text to the activity pane while it is open (and logs that it does).
+  Q_INVOKABLE void UpdateActivityLog(const QString& text);
+  Q_INVOKABLE void RefreshUI();
+  Q_INVOKABLE void SetStateofMenuAndCommandbar();
+  Q_INVOKABLE void ResizeControls();
+  Q_INVOKABLE void RememberSelection();
+  Q_INVOKABLE bool IsThisDgmInCollection();
+
+  // The dated banner block in the activity pane.
+  void WriteActivityBanner();
+  void WriteActivityBanner(const QString& what);
+  // Builds the context popup anew and shows it at the mouse.
+  void ShowManagerPopup();
+  // The popup ShowManagerPopup builds (tests look at it without showing it).
+  qx::ui::CommandBar* buildManagerPopup();
+  // Runs the command of the id as a click on its button does.
+  void OnCommandExecute(qint32 id);
+
+  bool bNoHeatMaps = true;
+  bool bNoDiagram = true;
+  bool bHasDepiction = false;
+  QString m_strSelectedItemTag;
+  qint32 m_lngDiagramId = 0;
+
+  qx::ui::CommandBars* ctlCommandBars() const { return m_bars.get(); }
+  qx::ui::CommandBar* toolbar() const { return m_toolbar; }
+  qx::ui::CommandBarControl* command(qint32 id) const;
+  QPlainTextEdit* txtMsg() const { return m_txtMsg; }
+  // The area under the toolbar (the command bars' client rectangle).
+  QWidget* clientArea() const { return m_client; }
+
+ protected:
+  // Whether the handler of the command exists; a command without one stays disabled.
+  virtual bool HandlerAvailable(qint32 id) const;
+  // The commands' handlers.
+  virtual void ApplyCheckedAnalytics();
+  virtual void ReopenDiagram();
+  virtual void RunWizard(qint32 mode);
+  virtual void RemoveFromHeatMap();
+  virtual void RemoveThisDgmFromCollection(qint32 diagramId);
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateCommandBars();
+  void EnableAllCommands();
+  void setCommand(qint32 id, qx::ui::CommandBarControl* control);
+
+  qx::com::Ptr<qx::ui::CommandBars> m_bars;
+  qx::com::Ptr<qx::ui::ImageManager> m_images;
+  QMainWindow* m_barsHost = nullptr;
+  QWidget* m_client = nullptr;
+  qx::ui::CommandBar* m_toolbar = nullptr;
+  qx::ui::TaskPanel* m_taskPanel = nullptr;
+  qx::ui::TaskPanelView* m_taskPanelView = nullptr;
+  QPlainTextEdit* m_txtMsg = nullptr;
+  QList<QPair<qint32, QPointer<qx::ui::CommandBarControl>>> m_commands;
+};
+
+}  // namespace qx::main::heatmaps
