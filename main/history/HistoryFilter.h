@@ -122,8 +122,16 @@ class HistoryFilter : public qx::com::Object {
   Q_INVOKABLE QString GetHistoryAsXML(bool bIncludeProperties);
   // The stored name and properties of one version: a ROOT element with WorkspaceID, GUID,
   // Version and Name, and one QXProperty per property in memo order; "" when nothing was read
-  // or on failure (logged). An empty workspace id means workspace 0.
-  Q_INVOKABLE QString GetHistoryRecordAsXML(const QString& strWorkspaceID, const QString& strObjectGUID,
+  // or on failure (logged). An empty workspace id means workspace 0. GetHistoryAsXML reads
+  // each record's version through this member, as a client would (a derived filter may answer
+  // for it).
+  //
+  // The names and values of the QXProperty elements are escaped twice: once by EscapeXMLText
+  // and once more when the document is written. A reader of this XML therefore gets the entity
+  // texts ("&amp;" for an ampersand, "&lt;" for a less-than sign); clients and macros have
+  // always received them so and may rely on it, so it is kept. The ROOT attributes are escaped
+  // once only.
+  Q_INVOKABLE virtual QString GetHistoryRecordAsXML(const QString& strWorkspaceID, const QString& strObjectGUID,
                                             const QString& strVersion);
 
   // ---- C++ side (not reachable by name)
