@@ -4,7 +4,8 @@
 // its version. Against it, in the same run: reading the same rows with ModelStore::history and
 // writing the same records (their fields, the workspace name and the properties of the memo
 // text) with QXmlStreamWriter. The goal: the query within 4 times the plain pass;
-// FilterVersusPlainPass reports the ratio.
+// FilterVersusPlainPass reports the ratio of their processor times (the query and the engine
+// run on this thread).
 #include "main/commands/CommandHandlers.h"
 #include "main/history/HistoryFilter.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -33,7 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -109,8 +110,11 @@ struct Fixture {
   }
 };
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// The processor time of this thread, in seconds: other builds on the machine do not count.
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 // The memo text's properties, as the record XML holds them.
@@ -195,13 +199,13 @@ void FilterVersusPlainPass(benchmark::State& state) {
   const qint64 expected = qint64(kItems) * kSaves;
   double query = 0, plain = 0;
   for (auto _ : state) {
-    auto t = std::chrono::steady_clock::now();
+    double t = cpuSeconds();
     const QString xml = qx::com::call(filter, "GetHistoryAsXML", {true}).toString();
-    query = seconds(t);
+    query = cpuSeconds() - t;
     QString plainXml;
-    t = std::chrono::steady_clock::now();
+    t = cpuSeconds();
     const qint64 rows = plainPass(f, &plainXml);
-    plain = seconds(t);
+    plain = cpuSeconds() - t;
     benchmark::DoNotOptimize(plainXml);
 
     if (rows != expected) state.SkipWithError("the plain pass read another count");
