@@ -447,7 +447,7 @@ QString HistoryFilter::EscapeXMLText(const QString& text) {
   return out;
 }
 
-QString HistoryFilter::RenameNodes(const QString& xml) const {
+qx::xml::Document HistoryFilter::RenamedDocument(const QString& xml) const {
   try {
     qx::xml::Document source = qx::xml::Document::create();
     source.loadXML(xml);  // an answer that does not parse stays empty and fails below
@@ -455,11 +455,16 @@ QString HistoryFilter::RenameNodes(const QString& xml) const {
     stylesheet.loadXML(renameStylesheet());
     qx::xml::Document result = qx::xml::Document::create();
     source.transformNodeToObject(stylesheet, result);
-    return result.xml();
+    return result;
   } catch (...) {
     WriteErrorLog(QStringLiteral("RenameNodes"));
   }
   return {};
+}
+
+QString HistoryFilter::RenameNodes(const QString& xml) const {
+  const qx::xml::Document result = RenamedDocument(xml);
+  return result.isNull() ? QString() : result.xml();
 }
 
 QString HistoryFilter::GetWorkspaceName(const QString& workspaceId) {
@@ -552,11 +557,12 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
     QVariant rc = 0;
     qx::com::call(state().gServicesEngine, "QueryObjectHistory",
                   {filterXml, qx::com::byRef(history), qx::com::byRef(rc)});
-    const QString renamed = RenameNodes(qx::vb::CStr(history));
-    if (!bIncludeProperties) return renamed;
+    if (!bIncludeProperties) return RenameNodes(qx::vb::CStr(history));
 
-    qx::xml::Document document = qx::xml::Document::create();
-    document.loadXML(renamed);
+    // The renamed document itself, rather than its text loaded anew: the same document, without
+    // writing and parsing the whole history once more. A failed renaming leaves it empty.
+    qx::xml::Document document = RenamedDocument(qx::vb::CStr(history));
+    if (document.isNull()) document = qx::xml::Document::create();
     // Kept from record to record: a record without one of them reuses the one before.
     QString guid, workspaceId, version;
     const QString guidField = LocalString(kHistoryGuidField);

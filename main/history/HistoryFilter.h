@@ -152,6 +152,8 @@ class HistoryFilter : public qx::com::Object {
   QString FormatHistoryRecord(const QString& workspaceId, const QString& guid, const QString& version,
                               const QString& name, const QString& memo) const;
   QString RenameNodes(const QString& xml) const;
+  // RenameNodes' result as a document; an empty handle after a failure (logged as RenameNodes').
+  qx::xml::Document RenamedDocument(const QString& xml) const;
   // The workspace's name from the tree, read once per object and kept; "" when unknown.
   QString GetWorkspaceName(const QString& workspaceId);
   // Writes "<member>: (number) description" for the error being handled.
