@@ -405,6 +405,8 @@ std::pair<qint32, QString> currentError() {
 
 // Every Column element of the engine's answer as a QXProperty element: its Name, and the first
 // of its Value and InternalValue attributes; its other attributes are dropped, its children kept.
+// Attribute value templates rather than xsl:attribute: the processor compiles them once and
+// builds no temporary tree per attribute.
 QString renameStylesheet() {
   const QString column = LocalString(kHistoryColumnName);
   const QString name = LocalString(kHistoryNameName);
@@ -415,9 +417,7 @@ QString renameStylesheet() {
              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
              "<xsl:template match='@* | node()'><xsl:copy><xsl:apply-templates select='@* | node()'/></xsl:copy>"
              "</xsl:template>"
-             "<xsl:template match='%1'><QXProperty>"
-             "<xsl:attribute name='QXPrpName'><xsl:value-of select='@%2'/></xsl:attribute>"
-             "<xsl:attribute name='QXPrpValue'><xsl:value-of select='@%3|@%4'/></xsl:attribute>"
+             "<xsl:template match='%1'><QXProperty QXPrpName='{@%2}' QXPrpValue='{@%3|@%4}'>"
              "<xsl:apply-templates select='node()'/></QXProperty></xsl:template>"
              "</xsl:stylesheet>")
       .arg(column, name, value, internalValue);
