@@ -476,11 +476,14 @@ QString HistoryFilter::GetWorkspaceName(const QString& workspaceId) {
       tree.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
       m_workspaceTree = tree;
     }
+    // The tree is read once, so a name found in it stays the answer for its id; a history
+    // names the same few workspaces over and over.
+    if (const auto known = m_workspaceNames.constFind(workspaceId); known != m_workspaceNames.cend()) return *known;
     const qx::xml::Node workspace = m_workspaceTree.firstChild().selectSingleNode(
         QStringLiteral("//Workspace[@ID='%1']").arg(workspaceId));
     if (workspace.isNull() || !workspace.hasAttribute(QStringLiteral("Name")))
       qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
-    return workspace.getAttribute(QStringLiteral("Name"));
+    return m_workspaceNames.insert(workspaceId, workspace.getAttribute(QStringLiteral("Name"))).value();
   } catch (...) {
     WriteErrorLog(QStringLiteral("GetWorkspaceName"), QStringLiteral("\tWorkspace=") + workspaceId);
   }

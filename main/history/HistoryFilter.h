@@ -16,6 +16,7 @@
 #include "platform/com/Object.h"
 #include "platform/xml/Document.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -167,6 +168,7 @@ class HistoryFilter : public qx::com::Object {
 
   qx::xml::Document m_document;
   qx::xml::Document m_workspaceTree;  // cache of GetWorkspaceName
+  QHash<QString, QString> m_workspaceNames;  // the names it found in that tree, by workspace id
   qint32 m_selectedItemId = 0;
   bool m_logging = false;
   QString m_logFile;
