@@ -405,6 +405,8 @@ std::pair<qint32, QString> currentError() {
 
 // Every Column element of the engine's answer as a QXProperty element: its Name, and the first
 // of its Value and InternalValue attributes; its other attributes are dropped, its children kept.
+// Attribute value templates rather than xsl:attribute: the processor compiles them once and
+// builds no temporary tree per attribute.
 QString renameStylesheet() {
   const QString column = LocalString(kHistoryColumnName);
   const QString name = LocalString(kHistoryNameName);
@@ -415,9 +417,7 @@ QString renameStylesheet() {
              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
              "<xsl:template match='@* | node()'><xsl:copy><xsl:apply-templates select='@* | node()'/></xsl:copy>"
              "</xsl:template>"
-             "<xsl:template match='%1'><QXProperty>"
-             "<xsl:attribute name='QXPrpName'><xsl:value-of select='@%2'/></xsl:attribute>"
-             "<xsl:attribute name='QXPrpValue'><xsl:value-of select='@%3|@%4'/></xsl:attribute>"
+             "<xsl:template match='%1'><QXProperty QXPrpName='{@%2}' QXPrpValue='{@%3|@%4}'>"
              "<xsl:apply-templates select='node()'/></QXProperty></xsl:template>"
              "</xsl:stylesheet>")
       .arg(column, name, value, internalValue);
@@ -447,7 +447,7 @@ QString HistoryFilter::EscapeXMLText(const QString& text) {
   return out;
 }
 
-QString HistoryFilter::RenameNodes(const QString& xml) const {
+qx::xml::Document HistoryFilter::RenamedDocument(const QString& xml) const {
   try {
     qx::xml::Document source = qx::xml::Document::create();
     source.loadXML(xml);  // an answer that does not parse stays empty and fails below
@@ -455,11 +455,16 @@ QString HistoryFilter::RenameNodes(const QString& xml) const {
     stylesheet.loadXML(renameStylesheet());
     qx::xml::Document result = qx::xml::Document::create();
     source.transformNodeToObject(stylesheet, result);
-    return result.xml();
+    return result;
   } catch (...) {
     WriteErrorLog(QStringLiteral("RenameNodes"));
   }
   return {};
+}
+
+QString HistoryFilter::RenameNodes(const QString& xml) const {
+  const qx::xml::Document result = RenamedDocument(xml);
+  return result.isNull() ? QString() : result.xml();
 }
 
 QString HistoryFilter::GetWorkspaceName(const QString& workspaceId) {
@@ -471,11 +476,14 @@ QString HistoryFilter::GetWorkspaceName(const QString& workspaceId) {
       tree.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
       m_workspaceTree = tree;
     }
+    // The tree is read once, so a name found in it stays the answer for its id; a history
+    // names the same few workspaces over and over.
+    if (const auto known = m_workspaceNames.constFind(workspaceId); known != m_workspaceNames.cend()) return *known;
     const qx::xml::Node workspace = m_workspaceTree.firstChild().selectSingleNode(
         QStringLiteral("//Workspace[@ID='%1']").arg(workspaceId));
     if (workspace.isNull() || !workspace.hasAttribute(QStringLiteral("Name")))
       qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
-    return workspace.getAttribute(QStringLiteral("Name"));
+    return m_workspaceNames.insert(workspaceId, workspace.getAttribute(QStringLiteral("Name"))).value();
   } catch (...) {
     WriteErrorLog(QStringLiteral("GetWorkspaceName"), QStringLiteral("\tWorkspace=") + workspaceId);
   }
@@ -552,11 +560,12 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
     QVariant rc = 0;
     qx::com::call(state().gServicesEngine, "QueryObjectHistory",
                   {filterXml, qx::com::byRef(history), qx::com::byRef(rc)});
-    const QString renamed = RenameNodes(qx::vb::CStr(history));
-    if (!bIncludeProperties) return renamed;
+    if (!bIncludeProperties) return RenameNodes(qx::vb::CStr(history));
 
-    qx::xml::Document document = qx::xml::Document::create();
-    document.loadXML(renamed);
+    // The renamed document itself, rather than its text loaded anew: the same document, without
+    // writing and parsing the whole history once more. A failed renaming leaves it empty.
+    qx::xml::Document document = RenamedDocument(qx::vb::CStr(history));
+    if (document.isNull()) document = qx::xml::Document::create();
     // Kept from record to record: a record without one of them reuses the one before.
     QString guid, workspaceId, version;
     const QString guidField = LocalString(kHistoryGuidField);

@@ -16,6 +16,7 @@
 #include "platform/com/Object.h"
 #include "platform/xml/Document.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -122,8 +123,16 @@ class HistoryFilter : public qx::com::Object {
   Q_INVOKABLE QString GetHistoryAsXML(bool bIncludeProperties);
   // The stored name and properties of one version: a ROOT element with WorkspaceID, GUID,
   // Version and Name, and one QXProperty per property in memo order; "" when nothing was read
-  // or on failure (logged). An empty workspace id means workspace 0.
-  Q_INVOKABLE QString GetHistoryRecordAsXML(const QString& strWorkspaceID, const QString& strObjectGUID,
+  // or on failure (logged). An empty workspace id means workspace 0. GetHistoryAsXML reads
+  // each record's version through this member, as a client would (a derived filter may answer
+  // for it).
+  //
+  // The names and values of the QXProperty elements are escaped twice: once by EscapeXMLText
+  // and once more when the document is written. A reader of this XML therefore gets the entity
+  // texts ("&amp;" for an ampersand, "&lt;" for a less-than sign); clients and macros have
+  // always received them so and may rely on it, so it is kept. The ROOT attributes are escaped
+  // once only.
+  Q_INVOKABLE virtual QString GetHistoryRecordAsXML(const QString& strWorkspaceID, const QString& strObjectGUID,
                                             const QString& strVersion);
 
   // ---- C++ side (not reachable by name)
@@ -144,6 +153,8 @@ class HistoryFilter : public qx::com::Object {
   QString FormatHistoryRecord(const QString& workspaceId, const QString& guid, const QString& version,
                               const QString& name, const QString& memo) const;
   QString RenameNodes(const QString& xml) const;
+  // RenameNodes' result as a document; an empty handle after a failure (logged as RenameNodes').
+  qx::xml::Document RenamedDocument(const QString& xml) const;
   // The workspace's name from the tree, read once per object and kept; "" when unknown.
   QString GetWorkspaceName(const QString& workspaceId);
   // Writes "<member>: (number) description" for the error being handled.
@@ -157,6 +168,7 @@ class HistoryFilter : public qx::com::Object {
 
   qx::xml::Document m_document;
   qx::xml::Document m_workspaceTree;  // cache of GetWorkspaceName
+  QHash<QString, QString> m_workspaceNames;  // the names it found in that tree, by workspace id
   qint32 m_selectedItemId = 0;
   bool m_logging = false;
   QString m_logFile;

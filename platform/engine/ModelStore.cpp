@@ -924,11 +924,15 @@ QList<HistoryEntry> ModelStore::history(qint32 ddId, Error* err) {
   return out;
 }
 
-QList<HistoryEntry> ModelStore::historyByGuid(qint32 workspaceId, const QString& guid, Error* err) {
+QList<HistoryEntry> ModelStore::historyByGuid(qint32 workspaceId, const QString& guid, Error* err, qint32 version) {
   QList<HistoryEntry> out;
-  SqlQuery q = connection().query(QStringLiteral("SELECT ") + kHistoryColumns +
-                                      QStringLiteral(" FROM History WHERE WID = ? AND GUID IN (?, ?, ?) ORDER BY HistId"),
-                                  {workspaceId, guid, guid.toUpper(), guid.toLower()});
+  const QString select = QStringLiteral("SELECT ") + kHistoryColumns +
+                         QStringLiteral(" FROM History WHERE WID = ? AND GUID IN (?, ?, ?)");
+  SqlQuery q = version >= 0
+                   ? connection().query(select + QStringLiteral(" AND IFNULL(Version, 0) = ? ORDER BY HistId"),
+                                        {workspaceId, guid, guid.toUpper(), guid.toLower(), version})
+                   : connection().query(select + QStringLiteral(" ORDER BY HistId"),
+                                        {workspaceId, guid, guid.toUpper(), guid.toLower()});
   while (q.next()) out << historyFromRow(q);
   if (q.failed()) fail(err, q.error());
   return out;

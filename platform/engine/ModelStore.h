@@ -166,8 +166,9 @@ class ModelStore {
   // Every history row of the encyclopedia, oldest first (all workspaces).
   QList<HistoryEntry> allHistory(Error* err = nullptr);
   // History rows of the item with that GUID (compared without case) in one workspace, oldest
-  // first.
-  QList<HistoryEntry> historyByGuid(qint32 workspaceId, const QString& guid, Error* err = nullptr);
+  // first; with a version of 0 or more, only the rows of that version.
+  QList<HistoryEntry> historyByGuid(qint32 workspaceId, const QString& guid, Error* err = nullptr,
+                                    qint32 version = -1);
   // The history rows of every workspace that the selection picks, newest first (by date, then
   // the later row first), handed to visit one at a time as they are read (visit returns false
   // to stop early). The memo is not read. Every value of the selection is a bound parameter.

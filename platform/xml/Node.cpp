@@ -7,6 +7,7 @@
 #include "platform/xml/detail/Access.h"
 #include "platform/xml/detail/Library.h"
 #include "platform/xml/detail/Serializer.h"
+#include "platform/xml/detail/Xslt.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -413,10 +414,22 @@ QString Node::transformNode(const Node& stylesheet) const {
 void Node::transformNodeToObject(const Node& stylesheet, Document& output) const {
   need(*this);
   if (output.isNull()) throw Error(Error::EmptyObject, QStringLiteral("there is no output document"));
-  XslProcessor p = XslTemplate::compile(stylesheet).createProcessor();
-  p.setInput(*this);
-  if (!p.transform()) throw Error(Error::TransformFailed, p.errorText());
-  if (!output.loadXML(p.output()))
+  ProcessorState state;
+  state.style = compileStylesheet(stylesheet);
+  state.input = *this;
+  QString error;
+  xmlDocPtr result = applyStylesheet(state, &error);
+  if (!result) throw Error(Error::TransformFailed, error);
+  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> owned(result, xmlFreeDoc);
+  // The result tree itself where it is what its text would load as; otherwise its text, loaded.
+  if (adoptResultTree(NodeAccess::core(output), result, state.style->style)) {
+    owned.release();
+    return;
+  }
+  QByteArray bytes, utf8;
+  writeResult(result, state.style->style, &bytes, &utf8);
+  owned.reset();
+  if (!output.loadXML(QString::fromUtf8(utf8)))
     throw Error(Error::TransformFailed,
                 QStringLiteral("the result is not a well-formed document: ") + output.parseError().reason);
 }

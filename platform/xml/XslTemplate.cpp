@@ -14,7 +14,7 @@ CompiledStylesheet::~CompiledStylesheet() {
   if (style) xsltFreeStylesheet(style);
 }
 
-XslTemplate XslTemplate::compile(const Node& stylesheet) {
+std::shared_ptr<CompiledStylesheet> detail::compileStylesheet(const Node& stylesheet) {
   xmlDocPtr copy = privateDocumentCopy(checked(NodeAccess::raw(stylesheet)));
   ErrorScope scope;
   xsltStylesheetPtr style = xsltParseStylesheetDoc(copy);
@@ -23,9 +23,14 @@ XslTemplate XslTemplate::compile(const Node& stylesheet) {
     xmlFreeDoc(copy);
     throw Error(Error::TransformFailed, scope.firstErrorText(QStringLiteral("the style sheet cannot be compiled")));
   }
+  auto compiled = std::make_shared<CompiledStylesheet>();
+  compiled->style = style;
+  return compiled;
+}
+
+XslTemplate XslTemplate::compile(const Node& stylesheet) {
   XslTemplate t;
-  t.d_ = std::make_shared<CompiledStylesheet>();
-  t.d_->style = style;
+  t.d_ = compileStylesheet(stylesheet);
   return t;
 }
 

@@ -191,6 +191,64 @@ TEST_F(HistoryQueryTest, ARecordWithoutQXPrpNameFailsTheQueryAndUnknownWorkspace
   EXPECT_TRUE(lines.last().startsWith(QStringLiteral("GetHistoryAsXML: (91) "))) << lines.last().toStdString();
 }
 
+// A filter whose record reader answers a text that does not parse for one GUID, as a client's
+// derived filter may.
+class BrokenRecordFilter : public HistoryFilter {
+  Q_OBJECT
+ public:
+  QString brokenGuid, brokenText;
+  QString GetHistoryRecordAsXML(const QString& ws, const QString& guid, const QString& version) override {
+    if (guid == brokenGuid) return brokenText;
+    return HistoryFilter::GetHistoryRecordAsXML(ws, guid, version);
+  }
+};
+
+TEST_F(HistoryQueryTest, ARecordXMLThatDoesNotParseIsLoggedAndSkippedWhileTheOthersAreEnriched) {
+  ency->tree = QStringLiteral("<Workspaces><Workspace ID='0' Name='Main'/></Workspaces>");
+  for (const char* guid : {"G1", "G3"})
+    storedVersions()[QStringLiteral("0/%1/1").arg(QLatin1String(guid))] = {
+        1, QStringLiteral("N"), QStringLiteral("[[[A]]]\r\na\r\n[[[B]]]\r\nb\r\n[[[C]]]\r\nc")};
+  engine->answer = QStringLiteral(
+      "<History>"
+      "<Record><Column Name='QXGUID' Value='G1'/><Column Name='Workspace' Value='0'/><Column Name='Version' Value='1'/></Record>"
+      "<Record><Column Name='QXGUID' Value='G2'/></Record>"
+      "<Record><Column Name='QXGUID' Value='G3'/></Record>"
+      "</History>");
+  const auto broken = qx::com::makePtr<BrokenRecordFilter>();
+  broken->brokenGuid = QStringLiteral("G2");
+  broken->brokenText = QStringLiteral("<ROOT>\n<QXProperty QXPrpName='x'>");
+  broken->setLogFile(dir.filePath(QStringLiteral("HistoryAPI.log")));
+  broken->setLogging(true);
+  broken->setXml(qx::com::get(filter, "xml").toString());
+
+  qx::xml::Document answer = qx::xml::Document::create();
+  ASSERT_TRUE(answer.loadXML(call(broken, "GetHistoryAsXML", {true}).toString()));
+  const auto names = [](const qx::xml::Node& record) {
+    QStringList out;
+    for (const qx::xml::Node& p : record.childNodes()) out << p.getAttribute(QStringLiteral("QXPrpName"));
+    return out;
+  };
+  const qx::xml::NodeList records = answer.documentElement().childNodes();
+  ASSERT_EQ(records.length(), 3);
+  // Every stored property arrives, in memo order, behind the workspace name; the record whose
+  // XML does not parse keeps its own properties and its workspace name (reused from the first).
+  EXPECT_EQ(names(records.item(0)), (QStringList{"QXGUID", "Workspace", "Version", "WorkspaceName", "A", "B", "C"}));
+  EXPECT_EQ(names(records.item(1)), (QStringList{"QXGUID", "WorkspaceName"}));
+  EXPECT_EQ(names(records.item(2)), (QStringList{"QXGUID", "WorkspaceName", "A", "B", "C"}));
+
+  qx::xml::Document expected = qx::xml::Document::create();
+  ASSERT_FALSE(expected.loadXML(broken->brokenText));
+  const qx::xml::ParseError error = expected.parseError();
+  EXPECT_EQ(error.line, 2);
+  const QStringList lines = logLines();
+  const qsizetype at = lines.indexOf(QStringLiteral("Error:") + error.reason);
+  ASSERT_GE(at, 0) << lines.join(u'|').toStdString();
+  ASSERT_LT(at + 3, lines.size());
+  EXPECT_EQ(lines.mid(at + 1, 3), (QStringList{QStringLiteral("Line:%1").arg(error.line),
+                                               QStringLiteral("LinePos:%1").arg(error.linepos), broken->brokenText}));
+  EXPECT_TRUE(lines.filter(QStringLiteral("GetHistoryAsXML: (")).isEmpty()) << lines.join(u'|').toStdString();
+}
+
 TEST_F(HistoryQueryTest, ARecordReadsOneStoredVersionAndLogsWhatFails) {
   storedVersions()[QStringLiteral("0/G/3")] = {1, QStringLiteral("A&B"),
                                                QStringLiteral("ignored[[[Two]]]\r\nline 1\r\nline 2\r\n[[[One]]]\r\n<x>\r\n")};

@@ -17,6 +17,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/NamedNodeMap.h"
 #include "platform/xml/NodeList.h"
 #include "testsupport/SampleEncyclopedia.h"
 
@@ -121,6 +122,45 @@ TEST_F(HistoryRoadTest, AClientsHistoryQueryAnswersFromTheRepository) {
                 QStringLiteral("QXPrpValue")),
             rows.first().guid);
 
+  // Record by record, every Column of the engine's own answer has become a QXProperty with its
+  // Name and the first of its Value and InternalValue (the workspace column names its id
+  // first); its other attributes are gone and the records keep theirs.
+  {
+    QVariant raw = QString(), rc = 0;
+    call(state().gServicesEngine, "QueryObjectHistory", {get(filter, "xml"), qx::com::byRef(raw), qx::com::byRef(rc)});
+    qx::xml::Document engineAnswer = qx::xml::Document::create();
+    ASSERT_TRUE(engineAnswer.loadXML(raw.toString()));
+    const qx::xml::NodeList engineRecords = engineAnswer.documentElement().childNodes();
+    const qx::xml::NodeList records = answer.documentElement().childNodes();
+    ASSERT_EQ(records.length(), engineRecords.length());
+    int internalFirst = 0;
+    for (qint32 i = 0; i < records.length(); ++i) {
+      const qx::xml::NodeList columns = engineRecords.item(i).childNodes();
+      const qx::xml::NodeList properties = records.item(i).childNodes();
+      EXPECT_EQ(records.item(i).nodeName(), engineRecords.item(i).nodeName());
+      EXPECT_EQ(records.item(i).attributes().length(), engineRecords.item(i).attributes().length());
+      ASSERT_EQ(properties.length(), columns.length()) << i;
+      for (qint32 j = 0; j < columns.length(); ++j) {
+        const qx::xml::Node column = columns.item(j);
+        QString value;
+        const qx::xml::NamedNodeMap attributes = column.attributes();
+        for (qint32 k = 0; k < attributes.length(); ++k) {
+          const qx::xml::Node a = attributes.item(k);
+          if (a.nodeName() != QLatin1String("Value") && a.nodeName() != QLatin1String("InternalValue")) continue;
+          value = a.nodeValue();
+          internalFirst += a.nodeName() == QLatin1String("InternalValue") && column.hasAttribute(QStringLiteral("Value"));
+          break;
+        }
+        const qx::xml::Node property = properties.item(j);
+        EXPECT_EQ(property.nodeName(), QStringLiteral("QXProperty"));
+        EXPECT_EQ(property.attributes().length(), 2);
+        EXPECT_EQ(property.getAttribute(QStringLiteral("QXPrpName")), column.getAttribute(QStringLiteral("Name")));
+        EXPECT_EQ(property.getAttribute(QStringLiteral("QXPrpValue")), value) << column.xml().toStdString();
+      }
+    }
+    EXPECT_GT(internalFirst, 0);
+  }
+
   // The stored name and properties of the newest version (the store lists the oldest first),
   // read by the property-history reader.
   const QString guid = rows.last().guid;
@@ -147,6 +187,22 @@ TEST_F(HistoryRoadTest, AClientsHistoryQueryAnswersFromTheRepository) {
   };
   EXPECT_EQ(property("WorkspaceName"), ency->GetWorkspaceName()) << newest.xml().toStdString();
   EXPECT_EQ(property("Description"), QStringLiteral("one &amp; two")) << newest.xml().toStdString();
+  // Behind the workspace name come all of the version's stored properties, in their order.
+  const auto pick = [](const qx::xml::Node& p) {
+    return p.getAttribute(QStringLiteral("QXPrpName")) + u'=' + p.getAttribute(QStringLiteral("QXPrpValue"));
+  };
+  qx::xml::Document stored = qx::xml::Document::create();
+  ASSERT_TRUE(stored.loadXML(
+      call(filter, "GetHistoryRecordAsXML", {property("Workspace"), property("QXGUID"), property("Version")}).toString()));
+  QStringList expectedTail, tail;
+  for (const qx::xml::Node& p : stored.documentElement().childNodes()) expectedTail << pick(p);
+  ASSERT_GT(expectedTail.size(), 1);
+  const qx::xml::NodeList all = newest.childNodes();
+  ASSERT_GT(all.length(), expectedTail.size());
+  for (qint32 i = all.length() - expectedTail.size(); i < all.length(); ++i) tail << pick(all.item(i));
+  EXPECT_EQ(tail, expectedTail);
+  EXPECT_EQ(pick(all.item(all.length() - expectedTail.size() - 1)),
+            QStringLiteral("WorkspaceName=") + ency->GetWorkspaceName());
   QFile log(logFile);
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_FALSE(log.readAll().contains(": (")) << logFile.toStdString();

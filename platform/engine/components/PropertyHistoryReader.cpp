@@ -46,7 +46,8 @@ qint32 PropertyHistoryReader::PropertyHistoryVersion(const QVariant& ControlBloc
   Error err;
   QList<HistoryEntry> rows;
   if (!Guid.isEmpty()) {
-    rows = store.historyByGuid(workspace, Guid, &err);
+    // Only the rows of the version asked for are read: their memo texts are the large part.
+    rows = store.historyByGuid(workspace, Guid, &err, Version);
   } else {
     const std::optional<qint32> id = wholeNumber(DdId);
     if (!id || *id == 0) return 0;

@@ -275,6 +275,10 @@ bool containsXmlns(const char* bytes, qsizetype n) {
 
 }  // namespace
 
+void dropBlankText(xmlDocPtr doc) { stripBlankText(doc); }
+
+void addXmlDeclaration(xmlDocPtr doc, const QByteArray& head) { addDeclarationNode(doc, head); }
+
 ParseSource::ParseSource(const QByteArray& bytes) : kind_(Kind::Bytes), bytes_(bytes) {}
 
 ParseSource::ParseSource(QStringView text) : kind_(Kind::Text), text_(text) {}

@@ -78,6 +78,12 @@ xmlDocPtr parseTree(ParseSource& source, const QString& url, bool decodedText, c
 bool loadInto(DocCore* core, ParseSource& source, const QString& url, bool decodedText);
 bool loadInto(DocCore* core, const QByteArray& data, const QString& url, bool decodedText);
 
+// What a parse does to a tree besides building it, for trees made otherwise: text nodes of
+// only white space dropped (except under xml:space="preserve"), and the XML declaration
+// node made from the first bytes of the text (its "<?xml ...?>").
+void dropBlankText(xmlDocPtr doc);
+void addXmlDeclaration(xmlDocPtr doc, const QByteArray& head);
+
 // A parse error made from a collected message, with the failing line taken from the source.
 ParseError makeParseError(const Message* m, const QString& fallback, int fallbackCode, const QByteArray& source,
                           const QString& url);
