@@ -45,7 +45,7 @@ constexpr qint32 kDefaultStyleA = 859;
 constexpr qint32 kDeletePrompt = 860;
 constexpr qint32 kDefaultStyleB = 861;
 constexpr qint32 kRedefinePrompt = 862;
-constexpr qint32 kNameRefused = 863;
+constexpr qint32 kNameRefused = 865;
 constexpr qint32 kCommaInStyle = 864;
 
 // The fields of a style text. A field that is not there raises 9, as reading past the end of

@@ -392,7 +392,7 @@ TEST_F(NamedStylesTest, ANewStyleAsksUntilANameIsStoredOrTheUserStops) {
       {"existing in another case: asked with the stored name", {{true, "MINE", 0}}, {qx::win::vbYes}, {"858 Mine"},
        "Mine", nullptr},
       {"names the settings cannot keep, then one trimmed", {{true, "A=B", 0}, {true, "[x]", 0}, {true, ";x", 0},
-       {true, "a\nb", 0}, {true, "  Note  ", 0}}, {}, {"863", "863", "863", "863"}, "Note", "Arial,8,,,,,False,0,"},
+       {true, "a\nb", 0}, {true, "  Note  ", 0}}, {}, {"865", "865", "865", "865"}, "Note", "Arial,8,,,,,False,0,"},
   };
   for (const auto& r : rows) {
     store("Mine", "Arial,8,,,,,False,0,");
@@ -408,7 +408,7 @@ TEST_F(NamedStylesTest, ANewStyleAsksUntilANameIsStoredOrTheUserStops) {
     QStringList shown;
     for (const auto& box : MessageBoxService::recorded()) {
       EXPECT_EQ(box.request.title, LocalString(55023));
-      for (qint32 id : {857, 863}) if (box.request.text == LocalString(id)) shown << QString::number(id);
+      for (qint32 id : {857, 865}) if (box.request.text == LocalString(id)) shown << QString::number(id);
       if (box.request.text == FormatLocalString(LocalString(858), {"Mine"})) shown << "858 Mine";
     }
     EXPECT_EQ(shown, r.messages) << r.what;
