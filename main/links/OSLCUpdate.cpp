@@ -412,7 +412,13 @@ void createDiagramLink(const char* member) {
   });
 }
 
-void createSymbolLinks(const char* single, const char* multiple) {
+// The report's link name: the consumer's name of the link context, else the family's domain.
+QString linkName(const Consumer& consumer, const QVariant& context, const QString& domain) {
+  const QString name = qx::vb::CStr(qx::com::call(consumer, "GetLinkName", {context}));
+  return name.isEmpty() ? domain : name;
+}
+
+void createSymbolLinks(const char* single, const char* multiple, const QString& domain) {
   guarded([&] {
     const DiagramTarget t = diagramTarget();
     if (!t) return;
@@ -433,7 +439,7 @@ void createSymbolLinks(const char* single, const char* multiple) {
           // it gave is still told, so that a link that was not made never passes in silence.
           if (!linked) {
             AddOSLCLinkFailure(diagram, symbol, failures, qx::vb::CStr(error));
-            ReportOSLCLinkFailures(QString(), failures);
+            ReportOSLCLinkFailures(linkName(t.consumer, context, domain), failures);
           }
           return;
         }
@@ -442,8 +448,7 @@ void createSymbolLinks(const char* single, const char* multiple) {
       }
     }
     if (ok) RefreshAfterOSLCLink();
-    if (!failures.isEmpty())
-      ReportOSLCLinkFailures(qx::vb::CStr(qx::com::call(t.consumer, "GetLinkName", {context})), failures);
+    if (!failures.isEmpty()) ReportOSLCLinkFailures(linkName(t.consumer, context, domain), failures);
   });
 }
 
@@ -508,9 +513,15 @@ void CreateDiagramAMLink() { createDiagramLink("CreateDiagramAMOSLCLink"); }
 void CreateDiagramCMLink() { createDiagramLink("CreateDiagramCMOSLCLink"); }
 void CreateDiagramRMLink() { createDiagramLink("CreateDiagramRMOSLCLink"); }
 
-void CreateSymbolAMLinks() { createSymbolLinks("CreateSymbolAMOSLCLink", "CreateSymbolAMOSLCLinkForMultipleSel"); }
-void CreateSymbolCMLinks() { createSymbolLinks("CreateSymbolCMOSLCLink", "CreateSymbolCMOSLCLinkForMultipleSel"); }
-void CreateSymbolRMLinks() { createSymbolLinks("CreateSymbolRMOSLCLink", "CreateSymbolRMOSLCLinkForMultipleSel"); }
+void CreateSymbolAMLinks() {
+  createSymbolLinks("CreateSymbolAMOSLCLink", "CreateSymbolAMOSLCLinkForMultipleSel", QStringLiteral("AM"));
+}
+void CreateSymbolCMLinks() {
+  createSymbolLinks("CreateSymbolCMOSLCLink", "CreateSymbolCMOSLCLinkForMultipleSel", QStringLiteral("CM"));
+}
+void CreateSymbolRMLinks() {
+  createSymbolLinks("CreateSymbolRMOSLCLink", "CreateSymbolRMOSLCLinkForMultipleSel", QStringLiteral("RM"));
+}
 
 void ShowDiagramIncomingOSLCLinks() {
   guarded([] {
