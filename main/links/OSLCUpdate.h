@@ -13,6 +13,8 @@
 #include "platform/com/Object.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 
 namespace qx::main::oslc {
@@ -71,5 +73,45 @@ void GetOSLCChangeRequestInfo(const QString& changeRequest, QString& text1, QStr
 void SetActiveChangeRequest(const QString& changeRequest);
 // The consumer's choice of the global-configuration context; on True the caption again.
 void SelectOSLCGlobalConfiguration();
+
+// ---- links on the active diagram, its selected symbols and views-explorer items
+// The diagram and symbol commands act on the active diagram window (either window form) and
+// do nothing without a consumer, a window or a selection. The consumer does the link work;
+// these refresh the engine's link marks, the panes and the recent links menu, and list the
+// items that failed in an output window.
+void CreateDiagramAMLink();
+void CreateDiagramCMLink();
+void CreateDiagramRMLink();
+void CreateSymbolAMLinks();
+void CreateSymbolCMLinks();
+void CreateSymbolRMLinks();
+void ShowDiagramIncomingOSLCLinks();
+void ShowSymbolIncomingOSLCLinks();
+void RemoveDiagramOSLCLinks();
+void RemoveSymbolOSLCLinks();
+// An entry of the recent links list: diagramContext 0 links the selected symbols, any other
+// value the diagram.
+void CreateOSLCLinkFromRecentItem(qint32 diagramContext, qint32 index);
+// The engine's marks of the selected symbols, the panes and the recent links menu again.
+void RefreshAfterOSLCLink();
+// `items`: the views explorer's selection (Count, Item from 1), each item giving its class
+// and its definition id.
+void CreateExplorerAMLinks(const QVariant& items);
+void CreateExplorerCMLinks(const QVariant& items);
+void CreateExplorerRMLinks(const QVariant& items);
+void CreateExplorerOSLCLinkFromRecent(const QVariant& items, qint32 index);
+void ShowExplorerIncomingOSLCLinks(qint32 first, qint32 second, qint32 third);
+void RemoveExplorerOSLCLinks(qint32 identifier);
+
+// ---- hovers (only while gOSLCHoverEnabled) and the failure report
+void ShowOSLCLinkHover(qint32 diagram, qint32 symbol, qint32 x, qint32 y);
+void ShowOSLCLinkHoverForIdentifier(qint32 identifier, qint32 x, qint32 y);
+void ShowOSLCLinkHoverForExplorerItem(qint32 identifier, qint32 x, qint32 y);
+void ShowOSLCLinkForHistoryCR(const QString& text1, const QString& text2, const QString& text3, qint32 x, qint32 y);
+// Adds "<symbol name> :- <error>" to the list; nothing when the error text is empty.
+void AddOSLCLinkFailure(qint32 diagram, qint32 symbol, QStringList& failures, const QString& error);
+// A new output window (caption string 806) listing the failures under the line of string 807
+// with the link name; nothing for an empty list.
+void ReportOSLCLinkFailures(const QString& linkName, const QStringList& failures);
 
 }  // namespace qx::main::oslc

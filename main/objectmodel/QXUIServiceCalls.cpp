@@ -36,6 +36,7 @@ bool QXUIServiceCalls::FocusExternalDiagramWindow(qint32) { return false; }
 void QXUIServiceCalls::ShowOSLCLinkHover(qint32, qint32, qint32, qint32) {}
 void QXUIServiceCalls::ShowOSLCLinkHoverForIdentifier(qint32, qint32, qint32) {}
 void QXUIServiceCalls::CreateOSLCLinkFromRecentItem(qint32, qint32) {}
+void QXUIServiceCalls::ShowOSLCLinkForHistoryCR(const QString&, const QString&, const QString&, qint32, qint32) {}
 
 QXUIServiceCalls& qxuiServiceCalls() {
   static QXUIServiceCalls none;

@@ -56,6 +56,9 @@ class QXUIServiceCalls {
   virtual void ShowOSLCLinkHover(qint32 hDgm, qint32 hSym, qint32 x, qint32 y);
   virtual void ShowOSLCLinkHoverForIdentifier(qint32 hIdentifier, qint32 x, qint32 y);
   virtual void CreateOSLCLinkFromRecentItem(qint32 diagramContext, qint32 index);
+  // The OSLC links of a change request of the object-history pane, shown as a hover.
+  virtual void ShowOSLCLinkForHistoryCR(const QString& text1, const QString& text2, const QString& text3, qint32 x,
+                                        qint32 y);
 };
 
 // The installed implementation, or the stand-in described above.

@@ -121,6 +121,17 @@ const QHash<QString, ProgramCommandHandlers::Routine>& ProgramCommandHandlers::r
       {QStringLiteral("SelectOSLCGlobalConfiguration"), [](const QVariantList&) { oslc::SelectOSLCGlobalConfiguration(); }},
       {QStringLiteral("SetActiveChangeRequest"),
        [](const QVariantList& a) { oslc::SetActiveChangeRequest(qx::vb::CStr(a.value(0))); }},
+      // The link commands on the active diagram and its selected symbols.
+      {QStringLiteral("CreateSymbolCMLinks"), [](const QVariantList&) { oslc::CreateSymbolCMLinks(); }},
+      {QStringLiteral("CreateDiagramCMLink"), [](const QVariantList&) { oslc::CreateDiagramCMLink(); }},
+      {QStringLiteral("CreateSymbolAMLinks"), [](const QVariantList&) { oslc::CreateSymbolAMLinks(); }},
+      {QStringLiteral("CreateDiagramAMLink"), [](const QVariantList&) { oslc::CreateDiagramAMLink(); }},
+      {QStringLiteral("CreateSymbolRMLinks"), [](const QVariantList&) { oslc::CreateSymbolRMLinks(); }},
+      {QStringLiteral("CreateDiagramRMLink"), [](const QVariantList&) { oslc::CreateDiagramRMLink(); }},
+      {QStringLiteral("ShowSymbolIncomingOSLCLinks"), [](const QVariantList&) { oslc::ShowSymbolIncomingOSLCLinks(); }},
+      {QStringLiteral("ShowDiagramIncomingOSLCLinks"), [](const QVariantList&) { oslc::ShowDiagramIncomingOSLCLinks(); }},
+      {QStringLiteral("RemoveSymbolOSLCLinks"), [](const QVariantList&) { oslc::RemoveSymbolOSLCLinks(); }},
+      {QStringLiteral("RemoveDiagramOSLCLinks"), [](const QVariantList&) { oslc::RemoveDiagramOSLCLinks(); }},
       // Files dropped on the main window or the browser's tab strip: paths, collision flag,
       // from file, validate.
       {QStringLiteral("ImportDroppedXmlFiles"),

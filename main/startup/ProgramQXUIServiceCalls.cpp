@@ -1,6 +1,7 @@
 #include "main/startup/ProgramQXUIServiceCalls.h"
 
 #include "main/infrastructure/ProgramState.h"
+#include "main/links/OSLCUpdate.h"
 #include "main/shell/BrowserWindows.h"
 #include "main/shell/DiagramWindowCallbacks.h"
 #include "main/shell/EncyOpen.h"
@@ -92,6 +93,23 @@ void ProgramQXUIServiceCalls::ShowMDIChild(QWidget* form) {
 
 bool ProgramQXUIServiceCalls::FocusExternalDiagramWindow(qint32 ddId) {
   return qx::main::FocusExternalDiagramWindow(ddId);
+}
+
+void ProgramQXUIServiceCalls::ShowOSLCLinkHover(qint32 hDgm, qint32 hSym, qint32 x, qint32 y) {
+  oslc::ShowOSLCLinkHover(hDgm, hSym, x, y);
+}
+
+void ProgramQXUIServiceCalls::ShowOSLCLinkHoverForIdentifier(qint32 hIdentifier, qint32 x, qint32 y) {
+  oslc::ShowOSLCLinkHoverForIdentifier(hIdentifier, x, y);
+}
+
+void ProgramQXUIServiceCalls::CreateOSLCLinkFromRecentItem(qint32 diagramContext, qint32 index) {
+  oslc::CreateOSLCLinkFromRecentItem(diagramContext, index);
+}
+
+void ProgramQXUIServiceCalls::ShowOSLCLinkForHistoryCR(const QString& text1, const QString& text2,
+                                                       const QString& text3, qint32 x, qint32 y) {
+  oslc::ShowOSLCLinkForHistoryCR(text1, text2, text3, x, y);
 }
 
 }  // namespace qx::main

@@ -1,7 +1,7 @@
 #pragma once
 // The program's QXUIServiceCalls (main/objectmodel/QXUIServiceCalls.h): the diagram-window
 // callbacks, the main module's definition openers and browser-tab overrides, and the pane forms
-// made by class. The OSLC link module is not built: its hovers keep the stand-in's answer.
+// made by class, and the lifecycle-link hovers and recent links (OSLCUpdate.h).
 //
 //   setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
 #include "main/objectmodel/QXUIServiceCalls.h"
@@ -28,6 +28,11 @@ class ProgramQXUIServiceCalls : public QXUIServiceCalls {
   bool FindAndShowGenericWindow(const QString& title) override;
   void ShowMDIChild(QWidget* form) override;
   bool FocusExternalDiagramWindow(qint32 ddId) override;
+  void ShowOSLCLinkHover(qint32 hDgm, qint32 hSym, qint32 x, qint32 y) override;
+  void ShowOSLCLinkHoverForIdentifier(qint32 hIdentifier, qint32 x, qint32 y) override;
+  void CreateOSLCLinkFromRecentItem(qint32 diagramContext, qint32 index) override;
+  void ShowOSLCLinkForHistoryCR(const QString& text1, const QString& text2, const QString& text3, qint32 x,
+                                qint32 y) override;
 };
 
 }  // namespace qx::main

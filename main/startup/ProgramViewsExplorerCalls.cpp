@@ -61,4 +61,21 @@ void ProgramViewsExplorerCalls::GetRecentOSLCLinkItem(qint32 index, QString& tit
   oslc::GetRecentOSLCLinkItem(index, title, domain, bitmapFile);
 }
 
+void ProgramViewsExplorerCalls::CreateExplorerOSLCLinkFromRecent(const QVariant& item, qint32 index) {
+  oslc::CreateExplorerOSLCLinkFromRecent(item, index);
+}
+void ProgramViewsExplorerCalls::CreateExplorerAMLinks(const QVariant& items) { oslc::CreateExplorerAMLinks(items); }
+void ProgramViewsExplorerCalls::CreateExplorerCMLinks(const QVariant& items) { oslc::CreateExplorerCMLinks(items); }
+void ProgramViewsExplorerCalls::CreateExplorerRMLinks(const QVariant& items) { oslc::CreateExplorerRMLinks(items); }
+void ProgramViewsExplorerCalls::ShowExplorerIncomingOSLCLinks(qint32 first, qint32 second, qint32 third) {
+  oslc::ShowExplorerIncomingOSLCLinks(first, second, third);
+}
+void ProgramViewsExplorerCalls::ShowOSLCLinkHoverForExplorerItem(qint32 first, qint32 second, qint32 third) {
+  oslc::ShowOSLCLinkHoverForExplorerItem(first, second, third);
+}
+void ProgramViewsExplorerCalls::ShowOSLCLinkHoverForIdentifier(qint32 first, qint32 second, qint32 third) {
+  oslc::ShowOSLCLinkHoverForIdentifier(first, second, third);
+}
+void ProgramViewsExplorerCalls::RemoveExplorerOSLCLinks(qint32 third) { oslc::RemoveExplorerOSLCLinks(third); }
+
 }  // namespace qx::main

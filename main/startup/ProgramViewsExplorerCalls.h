@@ -1,9 +1,9 @@
 #pragma once
 // The main module's part of the views explorer's seam (ViewsExplorerCalls.h): the view-browser
 // item operations, the pane selection, the referenced-by pane, the planning-tool exchange and
-// the selection commands (SelectionCommands.h), the lifecycle-link providers and recent links.
-// The asset packages and the lifecycle-link commands keep the seam's own answers until their
-// modules take them over.
+// the selection commands (SelectionCommands.h), the lifecycle-link providers, recent links,
+// link commands and hovers. The asset packages keep the seam's own answers until their module
+// takes them over.
 //
 //   setViewsExplorerCalls(std::make_shared<ProgramViewsExplorerCalls>());
 #include "main/browser/ViewsExplorerCalls.h"
@@ -30,6 +30,15 @@ class ProgramViewsExplorerCalls : public ViewsExplorerCalls {
   bool IsAnyOSLCProviderConfigured() override;
   qint32 RecentOSLCLinkCount() override;
   void GetRecentOSLCLinkItem(qint32 index, QString& title, QString& domain, QString& bitmapFile) override;
+  // The explorer's link commands and hovers.
+  void CreateExplorerOSLCLinkFromRecent(const QVariant& item, qint32 index) override;
+  void CreateExplorerAMLinks(const QVariant& items) override;
+  void CreateExplorerCMLinks(const QVariant& items) override;
+  void CreateExplorerRMLinks(const QVariant& items) override;
+  void ShowExplorerIncomingOSLCLinks(qint32 first, qint32 second, qint32 third) override;
+  void ShowOSLCLinkHoverForExplorerItem(qint32 first, qint32 second, qint32 third) override;
+  void ShowOSLCLinkHoverForIdentifier(qint32 first, qint32 second, qint32 third) override;
+  void RemoveExplorerOSLCLinks(qint32 third) override;
 };
 
 }  // namespace qx::main

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUndoStack>
 #include <QWheelEvent>
 
@@ -62,6 +63,7 @@ class ChangeCommand : public QUndoCommand {
 };
 
 constexpr qreal kDragThreshold = 3;
+constexpr int kHoverRestMs = 700;  // how long the mouse rests on a symbol before its hover
 
 }  // namespace
 
@@ -73,6 +75,10 @@ DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setBackgroundBrush(Qt::white);
   setMouseTracking(true);
+  hoverTimer_ = new QTimer(this);
+  hoverTimer_->setSingleShot(true);
+  hoverTimer_->setInterval(kHoverRestMs);
+  connect(hoverTimer_, &QTimer::timeout, this, &DiagramView::hoverRested);
   setFocusPolicy(Qt::StrongFocus);
   setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
   setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
@@ -353,6 +359,14 @@ void DiagramView::changeRecorded(const QString& text, DiagramChange&& change) {
   undo_->push(new ChangeCommand(this, text, std::move(change)));
 }
 
+void DiagramView::hoverRested() {
+  if (drag_ != Drag::None || !diagram()) return;
+  const qint32 symbol = symbolAt(hoverPoint_);
+  if (symbol == 0) return;
+  const QPoint screen = viewport()->mapToGlobal(hoverPoint_);
+  state().callHost(QStringLiteral("ShowOSLCHover"), {diagram_, symbol, screen.x(), screen.y()});
+}
+
 void DiagramView::showStatus(const QString& text) {
   status_ = text;
   state().callHost(QStringLiteral("StatusTextCallback"), {1, text});
@@ -475,6 +489,9 @@ void DiagramView::mousePressEvent(QMouseEvent* event) {
 
 void DiagramView::mouseMoveEvent(QMouseEvent* event) {
   if (drag_ == Drag::None) {
+    hoverPoint_ = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton) hoverTimer_->start();
+    else hoverTimer_->stop();
     QGraphicsView::mouseMoveEvent(event);
     return;
   }

@@ -26,6 +26,7 @@
 
 class QGraphicsScene;
 class QUndoStack;
+class QTimer;
 
 namespace qx::engine {
 
@@ -163,9 +164,13 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   bool record(const QString& text, const std::function<bool(Error*)>& change);
   void showStatus(const QString& text);
   void updateCursor();
+  // The mouse rested on a symbol: the shell may show the symbol's link hover (QXUI.ShowOSLCHover).
+  void hoverRested();
   int resizeHandleAt(const QPointF& scenePoint, qint32* symbol) const;
 
   qint32 diagram_ = 0;
+  QTimer* hoverTimer_ = nullptr;  // restarted by every move without a button; fires once at rest
+  QPoint hoverPoint_;
   std::unique_ptr<DiagramPainter> painter_;  // items draw with it; made at each attach
   QString mode_;  // the diagram's mode as last drawn (DiagramModes): hides the symbols it does not show
   QGraphicsScene* scene_ = nullptr;

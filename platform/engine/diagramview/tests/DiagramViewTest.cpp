@@ -278,6 +278,31 @@ TEST_F(DiagramViewTest, SelectionIsReportedAndReadable) {
   EXPECT_NEAR(view()->symbolViewRect(a).width(), 300, 1);
 }
 
+// The mouse resting on a symbol asks the shell for the symbol's link hover once, with the
+// diagram, the symbol and the screen position; moving on or resting on empty space asks nothing.
+TEST_F(DiagramViewTest, RestingOnASymbolAsksTheShellForItsHover) {
+  Error err;
+  const qint32 h = DiagramWindows::create("Hover", kProcess, 0, &err);
+  ASSERT_TRUE(h);
+  const qint32 a = DiagramOps::createSymbol(h, kTask, "A", QRect(40, 40, 120, 80), &err);
+  auto hovers = [&] {
+    QList<QVariantList> out;
+    for (const auto& c : host_.calls())
+      if (c.member == "ShowOSLCHover") out << c.arguments;
+    return out;
+  };
+  host_.clear();
+  QTest::mouseMove(port(), at({400, 300}));
+  QTest::qWait(1000);
+  EXPECT_TRUE(hovers().isEmpty());
+  const QPoint p = centreOf(a);
+  QTest::mouseMove(port(), p);
+  QTest::qWait(1000);
+  ASSERT_EQ(hovers().size(), 1);
+  const QPoint screen = port()->mapToGlobal(p);
+  EXPECT_EQ(hovers().value(0), (QVariantList{h, a, screen.x(), screen.y()}));
+}
+
 TEST_F(DiagramViewTest, MacroChangesShowInTheWindow) {
   Error err;
   const qint32 h = DiagramWindows::create("Both", kProcess, 0, &err);
