@@ -545,18 +545,20 @@ bool Encyclopedia::mergeInto(qint32 target, const QList<MergeEntry>& changes, co
     if (!mergeEntry(target, entry, true, takeHeld, &line, &e)) return refuse(e);
     lines << line;
   }
-  // Relations of the copied items as the current workspace has them, where both ends are there.
-  for (qint32 id : std::as_const(copied))
-    if (!connection_.exec(QStringLiteral(
-                              "INSERT INTO Relationship (WID, RelType, Id1, Id2, Seq, ConnectPos) "
-                              "SELECT ?, r.RelType, r.Id1, r.Id2, r.Seq, r.ConnectPos FROM Relationship r "
-                              "WHERE r.WID = ? AND (r.Id1 = ? OR r.Id2 = ?) "
-                              "AND EXISTS (SELECT 1 FROM Entity a WHERE a.WID = ? AND a.ddId = r.Id1) "
-                              "AND EXISTS (SELECT 1 FROM Entity b WHERE b.WID = ? AND b.ddId = r.Id2) "
-                              "AND NOT EXISTS (SELECT 1 FROM Relationship x WHERE x.WID = ? AND x.RelType = r.RelType "
-                              "AND x.Id1 = r.Id1 AND x.Id2 = r.Id2)"),
-                          {target, workspaceId_, id, id, target, target, target}, &e))
-      return refuse(e);
+  // Relations of the copied items as the current workspace has them, where both ends are
+  // there; one statement per end, each finding its rows by an index.
+  for (const char* end : {"r.Id1", "r.Id2"}) {
+    const QString sql =
+        QStringLiteral("INSERT INTO Relationship (WID, RelType, Id1, Id2, Seq, ConnectPos) "
+                       "SELECT ?, r.RelType, r.Id1, r.Id2, r.Seq, r.ConnectPos FROM Relationship r WHERE r.WID = ? AND %1 = ? "
+                       "AND EXISTS (SELECT 1 FROM Entity a WHERE a.WID = ? AND a.ddId = r.Id1) "
+                       "AND EXISTS (SELECT 1 FROM Entity b WHERE b.WID = ? AND b.ddId = r.Id2) "
+                       "AND NOT EXISTS (SELECT 1 FROM Relationship x WHERE x.WID = ? AND x.RelType = r.RelType "
+                       "AND x.Id1 = r.Id1 AND x.Id2 = r.Id2)")
+            .arg(QLatin1String(end));
+    for (qint32 id : std::as_const(copied))
+      if (!connection_.exec(sql, {target, workspaceId_, id, target, target, target}, &e)) return refuse(e);
+  }
   if (!tx.commit(&e)) return refuse(e);
   if (log) {
     *log << lines;
@@ -610,8 +612,9 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
   const QString when = now().toString(kDateFormat);
   const ChangeRequest& cr = changeRequest_;
   const auto dropFromTarget = [&]() {
-    return connection_.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND (Id1 = ? OR Id2 = ?)"),
-                            {target, entry.ddId, entry.ddId}, err) &&
+    // One statement per end: each finds its rows by an index.
+    return connection_.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id1 = ?"), {target, entry.ddId}, err) &&
+           connection_.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id2 = ?"), {target, entry.ddId}, err) &&
            connection_.exec(QStringLiteral("DELETE FROM Entity WHERE WID = ? AND ddId = ?"), {target, entry.ddId}, err);
   };
   if (deletion) {
