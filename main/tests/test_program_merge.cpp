@@ -9,6 +9,7 @@
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUI.h"
 #include "main/infrastructure/EngineRequests.h"
+#include "main/infrastructure/WorkspaceXml.h"
 #include "main/startup/ProgramCommandHandlers.h"
 #include "main/startup/ProgramEngineCalls.h"
 #include "main/tests/RealMainWindowFixture.h"
@@ -93,6 +94,13 @@ TEST_F(ProgramMergeTest, TheMergeCommandReachesTheDialogAndHandsTheChoiceToInitM
 
   const qx::com::Ptr<QXToolbarTool> merge = form->ATB()->Tools()->item(QStringLiteral("QXIDM_421"));
   ASSERT_TRUE(merge);
+  // Offered once the encyclopedia has two workspaces.
+  UpdateWorkspaceTools();
+  EXPECT_TRUE(merge->Enabled());
+  EXPECT_TRUE(merge->Visible());
+  const qx::com::Ptr<QXToolbarTool> band = form->ATB()->Tools()->item(QStringLiteral("QXIDM_420"));
+  ASSERT_TRUE(band);
+  EXPECT_TRUE(band->Enabled()) << "the Workspace Merge menu";
   form->ATB_Click(merge.get());
   QApplication::processEvents();
 
