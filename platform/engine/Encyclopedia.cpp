@@ -14,7 +14,9 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <unistd.h>
 
@@ -540,25 +542,53 @@ bool Encyclopedia::mergeInto(qint32 target, const QList<MergeEntry>& changes, co
     lines << line;
     copied << entry.ddId;
   }
+  // Runs of the copied items' ids, each bound as a list: "?, ?, ..." and the ids.
+  constexpr qsizetype kRun = 200;
+  const auto runs = [&](const std::function<bool(const QString& marks, const QList<SqlValue>& ids)>& each) {
+    for (qsizetype from = 0; from < copied.size(); from += kRun) {
+      const qsizetype n = std::min(kRun, copied.size() - from);
+      QString marks = QStringLiteral("?");
+      for (qsizetype i = 1; i < n; ++i) marks += QStringLiteral(", ?");
+      QList<SqlValue> ids;
+      for (qsizetype i = 0; i < n; ++i) ids << copied[from + i];
+      if (!each(marks, ids)) return false;
+    }
+    return true;
+  };
+  // The copied items' other rows, table by table (an item taken again was dropped from the
+  // target with its rows first; the deletions below take theirs along).
+  for (const char* table : kItemTables)
+    for (const CopiedTable& t : kCopied) {
+      if (qstrcmp(t.table, table) != 0 || qstrcmp(table, "Entity") == 0) continue;
+      const QString cols = QString::fromLatin1(t.columns);
+      if (!runs([&](const QString& marks, const QList<SqlValue>& ids) {
+            const QString sql = QStringLiteral("INSERT INTO %1 (WID, %2) SELECT ?, %2 FROM %1 WHERE WID = ? AND ddId IN (%3)")
+                                    .arg(QLatin1String(t.table), cols, marks);
+            return connection_.exec(sql, QList<SqlValue>{target, workspaceId_} + ids, &e);
+          }))
+        return refuse(e);
+    }
   for (const MergeEntry& entry : deletions) {
     QString line;
     if (!mergeEntry(target, entry, true, takeHeld, &line, &e)) return refuse(e);
     lines << line;
   }
   // Relations of the copied items as the current workspace has them, where both ends are
-  // there; one statement per end, each finding its rows by an index.
-  for (const char* end : {"r.Id1", "r.Id2"}) {
-    const QString sql =
-        QStringLiteral("INSERT INTO Relationship (WID, RelType, Id1, Id2, Seq, ConnectPos) "
-                       "SELECT ?, r.RelType, r.Id1, r.Id2, r.Seq, r.ConnectPos FROM Relationship r WHERE r.WID = ? AND %1 = ? "
-                       "AND EXISTS (SELECT 1 FROM Entity a WHERE a.WID = ? AND a.ddId = r.Id1) "
-                       "AND EXISTS (SELECT 1 FROM Entity b WHERE b.WID = ? AND b.ddId = r.Id2) "
-                       "AND NOT EXISTS (SELECT 1 FROM Relationship x WHERE x.WID = ? AND x.RelType = r.RelType "
-                       "AND x.Id1 = r.Id1 AND x.Id2 = r.Id2)")
-            .arg(QLatin1String(end));
-    for (qint32 id : std::as_const(copied))
-      if (!connection_.exec(sql, {target, workspaceId_, id, target, target, target}, &e)) return refuse(e);
-  }
+  // there: per end, one statement for a run of items (their ids bound in a list), each
+  // finding its rows by an index. A relation met again from its other end is there already.
+  for (const char* end : {"r.Id1", "r.Id2"})
+    if (!runs([&](const QString& marks, const QList<SqlValue>& ids) {
+          const QString sql =
+              QStringLiteral("INSERT INTO Relationship (WID, RelType, Id1, Id2, Seq, ConnectPos) "
+                             "SELECT ?, r.RelType, r.Id1, r.Id2, r.Seq, r.ConnectPos FROM Relationship r WHERE r.WID = ? AND %1 IN (%2) "
+                             "AND EXISTS (SELECT 1 FROM Entity a WHERE a.WID = ? AND a.ddId = r.Id1) "
+                             "AND EXISTS (SELECT 1 FROM Entity b WHERE b.WID = ? AND b.ddId = r.Id2) "
+                             "AND NOT EXISTS (SELECT 1 FROM Relationship x WHERE x.WID = ? AND x.RelType = r.RelType "
+                             "AND x.Id1 = r.Id1 AND x.Id2 = r.Id2)")
+                  .arg(QLatin1String(end), marks);
+          return connection_.exec(sql, QList<SqlValue>{target, workspaceId_} + ids + QList<SqlValue>{target, target, target}, &e);
+        }))
+      return refuse(e);
   if (!tx.commit(&e)) return refuse(e);
   if (log) {
     *log << lines;
@@ -632,18 +662,18 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
   if (!matches(source, &sourceVersion, &inSource)) return false;
   if (!inSource) return fail(err, ErrorCode::NoSuchItem, QStringLiteral("%1 is not in the current workspace.").arg(what));
   if (inTarget && !dropFromTarget()) return false;
-  for (const char* table : kItemTables)
-    for (const CopiedTable& t : kCopied) {
-      if (qstrcmp(t.table, table) != 0) continue;
-      const QString cols = QString::fromLatin1(t.columns);
-      const QString sql = QStringLiteral("INSERT INTO %1 (WID, %2) SELECT ?, %2 FROM %1 WHERE WID = ? AND ddId = ?")
-                              .arg(QLatin1String(t.table), cols);
-      if (!connection_.exec(sql, {target, source, entry.ddId}, err)) return false;
-    }
+  // The entity row with its new version (and no lock: the column is left out); the item's
+  // other rows are copied for all entries at once (mergeInto). The text is made once: the
+  // connection keeps its prepared statement.
+  static const QString copyEntity = [] {
+    const QString cols = QString::fromLatin1(kEntityColumns);
+    QString picked = cols;
+    picked.replace(QStringLiteral(" Version,"), QStringLiteral(" ?,"));
+    return QStringLiteral("INSERT INTO Entity (WID, %1) SELECT ?, %2 FROM Entity WHERE WID = ? AND ddId = ?").arg(cols, picked);
+  }();
   const qint32 version = inTarget ? targetVersion + 1 : sourceVersion;
-  if (!connection_.exec(QStringLiteral("UPDATE Entity SET Version = ?, LockedBy = NULL WHERE WID = ? AND ddId = ?"),
-                        {version, target, entry.ddId}, err) ||
-      !connection_.exec(QString::fromLatin1(kHistoryOfRow), {target, inTarget ? QStringLiteral("C") : QStringLiteral("A"), when,
+  if (!connection_.exec(copyEntity, {target, version, source, entry.ddId}, err)) return false;
+  if (!connection_.exec(QString::fromLatin1(kHistoryOfRow), {target, inTarget ? QStringLiteral("C") : QStringLiteral("A"), when,
                                                              userName(), cr.cr1, cr.cr2, cr.cr3, source, target, entry.ddId},
                         err))
     return false;
