@@ -605,33 +605,43 @@ bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool delet
   if (!passFaultPoint("Encyclopedia.mergeEntry", err)) return false;
   const QString what = QStringLiteral("%1 %2 %3 \"%4\"").arg(entry.itemClass).arg(entry.type).arg(entry.ddId).arg(entry.name);
   const qint32 source = workspaceId_;
+  // The item's rows in the target and in the current workspace, read with one statement.
+  struct Row {
+    bool present = false;
+    qint32 itemClass = 0, type = 0, version = 0;
+    QString name, lockedBy, frozenBy, checkedOutBy;
+  };
+  Row inTargetRow, inSourceRow;
+  {
+    SqlQuery q = connection_.query(QStringLiteral("SELECT WID, Class, Type, Name, Version, LockedBy, FrozenBy, CheckedOutBy "
+                                                  "FROM Entity WHERE ddId = ? AND WID IN (?, ?)"),
+                                   {entry.ddId, target, source});
+    while (q.next()) {
+      Row& r = q.int32(0) == target ? inTargetRow : inSourceRow;
+      r = Row{true, q.int32(1), q.int32(2), q.int32(4), q.text(3), q.text(5), q.text(6), q.text(7)};
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
   // The entry must name the item as it stands, or as a history row of the current workspace
   // showed it.
   const auto matches = [&](qint32 wid, qint32* version, bool* present) -> bool {
-    SqlQuery q = connection_.query(
-        QStringLiteral("SELECT Class, Type, Name, Version, LockedBy, FrozenBy, CheckedOutBy FROM Entity WHERE ddId = ? AND WID = ?"),
-        {entry.ddId, wid});
-    if (!q.next()) {
-      if (q.failed()) return fail(err, q.error());
-      *present = false;
-      return true;
-    }
-    *present = true;
-    *version = q.int32(3);
-    if (q.int32(0) != entry.itemClass || q.int32(1) != entry.type)
+    const Row& r = wid == target ? inTargetRow : inSourceRow;
+    *present = r.present;
+    if (!r.present) return true;
+    *version = r.version;
+    if (r.itemClass != entry.itemClass || r.type != entry.type)
       return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1: the item is of another class or type.").arg(what));
-    if (q.text(2) != entry.name) {
+    if (r.name != entry.name) {
       const QVariant seen = connection_.value(
           QStringLiteral("SELECT count(*) FROM History WHERE ddId = ? AND WID = ? AND Name = ?"), {entry.ddId, source, entry.name}, err);
       if (!seen.isValid()) return false;
       if (seen.toInt() == 0)
-        return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1: the item is named \"%2\".").arg(what, q.text(2)));
+        return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1: the item is named \"%2\".").arg(what, r.name));
     }
     if (wid == target) {
-      const QString holder = q.text(4);
-      if (!holder.isEmpty() && holder != sessionId_ && isSessionAlive(holder))
-        return fail(err, ErrorCode::Locked, QStringLiteral("%1 is in use by %2.").arg(what, sessionUser(holder)));
-      if (!takeHeld && (!q.text(5).isEmpty() || !q.text(6).isEmpty()))
+      if (!r.lockedBy.isEmpty() && r.lockedBy != sessionId_ && isSessionAlive(r.lockedBy))
+        return fail(err, ErrorCode::Locked, QStringLiteral("%1 is in use by %2.").arg(what, sessionUser(r.lockedBy)));
+      if (!takeHeld && (!r.frozenBy.isEmpty() || !r.checkedOutBy.isEmpty()))
         return fail(err, ErrorCode::Locked, QStringLiteral("%1 is frozen or checked out.").arg(what));
     }
     return true;
