@@ -77,7 +77,10 @@ qint32 GetCommandState(qint32 kind, const QString& text, qint32& flags, QXToolba
     // Off when its click ends in the engine, which does not carry it out, or in an outside
     // component that is not installed; the engine's word does not concern the shell's own.
     // (A tool that hands another number to the engine, a draw tool's, is not judged by this one.)
-    if (result == kEngineNotAvailable && shellCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) result = 0;
+    if (result == kEngineNotAvailable && shellCalls().EngineCommandOfTool(tool) != text.trimmed().toInt()) {
+      result = 0;
+      flags |= kCommandStateShown | kCommandStateEnabled;
+    }
     if (result != kEngineNotAvailable && !shellCalls().MissingComponentOfTool(tool).isEmpty())
       result = kEngineNotAvailable;
     if (IsBrowserCommandID(tool->toolID()) && !IsBrowserCommandCarriedOut(tool->toolID()))

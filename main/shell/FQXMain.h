@@ -165,7 +165,8 @@ class FQXMain : public QMainWindow {
   // and the return trace written.
   virtual void ATB_Click(QXToolbarTool* Tool);
   // The engine command a click on the tool ends in (the generic command routine hands it to
-  // the engine); 0 for a tool the window, a routine or a command handler carries out.
+  // the engine); 0 for a tool the window, a routine or a command handler carries out, and for a
+  // pop-up named by a command number (it opens its sub-band).
   qint32 EngineCommandOf(QXToolbarTool* tool);
   // The outside component (or the routine of another module) the tool of that name starts,
   // when it is not installed; "" when the tool needs none or it is there.

@@ -247,7 +247,14 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
 qint32 FQXMain::EngineCommandOf(QXToolbarTool* tool) {
   // The generic routine carries out leaving the program and help itself.
   const qint32 command = menuCommandOf(tool);
-  return command == kExitCommand || command == kHelpCommand ? 0 : command;
+  if (command == kExitCommand || command == kHelpCommand) return 0;
+  // A pop-up named by a command number (QXIDM_420, Workspace Merge) opens its sub-band: the
+  // number only names it.
+  try {
+    if (tool->name().startsWith(u"QXIDM_") && tool->SubBand()) return 0;
+  } catch (const qx::com::ComError&) {
+  }
+  return command;
 }
 
 void FQXMain::dispatchByKind(CommandClick& click) {

@@ -204,6 +204,17 @@ const char* const kStep1[] = {
          Message   TEXT))",
 };
 
+// Step 2: where each workspace came from (its parent, or the original of a clone) and the
+// last history row its content had when it was copied. Existing workspaces get their parent
+// and the last row dated at or before their creation.
+const char* const kStep2[] = {
+    R"(ALTER TABLE Workspace ADD COLUMN OriginWID INTEGER)",
+    R"(ALTER TABLE Workspace ADD COLUMN OriginHistId INTEGER NOT NULL DEFAULT 0)",
+    R"(UPDATE Workspace SET OriginWID = ParentWID,
+         OriginHistId = COALESCE((SELECT MAX(h.HistId) FROM History h WHERE h.Date <= Workspace.Created), 0)
+       WHERE ParentWID IS NOT NULL)",
+};
+
 // A server database keeps the marks that an SQLite file keeps in its header.
 const char* const kStoreInfo =
     R"(CREATE TABLE StoreInfo (
@@ -219,6 +230,7 @@ struct Step {
 const std::vector<Step>& steps() {
   static const std::vector<Step> list = {
       {std::begin(kStep1), std::end(kStep1)},
+      {std::begin(kStep2), std::end(kStep2)},
   };
   return list;
 }

@@ -3,6 +3,7 @@
 #include "platform/engine/EncySchema.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/EngineClock.h"
+#include "platform/engine/FaultInjection.h"
 #include "platform/engine/MetamodelLoader.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/sql/SqliteBackend.h"
@@ -13,7 +14,9 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <unistd.h>
 
@@ -324,10 +327,13 @@ Workspace workspaceFromRow(const SqlQuery& q) {
   w.readOnly = q.integer(7) != 0;
   w.workingCopyOf = q.isNull(8) ? 0 : q.int32(8);
   w.created = q.text(9);
+  w.originId = q.isNull(10) ? 0 : q.int32(10);
+  w.originMark = q.isNull(11) ? 0 : q.integer(11);
   return w;
 }
-const QString kWorkspaceColumns =
-    QStringLiteral("WID, ParentWID, Name, Path, Baseline, CreatedBy, Description, ReadOnly, WorkingCopyOf, Created");
+const QString kWorkspaceColumns = QStringLiteral(
+    "WID, ParentWID, Name, Path, Baseline, CreatedBy, Description, ReadOnly, WorkingCopyOf, Created, OriginWID, "
+    "OriginHistId");
 }  // namespace
 
 QList<Workspace> Encyclopedia::workspaces(Error* err) {
@@ -355,12 +361,28 @@ bool Encyclopedia::setCurrentWorkspace(qint32 id, Error* err) {
 }
 
 qint32 Encyclopedia::createWorkspace(qint32 parentId, const QString& name, const QString& description, Error* err) {
+  return makeWorkspace(parentId, parentId, name, description, false, err);
+}
+
+qint32 Encyclopedia::cloneWorkspace(qint32 originalId, const QString& name, const QString& description, Error* err) {
+  const std::optional<Workspace> original = workspace(originalId, err);
+  if (!original) return 0;
+  if (original->parentId == 0) {
+    fail(err, ErrorCode::NotPermitted, QStringLiteral("The top workspace cannot be cloned: a clone sits beside its original."));
+    return 0;
+  }
+  return makeWorkspace(original->parentId, originalId, name, description, true, err);
+}
+
+qint32 Encyclopedia::makeWorkspace(qint32 parentId, qint32 sourceId, const QString& name, const QString& description,
+                                   bool clone, Error* err) {
   if (name.trimmed().isEmpty()) {
     fail(err, ErrorCode::EmptyName, QStringLiteral("A workspace needs a name."));
     return 0;
   }
   const std::optional<Workspace> parent = workspace(parentId, err);
   if (!parent) return 0;
+  if (sourceId != parentId && !workspace(sourceId, err)) return 0;
   EncyTransaction tx(connection_);
   if (!tx.ok(err)) return 0;
   const QVariant top = connection_.value(QStringLiteral("SELECT COALESCE(MAX(WID), 0) FROM Workspace"), {}, err);
@@ -378,18 +400,28 @@ qint32 Encyclopedia::createWorkspace(qint32 parentId, const QString& name, const
     }
     id = gap.toInt();
   }
+  // The mark is read inside the copy's transaction: the content copied is the one it names.
+  const QVariant mark = connection_.value(QStringLiteral("SELECT COALESCE(MAX(HistId), 0) FROM History"), {}, err);
+  if (!mark.isValid()) return 0;
   const QString path = parent->path + QLatin1Char('\\') + name;
-  if (!connection_.exec(QStringLiteral("INSERT INTO Workspace (WID, ParentWID, Name, Path, CreatedBy, Description, Created) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                        {id, parentId, name, path, userName(), description, now().toString(kDateFormat)}, err))
+  if (!connection_.exec(QStringLiteral("INSERT INTO Workspace (WID, ParentWID, Name, Path, CreatedBy, Description, Created, "
+                                       "WorkingCopyOf, OriginWID, OriginHistId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {id, parentId, name, path, userName(), description, now().toString(kDateFormat),
+                         clone ? SqlValue(sourceId) : SqlValue(), sourceId, mark.toLongLong()},
+                        err))
     return 0;
+  if (!copyWorkspaceContent(sourceId, id, err)) return 0;
+  return tx.commit(err) ? id : 0;
+}
+
+bool Encyclopedia::copyWorkspaceContent(qint32 fromId, qint32 toId, Error* err) {
   for (const CopiedTable& t : kCopied) {
     const QString cols = QString::fromLatin1(t.columns);
     // Table and column names are the store's constants; only the ids are parameters.
     const QString sql = QStringLiteral("INSERT INTO %1 (WID, %2) SELECT ?, %2 FROM %1 WHERE WID = ?").arg(QLatin1String(t.table), cols);
-    if (!connection_.exec(sql, {id, parentId}, err)) return 0;
+    if (!connection_.exec(sql, {toId, fromId}, err)) return false;
   }
-  return tx.commit(err) ? id : 0;
+  return true;
 }
 
 bool Encyclopedia::deleteWorkspace(qint32 id, Error* err) {
@@ -414,6 +446,249 @@ bool Encyclopedia::deleteWorkspace(qint32 id, Error* err) {
                           "DELETE FROM Workspace WHERE WID = ?"})
     if (!connection_.exec(QString::fromLatin1(sql), {id}, err)) return false;
   return tx.commit(err);
+}
+
+namespace {
+// A history row of an item as it stands in a workspace, with the properties memo of that
+// workspace's last row of the item (the content the item carries).
+const char* const kHistoryOfRow =
+    "INSERT INTO History (ddId, WID, Class, Type, Name, GUID, Version, ChangeKind, Date, AuditId, CR1, CR2, CR3, Memo) "
+    "SELECT e.ddId, ?, e.Class, e.Type, e.Name, e.GUID, e.Version, ?, ?, ?, ?, ?, ?, "
+    "COALESCE((SELECT h.Memo FROM History h WHERE h.ddId = e.ddId AND h.WID = ? ORDER BY h.HistId DESC LIMIT 1), '') "
+    "FROM Entity e WHERE e.WID = ? AND e.ddId = ?";
+// The item tables copied item by item (relations and files apart).
+const char* const kItemTables[] = {"Entity", "Properties", "DiagramData", "SymbolData", "SymbolField", "LinePoint"};
+}  // namespace
+
+bool Encyclopedia::replaceWorkspace(qint32 copyId, qint32 targetId, Error* err) {
+  const std::optional<Workspace> copy = workspace(copyId, err);
+  if (!copy) return false;
+  const std::optional<Workspace> target = workspace(targetId, err);
+  if (!target) return false;
+  if (copyId == targetId) return fail(err, ErrorCode::InvalidValue, QStringLiteral("A workspace cannot take its own place."));
+  EncyTransaction tx(connection_);
+  if (!tx.ok(err)) return false;
+  const QVariant locked = connection_.value(
+      QStringLiteral("SELECT count(*) FROM Entity WHERE WID = ? AND LockedBy IS NOT NULL AND LockedBy <> '' AND LockedBy <> ?"),
+      {targetId, sessionId_}, err);
+  if (!locked.isValid()) return false;
+  if (locked.toInt() > 0)
+    return fail(err, ErrorCode::Locked, QStringLiteral("Items of workspace \"%1\" are in use.").arg(target->name));
+  // What the exchange adds, changes and deletes in the target.
+  struct Change {
+    qint32 ddId;
+    const char* kind;
+  };
+  QList<Change> changes;
+  {
+    SqlQuery q = connection_.query(
+        QStringLiteral("SELECT c.ddId, t.Version, c.Version FROM Entity c LEFT JOIN Entity t ON t.ddId = c.ddId AND t.WID = ? "
+                       "WHERE c.WID = ? ORDER BY c.ddId"),
+        {targetId, copyId});
+    while (q.next()) {
+      if (q.isNull(1)) changes << Change{q.int32(0), "A"};
+      else if (q.integer(1) != q.integer(2)) changes << Change{q.int32(0), "C"};
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
+  QList<qint32> gone;
+  {
+    SqlQuery q = connection_.query(
+        QStringLiteral("SELECT t.ddId FROM Entity t WHERE t.WID = ? AND NOT EXISTS "
+                       "(SELECT 1 FROM Entity c WHERE c.WID = ? AND c.ddId = t.ddId) ORDER BY t.ddId"),
+        {targetId, copyId});
+    while (q.next()) gone << q.int32(0);
+    if (q.failed()) return fail(err, q.error());
+  }
+  const QString when = now().toString(kDateFormat);
+  const ChangeRequest& cr = changeRequest_;
+  for (qint32 id : std::as_const(gone))
+    if (!connection_.exec(QString::fromLatin1(kHistoryOfRow),
+                          {targetId, QStringLiteral("D"), when, userName(), cr.cr1, cr.cr2, cr.cr3, targetId, targetId, id}, err))
+      return false;
+  for (const char* sql : {"DELETE FROM Relationship WHERE WID = ?", "DELETE FROM Entity WHERE WID = ?", "DELETE FROM Files WHERE WID = ?",
+                          "UPDATE Workspace SET Baseline = 0 WHERE WID = ?"})
+    if (!connection_.exec(QString::fromLatin1(sql), {targetId}, err)) return false;
+  if (!passFaultPoint("Encyclopedia.replaceWorkspace", err) || !copyWorkspaceContent(copyId, targetId, err)) return false;
+  for (const Change& c : std::as_const(changes))
+    if (!connection_.exec(QString::fromLatin1(kHistoryOfRow),
+                          {targetId, QLatin1String(c.kind), when, userName(), cr.cr1, cr.cr2, cr.cr3, copyId, targetId, c.ddId}, err))
+      return false;
+  if (!tx.commit(err)) return false;
+  if (workspaceId_ == copyId || workspaceId_ == targetId) return setCurrentWorkspace(targetId, err);
+  return true;
+}
+
+bool Encyclopedia::mergeInto(qint32 target, const QList<MergeEntry>& changes, const QList<MergeEntry>& deletions,
+                             bool takeHeld, QStringList* log, Error* err) {
+  const auto refuse = [&](const Error& e) {
+    if (log) *log << QStringLiteral("Merge failed, nothing was changed: %1").arg(e.message);
+    if (err) *err = e;
+    return false;
+  };
+  Error e;
+  const std::optional<Workspace> into = workspace(target, &e);
+  if (!into) return refuse(e);
+  if (target == workspaceId_) return refuse({ErrorCode::InvalidValue, QStringLiteral("A workspace cannot be merged into itself."), 0});
+  if (into->baseline != 0 || into->readOnly)
+    return refuse({ErrorCode::ReadOnly, QStringLiteral("Workspace \"%1\" takes no changes.").arg(into->name), 0});
+  QStringList lines;
+  EncyTransaction tx(connection_);
+  if (!tx.ok(&e)) return refuse(e);
+  QList<qint32> copied;
+  for (const MergeEntry& entry : changes) {
+    QString line;
+    if (!mergeEntry(target, entry, false, takeHeld, &line, &e)) return refuse(e);
+    lines << line;
+    copied << entry.ddId;
+  }
+  // Runs of the copied items' ids, each bound as a list: "?, ?, ..." and the ids.
+  constexpr qsizetype kRun = 200;
+  const auto runs = [&](const std::function<bool(const QString& marks, const QList<SqlValue>& ids)>& each) {
+    for (qsizetype from = 0; from < copied.size(); from += kRun) {
+      const qsizetype n = std::min(kRun, copied.size() - from);
+      QString marks = QStringLiteral("?");
+      for (qsizetype i = 1; i < n; ++i) marks += QStringLiteral(", ?");
+      QList<SqlValue> ids;
+      for (qsizetype i = 0; i < n; ++i) ids << copied[from + i];
+      if (!each(marks, ids)) return false;
+    }
+    return true;
+  };
+  // The copied items' other rows, table by table (an item taken again was dropped from the
+  // target with its rows first; the deletions below take theirs along).
+  for (const char* table : kItemTables)
+    for (const CopiedTable& t : kCopied) {
+      if (qstrcmp(t.table, table) != 0 || qstrcmp(table, "Entity") == 0) continue;
+      const QString cols = QString::fromLatin1(t.columns);
+      if (!runs([&](const QString& marks, const QList<SqlValue>& ids) {
+            const QString sql = QStringLiteral("INSERT INTO %1 (WID, %2) SELECT ?, %2 FROM %1 WHERE WID = ? AND ddId IN (%3)")
+                                    .arg(QLatin1String(t.table), cols, marks);
+            return connection_.exec(sql, QList<SqlValue>{target, workspaceId_} + ids, &e);
+          }))
+        return refuse(e);
+    }
+  for (const MergeEntry& entry : deletions) {
+    QString line;
+    if (!mergeEntry(target, entry, true, takeHeld, &line, &e)) return refuse(e);
+    lines << line;
+  }
+  // Relations of the copied items as the current workspace has them, where both ends are
+  // there: per end, one statement for a run of items (their ids bound in a list), each
+  // finding its rows by an index. A relation met again from its other end is there already.
+  for (const char* end : {"r.Id1", "r.Id2"})
+    if (!runs([&](const QString& marks, const QList<SqlValue>& ids) {
+          const QString sql =
+              QStringLiteral("INSERT INTO Relationship (WID, RelType, Id1, Id2, Seq, ConnectPos) "
+                             "SELECT ?, r.RelType, r.Id1, r.Id2, r.Seq, r.ConnectPos FROM Relationship r WHERE r.WID = ? AND %1 IN (%2) "
+                             "AND EXISTS (SELECT 1 FROM Entity a WHERE a.WID = ? AND a.ddId = r.Id1) "
+                             "AND EXISTS (SELECT 1 FROM Entity b WHERE b.WID = ? AND b.ddId = r.Id2) "
+                             "AND NOT EXISTS (SELECT 1 FROM Relationship x WHERE x.WID = ? AND x.RelType = r.RelType "
+                             "AND x.Id1 = r.Id1 AND x.Id2 = r.Id2)")
+                  .arg(QLatin1String(end), marks);
+          return connection_.exec(sql, QList<SqlValue>{target, workspaceId_} + ids + QList<SqlValue>{target, target, target}, &e);
+        }))
+      return refuse(e);
+  if (!tx.commit(&e)) return refuse(e);
+  if (log) {
+    *log << lines;
+    *log << QStringLiteral("Merge complete: %1 item(s) copied, %2 deleted into workspace \"%3\".")
+                .arg(changes.size())
+                .arg(deletions.size())
+                .arg(into->name);
+  }
+  return true;
+}
+
+bool Encyclopedia::mergeEntry(qint32 target, const MergeEntry& entry, bool deletion, bool takeHeld, QString* line,
+                              Error* err) {
+  if (!passFaultPoint("Encyclopedia.mergeEntry", err)) return false;
+  const QString what = QStringLiteral("%1 %2 %3 \"%4\"").arg(entry.itemClass).arg(entry.type).arg(entry.ddId).arg(entry.name);
+  const qint32 source = workspaceId_;
+  // The item's rows in the target and in the current workspace, read with one statement.
+  struct Row {
+    bool present = false;
+    qint32 itemClass = 0, type = 0, version = 0;
+    QString name, lockedBy, frozenBy, checkedOutBy;
+  };
+  Row inTargetRow, inSourceRow;
+  {
+    SqlQuery q = connection_.query(QStringLiteral("SELECT WID, Class, Type, Name, Version, LockedBy, FrozenBy, CheckedOutBy "
+                                                  "FROM Entity WHERE ddId = ? AND WID IN (?, ?)"),
+                                   {entry.ddId, target, source});
+    while (q.next()) {
+      Row& r = q.int32(0) == target ? inTargetRow : inSourceRow;
+      r = Row{true, q.int32(1), q.int32(2), q.int32(4), q.text(3), q.text(5), q.text(6), q.text(7)};
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
+  // The entry must name the item as it stands, or as a history row of the current workspace
+  // showed it.
+  const auto matches = [&](qint32 wid, qint32* version, bool* present) -> bool {
+    const Row& r = wid == target ? inTargetRow : inSourceRow;
+    *present = r.present;
+    if (!r.present) return true;
+    *version = r.version;
+    if (r.itemClass != entry.itemClass || r.type != entry.type)
+      return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1: the item is of another class or type.").arg(what));
+    if (r.name != entry.name) {
+      const QVariant seen = connection_.value(
+          QStringLiteral("SELECT count(*) FROM History WHERE ddId = ? AND WID = ? AND Name = ?"), {entry.ddId, source, entry.name}, err);
+      if (!seen.isValid()) return false;
+      if (seen.toInt() == 0)
+        return fail(err, ErrorCode::InvalidValue, QStringLiteral("%1: the item is named \"%2\".").arg(what, r.name));
+    }
+    if (wid == target) {
+      if (!r.lockedBy.isEmpty() && r.lockedBy != sessionId_ && isSessionAlive(r.lockedBy))
+        return fail(err, ErrorCode::Locked, QStringLiteral("%1 is in use by %2.").arg(what, sessionUser(r.lockedBy)));
+      if (!takeHeld && (!r.frozenBy.isEmpty() || !r.checkedOutBy.isEmpty()))
+        return fail(err, ErrorCode::Locked, QStringLiteral("%1 is frozen or checked out.").arg(what));
+    }
+    return true;
+  };
+  qint32 targetVersion = 0, sourceVersion = 0;
+  bool inTarget = false, inSource = false;
+  if (!matches(target, &targetVersion, &inTarget)) return false;
+  const QString when = now().toString(kDateFormat);
+  const ChangeRequest& cr = changeRequest_;
+  const auto dropFromTarget = [&]() {
+    // One statement per end: each finds its rows by an index.
+    return connection_.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id1 = ?"), {target, entry.ddId}, err) &&
+           connection_.exec(QStringLiteral("DELETE FROM Relationship WHERE WID = ? AND Id2 = ?"), {target, entry.ddId}, err) &&
+           connection_.exec(QStringLiteral("DELETE FROM Entity WHERE WID = ? AND ddId = ?"), {target, entry.ddId}, err);
+  };
+  if (deletion) {
+    if (!inTarget) {
+      *line = QStringLiteral("Deleted %1: not in the target already.").arg(what);
+      return true;
+    }
+    if (!connection_.exec(QString::fromLatin1(kHistoryOfRow),
+                          {target, QStringLiteral("D"), when, userName(), cr.cr1, cr.cr2, cr.cr3, target, target, entry.ddId}, err) ||
+        !dropFromTarget())
+      return false;
+    *line = QStringLiteral("Deleted %1.").arg(what);
+    return true;
+  }
+  if (!matches(source, &sourceVersion, &inSource)) return false;
+  if (!inSource) return fail(err, ErrorCode::NoSuchItem, QStringLiteral("%1 is not in the current workspace.").arg(what));
+  if (inTarget && !dropFromTarget()) return false;
+  // The entity row with its new version (and no lock: the column is left out); the item's
+  // other rows are copied for all entries at once (mergeInto). The text is made once: the
+  // connection keeps its prepared statement.
+  static const QString copyEntity = [] {
+    const QString cols = QString::fromLatin1(kEntityColumns);
+    QString picked = cols;
+    picked.replace(QStringLiteral(" Version,"), QStringLiteral(" ?,"));
+    return QStringLiteral("INSERT INTO Entity (WID, %1) SELECT ?, %2 FROM Entity WHERE WID = ? AND ddId = ?").arg(cols, picked);
+  }();
+  const qint32 version = inTarget ? targetVersion + 1 : sourceVersion;
+  if (!connection_.exec(copyEntity, {target, version, source, entry.ddId}, err)) return false;
+  if (!connection_.exec(QString::fromLatin1(kHistoryOfRow), {target, inTarget ? QStringLiteral("C") : QStringLiteral("A"), when,
+                                                             userName(), cr.cr1, cr.cr2, cr.cr3, source, target, entry.ddId},
+                        err))
+    return false;
+  *line = QStringLiteral("%1 %2 as version %3.").arg(inTarget ? QStringLiteral("Changed") : QStringLiteral("Added"), what).arg(version);
+  return true;
 }
 
 bool Encyclopedia::setWorkspaceReadOnly(qint32 id, bool readOnly, Error* err) {

@@ -108,8 +108,32 @@ class Encyclopedia {
   // Whether the current workspace takes changes (not read-only, not a baseline, nor the
   // encyclopedia open read-only).
   bool isWorkspaceWritable() const { return !isReadOnly() && !workspaceReadOnly_; }
+  // A new workspace records where its content came from and the last history row then
+  // (Workspace::originId, originMark), in the transaction of the copy.
   qint32 createWorkspace(qint32 parentId, const QString& name, const QString& description, Error* err = nullptr);
+  // A copy of a workspace beside it (same parent), marked as its working copy; the top
+  // workspace has no clone.
+  qint32 cloneWorkspace(qint32 originalId, const QString& name, const QString& description, Error* err = nullptr);
+  // Deletes a workspace without children or items in use; never the top or the current one.
   bool deleteWorkspace(qint32 id, Error* err = nullptr);
+  // In one transaction the target takes the copy's items and files; it keeps its id, name,
+  // path and children, loses its baseline mark, and gets a history row for each item added,
+  // changed (another version) or deleted by the exchange. The copy stays as it is. When the
+  // copy was current, the target is current afterwards.
+  bool replaceWorkspace(qint32 copyId, qint32 targetId, Error* err = nullptr);
+  // Copies items of the current workspace into `target` as new versions (added where the
+  // target lacks them) and deletes others there, with history rows in the target: every
+  // entry or none, in one transaction. Each entry names the item as the history shows it;
+  // one that does not match (class, type or name), is missing, or is locked by another
+  // session in the target refuses the whole merge. With takeHeld, items frozen or checked out
+  // in the target are merged too; without, they refuse it. One line per entry and the
+  // outcome go to *log.
+  struct MergeEntry {
+    qint32 itemClass = 0, type = 0, ddId = 0;
+    QString name;
+  };
+  bool mergeInto(qint32 target, const QList<MergeEntry>& changes, const QList<MergeEntry>& deletions, bool takeHeld,
+                 QStringList* log, Error* err = nullptr);
   bool setWorkspaceReadOnly(qint32 id, bool readOnly, Error* err = nullptr);
   // Marks a workspace as baseline number `baseline` (0 takes the mark back); a baseline
   // takes no changes.
@@ -162,6 +186,10 @@ class Encyclopedia {
   bool startSession(const OpenOptions& options, Error* err);
   void endSession();
   bool loadMetamodel(Error* err);
+  qint32 makeWorkspace(qint32 parentId, qint32 sourceId, const QString& name, const QString& description, bool clone,
+                       Error* err);
+  bool copyWorkspaceContent(qint32 fromId, qint32 toId, Error* err);
+  bool mergeEntry(qint32 target, const MergeEntry& entry, bool deletion, bool takeHeld, QString* line, Error* err);
 
   EncyConnection connection_;
   std::shared_ptr<const Metamodel> metamodel_;

@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace qx::engine {
 namespace {
@@ -117,7 +119,8 @@ QString changeKindText(const QString& kind) {
 // Reads a filter document into a selection. *none is set when the filter can select no row
 // at all (an active-change-request context with none active, a current workspace outside the
 // named ones).
-bool readHistoryFilter(Encyclopedia& ency, const QString& filterXml, HistorySelection* selection, bool* none, Error* err) {
+bool readHistoryFilter(Encyclopedia& ency, const QString& filterXml, HistorySelection* selection, bool* none,
+                       qint32 sides[2], Error* err) {
   Filters f;
   if (!f.read(filterXml, err)) return false;
   HistorySelection s;
@@ -197,9 +200,57 @@ bool readHistoryFilter(Encyclopedia& ency, const QString& filterXml, HistorySele
   if (!f.number("DataSet", "Value", 0, &n, err)) return false;
   if (n < 0 || n > 2) return bad(err, QStringLiteral("there is no data set %1.").arg(n));
   s.dataSet = HistorySelection::DataSet(n);
+  // Two working copies with the current data set: what each side changed since they parted.
+  sides[0] = sides[1] = 0;
+  if (to && to2 && to != to2 && !current && s.dataSet == HistorySelection::DataSet::Current) {
+    sides[0] = qint32(to);
+    sides[1] = qint32(to2);
+  }
 
   *selection = s;
   return true;
+}
+
+// Where the history rows of one side of a merge lie: rows of a workspace after one history
+// row and up to another (0: no end).
+struct Segment {
+  qint32 workspace = 0;
+  qint64 after = 0, upTo = 0;
+};
+
+// The segments of each side since the sides parted, and the mark at which they parted. Each
+// workspace's content is that of its origin up to its mark, plus its own rows since: a side
+// holds its own rows since its mark, those of its origin between the origin's mark and its
+// own, and so on up to the workspace both descend from, whose rows count for the side that
+// left it later (between the two marks), or for all of it when it is a side itself.
+void mergeSegments(const QList<Workspace>& all, const qint32 sides[2], QList<Segment> out[2], qint64* parted) {
+  QHash<qint32, Workspace> byId;
+  for (const Workspace& w : all) byId.insert(w.id, w);
+  QList<qint32> chain[2];
+  for (int s = 0; s < 2; ++s)
+    for (qint32 at = sides[s]; at && byId.contains(at) && !chain[s].contains(at); at = byId.value(at).originId) chain[s] << at;
+  qint32 common = 0;
+  for (qint32 id : std::as_const(chain[0]))
+    if (chain[1].contains(id)) {
+      common = id;
+      break;
+    }
+  const qint64 kEnd = std::numeric_limits<qint64>::max();
+  qint64 leftAt[2] = {kEnd, kEnd};  // when each side's line left the common workspace
+  for (int s = 0; s < 2; ++s) {
+    qint64 upTo = 0;
+    for (qint32 id : std::as_const(chain[s])) {
+      if (id == common) break;
+      const Workspace& w = byId[id];
+      if (!upTo || upTo > w.originMark) out[s] << Segment{id, w.originMark, upTo};
+      upTo = w.originMark;
+      leftAt[s] = w.originMark;
+    }
+  }
+  *parted = common ? qMin(leftAt[0], leftAt[1]) : 0;
+  if (!common) return;
+  for (int s = 0; s < 2; ++s)
+    if (leftAt[s] > leftAt[1 - s]) out[s] << Segment{common, leftAt[1 - s], leftAt[s] == kEnd ? 0 : leftAt[s]};
 }
 
 }  // namespace
@@ -208,7 +259,8 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
   xml->clear();
   HistorySelection selection;
   bool none = false;
-  if (!readHistoryFilter(ency, filterXml, &selection, &none, err)) return false;
+  qint32 sides[2] = {0, 0};
+  if (!readHistoryFilter(ency, filterXml, &selection, &none, sides, err)) return false;
 
   QHash<qint32, QString> workspaceNames;
   Error e;
@@ -238,7 +290,7 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
     w.writeEndElement();
   };
   const auto plain = [&column](const char* name, const QString& value) { column(name, value, value); };
-  const auto record = [&](const HistoryEntry& h) {
+  const auto record = [&](const HistoryEntry& h, const QString& side = QString(), qint32 count = -1) {
     w.writeStartElement(QLatin1String(historyxml::kRecord));
     plain(historyxml::kId, QString::number(h.ddId));
     column(historyxml::kClass, className(h.itemClass), QString::number(h.itemClass));
@@ -253,10 +305,63 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
     plain(historyxml::kChangeRequestName, h.cr1);
     plain(historyxml::kChangeRequestLink, h.cr2);
     plain(historyxml::kChangeRequestId, h.cr3);
+    if (!side.isEmpty()) {
+      plain(historyxml::kMergeSide, side);
+      plain(historyxml::kMergeCount, QString::number(count));
+    }
     w.writeEndElement();
     return true;
   };
-  if (!none && !ency.store().visitHistory(selection, record, err)) return false;
+  if (sides[0] && !none) {
+    // Per item: side 0's rows, then side 1's, each newest first; items in the order of their
+    // newest row. The count is the versions the item had when the sides parted.
+    const QList<Workspace> all = ency.workspaces(&e);
+    if (e.code != ErrorCode::None) return fail(err, e);
+    QList<Segment> segments[2];
+    qint64 parted = 0;
+    mergeSegments(all, sides, segments, &parted);
+    struct Rows {
+      QList<HistoryEntry> side[2];
+      qint64 newest = 0;
+      qint32 before = INT_MAX;  // the version before the item's first row of either side
+    };
+    QHash<qint32, Rows> items;
+    QList<qint32> order;
+    for (int s = 0; s < 2; ++s)
+      for (const Segment& seg : std::as_const(segments[s])) {
+        HistorySelection part = selection;
+        part.workspaces = {seg.workspace};
+        part.afterHistId = seg.after;
+        part.upToHistId = seg.upTo;
+        part.dataSet = HistorySelection::DataSet::All;
+        const auto keep = [&](const HistoryEntry& h) {
+          auto it = items.find(h.ddId);
+          if (it == items.end()) {
+            it = items.insert(h.ddId, Rows{});
+            order << h.ddId;
+          }
+          it->side[s] << h;
+          it->newest = qMax(it->newest, h.historyId);
+          const qint32 before = h.changeKind == QLatin1String("A") ? 0
+                                : h.changeKind == QLatin1String("D") ? h.version
+                                                                     : h.version - 1;
+          it->before = qMin(it->before, qMax(before, 0));
+          return true;
+        };
+        if (!ency.store().visitHistory(part, keep, err)) return false;
+      }
+    std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) { return items[a].newest > items[b].newest; });
+    for (qint32 id : std::as_const(order)) {
+      Rows& r = items[id];
+      for (int s = 0; s < 2; ++s) {
+        std::stable_sort(r.side[s].begin(), r.side[s].end(),
+                         [](const HistoryEntry& a, const HistoryEntry& b) { return a.historyId > b.historyId; });
+        for (const HistoryEntry& h : std::as_const(r.side[s])) record(h, QString::number(s), r.before);
+      }
+    }
+  } else if (!none && !ency.store().visitHistory(selection, [&](const HistoryEntry& h) { return record(h); }, err)) {
+    return false;
+  }
   w.writeEndElement();
   *xml = out;
   return true;

@@ -17,6 +17,11 @@
 //            each of the others (both ends; a workspace not below the first counts alone)
 //   DataSet  Value: 0 all rows, 1 the rows that describe what the workspaces hold now (the
 //            present version of each living item), 2 the others (earlier versions, deletions)
+//   Merge    ToWorkspace and ToWorkspace2 both given, with DataSet 1: the rows each of the two
+//            sides (0: ToWorkspace, 1: ToWorkspace2) wrote since they parted (a workspace
+//            counts from where its content was copied: its parent, or a clone's original),
+//            item by item, side 0 first, each newest first; the records add MergeSide and
+//            MergeCount (the versions the item had when the sides parted; 0: added since)
 // Flags and numbers must read as whole numbers; anything else fails and answers nothing.
 //
 // The answer: a "History" root holding one "Record" per row, newest first; each record has
@@ -55,6 +60,10 @@ inline constexpr char kAuditId[] = "AuditID";
 inline constexpr char kChangeRequestName[] = "ChangeRequestName";
 inline constexpr char kChangeRequestLink[] = "ChangeRequestLink";
 inline constexpr char kChangeRequestId[] = "ChangeRequestID";
+// Of a merge query only: the side ("0" or "1") and the versions the item had when the sides
+// parted (0: added since).
+inline constexpr char kMergeSide[] = "MergeSide";
+inline constexpr char kMergeCount[] = "MergeCount";
 }  // namespace historyxml
 
 // The history XML of the rows a filter document selects in the encyclopedia (its current

@@ -965,6 +965,8 @@ bool ModelStore::visitHistory(const HistorySelection& selection, const std::func
     add("(h.CR1 = ? OR h.CR2 = ? OR h.CR3 = ?)", {selection.changeRequest, selection.changeRequest, selection.changeRequest});
   if (!selection.from.isEmpty()) add("h.Date >= ?", {selection.from});
   if (!selection.to.isEmpty()) add("h.Date <= ?", {selection.to});
+  if (selection.afterHistId) add("h.HistId > ?", {selection.afterHistId});
+  if (selection.upToHistId) add("h.HistId <= ?", {selection.upToHistId});
   if (!selection.workspaces.isEmpty()) {
     QString marks;
     for (qint32 id : selection.workspaces) {

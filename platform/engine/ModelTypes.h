@@ -144,6 +144,10 @@ struct Workspace {
   bool readOnly = false;
   qint32 workingCopyOf = 0;
   QString created;
+  // Where the content came from (the parent, or a clone's original; 0: nowhere) and the last
+  // history row (History.HistId) there was when it was copied.
+  qint32 originId = 0;
+  qint64 originMark = 0;
 };
 
 struct User {
@@ -192,6 +196,8 @@ struct HistorySelection {
   QString changeRequest;       // rows with this text in any change-request column ("": any)
   QString from, to;            // dates as stored ("yyyy-MM-dd HH:mm:ss"), both ends included
   QList<qint32> workspaces;    // rows of these workspaces (empty: of every workspace)
+  qint64 afterHistId = 0;      // rows after this history row (0: from the first)
+  qint64 upToHistId = 0;       // rows up to this history row, included (0: to the last)
   // Current: the rows that describe what a workspace holds now (the row of an item's present
   // version, not a deletion); Past: the others (earlier versions and deletions).
   enum class DataSet { All, Current, Past } dataSet = DataSet::All;

@@ -27,6 +27,8 @@ qint32 QuietConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) 
   return kOpenEncyExisting;
 }
 
+bool ConnectionDialogs::chooseMerge(const QList<Workspace>&, MergeDialogRequest&) { return false; }
+
 bool QuietConnectionDialogs::chooseWorkspace(const QString&, const QList<Workspace>&, qint32*) { return true; }
 
 std::shared_ptr<ConnectionDialogs> setConnectionDialogs(std::shared_ptr<ConnectionDialogs> dialogs) {

@@ -41,6 +41,17 @@ struct OpenEncyDialogRequest {
   qint32 newPublicEnterprise = 0; // out
 };
 
+// What the merge dialog shows and answers: the workspace whose changes go (A), the one that
+// takes them (B), the merge's name, whether the merge works on clones of A and B that take
+// their places afterwards, and whether B is opened after the merge.
+struct MergeDialogRequest {
+  QString caption;
+  qint32 workspaceA = 0, workspaceB = 0;  // in: offered; out: chosen (A and B differ)
+  QString mergeName;
+  bool cloneMode = false;
+  bool switchToB = true;
+};
+
 class ConnectionDialogs {
  public:
   virtual ~ConnectionDialogs() = default;
@@ -51,6 +62,9 @@ class ConnectionDialogs {
   // One of the workspaces of an encyclopedia (*workspaceId in: the one offered; out: the
   // choice); false when the user cancelled.
   virtual bool chooseWorkspace(const QString& auditId, const QList<Workspace>& workspaces, qint32* workspaceId) = 0;
+  // The merge dialog over the workspaces of an encyclopedia; false when the user cancelled.
+  // Without a user (the quiet dialogs) it cancels.
+  virtual bool chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request);
 };
 
 class QuietConnectionDialogs : public ConnectionDialogs {

@@ -332,4 +332,45 @@ bool WindowedConnectionDialogs::chooseWorkspace(const QString& auditId, const QL
   return true;
 }
 
+bool WindowedConnectionDialogs::chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmWorkspaceMerge"));
+  dialog.setWindowTitle(request.caption.isEmpty() ? QStringLiteral("Merge Workspaces") : request.caption);
+  auto* form = new QFormLayout(&dialog);
+  const auto workspaceBox = [&](const char* name, qint32 offered) {
+    auto* box = new QComboBox;
+    box->setObjectName(QLatin1String(name));
+    for (const Workspace& w : workspaces) {
+      box->addItem(w.path.isEmpty() ? w.name : w.path, w.id);
+      if (w.id == offered) box->setCurrentIndex(box->count() - 1);
+    }
+    return box;
+  };
+  QComboBox* a = workspaceBox("workspaceA", request.workspaceA);
+  QComboBox* b = workspaceBox("workspaceB", request.workspaceB);
+  auto* name = new QLineEdit(request.mergeName);
+  name->setObjectName(QStringLiteral("mergeName"));
+  auto* clones = new QCheckBox(QStringLiteral("Work on clones that take the places of both workspaces"));
+  clones->setObjectName(QStringLiteral("cloneMode"));
+  clones->setChecked(request.cloneMode);
+  auto* switchTo = new QCheckBox(QStringLiteral("Open the target workspace after the merge"));
+  switchTo->setObjectName(QStringLiteral("switchToB"));
+  switchTo->setChecked(request.switchToB);
+  form->addRow(QStringLiteral("Merge the changes of:"), a);
+  form->addRow(QStringLiteral("Into:"), b);
+  form->addRow(QStringLiteral("Merge name:"), name);
+  form->addRow(clones);
+  form->addRow(switchTo);
+  form->addRow(okCancel(&dialog, [&] {
+    return a->currentIndex() >= 0 && b->currentData() != a->currentData() && !name->text().trimmed().isEmpty();
+  }));
+  if (qx::ui::showModal(&dialog, dialogOwner()) != QDialog::Accepted) return false;
+  request.workspaceA = a->currentData().toInt();
+  request.workspaceB = b->currentData().toInt();
+  request.mergeName = name->text().trimmed();
+  request.cloneMode = clones->isChecked();
+  request.switchToB = switchTo->isChecked();
+  return true;
+}
+
 }  // namespace qx::engine

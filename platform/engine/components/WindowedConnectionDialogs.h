@@ -23,6 +23,7 @@ class WindowedConnectionDialogs : public ConnectionDialogs {
   bool login(LoginDialogRequest& request) override;
   qint32 openEncyclopedia(OpenEncyDialogRequest& request) override;
   bool chooseWorkspace(const QString& auditId, const QList<Workspace>& workspaces, qint32* workspaceId) override;
+  bool chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request) override;
 };
 
 }  // namespace qx::engine

@@ -11,27 +11,57 @@ namespace qx::engine {
 QX_REGISTER_CLASS(WorkspaceMerge, "", "{6DBAC344-0B54-4585-95F4-30913ADD7351}")
 
 void WorkspaceMerge::SetUpMerge(bool& Cancelled, qint32& WorkspaceID, QVariant& Source, QVariant& Target,
-                                const QString&, bool, QVariant&) {
+                                const QString& Caption, bool, QVariant&) {
   Cancelled = true;
   Encyclopedia* ency = EngineState::instance().encyclopedia();
   if (!ency) return;
   Error err;
-  QList<Workspace> others;
-  QString targetName;
-  for (const Workspace& w : ency->workspaces(&err)) {
-    if (w.id == WorkspaceID)
-      targetName = w.name;
-    else
-      others << w;
-  }
-  if (others.isEmpty()) return;
-  qint32 chosen = others.first().id;
-  if (!connectionDialogs().chooseWorkspace(ency->userName(), others, &chosen)) return;
-  for (const Workspace& w : others)
-    if (w.id == chosen) m_mergeName = w.name + QStringLiteral(" -> ") + targetName;
+  const QList<Workspace> all = ency->workspaces(&err);
+  if (all.size() < 2) return;
+  MergeDialogRequest request;
+  request.caption = Caption;
+  request.workspaceA = WorkspaceID;
+  // B offered: the parent of A, or another workspace.
+  for (const Workspace& w : all)
+    if (w.id == WorkspaceID) request.workspaceB = w.parentId;
+  if (!request.workspaceB)
+    for (const Workspace& w : all)
+      if (w.id != WorkspaceID) {
+        request.workspaceB = w.id;
+        break;
+      }
+  request.mergeName = QStringLiteral("Merge");
+  request.cloneMode = m_cloneMode;
+  if (!connectionDialogs().chooseMerge(all, request) || request.workspaceA == request.workspaceB) return;
+  m_workspaceA = request.workspaceA;
+  m_workspaceB = request.workspaceB;
+  m_cloneMode = request.cloneMode;
   Cancelled = false;
-  Source = chosen;
-  Target = WorkspaceID;
+  WorkspaceID = request.workspaceA;
+  Source = request.workspaceB;
+  Target = request.mergeName;
+}
+
+void WorkspaceMerge::ShowMergeDialog(bool& Cancel, qint32& WorkspaceA, qint32& WorkspaceB, QString& MergeName,
+                                     const QString& Caption, qint16& SwitchToB, qint32&) {
+  Cancel = true;
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  if (!ency) return;
+  Error err;
+  MergeDialogRequest request;
+  request.caption = Caption;
+  request.workspaceA = WorkspaceA;
+  request.workspaceB = WorkspaceB;
+  request.mergeName = MergeName;
+  request.cloneMode = m_cloneMode;
+  request.switchToB = SwitchToB != 0;
+  if (!connectionDialogs().chooseMerge(ency->workspaces(&err), request)) return;
+  Cancel = false;
+  WorkspaceA = m_workspaceA = request.workspaceA;
+  WorkspaceB = m_workspaceB = request.workspaceB;
+  MergeName = request.mergeName;
+  SwitchToB = request.switchToB ? -1 : 0;
+  m_cloneMode = request.cloneMode;
 }
 
 void WorkspaceMerge::MergeCommand2(QVariant& Result, qint32, QVariant& Value, bool, qint32) {
@@ -45,6 +75,6 @@ void WorkspaceMerge::MergeCommand3(QVariant& Result, QVariant& First, qint32, QV
   Value = QVariant();
 }
 
-void WorkspaceMerge::MergePaneValue(QVariant& Value) { Value = m_mergeName; }
+void WorkspaceMerge::MergePaneValue(QVariant& Value) { Value = m_cloneMode; }
 
 }  // namespace qx::engine

@@ -60,6 +60,22 @@ int32_t BaselineWorkspace(int32_t wsId, int16_t flag, const char* modifiedBy);
 // 0 on success, else the engine's code.
 int32_t CreateWorkspace(int32_t parentId, char* name, const char* createdBy, const char* description,
                         int32_t* newId);
+// A copy of a workspace beside it, marked as its working copy; its id in *newId.
+int32_t CloneWorkspace(int32_t wsId, const char* newName, const char* createdBy, const char* description, int32_t* newId);
+// Deletes a workspace; the current one first gives way to its parent (the shell hears of the
+// switch). The top workspace, one with children or with items in use stays.
+int32_t DeleteWorkspace(int32_t wsId);
+// The target takes the working copy's content (keeping its id, name, path and children, losing
+// its baseline mark; history rows for what changed); current when the copy was.
+int32_t ReplaceWorkspace(int32_t workingCopy, int32_t targetWs);
+// Merges items of the current workspace into wcB: the change file lists items copied as new
+// versions, the deletion file items deleted there (empty path: none; the file format is
+// readMergeFile's in qxdesign_workspaces.cpp). Every entry or none; the log file receives a
+// line per entry and the outcome. flag non-zero: items frozen or checked out in wcB are merged
+// too; 0: they refuse the merge. 0 only when every entry was merged.
+int32_t MergeWS(int32_t wcB, const char* changeFile, const char* deletionFile, const char* logFile, int32_t flag);
+// Called before the merge dialog: nothing to prepare here; answers 0 at once.
+int32_t MergeExtractPreparation();
 
 // ---- windows --------------------------------------------------------------------------------
 int16_t bCloseAllWindowsInner(int16_t force);

@@ -259,6 +259,19 @@ std::optional<Statement> mapServerFunctions(const StatementContext& ctx, const S
   return ado::mapStatement(ctx, *mapped);
 }
 
+// The connection count of the exclusive-access checks (the server's session list): on a file
+// it is the number of sessions the encyclopedia records, one at least (a check made without
+// an open session counts itself). Sessions of ended processes are gone by then: every open
+// for writing removes them.
+std::optional<Statement> mapConnectionCount(const StatementContext& ctx, const Statement& in) {
+  if (ctx.kind != ado::ProviderKind::SQLite) return std::nullopt;
+  static const QRegularExpression count(
+      QStringLiteral(R"re(^\s*select\s+count\s*\(\s*dbid\s*\)\s+as\s+'?connections'?\s+from\s*\(\s*select\s+dbid\s+from\s+master\s*\.\s*dbo\s*\.\s*sysprocesses\b)re"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (!count.match(in.text).hasMatch()) return std::nullopt;
+  return Statement{QStringLiteral("SELECT MAX(1, COUNT(*)) AS Connections FROM EngineSession"), {}, nullptr};
+}
+
 // ---- procedures ---------------------------------------------------------------------------
 
 // The results of the procedures.
@@ -422,6 +435,7 @@ std::optional<ado::ProcedureInfo> supplyProcedure(ado::Connection& c, const QStr
 void installFileWorkspaceObjects() {
   static const bool installed = [] {
     ado::addStatementMapper(&mapServerFunctions);
+    ado::addStatementMapper(&mapConnectionCount);
     ado::addProcedureSupplier(&supplyProcedure);
     return true;
   }();

@@ -12,6 +12,10 @@
 //     TABLE(...) wrapper and "FROM DUAL", and the list query of the file manager,
 //     "SELECT <columns> FROM qxsf_workspacefiles(id) [WHERE ...] [ORDER BY ...]", reads Files
 //     itself (WHERE WID = id), so that its rows can be updated as those of a view over Files;
+//   - a statement mapper for the connection count of the exclusive-access checks (the
+//     server's session list, "SELECT COUNT(dbid) AS Connections FROM (SELECT dbid FROM
+//     master.dbo.sysprocesses ..."): on SQLite, the sessions the encyclopedia records
+//     (EngineSession), one at least;
 //   - a procedure supplier: on SQLite, qxsp_workspacesinsertfileinto and
 //     qxsp_workspacesdeletefile with the server's arguments, results and rules, for databases
 //     that hold the encyclopedia tables Workspace and Files.

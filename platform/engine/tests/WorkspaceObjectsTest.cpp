@@ -387,6 +387,24 @@ TEST_P(WorkspaceObjectsTest, ProbeAndChooser) {
   setConnectionDialogs(previous);
 }
 
+// The exclusive-access check's connection count: on a file, the sessions working on it (the
+// server answers its own session list).
+TEST_P(WorkspaceObjectsTest, TheConnectionCountOfAFileIsItsSessions) {
+  if (GetParam() == Engine::Server) GTEST_SKIP() << "the server counts its own sessions";
+  const QString sql = QStringLiteral(
+      "SELECT COUNT(dbid) as 'Connections' FROM(SELECT dbid FROM master.dbo.sysprocesses WITH (nolock) WHERE dbid > 0 "
+      "AND DB_NAME(dbid) = (SELECT DB_NAME()) AND (NOT hostname = '')) innerquery");
+  EXPECT_EQ(column(sql), QStringList{"1"}) << "no session: the check's own connection";
+  Error err;
+  auto first = Encyclopedia::open(location, {}, &err);
+  ASSERT_TRUE(first) << err.message.toStdString();
+  auto second = Encyclopedia::open(location, {}, &err);
+  ASSERT_TRUE(second) << err.message.toStdString();
+  EXPECT_EQ(column(sql), QStringList{"2"});
+  second.reset();
+  EXPECT_EQ(column(sql), QStringList{"1"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkspaceObjectsTest, ::testing::Values(Engine::File, Engine::Server), engineName);
 
 }  // namespace

@@ -34,6 +34,19 @@ class PickingDialogs : public qx::engine::QuietConnectionDialogs {
     request.location = QStringLiteral("ConnectionName=Team=x|QXDB3=/r.qxe");
     return openAnswer;
   }
+  // The merge dialog: what it was offered, and A = pick with the clone mode given.
+  qx::engine::MergeDialogRequest mergeOffered;
+  bool mergeClones = false;
+  bool chooseMerge(const QList<qx::engine::Workspace>& workspaces, qx::engine::MergeDialogRequest& request) override {
+    mergeOffered = request;
+    choices.clear();
+    for (const auto& w : workspaces) choices << w.id;
+    if (pick == 0) return false;
+    request.workspaceA = pick;
+    request.mergeName = QStringLiteral("Spring");
+    request.cloneMode = mergeClones;
+    return true;
+  }
 };
 
 class ComponentsTest : public EngineTest {
@@ -49,31 +62,61 @@ class ComponentsTest : public EngineTest {
   std::shared_ptr<PickingDialogs> dialogs = std::make_shared<PickingDialogs>();
 };
 
-TEST_F(ComponentsTest, MergeSetUpOffersTheOtherWorkspaces) {
+TEST_F(ComponentsTest, MergeSetUpAnswersInTheOrderTheMainWindowHandsOn) {
   const auto all = EngineState::instance().encyclopedia()->workspaces();
   ASSERT_GE(all.size(), 2);
   const qint32 current = EngineState::instance().encyclopedia()->currentWorkspace();
   const auto merge = qx::com::createObject(QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}"));
   QVariant cancelled = false, ws = current, source, target, unused;
   auto setUp = [&] {
+    ws = current;
     qx::com::call(merge, "SetUpMerge",
                   {qx::com::byRef(cancelled), qx::com::byRef(ws), qx::com::byRef(source), qx::com::byRef(target),
                    QString(), true, qx::com::byRef(unused)});
   };
   setUp();  // the user cancels
   EXPECT_TRUE(cancelled.toBool());
-  EXPECT_FALSE(dialogs->choices.contains(current));
-  ASSERT_FALSE(dialogs->choices.isEmpty());
+  EXPECT_EQ(dialogs->mergeOffered.workspaceA, current);
+  EXPECT_NE(dialogs->mergeOffered.workspaceB, current);
+  EXPECT_EQ(dialogs->choices.size(), all.size());
 
-  dialogs->pick = dialogs->choices.first();
-  setUp();
-  EXPECT_FALSE(cancelled.toBool());
-  EXPECT_EQ(ws.toInt(), current);
-  EXPECT_EQ(source.toInt(), dialogs->pick);
-  EXPECT_EQ(target.toInt(), current);
-  QVariant name;
-  qx::com::call(merge, "MergePaneValue", {qx::com::byRef(name)});
-  EXPECT_TRUE(name.toString().contains(QStringLiteral(" -> "))) << name.toString().toStdString();
+  // A (made current by the caller), B, the name; then the clone mode for the pane.
+  const qint32 b = dialogs->mergeOffered.workspaceB;
+  const qint32 a = all.last().id == b ? all.first().id : all.last().id;
+  dialogs->pick = a;
+  for (const bool clones : {false, true}) {
+    dialogs->mergeClones = clones;
+    setUp();
+    EXPECT_FALSE(cancelled.toBool());
+    EXPECT_EQ(ws.toInt(), a);
+    EXPECT_EQ(source.toInt(), b);
+    EXPECT_EQ(target.toString(), QStringLiteral("Spring"));
+    QVariant cloneMode;
+    qx::com::call(merge, "MergePaneValue", {qx::com::byRef(cloneMode)});
+    EXPECT_EQ(cloneMode.toBool(), clones);
+    EXPECT_EQ(qx::com::get(merge, "CloneMode").toBool(), clones);
+    EXPECT_EQ(qx::com::get(merge, "WorkspaceAID").toInt(), a);
+    EXPECT_EQ(qx::com::get(merge, "WorkspaceBID").toInt(), b);
+  }
+
+  // The dialog again before the merge: cancelled, then confirmed with the action kept.
+  QVariant cancel = false, wa = a, wb = b, name = QStringLiteral("Spring"), switchToB = qint16(-1), action = 4;
+  const auto show = [&] {
+    qx::com::call(merge, "ShowMergeDialog",
+                  {qx::com::byRef(cancel), qx::com::byRef(wa), qx::com::byRef(wb), qx::com::byRef(name),
+                   QStringLiteral("3 changes"), qx::com::byRef(switchToB), qx::com::byRef(action)});
+  };
+  qx::com::put(merge, "CloneMode", false);
+  dialogs->pick = 0;
+  show();
+  EXPECT_TRUE(cancel.toBool());
+  EXPECT_EQ(dialogs->mergeOffered.caption, QStringLiteral("3 changes"));
+  EXPECT_FALSE(dialogs->mergeOffered.cloneMode);
+  dialogs->pick = a;
+  show();
+  EXPECT_FALSE(cancel.toBool());
+  EXPECT_EQ(action.toInt(), 4);
+  EXPECT_EQ(wa.toInt(), a);
 }
 
 TEST_F(ComponentsTest, SwitchWorkspaceAndRepositorySelection) {
