@@ -41,6 +41,25 @@ void removeFromParent(const Node& node) {
   if (!parent.isNull()) parent.removeChild(node);
 }
 
+// Pop-up bars that no control of the file opens (the draw bands' run-time backups, the bar of
+// an empty pop-up taken out above) go, and so in turn do bars opened only from those; a bar a
+// menu still opens stays, even when empty (a list the program fills at run time). The next
+// start then finds every pop-up it is told of and no bar left over.
+void DropPopupBarsNoControlOpens(const Node& document) {
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    QSet<QString> opened;
+    for (const Node& control : document.selectNodes(QStringLiteral("//Control[@CommandBarId]")))
+      opened.insert(control.getAttribute(QStringLiteral("CommandBarId")));
+    for (const Node& bar :
+         document.selectNodes(QStringLiteral("//CommandBars/CommandBar[@Type='2' and @Listed='0' and not(@Catalogue='1')]")))
+      if (!opened.contains(bar.getAttribute(QStringLiteral("BarID")))) {
+        removeFromParent(bar);
+        dropped = true;
+      }
+  }
+}
+
 }  // namespace
 
 qx::ui::PersistOptions* QXToolbar::GetPersistenceOptions() {
@@ -110,16 +129,9 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
 
       QXToolbarBand* subBand = tool->SubBand();
       if (subBand && subBand->Tools()->Count() == 0 && !tool->SubBandName().startsWith(kDrawBandPrefix)) {
-        // An empty pop-up goes with the bar it opens.
-        const QString barId = control.getAttribute(QStringLiteral("CommandBarId"));
+        // An empty pop-up goes; its bar goes below unless a menu's control still opens it.
         removeFromParent(control);
         markedForTags = false;
-        try {
-          Node bar =
-              FirstElementWhere(document, QStringLiteral("//CommandBars/CommandBar"), QStringLiteral("BarID"), barId);
-          if (!bar.isNull()) removeFromParent(bar);
-        } catch (const qx::xml::Error&) {
-        }
       }
 
       if (markedForTags) {
@@ -144,6 +156,8 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
         control.appendChild(tags);
       }
     }
+
+    DropPopupBarsNoControlOpens(document);
 
     const QList<Node> bars = [&] {
       QList<Node> list;

@@ -16,6 +16,8 @@
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 #include "testsupport/TestEnvironment.h"
 
 #include QX_ROAD_TEST_PATHS
@@ -27,6 +29,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -157,6 +160,37 @@ TEST_F(ProgramFaultsTest, ADamagedToolbarFileIsKeptAsideAndReportedOnce) {
   QFile afterExit(kept);
   ASSERT_TRUE(afterExit.open(QIODevice::ReadOnly));
   EXPECT_EQ(afterExit.readAll(), damaged);
+}
+
+// The toolbar file written at exit holds every pop-up bar a control of it opens, and no pop-up
+// bar that none opens: the next start builds its menus from it without an empty submenu or a
+// bar dropped. The draw bands' run-time backups and the menus' run-time lists are the cases.
+TEST_F(ProgramFaultsTest, TheToolbarFileWrittenAtExitOpensEveryPopupItHolds) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const QString userFile = GetUserToolbarFile();
+  exitProgram(window);
+  qx::xml::Document document = qx::xml::Document::create();
+  ASSERT_TRUE(document.load(userFile)) << userFile.toStdString();
+  QSet<QString> bars;
+  QSet<QString> popups;
+  for (const qx::xml::Node& bar : document.selectNodes(QStringLiteral("//CommandBars/CommandBar"))) {
+    bars.insert(bar.getAttribute(QStringLiteral("BarID")));
+    if (bar.getAttribute(QStringLiteral("Type")) == u"2" && bar.getAttribute(QStringLiteral("Listed")) == u"0" &&
+        bar.getAttribute(QStringLiteral("Catalogue")) != u"1")
+      popups.insert(bar.getAttribute(QStringLiteral("BarID")) + u' ' + bar.getAttribute(QStringLiteral("Title")));
+  }
+  ASSERT_FALSE(popups.isEmpty());
+  QSet<QString> opened;
+  for (const qx::xml::Node& control : document.selectNodes(QStringLiteral("//Control[@CommandBarId]"))) {
+    const QString id = control.getAttribute(QStringLiteral("CommandBarId"));
+    opened.insert(id);
+    EXPECT_TRUE(bars.contains(id)) << "control " << control.getAttribute(QStringLiteral("Id")).toStdString() << " ("
+                                   << control.getAttribute(QStringLiteral("Parameter")).toStdString()
+                                   << ") opens bar " << id.toStdString() << ", which the file does not hold";
+  }
+  for (const QString& popup : popups)
+    EXPECT_TRUE(opened.contains(popup.section(u' ', 0, 0))) << "no control opens the bar " << popup.toStdString();
 }
 
 // A start where nothing is wrong says nothing on the standard error stream about the designer
