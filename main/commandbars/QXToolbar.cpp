@@ -371,6 +371,12 @@ void QXToolbar::onUpdate(CommandBarControl* control) {
           control->setChecked(tool->Checked());
           break;
         case kCombo: {
+          // A copy on a bar shows the tool's list: the program fills the list of the tool, and
+          // an older toolbar file may have kept none for the copy.
+          if (CommandBarControl* own = tool->Control(); own && own != control && own->items() != control->items()) {
+            control->Clear();
+            for (const QString& item : own->items()) control->AddItem(item);
+          }
           const QString text = tool->Text();
           if (control->DropDownListStyle()) {
             if (!text.isEmpty())

@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
@@ -191,6 +192,27 @@ TEST_F(ProgramFaultsTest, TheToolbarFileWrittenAtExitOpensEveryPopupItHolds) {
   }
   for (const QString& popup : popups)
     EXPECT_TRUE(opened.contains(popup.section(u' ', 0, 0))) << "no control opens the bar " << popup.toStdString();
+}
+
+// The zoom combo on the Zoom toolbar offers the zoom list the program fills for the tool: its
+// list opens. (The copy on the bar kept an empty list, so only typing worked.)
+TEST_F(ProgramFaultsTest, TheZoomComboOnTheToolbarOffersTheZoomList) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const auto zoomBox = [window]() -> QComboBox* {
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+      if (box->isVisible() && box->findText(QStringLiteral("75%")) >= 0) return box;
+    return nullptr;
+  };
+  QComboBox* box = nullptr;
+  QDeadlineTimer ready(10000);
+  do {
+    settle();
+    box = zoomBox();
+  } while (!box && !ready.hasExpired());
+  ASSERT_NE(box, nullptr) << "no combo on the bars offers the zoom list";
+  for (const char* entry : {"200%", "100%", "50%"}) EXPECT_GE(box->findText(QLatin1String(entry)), 0) << entry;
+  exitProgram(window);
 }
 
 // A start where nothing is wrong says nothing on the standard error stream about the designer
