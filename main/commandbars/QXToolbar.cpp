@@ -371,10 +371,11 @@ void QXToolbar::onUpdate(CommandBarControl* control) {
           control->setChecked(tool->Checked());
           break;
         case kCombo: {
-          // A copy on a bar shows the tool's list: the program fills the list of the tool, and
-          // an older toolbar file may have kept none for the copy.
-          if (CommandBarControl* own = tool->Control(); own && own != control && own->items() != control->items()) {
-            control->Clear();
+          // A copy on a bar without a list shows the tool's: the program fills the list of the
+          // tool (the zoom list), and an older toolbar file may have kept none for the copy. A
+          // copy filled on its own (the text-part selector) keeps its list.
+          if (CommandBarControl* own = tool->Control();
+              own && own != control && control->ListCount() == 0 && own->ListCount() > 0) {
             for (const QString& item : own->items()) control->AddItem(item);
           }
           const QString text = tool->Text();

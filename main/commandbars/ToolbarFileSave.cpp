@@ -41,8 +41,17 @@ void removeFromParent(const Node& node) {
   if (!parent.isNull()) parent.removeChild(node);
 }
 
+// Whether a control other than the catalogue's opens the bar the catalogue control opens.
+bool OpenedElsewhere(const Node& document, const Node& catalogueControl) {
+  const QString barId = catalogueControl.getAttribute(QStringLiteral("CommandBarId"));
+  if (barId.isEmpty()) return false;
+  for (const Node& control : document.selectNodes(QStringLiteral("//Control[@CommandBarId]")))
+    if (control.getAttribute(QStringLiteral("CommandBarId")) == barId && !(control == catalogueControl)) return true;
+  return false;
+}
+
 // Pop-up bars that no control of the file opens (the draw bands' run-time backups, the bar of
-// an empty pop-up taken out above) go, and so in turn do bars opened only from those; a bar a
+// an empty pop-up taken out below) go, and so in turn do bars opened only from those; a bar a
 // menu still opens stays, even when empty (a list the program fills at run time). The next
 // start then finds every pop-up it is told of and no bar left over.
 void DropPopupBarsNoControlOpens(const Node& document) {
@@ -128,8 +137,10 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
       bool markedForTags = !calls.IsInternalToolID(tool->toolID());
 
       QXToolbarBand* subBand = tool->SubBand();
-      if (subBand && subBand->Tools()->Count() == 0 && !tool->SubBandName().startsWith(kDrawBandPrefix)) {
-        // An empty pop-up goes; its bar goes below unless a menu's control still opens it.
+      if (subBand && subBand->Tools()->Count() == 0 && !tool->SubBandName().startsWith(kDrawBandPrefix) &&
+          !OpenedElsewhere(document, control)) {
+        // An empty pop-up that no bar shows goes; its bar goes with it below. One a menu shows
+        // stays with its bar, as the program fills it at run time (the open windows).
         removeFromParent(control);
         markedForTags = false;
       }

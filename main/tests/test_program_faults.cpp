@@ -195,7 +195,8 @@ TEST_F(ProgramFaultsTest, TheToolbarFileWrittenAtExitOpensEveryPopupItHolds) {
 }
 
 // The zoom combo on the Zoom toolbar offers the zoom list the program fills for the tool: its
-// list opens. (The copy on the bar kept an empty list, so only typing worked.)
+// list opens (the copy on the bar kept an empty list, so only typing worked), while a combo
+// whose copy the program fills itself keeps that list.
 TEST_F(ProgramFaultsTest, TheZoomComboOnTheToolbarOffersTheZoomList) {
   QMainWindow* window = start();
   ASSERT_NE(window, nullptr);
@@ -212,6 +213,11 @@ TEST_F(ProgramFaultsTest, TheZoomComboOnTheToolbarOffersTheZoomList) {
   } while (!box && !ready.hasExpired());
   ASSERT_NE(box, nullptr) << "no combo on the bars offers the zoom list";
   for (const char* entry : {"200%", "100%", "50%"}) EXPECT_GE(box->findText(QLatin1String(entry)), 0) << entry;
+  // The text-part selector, whose list is filled on its copy on the bar, keeps it.
+  bool textParts = false;
+  for (QComboBox* other : window->findChildren<QComboBox*>())
+    textParts = textParts || (other->isVisible() && other->findText(LocalString(852)) >= 0 && other->count() == 4);
+  EXPECT_TRUE(textParts) << "the text-part selector lost its list";
   exitProgram(window);
 }
 
