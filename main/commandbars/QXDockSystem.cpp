@@ -583,10 +583,13 @@ void QXDockSystem::SetPaneIcon(DockingPane* pane, qint32 paneType) {
 
 QSize QXDockSystem::startingSize(QSize formSize, qint32 position) const {
   // A pane docked at the left or right starts with at most a quarter of the main window's
-  // width, so that the diagrams keep most of the room; the user may widen it.
-  if (!m_mainWindow || position == QXDOCKState_Float || position == QXDOCKState_Top || position == QXDOCKState_Bottom)
-    return formSize;
-  formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), m_mainWindow->size().width() / 4)));
+  // width, one docked at the top or bottom with at most a quarter of its height, so that the
+  // diagrams keep most of the room; the user may widen it.
+  if (!m_mainWindow || position == QXDOCKState_Float) return formSize;
+  if (position == QXDOCKState_Top || position == QXDOCKState_Bottom)
+    formSize.setHeight(qMax(kSmallestStartingPane, qMin(formSize.height(), m_mainWindow->size().height() / 4)));
+  else
+    formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), m_mainWindow->size().width() / 4)));
   return formSize;
 }
 

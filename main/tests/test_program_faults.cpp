@@ -249,7 +249,7 @@ TEST_F(ProgramFaultsTest, AnOrdinaryStartIsQuietAndTheCaptionHasNoDanglingSepara
 }
 
 // The default layout leaves the diagrams most of the window: no pane docked at a side takes
-// more than a quarter of its width. The picture browser floats inside the work area, below the
+// more than a quarter of its width, nor one docked below a quarter of its height. The picture browser floats inside the work area, below the
 // menu and command bars.
 TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPanesStayBelowTheBars) {
   QMainWindow* window = start();
@@ -271,6 +271,12 @@ TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPane
   const int barsBottom = area->mapToGlobal(QPoint(0, 0)).y();
   EXPECT_GE(browser->window()->geometry().top(), barsBottom)
       << "the floating pane's top " << browser->window()->geometry().top() << ", the work area's " << barsBottom;
+  // A pane docked below the diagrams (the preview) leaves them at least half the height.
+  QAction* preview = menuAction(window, "View", "Preview");
+  ASSERT_TRUE(preview && preview->isEnabled());
+  preview->trigger();
+  settle(300);
+  EXPECT_GE(area->height(), window->height() / 2) << "the diagram area is " << area->height() << " of " << window->height();
   exitProgram(window);
 }
 
