@@ -13,6 +13,10 @@
 #include "main/startup/ProgramServices.h"
 #include "main/tests/ProgramRunFixture.h"
 
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/win/MessageBox.h"
@@ -27,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDockWidget>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -303,6 +308,34 @@ TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLo
   const int before = loadedTrees();
   click("QXIDM_10007");
   EXPECT_GT(loadedTrees(), before);
+  exitProgram(window);
+}
+
+// A preview pane opened while an item is selected shows that item at once, without waiting for
+// the selection to change.
+TEST_F(ProgramFaultsTest, APreviewOpenedWithAnItemSelectedShowsIt) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  qx::engine::Encyclopedia* ency = qx::engine::EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr);
+  const qx::engine::MetaType* type = ency->metamodel().typeByName(qx::engine::kDiagramClass, "Business Process");
+  ASSERT_NE(type, nullptr);
+  const qint32 diagram = ency->store().findByName(qx::engine::kDiagramClass, type->number, "Order to Cash");
+  ASSERT_GT(diagram, 0);
+  // The selection as the explorer left it, handled while no preview was open.
+  PendingSelection& selection = state().gPendingSelection;
+  selection.Major = qx::engine::kDiagramClass;
+  selection.Minor = type->number;
+  selection.Id = diagram;
+  selection.SelectionPending = false;
+  QAction* preview = menuAction(window, "View", "Preview");
+  ASSERT_TRUE(preview && preview->isEnabled());
+  preview->trigger();
+  settle(500);
+  QStringList titles;
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    if (dock->isVisible()) titles << dock->windowTitle();
+  EXPECT_TRUE(titles.contains("Order to Cash (Business Process)")) << titles.join(" | ").toStdString();
   exitProgram(window);
 }
 
