@@ -9,6 +9,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
+#include "main/startup/BrowserActions.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
 #include "main/tests/ProgramRunFixture.h"
@@ -126,6 +127,15 @@ class ProgramFaultsTest : public ::testing::Test {
     window->show();
     settle();
     return window;
+  }
+
+  // The sample's "Order to Cash" diagram: its id and its type.
+  static std::pair<qint32, qint32> orderToCash() {
+    qx::engine::Encyclopedia* ency = qx::engine::EngineState::instance().encyclopedia();
+    if (!ency) return {0, 0};
+    const qx::engine::MetaType* type = ency->metamodel().typeByName(qx::engine::kDiagramClass, "Business Process");
+    if (!type) return {0, 0};
+    return {ency->store().findByName(qx::engine::kDiagramClass, type->number, "Order to Cash"), type->number};
   }
 
   static void exitProgram(QMainWindow* window) {
@@ -316,16 +326,12 @@ TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLo
 TEST_F(ProgramFaultsTest, APreviewOpenedWithAnItemSelectedShowsIt) {
   QMainWindow* window = start();
   ASSERT_NE(window, nullptr);
-  qx::engine::Encyclopedia* ency = qx::engine::EngineState::instance().encyclopedia();
-  ASSERT_NE(ency, nullptr);
-  const qx::engine::MetaType* type = ency->metamodel().typeByName(qx::engine::kDiagramClass, "Business Process");
-  ASSERT_NE(type, nullptr);
-  const qint32 diagram = ency->store().findByName(qx::engine::kDiagramClass, type->number, "Order to Cash");
+  const auto [diagram, type] = orderToCash();
   ASSERT_GT(diagram, 0);
   // The selection as the explorer left it, handled while no preview was open.
   PendingSelection& selection = state().gPendingSelection;
   selection.Major = qx::engine::kDiagramClass;
-  selection.Minor = type->number;
+  selection.Minor = type;
   selection.Id = diagram;
   selection.SelectionPending = false;
   QAction* preview = menuAction(window, "View", "Preview");
@@ -336,6 +342,36 @@ TEST_F(ProgramFaultsTest, APreviewOpenedWithAnItemSelectedShowsIt) {
   for (QDockWidget* dock : window->findChildren<QDockWidget*>())
     if (dock->isVisible()) titles << dock->windowTitle();
   EXPECT_TRUE(titles.contains("Order to Cash (Business Process)")) << titles.join(" | ").toStdString();
+  exitProgram(window);
+}
+
+// File > Close Diagram is on only while a diagram window is active: off with none open, on
+// once one opens, off again after it closed it.
+TEST_F(ProgramFaultsTest, CloseDiagramIsOnOnlyWhileADiagramWindowIsActive) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  auto closeDiagram = [&] {
+    settle(200);
+    return menuAction(window, "File", "Close Diagram");
+  };
+  QAction* close = closeDiagram();
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->isEnabled()) << "no diagram is open";
+  const qint32 diagram = orderToCash().first;
+  ASSERT_GT(diagram, 0);
+  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, diagram, false, true, 0));
+  auto* area = window->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  settle(300);
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  close = closeDiagram();
+  ASSERT_TRUE(close && close->isEnabled());
+  close->trigger();
+  settle(300);
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  close = closeDiagram();
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->isEnabled()) << "the diagram was closed";
   exitProgram(window);
 }
 
