@@ -37,6 +37,9 @@ using qx::com::ObjectRef;
 using qx::com::Ptr;
 using qx::ui::DockingControl;
 using qx::ui::DockingPane;
+using qx::ui::DockFrame;
+using qx::ui::DockingLayout;
+using qx::ui::DockNode;
 using qx::ui::DockSide;
 
 namespace {
@@ -593,6 +596,19 @@ QSize QXDockSystem::startingSize(QSize formSize, qint32 position) const {
   return formSize;
 }
 
+DockingPane* QXDockSystem::shownPaneAtSide(DockSide side) const {
+  if (!m_control) return nullptr;
+  const DockingLayout& layout = m_control->layout();
+  const DockFrame* frame = layout.sideFrame(side);
+  if (!frame || !frame->node) return nullptr;
+  DockingPane* shown = nullptr;
+  for (DockNode* group : layout.groups())
+    if (layout.frameOf(group) == frame)
+      for (DockingPane* pane : group->panes)
+        if (!pane->Closed() && !pane->AutoHidden()) shown = pane;
+  return shown;
+}
+
 qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const QString& caption,
                           QWidget* neighbourForm, bool show, bool attachToPrevious, qint32 paneId) {
   if (!m_control || !form) return 0;
@@ -634,10 +650,25 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       if (newId == 0) return 0;  // no id to be had: the form is left as it was
       if (position == QXDOCKState_Float || target) neighbour = nullptr;
       if (neighbour && !neighbour->control()) neighbour = nullptr;
+      QSize size = startingSize(form->size(), position);
+      DockSide placeAt = direction;
+      if (!target && !neighbour && position != QXDOCKState_Float)
+        if (DockingPane* beside = shownPaneAtSide(direction)) {
+          // A side that already shows a pane keeps its room: the new pane shares it (one
+          // above the other at the left or right, side by side at the top or bottom), so
+          // the diagrams are not narrowed by another column.
+          const QSize room = m_control->layout().sideFrame(direction)->node->extent();
+          const bool leftOrRight = direction == DockSide::Left || direction == DockSide::Right;
+          if (leftOrRight)
+            size.setWidth(room.width());
+          else
+            size.setHeight(room.height());
+          placeAt = leftOrRight ? DockSide::Bottom : DockSide::Right;
+          neighbour = beside;
+        }
       DockingPane* made = nullptr;
       try {
-        const QSize size = startingSize(form->size(), position);
-        made = m_control->createPane(newId, size.width(), size.height(), direction, neighbour);
+        made = m_control->createPane(newId, size.width(), size.height(), placeAt, neighbour);
       } catch (const qx::com::ComError&) {
         FreeDockId(newId);
         return 0;

@@ -3,6 +3,8 @@
 // of the build and a copy of the sample encyclopedia.
 #include "main/Registration.h"
 #include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolbarFileHelpers.h"
@@ -20,6 +22,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
@@ -292,6 +295,27 @@ TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPane
   preview->trigger();
   settle(300);
   EXPECT_GE(area->height(), window->height() / 2) << "the diagram area is " << area->height() << " of " << window->height();
+  // Search results, docked at the side that already holds a pane, leave the diagrams at least
+  // half the width.
+  QXToolbarBand* searchBand = form->ATB()->Bands()->Item(QStringLiteral("Search"));
+  ASSERT_NE(searchBand, nullptr);
+  const qx::com::Ptr<QXToolbarTool> searchTool = searchBand->Tools()->item(QStringLiteral("QXIDM_10036"));
+  ASSERT_TRUE(searchTool);
+  auto* box = qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(searchTool->CBHwnd())));
+  ASSERT_TRUE(box && box->lineEdit());
+  const int docksBefore = int(window->findChildren<QDockWidget*>().size());
+  QStringList shownBefore;
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    if (dock->isVisible()) shownBefore << dock->windowTitle();
+  box->lineEdit()->setText(QStringLiteral("Order"));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  settle(500);
+  QStringList shown;
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    if (dock->isVisible()) shown << dock->windowTitle();
+  EXPECT_GT(shown.size(), shownBefore.size()) << "no search results pane among " << shown.join(" | ").toStdString()
+                                               << " (docks before: " << docksBefore << ")";
+  EXPECT_GE(area->width(), window->width() / 2) << "the diagram area is " << area->width() << " of " << window->width();
   exitProgram(window);
 }
 
