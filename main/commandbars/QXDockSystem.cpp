@@ -38,6 +38,9 @@ using qx::com::ObjectRef;
 using qx::com::Ptr;
 using qx::ui::DockingControl;
 using qx::ui::DockingPane;
+using qx::ui::DockFrame;
+using qx::ui::DockingLayout;
+using qx::ui::DockNode;
 using qx::ui::DockSide;
 
 namespace {
@@ -585,11 +588,27 @@ void QXDockSystem::SetPaneIcon(DockingPane* pane, qint32 paneType) {
 
 QSize QXDockSystem::startingSize(QSize formSize, qint32 position) const {
   // A pane docked at the left or right starts with at most a quarter of the main window's
-  // width, so that the diagrams keep most of the room; the user may widen it.
-  if (!m_mainWindow || position == QXDOCKState_Float || position == QXDOCKState_Top || position == QXDOCKState_Bottom)
-    return formSize;
-  formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), m_mainWindow->size().width() / 4)));
+  // width, one docked at the top or bottom with at most a quarter of its height, so that the
+  // diagrams keep most of the room; the user may widen it.
+  if (!m_mainWindow || position == QXDOCKState_Float) return formSize;
+  if (position == QXDOCKState_Top || position == QXDOCKState_Bottom)
+    formSize.setHeight(qMax(kSmallestStartingPane, qMin(formSize.height(), m_mainWindow->size().height() / 4)));
+  else
+    formSize.setWidth(qMax(kSmallestStartingPane, qMin(formSize.width(), m_mainWindow->size().width() / 4)));
   return formSize;
+}
+
+DockingPane* QXDockSystem::shownPaneAtSide(DockSide side) const {
+  if (!m_control) return nullptr;
+  const DockingLayout& layout = m_control->layout();
+  const DockFrame* frame = layout.sideFrame(side);
+  if (!frame || !frame->node) return nullptr;
+  DockingPane* shown = nullptr;
+  for (DockNode* group : layout.groups())
+    if (layout.frameOf(group) == frame)
+      for (DockingPane* pane : group->panes)
+        if (!pane->Closed() && !pane->AutoHidden()) shown = pane;
+  return shown;
 }
 
 qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const QString& caption,
@@ -633,10 +652,25 @@ qint32 QXDockSystem::Dock(QWidget* form, qint32 position, qint32 paneType, const
       if (newId == 0) return 0;  // no id to be had: the form is left as it was
       if (position == QXDOCKState_Float || target) neighbour = nullptr;
       if (neighbour && !neighbour->control()) neighbour = nullptr;
+      QSize size = startingSize(form->size(), position);
+      DockSide placeAt = direction;
+      if (!target && !neighbour && position != QXDOCKState_Float)
+        if (DockingPane* beside = shownPaneAtSide(direction)) {
+          // A side that already shows a pane keeps its room: the new pane shares it (one
+          // above the other at the left or right, side by side at the top or bottom), so
+          // the diagrams are not narrowed by another column.
+          const QSize room = m_control->layout().sideFrame(direction)->node->extent();
+          const bool leftOrRight = direction == DockSide::Left || direction == DockSide::Right;
+          if (leftOrRight)
+            size.setWidth(room.width());
+          else
+            size.setHeight(room.height());
+          placeAt = leftOrRight ? DockSide::Bottom : DockSide::Right;
+          neighbour = beside;
+        }
       DockingPane* made = nullptr;
       try {
-        const QSize size = startingSize(form->size(), position);
-        made = m_control->createPane(newId, size.width(), size.height(), direction, neighbour);
+        made = m_control->createPane(newId, size.width(), size.height(), placeAt, neighbour);
       } catch (const qx::com::ComError&) {
         FreeDockId(newId);
         return 0;

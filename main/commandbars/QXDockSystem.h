@@ -204,6 +204,8 @@ class QXDockSystem : public qx::com::Object {
 
   // The size a newly docked pane starts with (Dock).
   QSize startingSize(QSize formSize, qint32 position) const;
+  // The last open (not closed, not auto-hidden) pane docked at the side, or null.
+  qx::ui::DockingPane* shownPaneAtSide(qx::ui::DockSide side) const;
   static constexpr int kSmallestStartingPane = 160;
   QPointer<QWidget> m_mainWindow;
   QPointer<qx::ui::CommandBars> m_commandBars;

@@ -373,6 +373,13 @@ void QXToolbar::onUpdate(CommandBarControl* control) {
           control->setChecked(tool->Checked());
           break;
         case kCombo: {
+          // A copy on a bar without a list shows the tool's: the program fills the list of the
+          // tool (the zoom list), and an older toolbar file may have kept none for the copy. A
+          // copy filled on its own (the text-part selector) keeps its list.
+          if (CommandBarControl* own = tool->Control();
+              own && own != control && control->ListCount() == 0 && own->ListCount() > 0) {
+            for (const QString& item : own->items()) control->AddItem(item);
+          }
           const QString text = tool->Text();
           if (control->DropDownListStyle()) {
             if (!text.isEmpty())

@@ -41,6 +41,34 @@ void removeFromParent(const Node& node) {
   if (!parent.isNull()) parent.removeChild(node);
 }
 
+// Whether a control other than the catalogue's opens the bar the catalogue control opens.
+bool OpenedElsewhere(const Node& document, const Node& catalogueControl) {
+  const QString barId = catalogueControl.getAttribute(QStringLiteral("CommandBarId"));
+  if (barId.isEmpty()) return false;
+  for (const Node& control : document.selectNodes(QStringLiteral("//Control[@CommandBarId]")))
+    if (control.getAttribute(QStringLiteral("CommandBarId")) == barId && !(control == catalogueControl)) return true;
+  return false;
+}
+
+// Pop-up bars that no control of the file opens (the draw bands' run-time backups, the bar of
+// an empty pop-up taken out below) go, and so in turn do bars opened only from those; a bar a
+// menu still opens stays, even when empty (a list the program fills at run time). The next
+// start then finds every pop-up it is told of and no bar left over.
+void DropPopupBarsNoControlOpens(const Node& document) {
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    QSet<QString> opened;
+    for (const Node& control : document.selectNodes(QStringLiteral("//Control[@CommandBarId]")))
+      opened.insert(control.getAttribute(QStringLiteral("CommandBarId")));
+    for (const Node& bar :
+         document.selectNodes(QStringLiteral("//CommandBars/CommandBar[@Type='2' and @Listed='0' and not(@Catalogue='1')]")))
+      if (!opened.contains(bar.getAttribute(QStringLiteral("BarID")))) {
+        removeFromParent(bar);
+        dropped = true;
+      }
+  }
+}
+
 }  // namespace
 
 qx::ui::PersistOptions* QXToolbar::GetPersistenceOptions() {
@@ -109,17 +137,12 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
       bool markedForTags = !calls.IsInternalToolID(tool->toolID());
 
       QXToolbarBand* subBand = tool->SubBand();
-      if (subBand && subBand->Tools()->Count() == 0 && !tool->SubBandName().startsWith(kDrawBandPrefix)) {
-        // An empty pop-up goes with the bar it opens.
-        const QString barId = control.getAttribute(QStringLiteral("CommandBarId"));
+      if (subBand && subBand->Tools()->Count() == 0 && !tool->SubBandName().startsWith(kDrawBandPrefix) &&
+          !OpenedElsewhere(document, control)) {
+        // An empty pop-up that no bar shows goes; its bar goes with it below. One a menu shows
+        // stays with its bar, as the program fills it at run time (the open windows).
         removeFromParent(control);
         markedForTags = false;
-        try {
-          Node bar =
-              FirstElementWhere(document, QStringLiteral("//CommandBars/CommandBar"), QStringLiteral("BarID"), barId);
-          if (!bar.isNull()) removeFromParent(bar);
-        } catch (const qx::xml::Error&) {
-        }
       }
 
       if (markedForTags) {
@@ -144,6 +167,8 @@ void QXToolbar::Save(const QString& UserFile, const QString& DockState) {
         control.appendChild(tags);
       }
     }
+
+    DropPopupBarsNoControlOpens(document);
 
     const QList<Node> bars = [&] {
       QList<Node> list;

@@ -207,6 +207,13 @@ void ApplyPendingToolUpdates() {
       tool->setEnabled(paneActive);
       tool->setDisabledReason(paneActive ? QString() : CommandOffReason(0));
     }
+  // Close Diagram acts on the active diagram window or the external editor's window.
+  if (const auto tool = MainTool(QStringLiteral("QXIDM_259"))) {
+    const ShellCalls::ActiveDiagramWindow active = shellCalls().ActiveDiagramWindowInfo();
+    const bool diagram = active.diagramWindow || (active.genericWindow && active.tag.startsWith(u"VOX"));
+    tool->setEnabled(diagram);
+    tool->setDisabledReason(diagram ? QString() : CommandOffReason(0));
+  }
   if (!s.gEncyDisplayName.isEmpty())
     if (const auto tool = MainTool(QStringLiteral("QXIDM_798")); tool && shellCalls().MissingComponentOfTool(tool.get()).isEmpty())
       tool->setEnabled(true);

@@ -3,19 +3,29 @@
 // of the build and a copy of the sample encyclopedia.
 #include "main/Registration.h"
 #include "main/commandbars/QXToolbar.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/commands/ToolbarFileHelpers.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/shell/FQXMain.h"
+#include "main/startup/BrowserActions.h"
 #include "main/startup/ProcessEntry.h"
 #include "main/startup/ProgramServices.h"
 #include "main/tests/ProgramRunFixture.h"
 
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/Metamodel.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/NodeList.h"
 #include "testsupport/TestEnvironment.h"
 
 #include QX_ROAD_TEST_PATHS
@@ -23,10 +33,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDockWidget>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -119,6 +132,15 @@ class ProgramFaultsTest : public ::testing::Test {
     return window;
   }
 
+  // The sample's "Order to Cash" diagram: its id and its type.
+  static std::pair<qint32, qint32> orderToCash() {
+    qx::engine::Encyclopedia* ency = qx::engine::EngineState::instance().encyclopedia();
+    if (!ency) return {0, 0};
+    const qx::engine::MetaType* type = ency->metamodel().typeByName(qx::engine::kDiagramClass, "Business Process");
+    if (!type) return {0, 0};
+    return {ency->store().findByName(qx::engine::kDiagramClass, type->number, "Order to Cash"), type->number};
+  }
+
   static void exitProgram(QMainWindow* window) {
     if (QAction* exit = menuAction(window, "File", "Exit")) exit->trigger();
     settle(200);
@@ -159,6 +181,64 @@ TEST_F(ProgramFaultsTest, ADamagedToolbarFileIsKeptAsideAndReportedOnce) {
   EXPECT_EQ(afterExit.readAll(), damaged);
 }
 
+// The toolbar file written at exit holds every pop-up bar a control of it opens, and no pop-up
+// bar that none opens: the next start builds its menus from it without an empty submenu or a
+// bar dropped. The draw bands' run-time backups and the menus' run-time lists are the cases.
+TEST_F(ProgramFaultsTest, TheToolbarFileWrittenAtExitOpensEveryPopupItHolds) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const QString userFile = GetUserToolbarFile();
+  exitProgram(window);
+  qx::xml::Document document = qx::xml::Document::create();
+  ASSERT_TRUE(document.load(userFile)) << userFile.toStdString();
+  QSet<QString> bars;
+  QSet<QString> popups;
+  for (const qx::xml::Node& bar : document.selectNodes(QStringLiteral("//CommandBars/CommandBar"))) {
+    bars.insert(bar.getAttribute(QStringLiteral("BarID")));
+    if (bar.getAttribute(QStringLiteral("Type")) == u"2" && bar.getAttribute(QStringLiteral("Listed")) == u"0" &&
+        bar.getAttribute(QStringLiteral("Catalogue")) != u"1")
+      popups.insert(bar.getAttribute(QStringLiteral("BarID")) + u' ' + bar.getAttribute(QStringLiteral("Title")));
+  }
+  ASSERT_FALSE(popups.isEmpty());
+  QSet<QString> opened;
+  for (const qx::xml::Node& control : document.selectNodes(QStringLiteral("//Control[@CommandBarId]"))) {
+    const QString id = control.getAttribute(QStringLiteral("CommandBarId"));
+    opened.insert(id);
+    EXPECT_TRUE(bars.contains(id)) << "control " << control.getAttribute(QStringLiteral("Id")).toStdString() << " ("
+                                   << control.getAttribute(QStringLiteral("Parameter")).toStdString()
+                                   << ") opens bar " << id.toStdString() << ", which the file does not hold";
+  }
+  for (const QString& popup : popups)
+    EXPECT_TRUE(opened.contains(popup.section(u' ', 0, 0))) << "no control opens the bar " << popup.toStdString();
+}
+
+// The zoom combo on the Zoom toolbar offers the zoom list the program fills for the tool: its
+// list opens (the copy on the bar kept an empty list, so only typing worked), while a combo
+// whose copy the program fills itself keeps that list.
+TEST_F(ProgramFaultsTest, TheZoomComboOnTheToolbarOffersTheZoomList) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const auto zoomBox = [window]() -> QComboBox* {
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+      if (box->isVisible() && box->findText(QStringLiteral("75%")) >= 0) return box;
+    return nullptr;
+  };
+  QComboBox* box = nullptr;
+  QDeadlineTimer ready(10000);
+  do {
+    settle();
+    box = zoomBox();
+  } while (!box && !ready.hasExpired());
+  ASSERT_NE(box, nullptr) << "no combo on the bars offers the zoom list";
+  for (const char* entry : {"200%", "100%", "50%"}) EXPECT_GE(box->findText(QLatin1String(entry)), 0) << entry;
+  // The text-part selector, whose list is filled on its copy on the bar, keeps it.
+  bool textParts = false;
+  for (QComboBox* other : window->findChildren<QComboBox*>())
+    textParts = textParts || (other->isVisible() && other->findText(LocalString(852)) >= 0 && other->count() == 4);
+  EXPECT_TRUE(textParts) << "the text-part selector lost its list";
+  exitProgram(window);
+}
+
 // A start where nothing is wrong says nothing on the standard error stream about the designer
 // file, the docking layout or the bars; with the encyclopedia closed the caption is the
 // product's title alone.
@@ -187,7 +267,7 @@ TEST_F(ProgramFaultsTest, AnOrdinaryStartIsQuietAndTheCaptionHasNoDanglingSepara
 }
 
 // The default layout leaves the diagrams most of the window: no pane docked at a side takes
-// more than a quarter of its width. The picture browser floats inside the work area, below the
+// more than a quarter of its width, nor one docked below a quarter of its height. The picture browser floats inside the work area, below the
 // menu and command bars.
 TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPanesStayBelowTheBars) {
   QMainWindow* window = start();
@@ -209,6 +289,33 @@ TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPane
   const int barsBottom = area->mapToGlobal(QPoint(0, 0)).y();
   EXPECT_GE(browser->window()->geometry().top(), barsBottom)
       << "the floating pane's top " << browser->window()->geometry().top() << ", the work area's " << barsBottom;
+  // A pane docked below the diagrams (the preview) leaves them at least half the height.
+  QAction* preview = menuAction(window, "View", "Preview");
+  ASSERT_TRUE(preview && preview->isEnabled());
+  preview->trigger();
+  settle(300);
+  EXPECT_GE(area->height(), window->height() / 2) << "the diagram area is " << area->height() << " of " << window->height();
+  // Search results, docked at the side that already holds a pane, leave the diagrams at least
+  // half the width.
+  QXToolbarBand* searchBand = form->ATB()->Bands()->Item(QStringLiteral("Search"));
+  ASSERT_NE(searchBand, nullptr);
+  const qx::com::Ptr<QXToolbarTool> searchTool = searchBand->Tools()->item(QStringLiteral("QXIDM_10036"));
+  ASSERT_TRUE(searchTool);
+  auto* box = qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(searchTool->CBHwnd())));
+  ASSERT_TRUE(box && box->lineEdit());
+  const int docksBefore = int(window->findChildren<QDockWidget*>().size());
+  QStringList shownBefore;
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    if (dock->isVisible()) shownBefore << dock->windowTitle();
+  box->lineEdit()->setText(QStringLiteral("Order"));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  settle(500);
+  QStringList shown;
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    if (dock->isVisible()) shown << dock->windowTitle();
+  EXPECT_GT(shown.size(), shownBefore.size()) << "no search results pane among " << shown.join(" | ").toStdString()
+                                               << " (docks before: " << docksBefore << ")";
+  EXPECT_GE(area->width(), window->width() / 2) << "the diagram area is " << area->width() << " of " << window->width();
   exitProgram(window);
 }
 
@@ -235,6 +342,60 @@ TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLo
   const int before = loadedTrees();
   click("QXIDM_10007");
   EXPECT_GT(loadedTrees(), before);
+  exitProgram(window);
+}
+
+// A preview pane opened while an item is selected shows that item at once, without waiting for
+// the selection to change.
+TEST_F(ProgramFaultsTest, APreviewOpenedWithAnItemSelectedShowsIt) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  const auto [diagram, type] = orderToCash();
+  ASSERT_GT(diagram, 0);
+  // The selection as the explorer left it, handled while no preview was open.
+  PendingSelection& selection = state().gPendingSelection;
+  selection.Major = qx::engine::kDiagramClass;
+  selection.Minor = type;
+  selection.Id = diagram;
+  selection.SelectionPending = false;
+  QAction* preview = menuAction(window, "View", "Preview");
+  ASSERT_TRUE(preview && preview->isEnabled());
+  preview->trigger();
+  settle(500);
+  QStringList titles;
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    if (dock->isVisible()) titles << dock->windowTitle();
+  EXPECT_TRUE(titles.contains("Order to Cash (Business Process)")) << titles.join(" | ").toStdString();
+  exitProgram(window);
+}
+
+// File > Close Diagram is on only while a diagram window is active: off with none open, on
+// once one opens, off again after it closed it.
+TEST_F(ProgramFaultsTest, CloseDiagramIsOnOnlyWhileADiagramWindowIsActive) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  auto closeDiagram = [&] {
+    settle(200);
+    return menuAction(window, "File", "Close Diagram");
+  };
+  QAction* close = closeDiagram();
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->isEnabled()) << "no diagram is open";
+  const qint32 diagram = orderToCash().first;
+  ASSERT_GT(diagram, 0);
+  ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, diagram, false, true, 0));
+  auto* area = window->findChild<QMdiArea*>();
+  ASSERT_NE(area, nullptr);
+  settle(300);
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  close = closeDiagram();
+  ASSERT_TRUE(close && close->isEnabled());
+  close->trigger();
+  settle(300);
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  close = closeDiagram();
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->isEnabled()) << "the diagram was closed";
   exitProgram(window);
 }
 

@@ -125,7 +125,7 @@ TEST_F(DockSystemTest, ASecondFormOfATypeInUseGetsANewPaneAttachedOnlyWhenAsked)
   const struct {
     bool attach;
     const char* layout;
-  } cases[] = {{true, "left:[2,3*]"}, {false, "left:h([3],[2])"}};
+  } cases[] = {{true, "left:[2,3*]"}, {false, "left:v([2],[3])"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attach);
     rebuild();
@@ -136,6 +136,39 @@ TEST_F(DockSystemTest, ASecondFormOfATypeInUseGetsANewPaneAttachedOnlyWhenAsked)
     EXPECT_EQ(describe(*control), c.layout);
     EXPECT_EQ(hosted(2), first);
     EXPECT_EQ(hosted(3), second);
+  }
+}
+
+// A pane docked at a side that already shows one shares that side's room (the width the user
+// gave it at the left or right, the height at the top or bottom) instead of adding a column
+// or row; a side whose panes are all closed takes the new pane as before.
+TEST_F(DockSystemTest, APaneDockedAtASideInUseSharesItsRoom) {
+  const struct {
+    qint32 position;
+    bool firstClosed;
+    const char* layout;
+  } cases[] = {
+      {QXDOCKState_Right, false, "right:v([2],[3])"},
+      {QXDOCKState_Left, false, "left:v([2],[3])"},
+      {QXDOCKState_Bottom, false, "bottom:h([2],[3])"},
+      {QXDOCKState_Right, true, "right:h([2],[3])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    rebuild();
+    TestForm* first = form("Properties", 240, 240);
+    ASSERT_EQ(dock->Dock(first, c.position, PaneTypeProperties, QString(), nullptr, !c.firstClosed, false, 0), 2);
+    // The user resized the side's pane.
+    control->userResizedGroup(pane(2)->group(), QSize(180, 150));
+    TestForm* results = form("Results", 400, 400);
+    ASSERT_EQ(dock->Dock(results, c.position, PaneTypeOutput, QString(), nullptr, true, false, 0), 3);
+    EXPECT_EQ(describe(*control), c.layout);
+    if (!c.firstClosed) {
+      const bool leftOrRight = c.position != QXDOCKState_Bottom;
+      EXPECT_EQ(leftOrRight ? pane(3)->group()->size.width() : pane(3)->group()->size.height(), leftOrRight ? 180 : 150)
+          << "the new pane takes the side's room as the user left it";
+      EXPECT_EQ(pane(2)->group()->size, QSize(180, 150));
+    }
   }
 }
 

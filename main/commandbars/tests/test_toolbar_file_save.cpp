@@ -26,14 +26,16 @@ const QString kTools = QStringLiteral(
     "<QXTool Name='QXIDM_10011' ToolID='10011' ControlType='2' Caption='Size' Text='12'/>"
     "<QXTool Name=\"id_O'Brien\" ToolID='60101' SubBand='1' Caption='&amp;Quotes'/>"
     "<QXTool Name='id_Empty' ToolID='60102' SubBand='1' Caption='Empty'/>"
+    "<QXTool Name='id_Unshown' ToolID='60104' SubBand='1' Caption='Unshown'/>"
     "<QXTool Name='id_DrawLine' ToolID='60103' SubBand='1' Caption='Lines'/>");
 const QString kBands = QStringLiteral(
     "<QXBand Type='2' Name=\"id_O'Brien\"><QXTool Name='QXIDM_157'/></QXBand>"
     "<QXBand Type='2' Name='id_Empty'/>"
+    "<QXBand Type='2' Name='id_Unshown'/>"
     "<QXBand Type='2' Name='id_DrawLine'/>"
     "<QXBand Type='1' Name='Main Menu' Visible='True' Wrappable='False' Caption='Menu Bar'>"
     "  <QXTool Name=\"id_O'Brien\" SubBand='1'/><QXTool Name='id_Empty' SubBand='1'/>"
-    "  <QXTool Name='id_DrawLine' SubBand='1'/></QXBand>"
+    "  <QXTool Name='id_DrawLine' SubBand='1'/><QXTool Name='id_Unshown' SubBand='1'/></QXBand>"
     "<QXBand Type='0' Name='Standard' Visible='True' Wrappable='False' Caption='Standard'>"
     "  <QXTool Name='QXIDM_157'/><QXTool Name='QXIDM_10036'/><QXTool Name='QXIDM_10011'/></QXBand>");
 const QString kLayout = QStringLiteral("<DockingPanes><Pane Id=\"7\" Title=\"A &amp; B\"/></DockingPanes>\n& < >");
@@ -75,6 +77,8 @@ TEST_F(ToolbarFileSaveTest, SavingLeavesOutHideFlagsWideIconsLooseControlsAndEmp
   icons->addImage(70001, filled(64, Qt::red));
   icons->addImage(70002, filled(32, Qt::blue));
   const qint32 emptyBarId = tools()->item("id_Empty")->Control()->popupBar()->BarID();
+  const qint32 unshownBarId = tools()->item("id_Unshown")->Control()->popupBar()->BarID();
+  bands()->find("Main Menu")->Tools()->Remove(QVariant("id_Unshown"));  // the menu shows it no longer
 
   atb->Save(path, kLayout);
   EXPECT_FALSE(state().gMenuUpdateBusy);
@@ -87,10 +91,20 @@ TEST_F(ToolbarFileSaveTest, SavingLeavesOutHideFlagsWideIconsLooseControlsAndEmp
   const QString wide = "Icons in the toolbar file exceed 32 pixels in width and have been removed.\r\nIcon ID = 70001";
   EXPECT_EQ(messages(), QStringList({wide, wide}));
   EXPECT_EQ(doc.selectNodes("//CommandBar[@Title='Controls']/Controls/Control[not(@Parameter)]").length(), 0);
-  // An empty pop-up goes with its bar, unless the menu building fills it at run time.
-  EXPECT_TRUE(catalogueControl(doc, "id_Empty").isNull());
-  EXPECT_EQ(doc.selectNodes(QString("//CommandBar[@BarID='%1']").arg(emptyBarId)).length(), 0);
+  // An empty pop-up that no bar shows goes with its bar; one the menu shows stays with its bar
+  // (the menu building fills it at run time), as do the draw bands.
+  EXPECT_TRUE(catalogueControl(doc, "id_Unshown").isNull());
+  EXPECT_EQ(doc.selectNodes(QString("//CommandBar[@BarID='%1']").arg(unshownBarId)).length(), 0);
+  EXPECT_FALSE(catalogueControl(doc, "id_Empty").isNull());
+  EXPECT_EQ(doc.selectNodes(QString("//CommandBar[@BarID='%1']").arg(emptyBarId)).length(), 1);
   EXPECT_FALSE(catalogueControl(doc, "id_DrawLine").isNull());
+  // Every pop-up bar written is opened by a control, and every control opens a bar written.
+  for (const Node& bar : doc.selectNodes("//CommandBar[@Type='2' and @Listed='0' and not(@Catalogue='1')]"))
+    EXPECT_GT(doc.selectNodes(QString("//Control[@CommandBarId='%1']").arg(bar.getAttribute("BarID"))).length(), 0)
+        << bar.getAttribute("Title").toStdString();
+  for (const Node& control : doc.selectNodes("//Control[@CommandBarId]"))
+    EXPECT_EQ(doc.selectNodes(QString("//CommandBar[@BarID='%1']").arg(control.getAttribute("CommandBarId"))).length(), 1)
+        << control.getAttribute("Parameter").toStdString();
   // The layout is the document element's last child.
   const Node last = doc.documentElement().lastChild();
   EXPECT_EQ(last.nodeName(), "DockSystemState");
@@ -129,7 +143,7 @@ TEST_F(ToolbarFileSaveTest, TagsGoOnTheProgramsToolsAndBands) {
   QStringList bandNames;
   for (const Node& t : doc.selectNodes("//CommandBar/QXTags[@IsQXBand='True']")) bandNames << t.getAttribute("Name");
   bandNames.sort();
-  EXPECT_EQ(bandNames, QStringList({"Main Menu", "Standard", "id_DrawLine", "id_O'Brien"}));
+  EXPECT_EQ(bandNames, QStringList({"Main Menu", "Standard", "id_DrawLine", "id_Empty", "id_O'Brien", "id_Unshown"}));
 }
 
 TEST_F(ToolbarFileSaveTest, SaveAndLoadGiveBackTheToolsTheirLinksAndTheLayout) {

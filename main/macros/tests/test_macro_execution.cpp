@@ -40,6 +40,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -515,6 +516,23 @@ TEST_F(MacroExecutionTest, TheMacrosDialogListsTheVisibleProjects) {
   EXPECT_FALSE(listed.join(",").contains("Secret"));
   EXPECT_EQ(caption, LocalString(410));
   EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+
+  // A failing macro run from the dialog reports its own failure, not the dialog's.
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    auto* list = d->findChild<QListWidget*>();
+    const auto found = list->findItems("Tools.Main.Boom", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.first());
+    d->findChild<QAbstractButton*>("cmdRun")->click();
+  });
+  macroHost().ShowMacrosDialog();
+  {
+    const auto records = MessageBoxService::recorded();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records.at(0).request.text.contains(kBoomError)) << records.at(0).request.text.toStdString();
+    EXPECT_FALSE(records.at(0).request.text.contains(LocalString(37)));
+  }
+  MessageBoxService::reset();
 
   // Without a visible project: string 407 and no dialog.
   qx::com::call(project(), "Close", {false});
