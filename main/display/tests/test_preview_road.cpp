@@ -116,14 +116,19 @@ TEST_F(PreviewRoadTest, SelectedDiagramShownZoomedAndScrolledThenPictureFiles) {
   EXPECT_FALSE(EngineState::instance().encyclopedia()->files().list().isEmpty());
   saveShot(form, "preview-diagram.png");
 
-  // Zoomed in twice with the "+" button, then scrolled with the keys.
+  // Zoomed in with the "+" button, each click doubling the zoom, until the picture is wider than
+  // the pane (how many clicks that takes depends on the pane's starting size), then scrolled with
+  // the keys.
   auto* zoomIn = qobject_cast<QToolButton*>(preview->btnZoomIn());
   ASSERT_TRUE(zoomIn && zoomIn->isVisible());
   const int fittedWidth = preview->image()->width();
-  QTest::mouseClick(zoomIn, Qt::LeftButton);
-  QTest::mouseClick(zoomIn, Qt::LeftButton);
-  QApplication::processEvents();
-  EXPECT_EQ(preview->frames().zoom, 4.0);
+  double zoom = preview->frames().zoom;
+  for (int click = 0; click < 2 || (click < 6 && !preview->horizontalBar()->isVisible()); ++click) {
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(preview->frames().zoom, zoom * 2);
+    zoom = preview->frames().zoom;
+  }
   EXPECT_GT(preview->image()->width(), fittedWidth);
   ASSERT_TRUE(preview->horizontalBar()->isVisible());
   saveShot(form, "preview-zoomed.png");
