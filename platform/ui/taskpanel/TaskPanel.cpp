@@ -1,6 +1,11 @@
 #include "platform/ui/taskpanel/TaskPanel.h"
 
+#include "platform/ui/commandbars/ImageManager.h"
+#include "platform/ui/commandbars/KeyBindings.h"
+
+#include <QKeyEvent>
 #include <QLabel>
+#include <QToolButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QPushButton>
@@ -9,6 +14,12 @@ namespace qx::ui {
 
 namespace {
 constexpr int kTaskPanelDefaultWidth = 240;
+constexpr int kNotifyExpanded = 1;
+constexpr int kLinkIconSize = 16;
+const char* const kOwnedProperty = "qxTaskPanelOwned";
+
+// Widgets the view made itself (labels, links), as against hosted controls of the owner.
+bool ownedByView(const QWidget* w) { return w && w->property(kOwnedProperty).toBool(); }
 }
 
 // ---- items
@@ -23,8 +34,22 @@ void TaskPanelItem::setCaption(const QString& caption) {
   changed();
 }
 
+QColor TaskPanelItem::backColor() const {
+  return m_backColor.isValid() ? m_backColor : m_group->panel()->groupBackColor();
+}
+
 void TaskPanelItem::setBackColor(const QColor& color) {
   m_backColor = color;
+  changed();
+}
+
+void TaskPanelItem::setIconIndex(qint32 id) {
+  m_iconIndex = id;
+  changed();
+}
+
+void TaskPanelItem::setTooltip(const QString& tooltip) {
+  m_tooltip = tooltip;
   changed();
 }
 
@@ -72,6 +97,11 @@ void TaskPanelGroup::setExpanded(bool expanded) {
 
 void TaskPanelGroup::setCanCollapse(bool canCollapse) {
   m_canCollapse = canCollapse;
+  changed();
+}
+
+void TaskPanelGroup::setMarked(bool marked) {
+  m_marked = marked;
   changed();
 }
 
@@ -150,7 +180,47 @@ void TaskPanel::setClientWidth(int width) {
   reposition();
 }
 
+void TaskPanel::setRedrawLocked(bool locked) {
+  if (locked == m_redrawLocked) return;
+  m_redrawLocked = locked;
+  if (!locked && m_layoutPending) reposition();
+}
+
+ImageManagerIcons* TaskPanel::icons() const { return qobject_cast<ImageManagerIcons*>(m_icons.data()); }
+
+void TaskPanel::setIcons(ImageManagerIcons* icons) {
+  m_icons = icons;
+  emit changed();
+  reposition();
+}
+
+void TaskPanel::setGroupBackColor(const QColor& color) {
+  m_groupBackColor = color;
+  reposition();
+}
+
+void TaskPanel::setItemTextColor(const QColor& color) {
+  m_itemTextColor = color;
+  reposition();
+}
+
+void TaskPanel::clickItem(TaskPanelItem* item) {
+  if (!item || !item->enabled() || !item->group()->enabled()) return;
+  emit itemClicked(item);
+}
+
+void TaskPanel::activateGroup(TaskPanelGroup* group) {
+  if (group) emit groupActivated(group);
+}
+
+void TaskPanel::pressKey(int virtualKey, int shiftState) { emit keyDown(virtualKey, shiftState); }
+
 void TaskPanel::reposition() {
+  if (m_redrawLocked) {
+    m_layoutPending = true;
+    return;
+  }
+  m_layoutPending = false;
   const TaskPanelMetrics& m = m_metrics;
   const int width = qMax(0, contentWidth() - 2 * m.margin);
   const int inner = qMax(0, width - 2 * m.bodyPadding);
@@ -227,7 +297,7 @@ TaskPanelView::~TaskPanelView() {
   // Hosted controls belong to their owners: hand them back before the content goes.
   for (const auto& s : m_shown)
     for (QWidget* w : s->items)
-      if (w && w->parentWidget() == s->body && !qobject_cast<QLabel*>(w)) w->setParent(nullptr);
+      if (w && w->parentWidget() == s->body && !ownedByView(w)) w->setParent(nullptr);
 }
 
 QWidget* TaskPanelView::captionWidget(int groupIndex) const {
@@ -237,6 +307,30 @@ QWidget* TaskPanelView::captionWidget(int groupIndex) const {
 void TaskPanelView::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
   if (m_panel) m_panel->setClientWidth(viewport()->width());
+}
+
+void TaskPanelView::keyPressEvent(QKeyEvent* event) {
+  if (m_panel) {
+    int shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
+    if (event->modifiers() & Qt::ControlModifier) shift |= 2;
+    if (event->modifiers() & Qt::AltModifier) shift |= 4;
+    const int vk = virtualKeyFromQtKey(event->key());
+    if (vk) {
+      m_panel->pressKey(vk, shift);
+      if (event->key() == Qt::Key_Menu) return;
+    }
+  }
+  QScrollArea::keyPressEvent(event);
+}
+
+bool TaskPanelView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && m_panel) {
+    const QVariant index = watched->property("qxTaskPanelGroupIndex");
+    if (index.isValid())
+      if (TaskPanelGroup* group = m_panel->group(index.toInt()); group && group->enabled()) m_panel->activateGroup(group);
+  }
+  return QScrollArea::eventFilter(watched, event);
 }
 
 void TaskPanelView::followGeometry() {
@@ -255,13 +349,15 @@ void TaskPanelView::rebuild() {
     for (int i = 0; same && i < group->itemCount(); ++i) {
       const TaskPanelItem* item = group->item(i);
       QWidget* w = m_shown[size_t(g)]->items[size_t(i)];
-      same = item->type() == TaskPanelItemType::Control ? w == item->control() : qobject_cast<QLabel*>(w) != nullptr;
+      same = item->type() == TaskPanelItemType::Control ? w == item->control()
+             : item->type() == TaskPanelItemType::Link ? ownedByView(w) && qobject_cast<QToolButton*>(w)
+                                                        : ownedByView(w) && qobject_cast<QLabel*>(w);
     }
   }
   if (same) return;
   for (const auto& s : m_shown) {
     for (QWidget* w : s->items)
-      if (w && !qobject_cast<QLabel*>(w)) w->setParent(m_content), w->hide();
+      if (w && !ownedByView(w)) w->setParent(m_content), w->hide();
     delete s->caption;
     delete s->body;
   }
@@ -282,11 +378,17 @@ void TaskPanelView::rebuild() {
     connect(shown->caption, &QPushButton::clicked, this, [panel, g] {
       if (!panel) return;
       TaskPanelGroup* clicked = panel->group(g);
-      if (!clicked || !clicked->enabled() || !clicked->canCollapse()) return;
+      if (!clicked || !clicked->enabled()) return;
+      panel->activateGroup(clicked);
+      // The owner may have rebuilt the panel on the notification.
+      if (!panel || panel->group(g) != clicked || !clicked->canCollapse()) return;
       clicked->setExpanded(!clicked->expanded());
       emit panel->groupExpandedChanged(clicked);
+      emit panel->groupNotified(clicked, kNotifyExpanded, clicked->expanded() ? 1 : 0);
     });
     shown->body = new QWidget(m_content);
+    shown->body->installEventFilter(this);
+    shown->body->setProperty("qxTaskPanelGroupIndex", g);
     shown->body->setObjectName(QStringLiteral("TaskPanelBody%1").arg(g));
     shown->body->setAutoFillBackground(true);
     for (int i = 0; i < group->itemCount(); ++i) {
@@ -295,16 +397,27 @@ void TaskPanelView::rebuild() {
       if (item->type() == TaskPanelItemType::Control) {
         w = item->control();
         if (w) w->setParent(shown->body);
+      } else if (item->type() == TaskPanelItemType::Link) {
+        auto* link = new QToolButton(shown->body);
+        link->setObjectName(QStringLiteral("TaskPanelLink%1_%2").arg(g).arg(i));
+        link->setAutoRaise(true);
+        link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setIconSize(QSize(kLinkIconSize, kLinkIconSize));
+        connect(link, &QToolButton::clicked, this, [panel, g, i] {
+          if (!panel) return;
+          TaskPanelGroup* group = panel->group(g);
+          if (!group) return;
+          panel->activateGroup(group);
+          if (panel && panel->group(g) == group) panel->clickItem(group->item(i));
+        });
+        w = link;
       } else {
         auto* label = new QLabel(shown->body);
         label->setTextFormat(Qt::PlainText);
-        if (item->type() == TaskPanelItemType::Link) {
-          QPalette lp = label->palette();
-          lp.setColor(QPalette::WindowText, QColor(0x21, 0x5D, 0xC6));
-          label->setPalette(lp);
-        }
         w = label;
       }
+      if (item->type() != TaskPanelItemType::Control) w->setProperty(kOwnedProperty, true);
       shown->items.push_back(w);
     }
     m_shown.push_back(std::move(shown));
@@ -322,6 +435,9 @@ void TaskPanelView::applyLayout() {
     s.caption->setVisible(group->visible());
     s.caption->setEnabled(group->enabled());
     s.caption->setGeometry(group->captionRect());
+    QFont captionFont = s.caption->font();
+    captionFont.setUnderline(group->marked());
+    s.caption->setFont(captionFont);
     s.caption->setText(group->canCollapse()
                            ? QStringLiteral("%1  %2").arg(group->expanded() ? QChar(0x25B4) : QChar(0x25BE), group->caption())
                            : group->caption());
@@ -329,7 +445,8 @@ void TaskPanelView::applyLayout() {
     s.body->setGeometry(group->bodyRect());
     s.body->setEnabled(group->enabled());
     s.body->setVisible(bodyShown);
-    QColor back = Qt::white;
+    QColor back = m_panel->groupBackColor();
+    const QColor linkColor = m_panel->itemTextColor().isValid() ? m_panel->itemTextColor() : QColor(0x21, 0x5D, 0xC6);
     for (int i = 0; i < group->itemCount(); ++i) {
       const TaskPanelItem* item = group->item(i);
       QWidget* w = s.items[size_t(i)];
@@ -337,9 +454,22 @@ void TaskPanelView::applyLayout() {
       if (!w) continue;
       // A hosted control keeps its own enabled state (its owner's); the group's reaches it
       // through the body.
-      if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (auto* label = qobject_cast<QLabel*>(w); label && ownedByView(w)) {
         label->setText(item->caption());
         label->setEnabled(item->enabled());
+        QPalette lp = label->palette();
+        if (m_panel->itemTextColor().isValid()) lp.setColor(QPalette::WindowText, m_panel->itemTextColor());
+        else lp.setColor(QPalette::WindowText, s.body->palette().color(QPalette::WindowText));
+        label->setPalette(lp);
+      } else if (auto* link = qobject_cast<QToolButton*>(w); link && ownedByView(w)) {
+        link->setText(item->caption());
+        link->setToolTip(item->tooltip());
+        link->setEnabled(item->enabled());
+        const ImageManagerIcons* icons = m_panel->icons();
+        link->setIcon(icons && item->iconIndex() ? icons->icon(item->iconIndex(), kLinkIconSize) : QIcon());
+        QPalette lp = link->palette();
+        lp.setColor(QPalette::ButtonText, linkColor);
+        link->setPalette(lp);
       }
       // A hidden item keeps its size (a hosted control's height is its item's height).
       const bool shown = bodyShown && item->visible();

@@ -16,6 +16,12 @@
 // takes no room; a collapsed group shows only its caption; a disabled group shows its caption
 // and items greyed and ignores clicks. A group that cannot collapse has no expand button and
 // stays open.
+//
+// Link items are clickable: the view raises itemClicked with the item. A press in a group (its
+// caption or body) raises groupActivated; an expand or collapse by the user raises
+// groupExpandedChanged and then groupNotified. Keys pressed in the view raise keyDown with the
+// virtual-key code and the shift state (1 Shift, 2 Ctrl, 4 Alt). While the redraw lock is on,
+// the panel does not lay itself out; switching it off lays out once.
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -33,6 +39,7 @@ namespace qx::ui {
 
 class TaskPanel;
 class TaskPanelGroup;
+class ImageManagerIcons;
 
 // Item kinds, by their numbers in the forms: 1 a clickable link, 2 plain text, 3 an item that
 // hosts a control.
@@ -48,8 +55,14 @@ class TaskPanelItem {
   QString caption() const { return m_caption; }
   void setCaption(const QString& caption);
   // The colour the item is painted on; a hosted control usually takes it.
-  QColor backColor() const { return m_backColor; }
+  // Unset, it is the panel's group back colour.
+  QColor backColor() const;
   void setBackColor(const QColor& color);
+  // The icon's id in the panel's icons (0: none) and the tooltip; shown on link items.
+  qint32 iconIndex() const { return m_iconIndex; }
+  void setIconIndex(qint32 id);
+  QString tooltip() const { return m_tooltip; }
+  void setTooltip(const QString& tooltip);
   bool visible() const { return m_visible; }
   void setVisible(bool visible);
   bool enabled() const { return m_enabled; }
@@ -72,7 +85,9 @@ class TaskPanelItem {
   qint32 m_id;
   QString m_caption;
   TaskPanelItemType m_type;
-  QColor m_backColor{Qt::white};
+  QColor m_backColor;
+  qint32 m_iconIndex = 0;
+  QString m_tooltip;
   bool m_visible = true;
   bool m_enabled = true;
   QPointer<QWidget> m_control;
@@ -97,6 +112,12 @@ class TaskPanelGroup {
   void setExpanded(bool expanded);
   bool canCollapse() const { return m_canCollapse; }
   void setCanCollapse(bool canCollapse);
+  // A value the group's owner keeps with it.
+  QVariant tag() const { return m_tag; }
+  void setTag(const QVariant& tag) { m_tag = tag; }
+  // The current-group mark: the group the user works in (the view shows its caption marked).
+  bool marked() const { return m_marked; }
+  void setMarked(bool marked);
 
   TaskPanelItem& addItem(qint32 id, const QString& caption, TaskPanelItemType type);
   // A control item hosting the widget (the view takes it in when it shows the group).
@@ -125,6 +146,8 @@ class TaskPanelGroup {
   bool m_visible = true;
   bool m_expanded = true;
   bool m_canCollapse = true;
+  bool m_marked = false;
+  QVariant m_tag;
   std::vector<std::unique_ptr<TaskPanelItem>> m_items;
   QRect m_rect, m_captionRect, m_bodyRect;
 };
@@ -172,6 +195,27 @@ class TaskPanel : public QObject {
   int contentWidth() const;
   void setClientWidth(int width);
 
+  // While on, changes are kept and laid out once when it is switched off.
+  bool redrawLocked() const { return m_redrawLocked; }
+  void setRedrawLocked(bool locked);
+
+  // The icons link items show (the owner's image manager keeps them).
+  ImageManagerIcons* icons() const;
+  void setIcons(ImageManagerIcons* icons);
+  // The back colour of the groups' bodies, and the colour of item texts (unset: the view's).
+  QColor groupBackColor() const { return m_groupBackColor; }
+  void setGroupBackColor(const QColor& color);
+  QColor itemTextColor() const { return m_itemTextColor; }
+  void setItemTextColor(const QColor& color);
+  // A whole number the owner keeps with the panel; clearing the panel keeps it.
+  qint32 stateValue() const { return m_stateValue; }
+  void setStateValue(qint32 value) { m_stateValue = value; }
+
+  // Raised by the view; public so that an owner's own controls may raise them alike.
+  void clickItem(TaskPanelItem* item);
+  void activateGroup(TaskPanelGroup* group);
+  void pressKey(int virtualKey, int shiftState);
+
  signals:
   // Any state of a group or item changed (the view shows it; reposition is the owner's call).
   void changed();
@@ -179,7 +223,13 @@ class TaskPanel : public QObject {
   void geometryChanged();
   // A click on a group's expand button, after the group's state changed.
   void groupExpandedChanged(qx::ui::TaskPanelGroup* group);
-
+  // The same change with what changed: notification 1 (expanded) and the new state (1 or 0).
+  void groupNotified(qx::ui::TaskPanelGroup* group, int notification, int value);
+  // A click on an enabled link item of an enabled group.
+  void itemClicked(qx::ui::TaskPanelItem* item);
+  // A press in a group (caption or body).
+  void groupActivated(qx::ui::TaskPanelGroup* group);
+  void keyDown(int virtualKey, int shiftState);
  private:
   friend class TaskPanelGroup;
   friend class TaskPanelItem;
@@ -188,6 +238,12 @@ class TaskPanel : public QObject {
   TaskPanelMetrics m_metrics;
   int m_contentHeight = 0;
   int m_clientWidth = 0;
+  bool m_redrawLocked = false;
+  bool m_layoutPending = false;
+  QPointer<QObject> m_icons;
+  QColor m_groupBackColor{Qt::white};
+  QColor m_itemTextColor;
+  qint32 m_stateValue = 0;
 };
 
 // The Qt view of a task panel: a scroll area over the model's layout. It hosts the control
@@ -205,6 +261,8 @@ class TaskPanelView : public QScrollArea {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void rebuild();
