@@ -80,6 +80,11 @@ frmHMMgr::frmHMMgr(QWidget* parent) : QWidget(parent) {
   m_taskPanel = new qx::ui::TaskPanel(this);
   m_taskPanelView = new qx::ui::TaskPanelView(m_taskPanel, m_client);
   m_taskPanelView->setObjectName(QStringLiteral("TaskPanel1"));
+  // The panel shares the form's icons; its context-menu key (Apps, 93) opens the manager popup.
+  m_taskPanel->setIcons(m_images->Icons());
+  connect(m_taskPanel, &qx::ui::TaskPanel::keyDown, this, [this](int key, int) {
+    if (key == 93) ShowManagerPopup();
+  });
   m_txtMsg = new QPlainTextEdit(m_client);
   m_txtMsg->setObjectName(QStringLiteral("txtMsg"));
   m_txtMsg->setReadOnly(true);
