@@ -5,10 +5,13 @@
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/display/DisplayCalls.h"
+#include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 
 #include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Err.h"
 
 namespace qx::main::heatmaps {
 namespace {
@@ -55,6 +58,13 @@ void CloseHeatMapManager() {
     state().g_bHMPaneHide = false;
   } catch (const qx::com::ComError&) {
   }
+}
+
+void ApplyLocalisedFont(QWidget* form) {
+  qx::com::ignoreComError([form] {
+    qx::com::call(QXUtilitiesObject(), "QXFormLanguageSetUp",
+                  {qx::com::toVariant(qx::com::ObjectRef(static_cast<QObject*>(form)))});
+  });
 }
 
 }  // namespace qx::main::heatmaps

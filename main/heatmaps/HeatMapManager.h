@@ -29,6 +29,10 @@ void FocusHeatMapManager();
 // failure, silently.
 void CloseHeatMapManager();
 
+// Applies the localised user-interface font to a form of the manager and its controls; a
+// failure of the utilities leaves the form's font as it is.
+void ApplyLocalisedFont(QWidget* form);
+
 // The pane caption's string id and the pane type.
 inline constexpr qint32 kHeatMapPaneCaption = 547;
 inline constexpr qint32 kHeatMapPaneType = 12;

@@ -27,6 +27,7 @@ frmActivity::frmActivity(QWidget* parent) : QWidget(parent) {
   m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   layout->addWidget(m_text);
+  ApplyLocalisedFont(this);
 
   m_menu = new QMenu(this);
   m_menu->setObjectName(QStringLiteral("mnuTextBoxContext"));

@@ -42,6 +42,7 @@ frmHMHost::frmHMHost(QWidget* parent) : QWidget(parent) {
   m_dock->options()->setHideClient(true);
   qx::com::connectEvent(m_dock.data(), &qx::ui::DockingControl::Action, this,
                         [this](int action, qx::com::ObjectRef, QVariant&) { onAction(action); });
+  ApplyLocalisedFont(this);
   CreatePanes();
 }
 

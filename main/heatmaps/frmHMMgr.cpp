@@ -91,6 +91,7 @@ frmHMMgr::frmHMMgr(QWidget* parent) : QWidget(parent) {
   m_txtMsg->hide();
 
   // The form's load.
+  ApplyLocalisedFont(this);
   bNoHeatMaps = true;
   state().gHMManagerLoaded = true;
   OpenHeatMapLog();
