@@ -2,8 +2,10 @@
 // services engine answers, with the pane's real conversions (class and type names, workspace
 // names from the tree, change kinds in words, change-request links), against a plain
 // QStandardItemModel in a QTableView filled with the same texts the pane's grid ended with.
-// One run of each, on a copy of the sample encyclopedia. The goal: the pane's fill within 3
-// times the plain fill; the counters report the processor times of this thread and their ratio.
+// One run of each, on a copy of the sample encyclopedia. The goal: the pane's fill (its second,
+// as a Refresh) within 3 times the plain fill; the counters report the processor times of this thread and their ratio,
+// and parse_ms the time of loading the same answer into a document alone, which the pane's
+// time includes.
 #include "main/commands/CommandHandlers.h"
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
@@ -21,6 +23,7 @@
 #include "platform/com/Object.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
+#include "platform/xml/Document.h"
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
@@ -129,14 +132,19 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
   objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
   QFile::remove(ObjectHistoryColumnsFile());
 
-  double pane = 0, plain = 0;
+  double paneFirst = 0, pane = 0, plain = 0, parse = 0;
   qint32 rows = 0, cols = 0;
   for (auto _ : state) {
     auto* form = new frmObjectHistory;
     form->resize(1000, 400);
     form->show();
     QCoreApplication::processEvents();
+    // The first fill of a fresh process also pays for the pages its heap first touches; the
+    // second is the pane's Refresh, the cost of each search after the first.
     qint64 t = qx::bench::threadNanos();
+    form->LoadHistoryView();
+    paneFirst = double(qx::bench::threadNanos() - t) / 1e6;
+    t = qx::bench::threadNanos();
     form->LoadHistoryView();
     pane = double(qx::bench::threadNanos() - t) / 1e6;
 
@@ -166,12 +174,21 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
 
     form->close();
     QCoreApplication::processEvents();
+
+    // How much of the pane's time is reading the engine's answer into a document.
+    t = qx::bench::threadNanos();
+    qx::xml::Document answer = qx::xml::Document::create();
+    answer.loadXML(services->answer);
+    parse = double(qx::bench::threadNanos() - t) / 1e6;
     if (rows != kRecords) state.SkipWithError(qPrintable(QStringLiteral("the pane filled %1 rows of %2").arg(rows).arg(kRecords)));
   }
   state.counters["rows"] = rows;
+  state.counters["pane_first_ms"] = paneFirst;
   state.counters["pane_ms"] = pane;
   state.counters["plain_ms"] = plain;
+  state.counters["parse_ms"] = parse;
   state.counters["ratio"] = plain > 0 ? pane / plain : 0;
+  state.counters["ratio_first"] = plain > 0 ? paneFirst / plain : 0;
 
   objectModelState().gApplication.reset();
   objectModelState().gEncyclopedia.reset();
