@@ -117,11 +117,11 @@ HistoryNames HistoryNames::load() {
 QString HistoryColumnCaption(const QString& key) { return columnText(key, false); }
 QString HistoryColumnDescription(const QString& key) { return columnText(key, true); }
 
-void MergeModeActivityTest(const HistoryNames& names, const qx::xml::NodeList& records, bool& first, bool& second,
-                           bool& third) {
+namespace {
+// What one record of a working copy tells: see MergeModeActivityTest.
+void classifyMergeRecord(const HistoryNames& names, const qx::xml::Node& record, bool& first, bool& second,
+                         bool& third) {
   first = second = third = false;
-  if (records.length() == 0) return;
-  const qx::xml::Node record = records.item(0);
   const QString kind = record.selectSingleNode(propertyPath(names, names.changeKind)).getAttribute(names.internalValue);
   const QString count = record.selectSingleNode(propertyPath(names, names.mergeCount)).getAttribute(names.internalValue);
   const bool counted = qint64(std::trunc(number(count))) != 0;
@@ -130,6 +130,93 @@ void MergeModeActivityTest(const HistoryNames& names, const qx::xml::NodeList& r
   } else {
     first = !counted;
     second = counted;
+  }
+}
+}  // namespace
+
+void MergeModeActivityTest(const HistoryNames& names, const qx::xml::NodeList& records, bool& first, bool& second,
+                           bool& third) {
+  first = second = third = false;
+  if (records.length() > 0) classifyMergeRecord(names, records.item(0), first, second, third);
+}
+
+void PrepareHistoryForMerge(const HistoryNames& n, const qx::xml::Document& history, const MergeList& deleted,
+                            const MergeList& changed, const std::function<void(qint32 index, qint32 count)>& progress) {
+  // One pass groups the records by identity; walking the groups in the order of their first
+  // record gives what selecting every record again after each object would.
+  const qx::xml::NodeList all = history.selectNodes(QStringLiteral("//") + n.record);
+  QList<QList<qx::xml::Node>> groups;
+  QList<QString> identities;
+  QHash<QString, qsizetype> groupOf;
+  for (qint32 i = 0; i < all.length(); ++i) {
+    const qx::xml::Node record = all.item(i);
+    const qx::xml::Node idProperty = record.selectSingleNode(propertyPath(n, n.id));
+    if (idProperty.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    const QString identity = idProperty.getAttribute(n.value);
+    if (identity.contains(QLatin1Char('\''))) qx::com::raiseError(qx::com::InvalidProcedureCall);
+    auto at = groupOf.constFind(identity);
+    if (at == groupOf.constEnd()) {
+      at = groupOf.insert(identity, groups.size());
+      groups.append(QList<qx::xml::Node>());
+      identities.append(identity);
+    }
+    groups[*at].append(record);
+  }
+  const auto addProperty = [&n](qx::xml::Node record, const QString& name, const QString& raw) {
+    qx::xml::Node element = record.ownerDocument().createElement(n.column);
+    element.setAttribute(n.name, name);
+    element.setAttribute(n.value, QString());
+    element.setAttribute(n.internalValue, raw);
+    record.appendChild(element);
+  };
+  qint32 index = 0, count = all.length();
+  for (const QList<qx::xml::Node>& group : std::as_const(groups)) {
+    const QString identity = identities[&group - groups.constData()];
+    // What each side did, from its first record in document order.
+    bool act[2][3] = {};
+    for (int s = 0; s < 2; ++s) {
+      const QString code = QString::number(s);
+      for (const qx::xml::Node& record : group) {
+        const qx::xml::NodeList sides = record.selectNodes(propertyPath(n, n.mergeSide));
+        bool onSide = false;
+        for (qint32 k = 0; k < sides.length() && !onSide; ++k) onSide = sides.item(k).getAttribute(n.internalValue) == code;
+        if (!onSide) continue;
+        classifyMergeRecord(n, record, act[s][0], act[s][1], act[s][2]);
+        break;
+      }
+    }
+    const qx::xml::Node current = group.first();
+    bool keep = true, conflict = false;
+    if (act[0][2] && act[1][2]) {
+      keep = false;
+    } else {
+      if (act[0][2]) addProperty(current, n.mergeChange0, QStringLiteral("3"));
+      else if (act[0][0]) addProperty(current, n.mergeChange0, QStringLiteral("1"));
+      else if (act[0][1]) addProperty(current, n.mergeChange0, QStringLiteral("2"));
+      else keep = false;
+    }
+    if (keep) {
+      if (act[1][2]) {
+        addProperty(current, n.mergeChange1, QStringLiteral("3"));
+        conflict = act[0][1] || act[0][0];
+      } else if (act[1][0] || act[1][1]) {
+        addProperty(current, n.mergeChange1, act[1][0] ? QStringLiteral("1") : QStringLiteral("2"));
+        conflict = act[0][1] || act[0][0] || act[0][2];
+      } else {
+        addProperty(current, n.mergeChange1, QStringLiteral("0"));
+      }
+      const QString key = QStringLiteral("$") + identity;
+      const qint32 option = (deleted.value(key).isEmpty() && changed.value(key).isEmpty() ? 0 : 1) + (conflict ? 2 : 0);
+      addProperty(current, n.mergeOption, QString::number(option));
+    }
+    // A staying object keeps its first record, a dropped one loses them all.
+    for (qsizetype last = group.size() - 1; last >= (keep ? 1 : 0); --last) {
+      qx::xml::Node record = group[last];
+      record.parentNode().removeChild(record);
+      --count;
+    }
+    if (keep) ++index;
+    if (progress) progress(index, count);
   }
 }
 
@@ -428,6 +515,11 @@ void frmObjectHistory::LoadHistoryView() {
       if (m_frmHistorySearch) m_frmHistorySearch->EnableSearchButton(true);
       return;
     }
+    if (m_mergeMode)
+      PrepareHistoryForMerge(m_names, m_history, m_mergeDeleted, m_mergeChanged, [](qint32 index, qint32 count) {
+        displayCalls().WriteStatusLine(QStringLiteral("(%1 of %2)").arg(index).arg(count));
+        letMessagesRun();
+      });
     fillGrid();
   } catch (const std::exception&) {
     // The clean-up below runs all the same.
