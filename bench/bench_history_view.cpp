@@ -198,6 +198,52 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
 }
 BENCHMARK(LoadHistoryViewVersusPlainTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Merge preparation of 5,000 records (two sides of 2,500 objects, interleaved) against reading
+// the same records' identities into groups in a QHash. Goal: within 3 times.
+void MergePreparationVersusHashGrouping(benchmark::State& state) {
+  const HistoryNames n = HistoryNames::load();
+  const int objects = qx::bench::scaled(2500, 20);
+  QString xml = QStringLiteral("<History>");
+  const auto prop = [&n](const QString& name, const QString& value, const QString& raw) {
+    return QStringLiteral("<%1 %2='%3' %4='%5' %6='%7'/>").arg(n.column, n.name, name, n.value, value, n.internalValue, raw);
+  };
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < objects; ++i)
+      xml += QStringLiteral("<%1>").arg(n.record) + prop(n.id, QString::number(i), QString::number(i)) +
+             prop(n.changeKind, QString(), i % 7 ? QStringLiteral("C") : QStringLiteral("D")) +
+             prop(n.mergeCount, QString(), QString::number(i % 3)) + prop(n.mergeSide, QString(), QString::number(side)) +
+             prop(n.name, QStringLiteral("Item %1").arg(i), QString()) + QStringLiteral("</%1>").arg(n.record);
+  xml += QStringLiteral("</History>");
+  const MergeList deleted{{QStringLiteral("$5"), QStringLiteral("x")}}, changed;
+  double merge = 0, plain = 0;
+  for (auto _ : state) {
+    qx::xml::Document doc = qx::xml::Document::create();
+    doc.loadXML(xml);
+    qint64 t = qx::bench::threadNanos();
+    PrepareHistoryForMerge(n, doc, deleted, changed, {});
+    merge = double(qx::bench::threadNanos() - t) / 1e6;
+    if (doc.selectNodes(QStringLiteral("//") + n.record).length() > objects) state.SkipWithError("records left over");
+
+    qx::xml::Document same = qx::xml::Document::create();
+    same.loadXML(xml);
+    t = qx::bench::threadNanos();
+    QHash<QString, QList<qx::xml::Node>> groups;
+    const qx::xml::NodeList records = same.selectNodes(QStringLiteral("//") + n.record);
+    const QString idPath = QStringLiteral("%1[@%2='%3']").arg(n.column, n.name, n.id);
+    for (qint32 i = 0; i < records.length(); ++i) {
+      const qx::xml::Node r = records.item(i);
+      groups[r.selectSingleNode(idPath).getAttribute(n.value)].append(r);
+    }
+    plain = double(qx::bench::threadNanos() - t) / 1e6;
+    benchmark::DoNotOptimize(groups);
+  }
+  state.counters["records"] = objects * 2;
+  state.counters["merge_ms"] = merge;
+  state.counters["hash_ms"] = plain;
+  state.counters["ratio"] = plain > 0 ? merge / plain : 0;
+}
+BENCHMARK(MergePreparationVersusHashGrouping)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

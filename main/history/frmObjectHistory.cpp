@@ -119,11 +119,8 @@ QString HistoryColumnDescription(const QString& key) { return columnText(key, tr
 
 namespace {
 // What one record of a working copy tells: see MergeModeActivityTest.
-void classifyMergeRecord(const HistoryNames& names, const qx::xml::Node& record, bool& first, bool& second,
-                         bool& third) {
+void classifyMerge(const QString& kind, const QString& count, bool& first, bool& second, bool& third) {
   first = second = third = false;
-  const QString kind = record.selectSingleNode(propertyPath(names, names.changeKind)).getAttribute(names.internalValue);
-  const QString count = record.selectSingleNode(propertyPath(names, names.mergeCount)).getAttribute(names.internalValue);
   const bool counted = qint64(std::trunc(number(count))) != 0;
   if (kind.trimmed() == u"D") {
     third = counted;
@@ -131,6 +128,39 @@ void classifyMergeRecord(const HistoryNames& names, const qx::xml::Node& record,
     first = !counted;
     second = counted;
   }
+}
+void classifyMergeRecord(const HistoryNames& names, const qx::xml::Node& record, bool& first, bool& second,
+                         bool& third) {
+  classifyMerge(record.selectSingleNode(propertyPath(names, names.changeKind)).getAttribute(names.internalValue),
+                record.selectSingleNode(propertyPath(names, names.mergeCount)).getAttribute(names.internalValue), first,
+                second, third);
+}
+
+// The properties of a record that merge preparation reads, in one walk over its children: the
+// first identity, change-kind and merge-count property, and every merge side it names.
+struct MergeFacts {
+  qx::xml::Node id, kind, count;
+  bool side[2] = {};
+};
+MergeFacts mergeFacts(const HistoryNames& n, const qx::xml::Node& record) {
+  MergeFacts f;
+  for (qx::xml::Node c = record.firstChild(); !c.isNull(); c = c.nextSibling()) {
+    if (c.nodeType() != qx::xml::NodeType::Element || c.nodeName() != n.column) continue;
+    const QString name = c.getAttribute(n.name);
+    if (name.isNull()) continue;
+    if (name == n.id) {
+      if (f.id.isNull()) f.id = c;
+    } else if (name == n.changeKind) {
+      if (f.kind.isNull()) f.kind = c;
+    } else if (name == n.mergeCount) {
+      if (f.count.isNull()) f.count = c;
+    } else if (name == n.mergeSide) {
+      const QString code = c.getAttribute(n.internalValue);
+      if (code == u"0") f.side[0] = true;
+      else if (code == u"1") f.side[1] = true;
+    }
+  }
+  return f;
 }
 }  // namespace
 
@@ -145,22 +175,21 @@ void PrepareHistoryForMerge(const HistoryNames& n, const qx::xml::Document& hist
   // One pass groups the records by identity; walking the groups in the order of their first
   // record gives what selecting every record again after each object would.
   const qx::xml::NodeList all = history.selectNodes(QStringLiteral("//") + n.record);
-  QList<QList<qx::xml::Node>> groups;
+  QList<QList<MergeFacts>> groups;
   QList<QString> identities;
   QHash<QString, qsizetype> groupOf;
   for (qint32 i = 0; i < all.length(); ++i) {
-    const qx::xml::Node record = all.item(i);
-    const qx::xml::Node idProperty = record.selectSingleNode(propertyPath(n, n.id));
-    if (idProperty.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-    const QString identity = idProperty.getAttribute(n.value);
+    MergeFacts facts = mergeFacts(n, all.item(i));
+    if (facts.id.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    const QString identity = facts.id.getAttribute(n.value);
     if (identity.contains(QLatin1Char('\''))) qx::com::raiseError(qx::com::InvalidProcedureCall);
     auto at = groupOf.constFind(identity);
     if (at == groupOf.constEnd()) {
       at = groupOf.insert(identity, groups.size());
-      groups.append(QList<qx::xml::Node>());
+      groups.append(QList<MergeFacts>());
       identities.append(identity);
     }
-    groups[*at].append(record);
+    groups[*at].append(std::move(facts));
   }
   const auto addProperty = [&n](qx::xml::Node record, const QString& name, const QString& raw) {
     qx::xml::Node element = record.ownerDocument().createElement(n.column);
@@ -170,22 +199,21 @@ void PrepareHistoryForMerge(const HistoryNames& n, const qx::xml::Document& hist
     record.appendChild(element);
   };
   qint32 index = 0, count = all.length();
-  for (const QList<qx::xml::Node>& group : std::as_const(groups)) {
+  for (const QList<MergeFacts>& group : std::as_const(groups)) {
     const QString identity = identities[&group - groups.constData()];
     // What each side did, from its first record in document order.
     bool act[2][3] = {};
-    for (int s = 0; s < 2; ++s) {
-      const QString code = QString::number(s);
-      for (const qx::xml::Node& record : group) {
-        const qx::xml::NodeList sides = record.selectNodes(propertyPath(n, n.mergeSide));
-        bool onSide = false;
-        for (qint32 k = 0; k < sides.length() && !onSide; ++k) onSide = sides.item(k).getAttribute(n.internalValue) == code;
-        if (!onSide) continue;
-        classifyMergeRecord(n, record, act[s][0], act[s][1], act[s][2]);
-        break;
+    bool found[2] = {};
+    for (const MergeFacts& facts : group) {
+      for (int s = 0; s < 2; ++s) {
+        if (!facts.side[s] || found[s]) continue;
+        found[s] = true;
+        classifyMerge(facts.kind.getAttribute(n.internalValue), facts.count.getAttribute(n.internalValue), act[s][0],
+                      act[s][1], act[s][2]);
       }
+      if (found[0] && found[1]) break;
     }
-    const qx::xml::Node current = group.first();
+    const qx::xml::Node current = group.first().id.parentNode();
     bool keep = true, conflict = false;
     if (act[0][2] && act[1][2]) {
       keep = false;
@@ -211,7 +239,7 @@ void PrepareHistoryForMerge(const HistoryNames& n, const qx::xml::Document& hist
     }
     // A staying object keeps its first record, a dropped one loses them all.
     for (qsizetype last = group.size() - 1; last >= (keep ? 1 : 0); --last) {
-      qx::xml::Node record = group[last];
+      qx::xml::Node record = group[last].id.parentNode();
       record.parentNode().removeChild(record);
       --count;
     }
