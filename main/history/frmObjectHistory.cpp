@@ -117,19 +117,134 @@ HistoryNames HistoryNames::load() {
 QString HistoryColumnCaption(const QString& key) { return columnText(key, false); }
 QString HistoryColumnDescription(const QString& key) { return columnText(key, true); }
 
-void MergeModeActivityTest(const HistoryNames& names, const qx::xml::NodeList& records, bool& first, bool& second,
-                           bool& third) {
+namespace {
+// What one record of a working copy tells: see MergeModeActivityTest.
+void classifyMerge(const QString& kind, const QString& count, bool& first, bool& second, bool& third) {
   first = second = third = false;
-  if (records.length() == 0) return;
-  const qx::xml::Node record = records.item(0);
-  const QString kind = record.selectSingleNode(propertyPath(names, names.changeKind)).getAttribute(names.internalValue);
-  const QString count = record.selectSingleNode(propertyPath(names, names.mergeCount)).getAttribute(names.internalValue);
   const bool counted = qint64(std::trunc(number(count))) != 0;
   if (kind.trimmed() == u"D") {
     third = counted;
   } else {
     first = !counted;
     second = counted;
+  }
+}
+void classifyMergeRecord(const HistoryNames& names, const qx::xml::Node& record, bool& first, bool& second,
+                         bool& third) {
+  classifyMerge(record.selectSingleNode(propertyPath(names, names.changeKind)).getAttribute(names.internalValue),
+                record.selectSingleNode(propertyPath(names, names.mergeCount)).getAttribute(names.internalValue), first,
+                second, third);
+}
+
+// The properties of a record that merge preparation reads, in one walk over its children: the
+// first identity, change-kind and merge-count property, and every merge side it names.
+struct MergeFacts {
+  qx::xml::Node id, kind, count;
+  bool side[2] = {};
+};
+MergeFacts mergeFacts(const HistoryNames& n, const qx::xml::Node& record) {
+  MergeFacts f;
+  for (qx::xml::Node c = record.firstChild(); !c.isNull(); c = c.nextSibling()) {
+    if (c.nodeType() != qx::xml::NodeType::Element || c.nodeName() != n.column) continue;
+    const QString name = c.getAttribute(n.name);
+    if (name.isNull()) continue;
+    if (name == n.id) {
+      if (f.id.isNull()) f.id = c;
+    } else if (name == n.changeKind) {
+      if (f.kind.isNull()) f.kind = c;
+    } else if (name == n.mergeCount) {
+      if (f.count.isNull()) f.count = c;
+    } else if (name == n.mergeSide) {
+      const QString code = c.getAttribute(n.internalValue);
+      if (code == u"0") f.side[0] = true;
+      else if (code == u"1") f.side[1] = true;
+    }
+  }
+  return f;
+}
+}  // namespace
+
+void MergeModeActivityTest(const HistoryNames& names, const qx::xml::NodeList& records, bool& first, bool& second,
+                           bool& third) {
+  first = second = third = false;
+  if (records.length() > 0) classifyMergeRecord(names, records.item(0), first, second, third);
+}
+
+void PrepareHistoryForMerge(const HistoryNames& n, const qx::xml::Document& history, const MergeList& deleted,
+                            const MergeList& changed, const std::function<void(qint32 index, qint32 count)>& progress) {
+  // One pass groups the records by identity; walking the groups in the order of their first
+  // record gives what selecting every record again after each object would.
+  const qx::xml::NodeList all = history.selectNodes(QStringLiteral("//") + n.record);
+  QList<QList<MergeFacts>> groups;
+  QList<QString> identities;
+  QHash<QString, qsizetype> groupOf;
+  for (qint32 i = 0; i < all.length(); ++i) {
+    MergeFacts facts = mergeFacts(n, all.item(i));
+    if (facts.id.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+    const QString identity = facts.id.getAttribute(n.value);
+    if (identity.contains(QLatin1Char('\''))) qx::com::raiseError(qx::com::InvalidProcedureCall);
+    auto at = groupOf.constFind(identity);
+    if (at == groupOf.constEnd()) {
+      at = groupOf.insert(identity, groups.size());
+      groups.append(QList<MergeFacts>());
+      identities.append(identity);
+    }
+    groups[*at].append(std::move(facts));
+  }
+  const auto addProperty = [&n](qx::xml::Node record, const QString& name, const QString& raw) {
+    qx::xml::Node element = record.ownerDocument().createElement(n.column);
+    element.setAttribute(n.name, name);
+    element.setAttribute(n.value, QString());
+    element.setAttribute(n.internalValue, raw);
+    record.appendChild(element);
+  };
+  qint32 index = 0, count = all.length();
+  for (const QList<MergeFacts>& group : std::as_const(groups)) {
+    const QString identity = identities[&group - groups.constData()];
+    // What each side did, from its first record in document order.
+    bool act[2][3] = {};
+    bool found[2] = {};
+    for (const MergeFacts& facts : group) {
+      for (int s = 0; s < 2; ++s) {
+        if (!facts.side[s] || found[s]) continue;
+        found[s] = true;
+        classifyMerge(facts.kind.getAttribute(n.internalValue), facts.count.getAttribute(n.internalValue), act[s][0],
+                      act[s][1], act[s][2]);
+      }
+      if (found[0] && found[1]) break;
+    }
+    const qx::xml::Node current = group.first().id.parentNode();
+    bool keep = true, conflict = false;
+    if (act[0][2] && act[1][2]) {
+      keep = false;
+    } else {
+      if (act[0][2]) addProperty(current, n.mergeChange0, QStringLiteral("3"));
+      else if (act[0][0]) addProperty(current, n.mergeChange0, QStringLiteral("1"));
+      else if (act[0][1]) addProperty(current, n.mergeChange0, QStringLiteral("2"));
+      else keep = false;
+    }
+    if (keep) {
+      if (act[1][2]) {
+        addProperty(current, n.mergeChange1, QStringLiteral("3"));
+        conflict = act[0][1] || act[0][0];
+      } else if (act[1][0] || act[1][1]) {
+        addProperty(current, n.mergeChange1, act[1][0] ? QStringLiteral("1") : QStringLiteral("2"));
+        conflict = act[0][1] || act[0][0] || act[0][2];
+      } else {
+        addProperty(current, n.mergeChange1, QStringLiteral("0"));
+      }
+      const QString key = QStringLiteral("$") + identity;
+      const qint32 option = (deleted.value(key).isEmpty() && changed.value(key).isEmpty() ? 0 : 1) + (conflict ? 2 : 0);
+      addProperty(current, n.mergeOption, QString::number(option));
+    }
+    // A staying object keeps its first record, a dropped one loses them all.
+    for (qsizetype last = group.size() - 1; last >= (keep ? 1 : 0); --last) {
+      qx::xml::Node record = group[last].id.parentNode();
+      record.parentNode().removeChild(record);
+      --count;
+    }
+    if (keep) ++index;
+    if (progress) progress(index, count);
   }
 }
 
@@ -428,6 +543,11 @@ void frmObjectHistory::LoadHistoryView() {
       if (m_frmHistorySearch) m_frmHistorySearch->EnableSearchButton(true);
       return;
     }
+    if (m_mergeMode)
+      PrepareHistoryForMerge(m_names, m_history, m_mergeDeleted, m_mergeChanged, [](qint32 index, qint32 count) {
+        displayCalls().WriteStatusLine(QStringLiteral("(%1 of %2)").arg(index).arg(count));
+        letMessagesRun();
+      });
     fillGrid();
   } catch (const std::exception&) {
     // The clean-up below runs all the same.

@@ -16,6 +16,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/NodeList.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -72,6 +73,18 @@ QString HistoryColumnDescription(const QString& key);
 // (third), changed and not counted (first), changed and counted (second); all false for none.
 void MergeModeActivityTest(const HistoryNames& names, const qx::xml::NodeList& records, bool& first, bool& second,
                            bool& third);
+
+// The working copies' change and deletion lists of a merge, keyed "$" + object id.
+using MergeList = QHash<QString, QString>;
+
+// Prepares a merge query's answer for the grid: each object (records grouped by their ID
+// value, in the order of their first record) keeps only its first record, which gets the
+// merge-change codes of both sides and the option code, or loses every record when both sides
+// deleted it or side 0 did nothing to it. `progress` is told the index reached and the number
+// of records left after each object. A record without an ID, or with a quote in it, raises an
+// error (the pane then leaves the grid unfilled).
+void PrepareHistoryForMerge(const HistoryNames& names, const qx::xml::Document& history, const MergeList& deleted,
+                            const MergeList& changed, const std::function<void(qint32 index, qint32 count)>& progress);
 
 class frmObjectHistory : public QWidget, public ObjectHistoryPane, public HistorySelectionPane {
   Q_OBJECT
@@ -168,6 +181,7 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   bool m_closeRequested = false;
   bool m_historyEntity = false;
   bool m_mergeMode = false;
+  MergeList m_mergeDeleted, m_mergeChanged;  // filled when a merge starts (MergeInit2)
   bool m_unloaded = false;
   bool m_innerSized = false;
   QString m_decimalSeparator;
