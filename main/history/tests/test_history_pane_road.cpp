@@ -46,13 +46,20 @@ class HistoryPaneRoadTest : public RealMainWindowTest {
     setQXUIServiceCalls(previousServices);
   }
 
+  void TearDown() override {
+    RealMainWindowTest::TearDown();
+    delete docked.data();  // the docking system leaves a docked form to its owner
+  }
+
   std::shared_ptr<PaneNeighbours> previousNeighbours;
   std::shared_ptr<DisplayCalls> previousCalls;
   std::shared_ptr<QXUIServiceCalls> previousServices;
+  QPointer<QWidget> docked;
 };
 
 TEST_F(HistoryPaneRoadTest, TheSelectionRefreshAndTheClearingRoutinesTellTheDockedHistoryPane) {
   auto* pane = new HistoryForm;
+  docked = pane;
   ASSERT_GT(form->Dock()->Dock(pane, QXDOCKState_Right, 11, QStringLiteral("History"), nullptr, true, false, 0), 0);
   state().gObjectHistoryPaneOpen = true;
   state().gUniformSelection = true;

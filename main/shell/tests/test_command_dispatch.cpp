@@ -553,6 +553,8 @@ TEST_F(DispatchTest, ClipboardCommandsFollowTheFocus) {
   do QApplication::processEvents();
   while (QApplication::focusWidget() != &elsewhere && !moved.hasExpired());
   EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
+  // What the activation of the other window told the engine is not the paste's doing.
+  calls().clear();
   click(QStringLiteral("QXIDM_85"));
   EXPECT_TRUE(calls().isEmpty()) << calls().join(u'|').toStdString();
   EXPECT_FALSE(log().contains(QStringLiteral("Paste command - no known form")));

@@ -74,8 +74,8 @@ int32_t ReplaceWorkspace(int32_t workingCopy, int32_t targetWs);
 // line per entry and the outcome. flag non-zero: items frozen or checked out in wcB are merged
 // too; 0: they refuse the merge. 0 only when every entry was merged.
 int32_t MergeWS(int32_t wcB, const char* changeFile, const char* deletionFile, const char* logFile, int32_t flag);
-// Called before the merge dialog: nothing to prepare here; answers 0 at once.
-int32_t MergeExtractPreparation();
+// Called before the merge dialog (a procedure without arguments or result): nothing to prepare here.
+void MergeExtractPreparation();
 
 // ---- windows --------------------------------------------------------------------------------
 int16_t bCloseAllWindowsInner(int16_t force);

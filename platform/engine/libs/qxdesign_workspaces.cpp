@@ -133,7 +133,7 @@ bool writeLog(const char* path, const QStringList& lines) {
 
 }  // namespace
 
-int32_t MergeExtractPreparation() { return IME_OK; }
+void MergeExtractPreparation() {}
 
 int32_t CloneWorkspace(int32_t wsId, const char* newName, const char* createdBy, const char* description, int32_t* newId) {
   Q_UNUSED(createdBy);
