@@ -102,8 +102,11 @@ frmHMMgr::frmHMMgr(QWidget* parent) : QWidget(parent) {
 }
 
 frmHMMgr::~frmHMMgr() {
-  state().gHMManagerLoaded = false;
-  CloseHeatMapLog();
+  // A form an apply run replaced leaves the manager's state to the form that replaced it.
+  if (!m_retired) {
+    state().gHMManagerLoaded = false;
+    CloseHeatMapLog();
+  }
   m_bars->detach();
 }
 
@@ -207,9 +210,8 @@ void frmHMMgr::OnCommandExecute(qint32 id) {
 
 // The handlers' work comes with the manager's list of heat maps, its apply and remove runs and
 // its wizard; until then HandlerAvailable keeps their commands disabled.
-bool frmHMMgr::HandlerAvailable(qint32) const { return false; }
-void frmHMMgr::ApplyCheckedAnalytics() {}
-void frmHMMgr::ReopenDiagram() {}
+// Apply (1) and reopen (2) are in frmHMMgrApply.cpp.
+bool frmHMMgr::HandlerAvailable(qint32 id) const { return id == CmdApply || id == CmdReopen; }
 void frmHMMgr::RunWizard(qint32) {}
 void frmHMMgr::RemoveFromHeatMap() {}
 void frmHMMgr::RemoveThisDgmFromCollection(qint32) {}

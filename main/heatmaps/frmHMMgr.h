@@ -96,6 +96,43 @@ class frmHMMgr : public QWidget {
   qx::ui::TaskPanelView* m_taskPanelView = nullptr;
   QPlainTextEdit* m_txtMsg = nullptr;
   QList<QPair<qint32, QPointer<qx::ui::CommandBarControl>>> m_commands;
+
+  // ---- applying analytics to the open diagram (frmHMMgrApply.cpp)
+ public:
+  // A ticked analytic of the results grids: the grid's index, the row, the analytic's name
+  // (the row's column 1) and its definition id when the grid knows it (0: found by name).
+  struct CheckedAnalytic {
+    qint32 grid = 0;
+    qint32 row = 0;
+    QString name;
+    qint32 analyticId = 0;
+  };
+  // The ticked analytics, grid by grid from 0 and row by row from 0. An apply run takes this
+  // list once, before it may rebuild the manager, and applies from it.
+  virtual QList<CheckedAnalytic> CheckedAnalytics() const;
+  // The click on a task-panel item: tag "Ana" applies the analytic named by the caption, the
+  // report tags ("ExpObj", "ExpRel", "ExpComplex") drop that report on the diagram.
+  void RunTaskPanelItem(QString& caption, QString& tag);
+  // The active diagram at the last refresh (its handle; m_lngDiagramId is its id).
+  qint32 m_lngDiagramHandle = 0;
+  bool bAnalyticOpen = false;    // ApplyAnalytic holds the analytic open and locked
+  bool bUnapplyPending = false;  // a run of this form found analytics waiting to be unapplied
+
+ protected:
+  // One analytic applied: >= 0 success (a report-based analytic's object count, 0 for a
+  // macro), negative failure (the text in g_sHMErrText, the banner in the activity pane).
+  qint32 ApplyAnalytic(QString& name);
+  // The ids of every record of g_colApplyAssoc (which) or g_colUnapplyAssoc, appended to ids;
+  // False when there is none or a record holds no ids.
+  bool CollectAssocAnalyticIds(bool& which, QList<qint32>& ids);
+  // Whether the engine has a current diagram; else message 535 and the message view.
+  bool CheckActiveDiagram();
+  void ShowMessageOnly();
+  // Removes the results of the report-based analytics of the ids from the diagram.
+  virtual void UnapplyAnalytic(const QList<qint32>& ids);
+
+ private:
+  bool m_retired = false;  // replaced by a rebuilt manager during an apply run
 };
 
 }  // namespace qx::main::heatmaps

@@ -78,6 +78,7 @@ struct HeatMapState {
   std::optional<QStringList> g_colPendingMessages;
   QString g_sAnalyticReturn;       // what the macro left in element 0 of its arguments
   bool g_bAnalyticReturned = false;
+  bool g_bAnalyticApplied = false;  // the last report-based apply succeeded
 };
 HeatMapState& heatMapState();
 

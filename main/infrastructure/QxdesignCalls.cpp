@@ -409,4 +409,8 @@ std::shared_ptr<QxdesignCalls> setQxdesignCalls(std::shared_ptr<QxdesignCalls> c
   return std::exchange(installed(), std::move(calls));
 }
 
+qint32 QxdesignCalls::DropFromBroswer508(const QByteArray& dropString) {
+  return engineLibraryFunction<qint32 (*)(const char*)>("DropFromBroswer508")(dropString.constData());
+}
+
 }  // namespace qx::main

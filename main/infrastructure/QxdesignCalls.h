@@ -189,6 +189,9 @@ class QxdesignCalls {
   virtual void AddOSLCMenuEntry(const QByteArray& caption);
   virtual void InvalidateOSLCSelectedEntity(qint32 hDgm, qint32 symbolFlag);
   virtual void RemoveOSLCLinkForDiagramSymbol(qint32 hDgm, qint32 symbolFlag);
+  // A report dropped on the current diagram: "001;" + id (10 digits) + ",03," + type (4
+  // digits), sent while the diagram's drop mode is on; the result is not used.
+  virtual qint32 DropFromBroswer508(const QByteArray& dropString);
 };
 
 // The installed binding, or the library itself when none is installed.

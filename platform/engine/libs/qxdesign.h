@@ -257,6 +257,15 @@ void AddOSLCMenuEntry(const char* caption);
 void InvalidateOSLCSelectedEntity(int32_t hDgm, int32_t symbolFlag);
 void RemoveOSLCLinkForDiagramSymbol(int32_t hDgm, int32_t symbolFlag);
 
+// ---- report drops (qxdesign_reportdrop.cpp) ---------------------------------------------------
+// A report dropped from the browser on the current diagram while its drop mode is on
+// (services SetDiagramDropMode): "001;" + the report's id (10 digits) + ",03," + its type (4
+// digits: 697 object, 696 relationship, 1323 complex Explorer report). The symbols that depict
+// the definitions the report's "Query" answers become the diagram's selection. Any other text,
+// a report the report subset cannot run, no current diagram or drop mode off select nothing.
+// 0 when the selection was made, else the engine's code (the caller does not read it).
+int32_t DropFromBroswer508(const char* dropString);
+
 // ---- metamodel queries ------------------------------------------------------------------------
 void bReportInitialFieldInfoInner(int32_t report);
 int32_t GetXControlIndexToPropNum(int32_t itemClass, int32_t type, int32_t controlIndex, int32_t* propertyNumber,

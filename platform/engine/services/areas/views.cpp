@@ -79,4 +79,28 @@ qint32 ServicesEngine::impl_DiagramModeChanged(qint32 hDgm, qint32 QXType) {
   return IME_OK;
 }
 
+// The two switches of an apply run, kept with the open diagram's view parameters: the edit
+// override lets the symbol and property calls change a diagram open read-only (DiagramOps and
+// the property calls read "EditOverride"), the drop mode makes the diagram take a report
+// dropped on it (DropFromBroswer508) as a selection.
+namespace {
+
+qint32 setViewSwitch(qint32 hDgm, const QString& key, qint32 flag) {
+  OpenDiagram* d = hDgm > 0 ? state().diagram(hDgm) : nullptr;
+  if (!d) return IME_DIAGBADHANDLE;
+  if (flag != 0) d->view.insert(key, true);
+  else d->view.remove(key);
+  return IME_OK;
+}
+
+}  // namespace
+
+qint32 ServicesEngine::impl_SetDiagramEditOverride(qint32& hDgm, qint32 flag) {
+  return setViewSwitch(hDgm, QStringLiteral("EditOverride"), flag);
+}
+
+qint32 ServicesEngine::impl_SetDiagramDropMode(qint32& hDgm, qint32 flag) {
+  return setViewSwitch(hDgm, QStringLiteral("DropMode"), flag);
+}
+
 }  // namespace qx::engine

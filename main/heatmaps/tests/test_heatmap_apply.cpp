@@ -1,0 +1,432 @@
+// Applying analytics to the diagram open in the main window, on a copy of the sample in the
+// real engines: the brackets an apply run puts around its work as the engine's call journal
+// records them (also after a failing analytic and after an error), the activity texts of a
+// run, the waiting unapplies and the question about unsaved changes, the report drop of a task
+// panel item and the reopen. The report-analytic component is a small fake registered under
+// the component's ProgID that answers scripted results.
+#include "main/diagram/Symbol.h"
+#include "main/diagram/tests/DiagramEngineFixture.h"
+#include "main/heatmaps/HeatMapDefinitions.h"
+#include "main/heatmaps/HeatMapLegend.h"
+#include "main/heatmaps/HeatMapLog.h"
+#include "main/heatmaps/HeatMapManager.h"
+#include "main/heatmaps/frmActivity.h"
+#include "main/heatmaps/frmHMMgr.h"
+#include "main/heatmaps/modHeatMap.h"
+#include "main/heatmaps/tests/HeatMapTestSupport.h"
+#include "main/infrastructure/MainStrings.h"
+#include "main/infrastructure/SettingsAccess.h"
+#include "main/objectmodel/Application.h"
+#include "main/objectmodel/ImfCall.h"
+#include "main/objectmodel/ObjectModelState.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
+#include "platform/engine/CallJournal.h"
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/ui/Pointer.h"
+#include "platform/win/MessageBox.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace qx::main::test {
+namespace {
+
+using namespace qx::main::heatmaps;
+using qx::engine::EngineState;
+using qx::engine::FaultInjector;
+using qx::win::MessageBoxService;
+
+// What the fake component answers for an analytic id (0 when not scripted).
+QMap<qint32, qint32>& runnerResults() {
+  static QMap<qint32, qint32> results;
+  return results;
+}
+
+}  // namespace
+
+// The report-analytic component as the manager calls it; each call goes into the engine's call
+// journal so that it shows inside the run's brackets.
+class FakeReportAnalyticRunner : public qx::com::Object {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE qint32 ApplyReportAnalytic(qint32 id) {
+    EngineState::instance().journal().hostCall(QStringLiteral("ApplyReportAnalytic"), {id});
+    return runnerResults().value(id);
+  }
+  Q_INVOKABLE qint32 UnapplyReportAnalytic(qint32 id) {
+    EngineState::instance().journal().hostCall(QStringLiteral("UnapplyReportAnalytic"), {id});
+    return 0;
+  }
+};
+
+namespace {
+
+// The manager with its ticked analytics and its unapply given by the test.
+class ApplyingManager : public frmHMMgr {
+ public:
+  QList<CheckedAnalytic> checked;
+  QList<QList<qint32>> unapplied;
+  bool unapplyRaises = false;
+
+  QList<CheckedAnalytic> CheckedAnalytics() const override { return checked; }
+  void UnapplyAnalytic(const QList<qint32>& ids) override {
+    EngineState::instance().journal().hostCall(QStringLiteral("UnapplyAnalytic"), {ids.size()});
+    unapplied << ids;
+    if (unapplyRaises) throw qx::com::ComError(5, QStringLiteral("unapply failed"));
+  }
+  using frmHMMgr::ApplyAnalytic;
+  using frmHMMgr::ApplyCheckedAnalytics;
+  using frmHMMgr::CollectAssocAnalyticIds;
+  using frmHMMgr::ReopenDiagram;
+};
+
+class HeatMapApplyTest : public DiagramEngineTest {
+ protected:
+  void SetUp() override {
+    DiagramEngineTest::SetUp();
+    objectModelState().gEncyclopedia = ency;
+    objectModelState().gApplication = qx::com::makePtr<Application>();
+    heatMapState() = HeatMapState{};
+    runnerResults().clear();
+    qx::com::registerClass<FakeReportAnalyticRunner>(QStringLiteral("QXHeatMap.ReportAnalyticRunner"));
+    previousSink = setHeatMapLogSink([this](const QString& line) { hmLog << line; });
+    activity = new frmActivity;
+    heatMapManagerState().gActivityForm = activity;
+    heatMapManagerState().bActClosed = false;
+    manager = new ApplyingManager;
+    MessageBoxService::reset();
+    WriteIni(MainSection(), QStringLiteral("ShowErrorMsgsOnHMManager"), QStringLiteral("Y"));
+  }
+  void TearDown() override {
+    FaultInjector::instance().clear();
+    EngineState::instance().journal().setEnabled(false);
+    EngineState::instance().journal().clear();
+    delete manager;
+    delete activity;
+    heatMapManagerState() = HeatMapManagerState{};
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qx::com::unregisterClass(QStringLiteral("QXHeatMap.ReportAnalyticRunner"));
+    setHeatMapLogSink(previousSink);
+    state().gHMManagerLoaded = false;
+    objectModelState().gApplication.reset();
+    objectModelState().gEncyclopedia.reset();
+    DiagramEngineTest::TearDown();
+  }
+
+  qx::com::Ptr<Diagram> show(bool readOnly = false) {
+    const qint32 id = itemId(qx::engine::kDiagramClass, 2, "Order Platform");
+    auto dgm = diagramById(id);
+    if (!dgm) return {};
+    dgm->SetReadOnly(readOnly);
+    dgm->Show();
+    QApplication::processEvents();
+    manager->m_lngDiagramId = id;
+    manager->m_lngDiagramHandle = dgm->Handle();
+    return dgm;
+  }
+  // A report-based analytic whose fake result is scripted; with a fill colour depiction.
+  static qint32 reportAnalytic(const QString& name, qint32 result) {
+    const qint32 id = defineSaved(name, kAnalyticType, {{"Analytic Type", "Report-based"}, {"Fill Color", "255"}});
+    runnerResults()[id] = result;
+    return id;
+  }
+  void tick(const QList<QString>& names) {
+    manager->checked.clear();
+    qint32 row = 0;
+    for (const QString& name : names) manager->checked << frmHMMgr::CheckedAnalytic{0, row++, name, 0};
+  }
+  static void setRepCon(bool on) {
+    QVariantList args{on ? 16777216 : 33554432};
+    ImfCall("QXSetIMFMode", args);
+  }
+  static void watch() {
+    EngineState::instance().journal().clear();
+    EngineState::instance().journal().setEnabled(true);
+  }
+  // The run's brackets and what ran inside them, as the journal has them.
+  static QStringList brackets() {
+    static const QStringList kept{"QXGetIMFMode", "QXSetIMFMode", "SetDiagramEditOverride", "host:ApplyReportAnalytic",
+                                  "host:UnapplyAnalytic", "QXExecuteMenuCommand"};
+    QStringList out;
+    for (const qx::engine::JournalEntry& e : EngineState::instance().journal().entries()) {
+      const QString name = e.hostCall ? QStringLiteral("host:") + e.call : e.call;
+      if (!kept.contains(name)) continue;
+      // The legend's own bracket (the duplicate check, which it reads first) is not the run's.
+      if (name == "QXGetIMFMode" && out.contains(name)) continue;
+      if (name == "QXSetIMFMode" && (e.arguments.value(0).toInt() == 65536 || e.arguments.value(0).toInt() == 131072))
+        continue;
+      if (name == "QXSetIMFMode" || name == "QXExecuteMenuCommand") out << name + ' ' + e.arguments.value(0).toString();
+      else if (name == "SetDiagramEditOverride") out << name + ' ' + e.arguments.value(1).toString();
+      else out << name;
+    }
+    return out;
+  }
+  QString activityText() const { return activity->txtMessages()->toPlainText().remove(u'\r'); }
+  static QStringList boxTexts() {
+    QStringList texts;
+    for (const qx::win::MessageBoxRecord& r : MessageBoxService::recorded()) texts << r.request.text;
+    return texts;
+  }
+
+  ApplyingManager* manager = nullptr;
+  frmActivity* activity = nullptr;
+  QStringList hmLog;
+  HeatMapLogSink previousSink;
+};
+
+const QStringList kModesOff{"QXSetIMFMode 67108864", "QXSetIMFMode 268435456", "QXSetIMFMode 32", "QXSetIMFMode 8",
+                            "QXSetIMFMode 128"};
+const QStringList kModesOn{"QXSetIMFMode 64", "QXSetIMFMode 16", "QXSetIMFMode 4", "QXSetIMFMode 134217728",
+                           "QXSetIMFMode 536870912"};
+
+TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
+  reportAnalytic("Cost", 12);
+  reportAnalytic("Broken", -999);
+  const struct {
+    const char* what;
+    bool readOnly, repcon;
+    QStringList ticked;
+    bool unapplyRaises;
+  } cases[] = {
+      {"editable, refresh on", false, true, {"Cost"}, false},
+      {"read-only, refresh off", true, false, {"Cost"}, false},
+      {"read-only, refresh on, failing analytic", true, true, {"Broken"}, false},
+      {"editable, refresh off, an error", false, false, {"Cost"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dgm = show(c.readOnly);
+    ASSERT_TRUE(dgm);
+    tick(c.ticked);
+    setRepCon(c.repcon);
+    // One analytic waits to be unapplied: the error case raises from the unapply.
+    heatMapState().g_colUnapplyAssoc = QList<AssocRecord>{std::make_shared<clsHMDgmAssoc>()};
+    heatMapState().g_colUnapplyAssoc->first()->colAnalDDIDs = {77};
+    manager->unapplyRaises = c.unapplyRaises;
+    qx::ui::setScreenMousePointer(qx::ui::vbArrow);
+    watch();
+    manager->ApplyCheckedAnalytics();
+
+    QStringList want{"QXGetIMFMode"};
+    if (c.repcon) want << "QXSetIMFMode 33554432";
+    if (c.readOnly) want << "SetDiagramEditOverride 1";
+    want += kModesOff;
+    want << "host:UnapplyAnalytic";
+    if (!c.unapplyRaises) {
+      want << "host:ApplyReportAnalytic";
+      if (c.ticked.first() == "Cost") want << "QXExecuteMenuCommand 310";
+    }
+    want += kModesOn;
+    if (c.readOnly) want << "SetDiagramEditOverride 0";
+    if (c.repcon) want << "QXSetIMFMode 16777216";
+    EXPECT_EQ(brackets(), want);
+    EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbArrow);
+    EXPECT_FALSE(state().gOpeningEncyclopedia);
+    EXPECT_TRUE(heatMapState().g_colUnapplyAssoc->isEmpty());
+    EXPECT_FALSE(heatMapManagerState().gHMApplying);
+    EXPECT_TRUE(manager->bUnapplyPending);
+    EXPECT_EQ(manager->unapplied.last(), QList<qint32>{77});
+    // The override is off again: the read-only diagram refuses changes.
+    EXPECT_FALSE(EngineState::instance().diagram(dgm->Handle())->view.value("EditOverride").toBool());
+    qx::engine::DiagramWindows::closeAll();
+  }
+}
+
+TEST_F(HeatMapApplyTest, ActivityTextsTellEachAnalyticsOwnOutcome) {
+  reportAnalytic("Cost", 12);
+  reportAnalytic("Risk", 0);
+  reportAnalytic("Quiet", -998);
+  reportAnalytic("Unknown code", -5);
+  const struct {
+    const char* name;
+    qint32 result;
+    qint32 textId;  // g_sHMErrText after it (0: unchanged)
+    bool box;
+  } failures[] = {{"F999", -999, 8202, true}, {"F998", -998, 8201, false}, {"F997", -997, 8200, true},
+                  {"F996", -996, 8217, true}, {"F5", -5, 0, true}};
+  for (const auto& f : failures) reportAnalytic(f.name, f.result);
+  auto dgm = show();
+  ASSERT_TRUE(dgm);
+
+  // Two that apply, one macro analytic that fails (no such project) between them.
+  defineSaved("Macro", kAnalyticType, {{"Analytic Type", "Macro"}, {"Project", "Nowhere"}, {"Module", "M"}, {"Function", "F"}});
+  tick({"Cost", "Macro", "Risk"});
+  state().g_bDiagramEdited = true;
+  heatMapState().g_bAnalyticReturned = false;
+  manager->ApplyCheckedAnalytics();
+  const QString text = activityText();
+  EXPECT_TRUE(text.contains("Cost\nThe analytic was applied on 12 objects\nRisk\nThe analytic was applied on 0 objects"))
+      << text.toStdString();
+  // The failing macro analytic is left out of the run's text and has its own banner.
+  EXPECT_FALSE(text.contains("Macro\n")) << text.toStdString();
+  EXPECT_EQ(text.count(LocalString(815).section('{', 0, 0)), 2) << text.toStdString();
+  EXPECT_FALSE(state().g_bDiagramEdited) << "a run that applied clears the flag";
+  EXPECT_EQ(boxTexts().value(0), LocalString(699)) << "asked first, answered Yes (the default)";
+
+  // Each failure code: its text, the box but for -998, nothing in the run's text.
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    MessageBoxService::reset();
+    state().g_sHMErrText = "before";
+    QString name = f.name;
+    EXPECT_EQ(manager->ApplyAnalytic(name), f.result);
+    EXPECT_EQ(state().g_sHMErrText, f.textId ? LocalString(f.textId) : QString("before"));
+    EXPECT_FALSE(state().g_sHMErrText.isEmpty());
+    EXPECT_EQ(boxTexts(), f.box ? QStringList{LocalString(633) + ' ' + LocalString(597)} : QStringList{});
+    EXPECT_TRUE(activityText().endsWith(state().g_sHMErrText)) << activityText().toStdString();
+  }
+}
+
+TEST_F(HeatMapApplyTest, NothingTickedWritesNothingAndClearsAnEmptyLegend) {
+  auto dgm = show();
+  ASSERT_TRUE(dgm);
+  tick({});
+  for (bool edited : {false, true}) {
+    state().g_bDiagramEdited = edited;
+    if (edited) MessageBoxService::queueAnswer(qx::win::vbYes);
+    manager->ApplyCheckedAnalytics();
+    EXPECT_EQ(state().g_bDiagramEdited, edited);
+  }
+  EXPECT_TRUE(activityText().isEmpty());
+  EXPECT_EQ(boxTexts(), QStringList{LocalString(699)});
+
+  // A legend frame with nothing left in it goes.
+  MessageBoxService::reset();
+  Depictions d{QMap<QString, QString>{{"2", "255"}}};
+  CreateHeatMapLegend(*dgm, "Cost", d, kDepictFillColor);
+  DeleteLegendRow({}, "Cost");  // the frame alone stays
+  state().g_bDiagramEdited = false;
+  manager->ApplyCheckedAnalytics();
+  EXPECT_TRUE(activityText().isEmpty());
+  qint32 frames = 0;
+  for (const qx::engine::DiagramSymbol& s : EngineState::instance().diagram(dgm->Handle())->document.symbols())
+    if (s.record.item.name == "Legend" && s.type() == kLegendFrameType) ++frames;
+  EXPECT_EQ(frames, 0) << "the empty frame is deleted";
+}
+
+TEST_F(HeatMapApplyTest, UnsavedChangesAreAskedAboutOnlyWhenNothingWaits) {
+  reportAnalytic("Cost", 3);
+  auto dgm = show();
+  ASSERT_TRUE(dgm);
+  tick({"Cost"});
+  // Edited and nothing waiting: No ends the run with nothing done.
+  state().g_bDiagramEdited = true;
+  MessageBoxService::queueAnswer(qx::win::vbNo);
+  watch();
+  manager->ApplyCheckedAnalytics();
+  EXPECT_EQ(boxTexts(), QStringList{LocalString(699)});
+  EXPECT_EQ(MessageBoxService::recorded().value(0).request.title, LocalString(55022));
+  EXPECT_EQ(brackets(), (QStringList{"QXGetIMFMode", "QXSetIMFMode 33554432", "QXSetIMFMode 16777216"}));
+  EXPECT_TRUE(state().g_bDiagramEdited);
+
+  // A record without ids does not count as waiting: the question comes; Yes runs.
+  MessageBoxService::reset();
+  heatMapState().g_colUnapplyAssoc = QList<AssocRecord>{std::make_shared<clsHMDgmAssoc>()};
+  MessageBoxService::queueAnswer(qx::win::vbYes);
+  manager->ApplyCheckedAnalytics();
+  EXPECT_EQ(boxTexts(), QStringList{LocalString(699)});
+  EXPECT_TRUE(manager->unapplied.isEmpty());
+  EXPECT_FALSE(state().g_bDiagramEdited);
+  EXPECT_TRUE(heatMapState().g_colUnapplyAssoc->isEmpty());
+
+  // Waiting analytics of two diagrams: unapplied first, no question.
+  MessageBoxService::reset();
+  state().g_bDiagramEdited = true;
+  auto a = std::make_shared<clsHMDgmAssoc>();
+  a->DgmDDID = 1;
+  a->colAnalDDIDs = {5, 6};
+  auto b = std::make_shared<clsHMDgmAssoc>();
+  b->DgmDDID = 2;
+  b->colAnalDDIDs = {7};
+  heatMapState().g_colUnapplyAssoc = QList<AssocRecord>{a, b};
+  manager->ApplyCheckedAnalytics();
+  EXPECT_TRUE(boxTexts().isEmpty());
+  EXPECT_EQ(manager->unapplied, (QList<QList<qint32>>{{5, 6, 7}}));
+  EXPECT_TRUE(heatMapState().g_colUnapplyAssoc->isEmpty());
+
+  // The collector: a record without ids answers False, keeping what it appended.
+  heatMapState().g_colUnapplyAssoc = QList<AssocRecord>{a, std::make_shared<clsHMDgmAssoc>(), b};
+  QList<qint32> ids;
+  bool which = false;
+  EXPECT_FALSE(manager->CollectAssocAnalyticIds(which, ids));
+  EXPECT_EQ(ids, (QList<qint32>{5, 6}));
+  heatMapState().g_colUnapplyAssoc.reset();
+  ids.clear();
+  EXPECT_FALSE(manager->CollectAssocAnalyticIds(which, ids));
+}
+
+TEST_F(HeatMapApplyTest, NoCurrentDiagramRefusesEveryAction) {
+  QString caption = "Cost", tag = "Ana";
+  watch();
+  manager->ApplyCheckedAnalytics();
+  manager->ReopenDiagram();
+  manager->RunTaskPanelItem(caption, tag);
+  EXPECT_EQ(boxTexts(), (QStringList{LocalString(535), LocalString(535), LocalString(535)}));
+  EXPECT_TRUE(brackets().isEmpty());
+}
+
+TEST_F(HeatMapApplyTest, AReportItemDropsItsReportInDropMode) {
+  auto dgm = show();
+  ASSERT_TRUE(dgm);
+  const qint32 report = defineSaved("Systems", 697, {{"Query", "TABULAR 1 { SELECT \"Name\" WHERE \"Type Number\" = 40 }"}});
+  watch();
+  QString caption = "Systems", tag = "ExpObj";
+  manager->RunTaskPanelItem(caption, tag);
+  QStringList calls;
+  for (const qx::engine::JournalEntry& e : EngineState::instance().journal().entries())
+    if (e.call == "SetDiagramDropMode") calls << QString("%1 %2").arg(e.call).arg(e.arguments.value(1).toInt());
+    else if (e.call == "DropFromBroswer508") calls << e.call + ' ' + e.arguments.value(0).toString();
+  EXPECT_EQ(calls, (QStringList{"SetDiagramDropMode 1",
+                                QString("DropFromBroswer508 001;%1,03,0697").arg(report, 10, 10, QChar('0')),
+                                "SetDiagramDropMode 0"}));
+  // The application systems of the diagram are selected.
+  const QList<qint32> selected = EngineState::instance().diagram(dgm->Handle())->selection;
+  EXPECT_FALSE(selected.isEmpty());
+  for (qint32 h : selected)
+    EXPECT_EQ(EngineState::instance().diagram(dgm->Handle())->document.symbol(h)->record.item.type, 50)
+        << "an application system symbol";
+
+  // A report that is not there drops id 0: nothing selected, no box.
+  qx::engine::DiagramOps::clearSelection(dgm->Handle());
+  caption = "No such report";
+  manager->RunTaskPanelItem(caption, tag);
+  EXPECT_TRUE(EngineState::instance().diagram(dgm->Handle())->selection.isEmpty());
+  EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(HeatMapApplyTest, ReopenAsksOnlyWhenTheEngineReportsChanges) {
+  auto dgm = show();
+  ASSERT_TRUE(dgm);
+  const qint32 before = manager->m_lngDiagramHandle;
+  state().g_bDiagramEdited = true;
+  manager->ReopenDiagram();
+  EXPECT_TRUE(boxTexts().isEmpty()) << "a clean diagram";
+  EXPECT_FALSE(state().g_bDiagramEdited);
+  EXPECT_NE(manager->m_lngDiagramHandle, 0);
+  EXPECT_NE(EngineState::instance().diagram(manager->m_lngDiagramHandle), nullptr);
+  Q_UNUSED(before);
+
+  // Changed: No keeps it open as it is; Yes reopens it as saved.
+  QVariantList none;
+  ImfCall("QXSetDiagramDirty", none);
+  MessageBoxService::queueAnswer(qx::win::vbNo);
+  const qint32 open = manager->m_lngDiagramHandle;
+  manager->ReopenDiagram();
+  EXPECT_EQ(boxTexts(), QStringList{LocalString(699)});
+  EXPECT_EQ(manager->m_lngDiagramHandle, open);
+  EXPECT_TRUE(EngineState::instance().diagram(open)->document.isDirty());
+  MessageBoxService::queueAnswer(qx::win::vbYes);
+  manager->ReopenDiagram();
+  ASSERT_NE(EngineState::instance().diagram(manager->m_lngDiagramHandle), nullptr);
+  EXPECT_FALSE(EngineState::instance().diagram(manager->m_lngDiagramHandle)->document.isDirty());
+}
+
+}  // namespace
+}  // namespace qx::main::test
+
+#include "test_heatmap_apply.moc"
