@@ -49,9 +49,8 @@ frmHMHost::frmHMHost(QWidget* parent) : QWidget(parent) {
 frmHMHost::~frmHMHost() {
   state().bDVMOpen = false;
   // The forms go before the docking control that shows them.
-  HeatMapManagerState& s = heatMapManagerState();
-  delete s.gActivityForm.data();
-  delete s.gHMManagerForm.data();
+  delete m_activityForm.data();
+  delete m_managerForm.data();
 }
 
 double frmHMHost::innerHeightTwips() {
@@ -70,6 +69,7 @@ void frmHMHost::CreatePanes() {
   manager->setOptions(qx::ui::DockingPane::NoCloseButton | qx::ui::DockingPane::NoAutoHide |
                       qx::ui::DockingPane::NoFloat | qx::ui::DockingPane::NoCaption);
   s.gHMManagerForm = new frmHMMgr;
+  m_managerForm = s.gHMManagerForm.data();
   manager->setHandle(int(qx::ui::handleOf(s.gHMManagerForm)));
 
   id = 2;
@@ -80,6 +80,7 @@ void frmHMHost::CreatePanes() {
   activity->setOptions(qx::ui::DockingPane::NoCloseButton | qx::ui::DockingPane::NoFloat);
   activity->setTitle(LocalString(587));
   s.gActivityForm = new frmActivity;
+  m_activityForm = s.gActivityForm.data();
   m_bActivityDocked = true;
   activity->setHandle(int(qx::ui::handleOf(s.gActivityForm)));
   s.bActClosed = false;
@@ -110,7 +111,7 @@ void frmHMHost::ResizeChildFrames() {
 void frmHMHost::onAction(int action) {
   switch (action) {
     case qx::ui::DockingActionClosed:
-      delete heatMapManagerState().gHMManagerForm.data();
+      delete m_managerForm.data();
       return;
     case qx::ui::DockingActionDocked:
       m_objManagerPane = m_dock->paneById(1);

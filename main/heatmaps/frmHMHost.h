@@ -45,6 +45,10 @@ class frmHMHost : public QWidget, public ChildFramesHost {
   QPointer<qx::ui::DockingPane> m_objManagerPane;
   QPointer<qx::ui::DockingPane> m_objActivityPane;
   bool m_bActivityDocked = false;
+  // The forms this host made: it deletes these, not whatever forms the manager's state names
+  // (a host let go late must not take the forms of the host that replaced it).
+  QPointer<QWidget> m_managerForm;
+  QPointer<QWidget> m_activityForm;
 };
 
 }  // namespace qx::main::heatmaps

@@ -36,6 +36,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Err.h"
 #include "platform/ui/Pointer.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/taskpanel/TaskPanel.h"
 #include "platform/win/MessageBox.h"
 
@@ -303,6 +305,14 @@ void frmHMMgr::ApplyCheckedAnalytics() {
       hide();
       setParent(nullptr);
       CloseHeatMapManager();
+      // The docking system keeps the last pane of a type as a placeholder where it was; a
+      // floating one is let go, so that the manager comes back docked.
+      if (qx::ui::DockingPane* placeholder = dock->GetPaneByID(pane); placeholder && placeholder->Floating()) {
+        qx::com::ignoreComError([&] {
+          dock->control()->DestroyPane(QVariant::fromValue(qx::com::ObjectRef(placeholder)));
+          dock->FreeDockId(pane);
+        });
+      }
       LoadHeatMapManager();
       if (frmHMMgr* rebuilt = ms.gHMManagerForm.data()) rebuilt->SetStateofMenuAndCommandbar();
       QCoreApplication::processEvents();

@@ -265,6 +265,9 @@ QList<Case> servicesCases(const QString& folder) {
       // No diagram window under that handle (the zoom of a real one: the line-type picker's tests).
       {"GetDiagramViewParams", {12345, "x"}, IME_DIAGBADHANDLE, {{1, ""}}},
       {"SetDiagramViewParams", {12345, ""}, IME_DIAGBADHANDLE},
+      // The apply run's switches of a diagram (on a shown one: the report drop tests).
+      {"SetDiagramEditOverride", {12345, 1}, IME_DIAGBADHANDLE},
+      {"SetDiagramDropMode", {12345, 1}, IME_DIAGBADHANDLE},
       {"IsMetaModelXmlRequired", {5}, 0, {{0, 0}}},
       {"LoadMetaModelXml", {"@file:none.xml", 0}, IME_PARSEERROR, {{1, IME_PARSEERROR}}},
       {"SetMetaModelCacheFile", {"@file:cache.xml", 5}, 0, {{1, 0}}},
