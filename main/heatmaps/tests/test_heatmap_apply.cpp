@@ -16,6 +16,9 @@
 #include "main/heatmaps/tests/HeatMapTestSupport.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/macros/MacroRunner.h"
+#include "main/macros/tests/MacroFakes.h"
+#include "main/tests/MainTestSupport.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ImfCall.h"
 #include "main/objectmodel/ObjectModelState.h"
@@ -424,6 +427,77 @@ TEST_F(HeatMapApplyTest, ReopenAsksOnlyWhenTheEngineReportsChanges) {
   manager->ReopenDiagram();
   ASSERT_NE(EngineState::instance().diagram(manager->m_lngDiagramHandle), nullptr);
   EXPECT_FALSE(EngineState::instance().diagram(manager->m_lngDiagramHandle)->document.isDirty());
+}
+
+// Macro analytics run in a project of the program's macro host, loaded as the main window
+// loads it: the macro gets the analytic's parameter values and hands back its text.
+class HeatMapApplyMacroTest : public HeatMapApplyTest {
+ protected:
+  void SetUp() override {
+    HeatMapApplyTest::SetUp();
+    macros::installProgramMacroHost();
+    macroState().gHostContainer = {};
+    qx::com::registerClass<QXUI>(QStringLiteral("qxmodeler.QXUI"));
+    const QString path = installFolder() + QStringLiteral("/Tools.mac");
+    qx::vba::ProjectData data;
+    data.name = QStringLiteral("Tools");
+    data.modules = {qx::vba::ModuleData{
+        QStringLiteral("Main"), 0,
+        QStringLiteral("Public Function Score(a, b)\n  Score = \"limit \" & a & \" in \" & b\nEnd Function\n"
+                       "Public Sub Plain()\nEnd Sub\n")}};
+    qx::vba::writeFileAtomically(path, qx::vba::writeProjectDocument(data));
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("TemporaryAutoLoad1"),
+             path + QStringLiteral("|vxReadWrite|vxExclusive|bProjectActive"));
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("SecurityLevel"), QStringLiteral("1"));
+    WriteIni(QStringLiteral("Macros"), QStringLiteral("BlockAutoMacros"), QStringLiteral("T"));
+    form->LoadVBA();
+    ASSERT_EQ(macroHost().MacroProjects().size(), 1) << messages().join("|").toStdString();
+  }
+  void TearDown() override {
+    state().g_bRunningAnalytic = false;
+    macros::setMacroRunner(nullptr);
+    qx::com::unregisterClass(QStringLiteral("qxmodeler.QXUI"));
+    HeatMapApplyTest::TearDown();
+  }
+};
+
+TEST_F(HeatMapApplyMacroTest, MacroAnalyticsGetTheirParametersAndTheirTextReachesTheActivityPane) {
+  defineSaved("Scored", kAnalyticType,
+              {{"Analytic Type", "Macro"}, {"Project", "Tools"}, {"Module", "Main"}, {"Function", "Score"},
+               {"Parameters", "Limit\r\nScope"}});
+  defineSaved("Scored.Limit", kAnalyticParameterType, {{"Default Value", "12"}});
+  defineSaved("Scored.Scope", kAnalyticParameterType, {{"Default Value", "Sales"}});
+  defineSaved("Plain", kAnalyticType,
+              {{"Analytic Type", "Macro"}, {"Project", "Tools"}, {"Module", "Main"}, {"Function", "Plain"}});
+  reportAnalytic("Cost", 4);
+  auto dgm = show();
+  ASSERT_TRUE(dgm);
+
+  // Each analytic is told by its own outcome: the report after the macro's text by its count,
+  // the macro without a text by its name alone.
+  const struct {
+    QStringList ticked;
+    const char* text;
+  } runs[] = {
+      {{"Scored", "Cost"}, "Scored\nThe analytic macro returned :limit 12 in Sales\nCost\nThe analytic was applied on 4 objects\n"},
+      {{"Cost", "Plain"}, "Cost\nThe analytic was applied on 4 objects\nPlain\n"},
+  };
+  for (const auto& run : runs) {
+    activity->txtMessages()->clear();
+    tick(run.ticked);
+    manager->ApplyCheckedAnalytics();
+    const QString text = activityText();
+    EXPECT_TRUE(text.endsWith(QString::fromLatin1(run.text))) << text.toStdString();
+    EXPECT_FALSE(state().g_bRunningAnalytic);
+    EXPECT_EQ(dgm->GetProperty("OpenedFromHM"), "F") << "T only while the macro runs";
+  }
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty()) << boxTexts().join('|').toStdString();
+
+  // A task-panel command link applies one analytic and writes its name.
+  activity->txtMessages()->clear();
+  QString caption = "Scored", tag = "Ana";
+  manager->RunTaskPanelItem(caption, tag);
+  EXPECT_TRUE(activityText().endsWith("\nScored")) << activityText().toStdString();
 }
 
 }  // namespace
