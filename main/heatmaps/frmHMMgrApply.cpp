@@ -293,7 +293,9 @@ void frmHMMgr::ApplyCheckedAnalytics() {
       setImfMode(mode);
     modesOff = true;
 
-    QXDockSystem* dock = displayCalls().Dock();
+    // Without a main window (no docking system) there is no pane to rebuild.
+    QXDockSystem* dock = nullptr;
+    qx::com::ignoreComError([&] { dock = displayCalls().Dock(); });
     const qint32 pane = dock ? dock->FindLastPaneByType(kHeatMapPaneType) : 0;
     if (dock && ms.gHMManagerForm == this && !dock->IsPaneDocked(pane)) {
       taskPanelState = m_taskPanel->stateValue();
