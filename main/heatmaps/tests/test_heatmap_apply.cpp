@@ -27,6 +27,7 @@
 #include "platform/com/ComError.h"
 #include "platform/engine/CallJournal.h"
 #include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/ui/Pointer.h"
 #include "platform/win/MessageBox.h"
@@ -49,6 +50,28 @@ QMap<qint32, qint32>& runnerResults() {
   static QMap<qint32, qint32> results;
   return results;
 }
+// The analytic whose apply colours every node of the current diagram red, as its report would.
+qint32& paintingAnalytic() {
+  static qint32 id = 0;
+  return id;
+}
+
+qint32 paintCurrentDiagram() {
+  EngineState& s = EngineState::instance();
+  qx::engine::OpenDiagram* d = s.diagram(s.currentDiagram());
+  if (!d) return -999;
+  QList<qint32> nodes;
+  for (const qx::engine::DiagramSymbol& symbol : d->document.symbols())
+    if (!symbol.isLine()) nodes << symbol.handle;
+  const bool ok = qx::engine::DiagramOps::changeSymbols(
+      s.currentDiagram(), nodes,
+      [](qx::engine::DiagramSymbol& symbol, qx::engine::Error*) {
+        symbol.data.fill = {true, 255};
+        return true;
+      },
+      QStringLiteral("Analytic"));
+  return ok ? qint32(nodes.size()) : -996;
+}
 
 }  // namespace
 
@@ -59,6 +82,7 @@ class FakeReportAnalyticRunner : public qx::com::Object {
  public:
   Q_INVOKABLE qint32 ApplyReportAnalytic(qint32 id) {
     EngineState::instance().journal().hostCall(QStringLiteral("ApplyReportAnalytic"), {id});
+    if (id == paintingAnalytic()) return paintCurrentDiagram();
     return runnerResults().value(id);
   }
   Q_INVOKABLE qint32 UnapplyReportAnalytic(qint32 id) {
@@ -96,6 +120,7 @@ class HeatMapApplyTest : public DiagramEngineTest {
     objectModelState().gApplication = qx::com::makePtr<Application>();
     heatMapState() = HeatMapState{};
     runnerResults().clear();
+    paintingAnalytic() = 0;
     qx::com::registerClass<FakeReportAnalyticRunner>(QStringLiteral("QXHeatMap.ReportAnalyticRunner"));
     previousSink = setHeatMapLogSink([this](const QString& line) { hmLog << line; });
     activity = new frmActivity;
@@ -238,6 +263,40 @@ TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
     EXPECT_FALSE(EngineState::instance().diagram(dgm->Handle())->view.value("EditOverride").toBool());
     qx::engine::DiagramWindows::closeAll();
   }
+}
+
+TEST_F(HeatMapApplyTest, AReadOnlyDiagramShowsTheColouredSymbolsAndTheLegend) {
+  paintingAnalytic() = reportAnalytic("Cost", 0);
+  auto dgm = show(/*readOnly*/ true);
+  ASSERT_TRUE(dgm);
+  ASSERT_TRUE(dgm->ReadOnly());
+  tick({"Cost"});
+  manager->ApplyCheckedAnalytics();
+  QApplication::processEvents();
+
+  qx::engine::OpenDiagram* open = EngineState::instance().diagram(dgm->Handle());
+  ASSERT_TRUE(open);
+  qint32 red = 0, frames = 0;
+  for (const qx::engine::DiagramSymbol& s : open->document.symbols()) {
+    if (!s.isLine() && s.data.fill.enabled && s.data.fill.value == 255) ++red;
+    if (s.record.item.name == "Legend" && s.type() == kLegendFrameType) ++frames;
+  }
+  EXPECT_EQ(frames, 1);
+  EXPECT_TRUE(activityText().endsWith(QString("Cost\nThe analytic was applied on %1 objects\n").arg(red - 1)))
+      << activityText().toStdString() << " (the legend's sample is red too)";
+  EXPECT_FALSE(open->view.value("EditOverride").toBool()) << "the override ends with the run";
+
+  FQXDgmWnd* window = windowOf(dgm->Handle());
+  ASSERT_TRUE(window);
+  form->resize(1280, 900);
+  window->showMaximized();
+  QApplication::processEvents();
+  const QImage shot = window->QXDgmCtl1()->viewport()->grab().toImage();
+  saveShot(shot, "heatmap-apply.png");
+  qint64 redPixels = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) redPixels += shot.pixelColor(x, y) == QColor(255, 0, 0);
+  EXPECT_GT(redPixels, 2000) << "the coloured symbols show";
 }
 
 TEST_F(HeatMapApplyTest, ActivityTextsTellEachAnalyticsOwnOutcome) {
