@@ -215,19 +215,23 @@ const QStringList kModesOn{"QXSetIMFMode 64", "QXSetIMFMode 16", "QXSetIMFMode 4
 TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
   reportAnalytic("Cost", 12);
   reportAnalytic("Broken", -999);
+  defineSaved("Macro", kAnalyticType, {{"Analytic Type", "Macro"}, {"Project", "P"}, {"Module", "M"}, {"Function", "F"}});
   const struct {
     const char* what;
     bool readOnly, repcon;
     QStringList ticked;
     bool unapplyRaises;
+    int lockFault;  // the QXOpenLockDefinition that fails (0: none)
   } cases[] = {
-      {"editable, refresh on", false, true, {"Cost"}, false},
-      {"read-only, refresh off", true, false, {"Cost"}, false},
-      {"read-only, refresh on, failing analytic", true, true, {"Broken"}, false},
-      {"editable, refresh off, an error", false, false, {"Cost"}, true},
+      {"editable, refresh on", false, true, {"Cost"}, false, 0},
+      {"read-only, refresh off", true, false, {"Cost"}, false, 0},
+      {"read-only, refresh on, failing analytic", true, true, {"Broken"}, false, 0},
+      {"editable, refresh off, an error", false, false, {"Cost"}, true, 0},
+      {"read-only, a macro analytic that cannot be locked", true, true, {"Macro"}, false, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.lockFault) FaultInjector::instance().failCall("QXOpenLockDefinition", 61, c.lockFault - 1);
     auto dgm = show(c.readOnly);
     ASSERT_TRUE(dgm);
     tick(c.ticked);
@@ -245,7 +249,7 @@ TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
     if (c.readOnly) want << "SetDiagramEditOverride 1";
     want += kModesOff;
     want << "host:UnapplyAnalytic";
-    if (!c.unapplyRaises) {
+    if (!c.unapplyRaises && !c.lockFault) {
       want << "host:ApplyReportAnalytic";
       if (c.ticked.first() == "Cost") want << "QXExecuteMenuCommand 310";
     }
@@ -259,6 +263,9 @@ TEST_F(HeatMapApplyTest, ARunIsBracketedOnEveryRoad) {
     EXPECT_FALSE(heatMapManagerState().gHMApplying);
     EXPECT_TRUE(manager->bUnapplyPending);
     EXPECT_EQ(manager->unapplied.last(), QList<qint32>{77});
+    EXPECT_TRUE(EngineState::instance().openDefinitions().isEmpty()) << "no analytic is left open";
+    EXPECT_EQ(dgm->GetProperty("OpenedFromHM"), c.lockFault ? "F" : "");
+    FaultInjector::instance().clear();
     // The override is off again: the read-only diagram refuses changes.
     EXPECT_FALSE(EngineState::instance().diagram(dgm->Handle())->view.value("EditOverride").toBool());
     qx::engine::DiagramWindows::closeAll();
