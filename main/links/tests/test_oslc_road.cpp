@@ -11,13 +11,17 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/DiagramWindowSelection.h"
 #include "main/links/OSLCUpdate.h"
+#include "main/objectmodel/QXUIServiceCalls.h"
+#include "platform/vb/Conversions.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/startup/ProgramCommandHandlers.h"
+#include "main/startup/ProgramQXUIServiceCalls.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/tests/RealMainWindowFixture.h"
 
@@ -27,7 +31,14 @@
 #include "platform/engine/CallJournal.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/components/oslc/ConsumerExport.h"
+#include "platform/engine/components/oslc/OslcDialogs.h"
+#include "platform/engine/components/oslc/OslcLinks.h"
+#include "platform/engine/components/oslc/OslcPreview.h"
 #include "platform/engine/components/oslc/OslcProviders.h"
+#include "platform/engine/components/oslc/tools/OslcTestProvider.h"
+#include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/EngineSession.h"
 #include "platform/win/Menus.h"
@@ -37,6 +48,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -489,6 +501,124 @@ TEST_F(OSLCRoadTest, TheRealConsumerBringsTheBandAndRecentLinksWithTheOpen) {
   notificationShell().SaveOSLCSession();
   EXPECT_TRUE(QFileInfo::exists(recentFile));
   EXPECT_TRUE(entryDeleted("Defect 7"));
+  QFile::remove(config);
+}
+
+// The consumer's picks answered as a user who chooses the given rows.
+struct ChoosingDialogs : qx::oslc::OslcDialogs {
+  QList<int> choose;
+  int picks = 0;
+  bool askCredentials(qx::oslc::CredentialRequest&) override { return false; }
+  void configureProviders(qx::oslc::ProviderForm&) override {}
+  bool pick(qx::oslc::PickRequest& request) override {
+    ++picks;
+    request.selected = choose;
+    return !choose.isEmpty();
+  }
+};
+
+// End to end: three symbols drawn in a copy of the sample and selected, "Link Symbols to
+// Assets" clicked; one pick links all three in the encyclopedia, the resource joins the recent
+// links menu, and the mouse resting on a linked symbol shows the preview with its title.
+TEST_F(OSLCRoadTest, SymbolsLinkedThroughTheCommandShowTheirLinkOnHover) {
+  qx::oslc::OslcTestProvider provider;
+  ASSERT_TRUE(provider.start());
+  provider.addResource(QStringLiteral("AM"), QStringLiteral("Warehouse model"));
+  const QString model = provider.addResource(QStringLiteral("AM"), QStringLiteral("Order <i>flow</i> model"));
+  const QString config = qx::oslc::Providers::configurationFile();
+  ASSERT_FALSE(config.isEmpty());
+  QDir().mkpath(QFileInfo(config).absolutePath());
+  QFile c(config);
+  ASSERT_TRUE(c.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  c.write("<OSLCProviders><Provider catalog=\"" + provider.catalogUrl().toEncoded() +
+          "\" title=\"Loopback\"><Domain>AM</Domain><Domain>CM</Domain><Domain>RM</Domain></Provider></OSLCProviders>");
+  c.close();
+  auto owned = std::make_unique<ChoosingDialogs>();
+  ChoosingDialogs* dialogs = owned.get();
+  dialogs->choose = {1};
+  qx::oslc::installDialogs(std::move(owned));
+  state().gOSLCHoverEnabled = true;
+  // The program's shell services: the active diagram window, the hovers.
+  const std::shared_ptr<QXUIServiceCalls> previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
+  struct Restore {
+    std::shared_ptr<QXUIServiceCalls> services;
+    ~Restore() {
+      setQXUIServiceCalls(services);
+      qx::oslc::installDialogs(nullptr);
+    }
+  } restore{previousServices};
+
+  ASSERT_TRUE(qx::test::openSampleCopy("SampleOSLCLinks.qxe"));
+  notificationShell().LoadOSLCSession();
+  settle();
+  ASSERT_TRUE(oslc::OSLCConsumer());
+
+  constexpr qint32 kProcess = 1, kTask = 23;
+  QVariant window = 0;
+  ASSERT_EQ(qx::com::call(state().gImfEngine, "QXCreateDiagram", {QStringLiteral("Linked flow"), kProcess, qx::com::byRef(window)}).toInt(), 0);
+  QVariant handle = window;
+  QList<qint32> symbols;
+  for (const QString& name : {QStringLiteral("Pick"), QStringLiteral("Pack"), QStringLiteral("Ship")}) {
+    QVariant symbol = 0;
+    ASSERT_EQ(qx::com::call(state().gImfEngine, "QXCreateSymbol", {qx::com::byRef(handle), name, kTask, qx::com::byRef(symbol)}).toInt(), 0);
+    symbols << symbol.toInt();
+  }
+  settle();
+  // The user clicks into the diagram window, then selects the three symbols.
+  auto* view = qobject_cast<qx::engine::DiagramView*>(qx::ui::windowFromHandle(qx::ui::HWND(window.toInt())));
+  ASSERT_TRUE(view);
+  QWidget* diagramForm = view->parentWidget();
+  while (diagramForm && !dynamic_cast<DiagramWindowSelection*>(diagramForm)) diagramForm = diagramForm->parentWidget();
+  ASSERT_TRUE(diagramForm);
+  qxuiServiceCalls().ActivateDiagramForm(diagramForm);
+  settle();
+  for (qint32 s : symbols) {
+    QVariant symbol = s;
+    ASSERT_EQ(qx::com::call(state().gImfEngine, "QXSetSymbolSelectState", {qx::com::byRef(handle), qx::com::byRef(symbol), 1}).toInt(), 0);
+  }
+  settle();
+
+  QWidget* active = qxuiServiceCalls().ActiveDiagramForm();
+  ASSERT_TRUE(active);
+  auto* selection = dynamic_cast<DiagramWindowSelection*>(active);
+  ASSERT_TRUE(selection);
+  ASSERT_EQ(qx::vb::CLng(qx::com::get(selection->selectedSymbols(), "Count")), 3);
+  const qx::com::Ptr<QXToolbarTool> tool = MainTool(QStringLiteral("QXIDM_828"));
+  ASSERT_TRUE(tool);
+  form->ATB_Click(tool.get());
+  settle();
+  EXPECT_EQ(dialogs->picks, 1);
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+  for (qint32 s : symbols) {
+    QString reason;
+    const QString guid = qx::oslc::symbolGuid(window.toInt(), s, &reason);
+    ASSERT_FALSE(guid.isEmpty()) << reason.toStdString();
+    QList<qx::oslc::ItemLink> links;
+    ASSERT_TRUE(qx::oslc::readItemLinks(guid, &links, &reason)) << reason.toStdString();
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].url, model);
+  }
+  EXPECT_TRUE(inRecentBand(QStringLiteral("Order <i>flow</i> model")));
+
+  // The mouse rests on the second symbol of the diagram control.
+  view->window()->show();
+  settle();
+  const qx::engine::DiagramItem* item = view->item(symbols[1]);
+  ASSERT_TRUE(item);
+  const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
+  QCursor::setPos(view->viewport()->mapToGlobal(at));
+  QTest::mouseMove(view->viewport(), at);
+  auto& consumer = *qobject_cast<qx::oslc::ConsumerExport*>(oslc::OSLCConsumer().get());
+  QWidget* preview = nullptr;
+  for (int i = 0; i < 100 && !(preview && preview->isVisible()); ++i) {
+    QTest::qWait(30);
+    preview = consumer.previews().window();
+  }
+  ASSERT_TRUE(preview && preview->isVisible());
+  QStringList titles;
+  for (QLabel* l : preview->findChildren<QLabel*>(QStringLiteral("title"))) titles << l->text();
+  EXPECT_EQ(titles, QStringList({"Order <i>flow</i> model"}));
+  saveShot(preview, "oslc-symbol-hover.png");
   QFile::remove(config);
 }
 
