@@ -15,24 +15,6 @@
 namespace qx::oslc {
 namespace {
 
-constexpr qsizetype kMaxRecentLinks = 10;
-constexpr const char* kImfEngineClass = "{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}";
-
-// A text result of the IMF engine ("" when the engine is not there or fails).
-QString imfText(const char* member, int max) {
-  try {
-    const qx::com::Ptr<qx::com::Object> imf = qx::com::tryCreateObject(QString::fromLatin1(kImfEngineClass));
-    if (!imf) return {};
-    QVariantList args{QString(max, u' '), max};
-    if (qx::com::call(imf, member, args).toInt() != 0) return {};
-    QString text = args.value(0).toString();
-    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
-    return text.trimmed();
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 // The configuration form's view of the providers.
 class ProvidersForm : public ProviderForm {
  public:

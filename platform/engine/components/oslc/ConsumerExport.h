@@ -120,6 +120,9 @@ class ConsumerExport : public qx::com::Object {
   Q_INVOKABLE bool ShowOSLCLinkForCRObjectHistory(const QString& text1, const QString& text2, const QString& text3,
                                                   qint32 x, qint32 y);
 
+  // The recent-links list keeps this many, the newest first.
+  static constexpr qsizetype kMaxRecentLinks = 10;
+
   // For the program's own tests and tools: the limits of every request.
   void setLimits(const HttpLimits& limits);
   const QList<RecentLink>& recentLinks() const { return m_recent; }

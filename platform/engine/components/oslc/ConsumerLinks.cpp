@@ -12,8 +12,6 @@
 namespace qx::oslc {
 namespace {
 
-constexpr qsizetype kMaxRecentLinks = 10;
-
 QString domainCaption(const QString& domain) {
   if (domain == u"AM") return QStringLiteral("Link to Architecture Resources");
   if (domain == u"CM") return QStringLiteral("Link to Change Requests");

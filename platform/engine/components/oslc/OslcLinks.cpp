@@ -89,6 +89,14 @@ bool writeLinks(const QString& guid, const QList<ItemLink>& links, QString* reas
 
 }  // namespace
 
+QString imfText(const char* member, int max) {
+  QString reason;
+  const auto imf = engine(kImfEngineClass, &reason);
+  if (!imf) return {};
+  QVariantList args{QString(max, u' '), max};
+  return engineCall(imf, member, args, &reason) ? cut(args.value(0)) : QString();
+}
+
 QString diagramGuid(qint32 diagram, QString* reason) {
   const auto imf = engine(kImfEngineClass, reason);
   if (!imf) return {};

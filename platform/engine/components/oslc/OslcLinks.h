@@ -23,6 +23,10 @@ struct ItemLink {
   QString domain;  // "AM", "CM", "RM"
 };
 
+// A text result of the IMF engine without arguments but the text and its maximum length ("" when
+// the engine is not there or fails).
+QString imfText(const char* member, int max);
+
 // The GUID of an item ("" with a reason when the engine gives none).
 QString diagramGuid(qint32 diagram, QString* reason);
 QString symbolGuid(qint32 diagram, qint32 symbol, QString* reason);
