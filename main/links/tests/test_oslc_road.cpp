@@ -30,12 +30,14 @@
 #include "platform/com/Dispatch.h"
 #include "platform/engine/CallJournal.h"
 #include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/components/oslc/ConsumerExport.h"
 #include "platform/engine/components/oslc/OslcDialogs.h"
 #include "platform/engine/components/oslc/OslcLinks.h"
 #include "platform/engine/components/oslc/OslcPreview.h"
 #include "platform/engine/components/oslc/OslcProviders.h"
 #include "platform/engine/components/oslc/tools/OslcTestProvider.h"
+#include "platform/engine/controls/ViewBrowser.h"
 #include "platform/engine/diagramview/DiagramItem.h"
 #include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/WindowHandles.h"
@@ -680,6 +682,53 @@ TEST_F(OSLCRealLinksTest, OneSymbolTheDiagramIncomingLinksAndRemoval) {
   EXPECT_EQ(linked(guid).size(), 1);
   EXPECT_FALSE(linked(guid).contains(model));
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+}
+
+// Explorer items, as the views explorer hands them over: two linked by one pick, a third from
+// the recent list, the hover of a linked item, its incoming links and the removal of its link.
+TEST_F(OSLCRealLinksTest, ExplorerItemsThroughTheProgramsExplorerCalls) {
+  qx::engine::ModelStore& store = qx::engine::EngineState::instance().encyclopedia()->store();
+  QList<qx::engine::ViewBrowserItemData> data;
+  for (const QString& name : {QStringLiteral("Receive Order"), QStringLiteral("Confirm Order"), QStringLiteral("Reserve Stock")}) {
+    const qint32 id = store.findNext(qx::engine::ItemFilter{qx::engine::kDefinitionClass, 0, name, 0}, 0);
+    ASSERT_GT(id, 0) << name.toStdString();
+    data.append({name, id, qx::engine::kDefinitionClass, 0});
+  }
+  auto guidOf = [](qint32 id) {
+    QString reason;
+    const QString guid = qx::oslc::itemGuid(id, &reason);
+    EXPECT_FALSE(guid.isEmpty()) << reason.toStdString();
+    return guid;
+  };
+  ProgramViewsExplorerCalls explorer;
+  explorer.CreateExplorerAMLinks(qx::com::toVariant(qx::engine::makeViewBrowserItems(data.mid(0, 2))));
+  settle();
+  EXPECT_EQ(dialogs->picks, 1);
+  EXPECT_EQ(linked(guidOf(data[0].ddId)), QStringList({model}));
+  EXPECT_EQ(linked(guidOf(data[1].ddId)), QStringList({model}));
+  ASSERT_EQ(explorer.RecentOSLCLinkCount(), 1);
+  explorer.CreateExplorerOSLCLinkFromRecent(qx::com::toVariant(qx::engine::makeViewBrowserItems(data.mid(2))), 0);
+  EXPECT_EQ(linked(guidOf(data[2].ddId)), QStringList({model}));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+
+  const QPoint at(400, 300);
+  QCursor::setPos(at);
+  explorer.ShowOSLCLinkHoverForExplorerItem(data[0].ddId, at.x(), at.y());
+  QWidget* preview = nullptr;
+  for (int i = 0; i < 100 && !(preview && preview->isVisible()); ++i) {
+    QTest::qWait(30);
+    preview = consumer().previews().window();
+  }
+  ASSERT_TRUE(preview && preview->isVisible());
+
+  provider.addReference(model, qx::oslc::itemUrn(guidOf(data[1].ddId)));
+  explorer.ShowExplorerIncomingOSLCLinks(5, 6, data[1].ddId);
+  ASSERT_EQ(consumer().lastIncoming().size(), 1);
+
+  dialogs->choose = {0};
+  explorer.RemoveExplorerOSLCLinks(data[0].ddId);
+  EXPECT_TRUE(linked(guidOf(data[0].ddId)).isEmpty());
+  EXPECT_EQ(linked(guidOf(data[1].ddId)), QStringList({model}));
 }
 
 }  // namespace
