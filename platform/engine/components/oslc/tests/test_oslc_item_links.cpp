@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QWidget>
 
 #include <functional>
@@ -229,6 +230,49 @@ TEST_F(OslcItemLinksTest, TwoConsumersKeepBothAndLinksSurviveAReopen) {
   ASSERT_EQ(qx::com::call(imf, "QXSetEncyclopediaPath", args).toInt(), 0);
   EXPECT_EQ(linked(ids[0]), QStringList({engine, brake}));
   EXPECT_EQ(linked(ids[1]), QStringList({gearbox}));
+}
+
+// The other session of TwoSessionsKeepEachOthersLinks, run by it in a process of its own on the
+// same encyclopedia: it sees the first session's link and links another item.
+TEST_F(OslcItemLinksTest, SecondSession) {
+  const QString shared = qEnvironmentVariable("QX_OSLC_SHARED_ENCYCLOPEDIA");
+  if (shared.isEmpty()) GTEST_SKIP() << "run by TwoSessionsKeepEachOthersLinks";
+  ASSERT_TRUE(qx::engine::Login::instance()
+                  .submit(QStringLiteral("SAMPLE"), qx::engine::test::kSamplePassword, QString())
+                  .ok());
+  QVariantList args{shared};
+  ASSERT_EQ(qx::com::call(imf, "QXSetEncyclopediaPath", args).toInt(), 0);
+  EXPECT_EQ(linked(ids[0]), QStringList({qEnvironmentVariable("QX_OSLC_FIRST_LINK")}));
+  dialogs->choose = {2};
+  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[1]}).toBool()) << typed(consumer).lastReason().toStdString();
+  EXPECT_EQ(linked(ids[1]), QStringList({brake}));
+}
+
+// Two processes on one encyclopedia: each sees the other's links, and neither loses them when it
+// changes links afterwards.
+TEST_F(OslcItemLinksTest, TwoSessionsKeepEachOthersLinks) {
+  dialogs->choose = {0};
+  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[0]}).toBool());
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QX_OSLC_SHARED_ENCYCLOPEDIA"), ency);
+  env.insert(QStringLiteral("QX_OSLC_FIRST_LINK"), engine);
+  other.setProcessEnvironment(env);
+  other.setProcessChannelMode(QProcess::MergedChannels);
+  other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OslcItemLinksTest.SecondSession")});
+  ASSERT_TRUE(other.waitForFinished(60000));
+  const QString output = QString::fromLocal8Bit(other.readAll());
+  ASSERT_EQ(other.exitCode(), 0) << output.toStdString();
+  ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+
+  // The other session's link is seen here, and stays when this session links both items again.
+  const QStringList theirs = linked(ids[1]);
+  ASSERT_EQ(theirs.size(), 1);
+  dialogs->choose = {1};
+  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[1]}).toBool());
+  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[0]}).toBool());
+  EXPECT_EQ(linked(ids[1]), QStringList({theirs[0], gearbox}));
+  EXPECT_EQ(linked(ids[0]), QStringList({engine, gearbox}));
 }
 
 }  // namespace
