@@ -45,6 +45,8 @@ struct RecentLink {
   QString url;
 };
 
+// A change request as chosen; its text ("<identifier>: <title>") is also how the pickers list
+// any resource.
 struct ChangeRequest {
   QString identifier;
   QString url;

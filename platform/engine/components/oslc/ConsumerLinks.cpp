@@ -65,8 +65,7 @@ ConsumerExport::Picked ConsumerExport::pickResources(const QString& domain, QLis
   PickRequest pick;
   pick.caption = domainCaption(domain);
   pick.multiple = true;
-  for (const QueryResult& r : found)
-    pick.titles.append(r.identifier.isEmpty() ? r.title : r.identifier + QStringLiteral(": ") + r.title);
+  for (const QueryResult& r : found) pick.titles.append(ChangeRequest{r.identifier, r.url, r.title}.text());
   if (!dialogs().pick(pick)) return Picked::Cancelled;
   for (int i : pick.selected)
     if (i >= 0 && i < found.size()) chosen->append(ItemLink{found[i].url, found[i].title, domain});
