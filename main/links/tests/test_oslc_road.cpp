@@ -11,13 +11,17 @@
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/ProgramState.h"
+#include "main/infrastructure/DiagramWindowSelection.h"
 #include "main/links/OSLCUpdate.h"
+#include "main/objectmodel/QXUIServiceCalls.h"
+#include "platform/vb/Conversions.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/NotificationShell.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/shell/LodestarIntegration.h"
 #include "main/startup/ProgramCommandHandlers.h"
+#include "main/startup/ProgramQXUIServiceCalls.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/tests/RealMainWindowFixture.h"
 
@@ -26,8 +30,17 @@
 #include "platform/com/Dispatch.h"
 #include "platform/engine/CallJournal.h"
 #include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
 #include "platform/engine/components/oslc/ConsumerExport.h"
+#include "platform/engine/components/oslc/OslcDialogs.h"
+#include "platform/engine/components/oslc/OslcLinks.h"
+#include "platform/engine/components/oslc/OslcPreview.h"
 #include "platform/engine/components/oslc/OslcProviders.h"
+#include "platform/engine/components/oslc/tools/OslcTestProvider.h"
+#include "platform/engine/controls/ViewBrowser.h"
+#include "platform/engine/diagramview/DiagramItem.h"
+#include "platform/engine/diagramview/DiagramView.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/EngineSession.h"
 #include "platform/win/Menus.h"
@@ -37,6 +50,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -490,6 +504,231 @@ TEST_F(OSLCRoadTest, TheRealConsumerBringsTheBandAndRecentLinksWithTheOpen) {
   EXPECT_TRUE(QFileInfo::exists(recentFile));
   EXPECT_TRUE(entryDeleted("Defect 7"));
   QFile::remove(config);
+}
+
+// The consumer's picks answered as a user who chooses the given rows.
+struct ChoosingDialogs : qx::oslc::OslcDialogs {
+  QList<int> choose;
+  int picks = 0;
+  bool askCredentials(qx::oslc::CredentialRequest&) override { return false; }
+  void configureProviders(qx::oslc::ProviderForm&) override {}
+  bool pick(qx::oslc::PickRequest& request) override {
+    ++picks;
+    request.selected = choose;
+    return !choose.isEmpty();
+  }
+};
+
+// The real consumer over the loopback provider, in a copy of the sample, with the program's
+// shell services; a diagram of three tasks drawn in a window the user has clicked into.
+class OSLCRealLinksTest : public OSLCRoadTest {
+ protected:
+  void SetUp() override {
+    OSLCRoadTest::SetUp();
+    ASSERT_TRUE(provider.start());
+    provider.addResource(QStringLiteral("AM"), QStringLiteral("Warehouse model"));
+    model = provider.addResource(QStringLiteral("AM"), QStringLiteral("Order <i>flow</i> model"));
+    config = qx::oslc::Providers::configurationFile();
+    ASSERT_FALSE(config.isEmpty());
+    QDir().mkpath(QFileInfo(config).absolutePath());
+    QFile c(config);
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    c.write("<OSLCProviders><Provider catalog=\"" + provider.catalogUrl().toEncoded() +
+            "\" title=\"Loopback\"><Domain>AM</Domain><Domain>CM</Domain><Domain>RM</Domain></Provider></OSLCProviders>");
+    c.close();
+    auto owned = std::make_unique<ChoosingDialogs>();
+    dialogs = owned.get();
+    dialogs->choose = {1};
+    qx::oslc::installDialogs(std::move(owned));
+    state().gOSLCHoverEnabled = true;
+    previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
+
+    ASSERT_TRUE(qx::test::openSampleCopy("SampleOSLCLinks.qxe"));
+    notificationShell().LoadOSLCSession();
+    settle();
+    ASSERT_TRUE(oslc::OSLCConsumer());
+
+    constexpr qint32 kProcess = 1, kTask = 23;
+    ASSERT_EQ(qx::com::call(state().gImfEngine, "QXCreateDiagram", {QStringLiteral("Linked flow"), kProcess, qx::com::byRef(diagram)}).toInt(), 0);
+    for (const QString& name : {QStringLiteral("Pick"), QStringLiteral("Pack"), QStringLiteral("Ship")}) {
+      QVariant handle = diagram, symbol = 0;
+      ASSERT_EQ(qx::com::call(state().gImfEngine, "QXCreateSymbol", {qx::com::byRef(handle), name, kTask, qx::com::byRef(symbol)}).toInt(), 0);
+      symbols << symbol.toInt();
+    }
+    settle();
+    // The user clicks into the diagram window.
+    view = qobject_cast<qx::engine::DiagramView*>(qx::ui::windowFromHandle(qx::ui::HWND(diagram.toInt())));
+    ASSERT_TRUE(view);
+    QWidget* diagramForm = view->parentWidget();
+    while (diagramForm && !dynamic_cast<DiagramWindowSelection*>(diagramForm)) diagramForm = diagramForm->parentWidget();
+    ASSERT_TRUE(diagramForm);
+    qxuiServiceCalls().ActivateDiagramForm(diagramForm);
+    settle();
+  }
+  void releaseNeighbours() override {
+    if (previousServices) setQXUIServiceCalls(previousServices);
+    qx::oslc::installDialogs(nullptr);
+    if (!config.isEmpty()) QFile::remove(config);
+    OSLCRoadTest::releaseNeighbours();
+  }
+
+  void select(const QList<qint32>& chosen) {
+    for (qint32 s : symbols) {
+      QVariant handle = diagram, symbol = s;
+      ASSERT_EQ(qx::com::call(state().gImfEngine, "QXSetSymbolSelectState",
+                              {qx::com::byRef(handle), qx::com::byRef(symbol), chosen.contains(s) ? 1 : 0}).toInt(), 0);
+    }
+    settle();
+    auto* selection = dynamic_cast<DiagramWindowSelection*>(qxuiServiceCalls().ActiveDiagramForm());
+    ASSERT_TRUE(selection);
+    ASSERT_EQ(qx::vb::CLng(qx::com::get(selection->selectedSymbols(), "Count")), chosen.size());
+  }
+  void click(const char* command) {
+    const qx::com::Ptr<QXToolbarTool> tool = MainTool(QLatin1String(command));
+    ASSERT_TRUE(tool) << command;
+    form->ATB_Click(tool.get());
+    settle();
+  }
+  // The addresses the encyclopedia keeps for an item.
+  static QStringList linked(const QString& guid) {
+    QString reason;
+    QList<qx::oslc::ItemLink> links;
+    EXPECT_TRUE(qx::oslc::readItemLinks(guid, &links, &reason)) << reason.toStdString();
+    QStringList urls;
+    for (const qx::oslc::ItemLink& l : links) urls << l.url;
+    return urls;
+  }
+  QString symbolGuid(qint32 symbol) {
+    QString reason;
+    const QString guid = qx::oslc::symbolGuid(diagram.toInt(), symbol, &reason);
+    EXPECT_FALSE(guid.isEmpty()) << reason.toStdString();
+    return guid;
+  }
+  qx::oslc::ConsumerExport& consumer() { return *qobject_cast<qx::oslc::ConsumerExport*>(oslc::OSLCConsumer().get()); }
+
+  qx::oslc::OslcTestProvider provider;
+  QString model, config;
+  ChoosingDialogs* dialogs = nullptr;
+  std::shared_ptr<QXUIServiceCalls> previousServices;
+  QVariant diagram = 0;
+  QList<qint32> symbols;
+  qx::engine::DiagramView* view = nullptr;
+};
+
+// End to end: three symbols selected, "Link Symbols to Assets" clicked; one pick links all three
+// in the encyclopedia, the resource joins the recent links menu, and the mouse resting on a
+// linked symbol shows the preview with its title.
+TEST_F(OSLCRealLinksTest, SymbolsLinkedThroughTheCommandShowTheirLinkOnHover) {
+  select(symbols);
+  click("QXIDM_828");
+  EXPECT_EQ(dialogs->picks, 1);
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+  for (qint32 s : symbols) EXPECT_EQ(linked(symbolGuid(s)), QStringList({model}));
+  EXPECT_TRUE(inRecentBand(QStringLiteral("Order <i>flow</i> model")));
+
+  // The mouse rests on the second symbol of the diagram control.
+  view->window()->show();
+  settle();
+  const qx::engine::DiagramItem* item = view->item(symbols[1]);
+  ASSERT_TRUE(item);
+  const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
+  QCursor::setPos(view->viewport()->mapToGlobal(at));
+  QTest::mouseMove(view->viewport(), at);
+  QWidget* preview = nullptr;
+  for (int i = 0; i < 100 && !(preview && preview->isVisible()); ++i) {
+    QTest::qWait(30);
+    preview = consumer().previews().window();
+  }
+  ASSERT_TRUE(preview && preview->isVisible());
+  QStringList titles;
+  for (QLabel* l : preview->findChildren<QLabel*>(QStringLiteral("title"))) titles << l->text();
+  EXPECT_EQ(titles, QStringList({"Order <i>flow</i> model"}));
+  saveShot(preview, "oslc-symbol-hover.png");
+}
+
+// One symbol takes the single member; the saved diagram is linked by its command; the incoming
+// links command finds a resource naming the symbol; the removal asks which links go.
+TEST_F(OSLCRealLinksTest, OneSymbolTheDiagramIncomingLinksAndRemoval) {
+  select({symbols[0]});
+  dialogs->choose = {0, 1};
+  click("QXIDM_828");
+  const QString guid = symbolGuid(symbols[0]);
+  EXPECT_EQ(linked(guid).size(), 2);
+  EXPECT_TRUE(linked(symbolGuid(symbols[1])).isEmpty());
+
+  // A diagram not stored yet cannot be linked: the user is told why.
+  dialogs->choose = {1};
+  click("QXIDM_829");
+  ASSERT_EQ(boxes().size(), 1);
+  qx::win::MessageBoxService::reset();
+  QVariant handle = diagram, id = 0;
+  ASSERT_EQ(qx::com::call(state().gImfEngine, "QXSaveDiagram", {qx::com::byRef(handle), qx::com::byRef(id)}).toInt(), 0);
+  click("QXIDM_829");
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+  QString reason;
+  const QString diagramGuid = qx::oslc::diagramGuid(diagram.toInt(), &reason);
+  ASSERT_FALSE(diagramGuid.isEmpty()) << reason.toStdString();
+  EXPECT_EQ(linked(diagramGuid), QStringList({model}));
+
+  // Incoming: the provider's resource names the symbol's URN.
+  provider.addReference(model, qx::oslc::itemUrn(guid));
+  click("QXIDM_833");
+  ASSERT_EQ(consumer().lastIncoming().size(), 1);
+  EXPECT_EQ(consumer().lastIncoming()[0].url, model);
+
+  // Removal: the second of the symbol's two links goes.
+  dialogs->choose = {1};
+  click("QXIDM_836");
+  EXPECT_EQ(linked(guid).size(), 1);
+  EXPECT_FALSE(linked(guid).contains(model));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+}
+
+// Explorer items, as the views explorer hands them over: two linked by one pick, a third from
+// the recent list, the hover of a linked item, its incoming links and the removal of its link.
+TEST_F(OSLCRealLinksTest, ExplorerItemsThroughTheProgramsExplorerCalls) {
+  qx::engine::ModelStore& store = qx::engine::EngineState::instance().encyclopedia()->store();
+  QList<qx::engine::ViewBrowserItemData> data;
+  for (const QString& name : {QStringLiteral("Receive Order"), QStringLiteral("Confirm Order"), QStringLiteral("Reserve Stock")}) {
+    const qint32 id = store.findNext(qx::engine::ItemFilter{qx::engine::kDefinitionClass, 0, name, 0}, 0);
+    ASSERT_GT(id, 0) << name.toStdString();
+    data.append({name, id, qx::engine::kDefinitionClass, 0});
+  }
+  auto guidOf = [](qint32 id) {
+    QString reason;
+    const QString guid = qx::oslc::itemGuid(id, &reason);
+    EXPECT_FALSE(guid.isEmpty()) << reason.toStdString();
+    return guid;
+  };
+  ProgramViewsExplorerCalls explorer;
+  explorer.CreateExplorerAMLinks(qx::com::toVariant(qx::engine::makeViewBrowserItems(data.mid(0, 2))));
+  settle();
+  EXPECT_EQ(dialogs->picks, 1);
+  EXPECT_EQ(linked(guidOf(data[0].ddId)), QStringList({model}));
+  EXPECT_EQ(linked(guidOf(data[1].ddId)), QStringList({model}));
+  ASSERT_EQ(explorer.RecentOSLCLinkCount(), 1);
+  explorer.CreateExplorerOSLCLinkFromRecent(qx::com::toVariant(qx::engine::makeViewBrowserItems(data.mid(2))), 0);
+  EXPECT_EQ(linked(guidOf(data[2].ddId)), QStringList({model}));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+
+  const QPoint at(400, 300);
+  QCursor::setPos(at);
+  explorer.ShowOSLCLinkHoverForExplorerItem(data[0].ddId, at.x(), at.y());
+  QWidget* preview = nullptr;
+  for (int i = 0; i < 100 && !(preview && preview->isVisible()); ++i) {
+    QTest::qWait(30);
+    preview = consumer().previews().window();
+  }
+  ASSERT_TRUE(preview && preview->isVisible());
+
+  provider.addReference(model, qx::oslc::itemUrn(guidOf(data[1].ddId)));
+  explorer.ShowExplorerIncomingOSLCLinks(5, 6, data[1].ddId);
+  ASSERT_EQ(consumer().lastIncoming().size(), 1);
+
+  dialogs->choose = {0};
+  explorer.RemoveExplorerOSLCLinks(data[0].ddId);
+  EXPECT_TRUE(linked(guidOf(data[0].ddId)).isEmpty());
+  EXPECT_EQ(linked(guidOf(data[1].ddId)), QStringList({model}));
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ bool symbolFieldText(const DiagramDocument& doc, const DiagramSymbol& s, const M
     case kSymFldUpdateTimeIntl: *text = item.updateTime; return true;
     case kSymFldAuditId: *text = item.auditId; return true;
     case kSymFldDdIdentity: *text = QString::number(item.ddId); return true;
+    case kSymFldGuidForEncyComp: *text = item.guid; return true;
     case kSymFldMajorType: *text = mm.className(kSymbolClass); return true;
     case kSymFldMajorTypeNumber: *text = QString::number(kSymbolClass); return true;
     case kSymFldTypeName: {
@@ -329,7 +330,7 @@ bool setSymbolFieldText(DiagramSymbol& s, qint32 field, const QString& text, Err
     }
     case kSymFldType: case kSymFldNature: case kSymFldOrder: case kSymFldUpdateDate: case kSymFldAuditId:
     case kSymFldDdIdentity: case kSymFldUpdateDateIntl: case kSymFldUpdateTimeIntl: case kSymFldMajorType:
-    case kSymFldMajorTypeNumber: case kSymFldTypeName: case kSymFldStartLoc: case kSymFldEndLoc:
+    case kSymFldMajorTypeNumber: case kSymFldTypeName: case kSymFldStartLoc: case kSymFldEndLoc: case kSymFldGuidForEncyComp:
       return fail(err, ErrorCode::NotPermitted, QStringLiteral("Symbol field %1 cannot be written.").arg(field));
     default:
       if (SymbolFont* f = fontOf(d, field)) {

@@ -34,6 +34,8 @@ enum SymbolFieldId : qint32 {
   kSymFldFontNameForGC = 129, kSymFldFontHeightForGC = 130, kSymFldFontFlagsForGC = 131,
   kSymFldFontNameForOther = 132, kSymFldFontHeightForOther = 133, kSymFldFontFlagsForOther = 134,
   kSymFldDwDspMode2 = 138,
+  // The GUID of the symbol's item, "{...}" (also before the symbol is first stored).
+  kSymFldGuidForEncyComp = 124,
   // The symbol's kind as flags: 1 a line, 2 a node ("0x" and four hexadecimal digits).
   kSymFldFlags = 100,
 };

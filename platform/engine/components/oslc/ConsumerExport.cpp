@@ -15,24 +15,6 @@
 namespace qx::oslc {
 namespace {
 
-constexpr qsizetype kMaxRecentLinks = 10;
-constexpr const char* kImfEngineClass = "{2F5DB7D1-F14A-11D1-B9BA-006008183E0D}";
-
-// A text result of the IMF engine ("" when the engine is not there or fails).
-QString imfText(const char* member, int max) {
-  try {
-    const qx::com::Ptr<qx::com::Object> imf = qx::com::tryCreateObject(QString::fromLatin1(kImfEngineClass));
-    if (!imf) return {};
-    QVariantList args{QString(max, u' '), max};
-    if (qx::com::call(imf, member, args).toInt() != 0) return {};
-    QString text = args.value(0).toString();
-    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
-    return text.trimmed();
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 // The configuration form's view of the providers.
 class ProvidersForm : public ProviderForm {
  public:
@@ -74,13 +56,6 @@ bool ConsumerExport::fail(const QString& reason) {
 }
 
 void ConsumerExport::setLimits(const HttpLimits& limits) { m_http->setLimits(limits); }
-
-bool ConsumerExport::notBuilt(const char* member, QVariant* error) {
-  m_reason = QStringLiteral("%1: this version of the OSLC consumer does not do this yet.").arg(QLatin1String(member));
-  if (error) *error = m_reason;
-  else if (!QByteArray(member).startsWith("ShowOSLCLink")) qx::win::MsgBox(m_reason, qx::win::vbOKOnly);
-  return false;
-}
 
 // Providers and session.
 
@@ -322,80 +297,9 @@ bool ConsumerExport::SelectGCContext() {
 bool ConsumerExport::bGCEnabled() const { return !m_http->configurationContext().isEmpty(); }
 QString ConsumerExport::sConfigurationContextTitle() const { return bGCEnabled() ? m_gcTitle : QString(); }
 
-// Links on diagrams and symbols.
-
-bool ConsumerExport::CreateDiagramAMOSLCLink(qint32) { return notBuilt("CreateDiagramAMOSLCLink"); }
-bool ConsumerExport::CreateDiagramRMOSLCLink(qint32) { return notBuilt("CreateDiagramRMOSLCLink"); }
-bool ConsumerExport::CreateDiagramCMOSLCLink(qint32) { return notBuilt("CreateDiagramCMOSLCLink"); }
-bool ConsumerExport::ShowDiagramIncomingLinks(qint32) { return notBuilt("ShowDiagramIncomingLinks"); }
-bool ConsumerExport::CreateSymbolAMOSLCLink(qint32, qint32) { return notBuilt("CreateSymbolAMOSLCLink"); }
-bool ConsumerExport::CreateSymbolCMOSLCLink(qint32, qint32) { return notBuilt("CreateSymbolCMOSLCLink"); }
-bool ConsumerExport::CreateSymbolRMOSLCLink(qint32, qint32) { return notBuilt("CreateSymbolRMOSLCLink"); }
-bool ConsumerExport::CreateSymbolAMOSLCLinkForMultipleSel(qint32, qint32, QVariant& context, QVariant& error) {
-  context = QVariant();
-  return notBuilt("CreateSymbolAMOSLCLinkForMultipleSel", &error);
-}
-bool ConsumerExport::CreateSymbolCMOSLCLinkForMultipleSel(qint32, qint32, QVariant& context, QVariant& error) {
-  context = QVariant();
-  return notBuilt("CreateSymbolCMOSLCLinkForMultipleSel", &error);
-}
-bool ConsumerExport::CreateSymbolRMOSLCLinkForMultipleSel(qint32, qint32, QVariant& context, QVariant& error) {
-  context = QVariant();
-  return notBuilt("CreateSymbolRMOSLCLinkForMultipleSel", &error);
-}
-QString ConsumerExport::GetLinkName(const QVariant&) { return {}; }
-bool ConsumerExport::ShowSymbolIncomingLinks(qint32, qint32) { return notBuilt("ShowSymbolIncomingLinks"); }
-bool ConsumerExport::PerformOSLCUnlinkForSymbol(qint32, qint32) { return notBuilt("PerformOSLCUnlinkForSymbol"); }
-bool ConsumerExport::PerformOSLCUnlinkForDiagram(qint32) { return notBuilt("PerformOSLCUnlinkForDiagram"); }
-bool ConsumerExport::CreateOSLCLinkFromRecent(qint32, qint32, QVariant& error) {
-  return notBuilt("CreateOSLCLinkFromRecent", &error);
-}
-bool ConsumerExport::CreateSymbolOSLC(qint32, qint32, qint32, QVariant& error) {
-  return notBuilt("CreateSymbolOSLC", &error);
-}
-
-// Links on explorer items.
-
-bool ConsumerExport::CreateAMOSLCLink(qint32, qint32) { return notBuilt("CreateAMOSLCLink"); }
-bool ConsumerExport::CreateRMOSLCLink(qint32, qint32) { return notBuilt("CreateRMOSLCLink"); }
-bool ConsumerExport::CreateCMOSLCLink(qint32, qint32) { return notBuilt("CreateCMOSLCLink"); }
-bool ConsumerExport::CreateAMOSLCLinkForMultipeSel(qint32, qint32, QVariant& context, QVariant& error) {
-  context = QVariant();
-  return notBuilt("CreateAMOSLCLinkForMultipeSel", &error);
-}
-bool ConsumerExport::CreateRMOSLCLinkForMultipeSel(qint32, qint32, QVariant& context, QVariant& error) {
-  context = QVariant();
-  return notBuilt("CreateRMOSLCLinkForMultipeSel", &error);
-}
-bool ConsumerExport::CreateCMOSLCLinkForMultipeSel(qint32, qint32, QVariant& context, QVariant& error) {
-  context = QVariant();
-  return notBuilt("CreateCMOSLCLinkForMultipeSel", &error);
-}
-bool ConsumerExport::CreateOSLCLinkFromRecentForDDID(qint32, qint32, qint32, QVariant& error) {
-  return notBuilt("CreateOSLCLinkFromRecentForDDID", &error);
-}
-bool ConsumerExport::PerformOSLCUnlinkForExplorer(const QVariant&) { return notBuilt("PerformOSLCUnlinkForExplorer"); }
-void ConsumerExport::ShowIncomingLinks(qint32, qint32) { notBuilt("ShowIncomingLinks"); }
-
-// Hovers.
+// The link members are in ConsumerLinks.cpp.
 
 bool ConsumerExport::showPreview(const QStringList& urls, const QPoint& at) { return m_previews->show(urls, at); }
-
-// The links of diagrams, symbols and explorer items are kept by item GUID, which the engine
-// does not give for an item id yet: these hovers find no links and show nothing.
-bool ConsumerExport::noItemLinks(const char* member) {
-  m_reason = QStringLiteral("%1: the links of an item cannot be found: the engine gives no GUID for an item id.")
-                 .arg(QLatin1String(member));
-  return false;
-}
-
-bool ConsumerExport::ShowOSLCLink(qint32, qint32, qint32, qint32) { return noItemLinks("ShowOSLCLink"); }
-bool ConsumerExport::ShowOSLCLinkForIdentifer(const QVariant&, qint32, qint32) {
-  return noItemLinks("ShowOSLCLinkForIdentifer");
-}
-bool ConsumerExport::ShowOSLCLinkForExplorerIdentifier(const QVariant&, qint32, qint32) {
-  return noItemLinks("ShowOSLCLinkForExplorerIdentifier");
-}
 
 // The history keeps the three texts of the active change request: text 2 is its address (see
 // SetOSLCCMDefinitionURLForCR); a change request known only by its identifier is looked up

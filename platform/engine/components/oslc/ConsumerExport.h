@@ -9,10 +9,21 @@
 // no identifier); SetOSLCCMDefinitionURLForCR gives text 1 the identifier, text 2 the resource's
 // address and text 3 its title.
 //
-// Every member answers; none raises to its caller. A member whose work this version does not
-// do answers False (or 0 / "") and gives the reason: in its error-text argument when it has
-// one, else in a message to the user for a command (hovers stay silent).
+// Every member answers; none raises to its caller. A member that fails answers False (or 0 / "")
+// and gives the reason: in its error-text argument when it has one, else in a message to the
+// user for a command (hovers stay silent; a pick the user cancels ends in silence).
+//
+// Links: a link command asks the user to pick resources of its domain (several at once) from
+// the domain's query capabilities and keeps them with the item (OslcLinks.h); the resources
+// linked go to the front of the recent-links list. The multiple-selection members ask at their
+// first call and keep the choice in the link context: a list of texts, the domain, then the
+// address and title of each resource; GetLinkName gives the titles. Removing links asks which of
+// the item's links go. Incoming links are the resources of the configured providers that name
+// the item's URN (dcterms:references); they are shown in the preview window at the mouse.
+// Explorer identifiers (and the identifiers of the identifier hover) are definition ids.
 #include "platform/com/Object.h"
+#include "platform/engine/components/oslc/OslcLinks.h"
+#include "platform/engine/components/oslc/OslcProviders.h"
 
 #include <QList>
 #include <QPoint>
@@ -26,7 +37,6 @@ namespace qx::oslc {
 
 class HttpClient;
 class LinkPreviews;
-class Providers;
 struct HttpLimits;
 
 struct RecentLink {
@@ -35,6 +45,8 @@ struct RecentLink {
   QString url;
 };
 
+// A change request as chosen; its text ("<identifier>: <title>") is also how the pickers list
+// any resource.
 struct ChangeRequest {
   QString identifier;
   QString url;
@@ -110,6 +122,9 @@ class ConsumerExport : public qx::com::Object {
   Q_INVOKABLE bool ShowOSLCLinkForCRObjectHistory(const QString& text1, const QString& text2, const QString& text3,
                                                   qint32 x, qint32 y);
 
+  // The recent-links list keeps this many, the newest first.
+  static constexpr qsizetype kMaxRecentLinks = 10;
+
   // For the program's own tests and tools: the limits of every request.
   void setLimits(const HttpLimits& limits);
   const QList<RecentLink>& recentLinks() const { return m_recent; }
@@ -124,10 +139,21 @@ class ConsumerExport : public qx::com::Object {
   LinkPreviews& previews() { return *m_previews; }
   // The reason of the last failure ("" after a success).
   QString lastReason() const { return m_reason; }
+  // The resources found by the last incoming-links query.
+  const QList<QueryResult>& lastIncoming() const { return m_incoming; }
 
  private:
-  bool notBuilt(const char* member, QVariant* error = nullptr);
-  bool noItemLinks(const char* member);
+  // Links (ConsumerLinks.cpp).
+  enum class Picked { Chosen, Cancelled, Failed };
+  Picked pickResources(const QString& domain, QList<ItemLink>* chosen);
+  bool linkByPick(const QString& domain, const QString& guid, const QString& guidReason);
+  bool linkByContext(const QString& domain, const QString& guid, const QString& guidReason, QVariant& context,
+                     QVariant& error);
+  bool linkFromRecent(qint32 index, const QString& guid, const QString& guidReason, QVariant& error);
+  void rememberRecent(const QList<ItemLink>& links);
+  bool unlinkByPick(const QString& guid, const QString& guidReason);
+  bool showIncoming(const QString& guid, const QString& guidReason);
+  bool showItemLinks(const QString& guid, qint32 x, qint32 y);
   bool hasDomain(const QString& domain);
   bool fail(const QString& reason);
   std::pair<QString, QString> sessionKey() const;
@@ -146,6 +172,7 @@ class ConsumerExport : public qx::com::Object {
   bool m_changeRequestsLoaded = false;
   QList<ChangeRequest> m_changeRequests;
   QString m_gcTitle;
+  QList<QueryResult> m_incoming;
 };
 
 }  // namespace qx::oslc

@@ -20,6 +20,12 @@ enum DefinitionField : qint32 {
   kFieldQualifiedName, kFieldLockedByMe
 };
 
+// System fields (QXGetDefinitionSystemField): the definition fields, and beyond them the
+// engine's own columns that no definition field gives.
+enum SystemField : qint32 {
+  kSystemFieldGuid = 14,  // the item's GUID, "{...}", kept across workspaces and versions
+};
+
 QString truth(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 
 // Whether this process holds the item's lock through any of its handles.
@@ -221,7 +227,10 @@ qint32 ImfEngine::impl_QXSetDefinitionField(qint32& lphDefHandle, qint32 wFieldI
 
 qint32 ImfEngine::impl_QXGetDefinitionSystemField(qint32& lphDefHandle, qint32 wFieldId, QString& pbsValueRet,
                                                   qint32 wValueMax) {
-  return impl_QXGetDefinitionField(lphDefHandle, wFieldId, pbsValueRet, wValueMax);
+  if (wFieldId != kSystemFieldGuid) return impl_QXGetDefinitionField(lphDefHandle, wFieldId, pbsValueRet, wValueMax);
+  const OpenDefinition* d = definitionOf(lphDefHandle);
+  setText(pbsValueRet, d ? d->record.item.guid : QString(), wValueMax);
+  return d ? IME_OK : IME_DEFBADHANDLE;
 }
 
 qint32 ImfEngine::impl_QXGetDefinitionType(qint32& lphDefHandle, qint32& lpiType) {

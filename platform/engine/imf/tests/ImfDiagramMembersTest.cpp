@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QXmlStreamReader>
 
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 using namespace qx::engine;
@@ -171,6 +173,14 @@ TEST_F(ImfDiagramMembersTest, EachLineEndKeepsTheRulesAndTasksKeepANameAsTheyAre
   QVariantList name{h, task[3], 23, QString(), 81};
   EXPECT_EQ(call("QXGetSymbolField", name), IME_OK);
   EXPECT_EQ(name[3].toString(), "Pack");
+
+  // A symbol's GUID (SYMFLD_GUID_FOR_ENCYCOMP), before the diagram is first stored: its own, kept
+  // by the engine, not the user's to write.
+  const QString guid = symbolField(h, task[3].toInt(), 124, 80);
+  EXPECT_FALSE(QUuid::fromString(guid).isNull()) << guid.toStdString();
+  EXPECT_NE(symbolField(h, end[3].toInt(), 124, 80), guid);
+  EXPECT_NE(call("QXSetSymbolField", {h, task[3], 124, "{00000000-0000-0000-0000-000000000001}"}), IME_OK);
+  EXPECT_EQ(symbolField(h, task[3].toInt(), 124, 80), guid);
 }
 
 TEST_F(ImfDiagramMembersTest, FailuresAnswerTheirCodesAndWriteOutputs) {

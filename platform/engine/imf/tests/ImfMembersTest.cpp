@@ -118,6 +118,9 @@ QList<Case> definitionCases() {
       {"QXSetDefinitionField", {"@S:Order", 3, "x"}, IME_DEFMODFAILED},
       {"QXSetDefinitionField", {"@S:Order", 7, ""}, IME_CREATENULLNAME},
       {"QXGetDefinitionSystemField", {"@H:Customer", 7, "", 81}, 0, {{2, "Customer"}}},
+      {"QXGetDefinitionSystemField", {"@H:Customer", 14, "", 81}, 0, {{2, "@guid:Customer"}}},  // the GUID
+      {"QXGetDefinitionField", {"@H:Customer", 14, "x", 81}, IME_INVALIDVALUE, {{2, ""}}},   // no definition field
+      {"QXGetDefinitionSystemField", {0, 14, "x", 81}, IME_DEFBADHANDLE, {{2, ""}}},
       {"QXGetDefinitionType", {"@H:Customer", 0}, 0, {{1, 30}}},
       {"QXGetDefinitionType", {0, 5}, IME_DEFBADHANDLE, {{1, 0}}},
       {"QXGetDefinitionClass", {"@H:Customer", 0}, 0, {{1, 3}}},

@@ -485,7 +485,7 @@ TEST_F(OslcConsumerTest, EveryMemberAnswersByItsName) {
     const QString name = QString::fromLatin1(m.member);
     if (name.startsWith(u"Create") && name != u"CreateOSLCLinkFromRecent" && name.contains(u"Sel")) {
       EXPECT_FALSE(result.toBool()) << m.member;
-      EXPECT_TRUE(b.toString().contains(name)) << m.member;  // the reason, written back
+      EXPECT_FALSE(b.toString().isEmpty()) << m.member;      // the reason, written back
       EXPECT_FALSE(a.isValid()) << m.member;                 // no link context: the caller stops
     }
     if (name == u"SetOSLCCMDefinitionURLForCR") {
@@ -495,7 +495,7 @@ TEST_F(OslcConsumerTest, EveryMemberAnswersByItsName) {
   // Commands tell the user why nothing was done; hovers stay silent.
   QStringList told;
   for (const auto& record : qx::win::MessageBoxService::recorded()) told.append(record.request.text);
-  EXPECT_TRUE(told.join(u'\n').contains(QStringLiteral("CreateDiagramAMOSLCLink")));
+  EXPECT_TRUE(told.join(u'\n').contains(QStringLiteral("engine is not available")));
   EXPECT_FALSE(told.join(u'\n').contains(QStringLiteral("ShowOSLCLink")));
 }
 
