@@ -189,6 +189,12 @@ class QxdesignCalls {
   virtual void AddOSLCMenuEntry(const QByteArray& caption);
   virtual void InvalidateOSLCSelectedEntity(qint32 hDgm, qint32 symbolFlag);
   virtual void RemoveOSLCLinkForDiagramSymbol(qint32 hDgm, qint32 symbolFlag);
+  // Puts a deleted item back from the history store under its old id (class 3: a definition)
+  // with the name, the history memo text and the version given; name and data go over as
+  // NUL-terminated UTF-8 and are read back, as the library may change them in place. 0 on
+  // success, else the refusal's status.
+  virtual qint16 iDBRestoreObject(qint32 hwndFrame, qint32 ddId, qint32 itemClass, qint32 type, QByteArray& name,
+                                  QByteArray& data, qint32 flags, qint32 version);
 };
 
 // The installed binding, or the library itself when none is installed.
