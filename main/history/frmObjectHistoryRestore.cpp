@@ -67,6 +67,11 @@ qint32 numberOf(const QString& text) {
   return qint32(value);
 }
 
+// A name in the written form of qualified names: quoted where its characters need it.
+QString quoteIfNeeded(const QString& text) {
+  return qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {text, false}).toString();
+}
+
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // The engine's answer of one IMF member; the outputs land in args.
@@ -261,7 +266,9 @@ qint32 frmObjectHistory::RestoreObjectVersion(QXDisplay& log, const QString& nam
         imf("QXGetDefinitionField", {handle, kFieldQualifiedName, QString(), 81}, &field);
         imf("QXGetDefinitionType", {handle, 0}, &type);
         imf("QXCloseDefinition", {handle});
-        currentName = field.value(2).toString();
+        // The engine may give the name as stored; it is compared and shown in the written form
+        // the restored name has (a quoted name stays as it is).
+        currentName = quoteIfNeeded(field.value(2).toString());
         const qint32 currentType = type.value(1).toInt();
         currentTypeName = definitionTypeName(currentType);
         const qint32 found = findDefinition(restoredName, typeNumber);
@@ -335,7 +342,8 @@ qint32 frmObjectHistory::RestoreObjectVersion(QXDisplay& log, const QString& nam
           }
           ency.setOpenObjectsAsReadOnly(false);
           qint32 id = target;
-          Definition& definition = wrapperOf<Definition>(ency.GetDefinitionById(id));
+          const qx::com::ObjectRef held = ency.GetDefinitionById(id);
+          Definition& definition = wrapperOf<Definition>(held);
           // Every property of the type is emptied first, so that what the old version did not
           // have ends up empty; nothing reaches the store before Save.
           if (qx::com::Ptr<MetaItem> item = definitions.metaItem(typeNumber)) {
@@ -364,7 +372,8 @@ qint32 frmObjectHistory::RestoreObjectVersion(QXDisplay& log, const QString& nam
             copyName = BuildQualifiedName(typeNumber, oldName + QString::number(++suffix), data);
           ency.setOpenObjectsAsReadOnly(false);
           qint32 type = typeNumber;
-          Definition& copy = wrapperOf<Definition>(ency.CreateDefinition(copyName, type));
+          const qx::com::ObjectRef held = ency.CreateDefinition(copyName, type);
+          Definition& copy = wrapperOf<Definition>(held);
           ApplyPropertyMemo(log, &copy, data, false);
           copy.Save();
           log.LogText(FormatLocalString(LocalString(kTextCopied), {copyName}) + kLineBreak);
@@ -467,9 +476,6 @@ QString frmObjectHistory::BuildQualifiedName(qint32 typeNumber, const QString& n
   if (versionData.isEmpty()) return name;
   try {
     const qx::com::Ptr<qx::com::Object> utilities = QXUtilitiesObject();
-    const auto quoted = [&](const QString& text) {
-      return qx::com::call(utilities, "QXQuoteIfNeeded", {text, false}).toString();
-    };
     QString result;
     MetaClass& definitions = definitionMetaClass(requireApplicationEncyclopedia());
     if (qx::com::Ptr<MetaItem> item = definitions.metaItem(typeNumber)) {
@@ -486,12 +492,12 @@ QString frmObjectHistory::BuildQualifiedName(qint32 typeNumber, const QString& n
                                               qx::com::byRef(value)}));
           if (propertyName.toString().isEmpty() || propertyName.toString() != property.name()) continue;
           if (!result.isEmpty()) result += QLatin1Char('.');
-          result += quoted(value.toString());
+          result += quoteIfNeeded(value.toString());
         }
       }
     }
     if (!result.isEmpty()) result += QLatin1Char('.');
-    return result + quoted(name);
+    return result + quoteIfNeeded(name);
   } catch (const std::exception&) {
     return name;
   }
