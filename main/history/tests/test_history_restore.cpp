@@ -352,7 +352,7 @@ TEST_F(HistoryRestoreTest, RowsThatCannotBeRestoredSayWhyOrAreSkipped) {
          setProperty(record, LocalString(56375), n.value, stamp);
          setProperty(record, n.type, n.internalValue, QStringLiteral("9999"));
        },
-       QString(), {}},
+       F(837, {QString(), "Odd Probe"}) + LocalString(836) + " " + LocalString(829) + "\n", {}},
       {"a record of type 0 is skipped", [&] { setProperty(record, n.type, n.internalValue, QStringLiteral("0")); },
        QString(), {}},
       {"a diagram record is skipped",
@@ -380,10 +380,7 @@ TEST_F(HistoryRestoreTest, RowsThatCannotBeRestoredSayWhyOrAreSkipped) {
     select(pane, {first});
     MessageBoxService::reset();
     const QString log = restore(pane);
-    QString expected = c.log;
-    if (QString::fromLatin1(c.what).startsWith(QLatin1String("a type the")))
-      expected = F(837, {QString(), "Odd Probe"}) + LocalString(836) + " " + LocalString(829) + "\n";
-    EXPECT_EQ(log, expected) << c.what;
+    EXPECT_EQ(log, c.log) << c.what;
     EXPECT_EQ(asked(), c.asked) << c.what;
     EXPECT_EQ(stored(id), QStringLiteral("Odd Probe v2 Description=second Expected Rows=")) << c.what;
   }
@@ -498,9 +495,11 @@ TEST_F(HistoryRestoreTest, TheHelpersTables) {
   for (const Name& c : names)
     EXPECT_EQ(pane->BuildQualifiedName(c.type, QString::fromUtf8(c.name), QString::fromUtf8(c.data)), c.expected)
         << c.name << " / " << c.data;
-  const QString quoted = pane->BuildQualifiedName(kAttribute, QStringLiteral("Two words"), QStringLiteral("[[[Entity]]]\r\nBig Order"));
-  EXPECT_TRUE(quoted.endsWith(QStringLiteral("Two words\"")) || quoted.endsWith(QStringLiteral("Two words")))
-      << quoted.toStdString();
+  // With data each part is quoted where it needs it; a name quoted already stays as it is.
+  EXPECT_EQ(pane->BuildQualifiedName(kAttribute, QStringLiteral("Two words"), QStringLiteral("[[[Entity]]]\r\nBig Order")),
+            QStringLiteral("\"Big Order\".\"Two words\""));
+  EXPECT_EQ(pane->BuildQualifiedName(kEntity, QStringLiteral("\"As is\""), QStringLiteral("[[[Description]]]\r\nd")),
+            QStringLiteral("\"As is\""));
 
   // ApplyPropertyMemo: GUID only when asked for, empty names skipped, the last one written.
   const qint32 id = define(QStringLiteral("Memo Probe"), {{"Description", "before"}});
