@@ -50,7 +50,8 @@ constexpr qint32 kTextNotOpened = 524, kTextNotRead = 621, kTextNoVersion = 742,
                  kTextNotRestored = 826, kTextPutBack = 827, kTextLogCaption = 828, kTextUnsupported = 829,
                  kTextOverwriteOther = 830, kTextCopyOther = 831, kTextFound = 832, kTextOverwrittenClash = 833,
                  kTextTypeReadOnly = 834, kTextInstanceReadOnly = 835, kTextSeparator = 836, kTextHeading = 837,
-                 kTextVersionField = 56375, kTextPutBackFailed = 57161;  // shipped as 57164
+                 kTextVersionField = 56375, kTextPutBackFailed = 57161 /* shipped as 57164 */,
+                 kTextNoHistory = 57162 /* shipped as 57165 */;
 
 // The leading number of an attribute text, rounded to a 32-bit integer (0 for none).
 qint32 numberOf(const QString& text) {
@@ -72,7 +73,11 @@ QString quoteIfNeeded(const QString& text) {
   return qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {text, false}).toString();
 }
 
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+// The description of a failure, as the log shows it.
+QString errorText(const std::exception& e) {
+  if (const auto* com = dynamic_cast<const qx::com::ComError*>(&e)) return com->description();
+  return QString::fromUtf8(e.what());
+}
 
 // The engine's answer of one IMF member; the outputs land in args.
 qint32 imf(const char* member, QVariantList args, QVariantList* out = nullptr) {
@@ -461,7 +466,7 @@ qint32 frmObjectHistory::GetNextVersionNumber(const QString& name, qint32 ddId) 
   qx::xml::Document history = qx::xml::Document::create();
   // A history that cannot be read gives no number: a guess could collide with a stored version.
   if (!history.loadXML(historyXml.toString()))
-    qx::com::raiseError(qx::com::InvalidProcedureCall, LocalString(kTextNotRead));
+    qx::com::raiseError(qx::com::InvalidProcedureCall, LocalString(kTextNoHistory));
   const qx::xml::NodeList records = history.selectNodes(QStringLiteral("//") + m_names.record);
   if (records.length() == 0) return 1;
   qint32 highest = 0;

@@ -426,8 +426,8 @@ TEST_F(HistoryRestoreTest, AFailingSaveLeavesTheTargetAsItWasAndIsLogged) {
   EXPECT_EQ(stored(id), QStringLiteral("Save Probe Now v4 Description=second Expected Rows=9"));
   EXPECT_TRUE(log.startsWith(heading("\"Save Probe\"") + "\n " + F(832, {"Entity", "\"Save Probe Now\""}) + LocalString(836) + " "))
       << log.toStdString();
-  EXPECT_FALSE(log.contains(LocalString(823))) << log.toStdString();
-  EXPECT_TRUE(log.endsWith("\n")) << log.toStdString();
+  EXPECT_EQ(log, heading("\"Save Probe\"") + "\n " + F(832, {"Entity", "\"Save Probe Now\""}) + LocalString(836) + " " +
+                     LocalString(352) + " (65)\n");
   // The lock went back: a second restore takes it again.
   MessageBoxService::reset();
   MessageBoxService::queueAnswers({vbYes});
@@ -463,8 +463,7 @@ TEST_F(HistoryRestoreTest, AFailedPutBackLogsAFailureLineAndNothingIsRestored) {
   select(pane, {row});
   const QString log = restore(pane);
   state().gServicesEngine = engine;
-  EXPECT_TRUE(log.startsWith(heading("\"Fail Probe\""))) << log.toStdString();
-  EXPECT_FALSE(log.contains(LocalString(827)));
+  EXPECT_EQ(log, heading("\"Fail Probe\"") + LocalString(57162) + "\n");
   EXPECT_EQ(stored(id), QStringLiteral("gone"));
 
   select(pane, {row});
