@@ -233,6 +233,8 @@ TEST_F(HistoryRestoreTest, TheSameNameAndTypeAskTheShortQuestionsAndNoToBothLeav
   search(pane, QStringLiteral("Same Probe"));
   select(pane, {rowOf(pane, id, 1)});
 
+  // A read-only test of the type that fails counts as not read-only.
+  qx::engine::FaultInjector::instance().failCall(QStringLiteral("QXIsClassTypeReadOnly"), 190);
   MessageBoxService::queueAnswers({vbNo, vbNo});
   const QString log = restore(pane);
   EXPECT_EQ(asked(), QStringList({F(821, {"Entity", "\"Same Probe\""}), F(824, {"Entity", "\"Same Probe\""})}));
