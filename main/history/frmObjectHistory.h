@@ -36,6 +36,8 @@ namespace qx::main {
 
 class frmObjectHistorySearchPane;
 class vsfGroup;
+class Definition;
+class QXDisplay;
 
 // The element, attribute and column names of the history XML and of the column layout, read
 // from the string table once when the pane loads.
@@ -153,6 +155,28 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   void CommandBars_Execute(qint32 id);
   // Called once for each record the fill writes (tests cancel or close from here).
   void setFillObserver(std::function<void(qint32 row)> observer) { m_fillObserver = std::move(observer); }
+
+  // ---- restoring old versions of definitions (frmObjectHistoryRestore.cpp)
+  // The history record a grid row shows: its record number (0 or less when the row has none,
+  // then no record) and its element (null when none).
+  qx::xml::Node HistoryRecordOfRow(qint32 row, qint32* recordNumber = nullptr) const;
+  // Whether the selection holds a definition record that the Restore command applies to.
+  bool CanRestoreSelection();
+  // The Restore command: each selected definition record brought back to its version, reported
+  // in an output log window.
+  void RestoreSelectedVersions();
+  // Restores one object to a version; 1 when the user chose Cancel, else 0.
+  qint32 RestoreObjectVersion(QXDisplay& log, const QString& name, qint32 typeNumber, qint32 workspaceId,
+                              const QString& guid, qint32 version);
+  // Writes a version's property list into a definition ("GUID" only with withGuid); a property
+  // that cannot be written is reported in the log and the others still come.
+  void ApplyPropertyMemo(QXDisplay& log, Definition* definition, const QString& versionData, bool withGuid);
+  // The next free version number of an object in the history; raises when the history cannot
+  // be read (a guessed number could collide with a stored version).
+  qint32 GetNextVersionNumber(const QString& name, qint32 ddId);
+  // The values of the type's key properties in the version data, then the name, each quoted
+  // where needed and joined by "."; the name alone without data or on a failure.
+  QString BuildQualifiedName(qint32 typeNumber, const QString& name, const QString& versionData);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -405,6 +405,17 @@ void QxdesignCalls::RemoveOSLCLinkForDiagramSymbol(qint32 hDgm, qint32 symbolFla
   engineLibraryFunction<void (*)(qint32, qint32)>("RemoveOSLCLinkForDiagramSymbol")(hDgm, symbolFlag);
 }
 
+qint16 QxdesignCalls::iDBRestoreObject(qint32 hwndFrame, qint32 ddId, qint32 itemClass, qint32 type, QByteArray& name,
+                                       QByteArray& data, qint32 flags, qint32 version) {
+  using Fn = qint16 (*)(qint32, qint32, qint32, qint32, char*, char*, qint32, qint32);
+  // data() keeps the terminating NUL; what the library leaves in the buffers is read back.
+  const qint16 rc = engineLibraryFunction<Fn>("iDBRestoreObject")(hwndFrame, ddId, itemClass, type, name.data(),
+                                                                  data.data(), flags, version);
+  name.truncate(qstrnlen(name.constData(), name.size()));
+  data.truncate(qstrnlen(data.constData(), data.size()));
+  return rc;
+}
+
 std::shared_ptr<QxdesignCalls> setQxdesignCalls(std::shared_ptr<QxdesignCalls> calls) {
   return std::exchange(installed(), std::move(calls));
 }

@@ -192,6 +192,12 @@ class QxdesignCalls {
   // A report dropped on the current diagram: "001;" + id (10 digits) + ",03," + type (4
   // digits), sent while the diagram's drop mode is on; the result is not used.
   virtual qint32 DropFromBroswer508(const QByteArray& dropString);
+  // Puts a deleted item back from the history store under its old id (class 3: a definition)
+  // with the name, the history memo text and the version given; name and data go over as
+  // NUL-terminated UTF-8 and are read back, as the library may change them in place. 0 on
+  // success, else the refusal's status.
+  virtual qint16 iDBRestoreObject(qint32 hwndFrame, qint32 ddId, qint32 itemClass, qint32 type, QByteArray& name,
+                                  QByteArray& data, qint32 flags, qint32 version);
 };
 
 // The installed binding, or the library itself when none is installed.

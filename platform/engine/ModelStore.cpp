@@ -636,6 +636,69 @@ bool ModelStore::removeItem(qint32 ddId, Error* err) {
   return connection().exec(QStringLiteral("DELETE FROM Entity WHERE ddId = ? AND WID = ?"), {ddId, workspaceId()}, err);
 }
 
+PropertyBag ModelStore::propertiesOfMemo(const QString& memo) {
+  static const QString close = QStringLiteral("]]]"), lineBreak = QStringLiteral("\r\n");
+  PropertyBag bag;
+  qsizetype at = memo.indexOf(QStringLiteral("[[["));
+  while (at >= 0) {
+    const qsizetype nameEnd = memo.indexOf(close, at + 3);
+    if (nameEnd < 0) break;
+    const QString name = memo.mid(at + 3, nameEnd - at - 3);
+    qsizetype start = nameEnd + 3;
+    if (memo.mid(start, 2) == lineBreak) start += 2;
+    // A value runs to the line break before the next block ("[[[A]]]\r\n[[[B]]]": empty).
+    const qsizetype next = memo.indexOf(QStringLiteral("[[["), start);
+    qsizetype end = next < 0 ? memo.size() : next;
+    if (end - 2 >= start && memo.mid(end - 2, 2) == lineBreak) end -= 2;
+    if (!name.isEmpty() && !isItemProperty(name)) bag.set(name, memo.mid(start, std::max<qsizetype>(end - start, 0)));
+    at = next;
+  }
+  return bag;
+}
+
+bool ModelStore::restore(qint32 ddId, qint32 itemClass, qint32 type, const QString& name, const QString& memo,
+                         qint32 version, Error* err) {
+  if (!checkWritable(err)) return false;
+  if (!metamodel().type(itemClass, type))
+    return fail(err, ErrorCode::BadType, QStringLiteral("The metamodel has no type %1 in class %2.").arg(type).arg(itemClass));
+  if (ddId <= 0) return fail(err, ErrorCode::NoSuchItem, QStringLiteral("Item %1 has no history.").arg(ddId));
+  EncyTransaction tx(connection());
+  if (!tx.ok(err)) return false;
+  Error e;
+  Item present;
+  if (read(ddId, &present, &e))
+    return fail(err, ErrorCode::Duplicate, QStringLiteral("%1 exists; only a deleted item can be put back.").arg(describe(present)));
+  if (e.code != ErrorCode::NoSuchItem) return fail(err, e);
+  // The id was given out once when the history knows it; its GUID is the one it last had.
+  QString guid;
+  {
+    SqlQuery q = connection().query(QStringLiteral("SELECT GUID FROM History WHERE ddId = ? ORDER BY HistId DESC LIMIT 1"), {ddId});
+    const bool known = q.next();
+    if (q.failed()) return fail(err, q.error());
+    if (!known) return fail(err, ErrorCode::NoSuchItem, QStringLiteral("Item %1 has no history to be put back from.").arg(ddId));
+    guid = q.value(0).text();
+  }
+  if (!checkName(itemClass, type, name, ddId, err)) return false;
+  if (!passFaultPoint("ModelStore.restore", err)) return false;
+  ItemRecord record;
+  record.item.ddId = ddId;
+  record.item.workspaceId = workspaceId();
+  record.item.itemClass = itemClass;
+  record.item.type = type;
+  record.item.name = name;
+  record.item.guid = guid;
+  record.properties = propertiesOfMemo(memo);
+  // Written as a new item (version 1), then given the version asked for and its history row.
+  if (!writeItem(record, false, err)) return false;
+  record.item.version = std::max(version, 1);
+  if (record.item.version != 1 &&
+      !connection().exec(QStringLiteral("UPDATE Entity SET Version = ? WHERE ddId = ? AND WID = ?"),
+                         {record.item.version, ddId, workspaceId()}, err))
+    return false;
+  if (!writeHistory(record.item, record.properties, QStringLiteral("A"), now(), err)) return false;
+  return tx.commit(err);
+}
+
 bool ModelStore::deleteDeep(qint32 ddId, Error* err) {
   if (!checkWritable(err)) return false;
   EncyTransaction tx(connection());

@@ -124,6 +124,17 @@ class ModelStore {
   // they lie on, is locked by another session, frozen or checked out by another user.
   // A history row "D" is written for each item deleted. One transaction.
   bool deleteDeep(qint32 ddId, Error* err = nullptr);
+  // Puts a deleted definition or diagram back under its old id, with the GUID of the id's last
+  // history row, at the given version (1 when below 1), its name, and the properties of a
+  // history memo ("[[[name]]]" CR LF value CR LF per property; the item's own columns such as
+  // "Name" are not taken from the memo). One transaction with a history row "A". Refused for a
+  // read-only workspace (ReadOnly), a type the metamodel does not have (BadType), an id that
+  // is still in the workspace (Duplicate), an id the history does not know (NoSuchItem), the
+  // name of another item of the type (Duplicate) and the name and value checks of save().
+  bool restore(qint32 ddId, qint32 itemClass, qint32 type, const QString& name, const QString& memo, qint32 version,
+               Error* err = nullptr);
+  // The properties of a history memo, in their order (item columns left out).
+  static PropertyBag propertiesOfMemo(const QString& memo);
   // Whether a value suits a property of the metamodel: no longer than its length, a number
   // for numeric properties, one of the choices for a property limited to its value list.
   // InvalidValue with the reason otherwise. Every write checks the values it stores (and a

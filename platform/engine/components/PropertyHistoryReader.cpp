@@ -33,10 +33,10 @@ std::optional<HistoryEntry> pick(const QList<HistoryEntry>& rows, qint32 version
 
 }  // namespace
 
-qint32 PropertyHistoryReader::PropertyHistoryVersion(const QVariant& ControlBlock, const QString&,
-                                                     qint32& WorkspaceId, const QVariant& DdId, const QString& Guid,
-                                                     qint32& Version, QString& Name, QString& PropertyText,
-                                                     qint32& ItemClass, qint32& ItemType) {
+qint32 PropertyHistoryReader::read(const QVariant& ControlBlock, qint32& WorkspaceId, const QVariant& DdId,
+                                   const QString& Guid, qint32& Version, QString& Name, QString& PropertyText,
+                                   qint32& ItemClass, qint32& ItemType, qint32* readId, bool* missing) {
+  *missing = false;
   const std::optional<qint32> block = wholeNumber(ControlBlock);
   if (!block) return 0;
   Encyclopedia* ency = EngineState::instance().encyclopediaOf(*block);
@@ -60,20 +60,38 @@ qint32 PropertyHistoryReader::PropertyHistoryVersion(const QVariant& ControlBloc
   }
   if (err.code != ErrorCode::None) return 0;
   const std::optional<HistoryEntry> row = pick(rows, Version);
-  if (!row) return 0;
+  if (!row) {
+    *missing = true;
+    return 0;
+  }
   Name = row->name;
   PropertyText = row->memo;
   ItemClass = row->itemClass;
   ItemType = row->type;
   Version = row->version;
+  *readId = row->ddId;
   return 1;
 }
 
-qint32 PropertyHistoryReader::ReadVersion(const QVariant& ControlBlock, const QString& Reserved, qint32& WorkspaceId,
-                                          const QVariant& DdId, const QString& Guid, qint32& Version, QString& Name,
+qint32 PropertyHistoryReader::PropertyHistoryVersion(const QVariant& ControlBlock, const QString&,
+                                                     qint32& WorkspaceId, const QVariant& DdId, const QString& Guid,
+                                                     qint32& Version, QString& Name, QString& PropertyText,
+                                                     qint32& ItemClass, qint32& ItemType) {
+  qint32 id = 0;
+  bool missing = false;
+  return read(ControlBlock, WorkspaceId, DdId, Guid, Version, Name, PropertyText, ItemClass, ItemType, &id, &missing);
+}
+
+qint32 PropertyHistoryReader::ReadVersion(const QVariant& ControlBlock, const QString&, qint32& WorkspaceId,
+                                          qint32& DdId, const QString& Guid, qint32& Version, QString& Name,
                                           QString& PropertyText, qint32& ItemClass, qint32& ItemType) {
-  return PropertyHistoryVersion(ControlBlock, Reserved, WorkspaceId, DdId, Guid, Version, Name, PropertyText,
-                                ItemClass, ItemType);
+  qint32 id = 0;
+  bool missing = false;
+  const qint32 rc = read(ControlBlock, WorkspaceId, QVariant(DdId), Guid, Version, Name, PropertyText, ItemClass,
+                         ItemType, &id, &missing);
+  if (rc) DdId = id;
+  else if (missing) Version = -1;
+  return rc;
 }
 
 }  // namespace qx::engine

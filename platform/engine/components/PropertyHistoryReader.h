@@ -26,10 +26,20 @@ class PropertyHistoryReader : public qx::com::Object {
                                             qint32& WorkspaceId, const QVariant& DdId, const QString& Guid,
                                             qint32& Version, QString& Name, QString& PropertyText,
                                             qint32& ItemClass, qint32& ItemType);
-  // The same member under its other name.
+  // The same read for the restore of an old version: DdId, by reference, is the item's id
+  // when Guid is empty and receives the id of the version read. A version the item's history
+  // lacks (or no history at all) turns Version negative (-1); the other outputs are then left
+  // as they were.
   Q_INVOKABLE qint32 ReadVersion(const QVariant& ControlBlock, const QString& Reserved, qint32& WorkspaceId,
-                                 const QVariant& DdId, const QString& Guid, qint32& Version, QString& Name,
+                                 qint32& DdId, const QString& Guid, qint32& Version, QString& Name,
                                  QString& PropertyText, qint32& ItemClass, qint32& ItemType);
+
+ private:
+  // The history row read: 0 when there is none (missing is set when the encyclopedia answered
+  // and the history simply lacks that version).
+  qint32 read(const QVariant& ControlBlock, qint32& WorkspaceId, const QVariant& DdId, const QString& Guid,
+              qint32& Version, QString& Name, QString& PropertyText, qint32& ItemClass, qint32& ItemType,
+              qint32* readId, bool* missing);
 };
 
 }  // namespace qx::engine

@@ -76,6 +76,14 @@ int32_t ReplaceWorkspace(int32_t workingCopy, int32_t targetWs);
 int32_t MergeWS(int32_t wcB, const char* changeFile, const char* deletionFile, const char* logFile, int32_t flag);
 // Called before the merge dialog (a procedure without arguments or result): nothing to prepare here.
 void MergeExtractPreparation();
+// Puts a deleted item (class itemClass, 3 for definitions) back from the history store under its
+// old id, with the name, the properties of data (a history memo, "[[[name]]]" CR LF value CR LF
+// blocks) and the version given (ModelStore::restore). Both texts are UTF-8, NUL-terminated; they
+// come back unchanged. 0 on success; else the engine's code: no encyclopedia, a read-only
+// workspace, an unknown type, the id still present, an id without history, the name taken.
+// hwndFrame and flags are not used.
+int16_t iDBRestoreObject(int32_t hwndFrame, int32_t ddId, int32_t itemClass, int32_t type, char* name, char* data,
+                         int32_t flags, int32_t version);
 
 // ---- windows --------------------------------------------------------------------------------
 int16_t bCloseAllWindowsInner(int16_t force);

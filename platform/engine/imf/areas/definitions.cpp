@@ -80,11 +80,13 @@ qint32 findNext(qint32 itemClass, qint32 previous, const QString& name, qint32 t
   return found ? IME_OK : IME_DEFFINDFAILED;
 }
 
+// A definition name may arrive in the written form of qualified names, quoted ("a b"): the item
+// takes it without its quotes, as a rename by id does.
 qint32 createDefinition(const QString& name, qint32 type, qint32& handle) {
   handle = 0;
   if (!ency()) return kNoEncyclopedia;
   Error err;
-  handle = state().createDefinition(name, type, &err);
+  handle = state().createDefinition(unquoted(name), type, &err);
   return handle ? IME_OK : code(err, IME_DEFFINDFAILED, IME_DEFCREATEFAILED);
 }
 
@@ -142,7 +144,8 @@ qint32 deleteDeep(qint32 handle, QString* message) {
 
 qint32 ImfEngine::impl_QXFindDefinition(qint32& lpidPrevDefinition, const QString& bsDefinitionName,
                                         qint32& lpwDefinitionType, qint32& lpidDefinitionRet) {
-  return findNext(kDefinitionClass, lpidPrevDefinition, bsDefinitionName, lpwDefinitionType, lpidDefinitionRet);
+  return findNext(kDefinitionClass, lpidPrevDefinition, unquoted(bsDefinitionName), lpwDefinitionType,
+                  lpidDefinitionRet);
 }
 
 qint32 ImfEngine::impl_QXFindObject(qint32 iClass, qint32& lpidPrevObject, const QString& bsObjectName,

@@ -188,7 +188,9 @@ qint32 ImfEngine::impl_QXIsClassTypeReadOnlyInstance(qint32 iClass, qint32 iType
   }
   const QString me = ency() ? ency()->userName() : QString();
   auto others = [&](const QString& holder) { return !holder.isEmpty() && holder.compare(me, Qt::CaseInsensitive) != 0; };
-  const bool readOnly = d->readOnly || (t && t->readOnly) || !ency()->isWorkspaceWritable() ||
+  // The user's right to change the item, not how this handle was opened: a definition opened
+  // without its lock to be examined is not read-only for that.
+  const bool readOnly = (t && t->readOnly) || !ency()->isWorkspaceWritable() ||
                         !d->record.item.frozenBy.isEmpty() || others(d->record.item.checkedOutBy);
   lnglpwResult = flag(readOnly);
   return IME_OK;

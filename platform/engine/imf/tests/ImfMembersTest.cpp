@@ -296,7 +296,7 @@ QList<Case> metadataCases() {
       {"QXGetMetaDataUpdateStatus", {3, 9999, 5, 5, 5}, IME_UNKNOWNOBJECT, {{2, 0}, {3, 0}, {4, 0}}},
       {"QXIsClassTypeReadOnly", {3, 30, 5}, 0, {{2, 0}}},
       {"QXIsClassTypeVisible", {3, 30, 0}, 0, {{2, 1}}},
-      {"QXIsClassTypeReadOnlyInstance", {3, 30, "@H:Customer", 0}, 0, {{3, 1}}},
+      {"QXIsClassTypeReadOnlyInstance", {3, 30, "@H:Customer", 1}, 0, {{3, 0}}},
       {"QXIsClassTypeReadOnlyInstance", {3, 30, "@L:Customer", 1}, 0, {{3, 0}}},
       {"QXIsClassTypeNameReadOnly", {3, 30, 5}, 0, {{2, 0}}},
       {"QXIsClassTypeInstantiableEx", {3, 30, 0}, 0, {{2, 1}}},

@@ -82,7 +82,7 @@ TEST_F(PropertyHistoryReaderTest, ReadsEachSavedVersion) {
   EXPECT_FALSE(before.text.contains(QStringLiteral("and pays")));
 
   // Workspace 0 is the current one; a negative version is the latest; the GUID in any case;
-  // the id instead of the GUID; the member's other name.
+  // the id instead of the GUID.
   struct Case {
     const char* what;
     qint32 ws;
@@ -96,7 +96,6 @@ TEST_F(PropertyHistoryReaderTest, ReadsEachSavedVersion) {
       {"latest", workspace, 0, guid, -1, "PropertyHistoryVersion"},
       {"lower-case GUID", workspace, 0, guid.toLower(), first + 2, "PropertyHistoryVersion"},
       {"by id", workspace, id, QString(), first + 2, "PropertyHistoryVersion"},
-      {"ReadVersion", workspace, 0, guid, first + 2, "ReadVersion"},
   };
   for (const Case& c : same) {
     const Read r = read(block, c.ws, c.ddId, c.guid, c.version, c.member);
@@ -139,6 +138,43 @@ TEST_F(PropertyHistoryReaderTest, WhatCannotBeReadGivesZeroAndLeavesTheOutputs) 
   }
   EngineState::instance().closeEncyclopedia();
   EXPECT_EQ(read(block, workspace, 0, guid, first + 2).rc, 0) << "closed encyclopedia";
+}
+
+// ReadVersion, the member the restore uses: the item's id comes back through DdId, and a
+// version the history lacks turns the version negative; what cannot be asked at all leaves it.
+TEST_F(PropertyHistoryReaderTest, ReadVersionAnswersTheIdAndANegativeVersionForAMissingOne) {
+  const QVariant block = QXDBIO_GetControlBlock();
+  struct Case {
+    const char* what;
+    QVariant block;
+    qint32 ddIdIn;
+    QString guid;
+    qint32 version;
+    qint32 rc;  // non-zero: read
+    qint32 ddIdAfter, versionAfter;
+  };
+  const Case cases[] = {
+      {"by GUID", block, 0, guid, first + 1, 1, id, first + 1},
+      {"by id", block, id, QString(), first + 2, 1, id, first + 2},
+      {"no such version", block, 0, guid, first + 7, 0, 0, -1},
+      {"unknown GUID", block, 0, QStringLiteral("{00000000-0000-0000-0000-000000000001}"), 1, 0, 0, -1},
+      {"no GUID and no id", block, 0, QString(), 1, 0, 0, 1},
+      {"stale control block", block.toInt() + 99, 0, guid, first + 1, 0, 0, first + 1},
+  };
+  for (const Case& c : cases) {
+    const auto reader = qx::com::createObject(QString::fromLatin1(kReaderClass));
+    QVariant ws = workspace, ddId = c.ddIdIn, version = c.version, name = QStringLiteral("untouched"),
+             text = QStringLiteral("untouched"), v1 = 0, v2 = 0;
+    const qint32 rc = qx::com::call(reader, "ReadVersion",
+                                    {c.block, QString(), qx::com::byRef(ws), qx::com::byRef(ddId), c.guid,
+                                     qx::com::byRef(version), qx::com::byRef(name), qx::com::byRef(text),
+                                     qx::com::byRef(v1), qx::com::byRef(v2)})
+                          .toInt();
+    EXPECT_EQ(rc != 0, c.rc != 0) << c.what;
+    EXPECT_EQ(ddId.toInt(), c.ddIdAfter) << c.what;
+    EXPECT_EQ(version.toInt(), c.versionAfter) << c.what;
+    EXPECT_EQ(name.toString(), c.rc ? QStringLiteral("Customer") : QStringLiteral("untouched")) << c.what;
+  }
 }
 
 }  // namespace
