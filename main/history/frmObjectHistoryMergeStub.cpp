@@ -12,7 +12,7 @@ void frmObjectHistory::SetMergeChangeColumn(qint32, bool) {}
 void frmObjectHistory::SetOptionButtonColumn(qint32, bool) {}
 
 QString frmObjectHistory::MakeMergeWorkspaceName(const QString& name) const {
-  return name + QStringLiteral(" [Merge-") + qx::vb::Time().toString(QStringLiteral("HHmmss")) + u']';
+  return name + QStringLiteral(" [Merge-") + qx::vb::Now().time().toString(QStringLiteral("HHmmss")) + u']';
 }
 
 void frmObjectHistory::MergeSelectionCounts(qint32& first, qint32& second, qint32& third) const {
