@@ -3,6 +3,7 @@
 // set-up, and the merge proper (the merge dialog again, the change files, MergeWS, the log).
 #include "main/history/frmObjectHistory.h"
 
+#include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/commandbars/CommandBar.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/ui/commandbars/CommandBars.h"
+#include "platform/ui/docking/DockingPane.h"
 #include "platform/vb/Conversions.h"
 #include "platform/win/MessageBox.h"
 #include "platform/xml/Document.h"
@@ -159,7 +161,11 @@ void removeFiles(const QStringList& paths) {
 
 void frmObjectHistory::setMergeMode(bool value) {
   m_mergeMode = value;
-  setWindowTitle(LocalString(value ? kTextMergeCaption : kTextCaption));
+  const QString caption = LocalString(value ? kTextMergeCaption : kTextCaption);
+  setWindowTitle(caption);
+  // Docked, the caption the user sees is the docking pane's title.
+  if (QXDockSystem* dock = shellCalls().MainDock())
+    if (qx::ui::DockingPane* pane = dock->GetPaneByhWnd(qint32(qx::ui::handleOf(this)))) pane->setTitle(caption);
   ConfigureMergeControls();
   if (m_frmHistorySearch) m_frmHistorySearch->setMergeMode(value);
 }

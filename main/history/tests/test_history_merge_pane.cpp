@@ -38,6 +38,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/components/ConnectionDialogs.h"
 #include "platform/ui/commandbars/CommandBar.h"
+#include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/ui/commandbars/CommandBars.h"
@@ -336,8 +337,10 @@ class HistoryMergeTest : public RealMainWindowTest {
   }
   // Merge mode as the pane shows it: caption, the four commands and the toggle item, and the
   // three merge columns shown.
-  static QString mergeLook(frmObjectHistory* p) {
+  QString mergeLook(frmObjectHistory* p) {
     QString out = p->windowTitle() == LocalString(797) ? QStringLiteral("797") : p->windowTitle();
+    qx::ui::DockingPane* docked = form->Dock()->GetPaneByID(form->Dock()->FindLastPaneByType(PaneTypeObjectHistory));
+    if (docked && docked->Title() != p->windowTitle()) out += QStringLiteral(" (pane: ") + docked->Title() + u')';
     for (qint32 id : {10060, 10061, 10062, 10063}) out += enabled(p, id) ? QStringLiteral(" +") : QStringLiteral(" -");
     out += toggleItemEnabled(p) ? QStringLiteral(" +") : QStringLiteral(" -");
     for (qint32 key : {56448, 56449, 56443}) {
@@ -824,6 +827,13 @@ TEST_F(HistoryMergeTest, StartMergeThenMergeCarriesExactlyTheChosenChangesIntoTh
     EXPECT_NE(rows[y].first, 0);
     EXPECT_NE(rows[y].second, 0) << "a conflict: both sides changed Y";
 
+    // QX_MERGE_SHOT=<file.png>: a picture of the main window with the pane in merge mode.
+    if (const QString shot = qEnvironmentVariable("QX_MERGE_SHOT"); !shot.isEmpty() && !clone) {
+      form->resize(1280, 800);
+      form->show();
+      QCoreApplication::processEvents();
+      form->grab().save(shot);
+    }
     // X chosen, Y left out; then the merge.
     // The entry as the merge choices build it from the row: the name the row shows.
     EXPECT_EQ(shownNames[x], QStringLiteral("X ") + tag);
