@@ -34,6 +34,8 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ado/tests/PgTestSupport.h"
+#include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/components/ConnectionDialogs.h"
@@ -351,6 +353,7 @@ class HistoryMergeTest : public RealMainWindowTest {
     return out;
   }
   // The entry of a definition as the merge choices write it.
+  void startMergeRoad();
   QString entry(frmObjectHistory* p, qint32 id, const QString& name) {
     const QString sep = MergeTestAccess::separator(p);
     return QStringList{QStringLiteral("3"), QString::number(definitionType), QString::number(id), name,
@@ -764,7 +767,7 @@ TEST_F(HistoryMergeRunTest, ClosingThePaneInMergeModeAsksUnlessSetUpOrTheMergeRu
 
 // From Tools > Start Merge to the merged workspace, with the engine's merge component and the
 // library doing the work.
-TEST_F(HistoryMergeTest, StartMergeThenMergeCarriesExactlyTheChosenChangesIntoTheTarget) {
+void HistoryMergeTest::startMergeRoad() {
   for (const bool clone : {false, true}) {
     SCOPED_TRACE(clone ? "clone mode" : "working copies");
     // Two definitions of the parent, both changed in the child, one changed in the parent too.
@@ -885,6 +888,39 @@ TEST_F(HistoryMergeTest, StartMergeThenMergeCarriesExactlyTheChosenChangesIntoTh
   EXPECT_EQ(workspaces(), before);
   EXPECT_EQ(ency->GetWorkspaceID(), a) << "the workspace current when the merge began";
 }
+
+TEST_F(HistoryMergeTest, StartMergeThenMergeCarriesExactlyTheChosenChangesIntoTheTarget) { startMergeRoad(); }
+
+// The same road over an encyclopedia in a database on the private PostgreSQL server of the tests.
+class HistoryMergeServerTest : public HistoryMergeTest {
+ protected:
+  void SetUp() override {
+    QX_REQUIRE_PG();
+    HistoryMergeTest::SetUp();
+    database = std::make_unique<qx::ado::test::PgTestDatabase>();
+    ASSERT_TRUE(database->ok()) << database->error().toStdString();
+    qx::engine::CreateOptions options;
+    options.auditId = QStringLiteral("ALICE");
+    qx::engine::Error err;
+    auto server = qx::engine::Encyclopedia::create(database->connectionString(), options, &err);
+    ASSERT_TRUE(server) << err.message.toStdString();
+    ASSERT_TRUE(server->isServer());
+    qx::engine::EngineState::instance().closeEncyclopedia();
+    ASSERT_TRUE(qx::engine::EngineState::instance().adoptEncyclopedia(std::move(server), &err)) << err.message.toStdString();
+    ency->InitEncyclopedia();
+    top = ency->GetWorkspaceID();
+    ASSERT_GT(top, 0);
+    ASSERT_EQ(ency->CreateWorkspace(top, QStringLiteral("Release"), QStringLiteral("SAMPLE"), QString(), b), 0);
+    ASSERT_EQ(ency->CreateWorkspace(b, QStringLiteral("Feature"), QStringLiteral("SAMPLE"), QString(), a), 0);
+  }
+  void releaseNeighbours() override {
+    HistoryMergeTest::releaseNeighbours();
+    database.reset();
+  }
+  std::unique_ptr<qx::ado::test::PgTestDatabase> database;
+};
+
+TEST_F(HistoryMergeServerTest, StartMergeThenMergeCarriesExactlyTheChosenChangesIntoTheTarget) { startMergeRoad(); }
 
 }  // namespace
 }  // namespace test
