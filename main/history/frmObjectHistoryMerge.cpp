@@ -162,10 +162,17 @@ void removeFiles(const QStringList& paths) {
 void frmObjectHistory::setMergeMode(bool value) {
   m_mergeMode = value;
   const QString caption = LocalString(value ? kTextMergeCaption : kTextCaption);
-  setWindowTitle(caption);
-  // Docked, the caption the user sees is the docking pane's title.
-  if (QXDockSystem* dock = shellCalls().MainDock())
-    if (qx::ui::DockingPane* pane = dock->GetPaneByhWnd(qint32(qx::ui::handleOf(this)))) pane->setTitle(caption);
+  // Docked, the docking pane shows the caption (the form then has none of its own).
+  qx::ui::DockingPane* docked = nullptr;
+  qx::com::ignoreComError([&] {
+    if (QXDockSystem* dock = shellCalls().MainDock()) {
+      const qint32 paneId = dock->FindLastPaneByType(PaneTypeObjectHistory);
+      if (paneId > 0 && dock->GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID")) == this)
+        docked = dock->GetPaneByID(paneId);
+    }
+  });
+  if (docked) docked->setTitle(caption);
+  else setWindowTitle(caption);
   ConfigureMergeControls();
   if (m_frmHistorySearch) m_frmHistorySearch->setMergeMode(value);
 }

@@ -339,10 +339,12 @@ class HistoryMergeTest : public RealMainWindowTest {
   }
   // Merge mode as the pane shows it: caption, the four commands and the toggle item, and the
   // three merge columns shown.
+  // The caption is the docking pane's title.
   QString mergeLook(frmObjectHistory* p) {
-    QString out = p->windowTitle() == LocalString(797) ? QStringLiteral("797") : p->windowTitle();
     qx::ui::DockingPane* docked = form->Dock()->GetPaneByID(form->Dock()->FindLastPaneByType(PaneTypeObjectHistory));
-    if (docked && docked->Title() != p->windowTitle()) out += QStringLiteral(" (pane: ") + docked->Title() + u')';
+    const QString title = docked ? docked->Title() : QStringLiteral("<not docked>");
+    QString out = title == LocalString(797) ? QStringLiteral("797") : title;
+    if (!p->windowTitle().isEmpty()) out += QStringLiteral(" (form: ") + p->windowTitle() + u')';
     for (qint32 id : {10060, 10061, 10062, 10063}) out += enabled(p, id) ? QStringLiteral(" +") : QStringLiteral(" -");
     out += toggleItemEnabled(p) ? QStringLiteral(" +") : QStringLiteral(" -");
     for (qint32 key : {56448, 56449, 56443}) {
@@ -381,7 +383,7 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
   qx::vb::setClockForTesting([] { return QDateTime(QDate(2026, 12, 17), QTime(14, 5, 9)); });
   frmObjectHistory* p = openPane();
   ASSERT_NE(p, nullptr);
-  EXPECT_TRUE(mergeLook(p).endsWith(kOff.mid(kOff.indexOf(QStringLiteral(" -"))))) << mergeLook(p).toStdString();
+  EXPECT_EQ(mergeLook(p), kOff);
   const QString title = QStringLiteral(" [") + LocalString(55023) + u']';
   const QStringList before = workspaces();
   qx::xml::Document tree = qx::xml::Document::create();
