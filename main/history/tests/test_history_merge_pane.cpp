@@ -619,6 +619,7 @@ TEST_F(HistoryMergeRunTest, AMergeWritesTheListsRunsMergeWSAndEndsMergeModeWhere
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const QString filterBefore = (pane() ? pane() : openPane())->GetHistoryFilter().xml();
     frmObjectHistory* p = setUp(c.clone);
     const qint32 copyA = MergeTestAccess::copyA(p), copyB = MergeTestAccess::copyB(p);
     MergeTestAccess::separator(p) = c.separator;
@@ -666,6 +667,7 @@ TEST_F(HistoryMergeRunTest, AMergeWritesTheListsRunsMergeWSAndEndsMergeModeWhere
     EXPECT_EQ(recorder->calls, expected);
     EXPECT_EQ(tempFiles(), filesBefore) << "the temporary files are gone";
     EXPECT_FALSE(p->MergeMode());
+    EXPECT_EQ(p->searchPane()->Filter()->xml(), filterBefore) << "the filter from before merge mode is back";
     EXPECT_TRUE(MergeTestAccess::changes(p).isEmpty());
     EXPECT_TRUE(MergeTestAccess::deletions(p).isEmpty());
     const qint32 current = ency->GetWorkspaceID();
