@@ -361,24 +361,31 @@ void frmObjectHistory::ExecuteMerge() {
   QVariant switchFlag = qint16(m_mergeSwitchToB ? -1 : 0);
   bool cancel = true;
   qx::com::Ptr<qx::com::Object> dialog;
-  while (m_mergeMode && cancel) {
-    if (!dialog) dialog = qx::com::createObject(QLatin1String(kMergeDialogClass));
-    qx::com::put(dialog, "CloneMode", m_mergeClone);
-    QVariant vCancel = cancel, a = m_mergeA, b = m_mergeB, name = m_mergeName;
-    qx::com::call(dialog, "ShowMergeDialog",
-                  {qx::com::byRef(vCancel), qx::com::byRef(a), qx::com::byRef(b), qx::com::byRef(name), caption,
-                   qx::com::byRef(switchFlag), qx::com::byRef(action)});
-    cancel = vCancel.toBool();
-    m_mergeA = a.toInt();
-    m_mergeB = b.toInt();
-    m_mergeName = name.toString();
-    if (cancel) {
-      const qint32 prompt = CheckForMergeWorkspaceChanges(m_mergeCopyA) ? kTextAbandonChanges : kTextAbandonNoChanges;
-      if (ShowMessageForced(LocalString(prompt), kAbandonStyle, LocalString(kTextAbandonTitle)) == qx::win::vbYes) {
-        setMergeMode(false);
-        ResetWorkspaces();
+  // A failure of the dialog (or of a reset the user asked for) is told, not left to the
+  // command bar that started the merge.
+  try {
+    while (m_mergeMode && cancel) {
+      if (!dialog) dialog = qx::com::createObject(QLatin1String(kMergeDialogClass));
+      qx::com::put(dialog, "CloneMode", m_mergeClone);
+      QVariant vCancel = cancel, a = m_mergeA, b = m_mergeB, name = m_mergeName;
+      qx::com::call(dialog, "ShowMergeDialog",
+                    {qx::com::byRef(vCancel), qx::com::byRef(a), qx::com::byRef(b), qx::com::byRef(name), caption,
+                     qx::com::byRef(switchFlag), qx::com::byRef(action)});
+      cancel = vCancel.toBool();
+      m_mergeA = a.toInt();
+      m_mergeB = b.toInt();
+      m_mergeName = name.toString();
+      if (cancel) {
+        const qint32 prompt = CheckForMergeWorkspaceChanges(m_mergeCopyA) ? kTextAbandonChanges : kTextAbandonNoChanges;
+        if (ShowMessageForced(LocalString(prompt), kAbandonStyle, LocalString(kTextAbandonTitle)) == qx::win::vbYes) {
+          setMergeMode(false);
+          ResetWorkspaces();
+        }
       }
     }
+  } catch (const std::exception& e) {
+    mergeMessage(FormatLocalString(LocalString(kTextMergeStopped), {errorText(e)}));
+    return;
   }
 
   if (!cancel && qx::vb::CLng(action) == kMergeNow) {
