@@ -379,8 +379,6 @@ void frmObjectHistory::Update(const QString& filter) {
   LoadHistoryView();
 }
 
-void frmObjectHistory::MergeInit2(qint32, qint32, const QString&, bool, qint16) {}
-
 void frmObjectHistory::ActiveCRChanged(const QString&) {}
 
 void frmObjectHistory::SelectedItemChanged(qint32 id) {
@@ -422,6 +420,7 @@ void frmObjectHistory::resizeEvent(QResizeEvent* event) {
 }
 
 void frmObjectHistory::QueryUnload(QVariant& Cancel, QVariant& UnloadMode) {
+  if (queryUnloadMerge()) Cancel = 1;
   if (qx::vb::CLng(UnloadMode) == 0) m_closeRequested = true;
   if (m_loading) Cancel = 1;
 }
@@ -429,6 +428,7 @@ void frmObjectHistory::QueryUnload(QVariant& Cancel, QVariant& UnloadMode) {
 void frmObjectHistory::closeEvent(QCloseEvent* event) {
   if (!m_unloaded) {
     m_unloaded = true;
+    unloadMerge();
     qx::com::ignoreComError([this] { SaveGridColumns(); });
     state().gObjectHistoryPaneOpen = false;
     if (m_frmHistorySearch) m_frmHistorySearch->close();
@@ -473,6 +473,7 @@ void frmObjectHistory::LoadGridColumns() {
     }
     g.put_Sort(10);
     g.put_Cell(qx::ui::CellFontBold, 0, 0, 0, g.Cols() - 1, false);
+    ConfigureMergeControls();
   } catch (const std::exception&) {
     // The columns built so far stay.
   }
@@ -679,6 +680,7 @@ void frmObjectHistory::CommandBars_Execute(qint32 id) {
   vsfGroup& g = *VSFlexGrid1;
   switch (id) {
     case CmdRefresh: LoadHistoryView(); break;
+    case CmdMergeRun: ExecuteMerge(); break;
     case CmdOpen: {
       const qint32 kindCol = g.ColIndex(m_names.changeKind);
       const QString deleted = LocalString(497);

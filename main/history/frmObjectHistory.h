@@ -123,8 +123,10 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   bool MergeMode() override { return m_mergeMode; }
   // Applies the Filters XML (when not empty) and reloads the history.
   void Update(const QString& filter) override;
-  // Workspace merge is not offered by this pane yet: merge mode stays off.
-  void MergeInit2(qint32 first, qint32 second, const QString& text, bool flag, qint16 number) override;
+  // Merge set-up (frmObjectHistoryMerge.cpp): workspace A's changes into workspace B, on
+  // working copies of both (clones that later take their places when cloneMode is not 0).
+  void MergeInit2(qint32 workspaceA, qint32 workspaceB, const QString& mergeName, bool switchToB,
+                  qint16 cloneMode) override;
   void ActiveCRChanged(const QString& crId) override;
   // ---- HistorySelectionPane
   void SelectedItemChanged(qint32 id) override;
@@ -211,6 +213,49 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   QString m_decimalSeparator;
   QString m_listSeparator;
   std::function<void(qint32)> m_fillObserver;
+
+  // ---- workspace merge (frmObjectHistoryMerge.cpp)
+ public:
+  // MergeInit2 outside clone mode.
+  void MergeInit(qint32 workspaceA, qint32 workspaceB, const QString& mergeName, bool switchToB);
+  // True when the history of the workspace holds at least one record; false also on any error.
+  bool CheckForMergeWorkspaceChanges(qint32 workspaceId);
+  // Undoes a set-up: merge mode off, working copies deleted, baselines that set-up set taken
+  // back, the starting workspace current again. Errors reach the caller.
+  void ResetWorkspaces();
+
+ private:
+  // The private half of MergeMode: caption, merge commands and columns, the search pane.
+  void setMergeMode(bool value);
+  void ConfigureMergeControls();
+  void DisableTool164();
+  // The merge proper (command 10060): the merge dialog again, then the change files, MergeWS,
+  // the log window and the end of merge mode; cancelling the dialog offers to abandon.
+  void ExecuteMerge();
+  void ReplaceMergedWorkspaces(const qx::com::Ptr<qx::com::Object>& dialog);
+  // The merge branches of QueryUnload (true: keep the pane) and of the unload.
+  bool queryUnloadMerge();
+  void unloadMerge();
+
+  bool m_mergeSetUp = false;    // while MergeInit2 runs
+  bool m_mergeRunning = false;  // while ExecuteMerge merges
+  qint32 m_mergeA = 0, m_mergeB = 0;
+  QString m_mergeNameA, m_mergeNameB;
+  bool m_mergeBaselineA = true, m_mergeBaselineB = true;  // false: set-up made it a baseline
+  qint32 m_mergeCopyA = 0, m_mergeCopyB = 0;               // working copies, 0 = none
+  QString m_mergeName;
+  bool m_mergeSwitchToB = false;
+  bool m_mergeClone = false;
+  qint32 m_mergeStartWorkspace = 0;
+  QString m_mergeSavedFilter;
+  friend struct MergeTestAccess;
+
+  // Placeholders until the merge choices are built (frmObjectHistoryMergeStub.cpp: delete
+  // these four with that file).
+  void SetMergeChangeColumn(qint32 column, bool on);
+  void SetOptionButtonColumn(qint32 column, bool on);
+  QString MakeMergeWorkspaceName(const QString& name) const;
+  void MergeSelectionCounts(qint32& first, qint32& second, qint32& third) const;
 };
 
 }  // namespace qx::main

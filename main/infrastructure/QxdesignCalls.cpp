@@ -416,6 +416,44 @@ qint16 QxdesignCalls::iDBRestoreObject(qint32 hwndFrame, qint32 ddId, qint32 ite
   return rc;
 }
 
+qint32 QxdesignCalls::BaselineWorkspace(qint32 workspaceId, qint16 flag, const QByteArray& modifiedBy) {
+  using Fn = qint32 (*)(qint32, qint16, const char*);
+  return engineLibraryFunction<Fn>("BaselineWorkspace")(workspaceId, flag, modifiedBy.constData());
+}
+
+qint32 QxdesignCalls::CreateWorkspace(qint32 parentId, QByteArray& name, const QByteArray& createdBy,
+                                      const QByteArray& description, qint32& newId) {
+  using Fn = qint32 (*)(qint32, char*, const char*, const char*, qint32*);
+  QByteArray buffer = name;  // the library may rewrite the name in place, never longer
+  buffer.append('\0');
+  const qint32 rc = engineLibraryFunction<Fn>("CreateWorkspace")(parentId, buffer.data(), createdBy.constData(),
+                                                                 description.constData(), &newId);
+  name = QByteArray(buffer.constData());
+  return rc;
+}
+
+qint32 QxdesignCalls::CloneWorkspace(qint32 workspaceId, const QByteArray& newName, const QByteArray& createdBy,
+                                     const QByteArray& description, qint32& newId) {
+  using Fn = qint32 (*)(qint32, const char*, const char*, const char*, qint32*);
+  return engineLibraryFunction<Fn>("CloneWorkspace")(workspaceId, newName.constData(), createdBy.constData(),
+                                                     description.constData(), &newId);
+}
+
+qint32 QxdesignCalls::DeleteWorkspace(qint32 workspaceId) {
+  return engineLibraryFunction<qint32 (*)(qint32)>("DeleteWorkspace")(workspaceId);
+}
+
+qint32 QxdesignCalls::MergeWS(qint32 workingCopyB, const QByteArray& changeFile, const QByteArray& deletionFile,
+                              const QByteArray& logFile, qint32 flag) {
+  using Fn = qint32 (*)(qint32, const char*, const char*, const char*, qint32);
+  return engineLibraryFunction<Fn>("MergeWS")(workingCopyB, changeFile.constData(), deletionFile.constData(),
+                                              logFile.constData(), flag);
+}
+
+qint32 QxdesignCalls::ReplaceWorkspace(qint32 workingCopy, qint32 targetWorkspace) {
+  return engineLibraryFunction<qint32 (*)(qint32, qint32)>("ReplaceWorkspace")(workingCopy, targetWorkspace);
+}
+
 std::shared_ptr<QxdesignCalls> setQxdesignCalls(std::shared_ptr<QxdesignCalls> calls) {
   return std::exchange(installed(), std::move(calls));
 }

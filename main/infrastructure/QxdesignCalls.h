@@ -198,6 +198,21 @@ class QxdesignCalls {
   // success, else the refusal's status.
   virtual qint16 iDBRestoreObject(qint32 hwndFrame, qint32 ddId, qint32 itemClass, qint32 type, QByteArray& name,
                                   QByteArray& data, qint32 flags, qint32 version);
+
+  // Workspaces of a merge (0 = success, else the engine's code). Names and users go over as
+  // single-byte text; CreateWorkspace may rewrite the name it was given (it comes back in
+  // name). BaselineWorkspace flag -1 makes a baseline, 0 takes it back. MergeWS merges the
+  // current workspace into workingCopyB by the change and deletion files (empty: none),
+  // writing its report into the log file; flag -1 merges frozen or checked-out items too.
+  virtual qint32 BaselineWorkspace(qint32 workspaceId, qint16 flag, const QByteArray& modifiedBy);
+  virtual qint32 CreateWorkspace(qint32 parentId, QByteArray& name, const QByteArray& createdBy,
+                                 const QByteArray& description, qint32& newId);
+  virtual qint32 CloneWorkspace(qint32 workspaceId, const QByteArray& newName, const QByteArray& createdBy,
+                                const QByteArray& description, qint32& newId);
+  virtual qint32 DeleteWorkspace(qint32 workspaceId);
+  virtual qint32 MergeWS(qint32 workingCopyB, const QByteArray& changeFile, const QByteArray& deletionFile,
+                         const QByteArray& logFile, qint32 flag);
+  virtual qint32 ReplaceWorkspace(qint32 workingCopy, qint32 targetWorkspace);
 };
 
 // The installed binding, or the library itself when none is installed.
