@@ -7,6 +7,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/grid/GridFiles.h"
+#include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
 #include <QApplication>
@@ -38,6 +39,15 @@ bool asNumber(const QString& text, double& value) {
   bool ok = false;
   value = t.toDouble(&ok);
   return ok && std::isfinite(value);
+}
+
+// The leading number of a text, as a cell's numeric value reads it (0 when there is none).
+double leadingNumber(const QString& text) {
+  try {
+    return qx::vb::Val(text);
+  } catch (const ComError&) {
+    return 0;
+  }
 }
 
 // -1 / 0 / 1 comparison of two texts under a sort code (ascending sense).
@@ -243,6 +253,7 @@ QVariant Grid::Cell(qint32 setting, const QVariant& row1, const QVariant& col1, 
     case CellFontUnderline: return cell.underline;
     case CellTextDisplay: return shownText(a, b);
     case CellData: return cell.data;
+    case CellValue: return leadingNumber(cell.text);
     default: throw ComError(kInvalidValue, QStringLiteral("Unknown cell setting %1.").arg(setting));
   }
 }

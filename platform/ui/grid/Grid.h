@@ -8,8 +8,8 @@
 // byte; -1 or a system colour, top bit set, is the default).
 //
 // Cell settings (Cell and put_Cell): CellText 0, CellAlignment 2, CellBackColor 6,
-// CellForeColor 7, CellFontBold 12, CellFontItalic 13, CellFontUnderline 15, CellTextDisplay 19 (the text as
-// shown, read only), CellData 20 (a value kept with the cell and not shown).
+// CellForeColor 7, CellFontBold 12, CellFontItalic 13, CellFontUnderline 15, CellValue 18 (the text's
+// leading number, read only), CellTextDisplay 19 (the text as shown, read only), CellData 20 (a value kept with the cell and not shown).
 // Sort codes (Sort and ColSort): 0 none, 1/2 generic ascending/descending (numbers compare
 // as numbers, other texts without case), 3/4 numeric, 5/6 text without case, 7/8 text with
 // case, 10 (Sort only) each column by its own ColSort, leftmost column first. Sorts are stable
@@ -44,6 +44,8 @@ enum GridCellSetting : qint32 {
   CellFontUnderline = 15,
   CellTextDisplay = 19,
   CellData = 20,
+  // The cell's text read as a number (its leading number; 0 when it has none). Read only.
+  CellValue = 18,
 };
 
 enum GridSaveKind : qint32 { SaveCommaSeparated = 3, SaveTabSeparated = 4, SaveCustomSeparated = 5, SaveSpreadsheet = 6 };
