@@ -42,6 +42,9 @@
 #include "testsupport/SampleEncyclopedia.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMap>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -57,6 +60,7 @@ namespace qx::main {
 
 // The pane's merge state as the merge set-up leaves it.
 struct HistoryPaneTestAccess {
+  static QString tooltip(frmObjectHistory* pane, qint32 row, qint32 col) { return pane->hoverTooltip(row, col); }
   static void setMergeMode(frmObjectHistory* pane, bool on, qint32 copyA = 0, qint32 copyB = 0) {
     pane->m_mergeMode = on;
     pane->m_mergeCopyA = copyA;
@@ -78,6 +82,10 @@ class HistoryAnswer : public qx::com::Object {
     ++asked;
     history = answer;
     rc = 0;
+    return 0;
+  }
+  Q_INVOKABLE qint32 GetActiveCR(QString& cr) {
+    cr = QStringLiteral("CR-0");
     return 0;
   }
   Q_INVOKABLE qint32 IsEncyWorkspaceEnabled(qint32& on) {
@@ -181,6 +189,7 @@ class HistoryCommandsTest : public RealMainWindowTest {
       grid->put_ColKey(grid->Cols() - 1, LocalString(key));
     }
     services = qx::com::makePtr<HistoryAnswer>();
+    realServices = state().gServicesEngine;
     state().gServicesEngine = services;
     load(records);
     return pane;
@@ -207,6 +216,7 @@ class HistoryCommandsTest : public RealMainWindowTest {
   std::shared_ptr<LinkRecorder> links;
   qx::com::Ptr<Encyclopedia> ency;
   qx::com::Ptr<HistoryAnswer> services;
+  qx::com::Ptr<qx::com::Object> realServices;
   frmObjectHistory* pane = nullptr;
   vsfGroup* grid = nullptr;
 };
@@ -392,6 +402,337 @@ TEST_F(HistoryCommandsTest, ComparisonArgumentsForOneOrTwoSelectedRecords) {
   frmObjectHistory::VersionComparison got;
   ASSERT_TRUE(pane->SelectedVersionComparison(378, got));
   EXPECT_EQ(got.withVersion, -6);
+}
+
+// The entries of a menu: caption, "-" for an off entry, "*" for a checked one, and the entries
+// of a sub-menu in brackets.
+QStringList entriesOf(QMenu* menu) {
+  QStringList entries;
+  for (QAction* a : menu->actions()) {
+    if (!a->isVisible() || a->isSeparator()) continue;
+    QString text = a->text().section(QLatin1Char('\t'), 0, 0);
+    if (!a->isEnabled()) text += QLatin1Char('-');
+    if (a->isChecked()) text += QLatin1Char('*');
+    if (QMenu* sub = a->menu()) {
+      emit sub->aboutToShow();
+      text += QLatin1Char('[') + entriesOf(sub).join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    entries << text;
+  }
+  return entries;
+}
+// Answers the next pop-up: records its entries, then closes it or runs the entry with that text.
+std::shared_ptr<QStringList> answerNextPopup(const QString& choose = QString()) {
+  auto seen = std::make_shared<QStringList>();
+  qx::ui::CommandBars::onNextPopupMenu([seen, choose](QMenu* menu) {
+    *seen = entriesOf(menu);
+    for (QAction* a : menu->actions())
+      if (!choose.isEmpty() && a->text() == choose) a->trigger();
+    menu->close();
+  });
+  return seen;
+}
+QString text(qint32 id) { return LocalString(id).remove(QLatin1Char('&')); }
+
+TEST_F(HistoryCommandsTest, TheRowPopupOffersTheCommandsOfTheSelectionAndIsBuiltAnewEachTime) {
+  ASSERT_NE(openPane({version(3, 51, "A", 1), version(3, 51, "A", 2), version(2, 52, "S", 1), version(3, 53, "B", 1)}),
+            nullptr);
+  const qint32 bars = pane->commandBars()->Count();
+  const auto popupFor = [&](const QList<qint32>& rows) {
+    select(rows);
+    auto seen = answerNextPopup();
+    grid->grid()->setMouseCell(rows.value(0, 1), 2);
+    pane->VSFlexGrid1_MouseUp(2, 0, 0, 0);
+    QStringList entries = *seen;
+    // The column sub-menu is checked below; here only its caption.
+    if (!entries.isEmpty()) entries[0] = entries[0].section(QLatin1Char('['), 0, 0);
+    return entries;
+  };
+  const QString columns = LocalString(692), props = LocalString(688), open = LocalString(506),
+                refresh = LocalString(508), exportText = LocalString(507), print = LocalString(509),
+                compare = LocalString(669);
+  // No data row with objects: columns, refresh, export and print.
+  EXPECT_EQ(popupFor({3}), QStringList({columns, refresh, exportText, print}));
+  // One row of a definition: properties, open and compare on.
+  EXPECT_EQ(popupFor({1}), QStringList({columns, props, open, refresh, exportText, print, compare}));
+  // Two rows: compare on; three: compare off.
+  EXPECT_EQ(popupFor({1, 2}).last(), compare);
+  EXPECT_EQ(popupFor({1, 2, 4}).last(), compare + u'-');
+  // Built anew every time: no popup bar is left behind and none repeats an earlier entry.
+  EXPECT_EQ(pane->commandBars()->Count(), bars);
+  // The context-menu key shows the same popup.
+  select({1});
+  auto seen = answerNextPopup();
+  pane->VSFlexGrid1_KeyUp(93, 0);
+  EXPECT_EQ(seen->size(), 7);
+  // An empty grid: export and print off.
+  load({});
+  EXPECT_EQ(popupFor({}), QStringList({columns, refresh, exportText + u'-', print + u'-'}));
+  // A right click on the header row shows the column chooser on its own.
+  auto chooser = answerNextPopup();
+  grid->grid()->setMouseCell(0, 2);
+  pane->VSFlexGrid1_MouseUp(2, 0, 0, 0);
+  EXPECT_FALSE(chooser->isEmpty());
+  EXPECT_FALSE(chooser->contains(columns));
+  EXPECT_EQ(qx::ui::CommandBars::pendingPopupHandlers(), 0);
+}
+
+TEST_F(HistoryCommandsTest, TheColumnChooserLeavesOutTheInternalColumnsAndKeepsOneColumnShown) {
+  ASSERT_NE(openPane({version(3, 61, "A", 1)}), nullptr);
+  const auto chooser = [&] {
+    qx::ui::CommandBar* bar = pane->commandBars()->Add(QStringLiteral("Popup"), 5);
+    pane->FillColumnChooser(bar->Controls());
+    QMap<qint32, QString> entries;
+    for (qint32 i = 1; i <= bar->Controls()->Count(); ++i) {
+      qx::ui::CommandBarControl* c = bar->Controls()->Item(i);
+      entries.insert(c->Id(), QString(c->Checked() ? "on" : "off") + (c->Enabled() ? "" : "-"));
+    }
+    bar->Delete();
+    return entries;
+  };
+  QMap<qint32, QString> entries = chooser();
+  for (qint32 key : {56346, 56443, 56448, 56449}) EXPECT_FALSE(entries.contains(col(key))) << key;
+  EXPECT_EQ(entries.value(col(56337)), QStringLiteral("on"));
+  // Hide all but one: that one is checked and off, the hidden ones enabled.
+  for (qint32 i = 0; i < grid->Cols(); ++i) grid->put_ColHidden(i, i != col(56337));
+  entries = chooser();
+  EXPECT_EQ(entries.value(col(56337)), QStringLiteral("on-"));
+  EXPECT_EQ(entries.value(col(56363)), QStringLiteral("off"));
+  // Choosing an entry shows its column again.
+  pane->CommandBars_Execute(col(56363));
+  EXPECT_FALSE(grid->ColHidden(col(56363)));
+}
+
+TEST_F(HistoryCommandsTest, OpeningManyRowsAsksFirstAndSkipsDeletedObjects) {
+  QStringList records;
+  for (qint32 i = 0; i < 11; ++i)
+    records << version(3, 900000 + i, QStringLiteral("Gone %1").arg(i), 1, 1,
+                       i == 0 ? QStringLiteral("D") : QStringLiteral("C"));
+  ASSERT_NE(openPane(records), nullptr);
+  // Deleted in other letter case and with blanks is still deleted.
+  grid->put_TextMatrix(2, col(56367), QStringLiteral("  ") + LocalString(497).toUpper() + QStringLiteral(" "));
+  QList<qint32> all;
+  for (qint32 r = 1; r <= 11; ++r) all << r;
+  select(all);
+  MessageBoxService::queueAnswer(qx::win::vbNo);
+  pane->CommandBars_Execute(164);
+  QList<qx::win::MessageBoxRecord> shown = MessageBoxService::recorded();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].request.text, FormatLocalString(LocalString(515), {11}));
+  EXPECT_EQ(shown[0].request.style & 0xF, qx::win::vbYesNo);
+  EXPECT_EQ(shown[0].request.title, LocalString(55022));
+  // Yes: every row but the two deleted ones is tried (none exists in the sample: text 524).
+  MessageBoxService::reset();
+  MessageBoxService::queueAnswer(qx::win::vbYes);
+  pane->CommandBars_Execute(164);
+  shown = MessageBoxService::recorded();
+  ASSERT_EQ(shown.size(), 10);
+  for (qint32 i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].request.text.contains(u"Gone ")) << i;
+  EXPECT_FALSE(shown.last().request.text.contains(u"Gone 0\"")) ;
+  // Ten rows: no question.
+  MessageBoxService::reset();
+  all.removeLast();
+  select(all);
+  pane->CommandBars_Execute(164);
+  EXPECT_EQ(MessageBoxService::recorded().size(), 8);
+}
+
+TEST_F(HistoryCommandsTest, ExportWritesTheChosenFormatAndCancelWritesNothing) {
+  ASSERT_NE(openPane({version(3, 71, "Alpha", 1), version(3, 72, "Beta", 2)}), nullptr);
+  QTemporaryDir folder;
+  const QString path = folder.path();
+  const auto exportAs = [&](const QString& name, int filter, bool accept) {
+    qx::ui::onNextModalDialog([=](QDialog* d) {
+      auto* dialog = qobject_cast<QFileDialog*>(d);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), LocalString(503));
+      ASSERT_EQ(dialog->nameFilters().size(), 3);
+      dialog->selectNameFilter(dialog->nameFilters().value(filter - 1));
+      if (!accept) {
+        d->reject();
+        return;
+      }
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path + QLatin1Char('/') + name);
+      dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+    });
+    qx::ui::setScreenMousePointer(qx::ui::vbUpArrow);
+    pane->CommandBars_Execute(157);
+    EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbUpArrow);
+  };
+  exportAs(QStringLiteral("h.csv"), 1, true);
+  QFile csv(folder.filePath(QStringLiteral("h.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QString csvText = QString::fromUtf8(csv.readAll());
+  EXPECT_TRUE(csvText.contains(u"Alpha")) << csvText.toStdString();
+  EXPECT_TRUE(csvText.contains(u',')) << csvText.toStdString();
+  exportAs(QStringLiteral("h.txt"), 2, true);
+  QFile tabs(folder.filePath(QStringLiteral("h.txt")));
+  ASSERT_TRUE(tabs.open(QIODevice::ReadOnly));
+  const QString tabText = QString::fromUtf8(tabs.readAll());
+  EXPECT_TRUE(tabText.contains(u"Beta"));
+  EXPECT_TRUE(tabText.contains(u'\t'));
+  exportAs(QStringLiteral("h.xlsx"), 3, true);
+  QFile sheet(folder.filePath(QStringLiteral("h.xlsx")));
+  ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(sheet.read(2) == "PK");  // a zipped workbook
+  exportAs(QStringLiteral("never.csv"), 1, false);
+  EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("never.csv"))));
+}
+
+TEST_F(HistoryCommandsTest, PrintWritesTheGridWithTheEncyclopediasName) {
+  ASSERT_NE(openPane({version(3, 81, "Alpha", 1)}), nullptr);
+  QTemporaryDir folder;
+  const QString pdf = folder.filePath(QStringLiteral("history.pdf"));
+  grid->grid()->setPrintToFile(pdf);
+  state().gServicesEngine = realServices;  // the workspace name of the title
+  pane->CommandBars_Execute(72);
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.read(4) == "%PDF");
+}
+
+TEST_F(HistoryCommandsTest, TooltipsPerColumnAndTheHoverLinkAfterTheMouseRests) {
+  const QString cr = recordXml({{56363, QString(), QStringLiteral("3")},
+                                {56358, QStringLiteral("91"), QStringLiteral("91")},
+                                {56368, QString(), QStringLiteral("2")},
+                                {56369, QStringLiteral("CR-9"), QString()},
+                                {56440, QStringLiteral("https://cm.example/CR-9"), QString()},
+                                {56441, QStringLiteral("urn:cr:9"), QString()},
+                                {56448, QString(), QStringLiteral("2")},
+                                {56449, QString(), QStringLiteral("3")},
+                                {56443, QString(), QStringLiteral("3")}});
+  qx::ui::ManualClock clock;
+  ASSERT_NE(openPane({cr, version(3, 92, "Plain", 1)}), nullptr);
+  for (qint32 key : {56369, 56440, 56441}) {
+    if (grid->ColIndex(LocalString(key)) >= 0) continue;
+    grid->setCols(grid->Cols() + 1);
+    grid->put_ColKey(grid->Cols() - 1, LocalString(key));
+  }
+  load({cr, version(3, 92, "Plain", 1)});
+  const qint32 crCol = col(56369);
+  ASSERT_EQ(grid->TextMatrix(1, crCol), QStringLiteral("CR-9"));
+  const auto move = [&](qint32 r, qint32 c) {
+    grid->grid()->setMouseCell(r, c);
+    pane->VSFlexGrid1_MouseMove(0, 0, 0, 0);
+  };
+  // Moving across the cell and away within 100 ms opens nothing.
+  move(1, crCol);
+  EXPECT_EQ(grid->MousePointer(), 54);
+  clock.advance(60);
+  move(2, crCol);
+  EXPECT_EQ(grid->MousePointer(), 0);
+  clock.advance(200);
+  EXPECT_TRUE(links->calls.isEmpty());
+  // Resting on it: the link with the three cells and 0, 0, once.
+  move(1, crCol);
+  clock.advance(99);
+  EXPECT_TRUE(links->calls.isEmpty());
+  clock.advance(1);
+  EXPECT_EQ(links->calls, QStringList({QStringLiteral("CR-9|https://cm.example/CR-9|urn:cr:9|0|0")}));
+  clock.advance(500);
+  EXPECT_EQ(links->calls.size(), 1);
+  EXPECT_TRUE(pane->isEnabled());
+
+  // Tooltips per column and value.
+  const auto tip = [&](qint32 r, qint32 c) { return HistoryPaneTestAccess::tooltip(pane, r, c); };
+  EXPECT_EQ(tip(0, col(56337)), HistoryColumnDescription(LocalString(56337)));
+  EXPECT_EQ(tip(1, col(56448)), LocalString(774));
+  EXPECT_EQ(tip(1, col(56449)), LocalString(768));
+  EXPECT_EQ(tip(1, col(56443)), LocalString(776));
+  EXPECT_EQ(tip(2, col(56443)), QString());
+  EXPECT_EQ(tip(2, col(56448)), LocalString(773));
+  EXPECT_EQ(tip(2, col(56449)), LocalString(771));
+  EXPECT_EQ(tip(2, col(56337)), QString());
+  // The workspace column: the path of the record's workspace in the workspace tree.
+  const QString path = pane->searchPane()->WSDom().isNull()
+                           ? QString()
+                           : pane->searchPane()->WSDom().selectSingleNode(QStringLiteral("//Workspace[@ID='2']")).getAttribute(
+                                 QStringLiteral("Path"));
+  if (col(56368) >= 0) EXPECT_EQ(tip(1, col(56368)), path);
+  // The mouse over such a cell hands the text to the utilities' tooltip window.
+  move(1, col(56443));
+  bool made = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    made = made || QString::fromLatin1(w->metaObject()->className()).endsWith(u"frmTooltip");
+  EXPECT_TRUE(made);
+}
+
+TEST_F(HistoryCommandsTest, SelectionAndChangeRequestNotificationsReloadOnlyInTheirContext) {
+  ASSERT_NE(openPane({version(3, 95, "A", 1)}), nullptr);
+  HistoryFilter& filter = pane->GetHistoryFilter();
+  filter.ContextSet(HistoryFilter::enuContextAll);
+  int asked = services->asked;
+  pane->SelectedItemChanged(95);
+  pane->ActiveCRChanged(QStringLiteral("CR-1"));
+  EXPECT_EQ(services->asked, asked);
+  filter.ContextSet(HistoryFilter::enuContextSelectedItem);
+  pane->SelectedItemChanged(95);
+  EXPECT_EQ(services->asked, asked + 1);
+  pane->ActiveCRChanged(QStringLiteral("CR-1"));
+  EXPECT_EQ(services->asked, asked + 1);
+  filter.ContextSet(HistoryFilter::enuContextActiveCR);
+  pane->SelectedItemChanged(95);
+  EXPECT_EQ(services->asked, asked + 1);
+  pane->ActiveCRChanged(QStringLiteral("CR-7"));
+  EXPECT_EQ(services->asked, asked + 2);
+  EXPECT_EQ(pane->searchPane()->findChild<QLineEdit*>(QStringLiteral("txtWhy"))->text(), QStringLiteral("CR-7"));
+}
+
+TEST_F(HistoryCommandsTest, ThemesFollowTheSettingsAboveEightBitsAndChangeKindsReadAsWords) {
+  ASSERT_NE(openPane({}), nullptr);
+  const QString ui = QStringLiteral("User Interface");
+  struct Case {
+    qint32 depth;
+    QString dock, bars, luna;
+    qint32 dockTheme, barTheme;
+    bool lunaOn;
+  };
+  const Case cases[] = {
+      {24, "3", "1", "F", 3, 1, false}, {24, "4", "2", "f", 4, 2, true}, {32, "0", "0", "T", 0, 0, true},
+      {8, "3", "1", "F", 1, 0, true},   {4, "3", "1", "F", 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    setScreenColourDepthOverride(c.depth);
+    WriteIni(ui, QStringLiteral("DockTheme"), c.dock);
+    WriteIni(ui, QStringLiteral("ToolbarTheme"), c.bars);
+    WriteIni(ui, QStringLiteral("UseLuna"), c.luna);
+    pane->dockingPaneManager()->options()->setLunaColors(true);
+    pane->commandBars()->Options()->setLunaColors(true);
+    pane->ApplyPaneThemes();
+    EXPECT_EQ(pane->dockingPaneManager()->Theme(), c.dockTheme) << c.depth;
+    EXPECT_EQ(pane->commandBars()->VisualTheme(), c.barTheme) << c.depth;
+    EXPECT_EQ(pane->dockingPaneManager()->options()->LunaColors(), c.lunaOn) << c.depth;
+    EXPECT_EQ(pane->commandBars()->Options()->LunaColors(), c.lunaOn) << c.depth;
+  }
+  const QList<QPair<QString, QString>> kinds = {{"C", LocalString(496)}, {" D ", LocalString(497)},
+                                                {"A", LocalString(498)}, {"c", QString()},
+                                                {"", QString()},         {"X", QString()}};
+  for (const auto& [kind, expected] : kinds) EXPECT_EQ(frmObjectHistory::ChangeKindText(kind), expected) << kind.toStdString();
+  EXPECT_EQ(pane->grid()->HelpMessage(), LocalString(798));
+}
+
+TEST_F(HistoryCommandsTest, BadRecordsOpenNoWindowAndShowOnlyTheirMessage) {
+  const QString noVersion = recordXml({{56363, QString(), QStringLiteral("3")},
+                                       {56358, QStringLiteral("96"), QStringLiteral("96")},
+                                       {56337, QStringLiteral("Lost"), QString()}});
+  ASSERT_NE(openPane({noVersion, version(3, 97, "B", 1)}), nullptr);
+  const qint32 number = col(56346);
+  grid->put_TextMatrix(2, number, QString());  // a row without a record: text 524
+  select({1, 2});
+  MessageBoxService::reset();
+  const int windows = QApplication::topLevelWidgets().size();
+  pane->CommandBars_Execute(10047);
+  const QList<qx::win::MessageBoxRecord> shown = MessageBoxService::recorded();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].request.style & 0xF0, qx::win::vbExclamation);
+  EXPECT_TRUE(shown[0].request.text.contains(u"\"B\"")) << shown[0].request.text.toStdString();
+  pane->CommandBars_Execute(378);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+  // Failing filter commands show their error in a plain box and go on.
+  MessageBoxService::reset();
+  pane->CommandBars_Execute(10053);
+  pane->CommandBars_Execute(10055);
+  SUCCEED();
 }
 
 }  // namespace
