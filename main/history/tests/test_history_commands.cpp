@@ -6,6 +6,8 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/display/frmDisplay.h"
+#include "main/display/frmPropCompare.h"
+#include "main/imf/IQXImf.h"
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
@@ -40,12 +42,15 @@
 #include "platform/ui/grid/Grid.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/SampleEncyclopedia.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMap>
+#include <QSet>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -733,6 +738,69 @@ TEST_F(HistoryCommandsTest, BadRecordsOpenNoWindowAndShowOnlyTheirMessage) {
   pane->CommandBars_Execute(10053);
   pane->CommandBars_Execute(10055);
   SUCCEED();
+}
+
+// Writes a screenshot of the window into the test's folder and, when QX_SCREENSHOT_DIR is set,
+// there too.
+void shoot(QWidget* window, const QString& name) {
+  EXPECT_TRUE(qx::ui::saveScreenshot(window, qx::test::testRoot() + QStringLiteral("/shots/") + name + ".png"));
+  const QString extra = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+  if (!extra.isEmpty()) qx::ui::saveScreenshot(window, QDir(extra).filePath(name + ".png"));
+}
+
+TEST_F(HistoryCommandsTest, VersionsOfARealDefinitionOpenTheirPropertiesAndComparisonWindows) {
+  // A definition saved, renamed and saved again through the IMF members: two history rows.
+  const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
+  QString typeName;
+  qint32 typeId = 0, handle = 0, id = 0;
+  ASSERT_EQ(imf->QXGetSupportedTypeName(3, 1, typeName, 200), 0);
+  ASSERT_EQ(imf->QXGetTypeId2(3, typeName, 65535, typeId), 0);
+  ASSERT_EQ(imf->QXCreateDefinition(QStringLiteral("Compared"), typeId, handle), 0);
+  ASSERT_EQ(imf->QXSaveDefinition(handle, id), 0);
+  ASSERT_EQ(imf->QXCloseDefinition(handle), 0);
+  ASSERT_EQ(imf->QXRenameDefinition(id, QStringLiteral("Compared 2")), 0);
+  ASSERT_NE(openPane({}), nullptr);
+  state().gServicesEngine = realServices;
+  pane->searchPane()->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Compared*"));
+  pane->searchPane()->UpdateFilter();
+  ASSERT_GE(grid->rows(), 3);
+  const auto windows = [] {
+    QList<frmPropCompare*> found;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* f = qobject_cast<frmPropCompare*>(w)) found << f;
+    return found;
+  };
+  const qsizetype before = windows().size();
+  select({1, 2});
+  pane->resize(1000, 400);
+  pane->show();
+  ASSERT_TRUE(control(378)->Enabled());
+  // The popup over the two rows.
+  qx::ui::CommandBars::onNextPopupMenu([](QMenu* menu) {
+    menu->adjustSize();
+    shoot(menu, QStringLiteral("history_popup"));
+    menu->close();
+  });
+  grid->grid()->setMouseCell(1, 2);
+  pane->VSFlexGrid1_MouseUp(2, 0, 0, 0);
+  shoot(pane, QStringLiteral("history_pane"));
+  frmObjectHistory::VersionComparison c;
+  ASSERT_TRUE(pane->SelectedVersionComparison(378, c));
+  pane->CommandBars_Execute(378);
+  QList<frmPropCompare*> now = windows();
+  ASSERT_EQ(now.size(), before + 1);
+  frmPropCompare* compare = now.last();
+  // The window shows the two versions (the older on the left, as it orders them).
+  EXPECT_EQ(QSet<qint32>({compare->leftVersion(), compare->rightVersion()}), QSet<qint32>({c.compareVersion, c.withVersion}));
+  EXPECT_NE(c.compareVersion, c.withVersion);
+  EXPECT_EQ(c.compareGuid, c.withGuid);
+  EXPECT_FALSE(c.compareGuid.isEmpty());
+  EXPECT_GT(compare->fgGrid()->Rows(), 1);
+  compare->window()->resize(900, 500);
+  shoot(compare->window(), QStringLiteral("history_compare"));
+  // Properties: one window per selected version.
+  pane->CommandBars_Execute(10047);
+  EXPECT_EQ(windows().size(), before + 3);
 }
 
 }  // namespace
