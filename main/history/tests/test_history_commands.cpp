@@ -143,6 +143,14 @@ QString version(qint32 cls, qint32 id, const QString& name, qint32 number, qint3
                     {56443, QString(), QStringLiteral("0")}});
 }
 
+// Writes a screenshot of the window into the test's folder and, when QX_SCREENSHOT_DIR is set,
+// there too.
+void shoot(QWidget* window, const QString& name) {
+  EXPECT_TRUE(qx::ui::saveScreenshot(window, qx::test::testRoot() + QStringLiteral("/shots/") + name + ".png"));
+  const QString extra = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+  if (!extra.isEmpty()) qx::ui::saveScreenshot(window, QDir(extra).filePath(name + ".png"));
+}
+
 class HistoryCommandsTest : public RealMainWindowTest {
  protected:
   void SetUp() override {
@@ -276,6 +284,16 @@ TEST_F(HistoryCommandsTest, CommandStatesFollowTheSelectedDataRowsAndWhetherThey
   // A column chooser entry toggles its column.
   pane->CommandBars_Execute(2);
   EXPECT_EQ(grid->ColHidden(2), !hidden[2]);
+  // The merge-mode entry in the drop-down of 10063 toggles its own check mark.
+  qx::ui::CommandBarControl* button = pane->commandBars()->ActiveMenuBar()->FindControl(QVariant(), 10063);
+  ASSERT_NE(button, nullptr);
+  qx::ui::CommandBarControl* entry = button->popupBar()->FindControl(QVariant(), 10063);
+  ASSERT_NE(entry, nullptr);
+  const bool checked = entry->Checked();
+  pane->CommandBars_Execute(10063);
+  EXPECT_EQ(entry->Checked(), !checked);
+  pane->CommandBars_Execute(10063);
+  EXPECT_EQ(entry->Checked(), checked);
 }
 
 TEST_F(HistoryCommandsTest, MergeChoicesFillTheListsAndTheCountersComeFromThem) {
@@ -332,6 +350,25 @@ TEST_F(HistoryCommandsTest, MergeChoicesFillTheListsAndTheCountersComeFromThem) 
   HistoryPaneTestAccess::setMergeMode(pane, false);
   pane->VSFlexGrid1_Click();
   EXPECT_EQ(grid->TextMatrix(2, option), QStringLiteral("2"));
+
+  // The option-button and merge-change columns draw their pictures.
+  pane->SetOptionButtonColumn(option, true);
+  pane->SetMergeChangeColumn(col(56448), true);
+  pane->SetMergeChangeColumn(col(56449), true);
+  EXPECT_TRUE(grid->ColImageList_OptionButtons(option));
+  EXPECT_TRUE(grid->ColImageList_MergeChanges(col(56449)));
+  // Only the name and the merge columns shown, for the screenshot.
+  for (qint32 i = 0; i < grid->Cols(); ++i) grid->put_ColHidden(i, true);
+  for (qint32 key : {56337, 56443, 56448, 56449}) grid->put_ColHidden(col(key), false);
+  EXPECT_FALSE(grid->grid()->cellPicture(2, option).isNull());
+  EXPECT_FALSE(grid->grid()->cellPicture(4, col(56448)).isNull());
+  pane->resize(1000, 300);
+  pane->show();
+  QApplication::processEvents();
+  shoot(pane, QStringLiteral("history_image_columns"));
+  pane->SetOptionButtonColumn(option, false);
+  EXPECT_FALSE(grid->ColImageList_OptionButtons(option));
+  EXPECT_TRUE(grid->grid()->cellPicture(2, option).isNull());
 }
 
 TEST_F(HistoryCommandsTest, IncludeOnAGroupHeaderChoosesTheRowsOfItsGroupsOnly) {
@@ -738,14 +775,6 @@ TEST_F(HistoryCommandsTest, BadRecordsOpenNoWindowAndShowOnlyTheirMessage) {
   pane->CommandBars_Execute(10053);
   pane->CommandBars_Execute(10055);
   SUCCEED();
-}
-
-// Writes a screenshot of the window into the test's folder and, when QX_SCREENSHOT_DIR is set,
-// there too.
-void shoot(QWidget* window, const QString& name) {
-  EXPECT_TRUE(qx::ui::saveScreenshot(window, qx::test::testRoot() + QStringLiteral("/shots/") + name + ".png"));
-  const QString extra = qEnvironmentVariable("QX_SCREENSHOT_DIR");
-  if (!extra.isEmpty()) qx::ui::saveScreenshot(window, QDir(extra).filePath(name + ".png"));
 }
 
 TEST_F(HistoryCommandsTest, VersionsOfARealDefinitionOpenTheirPropertiesAndComparisonWindows) {
