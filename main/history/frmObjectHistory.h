@@ -264,6 +264,9 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   QHash<QString, int> m_mergeCounterOf;  // counter 1 or 2 of each change-list key
   std::function<QTime()> m_timeOfDay;
   qint32 m_mergeCopyA = 0, m_mergeCopyB = 0;  // the merge's working copies of A and B (merge set-up)
+  // The history records by record number, for the document they were read from.
+  mutable qx::xml::Document m_indexedHistory;
+  mutable QHash<qint32, qx::xml::Node> m_recordIndex;
 };
 
 }  // namespace qx::main

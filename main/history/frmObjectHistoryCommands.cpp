@@ -306,7 +306,7 @@ void frmObjectHistory::VSFlexGrid1_MouseMove(qint16, qint16, float, float) {
   vsfGroup& g = *VSFlexGrid1;
   QString tip;
   try {
-    HoverTimer->stop();
+    if (HoverTimer) HoverTimer->stop();
     const qint32 c = g.MouseCol(), r = g.MouseRow();
     if (c > 0 && r >= 0) tip = hoverTooltip(r, c);
     const qint32 crCol = g.ColIndex(m_names.crName);
@@ -322,7 +322,7 @@ void frmObjectHistory::VSFlexGrid1_MouseMove(qint16, qint16, float, float) {
         if (idCol >= 0) {
           m_hoverText[2] = g.TextMatrix(r, idCol);
           m_hoverNumber[0] = m_hoverNumber[1] = 0;
-          HoverTimer->start();
+          if (HoverTimer) HoverTimer->start();
         }
       }
     } else if (g.MousePointer() != 0) {
@@ -347,7 +347,7 @@ void frmObjectHistory::HoverTimer_Timer() {
   setEnabled(true);
   for (QString& text : m_hoverText) text.clear();
   m_hoverNumber[0] = m_hoverNumber[1] = 0;
-  HoverTimer->stop();
+  if (HoverTimer) HoverTimer->stop();
 }
 
 void frmObjectHistory::VSFlexGrid1_KeyUp(qint16 keyCode, qint16) {

@@ -70,6 +70,22 @@ VersionFacts versionFacts(const HistoryNames& n, const qx::xml::Node& record, bo
 
 qx::xml::Node frmObjectHistory::findHistoryRecord(qint32 recordNumber) const {
   if (m_history.isNull() || recordNumber <= 0) return {};
+  // The selection commands look records up row by row: one walk indexes the document's
+  // numbered records, and a number not in the index (numbered since) is searched for.
+  if (!(m_indexedHistory == m_history)) {
+    m_recordIndex.clear();
+    m_indexedHistory = m_history;
+    for (qx::xml::Node r = m_history.documentElement().firstChild(); !r.isNull(); r = r.nextSibling()) {
+      if (r.nodeType() != qx::xml::NodeType::Element || r.nodeName() != m_names.record) continue;
+      const QString number = r.getAttribute(m_names.recordNumber);
+      bool ok = false;
+      const qint32 n = number.toInt(&ok);
+      if (ok && QString::number(n) == number && !m_recordIndex.contains(n)) m_recordIndex.insert(n, r);
+    }
+  }
+  const auto it = m_recordIndex.constFind(recordNumber);
+  if (it != m_recordIndex.cend() && it->getAttribute(m_names.recordNumber) == QString::number(recordNumber))
+    return *it;
   return m_history.selectSingleNode(
       QStringLiteral("//%1[@%2='%3']").arg(m_names.record, m_names.recordNumber).arg(recordNumber));
 }
