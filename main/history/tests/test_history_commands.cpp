@@ -619,6 +619,23 @@ TEST_F(HistoryCommandsTest, ExportWritesTheChosenFormatAndCancelWritesNothing) {
   EXPECT_TRUE(sheet.read(2) == "PK");  // a zipped workbook
   exportAs(QStringLiteral("never.csv"), 1, false);
   EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("never.csv"))));
+  // A file that cannot be written: the error's text and text 505, the pointer restored.
+  MessageBoxService::reset();
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    auto* dialog = qobject_cast<QFileDialog*>(d);
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("/proc/history.csv"));
+    dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+  });
+  qx::ui::setScreenMousePointer(qx::ui::vbUpArrow);
+  pane->CommandBars_Execute(157);
+  EXPECT_EQ(qx::ui::screenMousePointer(), qx::ui::vbUpArrow);
+  const QList<qx::win::MessageBoxRecord> shown = MessageBoxService::recorded();
+  ASSERT_EQ(shown.size(), 1);
+  const QString text = shown[0].request.text;
+  EXPECT_TRUE(text.contains(QStringLiteral("\r\n\r\n"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(LocalString(505).section(QLatin1Char('{'), 0, 0))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QLatin1Char('{'))) << "the error number filled in";
+  EXPECT_EQ(shown[0].request.style & 0xF0, qx::win::vbCritical);
 }
 
 TEST_F(HistoryCommandsTest, PrintWritesTheGridWithTheEncyclopediasName) {
