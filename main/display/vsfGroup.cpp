@@ -9,10 +9,10 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
-#include "platform/gfx/GfxObjectTable.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/StdFont.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/commandbars/ImageManager.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/vb/Conversions.h"
@@ -42,14 +42,10 @@ constexpr qint16 kKeyEscape = 27;
 constexpr double kDragThreshold = 100;
 const QString kDesignHelpMessage = QStringLiteral(" Drag a column header here to group by that column. ");
 
-// The pictures of an image list, behind a drawing handle so that grid columns can name it.
-class ImageList : public qx::gfx::GfxObject {
- public:
-  QList<QImage> images;
-};
-
+// The pictures of an image list, under a grid image-list handle so that grid columns can name
+// it: picture i for the cell value i.
 quint32 makeImageList(bool optionButtons) {
-  auto list = std::make_shared<ImageList>();
+  qx::com::Ptr<qx::ui::ImageManager> list = qx::com::makePtr<qx::ui::ImageManager>();
   const QSize size = optionButtons ? QSize(32, 16) : QSize(16, 16);
   // Option buttons: off, on, off disabled, on disabled. Merge changes: one colour per kind.
   const QColor changeColours[] = {Qt::darkGreen, Qt::darkBlue, Qt::darkRed, Qt::darkGray};
@@ -72,9 +68,9 @@ quint32 makeImageList(bool optionButtons) {
       p.setBrush(changeColours[i]);
       p.drawRect(QRectF(3, 3, 10, 10));
     }
-    list->images << image;
+    list->Icons()->addImage(i, image);
   }
-  return qx::gfx::table::insert(list);
+  return quint32(Grid::addImageList(list->Icons()));
 }
 
 QFont fontOf(const QVariant& font, const QFont& fallback) {
@@ -158,8 +154,8 @@ vsfGroup::vsfGroup(QWidget* parent) : QWidget(parent) {
 }
 
 vsfGroup::~vsfGroup() {
-  qx::gfx::table::remove(m_optionButtonImages);
-  qx::gfx::table::remove(m_changeImages);
+  Grid::removeImageList(qint32(m_optionButtonImages));
+  Grid::removeImageList(qint32(m_changeImages));
 }
 
 Grid* vsfGroup::grid() const { return m_fg->grid(); }
@@ -321,14 +317,17 @@ void vsfGroup::Regroup() {
       QString s = g->shownText(r, 0);
       const int level = g->RowOutlineLevel(r);
       const int kind = level >= 0 && level < n ? imageKind[level] : 0;
+      qint32 v = 0;
       if (kind != 0) {
-        const auto v = qint32(std::lround(qx::vb::Val(s)));
+        v = qint32(std::lround(qx::vb::Val(s)));
         s = kind == 1 ? displayCalls().OptionButtonColumnCaption(v) : displayCalls().MergeChangeColumnCaption(v);
       }
       g->put_TextMatrix(r, n, QString());
       if (shown >= 0) {
         g->put_TextMatrix(r, shown, s);
         g->put_Cell(qx::ui::CellAlignment, r, shown, r, shown, 1);
+        // The group's picture beside its words.
+        if (kind != 0) g->setCellPicture(r, shown, imageListHandle(kind == 1), v);
       }
     }
     // Sized once the header rows carry their values: the grid draws no text past a cell's edge.

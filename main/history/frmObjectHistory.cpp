@@ -292,7 +292,8 @@ void frmObjectHistory::Form_Load() {
   m_frmHistorySearch->setWSDom(m_wsTree);
 
   buildToolbar();
-  if (qx::ui::ImageManagerIcons* icons = displayCalls().MainIcons()) m_bars->setIcons(icons);
+  LoadCommandImages();
+  frmObjectHistory_ConfigureForLocalisation();
   m_bars->StatusBar()->setVisible(false);
   m_bars->attach(m_barsHost);
   qx::com::connectEvent(m_bars.get(), &qx::ui::CommandBars::Execute, this, [this](qx::com::ObjectRef control) {
@@ -313,7 +314,9 @@ void frmObjectHistory::Form_Load() {
   LoadGridColumns();
   m_decimalSeparator = QLocale().decimalPoint();
   m_listSeparator = frmDisplay::listSeparator() + QLatin1Char(' ');
+  ApplyPaneThemes();
   m_dock->refresh();
+  connectPaneEvents();
 }
 
 void frmObjectHistory::buildToolbar() {
@@ -324,7 +327,7 @@ void frmObjectHistory::buildToolbar() {
     if (tip) c->setTooltipText(LocalString(tip));
     return c;
   };
-  // Version properties, export and print have no handler in this pane yet: they stay disabled.
+  // The selection commands start disabled; the command-state update enables them.
   add(ControlButton, CmdVersionProperties, 688, 689)->setEnabled(false);
   add(ControlButton, CmdOpen, 506, 510);
   add(ControlButton, CmdRefresh, 508, 511);
@@ -379,17 +382,6 @@ void frmObjectHistory::Update(const QString& filter) {
   LoadHistoryView();
 }
 
-void frmObjectHistory::ActiveCRChanged(const QString&) {}
-
-void frmObjectHistory::SelectedItemChanged(qint32 id) {
-  HistoryFilter& filter = GetHistoryFilter();
-  if (filter.CONTEXT() == HistoryFilter::enuContextSelectedItem) {
-    filter.ContextSetSpecificID(id);
-    LoadHistoryView();
-  } else {
-    filter.SetSelectedItemID(id);
-  }
-}
 
 void frmObjectHistory::ResizeDockingPane() {
   if (!m_dock) return;
@@ -515,13 +507,6 @@ void frmObjectHistory::LoadWorkspaceTree() {
   if (document.loadXML(text)) m_wsTree = document;
 }
 
-void frmObjectHistory::UpdatePaneCommandStates() {
-  if (m_loading) return;
-  // The open command needs a selected row of an object.
-  qx::ui::CommandBarControl* open = m_bars->ActiveMenuBar()->FindControl(QVariant(), CmdOpen);
-  if (open) open->setEnabled(VSFlexGrid1->rows() > 1);
-}
-
 void frmObjectHistory::LoadHistoryView() {
   const qint16 pointer = qx::ui::screenMousePointer();
   try {
@@ -644,11 +629,8 @@ QString frmObjectHistory::convertValue(const QString& property, qint32 majorClas
     return element.isNull() ? raw : element.getAttribute(QStringLiteral("Name"));
   }
   if (property == n.changeKind) {
-    const QString kind = raw.trimmed();
-    if (kind == u"C") return LocalString(496);
-    if (kind == u"D") return LocalString(497);
-    if (kind == u"A") return LocalString(498);
-    return raw;
+    const QString text = ChangeKindText(raw);
+    return text.isEmpty() ? raw : text;
   }
   return raw;
 }
@@ -673,27 +655,6 @@ void frmObjectHistory::OpenHistoryObject(qint32 row) {
   } else if (cls == 1) {
     qint32 diagram = id, window = 0;
     if (imf->QXOpenDiagram(diagram, window) == 0) imf->QXShowDiagram(window, 9);
-  }
-}
-
-void frmObjectHistory::CommandBars_Execute(qint32 id) {
-  vsfGroup& g = *VSFlexGrid1;
-  switch (id) {
-    case CmdRefresh: LoadHistoryView(); break;
-    case CmdMergeRun: ExecuteMerge(); break;
-    case CmdOpen: {
-      const qint32 kindCol = g.ColIndex(m_names.changeKind);
-      const QString deleted = LocalString(497);
-      QList<qint32> rows;
-      for (qint32 i = 0; i < g.SelectedRows(); ++i) rows << g.SelectedRow(i);
-      for (qint32 row : rows)
-        if (row >= 1 && (kindCol < 0 || g.TextMatrix(row, kindCol) != deleted)) OpenHistoryObject(row);
-      break;
-    }
-    case CmdFilterBySelection: g.FilterBySelection(); break;
-    case CmdFilterExclude: g.FilterExcludeSelection(); break;
-    case CmdFilterRemove: g.FilterRemove(); break;
-    default: break;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ namespace qx::ui {
 class CommandBars;
 class CommandBarControl;
 class DockingControl;
+class CommandBarControls;
+class ImageManager;
+class Timer;
 }  // namespace qx::ui
 
 namespace qx::main {
@@ -191,7 +195,6 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   void fillGrid();
   QString convertValue(const QString& property, qint32 majorClass, const QString& raw);
   qx::ui::CommandBarControl* statusLabel() const;
-  void UpdatePaneCommandStates();
 
   HistoryNames m_names;
   QMainWindow* m_barsHost = nullptr;
@@ -250,12 +253,76 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   QString m_mergeSavedFilter;
   friend struct MergeTestAccess;
 
-  // Placeholders until the merge choices are built (frmObjectHistoryMergeStub.cpp: delete
-  // these four with that file).
-  void SetMergeChangeColumn(qint32 column, bool on);
-  void SetOptionButtonColumn(qint32 column, bool on);
+
+  // ---- commands, grid events, hover tips, menus, version windows and merge choices
+  // (frmObjectHistoryCommands.cpp, frmObjectHistoryMenus.cpp, frmObjectHistoryVersions.cpp)
+ public:
+  static constexpr qint32 CmdRestore = 165;  // the grid popup's restore entry
+  // Enables the pane's commands for the grid's selection; nothing while the view loads.
+  void UpdatePaneCommandStates();
+  void ExportHistoryGrid();
+  void PrintHistoryGrid();
+  void ApplyPaneThemes();
+  void frmObjectHistory_ConfigureForLocalisation();
+  // The caption of a change kind: C, D and A (blanks trimmed) give texts 496, 497 and 498.
+  static QString ChangeKindText(const QString& changeKind);
+  // One properties window per selected record; text 524 for a selected row without a record.
+  void ShowSelectedVersionProperties();
+  // Compares the first two selected records, or one record with its other side (378, 33146,
+  // 33147).
+  void CompareSelectedVersions(qint32 commandId);
+  // The arguments CompareSelectedVersions passes to the comparison window; false when it opens
+  // none.
+  struct VersionComparison {
+    qint32 compareWs = 0, compareVersion = 0, withWs = 0, withVersion = 0;
+    QString compareGuid, withGuid;
+  };
+  bool SelectedVersionComparison(qint32 commandId, VersionComparison& out);
+  void ShowGridPopupMenu();
+  void LoadCommandImages();
+  void AddCommandImage(qint32 commandId);
+  void SetOptionButtonColumn(qint32 col, bool on);
+  void SetMergeChangeColumn(qint32 col, bool on);
+  void RegroupGrid(bool keepState);
+  // Records a row's merge choice (bit 0 of value: included) in the change or deletion list.
+  void UpdateMergeSelection(qint32 row, qint32 value);
+  // name + " [Merge-hhmmss]" at the time of day of the pane's clock.
   QString MakeMergeWorkspaceName(const QString& name) const;
-  void MergeSelectionCounts(qint32& first, qint32& second, qint32& third) const;
+  MergeList& MergeChangeList() { return m_mergeChanged; }
+  MergeList& MergeDeletionList() { return m_mergeDeleted; }
+  // Selection counters 1 to 3, counted from the two lists: included changes whose row showed
+  // an addition on side A or a deletion on side B (1), the other changes (2), deletions (3).
+  qint32 MergeSelectionCount(int counter) const;
+  void FillColumnChooser(qx::ui::CommandBarControls* controls);
+  void ShowColumnChooser();
+  bool SelectionHasObjects();
+  // Grid and timer events.
+  void VSFlexGrid1_Click();
+  void VSFlexGrid1_MouseMove(qint16 button, qint16 shift, float x, float y);
+  void VSFlexGrid1_KeyUp(qint16 keyCode, qint16 shift);
+  void VSFlexGrid1_MouseUp(qint16 button, qint16 shift, float x, float y);
+  void HoverTimer_Timer();
+  qx::ui::Timer* hoverTimer() const { return HoverTimer; }
+  qx::ui::ImageManager* imageManager() const { return m_ctlImageMgr.get(); }
+
+ private:
+  friend struct HistoryPaneTestAccess;
+  void connectPaneEvents();
+  void openSelectedObjects();
+  void setMergeChoice(qint32 choice);
+  void filterCommand(void (vsfGroup::*command)());
+  qx::xml::Node findHistoryRecord(qint32 recordNumber) const;
+  qint32 rowRecordNumber(qint32 row) const;
+  QString hoverTooltip(qint32 row, qint32 col);
+  qx::ui::CommandBarControl* mergeToggleEntry() const;
+  qx::ui::Timer* HoverTimer = nullptr;
+  QString m_hoverText[3];
+  qint32 m_hoverNumber[2] = {0, 0};
+  qx::com::Ptr<qx::ui::ImageManager> m_ctlImageMgr;
+  QHash<QString, int> m_mergeCounterOf;  // counter 1 or 2 of each change-list key
+  // The history records by record number, for the document they were read from.
+  mutable qx::xml::Document m_indexedHistory;
+  mutable QHash<qint32, qx::xml::Node> m_recordIndex;
 };
 
 }  // namespace qx::main

@@ -354,8 +354,7 @@ bool frmObjectHistory::CheckForMergeWorkspaceChanges(qint32 workspaceId) {
 // ---- the merge proper --------------------------------------------------------------------
 
 void frmObjectHistory::ExecuteMerge() {
-  qint32 first = 0, second = 0, third = 0;
-  MergeSelectionCounts(first, second, third);
+  const qint32 first = MergeSelectionCount(1), second = MergeSelectionCount(2), third = MergeSelectionCount(3);
   const QString caption = FormatLocalString(LocalString(kTextDialogCaption), {first, second, third});
   QVariant action = kMergeNow;
   QVariant switchFlag = qint16(m_mergeSwitchToB ? -1 : 0);

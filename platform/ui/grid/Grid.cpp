@@ -6,7 +6,9 @@
 #include "platform/ui/StdFont.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/ui/commandbars/ImageManager.h"
 #include "platform/ui/grid/GridFiles.h"
+#include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
 #include <QApplication>
@@ -38,6 +40,15 @@ bool asNumber(const QString& text, double& value) {
   bool ok = false;
   value = t.toDouble(&ok);
   return ok && std::isfinite(value);
+}
+
+// The leading number of a text, as a cell's numeric value reads it (0 when there is none).
+double leadingNumber(const QString& text) {
+  try {
+    return qx::vb::Val(text);
+  } catch (const ComError&) {
+    return 0;
+  }
 }
 
 // -1 / 0 / 1 comparison of two texts under a sort code (ascending sense).
@@ -243,6 +254,7 @@ QVariant Grid::Cell(qint32 setting, const QVariant& row1, const QVariant& col1, 
     case CellFontUnderline: return cell.underline;
     case CellTextDisplay: return shownText(a, b);
     case CellData: return cell.data;
+    case CellValue: return leadingNumber(cell.text);
     default: throw ComError(kInvalidValue, QStringLiteral("Unknown cell setting %1.").arg(setting));
   }
 }
@@ -475,6 +487,61 @@ void Grid::put_ColImageList(qint32 col, qint32 handle) {
   checkCol(col);
   m_cols[col].imageList = handle;
   notify(GridChange::Cells, 0, col, Rows() - 1, col);
+}
+
+namespace {
+struct ImageLists {
+  QHash<qint32, qx::com::Ptr<ImageManagerIcons>> lists;
+  qint32 last = 0;
+};
+ImageLists& imageLists() {
+  static ImageLists lists;
+  return lists;
+}
+// The picture of an id: its normal image, the widest there is.
+QImage pictureOf(qint32 handle, qint32 id) {
+  const ImageManagerIcons* icons = Grid::imageList(handle);
+  if (!icons) return {};
+  const auto it = icons->sets().constFind(id);
+  if (it == icons->sets().cend()) return {};
+  QImage best;
+  for (const ImageManagerIcons::Entry& e : *it)
+    if (e.state == 0 && e.image.width() >= best.width()) best = e.image;
+  return best;
+}
+}  // namespace
+
+qint32 Grid::addImageList(ImageManagerIcons* icons) {
+  ImageLists& l = imageLists();
+  l.lists.insert(++l.last, qx::com::Ptr<ImageManagerIcons>(icons));
+  return l.last;
+}
+
+void Grid::removeImageList(qint32 handle) { imageLists().lists.remove(handle); }
+
+ImageManagerIcons* Grid::imageList(qint32 handle) {
+  return handle == 0 ? nullptr : imageLists().lists.value(handle).get();
+}
+
+void Grid::setCellPicture(int row, int col, qint32 handle, qint32 id) {
+  checkRow(row);
+  checkCol(col);
+  CellItem& cell = m_rows[row].cells[col];
+  cell.pictureList = handle;
+  cell.pictureId = id;
+  notify(GridChange::Cells, row, col, row, col);
+}
+
+QImage Grid::cellPicture(int row, int col, bool* replacesText) const {
+  if (replacesText) *replacesText = false;
+  if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) return {};
+  const CellItem& cell = m_rows[row].cells[col];
+  if (cell.pictureList != 0) return pictureOf(cell.pictureList, cell.pictureId);
+  const qint32 list = m_cols[col].imageList;
+  if (list == 0 || row < m_fixedRows || m_rows[row].subtotal || cell.text.trimmed().isEmpty()) return {};
+  QImage picture = pictureOf(list, qint32(std::lround(leadingNumber(cell.text))));
+  if (replacesText) *replacesText = !picture.isNull();
+  return picture;
 }
 bool Grid::ColFlag(qint32 col) const {
   checkCol(col);

@@ -8,8 +8,8 @@
 // byte; -1 or a system colour, top bit set, is the default).
 //
 // Cell settings (Cell and put_Cell): CellText 0, CellAlignment 2, CellBackColor 6,
-// CellForeColor 7, CellFontBold 12, CellFontItalic 13, CellFontUnderline 15, CellTextDisplay 19 (the text as
-// shown, read only), CellData 20 (a value kept with the cell and not shown).
+// CellForeColor 7, CellFontBold 12, CellFontItalic 13, CellFontUnderline 15, CellValue 18 (the text's
+// leading number, read only), CellTextDisplay 19 (the text as shown, read only), CellData 20 (a value kept with the cell and not shown).
 // Sort codes (Sort and ColSort): 0 none, 1/2 generic ascending/descending (numbers compare
 // as numbers, other texts without case), 3/4 numeric, 5/6 text without case, 7/8 text with
 // case, 10 (Sort only) each column by its own ColSort, leftmost column first. Sorts are stable
@@ -34,6 +34,8 @@
 
 namespace qx::ui {
 
+class ImageManagerIcons;
+
 enum GridCellSetting : qint32 {
   CellText = 0,
   CellAlignment = 2,
@@ -44,6 +46,8 @@ enum GridCellSetting : qint32 {
   CellFontUnderline = 15,
   CellTextDisplay = 19,
   CellData = 20,
+  // The cell's text read as a number (its leading number; 0 when it has none). Read only.
+  CellValue = 18,
 };
 
 enum GridSaveKind : qint32 { SaveCommaSeparated = 3, SaveTabSeparated = 4, SaveCustomSeparated = 5, SaveSpreadsheet = 6 };
@@ -152,8 +156,9 @@ class Grid : public qx::com::Object {
   // Indent of the column's texts in twips.
   Q_INVOKABLE qint32 ColIndent(qint32 col) const;
   Q_INVOKABLE void put_ColIndent(qint32 col, qint32 twips);
-  // The image list of a column (a handle, 0 none). Kept for the callers that compare it; the
-  // view still shows the cells' texts (no image-list object exists to draw from).
+  // The image list of a column (a handle of addImageList, 0 none): each cell below the fixed
+  // rows shows the picture whose id is the cell's number in place of its text. Printing and
+  // saving write the text.
   Q_INVOKABLE qint32 ColImageList(qint32 col) const;
   Q_INVOKABLE void put_ColImageList(qint32 col, qint32 handle);
   Q_INVOKABLE bool ColFlag(qint32 col) const;
@@ -280,6 +285,19 @@ class Grid : public qx::com::Object {
   // Prints to a PDF file instead of a printer (tests and "print to file").
   void setPrintToFile(const QString& pdfPath) { m_printFile = pdfPath; }
 
+  // Image lists for ColImageList: the icons of an image manager under a handle (never 0), held
+  // until removed. imageList is null for an unknown handle.
+  static qint32 addImageList(ImageManagerIcons* icons);
+  static void removeImageList(qint32 handle);
+  static ImageManagerIcons* imageList(qint32 handle);
+  // A cell's own picture from an image list (a group header row shows its group's picture);
+  // a handle of 0 takes it away.
+  void setCellPicture(int row, int col, qint32 handle, qint32 id);
+  // The picture a cell shows: its own (shown beside its text), else the one its column's image
+  // list has for the cell's number (in place of the text; rows below the fixed ones that are
+  // no group header rows); null when none.
+  QImage cellPicture(int row, int col, bool* replacesText = nullptr) const;
+
   // The view's part: listeners of changes, a query of the visible rows, the widget.
   void addListener(QObject* context, std::function<void(const GridChange&)> fn);
   void setViewHooks(QWidget* widget, std::function<bool(int)> rowInView);
@@ -319,6 +337,7 @@ class Grid : public qx::com::Object {
     qint32 back = -1, fore = -1;
     qint8 alignment = -1;
     bool italic = false, bold = false, underline = false;
+    qint32 pictureList = 0, pictureId = 0;  // the cell's own picture (setCellPicture)
   };
   struct RowItem {
     QList<CellItem> cells;

@@ -79,7 +79,17 @@ class GridTableModel : public QAbstractTableModel {
     const bool fixed = r < m_grid->FixedRows() || c < m_grid->FixedCols();
     switch (role) {
       // Cells hold the model's text: shown cut to what can be seen, never as rich text.
-      case Qt::DisplayRole: return qx::gfx::shownText(m_grid->shownText(r, c));
+      case Qt::DisplayRole: {
+        // A picture of the column's image list stands for the cell's number.
+        bool replaced = false;
+        m_grid->cellPicture(r, c, &replaced);
+        if (replaced) return {};
+        return qx::gfx::shownText(m_grid->shownText(r, c));
+      }
+      case Qt::DecorationRole: {
+        const QImage picture = m_grid->cellPicture(r, c);
+        return picture.isNull() ? QVariant() : QVariant(QPixmap::fromImage(picture));
+      }
       case Qt::TextAlignmentRole: {
         double v = 0;
         bool number = false;

@@ -5,9 +5,11 @@
 #include "platform/com/Events.h"
 #include "platform/gfx/ShownText.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/commandbars/ImageManager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QScrollBar>
 #include <QTableView>
@@ -260,3 +262,62 @@ TEST(GridView, ScreenshotOfAFormattedGrid) {
 }
 
 }  // namespace
+
+namespace {
+// An image list of two solid pictures: red for 0, blue for 1.
+qint32 colourList(Ptr<ImageManager>& keep) {
+  keep = qx::com::makePtr<ImageManager>();
+  const QColor colours[] = {Qt::red, Qt::blue};
+  for (int i = 0; i < 2; ++i) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(colours[i]);
+    keep->Icons()->addImage(i, image);
+  }
+  return Grid::addImageList(keep->Icons());
+}
+bool holdsColour(const QImage& shot, const QRect& r, const QColor& colour) {
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (QColor(shot.pixel(x, y)) == colour) return true;
+  return false;
+}
+}  // namespace
+
+TEST(GridView, AColumnWithAnImageListDrawsThePictureItsValueNames) {
+  Shown s(6, 3);
+  Ptr<ImageManager> images;
+  const qint32 list = colourList(images);
+  const QStringList values = {"0", "1", "7", "", "1"};
+  for (int r = 1; r < 6; ++r) s.grid->put_TextMatrix(r, 2, values[r - 1]);
+  s.grid->put_IsSubTotal(5, true);
+  s.grid->put_ColImageList(2, list);
+  // A group header row's own picture, beside its words.
+  s.grid->put_TextMatrix(4, 1, QStringLiteral("Chosen"));
+  s.grid->setCellPicture(4, 1, list, 1);
+  QApplication::processEvents();
+  const QImage shot = s.view.grab().toImage();
+  const auto cell = [&](int r, int c) { return s.view.cellRect(r, c).adjusted(1, 1, -1, -1); };
+  EXPECT_TRUE(holdsColour(shot, cell(1, 2), Qt::red));
+  EXPECT_TRUE(holdsColour(shot, cell(2, 2), Qt::blue));
+  EXPECT_FALSE(holdsColour(shot, cell(3, 2), Qt::red) || holdsColour(shot, cell(3, 2), Qt::blue)) << "no picture 7";
+  EXPECT_FALSE(holdsColour(shot, cell(5, 2), Qt::blue)) << "a header row's cell shows its text";
+  EXPECT_FALSE(holdsColour(shot, cell(0, 2), Qt::red)) << "the header keeps its caption";
+  EXPECT_TRUE(holdsColour(shot, cell(4, 1), Qt::blue));
+  const QString dir = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) s.view.grab().save(QDir(dir).filePath(QStringLiteral("grid_image_column.png")));
+  // Saved and printed, the cells are their values.
+  const QString path = QDir::temp().filePath(QStringLiteral("image_column.csv"));
+  s.grid->SaveGrid(path, SaveCommaSeparated);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  EXPECT_TRUE(lines.value(1).trimmed().endsWith(QStringLiteral(",0"))) << lines.value(1).toStdString();
+  EXPECT_TRUE(lines.value(2).trimmed().endsWith(QStringLiteral(",1"))) << lines.value(2).toStdString();
+  EXPECT_EQ(s.grid->Cell(CellValue, 2, 2).toDouble(), 1.0);
+  // Taking the list away shows the texts again; an unknown handle draws nothing.
+  s.grid->put_ColImageList(2, 0);
+  EXPECT_TRUE(s.grid->cellPicture(1, 2).isNull());
+  Grid::removeImageList(list);
+  EXPECT_EQ(Grid::imageList(list), nullptr);
+  EXPECT_TRUE(s.grid->cellPicture(4, 1).isNull());
+}
