@@ -545,7 +545,9 @@ bool frmHMMgr::AllAnalyticsOfKind(const QStringList& analytics, qint32 kind) {
   try {
     for (const QString& name : analytics) {
       Depictions depictions;
-      const qint32 mask = ReadAnalyticDepiction(name, depictions);
+      // Names are listed quoted where they need it; the definition is found without the quotes,
+      // as the grid's rows find it.
+      const qint32 mask = ReadAnalyticDepiction(StripQuotes(name), depictions);
       const bool selectOnly = mask == 0 || mask == kDepictSelect;
       if (kind == 2 && !selectOnly) return false;
       if (kind == 1 && selectOnly) return false;
