@@ -150,6 +150,7 @@ class frmHMMgr : public QWidget {
   void connectTaskPanel();
   qx::ui::TaskPanelGroup* groupOfGrid(qint32 k) const;
   void markGroupOfGrid(qint32 k);
+  void sizeGridColumns(qint32 k);
   qint32 gridIndexOf(QObject* sender) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

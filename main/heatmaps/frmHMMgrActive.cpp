@@ -43,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <exception>
@@ -163,6 +164,10 @@ void frmHMMgr::loadGrid(qint32 k) {
     auto grid = qx::com::makePtr<qx::ui::Grid>();
     auto* view = new qx::ui::GridView(grid.get(), frame);
     view->setObjectName(QStringLiteral("VSFlexGrid1"));
+    // The grid fills its frame's width; the frame is as wide as the panel gives its item.
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view, 0, Qt::AlignTop);
     m_frames << frame;
     m_grids << grid;
     m_gridViews << view;
@@ -240,6 +245,8 @@ bool frmHMMgr::eventFilter(QObject* watched, QEvent* event) {
       else if (mouse->button() == Qt::LeftButton) markGroupOfGrid(k);
     } else if (event->type() == QEvent::MouseMove) {
       m_strSelectedItemTag = gridView(k)->property("Tag").toString();
+    } else if (event->type() == QEvent::Resize) {
+      sizeGridColumns(k);
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -502,7 +509,6 @@ void frmHMMgr::BuildHeatMapGroups() {
         ++item;
         group.setTag(h.HMDDID);
         gridView(k)->setProperty("Tag", QString::number(h.HMDDID));
-        gridView(k)->setFixedWidth(std::max(1, m_taskPanelView->viewport()->width() - 24));
         gridView(k)->show();
         FillResultsGrid(k, analytics);
         gridItem.setControl(fraGrids(k));
@@ -539,6 +545,18 @@ void frmHMMgr::BuildHeatMapGroups() {
     WriteHeatMapLog(QStringLiteral("Error in BuildHeatMapGroups ") + errorText(e));
     m_taskPanel->setRedrawLocked(false);
   }
+}
+
+// The columns of a results grid over its width: the form's inner width less 1000 twips, and no
+// more than its frame gives it.
+void frmHMMgr::sizeGridColumns(qint32 k) {
+  qx::ui::Grid* grid = VSFlexGrid1(k);
+  if (!grid || grid->Cols() != kResultColumns) return;
+  qint32 width = std::max(0, qint32(twipsX(this->width())) - 1000);
+  if (QFrame* frame = fraGrids(k); frame && frame->width() > 0) width = std::min(width, qint32(twipsX(frame->width())));
+  const QList<qint32> widths = ResultsGridColumnWidths(width, kResultColumns);
+  for (qint32 c = 0; c < kResultColumns; ++c)
+    if (widths[c] >= 0 && grid->ColWidth(c) != widths[c]) grid->put_ColWidth(c, widths[c]);
 }
 
 bool frmHMMgr::AllAnalyticsOfKind(const QStringList& analytics, qint32 kind) {
@@ -590,11 +608,7 @@ void frmHMMgr::FillResultsGrid(qint32 k, const QStringList& analytics) {
   try {
     grid->setRedraw(false);
     grid->setCols(kResultColumns);
-    const qint32 width = std::max(0, qint32(twipsX(this->width())) - 1000);
-    view->setFixedWidth(std::max(1, pixelsX(width)));
-    const QList<qint32> widths = ResultsGridColumnWidths(width, kResultColumns);
-    for (qint32 c = 0; c < kResultColumns; ++c)
-      if (widths[c] >= 0) grid->put_ColWidth(c, widths[c]);
+    sizeGridColumns(k);
     grid->put_ColDataType(0, qx::ui::kGridBooleanType);
     grid->put_ColAlignment(1, 1);  // left, centred vertically
     grid->put_ColHidden(4, true);
@@ -725,7 +739,6 @@ void frmHMMgr::FillResultsGrid(qint32 k, const QStringList& analytics) {
     grid->setRedraw(true);
     view->setFixedHeight(pixelsY(height) + 2);
     fraGrids(k)->setFixedHeight(pixelsY(height + 200));
-    view->move(0, 0);
   } catch (const std::exception& e) {
     WriteHeatMapLog(QStringLiteral("Error in FillResultsGrid ") + errorText(e));
     grid->setRedraw(true);
