@@ -8,6 +8,7 @@
 
 #include "platform/com/Object.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -151,6 +152,7 @@ class frmHMMgr : public QWidget {
   qx::ui::TaskPanelGroup* groupOfGrid(qint32 k) const;
   void markGroupOfGrid(qint32 k);
   void sizeGridColumns(qint32 k);
+  qint32 analyticDepiction(const QString& name, Depictions& depictions);
   qint32 gridIndexOf(QObject* sender) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -159,6 +161,7 @@ class frmHMMgr : public QWidget {
   QList<QFrame*> m_frames;
   qint32 m_gridsPlaced = 0;  // frames shown by the build under way
   QImage m_imgPen;
+  QHash<QString, QPair<qint32, Depictions>> m_depictions;  // during a build of the groups
 };
 
 }  // namespace qx::main::heatmaps

@@ -489,7 +489,21 @@ void frmHMMgr::AddExplorerReports() {
 
 // ---- the groups
 
+// An analytic's depiction, read once per build of the groups (the kind of a heat map and the
+// rows of its grid both need it).
+qint32 frmHMMgr::analyticDepiction(const QString& name, Depictions& depictions) {
+  const auto found = m_depictions.constFind(name);
+  if (found != m_depictions.cend()) {
+    depictions = found->second;
+    return found->first;
+  }
+  const qint32 mask = ReadAnalyticDepiction(name, depictions);
+  m_depictions.insert(name, {mask, depictions});
+  return mask;
+}
+
 void frmHMMgr::BuildHeatMapGroups() {
+  m_depictions.clear();
   m_taskPanel->setRedrawLocked(true);
   qint32 k = 0, item = 1;
   m_gridsPlaced = 0;
@@ -545,6 +559,7 @@ void frmHMMgr::BuildHeatMapGroups() {
     WriteHeatMapLog(QStringLiteral("Error in BuildHeatMapGroups ") + errorText(e));
     m_taskPanel->setRedrawLocked(false);
   }
+  m_depictions.clear();
 }
 
 // The columns of a results grid over its width: the form's inner width less 1000 twips, and no
@@ -565,7 +580,7 @@ bool frmHMMgr::AllAnalyticsOfKind(const QStringList& analytics, qint32 kind) {
       Depictions depictions;
       // Names are listed quoted where they need it; the definition is found without the quotes,
       // as the grid's rows find it.
-      const qint32 mask = ReadAnalyticDepiction(StripQuotes(name), depictions);
+      const qint32 mask = analyticDepiction(StripQuotes(name), depictions);
       const bool selectOnly = mask == 0 || mask == kDepictSelect;
       if (kind == 2 && !selectOnly) return false;
       if (kind == 1 && selectOnly) return false;
@@ -637,7 +652,7 @@ void frmHMMgr::FillResultsGrid(qint32 k, const QStringList& analytics) {
     const QString n = StripQuotes(a);
     WriteHeatMapLog(QStringLiteral("Adding to grid = ") + n);
     Depictions d;
-    const qint32 mask = ReadAnalyticDepiction(n, d);
+    const qint32 mask = analyticDepiction(n, d);
     if (mask == 0) continue;
     const qint32 r = grid->Rows() - 1;
     step([&] { grid->put_RowHeight(r, kRowHeight); });
