@@ -36,6 +36,7 @@
 #include "platform/ui/grid/GridView.h"
 #include "platform/ui/taskpanel/TaskPanel.h"
 #include "platform/win/MessageBox.h"
+#include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -293,6 +294,14 @@ TEST_F(HeatMapActiveTest, WhichHeatMapsAndReportsADiagramGetsAndHowTheirGroupsAr
   defineSaved("Icon Text", kAnalyticType, P{{"Icon File to use", "notes.txt"}});
   defineSaved("Icon Missing", kAnalyticType, P{{"Icon File to use", "/nowhere/missing.png"}});
   defineSaved("Icon And Select", kAnalyticType, P{{"Icon File to use", "/nowhere/gone.bmp"}, {"Select Symbols", "T"}});
+  // Icons on disk: a value of one line is the whole file name (nothing of it is cut); of
+  // several lines, the first line.
+  QImage dot(8, 8, QImage::Format_RGB32);
+  dot.fill(Qt::green);
+  const QString iconFile = qx::test::testRoot() + QStringLiteral("/dot.bmp");
+  ASSERT_TRUE(dot.save(iconFile));
+  defineSaved("Icon One Line", kAnalyticType, P{{"Icon File to use", iconFile}});
+  defineSaved("Icon Two Lines", kAnalyticType, P{{"Icon File to use", iconFile + QStringLiteral("\r\nsecond line")}});
   const QString type = QStringLiteral("Application Architecture");
   struct Case {
     const char* name;
@@ -309,6 +318,7 @@ TEST_F(HeatMapActiveTest, WhichHeatMapsAndReportsADiagramGetsAndHowTheirGroupsAr
       {"Other Type", QStringLiteral("Business Process"), "Fill A", {}, {}, false},
       {"Mixed", type, "Fill A\r\nSelect D", {}, {}, true},
       {"Bad Icons", type, "Icon Text\r\nIcon Missing\r\nFill A", {}, {}, true},
+      {"Good Icons", type, "Icon One Line\r\nIcon Two Lines", {}, {}, true},
   };
   for (const Case& c : cases) {
     P p{{"Possible Diagram Types", c.types}, {"Assoc Analytics", c.analytics}};
@@ -376,6 +386,13 @@ TEST_F(HeatMapActiveTest, WhichHeatMapsAndReportsADiagramGetsAndHowTheirGroupsAr
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_TRUE(boxes.last().request.text.contains("\"Icon Text\"") || boxes.last().request.text.contains("Icon Text"));
   EXPECT_TRUE(boxes.last().request.text.contains("Icon Missing"));
+  qx::ui::Grid* good = gridOf("Good Icons");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(rowsOf(good), (QStringList{"Icon One Line", "Icon Two Lines"}));
+  for (qint32 r = 0; r < 2; ++r) {
+    EXPECT_EQ(good->cellPicture(r, 6).size(), QSize(8, 8)) << r;
+    EXPECT_EQ(QColor(good->cellPicture(r, 6).pixel(4, 4)), QColor(Qt::green)) << r;
+  }
   // The reports: the plain object report as a link tagged "ExpObj", the generated one not.
   qx::ui::TaskPanelGroup* objects = group("Explorer Object Report");
   ASSERT_TRUE(objects);
@@ -489,6 +506,11 @@ TEST_F(HeatMapActiveTest, UnapplyRestoresTheSymbolsAndStopsAtAMacroAnalytic) {
   manager()->UnapplyAnalytic({diagramId("Order Platform")});
   EXPECT_EQ(MessageBoxService::recorded().size(), 1) << "45342: it is no report-based analytic";
   EXPECT_EQ(qx::com::call(runner.get(), "UnapplyReportAnalytic", {diagramId("Order Platform")}).toInt(), -999);
+  // Without a current diagram: -997.
+  EngineState::instance().setCurrentDiagram(0);
+  EXPECT_EQ(qx::com::call(runner.get(), "ApplyReportAnalytic", {retiring}).toInt(), -997);
+  EXPECT_EQ(qx::com::call(runner.get(), "UnapplyReportAnalytic", {retiring}).toInt(), -997);
+  EngineState::instance().setCurrentDiagram(dgm);
 }
 
 // A wizard that does not cancel.
@@ -530,9 +552,16 @@ TEST_F(HeatMapActiveTest, NoDiagramAFailingListAndTheMessageBox) {
   EXPECT_FALSE(manager()->taskPanelView()->isVisible());
 
   // With a diagram: the panel. A window of another class active counts as none.
-  open("Order Platform");
+  const qint32 window = open("Order Platform");
+  log.clear();
   manager()->RefreshUI();
   EXPECT_FALSE(manager()->bNoDiagram);
+  // The command flag was raised around the depiction command, and is down again.
+  EXPECT_TRUE(log.contains("Clicked Show Analytic Depiction"));
+  ASSERT_TRUE(EngineState::instance().diagram(window));
+  EXPECT_EQ(EngineState::instance().diagram(window)->view.value("CommandFlag"), QVariant(false));
+  QVariant unknown = 4711;
+  EXPECT_NE(qx::com::call(state().gServicesEngine, "SetDiagramCommandFlag", {byRef(unknown), -1}).toInt(), 0);
   EXPECT_TRUE(manager()->taskPanelView()->isVisible());
   QWidget other;
   other.setObjectName(QStringLiteral("fqxOther"));
