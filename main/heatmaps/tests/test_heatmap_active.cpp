@@ -39,6 +39,7 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -302,6 +303,14 @@ TEST_F(HeatMapActiveTest, WhichHeatMapsAndReportsADiagramGetsAndHowTheirGroupsAr
   ASSERT_TRUE(dot.save(iconFile));
   defineSaved("Icon One Line", kAnalyticType, P{{"Icon File to use", iconFile}});
   defineSaved("Icon Two Lines", kAnalyticType, P{{"Icon File to use", iconFile + QStringLiteral("\r\nsecond line")}});
+  // A file named as a picture that holds none.
+  const QString garbageFile = qx::test::testRoot() + QStringLiteral("/garbage.png");
+  {
+    QFile f(garbageFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+  defineSaved("Icon Garbage", kAnalyticType, P{{"Icon File to use", garbageFile}});
   const QString type = QStringLiteral("Application Architecture");
   struct Case {
     const char* name;
@@ -318,7 +327,7 @@ TEST_F(HeatMapActiveTest, WhichHeatMapsAndReportsADiagramGetsAndHowTheirGroupsAr
       {"Other Type", QStringLiteral("Business Process"), "Fill A", {}, {}, false},
       {"Mixed", type, "Fill A\r\nSelect D", {}, {}, true},
       {"Bad Icons", type, "Icon Text\r\nIcon Missing\r\nFill A", {}, {}, true},
-      {"Good Icons", type, "Icon One Line\r\nIcon Two Lines", {}, {}, true},
+      {"Good Icons", type, "Icon One Line\r\nIcon Garbage\r\nIcon Two Lines", {}, {}, true},
   };
   for (const Case& c : cases) {
     P p{{"Possible Diagram Types", c.types}, {"Assoc Analytics", c.analytics}};
@@ -386,6 +395,7 @@ TEST_F(HeatMapActiveTest, WhichHeatMapsAndReportsADiagramGetsAndHowTheirGroupsAr
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_TRUE(boxes.last().request.text.contains("\"Icon Text\"") || boxes.last().request.text.contains("Icon Text"));
   EXPECT_TRUE(boxes.last().request.text.contains("Icon Missing"));
+  EXPECT_TRUE(boxes.last().request.text.contains("Icon Garbage"));
   qx::ui::Grid* good = gridOf("Good Icons");
   ASSERT_TRUE(good);
   EXPECT_EQ(rowsOf(good), (QStringList{"Icon One Line", "Icon Two Lines"}));
@@ -581,6 +591,14 @@ TEST_F(HeatMapActiveTest, NoDiagramAFailingListAndTheMessageBox) {
   EXPECT_TRUE(groupCaptions().contains("Complex Report")) << "the reports are still listed";
   manager()->RefreshUI();
   EXPECT_TRUE(groupCaptions().contains("Application Lifecycle"));
+  // A heat map whose diagram types cannot be read is skipped (here the only one: message 537).
+  FaultInjector::instance().failCall("QXGetAttribute", 73);
+  manager()->RefreshUI();
+  FaultInjector::instance().clear();
+  EXPECT_FALSE(groupCaptions().contains("Application Lifecycle"));
+  EXPECT_EQ(manager()->m_strMessage, LocalString(537));
+  manager()->RefreshUI();
+  EXPECT_TRUE(groupCaptions().contains("Application Lifecycle")) << "nothing stored changed";
 
   // The message sits about the middle of the box: one line break per 500 twips of its height.
   struct Row {
