@@ -970,6 +970,8 @@ void frmHMMgr::RememberSelection() {
     }
     for (int g = 0; g < m_taskPanel->groupCount(); ++g) {
       qx::ui::TaskPanelGroup* group = m_taskPanel->group(g);
+      // Report groups carry no heat map: nothing of theirs is remembered.
+      if (!group->tag().isValid()) continue;
       SetItemExpanded(m_lngDiagramId, group->tag().toInt(), group->expanded(), hs.g_colApplyAssoc);
     }
   } catch (const std::exception& e) {
