@@ -141,7 +141,7 @@ struct Setup {
     qx::com::registerClass<TempFiles>(QStringLiteral("QXUtils.QX_File_Utils"), {}, qx::com::Instancing::GlobalMultiUse);
     qx::com::registerClass<Utilities>(QStringLiteral("QXUtils.QXUtilities"), {}, qx::com::Instancing::GlobalMultiUse);
     qx::com::registerClass<Strings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::com::registerClass<Runner>(QStringLiteral("QXHeatMap.ReportAnalyticRunner"));
+    qx::com::registerClass<Runner>(QStringLiteral("ReportAnalyticRunner"));
     qx::main::state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
     qx::com::registerClass(QString(), [] { return qx::com::Ptr<qx::com::Object>(new qx::engine::ImfEngine); },
                            QUuid::fromString(QLatin1String(qx::main::kImfEngineClassId)));

@@ -15,6 +15,8 @@
 #include "platform/ui/commandbars/CommandBarTypes.h"
 #include "platform/ui/commandbars/CommandBars.h"
 #include "platform/ui/commandbars/ImageManager.h"
+#include "platform/ui/grid/Grid.h"
+#include "platform/ui/grid/GridView.h"
 #include "platform/ui/taskpanel/TaskPanel.h"
 #include "platform/ui/Twips.h"
 
@@ -89,6 +91,10 @@ frmHMMgr::frmHMMgr(QWidget* parent) : QWidget(parent) {
   m_txtMsg->setObjectName(QStringLiteral("txtMsg"));
   m_txtMsg->setReadOnly(true);
   m_txtMsg->hide();
+
+  // Element 0 of the results grids and their frames; the panel's and grids' events.
+  loadGrid(0);
+  connectTaskPanel();
 
   // The form's load.
   ApplyLocalisedFont(this);
@@ -208,16 +214,12 @@ void frmHMMgr::OnCommandExecute(qint32 id) {
   }
 }
 
-// The handlers' work comes with the manager's list of heat maps, its apply and remove runs and
-// its wizard; until then HandlerAvailable keeps their commands disabled.
-// Apply (1) and reopen (2) are in frmHMMgrApply.cpp.
-bool frmHMMgr::HandlerAvailable(qint32 id) const { return id == CmdApply || id == CmdReopen; }
-void frmHMMgr::RunWizard(qint32) {}
-void frmHMMgr::RemoveFromHeatMap() {}
-void frmHMMgr::RemoveThisDgmFromCollection(qint32) {}
-void frmHMMgr::RefreshUI() {}
-void frmHMMgr::RememberSelection() {}
-bool frmHMMgr::IsThisDgmInCollection() { return false; }
+// Every command of the manager's toolbar has its handler: apply and reopen in frmHMMgrApply.cpp,
+// the others in frmHMMgrActive.cpp.
+bool frmHMMgr::HandlerAvailable(qint32 id) const {
+  return id == CmdApply || id == CmdReopen || id == CmdRefresh || id == CmdLegendRefresh || id == CmdWizard ||
+         id == CmdWizardEdit || id == CmdRemove;
+}
 
 void frmHMMgr::UpdateActivityLog(const QString& text) {
   HeatMapManagerState& s = heatMapManagerState();

@@ -4,16 +4,25 @@
 // dispatch of a command to its handler, and the writers of the activity pane. The task panel of
 // heat maps, the results grids and the handlers' work are filled in by the manager's later
 // parts; until a handler exists (HandlerAvailable), its command stays disabled.
+#include "main/heatmaps/modHeatMap.h"
+
 #include "platform/com/Object.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+class QFrame;
 class QMainWindow;
 class QPlainTextEdit;
 
 namespace qx::ui {
+class Grid;
+class GridView;
+class TaskPanelGroup;
+class TaskPanelItem;
 class CommandBar;
 class CommandBarControl;
 class CommandBars;
@@ -113,8 +122,6 @@ class frmHMMgr : public QWidget {
   // The click on a task-panel item: tag "Ana" applies the analytic named by the caption, the
   // report tags ("ExpObj", "ExpRel", "ExpComplex") drop that report on the diagram.
   void RunTaskPanelItem(QString& caption, QString& tag);
-  // The active diagram at the last refresh (its handle; m_lngDiagramId is its id).
-  qint32 m_lngDiagramHandle = 0;
   bool bAnalyticOpen = false;    // ApplyAnalytic holds the analytic open and locked
   bool bUnapplyPending = false;  // a run of this form found analytics waiting to be unapplied
 
@@ -125,14 +132,66 @@ class frmHMMgr : public QWidget {
   // The ids of every record of g_colApplyAssoc (which) or g_colUnapplyAssoc, appended to ids;
   // False when there is none or a record holds no ids.
   bool CollectAssocAnalyticIds(bool& which, QList<qint32>& ids);
-  // Whether the engine has a current diagram; else message 535 and the message view.
-  bool CheckActiveDiagram();
-  void ShowMessageOnly();
-  // Removes the results of the report-based analytics of the ids from the diagram.
-  virtual void UnapplyAnalytic(const QList<qint32>& ids);
 
  private:
   bool m_retired = false;  // replaced by a rebuilt manager during an apply run
+
+  // ---- the heat maps and reports of the active diagram (frmHMMgrActive.cpp)
+ public:
+  // The heat-map list of the last refresh: the heat maps valid for the diagram, then one record
+  // per report kind listed.
+  QList<clsHeatMap> m_colHeatMaps;
+  qint32 m_lngDiagramHandle = 0;
+  QString m_strDiagramType;
+  QString m_strMessage;
+  bool bWizardCancelled = false;
+
+  qx::ui::TaskPanel* taskPanel() const { return m_taskPanel; }
+  qx::ui::TaskPanelView* taskPanelView() const { return m_taskPanelView; }
+  // The results grids VSFlexGrid1(k) and their frames fraGrids(k); element 0 always exists.
+  qint32 gridCount() const { return qint32(m_grids.size()); }
+  qx::ui::Grid* VSFlexGrid1(qint32 k) const;
+  qx::ui::GridView* gridView(qint32 k) const;
+  QFrame* fraGrids(qint32 k) const;
+
+  void ClearManager();
+  void GetHeatMaps();
+  void AddExplorerReports();
+  void BuildHeatMapGroups();
+  bool AllAnalyticsOfKind(const QStringList& analytics, qint32 kind);
+  void FillResultsGrid(qint32 k, const QStringList& analytics);
+  void ToggleAnalyticSelection(qint32 k, qint32 keyCode, qint32 shift, bool fromKeyboard);
+  void MarkCurrentGroup(qint32 groupId);
+  void SetGridTabOrder();
+  static bool IsSupportedPictureFile(const QString& fileName);
+  // Removes the results of the report-based analytics of the ids from the diagram.
+  virtual void UnapplyAnalytic(const QList<qint32>& analyticIds);
+  bool AnyAnalyticChecked();
+  void ShowAnalyticWizard(qint32 mode);
+  // Whether the engine has a current diagram; else message 535 and the message view.
+  bool CheckActiveDiagram();
+  void ShowMessageOnly();
+  void ShowManagerControls();
+  void DisplayMessage();
+
+ private:
+  void PrepareGridFrame();
+  void loadGrid(qint32 k);
+  void connectGrid(qint32 k);
+  void connectTaskPanel();
+  qx::ui::TaskPanelGroup* groupOfGrid(qint32 k) const;
+  void markGroupOfGrid(qint32 k);
+  void sizeGridColumns(qint32 k);
+  qint32 analyticDepiction(const QString& name, Depictions& depictions);
+  qint32 gridIndexOf(QObject* sender) const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  QList<qx::com::Ptr<qx::ui::Grid>> m_grids;
+  QList<qx::ui::GridView*> m_gridViews;
+  QList<QFrame*> m_frames;
+  qint32 m_gridsPlaced = 0;  // frames shown by the build under way
+  QImage m_imgPen;
+  QHash<QString, QPair<qint32, Depictions>> m_depictions;  // during a build of the groups
 };
 
 }  // namespace qx::main::heatmaps

@@ -37,6 +37,7 @@
 #include "platform/com/Err.h"
 #include "platform/ui/Pointer.h"
 #include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/grid/Grid.h"
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/taskpanel/TaskPanel.h"
 #include "platform/win/MessageBox.h"
@@ -49,7 +50,7 @@ namespace qx::main::heatmaps {
 namespace {
 
 // The report-analytic component, one instance per analytic handled.
-const QString kReportAnalyticRunner = QStringLiteral("QXHeatMap.ReportAnalyticRunner");
+const QString kReportAnalyticRunner = QStringLiteral("ReportAnalyticRunner");
 
 // IMF engine modes of an apply run.
 enum : qint32 {
@@ -149,22 +150,15 @@ bool confirmUnsavedChanges() {
 
 }  // namespace
 
-// The results grids fill this in; without them nothing is ticked.
-QList<frmHMMgr::CheckedAnalytic> frmHMMgr::CheckedAnalytics() const { return {}; }
-
-// The results grids' unapply replaces this; without them there is nothing to unapply.
-void frmHMMgr::UnapplyAnalytic(const QList<qint32>&) {}
-
-bool frmHMMgr::CheckActiveDiagram() {
-  if (currentDiagramRef().as<Diagram>()) return true;
-  ShowMessage(LocalString(kStringNoDiagram), qx::win::vbInformation);
-  ShowMessageOnly();
-  return false;
-}
-
-void frmHMMgr::ShowMessageOnly() {
-  for (QWidget* w : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (w->objectName() != QLatin1String("txtMsg") && w->objectName() != QLatin1String("ctlCommandBars")) w->hide();
+// The ticked rows of the results grids: the box in column 0, the analytic's name in column 1.
+QList<frmHMMgr::CheckedAnalytic> frmHMMgr::CheckedAnalytics() const {
+  QList<CheckedAnalytic> checked;
+  for (qint32 k = 0; k < gridCount(); ++k) {
+    qx::ui::Grid* grid = VSFlexGrid1(k);
+    for (qint32 r = 0; r < grid->Rows(); ++r)
+      if (grid->cellChecked(r, 0) == qx::ui::GridChecked) checked.append({k, r, grid->TextMatrix(r, 1), 0});
+  }
+  return checked;
 }
 
 bool frmHMMgr::CollectAssocAnalyticIds(bool& which, QList<qint32>& ids) {

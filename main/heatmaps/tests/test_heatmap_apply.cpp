@@ -121,7 +121,7 @@ class HeatMapApplyTest : public DiagramEngineTest {
     heatMapState() = HeatMapState{};
     runnerResults().clear();
     paintingAnalytic() = 0;
-    qx::com::registerClass<FakeReportAnalyticRunner>(QStringLiteral("QXHeatMap.ReportAnalyticRunner"));
+    qx::com::registerClass<FakeReportAnalyticRunner>(QStringLiteral("ReportAnalyticRunner"));
     previousSink = setHeatMapLogSink([this](const QString& line) { hmLog << line; });
     activity = new frmActivity;
     heatMapManagerState().gActivityForm = activity;
@@ -138,7 +138,7 @@ class HeatMapApplyTest : public DiagramEngineTest {
     delete activity;
     heatMapManagerState() = HeatMapManagerState{};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qx::com::unregisterClass(QStringLiteral("QXHeatMap.ReportAnalyticRunner"));
+    qx::com::unregisterClass(QStringLiteral("ReportAnalyticRunner"));
     setHeatMapLogSink(previousSink);
     state().gHMManagerLoaded = false;
     objectModelState().gApplication.reset();

@@ -138,8 +138,8 @@ TEST_F(HeatMapPaneTest, TheToolbarHoldsTheSevenCommandsInOrderAndThePopupIsBuilt
     EXPECT_EQ(c->Caption(), LocalString(rows[i].caption));
     EXPECT_EQ(c->TooltipText(), rows[i].tooltip ? LocalString(rows[i].tooltip) : QStringLiteral("Refresh from Diagram Legend"));
     EXPECT_EQ(c->IconId(), rows[i].icon);
-    // No handler is built yet: every command stays disabled.
-    EXPECT_FALSE(c->Enabled());
+    // Without a diagram only the remove command is enabled (apply and reopen have no handler here).
+    EXPECT_EQ(c->Enabled(), c->Id() == frmHMMgr::CmdRemove);
   }
   const qint32 popupCaptions[] = {595, 596, 630, 863, 629, 810, 811};
   for (int round = 0; round < 2; ++round) {
@@ -205,11 +205,14 @@ TEST_F(HeatMapPaneTest, TheEnableRulesAndTheDispatchOfEachCommand) {
       EXPECT_EQ(m.command(id)->Enabled(), row.enabled.contains(id))
           << id << " " << row.noHeatMaps << row.noDiagram << row.hasDepiction;
   }
-  m.bNoHeatMaps = m.bNoDiagram = false;
-  m.bHasDepiction = true;
-  m.m_lngDiagramId = 42;
-  m.SetStateofMenuAndCommandbar();
-  for (qint32 id : frmHMMgr::commandOrder()) m.OnCommandExecute(id);
+  // Each command from the state that enables them all (a refresh finds no diagram here).
+  for (qint32 id : frmHMMgr::commandOrder()) {
+    m.bNoHeatMaps = m.bNoDiagram = false;
+    m.bHasDepiction = true;
+    m.m_lngDiagramId = 42;
+    m.SetStateofMenuAndCommandbar();
+    m.OnCommandExecute(id);
+  }
   EXPECT_EQ(m.calls, QStringList({"apply", "reopen", "drop 42", "wizard 0", "wizard 1", "remove"}));
   EXPECT_EQ(ResultsGridColumnWidths(1400, 7), QList<qint32>({200, 600, 200, 200, -1, 200, 200}));
   EXPECT_EQ(ResultsGridColumnWidths(7000, 7), QList<qint32>({1000, 3000, 300, 300, -1, 300, 300}));

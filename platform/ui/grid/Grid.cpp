@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPixmap>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -255,15 +256,52 @@ QVariant Grid::Cell(qint32 setting, const QVariant& row1, const QVariant& col1, 
     case CellTextDisplay: return shownText(a, b);
     case CellData: return cell.data;
     case CellValue: return leadingNumber(cell.text);
+    case CellPicture: {
+      const QImage picture = cellOwnPicture(a, b);
+      return picture.isNull() ? QVariant() : QVariant(picture);
+    }
+    case CellPictureAlign: return cellPictureAlignment(a, b);
+    case CellChecked: return cellChecked(a, b);
+    case CellFontName: return cellFont(a, b).family();
+    case CellFontSize: return cellFont(a, b).pointSizeF();
+    case CellFontStrikethru: return cell.look && cell.look->strikethru;
     default: throw ComError(kInvalidValue, QStringLiteral("Unknown cell setting %1.").arg(setting));
   }
 }
+
+Grid::CellLook& Grid::CellItem::ownLook() {
+  if (!look) look = std::make_shared<const CellLook>();
+  else if (look.use_count() > 1) look = std::make_shared<const CellLook>(*look);
+  return const_cast<CellLook&>(*look);
+}
+
+namespace {
+
+// The picture a cell setting is given: an image, a pixmap, or an object with an Image property
+// (the picture objects); anything else (Nothing, empty) is no picture.
+QImage pictureOf(const QVariant& value) {
+  if (value.metaType().id() == QMetaType::QImage) return value.value<QImage>();
+  if (value.metaType().id() == QMetaType::QPixmap) return value.value<QPixmap>().toImage();
+  if (value.metaType() == QMetaType::fromType<qx::com::ObjectRef>() && !qx::com::toObjectRef(value)) return QImage();
+  if (const qx::com::ObjectRef object = qx::com::toObjectRef(value)) {
+    const QVariant image = object.get()->property("Image");
+    if (image.metaType().id() == QMetaType::QImage) return image.value<QImage>();
+    throw ComError(qx::com::TypeMismatch, QStringLiteral("The object is no picture."));
+  }
+  if (value.isNull() || !value.isValid() || (value.metaType().id() == QMetaType::QString && value.toString().isEmpty()))
+    return QImage();
+  throw ComError(qx::com::TypeMismatch, QStringLiteral("A cell picture takes a picture."));
+}
+
+}  // namespace
 
 void Grid::applyCell(qint32 setting, int r1, int c1, int r2, int c2, const QVariant& value) {
   // Check the value once, before any cell changes.
   QString text;
   qint32 number = 0;
+  double size = 0;
   bool flag = false;
+  QImage picture;
   switch (setting) {
     case CellText: text = value.toString(); break;
     case CellAlignment:
@@ -278,8 +316,28 @@ void Grid::applyCell(qint32 setting, int r1, int c1, int r2, int c2, const QVari
     }
     case CellFontBold:
     case CellFontItalic:
-    case CellFontUnderline: flag = value.toBool(); break;
+    case CellFontUnderline:
+    case CellFontStrikethru: flag = value.toBool(); break;
     case CellData: break;
+    case CellPicture: picture = pictureOf(value); break;
+    case CellPictureAlign:
+    case CellChecked: {
+      bool ok = false;
+      number = value.toInt(&ok);
+      if (!ok) throw ComError(qx::com::TypeMismatch, QStringLiteral("Cell setting %1 takes a number.").arg(setting));
+      if (setting == CellPictureAlign && (number < -1 || number > 9))
+        throw ComError(kInvalidValue, QStringLiteral("Alignment %1 is not 0 to 9.").arg(number));
+      if (setting == CellChecked && (number < 0 || number > 2))
+        throw ComError(kInvalidValue, QStringLiteral("Check state %1 is not 0, 1 or 2.").arg(number));
+      break;
+    }
+    case CellFontName: text = value.toString(); break;
+    case CellFontSize: {
+      bool ok = false;
+      size = value.toDouble(&ok);
+      if (!ok || size < 0) throw ComError(kInvalidValue, QStringLiteral("A font size is a number of points."));
+      break;
+    }
     case CellTextDisplay: throw ComError(kInvalidValue, QStringLiteral("The shown text of a cell is read only."));
     default: throw ComError(kInvalidValue, QStringLiteral("Unknown cell setting %1.").arg(setting));
   }
@@ -295,6 +353,12 @@ void Grid::applyCell(qint32 setting, int r1, int c1, int r2, int c2, const QVari
         case CellFontItalic: cell.italic = flag; break;
         case CellFontUnderline: cell.underline = flag; break;
         case CellData: cell.data = value; break;
+        case CellPicture: cell.ownLook().picture = picture; break;
+        case CellPictureAlign: cell.ownLook().pictureAlignment = qint8(number); break;
+        case CellChecked: cell.ownLook().checked = qint8(number); break;
+        case CellFontName: cell.ownLook().fontName = text; break;
+        case CellFontSize: cell.ownLook().fontSize = size; break;
+        case CellFontStrikethru: cell.ownLook().strikethru = flag; break;
       }
     }
   }
@@ -439,7 +503,10 @@ qint32 Grid::ColDataType(qint32 col) const {
 }
 void Grid::put_ColDataType(qint32 col, qint32 type) {
   checkCol(col);
+  const bool boxes = (m_cols[col].dataType == kGridBooleanType) != (type == kGridBooleanType);
   m_cols[col].dataType = type;
+  // A Boolean column shows check boxes.
+  if (boxes) notify(GridChange::Cells, 0, col, Rows() - 1, col);
 }
 QString Grid::ColFormat(qint32 col) const {
   checkCol(col);
@@ -711,6 +778,66 @@ bool Grid::raiseBeforeMouseDown(qint16 button, qint16 shift, float x, float y) {
 void Grid::raiseMouseUp(qint16 button, qint16 shift, float x, float y) { emit MouseUp(button, shift, x, y); }
 void Grid::raiseMouseMove(qint16 button, qint16 shift, float x, float y) { emit MouseMove(button, shift, x, y); }
 void Grid::raiseKeyUp(qint16 key, qint16 shift) { emit KeyUp(key, shift); }
+
+qint16 Grid::raiseKeyDown(qint16 key, qint16 shift) {
+  emit KeyDown(key, shift);
+  return key;
+}
+
+// ---- check boxes, pictures and fonts of cells ----
+
+qint32 Grid::cellChecked(int row, int col) const {
+  const CellItem& cell = m_rows[row].cells[col];
+  if (cell.look && cell.look->checked >= 0) return cell.look->checked;
+  if (row >= m_fixedRows && m_cols[col].dataType == kGridBooleanType) return GridUnchecked;
+  return GridNoCheckBox;
+}
+
+QImage Grid::cellOwnPicture(int row, int col) const {
+  const CellItem& cell = m_rows[row].cells[col];
+  return cell.look ? cell.look->picture : QImage();
+}
+
+qint32 Grid::cellPictureAlignment(int row, int col) const {
+  const CellItem& cell = m_rows[row].cells[col];
+  if (cell.look && cell.look->pictureAlignment >= 0) return cell.look->pictureAlignment;
+  return m_cellPictureAlignment;
+}
+
+bool Grid::cellHasOwnFont(int row, int col) const {
+  const CellItem& cell = m_rows[row].cells[col];
+  return cell.bold || cell.italic || cell.underline ||
+         (cell.look && (!cell.look->fontName.isEmpty() || cell.look->fontSize > 0 || cell.look->strikethru));
+}
+
+QFont Grid::cellFont(int row, int col) const {
+  const CellItem& cell = m_rows[row].cells[col];
+  QFont f = m_font;
+  if (cell.look) {
+    if (!cell.look->fontName.isEmpty()) f.setFamily(cell.look->fontName);
+    if (cell.look->fontSize > 0) f.setPointSizeF(cell.look->fontSize);
+    f.setStrikeOut(cell.look->strikethru);
+  }
+  f.setBold(cell.bold);
+  f.setItalic(cell.italic);
+  f.setUnderline(cell.underline);
+  return f;
+}
+
+bool Grid::userToggleCheck(int row, int col) {
+  if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) return false;
+  const qint32 state = cellChecked(row, col);
+  if (state == GridNoCheckBox) return false;
+  bool cancel = false;
+  emit BeforeEdit(row, col, cancel);
+  if (cancel) return false;
+  // The handlers may have changed the grid: look again.
+  if (row >= Rows() || col >= Cols() || cellChecked(row, col) == GridNoCheckBox) return false;
+  m_rows[row].cells[col].ownLook().checked = qint8(cellChecked(row, col) == GridChecked ? GridUnchecked : GridChecked);
+  notify(GridChange::Cells, row, col, row, col);
+  emit AfterEdit(row, col);
+  return true;
+}
 
 // ---- sorting ----
 

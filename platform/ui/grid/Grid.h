@@ -9,7 +9,16 @@
 //
 // Cell settings (Cell and put_Cell): CellText 0, CellAlignment 2, CellBackColor 6,
 // CellForeColor 7, CellFontBold 12, CellFontItalic 13, CellFontUnderline 15, CellValue 18 (the text's
-// leading number, read only), CellTextDisplay 19 (the text as shown, read only), CellData 20 (a value kept with the cell and not shown).
+// leading number, read only), CellTextDisplay 19 (the text as shown, read only), CellData 20 (a value kept with the cell and not shown); CellPicture 3 (a
+// picture drawn in the cell: an image, a pixmap or a picture object with an Image property;
+// Nothing or empty clears it), CellPictureAlign 4 (its alignment code; -1 or unset: the grid's
+// CellPictureAlignment), CellChecked 5 (0 no check box, 1 checked, 2 unchecked), CellFontName 9,
+// CellFontSize 10 (points; 0 the grid's), CellFontStrikethru 16.
+// Check boxes: a cell with CellChecked 1 or 2 shows a box, and so does every scrollable cell of a
+// Boolean column (ColDataType 11), unchecked until set. These boxes are the only cells the user
+// edits: a left click in the box, or Space or Enter on the current cell, raises BeforeEdit (by
+// reference cancel) and then flips the box and raises AfterEdit. KeyDown is raised for every key
+// pressed in the view before the grid acts on it; setting its KeyCode to 0 swallows the key.
 // Sort codes (Sort and ColSort): 0 none, 1/2 generic ascending/descending (numbers compare
 // as numbers, other texts without case), 3/4 numeric, 5/6 text without case, 7/8 text with
 // case, 10 (Sort only) each column by its own ColSort, leftmost column first. Sorts are stable
@@ -24,6 +33,7 @@
 #include "platform/com/Object.h"
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -31,6 +41,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace qx::ui {
 
@@ -48,7 +59,17 @@ enum GridCellSetting : qint32 {
   CellData = 20,
   // The cell's text read as a number (its leading number; 0 when it has none). Read only.
   CellValue = 18,
+  CellPicture = 3,
+  CellPictureAlign = 4,
+  CellChecked = 5,
+  CellFontName = 9,
+  CellFontSize = 10,
+  CellFontStrikethru = 16,
 };
+
+// CellChecked values, and the data type that makes a column of check boxes.
+enum GridCheckState : qint32 { GridNoCheckBox = 0, GridChecked = 1, GridUnchecked = 2 };
+inline constexpr qint32 kGridBooleanType = 11;
 
 enum GridSaveKind : qint32 { SaveCommaSeparated = 3, SaveTabSeparated = 4, SaveCustomSeparated = 5, SaveSpreadsheet = 6 };
 
@@ -317,6 +338,20 @@ class Grid : public qx::com::Object {
   void raiseMouseMove(qint16 button, qint16 shift, float x, float y);
   void raiseKeyUp(qint16 key, qint16 shift);
   void raiseAfterUserResize(qint32 row, qint32 col) { emit AfterUserResize(row, col); }
+  // Raises KeyDown and answers the key code as the handlers left it (0: swallowed).
+  qint16 raiseKeyDown(qint16 key, qint16 shift);
+
+  // Check boxes, pictures and fonts of cells, for C++ and the view.
+  qint32 cellChecked(int row, int col) const;  // GridNoCheckBox, GridChecked or GridUnchecked
+  // The picture given to the cell itself (CellPicture), drawn over it at its alignment.
+  QImage cellOwnPicture(int row, int col) const;
+  qint32 cellPictureAlignment(int row, int col) const;
+  // The grid's font with the cell's own face, size and emphasis.
+  QFont cellFont(int row, int col) const;
+  bool cellHasOwnFont(int row, int col) const;
+  // A user's edit of a check box: BeforeEdit (cancellable), the flip, AfterEdit. False when
+  // the cell has no box or the edit was cancelled.
+  bool userToggleCheck(int row, int col);
 
  signals:
   void Click();
@@ -329,8 +364,20 @@ class Grid : public qx::com::Object {
   void MouseMove(qint16& Button, qint16& Shift, float& X, float& Y);
   void KeyUp(qint16& KeyCode, qint16& Shift);
   void AfterUserResize(qint32 Row, qint32 Col);
+  void KeyDown(qint16& KeyCode, qint16& Shift);
+  void BeforeEdit(qint32 Row, qint32 Col, bool& Cancel);
+  void AfterEdit(qint32 Row, qint32 Col);
 
  private:
+  // What few cells have: a picture, a font of their own, a check box.
+  struct CellLook {
+    QImage picture;
+    QString fontName;
+    double fontSize = 0;
+    qint8 pictureAlignment = -1;
+    qint8 checked = -1;  // -1: none of its own
+    bool strikethru = false;
+  };
   struct CellItem {
     QString text;
     QVariant data;
@@ -338,6 +385,8 @@ class Grid : public qx::com::Object {
     qint8 alignment = -1;
     bool italic = false, bold = false, underline = false;
     qint32 pictureList = 0, pictureId = 0;  // the cell's own picture (setCellPicture)
+    std::shared_ptr<const CellLook> look;  // shared until written (copy on write)
+    CellLook& ownLook();
   };
   struct RowItem {
     QList<CellItem> cells;

@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace qx::ui {
@@ -47,7 +50,41 @@ Qt::Alignment qtAlignment(qint32 a, bool number) {
   return h | (v == 0 ? Qt::AlignTop : (v == 1 ? Qt::AlignVCenter : Qt::AlignBottom));
 }
 
+constexpr int kPictureRole = Qt::UserRole + 1;
+constexpr int kPictureAlignmentRole = Qt::UserRole + 2;
+
+// Draws a cell as the standard delegate does, then its picture at the cell's picture alignment
+// (scaled down, keeping its proportions, when larger than the cell).
+class GridItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QVariant value = index.data(kPictureRole);
+    if (!value.isValid()) return;
+    const QImage picture = value.value<QImage>();
+    const QRect cell = option.rect.adjusted(1, 1, -1, -1);
+    if (picture.isNull() || cell.isEmpty()) return;
+    const QSize size = picture.size().scaled(cell.size().boundedTo(picture.size()), Qt::KeepAspectRatio);
+    const QRect at = QStyle::alignedRect(option.direction, qtAlignment(index.data(kPictureAlignmentRole).toInt(), false),
+                                         size, cell);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(at, picture);
+    painter->restore();
+  }
+};
+
 }  // namespace
+
+// Where the check box of a cell drawn at cellRect lies (as the item delegate places it).
+QRect checkBoxRect(const QWidget* view, const QRect& cellRect) {
+  const QStyle* style = view->style();
+  const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+  const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, view);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  return QRect(cellRect.left() + margin, cellRect.top() + (cellRect.height() - h) / 2, w, h);
+}
 
 qint16 buttonCode(Qt::MouseButtons b) {
   return qint16((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
@@ -109,18 +146,31 @@ class GridTableModel : public QAbstractTableModel {
         const QColor own = oleColour(m_grid->cellForeColor(r, c));
         return own.isValid() ? QVariant(own) : QVariant();
       }
-      case Qt::FontRole: {
-        if (!m_grid->cellItalic(r, c) && !m_grid->cellBold(r, c) && !m_grid->cellUnderline(r, c)) return {};
-        QFont f = m_grid->qfont();
-        f.setItalic(m_grid->cellItalic(r, c));
-        f.setBold(m_grid->cellBold(r, c));
-        f.setUnderline(m_grid->cellUnderline(r, c));
-        return f;
+      case Qt::FontRole:
+        if (!m_grid->cellHasOwnFont(r, c)) return {};
+        return m_grid->cellFont(r, c);
+      case Qt::CheckStateRole:
+        switch (m_grid->cellChecked(r, c)) {
+          case GridChecked: return Qt::Checked;
+          case GridUnchecked: return Qt::Unchecked;
+          default: return {};
+        }
+      case kPictureRole: {
+        const QImage picture = m_grid->cellOwnPicture(r, c);
+        return picture.isNull() ? QVariant() : QVariant(picture);
       }
+      case kPictureAlignmentRole: return m_grid->cellPictureAlignment(r, c);
       case Qt::ToolTipRole:
         return m_grid->ToolTipText().isEmpty() ? QVariant() : QVariant(qx::gfx::toolTipText(m_grid->ToolTipText()));
       default: return {};
     }
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const int r = index.row() + rowOffset(), c = index.column() + colOffset();
+    if (r < m_grid->Rows() && c < m_grid->Cols() && m_grid->cellChecked(r, c) != GridNoCheckBox)
+      f |= Qt::ItemIsUserCheckable;
+    return f;
   }
   void reset() {
     beginResetModel();
@@ -149,6 +199,7 @@ GridView::GridView(Grid* grid, QWidget* parent) : QWidget(parent), m_grid(grid) 
     auto* model = new GridTableModel(grid, fixedRows, fixedCols);
     model->setParent(view);
     view->setModel(model);
+    view->setItemDelegate(new GridItemDelegate(view));
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
     view->horizontalHeader()->setMinimumSectionSize(0);
@@ -299,6 +350,19 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cells()) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
+      // The keypad's Enter is the same key as Return to the grid's handlers.
+      const qint16 virtualKey = qint16(virtualKeyFromQtKey(key->key() == Qt::Key_Enter ? Qt::Key_Return : key->key()));
+      if (g->raiseKeyDown(virtualKey, shiftCode(key->modifiers())) == 0 && virtualKey != 0) return true;
+      // Space and Enter edit the check box of the current cell.
+      if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+          !key->isAutoRepeat()) {
+        if (g->Row() >= 0 && g->Col() >= 0 && g->Row() < g->Rows() && g->Col() < g->Cols() &&
+            g->cellChecked(g->Row(), g->Col()) != GridNoCheckBox) {
+          g->userToggleCheck(g->Row(), g->Col());
+          return true;
+        }
+        return false;
+      }
       int row = g->Row(), col = g->Col();
       const bool extend = key->modifiers() & Qt::ShiftModifier;
       if (extend) {
@@ -373,6 +437,12 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
         m_pressCol = m_resizeCol < 0 && onCell ? col : -1;
         if (m_resizeCol < 0 && onCell && row >= g->FixedRows() && col >= g->FixedCols())
           g->userMoveTo(row, col, mouse->modifiers() & Qt::ShiftModifier, mouse->modifiers() & Qt::ControlModifier);
+        // A press in a check box edits it.
+        if (m_resizeCol < 0 && onCell && g->cellChecked(row, col) != GridNoCheckBox) {
+          const QModelIndex index = view->indexAt(pos);
+          if (checkBoxRect(view, view->visualRect(index)).adjusted(-2, -2, 2, 2).contains(pos))
+            g->userToggleCheck(row, col);
+        }
       }
       return true;
     }

@@ -4,7 +4,8 @@
 // while the rest scrolls. The view draws the grid's current cell and selection itself and
 // turns mouse and key input into the grid's events: BeforeMouseDown (a cancel stops the
 // press), BeforeRowColChange, RowColChange, SelChange, MouseUp, Click, DblClick, MouseMove,
-// KeyUp; dragging a column's right edge in the fixed rows resizes it (AfterUserResize); a click
+// KeyDown, KeyUp; a press in a check box or Space or Enter on a cell with one edits it
+// (BeforeEdit, AfterEdit); dragging a column's right edge in the fixed rows resizes it (AfterUserResize); a click
 // on a header cell sorts by its column when the grid's headerClickSorts is on.
 #include "platform/com/Object.h"
 #include "platform/ui/grid/Grid.h"
@@ -23,6 +24,9 @@ class GridTableModel;
 // as the grid's mouse events give them.
 qint16 buttonCode(Qt::MouseButtons buttons);
 qint16 shiftCode(Qt::KeyboardModifiers modifiers);
+// Where the check box of a cell shown at cellRect (in the view's viewport) is drawn; a left
+// press within it (or 2 pixels around it) flips the box.
+QRect checkBoxRect(const QWidget* view, const QRect& cellRect);
 
 class GridView : public QWidget {
   Q_OBJECT

@@ -394,6 +394,9 @@ QList<Case> servicesCases(const QString& folder) {
       {"NotifyStartupComplete", {}, 0},
       {"QXObjEnd", {}, 0},
       {"QXObjStart2", {}, 1},  // not started any more
+      // The command flag of an open diagram (kept with it; the heat-map tests see it kept).
+      {"SetDiagramCommandFlag", {12345, -1}, IME_DIAGBADHANDLE},
+      {"SetDiagramCommandFlag", {0, 0}, IME_DIAGBADHANDLE},
   };
 }
 

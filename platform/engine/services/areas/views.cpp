@@ -103,4 +103,13 @@ qint32 ServicesEngine::impl_SetDiagramDropMode(qint32& hDgm, qint32 flag) {
   return setViewSwitch(hDgm, QStringLiteral("DropMode"), flag);
 }
 
+// The heat-map manager raises the flag around the command it runs in the diagram; the flag is
+// kept with the open diagram (and goes with it when it closes).
+qint32 ServicesEngine::impl_SetDiagramCommandFlag(qint32& hDgm, qint32 flag) {
+  OpenDiagram* d = hDgm > 0 ? state().diagram(hDgm) : nullptr;
+  if (!d) return IME_DIAGBADHANDLE;
+  d->view.insert(QStringLiteral("CommandFlag"), flag != 0);
+  return IME_OK;
+}
+
 }  // namespace qx::engine

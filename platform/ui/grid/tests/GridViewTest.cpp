@@ -261,6 +261,167 @@ TEST(GridView, ScreenshotOfAFormattedGrid) {
   EXPECT_TRUE(saveScreenshot(&s.view, QDir(dir).filePath(QStringLiteral("grid.png"))));
 }
 
+
+// ---- check boxes, cell pictures and cell fonts ----
+
+// A grid like the heat-map results grids: no fixed cells, a Boolean column 0.
+struct Checks : Shown {
+  QStringList edits;
+  bool cancelEdit = false;
+  Checks() : Shown(4, 3) {
+    grid->setFixedRows(0);
+    grid->setFixedCols(0);
+    grid->put_ColDataType(0, kGridBooleanType);
+    for (int c = 0; c < 3; ++c) grid->put_ColWidth(c, 1500);
+    QApplication::processEvents();
+    qx::com::connectEvent(grid.get(), &Grid::BeforeEdit, &view, [this](qint32 r, qint32 c, bool& cancel) {
+      edits << QStringLiteral("BeforeEdit %1,%2 %3").arg(r).arg(c).arg(grid->cellChecked(r, c));
+      cancel = cancelEdit;
+    });
+    qx::com::connectEvent(grid.get(), &Grid::AfterEdit, &view, [this](qint32 r, qint32 c) {
+      edits << QStringLiteral("AfterEdit %1,%2 %3").arg(r).arg(c).arg(grid->cellChecked(r, c));
+    });
+    qx::com::connectEvent(grid.get(), &Grid::KeyDown, &view,
+                          [this](qint16& k, qint16&) { log << QStringLiteral("KeyDown %1").arg(k); });
+  }
+  // The centre of the check box of a cell, in its viewport.
+  std::pair<QWidget*, QPoint> box(int row, int col) {
+    QTableView* cellsView = view.cells();
+    const QRect cell = cellsView->visualRect(cellsView->model()->index(row, col));
+    return {cellsView->viewport(), checkBoxRect(cellsView, cell).center()};
+  }
+};
+
+TEST(GridChecks, CellSettingsOfBoxesFontsAndPictures) {
+  Ptr<Grid> g = qx::com::makePtr<Grid>();
+  g->setCols(3);
+  g->setRows(3);  // one fixed row and column
+  g->put_ColDataType(1, kGridBooleanType);
+  // A Boolean column has boxes in its scrollable cells only; other cells only when set.
+  EXPECT_EQ(g->Cell(CellChecked, 0, 1).toInt(), GridNoCheckBox);
+  EXPECT_EQ(g->Cell(CellChecked, 1, 1).toInt(), GridUnchecked);
+  EXPECT_EQ(g->Cell(CellChecked, 1, 2).toInt(), GridNoCheckBox);
+  g->put_Cell(CellChecked, 2, 1, GridChecked);
+  g->put_Cell(CellChecked, 1, 2, GridUnchecked);
+  EXPECT_EQ(g->Cell(CellChecked, 2, 1).toInt(), GridChecked);
+  EXPECT_EQ(g->Cell(CellChecked, 1, 2).toInt(), GridUnchecked);
+  EXPECT_THROW(g->put_Cell(CellChecked, 1, 1, 3), qx::com::ComError);
+  EXPECT_THROW(g->put_Cell(CellChecked, 1, 1, QStringLiteral("yes")), qx::com::ComError);
+
+  g->put_Cell(CellFontName, 1, 2, QStringLiteral("Courier New"));
+  g->put_Cell(CellFontSize, 1, 2, 14);
+  g->put_Cell(CellFontStrikethru, 1, 2, true);
+  g->put_Cell(CellFontBold, 1, 2, true);
+  const QFont f = g->cellFont(1, 2);
+  EXPECT_EQ(f.family(), QStringLiteral("Courier New"));
+  EXPECT_DOUBLE_EQ(f.pointSizeF(), 14);
+  EXPECT_TRUE(f.strikeOut() && f.bold());
+  EXPECT_EQ(g->Cell(CellFontName, 1, 2).toString(), QStringLiteral("Courier New"));
+  EXPECT_FALSE(g->cellHasOwnFont(2, 2));
+  EXPECT_THROW(g->put_Cell(CellFontSize, 1, 2, -2), qx::com::ComError);
+
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  g->put_Cell(CellPicture, 2, 2, red);
+  g->put_Cell(CellPictureAlign, 2, 2, 4);
+  EXPECT_EQ(g->Cell(CellPicture, 2, 2).value<QImage>().size(), QSize(8, 8));
+  EXPECT_EQ(g->Cell(CellPictureAlign, 2, 2).toInt(), 4);
+  EXPECT_EQ(g->Cell(CellPictureAlign, 1, 2).toInt(), 0);  // the grid's CellPictureAlignment
+  // Nothing or an empty value clears the picture; a text is no picture.
+  g->put_Cell(CellPicture, 2, 2, QVariant::fromValue(qx::com::ObjectRef()));
+  EXPECT_FALSE(g->Cell(CellPicture, 2, 2).isValid());
+  EXPECT_THROW(g->put_Cell(CellPicture, 2, 2, QStringLiteral("x.bmp")), qx::com::ComError);
+
+  // Clearing the formats clears boxes set on cells, fonts and pictures; the column's boxes stay.
+  g->put_Cell(CellPicture, 2, 2, red);
+  g->Clear(0, 1);
+  EXPECT_EQ(g->Cell(CellChecked, 2, 1).toInt(), GridUnchecked);
+  EXPECT_EQ(g->Cell(CellChecked, 1, 2).toInt(), GridNoCheckBox);
+  EXPECT_FALSE(g->cellHasOwnFont(1, 2));
+  EXPECT_TRUE(g->cellOwnPicture(2, 2).isNull());
+}
+
+TEST(GridChecks, AClickInTheBoxSpaceAndEnterFlipIt) {
+  Checks s;
+  s.view.cells()->setFocus();
+  auto [vp, p] = s.box(1, 0);
+  QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+  EXPECT_EQ(s.grid->cellChecked(1, 0), GridChecked);
+  EXPECT_EQ(s.edits, (QStringList{"BeforeEdit 1,0 2", "AfterEdit 1,0 1"}));
+  // The box is flipped when the button goes down: MouseUp and Click see it flipped.
+  EXPECT_EQ(s.grid->Row(), 1);
+  EXPECT_EQ(s.grid->Col(), 0);
+
+  // Elsewhere in the same cell, or in another column: no edit.
+  s.edits.clear();
+  const QRect cell = s.view.cells()->visualRect(s.view.cells()->model()->index(1, 0));
+  QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+  s.click(2, 1);
+  EXPECT_TRUE(s.edits.isEmpty());
+  EXPECT_EQ(s.grid->cellChecked(1, 0), GridChecked);
+
+  // Space and Enter on the current cell (column 0 of row 2).
+  s.grid->setCol(0);
+  s.log.clear();
+  QTest::keyClick(s.view.cells(), Qt::Key_Space);
+  EXPECT_EQ(s.grid->cellChecked(2, 0), GridChecked);
+  QTest::keyClick(s.view.cells(), Qt::Key_Return);
+  EXPECT_EQ(s.grid->cellChecked(2, 0), GridUnchecked);
+  EXPECT_EQ(s.log.filter(QStringLiteral("KeyDown")), (QStringList{"KeyDown 32", "KeyDown 13"}));
+  // Space on a cell without a box edits nothing.
+  s.grid->setCol(1);
+  s.edits.clear();
+  QTest::keyClick(s.view.cells(), Qt::Key_Space);
+  EXPECT_TRUE(s.edits.isEmpty());
+}
+
+TEST(GridChecks, ACancelledBeforeEditOrASwallowedKeyLeavesTheBox) {
+  Checks s;
+  s.cancelEdit = true;
+  auto [vp, p] = s.box(0, 0);
+  QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+  EXPECT_EQ(s.grid->cellChecked(0, 0), GridUnchecked);
+  EXPECT_EQ(s.edits, QStringList{"BeforeEdit 0,0 2"});
+  s.cancelEdit = false;
+  s.grid->setRow(0);
+  s.grid->setCol(0);
+  qx::com::connectEvent(s.grid.get(), &Grid::KeyDown, &s.view, [](qint16& k, qint16&) {
+    if (k == 32) k = 0;
+  });
+  s.view.cells()->setFocus();
+  QTest::keyClick(s.view.cells(), Qt::Key_Space);
+  EXPECT_EQ(s.grid->cellChecked(0, 0), GridUnchecked);
+  QTest::keyClick(s.view.cells(), Qt::Key_Enter);
+  EXPECT_EQ(s.grid->cellChecked(0, 0), GridChecked);
+}
+
+TEST(GridChecks, PicturesBoxesAndCellFontsAreDrawn) {
+  Checks s;
+  QImage blue(12, 12, QImage::Format_ARGB32);
+  blue.fill(QColor(0, 0, 255));
+  s.grid->put_RowHeight(1, 400);
+  s.grid->put_Cell(CellPicture, 1, 2, blue);
+  s.grid->put_Cell(CellPictureAlign, 1, 2, 4);  // centre
+  s.grid->put_Cell(CellChecked, 1, 0, GridChecked);
+  s.grid->put_TextMatrix(2, 1, QStringLiteral("A"));
+  s.grid->put_Cell(CellFontName, 2, 1, QStringLiteral("Courier New"));
+  s.grid->put_Cell(CellFontSize, 2, 1, 16);
+  s.grid->put_Cell(CellForeColor, 2, 1, 0x0000FF);  // red
+  QApplication::processEvents();
+  const QImage shot = s.view.grab().toImage();
+  const QRect pic = s.view.cellRect(1, 2);
+  EXPECT_EQ(QColor(shot.pixel(pic.center())), QColor(0, 0, 255));
+  EXPECT_NE(QColor(shot.pixel(pic.left() + 2, pic.center().y())), QColor(0, 0, 255));
+  // The font and colour reach the view's model.
+  const QModelIndex a = s.view.cells()->model()->index(2, 1);
+  EXPECT_EQ(a.data(Qt::FontRole).value<QFont>().pointSizeF(), 16);
+  EXPECT_EQ(a.data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(s.view.cells()->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_FALSE(s.view.cells()->model()->index(1, 1).data(Qt::CheckStateRole).isValid());
+  const QString dir = qEnvironmentVariable("QX_SCREENSHOT_DIR", QDir::tempPath());
+  EXPECT_TRUE(saveScreenshot(&s.view, QDir(dir).filePath(QStringLiteral("grid_checks.png"))));
+}
+
 }  // namespace
 
 namespace {
