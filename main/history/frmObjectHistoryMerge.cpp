@@ -59,8 +59,9 @@ constexpr qint32 kTextBaselineFailed = 777, kTextBaselineRefused = 778, kTextCre
 constexpr qint32 kTextAbandonNoChanges = 788, kTextAbandonTitle = 789, kTextAbandonChanges = 790;
 constexpr qint32 kTextNoExclusiveAccess = 799;
 constexpr qint32 kTextInformationTitle = 55023;
-constexpr qint32 kTextMergeFailed = 768, kTextMergeStopped = 769, kTextSetUpStopped = 770;
-constexpr qint32 kTextNoSuchWorkspace = 771, kTextCloneFailed = 772, kTextNoTempFile = 773;
+// Texts of our own (main ids; shipped as the id + 3).
+constexpr qint32 kTextMergeFailed = 57163, kTextMergeStopped = 57164, kTextSetUpStopped = 57165;
+constexpr qint32 kTextNoSuchWorkspace = 57166, kTextCloneFailed = 57167, kTextNoTempFile = 57168;
 
 QString errorText(const std::exception& e) {
   if (const auto* com = dynamic_cast<const qx::com::ComError*>(&e)) return com->description();

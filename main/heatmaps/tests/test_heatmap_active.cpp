@@ -616,6 +616,48 @@ TEST_F(HeatMapActiveTest, NoDiagramAFailingListAndTheMessageBox) {
   }
 }
 
+// The user's road: tick the report-based analytic in the manager and run Apply; the diagram's
+// retiring system takes the analytic's fill through the real runner, the legend shows it and the
+// rebuilt manager keeps the tick; Reopen asks about the unsaved colours and brings the diagram
+// back as saved.
+TEST_F(HeatMapActiveTest, ApplyingTheTickedReportAnalyticColoursTheDiagramAndReopenUndoesIt) {
+  open("Order Platform");
+  openManager();
+  qx::ui::Grid* grid = gridOf("Application Lifecycle");
+  ASSERT_TRUE(grid);
+  ASSERT_EQ(rowsOf(grid).value(1), "Retiring Systems");
+  clickCell(grid, 1, 0);
+  ASSERT_EQ(grid->cellChecked(1, 0), qx::ui::GridChecked);
+  auto crmFill = [] {
+    const qint32 dgm = EngineState::instance().currentDiagram();
+    for (const qx::engine::DiagramSymbol& s : EngineState::instance().diagram(dgm)->document.symbols())
+      if (s.record.item.name == u"CRM") return s.data.fill.value;
+    return qint32(-1);
+  };
+  const qint32 before = crmFill();
+  ASSERT_NE(before, -1);
+  ASSERT_NE(before, 8421631);
+
+  manager()->OnCommandExecute(frmHMMgr::CmdApply);
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(crmFill(), 8421631);
+  EXPECT_TRUE(LegendHasContents());
+  EXPECT_TRUE(MessageBoxService::recorded().isEmpty());
+  ASSERT_TRUE(manager());
+  grid = gridOf("Application Lifecycle");
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->cellChecked(1, 0), qx::ui::GridChecked) << "the tick survives the run";
+  saveShot(form, "heatmap-applied.png");
+
+  // Reopen: the coloured diagram is unsaved, so the user is asked; Yes brings it back as saved.
+  MessageBoxService::queueAnswer(qx::win::vbYes);
+  manager()->OnCommandExecute(frmHMMgr::CmdReopen);
+  settle();
+  EXPECT_EQ(MessageBoxService::recorded().size(), 1);
+  EXPECT_EQ(crmFill(), before);
+}
+
 }  // namespace
 }  // namespace qx::main::test
 

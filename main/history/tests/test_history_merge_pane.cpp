@@ -420,7 +420,7 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
        {LocalString(779) + title}},
       {"the clone of B fails: the code in a sentence", true, false, {{"Clone B", 12}},
        {topClone, "Baseline A 0", "Baseline B 0"},
-       {FormatLocalString(LocalString(772), {topName, 12}) + title}},
+       {FormatLocalString(LocalString(57167), {topName, 12}) + title}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -507,7 +507,7 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
   p->MergeInit2(9999, b, QStringLiteral("Merge 1"), true, 0);
   EXPECT_EQ(recorder->calls, QStringList({"Baseline B -1", "Baseline B 0"}));
   ASSERT_EQ(messages().size(), 1);
-  EXPECT_TRUE(messages()[0].startsWith(FormatLocalString(LocalString(770), {QString()}))) << messages()[0].toStdString();
+  EXPECT_TRUE(messages()[0].startsWith(FormatLocalString(LocalString(57165), {QString()}))) << messages()[0].toStdString();
   EXPECT_TRUE(messages()[0].contains(QStringLiteral("9999")));
   EXPECT_EQ(workspaces(), before);
   EXPECT_FALSE(p->MergeMode());
@@ -696,7 +696,7 @@ TEST_F(HistoryMergeRunTest, AFailedMergeReplacesNothingShowsTheLogAndKeepsMergeM
   MessageBoxService::reset();
   MergeTestAccess::execute(p);
   EXPECT_EQ(recorder->calls, QStringList{"MergeWS copy of B"}) << "neither A nor B is replaced";
-  EXPECT_EQ(messages(), QStringList{LocalString(768) + QStringLiteral(" [") + LocalString(55023) + u']'});
+  EXPECT_EQ(messages(), QStringList{LocalString(57163) + QStringLiteral(" [") + LocalString(55023) + u']'});
   EXPECT_TRUE(p->MergeMode());
   EXPECT_TRUE(logShows(QStringLiteral("Merge refused by the test.")));
   EXPECT_EQ(MergeTestAccess::changes(p).size(), 1);
@@ -715,7 +715,7 @@ TEST_F(HistoryMergeRunTest, AFailedMergeReplacesNothingShowsTheLogAndKeepsMergeM
   MergeTestAccess::execute(p);
   EXPECT_EQ(recorder->calls, QStringList());
   ASSERT_EQ(messages().size(), 1);
-  EXPECT_TRUE(messages()[0].startsWith(FormatLocalString(LocalString(769), {QString()})));
+  EXPECT_TRUE(messages()[0].startsWith(FormatLocalString(LocalString(57164), {QString()})));
   EXPECT_TRUE(p->MergeMode());
   EXPECT_FALSE(MergeTestAccess::running(p));
   (void)home;
