@@ -11,6 +11,7 @@
 #include "main/infrastructure/Statline.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/AssetDefinitions.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace qx::main {
 namespace {
@@ -127,6 +129,45 @@ void writeDiagramPictures(const QVariantList& chosen, const QString& assetFolder
 }
 
 void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
+
+// A BPMN file says what the definitions of a diagram's symbols are (a task's kind, an event's
+// trigger, their other properties): the definitions depicted on the chosen diagrams join the
+// export, after the items chosen.
+void addDepictedDefinitions(const qx::com::ObjectRef& chosen) {
+  constexpr qint32 kDiagramContains = 2;  // diagram -> its symbols
+  constexpr qint32 kDefinedBy = 20;       // symbol -> its definition
+  QSet<qint32> present;
+  QList<qint32> diagrams;
+  for (const QVariant& item : selectionItems(chosen)) {
+    present.insert(itemNumber(item, "Id"));
+    if (itemNumber(item, "Class") == kDiagramClass) diagrams << itemNumber(item, "Id");
+  }
+  QList<qint32> definitions;
+  for (qint32 diagram : diagrams) {
+    for (qint32 previous = 0;;) {
+      QVariantList symbol{previous, kDiagramContains, diagram, 0};
+      if (ImfCall("QXFindRelatedId", symbol) != 0) break;
+      previous = qx::vb::CLng(symbol[3]);
+      QVariantList defined{0, kDefinedBy, previous, 0};
+      if (ImfCall("QXFindRelatedId", defined) != 0) continue;
+      const qint32 id = qx::vb::CLng(defined[3]);
+      if (id > 0 && !present.contains(id)) {
+        present.insert(id);
+        definitions << id;
+      }
+    }
+  }
+  Encyclopedia& ency = requireOpenEncyclopedia();
+  for (qint32 id : definitions) {
+    const qx::com::Ptr<Definition> d = ency.GetDefinitionById(id).ptr<Definition>();
+    if (!d) continue;
+    const QString name = d->name();
+    const qint32 itemClass = d->QXClass(), type = d->QXType();
+    // Keyed as the export keys the items it adds.
+    const QString key = name + QString::number(id) + QString::number(itemClass) + QString::number(type) + u'~';
+    qx::com::call(chosen, "Add", {name, id, itemClass, type, key});
+  }
+}
 
 }  // namespace
 
@@ -244,6 +285,7 @@ void PublishToKestor(const qx::com::ObjectRef& selection, bool& result, QVariant
     } else {
       xmlFile = target;
     }
+    if (bpmn && !xmlFile.isEmpty()) addDepictedDefinitions(chosen);
     // An asset name that gives no file name in the asset folder publishes nothing.
     if (!xmlFile.isEmpty()) exported = ExportClassesXml(chosen, xmlFile, singleFile, itemOption, toKestor);
 
