@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace qx::main {
 namespace {
@@ -131,41 +132,42 @@ void writeDiagramPictures(const QVariantList& chosen, const QString& assetFolder
 void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
 
 // A BPMN file says what the definitions of a diagram's symbols are (a task's kind, an event's
-// trigger, their other properties): the definitions depicted on the chosen diagrams join the
-// export, after the items chosen.
+// trigger, their other properties): the definitions a chosen diagram depends on (its symbols'
+// and those their properties name) join the export, after the items chosen.
 void addDepictedDefinitions(const qx::com::ObjectRef& chosen) {
-  constexpr qint32 kDiagramContains = 2;  // diagram -> its symbols
-  constexpr qint32 kDefinedBy = 20;       // symbol -> its definition
+  constexpr qint32 kDefinitionClass = 3;
   QSet<qint32> present;
   QList<qint32> diagrams;
   for (const QVariant& item : selectionItems(chosen)) {
     present.insert(itemNumber(item, "Id"));
     if (itemNumber(item, "Class") == kDiagramClass) diagrams << itemNumber(item, "Id");
   }
-  QList<qint32> definitions;
-  for (qint32 diagram : diagrams) {
-    for (qint32 previous = 0;;) {
-      QVariantList symbol{previous, kDiagramContains, diagram, 0};
-      if (ImfCall("QXFindRelatedId", symbol) != 0) break;
-      previous = qx::vb::CLng(symbol[3]);
-      QVariantList defined{0, kDefinedBy, previous, 0};
-      if (ImfCall("QXFindRelatedId", defined) != 0) continue;
-      const qint32 id = qx::vb::CLng(defined[3]);
-      if (id > 0 && !present.contains(id)) {
-        present.insert(id);
-        definitions << id;
-      }
-    }
-  }
+  const QTemporaryDir folder;
+  if (diagrams.isEmpty() || !folder.isValid()) return;
+  const QString list = folder.filePath(QStringLiteral("dependencies.txt"));
   Encyclopedia& ency = requireOpenEncyclopedia();
-  for (qint32 id : definitions) {
-    const qx::com::Ptr<Definition> d = ency.GetDefinitionById(id).ptr<Definition>();
-    if (!d) continue;
-    const QString name = d->name();
-    const qint32 itemClass = d->QXClass(), type = d->QXType();
-    // Keyed as the export keys the items it adds.
-    const QString key = name + QString::number(id) + QString::number(itemClass) + QString::number(type) + u'~';
-    qx::com::call(chosen, "Add", {name, id, itemClass, type, key});
+  for (qint32 diagram : diagrams) {
+    QVariantList args{diagram, list};
+    if (ImfCall("QXGetDependencyListForXMLExtract", args) != 0) continue;
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      qint32 id = line.trimmed().toInt();
+      if (id <= 0 || present.contains(id)) continue;
+      present.insert(id);
+      qx::com::Ptr<Definition> d;
+      try {
+        d = ency.GetDefinitionById(id).ptr<Definition>();
+      } catch (const qx::com::ComError&) {
+        continue;  // a symbol or diagram of the list: no definition
+      }
+      if (!d || d->QXClass() != kDefinitionClass) continue;
+      const QString name = d->name();
+      const qint32 type = d->QXType();
+      // Keyed as the export keys the items it adds.
+      const QString key = name + QString::number(id) + QString::number(kDefinitionClass) + QString::number(type) + u'~';
+      qx::com::call(chosen, "Add", {name, id, kDefinitionClass, type, key});
+    }
   }
 }
 
