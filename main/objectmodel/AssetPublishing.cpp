@@ -18,6 +18,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/components/BrowserSelection.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vb/Conversions.h"
 #include "platform/win/MessageBox.h"
@@ -131,19 +132,30 @@ void writeDiagramPictures(const QVariantList& chosen, const QString& assetFolder
 
 void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
 
+// The key the export gives an item of a selection.
+QString selectionKey(const QString& name, qint32 id, qint32 itemClass, qint32 type) {
+  return name + QString::number(id) + QString::number(itemClass) + QString::number(type) + u'~';
+}
+
 // A BPMN file says what the definitions of a diagram's symbols are (a task's kind, an event's
-// trigger, their other properties): the definitions a chosen diagram depends on (its symbols'
-// and those their properties name) join the export, after the items chosen.
-void addDepictedDefinitions(const qx::com::ObjectRef& chosen) {
+// trigger, their other properties): the items to export are the chosen ones and, after them,
+// the definitions a chosen diagram depends on (its symbols' and those their properties name).
+// The chosen selection stays as it is (an asset is related to the chosen items alone).
+qx::com::ObjectRef withDepictedDefinitions(const qx::com::ObjectRef& chosen) {
   constexpr qint32 kDefinitionClass = 3;
+  const qx::com::Ptr<qx::com::Object> all =
+      qx::com::createObject(QString::fromLatin1(qx::engine::kBrowserSelectionClsid));
   QSet<qint32> present;
   QList<qint32> diagrams;
   for (const QVariant& item : selectionItems(chosen)) {
-    present.insert(itemNumber(item, "Id"));
-    if (itemNumber(item, "Class") == kDiagramClass) diagrams << itemNumber(item, "Id");
+    const QString name = itemText(item, "Name");
+    const qint32 id = itemNumber(item, "Id"), itemClass = itemNumber(item, "Class"), type = itemNumber(item, "Type");
+    qx::com::call(all, "Add", {name, id, itemClass, type, selectionKey(name, id, itemClass, type)});
+    present.insert(id);
+    if (itemClass == kDiagramClass) diagrams << id;
   }
   const QTemporaryDir folder;
-  if (diagrams.isEmpty() || !folder.isValid()) return;
+  if (diagrams.isEmpty() || !folder.isValid()) return qx::com::ObjectRef(all);
   const QString list = folder.filePath(QStringLiteral("dependencies.txt"));
   Encyclopedia& ency = requireOpenEncyclopedia();
   for (qint32 diagram : diagrams) {
@@ -164,11 +176,10 @@ void addDepictedDefinitions(const qx::com::ObjectRef& chosen) {
       if (!d || d->QXClass() != kDefinitionClass) continue;
       const QString name = d->name();
       const qint32 type = d->QXType();
-      // Keyed as the export keys the items it adds.
-      const QString key = name + QString::number(id) + QString::number(kDefinitionClass) + QString::number(type) + u'~';
-      qx::com::call(chosen, "Add", {name, id, kDefinitionClass, type, key});
+      qx::com::call(all, "Add", {name, id, kDefinitionClass, type, selectionKey(name, id, kDefinitionClass, type)});
     }
   }
+  return qx::com::ObjectRef(all);
 }
 
 }  // namespace
@@ -287,9 +298,11 @@ void PublishToKestor(const qx::com::ObjectRef& selection, bool& result, QVariant
     } else {
       xmlFile = target;
     }
-    if (bpmn && !xmlFile.isEmpty()) addDepictedDefinitions(chosen);
     // An asset name that gives no file name in the asset folder publishes nothing.
-    if (!xmlFile.isEmpty()) exported = ExportClassesXml(chosen, xmlFile, singleFile, itemOption, toKestor);
+    if (!xmlFile.isEmpty()) {
+      const qx::com::ObjectRef exportedItems = bpmn ? withDepictedDefinitions(chosen) : chosen;
+      exported = ExportClassesXml(exportedItems, xmlFile, singleFile, itemOption, toKestor);
+    }
 
     if (bpmn && exported) {
       const QString outputFolder = folderOf(target);
