@@ -530,8 +530,11 @@ qint32 Check_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
         // A split popup shows the drawing tool chosen last: its caption too, where captions
         // stand for pictures.
         if (holder->ControlType() == kSplitPopupTool) {
-          holder->setCaption(tool->Caption());
-          holder->setToolTipText(tool->ToolTipText());
+          for (const Ptr<QXToolbarTool>& shown : {holder, mainTool(holder->name())}) {
+            if (!shown) continue;
+            shown->setCaption(tool->Caption());
+            shown->setToolTipText(tool->ToolTipText());
+          }
         }
         if (IsInternalToolID(holder->toolID())) {
           holder->setExecCommandID(QString::number(commandId));
@@ -552,7 +555,13 @@ qint32 Check_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
           popup->setExecCommandID(QString::number(commandId));
           CheckTool(popup.get(), true);
         });
-      cb.step([&] { require(mainTool(group).get())->setChecked(true); });
+      cb.step([&] {
+        const Ptr<QXToolbarTool> main = require(mainTool(group).get());
+        main->setChecked(true);
+        // The popup's own tool too: the bands show its caption.
+        main->setCaption(tool->Caption());
+        main->setToolTipText(tool->ToolTipText());
+      });
     }
     cb.step([&] {
       require(tool.get())->setChecked(true);
