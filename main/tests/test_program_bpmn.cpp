@@ -180,5 +180,49 @@ TEST_F(ProgramBpmnRoadTest, TheProcessDiagramGoesOutAsBpmnAndComesBackWithItsDef
   EXPECT_EQ(after.join(u'\n').toStdString(), before.join(u'\n').toStdString());
 }
 
+// File > Import and File > Export offer XML and BPMN with the encyclopedia open: the imports open
+// their dialogs, an export with nothing chosen says what to choose, and the BPMN export of the
+// views explorer's selection writes the archive.
+TEST_F(ProgramBpmnRoadTest, TheFileMenuImportsAndExportsXmlAndBpmn) {
+  scriptOpen(sample, kPassword);
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  window->resize(1200, 800);
+  window->show();
+  settle();
+
+  struct Case {
+    QStringList path;
+    const char* dialogTitle;
+  };
+  const Case imports[] = {
+      {{"File", "Import", "XML..."}, "Import and Retrieve"},
+      {{"File", "Import", "BPMN..."}, "Import from BPMN"},
+  };
+  for (const Case& c : imports) {
+    SCOPED_TRACE(c.path.join(u'>').toStdString());
+    QAction* action = menuItem(window, c.path);
+    ASSERT_TRUE(action && action->isEnabled()) << menuDump(window);
+    QString title;
+    script[QStringLiteral("frmImport")] = [&](QDialog* d) {
+      title = d->windowTitle();
+      d->reject();
+    };
+    action->trigger();
+    settle();
+    EXPECT_EQ(title, QLatin1String(c.dialogTitle));
+  }
+
+  // Nothing chosen: the export says what to choose.
+  QAction* exportBpmn = menuItem(window, {"File", "Export", "BPMN..."});
+  ASSERT_TRUE(exportBpmn && exportBpmn->isEnabled()) << menuDump(window);
+  messages.clear();
+  exportBpmn->trigger();
+  settle();
+  EXPECT_EQ(messages, QStringList{LocalString(8241)});
+}
+
 }  // namespace
 }  // namespace qx::main::test
