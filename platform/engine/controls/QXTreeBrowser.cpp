@@ -27,8 +27,9 @@ constexpr qint16 kCommandShowNode = 19;
 constexpr qint16 kCommandThirdSwitch = 39;
 constexpr qint16 kCommandConfigureTabs = 31;
 constexpr qint16 kCommandExpandAll = 12;
-constexpr qint16 kCommandExport = 53;  // export or publish the selected items
-constexpr qint16 kCommandImport = 54;  // import files or an asset
+// Export and import: codes the hosts' pop-up (codes 0 to 49) offers and that name no tool.
+constexpr qint16 kCommandExport = 35;  // export or publish the selected items
+constexpr qint16 kCommandImport = 38;  // import files or an asset
 
 // The popup entries the control offers, in code order: its commands with their texts, and
 // separators ("-") between the groups. Other codes are not offered.
@@ -43,7 +44,7 @@ QString commandText(qint16 command) {
     case kCommandShowNode: return QStringLiteral("Show Node Events");
     case 30: return QStringLiteral("-");
     case kCommandConfigureTabs: return QStringLiteral("Configure Tabs...");
-    case 50: return QStringLiteral("-");
+    case 33: return QStringLiteral("-");
     case kCommandExport: return QStringLiteral("Export or Publish...");
     case kCommandImport: return QStringLiteral("Import...");
     default: return {};

@@ -131,7 +131,7 @@ TEST_F(TreeBrowserTest, ThePopupsExportAndImportRaiseTheirEvents) {
   tree->LoadTree(coll);
   // The selection class lives in the engine's components (loaded with them, as in the program).
   ASSERT_TRUE(qx::com::makePtr<BrowserSelection>());
-  qint16 exportCode = 53, importCode = 54;
+  qint16 exportCode = 35, importCode = 38;
   EXPECT_EQ(tree->GetMenuText(exportCode), QStringLiteral("Export or Publish..."));
   EXPECT_EQ(tree->GetMenuText(importCode), QStringLiteral("Import..."));
   EXPECT_FALSE(tree->IsMenuEnabled(exportCode));
