@@ -10,6 +10,7 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/controls/QXViewBrowser.h"
 #include "platform/ui/WindowHandles.h"
 #include "testsupport/TestEnvironment.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 
 #include <map>
@@ -214,6 +216,32 @@ TEST_F(ProgramBpmnRoadTest, TheFileMenuImportsAndExportsXmlAndBpmn) {
     settle();
     EXPECT_EQ(title, QLatin1String(c.dialogTitle));
   }
+
+  // The classic explorer's export hands its selected item to the export dialog.
+  engine::QXTreeBrowser* tree = shownExplorerTree();
+  ASSERT_NE(tree, nullptr);
+  const QModelIndex diagram = findItem(tree, kDiagramClass);
+  ASSERT_TRUE(diagram.isValid());
+  tree->selectIndex(diagram);
+  settle();
+  const QString xmlFile = qx::test::testRoot() + QStringLiteral("/classic-export.xml");
+  QFile::remove(xmlFile);
+  QStringList offered;
+  script[QStringLiteral("frmPublish")] = [&](QDialog* d) {
+    auto* items = d->findChild<QListWidget*>("items");
+    for (int i = 0; items && i < items->count(); ++i) offered << items->item(i)->text();
+    d->findChild<QLineEdit*>("targetPath")->setText(xmlFile);
+    d->findChild<QAbstractButton*>("cmdOK")->click();
+  };
+  qint16 exportCode = 35;
+  ASSERT_EQ(tree->GetMenuText(exportCode), QStringLiteral("Export or Publish..."));
+  messages.clear();
+  tree->RunCommand(exportCode);
+  settle();
+  ASSERT_EQ(offered.size(), 1);
+  EXPECT_TRUE(offered.first().startsWith(tree->model()->node(diagram)->name)) << offered.first().toStdString();
+  EXPECT_TRUE(QFileInfo(xmlFile).isFile());
+  EXPECT_TRUE(messages.contains(FormatLocalString(LocalString(148), {xmlFile}))) << messages.join('\n').toStdString();
 
   // Nothing chosen: the export says what to choose.
   QAction* exportBpmn = menuItem(window, {"File", "Export", "BPMN..."});
