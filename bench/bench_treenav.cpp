@@ -29,6 +29,8 @@ constexpr qint32 kType = 11;
 
 int itemCount() { return qx::bench::scaled(100000, 2000); }
 
+double standardModelSeconds(const QStringList& names);
+
 struct Fixture {
   QTemporaryDir dir;
   QStringList names;
@@ -50,14 +52,21 @@ struct Fixture {
       records << rec;
     }
     if (!store.saveAll(records, &err)) qFatal("save: %s", qPrintable(err.message));
+    // Opened again, as a user opens a file written earlier (the writes are no longer in the
+    // journal).
+    EngineState::instance().closeEncyclopedia();
+    if (!EngineState::instance().openEncyclopedia(copy, options, &err)) qFatal("open: %s", qPrintable(err.message));
     QList<ItemRecord> all;
-    store.readAll(ItemFilter{3, kType, {}, 0}, &all);
+    EngineState::instance().encyclopedia()->store().readAll(ItemFilter{3, kType, {}, 0}, &all);
     for (const ItemRecord& r : all) names << r.item.name;
     names.sort(Qt::CaseInsensitive);
     const auto colls = EngineState::instance().encyclopedia()->collections();
     for (qint16 i = 0; i < colls.size(); ++i)
       for (const auto& m : colls[i].members)
         if (m.itemClass == 3 && m.type == kType) collection = collection ? collection : i;
+    // Qt's first tree view of the process loads fonts and the style: paid once here, so that
+    // neither side's first pass pays it.
+    standardModelSeconds(names);
   }
 };
 
@@ -80,7 +89,8 @@ qint64 scrollTypeToEnd(QTreeView* view, TreeBrowserModel* model, const QModelInd
   return rows;
 }
 
-// The plain QTreeView over a QStandardItemModel of the same names, opened and scrolled to the end.
+// The plain QTreeView over a QStandardItemModel of the same names, opened and scrolled to the end
+// (the time ends there: closing the view is not timed).
 double standardModelSeconds(const QStringList& names) {
   QElapsedTimer clock;
   clock.start();
@@ -132,8 +142,8 @@ void BM_ClassicExplorerScrolledToEndAgainstStandardModel(benchmark::State& state
       qint16 coll = f.collection;
       tree.LoadTree(coll);
       rows = scrollTypeToEnd(tree.view(), tree.model(), tree.model()->typeIndex(3, kType));
+      control += double(clock.nsecsElapsed()) / 1e9;  // closing is not timed, as for the standard model
     }
-    control += double(clock.nsecsElapsed()) / 1e9;
     standard += standardModelSeconds(f.names);
   }
   if (rows != f.names.size()) state.SkipWithError("the explorer did not show every item");
@@ -157,8 +167,8 @@ void BM_ViewsExplorerScrolledToEndAgainstStandardModel(benchmark::State& state) 
       const QModelIndex type = views->model()->typeIndex(3, kType);
       views->view()->expand(views->model()->parent(type));
       rows = scrollTypeToEnd(views->view(), views->model(), type);
+      control += double(clock.nsecsElapsed()) / 1e9;
     }
-    control += double(clock.nsecsElapsed()) / 1e9;
     standard += standardModelSeconds(f.names);
   }
   if (rows != f.names.size()) state.SkipWithError("the explorer did not show every item");

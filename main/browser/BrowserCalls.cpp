@@ -55,7 +55,12 @@ bool BrowserCalls::SetBrowserMenuState(QObject* pane, bool& buildingMenu, Browse
 void BrowserCalls::PublishToKestor(const QVariant& items, bool& flag) {
   QVariant definition = qx::com::nothing();
   bool bpmn = false;
-  qx::main::PublishToKestor(qx::com::toObjectRef(items), flag, definition, bpmn);
+  // The classic explorer's tree hands its selection over as the object itself.
+  qx::com::ObjectRef selection = qx::com::toObjectRef(items);
+  if (!selection && items.canConvert<QObject*>())
+    if (QObject* object = items.value<QObject*>()) selection = qx::com::ObjectRef(object);
+  if (!selection) return;  // nothing selected: nothing to export
+  qx::main::PublishToKestor(selection, flag, definition, bpmn);
 }
 // The browsers' export command is the export of PublishToKestor: its dialog asks for the
 // items, the target and the item option, so the option the tree passes is not read.

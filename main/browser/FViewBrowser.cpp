@@ -328,6 +328,16 @@ void FViewBrowser::PublishAssets(const Items& items, bool& result) {
   });
 }
 
+bool FViewBrowser::ExportSelected(bool bpmn) {
+  if (!m_ctl) return false;
+  const Items items = m_ctl->selectedItems();
+  if (!items || qx::com::get(qx::com::toVariant(items), "Count").toInt() == 0) return false;
+  bool result = false;
+  if (bpmn) PublishAssets2(items, result);
+  else PublishAssets(items, result);
+  return true;
+}
+
 void FViewBrowser::ImportAssets() {
   guarded([] { viewsExplorerCalls().ImportFromKestor(QVariant(), false); });
 }

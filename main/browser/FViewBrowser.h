@@ -43,6 +43,9 @@ class FViewBrowser : public QWidget, public qx::engine::ViewBrowserEvents, publi
 
   QObject* uctViewBrowserctl() const override { return m_ctlObject; }
   qx::engine::ViewBrowser* control() const { return m_ctl; }
+  // The export command of the pop-up on the selected items (as XML or an asset, or as BPMN);
+  // false when no item is selected.
+  bool ExportSelected(bool bpmn);
 
   // ---- the control's events
   void CreateDefinition1047(qint32 parentId) override { createDefinition(1047, parentId); }

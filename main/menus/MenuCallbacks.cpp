@@ -39,6 +39,7 @@ constexpr qint32 MF_SEPARATOR = 0x800;
 constexpr qint32 kDrawItemFlag = 0x10000;
 constexpr qint32 kKeepItemsFlag = 0x20000;
 constexpr qint32 kSymbolDepictionsCommand = 355;
+constexpr qint32 kSplitPopupTool = 1;  // ControlType of a split button with a popup
 constexpr qint32 kStringMainMenuBand = 55910;
 
 const QString kDraw = QStringLiteral("id_Draw");
@@ -526,6 +527,15 @@ qint32 Check_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
         Ptr<QXToolbarTool> holder;
         if (!band->findToolInSubBands(name, &holder, false) || !holder || holder->name() == name) return;
         holder->CopyPicture(require(tool.get()));
+        // A split popup shows the drawing tool chosen last: its caption too, where captions
+        // stand for pictures.
+        if (holder->ControlType() == kSplitPopupTool) {
+          for (const Ptr<QXToolbarTool>& shown : {holder, mainTool(holder->name())}) {
+            if (!shown) continue;
+            shown->setCaption(tool->Caption());
+            shown->setToolTipText(tool->ToolTipText());
+          }
+        }
         if (IsInternalToolID(holder->toolID())) {
           holder->setExecCommandID(QString::number(commandId));
           holder->Checked2(QVariant(true), true);
@@ -545,7 +555,13 @@ qint32 Check_Menu_Proc(qint32 hMenu, qint32 uPosition, qint32 uFlags) {
           popup->setExecCommandID(QString::number(commandId));
           CheckTool(popup.get(), true);
         });
-      cb.step([&] { require(mainTool(group).get())->setChecked(true); });
+      cb.step([&] {
+        const Ptr<QXToolbarTool> main = require(mainTool(group).get());
+        main->setChecked(true);
+        // The popup's own tool too: the bands show its caption.
+        main->setCaption(tool->Caption());
+        main->setToolTipText(tool->ToolTipText());
+      });
     }
     cb.step([&] {
       require(tool.get())->setChecked(true);

@@ -11,12 +11,14 @@
 #include "main/infrastructure/Statline.h"
 #include "main/infrastructure/TextHelpers.h"
 #include "main/objectmodel/AssetDefinitions.h"
+#include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/engine/components/BrowserSelection.h"
 #include "platform/ui/Pointer.h"
 #include "platform/vb/Conversions.h"
 #include "platform/win/MessageBox.h"
@@ -26,6 +28,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
 
 namespace qx::main {
 namespace {
@@ -127,6 +131,56 @@ void writeDiagramPictures(const QVariantList& chosen, const QString& assetFolder
 }
 
 void showInformation(const QString& text) { ShowMessage(text, qx::win::vbInformation); }
+
+// The key the export gives an item of a selection.
+QString selectionKey(const QString& name, qint32 id, qint32 itemClass, qint32 type) {
+  return name + QString::number(id) + QString::number(itemClass) + QString::number(type) + u'~';
+}
+
+// A BPMN file says what the definitions of a diagram's symbols are (a task's kind, an event's
+// trigger, their other properties): the items to export are the chosen ones and, after them,
+// the definitions a chosen diagram depends on (its symbols' and those their properties name).
+// The chosen selection stays as it is (an asset is related to the chosen items alone).
+qx::com::ObjectRef withDepictedDefinitions(const qx::com::ObjectRef& chosen) {
+  constexpr qint32 kDefinitionClass = 3;
+  const qx::com::Ptr<qx::com::Object> all =
+      qx::com::createObject(QString::fromLatin1(qx::engine::kBrowserSelectionClsid));
+  QSet<qint32> present;
+  QList<qint32> diagrams;
+  for (const QVariant& item : selectionItems(chosen)) {
+    const QString name = itemText(item, "Name");
+    const qint32 id = itemNumber(item, "Id"), itemClass = itemNumber(item, "Class"), type = itemNumber(item, "Type");
+    qx::com::call(all, "Add", {name, id, itemClass, type, selectionKey(name, id, itemClass, type)});
+    present.insert(id);
+    if (itemClass == kDiagramClass) diagrams << id;
+  }
+  const QTemporaryDir folder;
+  if (diagrams.isEmpty() || !folder.isValid()) return qx::com::ObjectRef(all);
+  const QString list = folder.filePath(QStringLiteral("dependencies.txt"));
+  Encyclopedia& ency = requireOpenEncyclopedia();
+  for (qint32 diagram : diagrams) {
+    QVariantList args{diagram, list};
+    if (ImfCall("QXGetDependencyListForXMLExtract", args) != 0) continue;
+    QFile file(list);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      qint32 id = line.trimmed().toInt();
+      if (id <= 0 || present.contains(id)) continue;
+      present.insert(id);
+      qx::com::Ptr<Definition> d;
+      try {
+        d = ency.GetDefinitionById(id).ptr<Definition>();
+      } catch (const qx::com::ComError&) {
+        continue;  // a symbol or diagram of the list: no definition
+      }
+      if (!d || d->QXClass() != kDefinitionClass) continue;
+      const QString name = d->name();
+      const qint32 type = d->QXType();
+      qx::com::call(all, "Add", {name, id, kDefinitionClass, type, selectionKey(name, id, kDefinitionClass, type)});
+    }
+  }
+  return qx::com::ObjectRef(all);
+}
 
 }  // namespace
 
@@ -245,7 +299,10 @@ void PublishToKestor(const qx::com::ObjectRef& selection, bool& result, QVariant
       xmlFile = target;
     }
     // An asset name that gives no file name in the asset folder publishes nothing.
-    if (!xmlFile.isEmpty()) exported = ExportClassesXml(chosen, xmlFile, singleFile, itemOption, toKestor);
+    if (!xmlFile.isEmpty()) {
+      const qx::com::ObjectRef exportedItems = bpmn ? withDepictedDefinitions(chosen) : chosen;
+      exported = ExportClassesXml(exportedItems, xmlFile, singleFile, itemOption, toKestor);
+    }
 
     if (bpmn && exported) {
       const QString outputFolder = folderOf(target);

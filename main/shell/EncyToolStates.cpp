@@ -24,6 +24,9 @@
 namespace qx::main {
 namespace {
 
+// File > Import and File > Export, XML and BPMN: they work on the open encyclopedia.
+constexpr const char* kFileXmlTools[] = {"QXIDM_344", "QXIDM_10069", "QXIDM_345", "QXIDM_10070"};
+
 void enable(const char* tool, bool on) { toolCalls().EnableTool(QLatin1String(tool), on); }
 void show(const char* tool, bool on) { toolCalls().ShowTool(QLatin1String(tool), on); }
 
@@ -103,7 +106,9 @@ void UpdateEncyclopediaToolStates() {
     }
     paneNeighbours().RefreshOSLCProviderFlags();
     enable("QXIDM_9", true);
+    for (const char* tool : kFileXmlTools) enable(tool, true);
   } else {
+    for (const char* tool : kFileXmlTools) enable(tool, false);
     for (const char* tool : {"QXIDM_30005", "QXIDM_60299", "QXIDM_10007", "QXIDM_145", "QXIDM_140", "QXIDM_731",
                              "QXIDM_10043", "QXIDM_10048", "QXIDM_826", "QXIDM_827", "QXIDM_828", "QXIDM_829",
                              "QXIDM_9"})

@@ -21,6 +21,7 @@
 #include "main/shell/EncyOpen.h"
 #include "main/shell/ThreadHooks.h"
 #include "main/shell/EncyToolStates.h"
+#include "main/shell/FileXmlCommands.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
@@ -477,6 +478,12 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
       commandHandlers().ExecuteMenuCommand(1);
       ShowAboutBox(&f);
     });
+
+    // File > Import and File > Export: XML (or an asset) and BPMN.
+    add({"QXIDM_344"}, [](F&, C&) { RunFileImport(false); });
+    add({"QXIDM_10069"}, [](F&, C&) { RunFileImport(true); });
+    add({"QXIDM_345"}, [](F& f, C&) { RunFileExport(f.m_dock->GetActiveForm(), false); });
+    add({"QXIDM_10070"}, [](F& f, C&) { RunFileExport(f.m_dock->GetActiveForm(), true); });
 
     // New object.
     add({"QXIDM_140"}, [](F& f, C&) { f.runNewObjectRequest(3); });

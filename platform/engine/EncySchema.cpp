@@ -215,6 +215,13 @@ const char* const kStep2[] = {
        WHERE ParentWID IS NOT NULL)",
 };
 
+// Step 3: the name index of diagrams and definitions also carries the name as shown, so that a
+// type's items are read in name order from the index alone (the explorers read long types a
+// page at a time; a look-up in the table for every row cost as much again as the page).
+const char* const kStep3[] = {
+    R"(CREATE INDEX Entity_NameShown ON Entity(WID, Class, Type, NameKey, Name) WHERE Class <> 2)",
+};
+
 // A server database keeps the marks that an SQLite file keeps in its header.
 const char* const kStoreInfo =
     R"(CREATE TABLE StoreInfo (
@@ -231,6 +238,7 @@ const std::vector<Step>& steps() {
   static const std::vector<Step> list = {
       {std::begin(kStep1), std::end(kStep1)},
       {std::begin(kStep2), std::end(kStep2)},
+      {std::begin(kStep3), std::end(kStep3)},
   };
   return list;
 }

@@ -371,6 +371,8 @@ TEST_F(MenuCallbacksTest, CheckingADrawingToolUnchecksTheOthersAndTheGroupShowsI
   EXPECT_EQ(split->ExecCommandID(), "11026");
   EXPECT_EQ(split->Caption(), "Parallel");
   EXPECT_TRUE(tool(group)->Checked());
+  // The popup's own tool, whose caption the toolbox shows, names it too.
+  EXPECT_EQ(tool(group)->Caption(), "Parallel");
 
   EXPECT_EQ(Check_Menu_Proc(draw, 11026, 0), 0);
   EXPECT_FALSE(tool("QXIDM_11026")->Checked());

@@ -352,7 +352,7 @@ TEST_F(MenusubsTest, OpeningAPopupDisablesItsPopupToolsWithoutAnyUsableTool) {
   ChildRefreshLog refreshed;
   childLog = &refreshed;
   setActiveChildToolRefresh(&recordChildRefresh);
-  for (const char* name : {"QXIDM_344", "QXIDM_340"}) tool(name)->setEnabled(false);
+  for (const char* name : {"QXIDM_344", "QXIDM_10069", "QXIDM_340"}) tool(name)->setEnabled(false);
   tool("QXIDM_345")->setEnabled(true);
   tool("QXIDM_345")->setVisible(true);
   tool("id_Import")->setEnabled(true);
@@ -379,7 +379,7 @@ TEST_F(MenusubsTest, PopupRefreshEndsItsHoldWhenALookupFails) {
   childLog = &refreshed;
   setActiveChildToolRefresh(&recordChildRefresh);
   tool("id_Import")->setEnabled(true);
-  for (const char* name : {"QXIDM_344", "QXIDM_340"}) tool(name)->setEnabled(false);
+  for (const char* name : {"QXIDM_344", "QXIDM_10069", "QXIDM_340"}) tool(name)->setEnabled(false);
 
   EXPECT_FALSE(RefreshPopupBandTools(band("id_File"), false));
   EXPECT_FALSE(state().gMenuUpdateBusy);

@@ -40,11 +40,29 @@ const QString kDescription = QStringLiteral("Description");
 const QString kTaskType = QStringLiteral("Task Type");
 const QString kTrigger = QStringLiteral("Trigger");
 const QString kEventPosition = QStringLiteral("Event Position");
+const QString kIsCollection = QStringLiteral("Is Collection");
+// Properties of a definition that BPMN cannot say are carried in an extension element of ours:
+// <bpmn:extensionElements><qx:properties><qx:property name=".." value=".."/>...
+const QString kProperties = QStringLiteral("urn:modelhall:bpmn:properties");
 // The prefixes the written files give the four namespaces.
 constexpr const char* kBpmn = "bpmn";
 constexpr const char* kBpmnDiPrefix = "bpmndi";
 constexpr const char* kDcPrefix = "dc";
 constexpr const char* kDiPrefix = "di";
+constexpr const char* kPropertiesPrefix = "qx";
+
+// A Boolean property's text ("T" as the metamodel stores it).
+bool isTrue(const QString& value) {
+  return value.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 ||
+         value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// Definition properties that BPMN says in its own terms: the documentation, the task's element,
+// the event's definition and element, the data object's isCollection.
+bool saidByBpmn(const QString& property) {
+  return property == kDescription || property == kTaskType || property == kTrigger || property == kEventPosition ||
+         property == kIsCollection;
+}
 
 constexpr qint32 kDiagramClass = 1;
 constexpr qint32 kDefinitionClass = 3;
@@ -370,6 +388,7 @@ class DiagramWriter {
     w.attribute("xmlns:bpmndi", kBpmnDi);
     w.attribute("xmlns:dc", kDc);
     w.attribute("xmlns:di", kDi);
+    w.attribute("xmlns:qx", kProperties);
     w.attribute("id", QStringLiteral("Definitions_%1").arg(d_.ddId));
     w.attribute("name", d_.name);
     w.attribute("targetNamespace", u"http://qxmodeler.example/bpmn");
@@ -522,10 +541,27 @@ class DiagramWriter {
       if (kinds_.at(i)) written_.append(i);
   }
 
+  // The base element's parts: the documentation, then the definition's other properties that
+  // BPMN has no word for, in an extension element of ours (in name order).
   void writeDocumentation(XmlText& w, int i) const {
-    const QString text = property(i, kDescription);
-    if (text.isEmpty()) return;
-    w.textElement(kBpmn, "documentation", text);
+    if (const QString text = property(i, kDescription); !text.isEmpty()) w.textElement(kBpmn, "documentation", text);
+    const auto it = defs_.constFind(sym(i).definition);
+    if (it == defs_.constEnd()) return;
+    QStringList names;
+    for (auto p = it->properties.cbegin(); p != it->properties.cend(); ++p)
+      if (!saidByBpmn(p.key()) && !p.value().isEmpty()) names << p.key();
+    if (names.isEmpty()) return;
+    names.sort();
+    w.start(kBpmn, "extensionElements");
+    w.start(kPropertiesPrefix, "properties");
+    for (const QString& name : names) {
+      w.start(kPropertiesPrefix, "property");
+      w.attribute("name", name);
+      w.attribute("value", it->properties.value(name));
+      w.end();
+    }
+    w.end();
+    w.end();
   }
 
   void writeRefs(XmlText& w, const char* element, const QList<int>& lines) const {
@@ -600,6 +636,7 @@ class DiagramWriter {
     if (k.type == 29) {  // the reference points at its data object, written just before
       w.start(kBpmn, "dataObject");
       w.attribute("id", ids_.at(i), "_object");
+      if (isTrue(property(i, kIsCollection))) w.attribute("isCollection", u"true");
       w.end();
     }
     const QString name = nameOf(i);
@@ -933,7 +970,35 @@ class BpmnReader {
     s.to = localPart(to);
     const QString description = documentation(n);
     if (!description.isEmpty()) s.properties.insert(kDescription, description);
+    readExtension(n, &s.properties);
     symbols_.append(s);
+  }
+
+  // The properties our own files carry in an extension element (other extensions are passed
+  // over). BPMN's own terms win over a property of the same name there.
+  static void readExtension(const qx::xml::Node& n, QHash<QString, QString>* properties) {
+    for (qx::xml::Node e = n.firstChild(); !e.isNull(); e = e.nextSibling()) {
+      if (e.namespaceURI() != kModel || e.baseName() != QLatin1String("extensionElements")) continue;
+      for (qx::xml::Node list = e.firstChild(); !list.isNull(); list = list.nextSibling()) {
+        if (list.namespaceURI() != kProperties || list.baseName() != QLatin1String("properties")) continue;
+        for (qx::xml::Node p = list.firstChild(); !p.isNull(); p = p.nextSibling()) {
+          if (p.namespaceURI() != kProperties || p.baseName() != QLatin1String("property")) continue;
+          const QString name = p.getAttribute(QStringLiteral("name"));
+          if (!name.isEmpty() && !saidByBpmn(name)) properties->insert(name, p.getAttribute(QStringLiteral("value")));
+        }
+      }
+    }
+  }
+
+  // Whether the data object a reference points at is a collection ("T" or "F"); empty when the
+  // container holds no such data object.
+  static QString collectionOf(const qx::xml::Node& container, const QString& dataObject) {
+    for (qx::xml::Node n = container.firstChild(); !n.isNull(); n = n.nextSibling())
+      if (n.namespaceURI() == kModel && n.baseName() == QLatin1String("dataObject") &&
+          n.getAttribute(QStringLiteral("id")) == dataObject)
+        return n.getAttribute(QStringLiteral("isCollection")).trimmed() == QLatin1String("true") ? QStringLiteral("T")
+                                                                                                 : QStringLiteral("F");
+    return QString();
   }
 
   void readCollaboration(const qx::xml::Node& collaboration) {
@@ -1033,6 +1098,10 @@ class BpmnReader {
         continue;
       }
       add(k->type, n);
+      if (k->type == 29) {
+        const QString collection = collectionOf(container, n.getAttribute(QStringLiteral("dataObjectRef")));
+        if (!collection.isEmpty()) symbols_.last().properties.insert(kIsCollection, collection);
+      }
       if (k->role == Role::SubProcess) {
         readDataAssociations(n);
         readContainer(n);

@@ -3,6 +3,7 @@
 #include "platform/engine/components/DialogParts.h"
 #include "platform/engine/components/KestorAssetStore.h"
 
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/ModalDialogs.h"
 
 #include <QCheckBox>
@@ -10,7 +11,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,6 +40,33 @@ QStringList splitPaths(const QString& text) {
   for (const QString& part : text.split(u';', Qt::SkipEmptyParts))
     if (!part.trimmed().isEmpty()) paths << part.trimmed();
   return paths;
+}
+
+// The line edit with a "..." button beside it that picks its path in a file dialog: files to
+// write, existing files (several joined by ";") or a folder, as mode says.
+QWidget* withBrowse(QLineEdit* edit, QFileDialog::FileMode mode, const QString& filter, const char* dialogName) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(edit);
+  auto* browse = new QPushButton(QStringLiteral("..."));
+  browse->setObjectName(QStringLiteral("browse_") + edit->objectName());
+  browse->setMaximumWidth(32);
+  layout->addWidget(browse);
+  QObject::connect(browse, &QPushButton::clicked, edit, [edit, mode, filter, dialogName] {
+    QFileDialog files(edit->window());
+    qx::ui::setUpFileDialog(&files);
+    files.setObjectName(QLatin1String(dialogName));
+    files.setFileMode(mode);
+    if (mode == QFileDialog::AnyFile) files.setAcceptMode(QFileDialog::AcceptSave);
+    if (mode == QFileDialog::Directory) files.setOption(QFileDialog::ShowDirsOnly);
+    else files.setNameFilter(filter);
+    const QString current = splitPaths(edit->text()).value(0);
+    if (!current.isEmpty()) files.setDirectory(QFileInfo(current).isDir() ? current : QFileInfo(current).absolutePath());
+    if (qx::ui::showModal(&files, edit->window()) == QDialog::Accepted && !files.selectedFiles().isEmpty())
+      edit->setText(files.selectedFiles().join(u';'));
+  });
+  return row;
 }
 
 }  // namespace
@@ -67,7 +98,11 @@ bool WindowedKestorDialogs::publish(PublishDialogRequest& request) {
 
   auto* form = new QFormLayout;
   QLineEdit* target = lineEdit("targetPath", request.targetPath);
-  form->addRow(request.bpmn ? QStringLiteral("Archive file:") : QStringLiteral("Target file:"), target);
+  form->addRow(request.bpmn ? QStringLiteral("Archive file:") : QStringLiteral("Target file:"),
+               withBrowse(target, QFileDialog::AnyFile,
+                          request.bpmn ? QStringLiteral("BPMN archives (*.zip);;All files (*)")
+                                       : QStringLiteral("XML files (*.xml);;All files (*)"),
+                          "frmExportFile"));
   layout->addLayout(form);
   auto* itemOption = new QCheckBox(QStringLiteral("Write the item option into the export"));
   itemOption->setObjectName(QStringLiteral("itemOption"));
@@ -141,7 +176,10 @@ bool WindowedKestorDialogs::import(ImportDialogRequest& request) {
   QLineEdit* files = lineEdit("files", request.fromKestor ? QString() : request.files.join(u';'));
   files->setPlaceholderText(request.bpmn ? QStringLiteral("The archive's path")
                                          : QStringLiteral("Paths, separated by \";\""));
-  layout->addWidget(files);
+  layout->addWidget(withBrowse(files, request.bpmn ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles,
+                               request.bpmn ? QStringLiteral("BPMN archives (*.zip);;All files (*)")
+                                            : QStringLiteral("XML files (*.xml);;All files (*)"),
+                               "frmImportFiles"));
 
   auto* optAsset = new QRadioButton(QStringLiteral("An asset of the asset store"));
   optAsset->setObjectName(QStringLiteral("optAsset"));
@@ -161,7 +199,7 @@ bool WindowedKestorDialogs::import(ImportDialogRequest& request) {
   QLineEdit* retrieveFolder = lineEdit("retrieveFolder", request.fromKestor && !request.files.isEmpty()
                                                              ? request.files.first()
                                                              : QDir::tempPath());
-  form->addRow(QStringLiteral("Retrieve into:"), retrieveFolder);
+  form->addRow(QStringLiteral("Retrieve into:"), withBrowse(retrieveFolder, QFileDialog::Directory, {}, "frmRetrieveFolder"));
   auto* collision = new QComboBox;
   collision->setObjectName(QStringLiteral("collision"));
   collision->addItem(QStringLiteral("Overwrite existing items"), 1);
@@ -169,7 +207,8 @@ bool WindowedKestorDialogs::import(ImportDialogRequest& request) {
   collision->setCurrentIndex(request.collision == 1 ? 0 : 1);
   form->addRow(QStringLiteral("Existing items:"), collision);
   QLineEdit* workFolder = lineEdit("workFolder", request.workFolder);
-  if (request.bpmn) form->addRow(QStringLiteral("Work folder:"), workFolder);
+  if (request.bpmn)
+    form->addRow(QStringLiteral("Work folder:"), withBrowse(workFolder, QFileDialog::Directory, {}, "frmWorkFolder"));
   layout->addLayout(form);
   (request.fromKestor || request.hasAsset ? optAsset : optFiles)->setChecked(true);
 

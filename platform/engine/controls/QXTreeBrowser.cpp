@@ -2,6 +2,8 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
+#include "platform/engine/components/BrowserSelection.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
@@ -25,6 +27,9 @@ constexpr qint16 kCommandShowNode = 19;
 constexpr qint16 kCommandThirdSwitch = 39;
 constexpr qint16 kCommandConfigureTabs = 31;
 constexpr qint16 kCommandExpandAll = 12;
+// Export and import: codes the hosts' pop-up (codes 0 to 49) offers and that name no tool.
+constexpr qint16 kCommandExport = 35;  // export or publish the selected items
+constexpr qint16 kCommandImport = 38;  // import files or an asset
 
 // The popup entries the control offers, in code order: its commands with their texts, and
 // separators ("-") between the groups. Other codes are not offered.
@@ -39,6 +44,9 @@ QString commandText(qint16 command) {
     case kCommandShowNode: return QStringLiteral("Show Node Events");
     case 30: return QStringLiteral("-");
     case kCommandConfigureTabs: return QStringLiteral("Configure Tabs...");
+    case 33: return QStringLiteral("-");
+    case kCommandExport: return QStringLiteral("Export or Publish...");
+    case kCommandImport: return QStringLiteral("Import...");
     default: return {};
   }
 }
@@ -93,6 +101,18 @@ void QXTreeBrowser::LoadTree(qint16& collection) {
 
 void QXTreeBrowser::ReleaseTree() { model_->release(); }
 
+qx::com::Ptr<qx::com::Object> QXTreeBrowser::selectedItems() const {
+  // The selected items as the hosts' commands take them: a browser selection collection.
+  const qx::com::Ptr<qx::com::Object> items = qx::com::createObject(QString::fromLatin1(kBrowserSelectionClsid));
+  for (const QModelIndex& at : view_->selectionModel()->selectedRows()) {
+    const TreeBrowserModel::Node* n = model_->node(at);
+    if (!n || n->kind != TreeBrowserModel::Item) continue;
+    const QString key = n->name + QString::number(n->ddId) + QString::number(n->itemClass) + QString::number(n->type) + u'~';
+    qx::com::call(items, "Add", {n->name, n->ddId, n->itemClass, n->type, key});
+  }
+  return qx::com::get(items, "Count").toInt() > 0 ? items : qx::com::Ptr<qx::com::Object>();
+}
+
 bool QXTreeBrowser::IsMenuVisible(qint16& command) { return isLoaded() && !commandText(command).isEmpty(); }
 
 bool QXTreeBrowser::IsMenuEnabled(qint16& command) {
@@ -100,7 +120,7 @@ bool QXTreeBrowser::IsMenuEnabled(qint16& command) {
   // Refresh, expand and the switches work on any node; the rest needs an item.
   switch (command) {
     case kCommandReadOnly: case kCommandDetails: case kCommandRefresh: case kCommandShowNode:
-    case kCommandThirdSwitch: case kCommandConfigureTabs: case kCommandExpandAll:
+    case kCommandThirdSwitch: case kCommandConfigureTabs: case kCommandExpandAll: case kCommandImport:
       return true;
     default: {
       const TreeBrowserModel::Node* n = currentNode();
@@ -131,6 +151,15 @@ void QXTreeBrowser::RunCommand(qint16& command) {
       break;
     case kCommandConfigureTabs:
       emit ConfigureTabs();
+      break;
+    case kCommandExport: {
+      const qx::com::Ptr<qx::com::Object> items = selectedItems();
+      bool flag = false;
+      if (items) emit PublishAssets(items.get(), flag);
+      break;
+    }
+    case kCommandImport:
+      emit ImportAssets();
       break;
     case kCommandReadOnly: case kCommandShowNode: case kCommandThirdSwitch:
       checked_[command] = !checked_.value(command, false);

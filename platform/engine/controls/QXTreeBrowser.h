@@ -5,6 +5,7 @@
 // browser command codes) and hear it through its notifications. Items drag out in the
 // QXCFObjects format; a double click or Enter asks to open an item, Del to delete it, Ctrl+C
 // to copy it.
+#include "platform/com/Object.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
 
 #include <QHash>
@@ -79,6 +80,8 @@ class QXTreeBrowser : public QWidget {
 
  private:
   const TreeBrowserModel::Node* currentNode() const;
+  // The selected items in a browser selection collection; none when no item is selected.
+  qx::com::Ptr<qx::com::Object> selectedItems() const;
   void openCurrent();
 
   QTreeView* view_ = nullptr;

@@ -32,6 +32,8 @@ enum Command : qint16 {
   kReferencedBy = 22, kExportXml = 28, kVerify = 36, kAssert = 37, kRunMacro = 38,
   // Export CSV is none of the engine's browser commands (no menu id): its host always shows it.
   kExportCsv = 63,
+  // Nor are the export and import of the selected items, as files (XML or BPMN) or an asset.
+  kPublish = 53, kImport = 54, kExportBpmn = 55, kImportBpmn = 64,
 };
 
 struct MenuEntry {
@@ -48,6 +50,10 @@ constexpr MenuEntry kMenu[] = {
     {kAssert, "Assert Relations", true},
     {kRunMacro, "Run Macro", true},
     {kExportCsv, "Export CSV", true},
+    {kPublish, "Export or Publish...", true},
+    {kExportBpmn, "Export BPMN...", true},
+    {kImport, "Import...", false},
+    {kImportBpmn, "Import BPMN...", false},
     {kNewView, "New View", false},
     {kNewViewFolder, "New View Folder", false},
     {kRefresh, "Refresh", false},
@@ -304,6 +310,18 @@ void QXViewBrowser::runCommand(qint16 command) {
       break;
     case kExportCsv:
       m_events->ExportCSV(selectedItems(), result);
+      break;
+    case kPublish:
+      m_events->PublishAssets(selectedItems(), result);
+      break;
+    case kExportBpmn:
+      m_events->PublishAssets2(selectedItems(), result);
+      break;
+    case kImport:
+      m_events->ImportAssets();
+      break;
+    case kImportBpmn:
+      m_events->ImportAssets2();
       break;
     case kNewView:
     case kNewViewFolder: {

@@ -75,7 +75,7 @@ class QXViewBrowser : public qx::com::Object, public qx::ui::HostedControl, publ
   // Runs a menu command on the selection.
   void runCommand(qint16 command);
   // The selected items as the item collection events hand over.
-  qx::com::ObjectRef selectedItems() const;
+  qx::com::ObjectRef selectedItems() const override;
 
  private:
   const TreeBrowserModel::Node* currentNode() const;

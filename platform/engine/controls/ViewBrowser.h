@@ -136,6 +136,8 @@ class ViewBrowser {
   virtual void SelectNewObject(qint32& id) = 0;
   virtual bool showNodeEvents() const = 0;
   virtual void setReadOnlyMode(bool readOnly) = 0;
+  // The selected items as the item collection of the events (none: nothing selected).
+  virtual qx::com::ObjectRef selectedItems() const { return {}; }
 };
 
 }  // namespace qx::engine

@@ -1,6 +1,8 @@
 // The tree-browser control over a fresh copy of the sample encyclopedia: a collection's types
 // and their items read a page at a time, the notifications a user's actions raise, the drag
 // payload, and a definition dragged onto an open diagram.
+#include "platform/com/Dispatch.h"
+#include "platform/engine/components/BrowserSelection.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/com/ComError.h"
 #include "platform/engine/diagram/DiagramWindows.h"
@@ -120,6 +122,35 @@ TEST_F(TreeBrowserTest, AHugeNameIsShownCutAndKeptWhole) {
   Item item;
   ASSERT_TRUE(store().read(id, &item));
   EXPECT_EQ(item.name, huge);
+}
+
+// The pop-up's export hands the selected items over as a browser selection; its import needs
+// no item. Without a selected item the export is offered but not enabled.
+TEST_F(TreeBrowserTest, ThePopupsExportAndImportRaiseTheirEvents) {
+  qint16 coll = collectionWith(3, kTaskDefinition);
+  tree->LoadTree(coll);
+  // The selection class lives in the engine's components (loaded with them, as in the program).
+  ASSERT_TRUE(qx::com::makePtr<BrowserSelection>());
+  qint16 exportCode = 35, importCode = 38;
+  EXPECT_EQ(tree->GetMenuText(exportCode), QStringLiteral("Export or Publish..."));
+  EXPECT_EQ(tree->GetMenuText(importCode), QStringLiteral("Import..."));
+  EXPECT_FALSE(tree->IsMenuEnabled(exportCode));
+  EXPECT_TRUE(tree->IsMenuEnabled(importCode));
+  QStringList published;
+  int imports = 0;
+  QObject::connect(tree.get(), &QXTreeBrowser::PublishAssets, [&](QObject* items, bool&) {
+    for (const QVariant& item : qx::com::enumerate(qx::com::toVariant(qx::com::ObjectRef(items))))
+      published << qx::com::get(item, "Name").toString() + u'/' + qx::com::get(item, "Class").toString();
+  });
+  QObject::connect(tree.get(), &QXTreeBrowser::ImportAssets, [&] { ++imports; });
+  const QModelIndex tasks = expandType(3, kTaskDefinition);
+  const QModelIndex first = tree->model()->index(0, 0, tasks);
+  tree->selectIndex(first);
+  EXPECT_TRUE(tree->IsMenuEnabled(exportCode));
+  tree->RunCommand(exportCode);
+  tree->RunCommand(importCode);
+  EXPECT_EQ(published, QStringList{tree->model()->node(first)->name + QStringLiteral("/3")});
+  EXPECT_EQ(imports, 1);
 }
 
 TEST_F(TreeBrowserTest, SelectingAnItemRaisesFocusChangeWithItsClassTypeAndId) {

@@ -43,6 +43,14 @@ struct Events : ViewBrowserEvents {
   void ExportCSV(const Items& items, bool&) override {
     log << QStringLiteral("ExportCSV %1").arg(qx::com::get(items, "Count").toInt());
   }
+  void PublishAssets(const Items& items, bool&) override {
+    log << QStringLiteral("PublishAssets %1").arg(qx::com::get(items, "Count").toInt());
+  }
+  void PublishAssets2(const Items& items, bool&) override {
+    log << QStringLiteral("PublishAssets2 %1").arg(qx::com::get(items, "Count").toInt());
+  }
+  void ImportAssets() override { log << QStringLiteral("ImportAssets"); }
+  void ImportAssets2() override { log << QStringLiteral("ImportAssets2"); }
   void RunMacro(const Items& items, bool&) override {
     log << QStringLiteral("RunMacro %1").arg(qx::com::get(items, "Count").toInt());
   }
@@ -179,6 +187,41 @@ TEST_F(ViewBrowserTest, SelectionCommandsTakeEveryItemSelectedAndARefreshKeepsTh
   EXPECT_EQ(events.log, (QStringList{"RunMacro 2", "ExportCSV 2"}));
   ctl->RefreshBrowser();
   EXPECT_EQ(selection->selectedRows().size(), 2);
+}
+
+// The export and import entries of the pop-up: the exports on the selected items (offered on an
+// item only), the imports anywhere.
+TEST_F(ViewBrowserTest, ExportAndImportEntriesRaiseTheirEvents) {
+  struct Case {
+    const char* caption;
+    const char* event;
+    bool onItemOnly;
+  };
+  const Case cases[] = {
+      {"Export or Publish...", "PublishAssets 1", true},
+      {"Export BPMN...", "PublishAssets2 1", true},
+      {"Import...", "ImportAssets", false},
+      {"Import BPMN...", "ImportAssets2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    for (bool onItem : {true, false}) {
+      ctl->select(onItem ? folderRow() : ctl->model()->index(0, 0));
+      std::unique_ptr<QMenu> menu(ctl->buildContextMenu());
+      ASSERT_TRUE(menu);
+      QAction* entry = nullptr;
+      for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String(c.caption)) entry = a;
+      if (!onItem && c.onItemOnly) {
+        EXPECT_EQ(entry, nullptr);
+        continue;
+      }
+      ASSERT_NE(entry, nullptr);
+      events.log.clear();
+      entry->trigger();
+      EXPECT_EQ(events.log, QStringList{QLatin1String(c.event)});
+    }
+  }
 }
 
 TEST_F(ViewBrowserTest, NodeEventsMayKeepAnItemOut) {

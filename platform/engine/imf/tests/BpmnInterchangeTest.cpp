@@ -30,7 +30,10 @@ const char kClasses[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Classes>
 <Class><QXExport><QXItem DDID="501" Class="3" Type="11" Name="Take Order">
   <QXProperty Name="Description" Value="Writes the order down &amp; checks it."/>
-  <QXProperty Name="Task Type" Value="User"/></QXItem></QXExport></Class>
+  <QXProperty Name="Task Type" Value="User"/><QXProperty Name="Performer" Value="Sales &amp; Service"/>
+  <QXProperty Name="Duration" Value="10"/></QXItem></QXExport></Class>
+<Class><QXExport><QXItem DDID="504" Class="3" Type="14" Name="Order"><QXProperty Name="Is Collection" Value="T"/>
+  <QXProperty Name="State" Value="received"/></QXItem></QXExport></Class>
 <Class><QXExport><QXItem DDID="502" Class="3" Type="11" Name="Bill"><QXProperty Name="Task Type" Value="Service"/></QXItem></QXExport></Class>
 <Class><QXExport><QXItem DDID="503" Class="3" Type="12" Name="Order Arrives"><QXProperty Name="Trigger" Value="Message"/></QXItem></QXExport></Class>
 <Class><QXExport><QXItem DDID="100" Class="1" Type="1" Name="Ordering">
@@ -44,7 +47,7 @@ const char kClasses[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <QXSymbol DDID="8" Type="25" Name="" Definition="0" X="320" Y="275" Width="50" Height="50"/>
   <QXSymbol DDID="9" Type="23" Name="Bill" Definition="502" X="400" Y="460" Width="120" Height="80"/>
   <QXSymbol DDID="10" Type="22" Name="Done" Definition="0" X="600" Y="482" Width="36" Height="36"/>
-  <QXSymbol DDID="11" Type="29" Name="Order" Definition="0" X="160" Y="350" Width="40" Height="54"/>
+  <QXSymbol DDID="11" Type="29" Name="Order" Definition="504" X="160" Y="350" Width="40" Height="54"/>
   <QXSymbol DDID="12" Type="33" Name="Checked daily" Definition="0" X="600" Y="20" Width="140" Height="60"/>
   <QXSymbol DDID="20" Type="35" Name="" Definition="0" From="6" To="7"><QXPoint X="78" Y="298" Segment="0"/><QXPoint X="210" Y="300" Segment="0"/></QXSymbol>
   <QXSymbol DDID="21" Type="35" Name="" Definition="0" From="7" To="8"/>
@@ -73,13 +76,14 @@ qx::xml::Node select(const qx::xml::Document& doc, const QString& xpath) { retur
 
 TEST(BpmnExportTest, DiagramsBecomeCheckedBpmnWithTheirElements) {
   const QString text = exported();
-  ASSERT_EQ(checkBpmn(text), QString());
+  ASSERT_EQ(checkBpmn(text).toStdString(), std::string());
   qx::xml::Document doc = qx::xml::Document::create();
   ASSERT_TRUE(doc.loadXML(text));
   doc.setProperty(QStringLiteral("SelectionNamespaces"),
                   QStringLiteral("xmlns:b='http://www.omg.org/spec/BPMN/20100524/MODEL' "
                                  "xmlns:di='http://www.omg.org/spec/BPMN/20100524/DI' "
-                                 "xmlns:dc='http://www.omg.org/spec/DD/20100524/DC'"));
+                                 "xmlns:dc='http://www.omg.org/spec/DD/20100524/DC' "
+                                 "xmlns:qx='urn:modelhall:bpmn:properties'"));
   struct Case {
     const char* xpath;
     const char* expected;  // the text of the first match, "*" for any match
@@ -99,6 +103,12 @@ TEST(BpmnExportTest, DiagramsBecomeCheckedBpmnWithTheirElements) {
       {"//b:collaboration/b:messageFlow[@sourceRef='Id_2']/@targetRef", "Id_6"},
       {"//b:userTask/b:dataOutputAssociation/b:targetRef", "Id_11"},
       {"//b:dataObjectReference/@dataObjectRef", "Id_11_object"},
+      {"//b:dataObject[@id='Id_11_object']/@isCollection", "true"},
+      // What BPMN has no word for goes in our extension element, in name order.
+      {"//b:userTask[@id='Id_7']/b:extensionElements/qx:properties/qx:property[1]/@name", "Duration"},
+      {"//b:userTask[@id='Id_7']/b:extensionElements/qx:properties/qx:property[2]/@value", "Sales & Service"},
+      {"count(//b:userTask[@id='Id_7']//qx:property)", "2"},  // the description and task type are BPMN's
+      {"//b:dataObjectReference/b:extensionElements/qx:properties/qx:property/@name", "State"},
       {"//b:process[@id='Process_Id_1']/b:textAnnotation/b:text", "Checked daily"},  // it lies in the pool
       {"//b:process[@id='Process_Id_1']/b:association/@targetRef", "Id_1"},
       {"count(//b:sequenceFlow)", "4"},  // the flow to a symbol that is not on the diagram is left out
@@ -415,6 +425,41 @@ TEST_F(BpmnComponentTest, ExportThenImportKeepsTheSymbols) {
   for (const ReadBack& s : after)
     if (!s.name.isEmpty() && definedBy.contains(s.type)) EXPECT_EQ(s.definitionType, definedBy.value(s.type)) << s.name.toStdString();
   EXPECT_TRUE(logLines().isEmpty());
+}
+
+// The definitions' properties: a round trip brings every one back on the definition of the same
+// type and name (BPMN's own terms and our extension element alike).
+TEST_F(BpmnComponentTest, ExportThenImportKeepsTheDefinitionsProperties) {
+  write(QStringLiteral("model.xml"), kClasses);
+  QDir().mkpath(folder + QStringLiteral("out"));
+  ASSERT_TRUE(qx::com::call(component(), "ExportToBPMN", {folder + QStringLiteral("model.xml"), folder + QStringLiteral("out")}).toBool());
+  QVariant xmlFile;
+  ASSERT_TRUE(qx::com::call(component(), "ImportFromBPMN", {folder + QStringLiteral("out"), qx::com::byRef(xmlFile)}).toBool());
+  // "type/name" -> "property=value" lines of every definition of a classes text.
+  auto definitions = [](const QString& classes) {
+    qx::xml::Document doc = qx::xml::Document::create();
+    EXPECT_TRUE(doc.loadXML(classes));
+    QHash<QString, QStringList> out;
+    const qx::xml::NodeList defs = doc.selectNodes(QStringLiteral("//QXItem[@Class='3']"));
+    for (int i = 0; i < defs.length(); ++i) {
+      const qx::xml::Node d = defs.item(i);
+      const qx::xml::NodeList props = d.selectNodes(QStringLiteral("QXProperty"));
+      QStringList lines;
+      for (int j = 0; j < props.length(); ++j)
+        lines << props.item(j).getAttribute(QStringLiteral("Name")) + u'=' + props.item(j).getAttribute(QStringLiteral("Value"));
+      out.insert(d.getAttribute(QStringLiteral("Type")) + u'/' + d.getAttribute(QStringLiteral("Name")), lines);
+    }
+    return out;
+  };
+  const QHash<QString, QStringList> before = definitions(QString::fromUtf8(kClasses));
+  const QHash<QString, QStringList> after = definitions(read(xmlFile.toString()));
+  ASSERT_EQ(before.size(), 4);
+  for (auto it = before.cbegin(); it != before.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    ASSERT_TRUE(after.contains(it.key()));
+    for (const QString& line : it.value()) EXPECT_TRUE(after.value(it.key()).contains(line)) << line.toStdString();
+  }
+  EXPECT_TRUE(after.value(QStringLiteral("14/Order")).contains(QStringLiteral("Is Collection=T")));
 }
 
 // The classes file is read in the encoding it declares (or its byte-order mark gives); names and
