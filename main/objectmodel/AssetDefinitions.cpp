@@ -311,7 +311,8 @@ bool ApplyKestorAsset(const QVariant& asset, QVariant& definition) {
     RemoveAssetRelations(id);
     writeAssetProperties(*def, asset);
     def->Save();
-    if (def->name().compare(name, Qt::CaseInsensitive) != 0) {
+    // The engine keeps names without their quotes; compare both unquoted.
+    if (UnquoteName(def->name()).compare(UnquoteName(name), Qt::CaseInsensitive) != 0) {
       const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
       imf->QXRemoteRenameDefinition(
           id, qx::vb::CStr(qx::com::call(QXUtilitiesObject(), "QXQuoteIfNeeded", {name, false})));

@@ -219,7 +219,7 @@ const char* const kStep2[] = {
 // type's items are read in name order from the index alone (the explorers read long types a
 // page at a time; a look-up in the table for every row cost as much again as the page).
 const char* const kStep3[] = {
-    R"(CREATE INDEX Entity_NameShown ON Entity(WID, Class, Type, NameKey, Name) WHERE Class <> 2)",
+    R"(CREATE INDEX IF NOT EXISTS Entity_NameShown ON Entity(WID, Class, Type, NameKey, Name) WHERE Class <> 2)",
 };
 
 // A server database keeps the marks that an SQLite file keeps in its header.

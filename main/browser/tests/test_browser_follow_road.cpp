@@ -115,8 +115,9 @@ TEST_F(BrowserFollowRoadTest, TheExplorersPopupShowsTheTreesCommandsWithTheirTex
   user.start();
   browse->ctlBrowse_OpenMenu();
   EXPECT_EQ(shown, QStringList({"Open Read-Only", "Properties", "-", "Refresh", "Expand All", "-",
-                                "Configure Tabs..."}));
-  EXPECT_TRUE(disabled.isEmpty()) << disabled.join(", ").toStdString();
+                                "Configure Tabs...", "-", "Export or Publish...", "Import..."}));
+  // Export works on items; the tree's current node here is a folder.
+  EXPECT_EQ(disabled, QStringList{"Export or Publish..."});
 }
 
 TEST_F(BrowserFollowRoadTest, TheFirstNewItemAsksWhetherBrowsersRefreshThemselvesOnce) {

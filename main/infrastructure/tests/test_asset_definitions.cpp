@@ -3,6 +3,7 @@
 // asset definitions (relations, properties, renaming), locks, GUID checks, failing saves and
 // the read-only switch on every way out.
 #include "main/objectmodel/AssetDefinitions.h"
+#include "main/infrastructure/ObjMdl.h"
 #include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/infrastructure/EngineObjects.h"
@@ -220,7 +221,7 @@ TEST_F(AssetDefinitionsTest, ANewAssetCreatesAnAssetDefinitionThatTheLookupFinds
     ASSERT_GT(created, 0);
     const qx::engine::ItemRecord record = stored(created);
     EXPECT_EQ(record.item.type, 1324);
-    EXPECT_EQ(record.item.name, BuildAssetDefinitionName("Order to Cash", guid));
+    EXPECT_EQ(record.item.name, UnquoteName(BuildAssetDefinitionName("Order to Cash", guid))) << "stored without its quotes";
     EXPECT_EQ(assetProperties(created), expectedProperties(a));
 
     EXPECT_TRUE(FindAssetDefinitionByGuid(guid, id));

@@ -66,7 +66,10 @@ TEST_F(ToolStatesTest, ClosedEncyclopediaDisablesTheThirteenTools) {
     encyclopedia(name, QStringLiteral("QXDB3|/x.qxe"), rc, true);
     UpdateEncyclopediaToolStates();
     EXPECT_EQ(engine->toolRequests,
-              QStringList({"Enable QXIDM_60301 1", "Enable QXIDM_818 1", "Enable QXIDM_30005 0", "Enable QXIDM_60299 0",
+              // The File menu's XML and BPMN imports and exports (344, 10069, 345, 10070) follow the
+              // encyclopedia too.
+              QStringList({"Enable QXIDM_60301 1", "Enable QXIDM_818 1", "Enable QXIDM_344 0", "Enable QXIDM_10069 0",
+                           "Enable QXIDM_345 0", "Enable QXIDM_10070 0", "Enable QXIDM_30005 0", "Enable QXIDM_60299 0",
                            "Enable QXIDM_10007 0", "Enable QXIDM_145 0", "Enable QXIDM_140 0", "Enable QXIDM_731 0",
                            "Enable QXIDM_10043 0", "Enable QXIDM_10048 0", "Enable QXIDM_826 0", "Enable QXIDM_827 0",
                            "Enable QXIDM_828 0", "Enable QXIDM_829 0", "Enable QXIDM_9 0"}));
@@ -84,7 +87,8 @@ TEST_F(ToolStatesTest, OpenFileEncyclopediaInOrder) {
             QStringList({"Enable QXIDM_60301 1", "Enable QXIDM_818 1", "Enable QXIDM_10048 1", "Show QXIDM_821 0",
                          "Enable QXIDM_798 1", "Enable QXIDM_30005 1", "Enable QXIDM_731 1", "Enable QXIDM_10043 1",
                          "Show QXIDM_60299 1", "Enable QXIDM_60299 1", "Enable QXIDM_145 1", "Enable QXIDM_140 1",
-                         "Enable QXIDM_10007 0", "Enable QXIDM_9 1"}));
+                         "Enable QXIDM_10007 0", "Enable QXIDM_9 1", "Enable QXIDM_344 1", "Enable QXIDM_10069 1",
+                         "Enable QXIDM_345 1", "Enable QXIDM_10070 1"}));
   EXPECT_EQ(formJournal(), QStringList({"RefreshOSLCProviderFlags"}));
   EXPECT_TRUE(state().gMenusDirty);
 }
