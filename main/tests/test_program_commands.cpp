@@ -15,12 +15,15 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/menus/PendingToolUpdates.h"
+#include "main/startup/BrowserActions.h"
 
 #include "platform/engine/imf/EngineMenus.h"
+#include "platform/ui/PromptDialogs.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/win/Menus.h"
 
 #include <QClipboard>
+#include <QMdiSubWindow>
 #include <QUndoStack>
 #include <QDockWidget>
 #include <QSet>
@@ -51,6 +54,10 @@ const std::set<QString> kNotMended = {"QXIDM_760", "QXIDM_10063", "QXIDM_10065",
 // leaving the program.
 const QString kCloseEncyclopedia = QStringLiteral("QXIDM_155");
 const QString kExit = QStringLiteral("QXIDM_251");
+
+// The zoom the diagram is shown at when a command starts: none of the zoom commands leaves it
+// as it is.
+constexpr qint32 kStartZoom = 90;
 
 class ProgramCommandsTest : public ProgramFixture {
  protected:
@@ -111,42 +118,100 @@ class ProgramCommandsTest : public ProgramFixture {
 
   QXToolbar* toolbar() const { return state().gMainForm->ATB(); }
 
-  // The sample open, its diagram shown in the active window, two of its symbols selected.
+  // Each command starts from the same place: the sample open, its diagram shown as it is stored
+  // (what an earlier command changed in it is dropped) at a zoom no command of the walk starts
+  // from, and the same two of its symbols selected.
   void ensureContext() {
     engine::EngineState& engine = engine::EngineState::instance();
-    if (!engine.encyclopedia()) ASSERT_TRUE(fileOpen(sample, kPassword));
+    if (!engine.encyclopedia()) {
+      ASSERT_TRUE(fileOpen(sample, kPassword));
+    }
     settle();
     ASSERT_NE(engine.encyclopedia(), nullptr) << "the sample did not open again";
     // The drawing area shown again when a command hid it.
     if (const auto hide = toolbar()->Tools()->item(QStringLiteral("QXIDM_503")); hide && hide->Checked())
       state().gMainForm->Dock()->HideWorkspace();
     engine::DiagramView* view = activeDrawing();
+    if (view && view->diagram()->document.ddId() == diagramId &&
+        (view->undoStack()->count() > 0 || view->diagram()->document.isDirty())) {
+      closeDiscarding(view);
+      view = nullptr;
+    }
     if (!view || view->diagram()->document.ddId() != diagramId) {
       openDiagram();
       view = activeDrawing();
     }
-    ASSERT_NE(view, nullptr) << "no diagram window is active";
+    ASSERT_NE(view, nullptr) << "no diagram window is active; windows: "
+                             << mainWindow()->findChild<QMdiArea*>()->subWindowList().size();
+    ASSERT_FALSE(view->diagram()->document.isDirty()) << "the diagram was not read afresh";
     // Back to selecting when a draw tool was chosen.
     if (view->diagram()->drawTool) {
       QTest::keyClick(view->viewport(), Qt::Key_Escape);
       settle();
     }
-    if (view->diagram()->selection.size() != 2) {
-      QList<qint32> nodes;
-      for (qint32 h : view->shownSymbols())
-        if (!view->item(h)->isLine() && view->symbolViewRect(h).intersects(view->viewport()->rect())) nodes << h;
-      ASSERT_GE(nodes.size(), 2) << "the diagram shows fewer than two symbols";
-      // A click on one of many selected symbols keeps them all (Select All ran before).
-      const qint32 handle = view->diagram()->handle;
-      for (const qint32 h : QList<qint32>(view->diagram()->selection)) engine::DiagramOps::select(handle, h, false);
-      settle();
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[0]).center());
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->symbolViewRect(nodes[1]).center());
+    if (view->zoom() != kStartZoom) view->setZoom(kStartZoom);
+    const qint32 handle = view->diagram()->handle;
+    const QList<qint32> pair = chosenPair(view->diagram()->document);
+    ASSERT_EQ(pair.size(), 2) << "the diagram has fewer than two symbols";
+    if (QList<qint32>(view->diagram()->selection) != pair) {
+      engine::DiagramOps::setSelection(handle, pair);
       settle();
     }
     ASSERT_EQ(view->diagram()->selection.size(), 2) << "two symbols could not be selected";
     mainWindow()->activateWindow();
     ApplyPendingToolUpdates();
+  }
+
+  // The diagram's window closed without keeping its changes.
+  void closeDiscarding(engine::DiagramView* view) {
+    qx::win::MessageBoxService::setPresenter([](const qx::win::MessageBoxRequest& r) {
+      return (r.style & 0xF) == qx::win::vbYesNoCancel || (r.style & 0xF) == qx::win::vbYesNo
+                 ? qx::win::vbNo
+                 : qx::win::messageBoxDefaultAnswer(r.style);
+    });
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        sub->close();
+        break;
+      }
+    settle(100);
+    qx::win::MessageBoxService::setPresenter([this](const qx::win::MessageBoxRequest& r) {
+      messages << r.text;
+      std::cerr << "message box: " << r.text.toStdString() << std::endl;
+      return qx::win::messageBoxDefaultAnswer(r.style);
+    });
+  }
+
+  // The two symbols every command works on, the same in every run: the first two nodes (in the
+  // diagram's order) that every arranging and selecting command changes something of: they
+  // share no edge, centre or size, a third node has the type of one of them, and a line joins
+  // one of them to a third node. The first two nodes when no pair is that different.
+  static QList<qint32> chosenPair(const engine::DiagramDocument& document) {
+    QList<const engine::DiagramSymbol*> nodes;
+    for (const engine::DiagramSymbol& s : document.symbols())
+      if (!s.isLine()) nodes << &s;
+    if (nodes.size() < 2) return {};
+    const auto apart = [](const engine::SymbolData& a, const engine::SymbolData& b) {
+      return a.x != b.x && a.y != b.y && a.x + a.cx != b.x + b.cx && a.y + a.cy != b.y + b.cy &&
+             2 * a.x + a.cx != 2 * b.x + b.cx && 2 * a.y + a.cy != 2 * b.y + b.cy && a.cx != b.cx && a.cy != b.cy;
+    };
+    const auto others = [&](const engine::DiagramSymbol* a, const engine::DiagramSymbol* b) {
+      bool sameType = false, joined = false;
+      for (const engine::DiagramSymbol* n : nodes)
+        if (n != a && n != b && (n->type() == a->type() || n->type() == b->type())) sameType = true;
+      for (const engine::DiagramSymbol& l : document.symbols()) {
+        if (!l.isLine() || !l.fromSymbol || !l.toSymbol) continue;
+        const bool fromPair = l.fromSymbol == a->ddId() || l.fromSymbol == b->ddId();
+        const bool toPair = l.toSymbol == a->ddId() || l.toSymbol == b->ddId();
+        if (fromPair != toPair) joined = true;
+      }
+      return sameType && joined;
+    };
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+      for (qsizetype j = i + 1; j < nodes.size(); ++j)
+        if (apart(nodes[i]->data, nodes[j]->data) && others(nodes[i], nodes[j]))
+          return {nodes[i]->handle, nodes[j]->handle};
+    return {nodes[0]->handle, nodes[1]->handle};
   }
 
   engine::DiagramView* activeDrawing() const {
@@ -158,23 +223,18 @@ class ProgramCommandsTest : public ProgramFixture {
     return nullptr;
   }
 
-  // The diagram opened as a user opens it: double-clicked in the explorer.
+  // The diagram opened as the explorers open an item (what the explorer shows changes with
+  // the walk's commands).
   void openDiagram() {
-    engine::QXTreeBrowser* tree = explorerTree();
-    if (!tree) {
-      if (QAction* classic = menuAction(mainWindow(), "View", "Classic Explorer")) classic->trigger();
-      settle(200);
-      tree = explorerTree();
-    }
-    ASSERT_NE(tree, nullptr) << "no explorer tree is shown";
-    const QModelIndex diagram = findItem(tree, 1, diagramName);
-    ASSERT_TRUE(diagram.isValid()) << diagramName.toStdString();
-    tree->view()->scrollTo(diagram);
-    const QPoint at = tree->view()->visualRect(diagram).center();
-    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, diagramId, false, true, 0)) << diagramName.toStdString();
     settle(300);
-    if (QMdiSubWindow* sub = mainWindow()->findChild<QMdiArea*>()->activeSubWindow()) sub->showMaximized();
+    // Its window made the active one (a window opened while none is active may not become it).
+    QMdiArea* area = mainWindow()->findChild<QMdiArea*>();
+    for (QMdiSubWindow* sub : area->subWindowList())
+      for (engine::DiagramView* v : sub->findChildren<engine::DiagramView*>())
+        if (v->diagram() && v->diagram()->document.ddId() == diagramId && area->activeSubWindow() != sub)
+          area->setActiveSubWindow(sub);
+    if (QMdiSubWindow* sub = area->activeSubWindow()) sub->showMaximized();
     settle(100);
   }
 
@@ -270,12 +330,18 @@ class ProgramCommandsTest : public ProgramFixture {
   QString openedMark;
 };
 
-// Off in the test runs until its outcomes are the same from run to run: which two symbols it
-// selects, and what an earlier command left, still change what some commands show (an
-// alignment the two symbols already have changes nothing). Run it by hand with
-// --gtest_also_run_disabled_tests to read the table of commands.
-TEST_F(ProgramCommandsTest, DISABLED_EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
+TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
   standInOpener();
+  // A command that asks for a value is given one the view does not have yet (a zoom of 150%,
+  // a text with one more letter, the last entry of a list); the question counts as its dialog.
+  qx::ui::PromptService::setPresenter([this](const qx::ui::PromptRequest& r) {
+    dialogs << QStringLiteral("prompt ") + r.caption;
+    if (r.kind == qx::ui::PromptRequest::List)
+      return r.items.isEmpty() ? qx::ui::PromptAnswer{} : qx::ui::PromptAnswer{true, r.items.last().first, r.items.last().second};
+    bool number = false;
+    r.initial.toInt(&number);
+    return qx::ui::PromptAnswer{true, number ? QStringLiteral("150") : r.initial + u'1', 0};
+  });
   scriptOpen(sample, kPassword);
   const EntryOutcome start = Main({});
   ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
