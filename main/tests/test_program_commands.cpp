@@ -70,7 +70,7 @@ class ProgramCommandsTest : public ProgramFixture {
     qsizetype messages = 0;   // message boxes so far
     qsizetype dialogs = 0;    // modal dialogs so far
     QString status;           // the status line
-    QByteArray marks;         // the tools' check marks
+    QByteArray marks;         // the tools' check marks and the lengths of their lists
     QWidget* focus = nullptr; // the widget with the keyboard focus
     QWidget* pane = nullptr;  // the active pane
     qsizetype changes = 0;    // changes recorded for undo in the active diagram
@@ -108,7 +108,11 @@ class ProgramCommandsTest : public ProgramFixture {
     p.status = statusLine();
     QXToolbarTools* tools = toolbar()->Tools();
     for (qint32 i = 0; i < tools->Count(); ++i)
-      if (const auto tool = tools->itemAt(i)) p.marks += tool->Checked() ? '1' : '0';
+      if (const auto tool = tools->itemAt(i)) {
+        p.marks += tool->Checked() ? '1' : '0';
+        // A list tool's entries (a work reference is kept in its list).
+        if (tool->ControlType() == 2 && tool->Control()) p.marks += QByteArray::number(tool->Control()->ListCount());
+      }
     p.focus = QApplication::focusWidget();
     if (QXDockSystem* dock = state().gMainForm->Dock()) p.pane = dock->GetActiveForm();
     if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack())

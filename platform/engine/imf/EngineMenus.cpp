@@ -574,6 +574,9 @@ qint32 EngineMenus::execute(qint32 command) {
   }
   if (command == kCommandShowAnalyticDepiction) {
     DiagramOps::changedAll(state().currentDiagram());
+    state().callHost(QStringLiteral("StatusTextCallback"),
+                     {1, QCoreApplication::translate("EngineMenus",
+                                                     "The diagram is drawn again with the analytics' depictions.")});
     return IME_OK;
   }
   return IME_NOTAVAILABLE;
