@@ -38,6 +38,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/Statline.h"
+#include "main/shell/WindowList.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/SystemResources.h"
 #include "main/infrastructure/Timing.h"
@@ -267,6 +268,7 @@ void FQXMain::dispatchByKind(CommandClick& click) {
   QXToolbar* atb = m_atb.get();
   QXToolbarTool* tool = click.tool;
   const QString& name = click.name;
+  if (ActivateListedWindow(name)) return;
   if (tool->IsExtensionTool()) {
     handlers.RunExtensionToolCommand(atb, tool);
     return;

@@ -38,17 +38,12 @@ namespace {
 // when every command of the bars is built.
 const std::set<QString> kPendingCommands = {};
 
-// Commands of this part that still show no outcome here, each to be made to work or to say why
-// it is off: a layer of the explorer's tree, the named text styles, the planning tool's
-// integration and import, the next pane with one pane open, and the first of the engine's edit
-// dialog commands (its engine answers 17 after the walk's earlier commands).
-// Cut, copy and delete of the two selected symbols and the All Items tab show no outcome to the
-// walk's pictures yet (the edit commands' own test sees theirs on the diagram and in the store).
-const std::set<QString> kNotMended = {"QXIDM_760", "QXIDM_10063", "QXIDM_10065", "QXIDM_10066", "QXIDM_10068",
-                                      "QXIDM_817", "QXIDM_824",   "QXIDM_504",   "QXIDM_600",
-                                      "QXIDM_83",  "QXIDM_84",    "QXIDM_86",    "QXIDM_10038",
-                                      "QXIDM_290", "QXIDM_291",   "QXIDM_292",   "QXIDM_293",
-                                      "QXIDM_294", "QXIDM_295"};
+// Commands that still show no outcome here, each to be made to work or to say why it is off:
+// two layers of the explorer's tree (its layer commands act on the tree, which does not have the
+// keyboard here), the All Items tab, saving the current named style again under its own name,
+// the planning tool's integration and import, and the next pane.
+const std::set<QString> kNotMended = {"QXIDM_754", "QXIDM_760", "QXIDM_10038", "QXIDM_10066",
+                                      "QXIDM_817", "QXIDM_824", "QXIDM_504"};
 
 // The commands that end the session, checked apart after the walk: closing the encyclopedia and
 // leaving the program.
@@ -124,7 +119,7 @@ class ProgramCommandsTest : public ProgramFixture {
 
   // Each command starts from the same place: the sample open, its diagram shown as it is stored
   // (what an earlier command changed in it is dropped) at a zoom no command of the walk starts
-  // from, and the same two of its symbols selected.
+  // from, the first of the same two symbols copied and both selected.
   void ensureContext() {
     engine::EngineState& engine = engine::EngineState::instance();
     if (!engine.encyclopedia()) {
@@ -136,10 +131,16 @@ class ProgramCommandsTest : public ProgramFixture {
     if (const auto hide = toolbar()->Tools()->item(QStringLiteral("QXIDM_503")); hide && hide->Checked())
       state().gMainForm->Dock()->HideWorkspace();
     engine::DiagramView* view = activeDrawing();
-    if (view && view->diagram()->document.ddId() == diagramId &&
-        (view->undoStack()->count() > 0 || view->diagram()->document.isDirty())) {
-      closeDiscarding(view);
-      view = nullptr;
+    if (view && view->diagram()->document.ddId() == diagramId) {
+      // What the last command changed is undone; a diagram that still differs from the store
+      // is closed without saving and read again.
+      while (view->undoStack()->canUndo()) view->undo();
+      if (view->diagram()->document.isDirty()) {
+        closeDiscarding(view);
+        view = nullptr;
+      } else {
+        view->undoStack()->clear();
+      }
     }
     if (!view || view->diagram()->document.ddId() != diagramId) {
       openDiagram();
@@ -157,13 +158,34 @@ class ProgramCommandsTest : public ProgramFixture {
     const qint32 handle = view->diagram()->handle;
     const QList<qint32> pair = chosenPair(view->diagram()->document);
     ASSERT_EQ(pair.size(), 2) << "the diagram has fewer than two symbols";
-    if (QList<qint32>(view->diagram()->selection) != pair) {
-      engine::DiagramOps::setSelection(handle, pair);
-      settle();
-    }
+    // The clipboard holds the first of the two symbols: Paste has something to place, and Copy
+    // and Cut of both change what it holds.
+    engine::DiagramOps::setSelection(handle, {pair[0]});
+    ASSERT_TRUE(view->copySelection()) << "the first symbol could not be copied";
+    engine::DiagramOps::setSelection(handle, pair);
+    settle();
     ASSERT_EQ(view->diagram()->selection.size(), 2) << "two symbols could not be selected";
-    mainWindow()->activateWindow();
     ApplyPendingToolUpdates();
+    focusDiagram();
+  }
+
+  // The main window active and the keyboard in the diagram, as after the user's clicks on its
+  // symbols (what the last command opened or closed may have taken them; a command clicked
+  // while the program is not the active one would find no active diagram window).
+  void focusDiagram() {
+    engine::DiagramView* view = activeDrawing();
+    ASSERT_NE(view, nullptr) << "no diagram window is active";
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow())) << "the main window is not active";
+    for (int tries = 0; tries < 5 && QApplication::focusWidget() != view; ++tries) {
+      for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) sub->mdiArea()->setActiveSubWindow(sub);
+      view->setFocus(Qt::MouseFocusReason);
+      settle(20);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), view)
+        << "the diagram does not have the keyboard: "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
   }
 
   // The diagram's window closed without keeping its changes.
@@ -264,6 +286,8 @@ class ProgramCommandsTest : public ProgramFixture {
     // Every modal dialog goes to the fixture's scripts (a dialog shown by a command's own
     // nested loop may have used the handler up).
     if (qx::ui::pendingModalHandlers() == 0) armDialogs();
+    focusDiagram();
+    if (::testing::Test::HasFatalFailure()) return QStringLiteral("FAIL no context");
     const Picture before = picture();
     QTimer stray;
     QObject::connect(&stray, &QTimer::timeout, [this] { closeStrayModals(); });
@@ -398,8 +422,11 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
   std::map<QString, QStringList> outcomes;  // kind -> commands
   QStringList failures;
   std::cout << "command\tcaption\toutcome\n";
+  // QX_WALK_COMMANDS (names, comma-separated) walks only those, to look into one by hand.
+  const QStringList only = qEnvironmentVariable("QX_WALK_COMMANDS").split(u',', Qt::SkipEmptyParts);
   for (const QString& name : names) {
     if (name == kExit || name == kCloseEncyclopedia) continue;
+    if (!only.isEmpty() && !only.contains(name)) continue;
     ensureContext();
     if (HasFatalFailure()) return;
     const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(name);
