@@ -230,6 +230,16 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
   // The help topics: the engine has no help viewer (it only notes the request).
   if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
+  // The encyclopedia manager is a member of the repository dialogs component, which this build's
+  // may not publish.
+  if (toolName == u"QXIDM_731") {
+    bool present = false;
+    qx::com::ignoreComError([&] {
+      const Ptr<Object> dialogs = qx::com::createObject(QLatin1String(kEncyDialogsClass));
+      present = dialogs && qx::com::hasMember(dialogs.get(), "ShowEncyclopediaDialog");
+    });
+    return present ? QString() : QStringLiteral("ShowEncyclopediaDialog");
+  }
   // The merge component of this build starts a merge only: merging and comparing the
   // workspaces outside a started merge are not carried out.
   if (toolName == u"QXIDM_422") return QStringLiteral("MergeCommand2");

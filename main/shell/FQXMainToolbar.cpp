@@ -116,8 +116,10 @@ void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
   // not be opened.
   if (Band->BandName() == QLatin1String(kWindowMenuBand) && m_atb) {
     try {
-      if (QXToolbarBand* list = m_atb->Bands()->Item(QString::fromLatin1(kWindowListBand)))
+      if (QXToolbarBand* list = m_atb->Bands()->Item(QString::fromLatin1(kWindowListBand))) {
         FillWindowList(m_atb.get(), list, mdiArea());
+        mainWindowServices().ApplyPendingToolUpdates();  // the new entries shown now
+      }
     } catch (const qx::com::ComError&) {
       // a toolbar file without the list
     }
