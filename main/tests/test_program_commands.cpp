@@ -475,5 +475,52 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
   EXPECT_TRUE(state().processEnding) << "the program goes on after Exit";
 }
 
+// Window > Open Windows lists the open windows as the Window menu opens, in the order they were
+// opened; choosing one brings it to the front.
+TEST_F(ProgramCommandsTest, OpenWindowsListsTheWindowsAndActivatesTheChosenOne) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+  const QList<qint32> diagrams = ency->store().find(engine::ItemFilter{1, 0, {}, 0});
+  ASSERT_GE(diagrams.size(), 2) << "the sample has fewer than two diagrams";
+  for (const qint32 id : diagrams.mid(0, 2)) {
+    ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
+    settle(300);
+  }
+  QMdiArea* area = window->findChild<QMdiArea*>();
+  const QList<QMdiSubWindow*> open = area->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(open.size(), 2);
+  ASSERT_EQ(area->activeSubWindow(), open[1]);
+
+  QAction* list = menuAction(window, "Window", "Open Windows");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isEnabled()) << "Open Windows is off with two windows open";
+  ASSERT_NE(list->menu(), nullptr);
+  emit list->menu()->aboutToShow();
+  QList<QAction*> entries;
+  QStringList captions;
+  for (QAction* a : list->menu()->actions())
+    if (a->isVisible() && !a->isSeparator()) {
+      entries << a;
+      captions << plain(a->text());
+    }
+  EXPECT_EQ(captions, QStringList({QStringLiteral("1 ") + open[0]->windowTitle(), QStringLiteral("2 ") + open[1]->windowTitle()}));
+  ASSERT_EQ(entries.size(), 2);
+  entries[0]->trigger();
+  settle(100);
+  EXPECT_EQ(area->activeSubWindow(), open[0]) << "the chosen window is not in front";
+
+  // A window closed since: the list follows it the next time the menu opens.
+  open[1]->close();
+  settle(200);
+  list = menuAction(window, "Window", "Open Windows");
+  ASSERT_TRUE(list && list->menu());
+  emit list->menu()->aboutToShow();
+  captions.clear();
+  for (QAction* a : list->menu()->actions())
+    if (a->isVisible() && !a->isSeparator()) captions << plain(a->text());
+  EXPECT_EQ(captions, QStringList({QStringLiteral("1 ") + open[0]->windowTitle()}));
+}
+
 }  // namespace
 }  // namespace qx::main::test

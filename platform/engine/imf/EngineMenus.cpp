@@ -79,8 +79,6 @@ qint32 saveDiagrams(bool all) {
     Error e;
     if (!s.saveDiagram(h, &id, &e)) return IME_DIAGSAVEFAILED;
   }
-  // Nothing is left to save: the save commands go off.
-  EngineMenus::instance().updateStates();
   // The status line says what was saved: a save that had nothing to write says so too.
   s.callHost(QStringLiteral("StatusTextCallback"),
              {1, handles.isEmpty() ? QCoreApplication::translate("EngineMenus", "No diagram has unsaved changes.")
@@ -514,6 +512,8 @@ bool EngineMenus::isChecked(qint32 command) const {
   if (command == kCommandSnapToGrid) return DiagramOps::snapsToGrid(h);
   return false;
 }
+
+void EngineMenus::diagramSaved(qint32) { updateStates(); }  // the save commands follow
 
 void EngineMenus::selectionChanged(qint32 handle) {
   const qint32 current = state().currentDiagram();
