@@ -56,6 +56,7 @@ void FillWindowList(QXToolbar* toolbar, QXToolbarBand* band, QMdiArea* area) {
     const qx::com::Ptr<QXToolbarTool> tool = toolbar->Tools()->lookup(QVariant(entryName(number)));
     if (!tool) continue;
     tool->setCaption(caption);
+    tool->setChecked(window == active);
     InsertToolInBand(band->BandName(), -1, tool.get());
     SetToolCaptionInBands(toolbar, entryName(number), caption);
     if (const qx::com::Ptr<QXToolbarTool> entry = tools->lookup(QVariant(entryName(number))))

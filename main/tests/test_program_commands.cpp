@@ -476,7 +476,7 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
 }
 
 // Window > Open Windows lists the open windows as the Window menu opens, in the order they were
-// opened; choosing one brings it to the front.
+// opened, the active one marked; choosing one brings it to the front.
 TEST_F(ProgramCommandsTest, OpenWindowsListsTheWindowsAndActivatesTheChosenOne) {
   QMainWindow* window = startWithSample();
   ASSERT_NE(window, nullptr);
@@ -506,6 +506,8 @@ TEST_F(ProgramCommandsTest, OpenWindowsListsTheWindowsAndActivatesTheChosenOne) 
     }
   EXPECT_EQ(captions, QStringList({QStringLiteral("1 ") + open[0]->windowTitle(), QStringLiteral("2 ") + open[1]->windowTitle()}));
   ASSERT_EQ(entries.size(), 2);
+  EXPECT_FALSE(entries[0]->isChecked());
+  EXPECT_TRUE(entries[1]->isChecked()) << "the active window is not marked";
   entries[0]->trigger();
   settle(100);
   EXPECT_EQ(area->activeSubWindow(), open[0]) << "the chosen window is not in front";
