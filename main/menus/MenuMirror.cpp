@@ -247,6 +247,7 @@ void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu)
   requireToolbar(toolbar);
   const qint32 count = itemCount(menu);
   bool separatorPending = false;
+  QString previous;  // the item mirrored last, after which a new one goes
   for (qint32 i = 0; i < count; ++i) {
     const qint32 sub = subMenu(menu, i);
     const QString text = GetMenuItemText(menu, i);
@@ -276,7 +277,23 @@ void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu)
     require(tool.get());
     tool->setChecked((itemState & win::MF_CHECKED) != 0);
     EnableTool(tool.get(), (itemState & (win::MF_GRAYED | win::MF_DISABLED)) == 0);
-    if (place) InsertToolInBand(bandName, -1, tool.get());
+    // A command the toolbar file does not have takes the engine's caption: an entry without one
+    // shows as a blank strip (a layout the user's file kept without it is mended too).
+    if (tool->Caption().isEmpty() && !text.isEmpty()) {
+      tool->setCaption(text);
+      SetToolCaptionInBands(toolbar, name, text);
+    }
+    if (place) {
+      // A new entry goes after the one before it in the engine's menu.
+      qint32 at = -1;
+      if (!previous.isEmpty()) {
+        QXToolbarTools* tools = require(toolbar->Bands()->Item(bandName))->Tools();
+        const qint32 found = FindToolIndexByName(tools, previous);
+        if (found >= 0 && found + 1 < tools->Count()) at = found + 1;
+      }
+      InsertToolInBand(bandName, at, tool.get());
+    }
+    previous = name;
     // The draw-menu rebuild for the Draw popup's band comes with the draw bands.
     if (place && separatorPending) {
       separatorPending = false;

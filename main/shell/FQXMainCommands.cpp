@@ -38,6 +38,8 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/infrastructure/SettingsAccess.h"
+#include "main/infrastructure/Statline.h"
+#include "main/shell/WindowList.h"
 #include "main/infrastructure/ShellHelpers.h"
 #include "main/infrastructure/SystemResources.h"
 #include "main/infrastructure/Timing.h"
@@ -229,8 +231,22 @@ QString FQXMain::MissingComponentOf(const QString& toolName) {
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
   // The help topics: the engine has no help viewer (it only notes the request).
   if (toolName == u"QXIDM_173") return QStringLiteral("help viewer");
+  // The encyclopedia manager is a member of the repository dialogs component, which this build's
+  // may not publish.
+  if (toolName == u"QXIDM_731") {
+    bool present = false;
+    qx::com::ignoreComError([&] {
+      const Ptr<Object> dialogs = qx::com::createObject(QLatin1String(kEncyDialogsClass));
+      present = dialogs && qx::com::hasMember(dialogs.get(), "ShowEncyclopediaDialog");
+    });
+    return present ? QString() : QStringLiteral("ShowEncyclopediaDialog");
+  }
+  // The merge component of this build starts a merge only: merging and comparing the
+  // workspaces outside a started merge are not carried out.
+  if (toolName == u"QXIDM_422") return QStringLiteral("MergeCommand2");
+  if (toolName == u"QXIDM_423") return QStringLiteral("MergeCommand3");
   // Merging workspaces starts with the engine library's merge preparation.
-  if (toolName == u"QXIDM_421" || toolName == u"QXIDM_422" || toolName == u"QXIDM_423") {
+  if (toolName == u"QXIDM_421") {
     try {
       EngineLibraryFunction("MergeExtractPreparation");
       return {};
@@ -263,6 +279,7 @@ void FQXMain::dispatchByKind(CommandClick& click) {
   QXToolbar* atb = m_atb.get();
   QXToolbarTool* tool = click.tool;
   const QString& name = click.name;
+  if (ActivateListedWindow(name)) return;
   if (tool->IsExtensionTool()) {
     handlers.RunExtensionToolCommand(atb, tool);
     return;
@@ -531,6 +548,7 @@ const QHash<QString, FQXMain::NamedCommand>& FQXMain::namedCommands() {
           classic->RefreshDetail();
           classic->RefreshReferencedByBrowser();
         }
+        SetStatusPanelText(1, QCoreApplication::translate("FQXMain", "The explorer is read again."));
       });
     });
     add({"QXIDM_9100"}, [](F&, C&) { ShowNextTip(); });

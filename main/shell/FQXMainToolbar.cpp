@@ -2,6 +2,7 @@
 // toolbox band shown and hidden, popup bands opening, and the question that resets the
 // command bars.
 #include "main/shell/FQXMain.h"
+#include "main/shell/WindowList.h"
 
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/EngineRequests.h"
@@ -110,6 +111,18 @@ void FQXMain::ATB_PopupBandOpen(QXToolbarBand* Band) {
       engineRequests().QXUpdateEditDialogsMenuItems();
     }
     mainWindowServices().ApplyPendingToolUpdates();
+  }
+  // The list of open windows is filled as the Window menu opens: a popup without entries could
+  // not be opened.
+  if (Band->BandName() == QLatin1String(kWindowMenuBand) && m_atb) {
+    try {
+      if (QXToolbarBand* list = m_atb->Bands()->Item(QString::fromLatin1(kWindowListBand))) {
+        FillWindowList(m_atb.get(), list, mdiArea());
+        mainWindowServices().ApplyPendingToolUpdates();  // the new entries shown now
+      }
+    } catch (const qx::com::ComError&) {
+      // a toolbar file without the list
+    }
   }
   if (!s.gMenuUpdateBusy) mainWindowServices().RefreshPopupBandTools(Band, false);
 }

@@ -15,12 +15,15 @@
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/menus/PendingToolUpdates.h"
+#include "main/startup/BrowserActions.h"
 
 #include "platform/engine/imf/EngineMenus.h"
+#include "platform/ui/PromptDialogs.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
 #include "platform/win/Menus.h"
 
 #include <QClipboard>
+#include <QMdiSubWindow>
 #include <QUndoStack>
 #include <QDockWidget>
 #include <QSet>
@@ -35,22 +38,21 @@ namespace {
 // when every command of the bars is built.
 const std::set<QString> kPendingCommands = {};
 
-// Commands of this part that still show no outcome here, each to be made to work or to say why
-// it is off: a layer of the explorer's tree, the named text styles, the planning tool's
-// integration and import, the next pane with one pane open, and the first of the engine's edit
-// dialog commands (its engine answers 17 after the walk's earlier commands).
-// Cut, copy and delete of the two selected symbols and the All Items tab show no outcome to the
-// walk's pictures yet (the edit commands' own test sees theirs on the diagram and in the store).
-const std::set<QString> kNotMended = {"QXIDM_760", "QXIDM_10063", "QXIDM_10065", "QXIDM_10066", "QXIDM_10068",
-                                      "QXIDM_817", "QXIDM_824",   "QXIDM_504",   "QXIDM_600",
-                                      "QXIDM_83",  "QXIDM_84",    "QXIDM_86",    "QXIDM_10038",
-                                      "QXIDM_290", "QXIDM_291",   "QXIDM_292",   "QXIDM_293",
-                                      "QXIDM_294", "QXIDM_295"};
+// Commands that still show no outcome here, each to be made to work or to say why it is off:
+// two layers of the explorer's tree (its layer commands act on the tree, which does not have the
+// keyboard here), the All Items tab, saving the current named style again under its own name,
+// the planning tool's integration and import, and the next pane.
+const std::set<QString> kNotMended = {"QXIDM_754", "QXIDM_760", "QXIDM_10038", "QXIDM_10066",
+                                      "QXIDM_817", "QXIDM_824", "QXIDM_504"};
 
 // The commands that end the session, checked apart after the walk: closing the encyclopedia and
 // leaving the program.
 const QString kCloseEncyclopedia = QStringLiteral("QXIDM_155");
 const QString kExit = QStringLiteral("QXIDM_251");
+
+// The zoom the diagram is shown at when a command starts: none of the zoom commands leaves it
+// as it is.
+constexpr qint32 kStartZoom = 90;
 
 class ProgramCommandsTest : public ProgramFixture {
  protected:
@@ -63,7 +65,7 @@ class ProgramCommandsTest : public ProgramFixture {
     qsizetype messages = 0;   // message boxes so far
     qsizetype dialogs = 0;    // modal dialogs so far
     QString status;           // the status line
-    QByteArray marks;         // the tools' check marks
+    QByteArray marks;         // the tools' check marks and the lengths of their lists
     QWidget* focus = nullptr; // the widget with the keyboard focus
     QWidget* pane = nullptr;  // the active pane
     qsizetype changes = 0;    // changes recorded for undo in the active diagram
@@ -101,7 +103,11 @@ class ProgramCommandsTest : public ProgramFixture {
     p.status = statusLine();
     QXToolbarTools* tools = toolbar()->Tools();
     for (qint32 i = 0; i < tools->Count(); ++i)
-      if (const auto tool = tools->itemAt(i)) p.marks += tool->Checked() ? '1' : '0';
+      if (const auto tool = tools->itemAt(i)) {
+        p.marks += tool->Checked() ? '1' : '0';
+        // A list tool's entries (a work reference is kept in its list).
+        if (tool->ControlType() == 2 && tool->Control()) p.marks += QByteArray::number(tool->Control()->ListCount());
+      }
     p.focus = QApplication::focusWidget();
     if (QXDockSystem* dock = state().gMainForm->Dock()) p.pane = dock->GetActiveForm();
     if (engine::DiagramView* drawing = activeDrawing(); drawing && drawing->undoStack())
@@ -111,42 +117,127 @@ class ProgramCommandsTest : public ProgramFixture {
 
   QXToolbar* toolbar() const { return state().gMainForm->ATB(); }
 
-  // The sample open, its diagram shown in the active window, two of its symbols selected.
+  // Each command starts from the same place: the sample open, its diagram shown as it is stored
+  // (what an earlier command changed in it is dropped) at a zoom no command of the walk starts
+  // from, the first of the same two symbols copied and both selected.
   void ensureContext() {
     engine::EngineState& engine = engine::EngineState::instance();
-    if (!engine.encyclopedia()) ASSERT_TRUE(fileOpen(sample, kPassword));
+    if (!engine.encyclopedia()) {
+      ASSERT_TRUE(fileOpen(sample, kPassword));
+    }
     settle();
     ASSERT_NE(engine.encyclopedia(), nullptr) << "the sample did not open again";
     // The drawing area shown again when a command hid it.
     if (const auto hide = toolbar()->Tools()->item(QStringLiteral("QXIDM_503")); hide && hide->Checked())
       state().gMainForm->Dock()->HideWorkspace();
     engine::DiagramView* view = activeDrawing();
+    if (view && view->diagram()->document.ddId() == diagramId) {
+      // What the last command changed is undone; a diagram that still differs from the store
+      // is closed without saving and read again.
+      while (view->undoStack()->canUndo()) view->undo();
+      if (view->diagram()->document.isDirty()) {
+        closeDiscarding(view);
+        view = nullptr;
+      } else {
+        view->undoStack()->clear();
+      }
+    }
     if (!view || view->diagram()->document.ddId() != diagramId) {
       openDiagram();
       view = activeDrawing();
     }
-    ASSERT_NE(view, nullptr) << "no diagram window is active";
+    ASSERT_NE(view, nullptr) << "no diagram window is active; windows: "
+                             << mainWindow()->findChild<QMdiArea*>()->subWindowList().size();
+    ASSERT_FALSE(view->diagram()->document.isDirty()) << "the diagram was not read afresh";
     // Back to selecting when a draw tool was chosen.
     if (view->diagram()->drawTool) {
       QTest::keyClick(view->viewport(), Qt::Key_Escape);
       settle();
     }
-    if (view->diagram()->selection.size() != 2) {
-      QList<qint32> nodes;
-      for (qint32 h : view->shownSymbols())
-        if (!view->item(h)->isLine() && view->symbolViewRect(h).intersects(view->viewport()->rect())) nodes << h;
-      ASSERT_GE(nodes.size(), 2) << "the diagram shows fewer than two symbols";
-      // A click on one of many selected symbols keeps them all (Select All ran before).
-      const qint32 handle = view->diagram()->handle;
-      for (const qint32 h : QList<qint32>(view->diagram()->selection)) engine::DiagramOps::select(handle, h, false);
-      settle();
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->symbolViewRect(nodes[0]).center());
-      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->symbolViewRect(nodes[1]).center());
-      settle();
-    }
+    if (view->zoom() != kStartZoom) view->setZoom(kStartZoom);
+    const qint32 handle = view->diagram()->handle;
+    const QList<qint32> pair = chosenPair(view->diagram()->document);
+    ASSERT_EQ(pair.size(), 2) << "the diagram has fewer than two symbols";
+    // The clipboard holds the first of the two symbols: Paste has something to place, and Copy
+    // and Cut of both change what it holds.
+    engine::DiagramOps::setSelection(handle, {pair[0]});
+    ASSERT_TRUE(view->copySelection()) << "the first symbol could not be copied";
+    engine::DiagramOps::setSelection(handle, pair);
+    settle();
     ASSERT_EQ(view->diagram()->selection.size(), 2) << "two symbols could not be selected";
-    mainWindow()->activateWindow();
     ApplyPendingToolUpdates();
+    focusDiagram();
+  }
+
+  // The main window active and the keyboard in the diagram, as after the user's clicks on its
+  // symbols (what the last command opened or closed may have taken them; a command clicked
+  // while the program is not the active one would find no active diagram window).
+  void focusDiagram() {
+    engine::DiagramView* view = activeDrawing();
+    ASSERT_NE(view, nullptr) << "no diagram window is active";
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow())) << "the main window is not active";
+    for (int tries = 0; tries < 5 && QApplication::focusWidget() != view; ++tries) {
+      for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) sub->mdiArea()->setActiveSubWindow(sub);
+      view->setFocus(Qt::MouseFocusReason);
+      settle(20);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), view)
+        << "the diagram does not have the keyboard: "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  }
+
+  // The diagram's window closed without keeping its changes.
+  void closeDiscarding(engine::DiagramView* view) {
+    qx::win::MessageBoxService::setPresenter([](const qx::win::MessageBoxRequest& r) {
+      return (r.style & 0xF) == qx::win::vbYesNoCancel || (r.style & 0xF) == qx::win::vbYesNo
+                 ? qx::win::vbNo
+                 : qx::win::messageBoxDefaultAnswer(r.style);
+    });
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        sub->close();
+        break;
+      }
+    settle(100);
+    qx::win::MessageBoxService::setPresenter([this](const qx::win::MessageBoxRequest& r) {
+      messages << r.text;
+      std::cerr << "message box: " << r.text.toStdString() << std::endl;
+      return qx::win::messageBoxDefaultAnswer(r.style);
+    });
+  }
+
+  // The two symbols every command works on, the same in every run: the first two nodes (in the
+  // diagram's order) that every arranging and selecting command changes something of: they
+  // share no edge, centre or size, a third node has the type of one of them, and a line joins
+  // one of them to a third node. The first two nodes when no pair is that different.
+  static QList<qint32> chosenPair(const engine::DiagramDocument& document) {
+    QList<const engine::DiagramSymbol*> nodes;
+    for (const engine::DiagramSymbol& s : document.symbols())
+      if (!s.isLine()) nodes << &s;
+    if (nodes.size() < 2) return {};
+    const auto apart = [](const engine::SymbolData& a, const engine::SymbolData& b) {
+      return a.x != b.x && a.y != b.y && a.x + a.cx != b.x + b.cx && a.y + a.cy != b.y + b.cy &&
+             2 * a.x + a.cx != 2 * b.x + b.cx && 2 * a.y + a.cy != 2 * b.y + b.cy && a.cx != b.cx && a.cy != b.cy;
+    };
+    const auto others = [&](const engine::DiagramSymbol* a, const engine::DiagramSymbol* b) {
+      bool sameType = false, joined = false;
+      for (const engine::DiagramSymbol* n : nodes)
+        if (n != a && n != b && (n->type() == a->type() || n->type() == b->type())) sameType = true;
+      for (const engine::DiagramSymbol& l : document.symbols()) {
+        if (!l.isLine() || !l.fromSymbol || !l.toSymbol) continue;
+        const bool fromPair = l.fromSymbol == a->ddId() || l.fromSymbol == b->ddId();
+        const bool toPair = l.toSymbol == a->ddId() || l.toSymbol == b->ddId();
+        if (fromPair != toPair) joined = true;
+      }
+      return sameType && joined;
+    };
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+      for (qsizetype j = i + 1; j < nodes.size(); ++j)
+        if (apart(nodes[i]->data, nodes[j]->data) && others(nodes[i], nodes[j]))
+          return {nodes[i]->handle, nodes[j]->handle};
+    return {nodes[0]->handle, nodes[1]->handle};
   }
 
   engine::DiagramView* activeDrawing() const {
@@ -158,23 +249,18 @@ class ProgramCommandsTest : public ProgramFixture {
     return nullptr;
   }
 
-  // The diagram opened as a user opens it: double-clicked in the explorer.
+  // The diagram opened as the explorers open an item (what the explorer shows changes with
+  // the walk's commands).
   void openDiagram() {
-    engine::QXTreeBrowser* tree = explorerTree();
-    if (!tree) {
-      if (QAction* classic = menuAction(mainWindow(), "View", "Classic Explorer")) classic->trigger();
-      settle(200);
-      tree = explorerTree();
-    }
-    ASSERT_NE(tree, nullptr) << "no explorer tree is shown";
-    const QModelIndex diagram = findItem(tree, 1, diagramName);
-    ASSERT_TRUE(diagram.isValid()) << diagramName.toStdString();
-    tree->view()->scrollTo(diagram);
-    const QPoint at = tree->view()->visualRect(diagram).center();
-    QTest::mouseClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->view()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, diagramId, false, true, 0)) << diagramName.toStdString();
     settle(300);
-    if (QMdiSubWindow* sub = mainWindow()->findChild<QMdiArea*>()->activeSubWindow()) sub->showMaximized();
+    // Its window made the active one (a window opened while none is active may not become it).
+    QMdiArea* area = mainWindow()->findChild<QMdiArea*>();
+    for (QMdiSubWindow* sub : area->subWindowList())
+      for (engine::DiagramView* v : sub->findChildren<engine::DiagramView*>())
+        if (v->diagram() && v->diagram()->document.ddId() == diagramId && area->activeSubWindow() != sub)
+          area->setActiveSubWindow(sub);
+    if (QMdiSubWindow* sub = area->activeSubWindow()) sub->showMaximized();
     settle(100);
   }
 
@@ -200,6 +286,8 @@ class ProgramCommandsTest : public ProgramFixture {
     // Every modal dialog goes to the fixture's scripts (a dialog shown by a command's own
     // nested loop may have used the handler up).
     if (qx::ui::pendingModalHandlers() == 0) armDialogs();
+    focusDiagram();
+    if (::testing::Test::HasFatalFailure()) return QStringLiteral("FAIL no context");
     const Picture before = picture();
     QTimer stray;
     QObject::connect(&stray, &QTimer::timeout, [this] { closeStrayModals(); });
@@ -270,12 +358,18 @@ class ProgramCommandsTest : public ProgramFixture {
   QString openedMark;
 };
 
-// Off in the test runs until its outcomes are the same from run to run: which two symbols it
-// selects, and what an earlier command left, still change what some commands show (an
-// alignment the two symbols already have changes nothing). Run it by hand with
-// --gtest_also_run_disabled_tests to read the table of commands.
-TEST_F(ProgramCommandsTest, DISABLED_EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
+TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
   standInOpener();
+  // A command that asks for a value is given one the view does not have yet (a zoom of 150%,
+  // a text with one more letter, the last entry of a list); the question counts as its dialog.
+  qx::ui::PromptService::setPresenter([this](const qx::ui::PromptRequest& r) {
+    dialogs << QStringLiteral("prompt ") + r.caption;
+    if (r.kind == qx::ui::PromptRequest::List)
+      return r.items.isEmpty() ? qx::ui::PromptAnswer{} : qx::ui::PromptAnswer{true, r.items.last().first, r.items.last().second};
+    bool number = false;
+    r.initial.toInt(&number);
+    return qx::ui::PromptAnswer{true, number ? QStringLiteral("150") : r.initial + u'1', 0};
+  });
   scriptOpen(sample, kPassword);
   const EntryOutcome start = Main({});
   ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
@@ -328,8 +422,11 @@ TEST_F(ProgramCommandsTest, DISABLED_EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
   std::map<QString, QStringList> outcomes;  // kind -> commands
   QStringList failures;
   std::cout << "command\tcaption\toutcome\n";
+  // QX_WALK_COMMANDS (names, comma-separated) walks only those, to look into one by hand.
+  const QStringList only = qEnvironmentVariable("QX_WALK_COMMANDS").split(u',', Qt::SkipEmptyParts);
   for (const QString& name : names) {
     if (name == kExit || name == kCloseEncyclopedia) continue;
+    if (!only.isEmpty() && !only.contains(name)) continue;
     ensureContext();
     if (HasFatalFailure()) return;
     const qx::com::Ptr<QXToolbarTool> tool = atb->Tools()->item(name);
@@ -376,6 +473,55 @@ TEST_F(ProgramCommandsTest, DISABLED_EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
   exit->Control()->Execute();
   settle(200);
   EXPECT_TRUE(state().processEnding) << "the program goes on after Exit";
+}
+
+// Window > Open Windows lists the open windows as the Window menu opens, in the order they were
+// opened, the active one marked; choosing one brings it to the front.
+TEST_F(ProgramCommandsTest, OpenWindowsListsTheWindowsAndActivatesTheChosenOne) {
+  QMainWindow* window = startWithSample();
+  ASSERT_NE(window, nullptr);
+  engine::Encyclopedia* ency = engine::EngineState::instance().encyclopedia();
+  const QList<qint32> diagrams = ency->store().find(engine::ItemFilter{1, 0, {}, 0});
+  ASSERT_GE(diagrams.size(), 2) << "the sample has fewer than two diagrams";
+  for (const qint32 id : diagrams.mid(0, 2)) {
+    ASSERT_TRUE(OpenItemFromBrowser(kItemKindDiagram, 0, id, false, true, 0));
+    settle(300);
+  }
+  QMdiArea* area = window->findChild<QMdiArea*>();
+  const QList<QMdiSubWindow*> open = area->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(open.size(), 2);
+  ASSERT_EQ(area->activeSubWindow(), open[1]);
+
+  QAction* list = menuAction(window, "Window", "Open Windows");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isEnabled()) << "Open Windows is off with two windows open";
+  ASSERT_NE(list->menu(), nullptr);
+  emit list->menu()->aboutToShow();
+  QList<QAction*> entries;
+  QStringList captions;
+  for (QAction* a : list->menu()->actions())
+    if (a->isVisible() && !a->isSeparator()) {
+      entries << a;
+      captions << plain(a->text());
+    }
+  EXPECT_EQ(captions, QStringList({QStringLiteral("1 ") + open[0]->windowTitle(), QStringLiteral("2 ") + open[1]->windowTitle()}));
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_FALSE(entries[0]->isChecked());
+  EXPECT_TRUE(entries[1]->isChecked()) << "the active window is not marked";
+  entries[0]->trigger();
+  settle(100);
+  EXPECT_EQ(area->activeSubWindow(), open[0]) << "the chosen window is not in front";
+
+  // A window closed since: the list follows it the next time the menu opens.
+  open[1]->close();
+  settle(200);
+  list = menuAction(window, "Window", "Open Windows");
+  ASSERT_TRUE(list && list->menu());
+  emit list->menu()->aboutToShow();
+  captions.clear();
+  for (QAction* a : list->menu()->actions())
+    if (a->isVisible() && !a->isSeparator()) captions << plain(a->text());
+  EXPECT_EQ(captions, QStringList({QStringLiteral("1 ") + open[0]->windowTitle()}));
 }
 
 }  // namespace

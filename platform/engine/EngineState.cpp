@@ -307,6 +307,7 @@ bool EngineState::saveDiagram(qint32 handle, qint32* ddId, Error* err) {
   if (isNew && !d->locked && lockItem(d->document.ddId(), nullptr)) d->locked = true;
   if (ddId) *ddId = d->document.ddId();
   if (d->windowHandle) callHost(QStringLiteral("DiagramSave"));
+  notify([handle](EngineStateListener* l) { l->diagramSaved(handle); });
   return true;
 }
 

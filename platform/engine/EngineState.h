@@ -106,6 +106,8 @@ class EngineStateListener {
   virtual void diagramClosed(qint32 /*handle*/) {}
   // The selection of an open diagram changed (after its observers heard of it).
   virtual void selectionChanged(qint32 /*handle*/) {}
+  // The diagram (by its handle) was written to the encyclopedia.
+  virtual void diagramSaved(qint32 /*handle*/) {}
 };
 
 class EngineState {

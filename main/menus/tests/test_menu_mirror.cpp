@@ -222,6 +222,33 @@ TEST_F(MenuMirrorTest, AddMenuItemMirrorsAMenuWithItsPopupsAndStates) {
   EXPECT_FALSE(tool("QXIDM_4802")->Checked());
 }
 
+// An engine command the toolbar file does not have: it takes the engine's caption (a tool
+// without one is a blank entry) and its place after the entry before it in the engine's menu,
+// not after the band's last tool; a kept tool that lost its caption gets it back.
+TEST_F(MenuMirrorTest, AnEngineOnlyCommandTakesItsCaptionAndPlace) {
+  popupBand("id_Mirror");
+  for (const auto& [id, caption] : {std::pair{4801, "&Alpha"}, std::pair{4809, "E&xit"}}) {
+    const Ptr<QXToolbarTool> t = plain(id);
+    t->setCaption(caption);
+    InsertToolInBand("id_Mirror", -1, t.get());
+  }
+  const Ptr<QXToolbarTool> kept = plain(4806);
+  InsertToolInBand("id_Mirror", -1, kept.get());
+  const win::HMENU root = menu(false), mirror = menu();
+  popupItem(root, mirror, "&Mirror");
+  command(mirror, 4801, "&Alpha");
+  command(mirror, 4805, "Print Pre&view...");
+  command(mirror, 4806, "&Delete Diagram...");
+
+  AddMenuItem(atb, mainMenu, root);
+
+  EXPECT_EQ(names("id_Mirror"), QStringList({"QXIDM_4801", "QXIDM_4805", "QXIDM_4809", "QXIDM_4806"}));
+  EXPECT_EQ(tool("QXIDM_4805")->Caption(), "Print Pre&view...");
+  EXPECT_EQ(band("id_Mirror")->Tools()->item("QXIDM_4805")->Caption(), "Print Pre&view...");
+  EXPECT_EQ(band("id_Mirror")->Tools()->item("QXIDM_4806")->Caption(), "&Delete Diagram...");
+  EXPECT_EQ(tool("QXIDM_4801")->Caption(), "&Alpha");
+}
+
 TEST_F(MenuMirrorTest, PlacingToolsInFrontOfOthersAndAtTheEnds) {
   QXToolbarBand* outer = popupBand("id_Outer");
   QXToolbarBand* sub = popupBand("id_Sub");

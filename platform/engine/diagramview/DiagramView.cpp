@@ -254,6 +254,15 @@ void DiagramView::symbolsChanged(const QList<qint32>& handles) {
   updateSelectionMarks();
   const QRectF content = scene_->itemsBoundingRect();
   scene_->setSceneRect(QRectF(QPointF(0, 0), content.bottomRight() + QPointF(200, 200)).united(sceneRect()));
+  // A change made outside the undo history (a drop, an automation call) leaves unsaved changes
+  // too: the commands that follow them are told once for all the changes of this turn.
+  if (!statesSignalPending_) {
+    statesSignalPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      statesSignalPending_ = false;
+      if (diagram_) emit editStatesChanged();
+    });
+  }
 }
 
 void DiagramView::diagramReset() { rebuild(); }

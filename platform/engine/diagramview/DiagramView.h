@@ -179,6 +179,7 @@ class DiagramView : public QGraphicsView, public DiagramObserver {
   qint32 zoom_ = 100;
   QString status_;
   bool drawnSignalPending_ = false;
+  bool statesSignalPending_ = false;  // editStatesChanged due once the changes of this turn are in
 
   Drag drag_ = Drag::None;
   QPointF pressScene_, currentScene_;

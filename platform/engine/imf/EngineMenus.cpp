@@ -53,6 +53,14 @@ qint32 layoutCurrentDiagram() {
   return DiagramOps::arrange(h, result.rects, result.lines, &e) ? IME_OK : IME_ERROR;
 }
 
+// Whether an open diagram has changes not saved yet.
+bool anyUnsaved() {
+  EngineState& s = EngineState::instance();
+  for (qint32 h : s.openDiagrams())
+    if (const OpenDiagram* d = s.diagram(h); d && d->document.isDirty()) return true;
+  return false;
+}
+
 // Saves the current diagram (or every open diagram with unsaved changes): the same save as
 // the IMF member's, so a new diagram gets its id and the shell hears of it.
 qint32 saveDiagrams(bool all) {
@@ -117,6 +125,8 @@ QString reasonOf(const QString& need) {
       {QStringLiteral("undo"), QStringLiteral("There is nothing to undo in this diagram.")},
       {QStringLiteral("redo"), QStringLiteral("There is nothing to redo in this diagram.")},
       {QStringLiteral("paste"), QStringLiteral("Copy symbols of a diagram of this type first.")},
+      {QStringLiteral("unsaved"), QStringLiteral("The diagram has no unsaved changes.")},
+      {QStringLiteral("anyunsaved"), QStringLiteral("No open diagram has unsaved changes.")},
   };
   return reasons.value(need, QStringLiteral("Not available now."));
 }
@@ -467,6 +477,8 @@ QString EngineMenus::unmetNeed(const QStringList& rule) const {
     if (need == QLatin1String("selection") && (!d || d->selection.isEmpty())) return need;
     if (const qsizetype least = selectedNodesNeeded(need); least && !enoughNodes(d, least)) return need;
     if (need == QLatin1String("single") && (!d || d->selection.size() != 1)) return need;
+    if (need == QLatin1String("unsaved") && !(d && d->document.isDirty())) return need;
+    if (need == QLatin1String("anyunsaved") && !anyUnsaved()) return need;
     if (!diagramEditRuleHolds(need)) return need;
   }
   return QString();
@@ -500,6 +512,8 @@ bool EngineMenus::isChecked(qint32 command) const {
   if (command == kCommandSnapToGrid) return DiagramOps::snapsToGrid(h);
   return false;
 }
+
+void EngineMenus::diagramSaved(qint32) { updateStates(); }  // the save commands follow
 
 void EngineMenus::selectionChanged(qint32 handle) {
   const qint32 current = state().currentDiagram();
@@ -560,6 +574,9 @@ qint32 EngineMenus::execute(qint32 command) {
   }
   if (command == kCommandShowAnalyticDepiction) {
     DiagramOps::changedAll(state().currentDiagram());
+    state().callHost(QStringLiteral("StatusTextCallback"),
+                     {1, QCoreApplication::translate("EngineMenus",
+                                                     "The diagram is drawn again with the analytics' depictions.")});
     return IME_OK;
   }
   return IME_NOTAVAILABLE;

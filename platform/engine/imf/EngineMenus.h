@@ -200,6 +200,7 @@ class EngineMenus : public EngineStateListener {
   void diagramClosed(qint32) override { updateStates(); }
   // The current diagram's selection decides what arranging and renaming can work on.
   void selectionChanged(qint32 handle) override;
+  void diagramSaved(qint32 handle) override;
 
  private:
   EngineMenus();

@@ -21,6 +21,7 @@
 
 #include <QUuid>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace qx::engine;
@@ -818,11 +819,18 @@ TEST_F(ImfDiagramMembersTest, DrawMenusFollowTheActiveDiagramAndTheirCommandsRun
   EXPECT_FALSE(r1.intersects(r2)) << g1[2].toInt() << "," << g2[2].toInt();
   EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandRedraw}), IME_OK);
 
-  // Save Diagram stores the current diagram; a new one gets its id.
+  // Save Diagram stores the current diagram; a new one gets its id. With nothing left to save,
+  // Save Diagram and Save All are off and say why.
   ASSERT_TRUE(state().diagram(process)->document.isDirty());
+  for (const qint32 save : {kCommandSaveDiagram, kCommandSaveAll}) EXPECT_TRUE(menus.isEnabled(save)) << save;
   EXPECT_EQ(call("QXExecuteMenuCommand", {kCommandSaveDiagram}), IME_OK);
   EXPECT_FALSE(state().diagram(process)->document.isDirty());
   EXPECT_FALSE(state().diagram(process)->document.record().item.isNew());
+  for (const qint32 save : {kCommandSaveDiagram, kCommandSaveAll}) {
+    EXPECT_FALSE(menus.isEnabled(save)) << save;
+    EXPECT_THAT(menus.disabledReason(save).toStdString(), ::testing::HasSubstr("unsaved changes")) << save;
+    EXPECT_EQ(call("QXExecuteMenuCommand", {save}), IME_NOPERMISSION) << save;
+  }
 
   // A diagram of another type opened next: the menus follow it, and what was drawable on the
   // process diagram is no longer offered.
