@@ -1,6 +1,7 @@
 // Workspaces cloned, merged and replaced through the engine library: where each workspace came
 // from, what each side of a merge changed since the sides parted, the merge of chosen items
 // (all or none) and the exchange of a working copy for the workspace it stands for.
+#include "platform/engine/EncySchema.h"
 #include "platform/engine/EngineClock.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/FaultInjection.h"
@@ -287,7 +288,7 @@ TEST_F(WorkspaceMergeTest, AnEncyclopediaMadeBeforeOriginsIsUpgradedOnceAndAnswe
   state().reset();
   auto reopened = openEncyclopedia(name_);
   ASSERT_TRUE(reopened);
-  EXPECT_EQ(reopened->schemaVersion(), 2);
+  EXPECT_EQ(reopened->schemaVersion(), schema::currentVersion()) << "upgraded through every later step";
   ASSERT_TRUE(state().adoptEncyclopedia(std::move(reopened)));
   EXPECT_EQ(ency().workspace(a_)->originId, 1);
   const QStringList got = mergeRows(a_, 1);
