@@ -11,6 +11,7 @@
 #include "main/heatmaps/modHeatMap.h"
 #include "main/heatmaps/tests/HeatMapTestSupport.h"
 
+#include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
 #include "main/commandbars/QXToolbarTools.h"
@@ -32,6 +33,8 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/components/ReportAnalyticRunner.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/docking/DockingControl.h"
+#include "platform/ui/docking/DockingPane.h"
 #include "platform/ui/grid/Grid.h"
 #include "platform/ui/grid/GridView.h"
 #include "platform/ui/taskpanel/TaskPanel.h"
@@ -637,6 +640,14 @@ TEST_F(HeatMapActiveTest, ApplyingTheTickedReportAnalyticColoursTheDiagramAndReo
   const qint32 before = crmFill();
   ASSERT_NE(before, -1);
   ASSERT_NE(before, 8421631);
+  // The manager floats; the run rebuilds it docked.
+  QXDockSystem& dock = *form->Dock();
+  const qint32 paneId = dock.FindLastPaneByType(kHeatMapPaneType);
+  qx::ui::DockingPane* pane = dock.GetPaneByID(paneId);
+  ASSERT_TRUE(pane);
+  dock.control()->FloatPane(QVariant::fromValue(qx::com::ObjectRef(pane)), 100, 100, 500, 700);
+  settle();
+  ASSERT_FALSE(dock.IsPaneDocked(paneId));
 
   manager()->OnCommandExecute(frmHMMgr::CmdApply);
   settle();
@@ -648,6 +659,7 @@ TEST_F(HeatMapActiveTest, ApplyingTheTickedReportAnalyticColoursTheDiagramAndReo
   grid = gridOf("Application Lifecycle");
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->cellChecked(1, 0), qx::ui::GridChecked) << "the tick survives the run";
+  EXPECT_TRUE(dock.IsPaneDocked(dock.FindLastPaneByType(kHeatMapPaneType)));
   saveShot(form, "heatmap-applied.png");
 
   // Reopen: the coloured diagram is unsaved, so the user is asked; Yes brings it back as saved.
