@@ -182,7 +182,7 @@ class frmHMMgr : public QWidget {
   qx::ui::TaskPanelGroup* groupOfGrid(qint32 k) const;
   void markGroupOfGrid(qint32 k);
   void sizeGridColumns(qint32 k);
-  qint32 analyticDepiction(const QString& name, Depictions& depictions);
+  qint32 analyticDepiction(const QString& name, Depictions& depictions, AnalyticFacts* facts = nullptr);
   qint32 gridIndexOf(QObject* sender) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -191,7 +191,18 @@ class frmHMMgr : public QWidget {
   QList<QFrame*> m_frames;
   qint32 m_gridsPlaced = 0;  // frames shown by the build under way
   QImage m_imgPen;
-  QHash<QString, QPair<qint32, Depictions>> m_depictions;  // during a build of the groups
+  // During a build of the groups: each analytic's depiction mask and values, id and description.
+  struct AnalyticRead {
+    qint32 mask = 0;
+    Depictions depictions;
+    AnalyticFacts facts;
+  };
+  QHash<QString, AnalyticRead> m_depictions;
+  // Grids, views and frames of earlier refreshes beyond element 0, hidden, kept to be loaded
+  // again rather than made anew (as element 0 is).
+  QList<qx::com::Ptr<qx::ui::Grid>> m_spareGrids;
+  QList<qx::ui::GridView*> m_spareGridViews;
+  QList<QFrame*> m_spareFrames;
 };
 
 }  // namespace qx::main::heatmaps

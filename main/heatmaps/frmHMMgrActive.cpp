@@ -154,6 +154,13 @@ QFrame* frmHMMgr::fraGrids(qint32 k) const { return k >= 0 && k < m_frames.size(
 void frmHMMgr::loadGrid(qint32 k) {
   if (m_imgPen.isNull()) m_imgPen = penPicture();
   while (m_grids.size() <= k) {
+    if (!m_spareGrids.isEmpty()) {
+      // A grid of an earlier refresh: its events are connected already.
+      m_frames << m_spareFrames.takeLast();
+      m_grids << m_spareGrids.takeLast();
+      m_gridViews << m_spareGridViews.takeLast();
+      continue;
+    }
     auto* frame = new QFrame(m_client);
     frame->setObjectName(QStringLiteral("fraGrids"));
     frame->setFrameShape(QFrame::NoFrame);
@@ -329,10 +336,12 @@ void frmHMMgr::RefreshUI() {
 void frmHMMgr::ClearManager() {
   m_taskPanel->clear();
   const qint32 grids = gridCount();
+  // Grids beyond element 0 are unloaded: hidden and kept for the next build to load again.
   for (qint32 i = grids - 1; i >= 1; --i) {
-    m_gridViews.takeAt(i);
-    m_grids.takeAt(i);
-    delete m_frames.takeAt(i);  // the frame owns the grid's view
+    m_spareGridViews << m_gridViews.takeAt(i);
+    m_spareGrids << m_grids.takeAt(i);
+    m_spareFrames << m_frames.takeAt(i);
+    m_spareFrames.last()->hide();
   }
   m_gridsPlaced = 0;
 }
@@ -492,15 +501,17 @@ void frmHMMgr::AddExplorerReports() {
 
 // An analytic's depiction, read once per build of the groups (the kind of a heat map and the
 // rows of its grid both need it).
-qint32 frmHMMgr::analyticDepiction(const QString& name, Depictions& depictions) {
-  const auto found = m_depictions.constFind(name);
-  if (found != m_depictions.cend()) {
-    depictions = found->second;
-    return found->first;
+// The same read gives the analytic's id and description for its grid row.
+qint32 frmHMMgr::analyticDepiction(const QString& name, Depictions& depictions, AnalyticFacts* facts) {
+  auto found = m_depictions.constFind(name);
+  if (found == m_depictions.cend()) {
+    AnalyticRead read;
+    read.mask = ReadAnalyticDepiction(name, read.depictions, &read.facts);
+    found = m_depictions.insert(name, read);
   }
-  const qint32 mask = ReadAnalyticDepiction(name, depictions);
-  m_depictions.insert(name, {mask, depictions});
-  return mask;
+  depictions = found->depictions;
+  if (facts) *facts = found->facts;
+  return found->mask;
 }
 
 void frmHMMgr::BuildHeatMapGroups() {
@@ -653,16 +664,17 @@ void frmHMMgr::FillResultsGrid(qint32 k, const QStringList& analytics) {
     const QString n = StripQuotes(a);
     WriteHeatMapLog(QStringLiteral("Adding to grid = ") + n);
     Depictions d;
-    const qint32 mask = analyticDepiction(n, d);
+    AnalyticFacts facts;
+    const qint32 mask = analyticDepiction(n, d, &facts);
     if (mask == 0) continue;
     const qint32 r = grid->Rows() - 1;
     step([&] { grid->put_RowHeight(r, kRowHeight); });
     step([&] { grid->put_TextMatrix(r, 1, n); });
-    step([&] { grid->put_TextMatrix(r, 4, GetAnalyticAttribute(n, QStringLiteral("Description"))); });
+    step([&] { grid->put_TextMatrix(r, 4, facts.description); });
     step([&] {
-      const qint32 id = FoundDefinitionId(n, kAnalyticType);
       QString text;
-      const bool checked = CheckAssocAnalytics(m_lngDiagramId, hm, id, text, heatMapState().g_colApplyAssoc, false);
+      const bool checked =
+          CheckAssocAnalytics(m_lngDiagramId, hm, facts.id, text, heatMapState().g_colApplyAssoc, false);
       grid->put_Cell(qx::ui::CellChecked, r, 0, checked ? qx::ui::GridChecked : qx::ui::GridUnchecked);
     });
     bool skipped = false;

@@ -257,13 +257,14 @@ void SplitIntoCollection(const QString& text, QStringList& collection, const QSt
   }
 }
 
-qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions) {
+qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions, AnalyticFacts* facts) {
   constexpr qint32 kMax = 2000;
   if (!depictions) depictions.emplace();
   qint32 handle = -1;
   try {
     qint32 id = 0;
-    FindDefinitionId(analyticName, kAnalyticType, &id);
+    const qint32 found = FindDefinitionId(analyticName, kAnalyticType, &id);
+    if (facts) facts->id = found == 0 ? id : 0;
     if (id == 0) return 0;
     OpenLockDefinition(false, id, &handle);
     if (handle < 0) {
@@ -296,6 +297,14 @@ qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions
     contentOf("Pen", "Pen Content", kDepictPen, "8");
     GetAttribute(handle, QStringLiteral("Select Symbols"), kMax, &value);
     if (beginsWithT(value)) mask |= kDepictSelect;
+    if (facts) {
+      // The description is extra to the depiction: failing to read it does not lose the mask.
+      try {
+        GetAttribute(handle, QStringLiteral("Description"), 1024, &facts->description);
+      } catch (const std::exception& e) {
+        WriteHeatMapLog(errorText(e) + QStringLiteral(" -- in ReadAnalyticDepiction "));
+      }
+    }
     CloseDefinition(handle);
     return mask;
   } catch (const std::exception& e) {

@@ -105,8 +105,16 @@ bool CheckAssocAnalytics(qint32 dgmId, qint32 hmId, qint32 analyticId, QString& 
 // empty last part unless the delimiter is longer than one character). Texts longer than 32767
 // characters are split only as far as that.
 void SplitIntoCollection(const QString& text, QStringList& collection, const QString& delimiter);
+// What a reader of an analytic's depiction may also want from the same open definition: its id
+// (0 when the name finds none) and its "Description" (at most 1024 characters).
+struct AnalyticFacts {
+  qint32 id = 0;
+  QString description;
+};
 // The depiction mask of the analytic; its values go into depictions (created when missing).
-qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions);
+// With facts, the analytic's id and description are read too (left as they are when the
+// analytic cannot be opened).
+qint32 ReadAnalyticDepiction(const QString& analyticName, Depictions& depictions, AnalyticFacts* facts = nullptr);
 // The attribute's text (at most 1024 characters); empty when the analytic cannot be opened.
 QString GetAnalyticAttribute(const QString& analyticName, const QString& attribute);
 // Whether the analytic open with that handle is report-based.

@@ -423,6 +423,42 @@ TEST_F(HeatMapActiveTest, WhichHeatMapsAndReportsADiagramGetsAndHowTheirGroupsAr
   manager()->resize(420, 900);
   settle();
   saveShot(form, "heatmap-manager-groups.png");
+
+  // The next refresh loads the grids of this one again. With "Twice" no longer listed, each
+  // later heat map takes the grid of the one before it and shows its own cells only: "Bad
+  // Icons" takes the grid that held the font sample and the pen picture of "Quoted".
+  qx::ui::Grid* quotedBefore = quoted;
+  const qint32 twiceId = FoundDefinitionId(QStringLiteral("Twice"), kHeatMapType);
+  qint32 handle = -1;
+  ASSERT_EQ(OpenLockDefinition(true, twiceId, &handle), 0);
+  ASSERT_EQ(SetAttribute(handle, QStringLiteral("Possible Diagram Types"), QStringLiteral("Business Process")), 0);
+  qint32 saved = twiceId;
+  ASSERT_EQ(SaveDefinition(handle, &saved), 0);
+  CloseDefinition(handle);
+  const qint32 grids = m->gridCount();
+  m->RefreshUI();
+  settle();
+  EXPECT_EQ(m->gridCount(), grids - 1);
+  EXPECT_EQ(groupCaptions().count(QStringLiteral("Twice")), 0);
+  quoted = gridOf("Quoted");
+  ASSERT_TRUE(quoted);
+  EXPECT_EQ(rowsOf(quoted), (QStringList{"Font B", "Pen C"}));
+  EXPECT_EQ(quoted->cellFont(0, 3).family(), "Courier New");
+  EXPECT_FALSE(quoted->cellOwnPicture(1, 5).isNull());
+  bad = gridOf("Bad Icons");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad, quotedBefore);
+  EXPECT_EQ(rowsOf(bad), QStringList{"Fill A"});
+  EXPECT_EQ(bad->TextMatrix(0, 3), "");
+  EXPECT_NE(bad->cellFont(0, 3).family(), "Courier New");
+  EXPECT_TRUE(bad->cellOwnPicture(0, 5).isNull());
+  EXPECT_TRUE(bad->cellOwnPicture(0, 6).isNull());
+  EXPECT_EQ(bad->cellChecked(0, 0), qx::ui::GridUnchecked);
+  good = gridOf("Good Icons");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(rowsOf(good), (QStringList{"Icon One Line", "Icon Two Lines"}));
+  for (qint32 r = 0; r < 2; ++r) EXPECT_EQ(good->cellOwnPicture(r, 6).size(), QSize(8, 8)) << r;
+  for (qint32 k = 0; k < m->gridCount(); ++k) EXPECT_FALSE(m->fraGrids(k)->isHidden()) << k;
 }
 
 TEST_F(HeatMapActiveTest, RemoveTakesOutOnlyTheCheckedAnalyticsOrTheDiagramType) {
