@@ -386,6 +386,13 @@ QString QXMainBrowse::MenuText(qint32 command) {
 }
 
 void QXMainBrowse::MenuActivated(qint16 command) {
+  // Show Node Events is the program's switch, as the explorer's popup sets it: the tabs are read
+  // again so that the shown nodes raise their events from now on (or no longer).
+  if (command == kCommandShowNode) {
+    state().gShowNodeEvents = !state().gShowNodeEvents;
+    RefreshAllTabs();
+    return;
+  }
   Tree* t = currentTree();
   if (!t) return;
   const qint32 tab = strip_->Tab();

@@ -999,6 +999,8 @@ qint32 QXDockSystem::FindNextOpenPaneIndex(qint32 start) {
   return 0;
 }
 
+bool QXDockSystem::HasOpenPane() { return m_control && FindNextOpenPaneIndex(1) != 0; }
+
 void QXDockSystem::SetFocusToNextPane() {
   if (!m_control) return;
   qint32 start = 1;

@@ -156,6 +156,8 @@ class QXDockSystem : public qx::com::Object {
   Q_INVOKABLE qint32 FindLastPaneByType(qint32 paneType);
   Q_INVOKABLE qint32 FindFirstClosedPaneByType(qint32 paneType);
   Q_INVOKABLE void SetFocusToNextPane();
+  // Whether a pane is open that SetFocusToNextPane can go to (one neither closed nor auto-hidden).
+  bool HasOpenPane();
   Q_INVOKABLE qint32 GetTagID(qint32 tag) { return tag & 0x7FFF; }
   Q_INVOKABLE QWidget* GetActiveForm();
   // The form under the key (decimal pane id followed by "ID"); a missing key raises 5.

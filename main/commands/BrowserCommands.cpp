@@ -80,9 +80,14 @@ bool IsBrowserCommandCarriedOut(qint32 id) {
   return carried.contains(BrowserCommandCodeOfTool(id));
 }
 
+bool ClassicExplorerShown() {
+  const QWidget* form = state().gClassicExplorerForm.data();
+  return form && form->isVisible();
+}
+
 void RunBrowserCommand(qint32 id) {
+  if (!ClassicExplorerShown()) return;
   QWidget* form = state().gClassicExplorerForm.data();
-  if (!form || !form->isVisible()) return;
   QObject* pane = paneOf<ClassicExplorerPane>(form).ctlBrowse();
   paneOf<ClassicBrowseControl>(pane).MenuActivated(qint16(BrowserCommandCodeOfTool(id)));
 }

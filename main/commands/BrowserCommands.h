@@ -56,6 +56,8 @@ bool IsBrowserCommandCarriedOut(qint32 id);
 // Sends the tool's browser command code to the classic explorer's pane when the classic
 // explorer is open and visible; does nothing otherwise. Errors of the pane reach the caller.
 void RunBrowserCommand(qint32 id);
+// Whether the classic explorer is open and visible, so that RunBrowserCommand reaches its tree.
+bool ClassicExplorerShown();
 
 // Prepares a browser popup from the pane's MenuVisible, MenuText, MenuEnabled and MenuChecked
 // (called by name) and the program's own switches for commands 7, 8, 19 and 39 (39 is always

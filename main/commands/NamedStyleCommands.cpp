@@ -13,6 +13,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/infrastructure/Statline.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -45,6 +46,8 @@ constexpr qint32 kDefaultStyleA = 859;
 constexpr qint32 kDeletePrompt = 860;
 constexpr qint32 kDefaultStyleB = 861;
 constexpr qint32 kRedefinePrompt = 862;
+// Status text after the current style was stored again under its own name ({0}: the name).
+constexpr qint32 kStyleStored = 45395;
 constexpr qint32 kNameRefused = 865;
 constexpr qint32 kCommaInStyle = 864;
 
@@ -352,6 +355,8 @@ void ManageNamedStyles(QXToolbar* atb, QXToolbarTool*& tool) {
       newNamedStyle(atb, combo.get());
     } else if (styleTextFits(atb)) {
       AddNamedStyleToCombo(atb, combo.get(), current);
+      // Stored without a question: the status line says where it went.
+      SetStatusPanelText(1, FormatLocalString(LocalString(kStyleStored), {current}));
     }
   } else if (name == u"QXIDM_10063") {
     newNamedStyle(atb, combo.get());

@@ -1,5 +1,6 @@
 #include "main/menus/PendingToolUpdates.h"
 
+#include "main/commands/BrowserCommands.h"
 #include "main/commands/CommandHandlers.h"
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
@@ -197,15 +198,29 @@ void ApplyPendingToolUpdates() {
     if (i < 0) break;
     if (const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i)) applyTool(atb, tool.get());
   }
-  for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506", "QXIDM_504"})
+  for (const char* name : {"id_Window", "QXIDM_500", "QXIDM_503", "QXIDM_506"})
     if (const auto tool = MainTool(QLatin1String(name))) tool->setEnabled(true);
-  // Hiding and floating act on the active pane.
   QXDockSystem* dock = shellCalls().MainDock();
+  // Next Pane goes to a pane that is open: none while every pane is closed or auto-hidden.
+  if (const auto tool = MainTool(QStringLiteral("QXIDM_504"))) {
+    const bool open = dock && dock->HasOpenPane();
+    tool->setEnabled(open);
+    tool->setDisabledReason(open ? QString() : CommandOffReason(0));
+  }
+  // Hiding and floating act on the active pane.
   const bool paneActive = dock && dock->IsActivePane();
   for (const char* name : {"QXIDM_501", "QXIDM_502"})
     if (const auto tool = MainTool(QLatin1String(name))) {
       tool->setEnabled(paneActive);
       tool->setDisabledReason(paneActive ? QString() : CommandOffReason(0));
+    }
+  // The explorer's commands that the tool bars hand to the classic explorer's tree (expand all,
+  // show node events) act only while that explorer is shown.
+  const bool classicShown = ClassicExplorerShown();
+  for (const char* name : {"QXIDM_754", "QXIDM_760"})
+    if (const auto tool = MainTool(QLatin1String(name)); tool && IsBrowserCommandCarriedOut(tool->toolID())) {
+      tool->setEnabled(classicShown);
+      tool->setDisabledReason(classicShown ? QString() : CommandOffReason(0));
     }
   // Close Diagram acts on the active diagram window or the external editor's window.
   if (const auto tool = MainTool(QStringLiteral("QXIDM_259"))) {

@@ -22,6 +22,7 @@
 #include "main/shell/ThreadHooks.h"
 #include "main/shell/EncyToolStates.h"
 #include "main/shell/FileXmlCommands.h"
+#include "main/shell/LodestarIntegration.h"
 #include "main/shell/PendingSelection.h"
 #include "main/infrastructure/ToolCalls.h"
 #include "main/infrastructure/EngineLibrary.h"
@@ -221,12 +222,15 @@ qint32 FQXMain::menuCommandOf(QXToolbarTool* tool) {
 
 QString FQXMain::MissingComponentOf(const QString& toolName) {
   // The commands that are the work of an outside program's component (the HTML publisher, the
-  // diagram comparison, the requirements link), by the component's ProgID.
+  // diagram comparison, the requirements link, the planning tool and the SAP bridge), by the
+  // component's ProgID.
   static const QHash<QString, QString> components{{QStringLiteral("QXIDM_257"), kHtmlPublisherClass},
                                                   {QStringLiteral("QXIDM_228"), kDiffEngineClass},
                                                   {QStringLiteral("QXIDM_229"), kDiffEngineClass},
                                                   {QStringLiteral("QXIDM_230"), kDiffEngineClass},
-                                                  {QStringLiteral("QXIDM_818"), kRequirementsLinkClass}};
+                                                  {QStringLiteral("QXIDM_818"), kRequirementsLinkClass},
+                                                  {QStringLiteral("QXIDM_817"), QLatin1String(kLodestarDialogClass)},
+                                                  {QStringLiteral("QXIDM_824"), QLatin1String(kSapBridgeClass)}};
   const QString component = components.value(toolName);
   if (!component.isEmpty()) return qx::com::isRegistered(component) ? QString() : component;
   // The help topics: the engine has no help viewer (it only notes the request).

@@ -17,8 +17,8 @@
 namespace qx::main {
 namespace {
 
-const QString kSapBridge = QStringLiteral("QXSAPBridge.QXToSAPIntegration");
-const QString kLodestarDialog = QStringLiteral("QXLS.frmQXLSIntegration");
+const QString kSapBridge = QLatin1String(kSapBridgeClass);
+const QString kLodestarDialog = QLatin1String(kLodestarDialogClass);
 const QString kLodestar = QStringLiteral("QXLS.QX_Lodestar");
 constexpr qint32 kImportingText = 696;
 constexpr qint32 kExportingText = 697;

@@ -14,6 +14,11 @@
 
 namespace qx::main {
 
+// The components' ProgIDs: the SAP bridge and the planning tool's own dialog. The commands that
+// start them are off while they are not registered.
+inline constexpr char kSapBridgeClass[] = "QXSAPBridge.QXToSAPIntegration";
+inline constexpr char kLodestarDialogClass[] = "QXLS.frmQXLSIntegration";
+
 // The SAP project import (command QXIDM_824). Ends quietly on any error, a missing component
 // included.
 void ImportSapProject();

@@ -16,6 +16,7 @@
 #include "main/commandbars/QXToolbarTools.h"
 #include "main/menus/PendingToolUpdates.h"
 #include "main/startup/BrowserActions.h"
+#include "main/commands/SearchCommand.h"
 
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/ui/PromptDialogs.h"
@@ -38,17 +39,14 @@ namespace {
 // when every command of the bars is built.
 const std::set<QString> kPendingCommands = {};
 
-// Commands that still show no outcome here, each to be made to work or to say why it is off:
-// two layers of the explorer's tree (its layer commands act on the tree, which does not have the
-// keyboard here), the All Items tab, saving the current named style again under its own name,
-// the planning tool's integration and import, and the next pane.
-const std::set<QString> kNotMended = {"QXIDM_754", "QXIDM_760", "QXIDM_10038", "QXIDM_10066",
-                                      "QXIDM_817", "QXIDM_824", "QXIDM_504"};
-
 // The commands that end the session, checked apart after the walk: closing the encyclopedia and
 // leaving the program.
 const QString kCloseEncyclopedia = QStringLiteral("QXIDM_155");
 const QString kExit = QStringLiteral("QXIDM_251");
+
+// Two of the search scopes: all items and definitions.
+const QString kScopeAll = QStringLiteral("QXIDM_10038");
+const QString kScopeDefinitions = QStringLiteral("QXIDM_10040");
 
 // The zoom the diagram is shown at when a command starts: none of the zoom commands leaves it
 // as it is.
@@ -288,13 +286,21 @@ class ProgramCommandsTest : public ProgramFixture {
     if (qx::ui::pendingModalHandlers() == 0) armDialogs();
     focusDiagram();
     if (::testing::Test::HasFatalFailure()) return QStringLiteral("FAIL no context");
-    const Picture before = picture();
+    Picture before = picture();
     QTimer stray;
     QObject::connect(&stray, &QTimer::timeout, [this] { closeStrayModals(); });
     stray.start(100);
     // A list offers its next entry, a box takes a text: choosing what is chosen already changes
     // nothing.
     qx::ui::CommandBarControl* control = tool->Control();
+    // A search scope that is the current one already: another scope is chosen first, as the
+    // user's earlier choice.
+    if (tool->Checked() && IsSearchContextTool(tool->name())) {
+      const QString other = tool->name() == kScopeDefinitions ? kScopeAll : kScopeDefinitions;
+      if (const auto scope = toolbar()->Tools()->item(other)) scope->Control()->Execute();
+      settle();
+      before = picture();
+    }
     if (tool->ControlType() == 2 && control->ListCount() > 1)
       control->setListIndex(control->ListIndex() % control->ListCount() + 1);
     else if (tool->ControlType() == 2 || tool->ControlType() == 3)
@@ -446,7 +452,6 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
       if (outcome.isEmpty()) outcome = QStringLiteral("FAIL did nothing");
     }
     if (outcome.startsWith(u"FAIL") && kPendingCommands.count(name)) outcome = QStringLiteral("pending ") + outcome;
-    if (outcome.startsWith(u"FAIL") && kNotMended.count(name)) outcome = QStringLiteral("unmended ") + outcome;
     const QString caption = tool ? plain(tool->Caption()) : QString();
     std::cout << name.toStdString() << '\t' << caption.toStdString() << '\t' << outcome.toStdString() << std::endl;
     outcomes[outcome.section(u' ', 0, 0).section(u':', 0, 0)] << name;

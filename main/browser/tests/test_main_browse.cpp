@@ -208,6 +208,19 @@ TEST_F(MainBrowseTest, NoAutoLoadLeavesTreesEmptyUntilRefresh) {
   EXPECT_TRUE(pane->Qxsl1(0)->isLoaded());
 }
 
+// Show Node Events sent to the pane (as the tool bars send it) turns the program's switch, the
+// one the explorer's popup turns, on and off again; the trees never loaded stay so.
+TEST_F(MainBrowseTest, ShowNodeEventsTurnsTheProgramSwitch) {
+  pane->NoAutoLoad = true;
+  pane->Init();
+  ASSERT_FALSE(state().gShowNodeEvents);
+  pane->MenuActivated(19);
+  EXPECT_TRUE(state().gShowNodeEvents);
+  EXPECT_FALSE(pane->Qxsl1(0)->isLoaded());
+  pane->MenuActivated(19);
+  EXPECT_FALSE(state().gShowNodeEvents);
+}
+
 TEST_F(MainBrowseTest, CtrlTabAndCtrlShiftTabWrapAround) {
   pane->Init();
   const qint32 n = pane->browserTabCount();
