@@ -56,6 +56,13 @@ class HistoryAnswer : public qx::com::Object {
     on = 1;
     return 0;
   }
+  // The pane asks at load whether the store logs history per entity; without this member its
+  // load stopped there (message 519) before the grid had its columns.
+  Q_INVOKABLE qint32 GetProperty(const QString& name, QString& value, qint32& rc) {
+    value = name == u"LogHistoryEntity" ? QStringLiteral("1") : QString();
+    rc = 0;
+    return 0;
+  }
   Q_INVOKABLE qint32 GetWorkspaceTree(QString& text) {
     text = QStringLiteral("<Workspace ID='1' Name='Master'><Workspace ID='2' Name='Branch'/></Workspace>");
     return 0;

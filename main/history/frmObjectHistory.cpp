@@ -30,6 +30,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDockWidget>
 #include <QLocale>
 #include <QMainWindow>
@@ -85,6 +86,7 @@ QString propertyPath(const HistoryNames& n, const QString& name) {
 
 // Pauses between records so that the user can press Cancel or close the pane.
 void letMessagesRun() { QCoreApplication::processEvents(); }
+constexpr qint64 kFillPauseMs = 40;
 
 }  // namespace
 
@@ -517,6 +519,10 @@ void frmObjectHistory::LoadHistoryView() {
       m_frmHistorySearch->setCancel(false);
       m_frmHistorySearch->EnableSearchButton(false);
     }
+    // The previous answer goes before the new one is read, its record index with it, so that
+    // reading the new one reuses its memory.
+    m_recordIndex.clear();
+    m_indexedHistory = qx::xml::Document();
     m_history = qx::xml::Document::create();
     QVariant historyXml = QString();
     QVariant rc = 0;
@@ -561,8 +567,24 @@ void frmObjectHistory::fillGrid() {
   const qint32 numberCol = g.ColIndex(n.recordNumber);
   const qint32 classCol = g.ColIndex(n.className);
   const qint32 linkCol = g.ColIndex(n.crName);
+  // The grid's column of each property name, looked up once per name.
+  QHash<QString, qint32> columnOf;
+  const auto column = [&](const QString& name) {
+    auto at = columnOf.constFind(name);
+    if (at == columnOf.constEnd()) at = columnOf.insert(name, g.ColIndex(name));
+    return *at;
+  };
+  m_fillTypeNames.clear();
+  m_fillWorkspaceNames.clear();
+  m_fillImf = {};
+  const qint32 count = qint32(records.length());
+  // Messages run, and the progress shows, a few times a second: often enough for Cancel and a
+  // close to be pressed, seldom enough not to cost more than the rows.
+  QElapsedTimer sincePause;
+  sincePause.start();
   bool drawing = true;
-  for (qint32 i = 0; i < records.length(); ++i) {
+  QList<qx::xml::Node> properties;
+  for (qint32 i = 0; i < count; ++i) {
     if (drawing && !g.RowIsVisible(row)) {
       g.setRedraw(0);
       drawing = false;
@@ -572,18 +594,24 @@ void frmObjectHistory::fillGrid() {
     try {
       const QString counter = QString::number(row);
       g.put_TextMatrix(row, numberCol, counter);
-      g.put_ColHidden(numberCol, true);
+      if (row == 1) g.put_ColHidden(numberCol, true);
       record.setAttribute(n.recordNumber, counter);
-      const qx::xml::Node classProperty = record.selectSingleNode(propertyPath(n, n.className));
+      // The record's properties in one walk; the first class property gives the class the
+      // others are read with.
+      properties.clear();
+      qx::xml::Node classProperty;
+      for (qx::xml::Node c = record.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (c.nodeType() != qx::xml::NodeType::Element || c.nodeName() != n.column) continue;
+        properties.append(c);
+        if (classProperty.isNull() && c.getAttribute(n.name) == n.className) classProperty = c;
+      }
       if (classProperty.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
       const qint32 major = qint32(number(classProperty.getAttribute(n.internalValue)));
       g.put_TextMatrix(row, classCol, MajorTypeName(major));
-      const qx::xml::NodeList properties = record.selectNodes(n.column);
-      for (qint32 j = 0; j < properties.length(); ++j) {
-        const qx::xml::Node property = properties.item(j);
+      for (const qx::xml::Node& property : std::as_const(properties)) {
         const QString name = property.getAttribute(n.name);
         if (name == n.className) continue;
-        const qint32 col = g.ColIndex(name);
+        const qint32 col = column(name);
         if (col < 0) continue;
         try {
           QString value = property.getAttribute(n.internalValue);
@@ -601,22 +629,35 @@ void frmObjectHistory::fillGrid() {
     } catch (const std::exception&) {
       // The rest of this record is left out; the fill goes on with the next.
     }
-    SetStatusPanelText(1, FormatLocalString(n.progress, {row - 1, qint32(records.length())}));
+    const bool pause = i == 0 || i + 1 == count || sincePause.hasExpired(kFillPauseMs);
+    if (pause) SetStatusPanelText(1, FormatLocalString(n.progress, {row - 1, count}));
     if (m_fillObserver) m_fillObserver(row);
-    letMessagesRun();
+    if (pause) {
+      letMessagesRun();
+      sincePause.restart();
+    }
     ++row;
   }
+  m_fillImf = {};
   if (row < records.length() + 1) g.setrows(row);
 }
 
 QString frmObjectHistory::convertValue(const QString& property, qint32 majorClass, const QString& raw) {
   const HistoryNames& n = m_names;
   if (property == n.type) {
+    const qint32 minor = qint32(number(raw));
+    const qint64 key = (qint64(majorClass) << 32) | quint32(minor);
+    if (auto known = m_fillTypeNames.constFind(key); known != m_fillTypeNames.constEnd()) return *known;
+    if (!m_fillImf) m_fillImf = CreateIQXImf();
     QString name;
-    CreateIQXImf()->QXGetMinorTypeName2(majorClass, qint32(number(raw)), name, 129);
-    return name.trimmed();
+    m_fillImf->QXGetMinorTypeName2(majorClass, minor, name, 129);
+    return m_fillTypeNames.insert(key, name.trimmed()).value();
   }
   if (property == n.workspace) {
+    if (auto known = m_fillWorkspaceNames.constFind(raw); known != m_fillWorkspaceNames.constEnd() && !m_wsTree.isNull()) {
+      if (m_frmHistorySearch) m_frmHistorySearch->setWSDom(m_wsTree);
+      return *known;
+    }
     if (commandHandlers().IsWorkspaceEnabled() && state().gWorkspacesOn && m_wsTree.isNull()) LoadWorkspaceTree();
     if (m_frmHistorySearch) m_frmHistorySearch->setWSDom(m_wsTree);
     if (m_wsTree.isNull()) return raw;
@@ -624,9 +665,11 @@ QString frmObjectHistory::convertValue(const QString& property, qint32 majorClas
     qx::xml::Node element = m_wsTree.selectSingleNode(path);
     if (element.isNull()) {
       LoadWorkspaceTree();
+      m_fillWorkspaceNames.clear();  // names found in the tree before are read again from the new one
       if (!m_wsTree.isNull()) element = m_wsTree.selectSingleNode(path);
     }
-    return element.isNull() ? raw : element.getAttribute(QStringLiteral("Name"));
+    if (element.isNull()) return raw;
+    return m_fillWorkspaceNames.insert(raw, element.getAttribute(QStringLiteral("Name"))).value();
   }
   if (property == n.changeKind) {
     const QString text = ChangeKindText(raw);

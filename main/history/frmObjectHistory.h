@@ -37,6 +37,10 @@ class Timer;
 }  // namespace qx::ui
 
 namespace qx::main {
+class IQXImf;
+}  // namespace qx::main
+
+namespace qx::main {
 
 class frmObjectHistorySearchPane;
 class vsfGroup;
@@ -323,6 +327,11 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   // The history records by record number, for the document they were read from.
   mutable qx::xml::Document m_indexedHistory;
   mutable QHash<qint32, qx::xml::Node> m_recordIndex;
+  // What one fill looks up again and again, asked for once per fill: type names by class and
+  // type code, workspace names by code, and the engine object that names types.
+  QHash<qint64, QString> m_fillTypeNames;
+  QHash<QString, QString> m_fillWorkspaceNames;
+  qx::com::Ptr<IQXImf> m_fillImf;
 };
 
 }  // namespace qx::main
