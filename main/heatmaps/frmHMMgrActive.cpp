@@ -238,7 +238,13 @@ void frmHMMgr::connectTaskPanel() {
 }
 
 bool frmHMMgr::eventFilter(QObject* watched, QEvent* event) {
-  const qint32 k = qint32(m_frames.indexOf(static_cast<QFrame*>(qobject_cast<QWidget*>(watched))));
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::Resize)
+    return QWidget::eventFilter(watched, event);
+  // Frames are found by address alone: a frame may be part way through its destruction.
+  qint32 k = -1;
+  for (qint32 i = 0; i < qint32(m_frames.size()) && k < 0; ++i)
+    if (static_cast<const void*>(m_frames[i]) == static_cast<const void*>(watched)) k = i;
   if (k >= 0) {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);

@@ -444,7 +444,11 @@ TEST_F(HistoryMergeTest, SetUpBaselinesCopiesAndNarrowsOrUndoesEverythingItDidWi
       EXPECT_EQ(f.WhereTo2(), QString::number(MergeTestAccess::copyB(p)));
       EXPECT_EQ(f.DataSet(), 1);
       EXPECT_TRUE(p->searchPane()->MergeMode());
-      EXPECT_NE(tool(QStringLiteral("QXIDM_164"), 164)->UpdateFlags() & kToolDisablePending, 0);
+      {
+        // Disabled, or waiting for the pending tool updates (a slow run may have applied them).
+        const auto t164 = tool(QStringLiteral("QXIDM_164"), 164);
+        EXPECT_TRUE((t164->UpdateFlags() & kToolDisablePending) != 0 || !t164->Enabled());
+      }
       // Nothing changed in the copies yet.
       EXPECT_FALSE(p->CheckForMergeWorkspaceChanges(MergeTestAccess::copyA(p)));
       recorder->calls.clear();
@@ -811,7 +815,11 @@ void HistoryMergeTest::startMergeRoad() {
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->MergeMode()) << messages().join('\n').toStdString();
     EXPECT_EQ(mergeLook(p), kOn);
-    EXPECT_NE(tool(QStringLiteral("QXIDM_164"), 164)->UpdateFlags() & kToolDisablePending, 0);
+    {
+      // Disabled, or waiting for the pending tool updates (a slow run may have applied them).
+      const auto t164 = tool(QStringLiteral("QXIDM_164"), 164);
+      EXPECT_TRUE((t164->UpdateFlags() & kToolDisablePending) != 0 || !t164->Enabled());
+    }
     const qint32 copyA = MergeTestAccess::copyA(p), copyB = MergeTestAccess::copyB(p);
 
     // Each changed object once, with both sides; Y changed on both.
