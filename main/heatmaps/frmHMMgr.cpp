@@ -108,6 +108,10 @@ frmHMMgr::frmHMMgr(QWidget* parent) : QWidget(parent) {
 }
 
 frmHMMgr::~frmHMMgr() {
+  // The grid frames go with the form: the task panel's view hands shown controls back without
+  // deleting them.
+  for (QFrame* frame : m_frames)
+    if (frame) frame->setParent(m_client);
   // A form an apply run replaced leaves the manager's state to the form that replaced it.
   if (!m_retired) {
     state().gHMManagerLoaded = false;
