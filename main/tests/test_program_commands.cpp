@@ -3,8 +3,8 @@
 // command of the engine's menus is clicked in turn. An enabled one must change the model or the
 // view, open its dialog or a window, or tell the user something that is not a bare engine code;
 // a disabled one must say why (its reason is its tool tip and status text while it is off). The
-// commands that end the session are checked apart, last. The table of commands and outcomes is
-// written to the test's output.
+// commands that end the session are checked apart, last. The failures are written to the test's
+// output, the whole table of commands and outcomes with QX_WALK_TABLE=1.
 #include "main/tests/ProgramFixture.h"
 #include "platform/engine/diagram/DiagramOps.h"
 
@@ -24,6 +24,7 @@
 #include "platform/win/Menus.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QMdiSubWindow>
 #include <QUndoStack>
 #include <QDockWidget>
@@ -162,6 +163,7 @@ class ProgramCommandsTest : public ProgramFixture {
     ASSERT_TRUE(view->copySelection()) << "the first symbol could not be copied";
     engine::DiagramOps::setSelection(handle, pair);
     settle();
+    QTest::qWaitFor([view] { return view->diagram()->selection.size() == 2; }, 5000);
     ASSERT_EQ(view->diagram()->selection.size(), 2) << "two symbols could not be selected";
     ApplyPendingToolUpdates();
     focusDiagram();
@@ -174,12 +176,14 @@ class ProgramCommandsTest : public ProgramFixture {
     engine::DiagramView* view = activeDrawing();
     ASSERT_NE(view, nullptr) << "no diagram window is active";
     mainWindow()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow())) << "the main window is not active";
-    for (int tries = 0; tries < 5 && QApplication::focusWidget() != view; ++tries) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow(), 10000)) << "the main window is not active";
+    // On a busy machine the focus may take a while to arrive: asked again until it does.
+    QDeadlineTimer deadline(10000);
+    while (QApplication::focusWidget() != view && !deadline.hasExpired()) {
       for (QWidget* w = view; w; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) sub->mdiArea()->setActiveSubWindow(sub);
       view->setFocus(Qt::MouseFocusReason);
-      settle(20);
+      QTest::qWaitFor([view] { return QApplication::focusWidget() == view; }, 200);
     }
     ASSERT_EQ(QApplication::focusWidget(), view)
         << "the diagram does not have the keyboard: "
@@ -254,6 +258,14 @@ class ProgramCommandsTest : public ProgramFixture {
     settle(300);
     // Its window made the active one (a window opened while none is active may not become it).
     QMdiArea* area = mainWindow()->findChild<QMdiArea*>();
+    QTest::qWaitFor(
+        [this, area] {
+          for (QMdiSubWindow* sub : area->subWindowList())
+            for (engine::DiagramView* v : sub->findChildren<engine::DiagramView*>())
+              if (v->diagram() && v->diagram()->document.ddId() == diagramId) return true;
+          return false;
+        },
+        10000);
     for (QMdiSubWindow* sub : area->subWindowList())
       for (engine::DiagramView* v : sub->findChildren<engine::DiagramView*>())
         if (v->diagram() && v->diagram()->document.ddId() == diagramId && area->activeSubWindow() != sub)
@@ -276,6 +288,13 @@ class ProgramCommandsTest : public ProgramFixture {
       d->reject();
     else
       modal->close();
+  }
+
+  static bool changed(const Picture& before, const Picture& after) {
+    return after.store != before.store || after.changes != before.changes || after.dialogs != before.dialogs ||
+           after.windows != before.windows || after.messages != before.messages || after.view != before.view ||
+           after.marks != before.marks || after.focus != before.focus || after.pane != before.pane ||
+           after.clipboard != before.clipboard || after.status != before.status;
   }
 
   // Clicks the tool as the user's click reaches it (its control raises Execute) and says what
@@ -307,9 +326,16 @@ class ProgramCommandsTest : public ProgramFixture {
       control->setText(control->Text() + QStringLiteral("1"));
     control->Execute();
     settle(100);
-    stray.stop();
     ApplyPendingToolUpdates();
-    const Picture after = picture();
+    Picture after = picture();
+    // What a command shows after a timer or a queued call may be late on a busy machine: the
+    // picture is taken again for a while before the command counts as having done nothing.
+    for (QDeadlineTimer late(3000); !changed(before, after) && !QFile::exists(openedMark) && !late.hasExpired();) {
+      settle(100);
+      ApplyPendingToolUpdates();
+      after = picture();
+    }
+    stray.stop();
     // The windows it opened are closed again.
     for (QWidget* w : after.windows - before.windows) w->close();
     settle();
@@ -427,6 +453,9 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
 
   std::map<QString, QStringList> outcomes;  // kind -> commands
   QStringList failures;
+  // The whole table of commands and outcomes with QX_WALK_TABLE=1; else only the failures (a
+  // short output keeps them in sight in a CI log).
+  const bool wholeTable = qEnvironmentVariableIntValue("QX_WALK_TABLE") != 0;
   std::cout << "command\tcaption\toutcome\n";
   // QX_WALK_COMMANDS (names, comma-separated) walks only those, to look into one by hand.
   const QStringList only = qEnvironmentVariable("QX_WALK_COMMANDS").split(u',', Qt::SkipEmptyParts);
@@ -453,7 +482,8 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
     }
     if (outcome.startsWith(u"FAIL") && kPendingCommands.count(name)) outcome = QStringLiteral("pending ") + outcome;
     const QString caption = tool ? plain(tool->Caption()) : QString();
-    std::cout << name.toStdString() << '\t' << caption.toStdString() << '\t' << outcome.toStdString() << std::endl;
+    if (wholeTable || outcome.startsWith(u"FAIL"))
+      std::cout << name.toStdString() << '\t' << caption.toStdString() << '\t' << outcome.toStdString() << std::endl;
     outcomes[outcome.section(u' ', 0, 0).section(u':', 0, 0)] << name;
     if (outcome.startsWith(u"FAIL")) failures << name + u' ' + caption + QStringLiteral(": ") + outcome;
   }
