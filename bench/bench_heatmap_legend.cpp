@@ -5,73 +5,22 @@
 //     made and placed;
 //   - the geometry of the same symbols read once from the store (ModelStore::readDiagramSymbols).
 // The goal: the legend costs at most 3 times the read.
+#include "bench/BenchHeatMaps.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
 #include "main/heatmaps/HeatMapLegend.h"
-#include "main/heatmaps/HeatMapLog.h"
-#include "main/infrastructure/EngineObjects.h"
-#include "main/infrastructure/ProgramState.h"
-#include "main/infrastructure/QxdesignCalls.h"
-#include "main/objectmodel/Encyclopedia.h"
-#include "main/objectmodel/ObjectModelState.h"
 
-#include "platform/com/ClassRegistry.h"
-#include "platform/engine/DiagramDocument.h"
-#include "platform/engine/Encyclopedia.h"
-#include "platform/engine/EngineState.h"
-#include "platform/engine/ModelStore.h"
-#include "platform/engine/imf/generated/ImfEngine.h"
-#include "platform/engine/libs/qxdesign.h"
-#include "platform/engine/imf/generated/ServicesEngine.h"
-
-#include <QTemporaryDir>
-
-#include <cstdio>
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+using namespace qx::bench::heatmaps;
+
 const int kNodes = qx::bench::scaled(2000, 100);
-constexpr int kColumns = 50;
-constexpr qint32 kDiagramType = 2, kEntity = 50;
-
-// The file utilities the Encyclopedia creates; nothing of them is used here.
-class TempFiles : public qx::com::Object {
-  Q_OBJECT
-};
-
-// The string table: style names and messages are looked up by id.
-class Strings : public qx::com::Object {
-  Q_OBJECT
- public:
-  Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("text %1").arg(id); }
-};
-
-// The utilities' settings: none is set (logging off, defaults everywhere).
-class Utilities : public qx::com::Object {
-  Q_OBJECT
- public:
-  Q_INVOKABLE qint32 QXGetSetting(const QString&, QVariant& value, qint32, const QString&) {
-    value = QString();
-    return 0;
-  }
-};
-
-// qxdesign linked into the benchmark (the program loads it by name from its own folder).
-class LinkedQxdesign : public qx::main::QxdesignCalls {
- public:
-  qint32 hCreateNewFontInner(const QByteArray& face, qint32 height, qint32 flags, qint32& out, qint32 reserved) override {
-    return ::hCreateNewFontInner(face.constData(), height, flags, &out, reserved);
-  }
-  qint32 iGetTextExtentXY(qint32 dc, qint32 font, const QByteArray& text, qint32 length, qint32& width,
-                          qint32& height) override {
-    return ::iGetTextExtentXY(dc, font, text.constData(), length, &width, &height);
-  }
-};
 
 struct Setup {
   QTemporaryDir dir;
@@ -81,38 +30,10 @@ struct Setup {
   int logLines = 0;
 
   Setup() {
-    qx::engine::CreateOptions options;
-    options.auditId = QStringLiteral("BENCH");
-    qx::engine::Error err;
-    auto made = qx::engine::Encyclopedia::create(dir.filePath(QStringLiteral("bench.qxe")), options, &err);
-    if (!made) qFatal("create: %s", qPrintable(err.message));
-    qx::engine::DiagramDocument doc;
-    doc.create(made->store(), kDiagramType, QStringLiteral("Large"), &err);
-    for (int i = 0; i < kNodes; ++i) {
-      qx::engine::DiagramSymbol* s = doc.addSymbol(made->store(), kEntity, QStringLiteral("Entity %1").arg(i), &err);
-      if (!s) qFatal("add: %s", qPrintable(err.message));
-      qx::engine::setSymbolRect(s->data, QRect((i % kColumns) * 220 + 40, (i / kColumns) * 170 + 40, 160, 110));
-    }
-    if (!doc.save(made->store(), &err)) qFatal("save: %s", qPrintable(err.message));
-    diagramId = doc.ddId();
-    qx::engine::EngineState::instance().adoptEncyclopedia(std::move(made), &err);
-    qx::com::registerClass<TempFiles>(QStringLiteral("QXUtils.QX_File_Utils"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::com::registerClass<Utilities>(QStringLiteral("QXUtils.QXUtilities"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::com::registerClass<Strings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::main::state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
-    // The metamodel objects create their own engine object by class id, as the program does.
-    qx::com::registerClass(QString(), [] { return qx::com::Ptr<qx::com::Object>(new qx::engine::ImfEngine); },
-                           QUuid::fromString(QLatin1String(qx::main::kImfEngineClassId)));
-    qx::main::state().gAppRunning = true;
+    diagramId = openDiagramOfEntities(dir, kNodes);
     qx::main::setQxdesignCalls(std::make_shared<LinkedQxdesign>());
-    qx::main::state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
-    ency = qx::com::makePtr<qx::main::Encyclopedia>();
-    ency->InitEncyclopedia();
-    qx::main::objectModelState().gEncyclopedia = ency;
-    qx::main::heatmaps::setHeatMapLogSink([this](const QString& line) {
-      ++logLines;
-      std::fprintf(stderr, "%s\n", qPrintable(line));
-    });
+    ency = startObjectModel(false);
+    countLogLines(logLines);
   }
 
   // The diagram opened afresh, without a legend (a run's legend is never saved).
@@ -165,12 +86,7 @@ BENCHMARK(ReadTheGeometryOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
   return qx::bench::runRatioBenchmark(argc, argv, "CreateTheLegend/iterations:1", "ReadTheGeometryOnce/iterations:1",
                                       "legend / geometry read", 3.0, [] {
-                                        Setup& s = setup();
-                                        s.dgm.reset();
-                                        qx::main::objectModelState().gEncyclopedia.reset();
-                                        qx::main::state().gImfEngine.reset();
-                                        qx::main::state().gServicesEngine.reset();
+                                        setup().dgm.reset();
+                                        stopObjectModel();
                                       });
 }
-
-#include "bench_heatmap_legend.moc"

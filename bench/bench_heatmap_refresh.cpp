@@ -7,62 +7,36 @@
 //     list, each heat map's types, analytics and name, and each analytic's depiction and
 //     description attributes.
 // The goal: the refresh costs at most 2 times the plain reads.
+#include "bench/BenchHeatMaps.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
-#include "main/heatmaps/HeatMapLog.h"
 #include "main/heatmaps/frmHMMgr.h"
-#include "main/infrastructure/EngineObjects.h"
-#include "main/infrastructure/ProgramState.h"
-#include "main/objectmodel/Application.h"
-#include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ImfCall.h"
-#include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/QXUIServiceCalls.h"
 #include "main/tests/StandInShell.h"
 
-#include "platform/com/ClassRegistry.h"
-#include "platform/engine/DiagramDocument.h"
-#include "platform/engine/Encyclopedia.h"
-#include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
-#include "platform/engine/ModelStore.h"
-#include "platform/engine/imf/generated/ImfEngine.h"
-#include "platform/engine/imf/generated/ServicesEngine.h"
 
 #include <QLibrary>
-#include <QTemporaryDir>
 #include <QWidget>
 
-#include <cstdio>
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+using namespace qx::bench::heatmaps;
+
 const int kHeatMaps = qx::bench::scaled(500, 20);
 constexpr int kAnalyticsEach = 5;
-constexpr qint32 kDiagramType = 2, kHeatMapType = 1266, kAnalyticType = 798;
+constexpr qint32 kHeatMapType = 1266;
 const QString kCrLf = QStringLiteral("\r\n");
 
-class TempFiles : public qx::com::Object {
-  Q_OBJECT
-};
-
-class Strings : public qx::com::Object {
-  Q_OBJECT
- public:
-  Q_INVOKABLE QString GetLocalString(qint32 id) { return QStringLiteral("text %1").arg(id); }
-};
-
 // The utilities: no setting is set; names are quoted only when they hold a blank.
-class Utilities : public qx::com::Object {
+class QuotingUtilities : public Utilities {
   Q_OBJECT
  public:
-  Q_INVOKABLE qint32 QXGetSetting(const QString&, QVariant& value, qint32, const QString&) {
-    value = QString();
-    return 0;
-  }
   Q_INVOKABLE QString QXQuoteIfNeeded(const QString& text, bool) {
     return text.contains(u' ') ? u'"' + text + u'"' : text;
   }
@@ -100,56 +74,40 @@ struct Setup {
       QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") + QLatin1String(name));
       if (!library.load()) qFatal("%s: %s", name, qPrintable(library.errorString()));
     }
-    qx::engine::CreateOptions options;
-    options.auditId = QStringLiteral("BENCH");
-    qx::engine::Error err;
-    auto made = qx::engine::Encyclopedia::create(dir.filePath(QStringLiteral("bench.qxe")), options, &err);
-    if (!made) qFatal("create: %s", qPrintable(err.message));
-    qx::engine::ModelStore& store = made->store();
-    qx::engine::DiagramDocument doc;
-    doc.create(store, kDiagramType, QStringLiteral("Platform"), &err);
-    if (!doc.save(store, &err)) qFatal("save: %s", qPrintable(err.message));
-    diagramId = doc.ddId();
-    const QString typeName = made->metamodel().type(1, kDiagramType)->name;
-    QList<qx::engine::ItemRecord> records;
-    for (int h = 0; h < kHeatMaps; ++h) {
-      QStringList analytics;
-      for (int a = 0; a < kAnalyticsEach; ++a) {
-        const QString name = QStringLiteral("Analytic %1-%2").arg(h).arg(a);
-        qx::engine::ItemRecord r;
-        if (!store.prepareNew(3, kAnalyticType, name, &r, &err)) qFatal("analytic: %s", qPrintable(err.message));
-        r.properties.set(QStringLiteral("Fill Color"), QString::number(255 + a));
-        r.properties.set(QStringLiteral("Description"), QStringLiteral("Colours by measure %1").arg(a));
-        records << r;
-        analytics << u'"' + name + u'"';
-      }
-      qx::engine::ItemRecord r;
-      if (!store.prepareNew(3, kHeatMapType, QStringLiteral("Heat Map %1").arg(h), &r, &err))
-        qFatal("heat map: %s", qPrintable(err.message));
-      r.properties.set(QStringLiteral("Possible Diagram Types"), typeName);
-      r.properties.set(QStringLiteral("Assoc Analytics"), analytics.join(kCrLf));
-      records << r;
-    }
-    if (!store.saveAll(records, &err)) qFatal("save all: %s", qPrintable(err.message));
-    qx::engine::EngineState::instance().adoptEncyclopedia(std::move(made), &err);
-
-    qx::com::registerClass<TempFiles>(QStringLiteral("QXUtils.QX_File_Utils"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::com::registerClass<Utilities>(QStringLiteral("QXUtils.QXUtilities"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::com::registerClass<Strings>(QStringLiteral("QXXRes.Resource"), {}, qx::com::Instancing::GlobalMultiUse);
-    qx::main::state().gImfEngine = qx::com::makePtr<qx::engine::ImfEngine>();
-    qx::com::registerClass(QString(), [] { return qx::com::Ptr<qx::com::Object>(new qx::engine::ImfEngine); },
-                           QUuid::fromString(QLatin1String(qx::main::kImfEngineClassId)));
-    qx::main::state().gAppRunning = true;
-    qx::main::state().gServicesEngine = qx::com::makePtr<qx::engine::ServicesEngine>();
-    ency = qx::com::makePtr<qx::main::Encyclopedia>();
-    ency->InitEncyclopedia();
-    qx::main::objectModelState().gEncyclopedia = ency;
-    qx::main::objectModelState().gApplication = qx::com::makePtr<qx::main::Application>();
+    // The diagram, and heat maps of its type with their analytics.
+    diagramId = qx::bench::openDiagramOfNodes(
+        dir, kDiagramType, QStringLiteral("Platform"), kEntity, 0, QString(), {}, [](qx::engine::Encyclopedia& made) {
+          qx::engine::Error err;
+          qx::engine::ModelStore& store = made.store();
+          const QString typeName = made.metamodel().type(1, kDiagramType)->name;
+          QList<qx::engine::ItemRecord> records;
+          for (int h = 0; h < kHeatMaps; ++h) {
+            QStringList analytics;
+            for (int a = 0; a < kAnalyticsEach; ++a) {
+              const QString name = QStringLiteral("Analytic %1-%2").arg(h).arg(a);
+              qx::engine::ItemRecord r;
+              if (!store.prepareNew(3, kAnalyticType, name, &r, &err)) qFatal("analytic: %s", qPrintable(err.message));
+              r.properties.set(QStringLiteral("Fill Color"), QString::number(255 + a));
+              r.properties.set(QStringLiteral("Description"), QStringLiteral("Colours by measure %1").arg(a));
+              records << r;
+              analytics << u'"' + name + u'"';
+            }
+            qx::engine::ItemRecord r;
+            if (!store.prepareNew(3, kHeatMapType, QStringLiteral("Heat Map %1").arg(h), &r, &err))
+              qFatal("heat map: %s", qPrintable(err.message));
+            r.properties.set(QStringLiteral("Possible Diagram Types"), typeName);
+            r.properties.set(QStringLiteral("Assoc Analytics"), analytics.join(kCrLf));
+            records << r;
+          }
+          if (!store.saveAll(records, &err)) qFatal("save all: %s", qPrintable(err.message));
+        });
+    ency = startObjectModel<QuotingUtilities>(true);
     auto active = std::make_shared<ActiveWindow>();
     active->window = &window;
     qx::main::setQXUIServiceCalls(active);
     qx::main::setShellCalls(std::make_shared<Shell>());
     // The diagram open in the engine as its current one.
+    qx::engine::Error err;
     const qint32 h = qx::engine::EngineState::instance().openDiagram(diagramId, false, 0, &err);
     if (!h) qFatal("open: %s", qPrintable(err.message));
     qx::engine::EngineState::instance().setCurrentDiagram(h);
@@ -233,10 +191,7 @@ int main(int argc, char** argv) {
                                         s.manager.reset();
                                         qx::main::setQXUIServiceCalls(nullptr);
                                         qx::main::setShellCalls(nullptr);
-                                        qx::main::objectModelState().gApplication.reset();
-                                        qx::main::objectModelState().gEncyclopedia.reset();
-                                        qx::main::state().gImfEngine.reset();
-                                        qx::main::state().gServicesEngine.reset();
+                                        stopObjectModel();
                                       });
 }
 

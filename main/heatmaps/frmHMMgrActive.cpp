@@ -553,7 +553,11 @@ void frmHMMgr::BuildHeatMapGroups() {
           qx::ui::TaskPanelItem& link = group.addItem(item + 1, s, qx::ui::TaskPanelItemType::Link);
           group.setTag(h.HMDDID);
           group.setExpanded(IsItemExpanded(m_lngDiagramId, h.HMDDID, heatMapState().g_colApplyAssoc));
-          link.setTooltip(GetAnalyticAttribute(s, QStringLiteral("Description")));
+          // The description came with the depiction read that chose the group's kind.
+          Depictions depictions;
+          AnalyticFacts facts;
+          analyticDepiction(s, depictions, &facts);
+          link.setTooltip(facts.description);
           ++item;
           link.setIconIndex(kLinkIcon);
           link.setTag(QStringLiteral("Ana"));

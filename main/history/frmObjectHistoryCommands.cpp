@@ -278,10 +278,7 @@ QString frmObjectHistory::hoverTooltip(qint32 r, qint32 c) {
   if (r == 0) return HistoryColumnDescription(key);
   if (key == m_names.workspace) {
     if (m_history.isNull() || m_wsTree.isNull()) return {};
-    const QString number = g.TextMatrix(r, g.ColIndex(m_names.recordNumber));
-    if (number.contains(QLatin1Char('\''))) return {};
-    const qx::xml::Node record = m_history.selectSingleNode(QStringLiteral("//%1[@%2='%3']")
-                                                                .arg(m_names.record, m_names.recordNumber, number));
+    const qx::xml::Node record = HistoryRecordOfRow(r);
     if (record.isNull()) return {};
     const qx::xml::Node property = record.selectSingleNode(
         QStringLiteral("./%1[@%2='%3']").arg(m_names.column, m_names.name, m_names.workspace));

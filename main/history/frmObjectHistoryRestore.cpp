@@ -110,15 +110,9 @@ MetaClass& definitionMetaClass(Encyclopedia& ency) {
 }  // namespace
 
 qx::xml::Node frmObjectHistory::HistoryRecordOfRow(qint32 row, qint32* recordNumber) const {
-  if (recordNumber) *recordNumber = 0;
-  if (row <= 0 || m_history.isNull()) return {};
-  const vsfGroup& g = *VSFlexGrid1;
-  const qint32 number = numberOf(g.TextMatrix(row, g.ColIndex(m_names.recordNumber)));
+  const qint32 number = m_history.isNull() ? 0 : rowRecordNumber(row);
   if (recordNumber) *recordNumber = number;
-  if (number <= 0) return {};
-  return m_history.selectSingleNode(QStringLiteral("//") + m_names.record + QStringLiteral("[@") +
-                                    m_names.recordNumber + QStringLiteral("='") + QString::number(number) +
-                                    QStringLiteral("']"));
+  return findHistoryRecord(number);
 }
 
 namespace {

@@ -109,7 +109,8 @@ void frmObjectHistory::ShowSelectedVersionProperties() {
   for (qint32 r : rows) {
     if (r <= 0) continue;
     try {
-      const qint32 n = rowRecordNumber(r);
+      qint32 n = 0;
+      const qx::xml::Node record = HistoryRecordOfRow(r, &n);
       if (n <= 0) {
         const qint32 classCol = g.ColIndex(m_names.className), nameCol = g.ColIndex(m_names.name);
         ShowMessage(FormatLocalString(LocalString(524),
@@ -118,7 +119,6 @@ void frmObjectHistory::ShowSelectedVersionProperties() {
                     qx::win::vbExclamation, QString());
         continue;
       }
-      const qx::xml::Node record = findHistoryRecord(n);
       if (record.isNull()) continue;
       const VersionFacts f = versionFacts(m_names, record, true);
       if (f.id <= 0) continue;
@@ -195,8 +195,7 @@ bool frmObjectHistory::SelectionHasObjects() {
   if (m_history.isNull() || g.SelectedRows() <= 0) return false;
   for (qint32 i = 0; i < g.SelectedRows(); ++i) {
     try {
-      const qint32 r = g.SelectedRow(i);
-      const qx::xml::Node record = findHistoryRecord(rowRecordNumber(r));
+      const qx::xml::Node record = HistoryRecordOfRow(g.SelectedRow(i));
       if (record.isNull()) continue;
       const qx::xml::Node cls = recordProperty(m_names, record, m_names.className);
       if (cls.isNull()) continue;
@@ -227,7 +226,7 @@ void frmObjectHistory::UpdateMergeSelection(qint32 row, qint32 value) {
   const qint32 second =
       qint32(std::lround(g.Cell(qx::ui::CellValue, row, g.ColIndex(m_names.mergeChange1)).toDouble()));
   if ((value & 1) == 0) return;
-  const qx::xml::Node record = findHistoryRecord(rowRecordNumber(row));
+  const qx::xml::Node record = HistoryRecordOfRow(row);
   if (record.isNull()) return;  // nothing to merge: neither listed nor counted
   const auto valueOf = [&](const QString& name, const QString& attribute) {
     const qx::xml::Node property = recordProperty(m_names, record, name);

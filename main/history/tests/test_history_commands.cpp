@@ -11,6 +11,7 @@
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
+#include "main/history/tests/HistoryPaneFixture.h"
 #include "platform/vb/DateTime.h"
 #include "main/history/frmObjectHistorySearchPane.h"
 #include "main/infrastructure/MainStrings.h"
@@ -26,7 +27,6 @@
 #include "main/startup/ProgramDisplayCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
-#include "main/tests/RealMainWindowFixture.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/engine/EngineState.h"
@@ -152,35 +152,15 @@ void shoot(QWidget* window, const QString& name) {
   if (!extra.isEmpty()) qx::ui::saveScreenshot(window, QDir(extra).filePath(name + ".png"));
 }
 
-class HistoryCommandsTest : public RealMainWindowTest {
+class HistoryCommandsTest : public HistoryPaneFixture {
  protected:
+  HistoryCommandsTest() : HistoryPaneFixture(QStringLiteral("SampleHistoryCommands.qxe")) { uiServices = links; }
   void SetUp() override {
-    RealMainWindowTest::SetUp();
-    state().gWorkspacesOn = true;
-    state().gAppRunning = true;
-    state().gStartupDone = true;
-    setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
-    previousNeighbours = setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
-    previousCalls = setDisplayCalls(std::make_shared<ProgramDisplayCalls>());
-    links = std::make_shared<LinkRecorder>();
-    previousServices = setQXUIServiceCalls(links);
-    ASSERT_TRUE(qx::test::openSampleCopy("SampleHistoryCommands.qxe"));
-    ency = qx::com::makePtr<Encyclopedia>();
-    ency->InitEncyclopedia();
-    objectModelState().gEncyclopedia = ency;
-    objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
-    QFile::remove(ObjectHistoryColumnsFile());
+    HistoryPaneFixture::SetUp();
     MessageBoxService::reset();
   }
   void releaseNeighbours() override {
-    state().gObjectHistoryPaneOpen = false;
-    setPaneNeighbours(previousNeighbours);
-    setDisplayCalls(previousCalls);
-    setQXUIServiceCalls(previousServices);
-    setCommandHandlers(nullptr);
-    objectModelState().gApplication.reset();
-    objectModelState().gEncyclopedia.reset();
-    qx::engine::EngineState::instance().reset();
+    HistoryPaneFixture::releaseNeighbours();
     setScreenColourDepthOverride(0);
     MessageBoxService::reset();
   }
@@ -188,13 +168,7 @@ class HistoryCommandsTest : public RealMainWindowTest {
   // View > Item History, as the main window's tool runs it, over the test's records; the
   // grid gets the merge columns that merge mode shows.
   frmObjectHistory* openPane(const QStringList& records) {
-    FQXMain* main = form;
-    const QString name = QStringLiteral("QXIDM_10043");
-    qx::com::Ptr<QXToolbarTool> tool = main->ATB()->Tools()->item(name);
-    if (!tool) tool = main->ATB()->Tools()->add(10043, name);
-    main->ATB_Click(tool.get());
-    const qint32 paneId = main->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
-    pane = qobject_cast<frmObjectHistory*>(main->Dock()->GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID")));
+    pane = HistoryPaneFixture::openPane();
     if (!pane) return nullptr;
     grid = pane->grid();
     for (qint32 key : {56358, 56443, 56448, 56449, 56375, 56367}) {
@@ -224,11 +198,7 @@ class HistoryCommandsTest : public RealMainWindowTest {
   }
   qint32 col(qint32 key) const { return grid->ColIndex(LocalString(key)); }
 
-  std::shared_ptr<PaneNeighbours> previousNeighbours;
-  std::shared_ptr<DisplayCalls> previousCalls;
-  std::shared_ptr<QXUIServiceCalls> previousServices;
-  std::shared_ptr<LinkRecorder> links;
-  qx::com::Ptr<Encyclopedia> ency;
+  std::shared_ptr<LinkRecorder> links = std::make_shared<LinkRecorder>();
   qx::com::Ptr<HistoryAnswer> services;
   qx::com::Ptr<qx::com::Object> realServices;
   frmObjectHistory* pane = nullptr;

@@ -13,6 +13,7 @@
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
 #include "main/history/frmObjectHistorySearchPane.h"
+#include "main/history/tests/HistoryPaneFixture.h"
 #include "main/imf/IQXImf.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -30,7 +31,6 @@
 #include "main/infrastructure/EngineCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
-#include "main/tests/RealMainWindowFixture.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -218,24 +218,14 @@ class AnsweringDialogs : public qx::engine::QuietConnectionDialogs {
 
 const QString kMergeDialogClsid = QStringLiteral("{6DBAC344-0B54-4585-95F4-30913ADD7351}");
 
-class HistoryMergeTest : public RealMainWindowTest {
+class HistoryMergeTest : public HistoryPaneFixture {
  protected:
+  HistoryMergeTest() : HistoryPaneFixture(QStringLiteral("SampleHistoryMerge.qxe")) {
+    engineCalls = std::make_shared<ProgramEngineCalls>();
+  }
   void SetUp() override {
-    RealMainWindowTest::SetUp();
-    state().gWorkspacesOn = true;
-    state().gAppRunning = true;
-    state().gStartupDone = true;
-    setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
-    setEngineCalls(std::make_shared<ProgramEngineCalls>());
-    previousNeighbours = setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
-    previousCalls = setDisplayCalls(std::make_shared<ProgramDisplayCalls>());
-    previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
-    ASSERT_TRUE(qx::test::openSampleCopy("SampleHistoryMerge.qxe"));
-    ency = qx::com::makePtr<Encyclopedia>();
-    ency->InitEncyclopedia();
-    objectModelState().gEncyclopedia = ency;
-    objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
-    QFile::remove(ObjectHistoryColumnsFile());
+    HistoryPaneFixture::SetUp();
+    if (HasFatalFailure()) return;
     previousQxdesign = setQxdesignCalls(recorder);
     top = ency->GetWorkspaceID();
     ASSERT_GT(top, 0);
@@ -251,32 +241,9 @@ class HistoryMergeTest : public RealMainWindowTest {
     setQxdesignCalls(previousQxdesign);
     qx::engine::setConnectionDialogs(nullptr);
     qx::vb::setClockForTesting({});
-    state().gObjectHistoryPaneOpen = false;
-    setPaneNeighbours(previousNeighbours);
-    setDisplayCalls(previousCalls);
-    setQXUIServiceCalls(previousServices);
-    setCommandHandlers(nullptr);
-    setEngineCalls(nullptr);
-    objectModelState().gApplication.reset();
-    objectModelState().gEncyclopedia.reset();
-    qx::engine::EngineState::instance().reset();
+    HistoryPaneFixture::releaseNeighbours();
   }
 
-  QXToolbarTool* tool(const QString& name, qint32 id) {
-    qx::com::Ptr<QXToolbarTool> t = form->ATB()->Tools()->item(name);
-    if (!t) t = form->ATB()->Tools()->add(id, name);
-    return t.get();
-  }
-  frmObjectHistory* pane() {
-    const qint32 paneId = form->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
-    if (paneId <= 0) return nullptr;
-    return qobject_cast<frmObjectHistory*>(form->Dock()->GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID")));
-  }
-  // View > Item History.
-  frmObjectHistory* openPane() {
-    form->ATB_Click(tool(QStringLiteral("QXIDM_10043"), 10043));
-    return pane();
-  }
   // A definition saved under a name in the current workspace; its id.
   qint32 makeDefinition(const QString& name) {
     const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
@@ -363,12 +330,8 @@ class HistoryMergeTest : public RealMainWindowTest {
         .join(sep);
   }
 
-  std::shared_ptr<PaneNeighbours> previousNeighbours;
-  std::shared_ptr<DisplayCalls> previousCalls;
-  std::shared_ptr<QXUIServiceCalls> previousServices;
   std::shared_ptr<QxdesignCalls> previousQxdesign;
   std::shared_ptr<RecordingQxdesign> recorder = std::make_shared<RecordingQxdesign>();
-  qx::com::Ptr<Encyclopedia> ency;
   qint32 top = 0, a = 0, b = 0;
   qint32 definitionType = 0;
 };
@@ -553,7 +516,7 @@ class HistoryMergeRunTest : public HistoryMergeTest {
     ASSERT_EQ(ency->SetWorkspaceID(qint16(top)), 0);
   }
   frmObjectHistory* setUp(bool clone) {
-    frmObjectHistory* p = pane() ? pane() : openPane();
+    frmObjectHistory* p = historyPane() ? historyPane() : openPane();
     p->MergeInit2(a, b, QStringLiteral("Run"), true, clone ? -1 : 0);
     EXPECT_TRUE(p->MergeMode()) << messages().join(u'\n').toStdString() << recorder->calls.join(u'\n').toStdString();
     ScriptedMergeDialog::workspaceA = qint16(a);
@@ -623,7 +586,7 @@ TEST_F(HistoryMergeRunTest, AMergeWritesTheListsRunsMergeWSAndEndsMergeModeWhere
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString filterBefore = (pane() ? pane() : openPane())->GetHistoryFilter().xml();
+    const QString filterBefore = (historyPane() ? historyPane() : openPane())->GetHistoryFilter().xml();
     frmObjectHistory* p = setUp(c.clone);
     const qint32 copyA = MergeTestAccess::copyA(p), copyB = MergeTestAccess::copyB(p);
     MergeTestAccess::separator(p) = c.separator;
@@ -811,7 +774,7 @@ void HistoryMergeTest::startMergeRoad() {
     qx::engine::setConnectionDialogs(dialogs);
     MessageBoxService::reset();
     form->ATB_Click(tool(QStringLiteral("QXIDM_421"), 421));
-    frmObjectHistory* p = pane();
+    frmObjectHistory* p = historyPane();
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->MergeMode()) << messages().join('\n').toStdString();
     EXPECT_EQ(mergeLook(p), kOn);
@@ -890,7 +853,7 @@ void HistoryMergeTest::startMergeRoad() {
   }};  // the second showing cancels
   qx::engine::setConnectionDialogs(dialogs);
   form->ATB_Click(tool(QStringLiteral("QXIDM_421"), 421));
-  frmObjectHistory* p = pane();
+  frmObjectHistory* p = historyPane();
   ASSERT_TRUE(p->MergeMode());
   EXPECT_NE(workspaces(), before);
   MessageBoxService::reset();

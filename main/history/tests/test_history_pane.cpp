@@ -10,6 +10,7 @@
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
 #include "main/history/frmObjectHistorySearchPane.h"
+#include "main/history/tests/HistoryPaneFixture.h"
 #include "main/imf/IQXImf.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
@@ -24,7 +25,6 @@
 #include "main/startup/ProgramDisplayCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
-#include "main/tests/RealMainWindowFixture.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/engine/EngineState.h"
@@ -72,45 +72,10 @@ class HistoryAnswer : public qx::com::Object {
   }
 };
 
-class HistoryPaneTest : public RealMainWindowTest {
+class HistoryPaneTest : public HistoryPaneFixture {
  protected:
-  void SetUp() override {
-    RealMainWindowTest::SetUp();
-    state().gWorkspacesOn = true;
-    state().gAppRunning = true;
-    state().gStartupDone = true;
-    setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
-    previousNeighbours = setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
-    previousCalls = setDisplayCalls(std::make_shared<ProgramDisplayCalls>());
-    previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
-    ASSERT_TRUE(qx::test::openSampleCopy("SampleHistoryPane.qxe"));
-    ency = qx::com::makePtr<Encyclopedia>();
-    ency->InitEncyclopedia();
-    objectModelState().gEncyclopedia = ency;
-    objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
-    QFile::remove(ObjectHistoryColumnsFile());
-  }
-  void releaseNeighbours() override {
-    state().gObjectHistoryPaneOpen = false;
-    setPaneNeighbours(previousNeighbours);
-    setDisplayCalls(previousCalls);
-    setQXUIServiceCalls(previousServices);
-    setCommandHandlers(nullptr);
-    objectModelState().gApplication.reset();
-    objectModelState().gEncyclopedia.reset();
-    qx::engine::EngineState::instance().reset();
-  }
+  HistoryPaneTest() : HistoryPaneFixture(QStringLiteral("SampleHistoryPane.qxe")) {}
 
-  // View > Item History, as the main window's tool runs it.
-  frmObjectHistory* openPane() {
-    FQXMain* main = form;
-    const QString name = QStringLiteral("QXIDM_10043");
-    qx::com::Ptr<QXToolbarTool> tool = main->ATB()->Tools()->item(name);
-    if (!tool) tool = main->ATB()->Tools()->add(10043, name);
-    main->ATB_Click(tool.get());
-    const qint32 paneId = main->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
-    return qobject_cast<frmObjectHistory*>(main->Dock()->GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID")));
-  }
   // A definition saved, renamed and saved again through the IMF members: two history rows.
   qint32 makeHistory(const QString& name) {
     const qx::com::Ptr<IQXImf> imf = CreateIQXImf();
@@ -140,11 +105,6 @@ class HistoryPaneTest : public RealMainWindowTest {
   static QString label(frmObjectHistory* pane) {
     return pane->commandBars()->ActiveMenuBar()->FindControl(QVariant(), frmObjectHistory::CmdStatusLabel)->Caption();
   }
-
-  std::shared_ptr<PaneNeighbours> previousNeighbours;
-  std::shared_ptr<DisplayCalls> previousCalls;
-  std::shared_ptr<QXUIServiceCalls> previousServices;
-  qx::com::Ptr<Encyclopedia> ency;
 };
 
 TEST_F(HistoryPaneTest, ItemHistoryDocksThePaneOnceAndASearchShowsTheItemsVersions) {

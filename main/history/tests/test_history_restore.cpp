@@ -14,6 +14,7 @@
 #include "main/history/HistoryColumnLayout.h"
 #include "main/history/frmObjectHistory.h"
 #include "main/history/frmObjectHistorySearchPane.h"
+#include "main/history/tests/HistoryPaneFixture.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/WrapperOf.h"
@@ -27,7 +28,6 @@
 #include "main/startup/ProgramDisplayCalls.h"
 #include "main/startup/ProgramPaneNeighbours.h"
 #include "main/startup/ProgramQXUIServiceCalls.h"
-#include "main/tests/RealMainWindowFixture.h"
 
 #include "platform/com/Dispatch.h"
 #include "platform/engine/Encyclopedia.h"
@@ -77,36 +77,17 @@ class NoControlBlock : public PropCompareCalls {
   qint32 ControlBlock() override { return -5; }
 };
 
-class HistoryRestoreTest : public RealMainWindowTest {
+class HistoryRestoreTest : public HistoryPaneFixture {
  protected:
+  HistoryRestoreTest() : HistoryPaneFixture(QStringLiteral("SampleHistoryRestore.qxe")) {}
   void SetUp() override {
-    RealMainWindowTest::SetUp();
-    state().gWorkspacesOn = true;
-    state().gAppRunning = true;
-    state().gStartupDone = true;
-    setCommandHandlers(std::make_shared<ProgramCommandHandlers>());
-    previousNeighbours = setPaneNeighbours(std::make_shared<ProgramPaneNeighbours>());
-    previousCalls = setDisplayCalls(std::make_shared<ProgramDisplayCalls>());
-    previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
-    ASSERT_TRUE(qx::test::openSampleCopy("SampleHistoryRestore.qxe"));
-    ency = qx::com::makePtr<Encyclopedia>();
-    ency->InitEncyclopedia();
-    objectModelState().gEncyclopedia = ency;
-    objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
-    QFile::remove(ObjectHistoryColumnsFile());
+    HistoryPaneFixture::SetUp();
     MessageBoxService::reset();
   }
   void releaseNeighbours() override {
     qx::engine::FaultInjector::instance().clear();
     MessageBoxService::reset();
-    state().gObjectHistoryPaneOpen = false;
-    setPaneNeighbours(previousNeighbours);
-    setDisplayCalls(previousCalls);
-    setQXUIServiceCalls(previousServices);
-    setCommandHandlers(nullptr);
-    objectModelState().gApplication.reset();
-    objectModelState().gEncyclopedia.reset();
-    qx::engine::EngineState::instance().reset();
+    HistoryPaneFixture::releaseNeighbours();
   }
 
   static qx::engine::ModelStore& store() { return qx::engine::EngineState::instance().encyclopedia()->store(); }
@@ -140,16 +121,6 @@ class HistoryRestoreTest : public RealMainWindowTest {
         .arg(rec.properties.value(QStringLiteral("Description")), rec.properties.value(QStringLiteral("Expected Rows")));
   }
 
-  // View > Item History, as the main window's tool runs it.
-  frmObjectHistory* openPane() {
-    FQXMain* main = form;
-    const QString name = QStringLiteral("QXIDM_10043");
-    qx::com::Ptr<QXToolbarTool> tool = main->ATB()->Tools()->item(name);
-    if (!tool) tool = main->ATB()->Tools()->add(10043, name);
-    main->ATB_Click(tool.get());
-    const qint32 paneId = main->Dock()->FindLastPaneByType(PaneTypeObjectHistory);
-    return qobject_cast<frmObjectHistory*>(main->Dock()->GetFormByPaneId(QString::number(paneId) + QStringLiteral("ID")));
-  }
   // A search by name, as the user types it and presses Search.
   static void search(frmObjectHistory* pane, const QString& pattern) {
     pane->searchPane()->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(pattern);
@@ -198,11 +169,6 @@ class HistoryRestoreTest : public RealMainWindowTest {
   static QString heading(const QString& name, const QString& type = QStringLiteral("Entity")) {
     return F(837, {type, name}) + LocalString(836) + QStringLiteral(" ");
   }
-
-  std::shared_ptr<PaneNeighbours> previousNeighbours;
-  std::shared_ptr<DisplayCalls> previousCalls;
-  std::shared_ptr<QXUIServiceCalls> previousServices;
-  qx::com::Ptr<Encyclopedia> ency;
 };
 
 TEST_F(HistoryRestoreTest, YesOverwritesRenamingBackFirstAndEmptyingWhatTheOldVersionDidNotHave) {
