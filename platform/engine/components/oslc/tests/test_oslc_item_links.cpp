@@ -13,11 +13,13 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace qx::oslc {
 namespace {
@@ -59,7 +61,10 @@ class OslcItemLinksTest : public qx::engine::test::EngineTest {
     brake = provider.addResource(QStringLiteral("AM"), QStringLiteral("Brake <b>model</b>"));
     auto owned = std::make_unique<PickingDialogs>();
     dialogs = owned.get();
-    dialogs->catalog = provider.catalogUrl().toString();
+    // A session started by another case uses that case's provider.
+    dialogs->catalog = qEnvironmentVariableIsEmpty("QX_OSLC_SHARED_CATALOG")
+                           ? provider.catalogUrl().toString()
+                           : qEnvironmentVariable("QX_OSLC_SHARED_CATALOG");
     installDialogs(std::move(owned));
     qx::win::MessageBoxService::reset();
     consumer = newConsumer();
@@ -232,47 +237,158 @@ TEST_F(OslcItemLinksTest, TwoConsumersKeepBothAndLinksSurviveAReopen) {
   EXPECT_EQ(linked(ids[1]), QStringList({gearbox}));
 }
 
-// The other session of TwoSessionsKeepEachOthersLinks, run by it in a process of its own on the
-// same encyclopedia: it sees the first session's link and links another item.
-TEST_F(OslcItemLinksTest, SecondSession) {
+// Sessions in processes of their own on the encyclopedia of the case that starts them (they
+// skip when run alone). Each reads what it does from its environment:
+//   QX_OSLC_SHARED_ENCYCLOPEDIA  the encyclopedia to open; QX_OSLC_SHARED_CATALOG the provider
+//   QX_OSLC_ITEMS                definition ids, "," between them
+//   QX_OSLC_PICKS                the resource picked in each pass over the items, "," between them
+//   QX_OSLC_CONTEXT              "1": one pick per pass links all the items (link context)
+//   QX_OSLC_MARK, QX_OSLC_WAIT   a file made after the first link, and the other session's
+//   QX_OSLC_EXPECT               "id=url url;…": the links each item must have at the start
+//   QX_OSLC_UNLINK               a definition id whose first link the session removes
+
+bool openSharedEncyclopedia(const qx::com::Ptr<qx::com::Object>& imf) {
   const QString shared = qEnvironmentVariable("QX_OSLC_SHARED_ENCYCLOPEDIA");
-  if (shared.isEmpty()) GTEST_SKIP() << "run by TwoSessionsKeepEachOthersLinks";
-  ASSERT_TRUE(qx::engine::Login::instance()
-                  .submit(QStringLiteral("SAMPLE"), qx::engine::test::kSamplePassword, QString())
-                  .ok());
+  if (!qx::engine::Login::instance()
+           .submit(QStringLiteral("SAMPLE"), qx::engine::test::kSamplePassword, QString())
+           .ok())
+    return false;
   QVariantList args{shared};
-  ASSERT_EQ(qx::com::call(imf, "QXSetEncyclopediaPath", args).toInt(), 0);
-  EXPECT_EQ(linked(ids[0]), QStringList({qEnvironmentVariable("QX_OSLC_FIRST_LINK")}));
-  dialogs->choose = {2};
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[1]}).toBool()) << typed(consumer).lastReason().toStdString();
-  EXPECT_EQ(linked(ids[1]), QStringList({brake}));
+  return qx::com::call(imf, "QXSetEncyclopediaPath", args).toInt() == 0;
 }
 
-// Two processes on one encyclopedia: each sees the other's links, and neither loses them when it
-// changes links afterwards.
-TEST_F(OslcItemLinksTest, TwoSessionsKeepEachOthersLinks) {
-  dialogs->choose = {0};
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[0]}).toBool());
-  QProcess other;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QX_OSLC_SHARED_ENCYCLOPEDIA"), ency);
-  env.insert(QStringLiteral("QX_OSLC_FIRST_LINK"), engine);
-  other.setProcessEnvironment(env);
-  other.setProcessChannelMode(QProcess::MergedChannels);
-  other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OslcItemLinksTest.SecondSession")});
-  ASSERT_TRUE(other.waitForFinished(60000));
-  const QString output = QString::fromLocal8Bit(other.readAll());
-  ASSERT_EQ(other.exitCode(), 0) << output.toStdString();
-  ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+QList<qint32> idsOf(const QString& text) {
+  QList<qint32> ids;
+  for (const QString& id : text.split(u',', Qt::SkipEmptyParts)) ids.append(id.toInt());
+  return ids;
+}
 
-  // The other session's link is seen here, and stays when this session links both items again.
-  const QStringList theirs = linked(ids[1]);
-  ASSERT_EQ(theirs.size(), 1);
-  dialogs->choose = {1};
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[1]}).toBool());
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[0]}).toBool());
-  EXPECT_EQ(linked(ids[1]), QStringList({theirs[0], gearbox}));
-  EXPECT_EQ(linked(ids[0]), QStringList({engine, gearbox}));
+QString joined(const QList<qint32>& ids) {
+  QStringList texts;
+  for (qint32 id : ids) texts.append(QString::number(id));
+  return texts.join(u',');
+}
+
+bool makeFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly);
+}
+
+TEST_F(OslcItemLinksTest, LinkingSession) {
+  if (qEnvironmentVariableIsEmpty("QX_OSLC_SHARED_ENCYCLOPEDIA") || qEnvironmentVariableIsEmpty("QX_OSLC_ITEMS"))
+    GTEST_SKIP() << "run by TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks";
+  ASSERT_TRUE(openSharedEncyclopedia(imf));
+  const QList<qint32> items = idsOf(qEnvironmentVariable("QX_OSLC_ITEMS"));
+  const bool byContext = qEnvironmentVariable("QX_OSLC_CONTEXT") == u"1";
+  bool marked = false;
+  for (qint32 pick : idsOf(qEnvironmentVariable("QX_OSLC_PICKS"))) {
+    dialogs->choose = {pick};
+    QVariant context;
+    for (qint32 id : items) {
+      if (byContext) {
+        QVariant error;
+        ASSERT_TRUE(call(consumer, "CreateAMOSLCLinkForMultipeSel", {0, id, byRef(context), byRef(error)}).toBool())
+            << error.toString().toStdString();
+      } else {
+        ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, id}).toBool()) << typed(consumer).lastReason().toStdString();
+      }
+      // After its first link each session waits for the other's: the rest of both runs overlap.
+      if (!marked) {
+        marked = true;
+        ASSERT_TRUE(makeFile(qEnvironmentVariable("QX_OSLC_MARK")));
+        const QString other = qEnvironmentVariable("QX_OSLC_WAIT");
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(other); }, 120000)) << "the other session never linked";
+      }
+    }
+  }
+}
+
+TEST_F(OslcItemLinksTest, RestartedSession) {
+  if (qEnvironmentVariableIsEmpty("QX_OSLC_SHARED_ENCYCLOPEDIA") || qEnvironmentVariableIsEmpty("QX_OSLC_EXPECT"))
+    GTEST_SKIP() << "run by TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks";
+  ASSERT_TRUE(openSharedEncyclopedia(imf));
+  for (const QString& entry : qEnvironmentVariable("QX_OSLC_EXPECT").split(u';', Qt::SkipEmptyParts)) {
+    const qint32 id = entry.section(u'=', 0, 0).toInt();
+    SCOPED_TRACE(id);
+    EXPECT_EQ(linked(id), entry.section(u'=', 1).split(u' ', Qt::SkipEmptyParts));
+    // The consumer of this process shows them too.
+    EXPECT_TRUE(call(consumer, "ShowOSLCLinkForExplorerIdentifier", {id, 10, 10}).toBool());
+  }
+  dialogs->choose = {0};
+  ASSERT_TRUE(call(consumer, "PerformOSLCUnlinkForExplorer", {qEnvironmentVariable("QX_OSLC_UNLINK").toInt()}).toBool())
+      << typed(consumer).lastReason().toStdString();
+}
+
+// Two processes link items at the same time against this case's provider, one item at a time
+// and several through one pick: every link of both is kept. A new process, started after they
+// have ended, finds them all, as does this session, and changes them without losing any.
+TEST_F(OslcItemLinksTest, TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks) {
+  QList<qint32> definitions;
+  for (qint32 id = 0; definitions.size() < 8;) {
+    id = store().findNext(qx::engine::ItemFilter{qx::engine::kDefinitionClass, 0, QString(), 0}, id);
+    ASSERT_GT(id, 0) << "the sample has fewer than 8 definitions";
+    QString reason;
+    if (!itemGuid(id, &reason).isEmpty()) definitions.append(id);
+  }
+  const QList<qint32> mine = definitions.mid(0, 4), theirs = definitions.mid(4, 4);
+  const QString markA = qx::test::testRoot() + QStringLiteral("/a.linked");
+  const QString markB = qx::test::testRoot() + QStringLiteral("/b.linked");
+
+  // Runs one case of this program in a process of its own; the event loop keeps running here
+  // meanwhile, for the provider answers the sessions' requests.
+  auto start = [&](const char* name, const QMap<QString, QString>& vars) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QX_OSLC_SHARED_ENCYCLOPEDIA"), ency);
+    env.insert(QStringLiteral("QX_OSLC_SHARED_CATALOG"), provider.catalogUrl().toString());
+    for (auto it = vars.cbegin(); it != vars.cend(); ++it) env.insert(it.key(), it.value());
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--gtest_filter=OslcItemLinksTest.") + QLatin1String(name)});
+    return p;
+  };
+  auto passed = [&](QProcess& p) -> ::testing::AssertionResult {
+    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, 180000)) {
+      p.kill();
+      p.waitForFinished();
+      return ::testing::AssertionFailure() << "the session did not end: " << p.readAll().toStdString();
+    }
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+        !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+      return ::testing::AssertionFailure() << output.toStdString();
+    return ::testing::AssertionSuccess();
+  };
+
+  auto a = start("LinkingSession", {{QStringLiteral("QX_OSLC_ITEMS"), joined(mine)},
+                                    {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("0,2")},
+                                    {QStringLiteral("QX_OSLC_MARK"), markA},
+                                    {QStringLiteral("QX_OSLC_WAIT"), markB}});
+  auto b = start("LinkingSession", {{QStringLiteral("QX_OSLC_ITEMS"), joined(theirs)},
+                                    {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("1,2")},
+                                    {QStringLiteral("QX_OSLC_CONTEXT"), QStringLiteral("1")},
+                                    {QStringLiteral("QX_OSLC_MARK"), markB},
+                                    {QStringLiteral("QX_OSLC_WAIT"), markA}});
+  EXPECT_TRUE(passed(*a));
+  ASSERT_TRUE(passed(*b));
+  ASSERT_FALSE(HasFailure());
+
+  for (qint32 id : mine) EXPECT_EQ(linked(id), QStringList({engine, brake}));
+  for (qint32 id : theirs) EXPECT_EQ(linked(id), QStringList({gearbox, brake}));
+  // This session, open all along, adds to an item the others linked.
+  dialogs->choose = {0};
+  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, theirs[0]}).toBool());
+
+  QStringList expect;
+  for (qint32 id : mine) expect.append(QStringLiteral("%1=%2 %3").arg(id).arg(engine, brake));
+  expect.append(QStringLiteral("%1=%2 %3 %4").arg(theirs[0]).arg(gearbox, brake, engine));
+  for (qint32 id : theirs.mid(1)) expect.append(QStringLiteral("%1=%2 %3").arg(id).arg(gearbox, brake));
+  auto restarted = start("RestartedSession", {{QStringLiteral("QX_OSLC_EXPECT"), expect.join(u';')},
+                                              {QStringLiteral("QX_OSLC_UNLINK"), QString::number(mine[0])}});
+  ASSERT_TRUE(passed(*restarted));
+  EXPECT_EQ(linked(mine[0]), QStringList({brake}));
+  EXPECT_EQ(linked(theirs[0]), QStringList({gearbox, brake, engine}));
 }
 
 }  // namespace
