@@ -9,17 +9,17 @@
 #include "platform/engine/components/oslc/tools/OslcTestProvider.h"
 #include "platform/engine/imf/tests/ImfFixture.h"
 #include "platform/win/MessageBox.h"
+#include "testsupport/ChildCase.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QLabel>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
+#include <utility>
 
 namespace qx::oslc {
 namespace {
@@ -237,23 +237,22 @@ TEST_F(OslcItemLinksTest, TwoConsumersKeepBothAndLinksSurviveAReopen) {
   EXPECT_EQ(linked(ids[1]), QStringList({gearbox}));
 }
 
-// Sessions in processes of their own on the encyclopedia of the case that starts them (they
-// skip when run alone). Each reads what it does from its environment:
+// Sessions in processes of their own on the encyclopedia of the case that starts them, with its
+// provider (child cases, run only by that case). Each reads what it does from its environment:
 //   QX_OSLC_SHARED_ENCYCLOPEDIA  the encyclopedia to open; QX_OSLC_SHARED_CATALOG the provider
 //   QX_OSLC_ITEMS                definition ids, "," between them
 //   QX_OSLC_PICKS                the resource picked in each pass over the items, "," between them
 //   QX_OSLC_CONTEXT              "1": one pick per pass links all the items (link context)
-//   QX_OSLC_MARK, QX_OSLC_WAIT   a file made after the first link, and the other session's
 //   QX_OSLC_EXPECT               "id=url url;…": the links each item must have at the start
 //   QX_OSLC_UNLINK               a definition id whose first link the session removes
+const char* const kShared = "QX_OSLC_SHARED_ENCYCLOPEDIA";
 
 bool openSharedEncyclopedia(const qx::com::Ptr<qx::com::Object>& imf) {
-  const QString shared = qEnvironmentVariable("QX_OSLC_SHARED_ENCYCLOPEDIA");
   if (!qx::engine::Login::instance()
            .submit(QStringLiteral("SAMPLE"), qx::engine::test::kSamplePassword, QString())
            .ok())
     return false;
-  QVariantList args{shared};
+  QVariantList args{qEnvironmentVariable(kShared)};
   return qx::com::call(imf, "QXSetEncyclopediaPath", args).toInt() == 0;
 }
 
@@ -269,18 +268,13 @@ QString joined(const QList<qint32>& ids) {
   return texts.join(u',');
 }
 
-bool makeFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly);
-}
-
-TEST_F(OslcItemLinksTest, LinkingSession) {
-  if (qEnvironmentVariableIsEmpty("QX_OSLC_SHARED_ENCYCLOPEDIA") || qEnvironmentVariableIsEmpty("QX_OSLC_ITEMS"))
-    GTEST_SKIP() << "run by TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks";
+// Links its items; after its first link it says "linked" and goes on when told to: the rest of
+// two such sessions runs at the same time.
+TEST_F(OslcItemLinksTest, DISABLED_LinkingSession) {
   ASSERT_TRUE(openSharedEncyclopedia(imf));
   const QList<qint32> items = idsOf(qEnvironmentVariable("QX_OSLC_ITEMS"));
   const bool byContext = qEnvironmentVariable("QX_OSLC_CONTEXT") == u"1";
-  bool marked = false;
+  bool first = true;
   for (qint32 pick : idsOf(qEnvironmentVariable("QX_OSLC_PICKS"))) {
     dialogs->choose = {pick};
     QVariant context;
@@ -292,31 +286,29 @@ TEST_F(OslcItemLinksTest, LinkingSession) {
       } else {
         ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, id}).toBool()) << typed(consumer).lastReason().toStdString();
       }
-      // After its first link each session waits for the other's: the rest of both runs overlap.
-      if (!marked) {
-        marked = true;
-        ASSERT_TRUE(makeFile(qEnvironmentVariable("QX_OSLC_MARK")));
-        const QString other = qEnvironmentVariable("QX_OSLC_WAIT");
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(other); }, 120000)) << "the other session never linked";
+      if (std::exchange(first, false)) {
+        qx::test::ChildCase::reply("linked");
+        QByteArray go;
+        ASSERT_TRUE(qx::test::ChildCase::receive(&go));
       }
     }
   }
+  qx::test::ChildCase::reply("done");
 }
 
-TEST_F(OslcItemLinksTest, RestartedSession) {
-  if (qEnvironmentVariableIsEmpty("QX_OSLC_SHARED_ENCYCLOPEDIA") || qEnvironmentVariableIsEmpty("QX_OSLC_EXPECT"))
-    GTEST_SKIP() << "run by TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks";
+// Finds the links the earlier sessions left, shows them, and removes one.
+TEST_F(OslcItemLinksTest, DISABLED_RestartedSession) {
   ASSERT_TRUE(openSharedEncyclopedia(imf));
   for (const QString& entry : qEnvironmentVariable("QX_OSLC_EXPECT").split(u';', Qt::SkipEmptyParts)) {
     const qint32 id = entry.section(u'=', 0, 0).toInt();
     SCOPED_TRACE(id);
     EXPECT_EQ(linked(id), entry.section(u'=', 1).split(u' ', Qt::SkipEmptyParts));
-    // The consumer of this process shows them too.
     EXPECT_TRUE(call(consumer, "ShowOSLCLinkForExplorerIdentifier", {id, 10, 10}).toBool());
   }
   dialogs->choose = {0};
   ASSERT_TRUE(call(consumer, "PerformOSLCUnlinkForExplorer", {qEnvironmentVariable("QX_OSLC_UNLINK").toInt()}).toBool())
       << typed(consumer).lastReason().toStdString();
+  qx::test::ChildCase::reply(HasFailure() ? "failed" : "done");
 }
 
 // Two processes link items at the same time against this case's provider, one item at a time
@@ -331,49 +323,31 @@ TEST_F(OslcItemLinksTest, TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks) {
     if (!itemGuid(id, &reason).isEmpty()) definitions.append(id);
   }
   const QList<qint32> mine = definitions.mid(0, 4), theirs = definitions.mid(4, 4);
-  const QString markA = qx::test::testRoot() + QStringLiteral("/a.linked");
-  const QString markB = qx::test::testRoot() + QStringLiteral("/b.linked");
-
-  // Runs one case of this program in a process of its own; the event loop keeps running here
-  // meanwhile, for the provider answers the sessions' requests.
-  auto start = [&](const char* name, const QMap<QString, QString>& vars) {
-    auto p = std::make_unique<QProcess>();
+  auto environment = [&](const QMap<QString, QString>& vars) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QX_OSLC_SHARED_ENCYCLOPEDIA"), ency);
+    env.insert(QLatin1String(kShared), ency);
     env.insert(QStringLiteral("QX_OSLC_SHARED_CATALOG"), provider.catalogUrl().toString());
     for (auto it = vars.cbegin(); it != vars.cend(); ++it) env.insert(it.key(), it.value());
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--gtest_filter=OslcItemLinksTest.") + QLatin1String(name)});
-    return p;
+    return env;
   };
-  auto passed = [&](QProcess& p) -> ::testing::AssertionResult {
-    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, 180000)) {
-      p.kill();
-      p.waitForFinished();
-      return ::testing::AssertionFailure() << "the session did not end: " << p.readAll().toStdString();
-    }
-    const QString output = QString::fromLocal8Bit(p.readAll());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
-        !output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-      return ::testing::AssertionFailure() << output.toStdString();
-    return ::testing::AssertionSuccess();
-  };
-
-  auto a = start("LinkingSession", {{QStringLiteral("QX_OSLC_ITEMS"), joined(mine)},
-                                    {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("0,2")},
-                                    {QStringLiteral("QX_OSLC_MARK"), markA},
-                                    {QStringLiteral("QX_OSLC_WAIT"), markB}});
-  auto b = start("LinkingSession", {{QStringLiteral("QX_OSLC_ITEMS"), joined(theirs)},
-                                    {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("1,2")},
-                                    {QStringLiteral("QX_OSLC_CONTEXT"), QStringLiteral("1")},
-                                    {QStringLiteral("QX_OSLC_MARK"), markB},
-                                    {QStringLiteral("QX_OSLC_WAIT"), markA}});
-  EXPECT_TRUE(passed(*a));
-  ASSERT_TRUE(passed(*b));
+  {
+    qx::test::ChildCase a(QStringLiteral("OslcItemLinksTest.DISABLED_LinkingSession"),
+                          environment({{QStringLiteral("QX_OSLC_ITEMS"), joined(mine)},
+                                       {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("0,2")}}));
+    qx::test::ChildCase b(QStringLiteral("OslcItemLinksTest.DISABLED_LinkingSession"),
+                          environment({{QStringLiteral("QX_OSLC_ITEMS"), joined(theirs)},
+                                       {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("1,2")},
+                                       {QStringLiteral("QX_OSLC_CONTEXT"), QStringLiteral("1")}}));
+    ASSERT_TRUE(a.started() && b.started());
+    ASSERT_EQ(a.answer("linked"), QByteArray("linked")) << a.errors().toStdString();
+    ASSERT_EQ(b.answer("linked"), QByteArray("linked")) << b.errors().toStdString();
+    ASSERT_TRUE(a.send("go") && b.send("go"));
+    EXPECT_EQ(a.answer("done"), QByteArray("done")) << a.errors().toStdString();
+    EXPECT_EQ(b.answer("done"), QByteArray("done")) << b.errors().toStdString();
+    EXPECT_EQ(a.finish(), 0);
+    EXPECT_EQ(b.finish(), 0);
+  }
   ASSERT_FALSE(HasFailure());
-
   for (qint32 id : mine) EXPECT_EQ(linked(id), QStringList({engine, brake}));
   for (qint32 id : theirs) EXPECT_EQ(linked(id), QStringList({gearbox, brake}));
   // This session, open all along, adds to an item the others linked.
@@ -384,9 +358,12 @@ TEST_F(OslcItemLinksTest, TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks) {
   for (qint32 id : mine) expect.append(QStringLiteral("%1=%2 %3").arg(id).arg(engine, brake));
   expect.append(QStringLiteral("%1=%2 %3 %4").arg(theirs[0]).arg(gearbox, brake, engine));
   for (qint32 id : theirs.mid(1)) expect.append(QStringLiteral("%1=%2 %3").arg(id).arg(gearbox, brake));
-  auto restarted = start("RestartedSession", {{QStringLiteral("QX_OSLC_EXPECT"), expect.join(u';')},
-                                              {QStringLiteral("QX_OSLC_UNLINK"), QString::number(mine[0])}});
-  ASSERT_TRUE(passed(*restarted));
+  qx::test::ChildCase restarted(QStringLiteral("OslcItemLinksTest.DISABLED_RestartedSession"),
+                                environment({{QStringLiteral("QX_OSLC_EXPECT"), expect.join(u';')},
+                                             {QStringLiteral("QX_OSLC_UNLINK"), QString::number(mine[0])}}));
+  ASSERT_TRUE(restarted.started());
+  EXPECT_EQ(restarted.answer("done"), QByteArray("done")) << restarted.errors().toStdString();
+  EXPECT_EQ(restarted.finish(), 0);
   EXPECT_EQ(linked(mine[0]), QStringList({brake}));
   EXPECT_EQ(linked(theirs[0]), QStringList({gearbox, brake, engine}));
 }
