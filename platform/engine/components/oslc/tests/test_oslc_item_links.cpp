@@ -1,7 +1,8 @@
 // The consumer's links on repository items, with the real engines on a copy of the sample and
 // the loopback provider: links made by a pick (one item, several with one pick), kept in the
 // encyclopedia by item GUID, removed, found as incoming links, made from the recent list, seen
-// by another consumer and after the encyclopedia is opened again, and shown by the hovers.
+// by another consumer and after the encyclopedia is opened again, made by two processes at the
+// same time and found by a process started after them, and shown by the hovers.
 #include "platform/engine/components/oslc/ConsumerExport.h"
 #include "platform/engine/components/oslc/OslcDialogs.h"
 #include "platform/engine/components/oslc/OslcLinks.h"
