@@ -682,10 +682,7 @@ TEST_F(OSLCRealLinksTest, SymbolsLinkedThroughTheCommandShowTheirLinkOnHover) {
   QCursor::setPos(view->viewport()->mapToGlobal(at));
   QTest::mouseMove(view->viewport(), at);
   QWidget* preview = nullptr;
-  for (int i = 0; i < 100 && !(preview && preview->isVisible()); ++i) {
-    QTest::qWait(30);
-    preview = consumer().previews().window();
-  }
+  QTest::qWaitFor([&] { return (preview = consumer().previews().window()) && preview->isVisible(); }, 10000);
   ASSERT_TRUE(preview && preview->isVisible());
   QStringList titles;
   for (QLabel* l : preview->findChildren<QLabel*>(QStringLiteral("title"))) titles << l->text();
