@@ -1,10 +1,26 @@
 #include "testsupport/ChildCase.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <cstdio>
 
 namespace qx::test {
+namespace {
+
+// Waits in short steps, running the caller's event loop between them, so that servers of the
+// test itself (one the child speaks to) keep answering meanwhile; true once `done` holds.
+template <class Done>
+bool waitServing(int ms, Done done) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+}  // namespace
 
 ChildCase::ChildCase(const QString& testCase, const QProcessEnvironment& environment) {
   process_.setProcessEnvironment(environment);
@@ -34,7 +50,9 @@ QByteArray ChildCase::answer(const QByteArray& word) {
       if (line.startsWith(word)) return line;
       continue;
     }
-    const bool more = process_.state() == QProcess::Running && process_.waitForReadyRead(60000);
+    const bool more = waitServing(60000, [&] {
+      return process_.bytesAvailable() > 0 || process_.state() != QProcess::Running || process_.waitForReadyRead(20);
+    }) && process_.bytesAvailable() > 0;
     out_ += process_.readAllStandardOutput();
     if (!more && !out_.contains('\n')) return QByteArray();
   }
@@ -42,7 +60,8 @@ QByteArray ChildCase::answer(const QByteArray& word) {
 
 int ChildCase::finish() {
   process_.closeWriteChannel();
-  if (!process_.waitForFinished(300000)) return -1;
+  if (!waitServing(300000, [&] { return process_.state() == QProcess::NotRunning || process_.waitForFinished(20); }))
+    return -1;
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 

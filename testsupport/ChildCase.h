@@ -2,7 +2,8 @@
 // A case of the running test program run in a child process (a DISABLED_ case, which runs
 // only when named), spoken to in lines: the test sends lines to the child's input and reads
 // back the lines the child prints that begin with a given word, past the child's own test
-// output. For tests of two processes working on the same files in step.
+// output. For tests of two processes working on the same files in step. While it waits for the
+// child, the test's event loop keeps running (a server of the test keeps answering the child).
 //
 //   ChildCase child("Suite.DISABLED_Worker");          // in the test
 //   child.send("round 1");

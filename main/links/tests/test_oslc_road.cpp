@@ -24,6 +24,7 @@
 #include "main/startup/ProgramQXUIServiceCalls.h"
 #include "main/startup/ProgramViewsExplorerCalls.h"
 #include "main/tests/RealMainWindowFixture.h"
+#include "testsupport/ChildCase.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
@@ -51,6 +52,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,11 @@ namespace qx::main::test {
 namespace {
 
 const QString kProgId = QStringLiteral("QXOSLCConsumer.ConsumerExport");
+// The encyclopedia, provider catalog and linked resource of the case that starts the program in
+// a process of its own.
+const char* const kSharedEncyclopedia = "QX_OSLC_SHARED_ENCYCLOPEDIA";
+const char* const kSharedCatalog = "QX_OSLC_SHARED_CATALOG";
+const char* const kSharedModel = "QX_OSLC_SHARED_MODEL";
 
 // What the scripted consumer answers, and what it was asked.
 struct Script {
@@ -528,12 +535,19 @@ class OSLCRealLinksTest : public OSLCRoadTest {
     ASSERT_TRUE(provider.start());
     provider.addResource(QStringLiteral("AM"), QStringLiteral("Warehouse model"));
     model = provider.addResource(QStringLiteral("AM"), QStringLiteral("Order <i>flow</i> model"));
+    // A program started by another case works on that case's encyclopedia with its provider.
+    const QString shared = qEnvironmentVariable(kSharedEncyclopedia);
+    QByteArray catalog = provider.catalogUrl().toEncoded();
+    if (!shared.isEmpty()) {
+      catalog = qgetenv(kSharedCatalog);
+      model = qEnvironmentVariable(kSharedModel);
+    }
     config = qx::oslc::Providers::configurationFile();
     ASSERT_FALSE(config.isEmpty());
     QDir().mkpath(QFileInfo(config).absolutePath());
     QFile c(config);
     ASSERT_TRUE(c.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    c.write("<OSLCProviders><Provider catalog=\"" + provider.catalogUrl().toEncoded() +
+    c.write("<OSLCProviders><Provider catalog=\"" + catalog +
             "\" title=\"Loopback\"><Domain>AM</Domain><Domain>CM</Domain><Domain>RM</Domain></Provider></OSLCProviders>");
     c.close();
     auto owned = std::make_unique<ChoosingDialogs>();
@@ -543,7 +557,14 @@ class OSLCRealLinksTest : public OSLCRoadTest {
     state().gOSLCHoverEnabled = true;
     previousServices = setQXUIServiceCalls(std::make_shared<ProgramQXUIServiceCalls>());
 
-    ASSERT_TRUE(qx::test::openSampleCopy("SampleOSLCLinks.qxe"));
+    if (shared.isEmpty()) {
+      ASSERT_TRUE(qx::test::openSampleCopy("SampleOSLCLinks.qxe"));
+    } else {
+      qx::engine::OpenOptions options;
+      options.auditId = "ALICE";
+      qx::engine::Error err;
+      ASSERT_TRUE(qx::engine::EngineState::instance().openEncyclopedia(shared, options, &err)) << err.message.toStdString();
+    }
     notificationShell().LoadOSLCSession();
     settle();
     ASSERT_TRUE(oslc::OSLCConsumer());
@@ -605,6 +626,32 @@ class OSLCRealLinksTest : public OSLCRoadTest {
     return guid;
   }
   qx::oslc::ConsumerExport& consumer() { return *qobject_cast<qx::oslc::ConsumerExport*>(oslc::OSLCConsumer().get()); }
+  // Three definitions of the sample as the views explorer hands them over.
+  QList<qx::engine::ViewBrowserItemData> explorerItems() {
+    qx::engine::ModelStore& store = qx::engine::EngineState::instance().encyclopedia()->store();
+    QList<qx::engine::ViewBrowserItemData> data;
+    for (const QString& name : {QStringLiteral("Receive Order"), QStringLiteral("Confirm Order"), QStringLiteral("Reserve Stock")}) {
+      const qint32 id = store.findNext(qx::engine::ItemFilter{qx::engine::kDefinitionClass, 0, name, 0}, 0);
+      EXPECT_GT(id, 0) << name.toStdString();
+      data.append({name, id, qx::engine::kDefinitionClass, 0});
+    }
+    return data;
+  }
+  static QString guidOf(qint32 ddId) {
+    QString reason;
+    const QString guid = qx::oslc::itemGuid(ddId, &reason);
+    EXPECT_FALSE(guid.isEmpty()) << reason.toStdString();
+    return guid;
+  }
+  // The preview the mouse resting on an explorer item brings, once it shows (null if never).
+  QWidget* explorerHover(ProgramViewsExplorerCalls& explorer, qint32 ddId) {
+    const QPoint at(400, 300);
+    QCursor::setPos(at);
+    explorer.ShowOSLCLinkHoverForExplorerItem(ddId, at.x(), at.y());
+    QWidget* preview = nullptr;
+    QTest::qWaitFor([&] { return (preview = consumer().previews().window()) && preview->isVisible(); }, 10000);
+    return preview && preview->isVisible() ? preview : nullptr;
+  }
 
   qx::oslc::OslcTestProvider provider;
   QString model, config;
@@ -635,10 +682,7 @@ TEST_F(OSLCRealLinksTest, SymbolsLinkedThroughTheCommandShowTheirLinkOnHover) {
   QCursor::setPos(view->viewport()->mapToGlobal(at));
   QTest::mouseMove(view->viewport(), at);
   QWidget* preview = nullptr;
-  for (int i = 0; i < 100 && !(preview && preview->isVisible()); ++i) {
-    QTest::qWait(30);
-    preview = consumer().previews().window();
-  }
+  QTest::qWaitFor([&] { return (preview = consumer().previews().window()) && preview->isVisible(); }, 10000);
   ASSERT_TRUE(preview && preview->isVisible());
   QStringList titles;
   for (QLabel* l : preview->findChildren<QLabel*>(QStringLiteral("title"))) titles << l->text();
@@ -687,19 +731,8 @@ TEST_F(OSLCRealLinksTest, OneSymbolTheDiagramIncomingLinksAndRemoval) {
 // Explorer items, as the views explorer hands them over: two linked by one pick, a third from
 // the recent list, the hover of a linked item, its incoming links and the removal of its link.
 TEST_F(OSLCRealLinksTest, ExplorerItemsThroughTheProgramsExplorerCalls) {
-  qx::engine::ModelStore& store = qx::engine::EngineState::instance().encyclopedia()->store();
-  QList<qx::engine::ViewBrowserItemData> data;
-  for (const QString& name : {QStringLiteral("Receive Order"), QStringLiteral("Confirm Order"), QStringLiteral("Reserve Stock")}) {
-    const qint32 id = store.findNext(qx::engine::ItemFilter{qx::engine::kDefinitionClass, 0, name, 0}, 0);
-    ASSERT_GT(id, 0) << name.toStdString();
-    data.append({name, id, qx::engine::kDefinitionClass, 0});
-  }
-  auto guidOf = [](qint32 id) {
-    QString reason;
-    const QString guid = qx::oslc::itemGuid(id, &reason);
-    EXPECT_FALSE(guid.isEmpty()) << reason.toStdString();
-    return guid;
-  };
+  const QList<qx::engine::ViewBrowserItemData> data = explorerItems();
+  ASSERT_FALSE(HasFailure());
   ProgramViewsExplorerCalls explorer;
   explorer.CreateExplorerAMLinks(qx::com::toVariant(qx::engine::makeViewBrowserItems(data.mid(0, 2))));
   settle();
@@ -711,15 +744,7 @@ TEST_F(OSLCRealLinksTest, ExplorerItemsThroughTheProgramsExplorerCalls) {
   EXPECT_EQ(linked(guidOf(data[2].ddId)), QStringList({model}));
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
 
-  const QPoint at(400, 300);
-  QCursor::setPos(at);
-  explorer.ShowOSLCLinkHoverForExplorerItem(data[0].ddId, at.x(), at.y());
-  QWidget* preview = nullptr;
-  for (int i = 0; i < 100 && !(preview && preview->isVisible()); ++i) {
-    QTest::qWait(30);
-    preview = consumer().previews().window();
-  }
-  ASSERT_TRUE(preview && preview->isVisible());
+  ASSERT_TRUE(explorerHover(explorer, data[0].ddId));
 
   provider.addReference(model, qx::oslc::itemUrn(guidOf(data[1].ddId)));
   explorer.ShowExplorerIncomingOSLCLinks(5, 6, data[1].ddId);
@@ -729,6 +754,59 @@ TEST_F(OSLCRealLinksTest, ExplorerItemsThroughTheProgramsExplorerCalls) {
   explorer.RemoveExplorerOSLCLinks(data[0].ddId);
   EXPECT_TRUE(linked(guidOf(data[0].ddId)).isEmpty());
   EXPECT_EQ(linked(guidOf(data[1].ddId)), QStringList({model}));
+}
+
+// The program in a process of its own, on the encyclopedia and with the provider of
+// LinksMadeInTheProgramAreFoundWhenItIsStartedAgain (child cases, run only by it): the first
+// links the three explorer items with one pick and ends; the second, started afterwards, finds
+// their links, shows them when the mouse rests on an item, and removes one.
+TEST_F(OSLCRealLinksTest, DISABLED_ProgramLinkingItems) {
+  const QList<qx::engine::ViewBrowserItemData> data = explorerItems();
+  ASSERT_FALSE(HasFailure());
+  ProgramViewsExplorerCalls explorer;
+  explorer.CreateExplorerAMLinks(qx::com::toVariant(qx::engine::makeViewBrowserItems(data)));
+  settle();
+  EXPECT_EQ(dialogs->picks, 1);
+  for (const auto& d : data) EXPECT_EQ(linked(guidOf(d.ddId)), QStringList({model}));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+  qx::test::ChildCase::reply(HasFailure() ? "failed" : "done");
+}
+
+TEST_F(OSLCRealLinksTest, DISABLED_ProgramStartedAgain) {
+  const QList<qx::engine::ViewBrowserItemData> data = explorerItems();
+  ASSERT_FALSE(HasFailure());
+  for (const auto& d : data) EXPECT_EQ(linked(guidOf(d.ddId)), QStringList({model}));
+  ProgramViewsExplorerCalls explorer;
+  QWidget* preview = explorerHover(explorer, data[2].ddId);
+  ASSERT_TRUE(preview);
+  QStringList titles;
+  for (QLabel* l : preview->findChildren<QLabel*>(QStringLiteral("title"))) titles << l->text();
+  EXPECT_EQ(titles, QStringList({"Order <i>flow</i> model"}));
+  dialogs->choose = {0};
+  explorer.RemoveExplorerOSLCLinks(data[0].ddId);
+  EXPECT_TRUE(linked(guidOf(data[0].ddId)).isEmpty());
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+  qx::test::ChildCase::reply(HasFailure() ? "failed" : "done");
+}
+
+// Links made in the program are kept in the encyclopedia: the program started again, in a new
+// process, finds them; this program, open on the same encyclopedia all along, sees both.
+TEST_F(OSLCRealLinksTest, LinksMadeInTheProgramAreFoundWhenItIsStartedAgain) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QLatin1String(kSharedEncyclopedia), qx::test::testRoot() + QStringLiteral("/SampleOSLCLinks.qxe"));
+  env.insert(QLatin1String(kSharedCatalog), QString::fromUtf8(provider.catalogUrl().toEncoded()));
+  env.insert(QLatin1String(kSharedModel), model);
+  for (const char* step : {"OSLCRealLinksTest.DISABLED_ProgramLinkingItems", "OSLCRealLinksTest.DISABLED_ProgramStartedAgain"}) {
+    SCOPED_TRACE(step);
+    qx::test::ChildCase program(QLatin1String(step), env);
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.answer("done"), QByteArray("done")) << program.errors().toStdString();
+    ASSERT_EQ(program.finish(), 0);
+  }
+  const QList<qx::engine::ViewBrowserItemData> data = explorerItems();
+  EXPECT_TRUE(linked(guidOf(data[0].ddId)).isEmpty());
+  EXPECT_EQ(linked(guidOf(data[1].ddId)), QStringList({model}));
+  EXPECT_EQ(linked(guidOf(data[2].ddId)), QStringList({model}));
 }
 
 }  // namespace

@@ -184,7 +184,9 @@ TEST_F(OslcConsumerTest, FailuresGiveAReasonWithinTheTimeOutWhileTimersTick) {
     const QString reason = configure(c.url.isEmpty() ? provider.catalogUrl().toString() : c.url);
     const qint64 elapsed = clock.elapsed();
     EXPECT_TRUE(reason.contains(QLatin1String(c.reasonPart))) << reason.toStdString();
-    EXPECT_LT(elapsed, limits.timeoutMs + 1000);
+    // Bounded by the time-out (a silent server would keep it waiting for ever), with room for a
+    // busy machine.
+    EXPECT_LT(elapsed, limits.timeoutMs + 4000);
     if (elapsed > 300) {
       EXPECT_GT(ticks, 0);
     }

@@ -1,7 +1,8 @@
 // The consumer's links on repository items, with the real engines on a copy of the sample and
 // the loopback provider: links made by a pick (one item, several with one pick), kept in the
 // encyclopedia by item GUID, removed, found as incoming links, made from the recent list, seen
-// by another consumer and after the encyclopedia is opened again, and shown by the hovers.
+// by another consumer and after the encyclopedia is opened again, made by two processes at the
+// same time and found by a process started after them, and shown by the hovers.
 #include "platform/engine/components/oslc/ConsumerExport.h"
 #include "platform/engine/components/oslc/OslcDialogs.h"
 #include "platform/engine/components/oslc/OslcLinks.h"
@@ -9,15 +10,17 @@
 #include "platform/engine/components/oslc/tools/OslcTestProvider.h"
 #include "platform/engine/imf/tests/ImfFixture.h"
 #include "platform/win/MessageBox.h"
+#include "testsupport/ChildCase.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace qx::oslc {
 namespace {
@@ -59,7 +62,10 @@ class OslcItemLinksTest : public qx::engine::test::EngineTest {
     brake = provider.addResource(QStringLiteral("AM"), QStringLiteral("Brake <b>model</b>"));
     auto owned = std::make_unique<PickingDialogs>();
     dialogs = owned.get();
-    dialogs->catalog = provider.catalogUrl().toString();
+    // A session started by another case uses that case's provider.
+    dialogs->catalog = qEnvironmentVariableIsEmpty("QX_OSLC_SHARED_CATALOG")
+                           ? provider.catalogUrl().toString()
+                           : qEnvironmentVariable("QX_OSLC_SHARED_CATALOG");
     installDialogs(std::move(owned));
     qx::win::MessageBoxService::reset();
     consumer = newConsumer();
@@ -232,47 +238,135 @@ TEST_F(OslcItemLinksTest, TwoConsumersKeepBothAndLinksSurviveAReopen) {
   EXPECT_EQ(linked(ids[1]), QStringList({gearbox}));
 }
 
-// The other session of TwoSessionsKeepEachOthersLinks, run by it in a process of its own on the
-// same encyclopedia: it sees the first session's link and links another item.
-TEST_F(OslcItemLinksTest, SecondSession) {
-  const QString shared = qEnvironmentVariable("QX_OSLC_SHARED_ENCYCLOPEDIA");
-  if (shared.isEmpty()) GTEST_SKIP() << "run by TwoSessionsKeepEachOthersLinks";
-  ASSERT_TRUE(qx::engine::Login::instance()
-                  .submit(QStringLiteral("SAMPLE"), qx::engine::test::kSamplePassword, QString())
-                  .ok());
-  QVariantList args{shared};
-  ASSERT_EQ(qx::com::call(imf, "QXSetEncyclopediaPath", args).toInt(), 0);
-  EXPECT_EQ(linked(ids[0]), QStringList({qEnvironmentVariable("QX_OSLC_FIRST_LINK")}));
-  dialogs->choose = {2};
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[1]}).toBool()) << typed(consumer).lastReason().toStdString();
-  EXPECT_EQ(linked(ids[1]), QStringList({brake}));
+// Sessions in processes of their own on the encyclopedia of the case that starts them, with its
+// provider (child cases, run only by that case). Each reads what it does from its environment:
+//   QX_OSLC_SHARED_ENCYCLOPEDIA  the encyclopedia to open; QX_OSLC_SHARED_CATALOG the provider
+//   QX_OSLC_ITEMS                definition ids, "," between them
+//   QX_OSLC_PICKS                the resource picked in each pass over the items, "," between them
+//   QX_OSLC_CONTEXT              "1": one pick per pass links all the items (link context)
+//   QX_OSLC_EXPECT               "id=url url;…": the links each item must have at the start
+//   QX_OSLC_UNLINK               a definition id whose first link the session removes
+const char* const kShared = "QX_OSLC_SHARED_ENCYCLOPEDIA";
+
+bool openSharedEncyclopedia(const qx::com::Ptr<qx::com::Object>& imf) {
+  if (!qx::engine::Login::instance()
+           .submit(QStringLiteral("SAMPLE"), qx::engine::test::kSamplePassword, QString())
+           .ok())
+    return false;
+  QVariantList args{qEnvironmentVariable(kShared)};
+  return qx::com::call(imf, "QXSetEncyclopediaPath", args).toInt() == 0;
 }
 
-// Two processes on one encyclopedia: each sees the other's links, and neither loses them when it
-// changes links afterwards.
-TEST_F(OslcItemLinksTest, TwoSessionsKeepEachOthersLinks) {
-  dialogs->choose = {0};
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[0]}).toBool());
-  QProcess other;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QX_OSLC_SHARED_ENCYCLOPEDIA"), ency);
-  env.insert(QStringLiteral("QX_OSLC_FIRST_LINK"), engine);
-  other.setProcessEnvironment(env);
-  other.setProcessChannelMode(QProcess::MergedChannels);
-  other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OslcItemLinksTest.SecondSession")});
-  ASSERT_TRUE(other.waitForFinished(60000));
-  const QString output = QString::fromLocal8Bit(other.readAll());
-  ASSERT_EQ(other.exitCode(), 0) << output.toStdString();
-  ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+QList<qint32> idsOf(const QString& text) {
+  QList<qint32> ids;
+  for (const QString& id : text.split(u',', Qt::SkipEmptyParts)) ids.append(id.toInt());
+  return ids;
+}
 
-  // The other session's link is seen here, and stays when this session links both items again.
-  const QStringList theirs = linked(ids[1]);
-  ASSERT_EQ(theirs.size(), 1);
-  dialogs->choose = {1};
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[1]}).toBool());
-  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, ids[0]}).toBool());
-  EXPECT_EQ(linked(ids[1]), QStringList({theirs[0], gearbox}));
-  EXPECT_EQ(linked(ids[0]), QStringList({engine, gearbox}));
+QString joined(const QList<qint32>& ids) {
+  QStringList texts;
+  for (qint32 id : ids) texts.append(QString::number(id));
+  return texts.join(u',');
+}
+
+// Links its items; after its first link it says "linked" and goes on when told to: the rest of
+// two such sessions runs at the same time.
+TEST_F(OslcItemLinksTest, DISABLED_LinkingSession) {
+  ASSERT_TRUE(openSharedEncyclopedia(imf));
+  const QList<qint32> items = idsOf(qEnvironmentVariable("QX_OSLC_ITEMS"));
+  const bool byContext = qEnvironmentVariable("QX_OSLC_CONTEXT") == u"1";
+  bool first = true;
+  for (qint32 pick : idsOf(qEnvironmentVariable("QX_OSLC_PICKS"))) {
+    dialogs->choose = {pick};
+    QVariant context;
+    for (qint32 id : items) {
+      if (byContext) {
+        QVariant error;
+        ASSERT_TRUE(call(consumer, "CreateAMOSLCLinkForMultipeSel", {0, id, byRef(context), byRef(error)}).toBool())
+            << error.toString().toStdString();
+      } else {
+        ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, id}).toBool()) << typed(consumer).lastReason().toStdString();
+      }
+      if (std::exchange(first, false)) {
+        qx::test::ChildCase::reply("linked");
+        QByteArray go;
+        ASSERT_TRUE(qx::test::ChildCase::receive(&go));
+      }
+    }
+  }
+  qx::test::ChildCase::reply("done");
+}
+
+// Finds the links the earlier sessions left, shows them, and removes one.
+TEST_F(OslcItemLinksTest, DISABLED_RestartedSession) {
+  ASSERT_TRUE(openSharedEncyclopedia(imf));
+  for (const QString& entry : qEnvironmentVariable("QX_OSLC_EXPECT").split(u';', Qt::SkipEmptyParts)) {
+    const qint32 id = entry.section(u'=', 0, 0).toInt();
+    SCOPED_TRACE(id);
+    EXPECT_EQ(linked(id), entry.section(u'=', 1).split(u' ', Qt::SkipEmptyParts));
+    EXPECT_TRUE(call(consumer, "ShowOSLCLinkForExplorerIdentifier", {id, 10, 10}).toBool());
+  }
+  dialogs->choose = {0};
+  ASSERT_TRUE(call(consumer, "PerformOSLCUnlinkForExplorer", {qEnvironmentVariable("QX_OSLC_UNLINK").toInt()}).toBool())
+      << typed(consumer).lastReason().toStdString();
+  qx::test::ChildCase::reply(HasFailure() ? "failed" : "done");
+}
+
+// Two processes link items at the same time against this case's provider, one item at a time
+// and several through one pick: every link of both is kept. A new process, started after they
+// have ended, finds them all, as does this session, and changes them without losing any.
+TEST_F(OslcItemLinksTest, TwoSessionsLinkAtOnceAndANewProcessFindsTheirLinks) {
+  QList<qint32> definitions;
+  for (qint32 id = 0; definitions.size() < 8;) {
+    id = store().findNext(qx::engine::ItemFilter{qx::engine::kDefinitionClass, 0, QString(), 0}, id);
+    ASSERT_GT(id, 0) << "the sample has fewer than 8 definitions";
+    QString reason;
+    if (!itemGuid(id, &reason).isEmpty()) definitions.append(id);
+  }
+  const QList<qint32> mine = definitions.mid(0, 4), theirs = definitions.mid(4, 4);
+  auto environment = [&](const QMap<QString, QString>& vars) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kShared), ency);
+    env.insert(QStringLiteral("QX_OSLC_SHARED_CATALOG"), provider.catalogUrl().toString());
+    for (auto it = vars.cbegin(); it != vars.cend(); ++it) env.insert(it.key(), it.value());
+    return env;
+  };
+  {
+    qx::test::ChildCase a(QStringLiteral("OslcItemLinksTest.DISABLED_LinkingSession"),
+                          environment({{QStringLiteral("QX_OSLC_ITEMS"), joined(mine)},
+                                       {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("0,2")}}));
+    qx::test::ChildCase b(QStringLiteral("OslcItemLinksTest.DISABLED_LinkingSession"),
+                          environment({{QStringLiteral("QX_OSLC_ITEMS"), joined(theirs)},
+                                       {QStringLiteral("QX_OSLC_PICKS"), QStringLiteral("1,2")},
+                                       {QStringLiteral("QX_OSLC_CONTEXT"), QStringLiteral("1")}}));
+    ASSERT_TRUE(a.started() && b.started());
+    ASSERT_EQ(a.answer("linked"), QByteArray("linked")) << a.errors().toStdString();
+    ASSERT_EQ(b.answer("linked"), QByteArray("linked")) << b.errors().toStdString();
+    ASSERT_TRUE(a.send("go") && b.send("go"));
+    EXPECT_EQ(a.answer("done"), QByteArray("done")) << a.errors().toStdString();
+    EXPECT_EQ(b.answer("done"), QByteArray("done")) << b.errors().toStdString();
+    EXPECT_EQ(a.finish(), 0);
+    EXPECT_EQ(b.finish(), 0);
+  }
+  ASSERT_FALSE(HasFailure());
+  for (qint32 id : mine) EXPECT_EQ(linked(id), QStringList({engine, brake}));
+  for (qint32 id : theirs) EXPECT_EQ(linked(id), QStringList({gearbox, brake}));
+  // This session, open all along, adds to an item the others linked.
+  dialogs->choose = {0};
+  ASSERT_TRUE(call(consumer, "CreateAMOSLCLink", {0, theirs[0]}).toBool());
+
+  QStringList expect;
+  for (qint32 id : mine) expect.append(QStringLiteral("%1=%2 %3").arg(id).arg(engine, brake));
+  expect.append(QStringLiteral("%1=%2 %3 %4").arg(theirs[0]).arg(gearbox, brake, engine));
+  for (qint32 id : theirs.mid(1)) expect.append(QStringLiteral("%1=%2 %3").arg(id).arg(gearbox, brake));
+  qx::test::ChildCase restarted(QStringLiteral("OslcItemLinksTest.DISABLED_RestartedSession"),
+                                environment({{QStringLiteral("QX_OSLC_EXPECT"), expect.join(u';')},
+                                             {QStringLiteral("QX_OSLC_UNLINK"), QString::number(mine[0])}}));
+  ASSERT_TRUE(restarted.started());
+  EXPECT_EQ(restarted.answer("done"), QByteArray("done")) << restarted.errors().toStdString();
+  EXPECT_EQ(restarted.finish(), 0);
+  EXPECT_EQ(linked(mine[0]), QStringList({brake}));
+  EXPECT_EQ(linked(theirs[0]), QStringList({gearbox, brake, engine}));
 }
 
 }  // namespace
