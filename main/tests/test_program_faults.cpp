@@ -319,6 +319,38 @@ TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPane
   exitProgram(window);
 }
 
+// A search that finds nothing shows its results pane with an empty list, not a message that the
+// report document cannot be read.
+TEST_F(ProgramFaultsTest, ASearchThatFindsNothingShowsAnEmptyList) {
+  QMainWindow* window = start();
+  ASSERT_NE(window, nullptr);
+  auto* form = qobject_cast<FQXMain*>(window);
+  ASSERT_NE(form, nullptr);
+  QXToolbarBand* searchBand = form->ATB()->Bands()->Item(QStringLiteral("Search"));
+  ASSERT_NE(searchBand, nullptr);
+  const qx::com::Ptr<QXToolbarTool> searchTool = searchBand->Tools()->item(QStringLiteral("QXIDM_10036"));
+  ASSERT_TRUE(searchTool);
+  auto* box = qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(searchTool->CBHwnd())));
+  ASSERT_TRUE(box && box->lineEdit());
+  const auto shownDocks = [window] {
+    QStringList shown;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+      if (dock->isVisible()) shown << dock->windowTitle();
+    return shown;
+  };
+  const QStringList before = shownDocks();
+  box->lineEdit()->setText(QStringLiteral("zz-no-such-name"));
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  QTest::qWaitFor([&] { return shownDocks().size() > before.size() || !messages.isEmpty(); }, 10000);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  const QStringList after = shownDocks();
+  EXPECT_GT(after.size(), before.size()) << "no results pane among " << after.join(" | ").toStdString();
+  bool named = false;
+  for (const QString& title : after) named = named || title.contains(QStringLiteral("zz-no-such-name"));
+  EXPECT_TRUE(named) << "no pane is headed by the search: " << after.join(" | ").toStdString();
+  exitProgram(window);
+}
+
 // Started without loading the explorer's tree, the refresh tool (F5) loads it.
 TEST_F(ProgramFaultsTest, TheRefreshToolLoadsTheExplorerAfterAStartWithoutAutoLoad) {
   QMainWindow* window = start({QStringLiteral("-noau")});

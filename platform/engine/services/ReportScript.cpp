@@ -667,7 +667,7 @@ void sortByKeys(std::vector<const T*>& items, const QList<Source>& keys, Documen
 }
 
 qint32 run(Encyclopedia& ency, Level& top, const QString& reportName, const ReportContext& context, bool header,
-           QString* out, const ReportSink* sink = nullptr) {
+           QString* out, const ReportSink* sink = nullptr, bool documentWhenEmpty = false) {
   const Report& r = top.report;
   QList<qint32> classes = r.classes.values();
   std::sort(classes.begin(), classes.end());
@@ -732,7 +732,10 @@ qint32 run(Encyclopedia& ency, Level& top, const QString& reportName, const Repo
         if (!writer.add(*item)) return failed();
     }
   }
-  if (!writer.items()) return IME_EMPTYREPORT;
+  if (!writer.items()) {
+    if (documentWhenEmpty && !sink) *out = writer.finish();
+    return IME_EMPTYREPORT;
+  }
   *out = writer.finish();
   return writer.sinkFailed() ? IME_UNABLETOWRITEOUTPUT : IME_OK;
 }
@@ -805,7 +808,9 @@ qint32 runSimpleSearch(Encyclopedia& ency, const QString& text, qint32 classFilt
   if (!text.isEmpty()) report.namePattern = QLatin1Char('*') + text + QLatin1Char('*');
   for (const char* name : {"Name", "Identity", "Audit", "Update Date", "Type", "Class"})
     report.columns << Column{QString::fromLatin1(name), QString::fromLatin1(name)};
-  return run(ency, top, QStringLiteral("QXSimpleSearch"), ReportContext(), false, document);
+  // A search that finds nothing still hands out its document (the columns, no rows): the user
+  // sees an empty list rather than a document that cannot be read.
+  return run(ency, top, QStringLiteral("QXSimpleSearch"), ReportContext(), false, document, nullptr, true);
 }
 
 }  // namespace qx::engine

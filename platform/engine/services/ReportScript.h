@@ -34,7 +34,8 @@ qint32 runReportScript(Encyclopedia& ency, const QString& script, const QString&
 
 // The items whose name contains the text (ignoring case; "*" in the text matches any run of
 // characters) in a class filter: 0 all, 1 diagrams and symbols, 2 definitions, 3 diagrams,
-// 4 symbols. The same document and codes as a script.
+// 4 symbols. The same document and codes as a script, but an empty report (211) hands out its
+// document too (columns, no rows).
 qint32 runSimpleSearch(Encyclopedia& ency, const QString& text, qint32 classFilter, QString* document);
 
 // How a sub-report reaches its items from an item of the level above.

@@ -309,7 +309,7 @@ QList<Case> servicesCases(const QString& folder) {
       // Reports: the subset's scripts run; the Ex forms empty the result first; the sample's
       // named reports are listed, detailed and run; a report file that is not there is not
       // found.
-      {"ExecuteSimpleSearch", {"left", "zz-no-such-name", 2}, IME_EMPTYREPORT, {{0, ""}}},
+      {"ExecuteSimpleSearch", {"left", "zz-no-such-name", 2}, IME_EMPTYREPORT, {{0, "~</QXReport>"}}},
       {"ExecuteSimpleSearch", {"", "a", 0}, 0, {{0, "~<QXItem DDID="}}},
       {"ExecuteReportString", {"", "TABULAR 1 { SELECT \"Name\" WHERE CLASS = Diagram }"}, 0, {{0, "~QXSchema"}}},
       {"ExecuteReportStringEx", {"left", "TABULAR 1 { SELECT \"Name\" WHERE \"Name\" like \"#X#\" }", "#X#|zz-none", ""},
