@@ -3,8 +3,9 @@
 // command of the engine's menus is clicked in turn. An enabled one must change the model or the
 // view, open its dialog or a window, or tell the user something that is not a bare engine code;
 // a disabled one must say why (its reason is its tool tip and status text while it is off). The
-// commands that end the session are checked apart, last. The failures are written to the test's
-// output, the whole table of commands and outcomes with QX_WALK_TABLE=1.
+// commands that end the session are checked apart, last. The table of commands and outcomes is
+// written to the test's output after the walk, below the failures (so that a log cut short after
+// the test's first lines still shows them).
 #include "main/tests/ProgramFixture.h"
 #include "platform/engine/diagram/DiagramOps.h"
 
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QUndoStack>
 #include <QDockWidget>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <map>
@@ -390,7 +392,17 @@ class ProgramCommandsTest : public ProgramFixture {
   QString openedMark;
 };
 
+// Qt's note that the offscreen platform cannot pass on size hints comes with every dialog: left
+// out of the output, which stays short enough to show what failed.
+QtMessageHandler gPreviousHandler = nullptr;
+void withoutSizeHintNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("propagateSizeHints"))) return;
+  if (gPreviousHandler) gPreviousHandler(type, context, text);
+}
+
 TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
+  gPreviousHandler = qInstallMessageHandler(withoutSizeHintNotes);
+  const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(gPreviousHandler); });
   standInOpener();
   // A command that asks for a value is given one the view does not have yet (a zoom of 150%,
   // a text with one more letter, the last entry of a list); the question counts as its dialog.
@@ -453,10 +465,7 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
 
   std::map<QString, QStringList> outcomes;  // kind -> commands
   QStringList failures;
-  // The whole table of commands and outcomes with QX_WALK_TABLE=1; else only the failures (a
-  // short output keeps them in sight in a CI log).
-  const bool wholeTable = qEnvironmentVariableIntValue("QX_WALK_TABLE") != 0;
-  std::cout << "command\tcaption\toutcome\n";
+  QStringList table{QStringLiteral("command\tcaption\toutcome")};
   // QX_WALK_COMMANDS (names, comma-separated) walks only those, to look into one by hand.
   const QStringList only = qEnvironmentVariable("QX_WALK_COMMANDS").split(u',', Qt::SkipEmptyParts);
   for (const QString& name : names) {
@@ -482,15 +491,15 @@ TEST_F(ProgramCommandsTest, EveryCommandDoesItsWorkOrSaysWhyItIsOff) {
     }
     if (outcome.startsWith(u"FAIL") && kPendingCommands.count(name)) outcome = QStringLiteral("pending ") + outcome;
     const QString caption = tool ? plain(tool->Caption()) : QString();
-    if (wholeTable || outcome.startsWith(u"FAIL"))
-      std::cout << name.toStdString() << '\t' << caption.toStdString() << '\t' << outcome.toStdString() << std::endl;
+    table << name + u'\t' + caption + u'\t' + outcome;
     outcomes[outcome.section(u' ', 0, 0).section(u':', 0, 0)] << name;
     if (outcome.startsWith(u"FAIL")) failures << name + u' ' + caption + QStringLiteral(": ") + outcome;
   }
+  EXPECT_TRUE(failures.isEmpty()) << failures.size() << " commands:\n" << failures.join(u'\n').toStdString();
+  std::cout << table.join(u'\n').toStdString() << std::endl;
   std::cout << "summary:";
   for (const auto& [kind, list] : outcomes) std::cout << ' ' << kind.toStdString() << '=' << list.size();
   std::cout << std::endl;
-  EXPECT_TRUE(failures.isEmpty()) << failures.size() << " commands:\n" << failures.join(u'\n').toStdString();
   // Every pending command is still one: an entry the work has caught up with goes from the list.
   for (const QString& pending : kPendingCommands)
     EXPECT_TRUE(outcomes[QStringLiteral("pending")].contains(pending)) << pending.toStdString() << " works now";
