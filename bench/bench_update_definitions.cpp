@@ -148,7 +148,7 @@ void UpdateAllDefinition(benchmark::State& state) {
 BENCHMARK(UpdateAllDefinition)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void UpdateVersusPlain(benchmark::State& state) {
-  std::vector<double> ratios;
+  std::vector<double> ratios, plainMs, updateMs;
   for (auto _ : state) {
     const qint64 plain = plainOnce(), updated = updateOnce();
     if (plain <= 0 || updated < 0) {
@@ -156,9 +156,16 @@ void UpdateVersusPlain(benchmark::State& state) {
       return;
     }
     ratios.push_back(double(updated) / double(plain));
+    plainMs.push_back(plain / 1e6);
+    updateMs.push_back(updated / 1e6);
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["ratio"] = ratios[ratios.size() / 2];
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["plain_ms"] = median(plainMs);
+  state.counters["update_ms"] = median(updateMs);
   state.counters["goal"] = 2;
 }
 BENCHMARK(UpdateVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
