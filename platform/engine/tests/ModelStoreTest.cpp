@@ -552,6 +552,7 @@ TEST_F(ModelStoreTest, ABatchOfStoredItemsIsCheckedAsEachSaveIs) {
     Error err;
     EXPECT_EQ(store.saveAll(batch, &err), k.code == ErrorCode::None) << text(err);
     EXPECT_EQ(err.code, k.code) << text(err);
+    if (k.code != ErrorCode::None) EXPECT_EQ(storeSnapshot("batch.qxe"), snapshot) << "a refused batch writes nothing";
     if (k.after) k.after();
     EXPECT_EQ(names(store, {a, b, c}), k.names);
     for (qsizetype n = 0; n < batch.size(); ++n) {
@@ -560,10 +561,7 @@ TEST_F(ModelStoreTest, ABatchOfStoredItemsIsCheckedAsEachSaveIs) {
       EXPECT_EQ(i.version, records[n].item.version + (k.code == ErrorCode::None ? 1 : 0));
       EXPECT_EQ(batch[n].properties.isDirty(), k.code != ErrorCode::None);
     }
-    if (k.code != ErrorCode::None) {
-      EXPECT_EQ(storeSnapshot("batch.qxe"), snapshot) << "a refused batch writes nothing";
-      continue;
-    }
+    if (k.code != ErrorCode::None) continue;
     for (const ItemRecord& r : batch) {
       ItemRecord now;
       ASSERT_TRUE(store.read(r.item.ddId, &now));
