@@ -2,8 +2,9 @@
 // conversions) over 5,000 definitions, against saving the same rows again through the SQLite
 // library directly in one transaction: every definition and its properties read, its row
 // written at the next version with the session's stamp, and a history row with the properties'
-// memo. The goal: at most 2 times. UpdateVersusPlain reports the ratio of the thread's processor
-// time (the commit's wait for the disk is not counted on either side).
+// memo. The goal: at most 2 times. UpdateVersusPlain reports the median ratio of the thread's
+// processor time over five runs of each side (the commit's wait for the disk is not counted on
+// either side), with the median times of both sides.
 #include "bench/BenchClock.h"
 #include "bench/BenchItems.h"
 #include "bench/BenchSmoke.h"
@@ -168,7 +169,7 @@ void UpdateVersusPlain(benchmark::State& state) {
   state.counters["update_ms"] = median(updateMs);
   state.counters["goal"] = 2;
 }
-BENCHMARK(UpdateVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+BENCHMARK(UpdateVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
 
 }  // namespace
 
