@@ -552,14 +552,15 @@ bool ModelStore::saveAll(QList<ItemRecord>& records, Error* err) {
       if (!checkName(i.itemClass, i.type, i.name, i.ddId, err, &holder)) return false;
     }
     if (!passFaultPoint("ModelStore.save", err) || !writeItemOver(record, true, row, err, &written[k])) return false;
-    // The records after this one are checked against the rows as this write left them.
+    // The names looked up for the records after this one follow this write.
     const Item& w = written[k];
-    if (w.itemClass != kSymbolClass && !(row && holdsName(*row, w))) {
+    if (!holders.isEmpty() && w.itemClass != kSymbolClass && !(row && holdsName(*row, w))) {
       if (row) {
-        const auto h = holders.constFind(nameSlot(row->itemClass, row->type, foldName(row->name)));
-        if (h != holders.cend() && *h == w.ddId) holders.erase(h);
+        const auto h = holders.find(nameSlot(row->itemClass, row->type, foldName(row->name)));
+        if (h != holders.end() && *h == w.ddId) *h = 0;
       }
-      holders.insert(nameSlot(w.itemClass, w.type, foldName(w.name)), w.ddId);
+      const auto h = holders.find(nameSlot(w.itemClass, w.type, foldName(w.name)));
+      if (h != holders.end()) *h = w.ddId;
     }
     if (row) {
       row->type = w.type;
@@ -635,7 +636,10 @@ bool ModelStore::readBatchState(const QList<ItemRecord>& records, QHash<qint32, 
       QList<SqlValue> values;
       values.reserve(n + 2);
       values << wid << type;
-      for (qsizetype k = 0; k < n; ++k) values << group->at(from + k);
+      for (qsizetype k = 0; k < n; ++k) {
+        values << group->at(from + k);
+        holders->insert(nameSlot(itemClass, type, group->at(from + k)), 0);
+      }
       // The unique name index's condition spelled out, as findByName() does.
       SqlQuery q = connection().query(
           QStringLiteral("SELECT ddId, NameKey FROM Entity WHERE WID = ? AND Class = %1 AND Class <> 2 AND Type = ? AND NameKey IN (")

@@ -232,8 +232,9 @@ class ModelStore {
   // Refuses a stored row that another session has locked, that is frozen, or that another
   // user checked out.
   bool checkNotHeld(const Item& now, Error* err) const;
-  // The stored rows of the records' items (by id), and which item holds each of their names
-  // (by nameSlot), a query for a run of records rather than two per record.
+  // The stored rows of the records' items (by id), and which item holds each name that a
+  // record takes anew (by nameSlot; 0: none), a query for a run of records rather than two
+  // per record.
   bool readBatchState(const QList<ItemRecord>& records, QHash<qint32, Item>* stored, QHash<QString, qint32>* holders,
                       Error* err);
   // writeItem() over the row as stored now (when known): columns that already hold the
