@@ -2,8 +2,9 @@
 // conversions) over 5,000 definitions, against saving the same rows again through the SQLite
 // library directly in one transaction: every definition and its properties read, its row
 // written at the next version with the session's stamp, and a history row with the properties'
-// memo. The goal: at most 2 times. UpdateVersusPlain reports the ratio of the thread's processor
-// time (the commit's wait for the disk is not counted on either side).
+// memo. The goal: at most 2 times. UpdateVersusPlain reports the median ratio of the thread's
+// processor time over five runs of each side (the commit's wait for the disk is not counted on
+// either side), with the median times of both sides.
 #include "bench/BenchClock.h"
 #include "bench/BenchItems.h"
 #include "bench/BenchSmoke.h"
@@ -148,7 +149,7 @@ void UpdateAllDefinition(benchmark::State& state) {
 BENCHMARK(UpdateAllDefinition)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void UpdateVersusPlain(benchmark::State& state) {
-  std::vector<double> ratios;
+  std::vector<double> ratios, plainMs, updateMs;
   for (auto _ : state) {
     const qint64 plain = plainOnce(), updated = updateOnce();
     if (plain <= 0 || updated < 0) {
@@ -156,12 +157,19 @@ void UpdateVersusPlain(benchmark::State& state) {
       return;
     }
     ratios.push_back(double(updated) / double(plain));
+    plainMs.push_back(plain / 1e6);
+    updateMs.push_back(updated / 1e6);
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["ratio"] = ratios[ratios.size() / 2];
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["plain_ms"] = median(plainMs);
+  state.counters["update_ms"] = median(updateMs);
   state.counters["goal"] = 2;
 }
-BENCHMARK(UpdateVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
+BENCHMARK(UpdateVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
 
 }  // namespace
 

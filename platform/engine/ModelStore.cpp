@@ -87,6 +87,28 @@ QString memoOf(const PropertyBag& properties) {
 
 const char* const kCommonItemProperties[] = {"Name", "Update Date", "Update Time", "Frozen by", "Checked out by"};
 
+// "?, ?, ..." for n values bound as a list.
+QString marks(qsizetype n) {
+  QString out;
+  out.reserve(n * 3);
+  for (qsizetype k = 0; k < n; ++k) out += k ? QStringLiteral(", ?") : QStringLiteral("?");
+  return out;
+}
+
+// Values bound in one list of a batch's reads.
+constexpr qsizetype kBatchRun = 200;
+
+// A name as the unique name index of its class and type has it.
+QString nameSlot(qint32 itemClass, qint32 type, const QString& nameKey) {
+  return QString::number(itemClass) + QLatin1Char('/') + QString::number(type) + QLatin1Char('/') + nameKey;
+}
+
+// Whether a stored row has the item's name in the unique name index already.
+bool holdsName(const Item& row, const Item& item) {
+  return row.itemClass == item.itemClass && row.type == item.type &&
+         (row.name == item.name || foldName(row.name) == foldName(item.name));
+}
+
 // Ids are reserved in blocks that grow while they are used up quickly (batches).
 constexpr qint32 kIdBlock = 64;
 constexpr qint32 kMaxIdBlock = 16384;
@@ -368,7 +390,8 @@ qint32 ModelStore::newId(Error* err) {
 
 // ---- writing --------------------------------------------------------------------------------
 
-bool ModelStore::checkName(qint32 itemClass, qint32 type, const QString& name, qint32 ignoreId, Error* err) {
+bool ModelStore::checkName(qint32 itemClass, qint32 type, const QString& name, qint32 ignoreId, Error* err,
+                           const qint32* holder) {
   if (name.size() > kMaxItemNameLength)
     return fail(err, ErrorCode::NameTooLong,
                 QStringLiteral("The name \"%1\" is longer than %2 characters.").arg(name.left(40) + QStringLiteral("...")).arg(kMaxItemNameLength));
@@ -381,7 +404,7 @@ bool ModelStore::checkName(qint32 itemClass, qint32 type, const QString& name, q
   }
   if (name.trimmed().isEmpty()) return fail(err, ErrorCode::EmptyName, QStringLiteral("A diagram or definition needs a name."));
   Error e;
-  const qint32 other = findByName(itemClass, type, name, &e);
+  const qint32 other = holder ? *holder : findByName(itemClass, type, name, &e);
   if (e.code != ErrorCode::None) return fail(err, e);
   if (other && other != ignoreId) {
     const MetaType* t = metamodel().type(itemClass, type);
@@ -465,10 +488,15 @@ bool ModelStore::checkRecord(const ItemRecord& record, Error* err) {
 
 // Refuses changes to an item that another session has locked, that is frozen, or that
 // another user checked out, as the database has it now.
-bool ModelStore::checkNotHeldByOthers(const Item& item, Error* err) {
+bool ModelStore::checkNotHeldByOthers(const Item& item, Error* err, std::optional<Item>* stored) {
   Item now;
   Error e;
   if (!read(item.ddId, &now, &e)) return e.code == ErrorCode::NoSuchItem ? true : fail(err, e);
+  if (stored) *stored = now;
+  return checkNotHeld(now, err);
+}
+
+bool ModelStore::checkNotHeld(const Item& now, Error* err) const {
   if (!now.lockedBy.isEmpty() && now.lockedBy != ency_.sessionId() && ency_.isSessionAlive(now.lockedBy))
     return fail(err, ErrorCode::Locked,
                 QStringLiteral("%1 is locked by %2.").arg(describe(now), ency_.sessionUser(now.lockedBy)));
@@ -486,13 +514,14 @@ bool ModelStore::save(ItemRecord& record, Error* err) {
                 QStringLiteral("The metamodel has no type %1 in class %2.").arg(record.item.type).arg(record.item.itemClass));
   EncyTransaction tx(connection());
   if (!tx.ok(err)) return false;
+  std::optional<Item> stored;
   if (!record.item.isNew()) {
-    if (!checkNotHeldByOthers(record.item, err)) return false;
+    if (!checkNotHeldByOthers(record.item, err, &stored)) return false;
     if (!checkName(record.item.itemClass, record.item.type, record.item.name, record.item.ddId, err)) return false;
   }
   if (!passFaultPoint("ModelStore.save", err)) return false;
   const Item before = record.item;
-  if (!writeItem(record, true, err) || !tx.commit(err)) {
+  if (!writeItemOver(record, true, stored ? &*stored : nullptr, err) || !tx.commit(err)) {
     record.item = before;  // the record stays as it was, unsaved
     return false;
   }
@@ -503,20 +532,125 @@ bool ModelStore::saveAll(QList<ItemRecord>& records, Error* err) {
   if (!checkWritable(err)) return false;
   EncyTransaction tx(connection());
   if (!tx.ok(err)) return false;
-  const QList<ItemRecord> before = records;
-  auto undo = [&] {
-    records = before;  // the records stay as they were, unsaved
-    return false;
-  };
-  for (ItemRecord& record : records) {
-    Item& i = record.item;
+  QHash<qint32, Item> stored;
+  QHash<QString, qint32> holders;
+  if (!readBatchState(records, &stored, &holders, err)) return false;
+  // The items as written; the records take them only when the whole change is committed.
+  QList<Item> written(records.size());
+  for (qsizetype k = 0; k < records.size(); ++k) {
+    ItemRecord& record = records[k];
+    const Item& i = record.item;
     if (!metamodel().type(i.itemClass, i.type))
-      return fail(err, ErrorCode::BadType, QStringLiteral("The metamodel has no type %1 in class %2.").arg(i.type).arg(i.itemClass)) ||
-             undo();
-    if (!i.isNew() && (!checkNotHeldByOthers(i, err) || !checkName(i.itemClass, i.type, i.name, i.ddId, err))) return undo();
-    if (!passFaultPoint("ModelStore.save", err) || !writeItem(record, true, err)) return undo();
+      return fail(err, ErrorCode::BadType, QStringLiteral("The metamodel has no type %1 in class %2.").arg(i.type).arg(i.itemClass));
+    const auto found = i.isNew() ? stored.end() : stored.find(i.ddId);
+    Item* row = found == stored.end() ? nullptr : &*found;
+    if (!i.isNew()) {
+      // As save() checks them, against the rows read above (an item gone meanwhile is
+      // reported by the write).
+      if (row && !checkNotHeld(*row, err)) return false;
+      const qint32 holder = row && holdsName(*row, i) ? i.ddId : holders.value(nameSlot(i.itemClass, i.type, foldName(i.name)));
+      if (!checkName(i.itemClass, i.type, i.name, i.ddId, err, &holder)) return false;
+    }
+    if (!passFaultPoint("ModelStore.save", err) || !writeItemOver(record, true, row, err, &written[k])) return false;
+    // The names looked up for the records after this one follow this write.
+    const Item& w = written[k];
+    if (!holders.isEmpty() && w.itemClass != kSymbolClass && !(row && holdsName(*row, w))) {
+      if (row) {
+        const auto h = holders.find(nameSlot(row->itemClass, row->type, foldName(row->name)));
+        if (h != holders.end() && *h == w.ddId) *h = 0;
+      }
+      const auto h = holders.find(nameSlot(w.itemClass, w.type, foldName(w.name)));
+      if (h != holders.end()) *h = w.ddId;
+    }
+    if (row) {
+      row->type = w.type;
+      row->name = w.name;
+      row->guid = w.guid;
+      row->version = w.version;
+      row->diagramId = w.diagramId;
+      row->parentSymbol = w.parentSymbol;
+      row->childDiagram = w.childDiagram;
+      row->zOrder = w.zOrder;
+    }
   }
-  return tx.commit(err) || undo();
+  if (!tx.commit(err)) return false;
+  for (qsizetype k = 0; k < records.size(); ++k) {
+    records[k].item = std::move(written[k]);
+    records[k].properties.markClean();
+  }
+  return true;
+}
+
+bool ModelStore::readBatchState(const QList<ItemRecord>& records, QHash<qint32, Item>* stored, QHash<QString, qint32>* holders,
+                                Error* err) {
+  const qint32 wid = workspaceId();
+  QList<qint32> ids;
+  ids.reserve(records.size());
+  for (const ItemRecord& r : records)
+    if (!r.item.isNew()) ids << r.item.ddId;
+  stored->reserve(ids.size());
+  for (qsizetype from = 0; from < ids.size(); from += kBatchRun) {
+    const qsizetype n = std::min(kBatchRun, ids.size() - from);
+    QList<SqlValue> values;
+    values.reserve(n + 1);
+    values << wid;
+    for (qsizetype k = 0; k < n; ++k) values << ids[from + k];
+    // What the checks and the write look at.
+    SqlQuery q = connection().query(
+        QStringLiteral("SELECT ddId, Class, Type, Name, GUID, Version, LockedBy, FrozenBy, CheckedOutBy, DiagramId, ParentSymbol, "
+                       "ChildDiagram, ZOrder FROM Entity WHERE WID = ? AND ddId IN (") +
+            marks(n) + QLatin1Char(')'),
+        values);
+    while (q.next()) {
+      Item& i = (*stored)[q.int32(0)];
+      i.ddId = q.int32(0);
+      i.workspaceId = wid;
+      i.itemClass = q.int32(1);
+      i.type = q.int32(2);
+      i.name = q.text(3);
+      i.guid = q.text(4);
+      i.version = q.int32(5);
+      i.lockedBy = q.text(6);
+      i.frozenBy = q.text(7);
+      i.checkedOutBy = q.text(8);
+      i.diagramId = q.isNull(9) ? 0 : q.int32(9);
+      i.parentSymbol = q.isNull(10) ? 0 : q.int32(10);
+      i.childDiagram = q.isNull(11) ? 0 : q.int32(11);
+      i.zOrder = q.isNull(12) ? 0 : q.int32(12);
+    }
+    if (q.failed()) return fail(err, q.error());
+  }
+  // A stored row holds its own name (the name index is unique): only the names that records
+  // take anew are looked up.
+  QMap<std::pair<qint32, qint32>, QStringList> names;  // (class, type): name keys
+  for (const ItemRecord& r : records) {
+    const Item& i = r.item;
+    if (i.isNew() || i.itemClass == kSymbolClass) continue;
+    const auto row = stored->constFind(i.ddId);
+    if (row == stored->cend() || !holdsName(*row, i)) names[{i.itemClass, i.type}] << foldName(i.name);
+  }
+  for (auto group = names.cbegin(); group != names.cend(); ++group) {
+    const auto [itemClass, type] = group.key();
+    for (qsizetype from = 0; from < group->size(); from += kBatchRun) {
+      const qsizetype n = std::min(kBatchRun, group->size() - from);
+      QList<SqlValue> values;
+      values.reserve(n + 2);
+      values << wid << type;
+      for (qsizetype k = 0; k < n; ++k) {
+        values << group->at(from + k);
+        holders->insert(nameSlot(itemClass, type, group->at(from + k)), 0);
+      }
+      // The unique name index's condition spelled out, as findByName() does.
+      SqlQuery q = connection().query(
+          QStringLiteral("SELECT ddId, NameKey FROM Entity WHERE WID = ? AND Class = %1 AND Class <> 2 AND Type = ? AND NameKey IN (")
+                  .arg(itemClass) +
+              marks(n) + QLatin1Char(')'),
+          values);
+      while (q.next()) holders->insert(nameSlot(itemClass, type, q.text(1)), q.int32(0));
+      if (q.failed()) return fail(err, q.error());
+    }
+  }
+  return true;
 }
 
 const ModelStore::Stamp& ModelStore::stampOf(const QDateTime& when) {
@@ -532,7 +666,9 @@ const ModelStore::Stamp& ModelStore::stampOf(const QDateTime& when) {
   return stamp_;
 }
 
-bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
+bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) { return writeItemOver(record, history, nullptr, err); }
+
+bool ModelStore::writeItemOver(ItemRecord& record, bool history, const Item* stored, Error* err, Item* written) {
   if (!passFaultPoint("ModelStore.writeItem", err)) return false;
   if (!checkRecord(record, err)) return false;
   EncyConnection& c = connection();
@@ -566,13 +702,28 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
   } else {
     // Only a row still at the version the record was read at is written: a save never undoes
     // what another save (another session, another handle, a rename by id) stored meanwhile.
+    // Of the columns that the stored row has already (when the caller read it), only the
+    // stamp is written: an index over an unchanged column is left alone.
+    const qint32 zOrder = next.itemClass == kSymbolClass ? next.zOrder : 0;
+    QString set = QStringLiteral("AuditId = ?, UpdateDate = ?, UpdateTime = ?, Version = ?");
+    QList<SqlValue> values = {next.auditId, next.updateDate, next.updateTime, next.version};
+    const auto column = [&](bool same, const char* name, const SqlValue& value) {
+      if (stored && same) return;
+      set += QStringLiteral(", ") + QLatin1String(name) + QStringLiteral(" = ?");
+      values << value;
+    };
+    column(stored && stored->type == next.type, "Type", next.type);
+    const bool sameName = stored && stored->name == next.name;
+    column(sameName, "Name", next.name);
+    column(sameName, "NameKey", foldName(next.name));
+    column(stored && stored->guid == next.guid, "GUID", next.guid);
+    column(stored && stored->diagramId == next.diagramId, "DiagramId", idOrNull(next.diagramId));
+    column(stored && stored->parentSymbol == next.parentSymbol, "ParentSymbol", idOrNull(next.parentSymbol));
+    column(stored && stored->childDiagram == next.childDiagram, "ChildDiagram", idOrNull(next.childDiagram));
+    column(stored && stored->zOrder == zOrder, "ZOrder", next.itemClass == kSymbolClass ? SqlValue(zOrder) : SqlValue());
+    values << next.ddId << wid << i.version;
     qint64 changed = 0;
-    ok = c.exec(QStringLiteral("UPDATE Entity SET Type = ?, Name = ?, NameKey = ?, GUID = ?, AuditId = ?, UpdateDate = ?, "
-                               "UpdateTime = ?, Version = ?, DiagramId = ?, ParentSymbol = ?, ChildDiagram = ?, ZOrder = ? "
-                               "WHERE ddId = ? AND WID = ? AND Version = ?"),
-                {next.type, next.name, foldName(next.name), next.guid, next.auditId, next.updateDate, next.updateTime,
-                 next.version, idOrNull(next.diagramId), idOrNull(next.parentSymbol), idOrNull(next.childDiagram),
-                 next.itemClass == kSymbolClass ? SqlValue(next.zOrder) : SqlValue(), next.ddId, wid, i.version},
+    ok = c.exec(QStringLiteral("UPDATE Entity SET ") + set + QStringLiteral(" WHERE ddId = ? AND WID = ? AND Version = ?"), values,
                 &e, &changed);
     if (ok && changed == 0) {
       Item now;
@@ -611,6 +762,10 @@ bool ModelStore::writeItem(ItemRecord& record, bool history, Error* err) {
     if (!c.exec(sql, {next.ddId, wid, p.name, p.value, p.seq}, err)) return false;
   }
   if (history && !writeHistory(next, props, isNew ? QStringLiteral("A") : QStringLiteral("C"), when, err)) return false;
+  if (written) {
+    *written = std::move(next);
+    return true;
+  }
   i = next;
   props.markClean();
   return true;
@@ -1160,11 +1315,9 @@ bool ModelStore::writeSymbolData(qint32 ddId, const SymbolData& s, Error* err) {
       s.allFont.face, s.allFont.height, s.allFont.flags, s.nameFont.face, s.nameFont.height, s.nameFont.flags,
       s.gcFont.face, s.gcFont.height, s.gcFont.flags, s.otherFont.face, s.otherFont.height, s.otherFont.flags,
       s.textStyle, s.textDirection, s.hasDisplayMode, s.wDisplayMode, s.dwDisplayMode, s.dwDisplayMode2, s.hidden};
-  QString marks;
-  for (qsizetype n = 0; n < values.size(); ++n) marks += n ? QStringLiteral(", ?") : QStringLiteral("?");
   return connection().exec(QStringLiteral("DELETE FROM SymbolData WHERE ddId = ? AND WID = ?"), {ddId, workspaceId()}, err) &&
          connection().exec(QStringLiteral("INSERT INTO SymbolData (ddId, WID, ") + kSymbolDataSelect +
-                               QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
+                               QStringLiteral(") VALUES (") + marks(values.size()) + QLatin1Char(')'),
                            values, err);
 }
 

@@ -17,8 +17,10 @@
 #include "platform/engine/ModelTypes.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
+#include <optional>
 
 namespace qx::engine {
 
@@ -225,12 +227,27 @@ class ModelStore {
  private:
   static SymbolData symbolDataFromRow(const SqlQuery& q, int firstColumn);
   bool checkWritable(Error* err) const;
-  bool checkNotHeldByOthers(const Item& item, Error* err);
+  // Reads the item's row (into stored, when given) and checks it with checkNotHeld().
+  bool checkNotHeldByOthers(const Item& item, Error* err, std::optional<Item>* stored = nullptr);
+  // Refuses a stored row that another session has locked, that is frozen, or that another
+  // user checked out.
+  bool checkNotHeld(const Item& now, Error* err) const;
+  // The stored rows of the records' items (by id), and which item holds each name that a
+  // record takes anew (by nameSlot; 0: none), a query for a run of records rather than two
+  // per record.
+  bool readBatchState(const QList<ItemRecord>& records, QHash<qint32, Item>* stored, QHash<QString, qint32>* holders,
+                      Error* err);
+  // writeItem() over the row as stored now (when known): columns that already hold the
+  // record's values are not written again. With `written`, the item as written goes there
+  // and the record is left as it was.
+  bool writeItemOver(ItemRecord& record, bool history, const Item* stored, Error* err, Item* written = nullptr);
   bool checkRecord(const ItemRecord& record, Error* err);
   bool writeHistory(const Item& item, const PropertyBag& properties, const QString& kind, const QDateTime& when, Error* err);
   bool reserveIds(Error* err);
-  // Common checks of a name for a class and type; ignoreId is the item being renamed.
-  bool checkName(qint32 itemClass, qint32 type, const QString& name, qint32 ignoreId, Error* err);
+  // Common checks of a name for a class and type; ignoreId is the item being renamed. holder,
+  // when given, is the item that holds the name now (0: none), already looked up.
+  bool checkName(qint32 itemClass, qint32 type, const QString& name, qint32 ignoreId, Error* err,
+                 const qint32* holder = nullptr);
 
   Encyclopedia& ency_;
   // Ids reserved in the encyclopedia's counter and not handed out yet.

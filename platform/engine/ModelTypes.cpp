@@ -47,6 +47,7 @@ bool PropertyBag::isDirty() const {
 }
 
 void PropertyBag::markClean() {
+  if (!isDirty()) return;  // a bag shared with a copy stays shared
   for (Entry& e : entries_) e.changed = false;
   removed_.clear();
 }

@@ -497,6 +497,84 @@ TEST_F(ModelStoreTest, ASaveNeverUndoesAChangeStoredSinceItWasRead) {
   }
 }
 
+// A batch of stored items is checked as save() checks each one: another session's lock, a
+// freeze, another user's check-out, a name held by another item; the names are those the
+// batch's own earlier writes left. A refused batch writes nothing and leaves its records as
+// they were.
+TEST_F(ModelStoreTest, ABatchOfStoredItemsIsCheckedAsEachSaveIs) {
+  auto alice = newEncyclopedia("batch.qxe", "ALICE");
+  ASSERT_TRUE(alice);
+  ModelStore& store = alice->store();
+  const qint32 a = define(store, kEntityDef, "A"), b = define(store, kEntityDef, "B");
+  const qint32 c = define(store, kEntityDef, "C");
+  define(store, kEntityDef, "Other");
+  auto bob = openEncyclopedia("batch.qxe", "BOB");
+  ASSERT_TRUE(bob);
+  ModelStore& other = bob->store();
+  const auto mark = [&](qint32 action) { return [&other, c, action] { EXPECT_TRUE(other.freezeOrCheckOut(c, action)); }; };
+  struct Change {
+    qint32 id;
+    const char* name;  // nullptr: kept
+  };
+  const struct {
+    const char* name;
+    std::function<void()> before, after;
+    QList<Change> changes;
+    ErrorCode code;
+    QStringList names;  // of a, b, c afterwards
+  } cases[] = {
+      {"names kept", {}, {}, {{a, nullptr}, {b, nullptr}, {c, nullptr}}, ErrorCode::None, {"A", "B", "C"}},
+      {"a name another item holds", {}, {}, {{a, nullptr}, {b, "OTHER"}}, ErrorCode::Duplicate, {"A", "B", "C"}},
+      {"a name taken earlier in the batch", {}, {}, {{a, "X"}, {b, "x"}}, ErrorCode::Duplicate, {"A", "B", "C"}},
+      {"a name left later in the batch", {}, {}, {{b, "a"}, {a, "Y"}}, ErrorCode::Duplicate, {"A", "B", "C"}},
+      {"a name left earlier in the batch", {}, {}, {{a, "Y"}, {b, "a"}, {c, "B"}}, ErrorCode::None, {"Y", "a", "B"}},
+      {"locked by another session", [&] { EXPECT_TRUE(other.lock(c)); }, [&] { EXPECT_TRUE(other.unlock(c)); },
+       {{a, "Z"}, {c, nullptr}}, ErrorCode::Locked, {"Y", "a", "B"}},
+      {"frozen", mark(kActionFreeze), mark(kActionUnfreeze), {{a, "Z"}, {c, nullptr}}, ErrorCode::ReadOnly, {"Y", "a", "B"}},
+      {"checked out by another user", mark(kActionCheckOut), mark(kActionCheckIn), {{a, "Z"}, {c, nullptr}}, ErrorCode::Locked,
+       {"Y", "a", "B"}},
+      {"locked by this session", [&] { EXPECT_TRUE(store.lock(c)); }, [&] { EXPECT_TRUE(store.unlock(c)); },
+       {{a, "Z"}, {c, nullptr}}, ErrorCode::None, {"Z", "a", "B"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.before) k.before();
+    QList<ItemRecord> batch;
+    for (const Change& ch : k.changes) {
+      ItemRecord r;
+      ASSERT_TRUE(store.read(ch.id, &r));
+      if (ch.name) r.item.name = ch.name;
+      r.properties.set("Description", k.name);
+      batch << r;
+    }
+    const QList<ItemRecord> records = batch;
+    const QByteArray snapshot = storeSnapshot("batch.qxe");
+    Error err;
+    EXPECT_EQ(store.saveAll(batch, &err), k.code == ErrorCode::None) << text(err);
+    EXPECT_EQ(err.code, k.code) << text(err);
+    if (k.code != ErrorCode::None) EXPECT_EQ(storeSnapshot("batch.qxe"), snapshot) << "a refused batch writes nothing";
+    if (k.after) k.after();
+    EXPECT_EQ(names(store, {a, b, c}), k.names);
+    for (qsizetype n = 0; n < batch.size(); ++n) {
+      const Item& i = batch[n].item;
+      EXPECT_EQ(i.name, records[n].item.name);
+      EXPECT_EQ(i.version, records[n].item.version + (k.code == ErrorCode::None ? 1 : 0));
+      EXPECT_EQ(batch[n].properties.isDirty(), k.code != ErrorCode::None);
+    }
+    if (k.code != ErrorCode::None) continue;
+    for (const ItemRecord& r : batch) {
+      ItemRecord now;
+      ASSERT_TRUE(store.read(r.item.ddId, &now));
+      EXPECT_EQ(now.item.version, r.item.version);
+      EXPECT_EQ(now.item.guid, r.item.guid);
+      EXPECT_EQ(now.properties.value("Description"), QString(k.name));
+      EXPECT_EQ(store.findByName(kDefinitionClass, kEntityDef, r.item.name.toLower()), r.item.ddId);
+      EXPECT_EQ(store.history(r.item.ddId).last().version, r.item.version);
+    }
+  }
+  EXPECT_EQ(integrityCheck(*alice), "ok");
+}
+
 // Names a type requires and values its properties type are kept on every write, whichever
 // road the change takes; a refused write stores nothing.
 TEST_F(ModelStoreTest, RequiredNamesAndTypedValuesAreKeptOnEveryWrite) {
