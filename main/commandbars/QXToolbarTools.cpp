@@ -82,6 +82,16 @@ Ptr<QXToolbarTool> QXToolbarTools::itemAt(qint32 position) const {
   return makeBandCopy(bandControl(position));
 }
 
+QString QXToolbarTools::nameAt(qint32 position) const {
+  if (m_isMain) {
+    const Ptr<QXToolbarTool> tool = itemAt(position);
+    return tool ? tool->name() : QString();
+  }
+  if (!m_bandBar) return {};
+  const auto& controls = m_bandBar->controls();
+  return position >= 0 && position < controls.size() ? controls[position]->Parameter() : QString();
+}
+
 Ptr<QXToolbarTool> QXToolbarTools::lookup(const QVariant& index) const {
   if (!IsPositionIndex(index)) return item(qx::vb::CStr(index));
   try {
