@@ -68,8 +68,8 @@ qint32 QXToolbarTools::Count() const {
 
 Ptr<QXToolbarTool> QXToolbarTools::item(const QString& name) const {
   if (m_isMain) {
-    if (!m_tools || !m_tools->containsKey(name)) return {};
-    return qx::com::toPtr<QXToolbarTool>(m_tools->Item(name));
+    const QVariant* tool = m_tools ? m_tools->find(name) : nullptr;
+    return tool ? qx::com::toPtr<QXToolbarTool>(*tool) : Ptr<QXToolbarTool>();
   }
   return makeBandCopy(bandControl(name));
 }
