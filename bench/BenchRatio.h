@@ -2,6 +2,8 @@
 // A console reporter that keeps each case's processor time per iteration, so that a benchmark
 // can print the ratio of two cases at the end (in colour on a terminal only, as the library's
 // own reporter), and the main of such a benchmark of Qt code.
+#include "bench/BenchSmoke.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,12 @@
 #include <unistd.h>
 
 namespace qx::bench {
+
+// The name the library gives a case run a fixed number of times: "Case/iterations:<n>", with
+// one iteration in a smoke run.
+inline std::string caseName(const std::string& name, std::int64_t count) {
+  return name + "/iterations:" + std::to_string(iterations(count));
+}
 
 class RatioRecorder : public benchmark::ConsoleReporter {
  public:

@@ -2,7 +2,8 @@
 // type expanded and paint the sample's largest diagram, against opening the same SQLite file and
 // painting a plain QTreeView (a QStandardItemModel of the same types and names) and a plain
 // QGraphicsScene (a rectangle, a name and a line for each symbol) filled by plain queries.
-// Goal: the program's road costs at most three times the plain one.
+// Goal: the program's road costs at most three times the plain one; RoadVersusPlain reports the
+// ratio (the median over alternating turns).
 #include "bench/BenchSmoke.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
@@ -23,6 +24,10 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 using namespace qx::engine;
 
@@ -72,17 +77,15 @@ void paint(QGraphicsScene& scene) {
   benchmark::DoNotOptimize(image.constBits());
 }
 
-void OpenTheSampleAndPaintExplorerAndDiagram(benchmark::State& state) {
+// One turn of the program's road; the error's text, or empty.
+QString programRoad() {
   Fixture& f = fixture();
   EngineState& engine = EngineState::instance();
-  for (auto _ : state) {
+  {
     OpenOptions options;
     options.auditId = "SAMPLE";
     Error err;
-    if (!engine.openEncyclopedia(f.file, options, &err)) {
-      state.SkipWithError(qPrintable(err.message));
-      return;
-    }
+    if (!engine.openEncyclopedia(f.file, options, &err)) return err.message;
     {
       QXTreeBrowser tree;
       tree.resize(kExplorerSize);
@@ -101,8 +104,8 @@ void OpenTheSampleAndPaintExplorerAndDiagram(benchmark::State& state) {
       view.resize(kDiagramSize);
       const qint32 h = engine.openDiagram(f.diagramId, false, 0, &err);
       if (!h) {
-        state.SkipWithError(qPrintable(err.message));
-        return;
+        engine.closeEncyclopedia();
+        return err.message;
       }
       view.attach(h);
       paint(view);
@@ -111,17 +114,24 @@ void OpenTheSampleAndPaintExplorerAndDiagram(benchmark::State& state) {
     }
     engine.closeEncyclopedia();
   }
+  return {};
+}
+
+void OpenTheSampleAndPaintExplorerAndDiagram(benchmark::State& state) {
+  for (auto _ : state)
+    if (const QString error = programRoad(); !error.isEmpty()) {
+      state.SkipWithError(qPrintable(error));
+      return;
+    }
 }
 BENCHMARK(OpenTheSampleAndPaintExplorerAndDiagram)->Unit(benchmark::kMillisecond)->MinTime(qx::bench::minTime(1.0));
 
-void OpenTheFileAndPaintAPlainTreeAndScene(benchmark::State& state) {
+// One turn of the plain road; false when the file does not open.
+bool plainRoad() {
   Fixture& f = fixture();
-  for (auto _ : state) {
+  {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(f.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      state.SkipWithError("open");
-      return;
-    }
+    if (sqlite3_open_v2(f.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
     {
       // The explorer: each definition type with its definitions, by name.
       QStandardItemModel model;
@@ -183,8 +193,42 @@ void OpenTheFileAndPaintAPlainTreeAndScene(benchmark::State& state) {
     }
     sqlite3_close(db);
   }
+  return true;
+}
+
+void OpenTheFileAndPaintAPlainTreeAndScene(benchmark::State& state) {
+  for (auto _ : state)
+    if (!plainRoad()) {
+      state.SkipWithError("open");
+      return;
+    }
 }
 BENCHMARK(OpenTheFileAndPaintAPlainTreeAndScene)->Unit(benchmark::kMillisecond)->MinTime(qx::bench::minTime(1.0));
+
+// Both roads in alternating turns, so that both see the same machine state: the ratio is the
+// median over the turns.
+void RoadVersusPlain(benchmark::State& state) {
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!plainRoad()) {
+      state.SkipWithError("open");
+      return;
+    }
+    const double plain = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    if (const QString error = programRoad(); !error.isEmpty()) {
+      state.SkipWithError(qPrintable(error));
+      return;
+    }
+    const double program = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ratios.push_back(program / std::max(plain, 1e-9));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+  state.counters["goal"] = 3;
+}
+BENCHMARK(RoadVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(15));
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 //   - opening (reading and compiling) a module of 10,000 and of 100,000 procedures (100 and
 //     1,000 in a smoke run): the time grows with the module, so the procedures per second of the
 //     larger stay within 1.5x of the smaller's (goal).
+#include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Object.h"
@@ -118,6 +119,21 @@ BENCHMARK(OpenModule)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  qx::bench::RatioRecorder reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  using qx::bench::caseName;
+  reporter.printRatio(caseName("MacroGetLoop", 3), caseName("CppGetLoop", 3), "get loop: macro / C++", 2);
+  reporter.printRatio(caseName("MacroCallByRef", 3), caseName("CppCallByRef", 3), "call by reference: macro / C++",
+                      3);
+  const auto small = reporter.cpu.find(caseName("OpenModule/10000", 3));
+  const auto large = reporter.cpu.find(caseName("OpenModule/100000", 3));
+  if (small != reporter.cpu.end() && large != reporter.cpu.end() && small->second > 0)
+    std::printf("open module: time per procedure at 100,000 / at 10,000 = %.2f (goal <= 1.50)\n",
+                large->second / 10 / small->second);
+  return 0;
+}
 
 #include "bench_vba.moc"

@@ -4,6 +4,7 @@
 //   - showing a 10,000-line module in the macro editor (line numbers, colouring) against
 //     setting the same text into a plain QPlainTextEdit (goal <= 3x).
 // Each case reports the time of one whole run (a smoke run uses small files).
+#include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/vba/Host.h"
 #include "platform/vba/MacroEditor.h"
@@ -113,7 +114,13 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  qx::bench::RatioRecorder reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  reporter.printRatio(qx::bench::caseName("OpenAndCompileProject", 5), qx::bench::caseName("ParseProjectFileAsJson", 5),
+                      "open and compile / JSON parse", 10);
+  reporter.printRatio(qx::bench::caseName("ShowModuleInMacroEditor", 5),
+                      qx::bench::caseName("ShowModuleInPlainTextEdit", 5),
+                      "macro editor / plain text edit", 3);
   return 0;
 }

@@ -217,8 +217,16 @@ void QXToolbarBand::uncheckAll(qint32 reserved, bool firstOnly, qint32 mode, QVa
   QXToolbarTools* tools = Tools();
   const qint32 count = tools->Count();
   for (qint32 i = 0; i < count; ++i) {
-    Ptr<QXToolbarTool> tool = tools->itemAt(i);
-    if (tool && (mode & 1)) tool = tool->mainTool();
+    Ptr<QXToolbarTool> tool;
+    if ((mode & 1) && !tools->isMain()) {
+      // The main tool by the band control's name, without a band tool object in between.
+      QXToolbar* toolbar = tools->toolbar();
+      const QString name = tools->nameAt(i);
+      if (toolbar && !name.isEmpty()) tool = toolbar->Tools()->item(name);
+    } else {
+      tool = tools->itemAt(i);
+      if (tool && (mode & 1)) tool = tool->mainTool();
+    }
     if (tool) {
       if (mode & 1)
         toolCalls().CheckTool(tool->name(), false);

@@ -68,8 +68,8 @@ qint32 QXToolbarTools::Count() const {
 
 Ptr<QXToolbarTool> QXToolbarTools::item(const QString& name) const {
   if (m_isMain) {
-    if (!m_tools || !m_tools->containsKey(name)) return {};
-    return qx::com::toPtr<QXToolbarTool>(m_tools->Item(name));
+    const QVariant* tool = m_tools ? m_tools->find(name) : nullptr;
+    return tool ? qx::com::toPtr<QXToolbarTool>(*tool) : Ptr<QXToolbarTool>();
   }
   return makeBandCopy(bandControl(name));
 }
@@ -80,6 +80,16 @@ Ptr<QXToolbarTool> QXToolbarTools::itemAt(qint32 position) const {
     return qx::com::toPtr<QXToolbarTool>(m_tools->Item(position + 1));
   }
   return makeBandCopy(bandControl(position));
+}
+
+QString QXToolbarTools::nameAt(qint32 position) const {
+  if (m_isMain) {
+    const Ptr<QXToolbarTool> tool = itemAt(position);
+    return tool ? tool->name() : QString();
+  }
+  if (!m_bandBar) return {};
+  const auto& controls = m_bandBar->controls();
+  return position >= 0 && position < controls.size() ? controls[position]->Parameter() : QString();
 }
 
 Ptr<QXToolbarTool> QXToolbarTools::lookup(const QVariant& index) const {

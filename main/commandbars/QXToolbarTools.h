@@ -85,6 +85,9 @@ class QXToolbarTools : public qx::com::Object {
   // Lookups by name and by 0-based position (null when absent).
   qx::com::Ptr<QXToolbarTool> item(const QString& name) const;
   qx::com::Ptr<QXToolbarTool> itemAt(qint32 position) const;
+  // The name of the tool at the 0-based position (empty when none), read without making a band
+  // tool object: for scans of a band by name.
+  QString nameAt(qint32 position) const;
   qx::ui::CommandBar* bandBar() const { return m_bandBar.get(); }
   qx::ui::CommandBarControls* catalogue() const { return m_catalogue.get(); }
   void setToolbar(QXToolbar* toolbar);

@@ -91,10 +91,8 @@ QString GetMenuItemText(qint32 menu, qint32 position) {
 
 qint32 FindToolIndexByName(QXToolbarTools* tools, const QString& name) {
   const qint32 count = required(tools)->Count();
-  for (qint32 i = 0; i < count; ++i) {
-    const qx::com::Ptr<QXToolbarTool> tool = tools->itemAt(i);
-    if (tool && tool->name() == name) return i;
-  }
+  for (qint32 i = 0; i < count; ++i)
+    if (tools->nameAt(i) == name) return i;
   return -1;
 }
 

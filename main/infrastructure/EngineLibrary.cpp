@@ -9,12 +9,21 @@ namespace qx::main {
 
 namespace {
 
-QFunctionPointer libraryFunction(qx::win::HMODULE& library, const QString& libraryName, const char* name) {
-  if (!library) {
-    library = qx::win::LoadLibrary(libraryName + QStringLiteral(".dll"));
-    if (!library) qx::com::raiseError(53, QStringLiteral("File not found: %1").arg(libraryName), libraryName);
+// The library is looked for once: a library the installation lacks stays missing for the
+// session, and a failed look (the loader reads its cache and every folder) is costly to repeat
+// for each command state.
+struct EngineModule {
+  qx::win::HMODULE handle = 0;
+  bool missing = false;
+};
+
+QFunctionPointer libraryFunction(EngineModule& library, const QString& libraryName, const char* name) {
+  if (!library.handle && !library.missing) {
+    library.handle = qx::win::LoadLibrary(libraryName + QStringLiteral(".dll"));
+    library.missing = !library.handle;
   }
-  if (QFunctionPointer f = qx::win::GetProcAddress(library, name)) return f;
+  if (library.missing) qx::com::raiseError(53, QStringLiteral("File not found: %1").arg(libraryName), libraryName);
+  if (QFunctionPointer f = qx::win::GetProcAddress(library.handle, name)) return f;
   qx::com::raiseError(453, QStringLiteral("Can't find DLL entry point %1 in %2").arg(QLatin1String(name), libraryName),
                       libraryName);
 }
@@ -22,22 +31,22 @@ QFunctionPointer libraryFunction(qx::win::HMODULE& library, const QString& libra
 }  // namespace
 
 QFunctionPointer EngineLibraryFunction(const char* name) {
-  static qx::win::HMODULE library = 0;
+  static EngineModule library;
   return libraryFunction(library, QStringLiteral("qxdesign"), name);
 }
 
 QFunctionPointer EditLibraryFunction(const char* name) {
-  static qx::win::HMODULE library = 0;
+  static EngineModule library;
   return libraryFunction(library, QStringLiteral("qxedit"), name);
 }
 
 QFunctionPointer DbioLibraryFunction(const char* name) {
-  static qx::win::HMODULE library = 0;
+  static EngineModule library;
   return libraryFunction(library, QStringLiteral("qxdbio"), name);
 }
 
 QFunctionPointer AdoioLibraryFunction(const char* name) {
-  static qx::win::HMODULE library = 0;
+  static EngineModule library;
   return libraryFunction(library, QStringLiteral("qxadoio"), name);
 }
 

@@ -79,8 +79,8 @@ void removeFromEveryBand(Test&& test) {
   for (qint32 b = 0; b < bands->Count(); ++b) {
     QXToolbarTools* tools = require(bands->Item(b))->Tools();
     for (qint32 i = tools->Count() - 1; i >= 0; --i) {
-      const Ptr<QXToolbarTool> tool = tools->itemAt(i);
-      if (tool && test(tool->name())) tools->Remove(QVariant(i));
+      const QString name = tools->nameAt(i);
+      if (!name.isEmpty() && test(name)) tools->Remove(QVariant(i));
     }
   }
 }

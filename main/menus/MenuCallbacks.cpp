@@ -63,7 +63,8 @@ T* require(T* object) {
   return object;
 }
 
-Ptr<QXToolbarTool> mainTool(const QString& name) { return atb()->Tools()->lookup(QVariant(name)); }
+// A tool by its name (tool names are never plain numbers, so no position is looked for).
+Ptr<QXToolbarTool> mainTool(const QString& name) { return atb()->Tools()->item(name); }
 QXToolbarBand* bandNamed(const QString& name) { return require(atb()->Bands()->Item(name)); }
 
 // One engine callback: each step that fails writes the callback's log line (as it reads at

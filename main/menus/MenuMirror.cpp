@@ -18,6 +18,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/win/Menus.h"
+#include "platform/win/Paths.h"
 
 namespace qx::main {
 namespace {
@@ -224,10 +225,8 @@ bool InsertToolBeforeEach(const QString& newName, const QString& beforeName) {
   QXToolbarBands* bands = toolbar->Bands();
   for (qint32 b = 0; b < bands->Count(); ++b) {
     QXToolbarTools* tools = require(bands->Item(b))->Tools();
-    for (qint32 i = tools->Count() - 1; i >= 0; --i) {
-      const Ptr<QXToolbarTool> current = tools->itemAt(i);
-      if (current && current->name() == beforeName) tools->add(newTool->toolID(), newName, true, false, true, i);
-    }
+    for (qint32 i = tools->Count() - 1; i >= 0; --i)
+      if (tools->nameAt(i) == beforeName) tools->add(newTool->toolID(), newName, true, false, true, i);
   }
   return false;
 }
@@ -237,14 +236,16 @@ void SetToolCaptionInBands(QXToolbar* toolbar, const QString& name, const QStrin
   for (qint32 b = 0; b < bands->Count(); ++b) {
     QXToolbarTools* tools = require(bands->Item(b))->Tools();
     for (qint32 i = 0; i < tools->Count(); ++i) {
-      const Ptr<QXToolbarTool> current = tools->itemAt(i);
-      if (current && current->name() == name) current->setCaption(caption);
+      if (tools->nameAt(i) != name) continue;
+      if (const Ptr<QXToolbarTool> current = tools->itemAt(i)) current->setCaption(caption);
     }
   }
 }
 
 void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu) {
   requireToolbar(toolbar);
+  // The new tools' pictures are looked up in the same resource folder, one after the other.
+  const qx::win::FolderLookupBurst pictureLookups;
   const qint32 count = itemCount(menu);
   bool separatorPending = false;
   QString previous;  // the item mirrored last, after which a new one goes
@@ -271,6 +272,8 @@ void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu)
     }
     qint32 resultId = 0;
     Ptr<QXToolbarTool> created;
+    // Only a tool that existed before can have copies on bands to mend.
+    const bool existed = GetTool(name);
     const bool place = CreateMenuTool(toolbar, popup, popup ? -1 : id, name, caption, QStringLiteral("General"),
                                       QString(), resultId, created);
     const Ptr<QXToolbarTool> tool = toolbar->Tools()->lookup(QVariant(name));
@@ -281,7 +284,7 @@ void AddMenuItemToBand(QXToolbar* toolbar, const QString& bandName, qint32 menu)
     // shows as a blank strip (a layout the user's file kept without it is mended too).
     if (tool->Caption().isEmpty() && !text.isEmpty()) {
       tool->setCaption(text);
-      SetToolCaptionInBands(toolbar, name, text);
+      if (existed) SetToolCaptionInBands(toolbar, name, text);
     }
     if (place) {
       // A new entry goes after the one before it in the engine's menu.

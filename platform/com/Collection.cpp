@@ -95,6 +95,11 @@ void Collection::Remove(const QVariant& index) {
 
 bool Collection::containsKey(const QString& key) const { return m_keys.contains(Key{key}); }
 
+const QVariant* Collection::find(const QString& key) const {
+  const Entry* e = m_keys.value(Key{key});
+  return e ? &e->value : nullptr;
+}
+
 QVariantList Collection::items() const {
   QVariantList out;
   out.reserve(m_items.size());

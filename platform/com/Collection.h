@@ -34,6 +34,9 @@ class Collection : public Object {
 
   // C++ conveniences: whether a key is present; the items in order.
   bool containsKey(const QString& key) const;
+  // The item of a key, not copied (null when there is none): one look-up where containsKey and
+  // Item would make two.
+  const QVariant* find(const QString& key) const;
   QVariantList items() const;
   // The item at a 0-based position, not copied: valid while the collection is left alone.
   const QVariant& at(qsizetype index) const { return m_items.at(index)->value; }

@@ -61,7 +61,9 @@ TEST(Collection, KeysMatchAsCaseFoldedText) {
     c->Add(s("x"), QString::fromUtf16(t.stored));
     const QString asked = QString::fromUtf16(t.asked);
     EXPECT_EQ(c->containsKey(asked), t.found) << asked.toStdString();
+    EXPECT_EQ(c->find(asked) != nullptr, t.found) << asked.toStdString();
     if (t.found) {
+      EXPECT_EQ(*c->find(asked), QVariant(s("x")));
       EXPECT_EQ(c->Item(asked), QVariant(s("x")));
       EXPECT_EQ(errorOf([&] { c->Add(s("y"), asked); }), KeyAlreadyAssociated);
       c->Remove(asked);

@@ -269,9 +269,13 @@ void CommandBars::iconsChanged(qint32 id) {
   if (m_frame) m_frame->iconsChanged(id);
 }
 
-void CommandBars::optionsChanged() {
+void CommandBars::updatePeriodChanged() {
   if (m_updateTimer && m_updateTimer->interval() != m_options->UpdatePeriod())
     m_updateTimer->setInterval(m_options->UpdatePeriod());
+}
+
+void CommandBars::optionsChanged() {
+  updatePeriodChanged();
   if (m_optionsBatch > 0) {
     m_optionsPending = true;
     return;

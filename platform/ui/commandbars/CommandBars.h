@@ -207,6 +207,8 @@ class CommandBars : public qx::com::Object {
   void removeListedBar(CommandBar* bar);
   void iconsChanged(qint32 id);
   void optionsChanged();
+  // The update period changed: the update timer is set to it; nothing is drawn again.
+  void updatePeriodChanged();
   // Option changes made while a batch is open reach the views once, when the last open batch
   // ends: a run of settings then refreshes every control once rather than once per setting.
   void beginOptionsBatch() { ++m_optionsBatch; }

@@ -20,8 +20,9 @@ void CommandBarsOptions::setUpdatePeriod(qint32 ms) {
   if (ms <= 0)
     throw ComError(qx::com::InvalidProcedureCall, QStringLiteral("The update period must be above 0 ms"),
                    QStringLiteral("CommandBarsOptions"));
+  // Only the update timer depends on the period: the bars are not drawn again for it.
   m_updatePeriod = ms;
-  changed();
+  if (m_root) m_root->updatePeriodChanged();
 }
 
 void CommandBarsOptions::setAlwaysShowFullMenus(bool on) {
