@@ -165,9 +165,10 @@ void WorkspaceComparison::Visualize() {
     const QString what = r.ddId != 0 ? QStringLiteral("\"%1\"").arg(r.name) : QStringLiteral("The workspace");
     lines << EngineDialogs::ComparisonLine{
         0, {diffs.isEmpty() ? QStringLiteral("%1 in \"%2\" is the same as in \"%3\".").arg(what, here->name, other->name)
-                            : QStringLiteral("%1 in \"%2\" against \"%3\": %4 differences")
+                            : QStringLiteral("%1 in \"%2\" against \"%3\": %4 %5")
                                   .arg(what, here->name, other->name)
-                                  .arg(diffs.size())}};
+                                  .arg(diffs.size())
+                                  .arg(diffs.size() == 1 ? QStringLiteral("difference") : QStringLiteral("differences"))}};
     for (const WorkspaceDifference& d : diffs) {
       lines << EngineDialogs::ComparisonLine{1, {kKinds[int(d.kind)], d.typeName, d.name}};
       for (const WorkspaceDifference::Property& p : d.properties)
