@@ -6,6 +6,7 @@
 #include "platform/engine/StoredFileName.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace qx::engine {
@@ -124,6 +125,48 @@ qint32 ImfEngine::impl_QXGetDGXFileCount(qint32& lpiDGXFileCountRet) {
   for (const StoredFile& s : all)
     if (s.name.endsWith(QLatin1String(".dgx"), Qt::CaseInsensitive)) ++lpiDGXFileCountRet;
   return IME_OK;
+}
+
+// ---- compressing one disk file into another ------------------------------------------------
+// The compressed form is zlib's (Qt's qCompress): the original length as four big-endian bytes,
+// then the zlib stream. The output is written whole or not at all.
+
+namespace {
+
+constexpr qint64 kMaxCompressed = qint64(1) << 30;  // what is read into memory at once
+
+qint32 transformFile(const QString& in, const QString& out, bool compress) {
+  if (in.trimmed().isEmpty() || out.trimmed().isEmpty()) return IME_BADPARAMETER;
+  if (QFileInfo(in).absoluteFilePath() == QFileInfo(out).absoluteFilePath()) return IME_BADPARAMETER;
+  QFile source(in);
+  if (!source.exists()) return IME_FILENOTFOUND;
+  if (source.size() > kMaxCompressed) return IME_FILETOOLARGE;
+  if (!source.open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
+  const QByteArray data = source.readAll();
+  QByteArray result;
+  if (compress) {
+    result = qCompress(data);
+  } else {
+    // Four zero bytes stand for an empty original; anything else must unpack to something.
+    if (data != QByteArray(4, '\0')) {
+      result = qUncompress(data);
+      if (result.isEmpty()) return IME_PARSEERROR;
+    }
+  }
+  QSaveFile target(out);
+  if (!target.open(QIODevice::WriteOnly) || target.write(result) != result.size() || !target.commit())
+    return IME_UNABLETOWRITEOUTPUT;
+  return IME_OK;
+}
+
+}  // namespace
+
+qint32 ImfEngine::impl_QXCompressOneFile(const QString& inFileName, const QString& outFileName) {
+  return transformFile(inFileName, outFileName, true);
+}
+
+qint32 ImfEngine::impl_QXDecompressOneFile(const QString& inFileName, const QString& outFileName) {
+  return transformFile(inFileName, outFileName, false);
 }
 
 }  // namespace qx::engine
