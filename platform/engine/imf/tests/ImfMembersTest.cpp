@@ -487,6 +487,7 @@ QList<Case> procedureCases() {
       {"QXConvertASGUID", {}, 0},
       {"QXCompressOneFile", {"@missing", "@file:packed.z"}, IME_FILENOTFOUND},
       {"QXDecompressOneFile", {"@file:none.z", "@file:out.bin"}, IME_FILENOTFOUND},
+      {"QXLoadCSVFormat", {"@missing", 3, 30, 0, false, false}, IME_FILENOTFOUND},
   };
 }
 

@@ -1,10 +1,12 @@
 // The IMF engine object's procedural members that change the store or disk files, called by
 // name over a copy of the sample: the GUID form of the items, and compressing one file into
-// another (round trips, and input that is no compressed file). Their plain cases are in
+// another (round trips, and input that is no compressed file), loading definitions from CSV
+// files. Their plain cases are in
 // ImfMembersTest's tables.
 #include "platform/engine/imf/tests/ImfFixture.h"
 
 #include "platform/com/Dispatch.h"
+#include "platform/engine/CsvReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,4 +91,89 @@ TEST_F(EngineTest, CompressOneFileAndBack) {
     EXPECT_EQ(read(dir + "/out.bin"), "kept") << r.member;
   }
   EXPECT_EQ(read(dir + "/in.bin"), text);
+}
+
+TEST(CsvReader, ReadsRecordsAsRfc4180HasThem) {
+  struct Row {
+    const char* text;
+    QList<QStringList> records;
+  };
+  const QList<Row> good = {
+      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+      {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+      {"\"x, y\",\"say \"\"hi\"\"\"\r\n", {{"x, y", "say \"hi\""}}},
+      {"\"two\r\nlines\",z\r\n", {{"two\r\nlines", "z"}}},
+      {"a,,\r\n,\r\n", {{"a", "", ""}, {"", ""}}},
+      {"", {}},
+  };
+  for (const Row& r : good) {
+    QList<QStringList> records;
+    QString why;
+    EXPECT_TRUE(readCsv(QString::fromUtf8(r.text), &records, &why)) << r.text << ": " << why.toStdString();
+    EXPECT_EQ(records, r.records) << r.text;
+  }
+  for (const char* bad : {"a,\"open\r\n", "a,b\"c\r\n", "\"q\"x,y\r\n"}) {
+    QList<QStringList> records;
+    QString why;
+    EXPECT_FALSE(readCsv(QString::fromUtf8(bad), &records, &why)) << bad;
+    EXPECT_TRUE(why.startsWith(u"Line 1")) << why.toStdString();
+  }
+  EXPECT_EQ(csvFileText(QByteArray("\xEF\xBB\xBFName\r\n")), u"Name\r\n");
+  EXPECT_EQ(csvFileText(QByteArray("Caf\xE9")), QStringLiteral("Caf\u00E9"));
+}
+
+TEST_F(EngineTest, LoadCsvFormatMakesOrUpdatesDefinitionsAllOrNothing) {
+  Encyclopedia* e = EngineState::instance().encyclopedia();
+  ModelStore& store = e->store();
+  const QString dir = qx::test::testRoot();
+  const auto file = [&](const QString& name, const QByteArray& text) {
+    QFile f(dir + u'/' + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    return dir + u'/' + name;
+  };
+  const auto load = [&](const QString& path, qint32 cls, qint32 type, qint32 replace, bool freeze) {
+    return qx::com::call(imf, "QXLoadCSVFormat", {path, cls, type, replace, freeze, true}).toInt();
+  };
+  const auto description = [&](const QString& name) {
+    ItemRecord r;
+    const qint32 id = store.findByName(3, 30, name);
+    return id && store.read(id, &r) ? r.properties.value(QStringLiteral("Description")) : QStringLiteral("<none>");
+  };
+  const QString oldCustomer = description(QStringLiteral("Customer"));
+  const QString csv = file("entities.csv",
+                           "Name,Description,Expected Rows\r\n"
+                           "Customer,Changed by the file,10\r\n"
+                           "Shipper,\"Carries goods, \"\"fast\"\"\r\nand far\",300\r\n");
+  // Existing definitions left alone; new ones made, frozen when asked.
+  ASSERT_EQ(load(csv, 3, 30, 0, true), 0);
+  EXPECT_EQ(description(QStringLiteral("Customer")), oldCustomer);
+  EXPECT_EQ(description(QStringLiteral("Shipper")), u"Carries goods, \"fast\"\r\nand far");
+  Item shipper;
+  ASSERT_TRUE(store.read(store.findByName(3, 30, QStringLiteral("Shipper")), &shipper));
+  EXPECT_FALSE(shipper.frozenBy.isEmpty()) << "frozen";
+  // Replacing: the file's values reach the definitions that exist.
+  ASSERT_EQ(load(file("customer.csv", "Name,Description\r\nCustomer,Changed by the file\r\n"), 3, 30, 1, false), 0);
+  EXPECT_EQ(description(QStringLiteral("Customer")), u"Changed by the file");
+
+  // Refusals load nothing: not even the good records before a bad one.
+  struct Refusal {
+    const char* what;
+    QByteArray text;
+    qint32 cls, type, replace, rc;
+  };
+  const QList<Refusal> refusals = {
+      {"no Name column", "Description\r\nx\r\n", 3, 30, 0, IME_PARSEERROR},
+      {"unknown column", "Name,Colour\r\nNewOne,red\r\n", 3, 30, 0, IME_DEFNOSUCHATTR},
+      {"short record", "Name,Description\r\nNewOne,fine\r\nNewTwo\r\n", 3, 30, 0, IME_PARSEERROR},
+      {"open quote", "Name,Description\r\nNewOne,\"never closed\r\n", 3, 30, 0, IME_PARSEERROR},
+      {"twice", "Name\r\nNewOne\r\nnewone\r\n", 3, 30, 0, IME_DEFDUP},
+      {"diagrams", "Name\r\nNewOne\r\n", 1, 1, 0, IME_BADOBJECTCLASS},
+      {"no such type", "Name\r\nNewOne\r\n", 3, 9999, 0, IME_UNKNOWNOBJECT},
+      {"replace option", "Name\r\nNewOne\r\n", 3, 30, 7, IME_INVALIDVALUE},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(load(file("bad.csv", r.text), r.cls, r.type, r.replace, false), r.rc) << r.what;
+    EXPECT_EQ(store.findByName(3, 30, QStringLiteral("NewOne")), 0) << r.what;
+  }
+  EXPECT_EQ(load(dir + "/none.csv", 3, 30, 0, false), IME_FILENOTFOUND);
 }
