@@ -488,6 +488,10 @@ QList<Case> procedureCases() {
       {"QXCompressOneFile", {"@missing", "@file:packed.z"}, IME_FILENOTFOUND},
       {"QXDecompressOneFile", {"@file:none.z", "@file:out.bin"}, IME_FILENOTFOUND},
       {"QXLoadCSVFormat", {"@missing", 3, 30, 0, false, false}, IME_FILENOTFOUND},
+      // No catalogue on the machine: no catalogue object (ImfProceduresTest and the Dizuv tests
+      // read one).
+      {"QXGetZWEnterpriseManagerReferenceAsLong", {"Server=db1", "cat", 5}, 0, {{2, 0}}},
+      {"QXGetZWEnterpriseManagerReference", {"Server=db1", "cat", QVariant()}, 0},
   };
 }
 
