@@ -14,7 +14,7 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
-#include "platform/engine/components/EnterpriseCatalogue.h"
+#include "platform/engine/imf/EnterpriseCatalogue.h"
 
 #include <QDir>
 #include <QFile>

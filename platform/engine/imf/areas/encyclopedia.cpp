@@ -5,7 +5,7 @@
 #include "platform/engine/imf/Login.h"
 
 #include "platform/ado/ConnectString.h"
-#include "platform/engine/components/EnterpriseCatalogue.h"
+#include "platform/engine/imf/EnterpriseCatalogue.h"
 
 namespace qx::engine {
 

@@ -1,4 +1,4 @@
-#include "platform/engine/components/EnterpriseCatalogue.h"
+#include "platform/engine/imf/EnterpriseCatalogue.h"
 
 #include "platform/ado/ConnectString.h"
 #include "platform/com/ComError.h"
