@@ -72,6 +72,13 @@ class EncyStatusChecks {
 };
 // Installs the checks (null: the stand-in above); returns those installed before.
 std::shared_ptr<EncyStatusChecks> setEncyStatusChecks(std::shared_ptr<EncyStatusChecks> checks);
+// The installed checks, or the stand-in.
+EncyStatusChecks& encyStatusChecks();
+// When the services engine asks for the metamodel file (IsMetaModelXmlRequired), writes the
+// metamodel's cache file and hands it to the engine (LoadMetaModelXml), status panel 1 showing
+// string 451 meanwhile when showStatus. False when the file could not be written or the engine
+// refused it; true otherwise (also when it was not asked for).
+bool HandMetaModelCacheToEngine(const qx::com::ObjectRef& metaModel, bool showStatus);
 
 class Application : public qx::com::Object {
   Q_OBJECT

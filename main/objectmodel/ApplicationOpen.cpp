@@ -44,6 +44,7 @@ constexpr qint32 kOpeningStatus = 343;
 constexpr qint32 kWorkspacesOffText = 532;
 constexpr qint32 kMetaModelCacheText = 634;
 constexpr qint32 kCatalogStatus = 635;
+constexpr qint32 kMetaModelCacheStatus = 451;
 constexpr qint32 kObjectSourceText = 55024;
 constexpr qint32 kProductCaptionText = 55023;
 constexpr qint32 kVersionText = 54540;
@@ -90,6 +91,19 @@ QString withoutSecrets(const QString& text) {
 }
 
 }  // namespace
+
+EncyStatusChecks& encyStatusChecks() { return statusChecks(); }
+
+bool HandMetaModelCacheToEngine(const qx::com::ObjectRef& metaModel, bool showStatus) {
+  QVariant required = qint32(0);
+  qx::com::call(EnsureServicesEngine(), "IsMetaModelXmlRequired", {byRef(required)});
+  if (required.toInt() == 0) return true;
+  if (showStatus) SetStatusPanelText(1, LocalString(kMetaModelCacheStatus));
+  const QString file = metaModelCalls().WriteMetaModelCacheFile(metaModelObject(metaModel));
+  QVariant rc = qint32(0);
+  if (!file.isEmpty()) qx::com::call(EnsureServicesEngine(), "LoadMetaModelXml", {file, byRef(rc)});
+  return !file.isEmpty() && rc.toInt() == 0;
+}
 
 bool EncyStatusChecks::IsEncyStatusBit4Set() { return false; }
 bool EncyStatusChecks::IsEncyStatusBit1Set() { return false; }
@@ -207,18 +221,10 @@ QVariant Application::bBrowseOpenEncyInner(QString& EncyConnString, bool& bForce
   // A new repository in the LibNet format gets the metamodel cache the engine asks for, and
   // one reached through the enterprise manager is registered in its catalog.
   if (create && statusChecks().IsEncyStatusBit4Set()) {
-    QVariant required = qint32(0);
-    qx::com::call(EnsureServicesEngine(), "IsMetaModelXmlRequired", {byRef(required)});
-    if (required.toInt() != 0) {
-      const qx::com::ObjectRef metaModel = openEncyclopedia().metaModel();
-      const QString file = metaModelCalls().WriteMetaModelCacheFile(metaModelObject(metaModel));
-      QVariant rc = qint32(0);
-      if (!file.isEmpty()) qx::com::call(EnsureServicesEngine(), "LoadMetaModelXml", {file, byRef(rc)});
-      // The error's number is the text of its string, turned into a number.
-      if (file.isEmpty() || rc.toInt() != 0)
-        RaiseError(qx::vb::CLng(LocalString(kMetaModelCacheText)), QStringLiteral("Application.bBrowseOpenEncyInner"),
-                   LocalString(kMetaModelCacheText));
-    }
+    // The error's number is the text of its string, turned into a number.
+    if (!HandMetaModelCacheToEngine(openEncyclopedia().metaModel(), false))
+      RaiseError(qx::vb::CLng(LocalString(kMetaModelCacheText)), QStringLiteral("Application.bBrowseOpenEncyInner"),
+                 LocalString(kMetaModelCacheText));
     if (statusChecks().IsEncyStatusBit1Set()) {
       SetStatusPanelText(1, LocalString(kCatalogStatus));
       statusChecks().RegisterWithEnterpriseManager(EncyConnString);

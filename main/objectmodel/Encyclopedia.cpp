@@ -5,6 +5,8 @@
 #include "main/infrastructure/Logging.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
+#include "main/infrastructure/Statline.h"
+#include "main/objectmodel/Application.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/DiagramWrappers.h"
 #include "main/objectmodel/ImfCall.h"
@@ -30,6 +32,7 @@ constexpr qint32 kDiagramFieldMax = 81;
 // Descriptions put before a failure's own when a lookup cannot open its item.
 constexpr qint32 kDefinitionOpenFailedText = 72;
 constexpr qint32 kDiagramOpenFailedText = 76;
+constexpr qint32 kMetaModelCheckStatus = 450;
 // The collection's error for a key already present, and for a collection that is gone.
 constexpr int kDuplicateKey = 457;
 constexpr int kNoObject = 91;
@@ -281,10 +284,18 @@ void Encyclopedia::InitEncyclopedia() {
 }
 
 bool Encyclopedia::RegenerateMetaModelCache() {
-  // The metamodel file is offered to the services engine only for encyclopedias whose status
-  // bit 4 is set; that test comes with the repository-conversion work, and until then no
-  // encyclopedia asks for the file.
-  return true;
+  // Only encyclopedias of the LibNet format keep a metamodel cache for the services engine.
+  if (!encyStatusChecks().IsEncyStatusBit4Set()) return true;
+  SetStatusPanelText(1, LocalString(kMetaModelCheckStatus));
+  bool handed = false;
+  try {
+    handed = HandMetaModelCacheToEngine(metaModel(), true);
+  } catch (...) {
+    SetStatusPanelText(1, QString());
+    throw;
+  }
+  SetStatusPanelText(1, QString());
+  return handed;
 }
 
 void Encyclopedia::ReleaseAllObjects() {

@@ -7,6 +7,7 @@
 #include "main/objectmodel/Encyclopedia.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/tests/ByNameMetaModelCalls.h"
+#include "platform/com/ClassRegistry.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "main/infrastructure/EceptionHandling.h"
@@ -542,6 +543,51 @@ TEST_F(ApplicationOpenTest, ANewLibNetRepositoryGetsItsMetamodelCacheAndIsRegist
     registered.replaceInStrings("<conn>", a.EncyConnString);
     EXPECT_EQ(status->registered, registered);
   }
+}
+
+// The metamodel an encyclopedia makes by ProgID when it starts, as far as its cache file goes.
+class StartingMetaModel : public qx::com::Object {
+  Q_OBJECT
+ public:
+  static inline QString file;
+  Q_INVOKABLE void SetParentEncyclopedia(const qx::com::ObjectRef&) {}
+  Q_INVOKABLE void InitMetaModel() {}
+  Q_INVOKABLE QString WriteMetaModelCacheFile() { return file; }
+};
+
+// An encyclopedia starting (InitEncyclopedia) hands the services engine its metamodel cache
+// when it is of the LibNet format and the engine asks for the file; the status line says so
+// meanwhile and is cleared afterwards.
+TEST_F(ApplicationOpenTest, AStartingEncyclopediaRegeneratesTheMetamodelCacheWhenAsked) {
+  auto between = qx::com::makePtr<ServicesBetween>();
+  state().gServicesEngine = between;
+  qx::com::registerClass<StartingMetaModel>(QStringLiteral("QXModeler.MetaModel"));
+  const QString cache = qx::test::testRoot() + QStringLiteral("/start-cache.xml");
+  struct Case {
+    const char* name;
+    bool bit4;
+    qint32 required;
+    QString file;
+    QStringList loaded;
+  };
+  const Case cases[] = {
+      {"not LibNet", false, 1, cache, {}},
+      {"LibNet, not asked for", true, 0, cache, {}},
+      {"LibNet, asked for", true, 1, cache, {cache}},
+      {"the file cannot be written", true, 1, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    status->bit4 = c.bit4;
+    between->metaModelRequired = c.required;
+    between->metaModelFiles.clear();
+    StartingMetaModel::file = c.file;
+    auto ency = qx::com::makePtr<qx::main::Encyclopedia>();
+    ency->InitEncyclopedia();
+    EXPECT_EQ(between->metaModelFiles, c.loaded);
+    EXPECT_FALSE(ency->metaModel().isNothing());
+  }
+  qx::com::unregisterClass(QStringLiteral("QXModeler.MetaModel"));
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/imf/EnterpriseCatalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace qx::main::test {
 namespace {
@@ -193,6 +198,67 @@ TEST_F(DizuvRepositoryTest, WithoutACatalogTheCatalogMembersAnswerZeroAndNothing
   EXPECT_EQ(call(dizuv, "Dizuv_GetEMUserEncyXML", {cs, QStringLiteral("cat"), byRef(text)}).toInt(), 0);
   EXPECT_EQ(text.toString(), QString());
   EXPECT_EQ(call(dizuv, "Dizuv_SetEMUserEncyXML", {cs, QStringLiteral("cat"), QStringLiteral("<x/>")}).toInt(), 0);
+}
+
+// A catalogue kept beside the machine's settings: the four members find the server by name and
+// kind, read its audit id (the catalogue user's own where it has one) and encyclopedias, and keep
+// a user's document in the file; a password in a connection never reaches the file again.
+TEST_F(DizuvRepositoryTest, TheCatalogMembersWorkOnTheMachinesCatalogue) {
+  const QString path = qx::engine::enterpriseCataloguePath();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<EnterpriseCatalogue>
+  <Server name="EMHOST" kind="1" auditId="SAMPLE">
+    <Login catalogUser="cat" auditId="CATALOGUER"/>
+    <Encyclopedia name="Sales" connection="Provider=PostgreSQL;Server=EMHOST;Database=sales;Password=secret"/>
+    <Encyclopedia name="Stock &amp; Co" connection="Provider=PostgreSQL;Server=EMHOST;Database=stock"/>
+  </Server>
+  <Server name="EMHOST" kind="2" auditId="ORACLE"/>
+</EnterpriseCatalogue>)");
+  }
+  const QString cs = QStringLiteral("Provider=PostgreSQL;Server=emhost;Database=sales");
+  const QString oracle = QStringLiteral("Provider=OraOLEDB.Oracle.1;Server=EMHOST");
+  struct AuditCase {
+    QString connection, user, audit;
+  };
+  for (const AuditCase& c : {AuditCase{cs, "cat", "CATALOGUER"}, AuditCase{cs, "someone", "SAMPLE"},
+                             AuditCase{oracle, "cat", "ORACLE"},
+                             AuditCase{QStringLiteral("Provider=PostgreSQL;Server=elsewhere"), "cat", ""}}) {
+    QVariant text = QStringLiteral("stale");
+    EXPECT_EQ(call(dizuv, "Dizuv_GetEMAuditId", {c.connection, c.user, byRef(text)}).toInt(), 0);
+    EXPECT_EQ(text.toString(), c.audit) << c.connection.toStdString() << " " << c.user.toStdString();
+  }
+  QVariant encys;
+  ASSERT_EQ(call(dizuv, "Dizuv_GetEMEncys", {cs, QStringLiteral("cat"), byRef(encys)}).toInt(), 0);
+  EXPECT_TRUE(encys.toString().contains(u"Sales")) << encys.toString().toStdString();
+  EXPECT_TRUE(encys.toString().contains(u"Stock &amp; Co")) << encys.toString().toStdString();
+
+  // A user's document, kept in the file at once; the catalogue user when no user is named.
+  const QString doc = QStringLiteral("<Layout panes=\"2\"/>");
+  EXPECT_EQ(call(dizuv, "Dizuv_SetEMUserEncyXML", {cs, QStringLiteral("cat"), doc, QStringLiteral("ALICE"), QStringLiteral("Sales")}).toInt(), 0);
+  EXPECT_EQ(call(dizuv, "Dizuv_SetEMUserEncyXML", {cs, QStringLiteral("cat"), QStringLiteral("mine")}).toInt(), 0);
+  QVariant back;
+  ASSERT_EQ(call(dizuv, "Dizuv_GetEMUserEncyXML", {cs, QStringLiteral("cat"), byRef(back), QStringLiteral("alice"), QStringLiteral("sales")}).toInt(), 0);
+  EXPECT_EQ(back.toString(), doc);
+  ASSERT_EQ(call(dizuv, "Dizuv_GetEMUserEncyXML", {cs, QStringLiteral("cat"), byRef(back)}).toInt(), 0);
+  EXPECT_EQ(back.toString(), u"mine");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString kept = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(kept.contains(u"user=\"ALICE\"")) << kept.toStdString();
+  EXPECT_FALSE(kept.contains(u"secret")) << kept.toStdString();
+
+  // A damaged catalogue is a failure of the engine call: -1, the output empty.
+  f.close();
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("<EnterpriseCatalogue><Server name=\"x\"");
+  f.close();
+  QVariant text = QStringLiteral("stale");
+  EXPECT_EQ(call(dizuv, "Dizuv_GetEMAuditId", {cs, QStringLiteral("cat"), byRef(text)}).toInt(), 0)
+      << "the engine's result is not raised by the reference call";
+  EXPECT_EQ(text.toString(), QString());
 }
 
 }  // namespace

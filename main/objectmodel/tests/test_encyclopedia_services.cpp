@@ -2,6 +2,8 @@
 // sample: XML export and import, workspaces and their guards, the workspace comparison,
 // change-request references, location, properties, stored files and the conversions. Where
 // an answer of the engine must be chosen, the recording engine objects stand in.
+#include "platform/engine/components/WorkspaceComparison.h"
+#include "platform/engine/imf/EngineDialogs.h"
 #include "main/objectmodel/tests/EncyclopediaFixture.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/tests/QXObjectsFixture.h"
@@ -321,7 +323,18 @@ TEST_F(EncyclopediaServicesTest, AChildWorkspaceIsCreatedAndBaselinedAndTheTreeS
   EXPECT_NE(ency->BaselineWorkspace(9999, true, QStringLiteral("SAMPLE")), 0) << "no such workspace";
 }
 
-TEST_F(EncyclopediaServicesTest, CompareWorkspaceComparesNothingWhenCancelledAndReportsAMissingBackEnd) {
+namespace {
+class ComparisonShown : public qx::engine::EngineDialogs {
+ public:
+  Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
+  Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
+  Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
+  void showComparison(const QString&, const QList<ComparisonLine>& shown) override { lines = shown; }
+  QList<ComparisonLine> lines;
+};
+}  // namespace
+
+TEST_F(EncyclopediaServicesTest, CompareWorkspaceComparesTheChosenWorkspacesAndReportsAMissingBackEnd) {
   const qint32 top = ency->GetWorkspaceID();
   qint32 child = 0;
   ASSERT_EQ(ency->CreateWorkspace(top, QStringLiteral("Child"), QStringLiteral("SAMPLE"), QString(), child), 0);
@@ -336,16 +349,31 @@ TEST_F(EncyclopediaServicesTest, CompareWorkspaceComparesNothingWhenCancelledAnd
   EXPECT_FALSE(ency->CompareWorkspace(id, name));
   EXPECT_EQ(prompt, FormatLocalString(LocalString(40614), {name}));
 
-  qx::ui::onNextModalDialog([&](QDialog* d) {
-    auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("workspaces"));
-    const QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("Child"), Qt::MatchExactly | Qt::MatchRecursive);
-    EXPECT_EQ(items.size(), 1);
-    for (QTreeWidgetItem* item : items) {
-      EXPECT_EQ(item->data(0, Qt::UserRole).toInt(), child);
-      item->setCheckState(0, Qt::Checked);
-    }
-    d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-  });
+  const auto chooseChild = [&] {
+    qx::ui::onNextModalDialog([&](QDialog* d) {
+      auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("workspaces"));
+      const QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("Child"), Qt::MatchExactly | Qt::MatchRecursive);
+      EXPECT_EQ(items.size(), 1);
+      for (QTreeWidgetItem* item : items) {
+        EXPECT_EQ(item->data(0, Qt::UserRole).toInt(), child);
+        item->setCheckState(0, Qt::Checked);
+      }
+      d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+  };
+  // The comparison back end compares the diagram with its copy in the child: the same.
+  auto shown = std::make_shared<ComparisonShown>();
+  const auto previousDialogs = qx::engine::setEngineDialogs(shown);
+  chooseChild();
+  EXPECT_FALSE(ency->CompareWorkspace(id, name));
+  qx::engine::setEngineDialogs(previousDialogs);
+  ASSERT_EQ(shown->lines.size(), 1);
+  EXPECT_TRUE(shown->lines[0].cells.value(0).contains(QStringLiteral("\"Context\""))) << shown->lines[0].cells.value(0).toStdString();
+  EXPECT_TRUE(shown->lines[0].cells.value(0).contains(QStringLiteral("is the same as in \"Child\"")));
+
+  // An installation without the back end: its creation error with the member's source.
+  qx::com::unregisterClass("PartVisBackEnd.clsPartVis");
+  chooseChild();
   try {
     ency->CompareWorkspace(id, name);
     ADD_FAILURE() << "the comparison back end is not there";
@@ -353,6 +381,7 @@ TEST_F(EncyclopediaServicesTest, CompareWorkspaceComparesNothingWhenCancelledAnd
     EXPECT_EQ(e.number(), 429);
     EXPECT_EQ(e.source(), LocalString(55024));
   }
+  qx::com::registerClass<qx::engine::WorkspaceComparison>("PartVisBackEnd.clsPartVis");
 
   // Workspaces off: nothing is asked.
   state().gWorkspacesOn = false;

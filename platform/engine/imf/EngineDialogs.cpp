@@ -51,6 +51,8 @@ EngineDialogs::Answer EngineDialogs::chooseFolder(const QString&, QString*) { re
 
 EngineDialogs::Answer EngineDialogs::choosePrinter(QPrinter*) { return Answer::Cancel; }
 
+void EngineDialogs::showComparison(const QString&, const QList<ComparisonLine>&) {}
+
 EngineDialogs::Answer EngineDialogs::pageSetup(QPrinter*) { return Answer::Cancel; }
 
 EngineDialogs::Answer EngineDialogs::printPreview(QPrinter*, const std::function<void(QPrinter*)>&) {

@@ -2,7 +2,9 @@
 // The dialogs the engine shows (the definition editor for now), behind one seam: the program
 // installs the windowed ones; without them (tests, quiet runs) the quiet stand-in answers
 // as a user who cancels, and tests install scripted ones.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -51,6 +53,14 @@ class EngineDialogs {
   virtual Answer choosePrinter(QPrinter* printer);
   virtual Answer pageSetup(QPrinter* printer);
   virtual Answer printPreview(QPrinter* printer, const std::function<void(QPrinter*)>& paint);
+  // A comparison shown as a tree: each line at its level (0 a heading, 1 an item under the
+  // heading before it, 2 a detail of the item before it), its cells in the columns Change,
+  // Type, Name, Before, Now. The quiet form shows nothing.
+  struct ComparisonLine {
+    int level = 0;
+    QStringList cells;
+  };
+  virtual void showComparison(const QString& title, const QList<ComparisonLine>& lines);
 };
 
 // Installs the dialogs (null: the quiet ones); returns those installed before.

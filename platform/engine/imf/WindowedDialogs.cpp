@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace qx::engine {
@@ -315,6 +316,34 @@ EngineDialogs::Answer WindowedEngineDialogs::printPreview(QPrinter* printer, con
   dialog.setObjectName(QStringLiteral("frmPrintPreview"));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
   return qx::ui::showModal(&dialog, ownerOf(0)) == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
+}
+
+void WindowedEngineDialogs::showComparison(const QString& title, const QList<ComparisonLine>& lines) {
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmComparison"));
+  dialog.setWindowTitle(title);
+  dialog.resize(760, 480);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* tree = new QTreeWidget;
+  tree->setObjectName(QStringLiteral("differences"));
+  tree->setHeaderLabels({QStringLiteral("Change"), QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("Before"),
+                         QStringLiteral("Now")});
+  QTreeWidgetItem* parents[2] = {nullptr, nullptr};
+  for (const ComparisonLine& line : lines) {
+    const int level = qBound(0, line.level, 2);
+    QTreeWidgetItem* parent = level == 0 ? nullptr : parents[level - 1];
+    auto* item = parent ? new QTreeWidgetItem(parent, line.cells) : new QTreeWidgetItem(tree, line.cells);
+    if (level == 0) item->setFirstColumnSpanned(true);
+    if (level < 2) parents[level] = item;
+  }
+  tree->expandAll();
+  for (int c = 0; c < tree->columnCount(); ++c) tree->resizeColumnToContents(c);
+  layout->addWidget(tree);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+  buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("cmdClose"));
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  qx::ui::showModal(&dialog, ownerOf(0));
 }
 
 }  // namespace qx::engine

@@ -14,6 +14,7 @@
 // "cmdOK", "cmdCancel".
 // Save-file question ("frmSaveFile"): a file dialog that asks before replacing a file.
 // Folder choice ("frmChooseFolder"): a file dialog of existing folders.
+// Comparison ("frmComparison"): the tree "differences" and the button "cmdClose".
 // Printing: the print dialog ("frmPrint"), the page set-up ("frmPageSetup") and the print
 // preview ("frmPrintPreview"), Qt's own.
 #include "platform/engine/imf/EngineDialogs.h"
@@ -32,6 +33,7 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer choosePrinter(QPrinter* printer) override;
   Answer pageSetup(QPrinter* printer) override;
   Answer printPreview(QPrinter* printer, const std::function<void(QPrinter*)>& paint) override;
+  void showComparison(const QString& title, const QList<ComparisonLine>& lines) override;
 };
 
 }  // namespace qx::engine

@@ -52,8 +52,13 @@ int16_t IsCompleteDisplayModeReIndexNeeded();
 
 // ---- workspaces ----------------------------------------------------------------------------
 // Marks a workspace as the next baseline (flag -1) or takes the mark back (0); a baseline takes
-// no changes. 0 on success, else the engine's code (no encyclopedia, no such workspace, a read-only
-// open). modifiedBy names who did it.
+// no changes. 0 on success; kBaselineInUse when making a baseline of a workspace whose items
+// another live session holds locked or someone has checked out (they would keep changing it);
+// kBaselineNotChangeable when the encyclopedia is open read-only or the workspace is a
+// working copy (which a merge replaces); else the engine's code (no encyclopedia, no such
+// workspace). modifiedBy names who did it.
+inline constexpr int32_t kBaselineInUse = -5;
+inline constexpr int32_t kBaselineNotChangeable = -6;
 int32_t BaselineWorkspace(int32_t wsId, int16_t flag, const char* modifiedBy);
 // A new child workspace of parentId, a copy of its items and files; its id in *newId (0 on a
 // failure). The name is trimmed, in place too; the session's user is recorded as its creator.

@@ -207,8 +207,26 @@ int32_t BaselineWorkspace(int32_t wsId, int16_t flag, const char* modifiedBy) {
   Error err;
   const std::optional<Workspace> w = e->workspace(wsId, &err);
   if (!w) return workspaceCode(err);
+  if (e->isReadOnly()) return kBaselineNotChangeable;
   if (flag == 0) return e->setWorkspaceBaseline(wsId, 0, &err) ? IME_OK : workspaceCode(err);
   if (w->baseline != 0) return IME_OK;  // already a baseline: it keeps its number
+  if (w->workingCopyOf != 0) return kBaselineNotChangeable;
+  // Items someone is changing: locked by another session still at work, or checked out.
+  SqlQuery held = e->connection().query(
+      QStringLiteral("SELECT LockedBy, CheckedOutBy FROM Entity WHERE WID = ? AND Deleted = 0 AND "
+                     "((LockedBy IS NOT NULL AND LockedBy <> '' AND LockedBy <> ?) OR "
+                     "(CheckedOutBy IS NOT NULL AND CheckedOutBy <> ''))"),
+      {wsId, e->sessionId()});
+  QStringList lockers;
+  bool inUse = false;
+  while (held.next()) {
+    if (!held.text(1).isEmpty()) inUse = true;
+    else lockers << held.text(0);
+  }
+  if (held.failed()) return code(held.error());
+  for (const QString& session : lockers)
+    if (e->isSessionAlive(session)) inUse = true;
+  if (inUse) return kBaselineInUse;
   // Baselines are numbered in the order they are made.
   qint32 next = 1;
   for (const Workspace& other : e->workspaces(&err)) next = qMax(next, other.baseline + 1);

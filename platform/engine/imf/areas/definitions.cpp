@@ -4,7 +4,10 @@
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/engine/imf/ImfSupport.h"
 
+#include "platform/engine/EncyTransaction.h"
+
 #include <QRegularExpression>
+#include <limits>
 #include <QUuid>
 
 namespace qx::engine {
@@ -383,6 +386,173 @@ qint32 ImfEngine::impl_QXReleaseEditObjectByddId(qint32 ddId, qint32 lpObject, Q
   setText(pbsBufferOut, QString(), dwBufferOutMax);
   state().closeDefinition(lpObject);
   return IME_OK;
+}
+
+// ---- memo buffers, expansions, GUID forms and item walks -------------------------------------
+
+namespace {
+
+// A memo as the history keeps properties: "[[[name]]]" CR LF value CR LF per property.
+QString memoText(const QList<std::pair<QString, QString>>& blocks) {
+  QString memo;
+  for (const auto& [name, value] : blocks) memo += QStringLiteral("[[[") + name + QStringLiteral("]]]\r\n") + value + QStringLiteral("\r\n");
+  return memo;
+}
+
+// The blocks of a memo in their order (any name, the item's own columns too).
+QList<std::pair<QString, QString>> memoBlocks(const QString& memo) {
+  static const QString open = QStringLiteral("[[["), close = QStringLiteral("]]]"), lineBreak = QStringLiteral("\r\n");
+  QList<std::pair<QString, QString>> blocks;
+  qsizetype at = memo.indexOf(open);
+  while (at >= 0) {
+    const qsizetype nameEnd = memo.indexOf(close, at + 3);
+    if (nameEnd < 0) break;
+    qsizetype start = nameEnd + 3;
+    if (memo.mid(start, 2) == lineBreak) start += 2;
+    const qsizetype next = memo.indexOf(open, start);
+    qsizetype end = next < 0 ? memo.size() : next;
+    if (end - 2 >= start && memo.mid(end - 2, 2) == lineBreak) end -= 2;
+    blocks.append({memo.mid(at + 3, nameEnd - at - 3), memo.mid(start, std::max<qsizetype>(end - start, 0))});
+    at = next;
+  }
+  return blocks;
+}
+
+// An item walk over an open definition: its properties as they stood when the walk started.
+struct ItemWalk {
+  qint32 ddId = 0, type = 0;
+  QList<std::pair<QString, QString>> items;
+};
+
+HandleTable<ItemWalk>& walks() {
+  static HandleTable<ItemWalk> table{kEngineHandleBase + 0x14000000};
+  return table;
+}
+
+ItemWalk walkOf(const OpenDefinition& d) {
+  ItemWalk w{d.record.item.ddId, d.record.item.type, {}};
+  for (const PropertyBag::Entry& e : d.record.properties.entries()) w.items.append({e.name, e.value});
+  return w;
+}
+
+// Element nElement (from 1) of a walk: level 1, the definition, the element's number as its
+// key, no flags or prefix, the property's name and its value.
+qint32 walkElement(const ItemWalk& w, qint32 nElement, qint32& level, qint32& ddId, qint32& type, qint32& keyNo,
+                   qint32& flags, QString& prefix, qint32 cbPrefix, QString& name, qint32 cbName, QString& attrs,
+                   qint32 cbAttrs) {
+  if (nElement < 1 || nElement > w.items.size()) return IME_DEFNOSUCHATTR;
+  const auto& [itemName, value] = w.items.at(nElement - 1);
+  level = 1;
+  ddId = w.ddId;
+  type = w.type;
+  keyNo = nElement;
+  flags = 0;
+  setText(prefix, QString(), cbPrefix);
+  setText(name, itemName, cbName);
+  setText(attrs, value, cbAttrs);
+  return cbName < itemName.size() || cbAttrs < value.size() ? IME_FIELDTOOSHORT : IME_OK;
+}
+
+}  // namespace
+
+qint32 ImfEngine::impl_QXBuildMemoBuffer(const QString& lpBuffer, const QString& lpAttrName, const QString& lpAttrValue,
+                                         QString& lpMemoRet, qint32 wMaxMemoRet) {
+  const QString name = lpAttrName.trimmed();
+  if (name.isEmpty() || name.contains(QLatin1String("]]]"))) return IME_BADPARAMETER;
+  QList<std::pair<QString, QString>> blocks = memoBlocks(lpBuffer);
+  bool replaced = false;
+  for (auto& block : blocks)
+    if (!replaced && block.first.compare(name, Qt::CaseInsensitive) == 0) {
+      block.second = lpAttrValue;
+      replaced = true;
+    }
+  if (!replaced) blocks.append({name, lpAttrValue});
+  const QString memo = memoText(blocks);
+  if (wMaxMemoRet < memo.size()) return IME_DEFSETATTROVERRUNSMEMO;  // the caller's buffer is left as it was
+  setText(lpMemoRet, memo, wMaxMemoRet);
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXExpandDefinition(qint32& lphDefinitionHandle, const QString& bsAttribute, QString& pbsExpRet,
+                                          qint32 cbExpRet) {
+  // Properties hold their text as it is shown: the expansion is the value as plain text.
+  QString value;
+  const qint32 rc = impl_QXGetAttribute(lphDefinitionHandle, bsAttribute, value, std::numeric_limits<qint32>::max());
+  if (rc != IME_OK) return rc;
+  setText(pbsExpRet, value, cbExpRet);
+  return cbExpRet < value.size() ? IME_FIELDTOOSHORT : IME_OK;
+}
+
+qint32 ImfEngine::impl_QXConvertASGUID() {
+  // Every item of the current workspace gets its GUID in the registry form the engine writes
+  // ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case); an item without one gets a new one.
+  // Texts that are no GUID are left as they are (history finds items by them).
+  Encyclopedia* e = ency();
+  if (!e) return kNoEncyclopedia;
+  if (!e->isWorkspaceWritable()) return IME_NOPERMISSION;
+  EncyConnection& db = e->connection();
+  const qint32 wid = e->currentWorkspace();
+  QList<std::pair<qint32, QString>> changes;
+  {
+    SqlQuery q = db.query(QStringLiteral("SELECT ddId, GUID FROM Entity WHERE WID = ?"), {wid});
+    while (q.next()) {
+      const QString guid = q.isNull(1) ? QString() : q.text(1).trimmed();
+      QString wanted;
+      if (guid.isEmpty()) {
+        wanted = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+      } else if (const QUuid id = QUuid::fromString(guid); !id.isNull()) {
+        wanted = id.toString(QUuid::WithBraces).toUpper();
+      } else {
+        continue;
+      }
+      if (wanted != q.text(1)) changes.append({q.int32(0), wanted});
+    }
+    if (q.failed()) return IME_PLUGASGUIDFAILED;
+  }
+  if (changes.isEmpty()) return IME_OK;
+  Error err;
+  EncyTransaction tx(db);
+  if (!tx.ok(&err)) return IME_PLUGASGUIDFAILED;
+  for (const auto& [ddId, guid] : changes)
+    if (!db.exec(QStringLiteral("UPDATE Entity SET GUID = ? WHERE ddId = ? AND WID = ?"), {guid, ddId, wid}, &err))
+      return IME_PLUGASGUIDFAILED;
+  return tx.commit(&err) ? IME_OK : IME_PLUGASGUIDFAILED;
+}
+
+qint32 ImfEngine::impl_QXStartGetItemFromDefinition(qint32& lphDefHandle, qint32& lphGIFDHandleRet) {
+  lphGIFDHandleRet = 0;
+  const OpenDefinition* d = definitionOf(lphDefHandle);
+  if (!d) return IME_DEFBADHANDLE;
+  lphGIFDHandleRet = walks().add(walkOf(*d));
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXDoGetItemFromDefinition(qint32& lphGIFDHandle, qint32 nElement, qint32& lpwLevelRet,
+                                                 qint32& lpidDefinitionRet, qint32& lpwTypeRet, qint32& lpwKeyNoRet,
+                                                 qint32& lpwFlagsRet, QString& pbsPrefixRet, qint32 cbPrefixRet,
+                                                 QString& pbsNameRet, qint32 cbNameRet, QString& pbsAttrsRet,
+                                                 qint32 cbAttrsRet) {
+  const ItemWalk* w = walks().find(lphGIFDHandle);
+  if (!w) return IME_NULLHANDLE;
+  return walkElement(*w, nElement, lpwLevelRet, lpidDefinitionRet, lpwTypeRet, lpwKeyNoRet, lpwFlagsRet, pbsPrefixRet,
+                     cbPrefixRet, pbsNameRet, cbNameRet, pbsAttrsRet, cbAttrsRet);
+}
+
+qint32 ImfEngine::impl_QXCloseGetItemFromDefinition(qint32& lphGIFDHandle) {
+  if (!walks().remove(lphGIFDHandle)) return IME_NULLHANDLE;
+  lphGIFDHandle = 0;
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXGetItemFromDefinition(qint32& lphDefinitionHandle, qint32 nElement, qint32& lpwLevelRet,
+                                               qint32& lpidDefinitionRet, qint32& lpwTypeRet, qint32& lpwKeyNoRet,
+                                               qint32& lpwFlagsRet, QString& pbsPrefixRet, qint32 cbPrefixRet,
+                                               QString& pbsNameRet, qint32 cbNameRet, QString& pbsAttrsRet,
+                                               qint32 cbAttrsRet) {
+  const OpenDefinition* d = definitionOf(lphDefinitionHandle);
+  if (!d) return IME_DEFBADHANDLE;
+  return walkElement(walkOf(*d), nElement, lpwLevelRet, lpidDefinitionRet, lpwTypeRet, lpwKeyNoRet, lpwFlagsRet,
+                     pbsPrefixRet, cbPrefixRet, pbsNameRet, cbNameRet, pbsAttrsRet, cbAttrsRet);
 }
 
 }  // namespace qx::engine

@@ -5,6 +5,7 @@
 #include "platform/engine/imf/Login.h"
 
 #include "platform/ado/ConnectString.h"
+#include "platform/engine/imf/EnterpriseCatalogue.h"
 
 namespace qx::engine {
 
@@ -167,6 +168,33 @@ qint32 ImfEngine::impl_QXGetActiveILACGroups(qint32 v_enuILAC_GROUP_SET, QString
 qint32 ImfEngine::impl_QXSetActiveILACGroups(qint32 v_enuILAC_GROUP_SET, const QString& v_strGroupString) {
   if (v_enuILAC_GROUP_SET < 0 || v_enuILAC_GROUP_SET > 2) return IME_INVALIDVALUE;
   session().activeGroups[v_enuILAC_GROUP_SET] = v_strGroupString;
+  return IME_OK;
+}
+
+// ---- the enterprise-manager catalogue ----------------------------------------------------------
+
+qint32 ImfEngine::impl_QXGetZWEnterpriseManagerReferenceAsLong(const QString& v_strConnectionString,
+                                                               const QString& v_strCatalogUser, qint32& r_lngEMEnt) {
+  Q_UNUSED(v_strConnectionString);  // the caller looks its server up in the catalogue
+  r_lngEMEnt = 0;
+  QString why;
+  std::shared_ptr<CatalogueData> data = readEnterpriseCatalogue(enterpriseCataloguePath(), &why);
+  if (!data) {
+    if (why.isEmpty()) return IME_OK;  // no catalogue on this machine: no object
+    qWarning("%s", qPrintable(why));
+    return IME_PARSEERROR;
+  }
+  r_lngEMEnt = state().addObject(qx::com::makePtr<EnterpriseCatalogue>(std::move(data), v_strCatalogUser.trimmed()));
+  return IME_OK;
+}
+
+qint32 ImfEngine::impl_QXGetZWEnterpriseManagerReference(const QString& v_strConnectionString,
+                                                         const QString& v_strCatalogUser, QVariant& r_objEMEnt) {
+  qint32 number = 0;
+  const qint32 rc = impl_QXGetZWEnterpriseManagerReferenceAsLong(v_strConnectionString, v_strCatalogUser, number);
+  if (rc != IME_OK || number == 0) return rc;
+  r_objEMEnt = qx::com::toVariant(state().objectOf(number));
+  state().removeObject(number);  // the caller's variable holds its own reference
   return IME_OK;
 }
 

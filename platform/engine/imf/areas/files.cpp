@@ -3,9 +3,11 @@
 // import is the path the caller names.
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/CsvReader.h"
 #include "platform/engine/StoredFileName.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace qx::engine {
@@ -123,6 +125,128 @@ qint32 ImfEngine::impl_QXGetDGXFileCount(qint32& lpiDGXFileCountRet) {
   if (err.code != ErrorCode::None) return code(err);
   for (const StoredFile& s : all)
     if (s.name.endsWith(QLatin1String(".dgx"), Qt::CaseInsensitive)) ++lpiDGXFileCountRet;
+  return IME_OK;
+}
+
+// ---- compressing one disk file into another ------------------------------------------------
+// The compressed form is zlib's (Qt's qCompress): the original length as four big-endian bytes,
+// then the zlib stream. The output is written whole or not at all.
+
+namespace {
+
+constexpr qint64 kMaxCompressed = qint64(1) << 30;  // what is read into memory at once
+
+qint32 transformFile(const QString& in, const QString& out, bool compress) {
+  if (in.trimmed().isEmpty() || out.trimmed().isEmpty()) return IME_BADPARAMETER;
+  if (QFileInfo(in).absoluteFilePath() == QFileInfo(out).absoluteFilePath()) return IME_BADPARAMETER;
+  QFile source(in);
+  if (!source.exists()) return IME_FILENOTFOUND;
+  if (source.size() > kMaxCompressed) return IME_FILETOOLARGE;
+  if (!source.open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
+  const QByteArray data = source.readAll();
+  QByteArray result;
+  if (compress) {
+    result = qCompress(data);
+  } else {
+    // Four zero bytes stand for an empty original; anything else must unpack to something.
+    if (data != QByteArray(4, '\0')) {
+      result = qUncompress(data);
+      if (result.isEmpty()) return IME_PARSEERROR;
+    }
+  }
+  QSaveFile target(out);
+  if (!target.open(QIODevice::WriteOnly) || target.write(result) != result.size() || !target.commit())
+    return IME_UNABLETOWRITEOUTPUT;
+  return IME_OK;
+}
+
+}  // namespace
+
+qint32 ImfEngine::impl_QXCompressOneFile(const QString& inFileName, const QString& outFileName) {
+  return transformFile(inFileName, outFileName, true);
+}
+
+qint32 ImfEngine::impl_QXDecompressOneFile(const QString& inFileName, const QString& outFileName) {
+  return transformFile(inFileName, outFileName, false);
+}
+
+// ---- loading definitions from a CSV file --------------------------------------------------
+// The first record names the columns: "Name", then properties of the type (each once). Every
+// further record is one definition of the type. iReplaceOption 0 leaves definitions that exist
+// as they are, 1 gives them the file's values; new ones are made. The load is one change: every
+// record or none. bFreeze freezes what was loaded; bPrintItems writes a line per definition into
+// the encyclopedia's log.
+
+qint32 ImfEngine::impl_QXLoadCSVFormat(const QString& cCSVFileName, qint32 iMajorType, qint32 iMinorType,
+                                       qint32 iReplaceOption, bool bFreeze, bool bPrintItems) {
+  Encyclopedia* e = ency();
+  if (!e) return kNoEncyclopedia;
+  if (iMajorType != 3) return IME_BADOBJECTCLASS;  // definitions only: diagrams carry drawings
+  const Metamodel& mm = e->metamodel();
+  if (!mm.type(iMajorType, iMinorType)) return IME_UNKNOWNOBJECT;
+  if (iReplaceOption != 0 && iReplaceOption != 1) return IME_INVALIDVALUE;
+  if (!e->isWorkspaceWritable()) return IME_NOPERMISSION;
+  QFile file(cCSVFileName);
+  if (cCSVFileName.trimmed().isEmpty() || !file.exists()) return IME_FILENOTFOUND;
+  if (file.size() > kMaxCompressed) return IME_FILETOOLARGE;
+  if (!file.open(QIODevice::ReadOnly)) return IME_FILENOTFOUND;
+  QList<QStringList> records;
+  QString why;
+  if (!readCsv(csvFileText(file.readAll()), &records, &why)) {
+    e->log(QStringLiteral("CSV load of %1 refused: %2").arg(cCSVFileName, why));
+    return IME_PARSEERROR;
+  }
+  if (records.isEmpty()) return IME_PARSEERROR;
+  // The header: Name first, then properties the type has, each once.
+  const QStringList header = records.takeFirst();
+  if (header.value(0).trimmed().compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0) return IME_PARSEERROR;
+  QList<const MetaProperty*> columns{nullptr};
+  for (qsizetype c = 1; c < header.size(); ++c) {
+    const MetaProperty* p = mm.property(iMajorType, iMinorType, header[c].trimmed());
+    if (!p || columns.contains(p) || ModelStore::isItemProperty(p->name)) {
+      e->log(QStringLiteral("CSV load of %1 refused: column \"%2\" is no property of the type.").arg(cCSVFileName, header[c]));
+      return IME_DEFNOSUCHATTR;
+    }
+    columns << p;
+  }
+  ModelStore& store = e->store();
+  QList<ItemRecord> changes;
+  QList<bool> made;  // by change: a new definition
+  QStringList names;
+  Error err;
+  for (qsizetype r = 0; r < records.size(); ++r) {
+    const QStringList& fields = records[r];
+    if (fields.size() == 1 && fields[0].isEmpty()) continue;  // an empty line
+    if (fields.size() != columns.size()) {
+      e->log(QStringLiteral("CSV load of %1 refused: record %2 has %3 fields, the header %4.")
+                 .arg(cCSVFileName).arg(r + 2).arg(fields.size()).arg(columns.size()));
+      return IME_PARSEERROR;
+    }
+    const QString name = fields[0].trimmed();
+    if (names.contains(name, Qt::CaseInsensitive)) return IME_DEFDUP;  // twice in the file
+    names << name;
+    ItemRecord record;
+    const qint32 existing = store.findByName(iMajorType, iMinorType, name);
+    if (existing != 0) {
+      if (iReplaceOption == 0) continue;
+      if (!store.read(existing, &record, &err)) return code(err);
+    } else if (!store.prepareNew(iMajorType, iMinorType, name, &record, &err)) {
+      return err.code == ErrorCode::EmptyName ? IME_CREATENULLNAME : code(err, IME_DEFFINDFAILED, IME_DEFCREATEFAILED);
+    }
+    for (qsizetype c = 1; c < columns.size(); ++c) {
+      if (!store.checkValue(*columns[c], fields[c])) return IME_INVALIDVALUE;
+      record.properties.set(columns[c]->name, fields[c]);
+    }
+    changes << record;
+    made << (existing == 0);
+  }
+  if (!changes.isEmpty() && !store.saveAll(changes, &err)) return code(err, IME_DEFFINDFAILED, IME_DEFSAVEFAILED);
+  for (qsizetype i = 0; i < changes.size(); ++i) {
+    const ItemRecord& record = changes[i];
+    if (bFreeze && !store.freezeOrCheckOut(record.item.ddId, kActionFreeze, &err)) return code(err);
+    if (bPrintItems) e->log(QStringLiteral("Loaded from %1: %2").arg(cCSVFileName, record.item.name));
+    if (made[i]) notifyNewObject(record.item.ddId);
+  }
   return IME_OK;
 }
 

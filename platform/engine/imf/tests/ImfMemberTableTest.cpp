@@ -8,6 +8,7 @@
 
 #include "platform/com/ComError.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -68,6 +69,24 @@ TEST(ImfMemberTable, MembersNotBuiltAnswerNotAvailableAndLeaveOutputsAlone) {
     EXPECT_EQ(args, before) << m.name;
   }
   EXPECT_GT(notBuilt, 0);
+}
+
+// Every member that answers "not available" says why in the list: a "# reason" after it.
+TEST(ImfMemberTable, EveryMemberNotBuiltGivesItsReason) {
+  QFile list(QStringLiteral(QX_IMF_MEMBER_LIST));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text)) << QX_IMF_MEMBER_LIST;
+  const QRegularExpression member(QStringLiteral("^[a-z]+\\s+(built|later|absent)\\s+(\\w+)\\(.*?\\)[^#]*(#\\s*(\\S.*))?$"));
+  int notBuilt = 0;
+  while (!list.atEnd()) {
+    const QString line = QString::fromUtf8(list.readLine()).trimmed();
+    const QRegularExpressionMatch m = member.match(line);
+    if (!m.hasMatch() || m.captured(1) == u"built") continue;
+    ++notBuilt;
+    EXPECT_FALSE(m.captured(4).trimmed().isEmpty()) << "no reason given for " << m.captured(2).toStdString();
+  }
+  int expected = 0;
+  for (const MemberInfo& m : kImfMembers) expected += m.state == MemberState::built ? 0 : 1;
+  EXPECT_EQ(notBuilt, expected);
 }
 
 TEST(ImfMemberTable, RecordingFakeRecordsAndAnswersAsScripted) {

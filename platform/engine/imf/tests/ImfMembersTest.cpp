@@ -449,9 +449,57 @@ QList<Case> designCases() {
   };
 }
 
+const QString kMemo = QStringLiteral("[[[Owner]]]\r\nSales\r\n[[[Note]]]\r\ntwo\r\nlines\r\n");
+
+QList<Case> procedureCases() {
+  return {
+      // Memo buffers: a block added, one replaced (the name compared ignoring case, its
+      // first spelling kept), a buffer too small (left alone), no name.
+      {"QXBuildMemoBuffer", {"", "Owner", "Sales", "x", 200}, 0, {{3, "[[[Owner]]]\r\nSales\r\n"}}},
+      {"QXBuildMemoBuffer", {kMemo, "owner", "Finance", "", 200}, 0,
+       {{3, "[[[Owner]]]\r\nFinance\r\n[[[Note]]]\r\ntwo\r\nlines\r\n"}}},
+      {"QXBuildMemoBuffer", {kMemo, "Due", "", "", 200}, 0, {{3, kMemo + QStringLiteral("[[[Due]]]\r\n\r\n")}}},
+      {"QXBuildMemoBuffer", {kMemo, "Owner", "Finance", "keep", 10}, IME_DEFSETATTROVERRUNSMEMO, {{3, "keep"}}},
+      {"QXBuildMemoBuffer", {kMemo, " ", "x", "keep", 200}, IME_BADPARAMETER, {{3, "keep"}}},
+      // Expansion of a property as text, cut at the caller's maximum.
+      {"QXExpandDefinition", {"@H:Customer", "Description", "", 200}, 0, {{2, "A person or company that buys from us."}}},
+      {"QXExpandDefinition", {"@H:Customer", "Description", "", 8}, IME_FIELDTOOSHORT, {{2, "A person"}}},
+      {"QXExpandDefinition", {"@H:Customer", "No Such Property", "x", 200}, IME_DEFNOSUCHATTR},
+      {"QXExpandDefinition", {0, "Description", "x", 200}, IME_DEFBADHANDLE},
+      // Item walks: the definition's properties in order, the walk's own handle, its end.
+      {"QXStartGetItemFromDefinition", {"@H:Customer", 0}, 0, {{1, "#"}}, {{1, "@walk"}}},
+      {"QXDoGetItemFromDefinition", {"@walk", 1, 0, 0, 0, 0, 9, "x", 10, "", 80, "", 200}, 0,
+       {{2, 1}, {3, "@id:Customer"}, {4, 30}, {5, 1}, {6, 0}, {7, ""}, {9, "Description"},
+        {11, "A person or company that buys from us."}}},
+      {"QXDoGetItemFromDefinition", {"@walk", 4, 0, 0, 0, 0, 0, "", 10, "", 80, "", 200}, 0,
+       {{5, 4}, {9, "Expected Rows"}, {11, "25000"}}},
+      {"QXDoGetItemFromDefinition", {"@walk", 2, 0, 0, 0, 0, 0, "", 10, "", 4, "", 200}, IME_FIELDTOOSHORT,
+       {{9, "Attr"}}},
+      {"QXDoGetItemFromDefinition", {"@walk", 99, 0, 0, 0, 0, 0, "", 10, "", 80, "", 200}, IME_DEFNOSUCHATTR},
+      {"QXGetItemFromDefinition", {"@H:Customer", 2, 0, 0, 0, 0, 0, "", 10, "", 80, "", 200}, 0,
+       {{2, 1}, {9, "Attributes"}, {11, "Customer.Number, Customer.Name, Customer.Credit Limit"}}},
+      {"QXGetItemFromDefinition", {0, 1, 0, 0, 0, 0, 0, "", 10, "", 80, "", 200}, IME_DEFBADHANDLE},
+      {"QXCloseGetItemFromDefinition", {"@walk"}, 0, {{0, 0}}},
+      {"QXCloseGetItemFromDefinition", {"@walk"}, IME_NULLHANDLE},
+      {"QXDoGetItemFromDefinition", {"@walk", 1, 0, 0, 0, 0, 0, "", 10, "", 80, "", 200}, IME_NULLHANDLE},
+      {"QXStartGetItemFromDefinition", {0, 5}, IME_DEFBADHANDLE, {{1, 0}}},
+      // GUID forms and compression (their effects: ImfProceduresTest).
+      {"QXConvertASGUID", {}, 0},
+      {"QXCompressOneFile", {"@missing", "@file:packed.z"}, IME_FILENOTFOUND},
+      {"QXDecompressOneFile", {"@file:none.z", "@file:out.bin"}, IME_FILENOTFOUND},
+      {"QXLoadCSVFormat", {"@missing", 3, 30, 0, false, false}, IME_FILENOTFOUND},
+      // No catalogue on the machine: no catalogue object (ImfProceduresTest and the Dizuv tests
+      // read one).
+      {"QXGetZWEnterpriseManagerReferenceAsLong", {"Server=db1", "cat", 5}, 0, {{2, 0}}},
+      {"QXGetZWEnterpriseManagerReference", {"Server=db1", "cat", QVariant()}, 0},
+  };
+}
+
+
 const QList<QList<Case> (*)()> kTables = {encyclopediaCases, lockCases,  definitionCases, propertyCases,
                                           relationCases,     listCases,  metadataCases,   fileCases,
-                                          menuCases,         productCases, peekPokeCases, designCases};
+                                          menuCases,         productCases, peekPokeCases, designCases,
+                                          procedureCases};
 
 }  // namespace
 
@@ -520,6 +568,7 @@ TEST_F(EngineTest, PeekPokeMembers) {
   EXPECT_EQ(host.calls().last().arguments, QVariantList{false});
 }
 TEST_F(EngineTest, QxDesignMembers) { run(designCases()); }
+TEST_F(EngineTest, ProcedureMembers) { run(procedureCases()); }
 
 // Without an encyclopedia the members that need one answer its code and write their outputs.
 TEST_F(EngineTest, MembersWithoutAnEncyclopedia) {
