@@ -577,9 +577,8 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
       const qx::xml::NodeList properties = record.childNodes();
       for (qint32 j = 0; j < properties.length(); ++j) {
         const qx::xml::Node property = properties.item(j);
-        if (!property.hasAttribute(kPropertyName))
-          qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
-        const QString field = property.getAttribute(kPropertyName);
+        const QString field = property.getAttribute(kPropertyName);  // null when it has none
+        if (field.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
         if (field == guidField) guid = property.getAttribute(kPropertyValue);
         else if (field == workspaceField) workspaceId = property.getAttribute(kPropertyValue);
         else if (field == versionField) version = property.getAttribute(kPropertyValue);
