@@ -21,8 +21,10 @@
 #include "platform/xml/NodeList.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace qx::main {
@@ -423,6 +425,262 @@ QString renameStylesheet() {
       .arg(column, name, value, internalValue);
 }
 
+// Text as the XML library writes it: "&", "<" and ">" always as entities; in attribute values
+// also the double quote, TAB, LF and CR as character references; in text CR only.
+void appendLibraryEscaped(QString& out, QStringView text, bool attribute) {
+  const QChar* run = text.begin();
+  const auto flush = [&](const QChar* at) {
+    if (at > run) out.append(run, at - run);
+  };
+  for (const QChar* p = text.begin(); p != text.end(); ++p) {
+    QLatin1StringView entity;
+    switch (p->unicode()) {
+      case u'&': entity = QLatin1StringView("&amp;"); break;
+      case u'<': entity = QLatin1StringView("&lt;"); break;
+      case u'>': entity = QLatin1StringView("&gt;"); break;
+      case u'\r': entity = QLatin1StringView("&#13;"); break;
+      case u'"': if (attribute) entity = QLatin1StringView("&quot;"); break;
+      case u'\n': if (attribute) entity = QLatin1StringView("&#10;"); break;
+      case u'\t': if (attribute) entity = QLatin1StringView("&#9;"); break;
+      default: break;
+    }
+    if (entity.isEmpty()) continue;
+    flush(p);
+    out += entity;
+    run = p + 1;
+  }
+  flush(text.end());
+}
+
+// Writes elements as the XML library does: an element without content as "<a/>"; the ">" of
+// a start tag waits until content comes.
+class LibraryStyleWriter {
+ public:
+  explicit LibraryStyleWriter(QString& out) : out_(out) {}
+  void startElement(QStringView name) {
+    closeStartTag();
+    out_ += u'<';
+    out_ += name;
+    open_ = true;
+  }
+  void attribute(QStringView name, QStringView value) {
+    out_ += u' ';
+    out_ += name;
+    out_ += QLatin1StringView("=\"");
+    appendLibraryEscaped(out_, value, true);
+    out_ += u'"';
+  }
+  void characters(QStringView text) {
+    if (text.isEmpty()) return;
+    closeStartTag();
+    appendLibraryEscaped(out_, text, false);
+  }
+  // Whether the element being ended has had content.
+  bool startTagOpen() const { return open_; }
+  void endElement(QStringView name) {
+    if (open_) {
+      out_ += QLatin1StringView("/>");
+      open_ = false;
+      return;
+    }
+    out_ += QLatin1StringView("</");
+    out_ += name;
+    out_ += u'>';
+  }
+  void closeStartTag() {
+    if (!open_) return;
+    out_ += u'>';
+    open_ = false;
+  }
+
+ private:
+  QString& out_;
+  bool open_ = false;
+};
+
+// True for a start element this streaming pass copies as it is: no namespace of its own.
+bool plainElement(const QXmlStreamReader& reader) {
+  if (!reader.namespaceDeclarations().isEmpty() || !reader.prefix().isEmpty()) return false;
+  for (const QXmlStreamAttribute& a : reader.attributes())
+    if (!a.prefix().isEmpty()) return false;
+  return true;
+}
+
+// Copies the element the reader stands on, with its content, to `writer`; false at anything
+// other than plain elements and text (or an error).
+bool copyPlainElement(QXmlStreamReader& reader, LibraryStyleWriter& writer) {
+  int depth = 0;
+  do {
+    switch (reader.tokenType()) {
+      case QXmlStreamReader::StartElement:
+        if (!plainElement(reader)) return false;
+        writer.startElement(reader.name());
+        for (const QXmlStreamAttribute& a : reader.attributes()) writer.attribute(a.name(), a.value());
+        ++depth;
+        break;
+      case QXmlStreamReader::EndElement:
+        writer.endElement(reader.name());
+        --depth;
+        break;
+      case QXmlStreamReader::Characters:
+        if (reader.isCDATA()) return false;
+        writer.characters(reader.text());
+        break;
+      default:
+        return false;
+    }
+    if (depth == 0) return true;
+    reader.readNext();
+  } while (!reader.hasError());
+  return false;
+}
+
+}  // namespace
+
+// The engine's answer renamed as the stylesheet renames it, written as the XML library writes
+// the renamed document, and where each record (child of the document element) sits in it.
+struct RenamedRecord {
+  QString name;
+  qsizetype tagEnd = 0;      // where the ">" or "/>" of its start tag begins
+  qsizetype contentEnd = 0;  // where its content ends
+  qsizetype end = 0;         // just after the record
+  bool hasContent = false;
+  bool unnamedChild = false;  // a child without QXPrpName
+  // The last QXGUID, Workspace and Version properties among its children; unset when none.
+  std::optional<QString> guid, workspace, version;
+};
+namespace {
+
+struct RenamedHistory {
+  QString text;
+  QList<RenamedRecord> records;
+};
+
+// One streaming pass instead of parsing the whole answer and transforming it into a second
+// tree. It takes answers of plain elements, attributes and text, with no text between records
+// or their children; for anything else (or text that does not parse) it gives nothing, and the
+// caller renames through the XML library.
+std::optional<RenamedHistory> renameStreaming(const QString& xml) {
+  const QString column = LocalString(kHistoryColumnName);
+  const QString nameAttribute = LocalString(kHistoryNameName);
+  const QString value = LocalString(kHistoryValueName);
+  const QString internalValue = LocalString(kHistoryInternalValueName);
+  const QString guidField = LocalString(kHistoryGuidField);
+  const QString workspaceField = LocalString(kHistoryWorkspaceField);
+  const QString versionField = LocalString(kHistoryVersionField);
+  RenamedHistory result;
+  result.text.reserve(xml.size() + xml.size() / 4);
+  result.text = QStringLiteral("<?xml version=\"1.0\"?>\n");  // the transformation's declaration
+  LibraryStyleWriter writer(result.text);
+  QXmlStreamReader reader(xml);
+  int depth = 0;
+  bool sawRoot = false;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+      case QXmlStreamReader::StartDocument:
+      case QXmlStreamReader::EndDocument:
+        break;
+      case QXmlStreamReader::StartElement: {
+        if (!plainElement(reader)) return std::nullopt;
+        sawRoot = true;
+        ++depth;
+        if (depth == 2) {
+          result.records.append(RenamedRecord());
+          result.records.last().name = reader.name().toString();
+        }
+        const QXmlStreamAttributes attributes = reader.attributes();
+        QStringView field, fieldValue;
+        bool named = false, valued = false;
+        if (reader.name() == column) {
+          // QXPrpName from Name, QXPrpValue from whichever of Value and InternalValue comes first.
+          for (const QXmlStreamAttribute& a : attributes) {
+            if (a.name() == nameAttribute) field = a.value();
+            else if (!valued && (a.name() == value || a.name() == internalValue)) fieldValue = a.value(), valued = true;
+          }
+          named = valued = true;
+          writer.startElement(kProperty);
+          writer.attribute(kPropertyName, field);
+          writer.attribute(kPropertyValue, fieldValue);
+        } else {
+          writer.startElement(reader.name());
+          for (const QXmlStreamAttribute& a : attributes) {
+            writer.attribute(a.name(), a.value());
+            if (a.name() == kPropertyName) field = a.value(), named = true;
+            else if (a.name() == kPropertyValue) fieldValue = a.value(), valued = true;
+          }
+        }
+        if (depth == 2) result.records.last().tagEnd = result.text.size();
+        if (depth == 3) {
+          RenamedRecord& record = result.records.last();
+          // A property without a value gives a null text, as reading the attribute does.
+          const QString v = valued ? fieldValue.toString() : QString();
+          if (!named) record.unnamedChild = true;
+          else if (field == guidField) record.guid = v;
+          else if (field == workspaceField) record.workspace = v;
+          else if (field == versionField) record.version = v;
+        }
+        break;
+      }
+      case QXmlStreamReader::EndElement:
+        if (depth == 2) {
+          RenamedRecord& record = result.records.last();
+          record.hasContent = !writer.startTagOpen();
+          record.contentEnd = result.text.size();
+        }
+        writer.endElement(reader.name() == column ? QStringView(kProperty) : reader.name());
+        if (depth == 2) result.records.last().end = result.text.size();
+        if (--depth == 0) result.text += u'\n';  // the document's children one to a line
+        break;
+      case QXmlStreamReader::Characters:
+        if (reader.isCDATA()) return std::nullopt;
+        if (depth == 0 && reader.isWhitespace()) break;
+        if (depth <= 2) return std::nullopt;
+        writer.characters(reader.text());
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  if (reader.hasError() || !sawRoot) return std::nullopt;
+  return result;
+}
+
+// The element children of a record's XML, each as the XML library writes it, appended to `out`;
+// false when the text holds more than plain elements and text, or does not parse here.
+bool appendRecordChildrenStreaming(QString& out, const QString& recordXml) {
+  const qsizetype start = out.size();
+  LibraryStyleWriter writer(out);
+  QXmlStreamReader reader(recordXml);
+  int depth = 0;
+  bool plain = true;
+  while (plain && !reader.atEnd()) {
+    switch (reader.readNext()) {
+      case QXmlStreamReader::StartDocument:
+      case QXmlStreamReader::EndDocument:
+      case QXmlStreamReader::Comment:
+      case QXmlStreamReader::ProcessingInstruction:
+      case QXmlStreamReader::Characters:  // only element children are taken
+        break;
+      case QXmlStreamReader::StartElement:
+        if (depth == 0) {
+          plain = plainElement(reader);
+          depth = 1;
+        } else {
+          plain = copyPlainElement(reader, writer);
+        }
+        break;
+      case QXmlStreamReader::EndElement:
+        depth = 0;
+        break;
+      default:
+        plain = false;
+    }
+  }
+  if (plain && !reader.hasError()) return true;
+  out.truncate(start);
+  return false;
+}
+
 }  // namespace
 
 void HistoryFilter::WriteErrorLog(const QString& member, const QString& suffix) const {
@@ -463,6 +721,7 @@ qx::xml::Document HistoryFilter::RenamedDocument(const QString& xml) const {
 }
 
 QString HistoryFilter::RenameNodes(const QString& xml) const {
+  if (std::optional<RenamedHistory> renamed = renameStreaming(xml)) return std::move(renamed->text);
   const qx::xml::Document result = RenamedDocument(xml);
   return result.isNull() ? QString() : result.xml();
 }
@@ -552,6 +811,65 @@ QString HistoryFilter::GetHistoryRecordAsXML(const QString& strWorkspaceID, cons
   return {};
 }
 
+QString HistoryFilter::EnrichRenamedHistory(const QString& text, const QList<RenamedRecord>& records) {
+  QString out;
+  out.reserve(text.size() * 2);
+  // Kept from record to record: a record without one of them reuses the one before.
+  QString guid, workspaceId, version;
+  qsizetype at = 0;
+  for (const RenamedRecord& record : records) {
+    if (record.unnamedChild) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
+    if (record.guid) guid = *record.guid;
+    if (record.workspace) workspaceId = *record.workspace;
+    if (record.version) version = *record.version;
+    out += QStringView(text).mid(at, record.tagEnd - at);
+    const qsizetype contentStart = out.size();
+    if (record.hasContent) out += QStringView(text).mid(record.tagEnd, record.contentEnd - record.tagEnd);
+    else out += u'>';
+    LibraryStyleWriter writer(out);
+    writer.closeStartTag();
+    if (!workspaceId.isEmpty()) {
+      writer.startElement(kProperty);
+      writer.attribute(kPropertyName, u"WorkspaceName");
+      writer.attribute(kPropertyValue, EscapeXMLText(GetWorkspaceName(workspaceId)));
+      writer.endElement(kProperty);
+    }
+    const QString recordXml = GetHistoryRecordAsXML(workspaceId, guid, version);
+    if (!recordXml.isEmpty() && !appendRecordChildrenStreaming(out, recordXml)) {
+      // Beyond plain elements and text: the XML library reads it and writes its children.
+      qx::xml::Document recordDocument = qx::xml::Document::create();
+      if (recordDocument.loadXML(recordXml)) {
+        const qx::xml::NodeList children = recordDocument.documentElement().childNodes();
+        for (qint32 k = 0; k < children.length(); ++k) {
+          const qx::xml::Node child = children.item(k);
+          if (child.nodeType() == qx::xml::NodeType::Element) out += child.xml();
+        }
+      } else {
+        LogRecordParseError(recordDocument, recordXml);
+      }
+    }
+    if (out.size() == contentStart + 1) {
+      out.chop(1);  // still empty
+      out += QLatin1StringView("/>");
+    } else {
+      out += QLatin1StringView("</");
+      out += record.name;
+      out += u'>';
+    }
+    at = record.end;
+  }
+  out += QStringView(text).mid(at);
+  return out;
+}
+
+void HistoryFilter::LogRecordParseError(const qx::xml::Document& recordDocument, const QString& recordXml) const {
+  const qx::xml::ParseError error = recordDocument.parseError();
+  WriteHistoryLog(QStringLiteral("Error:") + error.reason);
+  WriteHistoryLog(QStringLiteral("Line:%1").arg(error.line));
+  WriteHistoryLog(QStringLiteral("LinePos:%1").arg(error.linepos));
+  WriteHistoryLog(recordXml);
+}
+
 QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
   try {
     const QString filterXml = xml();
@@ -562,8 +880,10 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
                   {filterXml, qx::com::byRef(history), qx::com::byRef(rc)});
     if (!bIncludeProperties) return RenameNodes(qx::vb::CStr(history));
 
-    // The renamed document itself, rather than its text loaded anew: the same document, without
-    // writing and parsing the whole history once more. A failed renaming leaves it empty.
+    if (std::optional<RenamedHistory> renamed = renameStreaming(qx::vb::CStr(history)))
+      return EnrichRenamedHistory(renamed->text, renamed->records);
+    // An answer the streaming pass does not take: the renamed document itself, rather than its
+    // text loaded anew. A failed renaming leaves it empty.
     qx::xml::Document document = RenamedDocument(qx::vb::CStr(history));
     if (document.isNull()) document = qx::xml::Document::create();
     // Kept from record to record: a record without one of them reuses the one before.
@@ -599,11 +919,7 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
           if (child.nodeType() == qx::xml::NodeType::Element) record.appendChild(child);
         }
       } else {
-        const qx::xml::ParseError error = recordDocument.parseError();
-        WriteHistoryLog(QStringLiteral("Error:") + error.reason);
-        WriteHistoryLog(QStringLiteral("Line:%1").arg(error.line));
-        WriteHistoryLog(QStringLiteral("LinePos:%1").arg(error.linepos));
-        WriteHistoryLog(recordXml);
+        LogRecordParseError(recordDocument, recordXml);
       }
     }
     return document.xml();
