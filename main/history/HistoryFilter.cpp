@@ -501,7 +501,7 @@ class LibraryStyleWriter {
 // Reads XML of plain elements, attributes and text, as the history answer and the record XML
 // are, much faster than a general reader. It stops at anything else: a comment, CDATA, a
 // document type, a processing instruction other than a UTF-8 declaration, a namespace, a name
-// beyond ASCII letters, digits, "_", "-" and ".", an entity other than the five predefined ones,
+// beginning with "xml" or beyond ASCII letters, digits, "_", "-" and ".", an entity other than the five predefined ones,
 // and any fault of well-formedness. The caller then hands the text to the XML library, so that
 // what it does not read the library reads as before.
 class PlainXmlScanner {
@@ -662,7 +662,7 @@ class PlainXmlScanner {
         flush();
         return true;
       }
-      if (c >= 0x20 && c < 0xD800 && c != u'&' && c != u'<' && c != u'>' && !(attribute && c == u'\t')) {
+      if (c >= 0x20 && c < 0xD800 && c != u'&' && c != u'<' && c != u'>') {
         ++p_;
         continue;
       }
