@@ -23,7 +23,9 @@
 #include <QFile>
 
 #include <exception>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace qx::main {
 namespace {
@@ -423,6 +425,482 @@ QString renameStylesheet() {
       .arg(column, name, value, internalValue);
 }
 
+// Text as the XML library writes it: "&", "<" and ">" always as entities; in attribute values
+// also the double quote, TAB, LF and CR as character references; in text CR only.
+void appendLibraryEscaped(QString& out, QStringView text, bool attribute) {
+  const QChar* run = text.begin();
+  const auto flush = [&](const QChar* at) {
+    if (at > run) out.append(run, at - run);
+  };
+  for (const QChar* p = text.begin(); p != text.end(); ++p) {
+    QLatin1StringView entity;
+    switch (p->unicode()) {
+      case u'&': entity = QLatin1StringView("&amp;"); break;
+      case u'<': entity = QLatin1StringView("&lt;"); break;
+      case u'>': entity = QLatin1StringView("&gt;"); break;
+      case u'\r': entity = QLatin1StringView("&#13;"); break;
+      case u'"': if (attribute) entity = QLatin1StringView("&quot;"); break;
+      case u'\n': if (attribute) entity = QLatin1StringView("&#10;"); break;
+      case u'\t': if (attribute) entity = QLatin1StringView("&#9;"); break;
+      default: break;
+    }
+    if (entity.isEmpty()) continue;
+    flush(p);
+    out += entity;
+    run = p + 1;
+  }
+  flush(text.end());
+}
+
+// Writes elements as the XML library does: an element without content as "<a/>"; the ">" of
+// a start tag waits until content comes.
+class LibraryStyleWriter {
+ public:
+  explicit LibraryStyleWriter(QString& out) : out_(out) {}
+  void startElement(QStringView name) {
+    closeStartTag();
+    out_ += u'<';
+    out_ += name;
+    open_ = true;
+  }
+  void attribute(QStringView name, QStringView value) {
+    out_ += u' ';
+    out_ += name;
+    out_ += QLatin1StringView("=\"");
+    appendLibraryEscaped(out_, value, true);
+    out_ += u'"';
+  }
+  void characters(QStringView text) {
+    if (text.isEmpty()) return;
+    closeStartTag();
+    appendLibraryEscaped(out_, text, false);
+  }
+  // Whether the element being ended has had content.
+  bool startTagOpen() const { return open_; }
+  void endElement(QStringView name) {
+    if (open_) {
+      out_ += QLatin1StringView("/>");
+      open_ = false;
+      return;
+    }
+    out_ += QLatin1StringView("</");
+    out_ += name;
+    out_ += u'>';
+  }
+  void closeStartTag() {
+    if (!open_) return;
+    out_ += u'>';
+    open_ = false;
+  }
+
+ private:
+  QString& out_;
+  bool open_ = false;
+};
+
+// Reads XML of plain elements, attributes and text, as the history answer and the record XML
+// are, much faster than a general reader. It stops at anything else: a comment, CDATA, a
+// document type, a processing instruction other than a UTF-8 declaration, a namespace, a name
+// beginning with "xml" or beyond ASCII letters, digits, "_", "-" and ".", an entity other than the five predefined ones,
+// and any fault of well-formedness. The caller then hands the text to the XML library, so that
+// what it does not read the library reads as before.
+class PlainXmlScanner {
+ public:
+  enum Token { StartElement, EndElement, Characters, EndDocument, Stop };
+  struct Attribute {
+    QStringView name;
+    QString value;
+  };
+
+  explicit PlainXmlScanner(QStringView text) : p_(text.begin()), end_(text.end()) {}
+
+  Token next() {
+    if (stopped_) return Stop;
+    if (pendingEnd_) {  // the end of an element written "<a/>"
+      pendingEnd_ = false;
+      return finishEnd();
+    }
+    if (open_.empty()) return rootDone_ ? prolog(false) : prolog(true);
+    if (p_ == end_) return stop();
+    if (*p_ != u'<') return characters();
+    ++p_;
+    if (p_ != end_ && *p_ == u'/') {
+      ++p_;
+      const QStringView n = readName();
+      skipSpace();
+      if (n.isEmpty() || p_ == end_ || *p_ != u'>' || n != open_.back()) return stop();
+      ++p_;
+      name_ = n;
+      return finishEnd();
+    }
+    return startElement();
+  }
+
+  QStringView name() const { return name_; }
+  qsizetype attributeCount() const { return attributeCount_; }
+  const Attribute& attribute(qsizetype i) const { return attributes_[size_t(i)]; }
+  const QString& text() const { return text_; }
+
+ private:
+  Token stop() {
+    stopped_ = true;
+    return Stop;
+  }
+  static bool nameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+  static bool nameChar(char16_t c) { return nameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
+  static bool space(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+  void skipSpace() {
+    while (p_ != end_ && space(p_->unicode())) ++p_;
+  }
+  QStringView readName() {
+    const QChar* start = p_;
+    if (p_ == end_ || !nameStart(p_->unicode())) return {};
+    while (p_ != end_ && nameChar(p_->unicode())) ++p_;
+    return QStringView(start, p_);
+  }
+  // Before the document element (with its declaration) or after it: only white space.
+  Token prolog(bool before) {
+    if (before && !declarationRead_) {
+      declarationRead_ = true;
+      if (QStringView(p_, end_).startsWith(u"<?xml") && !readDeclaration()) return stop();
+    }
+    skipSpace();
+    if (p_ == end_) return before ? stop() : EndDocument;
+    if (!before || *p_ != u'<') return stop();
+    ++p_;
+    return startElement();
+  }
+  // version 1.0, an optional UTF-8 encoding and standalone, in that order.
+  bool readDeclaration() {
+    p_ += 5;
+    const auto pseudoAttribute = [this](QStringView wanted, QStringView* value) {
+      const QChar* at = p_;
+      skipSpace();
+      if (p_ == at || !QStringView(p_, end_).startsWith(wanted)) return p_ = at, false;
+      p_ += wanted.size();
+      skipSpace();
+      if (p_ == end_ || *p_ != u'=') return false;
+      ++p_;
+      skipSpace();
+      if (p_ == end_ || (*p_ != u'"' && *p_ != u'\'')) return false;
+      const QChar quote = *p_++;
+      const QChar* start = p_;
+      while (p_ != end_ && *p_ != quote) ++p_;
+      if (p_ == end_) return false;
+      *value = QStringView(start, p_++);
+      return true;
+    };
+    QStringView value;
+    if (!pseudoAttribute(u"version", &value) || value != u"1.0") return false;
+    if (pseudoAttribute(u"encoding", &value) && value.compare(u"UTF-8", Qt::CaseInsensitive) != 0) return false;
+    if (pseudoAttribute(u"standalone", &value) && value != u"yes" && value != u"no") return false;
+    skipSpace();
+    if (!QStringView(p_, end_).startsWith(u"?>")) return false;
+    p_ += 2;
+    return true;
+  }
+  Token startElement() {
+    name_ = readName();
+    if (name_.isEmpty() || name_.startsWith(u"xml", Qt::CaseInsensitive)) return stop();
+    attributeCount_ = 0;
+    for (;;) {
+      const QChar* before = p_;
+      skipSpace();
+      if (p_ == end_) return stop();
+      if (*p_ == u'>') {
+        ++p_;
+        break;
+      }
+      if (*p_ == u'/') {
+        if (++p_ == end_ || *p_ != u'>') return stop();
+        ++p_;
+        pendingEnd_ = true;
+        break;
+      }
+      if (p_ == before) return stop();  // attributes are parted by white space
+      const QStringView attributeName = readName();
+      if (attributeName.isEmpty() || attributeName.startsWith(u"xml", Qt::CaseInsensitive)) return stop();
+      for (qsizetype i = 0; i < attributeCount_; ++i)
+        if (attributes_[size_t(i)].name == attributeName) return stop();
+      skipSpace();
+      if (p_ == end_ || *p_ != u'=') return stop();
+      ++p_;
+      skipSpace();
+      if (p_ == end_ || (*p_ != u'"' && *p_ != u'\'')) return stop();
+      const QChar quote = *p_++;
+      if (size_t(attributeCount_) == attributes_.size()) attributes_.emplace_back();
+      Attribute& a = attributes_[size_t(attributeCount_++)];
+      a.name = attributeName;
+      a.value.resize(0);
+      if (!readText(a.value, quote.unicode())) return stop();
+      ++p_;  // the closing quote
+    }
+    open_.push_back(name_);
+    return StartElement;
+  }
+  Token finishEnd() {
+    name_ = open_.back();
+    open_.pop_back();
+    if (open_.empty()) rootDone_ = true;
+    return EndElement;
+  }
+  Token characters() {
+    text_.resize(0);
+    return readText(text_, u'<') ? Characters : stop();
+  }
+  // Text up to `until` (left unread), references replaced and line ends made LF; in an
+  // attribute value (a quote as `until`) TAB, LF and CR become spaces.
+  bool readText(QString& out, char16_t until) {
+    const bool attribute = until != u'<';
+    const QChar* run = p_;
+    const auto flush = [&] {
+      if (p_ > run) out.append(run, p_ - run);
+    };
+    while (p_ != end_) {
+      const char16_t c = p_->unicode();
+      if (c == until) {
+        flush();
+        return true;
+      }
+      if (c >= 0x20 && c < 0xD800 && c != u'&' && c != u'<' && c != u'>') {
+        ++p_;
+        continue;
+      }
+      flush();
+      if (c == u'<') return false;
+      if (c == u'&') {
+        if (!readReference(out)) return false;
+      } else if (c == u'>') {
+        // "]]>" may not stand in text.
+        if (!attribute && out.endsWith(QLatin1StringView("]]"))) return false;
+        out += u'>';
+        ++p_;
+      } else if (c == u'\r' || c == u'\n' || c == u'\t') {
+        ++p_;
+        if (c == u'\r' && p_ != end_ && *p_ == u'\n') ++p_;
+        out += attribute ? u' ' : (c == u'\t' ? u'\t' : u'\n');
+      } else if (QChar::isHighSurrogate(c)) {
+        if (p_ + 1 == end_ || !p_[1].isLowSurrogate()) return false;
+        out.append(p_, 2);
+        p_ += 2;
+      } else if (c >= 0xE000 && c <= 0xFFFD) {
+        out += *p_++;
+      } else {
+        return false;  // a control character, a lone low surrogate, U+FFFE or U+FFFF
+      }
+      run = p_;
+    }
+    return false;
+  }
+  bool readReference(QString& out) {
+    ++p_;  // "&"
+    const QChar* start = p_;
+    while (p_ != end_ && *p_ != u';' && p_ - start < 12) ++p_;
+    if (p_ == end_ || *p_ != u';') return false;
+    const QStringView ref(start, p_++);
+    if (ref == u"amp") out += u'&';
+    else if (ref == u"lt") out += u'<';
+    else if (ref == u"gt") out += u'>';
+    else if (ref == u"quot") out += u'"';
+    else if (ref == u"apos") out += u'\'';
+    else if (ref.startsWith(u'#')) {
+      const bool hex = ref.size() > 1 && ref[1] == u'x';
+      const QStringView digits = ref.mid(hex ? 2 : 1);
+      if (digits.isEmpty()) return false;
+      char32_t code = 0;
+      for (const QChar d : digits) {
+        const char16_t u = d.unicode();
+        const int v = u >= u'0' && u <= u'9' ? u - u'0'
+                      : hex && u >= u'a' && u <= u'f' ? u - u'a' + 10
+                      : hex && u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                                    : -1;
+        if (v < 0) return false;
+        code = code * (hex ? 16 : 10) + char32_t(v);
+        if (code > 0x10FFFF) return false;
+      }
+      const bool valid = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+      if (!valid) return false;
+      const char32_t units[] = {code};
+      out += QString::fromUcs4(units, 1);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  const QChar* p_;
+  const QChar* end_;
+  std::vector<QStringView> open_;
+  QStringView name_;
+  std::vector<Attribute> attributes_;
+  qsizetype attributeCount_ = 0;
+  QString text_;
+  bool pendingEnd_ = false;
+  bool rootDone_ = false;
+  bool declarationRead_ = false;
+  bool stopped_ = false;
+};
+
+// Copies the element the scanner stands on, with its content, to `writer`; false when the
+// scanner stops.
+bool copyElement(PlainXmlScanner& scanner, LibraryStyleWriter& writer) {
+  int depth = 0;
+  PlainXmlScanner::Token token = PlainXmlScanner::StartElement;
+  for (;;) {
+    switch (token) {
+      case PlainXmlScanner::StartElement:
+        writer.startElement(scanner.name());
+        for (qsizetype i = 0; i < scanner.attributeCount(); ++i)
+          writer.attribute(scanner.attribute(i).name, scanner.attribute(i).value);
+        ++depth;
+        break;
+      case PlainXmlScanner::EndElement:
+        writer.endElement(scanner.name());
+        if (--depth == 0) return true;
+        break;
+      case PlainXmlScanner::Characters:
+        writer.characters(scanner.text());
+        break;
+      default:
+        return false;
+    }
+    token = scanner.next();
+  }
+}
+
+}  // namespace
+
+// The engine's answer renamed as the stylesheet renames it, written as the XML library writes
+// the renamed document, and where each record (child of the document element) sits in it.
+struct RenamedRecord {
+  QString name;
+  qsizetype tagEnd = 0;      // where the ">" or "/>" of its start tag begins
+  qsizetype contentEnd = 0;  // where its content ends
+  qsizetype end = 0;         // just after the record
+  bool hasContent = false;
+  bool unnamedChild = false;  // a child without QXPrpName
+  // The last QXGUID, Workspace and Version properties among its children; unset when none.
+  std::optional<QString> guid, workspace, version;
+};
+namespace {
+
+struct RenamedHistory {
+  QString text;
+  QList<RenamedRecord> records;
+};
+
+// One streaming pass instead of parsing the whole answer and transforming it into a second
+// tree. It takes answers of plain elements, attributes and text, with no text between records
+// or their children; for anything else (or text that does not parse) it gives nothing, and the
+// caller renames through the XML library.
+std::optional<RenamedHistory> renameStreaming(const QString& xml) {
+  const QString column = LocalString(kHistoryColumnName);
+  const QString nameAttribute = LocalString(kHistoryNameName);
+  const QString value = LocalString(kHistoryValueName);
+  const QString internalValue = LocalString(kHistoryInternalValueName);
+  const QString guidField = LocalString(kHistoryGuidField);
+  const QString workspaceField = LocalString(kHistoryWorkspaceField);
+  const QString versionField = LocalString(kHistoryVersionField);
+  RenamedHistory result;
+  result.text.reserve(xml.size() + xml.size() / 4);
+  result.text += QStringLiteral("<?xml version=\"1.0\"?>\n");  // the transformation's declaration
+  LibraryStyleWriter writer(result.text);
+  PlainXmlScanner scanner(xml);
+  int depth = 0;
+  for (;;) {
+    switch (scanner.next()) {
+      case PlainXmlScanner::StartElement: {
+        ++depth;
+        if (depth == 2) {
+          result.records.append(RenamedRecord());
+          result.records.last().name = scanner.name().toString();
+        }
+        QStringView field, fieldValue;
+        bool named = false, valued = false;
+        if (scanner.name() == column) {
+          // QXPrpName from Name, QXPrpValue from whichever of Value and InternalValue comes first.
+          for (qsizetype i = 0; i < scanner.attributeCount(); ++i) {
+            const PlainXmlScanner::Attribute& a = scanner.attribute(i);
+            if (a.name == nameAttribute) field = a.value;
+            else if (!valued && (a.name == value || a.name == internalValue)) fieldValue = a.value, valued = true;
+          }
+          named = valued = true;
+          writer.startElement(kProperty);
+          writer.attribute(kPropertyName, field);
+          writer.attribute(kPropertyValue, fieldValue);
+        } else {
+          writer.startElement(scanner.name());
+          for (qsizetype i = 0; i < scanner.attributeCount(); ++i) {
+            const PlainXmlScanner::Attribute& a = scanner.attribute(i);
+            writer.attribute(a.name, a.value);
+            if (a.name == kPropertyName) field = a.value, named = true;
+            else if (a.name == kPropertyValue) fieldValue = a.value, valued = true;
+          }
+        }
+        if (depth == 2) result.records.last().tagEnd = result.text.size();
+        if (depth == 3) {
+          RenamedRecord& record = result.records.last();
+          // A property without a value gives a null text, as reading the attribute does.
+          const QString v = valued ? fieldValue.toString() : QString();
+          if (!named) record.unnamedChild = true;
+          else if (field == guidField) record.guid = v;
+          else if (field == workspaceField) record.workspace = v;
+          else if (field == versionField) record.version = v;
+        }
+        break;
+      }
+      case PlainXmlScanner::EndElement:
+        if (depth == 2) {
+          RenamedRecord& record = result.records.last();
+          record.hasContent = !writer.startTagOpen();
+          record.contentEnd = result.text.size();
+        }
+        writer.endElement(scanner.name() == column ? QStringView(kProperty) : scanner.name());
+        if (depth == 2) result.records.last().end = result.text.size();
+        if (--depth == 0) result.text += u'\n';  // the document's children one to a line
+        break;
+      case PlainXmlScanner::Characters:
+        // Text between records or between a record's children is left to the library.
+        if (depth <= 2) return std::nullopt;
+        writer.characters(scanner.text());
+        break;
+      case PlainXmlScanner::EndDocument:
+        return result;
+      case PlainXmlScanner::Stop:
+        return std::nullopt;
+    }
+  }
+}
+
+// The element children of a record's XML, each as the XML library writes it, appended to `out`;
+// false when the text holds more than plain elements and text, or does not parse here.
+bool appendRecordChildrenStreaming(QString& out, const QString& recordXml) {
+  const qsizetype start = out.size();
+  LibraryStyleWriter writer(out);
+  PlainXmlScanner scanner(recordXml);
+  bool inRoot = false;
+  for (bool plain = true; plain;) {
+    switch (scanner.next()) {
+      case PlainXmlScanner::StartElement:
+        // The document element's start, or a child of it copied whole.
+        if (inRoot) plain = copyElement(scanner, writer);
+        inRoot = true;
+        break;
+      case PlainXmlScanner::EndElement:  // the document element's end
+      case PlainXmlScanner::Characters:  // only element children are taken
+        break;
+      case PlainXmlScanner::EndDocument:
+        return true;
+      case PlainXmlScanner::Stop:
+        plain = false;
+        break;
+    }
+  }
+  out.truncate(start);
+  return false;
+}
+
 }  // namespace
 
 void HistoryFilter::WriteErrorLog(const QString& member, const QString& suffix) const {
@@ -463,6 +941,7 @@ qx::xml::Document HistoryFilter::RenamedDocument(const QString& xml) const {
 }
 
 QString HistoryFilter::RenameNodes(const QString& xml) const {
+  if (std::optional<RenamedHistory> renamed = renameStreaming(xml)) return std::move(renamed->text);
   const qx::xml::Document result = RenamedDocument(xml);
   return result.isNull() ? QString() : result.xml();
 }
@@ -552,6 +1031,65 @@ QString HistoryFilter::GetHistoryRecordAsXML(const QString& strWorkspaceID, cons
   return {};
 }
 
+QString HistoryFilter::EnrichRenamedHistory(const QString& text, const QList<RenamedRecord>& records) {
+  QString out;
+  out.reserve(text.size() * 2);
+  // Kept from record to record: a record without one of them reuses the one before.
+  QString guid, workspaceId, version;
+  qsizetype at = 0;
+  for (const RenamedRecord& record : records) {
+    if (record.unnamedChild) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
+    if (record.guid) guid = *record.guid;
+    if (record.workspace) workspaceId = *record.workspace;
+    if (record.version) version = *record.version;
+    out += QStringView(text).mid(at, record.tagEnd - at);
+    const qsizetype contentStart = out.size();
+    if (record.hasContent) out += QStringView(text).mid(record.tagEnd, record.contentEnd - record.tagEnd);
+    else out += u'>';
+    LibraryStyleWriter writer(out);
+    writer.closeStartTag();
+    if (!workspaceId.isEmpty()) {
+      writer.startElement(kProperty);
+      writer.attribute(kPropertyName, u"WorkspaceName");
+      writer.attribute(kPropertyValue, EscapeXMLText(GetWorkspaceName(workspaceId)));
+      writer.endElement(kProperty);
+    }
+    const QString recordXml = GetHistoryRecordAsXML(workspaceId, guid, version);
+    if (!recordXml.isEmpty() && !appendRecordChildrenStreaming(out, recordXml)) {
+      // Beyond plain elements and text: the XML library reads it and writes its children.
+      qx::xml::Document recordDocument = qx::xml::Document::create();
+      if (recordDocument.loadXML(recordXml)) {
+        const qx::xml::NodeList children = recordDocument.documentElement().childNodes();
+        for (qint32 k = 0; k < children.length(); ++k) {
+          const qx::xml::Node child = children.item(k);
+          if (child.nodeType() == qx::xml::NodeType::Element) out += child.xml();
+        }
+      } else {
+        LogRecordParseError(recordDocument, recordXml);
+      }
+    }
+    if (out.size() == contentStart + 1) {
+      out.chop(1);  // still empty
+      out += QLatin1StringView("/>");
+    } else {
+      out += QLatin1StringView("</");
+      out += record.name;
+      out += u'>';
+    }
+    at = record.end;
+  }
+  out += QStringView(text).mid(at);
+  return out;
+}
+
+void HistoryFilter::LogRecordParseError(const qx::xml::Document& recordDocument, const QString& recordXml) const {
+  const qx::xml::ParseError error = recordDocument.parseError();
+  WriteHistoryLog(QStringLiteral("Error:") + error.reason);
+  WriteHistoryLog(QStringLiteral("Line:%1").arg(error.line));
+  WriteHistoryLog(QStringLiteral("LinePos:%1").arg(error.linepos));
+  WriteHistoryLog(recordXml);
+}
+
 QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
   try {
     const QString filterXml = xml();
@@ -562,8 +1100,10 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
                   {filterXml, qx::com::byRef(history), qx::com::byRef(rc)});
     if (!bIncludeProperties) return RenameNodes(qx::vb::CStr(history));
 
-    // The renamed document itself, rather than its text loaded anew: the same document, without
-    // writing and parsing the whole history once more. A failed renaming leaves it empty.
+    if (std::optional<RenamedHistory> renamed = renameStreaming(qx::vb::CStr(history)))
+      return EnrichRenamedHistory(renamed->text, renamed->records);
+    // An answer the streaming pass does not take: the renamed document itself, rather than its
+    // text loaded anew. A failed renaming leaves it empty.
     qx::xml::Document document = RenamedDocument(qx::vb::CStr(history));
     if (document.isNull()) document = qx::xml::Document::create();
     // Kept from record to record: a record without one of them reuses the one before.
@@ -577,9 +1117,8 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
       const qx::xml::NodeList properties = record.childNodes();
       for (qint32 j = 0; j < properties.length(); ++j) {
         const qx::xml::Node property = properties.item(j);
-        if (!property.hasAttribute(kPropertyName))
-          qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
-        const QString field = property.getAttribute(kPropertyName);
+        const QString field = property.getAttribute(kPropertyName);  // null when it has none
+        if (field.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet, {}, QStringLiteral("HistoryFilter"));
         if (field == guidField) guid = property.getAttribute(kPropertyValue);
         else if (field == workspaceField) workspaceId = property.getAttribute(kPropertyValue);
         else if (field == versionField) version = property.getAttribute(kPropertyValue);
@@ -600,11 +1139,7 @@ QString HistoryFilter::GetHistoryAsXML(bool bIncludeProperties) {
           if (child.nodeType() == qx::xml::NodeType::Element) record.appendChild(child);
         }
       } else {
-        const qx::xml::ParseError error = recordDocument.parseError();
-        WriteHistoryLog(QStringLiteral("Error:") + error.reason);
-        WriteHistoryLog(QStringLiteral("Line:%1").arg(error.line));
-        WriteHistoryLog(QStringLiteral("LinePos:%1").arg(error.linepos));
-        WriteHistoryLog(recordXml);
+        LogRecordParseError(recordDocument, recordXml);
       }
     }
     return document.xml();

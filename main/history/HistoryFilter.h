@@ -17,10 +17,13 @@
 #include "platform/xml/Document.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 namespace qx::main {
+
+struct RenamedRecord;  // a record of the renamed history answer
 
 class HistoryFilter : public qx::com::Object {
   Q_OBJECT
@@ -155,6 +158,11 @@ class HistoryFilter : public qx::com::Object {
   QString RenameNodes(const QString& xml) const;
   // RenameNodes' result as a document; an empty handle after a failure (logged as RenameNodes').
   qx::xml::Document RenamedDocument(const QString& xml) const;
+  // GetHistoryAsXML(True) over the streamed renaming of the answer: each record gains its
+  // workspace name and the element children of its GetHistoryRecordAsXML.
+  QString EnrichRenamedHistory(const QString& text, const QList<RenamedRecord>& records);
+  // The four log lines of a record XML that does not parse.
+  void LogRecordParseError(const qx::xml::Document& recordDocument, const QString& recordXml) const;
   // The workspace's name from the tree, read once per object and kept; "" when unknown.
   QString GetWorkspaceName(const QString& workspaceId);
   // Writes "<member>: (number) description" for the error being handled.

@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <climits>
@@ -278,20 +277,41 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
     return *it;
   };
 
+  // The answer's text is written directly, as QXmlStreamWriter would write it: the writer's
+  // checks on every call cost several times the text itself, and an answer holds three
+  // attributes for each of a dozen columns of every row.
   QString out;
-  QXmlStreamWriter w(&out);
-  w.writeStartElement(QLatin1String(historyxml::kRoot));
-  const auto column = [&w](const char* name, const QString& value, const QString& internal, bool internalFirst = false) {
-    w.writeStartElement(QLatin1String(historyxml::kColumn));
-    w.writeAttribute(QLatin1String(historyxml::kName), QLatin1String(name));
-    if (internalFirst) w.writeAttribute(QLatin1String(historyxml::kInternalValue), internal);
-    w.writeAttribute(QLatin1String(historyxml::kValue), value);
-    if (!internalFirst) w.writeAttribute(QLatin1String(historyxml::kInternalValue), internal);
-    w.writeEndElement();
+  out += u'<';
+  out += QLatin1String(historyxml::kRoot);
+  bool empty = true;  // the root's start tag is still open
+  const auto attribute = [&out](const char* name, QStringView value) {
+    out += u' ';
+    out += QLatin1String(name);
+    out += QLatin1String("=\"");
+    historyxml::appendAttributeText(out, value);
+    out += u'"';
+  };
+  const auto column = [&](const char* name, const QString& value, const QString& internal, bool internalFirst = false) {
+    out += u'<';
+    out += QLatin1String(historyxml::kColumn);
+    // The field names are constants without markup characters.
+    out += u' ';
+    out += QLatin1String(historyxml::kName);
+    out += QLatin1String("=\"");
+    out += QLatin1String(name);
+    out += u'"';
+    if (internalFirst) attribute(historyxml::kInternalValue, internal);
+    attribute(historyxml::kValue, value);
+    if (!internalFirst) attribute(historyxml::kInternalValue, internal);
+    out += QLatin1String("/>");
   };
   const auto plain = [&column](const char* name, const QString& value) { column(name, value, value); };
   const auto record = [&](const HistoryEntry& h, const QString& side = QString(), qint32 count = -1) {
-    w.writeStartElement(QLatin1String(historyxml::kRecord));
+    if (empty) out += u'>';
+    empty = false;
+    out += u'<';
+    out += QLatin1String(historyxml::kRecord);
+    out += u'>';
     plain(historyxml::kId, QString::number(h.ddId));
     column(historyxml::kClass, className(h.itemClass), QString::number(h.itemClass));
     column(historyxml::kType, typeName(h.itemClass, h.type), QString::number(h.type));
@@ -309,7 +329,9 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
       plain(historyxml::kMergeSide, side);
       plain(historyxml::kMergeCount, QString::number(count));
     }
-    w.writeEndElement();
+    out += QLatin1String("</");
+    out += QLatin1String(historyxml::kRecord);
+    out += u'>';
     return true;
   };
   if (sides[0] && !none) {
@@ -362,9 +384,34 @@ bool historyXml(Encyclopedia& ency, const QString& filterXml, QString* xml, Erro
   } else if (!none && !ency.store().visitHistory(selection, [&](const HistoryEntry& h) { return record(h); }, err)) {
     return false;
   }
-  w.writeEndElement();
+  if (empty) {
+    out += QLatin1String("/>");
+  } else {
+    out += QLatin1String("</");
+    out += QLatin1String(historyxml::kRoot);
+    out += u'>';
+  }
   *xml = out;
   return true;
+}
+
+void historyxml::appendAttributeText(QString& out, QStringView value) {
+  for (const QChar c : value) {
+    const char16_t u = c.unicode();
+    switch (u) {
+      case u'<': out += QLatin1String("&lt;"); break;
+      case u'>': out += QLatin1String("&gt;"); break;
+      case u'&': out += QLatin1String("&amp;"); break;
+      case u'"': out += QLatin1String("&quot;"); break;
+      case u'\t': out += QLatin1String("&#9;"); break;
+      case u'\n': out += QLatin1String("&#10;"); break;
+      case u'\r': out += QLatin1String("&#13;"); break;
+      default:
+        // Other control characters and the two non-characters cannot stand in XML: dropped.
+        if (u > 0x1f && u < 0xfffe) out += c;
+        break;
+    }
+  }
 }
 
 }  // namespace qx::engine

@@ -64,6 +64,9 @@ inline constexpr char kChangeRequestId[] = "ChangeRequestID";
 // parted (0: added since).
 inline constexpr char kMergeSide[] = "MergeSide";
 inline constexpr char kMergeCount[] = "MergeCount";
+// Appends `value` to `out` as QXmlStreamWriter writes an attribute value: markup, quote,
+// tab and line breaks as references, other control characters and U+FFFE/U+FFFF dropped.
+void appendAttributeText(QString& out, QStringView value);
 }  // namespace historyxml
 
 // The history XML of the rows a filter document selects in the encyclopedia (its current

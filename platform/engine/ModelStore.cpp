@@ -1146,7 +1146,12 @@ QList<HistoryEntry> ModelStore::historyByGuid(qint32 workspaceId, const QString&
   QList<HistoryEntry> out;
   const QString select = QStringLiteral("SELECT ") + kHistoryColumns +
                          QStringLiteral(" FROM History WHERE WID = ? AND GUID IN (?, ?, ?)");
-  SqlQuery q = version >= 0
+  // A version above 0 is compared as it is stored, so that the GUID and version index finds
+  // its rows; version 0 also stands for rows without one.
+  SqlQuery q = version > 0
+                   ? connection().query(select + QStringLiteral(" AND Version = ? ORDER BY HistId"),
+                                        {workspaceId, guid, guid.toUpper(), guid.toLower(), version})
+               : version == 0
                    ? connection().query(select + QStringLiteral(" AND IFNULL(Version, 0) = ? ORDER BY HistId"),
                                         {workspaceId, guid, guid.toUpper(), guid.toLower(), version})
                    : connection().query(select + QStringLiteral(" ORDER BY HistId"),

@@ -139,6 +139,34 @@ TEST_F(HistoryQueryTest, ColumnsBecomeQXPropertiesAndAnAnswerThatDoesNotParseGiv
   EXPECT_TRUE(lines.filter(QStringLiteral("RenameNodes: (")).size() == 2) << lines.join(u'|').toStdString();
 }
 
+// Answers of plain elements are renamed in one pass and written as the XML library writes the
+// renamed document; others (a comment, CDATA, a namespace) go through the library. Both give the
+// library's escaping: entities and character references in attributes, raw text beyond ASCII
+// (CDATA, which the stylesheet copies as text, is written as text).
+TEST_F(HistoryQueryTest, RenamedAnswersAreWrittenAsTheXMLLibraryWritesThem) {
+  struct Case {
+    const char* answer;
+    const char* renamed;
+  };
+  const Case cases[] = {
+      {"<?xml version='1.0' encoding='UTF-8'?><History a='1'><Record K='x&amp;y&#10;z&#9;\xc3\xa9 a\tb\r\nc'>"
+       "<Column Value='v' Name='N' InternalValue='i'/><X>t &lt;&gt;&amp; \"' \xe4\xb8\xad&#13;x\r\ny]]&gt;&#x1F600;"
+       "<Column Name='in' Value='n'/></X></Record><Record/></History>\n",
+       "<History a=\"1\"><Record K=\"x&amp;y&#10;z&#9;\xc3\xa9 a b c\"><QXProperty QXPrpName=\"N\" QXPrpValue=\"v\"/>"
+       "<X>t &lt;&gt;&amp; \"' \xe4\xb8\xad&#13;x\ny]]&gt;\xf0\x9f\x98\x80<QXProperty QXPrpName=\"in\" QXPrpValue=\"n\"/>"
+       "</X></Record><Record/></History>"},
+      {"<History><Record><X><![CDATA[a<]]></X></Record></History>",
+       "<History><Record><X>a&lt;</X></Record></History>"},
+      {"<History><Record><!-- c --><Column Name='N' Value='&lt;'/></Record></History>",
+       "<History><Record><!-- c --><QXProperty QXPrpName=\"N\" QXPrpValue=\"&lt;\"/></Record></History>"},
+  };
+  for (const Case& c : cases) {
+    engine->answer = QString::fromUtf8(c.answer);
+    EXPECT_EQ(history(false), QStringLiteral("<?xml version=\"1.0\"?>\n") + QString::fromUtf8(c.renamed) + u'\n')
+        << c.answer;
+  }
+}
+
 TEST_F(HistoryQueryTest, RecordsGainTheirWorkspaceNameAndStoredPropertiesInMemoOrder) {
   ency->tree = QStringLiteral(
       "<Workspaces><Workspace ID='0' Name='Main'><Workspace ID='4' Name='Branch &amp; Co'/></Workspace></Workspaces>");

@@ -8,6 +8,8 @@
 
 #include "platform/engine/tests/StoreTestSupport.h"
 
+#include <QXmlStreamWriter>
+
 #include <gtest/gtest.h>
 
 using namespace qx::engine;
@@ -274,6 +276,28 @@ TEST_F(HistoryQueryTest, ARecordCarriesEveryColumnWithItsRawAndDisplayValue) {
                                   "ChangeRequestName=CR <1>|CR <1>",
                                   "ChangeRequestLink=http://x/?a=1&b=2|http://x/?a=1&b=2",
                                   "ChangeRequestID=\"7\"|\"7\""}));
+}
+
+// The answer's text is what QXmlStreamWriter writes: every UTF-16 code unit in an attribute
+// value, and an answer without rows.
+TEST_F(HistoryQueryTest, TheAnswerIsWrittenAsQXmlStreamWriterWritesIt) {
+  QString every;
+  for (int u = 0; u <= 0xffff; ++u) every += QChar(char16_t(u));
+  for (const QString& value : {every, QStringLiteral("a\r\nb\t\"c\" <d> & 'e'"), QString()}) {
+    QString expected;
+    QXmlStreamWriter w(&expected);
+    w.writeStartElement(QStringLiteral("Column"));
+    w.writeAttribute(QStringLiteral("Value"), value);
+    w.writeEndElement();
+    QString written = QStringLiteral("<Column Value=\"");
+    historyxml::appendAttributeText(written, value);
+    written += QStringLiteral("\"/>");
+    EXPECT_EQ(written, expected) << value.size();
+  }
+  QString xml;
+  Error err;
+  ASSERT_TRUE(historyXml(*ency, filters("<Filter Name='Name' Value='nobody'/>"), &xml, &err)) << text(err);
+  EXPECT_EQ(xml, QStringLiteral("<History/>"));
 }
 
 // A filter that cannot be read answers nothing, changes nothing and says why.
