@@ -2,6 +2,7 @@
 // The dialogs the engine shows (the definition editor for now), behind one seam: the program
 // installs the windowed ones; without them (tests, quiet runs) the quiet stand-in answers
 // as a user who cancels, and tests install scripted ones.
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -32,9 +33,16 @@ class EngineDialogs {
     bool colourEnabled = true;
   };
   virtual Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen);
-  // The attribute dialog of a diagram (itemClass 1) or of a symbol that depicts no definition
-  // (itemClass 2), by the item's id. The quiet answer is Cancel.
-  virtual Answer editAttributes(qint32 itemClass, qint32 ddId, qint32 parentWindow);
+  // The attribute dialog of an open diagram (symbolHandle 0) or of one of its symbols that
+  // depicts no definition: the item's fields and the properties of its type. Ok with *changes
+  // holding the values the user changed ("Name" for the item's name), or Cancel (the quiet
+  // answer). The dialog changes nothing itself: editItemAttributes stores the changes.
+  struct AttributeChange {
+    QString name;
+    QString value;
+  };
+  virtual Answer editAttributes(qint32 diagramHandle, qint32 symbolHandle, bool readOnly, qint32 parentWindow,
+                                QList<AttributeChange>* changes);
   // The report editor on a free report query: Ok with *query set to the edited text (at most
   // maxLength characters), or Cancel (the quiet answer).
   virtual Answer editReportQuery(const QString& current, QString* query, qint32 maxLength);
@@ -69,6 +77,12 @@ qint32 createAndEditDefinition(qint32 type, const QString& name = {}, qint32* dd
 // values back when the user cancels, else cancel 0 and the chosen pen). Returns 0.
 qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled);
+// The attribute dialog over the open diagram (symbolHandle 0) or one of its symbols: what the
+// user changed goes into the open diagram through the engine's attribute calls (a symbol's as
+// one undoable change each), the diagram turns dirty and its save stores them. Returns an IMF
+// result code: IME_OK also when the user cancelled; the first refused change stops the rest,
+// and its reason is shown to the user.
+qint32 editItemAttributes(qint32 diagramHandle, qint32 symbolHandle);
 // Whether the item is open in an engine edit dialog now.
 bool isItemBeingEdited(qint32 ddId);
 // Before a user's delete of a definition that symbols depict: asks whether to delete it all

@@ -21,7 +21,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScrollArea>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace qx::engine {
@@ -149,6 +151,94 @@ EngineDialogs::Answer WindowedEngineDialogs::editDefinition(qint32 handle, bool 
     if (now != old) record.properties.set(p->name, now);
   }
   return answer;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::editAttributes(qint32 diagramHandle, qint32 symbolHandle, bool readOnly,
+                                                           qint32 parentWindow, QList<AttributeChange>* changes) {
+  OpenDiagram* d = ency() ? state().diagram(diagramHandle) : nullptr;
+  const DiagramSymbol* symbol = d && symbolHandle ? d->document.symbol(symbolHandle) : nullptr;
+  if (!d || (symbolHandle && !symbol)) return Answer::Cancel;
+  const ItemRecord& record = symbol ? symbol->record : d->document.record();
+  const Metamodel& mm = ency()->metamodel();
+  const MetaType* type = mm.type(record.item.itemClass, record.item.type);
+
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmEditAttributes"));
+  dialog.setWindowTitle(QStringLiteral("%1 Attributes: %2").arg(type ? type->name : QString(), record.item.name));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* grid = new QTreeWidget;
+  grid->setObjectName(QStringLiteral("grdAttributes"));
+  grid->setColumnCount(2);
+  grid->setHeaderLabels({QStringLiteral("Attribute"), QStringLiteral("Value")});
+  grid->setRootIsDecorated(true);
+  grid->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  grid->header()->setStretchLastSection(true);
+  layout->addWidget(grid);
+  const auto addRow = [grid](QTreeWidgetItem* category, const QString& title, QWidget* editor) {
+    auto* row = new QTreeWidgetItem(category, {title});
+    grid->setItemWidget(row, 1, editor);
+  };
+  auto* fields = new QTreeWidgetItem(grid, {QStringLiteral("Fields")});
+  auto* name = new QLineEdit(record.item.name);
+  name->setObjectName(QStringLiteral("name"));
+  name->setMaxLength(int(kMaxItemNameLength));
+  name->setEnabled(!readOnly && !(type && type->nameReadOnly));
+  addRow(fields, QStringLiteral("Name"), name);
+  const QString updated = record.item.updateDate.isEmpty()
+                              ? QString()
+                              : QStringLiteral("%1 %2").arg(record.item.updateDate, record.item.updateTime);
+  for (const auto& [title, value] : {std::pair{QStringLiteral("Type"), type ? type->name : QString::number(record.item.type)},
+                                     std::pair{QStringLiteral("Id"), QString::number(record.item.ddId)},
+                                     std::pair{QStringLiteral("Updated By"), record.item.auditId},
+                                     std::pair{QStringLiteral("Updated"), updated}}) {
+    auto* field = new QLineEdit(value);
+    field->setObjectName(QStringLiteral("field:") + title);
+    field->setReadOnly(true);
+    addRow(fields, title, field);
+  }
+  auto* properties = new QTreeWidgetItem(grid, {QStringLiteral("Properties")});
+  QList<QPair<const MetaProperty*, QWidget*>> editors;
+  if (type)
+    for (const MetaProperty& p : type->properties) {
+      if (!p.isVisible()) continue;
+      QString value;
+      ency()->store().propertyValue(record, p.name, &value);
+      QWidget* editor = editorFor(mm, p, value, readOnly);
+      editor->setToolTip(p.help);
+      addRow(properties, p.label.isEmpty() ? p.name : p.label, editor);
+      editors << qMakePair(&p, editor);
+    }
+  grid->expandAll();
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  save->setObjectName(QStringLiteral("cmdSave"));
+  cancel->setObjectName(QStringLiteral("cmdCancel"));
+  save->setEnabled(!readOnly);
+  save->setDefault(true);
+  layout->addWidget(buttons);
+  bool saved = false;
+  QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+    saved = true;
+    dialog.accept();
+  });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  dialog.resize(480, 440);
+  qx::ui::showModal(&dialog, ownerOf(parentWindow));
+  if (!saved || readOnly) return Answer::Cancel;
+  // Only what the user changed is handed back.
+  if (changes) {
+    changes->clear();
+    if (!name->text().trimmed().isEmpty() && name->text().trimmed() != record.item.name)
+      changes->append({QStringLiteral("Name"), name->text().trimmed()});
+    for (const auto& [p, editor] : editors) {
+      QString old;
+      ency()->store().propertyValue(record, p->name, &old);
+      const QString now = valueOf(editor);
+      if (now != old) changes->append({p->name, now});
+    }
+  }
+  return Answer::Ok;
 }
 
 EngineDialogs::Answer WindowedEngineDialogs::newItemName(qint32 itemClass, qint32 type, QString* name) {

@@ -399,9 +399,8 @@ int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* file
 }
 
 void EditDiagramAttributes(int32_t hwnd) {
-  const OpenDiagram* d = state().diagram(state().currentDiagram());
-  if (!d) return;
-  engineDialogs().editAttributes(kDiagramClass, d->document.record().item.ddId, hwnd);
+  Q_UNUSED(hwnd);  // the dialog is owned by the diagram's window
+  if (state().diagram(state().currentDiagram())) editItemAttributes(state().currentDiagram(), 0);
 }
 
 void StartQXEditDialog(int32_t itemId) {
@@ -410,7 +409,7 @@ void StartQXEditDialog(int32_t itemId) {
   if (!s) return;
   // The engine's answer is not asked for: the dialog reports its own outcome.
   if (s->definitionId > 0) editDefinition(s->definitionId, d->readOnly || d->viewOnly, d->windowHandle);
-  else engineDialogs().editAttributes(kSymbolClass, itemId, d->windowHandle);
+  else editItemAttributes(state().currentDiagram(), s->handle);
 }
 
 int32_t iMapTypeSubtype2MenuId(int32_t symType, int32_t subIndex) {
