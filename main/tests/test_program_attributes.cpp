@@ -9,10 +9,14 @@
 #include "main/shell/PendingSelection.h"
 #include "main/startup/BrowserActions.h"
 
+#include "main/objectmodel/ObjectModelState.h"
+
+#include "platform/com/Dispatch.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/Metamodel.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/diagramview/DiagramView.h"
 
 #include QX_ATTRIBUTES_TEST_PATHS
@@ -64,6 +68,7 @@ class ProgramAttributesTest : public ProgramRunTest {
     qx::ui::onNextModalDialog([this](QDialog* d) {
       armDialogs();
       const QString name = d->objectName();
+      seen << name;
       if (name == u"frmLogin") {
         d->findChild<QLineEdit*>("auditId")->setText("SAMPLE");
         d->findChild<QLineEdit*>("password")->setText("attributes-password");
@@ -77,6 +82,8 @@ class ProgramAttributesTest : public ProgramRunTest {
         d->findChild<QAbstractButton*>("cmdOK")->click();
       } else if (name == u"frmEditAttributes" && attributes) {
         attributes(d);
+      } else if (name == u"frmRepConInconsistencies" && inconsistencies) {
+        inconsistencies(d);
       } else {
         d->reject();
       }
@@ -115,7 +122,8 @@ class ProgramAttributesTest : public ProgramRunTest {
   }
 
   bool opened = false;
-  std::function<void(QDialog*)> attributes;
+  std::function<void(QDialog*)> attributes, inconsistencies;
+  QStringList seen;  // the names of the modal dialogs shown, in order
 };
 
 TEST_F(ProgramAttributesTest, AdvancedOnADiagramEditsItsPropertiesWhichItsSaveStores) {
@@ -208,6 +216,78 @@ TEST_F(ProgramAttributesTest, AdvancedOnADiagramEditsItsPropertiesWhichItsSaveSt
   save->trigger();
   EXPECT_TRUE(QTest::qWaitFor([&] { return storedValues(sample, diagramId, property).contains(value); }, 20000))
       << "the saved diagram does not hold the property";
+}
+
+// The inconsistencies of a diagram's symbols with their definitions, asked for as a macro does
+// (Diagram.ShowRepConInconsistencies), are listed in a window from which the user goes to each
+// symbol and opens its definition.
+TEST_F(ProgramAttributesTest, TheInconsistenciesOfADiagramAreListedWithAWayToEachSymbol) {
+  const EntryOutcome start = Main({});
+  ASSERT_FALSE(start.endNow) << "exit code " << start.exitCode;
+  QMainWindow* window = mainWindow();
+  ASSERT_NE(window, nullptr);
+  window->resize(1400, 900);
+  window->show();
+  settle();
+  engine::Encyclopedia* ency = EngineState::instance().encyclopedia();
+  ASSERT_NE(ency, nullptr) << "the sample did not open";
+
+  // The diagram with most symbols, opened; one node that depicts a definition of its own name.
+  qint32 diagramId = 0;
+  qsizetype most = 0;
+  for (const qint32 id : ency->store().find(engine::ItemFilter{1, 0, {}, 0}))
+    if (ency->store().symbolsOf(id).size() > most) most = ency->store().symbolsOf(id).size(), diagramId = id;
+  DiagramView* view = open(diagramId);
+  ASSERT_NE(view, nullptr) << "the diagram did not open in a window";
+  const engine::DiagramSymbol* symbol = nullptr;
+  for (const engine::DiagramSymbol& s : view->diagram()->document.symbols()) {
+    engine::Item definition;
+    if (!symbol && !s.isLine() && s.definitionId && ency->store().read(s.definitionId, &definition) &&
+        definition.name == s.record.item.name)
+      symbol = &s;
+  }
+  ASSERT_NE(symbol, nullptr) << "no symbol depicts a definition";
+  const qint32 handle = symbol->handle, definitionId = symbol->definitionId;
+  const QString symbolName = symbol->record.item.name;
+
+  // Consistent: the user is told so.
+  const QVariant diagram = qx::com::call(objectModelState().gEncyclopedia.get(), "GetCurrentDiagram");
+  qx::com::call(diagram, "ShowRepConInconsistencies");
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages.last().contains(u"agrees with its definition")) << messages.last().toStdString();
+
+  // The definition renamed (as another session would): the symbol is listed, Go To selects it,
+  // Open Definition opens the definition's editor.
+  engine::ItemRecord record;
+  ASSERT_TRUE(ency->store().read(definitionId, &record));
+  record.item.name = symbolName + QStringLiteral(" (renamed)");
+  engine::Error error;
+  ASSERT_TRUE(ency->store().save(record, &error)) << error.message.toStdString();
+  engine::DiagramOps::clearSelection(view->diagramHandle());
+  bool listed = false;
+  inconsistencies = [&](QDialog* d) {
+    listed = true;
+    auto* list = d->findChild<QTreeWidget*>(QStringLiteral("lstInconsistencies"));
+    ASSERT_NE(list, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0) == symbolName) row = list->topLevelItem(i);
+    ASSERT_NE(row, nullptr) << "the symbol is not listed";
+    EXPECT_EQ(row->text(1), record.item.name);
+    list->setCurrentItem(row);
+    d->findChild<QPushButton*>(QStringLiteral("cmdGoTo"))->click();
+    EXPECT_EQ(view->diagram()->selection, QList<qint32>{handle}) << "Go To did not select the symbol";
+    auto* definition = d->findChild<QPushButton*>(QStringLiteral("cmdDefinition"));
+    ASSERT_TRUE(definition->isEnabled());
+    definition->click();  // the editor is shown and cancelled (armDialogs)
+    EXPECT_TRUE(seen.contains(u"frmEditDefinition")) << seen.join(u' ').toStdString();
+    if (const QByteArray folder = qgetenv("QX_SCREENSHOTS"); !folder.isEmpty())
+      window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/inconsistencies-window.png")),
+          d->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/inconsistencies.png"));
+    d->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+  };
+  qx::com::call(diagram, "ShowRepConInconsistencies");
+  EXPECT_TRUE(listed) << "no list of inconsistencies was shown";
 }
 
 }  // namespace

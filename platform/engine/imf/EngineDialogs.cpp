@@ -46,6 +46,8 @@ EngineDialogs::Answer EngineDialogs::editAttributes(qint32, qint32, bool, qint32
   return Answer::Cancel;
 }
 
+void EngineDialogs::showInconsistencies(qint32, const QList<Inconsistency>&, qint32) {}
+
 EngineDialogs::Answer EngineDialogs::editReportQuery(const QString&, QString*, qint32) { return Answer::Cancel; }
 
 EngineDialogs::Answer EngineDialogs::saveFile(const QString&, const QString&, const QString&, QString*) {

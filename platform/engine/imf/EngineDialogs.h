@@ -43,6 +43,18 @@ class EngineDialogs {
   };
   virtual Answer editAttributes(qint32 diagramHandle, qint32 symbolHandle, bool readOnly, qint32 parentWindow,
                                 QList<AttributeChange>* changes);
+  // The symbols of an open diagram that disagree with their definitions (named otherwise, or
+  // depicting a definition that no longer exists), shown to the user with a way to go to each
+  // symbol and open its definition. The quiet form shows nothing.
+  struct Inconsistency {
+    qint32 symbolHandle = 0;
+    qint32 symbolId = 0;
+    QString symbolName;
+    qint32 definitionId = 0;
+    QString definitionName;  // empty when the definition no longer exists
+    bool definitionMissing = false;
+  };
+  virtual void showInconsistencies(qint32 diagramHandle, const QList<Inconsistency>& found, qint32 parentWindow);
   // The report editor on a free report query: Ok with *query set to the edited text (at most
   // maxLength characters), or Cancel (the quiet answer).
   virtual Answer editReportQuery(const QString& current, QString* query, qint32 maxLength);

@@ -2,7 +2,10 @@
 
 #include "platform/engine/imf/ImfSupport.h"
 
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/win/MessageBox.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -239,6 +242,82 @@ EngineDialogs::Answer WindowedEngineDialogs::editAttributes(qint32 diagramHandle
     }
   }
   return Answer::Ok;
+}
+
+void WindowedEngineDialogs::showInconsistencies(qint32 diagramHandle, const QList<Inconsistency>& found,
+                                                qint32 parentWindow) {
+  const OpenDiagram* d = state().diagram(diagramHandle);
+  if (!d) return;
+  const QString diagramName = d->document.record().item.name;
+  if (found.isEmpty()) {
+    qx::win::MsgBox(QStringLiteral("Every symbol of \"%1\" agrees with its definition.").arg(diagramName),
+                    qx::win::vbOKOnly | qx::win::vbInformation, QStringLiteral("Representational Consistency"));
+    return;
+  }
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmRepConInconsistencies"));
+  dialog.setWindowTitle(QStringLiteral("Representational Consistency: %1").arg(diagramName));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("%1 symbol(s) of \"%2\" disagree with their definitions:")
+                                   .arg(found.size())
+                                   .arg(diagramName)));
+  auto* list = new QTreeWidget;
+  list->setObjectName(QStringLiteral("lstInconsistencies"));
+  list->setRootIsDecorated(false);
+  list->setHeaderLabels({QStringLiteral("Symbol"), QStringLiteral("Definition"), QStringLiteral("Problem")});
+  for (const Inconsistency& i : found) {
+    const QString problem = i.definitionMissing ? QStringLiteral("The definition no longer exists")
+                                                : QStringLiteral("The names differ");
+    auto* row = new QTreeWidgetItem(list, {i.symbolName, i.definitionMissing ? QString::number(i.definitionId) : i.definitionName,
+                                           problem});
+    row->setData(0, Qt::UserRole, i.symbolHandle);
+    row->setData(1, Qt::UserRole, i.definitionMissing ? 0 : i.definitionId);
+  }
+  list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* goTo = buttons->addButton(QStringLiteral("Go To Symbol"), QDialogButtonBox::ActionRole);
+  QPushButton* definition = buttons->addButton(QStringLiteral("Open Definition..."), QDialogButtonBox::ActionRole);
+  QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+  goTo->setObjectName(QStringLiteral("cmdGoTo"));
+  definition->setObjectName(QStringLiteral("cmdDefinition"));
+  close->setObjectName(QStringLiteral("cmdClose"));
+  layout->addWidget(buttons);
+  const auto follow = [list, goTo, definition] {
+    QTreeWidgetItem* row = list->currentItem();
+    goTo->setEnabled(row);
+    definition->setEnabled(row && row->data(1, Qt::UserRole).toInt() > 0);
+  };
+  QObject::connect(list, &QTreeWidget::currentItemChanged, &dialog, follow);
+  // Go to: the symbol selected on its diagram (if it is still there) and scrolled into view.
+  const auto goToSymbol = [list, diagramHandle] {
+    QTreeWidgetItem* row = list->currentItem();
+    const OpenDiagram* open = state().diagram(diagramHandle);
+    if (!row || !open) return;
+    const qint32 symbol = row->data(0, Qt::UserRole).toInt();
+    if (!open->document.symbol(symbol)) return;
+    DiagramOps::setSelection(diagramHandle, {symbol});
+    if (DiagramView* view = DiagramView::ofDiagram(diagramHandle))
+      view->ensureVisible(view->mapToScene(view->symbolViewRect(symbol)).boundingRect());
+  };
+  QObject::connect(goTo, &QPushButton::clicked, &dialog, goToSymbol);
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &dialog, goToSymbol);
+  QObject::connect(definition, &QPushButton::clicked, &dialog, [list, diagramHandle] {
+    const OpenDiagram* open = state().diagram(diagramHandle);
+    if (QTreeWidgetItem* row = list->currentItem(); row && row->data(1, Qt::UserRole).toInt() > 0) {
+      const bool readOnly = !open || open->readOnly || open->viewOnly;
+      const qint32 rc = qx::engine::editDefinition(row->data(1, Qt::UserRole).toInt(), readOnly, 0);
+      if (rc != IME_OK)
+        qx::win::MsgBox(rc == IME_DEFOPENFAILED ? QStringLiteral("The definition is open in another editor.")
+                                                : QStringLiteral("The definition could not be opened: it may be locked or deleted."),
+                        qx::win::vbOKOnly | qx::win::vbExclamation, QStringLiteral("Representational Consistency"));
+    }
+  });
+  QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+  list->setCurrentItem(list->topLevelItem(0));
+  follow();
+  dialog.resize(560, 320);
+  qx::ui::showModal(&dialog, ownerOf(parentWindow));
 }
 
 EngineDialogs::Answer WindowedEngineDialogs::newItemName(qint32 itemClass, qint32 type, QString* name) {

@@ -11,6 +11,10 @@
 // the categories "Fields" (the item's name "name", and read-only "field:Type", "field:Id",
 // "field:Updated By", "field:Updated") and "Properties" (the "property:<name>" editors as in
 // the definition editor), and the buttons "cmdSave" (off when read-only) and "cmdCancel".
+// Inconsistency list ("frmRepConInconsistencies"): a list ("lstInconsistencies": symbol,
+// definition, problem; a double click goes to the symbol), "cmdGoTo" (selects the symbol on its
+// diagram and brings it into view), "cmdDefinition" (opens the definition in its editor; off
+// when it no longer exists), "cmdClose". With nothing to list, a message says so.
 // Pen picker ("frmPenPicker"): "cboStyle" (line kind), "cboWidth", "cmdColor" (shown when the
 // colour is offered; opens a colour dialog), "chkColorEnabled" (ShowPenPicker2 only), "cmdOK",
 // "cmdCancel".
@@ -31,6 +35,7 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer browseEncyclopedia(QString* path) override;
   Answer editAttributes(qint32 diagramHandle, qint32 symbolHandle, bool readOnly, qint32 parentWindow,
                         QList<AttributeChange>* changes) override;
+  void showInconsistencies(qint32 diagramHandle, const QList<Inconsistency>& found, qint32 parentWindow) override;
   Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
   Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override;
   Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path) override;
