@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <functional>
@@ -193,6 +194,12 @@ TEST_F(ProgramAttributesTest, AdvancedOnADiagramEditsItsPropertiesWhichItsSaveSt
   ency->store().propertyValue(view->diagram()->document.record(), property, &inMemory);
   EXPECT_EQ(inMemory, value);
   EXPECT_TRUE(view->diagram()->document.isDirty()) << "the diagram did not turn dirty";
+  // The properties pane shows the value the dialog set.
+  bool paneShows = false;
+  for (QTableWidget* table : advanced->window()->findChildren<QTableWidget*>())
+    for (int r = 0; r < table->rowCount(); ++r)
+      paneShows = paneShows || (table->item(r, 1) && table->item(r, 1)->text() == value);
+  EXPECT_TRUE(paneShows) << "the properties pane still shows the stored value";
   EXPECT_FALSE(storedValues(sample, diagramId, property).contains(value)) << "stored before the diagram's save";
 
   // Cancel changes nothing.
