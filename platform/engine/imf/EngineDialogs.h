@@ -90,10 +90,10 @@ qint32 createAndEditDefinition(qint32 type, const QString& name = {}, qint32* dd
 qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled);
 // The attribute dialog over the open diagram (symbolHandle 0) or one of its symbols: what the
-// user changed goes into the open diagram through the engine's attribute calls (a symbol's as
-// one undoable change each), the diagram turns dirty and its save stores them. Returns an IMF
-// result code: IME_OK also when the user cancelled; the first refused change stops the rest,
-// and its reason is shown to the user.
+// user changed goes into the open diagram through the engine's attribute calls (as
+// QXSetDiagramAttribute and QXSetSymAttribute do), the diagram turns dirty and its save stores
+// it. Every value is checked first: one the store refuses is named to the user and nothing is
+// changed. Returns an IMF result code (IME_OK also when the user cancelled).
 qint32 editItemAttributes(qint32 diagramHandle, qint32 symbolHandle);
 // Whether the item is open in an engine edit dialog now.
 bool isItemBeingEdited(qint32 ddId);
