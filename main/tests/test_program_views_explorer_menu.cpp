@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -246,6 +247,14 @@ TEST_F(ProgramViewsExplorerMenuTest, WithNoLinkProviderTheLinkEntriesAreNotOffer
   for (const char* entry : {"Copy", "Matrix Viewer", "Publish Package...", "Import Package...", "Configure Tabs..."})
     EXPECT_TRUE(offered.contains(QString::fromLatin1(entry))) << entry << " offered: " << offered.join(", ").toStdString();
   EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+
+  // Hovering over the item asks the link consumer for a hover, which shows the user nothing here.
+  qx::win::MessageBoxService::reset();
+  const QRect at = control->view()->visualRect(row);
+  QHelpEvent hover(QEvent::ToolTip, at.center(), control->view()->viewport()->mapToGlobal(at.center()));
+  QApplication::sendEvent(control->view()->viewport(), &hover);
+  QApplication::processEvents();
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
 }
 
 TEST_F(ProgramViewsExplorerMenuTest, CopyMatrixAndPackagesHandTheSelectedItemOn) {
