@@ -360,8 +360,10 @@ void FDetail::QXPropertyEditEvents_DoAdvancedEdit() {
     const qint32 itemClass = qx::vb::CLng(qx::com::get(m_editor.get(), "dClass"));
     if (itemClass == 1) {
       qxdesign().EditDiagramAttributes(qint32(qx::ui::handleOf(this)));
+      RefreshPropertyEditor();  // the grid shows what the dialog changed
     } else if (itemClass == 2) {
       qxdesign().StartQXEditDialog(qx::vb::CLng(qx::com::get(m_editor.get(), "SelectedId")));
+      RefreshPropertyEditor();
     } else {
       const qint32 id = qx::vb::CLng(qx::com::get(m_editor.get(), "SelectedId"));
       if (id <= 0) return;

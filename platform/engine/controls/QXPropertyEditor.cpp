@@ -152,7 +152,14 @@ void QXPropertyEditor::readDefinition() {
 
 void QXPropertyEditor::readOtherItem() {
   ItemRecord record;
-  if (!ency()->store().read(m_selectedId, &record)) return;
+  // A diagram open in a window, or a symbol of the current diagram, shows what its window holds
+  // now (changed and not yet saved, say by the attribute dialog); any other item as stored.
+  EngineState& s = EngineState::instance();
+  const OpenDiagram* open = m_class == 1 ? s.diagram(s.findDiagramWindow(m_selectedId)) : s.diagram(s.currentDiagram());
+  const DiagramSymbol* symbol = open && m_class == 2 ? open->document.symbolById(m_selectedId) : nullptr;
+  if (open && m_class == 1 && open->document.ddId() == m_selectedId) record = open->document.record();
+  else if (symbol) record = symbol->record;
+  else if (!ency()->store().read(m_selectedId, &record)) return;
   const Metamodel* mm = metamodel();
   const MetaType* type = mm ? mm->type(record.item.itemClass, record.item.type) : nullptr;
   m_entries.append(Entry{QString(), QStringLiteral("Name"), record.item.name, false});

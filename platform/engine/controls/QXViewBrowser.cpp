@@ -7,6 +7,7 @@
 #include "platform/vb/Conversions.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -34,6 +35,12 @@ enum Command : qint16 {
   kExportCsv = 63,
   // Nor are the export and import of the selected items, as files (XML or BPMN) or an asset.
   kPublish = 53, kImport = 54, kExportBpmn = 55, kImportBpmn = 64,
+  // Copy, the matrix viewer, property sets and packages name no tool either.
+  kCopy = 4, kMatrixViewer = 65, kPropertySet = 66, kPublishPackage = 68, kImportPackage = 69,
+  kConfigureTabs = 31,
+  // The lifecycle links of the selected items (the host shows them only while a provider of the
+  // kind is configured).
+  kCMLinks = 51, kAMLinks = 52, kRMLinks = 56, kIncomingLinks = 57, kRemoveLinks = 58, kRecentLinks = 59,
 };
 
 struct MenuEntry {
@@ -48,18 +55,34 @@ constexpr MenuEntry kMenu[] = {
     {kExportXml, "Export XML", true},
     {kVerify, "Verify", true},
     {kAssert, "Assert Relations", true},
+    {kCopy, "Copy", true},
     {kRunMacro, "Run Macro", true},
     {kExportCsv, "Export CSV", true},
     {kPublish, "Export or Publish...", true},
     {kExportBpmn, "Export BPMN...", true},
+    {kMatrixViewer, "Matrix Viewer", true},
+    {kPropertySet, "Generate Property Set...", true},
+    {kPublishPackage, "Publish Package...", true},
+    {kImportPackage, "Import Package...", true},
+    {kAMLinks, "Link to Asset...", true},
+    {kCMLinks, "Link to Change Request...", true},
+    {kRMLinks, "Link to Requirement...", true},
+    {kRecentLinks, "Link to Recent", true},
+    {kIncomingLinks, "Show Incoming Links", true},
+    {kRemoveLinks, "Remove Links", true},
     {kImport, "Import...", false},
     {kImportBpmn, "Import BPMN...", false},
     {kNewView, "New View", false},
     {kNewViewFolder, "New View Folder", false},
     {kRefresh, "Refresh", false},
+    {kConfigureTabs, "Configure Tabs...", false},
     {kReadOnly, "Read Only", false},
     {kNodeEvents, "Node Events", false},
 };
+
+// Properties of the pop-up's entries that run no browser command.
+constexpr const char* kRecentIndex = "qxRecentLink";
+constexpr const char* kUserMenuId = "qxUserMenuId";
 
 }  // namespace
 
@@ -259,11 +282,25 @@ QMenu* QXViewBrowser::buildContextMenu() {
   const bool onItem = n && n->kind == TreeBrowserModel::Item;
   for (const MenuEntry& e : kMenu) {
     if (e.needsItem && !onItem) continue;
+    // A package is a definition with the objects related to it.
+    if ((e.command == kPublishPackage || e.command == kImportPackage) && n->itemClass != kDefinitionClass) continue;
     bool visible = true, enabled = true;
     if (m_events) {
       m_events->MenuVisible(e.command, visible);
       if (!visible) continue;
       m_events->MenuEnabled(e.command, enabled);
+    }
+    if (e.command == kRecentLinks) {
+      // The recent links as the host lists them; choosing one links the selection to it.
+      auto recent = qx::com::makePtr<ViewBrowserRecentLinks>();
+      qx::com::ObjectRef list(recent);
+      if (m_events) m_events->GetRecentLinks(list);
+      if (recent->titles().isEmpty()) continue;
+      QMenu* sub = menu->addMenu(QString::fromLatin1(e.caption));
+      sub->setEnabled(enabled);
+      for (qsizetype i = 0; i < recent->titles().size(); ++i)
+        sub->addAction(recent->titles().at(i))->setProperty(kRecentIndex, qint32(i));
+      continue;
     }
     QAction* action = menu->addAction(QString::fromLatin1(e.caption));
     action->setData(e.command);
@@ -273,9 +310,34 @@ QMenu* QXViewBrowser::buildContextMenu() {
       action->setChecked(e.command == kReadOnly ? m_readOnly : m_showNodeEvents);
     }
   }
+  // An add-in may add an entry of its own for the selected items.
+  if (onItem && m_events) {
+    qint32 menuId = 0, flags = 0;
+    QString name;
+    m_events->InsertMenuItem(selectedItems(), menuId, name, flags);
+    if (!name.isEmpty()) {
+      menu->addSeparator();
+      menu->addAction(name)->setProperty(kUserMenuId, menuId);
+    }
+  }
   if (menu->isEmpty()) return nullptr;
-  QObject::connect(menu.get(), &QMenu::triggered, this, [this](QAction* a) { runCommand(qint16(a->data().toInt())); });
+  // Entries of the recent-links submenu come here too.
+  QObject::connect(menu.get(), &QMenu::triggered, this, [this](QAction* a) {
+    if (!m_events) return;
+    if (const QVariant index = a->property(kRecentIndex); index.isValid())
+      m_events->LinkFromRecent(selectedItems(), index.toInt());
+    else if (const QVariant id = a->property(kUserMenuId); id.isValid())
+      m_events->UserMenuItem(selectedItems(), id.toInt());
+    else
+      runCommand(qint16(a->data().toInt()));
+  });
   return menu.release();
+}
+
+void ViewBrowserRecentLinks::Add(const QString& title, const QString& domain, const QString& bitmapFile) {
+  Q_UNUSED(domain);
+  Q_UNUSED(bitmapFile);
+  m_titles << title;
 }
 
 void QXViewBrowser::runCommand(qint16 command) {
@@ -323,6 +385,40 @@ void QXViewBrowser::runCommand(qint16 command) {
     case kImportBpmn:
       m_events->ImportAssets2();
       break;
+    case kCopy:
+      if (onItem) {
+        bool cancel = false;
+        m_events->CopyObject(n->itemClass, n->type, n->ddId, cancel);
+      }
+      break;
+    case kMatrixViewer:
+      m_events->MatrixViewer(selectedItems(), result);
+      break;
+    case kPropertySet:
+      m_events->GenerateUserProp(selectedItems(), result);
+      break;
+    case kPublishPackage:
+    case kImportPackage:
+      m_events->PackageAssets(selectedItems(), command == kPublishPackage ? 1 : 2, result);
+      break;
+    case kAMLinks:
+      m_events->CreateAMLinks(selectedItems());
+      break;
+    case kCMLinks:
+      m_events->CreateCMLinks(selectedItems());
+      break;
+    case kRMLinks:
+      m_events->CreateRMLinks(selectedItems());
+      break;
+    case kIncomingLinks:
+      if (onItem) m_events->ShowIncomingLinks(n->itemClass, n->type, n->ddId);
+      break;
+    case kRemoveLinks:
+      if (onItem) m_events->RemoveLinks(n->itemClass, n->type, n->ddId);
+      break;
+    case kConfigureTabs:
+      m_events->ConfigureTabs();
+      break;
     case kNewView:
     case kNewViewFolder: {
       // A new view goes under the selected folder; a folder under nothing.
@@ -364,6 +460,17 @@ bool QXViewBrowser::eventFilter(QObject* watched, QEvent* event) {
       openSelected();
       return true;
     }
+    if (key->matches(QKeySequence::Copy)) {
+      runCommand(kCopy);
+      return true;
+    }
+  }
+  // Hovering over an item shows its lifecycle links (the host decides whether hovers are on).
+  if (event->type() == QEvent::ToolTip && watched == m_view->viewport() && m_events) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const TreeBrowserModel::Node* hovered = m_model->node(m_view->indexAt(help->pos()));
+    if (hovered && hovered->kind == TreeBrowserModel::Item)
+      m_events->LinkHoverForItem(hovered->ddId, help->globalPos().x(), help->globalPos().y());
   }
   if (event->type() == QEvent::FocusIn && watched == m_view && m_events) m_events->ActivatePane(0);
   return qx::com::Object::eventFilter(watched, event);

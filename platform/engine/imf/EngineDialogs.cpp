@@ -1,6 +1,9 @@
 #include "platform/engine/imf/EngineDialogs.h"
 
+#include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/imf/ImfSupport.h"
+#include "platform/engine/imf/areas/DiagramAreaSupport.h"
+#include "platform/engine/diagram/DiagramFields.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/win/MessageBox.h"
 
@@ -39,7 +42,11 @@ EngineDialogs& engineDialogs() {
 
 EngineDialogs::Answer EngineDialogs::pickPen(bool, bool, Pen*) { return Answer::Cancel; }
 
-EngineDialogs::Answer EngineDialogs::editAttributes(qint32, qint32, qint32) { return Answer::Cancel; }
+EngineDialogs::Answer EngineDialogs::editAttributes(qint32, qint32, bool, qint32, QList<AttributeChange>*) {
+  return Answer::Cancel;
+}
+
+void EngineDialogs::showInconsistencies(qint32, const QList<Inconsistency>&, qint32) {}
 
 EngineDialogs::Answer EngineDialogs::editReportQuery(const QString&, QString*, qint32) { return Answer::Cancel; }
 
@@ -119,6 +126,46 @@ qint32 createAndEditDefinition(qint32 type, const QString& nameIn, qint32* ddId)
   if (ddId) *ddId = id;
   notifyNewObject(id);
   return editDefinition(id, false, 0);
+}
+
+qint32 editItemAttributes(qint32 diagramHandle, qint32 symbolHandle) {
+  OpenDiagram* d = imf::ency() ? imf::state().diagram(diagramHandle) : nullptr;
+  if (!d) return IME_DIAGBADHANDLE;
+  if (symbolHandle && !d->document.symbol(symbolHandle)) return IME_SYMBADHANDLE;
+  const bool readOnly = d->readOnly || d->viewOnly;
+  const qint32 parentWindow = d->windowHandle;
+  QList<EngineDialogs::AttributeChange> changes;
+  if (engineDialogs().editAttributes(diagramHandle, symbolHandle, readOnly, parentWindow, &changes) ==
+          EngineDialogs::Answer::Cancel ||
+      readOnly)
+    return IME_OK;
+  // Every value is checked before any is written, so that a refused one leaves the item as it was.
+  ModelStore& store = imf::ency()->store();
+  const ItemRecord& record = symbolHandle ? d->document.symbol(symbolHandle)->record : d->document.record();
+  for (const EngineDialogs::AttributeChange& change : changes) {
+    Error err;
+    const MetaProperty* p = store.metamodel().property(record.item.itemClass, record.item.type, change.name);
+    const bool fine = change.name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0
+                          ? store.checkNameShape(record.item.itemClass, record.item.type, change.value, &err)
+                          : !p || store.checkValue(*p, change.value, &err);
+    if (!fine) {
+      qx::win::MsgBox(QStringLiteral("%1: %2").arg(change.name, err.message), qx::win::vbOKOnly | qx::win::vbExclamation,
+                      QStringLiteral("Attributes"));
+      return IME_INVALIDVALUE;
+    }
+  }
+  for (const EngineDialogs::AttributeChange& change : changes) {
+    const qint32 rc = symbolHandle ? diagramarea::symbolSetAttribute(diagramHandle, symbolHandle, change.name, change.value)
+                                   : diagramarea::setAttribute(diagramHandle, change.name, change.value);
+    if (rc != IME_OK) {
+      qx::win::MsgBox(QStringLiteral("%1 cannot be changed here.").arg(change.name),
+                      qx::win::vbOKOnly | qx::win::vbExclamation, QStringLiteral("Attributes"));
+      return rc;
+    }
+  }
+  // The save commands follow the diagram that has now changed.
+  if (!changes.isEmpty()) EngineMenus::instance().updateStates();
+  return IME_OK;
 }
 
 bool confirmDeleteOfDefinitionInUse(qint32 ddId) {

@@ -34,9 +34,28 @@ class EngineDialogs {
     bool colourEnabled = true;
   };
   virtual Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen);
-  // The attribute dialog of a diagram (itemClass 1) or of a symbol that depicts no definition
-  // (itemClass 2), by the item's id. The quiet answer is Cancel.
-  virtual Answer editAttributes(qint32 itemClass, qint32 ddId, qint32 parentWindow);
+  // The attribute dialog of an open diagram (symbolHandle 0) or of one of its symbols that
+  // depicts no definition: the item's fields and the properties of its type. Ok with *changes
+  // holding the values the user changed ("Name" for the item's name), or Cancel (the quiet
+  // answer). The dialog changes nothing itself: editItemAttributes stores the changes.
+  struct AttributeChange {
+    QString name;
+    QString value;
+  };
+  virtual Answer editAttributes(qint32 diagramHandle, qint32 symbolHandle, bool readOnly, qint32 parentWindow,
+                                QList<AttributeChange>* changes);
+  // The symbols of an open diagram that disagree with their definitions (named otherwise, or
+  // depicting a definition that no longer exists), shown to the user with a way to go to each
+  // symbol and open its definition. The quiet form shows nothing.
+  struct Inconsistency {
+    qint32 symbolHandle = 0;
+    qint32 symbolId = 0;
+    QString symbolName;
+    qint32 definitionId = 0;
+    QString definitionName;  // empty when the definition no longer exists
+    bool definitionMissing = false;
+  };
+  virtual void showInconsistencies(qint32 diagramHandle, const QList<Inconsistency>& found, qint32 parentWindow);
   // The report editor on a free report query: Ok with *query set to the edited text (at most
   // maxLength characters), or Cancel (the quiet answer).
   virtual Answer editReportQuery(const QString& current, QString* query, qint32 maxLength);
@@ -79,6 +98,12 @@ qint32 createAndEditDefinition(qint32 type, const QString& name = {}, qint32* dd
 // values back when the user cancels, else cancel 0 and the chosen pen). Returns 0.
 qint32 showPenPicker(bool showColour, bool offerColourEnabled, qint32 startStyle, qint32 startColour,
                      bool startColourEnabled, qint32& cancel, qint32& style, qint32& colour, qint32& colourEnabled);
+// The attribute dialog over the open diagram (symbolHandle 0) or one of its symbols: what the
+// user changed goes into the open diagram through the engine's attribute calls (as
+// QXSetDiagramAttribute and QXSetSymAttribute do), the diagram turns dirty and its save stores
+// it. Every value is checked first: one the store refuses is named to the user and nothing is
+// changed. Returns an IMF result code (IME_OK also when the user cancelled).
+qint32 editItemAttributes(qint32 diagramHandle, qint32 symbolHandle);
 // Whether the item is open in an engine edit dialog now.
 bool isItemBeingEdited(qint32 ddId);
 // Before a user's delete of a definition that symbols depict: asks whether to delete it all

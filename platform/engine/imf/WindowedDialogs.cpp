@@ -2,7 +2,10 @@
 
 #include "platform/engine/imf/ImfSupport.h"
 
+#include "platform/engine/diagram/DiagramOps.h"
+#include "platform/engine/diagramview/DiagramView.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/win/MessageBox.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -21,6 +24,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -150,6 +154,170 @@ EngineDialogs::Answer WindowedEngineDialogs::editDefinition(qint32 handle, bool 
     if (now != old) record.properties.set(p->name, now);
   }
   return answer;
+}
+
+EngineDialogs::Answer WindowedEngineDialogs::editAttributes(qint32 diagramHandle, qint32 symbolHandle, bool readOnly,
+                                                           qint32 parentWindow, QList<AttributeChange>* changes) {
+  OpenDiagram* d = ency() ? state().diagram(diagramHandle) : nullptr;
+  const DiagramSymbol* symbol = d && symbolHandle ? d->document.symbol(symbolHandle) : nullptr;
+  if (!d || (symbolHandle && !symbol)) return Answer::Cancel;
+  const ItemRecord& record = symbol ? symbol->record : d->document.record();
+  const Metamodel& mm = ency()->metamodel();
+  const MetaType* type = mm.type(record.item.itemClass, record.item.type);
+
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmEditAttributes"));
+  dialog.setWindowTitle(QStringLiteral("%1 Attributes: %2").arg(type ? type->name : QString(), record.item.name));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* grid = new QTreeWidget;
+  grid->setObjectName(QStringLiteral("grdAttributes"));
+  grid->setColumnCount(2);
+  grid->setHeaderLabels({QStringLiteral("Attribute"), QStringLiteral("Value")});
+  grid->setRootIsDecorated(true);
+  grid->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  grid->header()->setStretchLastSection(true);
+  layout->addWidget(grid);
+  const auto addRow = [grid](QTreeWidgetItem* category, const QString& title, QWidget* editor) {
+    auto* row = new QTreeWidgetItem(category, {title});
+    grid->setItemWidget(row, 1, editor);
+  };
+  auto* fields = new QTreeWidgetItem(grid, {QStringLiteral("Fields")});
+  auto* name = new QLineEdit(record.item.name);
+  name->setObjectName(QStringLiteral("name"));
+  name->setMaxLength(int(kMaxItemNameLength));
+  name->setEnabled(!readOnly && !(type && type->nameReadOnly));
+  addRow(fields, QStringLiteral("Name"), name);
+  const QString updated = record.item.updateDate.isEmpty()
+                              ? QString()
+                              : QStringLiteral("%1 %2").arg(record.item.updateDate, record.item.updateTime);
+  for (const auto& [title, value] : {std::pair{QStringLiteral("Type"), type ? type->name : QString::number(record.item.type)},
+                                     std::pair{QStringLiteral("Id"), QString::number(record.item.ddId)},
+                                     std::pair{QStringLiteral("Updated By"), record.item.auditId},
+                                     std::pair{QStringLiteral("Updated"), updated}}) {
+    auto* field = new QLineEdit(value);
+    field->setObjectName(QStringLiteral("field:") + title);
+    field->setReadOnly(true);
+    addRow(fields, title, field);
+  }
+  auto* properties = new QTreeWidgetItem(grid, {QStringLiteral("Properties")});
+  QList<QPair<const MetaProperty*, QWidget*>> editors;
+  if (type)
+    for (const MetaProperty& p : type->properties) {
+      if (!p.isVisible()) continue;
+      QString value;
+      ency()->store().propertyValue(record, p.name, &value);
+      QWidget* editor = editorFor(mm, p, value, readOnly);
+      editor->setToolTip(p.help);
+      addRow(properties, p.label.isEmpty() ? p.name : p.label, editor);
+      editors << qMakePair(&p, editor);
+    }
+  grid->expandAll();
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  save->setObjectName(QStringLiteral("cmdSave"));
+  cancel->setObjectName(QStringLiteral("cmdCancel"));
+  save->setEnabled(!readOnly);
+  save->setDefault(true);
+  layout->addWidget(buttons);
+  bool saved = false;
+  QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+    saved = true;
+    dialog.accept();
+  });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  dialog.resize(480, 440);
+  qx::ui::showModal(&dialog, ownerOf(parentWindow));
+  if (!saved || readOnly) return Answer::Cancel;
+  // Only what the user changed is handed back.
+  if (changes) {
+    changes->clear();
+    if (!name->text().trimmed().isEmpty() && name->text().trimmed() != record.item.name)
+      changes->append({QStringLiteral("Name"), name->text().trimmed()});
+    for (const auto& [p, editor] : editors) {
+      QString old;
+      ency()->store().propertyValue(record, p->name, &old);
+      const QString now = valueOf(editor);
+      if (now != old) changes->append({p->name, now});
+    }
+  }
+  return Answer::Ok;
+}
+
+void WindowedEngineDialogs::showInconsistencies(qint32 diagramHandle, const QList<Inconsistency>& found,
+                                                qint32 parentWindow) {
+  const OpenDiagram* d = state().diagram(diagramHandle);
+  if (!d) return;
+  const QString diagramName = d->document.record().item.name;
+  if (found.isEmpty()) {
+    qx::win::MsgBox(QStringLiteral("Every symbol of \"%1\" agrees with its definition.").arg(diagramName),
+                    qx::win::vbOKOnly | qx::win::vbInformation, QStringLiteral("Representational Consistency"));
+    return;
+  }
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("frmRepConInconsistencies"));
+  dialog.setWindowTitle(QStringLiteral("Representational Consistency: %1").arg(diagramName));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("%1 symbol(s) of \"%2\" disagree with their definitions:")
+                                   .arg(found.size())
+                                   .arg(diagramName)));
+  auto* list = new QTreeWidget;
+  list->setObjectName(QStringLiteral("lstInconsistencies"));
+  list->setRootIsDecorated(false);
+  list->setHeaderLabels({QStringLiteral("Symbol"), QStringLiteral("Definition"), QStringLiteral("Problem")});
+  for (const Inconsistency& i : found) {
+    const QString problem = i.definitionMissing ? QStringLiteral("The definition no longer exists")
+                                                : QStringLiteral("The names differ");
+    auto* row = new QTreeWidgetItem(list, {i.symbolName, i.definitionMissing ? QString::number(i.definitionId) : i.definitionName,
+                                           problem});
+    row->setData(0, Qt::UserRole, i.symbolHandle);
+    row->setData(1, Qt::UserRole, i.definitionMissing ? 0 : i.definitionId);
+  }
+  list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* goTo = buttons->addButton(QStringLiteral("Go To Symbol"), QDialogButtonBox::ActionRole);
+  QPushButton* definition = buttons->addButton(QStringLiteral("Open Definition..."), QDialogButtonBox::ActionRole);
+  QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+  goTo->setObjectName(QStringLiteral("cmdGoTo"));
+  definition->setObjectName(QStringLiteral("cmdDefinition"));
+  close->setObjectName(QStringLiteral("cmdClose"));
+  layout->addWidget(buttons);
+  const auto follow = [list, goTo, definition] {
+    QTreeWidgetItem* row = list->currentItem();
+    goTo->setEnabled(row);
+    definition->setEnabled(row && row->data(1, Qt::UserRole).toInt() > 0);
+  };
+  QObject::connect(list, &QTreeWidget::currentItemChanged, &dialog, follow);
+  // Go to: the symbol selected on its diagram (if it is still there) and scrolled into view.
+  const auto goToSymbol = [list, diagramHandle] {
+    QTreeWidgetItem* row = list->currentItem();
+    const OpenDiagram* open = state().diagram(diagramHandle);
+    if (!row || !open) return;
+    const qint32 symbol = row->data(0, Qt::UserRole).toInt();
+    if (!open->document.symbol(symbol)) return;
+    DiagramOps::setSelection(diagramHandle, {symbol});
+    if (DiagramView* view = DiagramView::ofDiagram(diagramHandle))
+      view->ensureVisible(view->mapToScene(view->symbolViewRect(symbol)).boundingRect());
+  };
+  QObject::connect(goTo, &QPushButton::clicked, &dialog, goToSymbol);
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, &dialog, goToSymbol);
+  QObject::connect(definition, &QPushButton::clicked, &dialog, [list, diagramHandle] {
+    const OpenDiagram* open = state().diagram(diagramHandle);
+    if (QTreeWidgetItem* row = list->currentItem(); row && row->data(1, Qt::UserRole).toInt() > 0) {
+      const bool readOnly = !open || open->readOnly || open->viewOnly;
+      const qint32 rc = qx::engine::editDefinition(row->data(1, Qt::UserRole).toInt(), readOnly, 0);
+      if (rc != IME_OK)
+        qx::win::MsgBox(rc == IME_DEFOPENFAILED ? QStringLiteral("The definition is open in another editor.")
+                                                : QStringLiteral("The definition could not be opened: it may be locked or deleted."),
+                        qx::win::vbOKOnly | qx::win::vbExclamation, QStringLiteral("Representational Consistency"));
+    }
+  });
+  QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+  list->setCurrentItem(list->topLevelItem(0));
+  follow();
+  dialog.resize(560, 320);
+  qx::ui::showModal(&dialog, ownerOf(parentWindow));
 }
 
 EngineDialogs::Answer WindowedEngineDialogs::newItemName(qint32 itemClass, qint32 type, QString* name) {

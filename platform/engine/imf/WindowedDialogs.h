@@ -7,6 +7,14 @@
 // Editor widgets, by object name: "name" (the item's name), "property:<name>" (one editor per
 // visible property of the type: a check box for truth values, a combo box for value lists, a
 // text box otherwise), and the buttons "cmdOK", "cmdApply", "cmdCancel".
+// Attribute dialog ("frmEditAttributes"): a property grid ("grdAttributes", two columns) of
+// the categories "Fields" (the item's name "name", and read-only "field:Type", "field:Id",
+// "field:Updated By", "field:Updated") and "Properties" (the "property:<name>" editors as in
+// the definition editor), and the buttons "cmdSave" (off when read-only) and "cmdCancel".
+// Inconsistency list ("frmRepConInconsistencies"): a list ("lstInconsistencies": symbol,
+// definition, problem; a double click goes to the symbol), "cmdGoTo" (selects the symbol on its
+// diagram and brings it into view), "cmdDefinition" (opens the definition in its editor; off
+// when it no longer exists), "cmdClose". With nothing to list, a message says so.
 // Pen picker ("frmPenPicker"): "cboStyle" (line kind), "cboWidth", "cmdColor" (shown when the
 // colour is offered; opens a colour dialog), "chkColorEnabled" (ShowPenPicker2 only), "cmdOK",
 // "cmdCancel".
@@ -26,6 +34,9 @@ class WindowedEngineDialogs : public EngineDialogs {
   Answer editDefinition(qint32 handle, bool readOnly, qint32 parentWindow) override;
   Answer newItemName(qint32 itemClass, qint32 type, QString* name) override;
   Answer browseEncyclopedia(QString* path) override;
+  Answer editAttributes(qint32 diagramHandle, qint32 symbolHandle, bool readOnly, qint32 parentWindow,
+                        QList<AttributeChange>* changes) override;
+  void showInconsistencies(qint32 diagramHandle, const QList<Inconsistency>& found, qint32 parentWindow) override;
   Answer pickPen(bool showColour, bool offerColourEnabled, Pen* pen) override;
   Answer editReportQuery(const QString& current, QString* query, qint32 maxLength) override;
   Answer saveFile(const QString& title, const QString& filter, const QString& defaultSuffix, QString* path) override;

@@ -372,7 +372,7 @@ int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* file
   ModelStore* s = ency() ? &ency()->store() : nullptr;
   if (!d || !s) return -1;
   QString xml = QStringLiteral("<RepConInconsistencies ddId=\"%1\">").arg(d->document.ddId());
-  int16_t found = 0;
+  QList<EngineDialogs::Inconsistency> found;
   for (const DiagramSymbol& sym : d->document.symbols()) {
     if (!sym.definitionId) continue;
     Item def;
@@ -383,25 +383,30 @@ int16_t ShowRepConInconsistencies2(int32_t* hDgm, int16_t show, const char* file
                .arg(sym.ddId())
                .arg(sym.definitionId)
                .arg(problem);
-    if (show != 0 && !fileName)
-      WriteTraceLog(QStringLiteral("Symbol %1: definition %2 %3").arg(sym.ddId()).arg(sym.definitionId).arg(problem)
-                        .toUtf8()
-                        .constData(),
-                    4);
-    ++found;
+    found << EngineDialogs::Inconsistency{sym.handle, sym.ddId(), sym.record.item.name, sym.definitionId,
+                                          exists ? def.name : QString(), !exists};
   }
   xml += QStringLiteral("</RepConInconsistencies>");
   if (fileName && *fileName) {
     QFile file(in(fileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml.toUtf8()) < 0) return -1;
+  } else if (show != 0) {
+    for (const EngineDialogs::Inconsistency& i : found)
+      WriteTraceLog(QStringLiteral("Symbol %1: definition %2 %3")
+                        .arg(i.symbolId)
+                        .arg(i.definitionId)
+                        .arg(i.definitionMissing ? QStringLiteral("missing") : QStringLiteral("name"))
+                        .toUtf8()
+                        .constData(),
+                    4);
+    engineDialogs().showInconsistencies(d->handle, found, d->windowHandle);
   }
-  return found;
+  return int16_t(found.size());
 }
 
 void EditDiagramAttributes(int32_t hwnd) {
-  const OpenDiagram* d = state().diagram(state().currentDiagram());
-  if (!d) return;
-  engineDialogs().editAttributes(kDiagramClass, d->document.record().item.ddId, hwnd);
+  Q_UNUSED(hwnd);  // the dialog is owned by the diagram's window
+  if (state().diagram(state().currentDiagram())) editItemAttributes(state().currentDiagram(), 0);
 }
 
 void StartQXEditDialog(int32_t itemId) {
@@ -410,7 +415,7 @@ void StartQXEditDialog(int32_t itemId) {
   if (!s) return;
   // The engine's answer is not asked for: the dialog reports its own outcome.
   if (s->definitionId > 0) editDefinition(s->definitionId, d->readOnly || d->viewOnly, d->windowHandle);
-  else engineDialogs().editAttributes(kSymbolClass, itemId, d->windowHandle);
+  else editItemAttributes(state().currentDiagram(), s->handle);
 }
 
 int32_t iMapTypeSubtype2MenuId(int32_t symType, int32_t subIndex) {

@@ -14,7 +14,9 @@
 #include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTreeView>
 
@@ -58,6 +60,23 @@ struct Events : ViewBrowserEvents {
   void ShowNode(qint32 id, qint32, qint32, const QString&, const QString&, qint32, qint32& ret) override {
     if (id == hideNode) ret = 1;
   }
+  QStringList recent;      // the recent links the host lists
+  QString addInEntry;      // the name an add-in gives its entry
+  void GetRecentLinks(qx::com::ObjectRef& list) override {
+    for (const QString& t : recent) qx::com::call(list, "Add", {t, QStringLiteral("AM"), QString()});
+  }
+  void LinkFromRecent(const qx::com::ObjectRef& items, qint32 index) override {
+    log << QStringLiteral("LinkFromRecent %1 %2").arg(qx::com::get(items, "Count").toInt()).arg(index);
+  }
+  void InsertMenuItem(const Items&, qint32& menuId, QString& name, qint32&) override {
+    if (addInEntry.isEmpty()) return;
+    menuId = 77;
+    name = addInEntry;
+  }
+  void UserMenuItem(const Items& items, qint32 menuId) override {
+    log << QStringLiteral("UserMenuItem %1 %2").arg(qx::com::get(items, "Count").toInt()).arg(menuId);
+  }
+  void LinkHoverForItem(qint32 id, qint32, qint32) override { log << QStringLiteral("LinkHoverForItem %1").arg(id); }
   void MenuVisible(qint16 c, bool& v) override { v = !hidden.contains(c); }
   void MenuEnabled(qint16 c, bool& e) override { e = !disabled.contains(c); }
 };
@@ -222,6 +241,48 @@ TEST_F(ViewBrowserTest, ExportAndImportEntriesRaiseTheirEvents) {
       EXPECT_EQ(events.log, QStringList{QLatin1String(c.event)});
     }
   }
+}
+
+// The recent-links submenu lists what the host lists (and is absent with nothing to list); an add-in's
+// entry is there only when the add-in names one; a hover over an item asks for its links.
+TEST_F(ViewBrowserTest, RecentLinksAddInEntriesAndHoversRaiseTheirEvents) {
+  auto entry = [](QMenu* menu, const QString& text) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    return nullptr;
+  };
+  ctl->select(folderRow());
+  std::unique_ptr<QMenu> plain(ctl->buildContextMenu());
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(entry(plain.get(), QStringLiteral("Link to Recent")), nullptr);
+  EXPECT_EQ(entry(plain.get(), QStringLiteral("Sign Off")), nullptr);
+
+  events.recent = {QStringLiteral("First link"), QStringLiteral("Second link")};
+  events.addInEntry = QStringLiteral("Sign Off");
+  std::unique_ptr<QMenu> menu(ctl->buildContextMenu());
+  QAction* recent = entry(menu.get(), QStringLiteral("Link to Recent"));
+  ASSERT_TRUE(recent && recent->menu());
+  QAction* second = entry(recent->menu(), QStringLiteral("Second link"));
+  ASSERT_TRUE(second);
+  events.log.clear();
+  second->trigger();
+  EXPECT_EQ(events.log, QStringList{QStringLiteral("LinkFromRecent 1 1")});
+
+  QAction* addIn = entry(menu.get(), QStringLiteral("Sign Off"));
+  ASSERT_TRUE(addIn);
+  events.log.clear();
+  addIn->trigger();
+  EXPECT_EQ(events.log, QStringList{QStringLiteral("UserMenuItem 1 77")});
+
+  events.log.clear();
+  ctl->view()->expand(ctl->model()->parent(folderRow()));
+  ctl->controlWidget()->show();
+  QApplication::processEvents();
+  const QRect at = ctl->view()->visualRect(folderRow());
+  ASSERT_TRUE(at.isValid());
+  QHelpEvent hover(QEvent::ToolTip, at.center(), ctl->view()->viewport()->mapToGlobal(at.center()));
+  QApplication::sendEvent(ctl->view()->viewport(), &hover);
+  EXPECT_EQ(events.log, QStringList{QStringLiteral("LinkHoverForItem %1").arg(folder)});
 }
 
 TEST_F(ViewBrowserTest, NodeEventsMayKeepAnItemOut) {

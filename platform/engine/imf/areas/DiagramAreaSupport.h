@@ -47,6 +47,8 @@ qint32 save(qint32 handle, qint32& id);
 qint32 saveAs(qint32 handle, qint32 type, const QString& name, qint32& newHandle, qint32* newId);
 qint32 remove(qint32 handle);
 qint32 close(qint32 handle);
+// A property of a symbol of the open diagram ("Name" renames it), as QXSetSymAttribute.
+qint32 symbolSetAttribute(qint32 h, qint32 symbol, const QString& name, const QString& value);
 
 }  // namespace qx::engine::diagramarea
 

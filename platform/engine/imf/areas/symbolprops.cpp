@@ -39,7 +39,9 @@ qint32 attributeLength(qint32 h, qint32 symbol, const QString& name, qint32& len
   return rc;
 }
 
-qint32 symbolSetAttribute(qint32 h, qint32 symbol, const QString& name, const QString& value) {
+}  // namespace
+
+qint32 diagramarea::symbolSetAttribute(qint32 h, qint32 symbol, const QString& name, const QString& value) {
   QX_DIAGRAM_OR_RETURN(d, h);
   QX_SYMBOL_OR_RETURN(s, d, symbol);
   Q_UNUSED(s);
@@ -63,6 +65,8 @@ qint32 symbolSetAttribute(qint32 h, qint32 symbol, const QString& name, const QS
       &e);
   return ok ? IME_OK : symbolResult(e, IME_DEFSETATTRFAILED);
 }
+
+namespace {
 
 // The stored property after prevName ("" for the first), in the order they were first set.
 qint32 nextAttribute(qint32 h, qint32 symbol, const QString& prevName, QString& name, qint32 nameMax, QString& value,

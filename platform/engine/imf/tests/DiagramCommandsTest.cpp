@@ -8,6 +8,8 @@
 #include "platform/engine/diagram/DiagramOps.h"
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/engine/imf/EngineMenus.h"
+#include "platform/engine/imf/WindowedDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/engine/imf/generated/ServicesEngine.h"
 #include "platform/ui/PromptDialogs.h"
@@ -17,7 +19,11 @@
 #include "testsupport/SampleEncyclopedia.h"
 #include "testsupport/TestEnvironment.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
@@ -463,6 +469,72 @@ TEST_F(DiagramCommandsTest, RenameAsksForTheNameOfTheSelectedSymbol) {
   EXPECT_EQ(name(), "Old name");
   ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
   EXPECT_FALSE(qx::win::MessageBoxService::recorded().first().request.text.isEmpty());
+}
+
+// The attribute dialog of a symbol: its fields and its type's properties in a grid; Save puts what
+// the user changed into the symbol, Cancel changes nothing.
+TEST_F(DiagramCommandsTest, TheAttributeDialogOfASymbolPutsWhatTheUserChangedIntoIt) {
+  const qint32 a = node({40, 40, 120, 60}, "Before");
+  const DiagramSymbol* s = state().diagram(dgm_)->document.symbol(a);
+  setEngineDialogs(std::make_shared<WindowedEngineDialogs>());
+  QString property;
+  qx::ui::onNextModalDialog([&](QDialog* d) {
+    auto* grid = d->findChild<QTreeWidget*>(QStringLiteral("grdAttributes"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("field:Id"))->text(), QString::number(s->ddId()));
+    d->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("After"));
+    for (QLineEdit* e : d->findChildren<QLineEdit*>())
+      if (property.isEmpty() && e->objectName().startsWith(u"property:") && e->isEnabled()) {
+        property = e->objectName().mid(9);
+        e->setText(QStringLiteral("typed"));
+      }
+    d->findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+  });
+  ASSERT_EQ(editItemAttributes(dgm_, a), IME_OK);
+  s = state().diagram(dgm_)->document.symbol(a);
+  EXPECT_EQ(s->record.item.name, "After");
+  if (!property.isEmpty()) EXPECT_EQ(s->record.properties.value(property), "typed");
+  EXPECT_TRUE(state().diagram(dgm_)->document.isDirty());
+
+  qx::ui::onNextModalDialog([](QDialog* d) {
+    d->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Not kept"));
+    d->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+  });
+  ASSERT_EQ(editItemAttributes(dgm_, a), IME_OK);
+  EXPECT_EQ(state().diagram(dgm_)->document.symbol(a)->record.item.name, "After");
+  EXPECT_EQ(editItemAttributes(dgm_, 0x7FFF), IME_SYMBADHANDLE);
+  EXPECT_EQ(editItemAttributes(0, 0), IME_DIAGBADHANDLE);
+}
+
+// Values the store refuses are named to the user, and none of the changes is made.
+TEST_F(DiagramCommandsTest, AttributeChangesTheStoreRefusesLeaveTheItemAsItWas) {
+  struct Scripted : EngineDialogs {
+    Answer newItemName(qint32, qint32, QString*) override { return Answer::Cancel; }
+    Answer editDefinition(qint32, bool, qint32) override { return Answer::Cancel; }
+    Answer browseEncyclopedia(QString*) override { return Answer::Cancel; }
+    Answer editAttributes(qint32, qint32, bool, qint32, QList<AttributeChange>* changes) override {
+      *changes = answer;
+      return Answer::Ok;
+    }
+    QList<AttributeChange> answer;
+  };
+  const qint32 a = node({40, 40, 120, 60}, "Before");
+  auto dialogs = std::make_shared<Scripted>();
+  setEngineDialogs(dialogs);
+  struct Case {
+    const char* what;
+    QList<EngineDialogs::AttributeChange> changes;
+  };
+  for (const Case& c : {Case{"a name too long", {{"Name", QString(300, u'x')}}},
+                        Case{"a good name before a bad one", {{"Name", "Fine"}, {"Name", QString(300, u'y')}}}}) {
+    SCOPED_TRACE(c.what);
+    qx::win::MessageBoxService::reset();
+    dialogs->answer = c.changes;
+    EXPECT_EQ(editItemAttributes(dgm_, a), IME_INVALIDVALUE);
+    EXPECT_EQ(state().diagram(dgm_)->document.symbol(a)->record.item.name, "Before");
+    ASSERT_EQ(qx::win::MessageBoxService::recorded().size(), 1);
+    EXPECT_TRUE(qx::win::MessageBoxService::recorded().first().request.text.startsWith(u"Name: "));
+  }
 }
 
 // Delete Diagram asks first (No is the default answer); Yes takes the stored diagram out of the
