@@ -7,11 +7,13 @@
 
 #include "main/commandbars/DockServices.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellVariant.h"
+#include "main/infrastructure/StartupSettings.h"
 #include "main/menus/CommandConfig.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/MainWindowServices.h"
@@ -23,9 +25,11 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
 #include "platform/com/remote/Endpoint.h"
 #include "platform/com/remote/tests/PrivateBus.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 
 #include "testsupport/TestEnvironment.h"
 
@@ -37,6 +41,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +70,41 @@ QMap<QString, QByteArray> treeOf(const QString& root, const QString& skip) {
     tree.insert(path, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
   }
   return tree;
+}
+
+// Every value of the user's and the machine's settings, by key path and name, with its type and
+// data; the keys named `skip` (any case) are left out with everything below them.
+void dumpKey(qx::win::HKEY key, const QString& path, const QString& skip, QMap<QString, QByteArray>& into) {
+  using namespace qx::win;
+  QString name;
+  QByteArray data;
+  DWORD type = 0;
+  for (DWORD i = 0; RegEnumValue(key, i, &name, &type, &data) == ERROR_SUCCESS; ++i)
+    into.insert(path + "|" + name, QByteArray::number(type) + ":" + data);
+  for (DWORD i = 0; RegEnumKeyEx(key, i, &name) == ERROR_SUCCESS; ++i) {
+    if (name.compare(skip, Qt::CaseInsensitive) == 0) continue;
+    HKEY sub = 0;
+    if (RegOpenKeyEx(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    dumpKey(sub, path + "\\" + name, skip, into);
+    RegCloseKey(sub);
+  }
+}
+
+QMap<QString, QByteArray> settingsOf(const QString& skip = {}) {
+  QMap<QString, QByteArray> settings;
+  dumpKey(qx::win::HKEY_CURRENT_USER, "HKCU", skip, settings);
+  dumpKey(qx::win::HKEY_LOCAL_MACHINE, "HKLM", skip, settings);
+  return settings;
+}
+
+// The key paths and names whose values differ between two dumps (added, removed or changed).
+QStringList changedSettings(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
+  QStringList changed;
+  for (auto it = before.begin(); it != before.end(); ++it)
+    if (!after.contains(it.key()) || after.value(it.key()) != it.value()) changed << it.key();
+  for (auto it = after.begin(); it != after.end(); ++it)
+    if (!before.contains(it.key())) changed << it.key();
+  return changed;
 }
 
 class ReducedProgram : public MainTest {
@@ -153,6 +194,8 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   WriteIni(MainSection(), "Log", "Y," + qx::test::testRoot() + "/logs");
   const auto before = treeOf(qx::test::testRoot(), folder);
   const auto programBefore = treeOf(folder, folder + "/-");
+  // The shell's usage counters (ToolUsage) are the only settings a run changes.
+  const auto settingsBefore = settingsOf("ToolUsage");
 
   start(first, {"-log", "-ExportMacro", "-QAReporting", "-WSOff", "-lsuser", "planner", "-lspassword", "s3cret"});
   ASSERT_TRUE(waitForName()) << first.readAll().toStdString();
@@ -164,6 +207,11 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   const QDeadlineTimer started(60000);
   while (!qx::com::get(app, "Visible").toBool() && !started.hasExpired()) QThread::msleep(50);
   ASSERT_TRUE(qx::com::get(app, "Visible").toBool());
+  // A client connected to the events hears none, up to and through the shutdown.
+  QObject eventContext;
+  QStringList heard;
+  qx::com::connectEventHandler(app.get(), &eventContext,
+                               [&](const QString& event, QVariantList&) { heard << event; });
 
   // The items of GetInternalData; an unknown one leaves the value alone.
   struct Item {
@@ -202,14 +250,23 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   EXPECT_TRUE(said.contains(LocalString(335) + LocalString(55022))) << said.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
 
-  // Hiding the program ends it at the main window's next tick.
+  // Hiding the program ends it at the main window's next tick; the client's loop runs meanwhile,
+  // so that an event raised on the way out would reach the handler.
   qx::com::put(app, "Visible", false);
-  app = nullptr;
-  ASSERT_TRUE(first.waitForFinished(60000)) << "the program did not end";
+  const QDeadlineTimer ending(60000);
+  while (first.state() != QProcess::NotRunning && !ending.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    first.waitForFinished(20);
+  }
+  ASSERT_EQ(first.state(), QProcess::NotRunning) << "the program did not end";
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(heard, QStringList());
+  app = nullptr;
 
   // Nothing was written: settings, log folder and event log are as they were.
+  EXPECT_EQ(changedSettings(settingsBefore, settingsOf("ToolUsage")), QStringList());
   const auto after = treeOf(qx::test::testRoot(), folder);
   EXPECT_EQ(after.keys(), before.keys());
   for (auto it = before.begin(); it != before.end(); ++it)
@@ -322,12 +379,43 @@ TEST_F(ReducedStartup, TheOptionsAndSettingsAreReadAndAMissingMainWindowStopsThe
   // The settings' defaults.
   EXPECT_EQ(s.gInitialWindowPos.windowState, 2);
   EXPECT_EQ(s.gMaxSymbolSelectStyle, 50);
-  EXPECT_FALSE(s.gBPMNTempFolder.isEmpty());
+  constexpr qint32 kTemporaryFolder = 259;  // the file utilities' number of the temporary folder
+  const QString temporaryFolder =
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false})
+          .toString();
+  EXPECT_FALSE(temporaryFolder.isEmpty());
+  EXPECT_EQ(s.gBPMNTempFolder, temporaryFolder);
   // The trapped error is said first, then the main window's failure.
   EXPECT_EQ(said, (QStringList{LocalString(336), LocalString(55022) + LocalString(338) + "\r\n" + LocalString(22),
                                LocalString(20)}));
   EXPECT_FALSE(reduced::reducedState().gApplication);
   EXPECT_FALSE(s.gStartupDone);
+}
+
+// The entry ends the process with 1 when start-up stopped without a main window, instead of
+// living on with no window to end it.
+TEST_F(ReducedStartup, TheEntryEndsWithOneWhenNoMainWindowWasLoaded) {
+  const reduced::EntryOutcome outcome = reduced::Main({"-WSOff"});
+  EXPECT_TRUE(outcome.endNow);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_FALSE(reduced::reducedState().gApplication);
+  ASSERT_FALSE(qx::win::MessageBoxService::recorded().isEmpty());
+  EXPECT_EQ(qx::win::MessageBoxService::recorded().last().request.text, LocalString(20));
+}
+
+// The end routine's settings (the window's place among them) go nowhere: a moved window and a
+// changed macro folder leave every setting as it was.
+TEST_F(ReducedStartup, SavingTheSettingsStoresNothing) {
+  ProgramState& s = state();
+  const auto before = settingsOf();
+  s.gInitialWindowPos = {120, 80, 900, 700, 0};
+  s.gLastMacroPath = qx::test::testRoot();
+  s.gVersionText = "9.9";
+  s.gStartupDone = true;
+  SaveSettings();
+  WriteIni(MainSection(), LocalString(56437), "Y");
+  EXPECT_EQ(changedSettings(before, settingsOf()), QStringList());
+  s.gStartupDone = false;
 }
 
 TEST_F(ReducedStartup, ExtraOptionsOfTheSettingsActAsTypedOnesAndThePasswordIsNotKept) {
