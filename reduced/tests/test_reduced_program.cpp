@@ -275,6 +275,61 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   EXPECT_EQ(treeOf(folder, folder + "/-"), programBefore);
 }
 
+// The main program on the same bus keeps its own name: the reduced shell neither hands its
+// command line over to it nor refuses to start because of it, and a second reduced shell is
+// stopped by the first without the main program hearing of it.
+TEST_F(ReducedProgram, TheMainProgramOnTheSameBusIsNotDisturbed) {
+  const QString logFolder = qx::test::testRoot() + "/main-logs";
+  QDir().mkpath(logFolder);
+  WriteIni(MainSection(), "Log", "Y," + logFolder);
+  QProcess mainProgram;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  mainProgram.setProcessEnvironment(env);
+  mainProgram.setProcessChannelMode(QProcess::MergedChannels);
+  mainProgram.start(QString::fromUtf8(QX_MAIN_PROGRAM), {"-regserver"});
+  ASSERT_TRUE(mainProgram.waitForFinished(120000));
+  ASSERT_EQ(mainProgram.exitCode(), 0) << mainProgram.readAll().toStdString();
+  // On the minimal platform the main program waits at its first dialog, holding its name.
+  env.insert("QT_QPA_PLATFORM", "minimal");
+  mainProgram.setProcessEnvironment(env);
+  mainProgram.start(QString::fromUtf8(QX_MAIN_PROGRAM), {});
+  ASSERT_TRUE(mainProgram.waitForStarted(60000));
+  const QDBusConnection watcher = bus.connect();
+  const auto mainOwnsItsName = [&] {
+    return watcher.interface()->isServiceRegistered(QString::fromLatin1(kInstanceBusName)).value();
+  };
+  const QDeadlineTimer mainStarted(90000);
+  while (!mainOwnsItsName() && !mainStarted.hasExpired() && mainProgram.state() == QProcess::Running)
+    mainProgram.waitForFinished(50);
+  ASSERT_TRUE(mainOwnsItsName()) << mainProgram.readAll().toStdString();
+
+  start(first, {"-WorkspaceID", "3"});
+  ASSERT_TRUE(waitForName()) << first.readAll().toStdString();
+  start(second, {"-WorkspaceID", "4"});
+  ASSERT_TRUE(second.waitForFinished(90000));
+  const QString said = QString::fromUtf8(second.readAll());
+  EXPECT_EQ(second.exitCode(), 2) << said.toStdString();
+  EXPECT_TRUE(said.contains(LocalString(335) + LocalString(55022))) << said.toStdString();
+
+  EXPECT_EQ(mainProgram.state(), QProcess::Running);
+  EXPECT_TRUE(mainOwnsItsName());
+  const QString mainLog = readFile(logFileIn(logFolder));
+  ASSERT_TRUE(mainLog.contains("Loading main form")) << mainLog.toStdString();
+  EXPECT_FALSE(mainLog.contains("handed over")) << mainLog.toStdString();
+  EXPECT_FALSE(mainLog.contains("-WorkspaceID")) << mainLog.toStdString();
+
+  qx::com::ObjectRef app = newApplication();
+  ASSERT_TRUE(app);
+  qx::com::put(app, "Visible", false);
+  app = nullptr;
+  ASSERT_TRUE(first.waitForFinished(60000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(mainProgram.state(), QProcess::Running);
+  mainProgram.kill();
+  mainProgram.waitForFinished(10000);
+}
+
 TEST_F(ReducedProgram, ClientInstancesComeAndGo) {
   start(first, {});
   ASSERT_TRUE(waitForName()) << first.readAll().toStdString();
