@@ -4,6 +4,7 @@
 // reduced forms of the command bars, docking and status bar.
 #include "reduced/ReducedMainWindow.h"
 #include "reduced/ReducedMenus.h"
+#include "reduced/ReducedShell.h"
 
 #include "main/commandbars/QXDockSystem.h"
 #include "main/commandbars/QXStatusBar.h"
@@ -398,6 +399,47 @@ TEST_F(ReducedWindowTest, ThePendingUpdatePassLeavesEveryNonMacroToolItTurnedOnD
   qint32 flags = 0x60;
   EXPECT_EQ(GetCommandState(kQueryCommand, "100", flags, nullptr), 15);
   EXPECT_EQ(flags, 0x60);
+  setShellVariant(ShellVariant::Main);
+}
+
+// With no encyclopedia ever open, the encyclopedia's tools are marked and the next tick is told
+// to apply the marks. Two are asked for enabling, but the state query answers no state here, so
+// they are marked off and hidden like a command not shown; the rest are marked off.
+TEST_F(ReducedWindowTest, TheEncyclopediaToolStatesMarkTheFixedToolsForTheNextTick) {
+  ReducedMainWindow* window = loadReduced();
+  QXToolbar* atb = window->ATB();
+  setShellVariant(ShellVariant::Reduced);
+  const QStringList enabled = {"QXIDM_60301", "QXIDM_818"};
+  const QStringList disabled = {"QXIDM_30005", "QXIDM_60299", "QXIDM_10007", "QXIDM_145", "QXIDM_140",
+                                "QXIDM_731",   "QXIDM_10043", "QXIDM_10048", "QXIDM_826", "QXIDM_827",
+                                "QXIDM_828",   "QXIDM_829",   "QXIDM_9"};
+  for (const QString& name : enabled + disabled) {
+    Ptr<QXToolbarTool> tool = atb->Tools()->item(name);
+    if (!tool) tool = atb->Tools()->AddWithCaption(name.mid(6).toInt(), name, name, 0);
+    ASSERT_TRUE(tool) << name.toStdString();
+    tool->setUpdateFlags(0);
+  }
+  const Ptr<QXToolbarTool> other = atb->Tools()->item("QXIDM_500");
+  ASSERT_TRUE(other);
+  other->setUpdateFlags(0);
+  state().gMenusDirty = false;
+
+  reduced::UpdateEncyclopediaToolStates();
+  const qint32 marks = kToolEnablePending | kToolDisablePending | kToolHidePending | kToolShowPending;
+  for (const QString& name : enabled)
+    EXPECT_EQ(atb->Tools()->item(name)->UpdateFlags() & marks, kToolDisablePending | kToolHidePending)
+        << name.toStdString();
+  for (const QString& name : disabled)
+    EXPECT_EQ(atb->Tools()->item(name)->UpdateFlags() & marks, kToolDisablePending) << name.toStdString();
+  EXPECT_EQ(other->UpdateFlags(), 0);
+  EXPECT_TRUE(state().gMenusDirty);
+
+  // The pending-update pass applies them: every one of these tools is off.
+  state().gMenusDue = true;
+  reduced::ApplyPendingToolUpdates();
+  for (const QString& name : enabled + disabled)
+    EXPECT_FALSE(atb->Tools()->item(name)->Enabled()) << name.toStdString();
+  EXPECT_FALSE(state().gMenusDirty);
   setShellVariant(ShellVariant::Main);
 }
 
