@@ -26,8 +26,10 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
+#include "platform/com/remote/Activation.h"
 #include "platform/com/remote/Endpoint.h"
 #include "platform/com/remote/tests/PrivateBus.h"
+#include "platform/win/ComServers.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
 
@@ -40,6 +42,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -328,6 +331,64 @@ TEST_F(ReducedProgram, TheMainProgramOnTheSameBusIsNotDisturbed) {
   EXPECT_EQ(mainProgram.state(), QProcess::Running);
   mainProgram.kill();
   mainProgram.waitForFinished(10000);
+}
+
+// The registration step writes the class id alone, as a local server on the reduced shell's bus
+// name; a client in another process that creates the class by its id starts the program and
+// gets its Application.
+TEST_F(ReducedProgram, ItsRegistrationLetsAClientStartItByClassIdAndLeavesTheMainProgramsEntries) {
+  using namespace qx::win;
+  ASSERT_EQ(registerLocalServer("QXModeler.Application", "/opt/main/qxmodeler"), ERROR_SUCCESS);
+  const auto before = settingsOf();
+  QProcess registration;
+  registration.setProcessChannelMode(QProcess::MergedChannels);
+  registration.start(folder + "/qxmodelercd", {"-regserver"});
+  ASSERT_TRUE(registration.waitForFinished(60000));
+  ASSERT_EQ(registration.exitCode(), 0) << registration.readAll().toStdString();
+
+  const QString classKey = QString("HKLM\\SOFTWARE\\Classes\\CLSID\\") + reduced::kApplicationClassId;
+  const QStringList changed = changedSettings(before, settingsOf());
+  ASSERT_FALSE(changed.isEmpty());
+  for (const QString& key : changed) EXPECT_TRUE(key.startsWith(classKey, Qt::CaseInsensitive)) << key.toStdString();
+  QString busName;
+  EXPECT_EQ(registeredLocalServer(reduced::kApplicationClassId, &busName), folder + "/qxmodelercd");
+  EXPECT_EQ(busName, QString::fromLatin1(kReducedInstanceBusName));
+  EXPECT_EQ(registeredLocalServer("QXModeler.Application", &busName), "/opt/main/qxmodeler");
+  EXPECT_EQ(busName, "QXModeler.Application");
+
+  // This process is the client, on the private bus; the program it starts runs offscreen.
+  const QByteArray busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  const QByteArray platformBefore = qgetenv("QT_QPA_PLATFORM");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QDBusConnection watcher = bus.connect();
+  const auto running = [&] {
+    return watcher.interface()->isServiceRegistered(QString::fromLatin1(kReducedInstanceBusName)).value();
+  };
+  // Whatever fails, the program started here does not outlive the case.
+  const auto cleanUp = qScopeGuard([&] {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore);
+    qputenv("QT_QPA_PLATFORM", platformBefore);
+    try {
+      if (running()) qx::com::put(newApplication(), "Visible", false);
+    } catch (const qx::com::ComError&) {
+    }
+  });
+  {
+    // (This process has the class in its own registry too: the registered server is asked for
+    // it as another program's CreateObject would.)
+    QString progId;
+    const QString command = registeredLocalServer(reduced::kApplicationClassId, &busName, &progId);
+    qx::com::ObjectRef app = qx::com::remote::createLocalServerObject(progId, command, busName);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(qx::com::call(app, "GetExePath").toString(), folder + "/");
+    const QDeadlineTimer started(60000);
+    while (!qx::com::get(app, "Visible").toBool() && !started.hasExpired()) QThread::msleep(50);
+    qx::com::put(app, "Visible", false);
+  }
+  const QDeadlineTimer ended(60000);
+  while (running() && !ended.hasExpired()) QThread::msleep(50);
+  EXPECT_FALSE(running());
 }
 
 TEST_F(ReducedProgram, ClientInstancesComeAndGo) {
