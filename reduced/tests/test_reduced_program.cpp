@@ -557,8 +557,15 @@ TEST_F(ReducedStartup, ASecondInstanceOnTheBusStopsWithMessage335) {
 TEST_F(ReducedStartup, CommandsReachNoEngineAndAHelpContextHandedInIsSilent) {
   ProgramState& s = state();
   s.gStartupDone = false;
+  s.gShutdownDuringStartup = false;
   qint32 command = 100;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // before start-up has ended: nothing
+  EXPECT_FALSE(s.gShutdownDuringStartup);
+  // Exit is taken before start-up has ended: the close is recorded for when it has.
+  command = 251;
+  EXPECT_NO_THROW(ExecuteMenuCommand(command));
+  EXPECT_TRUE(s.gShutdownDuringStartup);
+  s.gShutdownDuringStartup = false;
   s.gStartupDone = true;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // no services engine to run it
   for (const qint32 context : {42, 0}) {
