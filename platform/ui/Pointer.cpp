@@ -63,7 +63,10 @@ void setTestPointer(std::optional<QPoint> position, bool leftDown, bool rightDow
 
 Qt::KeyboardModifiers heldKeys() {
   const std::optional<Qt::KeyboardModifiers>& held = testKeys();
-  return held ? *held : QGuiApplication::queryKeyboardModifiers();
+  if (held) return *held;
+  // Without a window system (a process with a core application only) no key is held.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return Qt::NoModifier;
+  return QGuiApplication::queryKeyboardModifiers();
 }
 
 void setTestKeys(std::optional<Qt::KeyboardModifiers> held) { testKeys() = held; }

@@ -21,7 +21,8 @@ bool rightButtonDown();
 // Test pointer: a position (none: the real pointer again) and the buttons held down.
 void setTestPointer(std::optional<QPoint> position, bool leftDown = false, bool rightDown = false);
 
-// The modifier keys (Ctrl, Shift, Alt) held down now, asked of the window system.
+// The modifier keys (Ctrl, Shift, Alt) held down now, asked of the window system (none in a
+// process without one).
 Qt::KeyboardModifiers heldKeys();
 // Test keyboard: the modifier keys held (none: the real keyboard again).
 void setTestKeys(std::optional<Qt::KeyboardModifiers> held);
