@@ -359,6 +359,19 @@ TEST_F(ReducedWindowTest, TheHelpCommandShowsWhatTheKeysAskForOrBeepsAndNeverOpe
     EXPECT_TRUE(s.gHelpToolCaption.isEmpty());
     EXPECT_FALSE(s.gHelpModifiers.ctrl || s.gHelpModifiers.ctrlShift || s.gHelpModifiers.shift);
   }
+
+  // Without the test keys the keyboard is asked: Ctrl held on the window system's side.
+  qx::ui::setTestKeys(std::nullopt);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  qx::win::MessageBoxService::reset();
+  select(PlainTool);
+  QTest::keyPress(window->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+  qint32 id = kHelpCommand;
+  ExecuteMenuCommand(id);
+  QTest::keyRelease(window->windowHandle(), Qt::Key_Control);
+  EXPECT_EQ(messages(), QStringList{LocalString(29) + plainId});
+
   select(NoTool);
   EXPECT_TRUE(shell->helpCalls.isEmpty()) << shell->helpCalls.join("\n").toStdString();
 }
