@@ -26,12 +26,12 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Err.h"
+#include "platform/ui/Beep.h"
 #include "platform/ui/Timer.h"
 #include "platform/vb/Conversions.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Paths.h"
 
-#include <QApplication>
 #include <QFile>
 
 namespace qx::main::reduced {
@@ -121,8 +121,7 @@ void ReducedMainWindow::ATB_Click(QXToolbarTool* Tool) {
   ProgramState& s = state();
   if (!s.gStartupDone) return;
   if (s.gHoldBackUI) {
-    ++m_beeps;
-    QApplication::beep();
+    qx::ui::beep();
     return;
   }
   m_atb->ShowCustomizeToolbarsDialog();

@@ -23,7 +23,7 @@ class ReducedMainWindow : public FQXMain {
   // The encyclopedia tool states (none open), drawing on again.
   void DoneLoading() override;
   // After start-up and while nothing runs: the command bars' Customize dialog. Before start-up
-  // nothing happens; while busy it only beeps (counted in beeps()).
+  // nothing happens; while busy it only beeps.
   void ATB_Click(QXToolbarTool* Tool) override;
   void ATB_BandHide(QXToolbarBand* Band) override;
   void ATB_BandShow(QXToolbarBand* Band) override;
@@ -42,9 +42,6 @@ class ReducedMainWindow : public FQXMain {
   void CloseMDIChild(QWidget*) override {}
   void NewFormRequested(qint32) override {}
 
-  // How often a click found the program busy and beeped.
-  qint32 beeps() const { return m_beeps; }
-
  protected:
   void MDIForm_Activate() override {}
 
@@ -52,7 +49,6 @@ class ReducedMainWindow : public FQXMain {
   void loadToolbars();
 
   bool m_removingEditTools = false;
-  qint32 m_beeps = 0;
 };
 
 }  // namespace qx::main::reduced

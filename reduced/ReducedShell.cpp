@@ -35,13 +35,16 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/vb/Conversions.h"
+#include "platform/win/ComServers.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 namespace qx::main::reduced {
@@ -167,6 +170,26 @@ void LoadServerLibraries() {
     QLibrary library(path);
     if (library.load()) qx::com::libraryLoaded(QFileInfo(path).canonicalFilePath());
   }
+}
+
+QStringList RegisterServer(const QString& executable) {
+  using namespace qx::win;
+  const QString clsid = QString::fromLatin1(kApplicationClassId);
+  const QString progId = QStringLiteral("QXModeler.Application");
+  // The server and its bus name; without a ProgID only the class id's key is written.
+  LSTATUS st = registerLocalServer(QString(), executable, QUuid(clsid), QString::fromLatin1(kReducedInstanceBusName));
+  // The class id names the ProgID that the program creates; the ProgID's own key (which leads to
+  // the main program's class id) is left alone.
+  for (const QString& path : {QStringLiteral("CLSID\\") + clsid, QStringLiteral("CLSID\\") + clsid + QStringLiteral("\\ProgID")}) {
+    if (st != ERROR_SUCCESS) break;
+    HKEY key = 0;
+    st = RegCreateKey(HKEY_CLASSES_ROOT, path, &key);
+    if (st != ERROR_SUCCESS) break;
+    st = RegSetValueEx(key, QString(), REG_SZ, regStringData(progId));
+    RegCloseKey(key);
+  }
+  if (st == ERROR_SUCCESS) return {};
+  return {QStringLiteral("%1: registration failed (%2)").arg(clsid).arg(st)};
 }
 
 void InstallReducedServices() {

@@ -29,6 +29,12 @@ qint32 StartApplication();
 // Application released, the bus name given up and the process ended with code 0.
 void EndMain();
 
+// The registration step (`qxmodelercd -regserver`): the Application's class id as a local
+// server, started by `executable` and reached on the reduced shell's own bus name, where it
+// creates "QXModeler.Application". Only the class id's keys are written; the ProgID's own key and
+// the server libraries stay registered as the main program's registration left them. Returns the messages of what failed.
+QStringList RegisterServer(const QString& executable);
+
 // What the process does once Main has returned.
 struct EntryOutcome {
   bool endNow = true;

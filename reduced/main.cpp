@@ -8,6 +8,9 @@
 #include "main/startup/ProgramServices.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -23,6 +26,14 @@ __attribute__((section(".preinit_array"), used)) static void (*qxScrubBeforeLibr
     scrubBeforeLibraries;
 
 int main(int argc, char** argv) {
+  // The registration step needs no display: it runs before any window system is touched.
+  for (int i = 1; i < argc; ++i)
+    if (qstricmp(argv[i], "-regserver") == 0) {
+      QCoreApplication app(argc, argv);
+      const QStringList failures = qx::main::reduced::RegisterServer(QCoreApplication::applicationFilePath());
+      for (const QString& f : failures) fprintf(stderr, "%s\n", qPrintable(f));
+      return failures.isEmpty() ? 0 : 1;
+    }
   // The arguments as given; argv itself holds credentials masked since the scrub.
   const QStringList arguments = qx::main::TakeStartArguments(argc, argv);
   qx::main::ChooseWindowSystem();

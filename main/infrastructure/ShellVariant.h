@@ -4,8 +4,9 @@
 // once, before anything else runs; every other program keeps the default. The few shared
 // routines that the reduced shell changes without a seam of their own read it: the log writers
 // and the command trace write nothing, WriteIni stores nothing, the option pass keeps no
-// planning-tool password and reads no Oracle switch from the settings, and the instance check
-// takes the reduced shell's own bus name.
+// planning-tool password and reads no Oracle switch from the settings, the instance check
+// takes the reduced shell's own bus name, and the help command asks the keyboard for the keys
+// held (the reduced shell installs no key hooks), keeps no tool caption and opens no help file.
 
 namespace qx::main {
 

@@ -18,6 +18,8 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/WindowHandles.h"
 #include "platform/ui/WindowStyle.h"
 #include "platform/win/MessageBox.h"
@@ -99,7 +101,9 @@ void showHelp() {
         if (!reducedShell()) s.gHelpToolCaption = toolCalls().GetToolCaption(name, true);
       }
     m = HelpModifiers{};
-    const Qt::KeyboardModifiers held = HeldModifiers();
+    // The main program takes the keys its key hooks saw last; the reduced shell has no key hooks
+    // and asks the keyboard.
+    const Qt::KeyboardModifiers held = reducedShell() ? qx::ui::heldKeys() : HeldModifiers();
     const bool ctrl = held.testFlag(Qt::ControlModifier), shift = held.testFlag(Qt::ShiftModifier);
     m.ctrlShift = ctrl && shift;
     m.ctrl = ctrl && !shift;
@@ -113,19 +117,19 @@ void showHelp() {
     if (s.gHelpContext != 0)
       inform(29, QString::number(s.gHelpContext));
     else
-      QApplication::beep();
+      qx::ui::beep();
   } else if (m.ctrlShift) {
     m.ctrlShift = false;
     if (!s.gHelpToolName.isEmpty())
       inform(345, s.gHelpToolName);
     else
-      QApplication::beep();
+      qx::ui::beep();
   } else if (m.shift) {
     m.shift = false;
     if (!s.gHelpToolCaption.isEmpty())
       inform(346, s.gHelpToolCaption);
     else
-      QApplication::beep();
+      qx::ui::beep();
   } else if (!reducedShell()) {
     // The reduced shell has no help file.
     const qint32 context = s.gHelpContext;

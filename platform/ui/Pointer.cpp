@@ -30,6 +30,11 @@ ScreenPointer& screenPointer() {
   return p;
 }
 
+std::optional<Qt::KeyboardModifiers>& testKeys() {
+  static std::optional<Qt::KeyboardModifiers> held;
+  return held;
+}
+
 QPointer<QWidget>& captured() {
   static QPointer<QWidget> w;
   return w;
@@ -55,6 +60,16 @@ bool rightButtonDown() {
 void setTestPointer(std::optional<QPoint> position, bool leftDown, bool rightDown) {
   testPointer() = TestPointer{position, leftDown, rightDown};
 }
+
+Qt::KeyboardModifiers heldKeys() {
+  const std::optional<Qt::KeyboardModifiers>& held = testKeys();
+  if (held) return *held;
+  // Without a window system (a process with a core application only) no key is held.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return Qt::NoModifier;
+  return QGuiApplication::queryKeyboardModifiers();
+}
+
+void setTestKeys(std::optional<Qt::KeyboardModifiers> held) { testKeys() = held; }
 
 void setCapture(QWidget* window) {
   releaseCapture();

@@ -1,6 +1,7 @@
 #pragma once
 // The mouse pointer as the forms read it: its position on the screen in pixels and the
-// buttons held down, and the mouse capture. Tests put a pointer of their own in place.
+// buttons held down, and the mouse capture; the modifier keys held down. Tests put a pointer and
+// keys of their own in place.
 // The screen's pointer shape (Screen.MousePointer): one program-wide value in VB's numbering,
 // shown over every window of the program.
 #include <QPoint>
@@ -19,6 +20,12 @@ bool rightButtonDown();
 
 // Test pointer: a position (none: the real pointer again) and the buttons held down.
 void setTestPointer(std::optional<QPoint> position, bool leftDown = false, bool rightDown = false);
+
+// The modifier keys (Ctrl, Shift, Alt) held down now, asked of the window system (none in a
+// process without one).
+Qt::KeyboardModifiers heldKeys();
+// Test keyboard: the modifier keys held (none: the real keyboard again).
+void setTestKeys(std::optional<Qt::KeyboardModifiers> held);
 
 // The window that receives the mouse input (SetCapture); null releases. Releasing is also
 // done by releaseCapture() and when the capturing window is hidden or deleted.

@@ -7,11 +7,13 @@
 
 #include "main/commandbars/DockServices.h"
 #include "main/commands/CommandHandlers.h"
+#include "main/infrastructure/AppObjects.h"
 #include "main/infrastructure/CommandLine.h"
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/SettingsAccess.h"
 #include "main/infrastructure/ShellVariant.h"
+#include "main/infrastructure/StartupSettings.h"
 #include "main/menus/CommandConfig.h"
 #include "main/shell/CommandRouting.h"
 #include "main/shell/MainWindowServices.h"
@@ -23,9 +25,13 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+#include "platform/com/remote/Activation.h"
 #include "platform/com/remote/Endpoint.h"
 #include "platform/com/remote/tests/PrivateBus.h"
+#include "platform/win/ComServers.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
 
 #include "testsupport/TestEnvironment.h"
 
@@ -36,7 +42,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +73,41 @@ QMap<QString, QByteArray> treeOf(const QString& root, const QString& skip) {
     tree.insert(path, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
   }
   return tree;
+}
+
+// Every value of the user's and the machine's settings, by key path and name, with its type and
+// data; the keys named `skip` (any case) are left out with everything below them.
+void dumpKey(qx::win::HKEY key, const QString& path, const QString& skip, QMap<QString, QByteArray>& into) {
+  using namespace qx::win;
+  QString name;
+  QByteArray data;
+  DWORD type = 0;
+  for (DWORD i = 0; RegEnumValue(key, i, &name, &type, &data) == ERROR_SUCCESS; ++i)
+    into.insert(path + "|" + name, QByteArray::number(type) + ":" + data);
+  for (DWORD i = 0; RegEnumKeyEx(key, i, &name) == ERROR_SUCCESS; ++i) {
+    if (name.compare(skip, Qt::CaseInsensitive) == 0) continue;
+    HKEY sub = 0;
+    if (RegOpenKeyEx(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    dumpKey(sub, path + "\\" + name, skip, into);
+    RegCloseKey(sub);
+  }
+}
+
+QMap<QString, QByteArray> settingsOf(const QString& skip = {}) {
+  QMap<QString, QByteArray> settings;
+  dumpKey(qx::win::HKEY_CURRENT_USER, "HKCU", skip, settings);
+  dumpKey(qx::win::HKEY_LOCAL_MACHINE, "HKLM", skip, settings);
+  return settings;
+}
+
+// The key paths and names whose values differ between two dumps (added, removed or changed).
+QStringList changedSettings(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
+  QStringList changed;
+  for (auto it = before.begin(); it != before.end(); ++it)
+    if (!after.contains(it.key()) || after.value(it.key()) != it.value()) changed << it.key();
+  for (auto it = after.begin(); it != after.end(); ++it)
+    if (!before.contains(it.key())) changed << it.key();
+  return changed;
 }
 
 class ReducedProgram : public MainTest {
@@ -153,6 +197,8 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   WriteIni(MainSection(), "Log", "Y," + qx::test::testRoot() + "/logs");
   const auto before = treeOf(qx::test::testRoot(), folder);
   const auto programBefore = treeOf(folder, folder + "/-");
+  // The shell's usage counters (ToolUsage) are the only settings a run changes.
+  const auto settingsBefore = settingsOf("ToolUsage");
 
   start(first, {"-log", "-ExportMacro", "-QAReporting", "-WSOff", "-lsuser", "planner", "-lspassword", "s3cret"});
   ASSERT_TRUE(waitForName()) << first.readAll().toStdString();
@@ -164,6 +210,11 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   const QDeadlineTimer started(60000);
   while (!qx::com::get(app, "Visible").toBool() && !started.hasExpired()) QThread::msleep(50);
   ASSERT_TRUE(qx::com::get(app, "Visible").toBool());
+  // A client connected to the events hears none, up to and through the shutdown.
+  QObject eventContext;
+  QStringList heard;
+  qx::com::connectEventHandler(app.get(), &eventContext,
+                               [&](const QString& event, QVariantList&) { heard << event; });
 
   // The items of GetInternalData; an unknown one leaves the value alone.
   struct Item {
@@ -202,20 +253,142 @@ TEST_F(ReducedProgram, StartsWithoutEngineAnswersClientsByNameAndEndsWhenAClient
   EXPECT_TRUE(said.contains(LocalString(335) + LocalString(55022))) << said.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
 
-  // Hiding the program ends it at the main window's next tick.
+  // Hiding the program ends it at the main window's next tick; the client's loop runs meanwhile,
+  // so that an event raised on the way out would reach the handler.
   qx::com::put(app, "Visible", false);
-  app = nullptr;
-  ASSERT_TRUE(first.waitForFinished(60000)) << "the program did not end";
+  const QDeadlineTimer ending(60000);
+  while (first.state() != QProcess::NotRunning && !ending.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    first.waitForFinished(20);
+  }
+  ASSERT_EQ(first.state(), QProcess::NotRunning) << "the program did not end";
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0) << first.readAll().toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(heard, QStringList());
+  app = nullptr;
 
   // Nothing was written: settings, log folder and event log are as they were.
+  EXPECT_EQ(changedSettings(settingsBefore, settingsOf("ToolUsage")), QStringList());
   const auto after = treeOf(qx::test::testRoot(), folder);
   EXPECT_EQ(after.keys(), before.keys());
   for (auto it = before.begin(); it != before.end(); ++it)
     EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
   // Nor in the program folder: no user toolbar file, no report of the tool check.
   EXPECT_EQ(treeOf(folder, folder + "/-"), programBefore);
+}
+
+// The main program on the same bus keeps its own name: the reduced shell neither hands its
+// command line over to it nor refuses to start because of it, and a second reduced shell is
+// stopped by the first without the main program hearing of it.
+TEST_F(ReducedProgram, TheMainProgramOnTheSameBusIsNotDisturbed) {
+  const QString logFolder = qx::test::testRoot() + "/main-logs";
+  QDir().mkpath(logFolder);
+  WriteIni(MainSection(), "Log", "Y," + logFolder);
+  QProcess mainProgram;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  mainProgram.setProcessEnvironment(env);
+  mainProgram.setProcessChannelMode(QProcess::MergedChannels);
+  mainProgram.start(QString::fromUtf8(QX_MAIN_PROGRAM), {"-regserver"});
+  ASSERT_TRUE(mainProgram.waitForFinished(120000));
+  ASSERT_EQ(mainProgram.exitCode(), 0) << mainProgram.readAll().toStdString();
+  // On the minimal platform the main program waits at its first dialog, holding its name.
+  env.insert("QT_QPA_PLATFORM", "minimal");
+  mainProgram.setProcessEnvironment(env);
+  mainProgram.start(QString::fromUtf8(QX_MAIN_PROGRAM), {});
+  ASSERT_TRUE(mainProgram.waitForStarted(60000));
+  const QDBusConnection watcher = bus.connect();
+  const auto mainOwnsItsName = [&] {
+    return watcher.interface()->isServiceRegistered(QString::fromLatin1(kInstanceBusName)).value();
+  };
+  const QDeadlineTimer mainStarted(90000);
+  while (!mainOwnsItsName() && !mainStarted.hasExpired() && mainProgram.state() == QProcess::Running)
+    mainProgram.waitForFinished(50);
+  ASSERT_TRUE(mainOwnsItsName()) << mainProgram.readAll().toStdString();
+
+  start(first, {"-WorkspaceID", "3"});
+  ASSERT_TRUE(waitForName()) << first.readAll().toStdString();
+  start(second, {"-WorkspaceID", "4"});
+  ASSERT_TRUE(second.waitForFinished(90000));
+  const QString said = QString::fromUtf8(second.readAll());
+  EXPECT_EQ(second.exitCode(), 2) << said.toStdString();
+  EXPECT_TRUE(said.contains(LocalString(335) + LocalString(55022))) << said.toStdString();
+
+  EXPECT_EQ(mainProgram.state(), QProcess::Running);
+  EXPECT_TRUE(mainOwnsItsName());
+  const QString mainLog = readFile(logFileIn(logFolder));
+  ASSERT_TRUE(mainLog.contains("Loading main form")) << mainLog.toStdString();
+  EXPECT_FALSE(mainLog.contains("handed over")) << mainLog.toStdString();
+  EXPECT_FALSE(mainLog.contains("-WorkspaceID")) << mainLog.toStdString();
+
+  qx::com::ObjectRef app = newApplication();
+  ASSERT_TRUE(app);
+  qx::com::put(app, "Visible", false);
+  app = nullptr;
+  ASSERT_TRUE(first.waitForFinished(60000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(mainProgram.state(), QProcess::Running);
+  mainProgram.kill();
+  mainProgram.waitForFinished(10000);
+}
+
+// The registration step writes the class id alone, as a local server on the reduced shell's bus
+// name; a client in another process that creates the class by its id starts the program and
+// gets its Application.
+TEST_F(ReducedProgram, ItsRegistrationLetsAClientStartItByClassIdAndLeavesTheMainProgramsEntries) {
+  using namespace qx::win;
+  ASSERT_EQ(registerLocalServer("QXModeler.Application", "/opt/main/qxmodeler"), ERROR_SUCCESS);
+  const auto before = settingsOf();
+  QProcess registration;
+  registration.setProcessChannelMode(QProcess::MergedChannels);
+  registration.start(folder + "/qxmodelercd", {"-regserver"});
+  ASSERT_TRUE(registration.waitForFinished(60000));
+  ASSERT_EQ(registration.exitCode(), 0) << registration.readAll().toStdString();
+
+  const QString classKey = QString("HKLM\\SOFTWARE\\Classes\\CLSID\\") + reduced::kApplicationClassId;
+  const QStringList changed = changedSettings(before, settingsOf());
+  ASSERT_FALSE(changed.isEmpty());
+  for (const QString& key : changed) EXPECT_TRUE(key.startsWith(classKey, Qt::CaseInsensitive)) << key.toStdString();
+  QString busName;
+  EXPECT_EQ(registeredLocalServer(reduced::kApplicationClassId, &busName), folder + "/qxmodelercd");
+  EXPECT_EQ(busName, QString::fromLatin1(kReducedInstanceBusName));
+  EXPECT_EQ(registeredLocalServer("QXModeler.Application", &busName), "/opt/main/qxmodeler");
+  EXPECT_EQ(busName, "QXModeler.Application");
+
+  // This process is the client, on the private bus; the program it starts runs offscreen.
+  const QByteArray busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  const QByteArray platformBefore = qgetenv("QT_QPA_PLATFORM");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QDBusConnection watcher = bus.connect();
+  const auto running = [&] {
+    return watcher.interface()->isServiceRegistered(QString::fromLatin1(kReducedInstanceBusName)).value();
+  };
+  // Whatever fails, the program started here does not outlive the case.
+  const auto cleanUp = qScopeGuard([&] {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore);
+    qputenv("QT_QPA_PLATFORM", platformBefore);
+    try {
+      if (running()) qx::com::put(newApplication(), "Visible", false);
+    } catch (const qx::com::ComError&) {
+    }
+  });
+  {
+    // (This process has the class in its own registry too: the registered server is asked for
+    // it as another program's CreateObject would.)
+    QString progId;
+    const QString command = registeredLocalServer(reduced::kApplicationClassId, &busName, &progId);
+    qx::com::ObjectRef app = qx::com::remote::createLocalServerObject(progId, command, busName);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(qx::com::call(app, "GetExePath").toString(), folder + "/");
+    const QDeadlineTimer started(60000);
+    while (!qx::com::get(app, "Visible").toBool() && !started.hasExpired()) QThread::msleep(50);
+    qx::com::put(app, "Visible", false);
+  }
+  const QDeadlineTimer ended(60000);
+  while (running() && !ended.hasExpired()) QThread::msleep(50);
+  EXPECT_FALSE(running());
 }
 
 TEST_F(ReducedProgram, ClientInstancesComeAndGo) {
@@ -322,12 +495,43 @@ TEST_F(ReducedStartup, TheOptionsAndSettingsAreReadAndAMissingMainWindowStopsThe
   // The settings' defaults.
   EXPECT_EQ(s.gInitialWindowPos.windowState, 2);
   EXPECT_EQ(s.gMaxSymbolSelectStyle, 50);
-  EXPECT_FALSE(s.gBPMNTempFolder.isEmpty());
+  constexpr qint32 kTemporaryFolder = 259;  // the file utilities' number of the temporary folder
+  const QString temporaryFolder =
+      qx::com::call(FileUtilsObject(), "QX_File_GetFolderLocation", {0, kTemporaryFolder, false})
+          .toString();
+  EXPECT_FALSE(temporaryFolder.isEmpty());
+  EXPECT_EQ(s.gBPMNTempFolder, temporaryFolder);
   // The trapped error is said first, then the main window's failure.
   EXPECT_EQ(said, (QStringList{LocalString(336), LocalString(55022) + LocalString(338) + "\r\n" + LocalString(22),
                                LocalString(20)}));
   EXPECT_FALSE(reduced::reducedState().gApplication);
   EXPECT_FALSE(s.gStartupDone);
+}
+
+// The entry ends the process with 1 when start-up stopped without a main window, instead of
+// living on with no window to end it.
+TEST_F(ReducedStartup, TheEntryEndsWithOneWhenNoMainWindowWasLoaded) {
+  const reduced::EntryOutcome outcome = reduced::Main({"-WSOff"});
+  EXPECT_TRUE(outcome.endNow);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_FALSE(reduced::reducedState().gApplication);
+  ASSERT_FALSE(qx::win::MessageBoxService::recorded().isEmpty());
+  EXPECT_EQ(qx::win::MessageBoxService::recorded().last().request.text, LocalString(20));
+}
+
+// The end routine's settings (the window's place among them) go nowhere: a moved window and a
+// changed macro folder leave every setting as it was.
+TEST_F(ReducedStartup, SavingTheSettingsStoresNothing) {
+  ProgramState& s = state();
+  const auto before = settingsOf();
+  s.gInitialWindowPos = {120, 80, 900, 700, 0};
+  s.gLastMacroPath = qx::test::testRoot();
+  s.gVersionText = "9.9";
+  s.gStartupDone = true;
+  SaveSettings();
+  WriteIni(MainSection(), LocalString(56437), "Y");
+  EXPECT_EQ(changedSettings(before, settingsOf()), QStringList());
+  s.gStartupDone = false;
 }
 
 TEST_F(ReducedStartup, ExtraOptionsOfTheSettingsActAsTypedOnesAndThePasswordIsNotKept) {
@@ -353,8 +557,15 @@ TEST_F(ReducedStartup, ASecondInstanceOnTheBusStopsWithMessage335) {
 TEST_F(ReducedStartup, CommandsReachNoEngineAndAHelpContextHandedInIsSilent) {
   ProgramState& s = state();
   s.gStartupDone = false;
+  s.gShutdownDuringStartup = false;
   qint32 command = 100;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // before start-up has ended: nothing
+  EXPECT_FALSE(s.gShutdownDuringStartup);
+  // Exit is taken before start-up has ended: the close is recorded for when it has.
+  command = 251;
+  EXPECT_NO_THROW(ExecuteMenuCommand(command));
+  EXPECT_TRUE(s.gShutdownDuringStartup);
+  s.gShutdownDuringStartup = false;
   s.gStartupDone = true;
   EXPECT_NO_THROW(ExecuteMenuCommand(command));  // no services engine to run it
   for (const qint32 context : {42, 0}) {

@@ -2,10 +2,16 @@
 // definition: loading and placing, the load failures, clicks that open the Customize dialog,
 // the edit-dialogs popup, closing; the reduced pending-update pass and search tools; and the
 // reduced forms of the command bars, docking and status bar.
+#include "reduced/ReducedApplication.h"
 #include "reduced/ReducedMainWindow.h"
 #include "reduced/ReducedMenus.h"
+#include "reduced/ReducedShell.h"
 
 #include "main/commandbars/QXDockSystem.h"
+#include "main/commandbars/QXToolbarBand.h"
+#include "main/commandbars/QXToolbarBands.h"
+#include "main/commandbars/QXToolbarTool.h"
+#include "main/commandbars/QXToolbarTools.h"
 #include "main/commandbars/QXStatusBar.h"
 #include "main/commandbars/tests/ToolbarFixture.h"
 #include "main/commands/ToolStates.h"
@@ -13,11 +19,15 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/ShellVariant.h"
+#include "main/infrastructure/ToolCalls.h"
+#include "main/shell/CommandRouting.h"
 #include "main/shell/tests/MainWindowFixture.h"
 #include "main/startup/MainWindowPhase.h"
 
 #include "platform/com/ComError.h"
+#include "platform/ui/Beep.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/Pointer.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/commandbars/CommandBarControl.h"
@@ -64,6 +74,9 @@ class ReducedWindowTest : public MainWindowTest {
     MainWindowTest::SetUp();
   }
   void TearDown() override {
+    // A case that stopped part way leaves neither the variant nor its keys to the next.
+    setShellVariant(ShellVariant::Main);
+    qx::ui::setTestKeys(std::nullopt);
     qx::ui::clearModalHandlers();
     setMainWindowHost(nullptr);
     MainWindowTest::TearDown();
@@ -210,6 +223,8 @@ TEST_F(ReducedWindowTest, AClickOpensTheCustomizeDialogOnlyAfterStartUpAndWhileN
   QToolButton* button = someToolButton(window);
   ASSERT_TRUE(button);
   ProgramState& s = state();
+  const int beepsBefore = qx::ui::beepCount();
+  const auto beeps = [beepsBefore] { return qx::ui::beepCount() - beepsBefore; };
 
   // Any dialog shown is noted and closed.
   QStringList opened;
@@ -223,7 +238,7 @@ TEST_F(ReducedWindowTest, AClickOpensTheCustomizeDialogOnlyAfterStartUpAndWhileN
   qx::ui::onNextModalDialog(noteDialog);
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(opened.isEmpty());
-  EXPECT_EQ(window->beeps(), 0);
+  EXPECT_EQ(beeps(), 0);
   qx::ui::clearModalHandlers();
 
   // While busy: a beep, no dialog.
@@ -232,7 +247,7 @@ TEST_F(ReducedWindowTest, AClickOpensTheCustomizeDialogOnlyAfterStartUpAndWhileN
   qx::ui::onNextModalDialog(noteDialog);
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(opened.isEmpty());
-  EXPECT_EQ(window->beeps(), 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(s.gHoldBackUI);
   qx::ui::clearModalHandlers();
 
@@ -256,7 +271,109 @@ TEST_F(ReducedWindowTest, AClickOpensTheCustomizeDialogOnlyAfterStartUpAndWhileN
   EXPECT_EQ(title, "Customize");
   EXPECT_EQ(qx::ui::pendingModalHandlers(), 0);
   EXPECT_FALSE(s.gHoldBackUI);
-  EXPECT_EQ(window->beeps(), 1);
+  EXPECT_EQ(beeps(), 1);
+}
+
+// ---- the help command ------------------------------------------------------------------------
+
+// The help command's key table in the reduced shell, which has no key hooks and asks the keyboard
+// itself: Ctrl shows the help context, Ctrl+Shift the tool's name, each with a beep when there is
+// nothing to show; Shift always beeps, as the reduced shell keeps no caption for it (the main
+// program would show the caption); no key opens nothing, as there is no help file. A context
+// handed in through InvokeQXHelp reads no key and neither shows nor beeps.
+TEST_F(ReducedWindowTest, TheHelpCommandShowsWhatTheKeysAskForOrBeepsAndNeverOpensAHelpFile) {
+  ReducedMainWindow* window = loadReduced();
+  ASSERT_FALSE(window->loadEnded());
+  setShellVariant(ShellVariant::Reduced);
+  ProgramState& s = state();
+  s.gStartupDone = true;
+  QXToolbar* atb = window->ATB();
+  QXToolbarBand* draw = atb->Bands()->find("Draw");
+  ASSERT_TRUE(draw);
+  // A shipped tool of the band with a caption in the caption table, and a macro tool whose help
+  // context is its own.
+  Ptr<QXToolbarTool> plain;
+  for (qint32 i = 0; i < draw->Tools()->Count() && !plain; ++i) {
+    const Ptr<QXToolbarTool> tool = draw->Tools()->lookup(i);
+    if (tool && !tool->name().startsWith("MAC_") && !toolCalls().GetToolCaption(tool->name(), true).isEmpty())
+      plain = tool;
+  }
+  ASSERT_TRUE(plain);
+  const Ptr<QXToolbarTool> macroTool = atb->Tools()->add(61500, "MAC_Report");
+  ASSERT_TRUE(macroTool);
+  macroTool->setHelpContextID(880);
+  const Ptr<QXToolbarTool> macro = draw->Tools()->add(61500, "MAC_Report");
+  ASSERT_TRUE(macro);
+  const QString plainId = QString::number(plain->toolID());
+
+  enum Active { NoTool, PlainTool, MacroTool };
+  const auto select = [&](Active active) {
+    const Ptr<QXToolbarTool> tool = active == PlainTool ? plain : active == MacroTool ? macro : nullptr;
+    draw->Band()->setSelectedControl(tool ? tool->Control() : nullptr);
+  };
+  const Qt::KeyboardModifiers none, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, both = ctrl | shift;
+  const struct {
+    const char* name;
+    Qt::KeyboardModifiers keys;
+    Active active;
+    qint32 handedIn;  // InvokeQXHelp's help id; 0: the command itself
+    QString message;  // "" none
+    int beeps;
+  } cases[] = {
+      {"no key, no tool: no help file", none, NoTool, 0, {}, 0},
+      {"no key, a tool: no help file", none, PlainTool, 0, {}, 0},
+      {"Alt is not in the table", Qt::AltModifier, PlainTool, 0, {}, 0},
+      {"ctrl: the tool's id", ctrl, PlainTool, 0, LocalString(29) + plainId, 0},
+      {"ctrl: a macro tool's help context", ctrl, MacroTool, 0, LocalString(29) + "880", 0},
+      {"ctrl, no tool: a beep", ctrl, NoTool, 0, {}, 1},
+      {"ctrl+shift: the tool's name", both, PlainTool, 0, LocalString(345) + plain->name(), 0},
+      {"ctrl+shift, no tool: a beep", both, NoTool, 0, {}, 1},
+      {"shift, a tool with a caption: only a beep", shift, PlainTool, 0, {}, 1},
+      {"shift, no tool: a beep", shift, NoTool, 0, {}, 1},
+      {"handed in, no key", none, PlainTool, 4711, {}, 0},
+      {"handed in, ctrl", ctrl, PlainTool, 4711, {}, 0},
+      {"handed in, ctrl+shift", both, PlainTool, 4711, {}, 0},
+      {"handed in, shift", shift, NoTool, 4711, {}, 0},
+  };
+  const Ptr<reduced::Application> app = qx::com::makePtr<reduced::Application>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qx::win::MessageBoxService::reset();
+    select(c.active);
+    const QXToolbarTool* active = atb->ActiveTool();
+    ASSERT_EQ(active ? active->name() : QString(),
+              c.active == PlainTool ? plain->name() : c.active == MacroTool ? macro->name() : QString());
+    qx::ui::setTestKeys(c.keys);
+    const int beepsBefore = qx::ui::beepCount();
+    if (c.handedIn) {
+      qint32 id = c.handedIn;
+      app->InvokeQXHelp(id);
+    } else {
+      qint32 id = kHelpCommand;
+      ExecuteMenuCommand(id);
+    }
+    EXPECT_EQ(messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    EXPECT_EQ(qx::ui::beepCount() - beepsBefore, c.beeps);
+    EXPECT_EQ(s.gHelpContext, 0);
+    EXPECT_TRUE(s.gHelpToolName.isEmpty());
+    EXPECT_TRUE(s.gHelpToolCaption.isEmpty());
+    EXPECT_FALSE(s.gHelpModifiers.ctrl || s.gHelpModifiers.ctrlShift || s.gHelpModifiers.shift);
+  }
+
+  // Without the test keys the keyboard is asked: Ctrl held on the window system's side.
+  qx::ui::setTestKeys(std::nullopt);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  qx::win::MessageBoxService::reset();
+  select(PlainTool);
+  QTest::keyPress(window->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+  qint32 id = kHelpCommand;
+  ExecuteMenuCommand(id);
+  QTest::keyRelease(window->windowHandle(), Qt::Key_Control);
+  EXPECT_EQ(messages(), QStringList{LocalString(29) + plainId});
+
+  select(NoTool);
+  EXPECT_TRUE(shell->helpCalls.isEmpty()) << shell->helpCalls.join("\n").toStdString();
 }
 
 // ---- popups, bands, Cancel ------------------------------------------------------------------
@@ -398,6 +515,47 @@ TEST_F(ReducedWindowTest, ThePendingUpdatePassLeavesEveryNonMacroToolItTurnedOnD
   qint32 flags = 0x60;
   EXPECT_EQ(GetCommandState(kQueryCommand, "100", flags, nullptr), 15);
   EXPECT_EQ(flags, 0x60);
+  setShellVariant(ShellVariant::Main);
+}
+
+// With no encyclopedia ever open, the encyclopedia's tools are marked and the next tick is told
+// to apply the marks. Two are asked for enabling, but the state query answers no state here, so
+// they are marked off and hidden like a command not shown; the rest are marked off.
+TEST_F(ReducedWindowTest, TheEncyclopediaToolStatesMarkTheFixedToolsForTheNextTick) {
+  ReducedMainWindow* window = loadReduced();
+  QXToolbar* atb = window->ATB();
+  setShellVariant(ShellVariant::Reduced);
+  const QStringList enabled = {"QXIDM_60301", "QXIDM_818"};
+  const QStringList disabled = {"QXIDM_30005", "QXIDM_60299", "QXIDM_10007", "QXIDM_145", "QXIDM_140",
+                                "QXIDM_731",   "QXIDM_10043", "QXIDM_10048", "QXIDM_826", "QXIDM_827",
+                                "QXIDM_828",   "QXIDM_829",   "QXIDM_9"};
+  for (const QString& name : enabled + disabled) {
+    Ptr<QXToolbarTool> tool = atb->Tools()->item(name);
+    if (!tool) tool = atb->Tools()->AddWithCaption(name.mid(6).toInt(), name, name, 0);
+    ASSERT_TRUE(tool) << name.toStdString();
+    tool->setUpdateFlags(0);
+  }
+  const Ptr<QXToolbarTool> other = atb->Tools()->item("QXIDM_500");
+  ASSERT_TRUE(other);
+  other->setUpdateFlags(0);
+  state().gMenusDirty = false;
+
+  reduced::UpdateEncyclopediaToolStates();
+  const qint32 marks = kToolEnablePending | kToolDisablePending | kToolHidePending | kToolShowPending;
+  for (const QString& name : enabled)
+    EXPECT_EQ(atb->Tools()->item(name)->UpdateFlags() & marks, kToolDisablePending | kToolHidePending)
+        << name.toStdString();
+  for (const QString& name : disabled)
+    EXPECT_EQ(atb->Tools()->item(name)->UpdateFlags() & marks, kToolDisablePending) << name.toStdString();
+  EXPECT_EQ(other->UpdateFlags(), 0);
+  EXPECT_TRUE(state().gMenusDirty);
+
+  // The pending-update pass applies them: every one of these tools is off.
+  state().gMenusDue = true;
+  reduced::ApplyPendingToolUpdates();
+  for (const QString& name : enabled + disabled)
+    EXPECT_FALSE(atb->Tools()->item(name)->Enabled()) << name.toStdString();
+  EXPECT_FALSE(state().gMenusDirty);
   setShellVariant(ShellVariant::Main);
 }
 
