@@ -2,10 +2,11 @@
 // services engine answers, with the pane's real conversions (class and type names, workspace
 // names from the tree, change kinds in words, change-request links), against a plain
 // QStandardItemModel in a QTableView filled with the same texts the pane's grid ended with.
-// One run of each, on a copy of the sample encyclopedia. The goal: the pane's fill (its second,
-// as a Refresh) within 3 times the plain fill; the counters report the processor times of this thread and their ratio,
-// and parse_ms the time of loading the same answer into a document alone, which the pane's
-// time includes.
+// On a copy of the sample encyclopedia, after a warm-up fill of each side, the pane's Refresh
+// and the plain fill run alternately a few rounds and each side's least processor time (of this
+// thread) counts. The goal: the pane within 3 times the plain fill. pane_first_ms is the pane's
+// warm-up (first) fill, parse_ms the time of loading the same answer into a document alone,
+// which the pane's time includes.
 #include "main/commands/CommandHandlers.h"
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
@@ -33,6 +34,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +142,12 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
   objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
   QFile::remove(ObjectHistoryColumnsFile());
 
+  // Both sides are measured on equal footing: one warm-up fill of each first (the process's
+  // first touch of its heap pages goes there), then rounds that run the pane's Refresh and the
+  // plain fill alternately, each side's minimum processor time kept. Both keep their last
+  // result while the other runs and free it at their next fill, in their own time, so neither
+  // reuses pages only the other had freed.
+  const int rounds = qx::bench::scaled(5, 1);
   double paneFirst = 0, pane = 0, plain = 0, parse = 0;
   qint32 rows = 0, cols = 0;
   for (auto _ : state) {
@@ -146,14 +155,9 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
     form->resize(1000, 400);
     form->show();
     QCoreApplication::processEvents();
-    // The first fill of a fresh process also pays for the pages its heap first touches; the
-    // second is the pane's Refresh, the cost of each search after the first.
     qint64 t = qx::bench::threadNanos();
     form->LoadHistoryView();
     paneFirst = double(qx::bench::threadNanos() - t) / 1e6;
-    t = qx::bench::threadNanos();
-    form->LoadHistoryView();
-    pane = double(qx::bench::threadNanos() - t) / 1e6;
 
     // The texts the grid ended with, row by row.
     vsfGroup* grid = form->grid();
@@ -169,15 +173,34 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
     view.resize(1000, 400);
     view.show();
     QCoreApplication::processEvents();
-    t = qx::bench::threadNanos();
-    auto* model = new QStandardItemModel(rows, cols, &view);
-    model->setHorizontalHeaderLabels(headers);
-    for (qint32 r = 0; r < rows; ++r)
-      for (qint32 c = 0; c < cols; ++c) model->setItem(r, c, new QStandardItem(texts[r][c]));
-    view.setModel(model);
-    view.setColumnHidden(0, true);
-    QCoreApplication::processEvents();
-    plain = double(qx::bench::threadNanos() - t) / 1e6;
+    // One plain fill as a Refresh of its own: the previous model goes, a new one is filled and
+    // shown. Each side frees its previous result in its own time, as the pane's Refresh does.
+    QStandardItemModel* model = nullptr;
+    const auto plainFill = [&] {
+      const qint64 start = qx::bench::threadNanos();
+      view.setModel(nullptr);
+      delete model;
+      model = new QStandardItemModel(rows, cols, &view);
+      model->setHorizontalHeaderLabels(headers);
+      for (qint32 r = 0; r < rows; ++r)
+        for (qint32 c = 0; c < cols; ++c) model->setItem(r, c, new QStandardItem(texts[r][c]));
+      view.setModel(model);
+      view.setColumnHidden(0, true);
+      QCoreApplication::processEvents();
+      return double(qx::bench::threadNanos() - start) / 1e6;
+    };
+    plainFill();  // warm-up
+
+    pane = plain = 0;
+    for (int i = 0; i < rounds; ++i) {
+      t = qx::bench::threadNanos();
+      form->LoadHistoryView();
+      const double p = double(qx::bench::threadNanos() - t) / 1e6;
+      pane = i == 0 ? p : std::min(pane, p);
+      const double q = plainFill();
+      plain = i == 0 ? q : std::min(plain, q);
+    }
+    if (grid->rows() - 1 != rows) state.SkipWithError("the pane's Refresh filled another number of rows");
 
     form->close();
     QCoreApplication::processEvents();
