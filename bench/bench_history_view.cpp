@@ -146,7 +146,8 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
   // first touch of its heap pages goes there), then rounds that run the pane's Refresh and the
   // plain fill alternately, each side's minimum processor time kept. Both keep their last
   // result while the other runs and free it at their next fill, in their own time, so neither
-  // reuses pages only the other had freed.
+  // reuses pages only the other had freed. Each side's time ends after the events its fill
+  // posted (the repaint among them) have run, and starts after the other side's have.
   const int rounds = qx::bench::scaled(5, 1);
   double paneFirst = 0, pane = 0, plain = 0, parse = 0;
   qint32 rows = 0, cols = 0;
@@ -177,6 +178,7 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
     // shown. Each side frees its previous result in its own time, as the pane's Refresh does.
     QStandardItemModel* model = nullptr;
     const auto plainFill = [&] {
+      QCoreApplication::processEvents();
       const qint64 start = qx::bench::threadNanos();
       view.setModel(nullptr);
       delete model;
@@ -193,8 +195,10 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
 
     pane = plain = 0;
     for (int i = 0; i < rounds; ++i) {
+      QCoreApplication::processEvents();
       t = qx::bench::threadNanos();
       form->LoadHistoryView();
+      QCoreApplication::processEvents();
       const double p = double(qx::bench::threadNanos() - t) / 1e6;
       pane = i == 0 ? p : std::min(pane, p);
       const double q = plainFill();
@@ -229,7 +233,8 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
 BENCHMARK(LoadHistoryViewVersusPlainTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Merge preparation of 5,000 records (two sides of 2,500 objects, interleaved) against reading
-// the same records' identities into groups in a QHash. Goal: within 3 times.
+// the same records' identities into groups in a QHash, alternately a few rounds, each side's
+// least processor time. Goal: within 3 times.
 void MergePreparationVersusHashGrouping(benchmark::State& state) {
   const HistoryNames n = HistoryNames::load();
   const int objects = qx::bench::scaled(2500, 20);
@@ -245,27 +250,34 @@ void MergePreparationVersusHashGrouping(benchmark::State& state) {
              prop(n.name, QStringLiteral("Item %1").arg(i), QString()) + QStringLiteral("</%1>").arg(n.record);
   xml += QStringLiteral("</History>");
   const MergeList deleted{{QStringLiteral("$5"), QStringLiteral("x")}}, changed;
+  // A few rounds, the two sides alternately, each side's least processor time kept; each
+  // round reads the records afresh (the preparation changes its document).
+  const int rounds = qx::bench::scaled(5, 1);
   double merge = 0, plain = 0;
   for (auto _ : state) {
-    qx::xml::Document doc = qx::xml::Document::create();
-    doc.loadXML(xml);
-    qint64 t = qx::bench::threadNanos();
-    PrepareHistoryForMerge(n, doc, deleted, changed, {});
-    merge = double(qx::bench::threadNanos() - t) / 1e6;
-    if (doc.selectNodes(QStringLiteral("//") + n.record).length() > objects) state.SkipWithError("records left over");
+    for (int round = 0; round < rounds; ++round) {
+      qx::xml::Document doc = qx::xml::Document::create();
+      doc.loadXML(xml);
+      qint64 t = qx::bench::threadNanos();
+      PrepareHistoryForMerge(n, doc, deleted, changed, {});
+      const double m = double(qx::bench::threadNanos() - t) / 1e6;
+      merge = round == 0 ? m : std::min(merge, m);
+      if (doc.selectNodes(QStringLiteral("//") + n.record).length() > objects) state.SkipWithError("records left over");
 
-    qx::xml::Document same = qx::xml::Document::create();
-    same.loadXML(xml);
-    t = qx::bench::threadNanos();
-    QHash<QString, QList<qx::xml::Node>> groups;
-    const qx::xml::NodeList records = same.selectNodes(QStringLiteral("//") + n.record);
-    const QString idPath = QStringLiteral("%1[@%2='%3']").arg(n.column, n.name, n.id);
-    for (qint32 i = 0; i < records.length(); ++i) {
-      const qx::xml::Node r = records.item(i);
-      groups[r.selectSingleNode(idPath).getAttribute(n.value)].append(r);
+      qx::xml::Document same = qx::xml::Document::create();
+      same.loadXML(xml);
+      t = qx::bench::threadNanos();
+      QHash<QString, QList<qx::xml::Node>> groups;
+      const qx::xml::NodeList records = same.selectNodes(QStringLiteral("//") + n.record);
+      const QString idPath = QStringLiteral("%1[@%2='%3']").arg(n.column, n.name, n.id);
+      for (qint32 i = 0; i < records.length(); ++i) {
+        const qx::xml::Node r = records.item(i);
+        groups[r.selectSingleNode(idPath).getAttribute(n.value)].append(r);
+      }
+      const double h = double(qx::bench::threadNanos() - t) / 1e6;
+      plain = round == 0 ? h : std::min(plain, h);
+      benchmark::DoNotOptimize(groups);
     }
-    plain = double(qx::bench::threadNanos() - t) / 1e6;
-    benchmark::DoNotOptimize(groups);
   }
   state.counters["records"] = objects * 2;
   state.counters["merge_ms"] = merge;
