@@ -2,10 +2,11 @@
 // services engine answers, with the pane's real conversions (class and type names, workspace
 // names from the tree, change kinds in words, change-request links), against a plain
 // QStandardItemModel in a QTableView filled with the same texts the pane's grid ended with.
-// One run of each, on a copy of the sample encyclopedia. The goal: the pane's fill (its second,
-// as a Refresh) within 3 times the plain fill; the counters report the processor times of this thread and their ratio,
-// and parse_ms the time of loading the same answer into a document alone, which the pane's
-// time includes.
+// On a copy of the sample encyclopedia, after a warm-up fill of each side, the pane's Refresh
+// and the plain fill run alternately a few rounds and each side's least processor time (of this
+// thread) counts. The goal: the pane within 3 times the plain fill. pane_first_ms is the pane's
+// warm-up (first) fill, parse_ms the time of loading the same answer into a document alone,
+// which the pane's time includes.
 #include "main/commands/CommandHandlers.h"
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
@@ -33,6 +34,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +142,13 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
   objectModelState().gApplication = qx::com::makePtr<Application>(nullptr);
   QFile::remove(ObjectHistoryColumnsFile());
 
+  // Both sides are measured on equal footing: one warm-up fill of each first (the process's
+  // first touch of its heap pages goes there), then rounds that run the pane's Refresh and the
+  // plain fill alternately, each side's minimum processor time kept. Both keep their last
+  // result while the other runs and free it at their next fill, in their own time, so neither
+  // reuses pages only the other had freed. Each side's time ends after the events its fill
+  // posted (the repaint among them) have run, and starts after the other side's have.
+  const int rounds = qx::bench::scaled(5, 1);
   double paneFirst = 0, pane = 0, plain = 0, parse = 0;
   qint32 rows = 0, cols = 0;
   for (auto _ : state) {
@@ -146,14 +156,9 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
     form->resize(1000, 400);
     form->show();
     QCoreApplication::processEvents();
-    // The first fill of a fresh process also pays for the pages its heap first touches; the
-    // second is the pane's Refresh, the cost of each search after the first.
     qint64 t = qx::bench::threadNanos();
     form->LoadHistoryView();
     paneFirst = double(qx::bench::threadNanos() - t) / 1e6;
-    t = qx::bench::threadNanos();
-    form->LoadHistoryView();
-    pane = double(qx::bench::threadNanos() - t) / 1e6;
 
     // The texts the grid ended with, row by row.
     vsfGroup* grid = form->grid();
@@ -169,15 +174,37 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
     view.resize(1000, 400);
     view.show();
     QCoreApplication::processEvents();
-    t = qx::bench::threadNanos();
-    auto* model = new QStandardItemModel(rows, cols, &view);
-    model->setHorizontalHeaderLabels(headers);
-    for (qint32 r = 0; r < rows; ++r)
-      for (qint32 c = 0; c < cols; ++c) model->setItem(r, c, new QStandardItem(texts[r][c]));
-    view.setModel(model);
-    view.setColumnHidden(0, true);
-    QCoreApplication::processEvents();
-    plain = double(qx::bench::threadNanos() - t) / 1e6;
+    // One plain fill as a Refresh of its own: the previous model goes, a new one is filled and
+    // shown. Each side frees its previous result in its own time, as the pane's Refresh does.
+    QStandardItemModel* model = nullptr;
+    const auto plainFill = [&] {
+      QCoreApplication::processEvents();
+      const qint64 start = qx::bench::threadNanos();
+      view.setModel(nullptr);
+      delete model;
+      model = new QStandardItemModel(rows, cols, &view);
+      model->setHorizontalHeaderLabels(headers);
+      for (qint32 r = 0; r < rows; ++r)
+        for (qint32 c = 0; c < cols; ++c) model->setItem(r, c, new QStandardItem(texts[r][c]));
+      view.setModel(model);
+      view.setColumnHidden(0, true);
+      QCoreApplication::processEvents();
+      return double(qx::bench::threadNanos() - start) / 1e6;
+    };
+    plainFill();  // warm-up
+
+    pane = plain = 0;
+    for (int i = 0; i < rounds; ++i) {
+      QCoreApplication::processEvents();
+      t = qx::bench::threadNanos();
+      form->LoadHistoryView();
+      QCoreApplication::processEvents();
+      const double p = double(qx::bench::threadNanos() - t) / 1e6;
+      pane = i == 0 ? p : std::min(pane, p);
+      const double q = plainFill();
+      plain = i == 0 ? q : std::min(plain, q);
+    }
+    if (grid->rows() - 1 != rows) state.SkipWithError("the pane's Refresh filled another number of rows");
 
     form->close();
     QCoreApplication::processEvents();
@@ -206,7 +233,8 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
 BENCHMARK(LoadHistoryViewVersusPlainTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Merge preparation of 5,000 records (two sides of 2,500 objects, interleaved) against reading
-// the same records' identities into groups in a QHash. Goal: within 3 times.
+// the same records' identities into groups in a QHash, alternately a few rounds, each side's
+// least processor time. Goal: within 3 times.
 void MergePreparationVersusHashGrouping(benchmark::State& state) {
   const HistoryNames n = HistoryNames::load();
   const int objects = qx::bench::scaled(2500, 20);
@@ -222,27 +250,34 @@ void MergePreparationVersusHashGrouping(benchmark::State& state) {
              prop(n.name, QStringLiteral("Item %1").arg(i), QString()) + QStringLiteral("</%1>").arg(n.record);
   xml += QStringLiteral("</History>");
   const MergeList deleted{{QStringLiteral("$5"), QStringLiteral("x")}}, changed;
+  // A few rounds, the two sides alternately, each side's least processor time kept; each
+  // round reads the records afresh (the preparation changes its document).
+  const int rounds = qx::bench::scaled(5, 1);
   double merge = 0, plain = 0;
   for (auto _ : state) {
-    qx::xml::Document doc = qx::xml::Document::create();
-    doc.loadXML(xml);
-    qint64 t = qx::bench::threadNanos();
-    PrepareHistoryForMerge(n, doc, deleted, changed, {});
-    merge = double(qx::bench::threadNanos() - t) / 1e6;
-    if (doc.selectNodes(QStringLiteral("//") + n.record).length() > objects) state.SkipWithError("records left over");
+    for (int round = 0; round < rounds; ++round) {
+      qx::xml::Document doc = qx::xml::Document::create();
+      doc.loadXML(xml);
+      qint64 t = qx::bench::threadNanos();
+      PrepareHistoryForMerge(n, doc, deleted, changed, {});
+      const double m = double(qx::bench::threadNanos() - t) / 1e6;
+      merge = round == 0 ? m : std::min(merge, m);
+      if (doc.selectNodes(QStringLiteral("//") + n.record).length() > objects) state.SkipWithError("records left over");
 
-    qx::xml::Document same = qx::xml::Document::create();
-    same.loadXML(xml);
-    t = qx::bench::threadNanos();
-    QHash<QString, QList<qx::xml::Node>> groups;
-    const qx::xml::NodeList records = same.selectNodes(QStringLiteral("//") + n.record);
-    const QString idPath = QStringLiteral("%1[@%2='%3']").arg(n.column, n.name, n.id);
-    for (qint32 i = 0; i < records.length(); ++i) {
-      const qx::xml::Node r = records.item(i);
-      groups[r.selectSingleNode(idPath).getAttribute(n.value)].append(r);
+      qx::xml::Document same = qx::xml::Document::create();
+      same.loadXML(xml);
+      t = qx::bench::threadNanos();
+      QHash<QString, QList<qx::xml::Node>> groups;
+      const qx::xml::NodeList records = same.selectNodes(QStringLiteral("//") + n.record);
+      const QString idPath = QStringLiteral("%1[@%2='%3']").arg(n.column, n.name, n.id);
+      for (qint32 i = 0; i < records.length(); ++i) {
+        const qx::xml::Node r = records.item(i);
+        groups[r.selectSingleNode(idPath).getAttribute(n.value)].append(r);
+      }
+      const double h = double(qx::bench::threadNanos() - t) / 1e6;
+      plain = round == 0 ? h : std::min(plain, h);
+      benchmark::DoNotOptimize(groups);
     }
-    plain = double(qx::bench::threadNanos() - t) / 1e6;
-    benchmark::DoNotOptimize(groups);
   }
   state.counters["records"] = objects * 2;
   state.counters["merge_ms"] = merge;

@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace qx::main {
 namespace {
@@ -583,7 +584,8 @@ void frmObjectHistory::fillGrid() {
   QElapsedTimer sincePause;
   sincePause.start();
   bool drawing = true;
-  QList<qx::xml::Node> properties;
+  // A record's properties with their names, each name read once.
+  QList<std::pair<QString, qx::xml::Node>> properties;
   for (qint32 i = 0; i < count; ++i) {
     if (drawing && !g.RowIsVisible(row)) {
       g.setRedraw(0);
@@ -602,14 +604,14 @@ void frmObjectHistory::fillGrid() {
       qx::xml::Node classProperty;
       for (qx::xml::Node c = record.firstChild(); !c.isNull(); c = c.nextSibling()) {
         if (c.nodeType() != qx::xml::NodeType::Element || c.nodeName() != n.column) continue;
-        properties.append(c);
-        if (classProperty.isNull() && c.getAttribute(n.name) == n.className) classProperty = c;
+        QString name = c.getAttribute(n.name);
+        if (classProperty.isNull() && name == n.className) classProperty = c;
+        properties.append({std::move(name), c});
       }
       if (classProperty.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
       const qint32 major = qint32(number(classProperty.getAttribute(n.internalValue)));
       g.put_TextMatrix(row, classCol, MajorTypeName(major));
-      for (const qx::xml::Node& property : std::as_const(properties)) {
-        const QString name = property.getAttribute(n.name);
+      for (const auto& [name, property] : std::as_const(properties)) {
         if (name == n.className) continue;
         const qint32 col = column(name);
         if (col < 0) continue;
