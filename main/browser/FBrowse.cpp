@@ -16,6 +16,7 @@
 #include "main/infrastructure/Timing.h"
 #include "main/objectmodel/Application.h"
 
+#include "platform/ui/Beep.h"
 #include "platform/com/Err.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/UserControls.h"
 #include "platform/ui/WindowHandles.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 
@@ -221,7 +221,7 @@ void FBrowse::ctlBrowse_OpenMenu() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
   if (!self) return;
   if (!browserCalls().SetBrowserMenuState(m_ctlBrowse, m_blnBuildingMenu, m_popup)) {
-    QApplication::beep();
+    qx::ui::beep();
     return;
   }
   m_intPendingCommand = -1;

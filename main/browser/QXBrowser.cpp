@@ -12,6 +12,7 @@
 #include "main/infrastructure/Timing.h"
 #include "main/objectmodel/Application.h"
 
+#include "platform/ui/Beep.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/docking/DockingPane.h"
 #include "platform/win/MessageBox.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -290,7 +290,7 @@ void QXBrowser::ctlQXTreenav_OpenMenu() {
   QPointer<QXBrowser> self(this);
   try {
     if (!browserCalls().SetBrowserMenuState(this, m_blnBuildingMenu, m_popup)) {
-      QApplication::beep();
+      qx::ui::beep();
     } else {
       m_intPendingCommand = -1;
       const qint32 chosen = m_popup.Show(this);

@@ -23,6 +23,7 @@
 #include "main/infrastructure/ProgramState.h"
 #include "main/infrastructure/QxdesignCalls.h"
 
+#include "platform/ui/Beep.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
@@ -578,7 +579,7 @@ void RunSelectedSymbolCommand(QXToolbar*) {
     QVariant rc = 0;
     qx::com::call(state().gServicesEngine, "SetSymbolTypeStyle", {type, style, qx::com::byRef(rc)});
   } else if (type == 0) {
-    QApplication::beep();
+    qx::ui::beep();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ProductFonts.h"
 
+#include "platform/ui/Beep.h"
 #include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Events.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/grid/GridView.h"
 #include "platform/vb/Conversions.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -584,7 +584,7 @@ void vsfGroup::fgBeforeMouseDown(qint16 button, qint16 shift, float x, float y, 
   const QString key = g->ColKey(col);
   if (IsGroup(key)) {
     cancel = true;
-    QApplication::beep();
+    qx::ui::beep();
     return;
   }
   const int n = GroupCount();

@@ -48,6 +48,7 @@
 #include "main/browser/FBrowse.h"
 #include "main/browser/FViewBrowser.h"
 
+#include "platform/ui/Beep.h"
 #include "platform/ado/ConnectString.h"
 #include "platform/vb/Strings.h"
 #include "platform/com/ClassRegistry.h"
@@ -146,7 +147,7 @@ void FQXMain::ATB_Click(QXToolbarTool* Tool) {
   if (m_tbUpdating) return;
   if (!s.gStartupDone) return;
   if (s.gHoldBackUI) {
-    QApplication::beep();
+    qx::ui::beep();
     return;
   }
   const qint32 toolId = Tool->toolID();
