@@ -99,17 +99,8 @@ qint64 plainOnce() {
     const MetaType* t = ency->metamodel().typeByName(kDefinitionClass, QStringLiteral("Entity"));
     type = t ? t->number : 0;
   }
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  // The store's connection settings.
-  sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768",
-               nullptr, nullptr, nullptr);
-  auto prepare = [db](const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-      std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-    return s;
-  };
+  sqlite3* db = qx::bench::openAsTheStore(path);
+  const auto prepare = [db](const char* sql) { return qx::bench::prepare(db, sql); };
   const qint64 start = qx::bench::threadNanos();
   sqlite3_stmt* entity = prepare(
       "INSERT INTO Entity (ddId, WID, Class, Type, Name, NameKey, GUID, AuditId, UpdateDate, UpdateTime, Version) "

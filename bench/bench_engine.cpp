@@ -3,6 +3,7 @@
 // and reads the same rows (items, properties, history) into the same schema through the
 // SQLite library directly. The goal: the store within 2x of plain SQLite on each.
 #include "bench/BenchSmoke.h"
+#include "bench/BenchSqlite.h"
 #include "platform/engine/EncyTransaction.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/Metamodel.h"
@@ -129,26 +130,13 @@ void BM_StoreReadByType(benchmark::State& state) {
 
 struct Plain {
   sqlite3* db = nullptr;
-  explicit Plain(const QString& path) {
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    // The same connection settings as the store's.
-    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; "
-                     "PRAGMA cache_size = -32768",
-                 nullptr, nullptr, nullptr);
-  }
+  explicit Plain(const QString& path) : db(qx::bench::openAsTheStore(path)) {}
   ~Plain() { sqlite3_close_v2(db); }
-  sqlite3_stmt* prepare(const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-      std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-    return s;
-  }
+  sqlite3_stmt* prepare(const char* sql) { return qx::bench::prepare(db, sql); }
 };
 
-void bindText(sqlite3_stmt* s, int i, const QString& t) { sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT); }
-QString columnText(sqlite3_stmt* s, int c) {
-  return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(s, c)), sqlite3_column_bytes16(s, c) / 2);
-}
+using qx::bench::bindText;
+using qx::bench::columnText;
 
 void BM_PlainCreate(benchmark::State& state) {
   for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchItems.h"
 #include "bench/BenchSmoke.h"
+#include "bench/BenchSqlite.h"
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/libs/qxdesign.h"
@@ -89,10 +90,7 @@ qint64 mergeOnce() {
 
 qint64 plainOnce() {
   const QString path = filled(QStringLiteral("plain.qxe"));
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768",
-               nullptr, nullptr, nullptr);
+  sqlite3* db = qx::bench::openAsTheStore(path);
   const char* const statements[] = {
       "BEGIN IMMEDIATE",
       "DELETE FROM Relationship WHERE WID = 3",

@@ -81,17 +81,8 @@ qint64 updateOnce() {
 
 qint64 plainOnce() {
   const QString path = filled(QStringLiteral("plain.qxe"));
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  // The store's connection settings.
-  sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768",
-               nullptr, nullptr, nullptr);
-  auto prepare = [db](const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-      std::fprintf(stderr, "prepare: %s\n", sqlite3_errmsg(db));
-    return s;
-  };
+  sqlite3* db = qx::bench::openAsTheStore(path);
+  const auto prepare = [db](const char* sql) { return qx::bench::prepare(db, sql); };
   sqlite3_stmt* items = prepare("SELECT ddId, Type, Name, GUID, Version FROM Entity WHERE WID = 1 AND Class = 3 ORDER BY ddId");
   sqlite3_stmt* properties = prepare(
       "SELECT p.ddId, p.Name, p.Value FROM Properties p JOIN Entity e ON e.ddId = p.ddId AND e.WID = p.WID "

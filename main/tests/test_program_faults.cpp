@@ -141,6 +141,14 @@ class ProgramFaultsTest : public ::testing::Test {
     return {ency->store().findByName(qx::engine::kDiagramClass, type->number, "Order to Cash"), type->number};
   }
 
+  // The Search band's text box.
+  static QComboBox* searchBox(FQXMain* form) {
+    QXToolbarBand* band = form->ATB()->Bands()->Item(QStringLiteral("Search"));
+    if (!band) return nullptr;
+    const qx::com::Ptr<QXToolbarTool> tool = band->Tools()->item(QStringLiteral("QXIDM_10036"));
+    return tool ? qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(tool->CBHwnd()))) : nullptr;
+  }
+
   static void exitProgram(QMainWindow* window) {
     if (QAction* exit = menuAction(window, "File", "Exit")) exit->trigger();
     settle(200);
@@ -297,11 +305,7 @@ TEST_F(ProgramFaultsTest, TheDefaultLayoutGivesTheDiagramsTheRoomAndFloatingPane
   EXPECT_GE(area->height(), window->height() / 2) << "the diagram area is " << area->height() << " of " << window->height();
   // Search results, docked at the side that already holds a pane, leave the diagrams at least
   // half the width.
-  QXToolbarBand* searchBand = form->ATB()->Bands()->Item(QStringLiteral("Search"));
-  ASSERT_NE(searchBand, nullptr);
-  const qx::com::Ptr<QXToolbarTool> searchTool = searchBand->Tools()->item(QStringLiteral("QXIDM_10036"));
-  ASSERT_TRUE(searchTool);
-  auto* box = qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(searchTool->CBHwnd())));
+  QComboBox* box = searchBox(form);
   ASSERT_TRUE(box && box->lineEdit());
   const int docksBefore = int(window->findChildren<QDockWidget*>().size());
   QStringList shownBefore;
@@ -326,11 +330,7 @@ TEST_F(ProgramFaultsTest, ASearchThatFindsNothingShowsAnEmptyList) {
   ASSERT_NE(window, nullptr);
   auto* form = qobject_cast<FQXMain*>(window);
   ASSERT_NE(form, nullptr);
-  QXToolbarBand* searchBand = form->ATB()->Bands()->Item(QStringLiteral("Search"));
-  ASSERT_NE(searchBand, nullptr);
-  const qx::com::Ptr<QXToolbarTool> searchTool = searchBand->Tools()->item(QStringLiteral("QXIDM_10036"));
-  ASSERT_TRUE(searchTool);
-  auto* box = qobject_cast<QComboBox*>(qx::ui::windowFromHandle(qx::ui::HWND(searchTool->CBHwnd())));
+  QComboBox* box = searchBox(form);
   ASSERT_TRUE(box && box->lineEdit());
   const auto shownDocks = [window] {
     QStringList shown;
