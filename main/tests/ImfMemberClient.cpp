@@ -65,7 +65,29 @@ int main(int argc, char** argv) {
       if (result.toInt() != c.result || !result.canConvert<qint32>())
         say(QStringLiteral("%1 result: got [%2], want [%3]").arg(where, result.toString()).arg(c.result));
       for (const auto& [index, expected] : c.out) {
-        const QString mismatch = qx::main::test::imfTableMismatch(values.value(index).toString(),
+        QString text;
+        if (const QList<qx::main::test::ImfTableStep> path = qx::main::test::imfTableObjectPath(expected.toString(), &text);
+            !path.isEmpty()) {
+          // The members along the path, called on the object handed back.
+          try {
+            QVariant v = values.value(index);
+            for (const qx::main::test::ImfTableStep& step : path) {
+              QVariantList stepArgs = step.args;
+              v = qx::com::get(v, step.member, stepArgs);
+            }
+            if (v.toString() != text)
+              say(QStringLiteral("%1 output %2: %3 gave [%4]").arg(where).arg(index).arg(expected.toString(), v.toString()));
+          } catch (const qx::com::ComError& e) {
+            say(QStringLiteral("%1 output %2: %3 raised %4: %5")
+                    .arg(where)
+                    .arg(index)
+                    .arg(expected.toString())
+                    .arg(e.number())
+                    .arg(e.description()));
+          }
+          continue;
+        }
+        const QString mismatch = qx::main::test::imfTableMismatch(values.value(index),
                                                                   resolve(expected).toString());
         if (!mismatch.isEmpty()) say(QStringLiteral("%1 output %2: %3").arg(where).arg(index).arg(mismatch));
       }

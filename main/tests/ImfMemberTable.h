@@ -6,8 +6,12 @@
 // order and check the same answers.
 //
 // Arguments: "@dir/<name>" is a file in the run's folder (the files below are put there first);
-// "@<name>" is an output an earlier case saved. Expected outputs compare as text: "#" any text
-// other than "" and "0", "~text" a text that contains it, "@<name>" the saved output.
+// "@<name>" is an output an earlier case saved; an invalid QVariant is an Empty variable (a
+// Variant the caller declared and never set). Expected outputs compare as text: "#" any text
+// other than "" and "0", "~text" a text that contains it, "@<name>" the saved output;
+// "<object>" is an object that is not Nothing; "<object>.Path(a;1).Name=text" one whose members,
+// read along the path (arguments a text and a number), answer the text.
+#include "platform/com/Object.h"
 #include "platform/engine/ImfCodes.h"
 
 #include <QByteArray>
@@ -28,6 +32,15 @@ struct ImfMemberCase {
 
 inline const QString kImfTableMemo = QStringLiteral("[[[Owner]]]\r\nSales\r\n[[[Note]]]\r\ntwo\r\nlines\r\n");
 inline const QString kImfTableCustomer = QStringLiteral("A person or company that buys from us.");
+
+inline const QString kImfTableObject = QStringLiteral("<object>");
+
+// The enterprise-manager catalogue of the machine the table runs on.
+inline const QByteArray kImfTableCatalogue =
+    "<EnterpriseCatalogue><Server name=\"db1\" kind=\"1\" auditId=\"SAMPLE\">"
+    "<Login catalogUser=\"admin\" auditId=\"ADMIN\"/>"
+    "<Encyclopedia name=\"Sales\" connection=\"Provider=SQLite;Server=db1;Database=sales\"/>"
+    "</Server></EnterpriseCatalogue>\n";
 
 // The files the table reads, written into the run's folder before it runs.
 inline QList<QPair<QString, QByteArray>> imfMemberTableFiles() {
@@ -64,6 +77,14 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXGetAttribute", {"@h", "Description", "", 32768}, 0, {{2, kImfTableCustomer}}},
       {"QXScrubName", {"  a\tb   c ", "", 80}, 0, {{1, "a b c"}}},
       {"QXGetStringGUID", {"", 38}, 0, {{0, "~{"}}},
+      // Outputs into Variants that were never set.
+      {"QXGetDefinitionName", {"@h", QVariant(), 81}, 0, {{1, "Customer"}}},
+      {"QXGetDefinitionType", {"@h", QVariant()}, 0, {{1, 30}}},
+      // The machine's enterprise-manager catalogue, as an object and by its number.
+      {"QXGetZWEnterpriseManagerReference", {"Server=db1", "admin", QVariant()}, 0,
+       {{2, kImfTableObject}, {2, "<object>.Servers.FindServer(db1;1).AuditId=ADMIN"},
+        {2, "<object>.Servers.Count=1"}}},
+      {"QXGetZWEnterpriseManagerReferenceAsLong", {"Server=db1", "admin", 0}, 0, {{2, "#"}}},
       // A 16-bit result and 16-bit arguments.
       {"QXGetMetaItemInformation4", {2, 40, 0, 13, "", 2}, 0, {{4, "T"}}},
       {"QXGetMetaItemInformation4", {2, 40, 0, 99, "x", 2}, IME_INVALIDVALUE, {{4, ""}}},
@@ -120,9 +141,38 @@ inline QList<ImfMemberCase> imfMemberTable() {
   };
 }
 
+// A step of an object path: a member and its arguments.
+struct ImfTableStep {
+  QString member;
+  QVariantList args;
+};
+
+// The path and the expected text of an "<object>.Path=text" expectation; no steps for others.
+inline QList<ImfTableStep> imfTableObjectPath(const QString& want, QString* text) {
+  QList<ImfTableStep> steps;
+  if (!want.startsWith(kImfTableObject + u'.')) return steps;
+  *text = want.section(u'=', 1);
+  for (const QString& part : want.section(u'=', 0, 0).mid(kImfTableObject.size() + 1).split(u'.')) {
+    ImfTableStep step{part.section(u'(', 0, 0), {}};
+    if (part.contains(u'('))
+      for (const QString& a : part.section(u'(', 1).chopped(1).split(u';')) {
+        bool number = false;
+        const int n = a.toInt(&number);
+        step.args << (number ? QVariant(n) : QVariant(a));
+      }
+    steps << step;
+  }
+  return steps;
+}
+
 // Whether an output matches what a case expects (after "@" names are replaced): "" when it does,
 // else the mismatch said.
-inline QString imfTableMismatch(const QString& got, const QString& want) {
+inline QString imfTableMismatch(const QVariant& output, const QString& want) {
+  if (want == kImfTableObject)
+    return qx::com::isObject(output) && !qx::com::isNothing(output)
+               ? QString()
+               : QStringLiteral("got [%1], want an object").arg(output.toString());
+  const QString got = output.toString();
   if (want == u"#") return !got.isEmpty() && got != u"0" ? QString() : QStringLiteral("got [%1], want any").arg(got);
   if (want.startsWith(u'~'))
     return got.contains(want.mid(1)) ? QString() : QStringLiteral("got [%1], want [%2] in it").arg(got, want.mid(1));

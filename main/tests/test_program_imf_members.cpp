@@ -10,6 +10,7 @@
 
 #include "platform/com/Variant.h"
 #include "platform/engine/imf/generated/ImfMembers.h"
+#include "platform/win/Folders.h"
 
 #include <cstring>
 
@@ -48,6 +49,7 @@ QList<MemberParam> parametersOf(const char* member) {
 
 // A value as the macro language writes it: a literal, or the variable of a saved output.
 QString vbaValue(const QVariant& v, const QString& folder) {
+  if (!v.isValid()) return QStringLiteral("Empty");
   if (v.metaType().id() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
   if (v.metaType().id() != QMetaType::QString) return QString::number(v.toLongLong());
   QString s = v.toString();
@@ -107,6 +109,12 @@ QString imfMemberTableModule(const QString& folder) {
       "    Fail n, member, what & \": got [\" & g & \"], want [\" & w & \"]\"\n"
       "  End If\n"
       "End Sub\n\n"
+      "Private Sub ExpectObject(ByVal n As Long, ByVal member As String, ByVal what As String, ByVal got As Variant)\n"
+      "  If IsObject(got) Then\n"
+      "    If Not got Is Nothing Then Exit Sub\n"
+      "  End If\n"
+      "  Fail n, member, what & \": got [\" & TypeName(got) & \"], want an object\"\n"
+      "End Sub\n\n"
       "Public Function RunTable()\n"
       "  Dim imf As Object\n"
       "  Dim rc As Variant\n");
@@ -127,7 +135,11 @@ QString imfMemberTableModule(const QString& folder) {
         continue;
       }
       const QString variable = QStringLiteral("c%1_%2").arg(n).arg(i);
-      code += QStringLiteral("  Dim %1 As %2\n  %1 = %3\n").arg(variable, params.value(i).vbaType, value);
+      // An Empty argument: a Variant of the caller's that was never set.
+      if (!c.args[i].isValid())
+        code += QStringLiteral("  Dim %1 As Variant\n").arg(variable);
+      else
+        code += QStringLiteral("  Dim %1 As %2\n  %1 = %3\n").arg(variable, params.value(i).vbaType, value);
       args << variable;
     }
     code += QStringLiteral(
@@ -138,12 +150,30 @@ QString imfMemberTableModule(const QString& folder) {
                 .arg(member, args.join(QStringLiteral(", ")))
                 .arg(n)
                 .arg(c.result);
-    for (const auto& [index, expected] : c.out)
-      code += QStringLiteral("  Expect %1, \"%2\", \"output %3\", c%1_%3, %4\n")
+    for (const auto& [index, expected] : c.out) {
+      QString text;
+      const QList<ImfTableStep> path = imfTableObjectPath(expected.toString(), &text);
+      if (!path.isEmpty()) {
+        QString chain = QStringLiteral("c%1_%2").arg(n).arg(index);
+        for (const ImfTableStep& step : path) {
+          QStringList stepArgs;
+          for (const QVariant& a : step.args) stepArgs << vbaValue(a, folder);
+          chain += u'.' + step.member + (stepArgs.isEmpty() ? QString() : u'(' + stepArgs.join(QStringLiteral(", ")) + u')');
+        }
+        code += QStringLiteral("  Expect %1, \"%2\", \"output %3 %4\", %5, %6\n")
+                    .arg(n)
+                    .arg(member)
+                    .arg(index)
+                    .arg(QString(expected.toString()).replace(u'"', QStringLiteral("\"\"")), chain, vbaValue(text, folder));
+      } else if (expected.toString() == kImfTableObject)
+        code += QStringLiteral("  ExpectObject %1, \"%2\", \"output %3\", c%1_%3\n").arg(n).arg(member).arg(index);
+      else
+        code += QStringLiteral("  Expect %1, \"%2\", \"output %3\", c%1_%3, %4\n")
                   .arg(n)
                   .arg(member)
                   .arg(index)
                   .arg(vbaValue(expected, folder));
+    }
     for (const auto& [index, name] : c.save) code += QStringLiteral("  saved_%1 = c%2_%3\n").arg(name).arg(n).arg(index);
   }
   code += QStringLiteral("\n  RunTable = failures & \"ran %1 cases\"\nEnd Function\n").arg(n);
@@ -162,6 +192,14 @@ class ProgramImfMembersTest : public ProgramFixture {
       EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(data) == data.size()) << file.toStdString();
     }
     return folder;
+  }
+
+  // The machine's enterprise-manager catalogue, which the program reads when asked for it.
+  static void writeCatalogue() {
+    const QString path = qx::win::machineRoot() + QStringLiteral("/catalogue/enterprise-catalogue.xml");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(kImfTableCatalogue) == kImfTableCatalogue.size());
   }
 
   // What a run of the table answered (its lines) and left behind: every case ran and matched,
@@ -187,6 +225,7 @@ class ProgramImfMembersTest : public ProgramFixture {
 // table; its RunTable is run through the macro host as the macro's tool runs it.
 TEST_F(ProgramImfMembersTest, AMacroCallsTheMemberTable) {
   const QString folder = prepareFolder(QStringLiteral("macro"));
+  writeCatalogue();
   const QString project = qx::test::testRoot() + QStringLiteral("/macros/Tools.mac");
   QDir().mkpath(QFileInfo(project).absolutePath());
   qx::vba::ProjectData tools;
@@ -212,6 +251,7 @@ TEST_F(ProgramImfMembersTest, AClientInAnotherProcessCallsTheMemberTable) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   ASSERT_NE(startWithSample(), nullptr);
   const QString folder = prepareFolder(QStringLiteral("client"));
+  writeCatalogue();
   const ClientRun client = runClient(QString::fromUtf8(QX_IMF_MEMBER_CLIENT), {folder}, address);
   ASSERT_TRUE(client.ended) << "the client did not end";
   EXPECT_EQ(client.exitCode, 0) << client.errors.toStdString();
