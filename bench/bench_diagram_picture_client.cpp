@@ -43,7 +43,8 @@ qint32 call(const qx::com::ObjectRef& imf, const char* member, QVariantList& arg
   return qx::com::call(imf, member, args).toInt();
 }
 
-// The diagram opened through an IMF engine object, with the extent and bitmap size of its picture.
+// An open diagram (its handle in the process that holds it) with the extent and bitmap size of
+// its picture, read through an IMF engine object.
 struct OpenedDiagram {
   qint32 handle = 0;
   qint32 left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
