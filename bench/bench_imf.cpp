@@ -1,7 +1,7 @@
 // The IMF engine object's by-name road: a member called by name in mixed case with a
 // by-reference output, against a trivial member of a plain COM-layer object called the same
 // way, in one run. The goal: the engine's road costs at most 1.2 times the plain one (the
-// 429-member table adds no lookup cost). ImfVersusPlain reports the ratio.
+// 430-member table adds no lookup cost). ImfVersusPlain reports the ratio.
 #include "bench/BenchSmoke.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/imf/generated/ImfEngine.h"

@@ -471,7 +471,23 @@ TEST_F(ProgramRoadTest, AClientInAnotherProcessExportsADiagramOfTheRunningProgra
   const qint32 left = values[3].toInt(), right = values[5].toInt();
   EXPECT_GT(right, left);
   EXPECT_NEAR(values[7].toDouble(), std::min(1.0, 1024.0 / (right - left)), 1e-6);
-  EXPECT_TRUE(QFileInfo::exists(qx::test::testRoot() + QStringLiteral("/client/diagram.hsp")));
+  // The client's hotspot map, written by the program's engine in one call, is the map of the
+  // same export made inside the program.
+  QFile clientMap(qx::test::testRoot() + QStringLiteral("/client/diagram.hsp"));
+  ASSERT_TRUE(clientMap.open(QIODevice::ReadOnly));
+  const QString inside = qx::test::testRoot() + QStringLiteral("/client/inside.bmp");
+  const qx::com::Ptr<qx::com::Object> utilities = qx::com::createObject(QStringLiteral("QXUtils.QXUtilities"));
+  QVariant w, h, l, t, r, b, s;
+  ASSERT_EQ(qx::com::call(utilities, "QX_DiagramToBitmap3",
+                          {id, inside, qx::com::byRef(w), qx::com::byRef(h), 1024, true, qx::com::byRef(l),
+                           qx::com::byRef(t), qx::com::byRef(r), qx::com::byRef(b), qx::com::byRef(s)})
+                .toInt(),
+            0);
+  QFile insideMap(qx::test::testRoot() + QStringLiteral("/client/inside.hsp"));
+  ASSERT_TRUE(insideMap.open(QIODevice::ReadOnly));
+  const QByteArray map = clientMap.readAll();
+  EXPECT_GT(map.count("<Symbol "), 0) << map.toStdString();
+  EXPECT_EQ(map, insideMap.readAll());
 }
 
 // The native library's exports from a plain C program that has no Qt application object: it

@@ -1,16 +1,9 @@
 #pragma once
-// The hotspot map beside an exported diagram bitmap: an XML file that lists, for every line and
-// node symbol of the diagram, its identity, name, type number and rectangle in the bitmap's
-// pixels, with a small marker rectangle for each child diagram of the symbol:
-//
-//   <Hotspotmap>
-//     <Symbol DDID="12" Name="Order" TypeNumber="3" Left="80" Top="45" Right="130" Bottom="70">
-//       <Diagram DDID="40" Name="Order detail" TypeNumber="1" Left="86" Top="33" Right="96" Bottom="43"/>
-//     </Symbol>
-//   </Hotspotmap>
-//
-// Lines come first in the engine's order, then the nodes from the most deeply embedded to the
-// least. The symbols are read through the running program's IQXImf object by member name.
+// The hotspot map beside an exported diagram bitmap (its format: platform/engine/HotspotMapFile.h),
+// named like the bitmap with the extension ".hsp". The engine that holds the diagram writes it in
+// one call (IQXImf's QXWriteHotspotMap), so that a caller in another process makes one round
+// trip; an IQXImf object without that member is read field by field.
+#include "platform/engine/HotspotMapFile.h"
 #include "platform/com/Object.h"
 
 #include <QString>
@@ -32,6 +25,6 @@ qint32 WriteHotspotMap(qint32 handle, const QString& bitmapFile, qint32 left, qi
 
 // Name of the fault point that makes the creation of a map element fail (tests arm it through
 // qx::engine::FaultInjector).
-inline constexpr const char* kHotspotElementFault = "HotspotMap.createElement";
+inline constexpr const char* kHotspotElementFault = qx::engine::kHotspotElementFault;
 
 }  // namespace qx::utils

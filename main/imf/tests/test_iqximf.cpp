@@ -206,7 +206,7 @@ TEST_F(IQXImfTest, BeforeStartUpEveryGatedMemberRaisesTheRunningErrorAndTouchesN
 
 TEST_F(IQXImfTest, RunningEveryMemberPassesArgumentsOutputsAndResultStraightThrough) {
   state().gAppRunning = true;
-  ASSERT_EQ(kImfMemberCount, 429);
+  ASSERT_EQ(kImfMemberCount, 430);
   for (const MemberInfo& m : kImfMembers) {
     const QString name = QString::fromLatin1(m.name);
     if (!passesStraightThrough(name) || kObjectForms.contains(name)) continue;

@@ -8,6 +8,7 @@
 #include "utils/testsupport/UtilsTestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/ComError.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/ui/Twips.h"
@@ -23,6 +24,7 @@
 #include <QPicture>
 
 #include <functional>
+#include <optional>
 
 #include QX_BUILD_PATHS
 
@@ -76,6 +78,10 @@ struct Scenario {
   QHash<qint32, FakeChildDiagram> diagrams;
   int openSymbols = 0;
   int openDiagrams = 0;
+  // The answer of QXWriteHotspotMap (0 writes "<engine/>"); none: the object lacks the member.
+  std::optional<qint32> writeHotspotAnswer;
+  QVariantList writeHotspotArgs;
+  int symbolFieldReads = 0;
 };
 
 Scenario g;
@@ -157,8 +163,19 @@ class FakeImf : public qx::com::Object {
   }
   Q_INVOKABLE qint32 QXOpenSymbol(qint32& h, qint32& id, qint32& symbol) { return open(h, id, symbol); }
   Q_INVOKABLE qint32 QXOpenSymbolById(qint32& h, qint32& id, qint32& symbol) { return open(h, id, symbol); }
+  Q_INVOKABLE qint32 QXWriteHotspotMap(qint32& h, qint32 left, qint32 top, const QVariant& scale, const QString& file) {
+    if (!g.writeHotspotAnswer) throw qx::com::ComError(qx::com::DISP_E_MEMBERNOTFOUND);
+    g.writeHotspotArgs = {h, left, top, scale, file};
+    if (*g.writeHotspotAnswer == 0) {
+      QFile out(file);
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 205;
+      out.write("<engine/>");
+    }
+    return *g.writeHotspotAnswer;
+  }
   Q_INVOKABLE qint32 QXGetSymbolField(qint32& h, qint32& symbol, qint32 field, QString& value, qint32 max) {
     Q_UNUSED(h);
+    ++g.symbolFieldReads;
     const FakeSymbol* s = symbolOf(symbol);
     if (!s) return 3;
     switch (field) {
@@ -696,6 +713,40 @@ TEST_F(DiagramImagesTest, HotspotMapOrderAndRectangles) {
   EXPECT_EQ(mapOf(folder + "m.hsp"), expected);
   EXPECT_EQ(g.openSymbols, 0);
   EXPECT_EQ(g.openDiagrams, 0);
+}
+
+// The engine that holds the diagram writes the map in one call when it offers the member; an
+// object without it, or one that answers that it is not available, is read field by field.
+TEST_F(DiagramImagesTest, HotspotMapIsWrittenByTheEngineInOneCallWhenItCan) {
+  struct Case {
+    const char* what;
+    std::optional<qint32> answer;
+    qint32 status;
+    const char* map;  // nullptr: no map
+    bool fieldByField;
+  };
+  const Case cases[] = {
+      {"written by the engine", 0, 0, "<engine/>", false},
+      {"the engine could not write it", 205, 1, nullptr, false},
+      {"not available in that engine", 999, 0, "<Hotspotmap><Symbol ", true},
+      {"an object without the member", std::nullopt, 0, "<Hotspotmap><Symbol ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g = Scenario();
+    g.handle = g.handleWhenShown;
+    g.symbols = {{1, "0x0000", 10, "Node", "50 40", "20 10"}};
+    g.writeHotspotAnswer = c.answer;
+    const QString map = folder + "one.hsp";
+    QFile::remove(map);
+    EXPECT_EQ(WriteHotspotMap(g.handle, folder + "one.bmp", 40, 30, 999, 999, 0.5), c.status);
+    if (c.answer) EXPECT_EQ(g.writeHotspotArgs, QVariantList({g.handle, 40, 30, 0.5, map}));
+    EXPECT_EQ(g.symbolFieldReads > 0, c.fieldByField);
+    if (c.map)
+      EXPECT_TRUE(mapOf(map).startsWith(QString::fromLatin1(c.map))) << mapOf(map).toStdString();
+    else
+      EXPECT_FALSE(QFileInfo::exists(map));
+  }
 }
 
 TEST_F(DiagramImagesTest, HotspotMapLoopsFailuresAndNames) {

@@ -4,6 +4,7 @@
 #include "platform/engine/imf/areas/DiagramAreaSupport.h"
 #include "platform/engine/diagram/DiagramServices.h"
 #include "platform/engine/diagram/DiagramServicesImpl.h"
+#include "platform/engine/HotspotMapFile.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
 
 #include <QDir>
@@ -20,6 +21,35 @@ DiagramServices* services() {
   if (!diagramServices()) installDiagramServices();
   return diagramServices();
 }
+
+// The hotspot map's reads made on this engine directly.
+class EngineHotspotReader : public HotspotReader {
+ public:
+  explicit EngineHotspotReader(ImfEngine& e) : m_e(e) {}
+  qint32 findSymbol(qint32 handle, qint32 previous, qint32& found) override {
+    qint32 type = 0;
+    return m_e.QXFindSymbol(handle, previous, QString(), type, found);
+  }
+  qint32 openSymbol(qint32 handle, qint32 id, qint32& symbol) override { return m_e.QXOpenSymbol(handle, id, symbol); }
+  qint32 openSymbolById(qint32 handle, qint32 id, qint32& symbol) override {
+    return m_e.QXOpenSymbolById(handle, id, symbol);
+  }
+  qint32 symbolField(qint32 handle, qint32 symbol, qint32 field, QString& value, qint32 max) override {
+    return m_e.QXGetSymbolField(handle, symbol, field, value, max);
+  }
+  qint32 closeSymbol(qint32 handle, qint32 symbol) override { return m_e.QXCloseSymbol(handle, symbol); }
+  qint32 findRelatedId(qint32 previous, qint32 relation, qint32 id, qint32& found) override {
+    return m_e.QXFindRelatedId(previous, relation, id, found);
+  }
+  qint32 openDiagram(qint32 id, qint32& diagram) override { return m_e.QXOpenDiagram(id, diagram); }
+  qint32 diagramField(qint32 diagram, qint32 field, QString& value, qint32 max) override {
+    return m_e.QXGetDiagramField(diagram, field, value, max);
+  }
+  qint32 closeDiagram(qint32 diagram) override { return m_e.QXCloseDiagram(diagram); }
+
+ private:
+  ImfEngine& m_e;
+};
 
 qint32 svg(qint32 h, const QString& file) {
   QX_DIAGRAM_OR_RETURN(d, h);
@@ -102,6 +132,21 @@ qint32 ImfEngine::impl_QXGeneratePictureFileName(const QString& lpPathEncycloped
     return IME_OK;
   }
   return IME_ERROR;
+}
+
+// The hotspot map of the open diagram for a bitmap of it rendered with the extent origin (left,
+// top) and the scale, written here where the diagram is held: a caller in another process
+// makes one call instead of several per symbol.
+qint32 ImfEngine::impl_QXWriteHotspotMap(qint32& h, qint32 wLeft, qint32 wTop, const QVariant& dblScale,
+                                         const QString& bsFileName) {
+  QX_DIAGRAM_OR_RETURN(d, h);
+  Q_UNUSED(d);
+  if (bsFileName.isEmpty()) return IME_INVALIDOUTPUTFILE;
+  bool numeric = false;
+  const double scale = dblScale.toDouble(&numeric);
+  if (!numeric) return IME_BADPARAMETER;
+  EngineHotspotReader reader(*this);
+  return writeHotspotMapFile(reader, h, wLeft, wTop, scale, bsFileName) ? IME_OK : IME_UNABLETOWRITEOUTPUT;
 }
 
 }  // namespace qx::engine

@@ -6,6 +6,8 @@
 #include "platform/engine/EngineData.h"
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/engine/EngineState.h"
+#include "platform/engine/FaultInjection.h"
+#include "platform/engine/HotspotMapFile.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
 #include "platform/win/Library.h"
 #include "platform/win/Menus.h"
@@ -337,6 +339,83 @@ TEST_F(ImfDiagramMembersTest, ImagesOfADiagram) {
   ASSERT_EQ(call("QXGeneratePictureFileName", name), IME_OK);
   EXPECT_TRUE(name[2].toString().endsWith(".png"));
   EXPECT_FALSE(QFile::exists(name[2].toString()));
+}
+
+// The hotspot map written by the engine in one call is the map read field by field through the
+// members by name, for a diagram of nodes, a line and a note that stands for no definition, and
+// for a stored diagram of the sample, at several extents and scales.
+TEST_F(ImfDiagramMembersTest, HotspotMapInOneCallEqualsTheMapReadFieldByField) {
+  QVariantList create{"Hotspots", kEr, 0};
+  ASSERT_EQ(call("QXCreateDiagram", create), IME_OK);
+  const qint32 made = create[2].toInt();
+  QVariantList e1{made, "Customer", kEntity, 0}, e2{made, "Order", kEntity, 0}, note{made, "", 11, 0};
+  ASSERT_EQ(call("QXCreateSymbol", e1), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", e2), IME_OK);
+  ASSERT_EQ(call("QXCreateSymbol", note), IME_OK);
+  QVariantList rel{made, "", 41, 0, e1[3], 0, e2[3], 0, 0};
+  ASSERT_EQ(call("QXCreateLineSym", rel), IME_OK);
+  ASSERT_EQ(call("QXSetSymbolField", {made, e2[3], 2, "900 700"}), IME_OK);
+  QVariantList definition{made, note[3], -1};
+  EXPECT_EQ(call("QXGetSymbolDefinition", definition), IME_DEFFINDFAILED) << "the note stands for no definition";
+
+  ModelStore& store = state().encyclopedia()->store();
+  QVariantList open{store.findByName(kDiagramClass, kEr, "Sales Data Model"), 0};
+  ASSERT_EQ(call("QXOpenDiagram", open), IME_OK);
+  const qint32 stored = open[1].toInt();
+
+  struct Case {
+    const char* what;
+    qint32 handle;
+    qint32 left, top;
+    QVariant scale;
+    int lines;  // Symbol elements at least
+  };
+  const Case cases[] = {
+      {"made, full size", made, 0, 0, 1.0, 4},
+      {"made, moved and halved", made, 40, 60, 0.5, 4},
+      {"made, a scale given as text", made, -15, 7, "0.37", 4},
+      {"stored, full size", stored, 0, 0, 1.0, 5},
+      {"stored, reduced", stored, 100, 80, 0.2734375, 5},
+  };
+  const QString folder = qx::test::testRoot() + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString byEngine = folder + "engine.hsp", byFields = folder + "fields.hsp";
+    QFile::remove(byEngine);
+    ASSERT_EQ(call("QXWriteHotspotMap", {c.handle, c.left, c.top, c.scale, byEngine}), IME_OK);
+    ImfHotspotReader reader{qx::com::ObjectRef(imf_)};
+    ASSERT_TRUE(writeHotspotMapFile(reader, c.handle, c.left, c.top, c.scale.toDouble(), byFields));
+    QFile a(byEngine), b(byFields);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray map = a.readAll();
+    EXPECT_EQ(map, b.readAll());
+    EXPECT_GE(map.count("<Symbol "), c.lines) << map.toStdString();
+  }
+
+  // Failures: nothing written.
+  const QString file = folder + "failed.hsp";
+  struct Failure {
+    const char* what;
+    QVariantList args;
+    qint32 rc;
+  };
+  const Failure failures[] = {
+      {"no such diagram", {12345, 0, 0, 1.0, file}, IME_DIAGBADHANDLE},
+      {"no file name", {made, 0, 0, 1.0, QString()}, IME_INVALIDOUTPUTFILE},
+      {"a scale that is no number", {made, 0, 0, "half", file}, IME_BADPARAMETER},
+      {"a folder that does not exist", {made, 0, 0, 1.0, folder + "none/x.hsp"}, IME_UNABLETOWRITEOUTPUT},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    QVariantList args = f.args;
+    EXPECT_EQ(call("QXWriteHotspotMap", args), f.rc);
+    EXPECT_FALSE(QFile::exists(file));
+  }
+  FaultInjector::instance().failCall(QString::fromLatin1(kHotspotElementFault), 1, 2);
+  EXPECT_EQ(call("QXWriteHotspotMap", {made, 0, 0, 1.0, file}), IME_UNABLETOWRITEOUTPUT);
+  FaultInjector::instance().clear();
+  EXPECT_FALSE(QFile::exists(file)) << "an element that could not be made saves nothing";
 }
 
 TEST_F(ImfDiagramMembersTest, TreesOfConnectedSymbols) {

@@ -46,7 +46,7 @@ QString mixedCase(const char* name) {
 }  // namespace
 
 TEST(ImfMemberTable, DeclaresEveryMemberOnce) {
-  EXPECT_EQ(kImfMemberCount, 429);
+  EXPECT_EQ(kImfMemberCount, 430);
   QSet<QString> names;
   for (const MemberInfo& m : kImfMembers) {
     EXPECT_FALSE(names.contains(QString::fromLatin1(m.name).toLower())) << m.name;
