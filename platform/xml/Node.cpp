@@ -71,6 +71,7 @@ QString content(xmlNodePtr n) {
 }
 
 bool isNamespaceDeclaration(const QByteArray& q) { return q == "xmlns" || q.startsWith("xmlns:"); }
+bool isNamespaceDeclaration(QStringView q) { return q.startsWith(u"xmlns") && (q.size() == 5 || q[5] == u':'); }
 
 QByteArray localPart(const xmlChar* name) {
   const QByteArray n(reinterpret_cast<const char*>(name ? name : BAD_CAST ""));
@@ -197,7 +198,12 @@ QString Node::nodeName() const {
   xmlNodePtr n = need(*this);
   switch (n->type) {
     case XML_ELEMENT_NODE:
-    case XML_ATTRIBUTE_NODE: return QString::fromUtf8(qualifiedName(n));
+    case XML_ATTRIBUTE_NODE:
+      // Without a prefix the name is read straight into the QString.
+      if (!(n->type == XML_ELEMENT_NODE ? n->ns && n->ns->prefix
+                                          : reinterpret_cast<xmlAttrPtr>(n)->ns && reinterpret_cast<xmlAttrPtr>(n)->ns->prefix))
+        return toQString(n->name ? n->name : BAD_CAST "");
+      return QString::fromUtf8(qualifiedName(n));
     case XML_TEXT_NODE: return QStringLiteral("#text");
     case XML_CDATA_SECTION_NODE: return QStringLiteral("#cdata-section");
     case XML_COMMENT_NODE: return QStringLiteral("#comment");
@@ -236,7 +242,7 @@ QString Node::namespaceURI() const {
 QString Node::nodeValue() const {
   xmlNodePtr n = need(*this);
   switch (n->type) {
-    case XML_ATTRIBUTE_NODE: return content(n);
+    case XML_ATTRIBUTE_NODE: return attributeValue(reinterpret_cast<xmlAttrPtr>(n));
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
@@ -448,19 +454,22 @@ QString Node::tagName() const { return QString::fromUtf8(qualifiedName(needEleme
 
 QString Node::getAttribute(const QString& name) const {
   xmlNodePtr el = needElement(*this);
-  const QByteArray q = name.toUtf8();
-  if (isNamespaceDeclaration(q)) {
+  if (isNamespaceDeclaration(QStringView(name))) {
+    const QByteArray q = name.toUtf8();
     const QByteArray prefix = q.mid(6);
     for (xmlNsPtr ns = el->nsDef; ns; ns = ns->next)
       if (q == "xmlns" ? !ns->prefix : (ns->prefix && prefix == reinterpret_cast<const char*>(ns->prefix)))
         return toQString(ns->href ? ns->href : BAD_CAST "");
     return {};
   }
-  xmlAttrPtr a = findAttribute(el, q);
-  return a ? content(reinterpret_cast<xmlNodePtr>(a)) : QString();
+  xmlAttrPtr a = findAttribute(el, QStringView(name));
+  return a ? attributeValue(a) : QString();
 }
 
-bool Node::hasAttribute(const QString& name) const { return !getAttribute(name).isNull(); }
+bool Node::hasAttribute(const QString& name) const {
+  if (isNamespaceDeclaration(QStringView(name))) return !getAttribute(name).isNull();
+  return findAttribute(needElement(*this), QStringView(name)) != nullptr;
+}
 
 void Node::setAttribute(const QString& name, const QString& value) {
   xmlNodePtr el = needElement(*this);
@@ -512,7 +521,7 @@ void Node::removeAttribute(const QString& name) {
 
 Node Node::getAttributeNode(const QString& name) const {
   xmlNodePtr el = needElement(*this);
-  return wrap(reinterpret_cast<xmlNodePtr>(findAttribute(el, name.toUtf8())));
+  return wrap(reinterpret_cast<xmlNodePtr>(findAttribute(el, QStringView(name))));
 }
 
 Node Node::setAttributeNode(const Node& attribute) {
@@ -537,13 +546,12 @@ NodeList Node::getElementsByTagName(const QString& name) const {
   xmlNodePtr root = need(*this);
   if (root->type != XML_ELEMENT_NODE && !isDocNode(root))
     throw Error(Error::WrongNodeType, QStringLiteral("only elements and documents have descendant elements"));
-  const QByteArray q = name.toUtf8();
-  const bool all = q == "*";
+  const bool all = name == QLatin1String("*");
   std::vector<Node> list;
   xmlNodePtr cur = root->children;
   while (cur) {
     if (cur->type == XML_ELEMENT_NODE) {
-      if (all || qualifiedName(cur) == q) list.push_back(wrap(cur));
+      if (all || hasQualifiedName(cur, QStringView(name))) list.push_back(wrap(cur));
       if (cur->children) {
         cur = cur->children;
         continue;

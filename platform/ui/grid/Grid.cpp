@@ -159,11 +159,12 @@ void Grid::setRows(qint32 n) {
   if (n < Rows()) {
     m_rows.resize(n);
   } else {
-    RowItem blank;
-    blank.cells.resize(Cols());
     // Grown geometrically: callers that add one row at a time stay linear.
     if (n > m_rows.capacity()) m_rows.reserve(std::max<qsizetype>(n, m_rows.capacity() * 2));
-    while (Rows() < n) m_rows.append(blank);
+    // Each new row gets its own blank cells in one allocation, rather than sharing a blank row
+    // that the row's first write then copies cell by cell.
+    const qsizetype cols = Cols();
+    while (Rows() < n) m_rows.emplace_back().cells.resize(cols);
   }
   if (m_fixedRows > n) m_fixedRows = n;
   clampSelection();

@@ -4,6 +4,7 @@
 
 #include <libxml/valid.h>
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -417,10 +418,69 @@ QByteArray qualifiedName(xmlNodePtr n) {
   return name;
 }
 
-xmlAttrPtr findAttribute(xmlNodePtr element, const QByteArray& qname) {
-  for (xmlAttrPtr a = element->properties; a; a = a->next)
-    if (qualifiedName(reinterpret_cast<xmlNodePtr>(a)) == qname) return a;
+namespace {
+
+// Whether UTF-16 text equals UTF-8 bytes; ASCII is compared in place, anything else decoded
+// as it goes (no copy either way).
+bool sameText(QStringView text, const xmlChar* utf8) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : BAD_CAST "");
+  for (qsizetype i = 0; i < text.size(); ++i, ++p) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x80 || *p >= 0x80)
+      return QtPrivate::compareStrings(text.sliced(i), QUtf8StringView(reinterpret_cast<const char*>(p))) == 0;
+    if (c != *p) return false;
+  }
+  return *p == 0;
+}
+
+bool sameText(QByteArrayView text, const xmlChar* utf8) {
+  const auto* p = reinterpret_cast<const char*>(utf8 ? utf8 : BAD_CAST "");
+  const std::size_t n = std::strlen(p);
+  return std::size_t(text.size()) == n && std::memcmp(text.data(), p, n) == 0;
+}
+
+const xmlChar* prefixOf(xmlNodePtr n) {
+  if (n->type == XML_ELEMENT_NODE && n->ns) return n->ns->prefix;
+  if (n->type == XML_ATTRIBUTE_NODE && reinterpret_cast<xmlAttrPtr>(n)->ns)
+    return reinterpret_cast<xmlAttrPtr>(n)->ns->prefix;
   return nullptr;
+}
+
+// Whether qname is n's qualified name (prefix:name), compared where the names lie. A prefix
+// holds no colon, so a prefixed name is the part of qname before its first colon.
+template <typename View>
+bool hasQualifiedNameOf(xmlNodePtr n, View qname) {
+  const xmlChar* prefix = prefixOf(n);
+  if (!prefix) return sameText(qname, n->name);
+  const qsizetype colon = qname.indexOf(std::remove_const_t<typename View::value_type>(u':'));
+  return colon >= 0 && sameText(qname.first(colon), prefix) && sameText(qname.sliced(colon + 1), n->name);
+}
+
+template <typename View>
+xmlAttrPtr findAttributeOf(xmlNodePtr element, View qname) {
+  for (xmlAttrPtr a = element->properties; a; a = a->next)
+    if (hasQualifiedNameOf(reinterpret_cast<xmlNodePtr>(a), qname)) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+bool hasQualifiedName(xmlNodePtr n, QStringView qname) { return hasQualifiedNameOf(n, qname); }
+
+xmlAttrPtr findAttribute(xmlNodePtr element, QByteArrayView qname) { return findAttributeOf(element, qname); }
+
+xmlAttrPtr findAttribute(xmlNodePtr element, QStringView qname) { return findAttributeOf(element, qname); }
+
+QString attributeValue(xmlAttrPtr attr) {
+  // The usual attribute holds one text node: its text is read straight into the QString.
+  const xmlNodePtr c = attr->children;
+  if (!c) return QStringLiteral("");
+  if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
+    return c->content && *c->content ? toQString(c->content) : QStringLiteral("");
+  xmlChar* joined = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
+  QString r = joined ? toQString(joined) : QStringLiteral("");
+  if (joined) xmlFree(joined);
+  return r;
 }
 
 void setAttributeValue(xmlAttrPtr attr, const QByteArray& value) {

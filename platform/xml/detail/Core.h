@@ -13,6 +13,7 @@
 #include "platform/xml/Error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <libxml/tree.h>
@@ -142,7 +143,13 @@ void setAttributeValue(xmlAttrPtr attr, const QByteArray& value);
 void setDetachedNamespace(xmlAttrPtr attr, const xmlChar* href, const xmlChar* prefix);
 // An element, or a DTD that has declarations to validate against.
 bool hasUsableDtd(xmlDocPtr doc);
-xmlAttrPtr findAttribute(xmlNodePtr element, const QByteArray& qname);
+// The attribute of that qualified name, compared in place (nothing is converted or copied).
+xmlAttrPtr findAttribute(xmlNodePtr element, QByteArrayView qname);  // UTF-8
+xmlAttrPtr findAttribute(xmlNodePtr element, QStringView qname);
+bool hasQualifiedName(xmlNodePtr n, QStringView qname);
+// An attribute's value (its text children joined, entity references expanded); an attribute
+// without children has the empty, non-null text.
+QString attributeValue(xmlAttrPtr attr);
 QByteArray qualifiedName(xmlNodePtr n);   // prefix:name of an element or attribute, else name
 // Brings a node of another tree into doc (xmlDOMWrapAdoptNode), moving the anchors inside it.
 void adoptInto(xmlNodePtr detached, xmlDocPtr doc);

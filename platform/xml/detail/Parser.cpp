@@ -476,7 +476,9 @@ xmlDocPtr parseTree(ParseSource& source, const QString& url, bool decodedText, c
   }
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw std::bad_alloc();
-  int options = XML_PARSE_NONET;
+  // Short texts (attribute values above all) are kept inside their nodes rather than in
+  // allocations of their own; what is parsed is the same.
+  int options = XML_PARSE_NONET | XML_PARSE_COMPACT;
   if (settings.resolveExternals) options |= XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR;
   if (decodedText) options |= XML_PARSE_IGNORE_ENC;
   const QByteArray u = url.toUtf8();

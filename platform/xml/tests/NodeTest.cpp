@@ -133,6 +133,59 @@ TEST(XmlNode, AttributesKeepTheirPlaceAndReadAbsentAsNull) {
   EXPECT_THROW(d.documentElement().appendChild(d.createElement("x")).setAttributeNode(again), Error);
 }
 
+// Attributes are found by their qualified name as written, whatever the letters: prefixed
+// names, names that merely share a start or an end, names beyond ASCII; and read whole, also
+// where a value is long, holds an entity reference or was changed after the load.
+TEST(XmlNode, AttributesAreFoundByTheirQualifiedName) {
+  Document d = loaded(
+      "<r xmlns:p=\"urn:p\" a=\"1\" ab=\"2\" p:a=\"3\" q:a=\"4\" \u00e9t\u00e9=\"summer\" \u65e5=\"day\" "
+      "long=\"a value longer than sixteen bytes\" e=\"x&#65;y\" amp=\"&amp;&lt;\" none=\"\">"
+      "<p:a/><a/><\u65e5/></r>");
+  Node r = d.documentElement();
+  const struct {
+    const char* name;
+    const char* value;  // null: absent
+  } cases[] = {{"a", "1"},
+               {"ab", "2"},
+               {"p:a", "3"},
+               {"q:a", "4"},
+               {"\u00e9t\u00e9", "summer"},
+               {"\u00e9t", nullptr},
+               {"\u00e9t\u00e9x", nullptr},
+               {"\u65e5", "day"},
+               {"long", "a value longer than sixteen bytes"},
+               {"e", "xAy"},
+               {"amp", "&<"},
+               {"none", ""},
+               {"A", nullptr},
+               {"p:", nullptr},
+               {":a", nullptr},
+               {"b", nullptr},
+               {"p:ab", nullptr},
+               {"xmlns:p", "urn:p"},
+               {"xmlns", nullptr}};
+  for (const auto& c : cases) {
+    const QString name = QString::fromUtf8(c.name);
+    const QString value = r.getAttribute(name);
+    EXPECT_EQ(value.isNull(), c.value == nullptr) << c.name;
+    if (c.value) EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.name;
+    EXPECT_EQ(r.hasAttribute(name), c.value != nullptr) << c.name;
+    if (c.value && !name.startsWith(QLatin1String("xmlns"))) {
+      EXPECT_EQ(r.getAttributeNode(name).nodeName(), name) << c.name;
+      EXPECT_EQ(r.getAttributeNode(name).nodeValue(), value) << c.name;
+    }
+  }
+  r.setAttribute("a", "changed");
+  r.setAttribute("p:a", "");
+  EXPECT_EQ(r.getAttribute("a"), "changed");
+  EXPECT_FALSE(r.getAttribute("p:a").isNull());
+  EXPECT_TRUE(r.getAttribute("p:a").isEmpty());
+  EXPECT_EQ(r.getElementsByTagName("p:a").length(), 1);
+  EXPECT_EQ(r.getElementsByTagName("a").length(), 1);
+  EXPECT_EQ(r.getElementsByTagName(QString::fromUtf8("\u65e5")).length(), 1);
+  EXPECT_EQ(r.getElementsByTagName("*").length(), 3);
+}
+
 TEST(XmlNode, NodeKindsAndNames) {
   Document d = Document::create();
   d.setPreserveWhiteSpace(true);
