@@ -18,6 +18,7 @@
 #include "main/menus/PendingToolUpdates.h"
 #include "main/startup/BrowserActions.h"
 #include "main/commands/SearchCommand.h"
+#include "main/infrastructure/Statline.h"
 
 #include "platform/engine/imf/EngineMenus.h"
 #include "platform/ui/PromptDialogs.h"
@@ -307,6 +308,10 @@ class ProgramCommandsTest : public ProgramFixture {
     if (qx::ui::pendingModalHandlers() == 0) armDialogs();
     focusDiagram();
     if (::testing::Test::HasFatalFailure()) return QStringLiteral("FAIL no context");
+    // The status line emptied: what a command says there is its own, even when an earlier one
+    // said the same.
+    SetStatusPanelText(1, QString());
+    settle();
     Picture before = picture();
     QTimer stray;
     QObject::connect(&stray, &QTimer::timeout, [this] { closeStrayModals(); });

@@ -549,7 +549,12 @@ qint32 EngineMenus::execute(qint32 command) {
     return IME_OK;
   }
   if (isDiagramEditCommand(command)) return runDiagramEditCommand(command);
-  if (editDialogTypes_.contains(command)) return createAndEditDefinition(editDialogTypes_.value(command));
+  if (editDialogTypes_.contains(command)) {
+    // A name the user did not give (the question cancelled) leaves nothing to do and nothing
+    // to report.
+    const qint32 rc = createAndEditDefinition(editDialogTypes_.value(command));
+    return rc == IME_CREATENULLNAME ? IME_OK : rc;
+  }
   if (isRecentLinkCommand(command)) {
     // The link is made for the current diagram (a context other than 0).
     state().callHost(QStringLiteral("CreateRecentOSLCMenuTitleAtIndex"), {1, command - kFirstRecentLinkCommand});
