@@ -597,26 +597,12 @@ bool ModelStore::readBatchState(const QList<ItemRecord>& records, QHash<qint32, 
     for (qsizetype k = 0; k < n; ++k) values << ids[from + k];
     // What the checks and the write look at.
     SqlQuery q = connection().query(
-        QStringLiteral("SELECT ddId, Class, Type, Name, GUID, Version, LockedBy, FrozenBy, CheckedOutBy, DiagramId, ParentSymbol, "
-                       "ChildDiagram, ZOrder FROM Entity WHERE WID = ? AND ddId IN (") +
+        QStringLiteral("SELECT ") + kItemColumns + QStringLiteral(" FROM Entity WHERE WID = ? AND ddId IN (") +
             marks(n) + QLatin1Char(')'),
         values);
     while (q.next()) {
-      Item& i = (*stored)[q.int32(0)];
-      i.ddId = q.int32(0);
-      i.workspaceId = wid;
-      i.itemClass = q.int32(1);
-      i.type = q.int32(2);
-      i.name = q.text(3);
-      i.guid = q.text(4);
-      i.version = q.int32(5);
-      i.lockedBy = q.text(6);
-      i.frozenBy = q.text(7);
-      i.checkedOutBy = q.text(8);
-      i.diagramId = q.isNull(9) ? 0 : q.int32(9);
-      i.parentSymbol = q.isNull(10) ? 0 : q.int32(10);
-      i.childDiagram = q.isNull(11) ? 0 : q.int32(11);
-      i.zOrder = q.isNull(12) ? 0 : q.int32(12);
+      Item i = itemFromRow(q);
+      stored->insert(i.ddId, std::move(i));
     }
     if (q.failed()) return fail(err, q.error());
   }
