@@ -14,7 +14,8 @@ int& beeps() {
 
 void beep() {
   ++beeps();
-  QApplication::beep();
+  // A process without a GUI application (a macro run from the command line) only counts it.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
 int beepCount() { return beeps(); }

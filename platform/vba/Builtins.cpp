@@ -12,6 +12,7 @@
 #include "platform/vb/VbError.h"
 #include "platform/vba/Interpreter.h"
 #include "platform/vba/Runtime.h"
+#include "platform/ui/Beep.h"
 #include "platform/win/MessageBox.h"
 
 #include <QDir>
@@ -643,7 +644,11 @@ FN(fErl) {
   return qint32(f.proc->code[size_t(f.errPc)].lineNumber);
 }
 FN(fDebugAssert) { (void)cx; if (!truth(value(a, 0))) raiseVbError(18); return QVariant(); }
-FN(fBeep) { UNUSED; return QVariant(); }
+FN(fBeep) {
+  UNUSED;
+  qx::ui::beep();
+  return QVariant();
+}
 
 // Files.
 FN(fFreeFile) {

@@ -1,6 +1,7 @@
 // Built-in functions by family, as tables of expression -> outcome: the value as CStr writes
 // it ("Null" for Null), or "#n" for the run-time error n it raises.
 #include "platform/com/Variant.h"
+#include "platform/ui/Beep.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vba/tests/VbaTestSupport.h"
 
@@ -203,6 +204,12 @@ TEST(ErrorText, WithoutANumberIsTheTextOfTheCurrentError) {
   // The standard text of the number, whatever Err.Description says.
   EXPECT_EQ(outcome(QStringLiteral("On Error Resume Next\nErr.Raise 9, , \"mine\"\nT = Error")), "Subscript out of range");
   EXPECT_EQ(outcome(QStringLiteral("On Error Resume Next\nErr.Raise 9\nErr.Clear\nT = Error")), "");
+}
+
+TEST(Beep, SoundsTheUsersBeepOncePerStatement) {
+  const int before = qx::ui::beepCount();
+  EXPECT_EQ(outcome(QStringLiteral("Beep\nBeep\nT = 1")), "1");
+  EXPECT_EQ(qx::ui::beepCount() - before, 2);
 }
 
 TEST(ErrorText, TheErrorStatementIsNotTakenForTheFunction) {
