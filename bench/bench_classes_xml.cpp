@@ -6,6 +6,7 @@
 // turns; processor time rather than wall time, so that other work on the machine does not
 // move it). The strings, the settings and the Application are small stand-ins.
 #include "bench/BenchClock.h"
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ClassesXml.h"
 #include "main/objectmodel/Application.h"
@@ -149,12 +150,6 @@ BENCHMARK(ExportClassesXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 using qx::bench::threadNanos;
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
 void ExportVersusPlainWrite(benchmark::State& state) {
   setup();
   std::vector<double> ratios;
@@ -166,7 +161,7 @@ void ExportVersusPlainWrite(benchmark::State& state) {
     exportAll();
     ratios.push_back(double(threadNanos() - start) / double(std::max<qint64>(plain, 1)));
   }
-  state.counters["ratio"] = median(ratios);
+  state.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(ExportVersusPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
 

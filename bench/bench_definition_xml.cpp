@@ -2,6 +2,7 @@
 // whose metamodel type lists 200 properties against concatenating the services engine's 200
 // raw GetPropertyAsXML answers for the same names. The goal: at most 1.5 times the raw loop.
 // DataXmlVersusRawConcat reports the ratio (median over the turns).
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Definition.h"
@@ -163,12 +164,6 @@ void DataXml(benchmark::State& state) {
 }
 BENCHMARK(DataXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
 void DataXmlVersusRawConcat(benchmark::State& state) {
   std::vector<double> ratios;
   QElapsedTimer t;
@@ -180,7 +175,7 @@ void DataXmlVersusRawConcat(benchmark::State& state) {
     benchmark::DoNotOptimize(setup().def->GetDataAsXML());
     ratios.push_back(double(t.nsecsElapsed()) / double(std::max<qint64>(raw, 1)));
   }
-  state.counters["ratio"] = median(ratios);
+  state.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(DataXmlVersusRawConcat)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));
 

@@ -5,6 +5,7 @@
 // thread (the commit's wait for the disk is not counted on either side). The build's side
 // includes reading and checking the source document against its schema.
 #include "bench/BenchClock.h"
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "bench/BenchSqlite.h"
 #include "platform/engine/EngineData.h"
@@ -166,9 +167,8 @@ void BuildVersusPlain(benchmark::State& state) {
     }
     ratios.push_back(double(built) / double(plain));
   }
-  std::sort(ratios.begin(), ratios.end());
   state.counters["definitions"] = kDefinitions;
-  state.counters["ratio"] = ratios[ratios.size() / 2];
+  state.counters["ratio"] = qx::bench::median(ratios);
   state.counters["goal"] = 3;
 }
 BENCHMARK(BuildVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));

@@ -2,6 +2,7 @@
 // by-reference output, against a trivial member of a plain COM-layer object called the same
 // way, in one run. The goal: the engine's road costs at most 1.2 times the plain one (the
 // 430-member table adds no lookup cost). ImfVersusPlain reports the ratio.
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "platform/com/Dispatch.h"
 #include "platform/engine/imf/generated/ImfEngine.h"
@@ -62,8 +63,7 @@ void ImfVersusPlain(benchmark::State& state) {
     const qint64 imfNs = t.nsecsElapsed();
     if (plainNs > 0) ratios.push_back(double(imfNs) / double(plainNs));
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["imf_over_plain"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["imf_over_plain"] = qx::bench::median(ratios);
 }
 BENCHMARK(ImfVersusPlain)->Iterations(qx::bench::iterations(2000));
 

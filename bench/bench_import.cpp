@@ -7,6 +7,7 @@
 // items of the type makes this quadratic. ImportVersusInsert reports the ratio of the thread's
 // processor time (the commit's wait for the disk is not counted on either side).
 #include "bench/BenchClock.h"
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "bench/BenchSqlite.h"
 #include "platform/engine/Encyclopedia.h"
@@ -179,8 +180,7 @@ void ImportVersusInsert(benchmark::State& state) {
     }
     ratios.push_back(double(imported) / double(plain));
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["ratio"] = ratios[ratios.size() / 2];
+  state.counters["ratio"] = qx::bench::median(ratios);
   state.counters["goal"] = 3;
 }
 BENCHMARK(ImportVersusInsert)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));

@@ -2,6 +2,7 @@
 // member with a by-reference output called by name in mixed case, 1,000,000 times on each in
 // one run. IQXImf adds the running check and one early-bound call to its engine object. The
 // goal: at most 1.3 times the engine's road. IQXImfVersusEngine reports the ratio.
+#include "bench/BenchMedian.h"
 #include "main/imf/IQXImf.h"
 #include "main/infrastructure/ProgramState.h"
 
@@ -68,8 +69,7 @@ void IQXImfVersusEngine(benchmark::State& state) {
     const qint64 imfNs = t.nsecsElapsed();
     if (engineNs > 0) ratios.push_back(double(imfNs) / double(engineNs));
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["iqximf_over_engine"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["iqximf_over_engine"] = qx::bench::median(ratios);
 }
 BENCHMARK(IQXImfVersusEngine)->Iterations(2000);
 

@@ -5,6 +5,7 @@
 // lock-count check and the log line. The goal: at most 3 times the host's road. The string and
 // utilities libraries and the services engine are small stand-ins, as in the other benchmarks.
 // MacroRunVersusHostRun reports the ratio.
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/commands/ToolStates.h"
 #include "main/infrastructure/ProgramState.h"
@@ -136,8 +137,7 @@ void MacroRunVersusHostRun(benchmark::State& state) {
     const qint64 macroNs = t.nsecsElapsed();
     if (hostNs > 0) ratios.push_back(double(macroNs) / double(hostNs));
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["execute_over_host"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["execute_over_host"] = qx::bench::median(ratios);
 }
 BENCHMARK(MacroRunVersusHostRun)->Iterations(qx::bench::iterations(200));
 

@@ -4,6 +4,7 @@
 // QGraphicsScene (a rectangle, a name and a line for each symbol) filled by plain queries.
 // Goal: the program's road costs at most three times the plain one; RoadVersusPlain reports the
 // ratio (the median over alternating turns).
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "platform/engine/EngineData.h"
 #include "platform/engine/EngineState.h"
@@ -224,8 +225,7 @@ void RoadVersusPlain(benchmark::State& state) {
     const double program = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ratios.push_back(program / std::max(plain, 1e-9));
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["ratio"] = ratios[ratios.size() / 2];
+  state.counters["ratio"] = qx::bench::median(ratios);
   state.counters["goal"] = 3;
 }
 BENCHMARK(RoadVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(15));

@@ -7,6 +7,7 @@
 // each road.
 #include "main/shell/tests/MainWindowFixture.h"
 
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarBands.h"
@@ -105,8 +106,7 @@ void MirrorVersusQMenus(benchmark::State& bench) {
   const double turns = double(std::max<std::int64_t>(bench.iterations(), 1));
   bench.counters["mirror_ms"] = double(mirrorTotal) / turns / 1e6;
   bench.counters["qmenus_ms"] = double(menusTotal) / turns / 1e6;
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  bench.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  bench.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(MirrorVersusQMenus)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(8));
 

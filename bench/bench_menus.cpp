@@ -3,6 +3,7 @@
 // captions, tool tips and categories on the same tools from a prepared QHash, in alternating
 // turns of one run. Goal: at most twice the prepared cost. LocaliseVersusPreparedHash reports
 // the ratio (the median over the turns).
+#include "bench/BenchMedian.h"
 #include "main/tests/MainTestSupport.h"
 
 #include "main/commandbars/QXToolbar.h"
@@ -128,8 +129,7 @@ void LocaliseVersusPreparedHash(benchmark::State& state) {
     const qint64 localiseNs = t.nsecsElapsed();
     ratios.push_back(double(localiseNs) / double(std::max<qint64>(preparedNs, 1)));
   }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  state.counters["ratio"] = qx::bench::median(ratios);
   state.counters["tools"] = double(prepared.tools.size());
 }
 BENCHMARK(LocaliseVersusPreparedHash)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 // plain loop, in one run. The goal: the metamodel objects cost at most 1.5 times the plain
 // calls. MetaPropertiesVersusCalls reports the ratio (the median over the turns); each turn
 // reads a new MetaModel whose classes are filled before the clock starts.
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/imf/tests/IQXImfTestSupport.h"
 #include "main/infrastructure/ProgramState.h"
@@ -152,8 +153,7 @@ void MetaPropertiesVersusCalls(benchmark::State& st) {
     if (plain != read) st.SkipWithError("the two roads read different property counts");
     ratios.push_back(double(objectNs) / double(std::max<qint64>(plainNs, 1)));
   }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  st.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  st.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(MetaPropertiesVersusCalls)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(20));
 

@@ -3,6 +3,7 @@
 // QHash<QString, QPointer<QObject>>, 10,000 of each per turn, in one run. The goal: the cache
 // costs at most 3 times the plain hash. CacheVersusPlainHash reports the ratio (the median over
 // the turns).
+#include "bench/BenchMedian.h"
 #include "main/objectmodel/Definition.h"
 #include "main/objectmodel/Encyclopedia.h"
 
@@ -102,8 +103,7 @@ void CacheVersusPlainHash(benchmark::State& state) {
     const qint64 cacheNs = t.nsecsElapsed();
     ratios.push_back(double(cacheNs) / double(std::max<qint64>(plainNs, 1)));
   }
-  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
-  state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  state.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(CacheVersusPlainHash)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 //     the list's includes reading them.
 // The ratios and times are of the thread's CPU time, so that a loaded machine skews neither side.
 #include "bench/BenchClock.h"
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/Encyclopedia.h"
@@ -140,12 +141,6 @@ class CpuTimer {
   qint64 m_start = 0;
 };
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
 void ReadAllVersusRawLoop(benchmark::State& state) {
   std::vector<double> ratios;
   CpuTimer t;
@@ -157,7 +152,7 @@ void ReadAllVersusRawLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(readAll());
     ratios.push_back(double(t.nsecsElapsed()) / double(std::max<qint64>(raw, 1)));
   }
-  state.counters["ratio"] = median(ratios);
+  state.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(ReadAllVersusRawLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -185,7 +180,7 @@ void SortVersusStdSort(benchmark::State& state) {
     list = setup().list();
     list->ReadAll();
   }
-  state.counters["ratio"] = median(ratios);
+  state.counters["ratio"] = qx::bench::median(ratios);
 }
 BENCHMARK(SortVersusStdSort)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -6,6 +6,7 @@
 //     for XPos and once for YPos), QXGetSymbolFillColor and QXCloseSymbol for each symbol.
 // The goal: the wrappers cost at most 2 times the direct calls. WrappersVersusDirect reports
 // the ratio (median over the turns).
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "main/diagram/Diagram.h"
 #include "main/diagram/Symbol.h"
@@ -138,12 +139,6 @@ void ThroughWrappers(benchmark::State& state) {
 }
 BENCHMARK(ThroughWrappers)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(3));
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
 void WrappersVersusDirect(benchmark::State& state) {
   std::vector<double> ratios;
   QElapsedTimer t;
@@ -155,7 +150,7 @@ void WrappersVersusDirect(benchmark::State& state) {
     benchmark::DoNotOptimize(wrappers());
     ratios.push_back(double(t.nsecsElapsed()) / double(std::max<qint64>(raw, 1)));
   }
-  state.counters["ratio"] = median(ratios);
+  state.counters["ratio"] = qx::bench::median(ratios);
   // Both sides visit every symbol.
   state.counters["direct"] = gDirectCount;
   state.counters["wrapped"] = gWrapperCount;

@@ -7,6 +7,7 @@
 // either side), with the median times of both sides.
 #include "bench/BenchClock.h"
 #include "bench/BenchItems.h"
+#include "bench/BenchMedian.h"
 #include "bench/BenchSmoke.h"
 #include "bench/BenchSqlite.h"
 #include "platform/engine/Encyclopedia.h"
@@ -151,13 +152,9 @@ void UpdateVersusPlain(benchmark::State& state) {
     plainMs.push_back(plain / 1e6);
     updateMs.push_back(updated / 1e6);
   }
-  auto median = [](std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  state.counters["ratio"] = median(ratios);
-  state.counters["plain_ms"] = median(plainMs);
-  state.counters["update_ms"] = median(updateMs);
+  state.counters["ratio"] = qx::bench::median(ratios);
+  state.counters["plain_ms"] = qx::bench::median(plainMs);
+  state.counters["update_ms"] = qx::bench::median(updateMs);
   state.counters["goal"] = 2;
 }
 BENCHMARK(UpdateVersusPlain)->Unit(benchmark::kMillisecond)->Iterations(qx::bench::iterations(5));

@@ -4,6 +4,8 @@
 // program runs the given number of times (5 by default) in a temporary, registered
 // installation; the medians of qxmodeler and of a bare Qt program showing a main window are
 // printed.
+#include "bench/BenchMedian.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,11 +66,6 @@ double firstPaint(xcb_connection_t* c, const xcb_screen_t* screen, const QString
   return ms;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? -1 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,7 +117,7 @@ int main(int argc, char** argv) {
       }
       times.push_back(ms);
     }
-    std::printf("first paint, %s: median %.0f ms of %zu runs (", p.name, median(times), times.size());
+    std::printf("first paint, %s: median %.0f ms of %zu runs (", p.name, qx::bench::median(times), times.size());
     for (size_t i = 0; i < times.size(); ++i) std::printf(i ? " %.0f" : "%.0f", times[i]);
     std::printf(")\n");
   }
