@@ -29,6 +29,8 @@ qint32 QuietConnectionDialogs::openEncyclopedia(OpenEncyDialogRequest& request) 
 
 bool ConnectionDialogs::chooseMerge(const QList<Workspace>&, MergeDialogRequest&) { return false; }
 
+void ConnectionDialogs::manageWorkspaces(const QString&) {}
+
 bool QuietConnectionDialogs::chooseWorkspace(const QString&, const QList<Workspace>&, qint32*) { return true; }
 
 std::shared_ptr<ConnectionDialogs> setConnectionDialogs(std::shared_ptr<ConnectionDialogs> dialogs) {

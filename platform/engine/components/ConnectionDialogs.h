@@ -65,6 +65,10 @@ class ConnectionDialogs {
   // The merge dialog over the workspaces of an encyclopedia; false when the user cancelled.
   // Without a user (the quiet dialogs) it cancels.
   virtual bool chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request);
+  // The workspaces of the open encyclopedia for the user to manage (new workspaces below one,
+  // baseline marks made and taken back, deletion); returns when the user closes it. Without a
+  // user (the quiet dialogs) nothing happens.
+  virtual void manageWorkspaces(const QString& auditId);
 };
 
 class QuietConnectionDialogs : public ConnectionDialogs {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace qx::engine {
 
@@ -37,6 +38,23 @@ QDialogButtonBox* okCancel(QDialog* dialog, std::function<bool()> accept) {
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
+}
+
+QHash<qint32, QTreeWidgetItem*> fillWorkspaceTree(QTreeWidget* tree, const QList<Workspace>& workspaces) {
+  tree->clear();
+  tree->setObjectName(QStringLiteral("workspaces"));
+  tree->setHeaderHidden(true);
+  QHash<qint32, QTreeWidgetItem*> items;
+  // Parents come before their children in the list; a child whose parent is missing goes on top.
+  for (const Workspace& w : workspaces) {
+    QTreeWidgetItem* parent = items.value(w.parentId);
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, w.baseline ? QStringLiteral("%1 (baseline %2)").arg(w.name).arg(w.baseline) : w.name);
+    item->setData(0, Qt::UserRole, w.id);
+    items.insert(w.id, item);
+  }
+  tree->expandAll();
+  return items;
 }
 
 }  // namespace qx::engine

@@ -1,5 +1,9 @@
 #pragma once
 // Pieces the dialog component's windowed dialogs share.
+#include "platform/engine/ModelTypes.h"
+
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -8,6 +12,8 @@ class QDialog;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace qx::engine {
@@ -21,5 +27,8 @@ QLabel* messageLabel();
 // OK ("cmdOK") and Cancel ("cmdCancel"); OK runs accept, which closes the dialog only when it
 // returns true.
 QDialogButtonBox* okCancel(QDialog* dialog, std::function<bool()> accept);
+// Fills the tree "workspaces" with the workspaces, each below its parent (a baseline with its
+// number), the workspace id as item data; the items by workspace id.
+QHash<qint32, QTreeWidgetItem*> fillWorkspaceTree(QTreeWidget* tree, const QList<Workspace>& workspaces);
 
 }  // namespace qx::engine

@@ -311,18 +311,7 @@ bool WindowedConnectionDialogs::chooseWorkspace(const QString& auditId, const QL
                                           : QStringLiteral("Choose a Workspace for %1").arg(auditId));
   auto* layout = new QVBoxLayout(&dialog);
   auto* tree = new QTreeWidget;
-  tree->setObjectName(QStringLiteral("workspaces"));
-  tree->setHeaderHidden(true);
-  QHash<qint32, QTreeWidgetItem*> items;
-  // Parents come before their children in the list; a child whose parent is missing goes on top.
-  for (const Workspace& w : workspaces) {
-    QTreeWidgetItem* parent = items.value(w.parentId);
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    item->setText(0, w.baseline ? QStringLiteral("%1 (baseline %2)").arg(w.name).arg(w.baseline) : w.name);
-    item->setData(0, Qt::UserRole, w.id);
-    items.insert(w.id, item);
-  }
-  tree->expandAll();
+  const QHash<qint32, QTreeWidgetItem*> items = fillWorkspaceTree(tree, workspaces);
   if (QTreeWidgetItem* offered = items.value(*workspaceId)) tree->setCurrentItem(offered);
   layout->addWidget(tree);
   layout->addWidget(okCancel(&dialog, [&] { return tree->currentItem() != nullptr; }));

@@ -11,6 +11,8 @@
 //                         "message", "cmdOK", "cmdCancel"
 //   frmChooseWorkspace    "workspaces" (a tree, item data: the workspace id), "cmdOK",
 //                         "cmdCancel"
+//   frmManageWorkspaces   "workspaces" (as above), "cmdNew", "cmdBaseline", "cmdDelete",
+//                         "message", "cmdClose"
 //
 // The open dialog is not shown when the caller asks for the initial location to be taken
 // without asking and it names an encyclopedia (see ConnectionDialogs.h).
@@ -24,6 +26,7 @@ class WindowedConnectionDialogs : public ConnectionDialogs {
   qint32 openEncyclopedia(OpenEncyDialogRequest& request) override;
   bool chooseWorkspace(const QString& auditId, const QList<Workspace>& workspaces, qint32* workspaceId) override;
   bool chooseMerge(const QList<Workspace>& workspaces, MergeDialogRequest& request) override;
+  void manageWorkspaces(const QString& auditId) override;
 };
 
 }  // namespace qx::engine

@@ -2,7 +2,11 @@
 
 #include "platform/engine/components/ConnectionDialogs.h"
 #include "platform/engine/Encyclopedia.h"
+#include "platform/engine/imf/ImfSupport.h"
 #include "platform/engine/imf/Login.h"
+
+#include "platform/ado/ConnectString.h"
+#include "platform/win/MessageBox.h"
 
 #include "platform/com/ClassRegistry.h"
 
@@ -53,6 +57,17 @@ qint32 WorkspaceLookup::SwitchWorkspace(const QString& AuditID, const QString& C
   if (!connectionDialogs().chooseWorkspace(AuditID, workspaces, &chosen)) return 1;
   WorkspaceID = chosen;
   return 0;
+}
+
+void WorkspaceLookup::ManageWorkspaces(const QString& AuditID, const QString& Connection, qint32, QVariant&) {
+  Encyclopedia* ency = imf::ency();
+  if (!ency) return;
+  if (Connection.compare(qx::ado::connectPartAfterBar(ency->connectionString()), Qt::CaseInsensitive) != 0) {
+    qx::win::MsgBox(QStringLiteral("Only the workspaces of the open encyclopedia can be managed."), qx::win::vbInformation,
+                    QStringLiteral("Manage Workspaces"));
+    return;
+  }
+  connectionDialogs().manageWorkspaces(AuditID);
 }
 
 }  // namespace qx::engine

@@ -29,6 +29,11 @@ class WorkspaceLookup : public qx::com::Object {
   // nothing to pick from); clear: WorkspaceID is the choice.
   Q_INVOKABLE qint32 SwitchWorkspace(const QString& AuditID, const QString& Connection, qint32 reserved,
                                      qint32& WorkspaceID);
+  // The manage-workspaces command: the open encyclopedia's workspaces in the manage dialog
+  // (ConnectionDialogs::manageWorkspaces) when Connection names it; another encyclopedia is
+  // not managed from here and the user is told so. The last argument is not used.
+  Q_INVOKABLE void ManageWorkspaces(const QString& AuditID, const QString& Connection, qint32 reserved,
+                                    QVariant& RepositoryConnection);
   // The compare command's choice (WorkspaceSelection.cpp): the workspaces of the encyclopedia
   // as a tree of check boxes under the prompt, in the dialog "frmSelectWorkspaces" ("prompt",
   // "workspaces" with the workspace id as item data, "cmdOK", "cmdCancel"). Items receives a

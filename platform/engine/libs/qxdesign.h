@@ -6,6 +6,8 @@
 // always ends in a NUL); a text rewritten in place is never made longer, and a text converted
 // in place uses at most the 50 bytes of room the caller leaves after it. Booleans are
 // 16-bit: -1 true, 0 false.
+#include "platform/engine/components/WorkspaceOperations.h"
+
 #include <stdint.h>
 
 extern "C" {
@@ -57,8 +59,8 @@ int16_t IsCompleteDisplayModeReIndexNeeded();
 // kBaselineNotChangeable when the encyclopedia is open read-only or the workspace is a
 // working copy (which a merge replaces); else the engine's code (no encyclopedia, no such
 // workspace). modifiedBy names who did it.
-inline constexpr int32_t kBaselineInUse = -5;
-inline constexpr int32_t kBaselineNotChangeable = -6;
+using qx::engine::kBaselineInUse;
+using qx::engine::kBaselineNotChangeable;
 int32_t BaselineWorkspace(int32_t wsId, int16_t flag, const char* modifiedBy);
 // A new child workspace of parentId, a copy of its items and files; its id in *newId (0 on a
 // failure). The name is trimmed, in place too; the session's user is recorded as its creator.

@@ -3,6 +3,7 @@
 #include "platform/engine/libs/qxdesign.h"
 
 #include "platform/engine/EngineState.h"
+#include "platform/engine/components/WorkspaceOperations.h"
 #include "platform/engine/FaultInjection.h"
 #include "platform/engine/imf/ImfSupport.h"
 
@@ -21,10 +22,6 @@ std::optional<int32_t> injected(const char* name) {
   FaultInjector& f = FaultInjector::instance();
   if (!f.isArmed()) return std::nullopt;
   return f.check(QString::fromLatin1(name));
-}
-
-qint32 workspaceCode(const Error& err) {
-  return err.code == ErrorCode::NoSuchWorkspace ? IME_UNKNOWNOBJECT : code(err);
 }
 
 // Splits a merge change file into entries. Line 1 is the header "Class", "Type", "Identity",
@@ -152,15 +149,7 @@ int32_t CloneWorkspace(int32_t wsId, const char* newName, const char* createdBy,
 
 int32_t DeleteWorkspace(int32_t wsId) {
   if (const std::optional<int32_t> rc = injected("DeleteWorkspace")) return *rc;
-  Encyclopedia* e = ency();
-  if (!e) return kNoEncyclopedia;
-  Error err;
-  const std::optional<Workspace> w = e->workspace(wsId, &err);
-  if (!w) return workspaceCode(err);
-  // The current workspace gives way to its parent first, with the shell told of the switch.
-  if (wsId == e->currentWorkspace() && w->parentId != 0 && !EngineState::instance().setWorkspace(w->parentId, &err))
-    return workspaceCode(err);
-  return e->deleteWorkspace(wsId, &err) ? IME_OK : workspaceCode(err);
+  return removeWorkspace(wsId);
 }
 
 int32_t ReplaceWorkspace(int32_t workingCopy, int32_t targetWs) {
@@ -202,36 +191,7 @@ int32_t MergeWS(int32_t wcB, const char* changeFile, const char* deletionFile, c
 int32_t BaselineWorkspace(int32_t wsId, int16_t flag, const char* modifiedBy) {
   Q_UNUSED(modifiedBy);
   if (const std::optional<int32_t> rc = injected("BaselineWorkspace")) return *rc;
-  Encyclopedia* e = ency();
-  if (!e) return kNoEncyclopedia;
-  Error err;
-  const std::optional<Workspace> w = e->workspace(wsId, &err);
-  if (!w) return workspaceCode(err);
-  if (e->isReadOnly()) return kBaselineNotChangeable;
-  if (flag == 0) return e->setWorkspaceBaseline(wsId, 0, &err) ? IME_OK : workspaceCode(err);
-  if (w->baseline != 0) return IME_OK;  // already a baseline: it keeps its number
-  if (w->workingCopyOf != 0) return kBaselineNotChangeable;
-  // Items someone is changing: locked by another session still at work, or checked out.
-  SqlQuery held = e->connection().query(
-      QStringLiteral("SELECT LockedBy, CheckedOutBy FROM Entity WHERE WID = ? AND Deleted = 0 AND "
-                     "((LockedBy IS NOT NULL AND LockedBy <> '' AND LockedBy <> ?) OR "
-                     "(CheckedOutBy IS NOT NULL AND CheckedOutBy <> ''))"),
-      {wsId, e->sessionId()});
-  QStringList lockers;
-  bool inUse = false;
-  while (held.next()) {
-    if (!held.text(1).isEmpty()) inUse = true;
-    else lockers << held.text(0);
-  }
-  if (held.failed()) return code(held.error());
-  for (const QString& session : lockers)
-    if (e->isSessionAlive(session)) inUse = true;
-  if (inUse) return kBaselineInUse;
-  // Baselines are numbered in the order they are made.
-  qint32 next = 1;
-  for (const Workspace& other : e->workspaces(&err)) next = qMax(next, other.baseline + 1);
-  if (err.code != ErrorCode::None) return code(err);
-  return e->setWorkspaceBaseline(wsId, next, &err) ? IME_OK : workspaceCode(err);
+  return setBaseline(wsId, flag != 0);
 }
 
 int32_t CreateWorkspace(int32_t parentId, char* name, const char* createdBy, const char* description,
