@@ -5,8 +5,8 @@
 // On a copy of the sample encyclopedia, after a warm-up fill of each side, the pane's Refresh
 // and the plain fill run alternately a few rounds and each side's least processor time (of this
 // thread) counts. The goal: the pane within 3 times the plain fill. pane_first_ms is the pane's
-// warm-up (first) fill, parse_ms the time of loading the same answer into a document alone,
-// which the pane's time includes.
+// warm-up (first) fill, parse_ms the time of loading the same answer into a document alone (the
+// pane reads a plain answer straight into its grid and builds no document of it).
 #include "main/commands/CommandHandlers.h"
 #include "main/display/vsfGroup.h"
 #include "main/history/HistoryColumnLayout.h"
@@ -209,11 +209,14 @@ void LoadHistoryViewVersusPlainTable(benchmark::State& state) {
     form->close();
     QCoreApplication::processEvents();
 
-    // How much of the pane's time is reading the engine's answer into a document.
-    t = qx::bench::threadNanos();
-    qx::xml::Document answer = qx::xml::Document::create();
-    answer.loadXML(services->answer);
-    parse = double(qx::bench::threadNanos() - t) / 1e6;
+    // Reading the engine's answer into a document, for comparison: the second of two reads
+    // (the first touches fresh heap pages).
+    for (int i = 0; i < 2; ++i) {
+      t = qx::bench::threadNanos();
+      qx::xml::Document answer = qx::xml::Document::create();
+      answer.loadXML(services->answer);
+      parse = double(qx::bench::threadNanos() - t) / 1e6;
+    }
     if (rows != kRecords) state.SkipWithError(qPrintable(QStringLiteral("the pane filled %1 rows of %2").arg(rows).arg(kRecords)));
   }
   state.counters["rows"] = rows;

@@ -524,24 +524,35 @@ void frmObjectHistory::LoadHistoryView() {
     // reading the new one reuses its memory.
     m_recordIndex.clear();
     m_indexedHistory = qx::xml::Document();
-    m_history = qx::xml::Document::create();
+    m_history = qx::xml::Document();
+    dropAnswer();
     QVariant historyXml = QString();
     QVariant rc = 0;
     qx::com::call(state().gServicesEngine, "GetHistoryAsXML",
                   {GetHistoryFilter().xml(), qx::com::byRef(historyXml), qx::com::byRef(rc)});
-    if (!m_history.loadXML(historyXml.toString())) {
-      m_history = qx::xml::Document();
-      qx::ui::setScreenMousePointer(pointer);
-      m_loading = false;
-      if (m_frmHistorySearch) m_frmHistorySearch->EnableSearchButton(true);
-      return;
+    QString text = historyXml.toString();
+    historyXml.clear();
+    // A plain answer goes straight into the grid; merge mode prepares its records in a
+    // document, and an answer the plain reader does not take is the document's to read.
+    if (!m_mergeMode && takePlainAnswer(text)) {
+      fillGridFromAnswer();
+    } else {
+      qx::xml::Document history = qx::xml::Document::create();
+      if (!history.loadXML(text)) {
+        qx::ui::setScreenMousePointer(pointer);
+        m_loading = false;
+        if (m_frmHistorySearch) m_frmHistorySearch->EnableSearchButton(true);
+        return;
+      }
+      text = QString();
+      m_history = history;
+      if (m_mergeMode)
+        PrepareHistoryForMerge(m_names, m_history, m_mergeDeleted, m_mergeChanged, [](qint32 index, qint32 count) {
+          displayCalls().WriteStatusLine(QStringLiteral("(%1 of %2)").arg(index).arg(count));
+          letMessagesRun();
+        });
+      fillGridFromDocument();
     }
-    if (m_mergeMode)
-      PrepareHistoryForMerge(m_names, m_history, m_mergeDeleted, m_mergeChanged, [](qint32 index, qint32 count) {
-        displayCalls().WriteStatusLine(QStringLiteral("(%1 of %2)").arg(index).arg(count));
-        letMessagesRun();
-      });
-    fillGrid();
   } catch (const std::exception&) {
     // The clean-up below runs all the same.
   }
@@ -555,14 +566,31 @@ void frmObjectHistory::LoadHistoryView() {
   if (m_closeRequested) close();
 }
 
-void frmObjectHistory::fillGrid() {
+void frmObjectHistory::fillGridFromDocument() {
   const HistoryNames& n = m_names;
   const qx::xml::NodeList records = m_history.selectNodes(QStringLiteral("//") + n.record);
+  fillGrid(qint32(records.length()), [&](qint32 index, FillProperties& properties, size_t& size) {
+    qx::xml::Node record = records.item(index);
+    record.setAttribute(n.recordNumber, QString::number(index + 1));
+    for (qx::xml::Node c = record.firstChild(); !c.isNull(); c = c.nextSibling()) {
+      if (c.nodeType() != qx::xml::NodeType::Element || c.nodeName() != n.column) continue;
+      if (size == properties.size()) properties.emplace_back();
+      FillProperty& p = properties[size++];
+      p.name = c.getAttribute(n.name);
+      p.internalValue = c.getAttribute(n.internalValue);
+      p.value = p.internalValue.isEmpty() ? c.getAttribute(n.value) : QString();
+    }
+  });
+}
+
+void frmObjectHistory::fillGrid(qint32 count,
+                                const std::function<void(qint32 index, FillProperties& properties, size_t& size)>& read) {
+  const HistoryNames& n = m_names;
   vsfGroup& g = *VSFlexGrid1;
   g.Clear(1);
-  g.setrows(records.length() + 1);
+  g.setrows(count + 1);
   qint32 row = 1;
-  if (records.length() == 0) {
+  if (count == 0) {
     if (qx::ui::CommandBarControl* label = statusLabel()) label->setCaption(LocalString(543));
   }
   const qint32 numberCol = g.ColIndex(n.recordNumber);
@@ -578,49 +606,43 @@ void frmObjectHistory::fillGrid() {
   m_fillTypeNames.clear();
   m_fillWorkspaceNames.clear();
   m_fillImf = {};
-  const qint32 count = qint32(records.length());
   // Messages run, and the progress shows, a few times a second: often enough for Cancel and a
   // close to be pressed, seldom enough not to cost more than the rows.
   QElapsedTimer sincePause;
   sincePause.start();
   bool drawing = true;
-  // A record's properties with their names, each name read once.
-  QList<std::pair<QString, qx::xml::Node>> properties;
+  // A record's properties, the list kept from record to record.
+  FillProperties properties;
   for (qint32 i = 0; i < count; ++i) {
     if (drawing && !g.RowIsVisible(row)) {
       g.setRedraw(0);
       drawing = false;
     }
     if ((m_frmHistorySearch && m_frmHistorySearch->Cancel()) || m_closeRequested) break;
-    qx::xml::Node record = records.item(i);
     try {
       const QString counter = QString::number(row);
       g.put_TextMatrix(row, numberCol, counter);
       if (row == 1) g.put_ColHidden(numberCol, true);
-      record.setAttribute(n.recordNumber, counter);
-      // The record's properties in one walk; the first class property gives the class the
-      // others are read with.
-      properties.clear();
-      qx::xml::Node classProperty;
-      for (qx::xml::Node c = record.firstChild(); !c.isNull(); c = c.nextSibling()) {
-        if (c.nodeType() != qx::xml::NodeType::Element || c.nodeName() != n.column) continue;
-        QString name = c.getAttribute(n.name);
-        if (classProperty.isNull() && name == n.className) classProperty = c;
-        properties.append({std::move(name), c});
-      }
-      if (classProperty.isNull()) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-      const qint32 major = qint32(number(classProperty.getAttribute(n.internalValue)));
+      size_t size = 0;
+      read(i, properties, size);
+      // The first class property gives the class the others are read with.
+      const FillProperty* classProperty = nullptr;
+      for (size_t k = 0; k < size && !classProperty; ++k)
+        if (properties[k].name == n.className) classProperty = &properties[k];
+      if (!classProperty) qx::com::raiseError(qx::com::ObjectVariableNotSet);
+      const qint32 major = qint32(number(classProperty->internalValue));
       g.put_TextMatrix(row, classCol, MajorTypeName(major));
-      for (const auto& [name, property] : std::as_const(properties)) {
-        if (name == n.className) continue;
-        const qint32 col = column(name);
+      for (size_t k = 0; k < size; ++k) {
+        const FillProperty& property = properties[k];
+        if (property.name == n.className) continue;
+        const qint32 col = column(property.name);
         if (col < 0) continue;
         try {
-          QString value = property.getAttribute(n.internalValue);
-          if (!value.isEmpty()) value = convertValue(name, major, value);
-          else value = property.getAttribute(n.value);
+          const QString value = property.internalValue.isEmpty()
+                                    ? property.value
+                                    : convertValue(property.name, major, property.internalValue);
           g.put_TextMatrix(row, col, value);
-          if (name == n.crLink && !value.isEmpty() && linkCol >= 0) {
+          if (property.name == n.crLink && !value.isEmpty() && linkCol >= 0) {
             g.put_Cell(qx::ui::CellForeColor, row, linkCol, kLinkColour);
             g.put_Cell(qx::ui::CellFontUnderline, row, linkCol, true);
           }
@@ -641,7 +663,7 @@ void frmObjectHistory::fillGrid() {
     ++row;
   }
   m_fillImf = {};
-  if (row < records.length() + 1) g.setrows(row);
+  if (row < count + 1) g.setrows(row);
 }
 
 QString frmObjectHistory::convertValue(const QString& property, qint32 majorClass, const QString& raw) {

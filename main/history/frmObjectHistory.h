@@ -24,6 +24,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QMainWindow;
 
@@ -151,7 +153,8 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   qx::ui::CommandBars* commandBars() const { return m_bars.get(); }
   qx::ui::DockingControl* dockingPaneManager() const { return m_dock; }
   const HistoryNames& names() const { return m_names; }
-  const qx::xml::Document& historyDocument() const { return m_history; }
+  // The last answer as a document (read from its text when the fill read it without one).
+  const qx::xml::Document& historyDocument() const;
   const qx::xml::Document& layoutDocument() const { return m_layout; }
   bool loading() const { return m_loading; }
   bool historyEntity() const { return m_historyEntity; }
@@ -196,7 +199,6 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
  private:
   void Form_Load();
   void buildToolbar();
-  void fillGrid();
   QString convertValue(const QString& property, qint32 majorClass, const QString& raw);
   qx::ui::CommandBarControl* statusLabel() const;
 
@@ -332,6 +334,33 @@ class frmObjectHistory : public QWidget, public ObjectHistoryPane, public Histor
   QHash<qint64, QString> m_fillTypeNames;
   QHash<QString, QString> m_fillWorkspaceNames;
   qx::com::Ptr<IQXImf> m_fillImf;
+
+  // ---- the answer read straight into the grid (frmObjectHistoryAnswer.cpp)
+ public:
+  // Whether the pane holds the records of its last answer (as a document or as its text).
+  bool hasHistory() const { return !m_history.isNull() || !m_answer.isNull(); }
+
+ private:
+  // One property element of a record, as the fill reads it.
+  struct FillProperty {
+    QString name, internalValue, value;
+  };
+  using FillProperties = std::vector<FillProperty>;
+  // Fills the grid with `count` records; `read` gives the properties of record `index` (its
+  // record number is index + 1) in the first `size` entries of the list.
+  void fillGrid(qint32 count, const std::function<void(qint32 index, FillProperties& properties, size_t& size)>& read);
+  void fillGridFromDocument();
+  // A plain answer (elements, attributes and text, no record within a record) is kept as text
+  // with where each record stands (true); anything else is left to the document (false).
+  bool takePlainAnswer(QString& text);
+  void fillGridFromAnswer();
+  // The element of a record of the kept text, read on its own and numbered.
+  qx::xml::Node readAnswerRecord(qint32 recordNumber) const;
+  void dropAnswer();
+  QString m_answer;  // the last answer's text when the fill read it without a document
+  std::vector<std::pair<qsizetype, qsizetype>> m_answerRecords;  // each record's start and end
+  qint32 m_answerNumbered = 0;                                   // records the fill reached
+  mutable qx::xml::Document m_answerDocument;                    // read when first asked for
 };
 
 }  // namespace qx::main

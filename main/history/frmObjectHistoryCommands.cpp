@@ -277,7 +277,7 @@ QString frmObjectHistory::hoverTooltip(qint32 r, qint32 c) {
   const QString key = g.ColKey(c);
   if (r == 0) return HistoryColumnDescription(key);
   if (key == m_names.workspace) {
-    if (m_history.isNull() || m_wsTree.isNull()) return {};
+    if (!hasHistory() || m_wsTree.isNull()) return {};
     const qx::xml::Node record = HistoryRecordOfRow(r);
     if (record.isNull()) return {};
     const qx::xml::Node property = record.selectSingleNode(

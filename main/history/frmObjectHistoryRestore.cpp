@@ -110,7 +110,7 @@ MetaClass& definitionMetaClass(Encyclopedia& ency) {
 }  // namespace
 
 qx::xml::Node frmObjectHistory::HistoryRecordOfRow(qint32 row, qint32* recordNumber) const {
-  const qint32 number = m_history.isNull() ? 0 : rowRecordNumber(row);
+  const qint32 number = !hasHistory() ? 0 : rowRecordNumber(row);
   if (recordNumber) *recordNumber = number;
   return findHistoryRecord(number);
 }
@@ -133,7 +133,7 @@ bool frmObjectHistory::CanRestoreSelection() {
     return false;
   }
   const vsfGroup& g = *VSFlexGrid1;
-  if (m_history.isNull() || g.SelectedRows() <= 0) return false;
+  if (!hasHistory() || g.SelectedRows() <= 0) return false;
   for (qint32 i = 0; i < g.SelectedRows(); ++i) {
     try {
       const qx::xml::Node record = HistoryRecordOfRow(g.SelectedRow(i));
@@ -149,7 +149,7 @@ bool frmObjectHistory::CanRestoreSelection() {
 
 void frmObjectHistory::RestoreSelectedVersions() {
   vsfGroup& g = *VSFlexGrid1;
-  if (m_history.isNull() || g.SelectedRows() <= 0) return;
+  if (!hasHistory() || g.SelectedRows() <= 0) return;
   const HistoryNames& n = m_names;
   // The rows are taken first: message boxes and the log window must not change the walk.
   QList<qint32> rows;

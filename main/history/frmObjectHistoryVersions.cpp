@@ -71,7 +71,8 @@ VersionFacts versionFacts(const HistoryNames& n, const qx::xml::Node& record, bo
 }  // namespace
 
 qx::xml::Node frmObjectHistory::findHistoryRecord(qint32 recordNumber) const {
-  if (m_history.isNull() || recordNumber <= 0) return {};
+  if (m_history.isNull()) return readAnswerRecord(recordNumber);
+  if (recordNumber <= 0) return {};
   // The selection commands look records up row by row: one walk indexes the document's
   // numbered records, and a number not in the index (numbered since) is searched for.
   if (!(m_indexedHistory == m_history)) {
@@ -103,7 +104,7 @@ qint32 frmObjectHistory::rowRecordNumber(qint32 row) const {
 
 void frmObjectHistory::ShowSelectedVersionProperties() {
   vsfGroup& g = *VSFlexGrid1;
-  if (m_history.isNull() || g.SelectedRows() <= 0) return;
+  if (!hasHistory() || g.SelectedRows() <= 0) return;
   QList<qint32> rows;
   for (qint32 i = 0; i < g.SelectedRows(); ++i) rows << g.SelectedRow(i);
   for (qint32 r : rows) {
@@ -133,7 +134,7 @@ void frmObjectHistory::ShowSelectedVersionProperties() {
 bool frmObjectHistory::SelectedVersionComparison(qint32 commandId, VersionComparison& out) {
   try {
     vsfGroup& g = *VSFlexGrid1;
-    if (m_history.isNull()) return false;
+    if (!hasHistory()) return false;
     qint32 a = 0, b = 0;
     for (qint32 i = 0; i < g.SelectedRows(); ++i) {
       const qint32 r = g.SelectedRow(i);
@@ -192,7 +193,7 @@ void frmObjectHistory::CompareSelectedVersions(qint32 commandId) {
 
 bool frmObjectHistory::SelectionHasObjects() {
   vsfGroup& g = *VSFlexGrid1;
-  if (m_history.isNull() || g.SelectedRows() <= 0) return false;
+  if (!hasHistory() || g.SelectedRows() <= 0) return false;
   for (qint32 i = 0; i < g.SelectedRows(); ++i) {
     try {
       const qx::xml::Node record = HistoryRecordOfRow(g.SelectedRow(i));

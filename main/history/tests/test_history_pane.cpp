@@ -238,6 +238,91 @@ TEST_F(HistoryPaneTest, TheFillConvertsValuesDrawsLinksAndSurvivesBadRecordsAndB
   EXPECT_FALSE(state().gObjectHistoryPaneOpen);
 }
 
+// The answers the pane reads without a document fill the grid as the same answers read as a
+// document do (a comment before the root sends an answer to the document): texts, link cells,
+// record numbers and the record each row looks up. An answer that does not parse keeps the rows.
+TEST_F(HistoryPaneTest, PlainAnswersFillTheGridAsTheirDocumentDoes) {
+  frmObjectHistory* pane = openPane();
+  ASSERT_NE(pane, nullptr);
+  auto services = qx::com::makePtr<HistoryAnswer>();
+  state().gServicesEngine = services;
+  const QString cls = QStringLiteral("<Column Name='Class' InternalValue='3'/>");
+  const QString diagram = QStringLiteral("<Column Name='Class' InternalValue='1'/>");
+  const QString link = QStringLiteral("<Column Name='ChangeRequestLink' InternalValue='http://cr/1'/>"
+                                      "<Column Name='ChangeRequestName' Value='CR-1'/>");
+  struct Case {
+    const char* what;
+    QString body;
+  };
+  const Case cases[] = {
+      {"references, white space and text beyond ASCII in values",
+       "<Record>" + cls + "<Column Name='Name' Value='A &amp; B &lt;c&gt; &#233;&#x263A; \"q\" &apos;'/>"
+       "<Column Name='Version' Value='line\tone\r\ntwo\nthree'/><Column Name='ChangeKind' InternalValue=' C '/>" +
+           link + "</Record>\n  <Record>" + diagram +
+           "<Column Name=\"Name\" Value=\"&quot;D&quot; \xC3\xA9\"/><Column Name='Workspace' InternalValue='2'/></Record>"},
+      {"missing attributes, unknown columns, other elements and nested properties",
+       "<Record><Column Value='no name'/>" + cls + diagram +
+           "<Column Name='Name'/><Column Name='NoSuchColumn' Value='x'/><Note>text<Column Name='Name' Value='inner'/></Note>"
+           "<Column Name='Version' Value='3' InternalValue=''><Column Name='AuditID' Value='deep'/></Column></Record>"
+           "<Record><Column Name='Name' Value='no class'/></Record><Record/>" +
+           "<Record>" + cls + "<Column Name='Workspace' InternalValue='424242'/></Record>"},
+      {"records below other elements, text between them",
+       "text<Group><Record>" + cls + "<Column Name='Name' Value='grouped'/></Group>more<Record>" + diagram + link +
+           "</Record>"},
+      {"a record within a record (the document reads both)",
+       "<Record>" + cls + "<Record>" + diagram + "<Column Name='Name' Value='inner'/></Record></Record>"},
+      {"no records", "<Other/>"},
+  };
+  vsfGroup* grid = pane->grid();
+  const qint32 linkCol = grid->ColIndex(LocalString(56369));
+  ASSERT_GE(linkCol, 0);
+  // Every cell's text, the link cells' colour and underline, and each row's record.
+  const auto snapshot = [&] {
+    QStringList cells;
+    for (qint32 row = 0; row < grid->rows(); ++row) {
+      for (qint32 col = 0; col < grid->Cols(); ++col) cells << grid->TextMatrix(row, col);
+      if (row == 0) continue;
+      cells << grid->Cell(qx::ui::CellForeColor, row, linkCol).toString()
+            << grid->Cell(qx::ui::CellFontUnderline, row, linkCol).toString();
+      const qx::xml::Node record = pane->HistoryRecordOfRow(row);
+      cells << (record.isNull() ? QStringLiteral("(none)") : record.xml());
+    }
+    return cells;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services->answer = "<History>" + c.body + "</History>";
+    pane->Update(QString());
+    const QStringList plain = snapshot();
+    services->answer = "<!-- read as a document -->" + services->answer;
+    pane->Update(QString());
+    const QStringList document = snapshot();
+    EXPECT_EQ(plain, document);
+    EXPECT_GE(plain.size(), grid->Cols());
+  }
+
+  // A fill that reads the text again for each record, then answers that do not parse: the rows
+  // stay, with no record behind them, and Search is offered again.
+  services->answer = QStringLiteral("<History>") + QStringLiteral("<Record>") + cls +
+                     QStringLiteral("<Column Name='Name' Value='kept'/></Record>") + QStringLiteral("</History>");
+  pane->Update(QString());
+  ASSERT_EQ(grid->rows(), 2);
+  EXPECT_EQ(pane->HistoryRecordOfRow(1).getAttribute(LocalString(56346)), QStringLiteral("1"));
+  EXPECT_EQ(pane->HistoryRecordOfRow(1), pane->HistoryRecordOfRow(1)) << "a record is read once";
+  for (const QString& bad : {QString(), QStringLiteral("<History><Record></History>"),
+                             QStringLiteral("<History><Record a='1' a='2'/></History>"),
+                             QStringLiteral("<History/><History/>"), QStringLiteral("<History>&bad;</History>")}) {
+    SCOPED_TRACE(bad.toStdString());
+    services->answer = bad;
+    pane->Update(QString());
+    EXPECT_EQ(column(grid, 56337), QStringList{QStringLiteral("kept")});
+    EXPECT_FALSE(pane->hasHistory());
+    EXPECT_TRUE(pane->HistoryRecordOfRow(1).isNull());
+    EXPECT_TRUE(pane->searchPane()->findChild<QWidget*>(QStringLiteral("cmdSearch"))->isEnabled());
+    EXPECT_FALSE(pane->loading());
+  }
+}
+
 // Writes a layout of the default's kind with the given column elements (key, type, sort,
 // visible, width) in place of the default's.
 void writeLayout(const QList<QStringList>& columns) {
