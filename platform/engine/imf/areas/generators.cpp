@@ -121,7 +121,8 @@ QString resourceIdentifier(const QString& text, bool upper) {
 
 // ---- menus --------------------------------------------------------------------------------
 
-void writeMenuItems(const QList<MetaMenuItem>& items, qint32 parent, int depth, QString& out) {
+void writeMenuItems(const Metamodel& mm, qint32 parent, int depth, QString& out) {
+  const QList<MetaMenuItem>& items = mm.menus();
   const QString indent(depth * 4, u' ');
   QList<const MetaMenuItem*> children;
   for (const MetaMenuItem& item : items)
@@ -133,7 +134,14 @@ void writeMenuItems(const QList<MetaMenuItem>& items, qint32 parent, int depth, 
       case MetaMenuItem::Popup:
         out += indent + QStringLiteral("POPUP ") + rcString(item->caption.isEmpty() ? item->name : item->caption) +
                QStringLiteral("\r\n") + indent + QStringLiteral("BEGIN\r\n");
-        writeMenuItems(items, item->id, depth + 1, out);
+        writeMenuItems(mm, item->id, depth + 1, out);
+        // The edit dialogs' popup holds a command per definition type, as the menu shows it.
+        if (item->name == QLatin1String("EditDialogs")) {
+          qint32 command = kFirstEditDialogCommand;
+          for (const MetaType* t : EngineMenus::editDialogTypes(mm))
+            out += indent + QStringLiteral("    MENUITEM ") + rcString(t->name + QStringLiteral("...")) +
+                   QStringLiteral(", ") + QString::number(command++) + QStringLiteral("\r\n");
+        }
         out += indent + QStringLiteral("END\r\n");
         break;
       case MetaMenuItem::Command:
@@ -153,7 +161,7 @@ QString menuScript(const Metamodel& mm, const NamePattern& pattern, int* count) 
   for (const MetaMenuItem& item : mm.menus()) {
     if (item.parent != 0 || item.kind != MetaMenuItem::Popup || !pattern.matches(item.name)) continue;
     out += resourceIdentifier(item.name, true) + QStringLiteral(" MENU\r\nBEGIN\r\n");
-    writeMenuItems(mm.menus(), item.id, 1, out);
+    writeMenuItems(mm, item.id, 1, out);
     out += QStringLiteral("END\r\n\r\n");
     ++*count;
   }

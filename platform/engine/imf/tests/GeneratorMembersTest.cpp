@@ -94,6 +94,9 @@ TEST_F(EngineTest, MenuAndDialogScriptsAreWrittenReplacedAndAppended) {
   const QByteArray all = readFile(qx::test::testRoot() + QStringLiteral("/all.rc"));
   EXPECT_GT(all.count(" MENU\r\n"), 3);
   EXPECT_EQ(all.count("BEGIN\r\n"), all.count("END\r\n"));
+  // The edit dialogs' popup lists the definition types, from the first edit-dialog command.
+  EXPECT_TRUE(all.contains("        MENUITEM \"Entity...\", ")) << all.toStdString();
+  EXPECT_TRUE(all.contains("...\", 600\r\n"));
   // A pattern that names nothing writes nothing.
   run({{"QXGenerateMenusToFile", {"NoSuchMenu*", rc, 0}, IME_UNKNOWNOBJECT}});
   EXPECT_EQ(readFile(rc), editMenu + fileMenu);
