@@ -138,6 +138,31 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXCloseDefinition", {"@hs"}, 0},
       {"QXCloseDefinition", {"@h2"}, 0},
       {"QXCloseDefinition", {"@h"}, 0},
+      // A generator environment: a field set and read (cut short), a section parameter without a
+      // name, no log window; destroyed, its handle is refused.
+      {"QXQXGENRInvokeInitEnv", {0}, 0, {{0, "#"}}, {{0, "env"}}},
+      {"QXQXGENRInvokeSetEnv", {"@env", 4, "generated"}, 0},
+      {"QXQXGENRInvokeGetEnv", {"@env", 4, "", 80}, 0, {{2, "generated"}}},
+      {"QXQXGENRInvokeGetEnv", {"@env", 4, "", 3}, IME_FIELDTOOSHORT, {{2, "gen"}}},
+      {"QXQXGENRInvokeSetParmValueInSection", {"@env", "Output", "Folder", "gen"}, 0},
+      {"QXQXGENRInvokeSetParmValueInSection", {"@env", "Output", "", "gen"}, IME_BADPARAMETER},
+      {"QXQXGENRInvokebFindSGCurrGen", {"@env", 5}, 0, {{1, 0}}},
+      {"QXQXGENRInvokeDestroyEnv", {"@env"}, 0, {{0, 0}}},
+      {"QXQXGENRInvokeSetEnv", {"@env", 4, "x"}, IME_NULLHANDLE},
+      // Generated files (the test reads them) beside the encyclopedia; a path out of its folder
+      // is refused.
+      {"QXGenerateMenusToFile", {"File", "@dir/menus.rc", 0}, 0},
+      {"QXGenerateMenusToFile", {"File", "@dir/../../outside.rc", 0}, IME_INVALIDOUTPUTFILE},
+      {"QXGenerateDialogsToFile", {"Entity", "@dir/dialogs.rc", 0}, 0},
+      {"QXGenerateDialogsToFile", {"No Such Type", "@dir/dialogs.rc", 1}, IME_UNKNOWNOBJECT},
+      {"QXFindDiagram", {0, "Order to Cash", 1, 0}, 0, {{3, "#"}}, {{3, "otc"}}},
+      {"QXOpenDiagramDGX", {"@otc", 0}, 0, {{1, "#"}}, {{1, "hd"}}},
+      {"QXGenerateDiagramMacros", {"@hd", "@dir/drawing.bas"}, 0},
+      {"QXCloseDiagramDGX", {"@hd"}, 0},
+      {"QXGenerateDiagramMacros", {"@hd", "@dir/never.bas"}, IME_DIAGBADHANDLE},
+      // The save file: the encyclopedia's own.
+      {"QXGetSaveFile", {"", 1024}, 0, {{0, "~Sample.qxe"}}},
+      {"QXGetSaveFile", {"keep", 3}, IME_RETURNFILENAMETOOLONG, {{0, "keep"}}},
   };
 }
 

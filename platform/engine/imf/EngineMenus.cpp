@@ -848,14 +848,22 @@ void EngineMenus::fillEditDialogs(HMENU menu) {
   const Metamodel* mm = menuMetamodel();
   if (!mm) return;
   qint32 command = kFirstEditDialogCommand;
-  for (const MetaType* t : mm->types(kDefinitionClass)) {
-    if (command > kLastEditDialogCommand) break;
-    if (!t->newable || !t->instantiable || !t->visible || t->readOnly) continue;
+  for (const MetaType* t : editDialogTypes(*mm)) {
     editDialogTypes_.insert(command, t->number);
     rules_.insert(command, {QStringLiteral("writable")});
     append(menu, MF_STRING, UINT(command), t->name + QStringLiteral("..."));
     ++command;
   }
+}
+
+QList<const MetaType*> EngineMenus::editDialogTypes(const Metamodel& mm) {
+  QList<const MetaType*> types;
+  for (const MetaType* t : mm.types(kDefinitionClass)) {
+    if (types.size() > kLastEditDialogCommand - kFirstEditDialogCommand) break;
+    if (!t->newable || !t->instantiable || !t->visible || t->readOnly) continue;
+    types << t;
+  }
+  return types;
 }
 
 // ---- Editing the active diagram ----------------------------------------------------------------

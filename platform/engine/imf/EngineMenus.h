@@ -144,6 +144,8 @@ class EngineMenus : public EngineStateListener {
   void updateStates();
   // Refills the Edit Dialogs popup (commands 600 to 699: one per creatable definition type).
   void updateEditDialogs();
+  // The definition types that have an edit dialog, in command order (at most 100).
+  static QList<const MetaType*> editDialogTypes(const Metamodel& mm);
   // Refills the Reports popup (commands 4200 to 4299: one per named report the report source
   // lists, by name); a report command hands its name to the source's run.
   void updateReports();

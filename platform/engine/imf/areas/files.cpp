@@ -250,4 +250,20 @@ qint32 ImfEngine::impl_QXLoadCSVFormat(const QString& cCSVFileName, qint32 iMajo
   return IME_OK;
 }
 
+
+// ---- the save file --------------------------------------------------------------------------
+// Every change is saved into the encyclopedia's own file when it is made, so that file is the
+// save file; a server encyclopedia has none.
+
+qint32 ImfEngine::impl_QXGetSaveFile(QString& pbsSaveFile, qint32 cbSaveFileMax) {
+  Encyclopedia* e = ency();
+  if (!e) return kNoEncyclopedia;
+  if (cbSaveFileMax <= 0) return IME_BADPARAMETER;
+  if (e->isServer()) return IME_GETSAVEFAILED;
+  const QString path = e->path();
+  if (path.size() > cbSaveFileMax) return IME_RETURNFILENAMETOOLONG;
+  setText(pbsSaveFile, path, cbSaveFileMax);
+  return IME_OK;
+}
+
 }  // namespace qx::engine

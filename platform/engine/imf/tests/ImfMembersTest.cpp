@@ -492,6 +492,20 @@ QList<Case> procedureCases() {
       // read one).
       {"QXGetZWEnterpriseManagerReferenceAsLong", {"Server=db1", "cat", 5}, 0, {{2, 0}}},
       {"QXGetZWEnterpriseManagerReference", {"Server=db1", "cat", QVariant()}, 0},
+      // Generator environments, generated files and the save file (their effects:
+      // GeneratorMembersTest).
+      {"QXQXGENRInvokeInitEnv", {0}, 0, {{0, "#"}}, {{0, "@env"}}},
+      {"QXQXGENRInvokeSetEnv", {"@env", 2, "gen"}, 0},
+      {"QXQXGENRInvokeGetEnv", {"@env", 2, "", 80}, 0, {{2, "gen"}}},
+      {"QXQXGENRInvokeSetParmValueInSection", {"@env", "Output", "Folder", "gen"}, 0},
+      {"QXQXGENRInvokebFindSGCurrGen", {"@env", 5}, 0, {{1, 0}}},
+      {"QXQXGENRInvokeDestroyEnv", {"@env"}, 0, {{0, 0}}},
+      {"QXQXGENRInvokeGetEnv", {"@env", 2, "keep", 80}, IME_NULLHANDLE, {{2, "keep"}}},
+      {"QXGenerateMenusToFile", {"File", "menus.rc", 0}, 0},
+      {"QXGenerateMenusToFile", {"File", "../menus.rc", 0}, IME_INVALIDOUTPUTFILE},
+      {"QXGenerateDialogsToFile", {"NoSuchType", "dialogs.rc", 0}, IME_UNKNOWNOBJECT},
+      {"QXGenerateDiagramMacros", {0, "macro.bas"}, IME_DIAGBADHANDLE},
+      {"QXGetSaveFile", {"", 1024}, 0, {{0, "@ency"}}},
   };
 }
 
