@@ -58,28 +58,20 @@ QString generationFolder() {
   return QFileInfo(e->path()).absolutePath();
 }
 
-bool insideFolder(const QString& path, const QString& folder) {
-  return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
-}
-
-// The checked disk path of a file a member generates, or a result code.
+// The disk path of a file a member generates, or a result code. The caller names where it goes
+// (a bare or relative name lies beside the encyclopedia); it must be a file in a folder that is
+// there, and never the encyclopedia itself or its journal, also not through a link.
 qint32 generatedFilePath(const QString& name, QString* path) {
   if (!ency()) return kNoEncyclopedia;
   QString n = name.trimmed();
   if (n.isEmpty() || n.contains(QChar(0))) return IME_INVALIDOUTPUTFILE;
   n.replace(u'\\', u'/');
   const QString folder = QDir::cleanPath(generationFolder());
-  const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-  if (folder.isEmpty() || canonicalFolder.isEmpty()) return IME_INVALIDOUTPUTFILE;
-  const QString target = QDir::cleanPath(QDir(folder).absoluteFilePath(n));
-  if (!insideFolder(target, folder) || target == folder) return IME_INVALIDOUTPUTFILE;
-  // The folder it goes into must be there, and must really lie inside (no link out of it).
-  const QFileInfo info(target);
+  if (folder.isEmpty()) return IME_INVALIDOUTPUTFILE;
+  const QFileInfo info(QDir::cleanPath(QDir(folder).absoluteFilePath(n)));
   const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-  if (parent.isEmpty() || !insideFolder(parent, canonicalFolder)) return IME_INVALIDOUTPUTFILE;
-  if (info.isSymLink() || info.isDir()) return IME_INVALIDOUTPUTFILE;
-  // Never over the encyclopedia itself or its journal.
-  const QString written = parent + u'/' + info.fileName();
+  if (parent.isEmpty() || info.isDir()) return IME_INVALIDOUTPUTFILE;
+  const QString written = info.exists() ? info.canonicalFilePath() : parent + u'/' + info.fileName();
   const QString store = QFileInfo(ency()->path()).canonicalFilePath();
   if (!store.isEmpty() && written.startsWith(store, Qt::CaseInsensitive)) return IME_INVALIDOUTPUTFILE;
   *path = written;

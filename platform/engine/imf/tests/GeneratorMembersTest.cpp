@@ -117,56 +117,59 @@ TEST_F(EngineTest, MenuAndDialogScriptsAreWrittenReplacedAndAppended) {
   EXPECT_EQ(readFile(dialogs), both);
 }
 
-TEST_F(EngineTest, GeneratedFilesStayInTheEncyclopediasFolder) {
+TEST_F(EngineTest, GeneratedFilesGoWhereAskedButNeverOverTheEncyclopedia) {
   const QString root = qx::test::testRoot();
-  const QString outside = QFileInfo(root + QStringLiteral("/..")).canonicalFilePath() + QStringLiteral("/h3-outside.rc");
-  QFile::remove(outside);
-  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("sub")));
-  QDir elsewhere(QFileInfo(root + QStringLiteral("/..")).canonicalFilePath() + QStringLiteral("/h3-elsewhere"));
+  QDir elsewhere(QFileInfo(root + QStringLiteral("/..")).canonicalFilePath() + QStringLiteral("/generated-elsewhere"));
   elsewhere.removeRecursively();
   ASSERT_TRUE(elsewhere.mkpath(QStringLiteral(".")));
-  ASSERT_TRUE(QFile::link(elsewhere.absolutePath(), root + QStringLiteral("/away")));
-  ASSERT_TRUE(QFile::link(elsewhere.absolutePath() + QStringLiteral("/target.rc"), root + QStringLiteral("/pointer.rc")));
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("sub")));
+  ASSERT_TRUE(QFile::link(root + QStringLiteral("/Sample.qxe"), root + QStringLiteral("/pointer.rc")));
   QVariantList open{resolve("@dgm:Order to Cash"), 0};
   ASSERT_EQ(qx::com::call(imf, "QXOpenDiagramDGX", open).toInt(), IME_OK);
   const qint32 h = open[1].toInt();
   const QByteArray store = readFile(ency);
+  const auto generate = [&](const QString& name, qint32 expected) {
+    QVariantList menus{"*", name, 0}, dialogs{"*", name, 1}, macro{h, name};
+    EXPECT_EQ(qx::com::call(imf, "QXGenerateMenusToFile", menus).toInt(), expected);
+    EXPECT_EQ(qx::com::call(imf, "QXGenerateDialogsToFile", dialogs).toInt(), expected);
+    EXPECT_EQ(qx::com::call(imf, "QXGenerateDiagramMacros", macro).toInt(), expected);
+  };
 
-  struct Refused {
+  struct Case {
     QString name;
     const char* why;
   };
-  const QList<Refused> refused = {
+  const QList<Case> refused = {
       {QString(), "empty"},
       {QStringLiteral("   "), "blank"},
-      {QStringLiteral("../h3-outside.rc"), "up and out"},
-      {QStringLiteral("sub/../../h3-outside.rc"), "down, then out"},
-      {QStringLiteral("..\\h3-outside.rc"), "out with the other separator"},
-      {outside, "an absolute path elsewhere"},
-      {QStringLiteral("/tmp/h3-outside.rc"), "another absolute path"},
-      {QStringLiteral("away/x.rc"), "through a link to a folder elsewhere"},
-      {QStringLiteral("pointer.rc"), "a link to a file elsewhere"},
       {QStringLiteral("missing/x.rc"), "a folder that is not there"},
       {QStringLiteral("sub"), "a folder"},
       {QStringLiteral("Sample.qxe"), "the encyclopedia itself"},
+      {QStringLiteral("sub/../sample.QXE"), "the encyclopedia by another spelling"},
       {QStringLiteral("sample.QXE-journal"), "its journal"},
+      {QStringLiteral("pointer.rc"), "a link to the encyclopedia"},
       {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "a NUL"},
   };
-  for (const Refused& r : refused) {
-    SCOPED_TRACE(r.why);
-    QVariantList menus{"*", r.name, 0}, dialogs{"*", r.name, 1}, macro{h, r.name};
-    EXPECT_EQ(qx::com::call(imf, "QXGenerateMenusToFile", menus).toInt(), IME_INVALIDOUTPUTFILE);
-    EXPECT_EQ(qx::com::call(imf, "QXGenerateDialogsToFile", dialogs).toInt(), IME_INVALIDOUTPUTFILE);
-    EXPECT_EQ(qx::com::call(imf, "QXGenerateDiagramMacros", macro).toInt(), IME_INVALIDOUTPUTFILE);
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.why);
+    generate(c.name, IME_INVALIDOUTPUTFILE);
   }
-  EXPECT_FALSE(QFile::exists(outside));
-  EXPECT_TRUE(elsewhere.isEmpty());
   EXPECT_FALSE(QFile::exists(root + QStringLiteral("/missing")));
   EXPECT_EQ(readFile(ency), store);
-  // Inside a subfolder is fine.
-  QVariantList sub{"*", "sub/menus.rc", 0};
-  EXPECT_EQ(qx::com::call(imf, "QXGenerateMenusToFile", sub).toInt(), IME_OK);
+
+  const QList<Case> written = {
+      {QStringLiteral("sub/menus.rc"), "below the encyclopedia's folder"},
+      {QStringLiteral("..\\generated-elsewhere\\up.rc"), "relative, with the other separator"},
+      {elsewhere.absoluteFilePath(QStringLiteral("absolute.rc")), "an absolute path"},
+  };
+  for (const Case& c : written) {
+    SCOPED_TRACE(c.why);
+    generate(c.name, IME_OK);
+  }
   EXPECT_TRUE(QFile::exists(root + QStringLiteral("/sub/menus.rc")));
+  EXPECT_TRUE(elsewhere.exists(QStringLiteral("up.rc")));
+  EXPECT_TRUE(elsewhere.exists(QStringLiteral("absolute.rc")));
+  elsewhere.removeRecursively();
   EXPECT_EQ(qx::com::call(imf, "QXCloseDiagramDGX", {h}).toInt(), IME_OK);
 }
 
