@@ -3,12 +3,15 @@
 //     the same file (goal <= 10x);
 //   - showing a 10,000-line module in the macro editor (line numbers, colouring) against
 //     setting the same text into a plain QPlainTextEdit (goal <= 3x).
-// Each case reports the time of one whole run (a smoke run uses small files).
+// Each case reports the time of one whole run (a smoke run uses small files). The process sets
+// its heap up as the program does at start-up (qx::win::reserveProcessHeap), so that the
+// first open grows the heap as it does in the program.
 #include "bench/BenchRatio.h"
 #include "bench/BenchSmoke.h"
 #include "platform/vba/Host.h"
 #include "platform/vba/MacroEditor.h"
 #include "platform/vba/ProjectFile.h"
+#include "platform/win/HeapReserve.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,6 +114,7 @@ BENCHMARK(ShowModuleInMacroEditor)->Unit(benchmark::kMillisecond)->Iterations(qx
 }  // namespace
 
 int main(int argc, char** argv) {
+  qx::win::reserveProcessHeap();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

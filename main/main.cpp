@@ -5,15 +5,12 @@
 #include "main/startup/ProgramServices.h"
 #include "main/Registration.h"
 
+#include "platform/win/HeapReserve.h"
+
 #include <QApplication>
 #include <QTextStream>
 
-#include <malloc.h>
 #include <strings.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
 
 namespace {
 
@@ -34,29 +31,6 @@ int registerServers(int argc, char** argv) {
   return failures.isEmpty() ? 0 : 1;
 }
 
-// Start-up grows the heap by some megabytes (command bars, pictures, string tables, models):
-// taken 4 KiB at a time that is a few thousand page faults, each costly (more so under a
-// hypervisor). The heap is extended once, by a reserve that start-up stays within, and that
-// reserve is offered to the kernel for transparent huge pages, so that it faults in a few
-// 2 MiB pages. Blocks up to 4 MiB come from it too rather than from mappings of their own, and
-// freed space at its top is not handed back below twice the reserve. Where the kernel gives no
-// huge pages this changes nothing but the heap's growth steps.
-void reserveStartupHeap() {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-  constexpr int kReserve = 32 << 20;
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
-  mallopt(M_TOP_PAD, kReserve);
-  mallopt(M_TRIM_THRESHOLD, 2 * kReserve);
-  const auto before = std::uintptr_t(sbrk(0));
-  void* volatile probe = malloc(2 << 20);  // extends the heap by the reserve (volatile: kept)
-  free(probe);
-  const auto after = std::uintptr_t(sbrk(0));
-  const std::uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = after & ~(kHugePage - 1);
-  if (before != std::uintptr_t(-1) && end > start)
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 // The program's entry, run by the launcher (main/launch) after its scrub of the command line;
@@ -67,7 +41,7 @@ extern "C" __attribute__((visibility("default"))) int qxmodeler_program_main(int
   // A crashed run of the program started this one to report its crash: nothing else runs.
   if (qx::main::isCrashReportCommand(argc, argv)) return qx::main::crashReportMain(argc, argv);
   if (hasOption(argc, argv, "-regserver")) return registerServers(argc, argv);
-  reserveStartupHeap();
+  qx::win::reserveProcessHeap();
   // The arguments as given; argv itself holds credentials masked since the scrub.
   const QStringList arguments = qx::main::TakeStartArguments(argc, argv);
   qx::main::ChooseWindowSystem();

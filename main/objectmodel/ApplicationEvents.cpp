@@ -76,8 +76,8 @@ void Application::FireEventToClients(Visit&& visit) {
     qx::com::Ptr<Application> client;
     if (state().gClients.constData() == entries.constData()) {
       // An instance nobody holds yet is still being made; one that is ending is gone.
-      const Application* raw = entry.instance.get();
-      if (raw && raw->refCount() > 0) client = entry.instance.lock();
+      Application* raw = entry.instance.get();
+      if (raw && raw->refCount() > 0 && !raw->isTerminating()) client = qx::com::Ptr<Application>(raw);
     } else {
       client = FindClient(entry.key);
     }
@@ -289,14 +289,25 @@ void Application::RaiseDiagramSave() {
 
 void Application::RaiseSymbolEvent(qint32 hDgm, qint32 hSym, qint32 hSymOther, qint32 SymEvent, qint32 lData) {
   if (suppressed()) return;
-  FireEventToClients([&](Application& c) { return c.RaiseSymbolEvent(hDgm, hSym, hSymOther, SymEvent, lData), true; });
+  const bool edits = SymEvent != SYM_SELECTED && SymEvent != SYM_DESELECTED;
+  // The most frequent event (every selection): each client gets what its own raiser would do
+  // as a client (the event, then the mark), without that raiser's checks for the main instance.
+  FireEventToClients([&](Application& c) {
+    if (suppressed()) return true;
+    emit c.SymbolEvent(hDgm, hSym, hSymOther, SymEvent, lData);
+    if (edits) state().g_bDiagramEdited = true;
+    return true;
+  });
   emit SymbolEvent(hDgm, hSym, hSymOther, SymEvent, lData);
   // One line per event: the clients' raisers would only repeat it.
   if (isMainInstance()) workStep("SymbolEvent", "the heat-map log", [&] {
-    notificationShell().WriteHeatMapLog(
-        QStringLiteral("(((((((((++++++++++++++++++++++)))))))))))))))))))))) == %1 ====== %2").arg(SymEvent).arg(lData));
+    QString line = QStringLiteral("(((((((((++++++++++++++++++++++)))))))))))))))))))))) == ");
+    line += QString::number(SymEvent);
+    line += QLatin1String(" ====== ");
+    line += QString::number(lData);
+    notificationShell().WriteHeatMapLog(line);
   });
-  if (SymEvent != SYM_SELECTED && SymEvent != SYM_DESELECTED) state().g_bDiagramEdited = true;
+  if (edits) state().g_bDiagramEdited = true;
 }
 
 void Application::RaiseEditDefinitionPostOK(qint32 v_lngClass, qint32 v_lngType, qint32 v_lngDDID) {

@@ -66,22 +66,24 @@ struct Expr {
     TypeOfIs,  // TypeOf base Is className
     Me,
   };
+  // The small members first, so that no padding sits between them (a module holds many
+  // thousands of nodes).
   Kind kind = Literal;
+  bool hasSuffix = false;
+  bool paren = false;  // written in parentheses
+  // Name binding (filled at the first run of the procedure).
+  mutable Binding binding = Binding::Unbound;
+  mutable bool variant = true;  // the value's type is known only when it runs
+  mutable Known known = Known::Variant;
   int line = 0;
+  int withSlot = -1;
+  mutable int index = -1;
   QString name;  // Name/Member/New/TypeOfIs; operator text for Unary/Binary (lower case)
   QVariant value;
   ExprPtr base;
   ExprPtr right;
   std::vector<ArgExpr> args;
-  int withSlot = -1;
-  bool hasSuffix = false;
-  bool paren = false;  // written in parentheses
-  // Name binding (filled at the first run of the procedure).
-  mutable Binding binding = Binding::Unbound;
-  mutable int index = -1;
   mutable const void* target = nullptr;
-  mutable bool variant = true;  // the value's type is known only when it runs
-  mutable Known known = Known::Variant;
   mutable const void* cache = nullptr;  // a call's procedure, found at its first run
 };
 
@@ -162,6 +164,44 @@ struct Op {
   std::vector<Clause> cases;
 };
 
+// A procedure's local names (lower case) and their slots. Most procedures have a handful: they
+// are searched in turn, and a hash is kept only for long lists (a hash costs an allocation of
+// some 1.5 KB, for each procedure of a module).
+class NameIndex {
+ public:
+  bool contains(const QString& key) const { return position(key) >= 0; }
+  // The slot under key, or null.
+  const int* find(const QString& key) const {
+    const qsizetype i = position(key);
+    return i < 0 ? nullptr : &m_items[size_t(i)].second;
+  }
+  // Adds key, or gives it the new slot when it is there.
+  void insert(const QString& key, int slot) {
+    if (const qsizetype i = position(key); i >= 0) {
+      m_items[size_t(i)].second = slot;
+      return;
+    }
+    m_items.emplace_back(key, slot);
+    if (!m_hash.isEmpty()) {
+      m_hash.insert(key, qsizetype(m_items.size()) - 1);
+    } else if (m_items.size() > kSearched) {
+      for (size_t i = 0; i < m_items.size(); ++i) m_hash.insert(m_items[i].first, qsizetype(i));
+    }
+  }
+
+ private:
+  static constexpr size_t kSearched = 16;
+  std::vector<std::pair<QString, int>> m_items;
+  QHash<QString, qsizetype> m_hash;  // name -> position in m_items, once there are more than kSearched
+
+  qsizetype position(const QString& key) const {
+    if (!m_hash.isEmpty()) return m_hash.value(key, -1);
+    for (size_t i = 0; i < m_items.size(); ++i)
+      if (m_items[i].first == key) return qsizetype(i);
+    return -1;
+  }
+};
+
 struct Param {
   QString name;
   TypeSpec type;
@@ -186,7 +226,7 @@ struct Procedure {
   std::vector<Op> code;
   int withSlots = 0;  // With targets, Select values and loop states
   QHash<QString, int> labels;  // lower-case label -> op index
-  QHash<QString, int> localIndex;  // lower-case name -> index in locals
+  NameIndex localIndex;  // lower-case name -> index in locals
   Module* module = nullptr;
   // Filled when the procedure first runs.
   mutable bool bound = false;

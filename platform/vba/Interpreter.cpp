@@ -68,7 +68,7 @@ struct Binder {
       e.index = index;
       e.target = target;
     };
-    if (auto it = p.localIndex.constFind(key); it != p.localIndex.constEnd()) return set(Binding::Local, *it);
+    if (const int* slot = p.localIndex.find(key)) return set(Binding::Local, *slot);
     if (p.resultSlot >= 0 && p.name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Local, p.resultSlot);
     for (size_t i = 0; i < p.consts.size(); ++i)
       if (p.consts[i].name.compare(key, Qt::CaseInsensitive) == 0) return set(Binding::Const, -1, &p.constValues[i]);

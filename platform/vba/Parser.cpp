@@ -1503,8 +1503,11 @@ class Parser {
     }
   }
 
-  void argumentList(std::vector<ArgExpr>& args, bool closing) {
+  void argumentList(std::vector<ArgExpr>& out, bool closing) {
     if (closing && eatOp(")")) return;
+    // Gathered here, then moved into a list of their exact number: a node's list grown from
+    // empty would be allocated anew at its first, second and fourth argument.
+    QVarLengthArray<ArgExpr, 8> args;
     bool namedSeen = false;
     for (;;) {
       ArgExpr a;
@@ -1530,6 +1533,8 @@ class Parser {
       break;
     }
     if (closing) expectOp(")");
+    out.reserve(out.size() + size_t(args.size()));
+    for (ArgExpr& a : args) out.push_back(std::move(a));
   }
 
   ExprPtr primary() {

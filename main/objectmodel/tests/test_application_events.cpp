@@ -282,6 +282,54 @@ TEST_F(EventTest, EncyCloseDeletesTheBrowserTabFile) {
   EXPECT_TRUE(state().gEncyTabsTempFile.isEmpty());
 }
 
+// A handler may release instances or suppress the events while the main instance hands an event
+// to its clients: released clients hear no more, the one running is kept until its handlers are
+// done, and after a suppression the clients left hear nothing (the main instance, past its own
+// check, still raises).
+TEST_F(EventTest, TheFanOutGoesOnWhenAHandlerReleasesInstancesOrSuppressesEvents) {
+  auto* main = objectModelState().gApplication.get();
+  enum Action { Nothing, ReleaseItself, ReleaseNext, Suppress };
+  struct Case {
+    Action action;
+    QStringList heard;
+  };
+  const QList<Case> cases = {
+      {Nothing, {"c0", "c1", "c2", "main"}},
+      {ReleaseItself, {"c0", "c1", "c2", "main"}},
+      {ReleaseNext, {"c0", "c2", "main"}},
+      {Suppress, {"c0", "main"}},
+  };
+  const QList<std::pair<QString, std::function<void()>>> raisers = {
+      {"SymbolEvent", [&] { main->RaiseSymbolEvent(1, 2, 0, 256, 0); }},
+      {"MainMenuUpdate", [&] { main->RaiseMainMenuUpdate(); }},
+  };
+  for (const auto& [event, raise] : raisers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 action %2").arg(event).arg(int(c.action)).toStdString());
+      state().gEventsSuppressed = false;
+      sinks = std::make_unique<QObject>();
+      QList<Ptr<Application>> clients{newApplication(), newApplication(), newApplication()};
+      QStringList heard;
+      for (int i = 0; i < clients.size(); ++i)
+        qx::com::connectEventHandler(clients[i].get(), sinks.get(), [&, i, event](const QString& e, QVariantList&) {
+          if (e != event) return;
+          heard << QStringLiteral("c%1").arg(i);
+          if (i != 0) return;
+          if (c.action == ReleaseItself) clients[0] = nullptr;
+          if (c.action == ReleaseNext) clients[1] = nullptr;
+          if (c.action == Suppress) state().gEventsSuppressed = true;
+        });
+      qx::com::connectEventHandler(main, sinks.get(), [&, event](const QString& e, QVariantList&) {
+        if (e == event) heard << QStringLiteral("main");
+      });
+      raise();
+      EXPECT_EQ(heard, c.heard);
+      EXPECT_EQ(clients[0].get() == nullptr, c.action == ReleaseItself);
+    }
+  }
+  state().gEventsSuppressed = false;
+}
+
 TEST_F(EventTest, SymbolAndDefinitionEventsMarkTheModelAndASaveClearsIt) {
   auto* main = objectModelState().gApplication.get();
   struct Case {

@@ -282,6 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"UserType", "Dim p As Point, q As Point\np.X = 1: p.Y = 2: p.Tags(1) = \"a\"\nq = p\nq.X = 10\nBump p.Y\nT = p.X & \",\" & p.Y & \",\" & q.X & \",\" & p.Tags(1) & \",\" & TypeName(p)", "1,3,10,a,Point"},
         BodyCase{"WithUserType", "Dim p As Point\nWith p\n.X = 4\n.Y = .X + 1\nEnd With\nT = p.X + p.Y", "9"},
         BodyCase{"VariantWidens", "Dim a: a = 32767\na = a + 1\nT = TypeName(a) & a", "Long32768"},
+        BodyCase{"ManyLocals",
+                 "Dim a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20\n"
+                 "A1 = 1: a17 = 3: A20 = 20: a2 = a1 + 1\nUndeclared = 100\nT = a1 + a2 + a17 + a20 + undeclared + IsEmpty(a18)",
+                 "125"},
         BodyCase{"Continuation", "T = 1 + _\n   2", "3"},
         BodyCase{"ModuleQualified", "M.Shared = 5\nT = M.Shared + Shared", "10"},
         BodyCase{"IsMissingOfTyped", "T = TypedOpt()", "0"},

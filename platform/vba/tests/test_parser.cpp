@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"ExitForOutsideLoop", "Sub A()\n  Exit For\nEnd Sub\n", "Exit For", 2},
         CompileCase{"UndefinedLabel", "Sub A()\n  GoTo Nowhere\nEnd Sub\n", "Label not defined", 2},
         CompileCase{"DuplicateDim", "Sub A()\n  Dim x\n  Dim x\nEnd Sub\n", "Duplicate", 3},
+        CompileCase{"DuplicateDimAmongMany",
+                    "Sub A(p1, p2)\n  Dim a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18\n"
+                    "  Dim A17\nEnd Sub\n",
+                    "Duplicate", 3},
         CompileCase{"OptionExplicit", "Option Explicit\nSub A()\n  Dim y\n  y = z + 1\nEnd Sub\n", "Variable not defined", 4},
         CompileCase{"UndefinedSub", "Sub A()\n  NoSuchSub 1\nEnd Sub\n", "Sub or Function not defined", 2},
         CompileCase{"ConstantTypeMismatch", "Const K As Long = \"abc\"\nSub A()\nEnd Sub\n", "Type mismatch", 1},
