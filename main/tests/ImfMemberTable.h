@@ -149,10 +149,10 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXQXGENRInvokebFindSGCurrGen", {"@env", 5}, 0, {{1, 0}}},
       {"QXQXGENRInvokeDestroyEnv", {"@env"}, 0, {{0, 0}}},
       {"QXQXGENRInvokeSetEnv", {"@env", 4, "x"}, IME_NULLHANDLE},
-      // Generated files (the test reads them) beside the encyclopedia; a path out of its folder
-      // is refused.
+      // Generated files (the test reads them) where they are asked for; a folder that is not
+      // there is refused.
       {"QXGenerateMenusToFile", {"File", "@dir/menus.rc", 0}, 0},
-      {"QXGenerateMenusToFile", {"File", "@dir/../../outside.rc", 0}, IME_INVALIDOUTPUTFILE},
+      {"QXGenerateMenusToFile", {"File", "@dir/missing/menus.rc", 0}, IME_INVALIDOUTPUTFILE},
       {"QXGenerateDialogsToFile", {"Entity", "@dir/dialogs.rc", 0}, 0},
       {"QXGenerateDialogsToFile", {"No Such Type", "@dir/dialogs.rc", 1}, IME_UNKNOWNOBJECT},
       {"QXFindDiagram", {0, "Order to Cash", 1, 0}, 0, {{3, "#"}}, {{3, "otc"}}},

@@ -218,7 +218,7 @@ class ProgramImfMembersTest : public ProgramFixture {
               "2");
     EXPECT_EQ(readStore(sample, "SELECT COUNT(*) FROM Entity WHERE Name IN ('NewOne', 'NewTwo')"), "0");
     EXPECT_EQ(readStore(sample, "SELECT COUNT(*) FROM Entity WHERE GUID IS NULL OR GUID NOT LIKE '{%}'"), "0");
-    // The generated files: where they were asked for, and none outside the encyclopedia's folder.
+    // The generated files: where they were asked for, and no folder made for a refused one.
     const auto text = [&](const char* name) {
       QFile f(folder + u'/' + QLatin1String(name));
       return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
@@ -226,7 +226,7 @@ class ProgramImfMembersTest : public ProgramFixture {
     EXPECT_TRUE(text("menus.rc").startsWith(u"FILE MENU")) << text("menus.rc").left(80).toStdString();
     EXPECT_TRUE(text("dialogs.rc").contains(u"CAPTION \"Entity\"")) << text("dialogs.rc").left(200).toStdString();
     EXPECT_TRUE(text("drawing.bas").contains(u"Public Function MakeDiagram_Order_to_Cash(")) << text("drawing.bas").left(200).toStdString();
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/../../outside.rc")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/missing")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/never.bas")));
   }
 };

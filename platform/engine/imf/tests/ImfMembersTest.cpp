@@ -502,7 +502,7 @@ QList<Case> procedureCases() {
       {"QXQXGENRInvokeDestroyEnv", {"@env"}, 0, {{0, 0}}},
       {"QXQXGENRInvokeGetEnv", {"@env", 2, "keep", 80}, IME_NULLHANDLE, {{2, "keep"}}},
       {"QXGenerateMenusToFile", {"File", "menus.rc", 0}, 0},
-      {"QXGenerateMenusToFile", {"File", "../menus.rc", 0}, IME_INVALIDOUTPUTFILE},
+      {"QXGenerateMenusToFile", {"File", "@ency", 0}, IME_INVALIDOUTPUTFILE},
       {"QXGenerateDialogsToFile", {"NoSuchType", "dialogs.rc", 0}, IME_UNKNOWNOBJECT},
       {"QXGenerateDiagramMacros", {0, "macro.bas"}, IME_DIAGBADHANDLE},
       {"QXGetSaveFile", {"", 1024}, 0, {{0, "@ency"}}},
