@@ -138,6 +138,15 @@ inline QList<ImfMemberCase> imfMemberTable() {
       {"QXCloseDefinition", {"@hs"}, 0},
       {"QXCloseDefinition", {"@h2"}, 0},
       {"QXCloseDefinition", {"@h"}, 0},
+      // The catalogue asked for a repository's connection: the entries of its server, each
+      // with the audit id its users work under; none for a server the catalogue does not list.
+      {"QXGetEnterpriseManagerReference", {"Provider=SQLite;Server=db1;Database=sales", QVariant()}, 0,
+       {{1, "<object>.Entries.Count=1"}, {1, "<object>.Entries.Item(1;3).UserID=SAMPLE"},
+        {1, "<object>.CatalogName=enterprise-catalogue"}}},
+      {"QXGetEnterpriseManagerReferenceEx", {"Provider=SQLite;Server=elsewhere", true, QVariant()}, 0,
+       {{2, "<object>.Entries.Count=0"}}},
+      {"QXGetEnterpriseManagerReferenceAsLong", {"Server=db1", 0}, 0, {{1, "#"}}},
+      {"QXGetEnterpriseManagerReferenceExAsLong", {"Server=db1", -1, 0}, 0, {{2, "#"}}},
   };
 }
 

@@ -492,6 +492,11 @@ QList<Case> procedureCases() {
       // read one).
       {"QXGetZWEnterpriseManagerReferenceAsLong", {"Server=db1", "cat", 5}, 0, {{2, 0}}},
       {"QXGetZWEnterpriseManagerReference", {"Server=db1", "cat", QVariant()}, 0},
+      // The same for a repository's connection (EnterpriseCatalogueTest reads one).
+      {"QXGetEnterpriseManagerReferenceAsLong", {"Server=db1", 5}, 0, {{1, 0}}},
+      {"QXGetEnterpriseManagerReference", {"Server=db1", "kept"}, 0, {{1, "kept"}}},
+      {"QXGetEnterpriseManagerReferenceExAsLong", {"Server=db1", 1, 5}, 0, {{2, 0}}},
+      {"QXGetEnterpriseManagerReferenceEx", {"Server=db1", true, "kept"}, 0, {{2, "kept"}}},
   };
 }
 
