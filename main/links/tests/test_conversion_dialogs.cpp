@@ -7,7 +7,7 @@
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/links/LibNet.h"
 #include "main/infrastructure/EncyLogin.h"
-#include "platform/engine/imf/EnterpriseCatalogue.h"
+#include "main/infrastructure/EngineObjects.h"
 #include "platform/win/Folders.h"
 #include "main/objectmodel/ObjectModelState.h"
 
@@ -293,7 +293,7 @@ TEST_F(ConversionDialogsTest, TheOpenOfANewRepositoryReadsTheStatusBitsThroughTh
 // a catalogued repository, and the open registers it in the catalogue.
 TEST_F(ConversionDialogsTest, TheOpenOfANewRepositoryOnACataloguedServerRegistersIt) {
   const QString file = qx::test::testRoot() + QStringLiteral("/Made.qxe");
-  const QString path = engine::enterpriseCataloguePath();
+  const QString path = qx::win::machineRoot() + QStringLiteral("/catalogue/enterprise-catalogue.xml");
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
   {
     QFile f(path);
@@ -305,6 +305,11 @@ TEST_F(ConversionDialogsTest, TheOpenOfANewRepositoryOnACataloguedServerRegister
   ASSERT_TRUE(bag);
   QVariant request = QString();
   ASSERT_TRUE(qx::com::call(bag, "SetParamValue", {QStringLiteral("ConnectString"), connection, qx::com::byRef(request)}).toBool());
+  // The login the open dialog's road asks for before the open.
+  QVariant login = QString(), loginReply = QString();
+  for (const auto& [key, value] : {std::pair{"AuditID", QStringLiteral("SAMPLE")}, std::pair{"Password", kPassword}})
+    ASSERT_TRUE(qx::com::call(bag, "SetParamValue", {QLatin1String(key), value, qx::com::byRef(login)}).toBool());
+  ASSERT_EQ(qx::com::call(EnsureServicesEngine(), "SubmitLogin", {login, qx::com::byRef(loginReply)}).toInt(), 0);
   QString temp = request.toString(), reply, saveText = QStringLiteral("FALSE"), type, create = QStringLiteral("TRUE"),
           source = connection, output, name;
   bool force = false, xmlFail = false, ado = true;
