@@ -85,7 +85,9 @@ TEST_F(EngineTest, EnterpriseManagerReferenceListsTheServersOfTheConnection) {
       ASSERT_TRUE(qx::com::isObject(manager) && !qx::com::isNothing(manager));
       const QVariant entries = qx::com::get(manager, "Entries");
       ASSERT_EQ(qx::com::get(entries, "Count").toInt(), c.count);
-      if (c.count > 0) EXPECT_EQ(qx::com::get(qx::com::call(entries, "Item", {1, 3}), "UserID").toString(), c.user);
+      if (c.count > 0) {
+        EXPECT_EQ(qx::com::get(qx::com::call(entries, "Item", {1, 3}), "UserID").toString(), c.user);
+      }
       EXPECT_THROW(qx::com::call(entries, "Item", {c.count + 1, 3}), qx::com::ComError);
       EXPECT_EQ(qx::com::get(manager, "CatalogName").toString(), u"enterprise-catalogue");
     }

@@ -497,6 +497,10 @@ QList<Case> procedureCases() {
       {"QXGetEnterpriseManagerReference", {"Server=db1", "kept"}, 0, {{1, "kept"}}},
       {"QXGetEnterpriseManagerReferenceExAsLong", {"Server=db1", 1, 5}, 0, {{2, 0}}},
       {"QXGetEnterpriseManagerReferenceEx", {"Server=db1", true, "kept"}, 0, {{2, "kept"}}},
+      // A synchronisation's questions of a diagram that is not there (SymbolConnectionsTest
+      // asks the sample's).
+      {"QXGetddIdListForDBSync", {"No Such Diagram", 1, 30, 0, 0, "stale", 100}, IME_DIAGFINDFAILED, {{5, ""}}},
+      {"QXTestIfSymbolExistsForDBSync", {"No Such Diagram", 1, 2, "x", "", ""}, IME_DIAGFINDFAILED},
   };
 }
 
