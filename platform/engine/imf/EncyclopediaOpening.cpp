@@ -70,6 +70,7 @@ constexpr qint32 kStatusLibNet = 4;
 bool markCatalogued(Encyclopedia& ency, const QString& location, Error* err) {
   QString why;
   const std::shared_ptr<CatalogueData> catalogue = readEnterpriseCatalogue(enterpriseCataloguePath(), &why);
+  if (!why.isEmpty()) qWarning("%s", qPrintable(why));  // a damaged catalogue lists no server
   if (!catalogue || catalogue->serversOf(location).isEmpty()) return true;
   const qint32 status = ency.property(QStringLiteral("StatusWord")).toInt() | kStatusEnterpriseManager | kStatusLibNet;
   return ency.setProperty(QStringLiteral("StatusWord"), QString::number(status), err);
