@@ -3,7 +3,9 @@
 #include "main/infrastructure/EngineLibrary.h"
 #include "main/infrastructure/EngineObjects.h"
 #include "main/infrastructure/QxdesignCalls.h"
+#include "main/imf/IQXImf.h"
 #include "main/metamodel/MetaModel.h"
+#include "main/objectmodel/Application.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/com/ComError.h"
@@ -56,16 +58,10 @@ bool handOverMetaModelCache() {
   return !path.isEmpty() && c.SetMetaModelCacheFile(path) == 0;
 }
 
-// Step 4 for a repository reached through the enterprise manager: the enterprise-manager object
-// for the repository's connection, its catalog name, the repository it opens there, whose
-// reader views it deletes. A failing call raises.
-bool deleteViewsThroughEnterpriseManager() {
-  const qx::com::ObjectRef imf = libNetCalls().ImfInterface();
-  QVariant connection = QString();
-  if (qx::com::call(imf, "QXGetEncyConnectionString", {qx::com::byRef(connection), kConnectionStringMax}).toInt() != 0)
-    return false;
-  QVariant manager;
-  qx::com::call(imf, "QXGetEnterpriseManagerReference", {connection, qx::com::byRef(manager)});
+// The enterprise-manager object's three calls for a repository: its catalog name, the
+// repository opened in that catalog (which lists it there), and that repository's reader views
+// deleted. A failing call raises.
+void openThroughEnterpriseManager(const QVariant& manager, const QString& connection) {
   const qx::com::ObjectRef enterprise = qx::com::toObjectRef(manager);
   if (!enterprise) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QString catalog = qx::com::get(enterprise, "CatalogName").toString();
@@ -73,6 +69,18 @@ bool deleteViewsThroughEnterpriseManager() {
       qx::com::toObjectRef(qx::com::call(enterprise, "OpenRepository", {connection, catalog}));
   if (!repository) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   qx::com::call(repository, "DeleteZWReaderViews");
+}
+
+// Step 4 for a repository reached through the enterprise manager: the enterprise-manager object
+// for the repository's connection, and its three calls.
+bool deleteViewsThroughEnterpriseManager() {
+  const qx::com::ObjectRef imf = libNetCalls().ImfInterface();
+  QVariant connection = QString();
+  if (qx::com::call(imf, "QXGetEncyConnectionString", {qx::com::byRef(connection), kConnectionStringMax}).toInt() != 0)
+    return false;
+  QVariant manager;
+  qx::com::call(imf, "QXGetEnterpriseManagerReference", {connection, qx::com::byRef(manager)});
+  openThroughEnterpriseManager(manager, connection.toString());
   return true;
 }
 
@@ -146,6 +154,13 @@ class LibNetStatusChecks : public EncyStatusChecks {
  public:
   bool IsEncyStatusBit4Set() override { return qx::main::IsEncyStatusBit4Set(); }
   bool IsEncyStatusBit1Set() override { return qx::main::IsEncyStatusBit1Set(); }
+  // A new repository is registered by the same three calls as the conversion's step 4, on the
+  // enterprise-manager object of a new IQXImf.
+  void RegisterWithEnterpriseManager(const QString& encyConnString) override {
+    QVariant manager;
+    heldImf(NewInstanceIQXImf()).QXGetEnterpriseManagerReference(encyConnString, manager);
+    openThroughEnterpriseManager(manager, encyConnString);
+  }
 };
 
 }  // namespace

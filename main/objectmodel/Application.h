@@ -61,8 +61,7 @@ std::shared_ptr<ApplicationOpens> setApplicationOpens(std::shared_ptr<Applicatio
 // What the open of a new repository asks of the LibNet conversion module: the repository
 // status bits (4: LibNet format, 1: reached through the enterprise manager) and the repository's
 // registration in the enterprise manager's catalog. Until that module installs its own, no
-// repository has a status bit set and the registration raises 91 (the engine offers no
-// enterprise manager); tests put in fakes.
+// repository has a status bit set and the registration raises 91; tests put in fakes.
 class EncyStatusChecks {
  public:
   virtual ~EncyStatusChecks() = default;

@@ -163,6 +163,24 @@ inline QList<ImfMemberCase> imfMemberTable() {
       // The save file: the encyclopedia's own.
       {"QXGetSaveFile", {"", 1024}, 0, {{0, "~Sample.qxe"}}},
       {"QXGetSaveFile", {"keep", 3}, IME_RETURNFILENAMETOOLONG, {{0, "keep"}}},
+      // The catalogue asked for a repository's connection: the entries of its server, each
+      // with the audit id its users work under; none for a server the catalogue does not list.
+      {"QXGetEnterpriseManagerReference", {"Provider=SQLite;Server=db1;Database=sales", QVariant()}, 0,
+       {{1, "<object>.Entries.Count=1"}, {1, "<object>.Entries.Item(1;3).UserID=SAMPLE"},
+        {1, "<object>.CatalogName=enterprise-catalogue"}}},
+      {"QXGetEnterpriseManagerReferenceEx", {"Provider=SQLite;Server=elsewhere", true, QVariant()}, 0,
+       {{2, "<object>.Entries.Count=0"}}},
+      {"QXGetEnterpriseManagerReferenceAsLong", {"Server=db1", 0}, 0, {{1, "#"}}},
+      {"QXGetEnterpriseManagerReferenceExAsLong", {"Server=db1", -1, 0}, 0, {{2, "#"}}},
+      // The symbols a data-model entity reaches along its lines, written into a block of the
+      // caller's (read back value by value); a synchronisation's questions of that diagram.
+      {"QXFindSymbolId", {0, "Order", 40, 0}, 0, {{3, "#"}}, {{3, "orderSymbol"}}},
+      {"QXFindSymbolsConnectedToSymbol", {"@orderSymbol", 2, 77, 10, 0}, 0, {{4, 1}}},
+      {"QXPeekDWord", {77, 0, 0}, 0, {{2, "#"}}},
+      {"QXFindSymbolsConnectedToSymbol", {"@orderSymbol", 9, 77, 10, 5}, IME_INVALIDVALUE, {{4, 0}}},
+      {"QXTestIfSymbolExistsForDBSync", {"Sales Data Model", 70, 41, "", "Order", "Customer"}, 0},
+      {"QXTestIfSymbolExistsForDBSync", {"Sales Data Model", 70, 41, "", "Customer", "Payment"}, IME_SYMFINDFAILED},
+      {"QXGetddIdListForDBSync", {"Sales Data Model", 70, 30, 0, 0, "", 500}, 0, {{5, "~,"}}},
   };
 }
 

@@ -6,6 +6,9 @@
 
 #include "main/infrastructure/QxdesignCalls.h"
 #include "main/links/LibNet.h"
+#include "main/infrastructure/EncyLogin.h"
+#include "main/infrastructure/EngineObjects.h"
+#include "platform/win/Folders.h"
 #include "main/objectmodel/ObjectModelState.h"
 
 #include "platform/engine/FaultInjection.h"
@@ -283,6 +286,46 @@ TEST_F(ConversionDialogsTest, TheOpenOfANewRepositoryReadsTheStatusBitsThroughTh
     EXPECT_EQ(installed->IsEncyStatusBit4Set(), c.bit4);
     EXPECT_EQ(installed->IsEncyStatusBit1Set(), c.bit1);
   }
+}
+
+// The open of a new repository on a server the machine's enterprise catalogue lists, through
+// the main Application's exchange with the real engines: the engine makes it with the status of
+// a catalogued repository, and the open registers it in the catalogue.
+TEST_F(ConversionDialogsTest, TheOpenOfANewRepositoryOnACataloguedServerRegistersIt) {
+  const QString file = qx::test::testRoot() + QStringLiteral("/Made.qxe");
+  const QString path = qx::win::machineRoot() + QStringLiteral("/catalogue/enterprise-catalogue.xml");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<EnterpriseCatalogue><Server name=\"" + file.toUtf8() + "\" kind=\"1\" auditId=\"SAMPLE\"/></EnterpriseCatalogue>");
+  }
+  QString connection = QStringLiteral("Provider=SQLite;Create=True;Data Source=") + file;
+  const qx::com::Ptr<qx::com::Object> bag = qx::com::createObject(QLatin1String(kParamBagClass));
+  ASSERT_TRUE(bag);
+  QVariant request = QString();
+  ASSERT_TRUE(qx::com::call(bag, "SetParamValue", {QStringLiteral("ConnectString"), connection, qx::com::byRef(request)}).toBool());
+  // The login the open dialog's road asks for before the open.
+  QVariant login = QString(), loginReply = QString();
+  for (const auto& [key, value] : {std::pair{"AuditID", QStringLiteral("SAMPLE")}, std::pair{"Password", kPassword}})
+    ASSERT_TRUE(qx::com::call(bag, "SetParamValue", {QLatin1String(key), value, qx::com::byRef(login)}).toBool());
+  ASSERT_EQ(qx::com::call(EnsureServicesEngine(), "SubmitLogin", {login, qx::com::byRef(loginReply)}).toInt(), 0);
+  QString temp = request.toString(), reply, saveText = QStringLiteral("FALSE"), type, create = QStringLiteral("TRUE"),
+          source = connection, output, name;
+  bool force = false, xmlFail = false, ado = true;
+  qint32 workspace = 1;
+  const qsizetype dialogsBefore = dialogs.size();
+  const QVariant opened = requireMainApplication().bBrowseOpenEncyInner(
+      connection, force, qx::com::ObjectRef(bag), xmlFail, temp, reply, saveText, type, ado, create, connection, source,
+      output, name, workspace);
+  EXPECT_TRUE(opened.toBool()) << reply.toStdString();
+  EXPECT_EQ(dialogs.size(), dialogsBefore) << dialogs.join(" | ").toStdString();
+  EXPECT_EQ(QFileInfo(ency().path()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+  EXPECT_EQ(ency().property(QStringLiteral("StatusWord")), QStringLiteral("5"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString kept = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(kept.contains(u"<Encyclopedia name=\"Made\"")) << kept.toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ImfCodes.h"
 #include "platform/engine/imf/EngineSession.h"
+#include "platform/engine/imf/EnterpriseCatalogue.h"
 #include "platform/engine/imf/Login.h"
 
 #include "platform/xml/Document.h"
@@ -60,6 +61,21 @@ QByteArray accessControlMap(Encyclopedia& ency) {
   return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root.xml()).toUtf8();
 }
 
+// The status word of a new encyclopedia. One on a server that the machine's enterprise catalogue
+// lists is reached through the catalogue (1) and made in the format its reader reads (4); the
+// shell registers it in the catalogue when it opens it.
+constexpr qint32 kStatusEnterpriseManager = 1;
+constexpr qint32 kStatusLibNet = 4;
+
+bool markCatalogued(Encyclopedia& ency, const QString& location, Error* err) {
+  QString why;
+  const std::shared_ptr<CatalogueData> catalogue = readEnterpriseCatalogue(enterpriseCataloguePath(), &why);
+  if (!why.isEmpty()) qWarning("%s", qPrintable(why));  // a damaged catalogue lists no server
+  if (!catalogue || catalogue->serversOf(location).isEmpty()) return true;
+  const qint32 status = ency.property(QStringLiteral("StatusWord")).toInt() | kStatusEnterpriseManager | kStatusLibNet;
+  return ency.setProperty(QStringLiteral("StatusWord"), QString::number(status), err);
+}
+
 }  // namespace
 
 OpenOutcome openEncyclopediaAt(const QString& location, qint32 workspaceId, bool readOnly) {
@@ -97,6 +113,7 @@ OpenOutcome createEncyclopediaAt(const QString& location) {
   if (!options.auditId.isEmpty() && !ency->setUser(User{options.auditId, QString(), QString(), QString()}, &err))
     return failed(imfResult(err), err.message);
   if (!ency->files().write(kAccessControlMap, accessControlMap(*ency), &err)) return failed(imfResult(err), err.message);
+  if (!markCatalogued(*ency, location, &err)) return failed(imfResult(err), err.message);
   return {};
 }
 

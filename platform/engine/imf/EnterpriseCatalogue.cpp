@@ -21,7 +21,54 @@ QString noPassword(const QString& connection) { return qx::ado::ConnectString::w
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+[[noreturn]] void raise(const QString& description) {
+  throw qx::com::ComError(qx::com::vbObjectError + 1, description, kSource);
+}
+
+void saveOrRaise(const CatalogueData& data) {
+  QString why;
+  if (!data.save(&why)) raise(QStringLiteral("The catalogue cannot be written: %1").arg(why));
+}
+
+// The server name and kind of a connection; false when it names no data source.
+bool serverOfConnection(const QString& connection, QString* name, qint32* kind) {
+  qx::ado::ConnectString cs;
+  if (!qx::ado::ConnectString::tryParse(catalogueConnection(connection), &cs)) return false;
+  *name = cs.value({u"Data Source", u"Server", u"Address", u"Addr", u"Network Address", u"Host"}).trimmed();
+  *kind = cs.value(u"Provider").trimmed().startsWith(QLatin1String("OraOLEDB"), Qt::CaseInsensitive) ? 2 : 1;
+  return !name->isEmpty();
+}
+
+// The name a repository is listed by: its database, or for a file repository the file's base
+// name.
+QString repositoryName(const QString& connection) {
+  const qx::ado::ConnectString cs = qx::ado::ConnectString::parse(catalogueConnection(connection));
+  const QString database = cs.value({u"Initial Catalog", u"Database"}).trimmed();
+  if (!database.isEmpty()) return database;
+  QString file = cs.value({u"Data Source", u"Server", u"Address", u"Addr", u"Network Address", u"Host"}).trimmed();
+  return QFileInfo(file.replace(u'\\', u'/')).completeBaseName();
+}
+
+bool sameConnection(const QString& a, const QString& b) {
+  return same(noPassword(catalogueConnection(a)).trimmed(), noPassword(catalogueConnection(b)).trimmed());
+}
+
 }  // namespace
+
+QString catalogueConnection(const QString& connection) {
+  const qsizetype bar = connection.indexOf(u'|');
+  return bar < 0 ? connection : connection.mid(bar + 1);
+}
+
+QList<qsizetype> CatalogueData::serversOf(const QString& connection) const {
+  QList<qsizetype> found;
+  QString name;
+  qint32 kind = 1;
+  if (!serverOfConnection(connection, &name, &kind)) return found;
+  for (qsizetype i = 0; i < servers.size(); ++i)
+    if (same(servers[i].name, name) && servers[i].kind == kind) found << i;
+  return found;
+}
 
 QString enterpriseCataloguePath() {
   return qx::win::machineRoot() + QStringLiteral("/catalogue/enterprise-catalogue.xml");
@@ -122,11 +169,69 @@ bool CatalogueData::save(QString* why) const {
   return true;
 }
 
-EnterpriseCatalogue::EnterpriseCatalogue(std::shared_ptr<CatalogueData> data, QString catalogUser)
-    : data_(std::move(data)), catalogUser_(std::move(catalogUser)) {}
+EnterpriseCatalogue::EnterpriseCatalogue(std::shared_ptr<CatalogueData> data, QString catalogUser, QString connection)
+    : data_(std::move(data)), catalogUser_(std::move(catalogUser)), connection_(std::move(connection)) {}
 
 QVariant EnterpriseCatalogue::servers() const {
   return qx::com::toVariant(qx::com::makePtr<EnterpriseCatalogueServers>(data_, catalogUser_));
+}
+
+QVariant EnterpriseCatalogue::entries() const {
+  return qx::com::toVariant(qx::com::makePtr<EnterpriseCatalogueEntries>(data_, data_->serversOf(connection_), catalogUser_));
+}
+
+QString EnterpriseCatalogue::catalogName() const { return QFileInfo(data_->path).completeBaseName(); }
+
+QVariant EnterpriseCatalogue::OpenRepository(const QString& connection, const QString& catalog) {
+  if (!same(catalog.trimmed(), catalogName())) raise(QStringLiteral("There is no catalogue named \"%1\".").arg(catalog));
+  const QList<qsizetype> found = data_->serversOf(connection);
+  if (found.isEmpty())
+    raise(QStringLiteral("The catalogue lists no server for the repository \"%1\".").arg(noPassword(catalogueConnection(connection))));
+  CatalogueServer& server = data_->servers[found.first()];
+  for (const auto& [name, listed] : server.encyclopedias)
+    if (sameConnection(listed, connection))
+      return qx::com::toVariant(qx::com::makePtr<EnterpriseCatalogueRepository>(data_, found.first(), name));
+  const QString name = repositoryName(connection);
+  for (const auto& e : server.encyclopedias)
+    if (same(e.first, name))
+      raise(QStringLiteral("The server \"%1\" already lists another repository named \"%2\".").arg(server.name, name));
+  server.encyclopedias.append({name, noPassword(catalogueConnection(connection)).trimmed()});
+  try {
+    saveOrRaise(*data_);
+  } catch (...) {
+    server.encyclopedias.removeLast();  // the object answers as the file stands
+    throw;
+  }
+  return qx::com::toVariant(qx::com::makePtr<EnterpriseCatalogueRepository>(data_, found.first(), name));
+}
+
+EnterpriseCatalogueEntries::EnterpriseCatalogueEntries(std::shared_ptr<CatalogueData> data, QList<qsizetype> servers,
+                                                       QString catalogUser)
+    : data_(std::move(data)), servers_(std::move(servers)), catalogUser_(std::move(catalogUser)) {}
+
+qint32 EnterpriseCatalogueEntries::count() const { return qint32(servers_.size()); }
+
+QVariant EnterpriseCatalogueEntries::Item(qint32 index, const QVariant& what) const {
+  Q_UNUSED(what);
+  if (index < 1 || index > servers_.size()) qx::com::raiseError(qx::com::SubscriptOutOfRange, {}, kSource);
+  return qx::com::toVariant(qx::com::makePtr<EnterpriseCatalogueEntry>(data_, servers_[index - 1], catalogUser_));
+}
+
+EnterpriseCatalogueRepository::EnterpriseCatalogueRepository(std::shared_ptr<CatalogueData> data, qsizetype server,
+                                                             QString name)
+    : data_(std::move(data)), server_(server), name_(std::move(name)) {}
+
+void EnterpriseCatalogueRepository::DeleteZWReaderViews() {
+  QList<CatalogueServer::Document>& documents = data_->servers[server_].documents;
+  const QList<CatalogueServer::Document> before = documents;
+  documents.removeIf([this](const CatalogueServer::Document& d) { return same(d.encyclopedia, name_); });
+  if (documents.size() == before.size()) return;
+  try {
+    saveOrRaise(*data_);
+  } catch (...) {
+    documents = before;
+    throw;
+  }
 }
 
 EnterpriseCatalogueServers::EnterpriseCatalogueServers(std::shared_ptr<CatalogueData> data, QString catalogUser)
@@ -182,9 +287,7 @@ void EnterpriseCatalogueEntry::SetUserEncyXML(const QVariant& user, const QVaria
       found = true;
     }
   if (!found) s.documents.append({who, which, xml});
-  QString why;
-  if (!data_->save(&why))
-    throw qx::com::ComError(qx::com::vbObjectError + 1, QStringLiteral("The catalogue cannot be written: %1").arg(why), kSource);
+  saveOrRaise(*data_);
 }
 
 }  // namespace qx::engine

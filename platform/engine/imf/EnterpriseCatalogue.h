@@ -17,6 +17,12 @@
 // The IMF engine hands callers the catalogue object (QXGetZWEnterpriseManagerReference):
 // Servers -> FindServer(name, kind) -> the entry's AuditId, Encyclopedias (names) and
 // GetUserEncyXML(user, ency) / SetUserEncyXML(user, ency, xml). No file: no catalogue object.
+// Asked for one repository's connection (QXGetEnterpriseManagerReference), the same object also
+// answers Entries (the servers of the catalogue that serve that connection, each with its UserID)
+// and registers repositories: OpenRepository(connection, CatalogName) lists the repository under
+// its server and hands back the repository, whose DeleteZWReaderViews drops the reader's
+// per-user documents of it. The server of a connection is its data source (Server, Data Source
+// or a synonym; for a file repository the file), of kind 2 when the provider is an Oracle one.
 #include "platform/com/Object.h"
 
 #include <QList>
@@ -44,7 +50,12 @@ struct CatalogueData {
   QList<CatalogueServer> servers;
   // Writes the catalogue back to its file (whole or not at all); false with *why.
   bool save(QString* why) const;
+  // The indexes of the servers that serve a connection (a "kind|" prefix is skipped).
+  QList<qsizetype> serversOf(const QString& connection) const;
 };
+
+// The connection part of a repository's connection text, without a "kind|" or "file|" prefix.
+QString catalogueConnection(const QString& connection);
 
 // Where the catalogue lives.
 QString enterpriseCataloguePath();
@@ -54,13 +65,57 @@ std::shared_ptr<CatalogueData> readEnterpriseCatalogue(const QString& path, QStr
 class EnterpriseCatalogue : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(QVariant Servers READ servers)
+  Q_PROPERTY(QVariant Entries READ entries)
+  Q_PROPERTY(QString CatalogName READ catalogName)
  public:
-  EnterpriseCatalogue(std::shared_ptr<CatalogueData> data, QString catalogUser);
+  EnterpriseCatalogue(std::shared_ptr<CatalogueData> data, QString catalogUser, QString connection = {});
   QVariant servers() const;
+  // The servers that serve the connection the object was asked for.
+  QVariant entries() const;
+  // The catalogue's name: its file's base name.
+  QString catalogName() const;
+  // Lists the repository of the connection under its server (once; the catalogue file is written
+  // at once) and returns it. Raises when the catalogue name is not this one's, the catalogue
+  // lists no server for the connection, or the file cannot be written.
+  Q_INVOKABLE QVariant OpenRepository(const QString& connection, const QString& catalog);
 
  private:
   std::shared_ptr<CatalogueData> data_;
   QString catalogUser_;
+  QString connection_;
+};
+
+class EnterpriseCatalogueEntries : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(qint32 Count READ count)
+ public:
+  EnterpriseCatalogueEntries(std::shared_ptr<CatalogueData> data, QList<qsizetype> servers, QString catalogUser);
+  qint32 count() const;
+  // The entry at a 1-based index; the second argument (what the caller reads of it) is taken
+  // and not needed: the entry answers every member. Raises 9 outside the list.
+  Q_INVOKABLE QVariant Item(qint32 index, const QVariant& what = {}) const;
+
+ private:
+  std::shared_ptr<CatalogueData> data_;
+  QList<qsizetype> servers_;
+  QString catalogUser_;
+};
+
+// A repository listed in the catalogue.
+class EnterpriseCatalogueRepository : public qx::com::Object {
+  Q_OBJECT
+  Q_PROPERTY(QString Name READ name)
+ public:
+  EnterpriseCatalogueRepository(std::shared_ptr<CatalogueData> data, qsizetype server, QString name);
+  QString name() const { return name_; }
+  // Drops every user's reader document of the repository, which a changed repository makes
+  // stale; the catalogue file is written at once (a failed write raises).
+  Q_INVOKABLE void DeleteZWReaderViews();
+
+ private:
+  std::shared_ptr<CatalogueData> data_;
+  qsizetype server_ = 0;
+  QString name_;
 };
 
 class EnterpriseCatalogueServers : public qx::com::Object {
@@ -81,6 +136,7 @@ class EnterpriseCatalogueEntry : public qx::com::Object {
   Q_OBJECT
   Q_PROPERTY(QString Name READ name)
   Q_PROPERTY(QString AuditId READ auditId)
+  Q_PROPERTY(QString UserID READ auditId)
   Q_PROPERTY(QVariant Encyclopedias READ encyclopedias)
  public:
   EnterpriseCatalogueEntry(std::shared_ptr<CatalogueData> data, qsizetype index, QString catalogUser);

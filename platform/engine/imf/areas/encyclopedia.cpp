@@ -173,10 +173,12 @@ qint32 ImfEngine::impl_QXSetActiveILACGroups(qint32 v_enuILAC_GROUP_SET, const Q
 
 // ---- the enterprise-manager catalogue ----------------------------------------------------------
 
-qint32 ImfEngine::impl_QXGetZWEnterpriseManagerReferenceAsLong(const QString& v_strConnectionString,
-                                                               const QString& v_strCatalogUser, qint32& r_lngEMEnt) {
-  Q_UNUSED(v_strConnectionString);  // the caller looks its server up in the catalogue
-  r_lngEMEnt = 0;
+namespace {
+
+// The machine's catalogue as an object held in the engine's object table, by its number (0: the
+// machine has no catalogue).
+qint32 catalogueObject(EngineState& state, const QString& connection, const QString& catalogUser, qint32& number) {
+  number = 0;
   QString why;
   std::shared_ptr<CatalogueData> data = readEnterpriseCatalogue(enterpriseCataloguePath(), &why);
   if (!data) {
@@ -184,18 +186,55 @@ qint32 ImfEngine::impl_QXGetZWEnterpriseManagerReferenceAsLong(const QString& v_
     qWarning("%s", qPrintable(why));
     return IME_PARSEERROR;
   }
-  r_lngEMEnt = state().addObject(qx::com::makePtr<EnterpriseCatalogue>(std::move(data), v_strCatalogUser.trimmed()));
+  number = state.addObject(qx::com::makePtr<EnterpriseCatalogue>(std::move(data), catalogUser.trimmed(), connection));
   return IME_OK;
+}
+
+// The object of a number the AsLong form handed out, for the caller's variable.
+qint32 catalogueVariable(EngineState& state, qint32 rc, qint32 number, QVariant& object) {
+  if (rc != IME_OK || number == 0) return rc;
+  object = qx::com::toVariant(state.objectOf(number));
+  state.removeObject(number);  // the caller's variable holds its own reference
+  return IME_OK;
+}
+
+}  // namespace
+
+// The catalogue file is read afresh on every call, so a reload is what every call does.
+qint32 ImfEngine::impl_QXGetEnterpriseManagerReferenceAsLong(const QString& v_strConnectionString, qint32& r_lngEMEnt) {
+  return catalogueObject(state(), v_strConnectionString, QString(), r_lngEMEnt);
+}
+
+qint32 ImfEngine::impl_QXGetEnterpriseManagerReference(const QString& v_strConnectionString, QVariant& r_objEMEnt) {
+  qint32 number = 0;
+  const qint32 rc = impl_QXGetEnterpriseManagerReferenceAsLong(v_strConnectionString, number);
+  return catalogueVariable(state(), rc, number, r_objEMEnt);
+}
+
+qint32 ImfEngine::impl_QXGetEnterpriseManagerReferenceExAsLong(const QString& v_strConnectionString, qint32 v_bReloadCatalog,
+                                                               qint32& r_lngEMEnt) {
+  Q_UNUSED(v_bReloadCatalog);
+  return catalogueObject(state(), v_strConnectionString, QString(), r_lngEMEnt);
+}
+
+qint32 ImfEngine::impl_QXGetEnterpriseManagerReferenceEx(const QString& v_strConnectionString, const QVariant& v_bReloadCatalog,
+                                                         QVariant& r_objEMEnt) {
+  Q_UNUSED(v_bReloadCatalog);
+  qint32 number = 0;
+  const qint32 rc = catalogueObject(state(), v_strConnectionString, QString(), number);
+  return catalogueVariable(state(), rc, number, r_objEMEnt);
+}
+
+qint32 ImfEngine::impl_QXGetZWEnterpriseManagerReferenceAsLong(const QString& v_strConnectionString,
+                                                               const QString& v_strCatalogUser, qint32& r_lngEMEnt) {
+  return catalogueObject(state(), v_strConnectionString, v_strCatalogUser, r_lngEMEnt);
 }
 
 qint32 ImfEngine::impl_QXGetZWEnterpriseManagerReference(const QString& v_strConnectionString,
                                                          const QString& v_strCatalogUser, QVariant& r_objEMEnt) {
   qint32 number = 0;
   const qint32 rc = impl_QXGetZWEnterpriseManagerReferenceAsLong(v_strConnectionString, v_strCatalogUser, number);
-  if (rc != IME_OK || number == 0) return rc;
-  r_objEMEnt = qx::com::toVariant(state().objectOf(number));
-  state().removeObject(number);  // the caller's variable holds its own reference
-  return IME_OK;
+  return catalogueVariable(state(), rc, number, r_objEMEnt);
 }
 
 }  // namespace qx::engine

@@ -506,6 +506,15 @@ QList<Case> procedureCases() {
       {"QXGenerateDialogsToFile", {"NoSuchType", "dialogs.rc", 0}, IME_UNKNOWNOBJECT},
       {"QXGenerateDiagramMacros", {0, "macro.bas"}, IME_DIAGBADHANDLE},
       {"QXGetSaveFile", {"", 1024}, 0, {{0, "@ency"}}},
+      // The same for a repository's connection (EnterpriseCatalogueTest reads one).
+      {"QXGetEnterpriseManagerReferenceAsLong", {"Server=db1", 5}, 0, {{1, 0}}},
+      {"QXGetEnterpriseManagerReference", {"Server=db1", "kept"}, 0, {{1, "kept"}}},
+      {"QXGetEnterpriseManagerReferenceExAsLong", {"Server=db1", 1, 5}, 0, {{2, 0}}},
+      {"QXGetEnterpriseManagerReferenceEx", {"Server=db1", true, "kept"}, 0, {{2, "kept"}}},
+      // A synchronisation's questions of a diagram that is not there (SymbolConnectionsTest
+      // asks the sample's).
+      {"QXGetddIdListForDBSync", {"No Such Diagram", 1, 30, 0, 0, "stale", 100}, IME_DIAGFINDFAILED, {{5, ""}}},
+      {"QXTestIfSymbolExistsForDBSync", {"No Such Diagram", 1, 2, "x", "", ""}, IME_DIAGFINDFAILED},
   };
 }
 
