@@ -6,6 +6,7 @@
 // costs at most 3 times the plain one. EventsVersusPlainSignal reports the ratio (the median over
 // the turns), and beside it, for reference, the ratio against one signal emitted to 100 lambdas
 // (one emit for all clients, which no design with separate client instances can have).
+#include "bench/BenchMedian.h"
 #include "main/infrastructure/ProgramState.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/objectmodel/Application.h"
@@ -148,13 +149,8 @@ void EventsVersusPlainSignal(benchmark::State& state) {
     ratios.push_back(double(eventsNs) / double(std::max<qint64>(plainNs, 1)));
     oneSignalRatios.push_back(double(eventsNs) / double(std::max<qint64>(oneSignalNs, 1)));
   }
-  const auto median = [](std::vector<double>& v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-  };
-  state.counters["ratio"] = median(ratios);
-  state.counters["ratio_one_signal"] = median(oneSignalRatios);
+  state.counters["ratio"] = qx::bench::median(ratios);
+  state.counters["ratio_one_signal"] = qx::bench::median(oneSignalRatios);
   benchmark::DoNotOptimize(c.count + p.count + o.count);
 }
 BENCHMARK(EventsVersusPlainSignal)->Unit(benchmark::kMicrosecond);
