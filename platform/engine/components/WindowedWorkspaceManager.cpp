@@ -55,7 +55,9 @@ void WindowedConnectionDialogs::manageWorkspaces(const QString& auditId) {
   auto* tree = new QTreeWidget;
   auto* row = new QHBoxLayout;
   QPushButton* create = button("cmdNew", QStringLiteral("New Workspace..."));
-  QPushButton* baseline = button("cmdBaseline", QStringLiteral("Make Baseline"));
+  // Wide enough for either of its texts.
+  QPushButton* baseline = button("cmdBaseline", QStringLiteral("Remove Baseline"));
+  baseline->setMinimumWidth(baseline->sizeHint().width());
   QPushButton* remove = button("cmdDelete", QStringLiteral("Delete"));
   row->addWidget(create);
   row->addWidget(baseline);
@@ -154,6 +156,7 @@ void WindowedConnectionDialogs::manageWorkspaces(const QString& auditId) {
                            : err.message);
   });
   reload(ency->currentWorkspace());
+  dialog.resize(qMax(dialog.sizeHint().width(), 420), 340);
   qx::ui::showModal(&dialog, dialogOwner());
 }
 
