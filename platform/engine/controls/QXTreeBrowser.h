@@ -4,7 +4,7 @@
 // TreeBrowserModel). The browser panes drive it through the members below (commands are
 // browser command codes) and hear it through its notifications. Items drag out in the
 // QXCFObjects format; a double click or Enter asks to open an item, Del to delete it, Ctrl+C
-// to copy it.
+// to copy it, F2 to rename a definition.
 #include "platform/com/Object.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
 
@@ -83,6 +83,11 @@ class QXTreeBrowser : public QWidget {
   // The selected items in a browser selection collection; none when no item is selected.
   qx::com::Ptr<qx::com::Object> selectedItems() const;
   void openCurrent();
+  // The item commands on the current node (an item; nothing otherwise).
+  void deleteCurrent();
+  void copyCurrent();
+  // Asks the new name of a definition and stores it; a refusal is told to the user.
+  void renameCurrent();
 
   QTreeView* view_ = nullptr;
   TreeBrowserModel* model_ = nullptr;
