@@ -5,6 +5,7 @@
 // the selection to another part of the program are checked by what that part was asked (the
 // asset exchange and the property sets, which ask for files, are recorded instead of run).
 #include "main/browser/FBrowse.h"
+#include "main/browser/QXBrowser.h"
 #include "main/browser/QXMainBrowse.h"
 #include "main/infrastructure/ClassesXml.h"
 #include "main/infrastructure/MainStrings.h"
@@ -29,6 +30,7 @@
 #include "platform/engine/imf/EngineDialogs.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/vb/Conversions.h"
+#include "platform/ui/UserControls.h"
 #include "platform/win/MessageBox.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -288,6 +290,44 @@ TEST_F(ProgramClassicExplorerMenuTest, TheSelectionEntriesHandTheSelectedItemOn)
   EXPECT_EQ(matrixWindows().first()->Tag(), LocalString(55908) + id);
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
   }
+
+// The framework browser pane (the one-collection browser that automation shows) makes the
+// program's tree by its name: the tree loads the collection, its pop-up offers the tree's entries
+// the pane acts on, and an export entry hands the selected item on.
+TEST_F(ProgramClassicExplorerMenuTest, TheFrameworkBrowserPaneHostsTheProgramsTree) {
+  const qint32 matrix = store().findByName(qx::engine::kDefinitionClass, kMatrixType, QStringLiteral("Systems and Tasks"));
+  ASSERT_TRUE(matrix);
+  ASSERT_TRUE(treeWith(kMatrixType));
+  auto* classic = qobject_cast<FBrowse*>(state().gClassicExplorerForm.data());
+  const qint32 collection = qobject_cast<QXMainBrowse*>(classic->ctlBrowse())->QXClass();
+  ASSERT_GE(collection, 0);
+
+  QWidget* control = qx::ui::addUserControl(form.data(), QLatin1String(kQXBrowserProgId), QStringLiteral("Framework"));
+  auto* browser = qobject_cast<QXBrowser*>(control);
+  ASSERT_TRUE(browser);
+  browser->setGeometry(20, 20, 400, 500);
+  browser->show();
+  browser->Init(collection);
+  QApplication::processEvents();
+  EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty()) << "the tree is made";
+  auto* tree = qobject_cast<qx::engine::QXTreeBrowser*>(browser->ctlQXTreenav());
+  ASSERT_TRUE(tree) << "the program's own tree";
+  ASSERT_TRUE(tree->isLoaded());
+  const QModelIndex type = tree->model()->typeIndex(qx::engine::kDefinitionClass, kMatrixType);
+  ASSERT_TRUE(type.isValid());
+  tree->view()->expand(type);
+  QApplication::processEvents();
+  while (tree->model()->canFetchMore(type)) tree->model()->fetchMore(type);
+
+  calls->log.clear();
+  const QStringList offered = choose(tree, matrix, QStringLiteral("Export XML..."));
+  EXPECT_EQ(calls->log, QStringList{QStringLiteral("xml %1 off").arg(matrix)}) << offered.join(", ").toStdString();
+  for (const char* entry : {"Delete", "Rename...", "Export or Publish...", "Generate Property Set..."})
+    EXPECT_TRUE(offered.contains(QString::fromLatin1(entry))) << entry << " offered: " << offered.join(", ").toStdString();
+  for (const char* entry : {"Copy", "Matrix Viewer", "Configure Tabs..."})
+    EXPECT_FALSE(offered.contains(QString::fromLatin1(entry))) << entry << " offered: " << offered.join(", ").toStdString();
+  delete browser;
+}
 
 }  // namespace
 }  // namespace qx::main::test

@@ -98,6 +98,9 @@ class FakeBrowserControl : public QWidget, public MainBrowsePane, public Browser
   void ImportAssets();
   void MatrixViewer(const QVariant& items, bool& flag);
   void ConfigureTabs();
+  // The tree-browser control's own names for its context-menu request and focus change.
+  void ContextMenuRequest();
+  void NodeFocusChange(qint32 major, qint32 minor, qint32 id);
 
  private:
   void record(const QString& call);

@@ -9,6 +9,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/imf/ImfSupport.h"
 #include "platform/ui/PromptDialogs.h"
+#include "platform/ui/UserControls.h"
 #include "platform/win/MessageBox.h"
 #include "platform/ui/commandbars/KeyBindings.h"
 
@@ -21,6 +22,11 @@
 
 namespace qx::engine {
 namespace {
+
+// Hosts that make the tree by its name (the framework browser pane) get this control.
+const bool g_registered = (qx::ui::registerUserControl(QStringLiteral("treenav.QXTreeBrowser"),
+                                                       [](QWidget* parent) -> QWidget* { return new QXTreeBrowser(parent); }),
+                           true);
 
 // Browser command codes the control itself knows.
 constexpr qint16 kCommandReadOnly = 7;

@@ -17,6 +17,8 @@ namespace qx::engine {
 
 class QXTreeBrowser : public QWidget {
   Q_OBJECT
+  // The program-wide testing switch as a host made by name sets it (its value at the time).
+  Q_PROPERTY(bool TestingMode READ testingMode WRITE setTestingModeValue)
 
  public:
   explicit QXTreeBrowser(QWidget* parent = nullptr);
@@ -46,6 +48,10 @@ class QXTreeBrowser : public QWidget {
   // The program-wide testing switch, by reference (read when needed; may be null).
   void setTestingMode(const bool* flag) { testingMode_ = flag; }
   bool testingMode() const { return testingMode_ && *testingMode_; }
+  void setTestingModeValue(bool on) {
+    testingModeValue_ = on;
+    testingMode_ = &testingModeValue_;
+  }
 
   QTreeView* view() const { return view_; }
   TreeBrowserModel* model() const { return model_; }
@@ -92,6 +98,7 @@ class QXTreeBrowser : public QWidget {
   QTreeView* view_ = nullptr;
   TreeBrowserModel* model_ = nullptr;
   const bool* testingMode_ = nullptr;
+  bool testingModeValue_ = false;
   QHash<qint16, bool> checked_;
   bool detailsShown_ = false;
 };
