@@ -7,7 +7,6 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
-#include "platform/engine/imf/ImfSupport.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/ui/UserControls.h"
 #include "platform/win/MessageBox.h"
@@ -355,7 +354,7 @@ void QXTreeBrowser::renameCurrent() {
     return;
   }
   // The program and every tree (this one too) hear of the new name as of a re-keyed item.
-  imf::notifyRekeyedObject(ddId, id);
+  engine.callHost(QStringLiteral("AdjustForRekeyedObject"), {ddId, id});
 }
 
 bool QXTreeBrowser::eventFilter(QObject* watched, QEvent* event) {
