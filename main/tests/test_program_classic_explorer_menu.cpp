@@ -35,6 +35,8 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -66,6 +68,13 @@ QString selectionIds(const QVariant& items) {
   for (qint32 i = 1; i <= count; ++i)
     ids << QString::number(qx::vb::CLng(qx::com::get(qx::com::call(selection, "Item", {i}), "Id")));
   return ids.join(u',');
+}
+
+// With QX_SCREENSHOTS set, the screen as it shows now, saved there under the name.
+void saveScreen(const QString& name) {
+  const QByteArray folder = qgetenv("QX_SCREENSHOTS");
+  if (folder.isEmpty() || !QGuiApplication::primaryScreen()) return;
+  QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + u'/' + name);
 }
 
 // The program's browser calls, with the ones that leave the program (files, remote assets)
@@ -187,6 +196,11 @@ class ProgramClassicExplorerMenuTest : public RealMainWindowTest {
         if (a->text() == entry && a->isEnabled()) chosen = a;
       }
       if (!chosen) {
+        if (!qgetenv("QX_SCREENSHOTS").isEmpty()) {
+          (void)QTest::qWaitForWindowExposed(menu, 5000);
+          QTest::qWait(300);  // the picture only: nothing is judged by it
+          saveScreen(QStringLiteral("classic-explorer-popup.png"));
+        }
         menu->close();
         return;
       }
@@ -288,6 +302,7 @@ TEST_F(ProgramClassicExplorerMenuTest, TheSelectionEntriesHandTheSelectedItemOn)
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return matrixWindows().size() == 1; }, 20000)) << "the matrix window opens";
   EXPECT_EQ(matrixWindows().first()->Tag(), LocalString(55908) + id);
+  saveScreen(QStringLiteral("classic-explorer-matrix.png"));
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
   }
 
