@@ -28,6 +28,7 @@
 #include "platform/engine/ModelStore.h"
 #include "platform/engine/controls/QXTreeBrowser.h"
 #include "platform/engine/imf/EngineDialogs.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/vb/Conversions.h"
 #include "platform/ui/UserControls.h"
@@ -35,6 +36,7 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLineEdit>
@@ -305,6 +307,49 @@ TEST_F(ProgramClassicExplorerMenuTest, TheSelectionEntriesHandTheSelectedItemOn)
   saveScreen(QStringLiteral("classic-explorer-matrix.png"));
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
   }
+
+// The entries that work on the explorer itself: the read-only switch, the properties pane, a
+// refresh that shows an item stored meanwhile, Expand All, and the tab configuration dialog.
+TEST_F(ProgramClassicExplorerMenuTest, TheExplorersOwnEntriesDoWhatTheySay) {
+  const qint32 matrix = store().findByName(qx::engine::kDefinitionClass, kMatrixType, QStringLiteral("Systems and Tasks"));
+  qx::engine::QXTreeBrowser* tree = treeWith(kMatrixType);
+  ASSERT_TRUE(matrix && tree);
+  TreeBrowserModel* model = tree->model();
+
+  ASSERT_FALSE(state().gOpenReadOnly);
+  choose(tree, matrix, QStringLiteral("Open Read-Only"));
+  EXPECT_TRUE(state().gOpenReadOnly);
+
+  choose(tree, matrix, QStringLiteral("Properties"));
+  EXPECT_TRUE(QTest::qWaitFor([] { return state().gPropertiesPaneOpen; }, 20000)) << "the properties pane opens";
+
+  qx::engine::ItemRecord later;
+  ASSERT_TRUE(store().prepareNew(qx::engine::kDefinitionClass, kMatrixType, QStringLiteral("Stored Meanwhile"), &later));
+  ASSERT_TRUE(store().save(later));
+  choose(tree, matrix, QStringLiteral("Refresh"));
+  const QModelIndex matrices = model->typeIndex(qx::engine::kDefinitionClass, kMatrixType);
+  tree->view()->expand(matrices);
+  while (model->canFetchMore(matrices)) model->fetchMore(matrices);
+  EXPECT_TRUE(model->itemIndex(later.item.ddId).isValid()) << "the refreshed tree shows the new item";
+
+  tree->view()->collapseAll();
+  tree->view()->expand(model->rootIndex());
+  tree->view()->expand(model->typeIndex(qx::engine::kDefinitionClass, kMatrixType));
+  QApplication::processEvents();
+  choose(tree, matrix, QStringLiteral("Expand All"));
+  for (int t = 0; t < model->rowCount(model->rootIndex()); ++t)
+    EXPECT_TRUE(tree->view()->isExpanded(model->index(t, 0, model->rootIndex()))) << "type row " << t;
+
+  QString shown;
+  qx::ui::onNextModalDialog([&shown](QDialog* dialog) {
+    shown = QString::fromLatin1(dialog->metaObject()->className());
+    dialog->reject();
+  });
+  choose(tree, matrix, QStringLiteral("Configure Tabs..."));
+  qx::ui::clearModalHandlers();
+  EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 20000)) << "a dialog is shown";
+  EXPECT_TRUE(shown.endsWith(u"FBrowserTabConfig")) << shown.toStdString();
+}
 
 // The framework browser pane (the one-collection browser that automation shows) makes the
 // program's tree by its name: the tree loads the collection, its pop-up offers the tree's entries
