@@ -55,10 +55,7 @@ bool BrowserCalls::SetBrowserMenuState(QObject* pane, bool& buildingMenu, Browse
 void BrowserCalls::PublishToKestor(const QVariant& items, bool& flag) {
   QVariant definition = qx::com::nothing();
   bool bpmn = false;
-  // The classic explorer's tree hands its selection over as the object itself.
-  qx::com::ObjectRef selection = qx::com::toObjectRef(items);
-  if (!selection && items.canConvert<QObject*>())
-    if (QObject* object = items.value<QObject*>()) selection = qx::com::ObjectRef(object);
+  const qx::com::ObjectRef selection = SelectionOf(items);
   if (!selection) return;  // nothing selected: nothing to export
   qx::main::PublishToKestor(selection, flag, definition, bpmn);
 }
@@ -73,7 +70,14 @@ void BrowserCalls::ImportFromKestor() {
 }
 // The matrices among the selected items open in their matrix windows (not blank).
 void BrowserCalls::CollectBrowserItems(const QVariant& items, bool& flag) {
-  OpenSelectedMatrices(qx::com::toObjectRef(items), flag, false);
+  OpenSelectedMatrices(SelectionOf(items), flag, false);
+}
+qx::com::ObjectRef BrowserCalls::SelectionOf(const QVariant& items) {
+  // The classic explorer's tree hands its selection over as the object itself.
+  qx::com::ObjectRef selection = qx::com::toObjectRef(items);
+  if (!selection && items.canConvert<QObject*>())
+    if (QObject* object = items.value<QObject*>()) selection = qx::com::ObjectRef(object);
+  return selection;
 }
 void BrowserCalls::ShowBrowserTabConfig() {
   FBrowserTabConfig::gUserSelectedHisOwnOverrideFile = false;

@@ -13,6 +13,8 @@
 // the selected matrices (OpenSelectedMatrices), the property-set import and the explorers' reopen
 // only write a log line (their modules are not part of the program yet), the tab
 // dialog FBrowserTabConfig is shown, and the collection calls go to the engine library qxdesign.
+#include "platform/com/Object.h"
+
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -59,6 +61,9 @@ class BrowserCalls {
   virtual void ImportPropertySet(const QVariant& items, bool& flag);
   virtual void ImportFromKestor();
   virtual void CollectBrowserItems(const QVariant& items, bool& flag);
+  // The selection the operations above take: the items as the browsers hand them over (an
+  // object reference, or the classic explorer's tree's selection object itself); null when none.
+  static qx::com::ObjectRef SelectionOf(const QVariant& items);
   // The browser tab dialog: shown modally with its own-file flag cleared; after the tabs were
   // saved and the explorer re-made, the save of a file the user chose himself.
   virtual void ShowBrowserTabConfig();

@@ -38,6 +38,9 @@ constexpr qint32 kCommandRefresh = 11;
 constexpr qint32 kCommandHidden = 12;
 constexpr qint32 kCommandShowNode = 19;
 constexpr qint32 kCommand39 = 39;
+// Tree commands whose notifications (copy, tab configuration, matrix viewer) this pane does not
+// act on: not offered here, so that no entry does nothing.
+constexpr qint32 kCommandsNotHandled[] = {13, 31, 33};
 constexpr qint32 kCommandClose = 51;
 constexpr qint32 kTraceBefore = 258;
 constexpr qint32 kTraceAfter = 514;
@@ -163,7 +166,7 @@ void QXBrowser::showEvent(QShowEvent* event) {
 
 void QXBrowser::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
-  if (event->button() == Qt::RightButton) ctlQXTreenav_OpenMenu();
+  if (event->button() == Qt::RightButton) ctlQXTreenav_ContextMenuRequest();
 }
 
 void QXBrowser::NewRequested(qint32& request) {
@@ -174,6 +177,8 @@ void QXBrowser::NewRequested(qint32& request) {
 
 bool QXBrowser::MenuVisible(qint32 command) {
   if (command == kCommandHidden) return false;
+  for (qint32 code : kCommandsNotHandled)
+    if (command == code) return false;
   if (command == kCommandShowNode && !state().gBrowserUserFilters) return false;
   return qx::com::call(m_tree.data(), "IsMenuVisible", {qint16(command)}).toBool();
 }
@@ -248,7 +253,7 @@ void QXBrowser::ctlQXTreenav_NewObject(qint32 a, qint32 b, const QString& name) 
   if (a != 0) browserCalls().OpenDiagramTimed(a, b, name);
 }
 
-void QXBrowser::ctlQXTreenav_FocusChange(qint32 major, qint32 minor, qint32 id) {
+void QXBrowser::ctlQXTreenav_NodeFocusChange(qint32 major, qint32 minor, qint32 id) {
   if (!(major == 0 && minor == 0 && id == 0)) browserCalls().SetPendingSelection(major, minor, id);
   browserCalls().SetPendingRefBy(id);
 }
@@ -265,8 +270,13 @@ void QXBrowser::ctlQXTreenav_Details(bool show, bool) {
   CheckMenu(kCommandDetails, show);
 }
 
-void QXBrowser::ctlQXTreenav_ShowNode(qint32 ddId, qint32 Major, qint32 Minor, const QString& Name,
-                                      const QString& Memo, qint32 LockFlags, qint32& RetCode) {
+void QXBrowser::ctlQXTreenav_TreeFocusReceived() { qx::com::call(m_tree.data(), "FocusReceived"); }
+
+// The tree's root is captioned with the collection's long name.
+void QXBrowser::ctlQXTreenav_CaptionRequest(QString& caption) { caption = m_strLongName; }
+
+void QXBrowser::ctlQXTreenav_NodeShowing(qint32 ddId, qint32 Major, qint32 Minor, const QString& Name,
+                                         const QString& Memo, qint32 LockFlags, qint32& RetCode) {
   if (!state().gShowNodeEvents) return;
   if (auto* app = objectModelState().gApplication.get())
     app->RaiseShowNode(qint16(QXClass()), m_strLongName, ddId, Major, Minor, Name, Memo, LockFlags, RetCode);
@@ -284,7 +294,7 @@ void QXBrowser::ctlQXTreenav_GenerateUserProp(const QVariant& items, bool& flag)
 
 void QXBrowser::ctlQXTreenav_ImportAssets() { browserCalls().ImportFromKestor(); }
 
-void QXBrowser::ctlQXTreenav_OpenMenu() {
+void QXBrowser::ctlQXTreenav_ContextMenuRequest() {
   if (m_menuBusy) return;
   m_menuBusy = true;
   QPointer<QXBrowser> self(this);

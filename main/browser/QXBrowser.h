@@ -65,11 +65,13 @@ class QXBrowser : public QWidget, public BrowserControl, public FrameworkBrowser
   Q_INVOKABLE void ctlQXTreenav_DeleteObject(qint32 a, qint32 b, qint32 c, const QString& name, bool& cancel);
   Q_INVOKABLE void ctlQXTreenav_GeneralNotice(const QString& text);
   Q_INVOKABLE void ctlQXTreenav_NewObject(qint32 a, qint32 b, const QString& name);
-  Q_INVOKABLE void ctlQXTreenav_FocusChange(qint32 major, qint32 minor, qint32 id);
+  Q_INVOKABLE void ctlQXTreenav_NodeFocusChange(qint32 major, qint32 minor, qint32 id);
   Q_INVOKABLE void ctlQXTreenav_Details(bool show, bool other);
-  Q_INVOKABLE void ctlQXTreenav_OpenMenu();
-  Q_INVOKABLE void ctlQXTreenav_ShowNode(qint32 ddId, qint32 Major, qint32 Minor, const QString& Name,
-                                         const QString& Memo, qint32 LockFlags, qint32& RetCode);
+  Q_INVOKABLE void ctlQXTreenav_ContextMenuRequest();
+  Q_INVOKABLE void ctlQXTreenav_TreeFocusReceived();
+  Q_INVOKABLE void ctlQXTreenav_CaptionRequest(QString& caption);
+  Q_INVOKABLE void ctlQXTreenav_NodeShowing(qint32 ddId, qint32 Major, qint32 Minor, const QString& Name,
+                                            const QString& Memo, qint32 LockFlags, qint32& RetCode);
   Q_INVOKABLE void ctlQXTreenav_PublishAssets(const QVariant& items, bool& flag);
   Q_INVOKABLE void ctlQXTreenav_Exportxml(const QVariant& items, bool& flag, bool option);
   Q_INVOKABLE void ctlQXTreenav_GenerateUserProp(const QVariant& items, bool& flag);

@@ -51,6 +51,9 @@ bool ProgramBrowserCalls::MainWindowMinimised() {
   return form && form->isMinimized();
 }
 
-void ProgramBrowserCalls::ImportPropertySet(const QVariant& items, bool&) { GeneratePropertySet(items); }
+void ProgramBrowserCalls::ImportPropertySet(const QVariant& items, bool&) {
+  const qx::com::ObjectRef selection = SelectionOf(items);
+  if (selection) GeneratePropertySet(qx::com::toVariant(selection));
+}
 
 }  // namespace qx::main

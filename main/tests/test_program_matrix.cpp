@@ -1,8 +1,8 @@
 // A matrix of the sample encyclopedia as a user meets it in the real program (offscreen): the
 // real main window, the views explorer with its real control, the program's browser calls, QXUI
-// and the program's own matrix grid over the engine. The matrix opens from the explorer, shows
-// the sample's relations, brings the Matrix menu, takes a mark that is stored as a relation in the
-// encyclopedia's file and shows it again when the matrix is opened anew.
+// and the program's own matrix grid over the engine. The matrix opens from the explorer's pop-up,
+// shows the sample's relations, brings the Matrix menu, takes a mark that is stored as a relation
+// in the encyclopedia's file and shows it again when the matrix is opened anew from the pop-up.
 #include "main/browser/FViewBrowser.h"
 #include "main/commandbars/QXToolbar.h"
 #include "main/commandbars/QXToolbarTool.h"
@@ -37,6 +37,9 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -129,6 +132,34 @@ class ProgramMatrixTest : public RealMainWindowTest {
       if (grid->model()->columnItem(i).name == column) c = i;
     return grid->model()->index(r, c);
   }
+  // A click on the row, a right click, and the enabled pop-up entry with that text.
+  static void chooseEntry(QTreeView* view, const QModelIndex& row, const QString& entry) {
+    ASSERT_TRUE(row.isValid());
+    view->scrollTo(row);
+    const QPoint at = view->visualRect(row).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    bool chosen = false;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      user.stop();
+      for (QAction* a : menu->actions())
+        if (!chosen && a->text() == entry && a->isEnabled()) {
+          chosen = true;
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+        }
+      if (!chosen) menu->close();
+    });
+    user.start();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &menuEvent);
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen) << entry.toStdString() << " is offered";
+  }
   // One pass of the pending tool updates, as the menu timer runs it.
   void toolPass() {
     state().gMenusDirty = true;
@@ -172,14 +203,10 @@ TEST_F(ProgramMatrixTest, AMatrixOpensFromTheExplorerTakesAMarkAndShowsItWhenOpe
   QTest::mouseClick(control->view()->viewport(), Qt::LeftButton, {}, control->view()->visualRect(row).center());
   QApplication::processEvents();
 
-  // The explorer's Matrix Viewer event with its selection (what the control hands its host):
-  // the program opens the matrix window.
-  bool handled = false;
-  static_cast<qx::engine::ViewBrowserEvents*>(explorer)->MatrixViewer(control->selectedItems(), handled);
-  QApplication::processEvents();
-  EXPECT_TRUE(handled);
+  // The user chooses Matrix Viewer in the explorer's pop-up: the program opens the matrix window.
+  chooseEntry(control->view(), row, QStringLiteral("Matrix Viewer"));
   EXPECT_TRUE(qx::win::MessageBoxService::recorded().isEmpty());
-  ASSERT_EQ(matrixWindows().size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return matrixWindows().size() == 1; }, 20000)) << "the matrix window opens";
   FGenericMDI* window = matrixWindows().first();
   EXPECT_EQ(window->Tag(), LocalString(55908) + QString::number(matrix));
   qx::ui::MatrixGrid* grid = gridOf(window);
@@ -224,11 +251,8 @@ TEST_F(ProgramMatrixTest, AMatrixOpensFromTheExplorerTakesAMarkAndShowsItWhenOpe
   form->MDIChild_ActivateDeactivateTests();
   toolPass();
   EXPECT_FALSE(matrixMenu->Visible());
-  handled = false;
-  OpenSelectedMatrices(qx::com::ObjectRef(FViewBrowser::SelectionFrom(control->selectedItems())), handled, false);
-  QApplication::processEvents();
-  EXPECT_TRUE(handled);
-  ASSERT_EQ(matrixWindows().size(), 1);
+  chooseEntry(control->view(), control->model()->itemIndex(matrix), QStringLiteral("Matrix Viewer"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return matrixWindows().size() == 1; }, 20000)) << "the matrix window opens again";
   grid = gridOf(matrixWindows().first());
   ASSERT_TRUE(grid);
   const QModelIndex again = cellOf(grid, "CRM", "Receive Order");

@@ -317,7 +317,8 @@ TEST_F(ProgramViewsExplorerMenuTest, ConfigureTabsShowsTheTabConfigurationDialog
     dialog->reject();
   });
   choose(control->view(), row, QStringLiteral("Configure Tabs..."));
-  QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
+  // (A QTest wait macro would end the case silently here: gtest hears only its own asserts.)
+  ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 20000)) << "the dialog is shown";
   EXPECT_TRUE(shown.endsWith(u"FBrowserTabConfig")) << shown.toStdString();
 }
 

@@ -16,8 +16,10 @@ QHash<QString, UserControlFactory>& factories() {
 
 }  // namespace
 
-void registerUserControl(const QString& progId, UserControlFactory factory) {
+UserControlFactory registerUserControl(const QString& progId, UserControlFactory factory) {
+  UserControlFactory before = factories().value(progId.toLower());
   factories().insert(progId.toLower(), std::move(factory));
+  return before;
 }
 
 void unregisterUserControl(const QString& progId) { factories().remove(progId.toLower()); }

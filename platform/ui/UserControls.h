@@ -17,8 +17,9 @@ namespace qx::ui {
 
 using UserControlFactory = std::function<QWidget*(QWidget* parent)>;
 
-// Registers (or replaces) the control of a ProgID (any case).
-void registerUserControl(const QString& progId, UserControlFactory factory);
+// Registers (or replaces) the control of a ProgID (any case); answers the factory it replaced
+// (empty when none), so that a replacement can be undone.
+UserControlFactory registerUserControl(const QString& progId, UserControlFactory factory);
 void unregisterUserControl(const QString& progId);
 bool isUserControlRegistered(const QString& progId);
 

@@ -63,16 +63,35 @@ void FakeBrowserControl::CheckMenu(qint32 command, bool state) {
 }
 void FakeBrowserControl::ExpandAll() { record(QStringLiteral("ExpandAll")); }
 
+namespace {
+// The program's own controls the fakes stand in for, given back when the fakes go.
+qx::ui::UserControlFactory& programMainBrowse() {
+  static qx::ui::UserControlFactory factory;
+  return factory;
+}
+qx::ui::UserControlFactory& programTree() {
+  static qx::ui::UserControlFactory factory;
+  return factory;
+}
+void restore(const char* progId, qx::ui::UserControlFactory& factory) {
+  if (factory) qx::ui::registerUserControl(QLatin1String(progId), std::exchange(factory, {}));
+  else qx::ui::unregisterUserControl(QLatin1String(progId));
+}
+}  // namespace
+
 void registerFakeBrowserControls() {
   const auto make = [](QWidget* parent) -> QWidget* { return new FakeBrowserControl(parent); };
-  qx::ui::registerUserControl(QLatin1String(kMainBrowseProgId), make);
-  qx::ui::registerUserControl(QLatin1String(kTreeBrowserProgId), make);
+  auto mainBrowse = qx::ui::registerUserControl(QLatin1String(kMainBrowseProgId), make);
+  auto tree = qx::ui::registerUserControl(QLatin1String(kTreeBrowserProgId), make);
+  // Registered twice in a row, the fakes keep the program's controls saved the first time.
+  if (!programMainBrowse()) programMainBrowse() = std::move(mainBrowse);
+  if (!programTree()) programTree() = std::move(tree);
   qx::ui::registerUserControl(QLatin1String(kQXBrowserProgId), [](QWidget* parent) { return new QXBrowser(parent); });
 }
 
 void unregisterFakeBrowserControls() {
-  qx::ui::unregisterUserControl(QLatin1String(kMainBrowseProgId));
-  qx::ui::unregisterUserControl(QLatin1String(kTreeBrowserProgId));
+  restore(kMainBrowseProgId, programMainBrowse());
+  restore(kTreeBrowserProgId, programTree());
 }
 
 namespace {

@@ -98,16 +98,21 @@ class FakeBrowserControl : public QWidget, public MainBrowsePane, public Browser
   void ImportAssets();
   void MatrixViewer(const QVariant& items, bool& flag);
   void ConfigureTabs();
+  // The tree-browser control's own names for its context-menu request and focus change.
+  void ContextMenuRequest();
+  void NodeFocusChange(qint32 major, qint32 minor, qint32 id);
 
  private:
   void record(const QString& call);
 };
 
-// Registers the fake under both ProgIDs (and removes it again). A fake rather than the
-// program's tree browser: these cases check which members the panes call, in which order and
-// with which arguments, which the fake journals, and answer members the real control never fails
-// (TabHasBrowser raising 438); the program's own browsers are walked by the road tests
-// (main/tests/test_program_explorers.cpp, test_views_explorer_road.cpp).
+// Registers the fake under both ProgIDs (and gives the program's own controls back again). A
+// fake rather than the program's pane and tree: these cases check which members the panes call,
+// in which order and with which arguments, which the fake journals, with menu answers scripted
+// per case, and answer members the real control never fails (TabHasBrowser raising 438); the
+// program's own browsers, with their own tree, are walked by the road tests
+// (main/tests/test_program_explorers.cpp, test_program_classic_explorer_menu.cpp,
+// test_views_explorer_road.cpp).
 void registerFakeBrowserControls();
 void unregisterFakeBrowserControls();
 

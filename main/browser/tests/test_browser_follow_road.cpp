@@ -114,10 +114,13 @@ TEST_F(BrowserFollowRoadTest, TheExplorersPopupShowsTheTreesCommandsWithTheirTex
   });
   user.start();
   browse->ctlBrowse_OpenMenu();
-  EXPECT_EQ(shown, QStringList({"Open Read-Only", "Properties", "-", "Refresh", "Expand All", "-",
-                                "Configure Tabs...", "-", "Export or Publish...", "Import..."}));
-  // Export works on items; the tree's current node here is a folder.
-  EXPECT_EQ(disabled, QStringList{"Export or Publish..."});
+  EXPECT_EQ(shown, QStringList({"New...", "Delete", "Open Read-Only", "Properties", "-", "Refresh", "Expand All", "Copy",
+                                "Rename...", "Export XML...", "-", "Configure Tabs...", "Matrix Viewer",
+                                "Export or Publish...", "Import...", "Generate Property Set..."}));
+  // The item commands work on items, New on a type or an item; the tree's current node here is
+  // the collection.
+  EXPECT_EQ(disabled, QStringList({"New...", "Delete", "Copy", "Rename...", "Export XML...", "Matrix Viewer",
+                                   "Export or Publish...", "Generate Property Set..."}));
 }
 
 TEST_F(BrowserFollowRoadTest, TheFirstNewItemAsksWhetherBrowsersRefreshThemselvesOnce) {

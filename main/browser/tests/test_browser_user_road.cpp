@@ -222,7 +222,7 @@ TEST_F(BrowserUserRoadTest, CollectionShowsInADockedGenericWindow) {
   form->resize(1200, 800);
   QApplication::processEvents();
   saveShot(form.data(), "framework-browser-window.png");
-  emit tree->OpenMenu();
+  emit tree->ContextMenuRequest();
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull()) << "command 51 closes the hosting window";

@@ -322,10 +322,10 @@ TEST_F(FrameworkBrowserTest, PaneShowsItsCollectionAndAnswersTheMemberSet) {
   EXPECT_FALSE(pane->MenuVisible(12));
 
   browserJournal().clear();
-  emit tree->FocusChange(0, 0, 0);
+  emit tree->NodeFocusChange(0, 0, 0);
   EXPECT_EQ(operations(), QStringList({"SetPendingRefBy 0"}));
   browserJournal().clear();
-  emit tree->FocusChange(3, 30, 7);
+  emit tree->NodeFocusChange(3, 30, 7);
   EXPECT_EQ(operations(), QStringList({"SetPendingSelection 3 30 7", "SetPendingRefBy 7"}));
 
   browserJournal().clear();
@@ -368,18 +368,18 @@ TEST_F(FrameworkBrowserTest, PopupCommandsOfTheFrameworkBrowser) {
     browserJournal().clear();
     browserEngine->traces.clear();
     choose = [code = code](BrowserPopupMenu&) { return code; };
-    emit tree->OpenMenu();
+    emit tree->ContextMenuRequest();
     EXPECT_EQ(controlCalls(), calls_);
     EXPECT_EQ(browserEngine->traceLines(), QStringList({QStringLiteral("258 Framework browser command Item %1").arg(code),
                                                         QStringLiteral("514 return from framework browser command Item %1").arg(code)}));
   }
   choose = [](BrowserPopupMenu&) { return 7; };
-  emit tree->OpenMenu();
+  emit tree->ContextMenuRequest();
   EXPECT_TRUE(state().gOpenReadOnly);
   EXPECT_FALSE(operations().contains("UpdateBrowserForms 1 1")) << "the views explorers are left alone";
 
   choose = [](BrowserPopupMenu&) { return 51; };
-  emit tree->OpenMenu();
+  emit tree->ContextMenuRequest();
   EXPECT_FALSE(generic.isNull()) << "the host closes after the handler";
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -283,7 +283,7 @@ TEST_F(MainBrowseTest, MenuStatesCombineTheTreeAndTheCommandIds) {
       {{10034}, {10034}, 8, true, true},  // a mapped code follows its id
       {{}, {}, 8, false, false},
       {{}, {}, 10, true, true},           // an unmapped code: the tree's answer (a separator it offers)
-      {{}, {}, 4, false, true},           // ... and a code the tree does not offer
+      {{}, {}, 44, false, true},          // ... and a code the tree does not offer
   };
   for (const Case& c : cases) {
     commands->shown = c.shown;

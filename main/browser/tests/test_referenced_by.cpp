@@ -499,7 +499,9 @@ TEST_F(RefByTest, OpeningFollowsOpeningAllowed) {
 }
 
 TEST_F(RefByTest, NewPaneDocksAFurtherPaneAndClosingItKeepsTheFlag) {
-  // The further pane makes its own control by ProgID.
+  // The further pane makes its own control by ProgID. The scripted control stands for the
+  // program's (which lives in the engine library this test does not load): the case is about
+  // the further pane's docking; the program's control is walked by test_referenced_by_road.cpp.
   qx::com::registerClass(QStringLiteral("QXViewBrowser.uctMenuCtrl"), [] {
     struct Ctl : qx::com::Object, ScriptedMenuCtrl {};
     return qx::com::Ptr<qx::com::Object>(new Ctl);

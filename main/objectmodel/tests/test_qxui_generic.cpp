@@ -62,7 +62,10 @@ class AddinControl : public QWidget {
 };
 
 // The browser control of a collection window: records the collection it is initialised with;
-// failing makes Init raise.
+// failing makes Init raise. It stands under the framework browser pane's ProgID rather than the
+// program's pane (main/browser/QXBrowser.h) because these cases are about the window QXUI makes
+// for it and need a pane that fails on demand, without an encyclopedia; the program's pane with
+// its own tree is walked by main/tests/test_program_classic_explorer_menu.cpp.
 class FakeCollectionBrowser : public QWidget, public FrameworkBrowserControl {
   Q_OBJECT
  public:

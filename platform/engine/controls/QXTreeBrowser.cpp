@@ -7,6 +7,9 @@
 #include "platform/engine/Encyclopedia.h"
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
+#include "platform/ui/PromptDialogs.h"
+#include "platform/ui/UserControls.h"
+#include "platform/win/MessageBox.h"
 #include "platform/ui/commandbars/KeyBindings.h"
 
 #include <QFocusEvent>
@@ -19,6 +22,11 @@
 namespace qx::engine {
 namespace {
 
+// Hosts that make the tree by its name (the framework browser pane) get this control.
+const bool g_registered = (qx::ui::registerUserControl(QStringLiteral("treenav.QXTreeBrowser"),
+                                                       [](QWidget* parent) -> QWidget* { return new QXTreeBrowser(parent); }),
+                           true);
+
 // Browser command codes the control itself knows.
 constexpr qint16 kCommandReadOnly = 7;
 constexpr qint16 kCommandDetails = 8;
@@ -27,26 +35,39 @@ constexpr qint16 kCommandShowNode = 19;
 constexpr qint16 kCommandThirdSwitch = 39;
 constexpr qint16 kCommandConfigureTabs = 31;
 constexpr qint16 kCommandExpandAll = 12;
-// Export and import: codes the hosts' pop-up (codes 0 to 49) offers and that name no tool.
+// The item commands: codes of the hosts' pop-up (codes 0 to 49) that name no tool, so that the
+// control's own answer decides whether they are offered and enabled.
+constexpr qint16 kCommandNew = 4;
+constexpr qint16 kCommandDelete = 6;
+constexpr qint16 kCommandCopy = 13;
+constexpr qint16 kCommandRename = 21;
+constexpr qint16 kCommandExportXml = 27;
+constexpr qint16 kCommandMatrixViewer = 33;
 constexpr qint16 kCommandExport = 35;  // export or publish the selected items
 constexpr qint16 kCommandImport = 38;  // import files or an asset
+constexpr qint16 kCommandPropertySet = 40;
 
 // The popup entries the control offers, in code order: its commands with their texts, and
 // separators ("-") between the groups. Other codes are not offered.
 QString commandText(qint16 command) {
   switch (command) {
+    case kCommandNew: return QStringLiteral("New...");
+    case kCommandDelete: return QStringLiteral("Delete");
     case kCommandReadOnly: return QStringLiteral("Open Read-Only");
     case kCommandDetails: return QStringLiteral("Properties");
     case 10: return QStringLiteral("-");
     case kCommandRefresh: return QStringLiteral("Refresh");
     case kCommandExpandAll: return QStringLiteral("Expand All");
-    case 13: return QStringLiteral("-");
+    case kCommandCopy: return QStringLiteral("Copy");
     case kCommandShowNode: return QStringLiteral("Show Node Events");
+    case kCommandRename: return QStringLiteral("Rename...");
+    case kCommandExportXml: return QStringLiteral("Export XML...");
     case 30: return QStringLiteral("-");
     case kCommandConfigureTabs: return QStringLiteral("Configure Tabs...");
-    case 33: return QStringLiteral("-");
+    case kCommandMatrixViewer: return QStringLiteral("Matrix Viewer");
     case kCommandExport: return QStringLiteral("Export or Publish...");
     case kCommandImport: return QStringLiteral("Import...");
+    case kCommandPropertySet: return QStringLiteral("Generate Property Set...");
     default: return {};
   }
 }
@@ -122,6 +143,16 @@ bool QXTreeBrowser::IsMenuEnabled(qint16& command) {
     case kCommandReadOnly: case kCommandDetails: case kCommandRefresh: case kCommandShowNode:
     case kCommandThirdSwitch: case kCommandConfigureTabs: case kCommandExpandAll: case kCommandImport:
       return true;
+    case kCommandNew: {
+      // A new item of the selected type (or of the selected item's type).
+      const TreeBrowserModel::Node* n = currentNode();
+      return n && n->kind != TreeBrowserModel::Collection;
+    }
+    case kCommandRename: {
+      // Definitions are renamed here; diagrams and symbols keep the names their windows give.
+      const TreeBrowserModel::Node* n = currentNode();
+      return n && n->kind == TreeBrowserModel::Item && n->itemClass == kDefinitionClass;
+    }
     default: {
       const TreeBrowserModel::Node* n = currentNode();
       return n && n->kind == TreeBrowserModel::Item;
@@ -158,6 +189,38 @@ void QXTreeBrowser::RunCommand(qint16& command) {
       if (items) emit PublishAssets(items.get(), flag);
       break;
     }
+    case kCommandExportXml: {
+      const qx::com::Ptr<qx::com::Object> items = selectedItems();
+      bool flag = false;
+      if (items) emit Exportxml(items.get(), flag, false);
+      break;
+    }
+    case kCommandMatrixViewer: {
+      const qx::com::Ptr<qx::com::Object> items = selectedItems();
+      bool flag = false;
+      if (items) emit MatrixViewer(items.get(), flag);
+      break;
+    }
+    case kCommandPropertySet: {
+      const qx::com::Ptr<qx::com::Object> items = selectedItems();
+      bool flag = false;
+      if (items) emit GenerateUserProp(items.get(), flag);
+      break;
+    }
+    case kCommandNew: {
+      qint32 request = 0;
+      NewRequested(request);
+      break;
+    }
+    case kCommandDelete:
+      deleteCurrent();
+      break;
+    case kCommandCopy:
+      copyCurrent();
+      break;
+    case kCommandRename:
+      renameCurrent();
+      break;
     case kCommandImport:
       emit ImportAssets();
       break;
@@ -249,6 +312,51 @@ void QXTreeBrowser::openCurrent() {
   emit OpenObject(n->itemClass, n->type, n->ddId, opened, checked_.value(kCommandReadOnly, false));
 }
 
+void QXTreeBrowser::deleteCurrent() {
+  const TreeBrowserModel::Node* n = currentNode();
+  if (!n || n->kind != TreeBrowserModel::Item) return;
+  bool cancel = false;
+  emit DeleteObject(n->itemClass, n->type, n->ddId, n->name, cancel);
+}
+
+void QXTreeBrowser::copyCurrent() {
+  const TreeBrowserModel::Node* n = currentNode();
+  if (!n || n->kind != TreeBrowserModel::Item) return;
+  bool cancel = false;
+  emit CopyObject(n->itemClass, n->type, n->ddId, cancel);
+}
+
+void QXTreeBrowser::renameCurrent() {
+  const TreeBrowserModel::Node* n = currentNode();
+  if (!n || n->kind != TreeBrowserModel::Item || n->itemClass != kDefinitionClass) return;
+  const qint32 ddId = n->ddId;
+  qx::ui::PromptRequest ask;
+  ask.caption = QStringLiteral("Rename");
+  ask.prompt = QStringLiteral("New name of \"%1\":").arg(n->name);
+  ask.initial = n->name;
+  const qx::ui::PromptAnswer answer = qx::ui::PromptService::show(ask);
+  const QString name = answer.text.trimmed();
+  if (!answer.confirmed || name.isEmpty() || name == ask.initial) return;
+  // Stored under the item's lock; a refusal (locked, a name in use) is told as the store words it.
+  EngineState& engine = EngineState::instance();
+  Error err;
+  const qint32 handle = engine.openDefinition(ddId, true, &err);
+  bool saved = false;
+  qint32 id = ddId;
+  if (handle > 0) {
+    engine.definition(handle)->record.item.name = name;
+    saved = engine.saveDefinition(handle, &id, &err);
+    engine.closeDefinition(handle);
+  }
+  if (!saved) {
+    const QString why = err.message.isEmpty() ? QStringLiteral("The item could not be renamed.") : err.message;
+    qx::win::MsgBox(why, qx::win::vbExclamation, ask.caption);
+    return;
+  }
+  // The program and every tree (this one too) hear of the new name as of a re-keyed item.
+  engine.callHost(QStringLiteral("AdjustForRekeyedObject"), {ddId, id});
+}
+
 bool QXTreeBrowser::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::FocusIn:
@@ -268,13 +376,15 @@ bool QXTreeBrowser::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (key->key() == Qt::Key_Delete && n && n->kind == TreeBrowserModel::Item) {
-        bool cancel = false;
-        emit DeleteObject(n->itemClass, n->type, n->ddId, n->name, cancel);
+        deleteCurrent();
         return true;
       }
       if (key->matches(QKeySequence::Copy) && n && n->kind == TreeBrowserModel::Item) {
-        bool cancel = false;
-        emit CopyObject(n->itemClass, n->type, n->ddId, cancel);
+        copyCurrent();
+        return true;
+      }
+      if (key->key() == Qt::Key_F2 && n && n->kind == TreeBrowserModel::Item) {
+        renameCurrent();
         return true;
       }
       break;

@@ -4,7 +4,7 @@
 // TreeBrowserModel). The browser panes drive it through the members below (commands are
 // browser command codes) and hear it through its notifications. Items drag out in the
 // QXCFObjects format; a double click or Enter asks to open an item, Del to delete it, Ctrl+C
-// to copy it.
+// to copy it, F2 to rename a definition.
 #include "platform/com/Object.h"
 #include "platform/engine/controls/TreeBrowserModel.h"
 
@@ -17,6 +17,8 @@ namespace qx::engine {
 
 class QXTreeBrowser : public QWidget {
   Q_OBJECT
+  // The program-wide testing switch as a host made by name sets it (its value at the time).
+  Q_PROPERTY(bool TestingMode READ testingMode WRITE setTestingModeValue)
 
  public:
   explicit QXTreeBrowser(QWidget* parent = nullptr);
@@ -46,6 +48,10 @@ class QXTreeBrowser : public QWidget {
   // The program-wide testing switch, by reference (read when needed; may be null).
   void setTestingMode(const bool* flag) { testingMode_ = flag; }
   bool testingMode() const { return testingMode_ && *testingMode_; }
+  void setTestingModeValue(bool on) {
+    testingModeValue_ = on;
+    testingMode_ = &testingModeValue_;
+  }
 
   QTreeView* view() const { return view_; }
   TreeBrowserModel* model() const { return model_; }
@@ -83,10 +89,16 @@ class QXTreeBrowser : public QWidget {
   // The selected items in a browser selection collection; none when no item is selected.
   qx::com::Ptr<qx::com::Object> selectedItems() const;
   void openCurrent();
+  // The item commands on the current node (an item; nothing otherwise).
+  void deleteCurrent();
+  void copyCurrent();
+  // Asks the new name of a definition and stores it; a refusal is told to the user.
+  void renameCurrent();
 
   QTreeView* view_ = nullptr;
   TreeBrowserModel* model_ = nullptr;
   const bool* testingMode_ = nullptr;
+  bool testingModeValue_ = false;
   QHash<qint16, bool> checked_;
   bool detailsShown_ = false;
 };

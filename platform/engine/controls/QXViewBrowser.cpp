@@ -1,5 +1,9 @@
 #include "platform/engine/controls/QXViewBrowser.h"
 
+#include "platform/engine/Encyclopedia.h"
+#include "platform/engine/EngineState.h"
+#include "platform/engine/ModelStore.h"
+
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Collection.h"
 #include "platform/com/ComError.h"
@@ -23,8 +27,6 @@ QX_REGISTER_CLASS(QXViewBrowser, "QXViewBrowser.uctViewBrowser")
 
 namespace {
 
-constexpr qint32 kDiagramClass = 1;
-constexpr qint32 kDefinitionClass = 3;
 constexpr qint32 kViewType = 1047;
 constexpr qint32 kViewFolderType = 1048;
 
@@ -128,6 +130,10 @@ QWidget* QXViewBrowser::controlWidget() {
   });
   QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this] { FireFocusChange(); });
+  // A row added to the selection (Ctrl+click) changes the current row first, then the selection.
+  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (m_view->selectionModel()->selectedRows().size() > 1) FireFocusChange();
+  });
   QObject::connect(m_view, &QTreeView::doubleClicked, this, [this] { openSelected(); });
   return w;
 }
@@ -187,7 +193,12 @@ void QXViewBrowser::RefreshBrowser() {
   restoreExpanded(QModelIndex(), expanded);
   if (current) {
     const QModelIndex at = m_model->itemIndex(current);
-    if (at.isValid()) m_view->setCurrentIndex(at);
+    if (at.isValid()) {
+      m_view->setCurrentIndex(at);
+    } else if (m_events && !itemStored(current)) {
+      // The item the user had selected was deleted: the panes that showed it say so.
+      m_events->ObjectDeleted();
+    }
   }
   if (selected.isEmpty()) return;
   QItemSelection again;
@@ -208,12 +219,22 @@ void QXViewBrowser::CloseUnlockEncy() { TerminateBrowser(); }
 
 void QXViewBrowser::FireFocusChange() {
   if (!m_events) return;
+  // Several selected rows show no single item: the panes say so.
+  if (m_view && m_view->selectionModel()->selectedRows().size() > 1) {
+    m_events->ClearNotice2();
+    return;
+  }
   const TreeBrowserModel::Node* n = currentNode();
   if (!n || n->kind != TreeBrowserModel::Item) {
     m_events->ClearNotice1();
     return;
   }
   m_events->FocusChange(n->itemClass, n->type, n->ddId);
+}
+
+bool QXViewBrowser::itemStored(qint32 ddId) {
+  Encyclopedia* ency = EngineState::instance().encyclopedia();
+  return ency && ency->store().exists(ddId);
 }
 
 void QXViewBrowser::NewRequested(qint32& request) {

@@ -121,6 +121,8 @@ class QXViewBrowser : public qx::com::Object, public qx::ui::HostedControl, publ
   const TreeBrowserModel::Node* currentNode() const;
   void addNewDefinition(const qx::com::ObjectRef& definition, qint32 parentId);
   QString rowKey(const QModelIndex& at) const;
+  // Whether the open encyclopedia still holds the item.
+  static bool itemStored(qint32 ddId);
   void collectExpanded(const QModelIndex& parent, QSet<QString>& keys) const;
   void restoreExpanded(const QModelIndex& parent, const QSet<QString>& keys);
   bool eventFilter(QObject* watched, QEvent* event) override;

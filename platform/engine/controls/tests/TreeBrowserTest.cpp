@@ -12,7 +12,9 @@
 #include "platform/engine/EngineState.h"
 #include "platform/engine/ModelStore.h"
 #include "platform/gfx/ShownText.h"
+#include "platform/ui/PromptDialogs.h"
 #include "platform/ui/WindowHandles.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/DataObject.h"
 
 #include "testsupport/SampleEncyclopedia.h"
@@ -124,33 +126,124 @@ TEST_F(TreeBrowserTest, AHugeNameIsShownCutAndKeptWhole) {
   EXPECT_EQ(item.name, huge);
 }
 
-// The pop-up's export hands the selected items over as a browser selection; its import needs
-// no item. Without a selected item the export is offered but not enabled.
-TEST_F(TreeBrowserTest, ThePopupsExportAndImportRaiseTheirEvents) {
+// Each item command of the pop-up: its text, enabled on an item but not on the collection
+// node, and the notification it raises for the selected item (the selection commands hand the
+// items over as a browser selection). Import and New need no item.
+TEST_F(TreeBrowserTest, ThePopupsItemCommandsRaiseTheirNotifications) {
   qint16 coll = collectionWith(3, kTaskDefinition);
   tree->LoadTree(coll);
   // The selection class lives in the engine's components (loaded with them, as in the program).
   ASSERT_TRUE(qx::com::makePtr<BrowserSelection>());
-  qint16 exportCode = 35, importCode = 38;
-  EXPECT_EQ(tree->GetMenuText(exportCode), QStringLiteral("Export or Publish..."));
-  EXPECT_EQ(tree->GetMenuText(importCode), QStringLiteral("Import..."));
-  EXPECT_FALSE(tree->IsMenuEnabled(exportCode));
-  EXPECT_TRUE(tree->IsMenuEnabled(importCode));
-  QStringList published;
-  int imports = 0;
-  QObject::connect(tree.get(), &QXTreeBrowser::PublishAssets, [&](QObject* items, bool&) {
+  QStringList raised;
+  auto names = [](QObject* items) {
+    QStringList out;
     for (const QVariant& item : qx::com::enumerate(qx::com::toVariant(qx::com::ObjectRef(items))))
-      published << qx::com::get(item, "Name").toString() + u'/' + qx::com::get(item, "Class").toString();
+      out << qx::com::get(item, "Name").toString() + u'/' + qx::com::get(item, "Class").toString();
+    return out.join(u',');
+  };
+  QObject::connect(tree.get(), &QXTreeBrowser::PublishAssets, [&](QObject* items, bool&) { raised << "publish " + names(items); });
+  QObject::connect(tree.get(), &QXTreeBrowser::Exportxml,
+                   [&](QObject* items, bool&, bool option) { raised << "xml " + names(items) + (option ? " on" : " off"); });
+  QObject::connect(tree.get(), &QXTreeBrowser::MatrixViewer, [&](QObject* items, bool&) { raised << "matrix " + names(items); });
+  QObject::connect(tree.get(), &QXTreeBrowser::GenerateUserProp, [&](QObject* items, bool&) { raised << "props " + names(items); });
+  QObject::connect(tree.get(), &QXTreeBrowser::ImportAssets, [&] { raised << QStringLiteral("import"); });
+  QObject::connect(tree.get(), &QXTreeBrowser::CopyObject,
+                   [&](qint32 c, qint32 t, qint32 id, bool&) { raised << QStringLiteral("copy %1 %2 %3").arg(c).arg(t).arg(id); });
+  QObject::connect(tree.get(), &QXTreeBrowser::DeleteObject, [&](qint32 c, qint32 t, qint32 id, const QString& name, bool&) {
+    raised << QStringLiteral("delete %1 %2 %3 %4").arg(c).arg(t).arg(id).arg(name);
   });
-  QObject::connect(tree.get(), &QXTreeBrowser::ImportAssets, [&] { ++imports; });
+  QObject::connect(tree.get(), &QXTreeBrowser::NewObject,
+                   [&](qint32 c, qint32 t, const QString&) { raised << QStringLiteral("new %1 %2").arg(c).arg(t); });
+
+  // Nothing but the collection node is current yet.
+  tree->selectIndex(tree->model()->rootIndex());
   const QModelIndex tasks = expandType(3, kTaskDefinition);
   const QModelIndex first = tree->model()->index(0, 0, tasks);
-  tree->selectIndex(first);
-  EXPECT_TRUE(tree->IsMenuEnabled(exportCode));
-  tree->RunCommand(exportCode);
-  tree->RunCommand(importCode);
-  EXPECT_EQ(published, QStringList{tree->model()->node(first)->name + QStringLiteral("/3")});
-  EXPECT_EQ(imports, 1);
+  const TreeBrowserModel::Node* n = tree->model()->node(first);
+  const QString item = n->name + QStringLiteral("/3");
+  const QString values = QStringLiteral("3 %1 %2").arg(kTaskDefinition).arg(n->ddId);
+  struct Case {
+    qint16 code;
+    const char* text;
+    bool withoutItem;
+    QString expected;
+  } cases[] = {
+      {4, "New...", false, QStringLiteral("new 3 %1").arg(kTaskDefinition)},
+      {6, "Delete", false, QStringLiteral("delete ") + values + u' ' + n->name},
+      {13, "Copy", false, QStringLiteral("copy ") + values},
+      {27, "Export XML...", false, QStringLiteral("xml ") + item + QStringLiteral(" off")},
+      {33, "Matrix Viewer", false, QStringLiteral("matrix ") + item},
+      {35, "Export or Publish...", false, QStringLiteral("publish ") + item},
+      {38, "Import...", true, QStringLiteral("import")},
+      {40, "Generate Property Set...", false, QStringLiteral("props ") + item},
+  };
+  for (const Case& c : cases) {
+    qint16 code = c.code;
+    EXPECT_TRUE(tree->IsMenuVisible(code)) << c.text;
+    EXPECT_EQ(tree->GetMenuText(code), QString::fromLatin1(c.text));
+    tree->selectIndex(tree->model()->rootIndex());
+    EXPECT_EQ(tree->IsMenuEnabled(code), c.withoutItem) << c.text << " on the collection node";
+    tree->selectIndex(first);
+    EXPECT_TRUE(tree->IsMenuEnabled(code)) << c.text;
+    raised.clear();
+    tree->RunCommand(code);
+    EXPECT_EQ(raised, QStringList{c.expected}) << c.text;
+  }
+  // New on a type node makes an item of that type.
+  tree->selectIndex(tasks);
+  qint16 newCode = 4;
+  EXPECT_TRUE(tree->IsMenuEnabled(newCode));
+  raised.clear();
+  tree->RunCommand(newCode);
+  EXPECT_EQ(raised, QStringList{QStringLiteral("new 3 %1").arg(kTaskDefinition)});
+}
+
+// Rename asks the new name and stores it; a name in use is refused in the store's words and
+// the item keeps its name; a cancelled or unchanged name stores nothing.
+TEST_F(TreeBrowserTest, RenameStoresTheNewNameOrTellsWhyNot) {
+  qint16 coll = collectionWith(3, kTaskDefinition);
+  tree->LoadTree(coll);
+  const QModelIndex tasks = expandType(3, kTaskDefinition);
+  ASSERT_GE(tree->model()->rowCount(tasks), 2);
+  const TreeBrowserModel::Node* n = tree->model()->node(tree->model()->index(0, 0, tasks));
+  const qint32 id = n->ddId;
+  const QString before = n->name;
+  const QString other = tree->model()->node(tree->model()->index(1, 0, tasks))->name;
+  qint16 rename = 21;
+  EXPECT_EQ(tree->GetMenuText(rename), QStringLiteral("Rename..."));
+  tree->selectIndex(tasks);
+  EXPECT_FALSE(tree->IsMenuEnabled(rename)) << "a type node has no name of its own";
+
+  struct Case {
+    const char* what;
+    bool confirm;
+    QString typed;
+    QString stored;  // the name afterwards
+    bool refused;    // the user is told why
+  } cases[] = {
+      {"cancelled", false, QStringLiteral("Whatever"), before, false},
+      {"blank", true, QStringLiteral("   "), before, false},
+      {"a name in use", true, other, before, true},
+      {"a new name", true, QStringLiteral("Renamed Task"), QStringLiteral("Renamed Task"), false},
+  };
+  for (const Case& c : cases) {
+    qx::ui::PromptService::reset();
+    qx::win::MessageBoxService::reset();
+    const QModelIndex row = tree->model()->itemIndex(id);
+    ASSERT_TRUE(row.isValid()) << c.what;
+    tree->selectIndex(row);
+    ASSERT_TRUE(tree->IsMenuEnabled(rename)) << c.what;
+    if (c.confirm) qx::ui::PromptService::queueTyped(c.typed);
+    else qx::ui::PromptService::queueCancel();
+    tree->RunCommand(rename);
+    EXPECT_EQ(qx::ui::PromptService::recorded().size(), 1) << c.what;
+    Item item;
+    ASSERT_TRUE(store().read(id, &item));
+    EXPECT_EQ(item.name, c.stored) << c.what;
+    EXPECT_EQ(qx::win::MessageBoxService::recorded().size(), c.refused ? 1 : 0) << c.what;
+  }
+  // The program heard of the renamed item as of a re-keyed one.
+  EXPECT_TRUE(host_.members().contains(QStringLiteral("AdjustForRekeyedObject"))) << host_.members().join(u'|').toStdString();
 }
 
 TEST_F(TreeBrowserTest, SelectingAnItemRaisesFocusChangeWithItsClassTypeAndId) {

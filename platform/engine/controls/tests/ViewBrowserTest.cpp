@@ -36,6 +36,8 @@ struct Events : ViewBrowserEvents {
     log << QStringLiteral("FocusChange %1 %2 %3").arg(c).arg(t).arg(id);
   }
   void ClearNotice1() override { log << QStringLiteral("ClearNotice1"); }
+  void ClearNotice2() override { log << QStringLiteral("ClearNotice2"); }
+  void ObjectDeleted() override { log << QStringLiteral("ObjectDeleted"); }
   void OpenObject(qint32 c, qint32 t, qint32 id, bool&, qint32) override {
     log << QStringLiteral("OpenObject %1 %2 %3").arg(c).arg(t).arg(id);
   }
@@ -164,6 +166,50 @@ TEST_F(ViewBrowserTest, SelectingAndOpeningRaiseTheirEvents) {
   EXPECT_EQ(events.log, (QStringList{QStringLiteral("FocusChange 3 1047 %1").arg(view1),
                                      QStringLiteral("OpenObject 3 1047 %1").arg(view1),
                                      QStringLiteral("ClearNotice1")}));
+}
+
+// The panes hear what the tree shows: one item, several selected items (Ctrl+click), or the
+// selected item deleted since (found on the refresh that follows a deletion); a refresh that
+// finds the item still there raises no deletion.
+TEST_F(ViewBrowserTest, SeveralSelectedItemsAndADeletedItemRaiseTheirNotices) {
+  const QModelIndex at = folderRow();
+  ctl->view()->expand(ctl->model()->index(0, 0));
+  ctl->view()->expand(at);
+  childNames(at);
+  ctl->controlWidget()->show();
+  QApplication::processEvents();
+  QTreeView* view = ctl->view();
+  const QModelIndex first = ctl->model()->index(0, 0, at), second = ctl->model()->index(1, 0, at);
+  view->setCurrentIndex(first);
+  events.log.clear();
+  view->selectionModel()->setCurrentIndex(second, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_EQ(view->selectionModel()->selectedRows().size(), 2);
+  ASSERT_FALSE(events.log.isEmpty());
+  EXPECT_EQ(events.log.last(), QStringLiteral("ClearNotice2"));
+
+  struct Case {
+    const char* what;
+    bool deleteIt;
+    QString last;  // the last event of the refresh
+  } cases[] = {
+      {"still there", false, QStringLiteral("FocusChange 3 1047 %1").arg(view2)},
+      {"deleted", true, QStringLiteral("ObjectDeleted")},
+  };
+  for (const Case& c : cases) {
+    view->setCurrentIndex(ctl->model()->itemIndex(view2));
+    if (c.deleteIt) {
+      Error err;
+      EngineState& engine = EngineState::instance();
+      const qint32 h = engine.openDefinition(view2, true, &err);
+      ASSERT_GT(h, 0) << err.message.toStdString();
+      ASSERT_TRUE(engine.deleteDefinitionDeep(h, &err)) << err.message.toStdString();
+    }
+    events.log.clear();
+    ctl->RefreshBrowser();
+    EXPECT_EQ(events.log.count(QStringLiteral("ObjectDeleted")), c.deleteIt ? 1 : 0) << c.what;
+    ASSERT_FALSE(events.log.isEmpty()) << c.what;
+    EXPECT_EQ(events.log.last(), c.last) << c.what << ": " << events.log.join(u',').toStdString();
+  }
 }
 
 TEST_F(ViewBrowserTest, TheContextMenuFollowsTheHostsAnswers) {
