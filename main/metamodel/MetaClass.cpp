@@ -4,6 +4,7 @@
 #include "main/infrastructure/MainStrings.h"
 #include "main/infrastructure/ObjMdl.h"
 #include "main/infrastructure/WrapperOf.h"
+#include "main/imf/IQXImf.h"
 #include "main/metamodel/MetaCalls.h"
 #include "main/metamodel/MetaItem.h"
 #include "main/metamodel/MetaModel.h"
@@ -62,6 +63,7 @@ qx::com::Ptr<QXCollection> MetaClass::MetaItems() {
   QVariantList args{m_lngClass, 0};
   CheckImfResult(ImfCall("QXGetMetaDataMaxType", args));
   const qint32 maxType = args[1].toInt();
+  qx::com::Ptr<IQXImf> imf;  // one engine object for all the types
   for (qint32 t = 1; t <= maxType; ++t) {
     auto item = qx::com::makePtr<MetaItem>();
     item->SetParentMetaClass(this);
@@ -72,7 +74,7 @@ qx::com::Ptr<QXCollection> MetaClass::MetaItems() {
     item->setCanBeNewed(status[2].toInt() != 0);
     item->setCanBeEdited(status[3].toInt() != 0);
     item->setCanBeDeleted(status[4].toInt() != 0);
-    item->ReadTypeFlags();
+    item->ReadTypeFlags(imf);
     m_colMetaItems->add(qx::com::ObjectRef(item), m_lngClass == 2 ? QString() : item->TypeName());
   }
   if (m_lngClass == 2)

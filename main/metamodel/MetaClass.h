@@ -15,6 +15,10 @@
 
 #include <utility>
 
+namespace qx::ado {
+class Stream;
+}
+
 namespace qx::main {
 
 class MetaItem;
@@ -60,6 +64,8 @@ class MetaClass : public qx::com::Object {
   // its edit-flags MetaPages element) to the class's temporary file and returns the path.
   // Errors reach the caller.
   QString WriteMetaClassXML(bool v_blnLibNet, bool v_blnSupportedOnly);
+  // The same class element in an open UTF-8 text stream, for writers that copy it on at once.
+  qx::com::Ptr<qx::ado::Stream> metaClassXmlStream(bool v_blnLibNet, bool v_blnSupportedOnly);
   // Refreshes the update-status flags of a filled class; any error ends it quietly.
   void RefreshItemsUpdateStatus();
   bool itemsLoaded() const { return m_blnItemsLoaded; }

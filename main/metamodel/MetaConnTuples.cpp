@@ -62,15 +62,56 @@ bool hasCurrentDiagram() {
 
 }  // namespace
 
-QString MetaItem::ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, const QString& column,
-                                             const QString& element) {
+namespace {
+
+// The MetaData table for one look-up: a connection opened at its first use and kept for the
+// reads and the write-back that follow (each open reads the database's schema anew). An open
+// that failed is not tried again; every step then finds nothing and writes nothing.
+class MetaDataTable {
+ public:
+  MetaDataTable() = default;
+  MetaDataTable(const MetaDataTable&) = delete;
+  MetaDataTable& operator=(const MetaDataTable&) = delete;
+  ~MetaDataTable() {
+    if (m_connection) qx::com::ignoreAnyError([&] { if (m_connection->State() != 0) m_connection->Close(); });
+  }
+
+  QString read(qint32 itemClass, qint32 type, const QString& column, const QString& element);
+  void write(qint32 itemClass, qint32 type, const QString& column, const QString& element, const QString& newXml,
+             bool remove);
+
+ private:
+  // The open connection, or null.
+  const qx::com::Ptr<qx::ado::Connection>& connection();
+
+  qx::com::Ptr<qx::ado::Connection> m_connection;
+  bool m_tried = false;
+  bool m_relaxed = false;
+};
+
+const qx::com::Ptr<qx::ado::Connection>& MetaDataTable::connection() {
+  if (!m_tried) {
+    m_tried = true;
+    auto connection = qx::com::makePtr<qx::ado::Connection>();
+    qx::com::ignoreAnyError([&] {
+      connection->setConnectionString(metaDataConnectString());
+      // The write-back waits for a busy table as long as it takes.
+      connection->setCommandTimeout(0);
+      connection->Open(QVariant(), QString(), QString(), -1);
+    });
+    if (connection->State() != 0) m_connection = connection;
+  }
+  return m_connection;
+}
+
+QString MetaDataTable::read(qint32 itemClass, qint32 type, const QString& column, const QString& element) {
   QString result;
-  auto connection = qx::com::makePtr<qx::ado::Connection>();
+  const qx::com::Ptr<qx::ado::Connection>& connection = this->connection();
+  if (!connection) return result;
   auto rs = qx::com::makePtr<qx::ado::Recordset>();
   qx::com::ignoreAnyError([&] {
-    connection->setConnectionString(metaDataConnectString());
-    connection->Open(QVariant(), QString(), QString(), -1);
-    rs->Open(selectText(column, itemClass, type), qx::com::toVariant(connection), 0, 1, -1);
+    rs->Open(selectText(column, itemClass, type), qx::com::toVariant(connection), 0,
+             1, -1);
   });
   try {
     if (isOpen(rs)) {
@@ -88,22 +129,25 @@ QString MetaItem::ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, cons
   } catch (const std::exception&) {
   }
   qx::com::ignoreAnyError([&] { if (isOpen(rs)) rs->Close(); });
-  qx::com::ignoreAnyError([&] { if (connection->State() != 0) connection->Close(); });
   return result;
 }
 
-void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QString& column, const QString& element,
-                                         const QString& newXml, bool remove) {
+void MetaDataTable::write(qint32 itemClass, qint32 type, const QString& column, const QString& element,
+                          const QString& newXml, bool remove) {
+  const qx::com::Ptr<qx::ado::Connection>& connection = this->connection();
+  if (!connection) return;
+  // What is written here is built again when it is missing: where the store allows it, the
+  // commit does not wait for the disk.
+  if (!m_relaxed) {
+    m_relaxed = true;
+    qx::com::ignoreAnyError([&] { connection->relaxCommitSync(); });
+  }
   qx::xml::Document row = qx::xml::Document::create();
   qx::xml::Document fresh = qx::xml::Document::create();
-  auto connection = qx::com::makePtr<qx::ado::Connection>();
   auto rs = qx::com::makePtr<qx::ado::Recordset>();
   qx::com::ignoreAnyError([&] {
-    connection->setConnectionString(metaDataConnectString());
-    connection->setConnectionTimeout(0);
-    connection->setCommandTimeout(0);
-    connection->Open(QVariant(), QString(), QString(), -1);
-    rs->Open(selectForUpdateText(column, itemClass, type), qx::com::toVariant(connection), 3, 3, -1);
+    rs->Open(selectForUpdateText(column, itemClass, type),
+             qx::com::toVariant(connection), 3, 3, -1);
   });
   try {
     if (isOpen(rs)) {
@@ -141,7 +185,20 @@ void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QS
   } catch (const std::exception&) {
   }
   qx::com::ignoreAnyError([&] { if (isOpen(rs)) rs->CancelUpdate(); });
-  qx::com::ignoreAnyError([&] { if (connection->State() != 0) connection->Close(); });
+}
+
+}  // namespace
+
+QString MetaItem::ReadConnTuplesFromMetaData(qint32 itemClass, qint32 type, const QString& column,
+                                             const QString& element) {
+  MetaDataTable table;
+  return table.read(itemClass, type, column, element);
+}
+
+void MetaItem::WriteConnTuplesToMetaData(qint32 itemClass, qint32 type, const QString& column, const QString& element,
+                                         const QString& newXml, bool remove) {
+  MetaDataTable table;
+  table.write(itemClass, type, column, element, newXml, remove);
 }
 
 bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
@@ -151,6 +208,7 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
   }
   const qint32 c = Class();
   const qint32 t = TypeNumber();
+  MetaDataTable table;
   if (c == 1) {
     const QString key = QString::number(t) + QLatin1Char('_');
     qx::com::ignoreAnyError([&] {
@@ -168,21 +226,21 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       });
     };
     QString text;
-    qx::com::ignoreAnyError([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
+    qx::com::ignoreAnyError([&] { text = table.read(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
     if (parses(text)) {
       strXML = text;
       cache(text);
       return true;
     }
     text.clear();
-    qx::com::ignoreAnyError([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("Connections")); });
+    qx::com::ignoreAnyError([&] { text = table.read(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("Connections")); });
     if (parses(text)) {
       strXML = text;
       cache(text);
       // The take-over reads element Connections but removes element ConnTuples from the
       // column, as the table's earlier writers left it; kept exactly so.
-      qx::com::ignoreAnyError([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("ConnTuples"), QString(), true); });
-      qx::com::ignoreAnyError([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), text, false); });
+      qx::com::ignoreAnyError([&] { table.write(c, t, QStringLiteral("ZWMetaItem"), QStringLiteral("ConnTuples"), QString(), true); });
+      qx::com::ignoreAnyError([&] { table.write(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), text, false); });
       return true;
     }
     qx::xml::Document document = qx::xml::Document::create();
@@ -215,12 +273,12 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
     const QString built = document.documentElement().xml();
     strXML = built;
     cache(built);
-    qx::com::ignoreAnyError([&] { WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false); });
+    qx::com::ignoreAnyError([&] { table.write(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), built, false); });
     return true;
   }
   if (c == 2) {
     QString text;
-    qx::com::ignoreAnyError([&] { text = ReadConnTuplesFromMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
+    qx::com::ignoreAnyError([&] { text = table.read(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections")); });
     if (parses(text)) {
       strXML = text;
       return true;
@@ -229,7 +287,7 @@ bool MetaItem::GetXmlOfConnTuples(QString& strXML, const QVariant& r_Dgm) {
       qx::xml::Document rules = GetConnectionTuplesXML(static_cast<qint16>(t), r_Dgm);
       rules.documentElement().setAttribute(QStringLiteral("symTypeName"), TypeName());
       strXML = rules.documentElement().xml();
-      WriteConnTuplesToMetaData(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false);
+      table.write(c, t, QStringLiteral("ConnTuples"), QStringLiteral("Connections"), strXML, false);
     });
     return true;
   }

@@ -80,6 +80,11 @@ QString MetaItem::ClassName() const { return MajorTypeName(m_lngClass); }
 // ---- initialisation ---------------------------------------------------------------------
 
 void MetaItem::ReadTypeFlags() {
+  qx::com::Ptr<IQXImf> imf;
+  ReadTypeFlags(imf);
+}
+
+void MetaItem::ReadTypeFlags(qx::com::Ptr<IQXImf>& imf) {
   // The collections are made when first asked for: a metamodel class reads every one of its
   // types at once, and most types are never asked for theirs.
   m_colMetaProperties.reset();
@@ -118,8 +123,9 @@ void MetaItem::ReadTypeFlags() {
   if (m_lngClass == 2 || m_lngClass == 3) {
     QString diagramFile;
     QString menuFile;
-    newImf()->QXGetImageFileNames(m_lngClass, m_lngTypeNumber, diagramFile, kImageFileNameSize, menuFile,
-                                  kImageFileNameSize);  // the result code is not looked at
+    if (!imf) imf = newImf();
+    imf->QXGetImageFileNames(m_lngClass, m_lngTypeNumber, diagramFile, kImageFileNameSize, menuFile,
+                             kImageFileNameSize);  // the result code is not looked at
     m_strDepictionDiagramFileName = diagramFile;
     m_strDepictionMenuFileName = menuFile;
   }
@@ -190,12 +196,12 @@ void MetaItem::LoadMetaProperties() {
   m_blnPropertiesLoaded = true;
 }
 
-qx::com::Ptr<MetaItem> MetaItem::newSymbolItem(qint32 symbolType) {
+qx::com::Ptr<MetaItem> MetaItem::newSymbolItem(qint32 symbolType, qx::com::Ptr<IQXImf>& imf) {
   auto item = qx::com::makePtr<MetaItem>();
   item->SetParentMetaClass(nullptr);
   item->setClass(2);
   item->setTypeNumber(symbolType);
-  item->ReadTypeFlags();
+  item->ReadTypeFlags(imf);
   return item;
 }
 
@@ -206,11 +212,12 @@ qx::com::Ptr<QXCollection> MetaItem::SupportedMetaItems() {
     QVariantList list{m_lngTypeNumber, 0};
     if (ImfCall("QXGetMetaDataSymbolsList", list) == 0) {
       qint32 handle = list[1].toInt();
+      qx::com::Ptr<IQXImf> imf;
       while (handle != 0) {
         QVariantList next{handle, 0, QString(), kSymbolNameSize, 0};
         CheckImfResult(ImfCall("QXGetMetaDataNextSymbol", next));
         handle = next[4].toInt();
-        const qx::com::Ptr<MetaItem> item = newSymbolItem(next[1].toInt());
+        const qx::com::Ptr<MetaItem> item = newSymbolItem(next[1].toInt(), imf);
         m_colSupportedMetaItems->add(qx::com::ObjectRef(item), item->TypeName());
       }
     }
@@ -225,13 +232,14 @@ qx::com::Ptr<QXCollection> MetaItem::SupportedEmbeddedMetaItems() {
   if (m_lngClass == 1) {
     m_colSupportedEmbeddedMetaItems = qx::com::makePtr<QXCollection>();
     qint32 first = 1;
+    qx::com::Ptr<IQXImf> imf;
     for (;;) {
       QVariantList args{m_lngTypeNumber, first, 0};
       ServicesCall("GetEmbeddedSymbolType", args);
       first = 0;
       const qint32 symbolType = args[2].toInt();
       if (symbolType == 0) break;
-      const qx::com::Ptr<MetaItem> item = newSymbolItem(symbolType);
+      const qx::com::Ptr<MetaItem> item = newSymbolItem(symbolType, imf);
       m_colSupportedEmbeddedMetaItems->add(qx::com::ObjectRef(item), item->TypeName());
     }
   }

@@ -165,6 +165,9 @@ class MetaItem : public qx::com::Object {
   void setCanBeEdited(bool value) { m_bCanBeEdited = value; }
   void setCanBeDeleted(bool value) { m_bCanBeDeleted = value; }
   void ReadTypeFlags();
+  // The same with an engine object shared by the types of one fill: made at its first use,
+  // then kept in `imf` for the next type (every engine object is a view of the one engine).
+  void ReadTypeFlags(qx::com::Ptr<IQXImf>& imf);
   void SetIsExplicitRelation(bool value);
   // Keep the property as the relation end when its own flag says so; errors ignored.
   void SetFromDefProperty(MetaProperty* property);
@@ -213,8 +216,9 @@ class MetaItem : public qx::com::Object {
   QString GetCompleteReferorXML() const;
   void LoadMetaProperties();
   bool posRestrictEdge(qint16 attribute);
-  // A new item of class 2 without a class, initialised, for the supported and embedded lists.
-  qx::com::Ptr<MetaItem> newSymbolItem(qint32 symbolType);
+  // A new item of class 2 without a class, initialised, for the supported and embedded lists
+  // (imf: the engine object the list shares, as ReadTypeFlags takes it).
+  qx::com::Ptr<MetaItem> newSymbolItem(qint32 symbolType, qx::com::Ptr<IQXImf>& imf);
   // The item at position t of the owning class's MetaItems; raises when there is none.
   qx::com::Ptr<MetaItem> ownItem(qint32 t) const;
 

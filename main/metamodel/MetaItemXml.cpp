@@ -24,6 +24,8 @@ namespace qx::main {
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr qint32 kGeneratedPageName = 443;
 // EditFlags bit of a property the dialogs do not show.
@@ -39,6 +41,24 @@ QString spaced(const char* name, const QString& value) {
   return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral(" = \"") + value + QLatin1Char('"');
 }
 QString spaced(const char* name, qint32 value) { return spaced(name, QString::number(value)); }
+
+// The same, appended to a text in place (no text made per attribute).
+void addTight(QString& out, QLatin1StringView name, QStringView value) {
+  out += QLatin1Char(' ');
+  out += name;
+  out += QLatin1String("=\"");
+  out += value;
+  out += QLatin1Char('"');
+}
+void addTight(QString& out, QLatin1StringView name, qint32 value) { addTight(out, name, QString::number(value)); }
+void addSpaced(QString& out, QLatin1StringView name, QStringView value) {
+  out += QLatin1Char(' ');
+  out += name;
+  out += QLatin1String(" = \"");
+  out += value;
+  out += QLatin1Char('"');
+}
+void addSpaced(QString& out, QLatin1StringView name, qint32 value) { addSpaced(out, name, QString::number(value)); }
 
 QString upperTruth(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 // A Boolean as text, as the platform converts it.
@@ -253,43 +273,71 @@ QString MetaItem::GetMetaPropertiesXML(const qx::com::Ptr<QXCollection>& propert
     const GroupOf group = groupOf(MetaGroups(), *p);
 
     if (onlyEditFlags) {
-      text += QStringLiteral("<MetaProperty") + tight("Name", EscapeXml(p->name())) + spaced("EditFlags", p->EditFlags()) +
-              spaced("Label", EscapeXml(p->Label())) + spaced("Required", p->Required()) +
-              spaced("ForceReadOnly", boolText(p->ForceReadOnly())) + tight("PromptIfNew", boolText(p->PromptIfNew())) +
-              tight("PromptIfCopy", boolText(p->PromptIfCopy())) + QStringLiteral("/>") + kCrLf;
+      text += QLatin1String("<MetaProperty");
+      addTight(text, "Name"_L1, EscapeXml(p->name()));
+      addSpaced(text, "EditFlags"_L1, p->EditFlags());
+      addSpaced(text, "Label"_L1, EscapeXml(p->Label()));
+      addSpaced(text, "Required"_L1, p->Required());
+      addSpaced(text, "ForceReadOnly"_L1, boolText(p->ForceReadOnly()));
+      addTight(text, "PromptIfNew"_L1, boolText(p->PromptIfNew()));
+      addTight(text, "PromptIfCopy"_L1, boolText(p->PromptIfCopy()));
+      text += QLatin1String("/>");
+      text += kCrLf;
       continue;
     }
 
-    QString element = QStringLiteral("<MetaProperty") + tight("Name", EscapeXml(p->name())) +
-                      spaced("Default", EscapeXml(p->Default())) +
-                      spaced("EditClass", EscapeXml(QString::number(p->EditClass()))) +
-                      spaced("EditType", EscapeXml(p->EditType())) + spaced("EditTypeNum", p->EditTypeNum()) +
-                      spaced("EditLength", p->EditLength()) + spaced("EditFlags", p->EditFlags()) +
-                      spaced("Label", EscapeXml(p->Label())) + spaced("Help", EscapeXml(p->Help())) +
-                      spaced("HelpId", p->HelpId()) + spaced("Key", upperTruth(p->Key())) +
-                      spaced("OfFlags", p->OfFlags()) + spaced("OfMajorTypeName", EscapeXml(p->OfMajorTypeName())) +
-                      spaced("OfMajorTypeNumber", p->OfMajorType()) +
-                      spaced("OfMinorTypeName", EscapeXml(p->OfMinorTypeName())) +
-                      spaced("OfMinorTypeNumber", p->OfMinorType()) + spaced("OfRelateType", p->OfRelateType()) +
-                      spaced("RangeMax", p->RangeMax()) + spaced("RangeMin", p->RangeMin()) +
-                      spaced("ChoicesOnly", boolText(p->ChoicesOnly())) +
-                      spaced("CausesApply", boolText(p->CausesApply())) +
-                      spaced("ReadOnlyObject", boolText(p->ReadOnlyObject())) + spaced("Required", p->Required()) +
-                      spaced("Mode", EscapeXml(p->Mode())) + spaced("modeProperty", p->ModePorperty()) +
-                      spaced("AsGUID", upperTruth(p->AsGUID())) +
-                      spaced("ForceReadOnly", boolText(p->ForceReadOnly())) + p->GetInheritedFromAttributes() +
-                      p->GetDefPropertyAttributes() + p->GetTagPropertyAttributes() +
-                      tight("PromptIfNew", boolText(p->PromptIfNew())) +
-                      tight("PromptIfCopy", boolText(p->PromptIfCopy())) + spaced("FloatIntPart", p->FloatIntPart()) +
-                      spaced("FloatDecPart", p->FloatDecPart()) +
-                      tight("HasGroup", group.found ? QStringLiteral("T") : QStringLiteral("F"));
-    if (group.found) element += tight("GroupName", group.name) + tight("GroupLabel", group.label);
+    // Written in place, attribute by attribute, in the order readers expect.
+    text += QLatin1String("<MetaProperty");
+    addTight(text, "Name"_L1, EscapeXml(p->name()));
+    addSpaced(text, "Default"_L1, EscapeXml(p->Default()));
+    addSpaced(text, "EditClass"_L1, EscapeXml(QString::number(p->EditClass())));
+    addSpaced(text, "EditType"_L1, EscapeXml(p->EditType()));
+    addSpaced(text, "EditTypeNum"_L1, p->EditTypeNum());
+    addSpaced(text, "EditLength"_L1, p->EditLength());
+    addSpaced(text, "EditFlags"_L1, p->EditFlags());
+    addSpaced(text, "Label"_L1, EscapeXml(p->Label()));
+    addSpaced(text, "Help"_L1, EscapeXml(p->Help()));
+    addSpaced(text, "HelpId"_L1, p->HelpId());
+    addSpaced(text, "Key"_L1, upperTruth(p->Key()));
+    addSpaced(text, "OfFlags"_L1, p->OfFlags());
+    addSpaced(text, "OfMajorTypeName"_L1, EscapeXml(p->OfMajorTypeName()));
+    addSpaced(text, "OfMajorTypeNumber"_L1, p->OfMajorType());
+    addSpaced(text, "OfMinorTypeName"_L1, EscapeXml(p->OfMinorTypeName()));
+    addSpaced(text, "OfMinorTypeNumber"_L1, p->OfMinorType());
+    addSpaced(text, "OfRelateType"_L1, p->OfRelateType());
+    addSpaced(text, "RangeMax"_L1, p->RangeMax());
+    addSpaced(text, "RangeMin"_L1, p->RangeMin());
+    addSpaced(text, "ChoicesOnly"_L1, boolText(p->ChoicesOnly()));
+    addSpaced(text, "CausesApply"_L1, boolText(p->CausesApply()));
+    addSpaced(text, "ReadOnlyObject"_L1, boolText(p->ReadOnlyObject()));
+    addSpaced(text, "Required"_L1, p->Required());
+    addSpaced(text, "Mode"_L1, EscapeXml(p->Mode()));
+    addSpaced(text, "modeProperty"_L1, p->ModePorperty());
+    addSpaced(text, "AsGUID"_L1, upperTruth(p->AsGUID()));
+    addSpaced(text, "ForceReadOnly"_L1, boolText(p->ForceReadOnly()));
+    text += p->GetInheritedFromAttributes();
+    text += p->GetDefPropertyAttributes();
+    text += p->GetTagPropertyAttributes();
+    addTight(text, "PromptIfNew"_L1, boolText(p->PromptIfNew()));
+    addTight(text, "PromptIfCopy"_L1, boolText(p->PromptIfCopy()));
+    addSpaced(text, "FloatIntPart"_L1, p->FloatIntPart());
+    addSpaced(text, "FloatDecPart"_L1, p->FloatDecPart());
+    addTight(text, "HasGroup"_L1, group.found ? u"T" : u"F");
+    if (group.found) {
+      addTight(text, "GroupName"_L1, group.name);
+      addTight(text, "GroupLabel"_L1, group.label);
+    }
     const QString children = propertyChildren(*p);
-    if (children.isEmpty())
-      element += QStringLiteral("/>") + kCrLf;
-    else
-      element += QStringLiteral(">") + kCrLf + children + QStringLiteral("</MetaProperty>") + kCrLf;
-    text += element;
+    if (children.isEmpty()) {
+      text += QLatin1String("/>");
+      text += kCrLf;
+    } else {
+      text += QLatin1Char('>');
+      text += kCrLf;
+      text += children;
+      text += QLatin1String("</MetaProperty>");
+      text += kCrLf;
+    }
   }
   return text;
 }

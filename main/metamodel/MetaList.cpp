@@ -10,9 +10,6 @@ namespace qx::main {
 
 namespace {
 
-constexpr qint32 kImageSize = 500;
-constexpr qint32 kModeSize = 32768;
-
 // Entry i (from 1) of a list; any other index raises "subscript out of range".
 template <typename List>
 auto entry(const List& list, qint32 i) {
@@ -63,16 +60,18 @@ void MetaList::InitMetaList(qint32 listHandle) {
     CheckImfResult(valueListCall("GetValueListItemFillColor", colour));
     m_fillColors << colour[2].toInt();
 
-    // The image and mode texts go in blank-filled to the size the engine may fill.
-    QVariantList diagram{valueHandle, i, QString(kImageSize, QLatin1Char(' ')), 0};
+    // The image and mode texts come back whole, each at most the size the engine allows
+    // (500 and 32768 characters): no blank-filled buffer is built per value. Blanks around
+    // them are trimmed.
+    QVariantList diagram{valueHandle, i, QString(), 0};
     CheckImfResult(valueListCall("GetValueListItemDiagramImage", diagram));
     m_diagramImages << qx::vb::Trim(diagram[2].toString());
 
-    QVariantList menu{valueHandle, i, QString(kImageSize, QLatin1Char(' ')), 0};
+    QVariantList menu{valueHandle, i, QString(), 0};
     CheckImfResult(valueListCall("GetValueListItemMenuImage", menu));
     m_menuImages << qx::vb::Trim(menu[2].toString());
 
-    QVariantList mode{valueHandle, i, QString(kModeSize, QLatin1Char(' ')), 0};
+    QVariantList mode{valueHandle, i, QString(), 0};
     valueListCall("GetValueListItemMode", mode);  // the result code is not examined
     m_modes << qx::vb::Trim(mode[2].toString());
   }

@@ -1,7 +1,7 @@
 // The whole metamodel as XML: MetaModel.GetMetaDataXML, the metamodel cache file and the
 // class of standard field types, built class by class from MetaClass.WriteMetaClassXML. Each
-// class goes to a temporary file of its own and is copied into the result in pieces, so no
-// single string holds the whole cache file.
+// class goes to a stream of its own (a temporary file for GetMetaDataXML) and is copied into
+// the result in pieces, so no single string holds the whole cache file.
 #include "main/metamodel/MetaClass.h"
 #include "main/objectmodel/ObjectModelState.h"
 #include "main/metamodel/MetaItem.h"
@@ -41,7 +41,7 @@ namespace {
 using qx::ado::Stream;
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr qint32 kWholeFile = 1, kCheckFile = 2, kClassFile = 3;
+constexpr qint32 kWholeFile = 1, kClassFile = 3;
 constexpr qint32 kCacheStatusText = 451;
 constexpr qint32 kCacheFailedText = 845;
 constexpr qint32 kCacheFailedWhat = 55022;
@@ -90,6 +90,20 @@ void appendFile(const QString& path, std::initializer_list<Stream*> destinations
     throw;
   }
   file->Close();
+}
+
+// Appends the text of an open class stream to each destination stream, then closes it.
+void appendStream(const qx::com::Ptr<Stream>& source, std::initializer_list<Stream*> destinations) {
+  try {
+    for (Stream* destination : destinations) {
+      source->setPosition(0);
+      copyStreamText(*source, *destination);
+    }
+  } catch (...) {
+    closeQuietly(source);
+    throw;
+  }
+  source->Close();
 }
 
 void processPendingMessages() { QCoreApplication::processEvents(); }
@@ -210,6 +224,20 @@ QString MetaClass::WriteMetaClassXML(bool v_blnLibNet, bool v_blnSupportedOnly) 
   const qx::com::Ptr<MetaModel> model = m_parent.lock();
   if (!model) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const QString path = model->metaTempFile(kClassFile);
+  const qx::com::Ptr<Stream> stream = metaClassXmlStream(v_blnLibNet, v_blnSupportedOnly);
+  try {
+    stream->SaveToFile(path, qx::ado::adSaveCreateOverWrite);
+  } catch (...) {
+    closeQuietly(stream);
+    throw;
+  }
+  stream->Close();
+  return path;
+}
+
+qx::com::Ptr<Stream> MetaClass::metaClassXmlStream(bool v_blnLibNet, bool v_blnSupportedOnly) {
+  const qx::com::Ptr<MetaModel> model = m_parent.lock();
+  if (!model) qx::com::raiseError(qx::com::ObjectVariableNotSet);
   const qx::com::Ptr<Stream> stream = openTextStream();
   try {
     stream->WriteText(QStringLiteral("<MetaClass") + tight("ClassName", EscapeXml(ClassName())) +
@@ -230,13 +258,11 @@ QString MetaClass::WriteMetaClassXML(bool v_blnLibNet, bool v_blnSupportedOnly) 
       stream->WriteText(QStringLiteral("</MetaItems>"));
     }
     stream->WriteText(QStringLiteral("</MetaClass>"));
-    stream->SaveToFile(path, qx::ado::adSaveCreateOverWrite);
   } catch (...) {
     closeQuietly(stream);
     throw;
   }
-  stream->Close();
-  return path;
+  return stream;
 }
 
 // ---- the whole metamodel -----------------------------------------------------------------
@@ -273,18 +299,15 @@ QString MetaModel::GetMetaDataXML(bool v_blnSupportedOnly) {
 
 QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
   const ProgressShown progress{};
-  // The check copy and the class file go when the run ends; the cache file is the result.
-  RunFiles made;
+  // The check copy and the classes' texts stay in memory; the cache file is the result.
   FirstError error;
   m_strCacheStatusPrefix = LocalString(kCacheStatusText) + QLatin1Char(' ');
-  QString fileA, fileB;
+  QString fileA;
   qx::com::Ptr<Stream> a, b;
   const QString header = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + kCrLf +
                          QStringLiteral("<MetaModel>");
   error.run([&] {
     fileA = metaTempFile(kWholeFile);
-    fileB = metaTempFile(kCheckFile);
-    made.paths << fileB << metaTempFile(kClassFile);
     // A file of an earlier run must never pass for this run's result.
     if (!fileA.isEmpty()) QFile::remove(fileA);
     a = openTextStream();
@@ -319,7 +342,8 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
     error.run([&] {
       const qx::com::Ptr<MetaClass> cls = qx::com::toPtr<MetaClass>(classes->Item(c));
       if (!cls) qx::com::raiseError(qx::com::ObjectVariableNotSet);
-      appendFile(cls->WriteMetaClassXML(true, v_blnSupportedOnly), {a.get(), b.get()});
+      // Each class's text goes on to both streams straight from memory: no file between.
+      appendStream(cls->metaClassXmlStream(true, v_blnSupportedOnly), {a.get(), b.get()});
       if (!state().gQuietMode) m_lngCacheProgressCount += writtenItems(*cls, v_blnSupportedOnly)->Count();
     });
     if (error.recorded) return finish();
@@ -329,10 +353,10 @@ QString MetaModel::WriteMetaModelCacheFile(bool v_blnSupportedOnly) {
   std::optional<qx::xml::Document> check;
   error.run([&] {
     b->WriteText(QStringLiteral("</MetaModel>"));
-    b->SaveToFile(fileB, qx::ado::adSaveCreateOverWrite);
-    b->Close();
+    // Read where it was written; it is never kept.
     qx::xml::Document document = qx::xml::Document::create();
-    if (document.load(fileB)) check = document;
+    if (document.loadBytes(b->bytes())) check = document;
+    b->Close();
   });
   if (error.recorded) return finish();
 

@@ -138,6 +138,18 @@ com::ObjectRef Connection::Properties() const { return m_properties; }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_dbName, false); }
 
+bool Connection::relaxCommitSync() {
+  requireOpen(kClass);
+  if (m_source.kind != ProviderKind::SQLite) return false;
+  QSqlQuery mode(database());
+  if (!mode.exec(QStringLiteral("PRAGMA journal_mode")) || !mode.next() ||
+      mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+    return false;
+  mode.finish();
+  QSqlQuery relax(database());
+  return relax.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
 void Connection::requireOpen(const char* objectClass) const {
   if (m_open) return;
   raiseAdo(qstrcmp(objectClass, kClass) == 0 ? adErrObjectClosed : adErrInvalidConnection, objectClass);

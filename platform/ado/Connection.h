@@ -102,6 +102,11 @@ class Connection : public com::Object {
   Dialect dialect() const { return m_source.dialect; }
   // The Qt Sql connection (valid while open), for layers that need the engine directly.
   QSqlDatabase database() const;
+  // For rows that are built again when missing: the commits of this open connection no longer
+  // wait for the disk where the store keeps a write-ahead log (SQLite in WAL mode), in which a
+  // crash can lose the last commits but never leaves the file broken. False, and nothing
+  // changed, for every other store.
+  bool relaxCommitSync();
 
   // ---- for the layer's objects -----------------------------------------------------------
   // Raises 3704 (3709 for objectClass other than "Connection") unless the connection is open.

@@ -33,6 +33,14 @@ QList<const MetaType*> Metamodel::types(qint32 itemClass) const {
   return out;
 }
 
+bool Metamodel::hasExplicitRelationSymbol(qint32 definitionType) const {
+  // Asked once per definition type: a pass over the types, with no list made and sorted.
+  for (const auto& t : types_)
+    if (t->itemClass == kSymbolClass && t->represents == kRepresentsExplicit && t->definedByType == definitionType)
+      return true;
+  return false;
+}
+
 const MetaProperty* Metamodel::commonProperty(const QString& name) const {
   const qint32 i = commonIndex_.value(foldName(name), -1);
   return i < 0 ? nullptr : &common_[i];

@@ -232,6 +232,8 @@ class Metamodel {
   const MetaType* typeByName(qint32 itemClass, const QString& name) const;  // ignoring case
   // The types of a class in ascending number order.
   QList<const MetaType*> types(qint32 itemClass) const;
+  // Whether a symbol type stands for definition type `definitionType` as an explicit relation.
+  bool hasExplicitRelationSymbol(qint32 definitionType) const;
 
   // Properties every item has (Name, update date and time, freeze and check-out marks, ...).
   const QList<MetaProperty>& commonProperties() const { return common_; }

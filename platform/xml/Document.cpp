@@ -88,6 +88,8 @@ bool Document::load(const QString& fileOrUrl) {
   return loaded;
 }
 
+bool Document::loadBytes(const QByteArray& data) { return loadInto(core(), data, {}, false); }
+
 bool Document::loadXML(const QString& text) {
   DocCore* c = core();
   QStringView t = text;

@@ -31,6 +31,8 @@ class Document : public Node {
   // decoded, so an encoding named in its declaration (such as UTF-16) is ignored.
   bool load(const QString& fileOrUrl);
   bool loadXML(const QString& text);
+  // As load, for a file's bytes already in memory (their declaration names the encoding).
+  bool loadBytes(const QByteArray& data);
   // Writes the document as UTF-8, replacing the file; with the XML declaration only when the
   // document has one (its encoding then says UTF-8). False, with a reason, when it cannot.
   bool save(const QString& path, QString* errorText = nullptr) const;

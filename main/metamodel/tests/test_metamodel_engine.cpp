@@ -123,8 +123,14 @@ TEST_F(MetamodelEngineTest, DefinitionTypesAnswerTheirFlagsAndMode) {
     EXPECT_EQ(item->Instantiable(), t->instantiable);
     EXPECT_EQ(item->Addressable(), t->addressable);
     EXPECT_EQ(item->sMode(), t->mode.trimmed());
+    // An explicit relation: some symbol type stands for this definition type as one.
+    bool drawnAsExplicit = false;
+    for (const qx::engine::MetaType* s : document->types(2))
+      drawnAsExplicit |= s->represents == qx::engine::kRepresentsExplicit && s->definedByType == t->number;
+    EXPECT_EQ(item->IsExplicitRelation(), drawnAsExplicit);
     explicitCount += item->IsExplicitRelation() ? 1 : 0;
   }
+  EXPECT_GT(explicitCount, 0);
   Ptr<QXCollection> rels = model->explicitRelations().ptr<QXCollection>();
   ASSERT_TRUE(rels);
   EXPECT_EQ(rels->Count(), explicitCount);

@@ -350,6 +350,24 @@ TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelParsesAndHoldsRelationsAn
   EXPECT_EQ(status.toInt(), 0);
 }
 
+// The whole cache file of the default metamodel's supported types, byte for byte, written twice
+// by one MetaModel (the second run finds every object made).
+TEST_F(MetamodelXmlTest, CacheFileOfTheDefaultMetamodelMatchesItsGoldenFile) {
+  ASSERT_NO_FATAL_FAILURE(open(nullptr));
+  {
+    const QString name = QStringLiteral("cache.supported.xml");
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      const QString path = model->WriteMetaModelCacheFile(true);
+      ASSERT_FALSE(path.isEmpty());
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      // Read as UTF-8 (the golden helper writes the text back as UTF-8, byte-order mark and all).
+      expectGolden(name, QString::fromUtf8(file.readAll()));
+    }
+  }
+}
+
 TEST_F(MetamodelXmlTest, TheFilesLieInAPrivateFolderAndOnlyTheCacheFileStays) {
   ASSERT_NO_FATAL_FAILURE(open(nullptr));
   const QString shared = QDir(qx::com::call(app->ency->files, "QX_File_GetFolderLocation", {0, 259}).toString())

@@ -80,6 +80,44 @@ TEST(SqliteProvider, TableNamesGoThroughAStrictPattern) {
 
 namespace {
 
+int synchronousOf(Connection& c) { return c.execute(QStringLiteral("PRAGMA synchronous"))->value(0).toInt(); }
+
+// Only a database kept with a write-ahead log lets a connection's commits skip the disk's sync;
+// the setting is that connection's own, and what it commits is there for the next reader.
+TEST(SqliteProvider, CommitSyncIsRelaxedOnlyForAWriteAheadLog) {
+  struct Case {
+    const char* name;
+    const char* journal;  // null: the file is left in its default mode
+    bool relaxed;
+  };
+  const Case cases[] = {{"wal.db", "PRAGMA journal_mode = WAL", true},
+                        {"rollback.db", nullptr, false},
+                        {"truncate.db", "PRAGMA journal_mode = TRUNCATE", false},
+                        {":memory:", nullptr, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool memory = QLatin1String(k.name) == QLatin1String(":memory:");
+    const QString file = memory ? QString::fromLatin1(k.name) : QDir::tempPath() + QLatin1Char('/') + QLatin1String(k.name);
+    if (!memory) QFile::remove(file);
+    auto setup = Connection::open(QStringLiteral("Data Source=%1;Create=True").arg(file));
+    if (k.journal) setup->execute(QString::fromLatin1(k.journal));
+    setup->execute(QStringLiteral("CREATE TABLE T (X INTEGER)"));
+    const int before = synchronousOf(*setup);
+
+    auto c = memory ? setup : Connection::open(QStringLiteral("Data Source=") + file);
+    EXPECT_EQ(c->relaxCommitSync(), k.relaxed);
+    EXPECT_EQ(synchronousOf(*c), k.relaxed ? 1 : before);
+    c->execute(QStringLiteral("INSERT INTO T VALUES (5)"));
+    if (memory) continue;
+    EXPECT_EQ(synchronousOf(*setup), before) << "another connection keeps its own setting";
+    c->Close();
+    EXPECT_EQ(Connection::open(QStringLiteral("Data Source=") + file)
+                  ->execute(QStringLiteral("SELECT SUM(X) FROM T"))->value(0).toInt(), 5);
+  }
+  auto closed = qx::com::makePtr<Connection>();
+  EXPECT_THROW(closed->relaxCommitSync(), qx::com::ComError);
+}
+
 TEST(SqliteProvider, StoredProceduresOnlyAsALayerAboveSuppliesThem) {
   auto c = Connection::open(QStringLiteral("Data Source=:memory:"));
   // "dbo.twice": one input, one output (twice the input).

@@ -690,10 +690,7 @@ int32_t DefTypeIsAddressable(int32_t definitionType) {
 }
 
 int32_t bIsDefinitionExplicitRelation(int32_t definitionType) {
-  if (!mm()) return 0;
-  for (const MetaType* s : mm()->types(kSymbolClass))
-    if (s->represents == kRepresentsExplicit && s->definedByType == definitionType) return 1;
-  return 0;
+  return mm() && mm()->hasExplicitRelationSymbol(definitionType) ? 1 : 0;
 }
 
 int32_t DefSubTypeOf(int32_t definitionType, int32_t index) {

@@ -126,6 +126,18 @@ TEST(XmlDocument, LoadsFilesInTheirDeclaredEncoding) {
   // Saved again as UTF-8, with the declaration saying so.
   ASSERT_TRUE(d.save(path("latin1-saved.xml")));
   EXPECT_EQ(readFile(path("latin1-saved.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xc3\xa9</a>\n");
+
+  // The same bytes in memory load alike; bytes that are no document leave it empty.
+  Document m = Document::create();
+  ASSERT_TRUE(m.loadBytes(utf16)) << m.parseError().reason.toStdString();
+  EXPECT_EQ(m.documentElement().getAttribute("n"), QStringLiteral("\u00e9\u4e2d"));
+  ASSERT_TRUE(m.loadBytes(QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>")));
+  EXPECT_EQ(m.documentElement().text(), QStringLiteral("caf\u00e9"));
+  ASSERT_TRUE(m.loadBytes(QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<b x=\"\xC3\xA9\"/>")));
+  EXPECT_EQ(m.documentElement().getAttribute("x"), QStringLiteral("\u00e9"));
+  EXPECT_FALSE(m.loadBytes(QByteArray("<a><b></a>")));
+  EXPECT_TRUE(m.documentElement().isNull());
+  EXPECT_FALSE(m.parseError().reason.isEmpty());
 }
 
 // Names of many multi-byte characters (an element with its end tag, an attribute, a processing
