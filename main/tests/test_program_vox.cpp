@@ -143,6 +143,12 @@ class ProgramVoxTest : public ProgramRunTest {
     QTest::qWaitFor([&] { return menusSettled() && (a = menuAction(mainWindow(), menu, text)) && a->isEnabled(); }, 10000);
     ASSERT_NE(a, nullptr) << "no " << menu.toStdString() << " > " << text.toStdString();
     ASSERT_TRUE(a->isEnabled()) << menu.toStdString() << " > " << text.toStdString() << " is off";
+    // The user works in the drawing: its view has the focus (the program sends the clipboard
+    // commands to an editor only while it has it).
+    if (VoxEditor* editor = qobject_cast<VoxEditor*>(state().gActiveEditorChild.data())) {
+      mainWindow()->activateWindow();
+      editor->view()->setFocus(Qt::OtherFocusReason);
+    }
     a->trigger();
     settle();
   }
@@ -226,7 +232,6 @@ TEST_F(ProgramVoxTest, ADrawingIsCreatedDrawnSavedClosedAndShownAgain) {
                     view->mapFromScene(editor->itemOf(text)->sceneBoundingRect().center()));
   ASSERT_EQ(editor->selectedIds(), QList<qint32>{text}) << "the click did not select the text";
   click("Edit", "Copy");
-  EXPECT_TRUE(editor->IsNamedCommandEnabled("Paste")) << QApplication::clipboard()->mimeData()->formats().join(",").toStdString();
   click("Edit", "Paste");
   EXPECT_EQ(texts(editor), (QStringList{"Packing table", "Ship before noon", "Ship before noon"}));
   click("Edit", "Delete");

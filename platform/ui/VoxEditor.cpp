@@ -1,8 +1,11 @@
 #include "platform/ui/VoxEditor.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/ComError.h"
+#include "platform/com/Dispatch.h"
 #include "platform/ui/PromptDialogs.h"
 #include "platform/ui/StandInControls.h"
+#include "platform/ui/WindowHandles.h"
 #include "platform/win/MessageBox.h"
 
 #include <QAction>
@@ -132,7 +135,22 @@ VoxEditor::VoxEditor(QWidget* parent) : QWidget(parent) {
   connect(undo_, &QUndoStack::indexChanged, this, changed);
   connect(undo_, &QUndoStack::cleanChanged, this, changed);
   if (QClipboard* clipboard = QApplication::clipboard()) connect(clipboard, &QClipboard::dataChanged, this, changed);
+  view_->installEventFilter(this);
   updateActions();
+}
+
+bool VoxEditor::eventFilter(QObject* watched, QEvent* event) {
+  // The user works in this drawing: its window becomes the host's active diagram window, so
+  // that the host's edit commands reach this editor.
+  if (watched == view_ && event->type() == QEvent::FocusIn && parentWidget()) {
+    try {
+      if (const qx::com::Ptr<qx::com::Object> ui = qx::com::tryCreateObject(QStringLiteral("qxmodeler.QXUI")))
+        qx::com::call(ui, "SetActiveDiagramWindow", {qint32(handleOf(parentWidget()))});
+    } catch (const qx::com::ComError&) {
+      // a host without diagram windows: nothing to tell
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 VoxEditor::~VoxEditor() {

@@ -109,6 +109,9 @@ class VoxEditor : public QWidget {
   // Keeps the connectors on their ends while shapes are dragged.
   void followDrag();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // The answers of IsDirty and IsNamedCommandEnabled may have changed.
   void UpdateMenus();
